@@ -1,0 +1,51 @@
+# Common compile settings of every target of the project, linked PRIVATE.
+add_library(zv_common INTERFACE)
+target_compile_features(zv_common INTERFACE cxx_std_17)
+target_compile_options(zv_common INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wcast-align -Wformat=2 -Wimplicit-fallthrough
+  $<$<BOOL:${ZV_WERROR}>:-Werror>)
+target_compile_definitions(zv_common INTERFACE
+  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
+
+if(ZV_SANITIZE)
+  set(_zv_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(zv_common INTERFACE ${_zv_san})
+  target_link_options(zv_common INTERFACE ${_zv_san})
+endif()
+
+# zv_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One static library per lib/<Library>/ folder; its headers are public.
+function(zv_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE zv_common ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# zv_add_test(<name> SOURCES ... LIBS ...)
+# One GoogleTest executable per library; every test runs under CTest.
+function(zv_add_test name)
+  if(NOT ZV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zv_common ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 120)
+endfunction()
+
+# zv_present(<out> files...): the listed files that exist in the current
+# source folder. Used while a library's files are being brought in one by one.
+function(zv_present out)
+  set(result)
+  foreach(f IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      list(APPEND result ${f})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
