@@ -1,0 +1,249 @@
+#include "dbgc_DataLogger.h"
+
+#include "hlib_debug.h"
+#include "hlib_string.h"
+#include "os_support.h"
+
+#include <ctime>
+#include <mutex>
+#include <new>
+
+namespace DBGC {
+
+namespace {
+
+constexpr std::uint32_t kDbgcRingCapacityLimit = 0xFFFFFFu;
+constexpr std::uint32_t kDbgcLogTextSize = DBGC_LOG_TEXT_MAX + 1;
+// Every section under the "Logger" semaphore is a few copies: a wait this
+// long means the semaphore is gone or a holder died; the call then fails.
+constexpr std::int32_t kDbgcLoggerLockWaitMs = 5000;
+
+// Serialises the creation and deletion of the "Logger" semaphore between
+// initialize and finalize; the records themselves are under the semaphore.
+std::mutex& dbgcLoggerLifecycleMutex() {
+  static std::mutex m;
+  return m;
+}
+
+void dbgcStampLocalTime(LogRecord& record) {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+    return;  // keep the default date
+  }
+  record.year = local.tm_year + 1900;
+  record.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+  record.day = static_cast<std::uint8_t>(local.tm_mday);
+  record.hour = static_cast<std::uint8_t>(local.tm_hour);
+  record.minute = static_cast<std::uint8_t>(local.tm_min);
+  record.second = static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// LogRing
+
+HResult LogRing::allocate(std::uint8_t heapId, std::uint32_t capacity) {
+  release();
+  if (capacity == 0) {
+    return DBGC_E_RING_CAPACITY;
+  }
+  // Only heap 0, the global heap, exists for the libraries.
+  if (heapId != 0 || capacity > kDbgcRingCapacityLimit) {
+    return DBGC_E_RING_ALLOC;
+  }
+  m_storage = new (std::nothrow) LogRecord[capacity];
+  if (m_storage == nullptr) {
+    return DBGC_E_RING_ALLOC;
+  }
+  m_capacity = capacity;
+  m_heapId = heapId;
+  m_allocated = true;
+  return H_OK;
+}
+
+HResult LogRing::push(const LogRecord& record) {
+  if (!m_allocated) {
+    return DBGC_E_RING_UNALLOCATED;
+  }
+  if (m_count == m_capacity) {
+    m_tail = (m_tail + 1 == m_capacity) ? 0 : m_tail + 1;
+    --m_count;
+  }
+  m_storage[m_head] = record;
+  m_head = (m_head + 1 == m_capacity) ? 0 : m_head + 1;
+  ++m_count;
+  return H_OK;
+}
+
+HResult LogRing::get(std::uint32_t index, LogRecord& out) const {
+  if (!m_allocated) {
+    out = LogRecord();
+    return DBGC_E_RING_UNALLOCATED;
+  }
+  if (index >= m_capacity) {
+    out = LogRecord();
+    return DBGC_E_RING_CAPACITY;
+  }
+  // 64-bit sum: tail and index are both below a capacity of at most 2^24,
+  // but keep the wrap arithmetic obviously overflow-free.
+  std::uint64_t slot = static_cast<std::uint64_t>(m_tail) + index;
+  if (slot >= m_capacity) {
+    slot -= m_capacity;
+  }
+  out = m_storage[slot];
+  return H_OK;
+}
+
+void LogRing::release() {
+  delete[] m_storage;
+  m_storage = nullptr;
+  m_capacity = 0;
+  m_count = 0;
+  m_head = 0;
+  m_tail = 0;
+  m_allocated = false;
+  m_heapId = 0;
+}
+
+// ---------------------------------------------------------------------------
+// DataLogger
+
+DataLogger& DataLogger::instance() {
+  static DataLogger logger;
+  return logger;
+}
+
+DataLogger::DataLogger() = default;
+
+DataLogger::~DataLogger() {
+  // At process exit the OS layer may already be gone: only the storage is
+  // freed here (the rings' destructors), the semaphore goes with the layer.
+}
+
+bool DataLogger::lock() {
+  const std::uint16_t id = m_lockId.load();
+  return id != 0 && !hlib_failed(os_waitSemaphoreTimeout(id, kDbgcLoggerLockWaitMs));
+}
+
+void DataLogger::unlock() {
+  const std::uint16_t id = m_lockId.load();
+  if (id != 0) {
+    (void)os_signalSemaphore(id);
+  }
+}
+
+HResult DataLogger::initialize(std::uint8_t heapId, std::uint32_t capacity0, std::uint32_t capacity1) {
+  {
+    std::lock_guard<std::mutex> guard(dbgcLoggerLifecycleMutex());
+    if (m_lockId.load() == 0) {
+      std::uint16_t id = 0;
+      os_semaphoreAttr_t record {};
+      record.initialCount = 1;
+      record.name = "Logger";
+      if (hlib_failed(os_createSemaphore(&id, &record)) || id == 0) {
+        hlib_dbgbrk("dbgc_DataLogger", 55);
+        return DBGC_E_FAIL;
+      }
+      m_lockId.store(id);
+    }
+  }
+  if (!lock()) {
+    return DBGC_E_FAIL;
+  }
+  const HResult r0 = m_rings[0].allocate(heapId, capacity0);
+  const HResult r1 = m_rings[1].allocate(heapId, capacity1);
+  m_totals[0] = 0;
+  m_totals[1] = 0;
+  unlock();
+  return r0 | r1;
+}
+
+HResult DataLogger::finalize() {
+  std::lock_guard<std::mutex> guard(dbgcLoggerLifecycleMutex());
+  if (!lock()) {
+    return DBGC_E_FAIL;
+  }
+  m_rings[0].release();
+  m_rings[1].release();
+  const std::uint16_t id = m_lockId.exchange(0);
+  (void)os_signalSemaphore(id);
+  (void)os_deleteSemaphore(id);
+  return H_OK;
+}
+
+HResult DataLogger::log(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line,
+                        const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const HResult r = logV(ring, level, file, line, format, args);
+  va_end(args);
+  return r;
+}
+
+HResult DataLogger::logV(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line,
+                         const char* format, va_list args) {
+  if (m_lockId.load() == 0 || ring < 0 || ring > 1 || format == nullptr) {
+    return DBGC_E_FAIL;
+  }
+  // Format and stamp before taking the lock.
+  char text[kDbgcLogTextSize];
+  text[0] = '\0';
+  (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
+  text[kDbgcLogTextSize - 1] = '\0';
+
+  LogRecord record;
+  record.kind = ring;
+  record.level = level;
+  if (file != nullptr) {
+    record.file = file;
+  }
+  record.line = line;
+  record.text = text;
+  dbgcStampLocalTime(record);
+
+  if (!lock()) {
+    return DBGC_E_FAIL;
+  }
+  HResult result = H_OK;
+  if (ring == DBGC_RING_OPERATION) {
+    result |= m_rings[0].push(record);
+    result |= m_rings[1].push(record);
+    ++m_totals[0];
+  } else {
+    result |= m_rings[1].push(record);
+  }
+  ++m_totals[1];
+  unlock();
+  return result;
+}
+
+HResult DataLogger::getRecord(std::uint32_t ring, std::uint32_t index, LogRecord& out) {
+  if (ring > 1 || !lock()) {
+    return DBGC_E_FAIL;
+  }
+  const HResult r = m_rings[ring].get(index, out);
+  unlock();
+  return r;
+}
+
+std::uint32_t DataLogger::getCount(std::uint32_t ring) {
+  if (ring > 1 || !lock()) {
+    return 0;
+  }
+  const std::uint32_t n = m_rings[ring].count();
+  unlock();
+  return n;
+}
+
+std::uint32_t DataLogger::getTotalCount(std::uint32_t ring) {
+  if (ring > 1 || !lock()) {
+    return 0;
+  }
+  const std::uint32_t n = m_totals[ring];
+  unlock();
+  return n;
+}
+
+}  // namespace DBGC

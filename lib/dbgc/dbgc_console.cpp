@@ -1,0 +1,168 @@
+#include "dbgc_console.h"
+
+#include "hlib_string.h"
+#include "os_support.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::atomic<bool> s_dbgcEnabled{false};
+
+// Registered channels; read and changed only under the console output lock.
+DBGC::IOutputChannel* s_dbgcChannels[DBGC_MAX_OUTPUT_CHANNELS] = {};
+std::uint32_t s_dbgcChannelCount = 0;
+
+std::atomic<std::uint16_t> s_dbgcOutputSemaphore{0};
+
+// The output semaphore is made on first use. A failed creation (the OS layer
+// not up yet) is tried again at the next call.
+std::uint16_t dbgcOutputSemaphore() {
+  std::uint16_t id = s_dbgcOutputSemaphore.load();
+  if (id != 0) {
+    return id;
+  }
+  static std::mutex creation;
+  std::lock_guard<std::mutex> guard(creation);
+  id = s_dbgcOutputSemaphore.load();
+  if (id == 0) {
+    os_semaphoreAttr_t record {};
+    record.initialCount = 1;
+    record.name = "DbgcOutput";
+    std::uint16_t created = 0;
+    if (!hlib_failed(os_createSemaphore(&created, &record)) && created != 0) {
+      s_dbgcOutputSemaphore.store(created);
+      id = created;
+    }
+  }
+  return id;
+}
+
+}  // namespace
+
+HResult dbgc_lockOutput() {
+  std::uint16_t id = dbgcOutputSemaphore();
+  if (id == 0) {
+    return 0x80000000u;
+  }
+  HResult r = os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
+  if (r == OS_E_OBJ) {
+    // The semaphore is gone (the OS layer was shut down and started again):
+    // make a new one once.
+    std::uint16_t expected = id;
+    (void)s_dbgcOutputSemaphore.compare_exchange_strong(expected, 0);
+    id = dbgcOutputSemaphore();
+    if (id == 0) {
+      return 0x80000000u;
+    }
+    r = os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
+  }
+  return r;
+}
+
+HResult dbgc_unlockOutput() {
+  const std::uint16_t id = dbgcOutputSemaphore();
+  if (id == 0) {
+    return 0x80000000u;
+  }
+  return os_signalSemaphore(id);
+}
+
+HResult dbgc_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const HResult r = dbgc_vprintf(format, args);
+  va_end(args);
+  return r;
+}
+
+HResult dbgc_vprintf(const char* format, va_list args) {
+  if (!s_dbgcEnabled.load()) {
+    return H_OK;
+  }
+  const HResult locked = dbgc_lockOutput();
+  if (hlib_failed(locked)) {
+    return locked;
+  }
+  const HResult r = dbgc_vprintfUnlocked(format, args);
+  (void)dbgc_unlockOutput();
+  return r;
+}
+
+HResult dbgc_printfUnlocked(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const HResult r = dbgc_vprintfUnlocked(format, args);
+  va_end(args);
+  return r;
+}
+
+HResult dbgc_vprintfUnlocked(const char* format, va_list args) {
+  if (!s_dbgcEnabled.load()) {
+    return H_OK;
+  }
+  if (format == nullptr) {
+    return 0x80000000u;
+  }
+  char text[DBGC_PRINTF_BUFFER_SIZE];
+  text[0] = '\0';
+  (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
+  text[sizeof(text) - 1] = '\0';
+  const auto length = static_cast<std::uint32_t>(std::strlen(text));
+  HResult result = H_OK;
+  for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
+    result |= s_dbgcChannels[i]->write(text, length);
+  }
+  return result;
+}
+
+void dbgc_setEnabled(bool enabled) { s_dbgcEnabled.store(enabled); }
+
+bool dbgc_isEnabled() { return s_dbgcEnabled.load(); }
+
+HResult dbgc_addOutputChannel(DBGC::IOutputChannel* channel) {
+  if (channel == nullptr) {
+    return 0x80000000u;
+  }
+  const HResult locked = dbgc_lockOutput();
+  if (hlib_failed(locked)) {
+    return locked;
+  }
+  HResult r = H_OK;
+  for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
+    if (s_dbgcChannels[i] == channel) {
+      r = 0x80000000u;
+    }
+  }
+  if (r == H_OK) {
+    if (s_dbgcChannelCount == DBGC_MAX_OUTPUT_CHANNELS) {
+      r = 0x80000000u;
+    } else {
+      s_dbgcChannels[s_dbgcChannelCount++] = channel;
+    }
+  }
+  (void)dbgc_unlockOutput();
+  return r;
+}
+
+HResult dbgc_removeOutputChannel(DBGC::IOutputChannel* channel) {
+  const HResult locked = dbgc_lockOutput();
+  if (hlib_failed(locked)) {
+    return locked;
+  }
+  HResult r = 0x80000000u;
+  for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
+    if (s_dbgcChannels[i] == channel) {
+      for (std::uint32_t j = i + 1; j < s_dbgcChannelCount; ++j) {
+        s_dbgcChannels[j - 1] = s_dbgcChannels[j];
+      }
+      s_dbgcChannels[--s_dbgcChannelCount] = nullptr;
+      r = H_OK;
+      break;
+    }
+  }
+  (void)dbgc_unlockOutput();
+  return r;
+}

@@ -1,0 +1,184 @@
+#include "dbgc_DataLogger.h"
+
+#include "os_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The OS layer must be up for the logger's semaphore.
+class DbgcOsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { (void)os_init(); }
+};
+::testing::Environment* const g_dbgcOsEnvironment = ::testing::AddGlobalTestEnvironment(new DbgcOsEnvironment);
+
+class DataLoggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(logger().initialize(0, 300, 1000), 0u); }
+  void TearDown() override { (void)logger().finalize(); }
+  static DBGC::DataLogger& logger() { return DBGC::DataLogger::instance(); }
+};
+
+TEST_F(DataLoggerTest, RecordKeepsEveryField) {
+  ASSERT_EQ(logger().log(1, 3, "hlib_string.cpp", 42, "[E] value %d of %s\n", 7, "x"), 0u);
+  DBGC::LogRecord r;
+  ASSERT_EQ(logger().getRecord(1, 0, r), 0u);
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.level, 3);
+  EXPECT_EQ(r.file, "hlib_string.cpp");
+  EXPECT_EQ(r.line, 42);
+  EXPECT_EQ(r.text, "[E] value 7 of x\n");
+  EXPECT_GE(r.year, 2020);
+  EXPECT_GE(r.month, 1);
+  EXPECT_LE(r.month, 12);
+  EXPECT_GE(r.day, 1);
+  EXPECT_LE(r.hour, 23);
+  // Ring 1 writes stay out of the operation log.
+  EXPECT_EQ(logger().getCount(0), 0u);
+  EXPECT_EQ(logger().getTotalCount(0), 0u);
+  EXPECT_EQ(logger().getTotalCount(1), 1u);
+}
+
+TEST_F(DataLoggerTest, FullOperationRingDropsOldestAndDebugRingKeepsAll) {
+  for (int i = 0; i < 301; ++i) {
+    ASSERT_EQ(logger().log(0, 2, nullptr, 0, "warning %d", i), 0u);
+  }
+  ASSERT_EQ(logger().log(1, 1, "f", 1, "debug only"), 0u);
+
+  EXPECT_EQ(logger().getCount(0), 300u);
+  EXPECT_EQ(logger().getTotalCount(0), 301u);
+  EXPECT_EQ(logger().getCount(1), 302u);
+  EXPECT_EQ(logger().getTotalCount(1), 302u);
+
+  DBGC::LogRecord r;
+  ASSERT_EQ(logger().getRecord(0, 0, r), 0u);
+  EXPECT_EQ(r.text, "warning 1");
+  EXPECT_EQ(r.kind, 0);
+  EXPECT_TRUE(r.file.empty());
+  ASSERT_EQ(logger().getRecord(0, 299, r), 0u);
+  EXPECT_EQ(r.text, "warning 300");
+  ASSERT_EQ(logger().getRecord(1, 0, r), 0u);
+  EXPECT_EQ(r.text, "warning 0");
+  ASSERT_EQ(logger().getRecord(1, 301, r), 0u);
+  EXPECT_EQ(r.text, "debug only");
+}
+
+TEST_F(DataLoggerTest, RingWrapsManyTimesInOrder) {
+  ASSERT_EQ(logger().initialize(0, 3, 4), 0u);
+  for (int i = 0; i < 11; ++i) {
+    ASSERT_EQ(logger().log(0, 1, nullptr, 0, "%d", i), 0u);
+  }
+  const char* expected0[] = {"8", "9", "10"};
+  const char* expected1[] = {"7", "8", "9", "10"};
+  DBGC::LogRecord r;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(logger().getRecord(0, i, r), 0u);
+    EXPECT_EQ(r.text, expected0[i]) << i;
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(logger().getRecord(1, i, r), 0u);
+    EXPECT_EQ(r.text, expected1[i]) << i;
+  }
+  EXPECT_EQ(logger().getTotalCount(0), 11u);
+}
+
+TEST_F(DataLoggerTest, ReadingBeyondCountCapacityAndRing) {
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(logger().log(1, 1, "f", i, "line %d", i), 0u);
+  }
+  DBGC::LogRecord r;
+  r.text = "stale";
+  EXPECT_EQ(logger().getRecord(1, 999, r), 0u);
+  EXPECT_TRUE(r.text.empty());
+  EXPECT_EQ(r.year, 2000);
+  EXPECT_EQ(r.month, 1);
+  EXPECT_EQ(r.day, 1);
+
+  r.text = "stale";
+  EXPECT_EQ(logger().getRecord(1, 1000, r), 0x80000001u);
+  EXPECT_TRUE(r.text.empty());
+
+  r.text = "untouched";
+  EXPECT_EQ(logger().getRecord(2, 0, r), 0x80000000u);
+  EXPECT_EQ(r.text, "untouched");
+  EXPECT_EQ(logger().getCount(2), 0u);
+  EXPECT_EQ(logger().getTotalCount(2), 0u);
+}
+
+TEST_F(DataLoggerTest, RefusedWritesRecordNothing) {
+  EXPECT_EQ(logger().log(2, 1, nullptr, 0, "x"), 0x80000000u);
+  EXPECT_EQ(logger().log(-1, 1, nullptr, 0, "x"), 0x80000000u);
+  va_list none {};
+  EXPECT_EQ(logger().logV(0, 1, nullptr, 0, nullptr, none), 0x80000000u);
+  EXPECT_EQ(logger().getTotalCount(1), 0u);
+  EXPECT_EQ(logger().getCount(1), 0u);
+}
+
+TEST_F(DataLoggerTest, LongTextIsCutTo255Characters) {
+  const std::string longText(600, 'a');
+  ASSERT_EQ(logger().log(1, 1, nullptr, 0, "%s%s", longText.c_str(), "tail"), 0u);
+  DBGC::LogRecord r;
+  ASSERT_EQ(logger().getRecord(1, 0, r), 0u);
+  EXPECT_EQ(r.text, std::string(255, 'a'));
+}
+
+TEST_F(DataLoggerTest, FailedRingAllocationLeavesOtherRingWorking) {
+  EXPECT_EQ(logger().initialize(0, 0, 5), 0x80000001u);
+  EXPECT_EQ(logger().log(0, 2, nullptr, 0, "w"), 0x80000003u);
+  EXPECT_EQ(logger().getCount(1), 1u);
+  DBGC::LogRecord r;
+  r.text = "stale";
+  EXPECT_EQ(logger().getRecord(0, 0, r), 0x80000003u);
+  EXPECT_TRUE(r.text.empty());
+
+  EXPECT_EQ(logger().initialize(7, 5, 5), 0x80000002u);   // no such heap
+  EXPECT_EQ(logger().initialize(0, 0x1000000u, 5), 0x80000002u);
+  EXPECT_EQ(logger().log(1, 1, nullptr, 0, "d"), 0u);
+}
+
+TEST_F(DataLoggerTest, ReinitializeDropsRecordsAndTotals) {
+  ASSERT_EQ(logger().log(0, 1, nullptr, 0, "a"), 0u);
+  ASSERT_EQ(logger().initialize(0, 300, 1000), 0u);
+  EXPECT_EQ(logger().getCount(0), 0u);
+  EXPECT_EQ(logger().getCount(1), 0u);
+  EXPECT_EQ(logger().getTotalCount(1), 0u);
+}
+
+TEST_F(DataLoggerTest, FinalizeRefusesEverythingUntilInitialize) {
+  ASSERT_EQ(logger().log(0, 1, nullptr, 0, "a"), 0u);
+  ASSERT_EQ(logger().finalize(), 0u);
+  EXPECT_EQ(logger().finalize(), 0x80000000u);
+  EXPECT_EQ(logger().log(1, 1, nullptr, 0, "late"), 0x80000000u);
+  EXPECT_EQ(logger().getCount(0), 0u);
+  EXPECT_EQ(logger().getTotalCount(0), 0u);
+  DBGC::LogRecord r;
+  EXPECT_EQ(logger().getRecord(0, 0, r), 0x80000000u);
+  ASSERT_EQ(logger().initialize(0, 300, 1000), 0u);  // TearDown finalizes again
+}
+
+TEST_F(DataLoggerTest, ConcurrentWritersLoseNothing) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 250;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        (void)DBGC::DataLogger::instance().log(t % 2, 1, "thread", t, "t%d i%d", t, i);
+      }
+    });
+  }
+  for (std::thread& w : writers) {
+    w.join();
+  }
+  EXPECT_EQ(logger().getTotalCount(1), static_cast<std::uint32_t>(kThreads * kPerThread));
+  EXPECT_EQ(logger().getTotalCount(0), static_cast<std::uint32_t>(kThreads / 2 * kPerThread));
+  EXPECT_EQ(logger().getCount(0), 300u);
+  EXPECT_EQ(logger().getCount(1), 1000u);
+}
+
+}  // namespace

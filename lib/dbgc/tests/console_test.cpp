@@ -1,0 +1,153 @@
+#include "dbgc_console.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class RecordingChannel : public DBGC::IOutputChannel {
+ public:
+  explicit RecordingChannel(HResult answer = 0) : m_answer(answer) {}
+  HResult write(const char* text, std::uint32_t length) override {
+    // Detects two writers inside at the same time: the output lock must
+    // serialise them.
+    if (m_inside.fetch_add(1) != 0) {
+      m_overlaps.fetch_add(1);
+    }
+    m_text.append(text, length);
+    m_writes.fetch_add(1);
+    m_inside.fetch_sub(1);
+    return m_answer;
+  }
+  std::string m_text;
+  std::atomic<int> m_writes{0};
+  std::atomic<int> m_inside{0};
+  std::atomic<int> m_overlaps{0};
+  HResult m_answer;
+};
+
+class DbgcConsoleTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    dbgc_setEnabled(false);
+    for (RecordingChannel* c : m_registered) {
+      (void)dbgc_removeOutputChannel(c);
+    }
+  }
+  void add(RecordingChannel* c) {
+    ASSERT_EQ(dbgc_addOutputChannel(c), 0u);
+    m_registered.push_back(c);
+  }
+  std::vector<RecordingChannel*> m_registered;
+};
+
+TEST_F(DbgcConsoleTest, DisabledConsolePrintsNothingAndAnswersZero) {
+  RecordingChannel channel;
+  add(&channel);
+  dbgc_setEnabled(false);
+  EXPECT_EQ(dbgc_printf("hello %d\n", 1), 0u);
+  EXPECT_EQ(dbgc_printfUnlocked("hello %d\n", 2), 0u);
+  EXPECT_EQ(channel.m_writes.load(), 0);
+}
+
+TEST_F(DbgcConsoleTest, EnabledConsoleWritesToEveryChannel) {
+  RecordingChannel a;
+  RecordingChannel b(0x80000040u);
+  add(&a);
+  add(&b);
+  dbgc_setEnabled(true);
+  EXPECT_EQ(dbgc_printf("%-23s\t[%5d]:\t%s\n", "file.cpp", 12, "text"), 0x80000040u);
+  EXPECT_EQ(a.m_text, "file.cpp               \t[   12]:\ttext\n");
+  EXPECT_EQ(b.m_text, a.m_text);
+
+  ASSERT_EQ(dbgc_removeOutputChannel(&b), 0u);
+  m_registered.pop_back();
+  EXPECT_EQ(dbgc_removeOutputChannel(&b), 0x80000000u);
+  EXPECT_EQ(dbgc_printf("x"), 0u);
+  EXPECT_EQ(b.m_writes.load(), 1);
+  EXPECT_EQ(a.m_writes.load(), 2);
+}
+
+TEST_F(DbgcConsoleTest, ChannelRegistrationRefusals) {
+  RecordingChannel a;
+  add(&a);
+  EXPECT_EQ(dbgc_addOutputChannel(&a), 0x80000000u);
+  EXPECT_EQ(dbgc_addOutputChannel(nullptr), 0x80000000u);
+  std::vector<RecordingChannel> more(DBGC_MAX_OUTPUT_CHANNELS);
+  std::uint32_t added = 1;
+  for (RecordingChannel& c : more) {
+    if (dbgc_addOutputChannel(&c) == 0u) {
+      m_registered.push_back(&c);
+      ++added;
+    }
+  }
+  EXPECT_EQ(added, DBGC_MAX_OUTPUT_CHANNELS);
+}
+
+TEST_F(DbgcConsoleTest, TextIsCutTo399Characters) {
+  RecordingChannel a;
+  add(&a);
+  dbgc_setEnabled(true);
+  const std::string longText(1000, 'z');
+  EXPECT_EQ(dbgc_printf("%s", longText.c_str()), 0u);
+  EXPECT_EQ(a.m_text, std::string(DBGC_PRINTF_BUFFER_SIZE - 1, 'z'));
+}
+
+TEST_F(DbgcConsoleTest, UnlockedFormsWriteWhileCallerHoldsTheLock) {
+  RecordingChannel a;
+  add(&a);
+  dbgc_setEnabled(true);
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_printfUnlocked("%s", "a"), 0u);
+  EXPECT_EQ(dbgc_printfUnlocked("%d", 5), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+  EXPECT_EQ(a.m_text, "a5");
+}
+
+TEST_F(DbgcConsoleTest, LockSerialisesPrintingThreads) {
+  RecordingChannel a;
+  add(&a);
+  dbgc_setEnabled(true);
+  constexpr int kThreads = 4;
+  constexpr int kLines = 200;
+  std::vector<std::thread> printers;
+  for (int t = 0; t < kThreads; ++t) {
+    printers.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        if ((i & 1) != 0) {
+          (void)dbgc_printf("%d.%d\n", t, i);
+        } else {
+          // The two-step form of the log macro: lock, write twice, unlock.
+          if (dbgc_lockOutput() == 0u) {
+            (void)dbgc_printfUnlocked("%d.", t);
+            (void)dbgc_printfUnlocked("%d\n", i);
+            (void)dbgc_unlockOutput();
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& p : printers) {
+    p.join();
+  }
+  EXPECT_EQ(a.m_overlaps.load(), 0);
+  EXPECT_EQ(a.m_writes.load(), kThreads * kLines * 3 / 2);
+  // Every line arrived whole: lines never interleave.
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < a.m_text.size(); ++i) {
+    if (a.m_text[i] == '\n') {
+      const std::string line = a.m_text.substr(start, i - start);
+      EXPECT_EQ(line.find('.'), line.rfind('.')) << line;
+      ++lines;
+      start = i + 1;
+    }
+  }
+  EXPECT_EQ(lines, static_cast<std::size_t>(kThreads * kLines));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <cstdint>
+
+// The system's portable file API. Paths are NUL-terminated UTF-8 texts with
+// "/" separators; a path that is not valid UTF-8 is refused with
+// FSW_E_INVALID_NAME before anything touches the disk. Every outcome is one of
+// the result codes below, mapped from the operating system's error number
+// (fsw_mapError).
+//
+// Behaviour kept from the console's file system on every platform:
+// - a file without write permission ("read-only") cannot be deleted, replaced
+//   by fsw_copyFile or fsw_move, or opened for writing: FSW_E_ACCESS_DENIED;
+// - directories enumerate "." and ".." first;
+// - a name beginning with '.' counts as hidden.
+//
+// Threads: no shared state. Different handles and directory records may be
+// used by different threads at once; one handle or record by one thread at a
+// time.
+
+// Result codes.
+constexpr HResult FSW_OK = 0;
+constexpr HResult FSW_END_OF_FILE = 1;                   // fsw_read only
+constexpr HResult FSW_E_NOT_FOUND = 0x80000001u;         // also: no more directory entries
+constexpr HResult FSW_E_EXISTS = 0x80000002u;
+constexpr HResult FSW_E_INVALID_HANDLE = 0x80000003u;    // handle or directory record
+constexpr HResult FSW_E_INVALID_NAME = 0x80000004u;      // also: a tree operation failed
+constexpr HResult FSW_E_ACCESS_DENIED = 0x80000005u;     // also: write-protected
+constexpr HResult FSW_E_BUSY = 0x80000006u;
+constexpr HResult FSW_E_NAME_TOO_LONG = 0x80000010u;
+constexpr HResult FSW_E_TOO_MANY_OPEN_FILES = 0x80000011u;
+constexpr HResult FSW_E_BEYOND_32_BITS = 0x80000012u;    // size or position
+constexpr HResult FSW_E_DISK_FULL = 0x80000014u;
+constexpr HResult FSW_E_MEMORY_DAMAGED = 0x80001000u;
+constexpr HResult FSW_E_OUT_OF_MEMORY = 0x80001001u;
+constexpr HResult FSW_E_BAD_ARGUMENT = 0x8000F000u;
+constexpr HResult FSW_E_FAILURE = 0x8000FFFFu;
+constexpr HResult FSW_E_TIME = 0x80000000u;              // fsw_utcToLocalTime only
+
+// Attribute bits.
+constexpr int FSW_ATTR_NORMAL = 0x01;  // only when no other bit applies
+constexpr int FSW_ATTR_READONLY = 0x02;
+constexpr int FSW_ATTR_SYSTEM = 0x04;
+constexpr int FSW_ATTR_HIDDEN = 0x08;
+constexpr int FSW_ATTR_ARCHIVE = 0x10;
+constexpr int FSW_ATTR_TEMPORARY = 0x20;
+constexpr int FSW_ATTR_DIRECTORY = 0x80;
+
+// Open flags: access, then one disposition.
+constexpr int FSW_OPEN_READ = 0x01;
+constexpr int FSW_OPEN_WRITE = 0x02;
+constexpr int FSW_OPEN_EXISTING = 0x10;
+constexpr int FSW_OPEN_ALWAYS = 0x20;   // create when missing
+constexpr int FSW_CREATE_ALWAYS = 0x40; // create or truncate
+
+// Seek origins.
+constexpr int FSW_SEEK_BEGIN = 0;
+constexpr int FSW_SEEK_CURRENT = 1;
+constexpr int FSW_SEEK_END = 2;
+
+// File handle, kept by the caller; FSW_NO_FILE means no file.
+using fsw_handle = std::intptr_t;
+constexpr fsw_handle FSW_NO_FILE = -1;
+
+// Directory enumeration record, made by fsw_openDir and ended by fsw_closeDir.
+struct fsw_dir;
+
+struct fsw_dateTime
+{
+  std::uint16_t year;
+  std::uint8_t month;
+  std::uint8_t day;
+  std::uint8_t hour;
+  std::uint8_t minute;
+  std::uint8_t second;
+};
+
+// Maps an operating-system error number (errno) to the codes above;
+// 0 gives FSW_OK, numbers without a counterpart FSW_E_FAILURE.
+[[nodiscard]] HResult fsw_mapError(int errorNumber);
+
+// FSW_OK when path is usable: FSW_E_BAD_ARGUMENT for null, FSW_E_INVALID_NAME
+// when it is not valid UTF-8 (overlong forms, surrogates and code points
+// above U+10FFFF count as invalid). Every path function checks this first.
+[[nodiscard]] HResult fsw_checkPath(const char* path);
+
+// --- Files -----------------------------------------------------------------
+
+// Sets *handle to FSW_NO_FILE, then opens path. flags: FSW_OPEN_READ and/or
+// FSW_OPEN_WRITE plus a disposition (FSW_CREATE_ALWAYS before FSW_OPEN_ALWAYS
+// before FSW_OPEN_EXISTING); a read-only open always opens an existing file.
+// FSW_E_BAD_ARGUMENT for null arguments, no access bit, a write without a
+// disposition or bits outside the list. A directory cannot be opened
+// (FSW_E_ACCESS_DENIED).
+[[nodiscard]] HResult fsw_open(fsw_handle* handle, const char* path, int flags);
+// Closes *handle (the caller's value is left as it was).
+[[nodiscard]] HResult fsw_close(fsw_handle* handle);
+// Reads up to size bytes; *count receives the number read. FSW_END_OF_FILE
+// when nothing was read.
+[[nodiscard]] HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle);
+// Writes size bytes; *count receives the number written.
+[[nodiscard]] HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle);
+[[nodiscard]] HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle);
+// FSW_E_BEYOND_32_BITS when the position needs more than 32 bits.
+[[nodiscard]] HResult fsw_tell(std::uint32_t* position, fsw_handle* handle);
+// FSW_E_BEYOND_32_BITS for files of 4 GiB and more.
+[[nodiscard]] HResult fsw_getFileSize(std::uint32_t* size, const char* path);
+// Copies one file, replacing an existing destination. The copy is written to
+// a temporary name beside the destination and renamed over it, so a failed
+// copy leaves the old destination intact and an existing link at the
+// destination is replaced, never written through.
+[[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
+// Moves or renames a file or directory, replacing an existing destination
+// file. Access denied on an ordinary destination file answers FSW_E_BUSY.
+[[nodiscard]] HResult fsw_move(const char* source, const char* destination);
+// Deletes a file (a symbolic link itself, never its target).
+[[nodiscard]] HResult fsw_deleteFile(const char* path);
+// Attribute bits of path: read-only (no write permission for the owner),
+// hidden (name beginning with '.'), directory; exactly FSW_ATTR_NORMAL when
+// none applies. System, archive and temporary never appear.
+[[nodiscard]] HResult fsw_getAttributes(int* attributes, const char* path);
+// Sets or clears read-only (owner write permission). Hidden, system, archive,
+// temporary and directory cannot be set here and are ignored.
+[[nodiscard]] HResult fsw_setAttributes(int attributes, const char* path);
+// Creation, last-access and last-write times of path in UTC; any record
+// pointer may be null but not all three. The creation time is the birth time
+// where the file system keeps one, else the last-write time.
+[[nodiscard]] HResult fsw_getFileTimes(fsw_dateTime* creation, fsw_dateTime* lastAccess, fsw_dateTime* lastWrite,
+                                       const char* path);
+// Converts a UTC record to local time (out may be in). FSW_E_TIME for null
+// arguments; on a failed conversion out becomes 2000-01-01 00:00:00 and the
+// result is FSW_E_TIME.
+[[nodiscard]] HResult fsw_utcToLocalTime(fsw_dateTime* out, const fsw_dateTime* in);
+
+// --- Directories -------------------------------------------------------------
+
+// Creates one directory; FSW_E_EXISTS when the name exists. An empty path or
+// a bare drive ("C:") succeeds without action.
+[[nodiscard]] HResult fsw_makeDir(const char* path);
+// Creates every directory along path; an existing tree is success.
+// FSW_E_INVALID_NAME (with a debug break) for a path over 260 characters,
+// FSW_E_INVALID_NAME when a directory cannot be made.
+[[nodiscard]] HResult fsw_makeDirTree(const char* path);
+// Removes one empty directory.
+[[nodiscard]] HResult fsw_removeEmptyDir(const char* path);
+// Removes a directory; with recursive set, everything inside it first.
+// Symbolic links inside are removed, never followed, and a path that is
+// itself a link is refused. FSW_E_INVALID_NAME when anything fails (a
+// read-only file inside keeps the directory in place).
+[[nodiscard]] HResult fsw_removeDir(const char* path, bool recursive);
+// Copies a directory tree into destination (created when missing), replacing
+// files that exist there. FSW_E_NOT_FOUND when the destination cannot be made
+// or the source cannot be listed; FSW_E_INVALID_NAME when anything else fails,
+// also for a destination that is the source or lies inside it.
+[[nodiscard]] HResult fsw_copyDir(const char* source, const char* destination);
+
+// Opens an enumeration of path; on success *record holds the first entry
+// ("."). The record is owned by the caller until fsw_closeDir.
+[[nodiscard]] HResult fsw_openDir(fsw_dir** record, const char* path);
+// UTF-8 size of the current entry's name with its NUL; FSW_E_NOT_FOUND when
+// no entry is left.
+[[nodiscard]] HResult fsw_getDirEntryNameSize(fsw_dir* record, int* size);
+// Copies the current entry's name into buffer and moves to the next entry.
+// FSW_E_NOT_FOUND when no entry is left. A buffer too small for the name
+// receives an empty text and the answer is FSW_E_NAME_TOO_LONG (the entry is
+// still passed).
+[[nodiscard]] HResult fsw_readDir(fsw_dir* record, char* buffer, std::uint32_t size);
+// Ends the enumeration and frees the record.
+[[nodiscard]] HResult fsw_closeDir(fsw_dir* record);
+
+// --- Unique id -----------------------------------------------------------------
+
+// Fills n bytes with a fresh random UUID (version 4) in RFC 4122 byte order;
+// bytes beyond the 16 of the UUID are 0, and n below 16 takes its first n
+// bytes. Answers 0; FSW_E_BAD_ARGUMENT for a null buffer with n above 0.
+[[nodiscard]] HResult os_generateUniqueId(unsigned char* buffer, int n);

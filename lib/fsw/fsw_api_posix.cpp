@@ -1,0 +1,990 @@
+#include "fsw.h"
+
+#include "hlib_debug.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A directory record is valid while its tag holds this value; fsw_closeDir
+// clears it before freeing, so a stale record is refused rather than used.
+constexpr std::uint32_t kFswDirTag = 0x46535744u;  // "FSWD"
+
+struct fsw_dir
+{
+  std::uint32_t tag = 0;
+  DIR* dir = nullptr;
+  int pending = 0;  // 0: "." comes next, 1: "..", 2: entries of the directory
+  bool hasCurrent = false;
+  char current[NAME_MAX + 1] = {};
+};
+
+namespace {
+
+constexpr std::size_t kFswMaxTreePath = 260;
+constexpr int kFswOpenFlagMask = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_EXISTING | FSW_OPEN_ALWAYS | FSW_CREATE_ALWAYS;
+
+HResult fswLastError()
+{
+  return fsw_mapError(errno);
+}
+
+bool fswModeIsReadOnly(mode_t mode)
+{
+  return (mode & S_IWUSR) == 0;
+}
+
+// Empty text or a drive prefix such as "C:": accepted by the directory
+// functions without touching the disk.
+bool fswIsBareDrive(const char* path)
+{
+  const std::size_t n = std::strlen(path);
+  if (n == 0)
+    return true;
+  const char c = path[0];
+  return n == 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+// The last name of path (trailing slashes ignored) begins with '.' and is
+// neither "." nor "..".
+bool fswIsHiddenName(const char* path)
+{
+  std::size_t end = std::strlen(path);
+  while (end > 1 && path[end - 1] == '/')
+    --end;
+  std::size_t begin = end;
+  while (begin > 0 && path[begin - 1] != '/')
+    --begin;
+  const std::size_t n = end - begin;
+  if (n == 0 || path[begin] != '.')
+    return false;
+  return !(n == 1 || (n == 2 && path[begin + 1] == '.'));
+}
+
+bool fswIsDotEntry(const char* name)
+{
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Checks a handle value: FSW_E_BAD_ARGUMENT for null or FSW_NO_FILE,
+// FSW_E_INVALID_HANDLE for a value that cannot be a descriptor.
+HResult fswHandleToFd(const fsw_handle* handle, int* fd)
+{
+  if (!handle || *handle == FSW_NO_FILE)
+    return FSW_E_BAD_ARGUMENT;
+  if (*handle < 0 || *handle > INT_MAX)
+    return FSW_E_INVALID_HANDLE;
+  *fd = static_cast<int>(*handle);
+  return FSW_OK;
+}
+
+// Opens path for the given open(2) flags and accepts only a regular file:
+// a directory answers FSW_E_ACCESS_DENIED like any other non-file, and the
+// open never waits for the other end of a pipe.
+HResult fswOpenRegular(const char* path, int openFlags, int* fdOut)
+{
+  int fd;
+  do
+    fd = ::open(path, openFlags | O_CLOEXEC | O_NONBLOCK, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return errno == EISDIR ? FSW_E_ACCESS_DENIED : fswLastError();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const HResult r = fswLastError();
+    ::close(fd);
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FSW_E_ACCESS_DENIED;
+  }
+  const int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags >= 0)
+    (void)::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  *fdOut = fd;
+  return FSW_OK;
+}
+
+// A file that exists without write permission cannot be replaced or
+// written: FSW_E_ACCESS_DENIED. Directories answer FSW_E_ACCESS_DENIED too.
+HResult fswCheckReplaceable(const char* path)
+{
+  struct stat st;
+  if (::lstat(path, &st) != 0)
+    return FSW_OK;  // missing: nothing to replace
+  if (S_ISDIR(st.st_mode))
+    return FSW_E_ACCESS_DENIED;
+  if (S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode))
+    return FSW_E_ACCESS_DENIED;
+  return FSW_OK;
+}
+
+HResult fswReadAll(int fd, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* count)
+{
+  std::uint32_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      *count = done;
+      return fswLastError();
+    }
+    if (n == 0)
+      break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  *count = done;
+  return FSW_OK;
+}
+
+HResult fswWriteAll(int fd, const std::uint8_t* buffer, std::uint32_t size, std::uint32_t* count)
+{
+  std::uint32_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      *count = done;
+      return fswLastError();
+    }
+    done += static_cast<std::uint32_t>(n);
+  }
+  *count = done;
+  return FSW_OK;
+}
+
+// out = a + "/" + b; false when memory runs out.
+bool fswJoin(std::string* out, const char* a, const char* b)
+{
+  try {
+    out->assign(a);
+    out->push_back('/');
+    out->append(b);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool fswToDateTime(const struct timespec& ts, fsw_dateTime* out)
+{
+  struct tm t;
+  const time_t seconds = ts.tv_sec;
+  if (!::gmtime_r(&seconds, &t))
+    return false;
+  const long year = long(t.tm_year) + 1900;
+  if (year < 1601 || year > 30827)
+    return false;
+  out->year = static_cast<std::uint16_t>(year);
+  out->month = static_cast<std::uint8_t>(t.tm_mon + 1);
+  out->day = static_cast<std::uint8_t>(t.tm_mday);
+  out->hour = static_cast<std::uint8_t>(t.tm_hour);
+  out->minute = static_cast<std::uint8_t>(t.tm_min);
+  out->second = static_cast<std::uint8_t>(t.tm_sec);
+  return true;
+}
+
+bool fswIsValidDateTime(const fsw_dateTime& d)
+{
+  static const std::uint8_t kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.year < 1601 || d.year > 30827 || d.month < 1 || d.month > 12 || d.day < 1 || d.hour > 23 ||
+      d.minute > 59 || d.second > 59)
+    return false;
+  if (d.day > kDays[d.month - 1])
+    return false;
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  return !(d.month == 2 && d.day == 29 && !leap);
+}
+
+// Moves the record to its next entry: "." and ".." first, then the entries
+// of the directory without its own "." and "..".
+void fswAdvance(fsw_dir* record)
+{
+  if (record->pending == 0) {
+    std::strcpy(record->current, ".");
+    record->pending = 1;
+    record->hasCurrent = true;
+    return;
+  }
+  if (record->pending == 1) {
+    std::strcpy(record->current, "..");
+    record->pending = 2;
+    record->hasCurrent = true;
+    return;
+  }
+  for (;;) {
+    const struct dirent* entry = ::readdir(record->dir);
+    if (!entry) {
+      record->hasCurrent = false;
+      record->current[0] = '\0';
+      return;
+    }
+    if (fswIsDotEntry(entry->d_name))
+      continue;
+    const std::size_t n = ::strnlen(entry->d_name, NAME_MAX);
+    std::memcpy(record->current, entry->d_name, n);
+    record->current[n] = '\0';
+    record->hasCurrent = true;
+    return;
+  }
+}
+
+bool fswValidRecord(const fsw_dir* record)
+{
+  return record && record->tag == kFswDirTag;
+}
+
+// Reads the next name of an enumeration into *name. Answers FSW_OK with a
+// name, FSW_E_NOT_FOUND at the end, or FSW_E_INVALID_NAME after logging a
+// failure (caller names its function in the log lines).
+enum class FswWalker { CopyDir, RemoveDir };
+
+HResult fswNextName(fsw_dir* record, std::string* name, FswWalker who)
+{
+  int size = 0;
+  HResult r = fsw_getDirEntryNameSize(record, &size);
+  if (r == FSW_E_NOT_FOUND)
+    return r;
+  if (hlib_failed(r) || size <= 0) {
+    if (who == FswWalker::CopyDir)
+      H_LOG("[E] fsw_copyDir - cannot get a directory entry size!\n");
+    else
+      H_LOG("[E] fsw_removeDir - cannot get a directory entry size!\n");
+    return FSW_E_INVALID_NAME;
+  }
+  try {
+    name->assign(static_cast<std::size_t>(size), '\0');
+  } catch (const std::bad_alloc&) {
+    if (who == FswWalker::CopyDir)
+      H_LOG("[E] fsw_copyDir - cannot allocate buffer memory!\n");
+    else
+      H_LOG("[E] fsw_removeDir - cannot allocate buffer memory!\n");
+    return FSW_E_INVALID_NAME;
+  }
+  r = fsw_readDir(record, &(*name)[0], static_cast<std::uint32_t>(size));
+  if (r == FSW_E_NOT_FOUND)
+    return r;
+  if (hlib_failed(r)) {
+    if (who == FswWalker::CopyDir)
+      H_LOG("[E] fsw_copyDir - cannot read a directory entry!\n");
+    else
+      H_LOG("[E] fsw_removeDir - cannot read a directory entry!\n");
+    return FSW_E_INVALID_NAME;
+  }
+  name->resize(std::strlen(name->c_str()));
+  return FSW_OK;
+}
+
+// True when the real path of inner is outer or lies below it.
+bool fswIsSameOrInside(const char* inner, const char* outer)
+{
+  char* innerReal = ::realpath(inner, nullptr);
+  char* outerReal = ::realpath(outer, nullptr);
+  bool inside = false;
+  if (innerReal && outerReal) {
+    const std::size_t n = std::strlen(outerReal);
+    inside = std::strncmp(innerReal, outerReal, n) == 0 &&
+             (innerReal[n] == '\0' || innerReal[n] == '/' || (n == 1 && outerReal[0] == '/'));
+  }
+  std::free(innerReal);
+  std::free(outerReal);
+  return inside;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Errors and paths
+
+HResult fsw_mapError(int errorNumber)
+{
+  switch (errorNumber) {
+  case 0:
+    return FSW_OK;
+  case ENOENT:
+  case ENOTDIR:
+  case ENXIO:
+  case ENODEV:
+    return FSW_E_NOT_FOUND;
+  case EEXIST:
+    return FSW_E_EXISTS;
+  case EBADF:
+    return FSW_E_INVALID_HANDLE;
+  case EILSEQ:
+  case ELOOP:
+    return FSW_E_INVALID_NAME;
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR:
+    return FSW_E_ACCESS_DENIED;
+  case EBUSY:
+  case ETXTBSY:
+  case EAGAIN:
+    return FSW_E_BUSY;
+  case ENAMETOOLONG:
+    return FSW_E_NAME_TOO_LONG;
+  case EMFILE:
+  case ENFILE:
+    return FSW_E_TOO_MANY_OPEN_FILES;
+  case EFBIG:
+  case EOVERFLOW:
+    return FSW_E_BEYOND_32_BITS;
+  case ENOSPC:
+  case EDQUOT:
+    return FSW_E_DISK_FULL;
+  case EFAULT:
+    return FSW_E_MEMORY_DAMAGED;
+  case ENOMEM:
+    return FSW_E_OUT_OF_MEMORY;
+  default:
+    return FSW_E_FAILURE;
+  }
+}
+
+HResult fsw_checkPath(const char* path)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+  while (*p) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int follow;
+    std::uint32_t cp;
+    std::uint32_t minimum;
+    if ((c & 0xE0) == 0xC0) {
+      follow = 1;
+      cp = c & 0x1F;
+      minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      follow = 2;
+      cp = c & 0x0F;
+      minimum = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      follow = 3;
+      cp = c & 0x07;
+      minimum = 0x10000;
+    } else {
+      return FSW_E_INVALID_NAME;
+    }
+    // A NUL among the continuation bytes fails the test, so nothing past the
+    // end of the text is read.
+    for (int i = 1; i <= follow; ++i) {
+      if ((p[i] & 0xC0) != 0x80)
+        return FSW_E_INVALID_NAME;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return FSW_E_INVALID_NAME;
+    p += follow + 1;
+  }
+  return FSW_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+HResult fsw_open(fsw_handle* handle, const char* path, int flags)
+{
+  if (!handle)
+    return FSW_E_BAD_ARGUMENT;
+  *handle = FSW_NO_FILE;
+  if (!path || flags == 0 || (flags & ~kFswOpenFlagMask) != 0)
+    return FSW_E_BAD_ARGUMENT;
+  const bool read = (flags & FSW_OPEN_READ) != 0;
+  const bool write = (flags & FSW_OPEN_WRITE) != 0;
+  if (!read && !write)
+    return FSW_E_BAD_ARGUMENT;
+  int openFlags = read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+  if (write) {
+    if (flags & FSW_CREATE_ALWAYS)
+      openFlags |= O_CREAT | O_TRUNC;
+    else if (flags & FSW_OPEN_ALWAYS)
+      openFlags |= O_CREAT;
+    else if (!(flags & FSW_OPEN_EXISTING))
+      return FSW_E_BAD_ARGUMENT;
+  }
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  if (write) {
+    r = fswCheckReplaceable(path);
+    if (hlib_failed(r))
+      return r;
+  }
+  int fd = -1;
+  r = fswOpenRegular(path, openFlags, &fd);
+  if (hlib_failed(r))
+    return r;
+  *handle = fd;
+  return FSW_OK;
+}
+
+HResult fsw_close(fsw_handle* handle)
+{
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  return ::close(fd) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
+{
+  if (!buffer || !count)
+    return FSW_E_BAD_ARGUMENT;
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  const HResult rr = fswReadAll(fd, static_cast<std::uint8_t*>(buffer), size, count);
+  if (hlib_failed(rr))
+    return rr;
+  return *count == 0 ? FSW_END_OF_FILE : FSW_OK;
+}
+
+HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
+{
+  if (!buffer || !count)
+    return FSW_E_BAD_ARGUMENT;
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  return fswWriteAll(fd, static_cast<const std::uint8_t*>(buffer), size, count);
+}
+
+HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle)
+{
+  int whence;
+  switch (origin) {
+  case FSW_SEEK_BEGIN:
+    whence = SEEK_SET;
+    break;
+  case FSW_SEEK_CURRENT:
+    whence = SEEK_CUR;
+    break;
+  case FSW_SEEK_END:
+    whence = SEEK_END;
+    break;
+  default:
+    return FSW_E_BAD_ARGUMENT;
+  }
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  return ::lseek(fd, distance, whence) < 0 ? fswLastError() : FSW_OK;
+}
+
+HResult fsw_tell(std::uint32_t* position, fsw_handle* handle)
+{
+  if (!position)
+    return FSW_E_BAD_ARGUMENT;
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0)
+    return fswLastError();
+  if (static_cast<std::uint64_t>(at) > 0xFFFFFFFFu)
+    return FSW_E_BEYOND_32_BITS;
+  *position = static_cast<std::uint32_t>(at);
+  return FSW_OK;
+}
+
+HResult fsw_getFileSize(std::uint32_t* size, const char* path)
+{
+  if (!size || !path)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  int fd = -1;
+  r = fswOpenRegular(path, O_RDONLY, &fd);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  r = ::fstat(fd, &st) == 0 ? FSW_OK : fswLastError();
+  ::close(fd);
+  if (hlib_failed(r))
+    return r;
+  if (static_cast<std::uint64_t>(st.st_size) > 0xFFFFFFFFu)
+    return FSW_E_BEYOND_32_BITS;
+  *size = static_cast<std::uint32_t>(st.st_size);
+  return FSW_OK;
+}
+
+HResult fsw_copyFile(const char* source, const char* destination)
+{
+  if (!source || !destination)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(source);
+  if (hlib_failed(r))
+    return r;
+  r = fsw_checkPath(destination);
+  if (hlib_failed(r))
+    return r;
+  r = fswCheckReplaceable(destination);
+  if (hlib_failed(r))
+    return r;
+
+  int in = -1;
+  r = fswOpenRegular(source, O_RDONLY, &in);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    r = fswLastError();
+    ::close(in);
+    return r;
+  }
+
+  // The copy goes to a temporary file in the destination's folder and is
+  // renamed over the destination once complete.
+  std::string temp;
+  try {
+    const char* slash = std::strrchr(destination, '/');
+    if (slash)
+      temp.assign(destination, static_cast<std::size_t>(slash - destination) + 1);
+    temp.append(".fsw-copy-XXXXXX");
+  } catch (const std::bad_alloc&) {
+    ::close(in);
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  const int out = ::mkostemp(&temp[0], O_CLOEXEC);
+  if (out < 0) {
+    r = fswLastError();
+    ::close(in);
+    return r;
+  }
+
+  static constexpr std::uint32_t kChunk = 64 * 1024;
+  std::uint8_t* chunk = new (std::nothrow) std::uint8_t[kChunk];
+  r = chunk ? FSW_OK : FSW_E_OUT_OF_MEMORY;
+  while (hlib_succeeded(r)) {
+    std::uint32_t got = 0;
+    r = fswReadAll(in, chunk, kChunk, &got);
+    if (hlib_failed(r) || got == 0)
+      break;
+    std::uint32_t put = 0;
+    r = fswWriteAll(out, chunk, got, &put);
+  }
+  delete[] chunk;
+  ::close(in);
+
+  if (hlib_succeeded(r) && ::fchmod(out, st.st_mode & 07777) != 0)
+    r = fswLastError();
+  if (hlib_succeeded(r)) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::futimens(out, times);
+  }
+  if (::close(out) != 0 && hlib_succeeded(r))
+    r = fswLastError();
+  if (hlib_succeeded(r) && ::rename(temp.c_str(), destination) != 0)
+    r = fswLastError();
+  if (hlib_failed(r))
+    ::unlink(temp.c_str());
+  return r;
+}
+
+HResult fsw_move(const char* source, const char* destination)
+{
+  if (!source || !destination)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(source);
+  if (hlib_failed(r))
+    return r;
+  r = fsw_checkPath(destination);
+  if (hlib_failed(r))
+    return r;
+
+  struct stat from;
+  if (::lstat(source, &from) != 0)
+    return fswLastError();
+  struct stat to;
+  if (::lstat(destination, &to) == 0 && !(to.st_dev == from.st_dev && to.st_ino == from.st_ino)) {
+    // An existing directory is never replaced, nor a read-only file.
+    if (S_ISDIR(to.st_mode) || (S_ISREG(to.st_mode) && fswModeIsReadOnly(to.st_mode)))
+      return FSW_E_ACCESS_DENIED;
+  }
+
+  if (::rename(source, destination) == 0)
+    return FSW_OK;
+  const int error = errno;
+  if (error == EXDEV && S_ISREG(from.st_mode)) {
+    // Across file systems a file is copied, then the source deleted.
+    r = fsw_copyFile(source, destination);
+    return hlib_failed(r) ? r : fsw_deleteFile(source);
+  }
+  r = fsw_mapError(error);
+  if (r == FSW_E_ACCESS_DENIED) {
+    int attributes = 0;
+    if (hlib_succeeded(fsw_getAttributes(&attributes, destination)) &&
+        (attributes == FSW_ATTR_NORMAL ||
+         (attributes & (FSW_ATTR_READONLY | FSW_ATTR_HIDDEN | FSW_ATTR_SYSTEM | FSW_ATTR_DIRECTORY)) == 0))
+      r = FSW_E_BUSY;
+  }
+  return r;
+}
+
+HResult fsw_deleteFile(const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::lstat(path, &st) != 0)
+    return fswLastError();
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode)))
+    return FSW_E_ACCESS_DENIED;
+  return ::unlink(path) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_getAttributes(int* attributes, const char* path)
+{
+  if (!attributes || !path)
+    return FSW_E_BAD_ARGUMENT;
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::stat(path, &st) != 0)
+    return fswLastError();
+  int bits = 0;
+  if (S_ISDIR(st.st_mode))
+    bits |= FSW_ATTR_DIRECTORY;
+  if (fswModeIsReadOnly(st.st_mode))
+    bits |= FSW_ATTR_READONLY;
+  if (fswIsHiddenName(path))
+    bits |= FSW_ATTR_HIDDEN;
+  *attributes = bits ? bits : FSW_ATTR_NORMAL;
+  return FSW_OK;
+}
+
+HResult fsw_setAttributes(int attributes, const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::stat(path, &st) != 0)
+    return fswLastError();
+  mode_t mode = st.st_mode & 07777;
+  if (attributes != FSW_ATTR_NORMAL && (attributes & FSW_ATTR_READONLY))
+    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else
+    mode |= S_IWUSR;
+  if (mode == (st.st_mode & 07777))
+    return FSW_OK;
+  return ::chmod(path, mode) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_getFileTimes(fsw_dateTime* creation, fsw_dateTime* lastAccess, fsw_dateTime* lastWrite, const char* path)
+{
+  if (!path || (!creation && !lastAccess && !lastWrite))
+    return FSW_E_BAD_ARGUMENT;
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  struct statx sx;
+  if (::statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    return fswLastError();
+  const auto toTimespec = [](const struct statx_timestamp& t) {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(t.tv_sec);
+    ts.tv_nsec = static_cast<long>(t.tv_nsec);
+    return ts;
+  };
+  const struct timespec written = toTimespec(sx.stx_mtime);
+  const struct timespec born = (sx.stx_mask & STATX_BTIME) ? toTimespec(sx.stx_btime) : written;
+  if (creation && !fswToDateTime(born, creation))
+    return FSW_E_FAILURE;
+  if (lastAccess && !fswToDateTime(toTimespec(sx.stx_atime), lastAccess))
+    return FSW_E_FAILURE;
+  if (lastWrite && !fswToDateTime(written, lastWrite))
+    return FSW_E_FAILURE;
+  return FSW_OK;
+}
+
+HResult fsw_utcToLocalTime(fsw_dateTime* out, const fsw_dateTime* in)
+{
+  if (!out || !in)
+    return FSW_E_TIME;
+  const fsw_dateTime utc = *in;  // out may be in
+  bool converted = false;
+  if (fswIsValidDateTime(utc)) {
+    struct tm t = {};
+    t.tm_year = utc.year - 1900;
+    t.tm_mon = utc.month - 1;
+    t.tm_mday = utc.day;
+    t.tm_hour = utc.hour;
+    t.tm_min = utc.minute;
+    t.tm_sec = utc.second;
+    const time_t seconds = ::timegm(&t);
+    struct tm local;
+    if (::localtime_r(&seconds, &local)) {
+      const long year = long(local.tm_year) + 1900;
+      if (year >= 1601 && year <= 30827) {
+        out->year = static_cast<std::uint16_t>(year);
+        out->month = static_cast<std::uint8_t>(local.tm_mon + 1);
+        out->day = static_cast<std::uint8_t>(local.tm_mday);
+        out->hour = static_cast<std::uint8_t>(local.tm_hour);
+        out->minute = static_cast<std::uint8_t>(local.tm_min);
+        out->second = static_cast<std::uint8_t>(local.tm_sec);
+        converted = true;
+      }
+    }
+  }
+  if (!converted) {
+    *out = fsw_dateTime{2000, 1, 1, 0, 0, 0};
+    return FSW_E_TIME;
+  }
+  return FSW_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Directories
+
+HResult fsw_makeDir(const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  if (fswIsBareDrive(path))
+    return FSW_OK;
+  return ::mkdir(path, 0777) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_makeDirTree(const char* path)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  const std::size_t length = std::strlen(path);
+  if (length > kFswMaxTreePath) {
+    H_DBGBRK();
+    return FSW_E_INVALID_NAME;
+  }
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  char prefix[kFswMaxTreePath + 1];
+  std::memcpy(prefix, path, length + 1);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (prefix[i] != '/')
+      continue;
+    prefix[i] = '\0';
+    r = fsw_makeDir(prefix);
+    prefix[i] = '/';
+    if (r != FSW_OK && r != FSW_E_EXISTS)
+      return FSW_E_INVALID_NAME;
+  }
+  r = fsw_makeDir(path);
+  if (r == FSW_E_EXISTS) {
+    // An existing name only counts when it is a directory.
+    struct stat st;
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+      return FSW_OK;
+    return FSW_E_INVALID_NAME;
+  }
+  return r == FSW_OK ? FSW_OK : FSW_E_INVALID_NAME;
+}
+
+HResult fsw_removeEmptyDir(const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  return ::rmdir(path) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_removeDir(const char* path, bool recursive)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  if (!recursive)
+    return fsw_removeEmptyDir(path);
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  // A link to a directory is never entered: removing "its" contents would
+  // delete files that live elsewhere.
+  struct stat self;
+  if (::lstat(path, &self) == 0 && S_ISLNK(self.st_mode))
+    return FSW_E_INVALID_NAME;
+
+  fsw_dir* record = nullptr;
+  if (hlib_failed(fsw_openDir(&record, path)))
+    return FSW_E_NOT_FOUND;
+
+  bool failed = false;
+  std::string name;
+  std::string child;
+  for (;;) {
+    r = fswNextName(record, &name, FswWalker::RemoveDir);
+    if (r == FSW_E_NOT_FOUND)
+      break;
+    if (hlib_failed(r)) {
+      failed = true;
+      break;
+    }
+    if (fswIsDotEntry(name.c_str()))
+      continue;
+    struct stat st;
+    if (name.empty() || !fswJoin(&child, path, name.c_str()) || ::lstat(child.c_str(), &st) != 0) {
+      (void)fsw_closeDir(record);
+      return FSW_E_INVALID_NAME;
+    }
+    r = S_ISDIR(st.st_mode) ? fsw_removeDir(child.c_str(), true) : fsw_deleteFile(child.c_str());
+    if (hlib_failed(r)) {
+      (void)fsw_closeDir(record);
+      return FSW_E_INVALID_NAME;
+    }
+  }
+  if (hlib_failed(fsw_closeDir(record)))
+    failed = true;
+  if (hlib_failed(fsw_removeEmptyDir(path)))
+    failed = true;
+  return failed ? FSW_E_INVALID_NAME : FSW_OK;
+}
+
+HResult fsw_copyDir(const char* source, const char* destination)
+{
+  if (!source || !destination)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(source);
+  if (hlib_failed(r))
+    return r;
+  r = fsw_checkPath(destination);
+  if (hlib_failed(r))
+    return r;
+  if (hlib_failed(fsw_makeDirTree(destination)))
+    return FSW_E_NOT_FOUND;
+  // Copying a tree into itself would never end.
+  if (fswIsSameOrInside(destination, source))
+    return FSW_E_INVALID_NAME;
+
+  fsw_dir* record = nullptr;
+  if (hlib_failed(fsw_openDir(&record, source)))
+    return FSW_E_NOT_FOUND;
+
+  bool failed = false;
+  std::string name;
+  std::string from;
+  std::string to;
+  for (;;) {
+    r = fswNextName(record, &name, FswWalker::CopyDir);
+    if (r == FSW_E_NOT_FOUND)
+      break;
+    if (hlib_failed(r)) {
+      failed = true;
+      break;
+    }
+    if (fswIsDotEntry(name.c_str()))
+      continue;
+    // Names come from the enumeration: never empty, never "." or "..", never
+    // holding '/', so every target stays inside the destination.
+    struct stat st;
+    if (name.empty() || !fswJoin(&from, source, name.c_str()) || !fswJoin(&to, destination, name.c_str()) ||
+        ::lstat(from.c_str(), &st) != 0) {
+      failed = true;
+      break;
+    }
+    if (S_ISDIR(st.st_mode))
+      r = fsw_copyDir(from.c_str(), to.c_str());
+    else if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+      r = fsw_copyFile(from.c_str(), to.c_str());  // a link is copied as the file it names
+    else
+      r = FSW_E_ACCESS_DENIED;  // pipes, sockets and devices are not copied
+    if (hlib_failed(r)) {
+      failed = true;
+      break;
+    }
+  }
+  if (hlib_failed(fsw_closeDir(record)))
+    failed = true;
+  return failed ? FSW_E_INVALID_NAME : FSW_OK;
+}
+
+HResult fsw_openDir(fsw_dir** record, const char* path)
+{
+  if (!record || !path)
+    return FSW_E_BAD_ARGUMENT;
+  *record = nullptr;
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  DIR* dir = ::opendir(path);
+  if (!dir)
+    return fswLastError();
+  fsw_dir* made = new (std::nothrow) fsw_dir;
+  if (!made) {
+    ::closedir(dir);
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  made->tag = kFswDirTag;
+  made->dir = dir;
+  fswAdvance(made);
+  *record = made;
+  return FSW_OK;
+}
+
+HResult fsw_getDirEntryNameSize(fsw_dir* record, int* size)
+{
+  if (!fswValidRecord(record))
+    return FSW_E_INVALID_HANDLE;
+  if (!size)
+    return FSW_E_BAD_ARGUMENT;
+  if (!record->hasCurrent)
+    return FSW_E_NOT_FOUND;
+  *size = static_cast<int>(std::strlen(record->current) + 1);
+  return FSW_OK;
+}
+
+HResult fsw_readDir(fsw_dir* record, char* buffer, std::uint32_t size)
+{
+  if (!fswValidRecord(record))
+    return FSW_E_INVALID_HANDLE;
+  if (!buffer || size == 0)
+    return FSW_E_BAD_ARGUMENT;
+  if (!record->hasCurrent)
+    return FSW_E_NOT_FOUND;
+  const std::size_t n = std::strlen(record->current);
+  HResult r = FSW_OK;
+  if (n + 1 > size) {
+    buffer[0] = '\0';
+    r = FSW_E_NAME_TOO_LONG;
+  } else {
+    std::memcpy(buffer, record->current, n + 1);
+  }
+  fswAdvance(record);
+  return r;
+}
+
+HResult fsw_closeDir(fsw_dir* record)
+{
+  if (!fswValidRecord(record))
+    return FSW_E_INVALID_HANDLE;
+  record->tag = 0;
+  const HResult r = ::closedir(record->dir) == 0 ? FSW_OK : fswLastError();
+  delete record;
+  return r;
+}

@@ -1,0 +1,701 @@
+#include "fsw.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FswTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+  std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+  static void writeFile(const std::string& file, const std::string& contents)
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << contents;
+    ASSERT_TRUE(out.good()) << file;
+  }
+
+  static std::string readFile(const std::string& file)
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static bool exists(const std::string& file)
+  {
+    struct stat st;
+    return ::lstat(file.c_str(), &st) == 0;
+  }
+
+  static bool isDirectory(const std::string& file)
+  {
+    struct stat st;
+    return ::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  static std::multiset<std::string> list(const std::string& folder)
+  {
+    std::multiset<std::string> names;
+    fsw_dir* record = nullptr;
+    if (fsw_openDir(&record, folder.c_str()) != FSW_OK)
+      return names;
+    char name[300];
+    while (fsw_readDir(record, name, sizeof name) == FSW_OK)
+      names.insert(name);
+    EXPECT_EQ(fsw_closeDir(record), FSW_OK);
+    return names;
+  }
+
+  QTemporaryDir m_dir;
+};
+
+// --- Files ------------------------------------------------------------------
+
+TEST_F(FswTest, WriteReadSeekTell)
+{
+  const std::string file = path("data.bin");
+  fsw_handle h = 1234;
+  ASSERT_EQ(fsw_open(&h, file.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+  ASSERT_NE(h, FSW_NO_FILE);
+  std::uint32_t count = 0;
+  ASSERT_EQ(fsw_write("hello world", &count, 11, &h), FSW_OK);
+  EXPECT_EQ(count, 11u);
+  ASSERT_EQ(fsw_close(&h), FSW_OK);
+
+  std::uint32_t size = 0;
+  ASSERT_EQ(fsw_getFileSize(&size, file.c_str()), FSW_OK);
+  EXPECT_EQ(size, 11u);
+
+  ASSERT_EQ(fsw_open(&h, file.c_str(), FSW_OPEN_READ), FSW_OK);
+  char buffer[32] = {};
+  ASSERT_EQ(fsw_read(buffer, &count, 5, &h), FSW_OK);
+  EXPECT_EQ(std::string(buffer, count), "hello");
+  std::uint32_t at = 0;
+  ASSERT_EQ(fsw_tell(&at, &h), FSW_OK);
+  EXPECT_EQ(at, 5u);
+  ASSERT_EQ(fsw_seek(-5, FSW_SEEK_END, &h), FSW_OK);
+  ASSERT_EQ(fsw_read(buffer, &count, sizeof buffer, &h), FSW_OK);
+  EXPECT_EQ(std::string(buffer, count), "world");
+  // At the end: 1 with a count of 0.
+  EXPECT_EQ(fsw_read(buffer, &count, sizeof buffer, &h), FSW_END_OF_FILE);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(fsw_seek(0, 3, &h), FSW_E_BAD_ARGUMENT);
+  ASSERT_EQ(fsw_seek(6, FSW_SEEK_BEGIN, &h), FSW_OK);
+  ASSERT_EQ(fsw_seek(1, FSW_SEEK_CURRENT, &h), FSW_OK);
+  ASSERT_EQ(fsw_tell(&at, &h), FSW_OK);
+  EXPECT_EQ(at, 7u);
+  ASSERT_EQ(fsw_close(&h), FSW_OK);
+
+  // Open always keeps the contents, create always truncates.
+  ASSERT_EQ(fsw_open(&h, file.c_str(), FSW_OPEN_WRITE | FSW_OPEN_ALWAYS), FSW_OK);
+  ASSERT_EQ(fsw_write("J", &count, 1, &h), FSW_OK);
+  ASSERT_EQ(fsw_close(&h), FSW_OK);
+  EXPECT_EQ(readFile(file), "Jello world");
+  ASSERT_EQ(fsw_open(&h, file.c_str(), FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+  ASSERT_EQ(fsw_close(&h), FSW_OK);
+  EXPECT_EQ(readFile(file), "");
+}
+
+TEST_F(FswTest, OpenRefusesBadRequests)
+{
+  writeFile(path("present"), "x");
+  ASSERT_EQ(fsw_makeDir(path("folder").c_str()), FSW_OK);
+  struct Row
+  {
+    const char* name;
+    std::string file;
+    int flags;
+    HResult result;
+  };
+  const Row rows[] = {
+      {"flags 0", path("present"), 0, FSW_E_BAD_ARGUMENT},
+      {"write without disposition", path("present"), FSW_OPEN_WRITE, FSW_E_BAD_ARGUMENT},
+      {"no access bit", path("present"), FSW_OPEN_EXISTING, FSW_E_BAD_ARGUMENT},
+      {"unknown flag bit", path("present"), FSW_OPEN_READ | 0x80, FSW_E_BAD_ARGUMENT},
+      {"read of a missing file", path("missing"), FSW_OPEN_READ, FSW_E_NOT_FOUND},
+      // A read-only open never creates.
+      {"read with create", path("missing"), FSW_OPEN_READ | FSW_CREATE_ALWAYS, FSW_E_NOT_FOUND},
+      {"existing only", path("missing"), FSW_OPEN_WRITE | FSW_OPEN_EXISTING, FSW_E_NOT_FOUND},
+      {"missing folder", path("nowhere/file"), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS, FSW_E_NOT_FOUND},
+      {"a directory", path("folder"), FSW_OPEN_READ, FSW_E_ACCESS_DENIED},
+      {"a directory for writing", path("folder"), FSW_OPEN_WRITE | FSW_OPEN_ALWAYS, FSW_E_ACCESS_DENIED},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fsw_handle h = 77;
+    EXPECT_EQ(fsw_open(&h, row.file.c_str(), row.flags), row.result);
+    EXPECT_EQ(h, FSW_NO_FILE);
+  }
+  EXPECT_FALSE(exists(path("missing")));
+  fsw_handle h = 77;
+  EXPECT_EQ(fsw_open(&h, nullptr, FSW_OPEN_READ), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(h, FSW_NO_FILE);
+  EXPECT_EQ(fsw_open(nullptr, path("present").c_str(), FSW_OPEN_READ), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, HandleFunctionsRefuseBadArguments)
+{
+  fsw_handle none = FSW_NO_FILE;
+  fsw_handle bogus = 1 << 20;  // no such descriptor
+  char buffer[4];
+  std::uint32_t count = 9;
+  std::uint32_t position = 0;
+  EXPECT_EQ(fsw_close(nullptr), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_close(&none), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_close(&bogus), FSW_E_INVALID_HANDLE);
+  EXPECT_EQ(fsw_read(buffer, &count, 4, &none), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_read(nullptr, &count, 4, &bogus), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_read(buffer, nullptr, 4, &bogus), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_read(buffer, &count, 4, &bogus), FSW_E_INVALID_HANDLE);
+  EXPECT_EQ(fsw_write(buffer, &count, 4, nullptr), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_seek(0, FSW_SEEK_BEGIN, &none), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_tell(&position, &none), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_tell(nullptr, &bogus), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_getFileSize(nullptr, path("x").c_str()), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, SizesAndPositionsBeyond32Bits)
+{
+  const std::string file = path("sparse");
+  const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  const bool grown = ::ftruncate(fd, off_t(5) << 30) == 0;  // 5 GiB, sparse
+  ::close(fd);
+  if (!grown)
+    GTEST_SKIP() << "the temporary folder cannot hold a 5 GiB sparse file";
+  std::uint32_t size = 0;
+  EXPECT_EQ(fsw_getFileSize(&size, file.c_str()), FSW_E_BEYOND_32_BITS);
+  fsw_handle h = FSW_NO_FILE;
+  ASSERT_EQ(fsw_open(&h, file.c_str(), FSW_OPEN_READ), FSW_OK);
+  ASSERT_EQ(fsw_seek(0, FSW_SEEK_END, &h), FSW_OK);
+  std::uint32_t at = 0;
+  EXPECT_EQ(fsw_tell(&at, &h), FSW_E_BEYOND_32_BITS);
+  EXPECT_EQ(fsw_close(&h), FSW_OK);
+}
+
+TEST_F(FswTest, MissingPathsAnswerNotFound)
+{
+  const std::string missing = path("missing");
+  const std::string deep = path("missing/inner");
+  const std::string target = path("target");
+  std::uint32_t size = 0;
+  int attributes = 0;
+  fsw_dateTime t{};
+  fsw_dir* record = nullptr;
+  const std::vector<std::pair<const char*, std::function<HResult()>>> calls = {
+      {"getFileSize", [&] { return fsw_getFileSize(&size, missing.c_str()); }},
+      {"deleteFile", [&] { return fsw_deleteFile(missing.c_str()); }},
+      {"getAttributes", [&] { return fsw_getAttributes(&attributes, missing.c_str()); }},
+      {"setAttributes", [&] { return fsw_setAttributes(FSW_ATTR_READONLY, missing.c_str()); }},
+      {"copyFile", [&] { return fsw_copyFile(missing.c_str(), target.c_str()); }},
+      {"move", [&] { return fsw_move(missing.c_str(), target.c_str()); }},
+      {"removeEmptyDir", [&] { return fsw_removeEmptyDir(missing.c_str()); }},
+      {"removeDir", [&] { return fsw_removeDir(missing.c_str(), true); }},
+      {"openDir", [&] { return fsw_openDir(&record, missing.c_str()); }},
+      {"makeDir under a missing folder", [&] { return fsw_makeDir(deep.c_str()); }},
+      {"getFileTimes", [&] { return fsw_getFileTimes(nullptr, nullptr, &t, missing.c_str()); }},
+      {"copyDir", [&] { return fsw_copyDir(missing.c_str(), target.c_str()); }},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.first);
+    EXPECT_EQ(call.second(), FSW_E_NOT_FOUND);
+  }
+  EXPECT_EQ(record, nullptr);
+}
+
+TEST(FswErrors, MapsErrorNumbers)
+{
+  const std::pair<int, HResult> rows[] = {
+      {0, FSW_OK},
+      {ENOENT, FSW_E_NOT_FOUND},
+      {ENOTDIR, FSW_E_NOT_FOUND},
+      {EEXIST, FSW_E_EXISTS},
+      {EBADF, FSW_E_INVALID_HANDLE},
+      {EILSEQ, FSW_E_INVALID_NAME},
+      {EACCES, FSW_E_ACCESS_DENIED},
+      {EPERM, FSW_E_ACCESS_DENIED},
+      {EROFS, FSW_E_ACCESS_DENIED},
+      {EBUSY, FSW_E_BUSY},
+      {ENAMETOOLONG, FSW_E_NAME_TOO_LONG},
+      {EMFILE, FSW_E_TOO_MANY_OPEN_FILES},
+      {EFBIG, FSW_E_BEYOND_32_BITS},
+      {ENOSPC, FSW_E_DISK_FULL},
+      {ENOMEM, FSW_E_OUT_OF_MEMORY},
+      {ENOTEMPTY, FSW_E_FAILURE},
+      {EPIPE, FSW_E_FAILURE},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    EXPECT_EQ(fsw_mapError(row.first), row.second);
+  }
+}
+
+// --- Names ------------------------------------------------------------------
+
+TEST_F(FswTest, InvalidUtf8PathsAreRefusedEverywhere)
+{
+  const char* badSequences[] = {
+      "\xFF",              // never valid
+      "\xC3",              // cut short
+      "\xC0\xAF",          // overlong "/"
+      "\xED\xA0\x80",      // surrogate
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+  };
+  writeFile(path("good"), "g");
+  const std::string good = path("good");
+  for (const char* bad : badSequences) {
+    const std::string name = path(std::string("bad") + bad);
+    SCOPED_TRACE(name);
+    const char* p = name.c_str();
+    fsw_handle h = 5;
+    std::uint32_t size = 0;
+    int attributes = 0;
+    fsw_dateTime t{};
+    fsw_dir* record = nullptr;
+    EXPECT_EQ(fsw_checkPath(p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_open(&h, p, FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_E_INVALID_NAME);
+    EXPECT_EQ(h, FSW_NO_FILE);
+    EXPECT_EQ(fsw_getFileSize(&size, p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_copyFile(good.c_str(), p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_move(good.c_str(), p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_deleteFile(p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_getAttributes(&attributes, p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_setAttributes(FSW_ATTR_NORMAL, p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_getFileTimes(&t, nullptr, nullptr, p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_makeDir(p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_makeDirTree(p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_removeEmptyDir(p), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_removeDir(p, true), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_copyDir(p, path("out").c_str()), FSW_E_INVALID_NAME);
+    EXPECT_EQ(fsw_openDir(&record, p), FSW_E_INVALID_NAME);
+  }
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "good"}));
+}
+
+TEST_F(FswTest, Utf8NamesRoundTrip)
+{
+  const std::string name = "Szene \xC3\xA4\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x8E\x9B.qzs";  // "ä日本" and an emoji
+  const std::string folder = "Ordner \xC3\xB6";
+  ASSERT_EQ(fsw_makeDir(path(folder).c_str()), FSW_OK);
+  fsw_handle h = FSW_NO_FILE;
+  const std::string file = path(folder + "/" + name);
+  ASSERT_EQ(fsw_open(&h, file.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+  std::uint32_t count = 0;
+  ASSERT_EQ(fsw_write("abc", &count, 3, &h), FSW_OK);
+  ASSERT_EQ(fsw_close(&h), FSW_OK);
+
+  EXPECT_EQ(list(path(folder)), (std::multiset<std::string>{".", "..", name}));
+  fsw_dir* record = nullptr;
+  ASSERT_EQ(fsw_openDir(&record, path(folder).c_str()), FSW_OK);
+  char skip[8];
+  ASSERT_EQ(fsw_readDir(record, skip, sizeof skip), FSW_OK);
+  ASSERT_EQ(fsw_readDir(record, skip, sizeof skip), FSW_OK);
+  int size = 0;
+  ASSERT_EQ(fsw_getDirEntryNameSize(record, &size), FSW_OK);
+  EXPECT_EQ(size, static_cast<int>(name.size() + 1));  // bytes of UTF-8 with the NUL
+  ASSERT_EQ(fsw_closeDir(record), FSW_OK);
+
+  const std::string copy = path(folder + "/Kopie \xC3\xBC.qzs");
+  ASSERT_EQ(fsw_copyFile(file.c_str(), copy.c_str()), FSW_OK);
+  ASSERT_EQ(fsw_move(copy.c_str(), path("\xE7\xA7\xBB\xE5\x8B\x95").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("\xE7\xA7\xBB\xE5\x8B\x95")), "abc");
+}
+
+// --- Attributes, deletion, copy and move ------------------------------------
+
+TEST_F(FswTest, Attributes)
+{
+  writeFile(path("plain"), "p");
+  writeFile(path(".hidden"), "h");
+  ASSERT_EQ(fsw_makeDir(path("dir").c_str()), FSW_OK);
+  int attributes = 0;
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("plain").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_NORMAL);
+  ASSERT_EQ(fsw_getAttributes(&attributes, path(".hidden").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_HIDDEN);
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("dir").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_DIRECTORY);
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("dir/").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_DIRECTORY);
+
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY | FSW_ATTR_ARCHIVE, path("plain").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("plain").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_READONLY);
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_NORMAL, path("plain").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("plain").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_NORMAL);
+
+  EXPECT_EQ(fsw_getAttributes(nullptr, path("plain").c_str()), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_getAttributes(&attributes, nullptr), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_setAttributes(FSW_ATTR_NORMAL, nullptr), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, ReadOnlyFilesAreNeitherDeletedNorReplaced)
+{
+  const std::string locked = path("locked");
+  writeFile(locked, "keep");
+  writeFile(path("other"), "new");
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, locked.c_str()), FSW_OK);
+
+  fsw_handle h = FSW_NO_FILE;
+  EXPECT_EQ(fsw_deleteFile(locked.c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_copyFile(path("other").c_str(), locked.c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_move(path("other").c_str(), locked.c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_open(&h, locked.c_str(), FSW_OPEN_WRITE | FSW_OPEN_EXISTING), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(readFile(locked), "keep");
+  EXPECT_EQ(readFile(path("other")), "new");
+  // It can still be read and copied elsewhere; the copy is read-only too.
+  ASSERT_EQ(fsw_open(&h, locked.c_str(), FSW_OPEN_READ), FSW_OK);
+  EXPECT_EQ(fsw_close(&h), FSW_OK);
+  ASSERT_EQ(fsw_copyFile(locked.c_str(), path("copy").c_str()), FSW_OK);
+  int attributes = 0;
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("copy").c_str()), FSW_OK);
+  EXPECT_EQ(attributes, FSW_ATTR_READONLY);
+
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_NORMAL, locked.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_deleteFile(locked.c_str()), FSW_OK);
+  EXPECT_FALSE(exists(locked));
+  // A directory is not a file.
+  ASSERT_EQ(fsw_makeDir(path("dir").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_deleteFile(path("dir").c_str()), FSW_E_ACCESS_DENIED);
+}
+
+TEST_F(FswTest, CopyFileReplacesWithoutWritingThroughLinks)
+{
+  writeFile(path("source"), "fresh contents");
+  writeFile(path("dest"), "old");
+  ASSERT_EQ(fsw_copyFile(path("source").c_str(), path("dest").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("dest")), "fresh contents");
+  EXPECT_EQ(readFile(path("source")), "fresh contents");
+
+  // A link at the destination is replaced by the copy; what it pointed at
+  // stays untouched.
+  writeFile(path("elsewhere"), "do not touch");
+  ASSERT_EQ(::symlink(path("elsewhere").c_str(), path("link").c_str()), 0);
+  ASSERT_EQ(fsw_copyFile(path("source").c_str(), path("link").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("elsewhere")), "do not touch");
+  EXPECT_EQ(readFile(path("link")), "fresh contents");
+
+  // No temporary file is left behind.
+  EXPECT_EQ(list(m_dir.path().toStdString()),
+            (std::multiset<std::string>{".", "..", "source", "dest", "elsewhere", "link"}));
+  ASSERT_EQ(fsw_makeDir(path("dir").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_copyFile(path("dir").c_str(), path("x").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_copyFile(path("source").c_str(), path("dir").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_copyFile(nullptr, path("x").c_str()), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, MoveRenamesAndReplaces)
+{
+  writeFile(path("a"), "A");
+  writeFile(path("b"), "B");
+  ASSERT_EQ(fsw_move(path("a").c_str(), path("b").c_str()), FSW_OK);
+  EXPECT_FALSE(exists(path("a")));
+  EXPECT_EQ(readFile(path("b")), "A");
+
+  ASSERT_EQ(fsw_makeDirTree(path("d1/inner").c_str()), FSW_OK);
+  writeFile(path("d1/inner/f"), "F");
+  ASSERT_EQ(fsw_move(path("d1").c_str(), path("d2").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("d2/inner/f")), "F");
+
+  // An existing directory is never replaced.
+  ASSERT_EQ(fsw_makeDir(path("d3").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_move(path("d2").c_str(), path("d3").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_move(path("b").c_str(), path("d3").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_TRUE(isDirectory(path("d2/inner")));
+  EXPECT_EQ(fsw_move(path("b").c_str(), nullptr), FSW_E_BAD_ARGUMENT);
+}
+
+// --- Directories ---------------------------------------------------------------
+
+TEST_F(FswTest, MakeDirAndTree)
+{
+  EXPECT_EQ(fsw_makeDir("C:"), FSW_OK);
+  EXPECT_FALSE(exists("C:"));
+  EXPECT_EQ(fsw_makeDir(nullptr), FSW_E_BAD_ARGUMENT);
+
+  ASSERT_EQ(fsw_makeDir(path("one").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_makeDir(path("one").c_str()), FSW_E_EXISTS);
+
+  const std::string tree = path("a/b/c/d");
+  ASSERT_EQ(fsw_makeDirTree(tree.c_str()), FSW_OK);
+  EXPECT_TRUE(isDirectory(tree));
+  EXPECT_EQ(fsw_makeDirTree(tree.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_makeDirTree((tree + "/").c_str()), FSW_OK);
+
+  // A file in the way is no directory: the tree is not there, so no success.
+  writeFile(path("file"), "f");
+  EXPECT_EQ(fsw_makeDirTree(path("file").c_str()), FSW_E_INVALID_NAME);
+  EXPECT_EQ(fsw_makeDirTree(path("file/below").c_str()), FSW_E_INVALID_NAME);
+
+  // Longer than 260 characters: refused before anything is made.
+  const std::string longPath = path(std::string(300, 'n'));
+  EXPECT_EQ(fsw_makeDirTree(longPath.c_str()), FSW_E_INVALID_NAME);
+  EXPECT_EQ(fsw_makeDirTree(nullptr), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, EnumerationOfAnEmptyFolder)
+{
+  fsw_dir* record = nullptr;
+  ASSERT_EQ(fsw_openDir(&record, m_dir.path().toStdString().c_str()), FSW_OK);
+  ASSERT_NE(record, nullptr);
+  char name[16];
+  ASSERT_EQ(fsw_readDir(record, name, sizeof name), FSW_OK);
+  EXPECT_STREQ(name, ".");
+  ASSERT_EQ(fsw_readDir(record, name, sizeof name), FSW_OK);
+  EXPECT_STREQ(name, "..");
+  int size = 0;
+  EXPECT_EQ(fsw_getDirEntryNameSize(record, &size), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_readDir(record, name, sizeof name), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_readDir(record, name, sizeof name), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_closeDir(record), FSW_OK);
+
+  EXPECT_EQ(fsw_openDir(nullptr, "/"), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_closeDir(nullptr), FSW_E_INVALID_HANDLE);
+  EXPECT_EQ(fsw_readDir(nullptr, name, sizeof name), FSW_E_INVALID_HANDLE);
+  EXPECT_EQ(fsw_getDirEntryNameSize(nullptr, &size), FSW_E_INVALID_HANDLE);
+}
+
+TEST_F(FswTest, EnumerationWithASmallBuffer)
+{
+  writeFile(path("a-rather-long-name"), "x");
+  writeFile(path("b"), "x");
+  fsw_dir* record = nullptr;
+  ASSERT_EQ(fsw_openDir(&record, m_dir.path().toStdString().c_str()), FSW_OK);
+  std::multiset<std::string> names;
+  int tooLong = 0;
+  for (;;) {
+    char name[4];
+    const HResult r = fsw_readDir(record, name, sizeof name);
+    if (r == FSW_E_NOT_FOUND)
+      break;
+    if (r == FSW_E_NAME_TOO_LONG) {
+      EXPECT_STREQ(name, "");
+      ++tooLong;
+      continue;
+    }
+    ASSERT_EQ(r, FSW_OK);
+    names.insert(name);
+  }
+  EXPECT_EQ(tooLong, 1);
+  EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "b"}));
+  char none[1];
+  EXPECT_EQ(fsw_readDir(record, nullptr, 4), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_readDir(record, none, 0), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_closeDir(record), FSW_OK);
+}
+
+TEST_F(FswTest, CopyDirReproducesTheTreeAndReplacesFiles)
+{
+  ASSERT_EQ(fsw_makeDirTree(path("src/sub/deeper").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_makeDir(path("src/empty").c_str()), FSW_OK);
+  writeFile(path("src/top.txt"), "top");
+  writeFile(path("src/sub/mid.txt"), "mid");
+  writeFile(path("src/sub/deeper/low.bin"), std::string("\0\1\2", 3));
+  ASSERT_EQ(fsw_makeDirTree(path("dst/sub").c_str()), FSW_OK);
+  writeFile(path("dst/sub/mid.txt"), "stale");
+  writeFile(path("dst/keep.txt"), "untouched");
+
+  ASSERT_EQ(fsw_copyDir(path("src").c_str(), path("dst").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("dst/top.txt")), "top");
+  EXPECT_EQ(readFile(path("dst/sub/mid.txt")), "mid");
+  EXPECT_EQ(readFile(path("dst/sub/deeper/low.bin")), std::string("\0\1\2", 3));
+  EXPECT_TRUE(isDirectory(path("dst/empty")));
+  EXPECT_EQ(readFile(path("dst/keep.txt")), "untouched");
+  EXPECT_EQ(list(path("dst")), (std::multiset<std::string>{".", "..", "top.txt", "sub", "empty", "keep.txt"}));
+
+  // A destination that does not exist yet is made, parents included.
+  ASSERT_EQ(fsw_copyDir(path("src").c_str(), path("new/place").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("new/place/sub/deeper/low.bin")), std::string("\0\1\2", 3));
+  EXPECT_EQ(fsw_copyDir(nullptr, path("x").c_str()), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, CopyDirStaysInsideItsDestination)
+{
+  // Names that look like paths on another system are plain names here and
+  // land inside the destination; links at the destination are replaced, not
+  // written through; a tree is never copied into itself.
+  ASSERT_EQ(fsw_makeDir(path("src").c_str()), FSW_OK);
+  writeFile(path("src/..\\escaped"), "in");
+  writeFile(path("src/victim"), "copied");
+  ASSERT_EQ(fsw_makeDir(path("dst").c_str()), FSW_OK);
+  writeFile(path("outside"), "original");
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("dst/victim").c_str()), 0);
+
+  ASSERT_EQ(fsw_copyDir(path("src").c_str(), path("dst").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("outside")), "original");
+  EXPECT_EQ(readFile(path("dst/victim")), "copied");
+  EXPECT_EQ(readFile(path("dst/..\\escaped")), "in");
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "src", "dst", "outside"}));
+
+  EXPECT_EQ(fsw_copyDir(path("src").c_str(), path("src/inner").c_str()), FSW_E_INVALID_NAME);
+  EXPECT_EQ(fsw_copyDir(path("src").c_str(), path("src/../src").c_str()), FSW_E_INVALID_NAME);
+  EXPECT_FALSE(exists(path("src/inner/victim")));
+}
+
+TEST_F(FswTest, RemoveDir)
+{
+  ASSERT_EQ(fsw_makeDirTree(path("tree/a/b").c_str()), FSW_OK);
+  writeFile(path("tree/f1"), "1");
+  writeFile(path("tree/a/b/f2"), "2");
+  EXPECT_NE(fsw_removeDir(path("tree").c_str(), false), FSW_OK);  // not empty
+  EXPECT_TRUE(isDirectory(path("tree")));
+  ASSERT_EQ(fsw_removeDir(path("tree").c_str(), true), FSW_OK);
+  EXPECT_FALSE(exists(path("tree")));
+
+  ASSERT_EQ(fsw_makeDir(path("empty").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_removeDir(path("empty").c_str(), false), FSW_OK);
+  EXPECT_EQ(fsw_removeDir(nullptr, true), FSW_E_BAD_ARGUMENT);
+}
+
+TEST_F(FswTest, RemoveDirKeepsATreeWithAReadOnlyFile)
+{
+  ASSERT_EQ(fsw_makeDirTree(path("tree/sub").c_str()), FSW_OK);
+  writeFile(path("tree/sub/locked"), "L");
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/locked").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_removeDir(path("tree").c_str(), true), FSW_E_INVALID_NAME);
+  EXPECT_TRUE(isDirectory(path("tree/sub")));
+  EXPECT_EQ(readFile(path("tree/sub/locked")), "L");
+}
+
+TEST_F(FswTest, RemoveDirNeverFollowsLinks)
+{
+  ASSERT_EQ(fsw_makeDir(path("outside").c_str()), FSW_OK);
+  writeFile(path("outside/precious"), "P");
+  ASSERT_EQ(fsw_makeDir(path("tree").c_str()), FSW_OK);
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("tree/link").c_str()), 0);
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("toplink").c_str()), 0);
+
+  EXPECT_EQ(fsw_removeDir(path("toplink").c_str(), true), FSW_E_INVALID_NAME);
+  ASSERT_EQ(fsw_removeDir(path("tree").c_str(), true), FSW_OK);
+  EXPECT_FALSE(exists(path("tree")));
+  EXPECT_EQ(readFile(path("outside/precious")), "P");
+}
+
+// --- Times and ids ----------------------------------------------------------------
+
+TEST_F(FswTest, FileTimesAreRecentUtc)
+{
+  writeFile(path("f"), "t");
+  fsw_dateTime creation{}, access{}, write{};
+  ASSERT_EQ(fsw_getFileTimes(&creation, &access, &write, path("f").c_str()), FSW_OK);
+  const time_t now = std::time(nullptr);
+  struct tm utc;
+  ASSERT_NE(::gmtime_r(&now, &utc), nullptr);
+  for (const fsw_dateTime* t : {&creation, &access, &write}) {
+    EXPECT_GE(t->year, 2000);
+    EXPECT_LE(t->year, utc.tm_year + 1900);
+    EXPECT_GE(t->month, 1);
+    EXPECT_LE(t->month, 12);
+    EXPECT_LE(t->second, 59);
+  }
+  // Setting a known modification time reads back exactly.
+  const struct timespec times[2] = {{946782245, 0}, {946782245, 0}};  // 2000-01-02 03:04:05 UTC
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("f").c_str(), times, 0), 0);
+  ASSERT_EQ(fsw_getFileTimes(nullptr, nullptr, &write, path("f").c_str()), FSW_OK);
+  EXPECT_EQ(write.year, 2000);
+  EXPECT_EQ(write.month, 1);
+  EXPECT_EQ(write.day, 2);
+  EXPECT_EQ(write.hour, 3);
+  EXPECT_EQ(write.minute, 4);
+  EXPECT_EQ(write.second, 5);
+  EXPECT_EQ(fsw_getFileTimes(nullptr, nullptr, nullptr, path("f").c_str()), FSW_E_BAD_ARGUMENT);
+}
+
+class ScopedTimeZone
+{
+public:
+  explicit ScopedTimeZone(const char* zone)
+  {
+    const char* old = std::getenv("TZ");
+    m_had = old != nullptr;
+    if (old)
+      m_old = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone()
+  {
+    if (m_had)
+      ::setenv("TZ", m_old.c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+private:
+  bool m_had = false;
+  std::string m_old;
+};
+
+TEST(FswTime, UtcToLocalTime)
+{
+  ScopedTimeZone zone("JST-9");
+  fsw_dateTime t{2024, 2, 29, 20, 30, 15};
+  ASSERT_EQ(fsw_utcToLocalTime(&t, &t), FSW_OK);  // in place
+  EXPECT_EQ(t.year, 2024);
+  EXPECT_EQ(t.month, 3);
+  EXPECT_EQ(t.day, 1);
+  EXPECT_EQ(t.hour, 5);
+  EXPECT_EQ(t.minute, 30);
+  EXPECT_EQ(t.second, 15);
+
+  const fsw_dateTime invalid[] = {
+      {2023, 2, 29, 0, 0, 0}, {2024, 13, 1, 0, 0, 0}, {2024, 0, 1, 0, 0, 0}, {2024, 1, 1, 24, 0, 0}, {1500, 1, 1, 0, 0, 0}};
+  for (const fsw_dateTime& in : invalid) {
+    SCOPED_TRACE(int(in.month));
+    fsw_dateTime out{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(fsw_utcToLocalTime(&out, &in), FSW_E_TIME);
+    EXPECT_EQ(out.year, 2000);
+    EXPECT_EQ(out.month, 1);
+    EXPECT_EQ(out.day, 1);
+    EXPECT_EQ(out.hour + out.minute + out.second, 0);
+  }
+  EXPECT_EQ(fsw_utcToLocalTime(nullptr, &t), FSW_E_TIME);
+  EXPECT_EQ(fsw_utcToLocalTime(&t, nullptr), FSW_E_TIME);
+}
+
+TEST(FswUniqueId, RandomVersion4WithZeroTail)
+{
+  unsigned char first[20];
+  unsigned char second[20];
+  std::memset(first, 0xCC, sizeof first);
+  std::memset(second, 0xCC, sizeof second);
+  ASSERT_EQ(os_generateUniqueId(first, 20), FSW_OK);
+  ASSERT_EQ(os_generateUniqueId(second, 20), FSW_OK);
+  EXPECT_EQ(first[6] >> 4, 4);           // version 4
+  EXPECT_EQ(first[8] & 0xC0, 0x80);      // RFC 4122 variant
+  for (int i = 16; i < 20; ++i)
+    EXPECT_EQ(first[i], 0) << i;
+  EXPECT_NE(std::memcmp(first, second, 16), 0);
+
+  unsigned char shortId[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  ASSERT_EQ(os_generateUniqueId(shortId, 3), FSW_OK);  // the first 3 bytes only
+  EXPECT_EQ(shortId[3], 0xEE);
+  EXPECT_EQ(os_generateUniqueId(nullptr, 16), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(os_generateUniqueId(nullptr, 0), FSW_OK);
+}
+
+}  // namespace

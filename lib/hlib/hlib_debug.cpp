@@ -1,0 +1,102 @@
+#include "hlib_debug.h"
+
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
+#include "hlib_string.h"
+
+#include <cstdarg>
+#include <cstdint>
+
+namespace {
+
+// Between hlib_logLocation and hlib_logPrintf the calling thread holds the
+// console output lock. The remembered location is kept per thread: it then
+// stays right even when the lock wait ran out (the text is still recorded in
+// the data logger, only the console output is dropped) or when a thread calls
+// hlib_logPrintf without hlib_logLocation.
+struct HlibLogState {
+  bool lockHeld = false;
+  bool located = false;
+  char file[256] = {};
+  int line = 0;
+};
+
+thread_local HlibLogState t_hlibLogState;
+
+// Data-logger ring and levels of the log lines and debug breaks.
+constexpr std::int32_t kHlibLogRing = 1;
+constexpr std::int32_t kHlibLevelError = 3;
+constexpr std::int32_t kHlibLevelWarning = 2;
+constexpr std::int32_t kHlibLevelInfo = 1;
+constexpr std::int32_t kHlibLevelDebugBreak = 5;
+
+// The part of a source path after its last '\' (Windows build paths) or '/'
+// (our own): the console shows the base name only.
+const char* hlibBaseName(const char* file) {
+  if (file == nullptr) return "";
+  const char* base = file;
+  for (const char* p = file; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') base = p + 1;
+  }
+  return base;
+}
+
+std::int32_t hlibLogLevel(const char* format) {
+  if (format[0] == '[' && format[1] != '\0' && format[2] == ']') {
+    if (format[1] == 'E') return kHlibLevelError;
+    if (format[1] == 'W') return kHlibLevelWarning;
+  }
+  return kHlibLevelInfo;
+}
+
+}  // namespace
+
+HResult hlib_dbgbrk(const char* file, int line) {
+  const char* text = file != nullptr ? file : "";
+  (void)DBGC::DataLogger::instance().log(kHlibLogRing, kHlibLevelDebugBreak, file, line, "H_DBGBRK %s:[%d]", text,
+                                         line);
+  // A debug break raised inside a log statement (the lock is ours already)
+  // must not wait for the non-recursive console lock.
+  if (t_hlibLogState.lockHeld) {
+    (void)dbgc_printfUnlocked("****** H_DBGBRK %s:[%d]\n", text, line);
+  } else {
+    (void)dbgc_printf("****** H_DBGBRK %s:[%d]\n", text, line);
+  }
+  return H_OK;
+}
+
+HResult hlib_logLocation(const char* file, int line) {
+  HlibLogState& state = t_hlibLogState;
+  (void)hlib_strlcpy(state.file, sizeof(state.file), hlibBaseName(file));
+  state.line = line;
+  state.located = true;
+  if (!state.lockHeld) {
+    state.lockHeld = !hlib_failed(dbgc_lockOutput());
+  }
+  if (state.lockHeld) {
+    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", state.file, line);
+  }
+  return H_OK;
+}
+
+HResult hlib_logPrintf(const char* format, ...) {
+  HlibLogState& state = t_hlibLogState;
+  if (format != nullptr) {
+    char text[DBGC_PRINTF_BUFFER_SIZE];
+    va_list args;
+    va_start(args, format);
+    (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
+    va_end(args);
+    (void)DBGC::DataLogger::instance().log(kHlibLogRing, hlibLogLevel(format), state.located ? state.file : nullptr,
+                                           state.located ? state.line : 0, "%s", text);
+    if (state.lockHeld) {
+      (void)dbgc_printfUnlocked("%s", text);
+    }
+  }
+  state.located = false;
+  if (state.lockHeld) {
+    state.lockHeld = false;
+    (void)dbgc_unlockOutput();
+  }
+  return H_OK;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "hlib_result.h"
+
+// Debug break and the two-step log macro of the whole system.
+//
+// H_DBGBRK() records a data-logger entry (debug ring, level 5) and prints
+// "****** H_DBGBRK <file>:[<line>]" on the debug console; it never stops the
+// program, the caller goes on (usually returning an error code).
+//
+// H_LOG("[E] Class::method - text %s\n", arg) prints one console line
+//   "<file, left in 23 columns>\t[<line, 5 columns>]:\t<text>"
+// and records the text in the data logger with level 3 for "[E]", 2 for
+// "[W]" and 1 otherwise. The format uses the hlib_snprintf vocabulary.
+//
+// Threads: hlib_logLocation takes the console output lock and
+// hlib_logPrintf releases it; the remembered file and line between the two
+// calls are process-wide and belong to the lock holder. The lock is not
+// recursive: nothing between the two calls may log. Always use H_LOG rather
+// than calling the two halves by hand.
+
+// Records and prints the debug break for file and line; answers 0.
+HResult hlib_dbgbrk(const char* file, int line);
+
+// First half of H_LOG: keeps the part of file after its last '\\' or '/',
+// takes the console output lock, prints the location prefix and remembers
+// file and line. Answers 0.
+HResult hlib_logLocation(const char* file, int line);
+
+// Second half of H_LOG: formats with hlib_vsnprintf (at most 399 characters
+// on the console, 255 in the data logger), records and prints the text, then
+// releases the console output lock. Answers 0. A null format logs nothing but
+// still releases the lock.
+HResult hlib_logPrintf(const char* format, ...);
+
+#define H_DBGBRK() hlib_dbgbrk(__FILE__, __LINE__)
+#define H_LOG(...) (hlib_logLocation(__FILE__, __LINE__), hlib_logPrintf(__VA_ARGS__))

@@ -1,0 +1,235 @@
+#include "hlib_debug.h"
+
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
+#include "hlib_string.h"
+#include "hlib_version.h"
+#include "os_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Keeps every console write apart, so the tests see how lines were put together.
+class HlibCapturingChannel : public DBGC::IOutputChannel {
+ public:
+  HResult write(const char* text, std::uint32_t length) override {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_writes.emplace_back(text, length);
+    return 0;
+  }
+  std::vector<std::string> writes() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_writes;
+  }
+  std::string all() {
+    std::string s;
+    for (const std::string& w : writes()) s += w;
+    return s;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_writes;
+};
+
+class HlibDebugTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)os_init();  // may already be up
+    (void)DBGC::DataLogger::instance().initialize(0, 300, 1000);
+    ASSERT_GT(DBGC::DataLogger::instance().getCount(1) + 1, 0u);
+    ASSERT_EQ(dbgc_addOutputChannel(&m_channel), 0u);
+    dbgc_setEnabled(true);
+  }
+  void TearDown() override {
+    dbgc_setEnabled(false);
+    (void)dbgc_removeOutputChannel(&m_channel);
+  }
+
+  // The newest record of the debug ring.
+  DBGC::LogRecord newest() {
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    DBGC::LogRecord record;
+    const std::uint32_t count = logger.getCount(1);
+    EXPECT_GT(count, 0u);
+    if (count > 0) {
+      EXPECT_EQ(logger.getRecord(1, count - 1, record), 0u);
+    }
+    return record;
+  }
+
+  static std::string prefix(const char* file, int line) {
+    char text[64];
+    EXPECT_EQ(hlib_snprintf(text, sizeof(text), nullptr, "%-23s\t[%5d]:\t", file, line), 0u);
+    return text;
+  }
+
+  HlibCapturingChannel m_channel;
+};
+
+TEST_F(HlibDebugTest, LogLineHasBaseNameLineAndMessage) {
+  const int line = __LINE__ + 1;
+  H_LOG("[E] Widget::load - cannot open %s (%d)\n", "a.qzp", -3);
+  EXPECT_EQ(m_channel.all(), prefix("debug_test.cpp", line) + "[E] Widget::load - cannot open a.qzp (-3)\n");
+  EXPECT_EQ(prefix("debug_test.cpp", line), "debug_test.cpp         \t[   " + std::to_string(line) + "]:\t");
+
+  const DBGC::LogRecord record = newest();
+  EXPECT_EQ(record.kind, 1);
+  EXPECT_EQ(record.level, 3);
+  EXPECT_EQ(record.file, "debug_test.cpp");
+  EXPECT_EQ(record.line, line);
+  EXPECT_EQ(record.text, "[E] Widget::load - cannot open a.qzp (-3)\n");
+}
+
+TEST_F(HlibDebugTest, LevelFollowsTheMark) {
+  struct Row {
+    const char* format;
+    std::int32_t level;
+  };
+  const Row rows[] = {
+      {"[E] error\n", 3}, {"[W] warning\n", 2}, {"[i] info\n", 1},
+      {"no mark\n", 1},   {"[X] other\n", 1},   {"[E", 1},
+      {"", 1},            {" [E] not at the start\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    H_LOG(row.format);
+    EXPECT_EQ(newest().level, row.level);
+    EXPECT_EQ(newest().text, row.format);
+  }
+}
+
+TEST_F(HlibDebugTest, LocationKeepsOnlyTheBaseName) {
+  struct Row {
+    const char* file;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {"C:\\work\\lib\\hlib\\fsw_copy.cpp", "fsw_copy.cpp"},
+      {"/work/main/lib/hlib/hlib_heap.cpp", "hlib_heap.cpp"},
+      {"mixed/dir\\name.cpp", "name.cpp"},
+      {"plain.cpp", "plain.cpp"},
+      {"a_file_name_longer_than_23.cpp", "a_file_name_longer_than_23.cpp"},
+      {nullptr, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown);
+    const std::size_t before = m_channel.writes().size();
+    (void)hlib_logLocation(row.file, 42);
+    (void)hlib_logPrintf("text\n");
+    const std::vector<std::string> writes = m_channel.writes();
+    ASSERT_EQ(writes.size(), before + 2);
+    EXPECT_EQ(writes[before], prefix(row.shown, 42));
+    EXPECT_EQ(newest().file, row.shown);
+    EXPECT_EQ(newest().line, 42);
+  }
+}
+
+TEST_F(HlibDebugTest, OverLongMessagesAreCut) {
+  const std::string longText(1000, 'x');
+  H_LOG("[W] %s", longText.c_str());
+  const std::vector<std::string> writes = m_channel.writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1], "[W] " + std::string(395, 'x'));  // console buffer of 400 bytes
+  EXPECT_EQ(newest().text.size(), 255u);
+  EXPECT_EQ(newest().level, 2);
+}
+
+TEST_F(HlibDebugTest, LockIsReleasedAfterEveryStatement) {
+  H_LOG("[i] one\n");
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+  // A null format records nothing but still ends the statement.
+  const std::uint32_t total = DBGC::DataLogger::instance().getTotalCount(1);
+  H_LOG(nullptr);
+  EXPECT_EQ(DBGC::DataLogger::instance().getTotalCount(1), total);
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+}
+
+int hlibFunctionWithBreak(int* reached) {
+  H_DBGBRK();
+  *reached = 1;
+  return 7;
+}
+
+TEST_F(HlibDebugTest, DebugBreakRecordsPrintsAndReturns) {
+  int reached = 0;
+  EXPECT_EQ(hlibFunctionWithBreak(&reached), 7);
+  EXPECT_EQ(reached, 1);
+  const DBGC::LogRecord record = newest();
+  EXPECT_EQ(record.kind, 1);
+  EXPECT_EQ(record.level, 5);
+  EXPECT_EQ(record.file, __FILE__);
+  EXPECT_EQ(record.text, std::string("H_DBGBRK ") + __FILE__ + ":[" + std::to_string(record.line) + "]");
+  EXPECT_EQ(m_channel.all(), std::string("****** H_DBGBRK ") + __FILE__ + ":[" + std::to_string(record.line) + "]\n");
+
+  EXPECT_EQ(hlib_dbgbrk(nullptr, 3), 0u);
+  EXPECT_EQ(newest().text, "H_DBGBRK :[3]");
+}
+
+TEST_F(HlibDebugTest, MakeVersionWithNullOutReportsADebugBreak) {
+  const std::uint32_t total = DBGC::DataLogger::instance().getTotalCount(1);
+  EXPECT_EQ(hlib_makeVersion(nullptr, 1, 1, 0, 0, 'a'), 0x80000000u);
+  EXPECT_EQ(DBGC::DataLogger::instance().getTotalCount(1), total + 1);
+  EXPECT_EQ(newest().level, 5);
+}
+
+// A debug break raised inside a log statement, while the console lock is
+// held, must not wait for that non-recursive lock.
+TEST_F(HlibDebugTest, DebugBreakInsideALogStatementDoesNotDeadlock) {
+  (void)hlib_logLocation("inner.cpp", 1);
+  EXPECT_EQ(hlib_dbgbrk("inner.cpp", 2), 0u);
+  (void)hlib_logPrintf("[i] after\n");
+  const std::vector<std::string> writes = m_channel.writes();
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[1], "****** H_DBGBRK inner.cpp:[2]\n");
+  EXPECT_EQ(writes[2], "[i] after\n");
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+}
+
+// Threads logging at once: each prefix is directly followed by its own message
+// and every record names its own line.
+TEST_F(HlibDebugTest, ConcurrentLogLinesStayWhole) {
+  constexpr int kThreads = 4;
+  constexpr int kLines = 100;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        (void)hlib_logLocation("thread.cpp", 1000 + t);
+        (void)hlib_logPrintf("[i] thread %d line %d\n", t, i);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+
+  const std::vector<std::string> writes = m_channel.writes();
+  ASSERT_EQ(writes.size(), static_cast<std::size_t>(2 * kThreads * kLines));
+  for (std::size_t i = 0; i < writes.size(); i += 2) {
+    const std::string& head = writes[i];
+    ASSERT_EQ(head.rfind("thread.cpp", 0), 0u) << head;
+    const int t = std::stoi(head.substr(head.find('[') + 1)) - 1000;
+    ASSERT_EQ(writes[i + 1].rfind("[i] thread " + std::to_string(t) + " line ", 0), 0u)
+        << head << " followed by " << writes[i + 1];
+  }
+  DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+  const std::uint32_t count = logger.getCount(1);
+  ASSERT_GE(count, static_cast<std::uint32_t>(kThreads * kLines));
+  for (std::uint32_t k = count - kThreads * kLines; k < count; ++k) {
+    DBGC::LogRecord record;
+    ASSERT_EQ(logger.getRecord(1, k, record), 0u);
+    const int t = record.line - 1000;
+    EXPECT_EQ(record.text.rfind("[i] thread " + std::to_string(t) + " line ", 0), 0u) << record.text;
+  }
+}
+
+}  // namespace
