@@ -1,0 +1,457 @@
+#include "vsock.h"
+
+#include "socket_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+using sockettest::Event;
+using sockettest::EventLog;
+using sockettest::loopback;
+using sockettest::openSocket;
+using sockettest::SocketCloser;
+
+namespace {
+
+class VSockServiceTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    ASSERT_EQ(vsock_getState(), VSOCK_STATE_RUNNING);
+    EventLog::instance().clear();
+  }
+};
+
+// A listener on 127.0.0.1 with a free port, a connected client and the
+// accepted connection.
+struct TcpPair {
+  int listener = -1;
+  int client = -1;
+  int accepted = -1;
+  std::uint16_t port = 0;
+  VSockSocketAddress peer;
+};
+
+void openTcpPair(SocketCloser* closer, TcpPair* pair)
+{
+  pair->listener = closer->keep(openSocket(VSOCK_KIND_TCP_LISTENER, loopback(0)));
+  ASSERT_GE(pair->listener, 0);
+  VSockSocketAddress local;
+  ASSERT_EQ(vsock_getLocalAddress(pair->listener, &local), VSOCK_OK);
+  pair->port = local.port;
+  ASSERT_NE(pair->port, 0);
+
+  ASSERT_EQ(vsock_accept(pair->listener, &pair->peer, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  pair->client = closer->keep(openSocket(VSOCK_KIND_TCP_CLIENT, loopback(0)));
+  ASSERT_GE(pair->client, 0);
+  const VSockSocketAddress remote = loopback(pair->port);
+  const VSockResult connected = vsock_connect(pair->client, &remote, VSOCK_WAIT_FOREVER);
+  ASSERT_TRUE(connected == VSOCK_OK || connected == VSOCK_E_PENDING) << std::hex << connected;
+  Event e{};
+  if (connected == VSOCK_E_PENDING) {
+    ASSERT_TRUE(EventLog::instance().waitFor(pair->client, VSOCK_EVENT_CONNECT, &e));
+    ASSERT_EQ(e.value, VSOCK_OK);
+  }
+  ASSERT_TRUE(EventLog::instance().waitFor(pair->listener, VSOCK_EVENT_ACCEPT, &e));
+  ASSERT_GE(e.value, 0);
+  pair->accepted = closer->keep(e.value);
+}
+
+TEST_F(VSockServiceTest, OpenRefusesBadArguments)
+{
+  VSockCreateRequest request;
+  request.kind = VSOCK_KIND_UDP;
+  request.local = loopback(0);
+  VSockOptions options = sockettest::logOptions();
+
+  struct Row {
+    const char* name;
+    VSockCreateRequest request;
+    VSockOptions options;
+  };
+  std::vector<Row> rows;
+  rows.push_back({"no callback flag", request, options});
+  rows.back().options.flags = 0;
+  rows.push_back({"no callback", request, options});
+  rows.back().options.callback = nullptr;
+  rows.push_back({"unknown kind", request, options});
+  rows.back().request.kind = 3;
+  rows.push_back({"unknown family", request, options});
+  rows.back().request.local.ip.family = 5;
+  rows.push_back({"UDP over IPv6", request, options});
+  rows.back().request.local.ip.family = 6;
+  rows.push_back({"listener over IPv6", request, options});
+  rows.back().request.kind = VSOCK_KIND_TCP_LISTENER;
+  rows.back().request.local.ip.family = 6;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(vsock_open(&row.request, &row.options), VSOCK_E_PARAM);
+  }
+  EXPECT_EQ(vsock_open(nullptr, &options), VSOCK_E_PARAM);
+  EXPECT_EQ(vsock_open(&request, nullptr), VSOCK_E_PARAM);
+  EXPECT_EQ(vsock_isOpen(64), VSOCK_E_PARAM);
+  EXPECT_EQ(vsock_isOpen(-1), VSOCK_E_PARAM);
+  EXPECT_EQ(vsock_close(70), VSOCK_E_PARAM);
+}
+
+TEST_F(VSockServiceTest, TcpExchangeThroughCallbacks)
+{
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  EXPECT_EQ(pair.peer.ip.family, 4);
+  EXPECT_EQ(pair.peer.ip.address[0], 127);
+  EXPECT_NE(pair.peer.port, 0);
+
+  std::vector<unsigned char> out(100);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<unsigned char>(i * 7);
+  }
+  std::vector<unsigned char> in(200);
+  ASSERT_EQ(vsock_receive(pair.accepted, in.data(), static_cast<std::uint32_t>(in.size()), VSOCK_WAIT_FOREVER),
+            VSOCK_E_PENDING);
+  ASSERT_EQ(vsock_send(pair.client, out.data(), 100, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.client, VSOCK_EVENT_SEND, &e));
+  EXPECT_EQ(e.value, 100);
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+  ASSERT_EQ(e.value, 100);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
+
+  // The peer closes: a pending receive completes with 0.
+  ASSERT_EQ(vsock_receive(pair.accepted, in.data(), static_cast<std::uint32_t>(in.size()), VSOCK_WAIT_FOREVER),
+            VSOCK_E_PENDING);
+  ASSERT_EQ(vsock_close(pair.client), VSOCK_OK);
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+  EXPECT_EQ(e.value, 0);
+  EXPECT_EQ(vsock_isOpen(pair.client), VSOCK_E_CLOSED);
+}
+
+TEST_F(VSockServiceTest, CloseCompletesPendingOperationsInsideTheCall)
+{
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  unsigned char buffer[16];
+  ASSERT_EQ(vsock_receive(pair.client, buffer, sizeof(buffer), VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_EQ(vsock_close(pair.client), VSOCK_OK);
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().take(pair.client, VSOCK_EVENT_RECEIVE, &e));  // no waiting
+  EXPECT_EQ(e.value, VSOCK_E_CLOSED);
+
+  // A listener with an open accepted connection is not closed.
+  EXPECT_EQ(vsock_close(pair.listener), VSOCK_E_OBJ);
+  EXPECT_EQ(vsock_isOpen(pair.listener), VSOCK_OK);
+  ASSERT_EQ(vsock_close(pair.accepted), VSOCK_OK);
+  EXPECT_EQ(vsock_close(pair.listener), VSOCK_OK);
+}
+
+TEST_F(VSockServiceTest, SendThatWouldBlockCompletesWhenTheSocketDrains)
+{
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  // Far more than the socket buffers hold: the rest goes out from the worker.
+  const std::uint32_t total = 16u * 1024u * 1024u;
+  std::vector<unsigned char> out(total);
+  for (std::uint32_t i = 0; i < total; ++i) {
+    out[i] = static_cast<unsigned char>(i % 251);
+  }
+  ASSERT_EQ(vsock_send(pair.client, out.data(), total, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  // A second send while one is pending is not started.
+  unsigned char other[4] = {};
+  EXPECT_EQ(vsock_send(pair.client, other, sizeof(other), VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+
+  std::vector<unsigned char> in(total);
+  std::uint32_t received = 0;
+  Event e{};
+  while (received < total) {
+    ASSERT_EQ(vsock_receive(pair.accepted, in.data() + received, total - received, VSOCK_WAIT_FOREVER),
+              VSOCK_E_PENDING);
+    ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+    ASSERT_GT(e.value, 0);
+    received += static_cast<std::uint32_t>(e.value);
+  }
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.client, VSOCK_EVENT_SEND, &e));
+  EXPECT_EQ(e.value, static_cast<int>(total));
+  EXPECT_TRUE(out == in);
+}
+
+TEST_F(VSockServiceTest, ConnectToAClosedPortFails)
+{
+  SocketCloser closer;
+  const int client = closer.keep(openSocket(VSOCK_KIND_TCP_CLIENT, loopback(0)));
+  ASSERT_GE(client, 0);
+  const VSockSocketAddress remote = loopback(sockettest::freeUdpPort());  // no TCP listener there
+  const VSockResult r = vsock_connect(client, &remote, VSOCK_WAIT_FOREVER);
+  if (r == VSOCK_E_PENDING) {
+    Event e{};
+    ASSERT_TRUE(EventLog::instance().waitFor(client, VSOCK_EVENT_CONNECT, &e));
+    EXPECT_EQ(e.value, VSOCK_E_OBJ);
+  } else {
+    EXPECT_EQ(r, VSOCK_E_OBJ);
+  }
+}
+
+TEST_F(VSockServiceTest, AcceptTimeLimitIsLookedAtOnRepeat)
+{
+  SocketCloser closer;
+  const int listener = closer.keep(openSocket(VSOCK_KIND_TCP_LISTENER, loopback(0)));
+  ASSERT_GE(listener, 0);
+  VSockSocketAddress peer;
+  ASSERT_EQ(vsock_accept(listener, &peer, VSOCK_NO_WAIT), VSOCK_E_PENDING);
+  VSockSocketAddress otherTag;
+  EXPECT_EQ(vsock_accept(listener, &otherTag, VSOCK_NO_WAIT), VSOCK_E_PENDING);
+  EXPECT_EQ(vsock_accept(listener, &peer, VSOCK_NO_WAIT), VSOCK_E_TIMEOUT);
+  // Given up: a new accept starts.
+  EXPECT_EQ(vsock_accept(listener, &peer, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  EXPECT_EQ(vsock_accept(listener, &peer, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+}
+
+TEST_F(VSockServiceTest, ListenerBindsItsPortExclusively)
+{
+  SocketCloser closer;
+  const int listener = closer.keep(openSocket(VSOCK_KIND_TCP_LISTENER, loopback(0)));
+  ASSERT_GE(listener, 0);
+  VSockSocketAddress local;
+  ASSERT_EQ(vsock_getLocalAddress(listener, &local), VSOCK_OK);
+
+  // Another socket that asks for every kind of sharing still cannot bind.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  const int one = 1;
+  ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)), 0);
+  ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one)), 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(local.port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_NE(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ::close(fd);
+
+  // Nor a second listener of the service.
+  EXPECT_EQ(openSocket(VSOCK_KIND_TCP_LISTENER, local), VSOCK_E_OBJ);
+
+  // And the service does not join a port that another process's socket
+  // offers for sharing.
+  const int foreign = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(foreign, 0);
+  ASSERT_EQ(::setsockopt(foreign, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)), 0);
+  ASSERT_EQ(::setsockopt(foreign, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one)), 0);
+  a.sin_port = 0;
+  ASSERT_EQ(::bind(foreign, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(::listen(foreign, 1), 0);
+  socklen_t length = sizeof(a);
+  ASSERT_EQ(::getsockname(foreign, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  EXPECT_EQ(openSocket(VSOCK_KIND_TCP_LISTENER, loopback(ntohs(a.sin_port))), VSOCK_E_OBJ);
+  ::close(foreign);
+}
+
+TEST_F(VSockServiceTest, UdpDatagramsAreQueuedAndTakenInOrder)
+{
+  SocketCloser closer;
+  const std::uint16_t receiverPort = sockettest::freeUdpPort();
+  const std::uint16_t senderPort = sockettest::freeUdpPort();
+  ASSERT_NE(receiverPort, 0);
+  const int receiver = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(receiverPort)));
+  const int sender = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(senderPort)));
+  ASSERT_GE(receiver, 0);
+  ASSERT_GE(sender, 0);
+
+  unsigned char buffer[4096];
+  EXPECT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), VSOCK_E_NODATA);
+
+  const VSockSocketAddress to = loopback(receiverPort);
+  const unsigned char three[3] = {1, 2, 3};
+  ASSERT_EQ(vsock_sendTo(sender, three, 3, &to, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().waitFor(sender, VSOCK_EVENT_UDP_SEND, &e));
+  EXPECT_EQ(e.value, 3);
+  ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e));
+  EXPECT_EQ(e.value, 3);
+
+  // Larger than the caller's buffer: VSOCK_E_BUFFER, and it stays queued.
+  EXPECT_EQ(vsock_receiveFrom(receiver, buffer, 2, nullptr), VSOCK_E_BUFFER);
+  VSockSocketAddress source;
+  ASSERT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), &source), 3);
+  EXPECT_EQ(std::memcmp(buffer, three, 3), 0);
+  EXPECT_EQ(source.port, senderPort);
+  EXPECT_EQ(source.ip.family, 4);
+  EXPECT_EQ(source.ip.address[0], 127);
+  EXPECT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), VSOCK_E_NODATA);
+
+  // A 1500-byte datagram into a 1000-byte buffer.
+  std::vector<unsigned char> big(1500, 0x5A);
+  ASSERT_EQ(vsock_sendTo(sender, big.data(), 1500, &to, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e));
+  EXPECT_EQ(e.value, 1500);
+  EXPECT_EQ(vsock_receiveFrom(receiver, buffer, 1000, nullptr), VSOCK_E_BUFFER);
+  EXPECT_EQ(vsock_receiveFrom(receiver, buffer, 1500, nullptr), 1500);
+  EXPECT_EQ(buffer[1499], 0x5A);
+
+  // Operations of the wrong kind of socket.
+  EXPECT_EQ(vsock_send(receiver, three, 3, VSOCK_WAIT_FOREVER), VSOCK_E_OBJ);
+  EXPECT_EQ(vsock_accept(receiver, &source, VSOCK_WAIT_FOREVER), VSOCK_E_OBJ);
+}
+
+TEST_F(VSockServiceTest, FullDatagramQueueLosesTheDatagram)
+{
+  SocketCloser closer;
+  const std::uint16_t receiverPort = sockettest::freeUdpPort();
+  const int receiver = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(receiverPort)));
+  const int sender = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(sockettest::freeUdpPort())));
+  ASSERT_GE(receiver, 0);
+  ASSERT_GE(sender, 0);
+  // 2048 bytes take 8 + 512 words: three fit in the 2047 usable words.
+  std::vector<unsigned char> datagram(2048);
+  const VSockSocketAddress to = loopback(receiverPort);
+  Event e{};
+  std::vector<int> values;
+  for (int i = 0; i < 4; ++i) {
+    datagram[0] = static_cast<unsigned char>(i);
+    ASSERT_EQ(vsock_sendTo(sender, datagram.data(), 2048, &to, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+    ASSERT_TRUE(EventLog::instance().waitFor(sender, VSOCK_EVENT_UDP_SEND, &e));
+    ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e));
+    values.push_back(e.value);
+  }
+  EXPECT_EQ(values, (std::vector<int>{2048, 2048, 2048, VSOCK_E_NORESOURCE}));
+  unsigned char buffer[2048];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), 2048);
+    EXPECT_EQ(buffer[0], i);
+  }
+  EXPECT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), VSOCK_E_NODATA);
+}
+
+TEST_F(VSockServiceTest, MulticastJoinAndLeaveOnLoopback)
+{
+  VSockIpAddress group;
+  ASSERT_EQ(vsock_textToAddress(4, "239.255.42.99", &group), VSOCK_OK);
+  // Without any UDP socket: join answers 0, leave VSOCK_E_OBJ.
+  EXPECT_EQ(vsock_joinMulticast(0, &group), VSOCK_OK);
+  EXPECT_EQ(vsock_leaveMulticast(0, &group), VSOCK_E_OBJ);
+
+  SocketCloser closer;
+  const int udp = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(sockettest::freeUdpPort())));
+  ASSERT_GE(udp, 0);
+  const VSockResult joined = vsock_joinMulticast(0, &group);
+  if (joined != VSOCK_OK) {
+    GTEST_SKIP() << "no multicast membership possible on the loopback interface here (answer 0x" << std::hex
+                 << static_cast<std::uint32_t>(joined) << ")";
+  }
+  // The membership exists: a second join is refused, one leave drops it.
+  EXPECT_LT(vsock_joinMulticast(0, &group), 0);
+  EXPECT_EQ(vsock_leaveMulticast(0, &group), VSOCK_OK);
+  EXPECT_LT(vsock_leaveMulticast(0, &group), 0);
+
+  VSockIpAddress v6;
+  ASSERT_EQ(vsock_textToAddress(6, "ff02::1", &v6), VSOCK_OK);
+  EXPECT_EQ(vsock_joinMulticast(0, &v6), VSOCK_E_PARAM);
+  EXPECT_EQ(vsock_joinMulticast(0, nullptr), VSOCK_E_PARAM);
+}
+
+TEST_F(VSockServiceTest, OsSocketsAreLimitedTo32)
+{
+  SocketCloser closer;
+  std::vector<int> ids;
+  for (int i = 0; i < VSOCK_MAX_OS_SOCKETS; ++i) {
+    const int id = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(0)));
+    ASSERT_GE(id, 0) << i;
+    ids.push_back(id);
+  }
+  EXPECT_EQ(openSocket(VSOCK_KIND_UDP, loopback(0)), VSOCK_E_NORESOURCE);
+  EXPECT_EQ(openSocket(VSOCK_KIND_TCP_CLIENT, loopback(0)), VSOCK_E_NORESOURCE);
+  ASSERT_EQ(vsock_close(ids.back()), VSOCK_OK);
+  EXPECT_GE(closer.keep(openSocket(VSOCK_KIND_UDP, loopback(0))), 0);
+}
+
+TEST_F(VSockServiceTest, ConcurrentOpensClaimDistinctRecords)
+{
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 4;  // 32 sockets: every OS slot
+  std::vector<std::vector<int>> opened(kThreads);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) {
+        std::this_thread::yield();
+      }
+      for (int i = 0; i < kPerThread; ++i) {
+        opened[static_cast<std::size_t>(t)].push_back(openSocket(VSOCK_KIND_UDP, loopback(0)));
+      }
+    });
+  }
+  go.store(true);
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  SocketCloser closer;
+  std::set<int> distinct;
+  for (const auto& list : opened) {
+    for (int id : list) {
+      EXPECT_GE(id, 0);
+      closer.keep(id);
+      distinct.insert(id);
+    }
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kPerThread));
+}
+
+// A callback that tries a socket operation of the service.
+std::atomic<int> g_vsockReentrantAnswer{0};
+void vsockTestReentrantCallback(int id, const int event[2])
+{
+  g_vsockReentrantAnswer.store(vsock_isOpen(id));
+  EventLog::callback(id, event);
+}
+
+TEST_F(VSockServiceTest, SocketOperationInsideACallbackIsRefused)
+{
+  VSockCreateRequest request;
+  request.kind = VSOCK_KIND_TCP_LISTENER;
+  request.local = loopback(0);
+  VSockOptions options = sockettest::logOptions();
+  options.callback = &vsockTestReentrantCallback;
+  SocketCloser closer;
+  const int listener = closer.keep(vsock_open(&request, &options));
+  ASSERT_GE(listener, 0);
+  VSockSocketAddress peer;
+  ASSERT_EQ(vsock_accept(listener, &peer, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_EQ(vsock_close(listener), VSOCK_OK);  // completes the accept inside the call
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().take(listener, VSOCK_EVENT_ACCEPT, &e));
+  EXPECT_EQ(e.value, VSOCK_E_CLOSED);
+  EXPECT_EQ(g_vsockReentrantAnswer.load(), VSOCK_E_OBJ);
+}
+
+TEST_F(VSockServiceTest, StoppedServiceRefusesOperationsAndStartsAgain)
+{
+  vsock_cleanup();
+  EXPECT_EQ(vsock_getState(), VSOCK_STATE_STOPPED);
+  EXPECT_EQ(openSocket(VSOCK_KIND_UDP, loopback(0)), VSOCK_E_OBJ);
+  EXPECT_EQ(vsock_isOpen(0), VSOCK_E_OBJ);
+  ASSERT_EQ(vsock_startup(), VSOCK_OK);
+  EXPECT_EQ(vsock_getState(), VSOCK_STATE_RUNNING);
+  EXPECT_EQ(vsock_startup(), VSOCK_OK);
+
+  // The restarted worker serves sockets as before.
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+}
+
+}  // namespace

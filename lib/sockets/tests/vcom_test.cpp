@@ -1,0 +1,411 @@
+#include "vcom_TcpClientSocket.h"
+#include "vcom_TcpServerSocket.h"
+
+#include "socket_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using VCOM::IVCom;
+using VCOM::VComSocketAddress;
+using VCOM::VComTcpClientSocket;
+using VCOM::VComTcpServerSocket;
+
+namespace {
+
+constexpr int kClientOwner = 1;
+constexpr int kServerOwner = 2;
+
+// Wake-up of the test thread; called from the service's worker too.
+class TestWaker : public VCOM::IVComWakeupFunction {
+public:
+  void wakeup(int ownerTaskId, IVCom* socket) override
+  {
+    (void)ownerTaskId;
+    (void)socket;
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_Woken = true;
+    }
+    m_Changed.notify_all();
+  }
+  // Waits a little for a wake-up (the pump loop below re-checks its goal
+  // after every wait, so the length of this wait decides nothing).
+  void waitBriefly()
+  {
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_Woken; });
+    m_Woken = false;
+  }
+
+private:
+  std::mutex m_Lock;
+  std::condition_variable m_Changed;
+  bool m_Woken = false;
+};
+
+// Records the callbacks (test thread only).
+class Recorder : public VCOM::IVComCallback {
+public:
+  struct Call {
+    std::string what;
+    int owner;
+    int child;
+    int value;
+  };
+
+  void onConnected(int ownerId, int childIndex) override { add("connected", ownerId, childIndex, 0); }
+  void onConnectionFailed(int ownerId, int childIndex, int error) override
+  {
+    add("connectionFailed", ownerId, childIndex, error);
+  }
+  void onDisconnected(int ownerId, int childIndex) override { add("disconnected", ownerId, childIndex, 0); }
+  void onAccepted(int ownerId, int zero, int newChildIndex) override
+  {
+    add("accepted", ownerId, zero, newChildIndex);
+  }
+  void onReceived(int ownerId, int childIndex) override { add("received", ownerId, childIndex, 0); }
+  void onSent(int ownerId, int childIndex) override { add("sent", ownerId, childIndex, 0); }
+  void onCommunicationFailed(int ownerId, int childIndex, bool timedOut) override
+  {
+    add("communicationFailed", ownerId, childIndex, timedOut ? 1 : 0);
+  }
+
+  int count(const std::string& what, int owner, int child) const
+  {
+    int n = 0;
+    for (const Call& c : calls) {
+      if (c.what == what && c.owner == owner && c.child == child) {
+        ++n;
+      }
+    }
+    return n;
+  }
+
+  std::vector<Call> calls;
+
+private:
+  void add(const char* what, int owner, int child, int value) { calls.push_back(Call{what, owner, child, value}); }
+};
+
+class VComTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    ASSERT_EQ(m_Loopback.setAddress(4, "127.0.0.1"), 0u);
+  }
+
+  // Lets the sockets process their events until done() holds (bounded).
+  bool pump(std::initializer_list<IVCom*> sockets, const std::function<bool()>& done)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + sockettest::kWaitLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (IVCom* socket : sockets) {
+        (void)socket->processEvents(&m_Recorder);
+      }
+      if (done()) {
+        return true;
+      }
+      m_Waker.waitBriefly();
+    }
+    return false;
+  }
+
+  // Reads everything the socket's receive queue holds.
+  static void drain(IVCom* socket, std::string* out)
+  {
+    char buffer[4096];
+    int n = 0;
+    do {
+      n = 0;
+      (void)socket->receive(buffer, sizeof(buffer), &n);
+      out->append(buffer, static_cast<std::size_t>(n));
+    } while (n > 0);
+  }
+
+  // A listening server with room for `children`, on a free port.
+  void listen(VComTcpServerSocket* server)
+  {
+    ASSERT_EQ(server->initialize(kServerOwner, &m_Waker), 0u);
+    ASSERT_EQ(server->listen(m_Loopback, 0), VCOM::VCOM_STARTED);
+    VComSocketAddress local;
+    ASSERT_EQ(server->getLocalAddress(&local, &m_Port), 0u);
+    ASSERT_NE(m_Port, 0);
+  }
+
+  // Connects client (owner id `owner`) and waits until the server has put it
+  // into child `childIndex`.
+  void connect(VComTcpClientSocket* client, int owner, VComTcpServerSocket* server, int childIndex)
+  {
+    ASSERT_EQ(client->initialize(owner, &m_Waker), 0u);
+    const int acceptedBefore = countAccepted(childIndex);
+    const HResult r = client->connect(VComSocketAddress(), m_Loopback, m_Port);
+    ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+    ASSERT_TRUE(pump({client, server}, [&] {
+      return client->isConnected() && countAccepted(childIndex) > acceptedBefore &&
+             server->getSocket(childIndex) != nullptr && server->getSocket(childIndex)->isConnected();
+    }));
+  }
+
+  int countAccepted(int childIndex) const
+  {
+    int n = 0;
+    for (const auto& c : m_Recorder.calls) {
+      if (c.what == "accepted" && c.owner == kServerOwner && c.value == childIndex) {
+        ++n;
+      }
+    }
+    return n;
+  }
+
+  TestWaker m_Waker;
+  Recorder m_Recorder;
+  VComSocketAddress m_Loopback;
+  unsigned short m_Port = 0;
+};
+
+TEST_F(VComTest, ClientAndServerExchangeDataThroughTheCallbacks)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+
+  EXPECT_EQ(m_Recorder.count("connected", kClientOwner, 0), 1);
+  EXPECT_EQ(m_Recorder.count("connected", kServerOwner, 1), 1);
+  EXPECT_EQ(client.connect(VComSocketAddress(), m_Loopback, m_Port), VCOM::VCOM_ALREADY_CONNECTED);
+  EXPECT_EQ(server.getSocket(0), &server);
+  EXPECT_EQ(server.getSocket(2), nullptr);
+  EXPECT_EQ(server.getConnectionCount(), 1);
+  EXPECT_EQ(server.getMaxConnections(), 1);
+
+  VComSocketAddress peer;
+  unsigned short peerPort = 0;
+  ASSERT_EQ(server.getChildAddress(1, &peer, &peerPort), 0u);
+  char text[64];
+  ASSERT_EQ(peer.toText(nullptr, text, sizeof(text)), 0u);
+  EXPECT_STREQ(text, "127.0.0.1");
+  EXPECT_NE(peerPort, 0);
+  EXPECT_EQ(server.getChildAddress(2, &peer, &peerPort), VCOM::VCOM_E_PARAM);
+
+  IVCom* child = server.getSocket(1);
+  ASSERT_NE(child, nullptr);
+  int count = 0;
+  EXPECT_EQ(client.send("hello", 5, &count), VCOM::VCOM_STARTED);
+  EXPECT_EQ(count, 5);
+  std::string atServer;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    drain(child, &atServer);
+    return atServer.size() >= 5 && m_Recorder.count("sent", kClientOwner, 0) >= 1;
+  }));
+  EXPECT_EQ(atServer, "hello");
+  EXPECT_GE(m_Recorder.count("received", kServerOwner, 1), 1);
+
+  EXPECT_EQ(child->send("world!", 6, &count), VCOM::VCOM_STARTED);
+  std::string atClient;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    drain(&client, &atClient);
+    return atClient.size() >= 6;
+  }));
+  EXPECT_EQ(atClient, "world!");
+
+  // Reading an empty queue answers 0 with nothing read.
+  char buffer[8];
+  EXPECT_EQ(client.receive(buffer, sizeof(buffer), &count), 0u);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(client.receive(nullptr, 8, &count), VCOM::VCOM_E_PARAM);
+  EXPECT_EQ(client.send(nullptr, 8, &count), VCOM::VCOM_E_PARAM);
+  EXPECT_EQ(server.send("x", 1, &count), VCOM::VCOM_E_NOT_SUPPORTED);
+}
+
+TEST_F(VComTest, ServerWithOneChildRejectsASecondConnection)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket first;
+  ASSERT_NO_FATAL_FAILURE(connect(&first, kClientOwner, &server, 1));
+
+  constexpr int kSecondOwner = 7;
+  VComTcpClientSocket second;
+  ASSERT_EQ(second.initialize(kSecondOwner, &m_Waker), 0u);
+  const HResult r = second.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED);
+  // Accepted by the system and closed at once by the server: the second
+  // client sees its connection end.
+  ASSERT_TRUE(pump({&first, &second, &server}, [&] {
+    return m_Recorder.count("disconnected", kSecondOwner, 0) + m_Recorder.count("connectionFailed", kSecondOwner, 0) >
+           0;
+  }));
+  EXPECT_FALSE(second.isConnected());
+  EXPECT_EQ(countAccepted(1), 1);
+  EXPECT_EQ(server.getConnectionCount(), 1);
+
+  // The first connection still works.
+  int count = 0;
+  EXPECT_EQ(first.send("ping", 4, &count), VCOM::VCOM_STARTED);
+  std::string atServer;
+  ASSERT_TRUE(pump({&first, &server}, [&] {
+    drain(server.getSocket(1), &atServer);
+    return atServer.size() >= 4;
+  }));
+  EXPECT_EQ(atServer, "ping");
+
+  // The server kept listening: after the first client leaves, a new client
+  // gets the child.
+  ASSERT_EQ(first.terminate(), 0u);
+  ASSERT_TRUE(pump({&server}, [&] { return m_Recorder.count("disconnected", kServerOwner, 1) == 1; }));
+  EXPECT_EQ(server.getSocket(1), nullptr);
+  VComTcpClientSocket third;
+  ASSERT_NO_FATAL_FAILURE(connect(&third, 9, &server, 1));
+  EXPECT_EQ(countAccepted(1), 2);
+}
+
+TEST_F(VComTest, SendLargerThanTheQueueTakesWhatFits)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+
+  std::string data(20000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>('a' + i % 26);
+  }
+  int count = 0;
+  EXPECT_EQ(client.send(data.data(), 20000, &count), VCOM::VCOM_E_SEND_INCOMPLETE);
+  EXPECT_EQ(count, 15000);
+  // The first 10000 bytes went to the service at once; 5000 wait in the queue.
+  EXPECT_EQ(client.getSendSpace(), 10000);
+
+  std::string atServer;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    drain(server.getSocket(1), &atServer);
+    return atServer.size() >= 15000;
+  }));
+  EXPECT_EQ(atServer, data.substr(0, 15000));
+  ASSERT_TRUE(pump({&client}, [&] { return client.getSendSpace() == 15000; }));
+}
+
+TEST_F(VComTest, FullReceiveQueueKeepsTheDataUntilTheOwnerReads)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+  IVCom* child = server.getSocket(1);
+  ASSERT_NE(child, nullptr);
+
+  // 60000 bytes: far more than the client's queue and buffer hold while the
+  // client does not read.
+  std::string data(60000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>(i * 31 % 251);
+  }
+  std::size_t handed = 0;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    while (handed < data.size()) {
+      int taken = 0;
+      (void)child->send(data.data() + handed, static_cast<int>(data.size() - handed), &taken);
+      if (taken == 0) {
+        break;
+      }
+      handed += static_cast<std::size_t>(taken);
+    }
+    return handed == data.size() && child->getSendSpace() == 15000 && m_Recorder.count("received", kClientOwner, 0) > 0;
+  }));
+
+  std::string atClient;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    drain(&client, &atClient);
+    return atClient.size() >= data.size();
+  }));
+  EXPECT_TRUE(atClient == data);
+}
+
+TEST_F(VComTest, PeerCloseMakesTheClientIdle)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+
+  ASSERT_EQ(server.getSocket(1)->disconnect(), 0u);
+  ASSERT_TRUE(pump({&client, &server}, [&] { return m_Recorder.count("disconnected", kClientOwner, 0) == 1; }));
+  EXPECT_EQ(m_Recorder.count("disconnected", kServerOwner, 1), 1);
+  EXPECT_FALSE(client.isConnected());
+  EXPECT_EQ(client.getStatus(), VCOM::VCOM_STATUS_IDLE);
+  int count = 0;
+  EXPECT_EQ(client.send("x", 1, &count), VCOM::VCOM_E_STATE);
+  EXPECT_EQ(client.processEvents(&m_Recorder), VCOM::VCOM_E_STATE);
+
+  // Idle again: it can connect anew.
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+}
+
+TEST_F(VComTest, ConnectWhileConnectingAndToAClosedPort)
+{
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  const unsigned short closedPort = sockettest::freeUdpPort();
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, closedPort);
+  ASSERT_TRUE(r == VCOM::VCOM_STARTED || hlib_failed(r)) << std::hex << r;
+  if (r == VCOM::VCOM_STARTED) {
+    // Still connecting until the owner has processed the outcome.
+    EXPECT_EQ(client.connect(VComSocketAddress(), m_Loopback, closedPort), VCOM::VCOM_STARTED);
+    ASSERT_TRUE(pump({&client}, [&] { return m_Recorder.count("connectionFailed", kClientOwner, 0) == 1; }));
+    EXPECT_EQ(m_Recorder.calls.back().value, 0);
+  }
+  EXPECT_FALSE(client.isConnected());
+  EXPECT_EQ(client.getStatus(), VCOM::VCOM_STATUS_IDLE);
+}
+
+TEST_F(VComTest, ServerListensOnlyWhenIdleAndOnAFreePort)
+{
+  VComTcpServerSocket server(2);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  EXPECT_EQ(server.listen(m_Loopback, 0), VCOM::VCOM_E_STATE);
+  EXPECT_EQ(server.getMaxConnections(), 2);
+
+  VComTcpServerSocket other(1);
+  ASSERT_EQ(other.initialize(3, &m_Waker), 0u);
+  EXPECT_EQ(other.listen(m_Loopback, m_Port), VCOM::VCOM_E_OBJ);
+  EXPECT_EQ(other.getSocket(1), nullptr);
+}
+
+TEST(VComSocketAddressTest, TextAndBytes)
+{
+  VComSocketAddress address;
+  EXPECT_EQ(address.family(), 0);
+  ASSERT_EQ(address.setAddress(6, "2001:db8::1"), 0u);
+  std::int32_t family = 0;
+  char text[64];
+  ASSERT_EQ(address.toText(&family, text, sizeof(text)), 0u);
+  EXPECT_EQ(family, 6);
+  EXPECT_STREQ(text, "2001:DB8::1");
+  std::uint8_t bytes[16];
+  EXPECT_EQ(address.getBytes(bytes, 4), 0x80000000u);
+  ASSERT_EQ(address.getBytes(bytes, 16), 0u);
+  EXPECT_EQ(bytes[0], 0x20);
+  EXPECT_EQ(bytes[15], 0x01);
+
+  EXPECT_EQ(address.setAddress(4, "1x2.3.4.5"), 0x80000000u);
+  EXPECT_EQ(address.family(), 6);  // unchanged
+  ASSERT_EQ(address.setAddress(4, "192.168.0.128"), 0u);
+  std::uint8_t v4[6] = {9, 9, 9, 9, 9, 9};
+  ASSERT_EQ(address.getBytes(v4, 6), 0u);
+  EXPECT_EQ(v4[0], 192);
+  EXPECT_EQ(v4[3], 128);
+  EXPECT_EQ(v4[4], 0);
+  address.clear();
+  EXPECT_EQ(address.toText(&family, text, sizeof(text)), 0x80000000u);
+}
+
+}  // namespace

@@ -1,0 +1,521 @@
+#include "vcom_AbstractSocket.h"
+
+#include "vcom_SocketMapper.h"
+
+#include "hlib_heap.h"
+#include "os_support.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+
+namespace VCOM {
+
+namespace {
+
+// "SEM_SOCK": guards the pending-event fields of every socket.
+std::mutex& vcomSocketLock()
+{
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+// Marks a receive result that was kept back because the receive queue had no
+// room; the real length is the socket's saved receive length.
+constexpr int kVComReceivePendingMarker = VSOCK_E_PENDING;
+
+}  // namespace
+
+HResult vcom_mapServiceResult(VSockResult result)
+{
+  if (result >= 0 || result == VSOCK_E_NODATA) {
+    return VCOM_OK;
+  }
+  switch (result) {
+  case VSOCK_E_PENDING:
+    return VCOM_STARTED;
+  case VSOCK_E_TIMEOUT:
+    return VCOM_E_TIMEOUT;
+  case VSOCK_E_PARAM:
+    return VCOM_E_PARAM;
+  case VSOCK_E_CLOSED:
+    return VCOM_E_STATE;
+  case VSOCK_E_OBJ:
+    return VCOM_E_OBJ;
+  case VSOCK_E_NORESOURCE:
+    return VCOM_E_NORESOURCE;
+  default:
+    return VCOM_E_SERVICE;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// VComAbstractSocket
+// ---------------------------------------------------------------------------
+VComAbstractSocket::VComAbstractSocket(std::int32_t kind) : m_Kind(kind)
+{
+  (void)vcomSocketLock();
+  std::uint16_t taskId = 0;
+  if (os_getCurrentTaskId(&taskId) == OS_OK) {
+    m_OwnerTaskId = taskId;
+  }
+}
+
+VComAbstractSocket::~VComAbstractSocket() = default;
+
+HResult VComAbstractSocket::initialize(int ownerId, IVComWakeupFunction* wakeup)
+{
+  closeSocket();
+  m_OwnerId = ownerId;
+  m_Wakeup = wakeup;
+  return VCOM_OK;
+}
+
+HResult VComAbstractSocket::terminate()
+{
+  closeSocket();
+  m_OwnerId = 0;
+  m_Wakeup = nullptr;
+  return VCOM_OK;
+}
+
+IVCom* VComAbstractSocket::getSocket(int index)
+{
+  (void)index;
+  return this;
+}
+
+int VComAbstractSocket::getSendSpace() { return 0; }
+
+HResult VComAbstractSocket::disconnect()
+{
+  recordEvents(VCOM_EVENT_DISCONNECTED);
+  return VCOM_OK;
+}
+
+HResult VComAbstractSocket::onConnectResult(int result)
+{
+  (void)result;
+  return VCOM_E_NOT_SUPPORTED;
+}
+
+HResult VComAbstractSocket::onDisconnectRequest(int reason)
+{
+  (void)reason;
+  recordEvents(VCOM_EVENT_DISCONNECTED);
+  return VCOM_OK;
+}
+
+HResult VComAbstractSocket::onAcceptResult(int result, int newSocketId)
+{
+  (void)result;
+  (void)newSocketId;
+  return VCOM_E_NOT_SUPPORTED;
+}
+
+HResult VComAbstractSocket::onReceiveResult(int result)
+{
+  {
+    std::lock_guard<std::mutex> lock(vcomSocketLock());
+    m_ReceiveResult = result;
+    m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+  }
+  if (m_Wakeup != nullptr) {
+    m_Wakeup->wakeup(m_OwnerTaskId, this);
+  }
+  return VCOM_OK;
+}
+
+HResult VComAbstractSocket::onSendResult(int result)
+{
+  {
+    std::lock_guard<std::mutex> lock(vcomSocketLock());
+    m_SendResult = result;
+    m_PendingEvents |= VCOM_EVENT_SEND_DONE;
+  }
+  if (m_Wakeup != nullptr) {
+    m_Wakeup->wakeup(m_OwnerTaskId, this);
+  }
+  return VCOM_OK;
+}
+
+HResult VComAbstractSocket::getPeerAddress(VComSocketAddress* out, unsigned short* port)
+{
+  if (m_Status != VCOM_STATUS_OPEN) {
+    return VCOM_E_STATE;
+  }
+  std::lock_guard<std::mutex> lock(vcomSocketLock());
+  if (out != nullptr) {
+    *out = m_PeerAddress;
+  }
+  if (port != nullptr) {
+    *port = m_PeerPort;
+  }
+  return VCOM_OK;
+}
+
+void VComAbstractSocket::recordEvents(std::uint32_t events)
+{
+  {
+    std::lock_guard<std::mutex> lock(vcomSocketLock());
+    m_PendingEvents |= events;
+  }
+  if (m_Wakeup != nullptr) {
+    m_Wakeup->wakeup(m_OwnerTaskId, this);
+  }
+}
+
+VComAbstractSocket::TakenEvents VComAbstractSocket::takeEvents()
+{
+  TakenEvents taken;
+  std::lock_guard<std::mutex> lock(vcomSocketLock());
+  taken.events = m_PendingEvents;
+  taken.errorWord = m_ErrorWord;
+  taken.acceptedSocketId = m_AcceptedSocketId;
+  taken.acceptedPeer = m_AcceptedPeer;
+  taken.receiveResult = m_ReceiveResult;
+  taken.sendResult = m_SendResult;
+  m_PendingEvents = 0;
+  m_ErrorWord = 0;
+  m_AcceptedSocketId = -1;
+  m_ReceiveResult = 0;
+  m_SendResult = 0;
+  return taken;
+}
+
+HResult VComAbstractSocket::registerInMapper()
+{
+  if (m_MapperIndex >= 0) {
+    return VCOM_OK;
+  }
+  const HResult index = VComSocketMapper::getInstance().add(this);
+  if (hlib_failed(index)) {
+    return VCOM_E_NORESOURCE;
+  }
+  m_MapperIndex = static_cast<int>(index);
+  return VCOM_OK;
+}
+
+void VComAbstractSocket::closeSocket()
+{
+  const int id = m_ServiceSocketId.load();
+  VComSocketMapper& mapper = VComSocketMapper::getInstance();
+  if (id >= 0) {
+    (void)mapper.remove(id);
+    if (vsock_isOpen(id) == VSOCK_OK) {
+      (void)vsock_close(id);
+    }
+    (void)mapper.remove(id);
+  }
+  m_ServiceSocketId.store(-1);
+  m_MapperIndex = -1;
+  resetState();
+  std::lock_guard<std::mutex> lock(vcomSocketLock());
+  m_PendingEvents = 0;
+  m_ErrorWord = 0;
+  m_AcceptedSocketId = -1;
+  m_AcceptedPeer = VSockSocketAddress();
+  m_ReceiveResult = 0;
+  m_SendResult = 0;
+  m_PeerAddress.clear();
+  m_PeerPort = 0;
+}
+
+void VComAbstractSocket::resetState() { m_Status = VCOM_STATUS_IDLE; }
+
+std::mutex& VComAbstractSocket::socketLock() { return vcomSocketLock(); }
+
+void VComAbstractSocket::trace(const char* format, ...)
+{
+  // The trace hook of the socket classes writes nothing.
+  (void)format;
+}
+
+// ---------------------------------------------------------------------------
+// VComAbstractTcpSocket
+// ---------------------------------------------------------------------------
+VComAbstractTcpSocket::VComAbstractTcpSocket(std::int32_t kind) : VComAbstractSocket(kind)
+{
+  m_pReceiveBuff = static_cast<std::uint8_t*>(hlib_malloc(0, "VComAbstractSocket::m_pReceiveBuff", kBufferSize));
+  m_pSendBuff = static_cast<std::uint8_t*>(hlib_malloc(0, "VComAbstractSocket::m_pSendBuff", kBufferSize));
+  (void)m_ReceiveQueue.allocate(0, kQueueSize);
+  (void)m_SendQueue.allocate(0, kQueueSize);
+}
+
+VComAbstractTcpSocket::~VComAbstractTcpSocket()
+{
+  // The service socket is closed here, while the buffers the service may
+  // still write into are alive.
+  closeSocket();
+  if (m_pReceiveBuff != nullptr) {
+    (void)hlib_free(m_pReceiveBuff);
+  }
+  if (m_pSendBuff != nullptr) {
+    (void)hlib_free(m_pSendBuff);
+  }
+}
+
+void VComAbstractTcpSocket::resetState()
+{
+  VComAbstractSocket::resetState();
+  m_ReceiveQueue.reset();
+  m_SendQueue.reset();
+  m_SavedReceiveLength = 0;
+  m_Sending = false;
+  std::lock_guard<std::mutex> lock(vcomSocketLock());
+  m_pUnsent = nullptr;
+  m_UnsentCount = 0;
+}
+
+HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
+{
+  if (count != nullptr) {
+    *count = 0;
+  }
+  if (buffer == nullptr || size <= 0) {
+    return VCOM_E_PARAM;
+  }
+  if (m_Status != VCOM_STATUS_OPEN) {
+    return VCOM_E_STATE;
+  }
+  std::int32_t read = 0;
+  (void)m_ReceiveQueue.read(reinterpret_cast<unsigned char*>(buffer), static_cast<std::uint32_t>(size), &read);
+  if (count != nullptr) {
+    *count = read;
+  }
+  if (read > 0 && m_ReceiveQueue.getFreeCount() > 0) {
+    // The owner is called again and reads until a read gets nothing.
+    recordEvents(VCOM_EVENT_DATA_WAITING);
+    return VCOM_MORE_DATA;
+  }
+  return VCOM_OK;
+}
+
+HResult VComAbstractTcpSocket::send(const char* data, int size, int* count)
+{
+  if (count != nullptr) {
+    *count = 0;
+  }
+  if (data == nullptr || size <= 0) {
+    return VCOM_E_PARAM;
+  }
+  if (m_Status != VCOM_STATUS_OPEN) {
+    return VCOM_E_STATE;
+  }
+  std::uint32_t taken = 0;
+  (void)m_SendQueue.write(reinterpret_cast<const unsigned char*>(data), static_cast<std::uint32_t>(size), &taken);
+  if (count != nullptr) {
+    *count = static_cast<int>(taken);
+  }
+  const HResult flushed = flushSendQueue();
+  return taken < static_cast<std::uint32_t>(size) ? VCOM_E_SEND_INCOMPLETE : flushed;
+}
+
+int VComAbstractTcpSocket::getSendSpace() { return static_cast<int>(m_SendQueue.getFreeCount()); }
+
+HResult VComAbstractTcpSocket::flushSendQueue()
+{
+  if (m_Sending) {
+    return VCOM_OK;
+  }
+  if (m_pSendBuff == nullptr) {
+    return VCOM_E_SERVICE;
+  }
+  while (m_SendQueue.getCount() > 0) {
+    std::int32_t moved = 0;
+    (void)m_SendQueue.read(m_pSendBuff, kBufferSize, &moved);
+    {
+      std::lock_guard<std::mutex> lock(vcomSocketLock());
+      m_pUnsent = m_pSendBuff;
+      m_UnsentCount = static_cast<std::uint32_t>(moved);
+    }
+    VSockResult r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff, static_cast<std::uint32_t>(moved),
+                               VSOCK_WAIT_FOREVER);
+    if (r == VSOCK_OK) {
+      // An earlier failure of this buffer was cleared; send it now.
+      r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff, static_cast<std::uint32_t>(moved), VSOCK_WAIT_FOREVER);
+    }
+    if (r == VSOCK_E_PENDING) {
+      m_Sending = true;
+      return VCOM_STARTED;
+    }
+    {
+      std::lock_guard<std::mutex> lock(vcomSocketLock());
+      m_SendResult = r;
+      m_PendingEvents |= VCOM_EVENT_SEND_DONE;
+    }
+    if (m_Wakeup != nullptr) {
+      m_Wakeup->wakeup(m_OwnerTaskId, this);
+    }
+    return vcom_mapServiceResult(r);
+  }
+  return VCOM_OK;
+}
+
+HResult VComAbstractTcpSocket::onSendResult(int result)
+{
+  {
+    std::lock_guard<std::mutex> lock(vcomSocketLock());
+    if (result >= 0) {
+      const auto done = static_cast<std::uint32_t>(result) < m_UnsentCount ? static_cast<std::uint32_t>(result)
+                                                                            : m_UnsentCount;
+      if (m_pUnsent != nullptr) {
+        m_pUnsent += done;
+      }
+      m_UnsentCount -= done;
+    }
+    m_SendResult = result;
+    m_PendingEvents |= VCOM_EVENT_SEND_DONE;
+  }
+  if (m_Wakeup != nullptr) {
+    m_Wakeup->wakeup(m_OwnerTaskId, this);
+  }
+  return VCOM_OK;
+}
+
+void VComAbstractTcpSocket::startBackgroundReceive()
+{
+  if (m_pReceiveBuff == nullptr || m_ServiceSocketId.load() < 0) {
+    return;
+  }
+  (void)vsock_receive(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize, VSOCK_WAIT_FOREVER);
+}
+
+HResult VComAbstractTcpSocket::processEvents(IVComCallback* callback) { return processEventsAs(callback, 0); }
+
+HResult VComAbstractTcpSocket::processEventsAs(IVComCallback* callback, int childIndex)
+{
+  if (m_MapperIndex < 0) {
+    return VCOM_E_STATE;
+  }
+  m_Dispatch = takeEvents();
+  if (m_Dispatch.events == 0) {
+    return VCOM_OK;
+  }
+  return dispatchEvents(callback, childIndex, m_Dispatch.events);
+}
+
+HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int childIndex, std::uint32_t events)
+{
+  const int errorWord = m_Dispatch.errorWord;
+  const int receiveResult = m_Dispatch.receiveResult;
+  const int sendResult = m_Dispatch.sendResult;
+  const int owner = m_OwnerId;
+
+  if ((events & VCOM_EVENT_CONNECTED) != 0) {
+    m_Status = VCOM_STATUS_OPEN;
+    trace("[%d][%d]OnConnected\n", owner, childIndex);
+    if (callback != nullptr) {
+      callback->onConnected(owner, childIndex);
+    }
+    startBackgroundReceive();
+  }
+  if ((events & VCOM_EVENT_CONNECT_FAILED) != 0) {
+    closeSocket();
+    trace("[%d][%d]OnConnectionFailed - [errCode = %d]\n", owner, childIndex, errorWord);
+    if (callback != nullptr) {
+      callback->onConnectionFailed(owner, childIndex, errorWord);
+    }
+    return VCOM_OK;  // closed: later events of this connection mean nothing
+  }
+  if ((events & VCOM_EVENT_DISCONNECTED) != 0) {
+    closeSocket();
+    trace("[%d][%d]OnDisconnected\n", owner, childIndex);
+    if (callback != nullptr) {
+      callback->onDisconnected(owner, childIndex);
+    }
+    return VCOM_OK;
+  }
+  if ((events & VCOM_EVENT_RECEIVE_DONE) != 0) {
+    int r = receiveResult;
+    if (r == kVComReceivePendingMarker) {
+      r = static_cast<int>(m_SavedReceiveLength);
+    }
+    if (r == 0) {
+      trace("[%d][%d]OnDisconnected\n", owner, childIndex);
+      if (callback != nullptr) {
+        callback->onDisconnected(owner, childIndex);
+      }
+      closeSocket();
+      return VCOM_OK;
+    }
+    if (r < 0) {
+      if (r == VSOCK_E_OBJ) {
+        trace("[%d][%d]OnConnectionFailed - [errCode = VSOCK_E_OBJ]\n", owner, childIndex);
+      } else {
+        trace("[%d][%d]OnConnectionFailed - [errCode = 0x%08X]\n", owner, childIndex, r);
+      }
+      if (callback != nullptr) {
+        callback->onConnectionFailed(owner, childIndex, 2);
+      }
+      closeSocket();
+      return VCOM_OK;
+    }
+    const auto length = static_cast<std::uint32_t>(r);
+    if (m_ReceiveQueue.getFreeCount() < length) {
+      // No room: the bytes wait in the receive buffer until the owner has read.
+      m_SavedReceiveLength = length;
+      if (callback != nullptr) {
+        callback->onReceived(owner, childIndex);
+      }
+      std::lock_guard<std::mutex> lock(vcomSocketLock());
+      m_ReceiveResult = kVComReceivePendingMarker;
+      m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+    } else {
+      (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
+      m_SavedReceiveLength = 0;
+      if (callback != nullptr) {
+        callback->onReceived(owner, childIndex);
+      }
+      startBackgroundReceive();
+    }
+  }
+  if ((events & VCOM_EVENT_DATA_WAITING) != 0 && callback != nullptr) {
+    callback->onReceived(owner, childIndex);
+  }
+  if ((events & VCOM_EVENT_SEND_DONE) != 0) {
+    const int s = sendResult;
+    if (s <= 0) {
+      if (s == VSOCK_E_TIMEOUT) {
+        trace("[%d][%d]OnCommunicationFailed - [errCode = VSOCK_E_TIMEOUT]\n", owner, childIndex);
+      } else {
+        trace("[%d][%d]OnCommunicationFailed - [errCode = 0x%08X]\n", owner, childIndex, s);
+      }
+      m_Sending = false;
+      if (callback != nullptr) {
+        callback->onCommunicationFailed(owner, childIndex, s == VSOCK_E_TIMEOUT);
+      }
+    } else {
+      const std::uint8_t* unsent = nullptr;
+      std::uint32_t unsentCount = 0;
+      {
+        std::lock_guard<std::mutex> lock(vcomSocketLock());
+        unsent = m_pUnsent;
+        unsentCount = m_UnsentCount;
+      }
+      if (unsentCount == 0) {
+        m_Sending = false;
+        if (callback != nullptr) {
+          callback->onSent(owner, childIndex);
+        }
+        (void)flushSendQueue();
+      } else {
+        const VSockResult r = vsock_send(m_ServiceSocketId.load(), unsent, unsentCount, VSOCK_WAIT_FOREVER);
+        m_Sending = true;
+        if (r != VSOCK_E_PENDING) {
+          {
+            std::lock_guard<std::mutex> lock(vcomSocketLock());
+            m_SendResult = r;
+            m_PendingEvents |= VCOM_EVENT_SEND_DONE;
+          }
+          if (m_Wakeup != nullptr) {
+            m_Wakeup->wakeup(m_OwnerTaskId, this);
+          }
+        }
+      }
+    }
+  }
+  return VCOM_OK;
+}
+
+}  // namespace VCOM
