@@ -1,0 +1,110 @@
+#pragma once
+
+#include "fcache_MBDF.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Folder archives: a folder tree packed into one container of type
+// "Archive", one "#FILE" block per file and subfolder in the order of a
+// depth-first walk (a folder before its contents), and unpacked again.
+//
+// Results are 0 or 0x80000000; the causes are logged. An archive object is
+// used by one thread; only the abort byte may be set by another thread.
+namespace FILECACHE {
+
+class MBDFFileBlock;
+
+class AbstractArchiveFile {
+public:
+    struct Item {
+        bool isDirectory;
+        std::string path;  // "/"-separated, relative to the base folder
+        std::uintptr_t userData;
+    };
+    using ItemList = std::vector<Item>;
+    using iterator = ItemList::const_iterator;
+
+    // Decides the block class used for items.
+    class IBlockBridge {
+    public:
+        [[nodiscard]] virtual MBDFFileBlock* createBlock() = 0;
+        virtual HResult destroyBlock(MBDFFileBlock* block) = 0;
+        [[nodiscard]] virtual HResult addBlock(MBDF& container, MBDFFileBlock* block) = 0;
+        [[nodiscard]] virtual MBDFFileBlock* getListedBlock(MBDF& container, MBDF::iterator it) = 0;
+        [[nodiscard]] virtual MBDFFileBlock* getExtractedBlock(MBDF& container, MBDF::iterator it) = 0;
+        [[nodiscard]] virtual std::uintptr_t getUserData(MBDFFileBlock* block) = 0;
+        [[nodiscard]] virtual std::uintptr_t makeUserData(std::uintptr_t value) = 0;
+        virtual HResult releaseUserData(std::uintptr_t data) = 0;
+        virtual ~IBlockBridge() = default;
+    };
+
+    // Takes ownership of bridge.
+    explicit AbstractArchiveFile(IBlockBridge* bridge);
+    virtual ~AbstractArchiveFile();
+    AbstractArchiveFile(const AbstractArchiveFile&) = delete;
+    AbstractArchiveFile& operator=(const AbstractArchiveFile&) = delete;
+
+    // Sets the base folder (copied; null: none), empties the items, clears the container.
+    HResult reset(const char* baseFolder);
+    // addItem(".", 0).
+    [[nodiscard]] HResult addAll();
+    // Adds the file or folder base + "/" + path, a folder with everything below it.
+    [[nodiscard]] HResult addItem(const char* path, std::uintptr_t userValue);
+    // Appends one item unless one with exactly this path is listed.
+    [[nodiscard]] HResult appendItem(bool isDirectory, const char* path, std::uintptr_t userValue);
+    [[nodiscard]] iterator findItem(const char* path) const;
+    HResult clearItems();
+    [[nodiscard]] iterator begin() const { return m_items.begin(); }
+    [[nodiscard]] iterator end() const { return m_items.end(); }
+    [[nodiscard]] std::size_t getItemCount() const { return m_items.size(); }
+
+    // Writes the items as folder/fileName (temporary file, then rename).
+    // An abort answers 0x80000000 and leaves a previous file as it was.
+    [[nodiscard]] HResult save(const char* folder, const char* fileName, const char* family, std::uint32_t version,
+                               int level, std::uint8_t xorByte, const AbortFlag* abortFlag, IMBDFObserver* observer);
+    // Reads an archive's headers and lists its items. Refuses (0x80000000,
+    // container cleared) another type, another family or an older version
+    // (when family is given), and any stored path that is absolute or holds
+    // a ".." part.
+    [[nodiscard]] HResult load(const char* folder, const char* fileName, const char* family,
+                               std::uint32_t minimumVersion);
+    // Writes every file and folder of the loaded archive below
+    // destinationFolder. An abort reports "Aborted." and answers 0x80000000;
+    // files extracted before stay.
+    [[nodiscard]] HResult extract(const char* destinationFolder, const AbortFlag* abortFlag, IMBDFObserver* observer);
+
+    [[nodiscard]] MBDF& getContainer() { return m_container; }
+    [[nodiscard]] const std::string& getBaseFolder() const { return m_baseFolder; }
+
+private:
+    [[nodiscard]] HResult addFolderEntries(const std::string& folderPath);
+
+    std::string m_baseFolder;
+    ItemList m_items;
+    MBDF m_container;
+    IBlockBridge* m_bridge;
+};
+
+class ArchiveFile : public AbstractArchiveFile {
+public:
+    // "#FILE" blocks; user data unused.
+    class FileBlockBridge : public IBlockBridge {
+    public:
+        [[nodiscard]] MBDFFileBlock* createBlock() override;
+        HResult destroyBlock(MBDFFileBlock* block) override;
+        [[nodiscard]] HResult addBlock(MBDF& container, MBDFFileBlock* block) override;
+        [[nodiscard]] MBDFFileBlock* getListedBlock(MBDF& container, MBDF::iterator it) override;
+        [[nodiscard]] MBDFFileBlock* getExtractedBlock(MBDF& container, MBDF::iterator it) override;
+        [[nodiscard]] std::uintptr_t getUserData(MBDFFileBlock* block) override;
+        [[nodiscard]] std::uintptr_t makeUserData(std::uintptr_t value) override;
+        HResult releaseUserData(std::uintptr_t data) override;
+    };
+
+    // Registers the "#HALVEX MBDF", "#END" and "#FILE" factories.
+    ArchiveFile();
+    ~ArchiveFile() override;
+};
+
+}  // namespace FILECACHE

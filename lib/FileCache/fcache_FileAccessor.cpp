@@ -1,0 +1,355 @@
+#include "fcache_FileAccessor.h"
+
+#include "fsw.h"
+
+#include <cstring>
+#include <string>
+
+namespace FILECACHE {
+
+FileAccessor::~FileAccessor() {
+    if (isOpen()) {
+        (void)close();
+    }
+}
+
+HResult FileAccessor::open(const char* path, int mode) {
+    if (isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    if (path == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    int flags = 0;
+    switch (mode) {
+        case kModeCreateTruncate:
+            flags = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_CREATE_ALWAYS;
+            break;
+        case kModeOpenAlways:
+            flags = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_ALWAYS;
+            break;
+        case kModeOpenExisting:
+            flags = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_EXISTING;
+            break;
+        case kModeReadOnly:
+            flags = FSW_OPEN_READ | FSW_OPEN_EXISTING;
+            break;
+        default:
+            return FCACHE_E_BAD_ARGUMENT;
+    }
+    fsw_handle handle = FSW_NO_FILE;
+    const HResult r = fsw_open(&handle, path, flags);
+    if (hlib_failed(r)) {
+        m_handle = FSW_NO_FILE;
+        return r;
+    }
+    m_handle = handle;
+    return r;
+}
+
+HResult FileAccessor::close() {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    const HResult r = fsw_close(&handle);
+    m_handle = FSW_NO_FILE;
+    return r;
+}
+
+HResult FileAccessor::read(void* buffer, std::uint32_t size, std::uint32_t* count) {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    return fsw_read(buffer, count, size, &handle);
+}
+
+HResult FileAccessor::write(const void* buffer, std::uint32_t size, std::uint32_t* count) {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    return fsw_write(buffer, count, size, &handle);
+}
+
+HResult FileAccessor::seek(int origin, std::int64_t offset) {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    if (origin != kSeekBegin && origin != kSeekCurrent && origin != kSeekEnd) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    fsw_handle handle = m_handle;
+    // The file-system layer seeks by signed 32-bit distances: turn every
+    // seek into an absolute target checked in 64 bits, then reach it in
+    // steps that fit.
+    std::int64_t base = 0;
+    if (origin == kSeekCurrent) {
+        base = static_cast<std::int64_t>(tell());
+    } else if (origin == kSeekEnd) {
+        std::uint64_t size = 0;
+        const HResult r = getSize(&size);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        base = static_cast<std::int64_t>(size);
+    }
+    if ((offset > 0 && base > INT64_MAX - offset)) {
+        return FSW_E_BEYOND_32_BITS;
+    }
+    const std::int64_t target = base + offset;
+    if (target < 0) {
+        return FSW_E_BAD_ARGUMENT;
+    }
+    if (target > static_cast<std::int64_t>(0xFFFFFFFFu)) {
+        return FSW_E_BEYOND_32_BITS;
+    }
+    std::int64_t first = target > INT32_MAX ? INT32_MAX : target;
+    HResult r = fsw_seek(static_cast<std::int32_t>(first), FSW_SEEK_BEGIN, &handle);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const std::int64_t rest = target - first;
+    if (rest > 0) {
+        r = fsw_seek(static_cast<std::int32_t>(rest), FSW_SEEK_CURRENT, &handle);
+    }
+    return r;
+}
+
+std::uint64_t FileAccessor::tell() const {
+    if (!isOpen()) {
+        return 0;
+    }
+    fsw_handle handle = m_handle;
+    std::uint32_t position = 0;
+    if (hlib_failed(fsw_tell(&position, &handle))) {
+        return 0;
+    }
+    return position;
+}
+
+HResult FileAccessor::getSize(std::uint64_t* size) {
+    if (size == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    *size = 0;
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    std::uint32_t position = 0;
+    HResult r = fsw_tell(&position, &handle);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = fsw_seek(0, FSW_SEEK_END, &handle);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    std::uint32_t end = 0;
+    const HResult rt = fsw_tell(&end, &handle);
+    // Back to where the caller was, whatever the size query gave.
+    HResult rb = FSW_OK;
+    if (position > static_cast<std::uint32_t>(INT32_MAX)) {
+        rb = fsw_seek(INT32_MAX, FSW_SEEK_BEGIN, &handle);
+        if (!hlib_failed(rb)) {
+            rb = fsw_seek(static_cast<std::int32_t>(position - static_cast<std::uint32_t>(INT32_MAX)),
+                          FSW_SEEK_CURRENT, &handle);
+        }
+    } else {
+        rb = fsw_seek(static_cast<std::int32_t>(position), FSW_SEEK_BEGIN, &handle);
+    }
+    if (hlib_failed(rt)) {
+        return rt;
+    }
+    if (hlib_failed(rb)) {
+        return rb;
+    }
+    *size = end;
+    return FCACHE_OK;
+}
+
+HResult copyFile(const char* source, const char* destination) { return fsw_copyFile(source, destination); }
+
+HResult move(const char* source, const char* destination) { return fsw_move(source, destination); }
+
+HResult remove(const char* path, bool recursive) {
+    int attributes = 0;
+    if (!hlib_failed(fsw_getAttributes(&attributes, path)) && (attributes & FSW_ATTR_DIRECTORY) != 0) {
+        return fsw_removeDir(path, recursive);
+    }
+    return fsw_deleteFile(path);
+}
+
+HResult makeDirTree(const char* path) { return fsw_makeDirTree(path); }
+
+HResult getAttributes(const char* path, bool* readOnly, bool* hidden, bool* attribute40, bool* isDirectory) {
+    if (readOnly != nullptr) {
+        *readOnly = false;
+    }
+    if (hidden != nullptr) {
+        *hidden = false;
+    }
+    if (attribute40 != nullptr) {
+        *attribute40 = false;
+    }
+    if (isDirectory != nullptr) {
+        *isDirectory = false;
+    }
+    if (path == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    int attributes = 0;
+    const HResult r = fsw_getAttributes(&attributes, path);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (readOnly != nullptr) {
+        *readOnly = (attributes & 0x02) != 0;
+    }
+    if (hidden != nullptr) {
+        *hidden = (attributes & 0x08) != 0;
+    }
+    if (attribute40 != nullptr) {
+        *attribute40 = (attributes & 0x40) != 0;
+    }
+    if (isDirectory != nullptr) {
+        *isDirectory = (attributes & 0x80) != 0;
+    }
+    return r;
+}
+
+HResult setAttributes(const char* path, bool readOnly, bool hidden, bool attribute40) {
+    if (path == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    int attributes = 0;
+    if (readOnly) {
+        attributes |= 0x02;
+    }
+    if (hidden) {
+        attributes |= 0x08;
+    }
+    if (attribute40) {
+        attributes |= 0x40;
+    }
+    return fsw_setAttributes(attributes, path);
+}
+
+bool exists(const char* path) {
+    if (path == nullptr) {
+        return false;
+    }
+    int attributes = 0;
+    return !hlib_failed(fsw_getAttributes(&attributes, path));
+}
+
+bool isHidden(const char* path) {
+    if (path == nullptr) {
+        return true;
+    }
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, path))) {
+        return false;
+    }
+    return (attributes & FSW_ATTR_HIDDEN) != 0;
+}
+
+bool isValidFileName(const char* name) {
+    if (name == nullptr || name[0] == '\0') {
+        return false;
+    }
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 32 || std::strchr("\"*:<>?|", c) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t getFileSize(const char* path) {
+    std::uint32_t size = 0;
+    if (path == nullptr || hlib_failed(fsw_getFileSize(&size, path))) {
+        return 0;
+    }
+    return size;
+}
+
+void normalizeDateTime(const DateTime& in, DateTime* out) {
+    if (out == nullptr) {
+        return;
+    }
+    DateTime r = in;
+    if (r.year < 2000 || r.year > 3000) {
+        r.year = 2000;
+    }
+    if (r.month == 0 || r.month > 12) {
+        r.month = 1;
+    }
+    if (r.day == 0 || r.day > 31) {
+        r.day = 1;
+    }
+    if (r.hour > 23) {
+        r.hour = 0;
+    }
+    if (r.minute > 59) {
+        r.minute = 0;
+    }
+    if (r.second > 61) {
+        r.second = 0;
+    }
+    *out = r;
+}
+
+HResult getFileTime(const char* path, int which, DateTime* record, bool toLocal) {
+    if (record == nullptr || path == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    if (which < 0 || which > 2) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    fsw_dateTime t{};
+    HResult r = fsw_getFileTimes(which == 0 ? &t : nullptr, which == 1 ? &t : nullptr, which == 2 ? &t : nullptr,
+                                 path);
+    if (!hlib_failed(r) && toLocal) {
+        r = fsw_utcToLocalTime(&t, &t);
+    }
+    if (hlib_failed(r)) {
+        *record = DateTime{2000, 1, 1, 0, 0, 0};
+        return r;
+    }
+    normalizeDateTime(DateTime{t.year, t.month, t.day, t.hour, t.minute, t.second}, record);
+    return r;
+}
+
+bool isSafeRelativePath(const char* path) {
+    if (path == nullptr || path[0] == '\0' || path[0] == '/') {
+        return false;
+    }
+    const std::string text(path);
+    if (text.find('\\') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string part = text.substr(start, end - start);
+        if (part == "..") {
+            return false;
+        }
+        if (first && part.find(':') != std::string::npos) {
+            return false;  // drive prefix
+        }
+        first = false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace FILECACHE

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "fcache_result.h"
+
+#include <cstdint>
+
+// The file object of the file layers and the file helper functions, on top
+// of the fsw_ file-system functions (UTF-8 paths with "/" separators, their
+// result codes passed on).
+namespace FILECACHE {
+
+// Open modes of FileAccessor::open.
+enum FileMode : int {
+    kModeCreateTruncate = 0,  // read/write; truncated when it exists, else created
+    kModeOpenAlways = 1,      // read/write; opened as it is, else created
+    kModeOpenExisting = 2,    // read/write; fails when missing
+    kModeReadOnly = 3,        // read only; fails when missing
+};
+
+// Seek origins of FileAccessor::seek.
+enum SeekOrigin : int {
+    kSeekBegin = 0,
+    kSeekCurrent = 1,
+    kSeekEnd = 2,
+};
+
+// One open file. Neither copied nor shared; belongs to one thread at a time.
+// 0x80000003 means the accessor is in the wrong state (a file open already,
+// or none open); 0x8000f000 a bad argument; other codes come from fsw_.
+class FileAccessor {
+public:
+    FileAccessor() = default;
+    virtual ~FileAccessor();
+    FileAccessor(const FileAccessor&) = delete;
+    FileAccessor& operator=(const FileAccessor&) = delete;
+
+    [[nodiscard]] HResult open(const char* path, int mode);
+    [[nodiscard]] HResult close();
+    // count receives the bytes moved, fewer than size at the end of the file;
+    // read answers 1 (not a failure) when nothing was left to read.
+    [[nodiscard]] HResult read(void* buffer, std::uint32_t size, std::uint32_t* count);
+    [[nodiscard]] HResult write(const void* buffer, std::uint32_t size, std::uint32_t* count);
+    // offset is taken in 64 bits; positions beyond 0xFFFFFFFF are refused
+    // with 0x80000012 (files of 4 GiB and more are not supported).
+    [[nodiscard]] HResult seek(int origin, std::int64_t offset);
+    // Current position; 0 when no file is open.
+    [[nodiscard]] std::uint64_t tell() const;
+    [[nodiscard]] bool isOpen() const { return m_handle != -1; }
+    // Size of the open file (the position is kept).
+    [[nodiscard]] HResult getSize(std::uint64_t* size);
+
+private:
+    std::intptr_t m_handle = -1;  // fsw_handle; -1 when closed
+};
+
+// Date and time of a file, as the file-system functions give it.
+struct DateTime {
+    std::uint16_t year = 0;
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    std::uint8_t hour = 0;
+    std::uint8_t minute = 0;
+    std::uint8_t second = 0;
+};
+
+// Copies a file, replacing the destination.
+[[nodiscard]] HResult copyFile(const char* source, const char* destination);
+// Moves or renames, replacing the destination.
+[[nodiscard]] HResult move(const char* source, const char* destination);
+// A directory is removed (with everything inside when recursive); anything
+// else, also a path whose attributes cannot be read, is deleted as a file.
+[[nodiscard]] HResult remove(const char* path, bool recursive);
+// Creates every folder along the path.
+[[nodiscard]] HResult makeDirTree(const char* path);
+// Clears the four flags, then sets them from the attributes (0x02 read-only,
+// 0x08 hidden, 0x40, 0x80 directory). 0x8000f000 for a null path.
+[[nodiscard]] HResult getAttributes(const char* path, bool* readOnly, bool* hidden, bool* attribute40,
+                                    bool* isDirectory);
+[[nodiscard]] HResult setAttributes(const char* path, bool readOnly, bool hidden, bool attribute40);
+// True when the path's attributes can be read; false for null.
+[[nodiscard]] bool exists(const char* path);
+// Hidden attribute; false when unreadable; true for a null path.
+[[nodiscard]] bool isHidden(const char* path);
+// Not empty, no byte below 32 and none of '"', '*', ':', '<', '>', '?', '|'.
+[[nodiscard]] bool isValidFileName(const char* name);
+// Size in bytes; 0 when it cannot be read.
+[[nodiscard]] std::uint32_t getFileSize(const char* path);
+// which: 0 creation, 1 last access, 2 last write (else 0x8000f000). On
+// failure the record becomes 2000-01-01 00:00:00 and the failure is answered.
+[[nodiscard]] HResult getFileTime(const char* path, int which, DateTime* record, bool toLocal);
+// Copies the record, replacing values out of range (see the .cpp).
+void normalizeDateTime(const DateTime& in, DateTime* out);
+
+// A relative path that stays below the folder it is joined to: not empty, not
+// absolute, no backslash, no ".." part and no drive prefix ("X:") in its
+// first part. Extraction refuses every other path.
+[[nodiscard]] bool isSafeRelativePath(const char* path);
+
+}  // namespace FILECACHE

@@ -1,0 +1,246 @@
+#include "fcache_IniFile.h"
+
+#include "fsw.h"
+
+#include <cstring>
+
+namespace FILECACHE {
+
+namespace {
+
+constexpr std::uint32_t kIniChunk = 256;
+
+bool iniIsNameChar(unsigned char c) {
+    if (c < 32 && c != '\t') {
+        return false;
+    }
+    return c != ':' && c != '=' && c != '[' && c != ']';
+}
+
+void iniTrim(std::string* text) {
+    const char* set = " \t\r\n";
+    const std::size_t first = text->find_first_not_of(set);
+    if (first == std::string::npos) {
+        text->clear();
+        return;
+    }
+    const std::size_t last = text->find_last_not_of(set);
+    *text = text->substr(first, last - first + 1);
+}
+
+// The line parser; its state carries over from chunk to chunk.
+class IniParser {
+public:
+    explicit IniParser(IniFile& file) : m_file(file) {}
+
+    // false on a syntax error (the parser stops there).
+    bool feed(const std::uint8_t* data, std::size_t n, bool last) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!step(data[i])) {
+                return false;
+            }
+        }
+        if (last) {
+            endLine();
+        }
+        return true;
+    }
+
+private:
+    enum State { kLineStart = 0, kSection = 1, kAfterSection = 2, kKey = 3, kValue = 4, kComment = 5 };
+
+    void endLine() {
+        iniTrim(&m_key);
+        iniTrim(&m_value);
+        if (!m_section.empty() && !m_key.empty() && !m_value.empty()) {
+            (void)m_file.setValue(m_section.c_str(), m_key.c_str(), m_value.c_str());
+        }
+        m_key.clear();
+        m_value.clear();
+        m_state = kLineStart;
+    }
+
+    bool step(std::uint8_t c) {
+        if (c == '\n' || c == '\r') {
+            endLine();
+            return true;
+        }
+        if (c == '#' || c == ';') {
+            m_state = kComment;
+            return true;
+        }
+        for (;;) {
+            switch (m_state) {
+                case kLineStart:
+                    if (c == '[') {
+                        m_section.clear();
+                        m_state = kSection;
+                        return true;
+                    }
+                    if (iniIsNameChar(c)) {
+                        m_state = kKey;
+                        continue;  // handled again as a key character
+                    }
+                    return true;
+                case kSection:
+                    if (c == ']') {
+                        iniTrim(&m_section);
+                        m_state = kAfterSection;
+                        return true;
+                    }
+                    if (iniIsNameChar(c)) {
+                        m_section.push_back(static_cast<char>(c));
+                        return true;
+                    }
+                    return false;
+                case kAfterSection:
+                    return c == ' ' || c == '\t';
+                case kKey:
+                    if (m_section.empty()) {
+                        return false;
+                    }
+                    if (c == '=' || c == ':') {
+                        m_state = kValue;
+                        return true;
+                    }
+                    if (iniIsNameChar(c)) {
+                        m_key.push_back(static_cast<char>(c));
+                        return true;
+                    }
+                    return false;
+                case kValue:
+                    if (m_key.empty()) {
+                        return false;
+                    }
+                    m_value.push_back(static_cast<char>(c));
+                    return true;
+                case kComment:
+                default:
+                    return true;
+            }
+        }
+    }
+
+    IniFile& m_file;
+    State m_state = kLineStart;
+    std::string m_section;
+    std::string m_key;
+    std::string m_value;
+};
+
+}  // namespace
+
+IniFile::~IniFile() = default;
+
+HResult IniFile::init(const char* folder, int kind, const char* name) {
+    const HResult r = VDirTreeItem::init(folder, kind, name);
+    m_entries.clear();
+    return r;
+}
+
+HResult IniFile::onModified() { return load(); }
+
+HResult IniFile::load() {
+    OpenGuard guard(*this, kModeReadOnly);
+    if (hlib_failed(guard.result())) {
+        return FCACHE_E_FAIL;
+    }
+    m_entries.clear();
+    const std::uint32_t size = getFileSize();
+    if (size == 0) {
+        return FCACHE_OK;
+    }
+    if (hlib_failed(seek(kSeekBegin, 0))) {
+        return FCACHE_E_FAIL;
+    }
+    IniParser parser(*this);
+    std::uint8_t chunk[kIniChunk];
+    std::uint32_t done = 0;
+    bool first = true;
+    while (done < size) {
+        const std::uint32_t want = size - done < kIniChunk ? size - done : kIniChunk;
+        std::uint32_t count = 0;
+        if (hlib_failed(read(chunk, want, &count)) || count == 0) {
+            return FCACHE_E_FAIL;
+        }
+        done += count;
+        std::size_t skip = 0;
+        if (first && count >= 3 && chunk[0] == 0xEF && chunk[1] == 0xBB && chunk[2] == 0xBF) {
+            skip = 3;
+        }
+        first = false;
+        if (!parser.feed(chunk + skip, count - skip, done >= size)) {
+            return FCACHE_E_FAIL;
+        }
+    }
+    return FCACHE_OK;
+}
+
+HResult IniFile::save(bool withBom) {
+    std::string text;
+    if (withBom) {
+        text += "\xEF\xBB\xBF";
+    }
+    const std::string* previous = nullptr;
+    for (const auto& entry : m_entries) {
+        const std::string& section = entry.first.first;
+        if (previous == nullptr || *previous != section) {
+            if (previous != nullptr) {
+                text += "\n";
+            }
+            text += "[" + section + "]\n";
+            previous = &section;
+        }
+        text += entry.first.second + " = " + entry.second + "\n";
+    }
+    if (text.size() > 0xFFFFFFFFu) {
+        return FCACHE_E_FAIL;
+    }
+    const auto size = static_cast<std::uint32_t>(text.size());
+
+    if (isOpen()) {
+        // The caller holds the file open: write in place from the start.
+        std::uint32_t count = 0;
+        if (hlib_failed(seek(kSeekBegin, 0)) ||
+            (size > 0 && (hlib_failed(write(text.data(), size, &count)) || count != size))) {
+            return FCACHE_E_FAIL;
+        }
+        return FCACHE_OK;
+    }
+    if (getKind() != kFile) {
+        return FCACHE_E_FAIL;
+    }
+    // Write a temporary file beside the target, then replace the target.
+    const std::string target = getFullPath();
+    const std::string temp = target + ".tmp";
+    FileAccessor out;
+    if (hlib_failed(out.open(temp.c_str(), kModeCreateTruncate))) {
+        return FCACHE_E_FAIL;
+    }
+    std::uint32_t count = 0;
+    bool ok = size == 0 || (!hlib_failed(out.write(text.data(), size, &count)) && count == size);
+    ok = !hlib_failed(out.close()) && ok;
+    if (!ok || hlib_failed(move(temp.c_str(), target.c_str()))) {
+        (void)FILECACHE::remove(temp.c_str(), false);
+        return FCACHE_E_FAIL;
+    }
+    return FCACHE_OK;
+}
+
+const char* IniFile::getValue(const char* section, const char* key, const char* defaultValue) const {
+    if (section == nullptr || key == nullptr || section[0] == '\0' || key[0] == '\0') {
+        return defaultValue;
+    }
+    const auto it = m_entries.find(std::make_pair(std::string(section), std::string(key)));
+    return it == m_entries.end() ? defaultValue : it->second.c_str();
+}
+
+HResult IniFile::setValue(const char* section, const char* key, const char* value) {
+    if (value == nullptr || section == nullptr || key == nullptr || section[0] == '\0' || key[0] == '\0') {
+        return FCACHE_E_FAIL;
+    }
+    m_entries[std::make_pair(std::string(section), std::string(key))] = value;
+    return FCACHE_OK;
+}
+
+}  // namespace FILECACHE

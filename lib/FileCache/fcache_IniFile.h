@@ -1,0 +1,43 @@
+#pragma once
+
+#include "fcache_VDir.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+// Small settings files: "[section]" headers and "key = value" lines, UTF-8,
+// optional byte-order mark, "#" and ";" comments. Entries are kept ordered by
+// section, then key, byte by byte; a save writes them in that order with
+// " = " separators and LF line ends (comments and the file's order are not
+// kept). One thread uses an IniFile at a time.
+namespace FILECACHE {
+
+class IniFile : public VDirTreeItem {
+public:
+    IniFile() = default;
+    ~IniFile() override;
+
+    // As the item (creates a missing file), then removes every entry.
+    [[nodiscard]] HResult init(const char* folder, int kind, const char* name) override;
+    // load.
+    HResult onModified() override;
+    // Replaces the entries by the file's contents. 0x80000000 when the file
+    // cannot be read or holds a syntax error (the entries of the lines before
+    // it stay).
+    [[nodiscard]] virtual HResult load();
+    // Writes every entry; unless the file is open already the text goes to a
+    // temporary file that then replaces the file. 0 or 0x80000000.
+    [[nodiscard]] virtual HResult save(bool withBom);
+
+    // The stored value or defaultValue; valid until the entries change.
+    [[nodiscard]] const char* getValue(const char* section, const char* key, const char* defaultValue) const;
+    // 0x80000000 for a null value or a null or empty section or key.
+    [[nodiscard]] HResult setValue(const char* section, const char* key, const char* value);
+    [[nodiscard]] std::size_t getEntryCount() const { return m_entries.size(); }
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> m_entries;
+};
+
+}  // namespace FILECACHE

@@ -1,0 +1,620 @@
+#include "fcache_MBDFFileBlock.h"
+
+#include "fcache_BinaryAccessor.h"
+#include "fcache_FileAccessor.h"
+#include "fcache_MBDF.h"
+#include "hlib_debug.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace FILECACHE {
+
+namespace {
+
+constexpr std::uint32_t kFcacheChunk = 1024;
+
+// The container format names levels 0 to 10; zlib's highest is 9.
+int fcacheZlibLevel(int level) { return level > 9 ? 9 : level; }
+
+HResult fcacheWriteExact(FileAccessor* out, const void* data, std::uint32_t size) {
+    std::uint32_t count = 0;
+    if (hlib_failed(out->write(data, size, &count)) || count != size) {
+        return FCACHE_E_ACCESS;
+    }
+    return FCACHE_OK;
+}
+
+// Reads size bytes of an open file in chunks, XORs them and deflates them as
+// one zlib stream; every full output buffer and the last one go to sink.
+// Results: 0; 0x80000004 read failure or sink failure; 0x80000003 compressor error.
+template <class Sink>
+HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::uint8_t xorByte, Sink sink) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (deflateInit2(&zs, fcacheZlibLevel(level), Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return FCACHE_E_FORMAT;
+    }
+    std::uint8_t inBuf[kFcacheChunk];
+    std::uint8_t outBuf[kFcacheChunk];
+    std::uint64_t remaining = size;
+    HResult result = FCACHE_OK;
+    for (;;) {
+        if (zs.avail_in == 0 && remaining > 0) {
+            const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
+            std::uint32_t count = 0;
+            if (hlib_failed(in->read(inBuf, want, &count)) || count == 0) {
+                result = FCACHE_E_ACCESS;
+                break;
+            }
+            (void)xorBytes(inBuf, count, xorByte);
+            remaining -= count;
+            zs.next_in = inBuf;
+            zs.avail_in = count;
+        }
+        zs.next_out = outBuf;
+        zs.avail_out = kFcacheChunk;
+        const int ret = deflate(&zs, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
+            result = FCACHE_E_FORMAT;
+            break;
+        }
+        const std::uint32_t produced = kFcacheChunk - zs.avail_out;
+        if (produced > 0 && hlib_failed(sink(outBuf, produced))) {
+            result = FCACHE_E_ACCESS;
+            break;
+        }
+        if (ret == Z_STREAM_END) {
+            break;
+        }
+    }
+    deflateEnd(&zs);
+    return result;
+}
+
+// Inflates a zlib stream of size bytes fetched chunk by chunk through fetch
+// (buffer, wanted, got*) and hands every output run, XORed, to sink.
+// Results: 0; fetch's or sink's failure code; 0x80000003 for a bad stream or
+// one that ends before its end marker. Never loops without progress.
+template <class Fetch, class Sink>
+HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sink sink, HResult sinkFailure) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, 15) != Z_OK) {
+        return FCACHE_E_FORMAT;
+    }
+    std::uint8_t inBuf[kFcacheChunk];
+    std::uint8_t outBuf[kFcacheChunk];
+    std::uint64_t remaining = size;
+    HResult result = FCACHE_OK;
+    for (;;) {
+        if (zs.avail_in == 0 && remaining > 0) {
+            const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
+            std::uint32_t got = 0;
+            const HResult r = fetch(inBuf, want, &got);
+            if (hlib_failed(r)) {
+                result = r;
+                break;
+            }
+            remaining -= got;
+            zs.next_in = inBuf;
+            zs.avail_in = got;
+        }
+        const uInt inBefore = zs.avail_in;
+        zs.next_out = outBuf;
+        zs.avail_out = kFcacheChunk;
+        const int ret = inflate(&zs, Z_SYNC_FLUSH);
+        if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) {
+            result = FCACHE_E_FORMAT;
+            break;
+        }
+        const std::uint32_t produced = kFcacheChunk - zs.avail_out;
+        if (produced > 0) {
+            (void)xorBytes(outBuf, produced, xorByte);
+            if (hlib_failed(sink(outBuf, produced))) {
+                result = sinkFailure;
+                break;
+            }
+        }
+        if (ret == Z_STREAM_END) {
+            break;
+        }
+        if (produced == 0 && zs.avail_in == inBefore && zs.avail_in == 0 && remaining == 0) {
+            result = FCACHE_E_FORMAT;  // the stream ends before its end marker
+            break;
+        }
+        if (produced == 0 && zs.avail_in == inBefore && zs.avail_in != 0) {
+            result = FCACHE_E_FORMAT;  // no progress with input present
+            break;
+        }
+    }
+    if (inflateEnd(&zs) != Z_OK && !hlib_failed(result)) {
+        result = FCACHE_E_FORMAT;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string joinPath(const char* folder, const char* relative) {
+    if (relative == nullptr) {
+        return std::string();
+    }
+    if (folder == nullptr || folder[0] == '\0') {
+        return std::string(relative);
+    }
+    return std::string(folder) + "/" + relative;
+}
+
+MBDFFileBlock::MBDFFileBlock() = default;
+
+HResult MBDFFileBlock::registerFactory() {
+    static MBDFBlockFactory<MBDFFileBlock> factory;
+    return MBDF::registerBlockFactory("#FILE", &factory);
+}
+
+MBDFFileBlock::~MBDFFileBlock() = default;
+
+HResult MBDFFileBlock::readFromBuffer(const void* buffer, std::size_t length, std::size_t* consumed) {
+    m_baseFolder.clear();
+    m_level = kDefaultLevel;
+    m_contentOnDisk = false;
+    return MBDFAbstractBlock::readFromBuffer(buffer, length, consumed);
+}
+
+HResult MBDFFileBlock::copyFrom(const MBDFAbstractBlock& source, bool deep) {
+    m_baseFolder.clear();
+    m_level = kDefaultLevel;
+    m_contentOnDisk = false;
+    return MBDFAbstractBlock::copyFrom(source, deep);
+}
+
+HResult MBDFFileBlock::setBody(const void* /*data*/, std::uint32_t /*size*/) {
+    H_DBGBRK();
+    return FCACHE_E_FAIL;
+}
+
+void MBDFFileBlock::clear() {
+    m_baseFolder.clear();
+    m_level = kDefaultLevel;
+    m_contentOnDisk = false;
+    MBDFAbstractBlock::clear();
+}
+
+bool MBDFFileBlock::isValid() const {
+    if (getKind() != "#FILE") {
+        return false;
+    }
+    const std::uint32_t size1 = getHeaderDataSize(false);
+    if (size1 < 8 || getHeaderData() == nullptr) {
+        return false;
+    }
+    // The stored path must lie inside the header data.
+    const std::uint32_t n = readValue(getHeaderData(), 2, true);
+    return static_cast<std::uint64_t>(n) + 8u <= size1;
+}
+
+int MBDFFileBlock::getKindLength() const { return 12; }
+
+void MBDFFileBlock::copyDetailsFrom(const MBDFAbstractBlock& source) {
+    const auto* file = dynamic_cast<const MBDFFileBlock*>(&source);
+    if (file != nullptr) {
+        m_baseFolder = file->m_baseFolder;
+        m_level = file->m_level;
+        m_contentOnDisk = file->m_contentOnDisk;
+    }
+}
+
+bool MBDFFileBlock::canWriteWithoutBody() const { return m_contentOnDisk; }
+
+std::uint32_t MBDFFileBlock::getFlags() const {
+    if (getHeaderData() == nullptr || getHeaderDataSize(false) < 8) {
+        return 0;
+    }
+    return readValue(getHeaderData() + 4, 4, true);
+}
+
+std::uint8_t MBDFFileBlock::getXorByte() const {
+    if (getHeaderData() == nullptr || getHeaderDataSize(false) < 8) {
+        return 0;
+    }
+    return getHeaderData()[3];
+}
+
+std::string MBDFFileBlock::getRelativePath() const {
+    if (!isValid()) {
+        return std::string();
+    }
+    const std::uint8_t* data = getHeaderData();
+    const std::uint32_t n = readValue(data, 2, true);
+    const std::uint8_t k = data[3];
+    std::string path;
+    path.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const auto c = static_cast<char>(data[8 + i] ^ k);
+        if (c == '\0') {
+            break;
+        }
+        path.push_back(c);
+    }
+    return path;
+}
+
+HResult MBDFFileBlock::setup(const char* subName, bool isDirectory, const char* baseFolder,
+                             const char* relativePath, bool loadBody, int level, std::uint8_t xorByte,
+                             std::uintptr_t /*userData*/) {
+    clear();
+    if (relativePath == nullptr || level < 0 || level > kMaxLevel) {
+        return FCACHE_E_ARGUMENT;
+    }
+    const std::string full = joinPath(baseFolder, relativePath);
+    bool readOnly = false;
+    bool hidden = false;
+    bool attribute40 = false;
+    bool directory = false;
+    if (hlib_failed(getAttributes(full.c_str(), &readOnly, &hidden, &attribute40, &directory)) ||
+        directory != isDirectory) {
+        return FCACHE_E_ACCESS;
+    }
+    setKind("#FILE");
+    setSubName(subName);
+
+    std::size_t n = std::strlen(relativePath);
+    if (n > 0xFFFF) {
+        n = 0xFFFF;
+    }
+    std::uint32_t flags = (readOnly ? kFileFlagReadOnly : 0u) | (hidden ? kFileFlagHidden : 0u);
+    if (isDirectory) {
+        flags |= kFileFlagAttribute40 | kFileFlagDirectory;
+    } else {
+        flags |= (attribute40 ? kFileFlagAttribute40 : 0u) | (level > 0 ? kFileFlagCompressed : 0u);
+    }
+    std::vector<std::uint8_t> data;
+    try {
+        data.assign(static_cast<std::size_t>(alignSize(8 + n)), 0);
+    } catch (const std::bad_alloc&) {
+        H_DBGBRK();
+        clear();
+        return FCACHE_E_MEMORY;
+    }
+    HResult r = writeValue(data.data(), 2, static_cast<std::uint32_t>(n), true);
+    data[3] = xorByte;
+    r |= writeValue(data.data() + 4, 4, flags, true);
+    if (n > 0) {
+        std::memcpy(data.data() + 8, relativePath, n);
+        r |= xorBytes(data.data() + 8, n, xorByte);
+    }
+    if (hlib_failed(r)) {
+        clear();
+        return FCACHE_E_ARGUMENT;
+    }
+    r = setHeaderData(data.data(), static_cast<std::uint32_t>(8 + n));
+    if (hlib_failed(r)) {
+        clear();
+        return r == FCACHE_E_MEMORY ? FCACHE_E_MEMORY : FCACHE_E_ARGUMENT;
+    }
+    if (!isDirectory) {
+        if (loadBody) {
+            r = readFile(baseFolder, relativePath, level, xorByte);
+            if (hlib_failed(r)) {
+                clear();
+                return r;
+            }
+        } else {
+            setBodySizeField(getFileSize(full.c_str()));
+            m_contentOnDisk = true;
+        }
+    }
+    m_baseFolder = baseFolder != nullptr ? baseFolder : "";
+    m_level = level;
+    return FCACHE_OK;
+}
+
+HResult MBDFFileBlock::readFile(const char* baseFolder, const char* relativePath, int level, std::uint8_t xorByte) {
+    if (!isValid()) {
+        H_DBGBRK();
+        return FCACHE_E_STATE;
+    }
+    if (relativePath == nullptr || level < 0 || level > kMaxLevel) {
+        return FCACHE_E_ARGUMENT;
+    }
+    if (isDirectory()) {
+        return FCACHE_OK;
+    }
+    const std::string full = joinPath(baseFolder, relativePath);
+    FileAccessor in;
+    if (hlib_failed(in.open(full.c_str(), kModeReadOnly))) {
+        return FCACHE_E_ACCESS;
+    }
+    std::uint64_t size = 0;
+    if (hlib_failed(in.getSize(&size))) {
+        return FCACHE_E_ACCESS;
+    }
+    m_contentOnDisk = false;
+    if (size == 0) {
+        return storeBody(nullptr, 0);
+    }
+    std::vector<std::uint8_t> content;
+    if (level == 0) {
+        if (size > 0xFFFFFFFFu) {
+            return FCACHE_E_ACCESS;
+        }
+        try {
+            content.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            return FCACHE_E_MEMORY;
+        }
+        std::uint64_t done = 0;
+        while (done < size) {
+            const std::uint64_t left = size - done;
+            const std::uint32_t want = left > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(left);
+            std::uint32_t count = 0;
+            if (hlib_failed(in.read(content.data() + done, want, &count)) || count == 0) {
+                return FCACHE_E_ACCESS;
+            }
+            done += count;
+        }
+        (void)xorBytes(content.data(), content.size(), xorByte);
+    } else {
+        const HResult r = fcacheDeflateFile(&in, size, level, xorByte, [&content](const std::uint8_t* p, std::uint32_t n) {
+            if (content.size() + n > 0xFFFFFFFFu) {
+                return FCACHE_E_ACCESS;
+            }
+            try {
+                content.insert(content.end(), p, p + n);
+            } catch (const std::bad_alloc&) {
+                return FCACHE_E_MEMORY;
+            }
+            return FCACHE_OK;
+        });
+        if (hlib_failed(r)) {
+            return r;
+        }
+    }
+    return storeBody(content.data(), static_cast<std::uint32_t>(content.size()));
+}
+
+HResult MBDFFileBlock::writeFileToStream(FileAccessor* accessor, const char* path, int level, std::uint8_t xorByte,
+                                         std::uint64_t* written) {
+    std::uint64_t total = 0;
+    if (written != nullptr) {
+        *written = 0;
+    }
+    if (accessor == nullptr || !accessor->isOpen()) {
+        return FCACHE_E_ACCESS;
+    }
+    if (path == nullptr || level < 0 || level > kMaxLevel) {
+        return FCACHE_E_ARGUMENT;
+    }
+    FileAccessor in;
+    if (hlib_failed(in.open(path, kModeReadOnly))) {
+        return FCACHE_E_ACCESS;
+    }
+    std::uint64_t size = 0;
+    if (hlib_failed(in.getSize(&size))) {
+        return FCACHE_E_ACCESS;
+    }
+    if (size == 0) {
+        return FCACHE_OK;
+    }
+    HResult r = FCACHE_OK;
+    if (level == 0) {
+        std::uint8_t buffer[kFcacheChunk];
+        std::uint64_t remaining = size;
+        while (remaining > 0) {
+            const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
+            std::uint32_t count = 0;
+            if (hlib_failed(in.read(buffer, want, &count)) || count == 0) {
+                r = FCACHE_E_ACCESS;
+                break;
+            }
+            (void)xorBytes(buffer, count, xorByte);
+            r = fcacheWriteExact(accessor, buffer, count);
+            if (hlib_failed(r)) {
+                break;
+            }
+            total += count;
+            remaining -= count;
+        }
+    } else {
+        r = fcacheDeflateFile(&in, size, level, xorByte, [accessor, &total](const std::uint8_t* p, std::uint32_t n) {
+            const HResult w = fcacheWriteExact(accessor, p, n);
+            if (!hlib_failed(w)) {
+                total += n;
+            }
+            return w;
+        });
+    }
+    if (written != nullptr) {
+        *written = total;
+    }
+    return r;
+}
+
+HResult MBDFFileBlock::write(FileAccessor* accessor) {
+    if (!isValid()) {
+        H_DBGBRK();
+        return FCACHE_E_STATE;
+    }
+    if (!m_contentOnDisk || isDirectory() || getBody() != nullptr) {
+        // Held or empty content; a block read without its body answers
+        // 0x80000006 here and is copied by its container instead.
+        return MBDFAbstractBlock::write(accessor);
+    }
+    if (accessor == nullptr || !accessor->isOpen()) {
+        return FCACHE_E_ACCESS;
+    }
+    const std::uint64_t start = accessor->tell();
+    if (hlib_failed(writeHeaderAndHeaderData(accessor))) {
+        return FCACHE_E_ACCESS;
+    }
+    std::uint64_t written = 0;
+    const std::string full = joinPath(m_baseFolder.c_str(), getRelativePath().c_str());
+    if (hlib_failed(writeFileToStream(accessor, full.c_str(), m_level, getXorByte(), &written)) ||
+        written > 0xFFFFFFFFu) {
+        return FCACHE_E_ACCESS;
+    }
+    const std::uint8_t zeros[4] = {0, 0, 0, 0};
+    const auto pad = static_cast<std::uint32_t>(paddingSize(written));
+    if (pad > 0 && hlib_failed(fcacheWriteExact(accessor, zeros, pad))) {
+        return FCACHE_E_ACCESS;
+    }
+    setBodySizeField(static_cast<std::uint32_t>(written));
+    const std::uint64_t end = accessor->tell();
+    if (hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(start))) ||
+        hlib_failed(fcacheWriteExact(accessor, getRawHeader(), static_cast<std::uint32_t>(kBlockHeaderSize))) ||
+        hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(end)))) {
+        return FCACHE_E_ACCESS;
+    }
+    return FCACHE_OK;
+}
+
+HResult MBDFFileBlock::applyAttributes(const std::string& path) const {
+    return setAttributes(path.c_str(), isReadOnly(), isHidden(), hasAttribute40());
+}
+
+HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
+    if (!isValid()) {
+        H_DBGBRK();
+        return FCACHE_E_STATE;
+    }
+    const std::uint64_t size2 = getBodySize(false);
+    if (!isDirectory() && size2 > 0 && getBody() == nullptr) {
+        H_DBGBRK();
+        return FCACHE_E_NO_CONTENT;
+    }
+    const std::string relative = getRelativePath();
+    if (!isSafeRelativePath(relative.c_str())) {
+        return FCACHE_E_FORMAT;
+    }
+    const std::string path = joinPath(destinationFolder, relative.c_str());
+    if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
+        (void)makeDirTree(destinationFolder);
+    }
+    if (isDirectory()) {
+        if (hlib_failed(makeDirTree(path.c_str()))) {
+            return FCACHE_E_ACCESS;
+        }
+        (void)applyAttributes(path);
+        return FCACHE_OK;
+    }
+    FileAccessor out;
+    if (hlib_failed(out.open(path.c_str(), kModeCreateTruncate))) {
+        // An empty file block leaves an existing (read-only) file as it is.
+        return (size2 == 0 && exists(path.c_str())) ? FCACHE_OK : FCACHE_E_ACCESS;
+    }
+    if (size2 == 0) {
+        return out.close();
+    }
+    HResult r = FCACHE_OK;
+    const std::uint8_t* body = getBody();
+    const std::uint8_t k = getXorByte();
+    if (isCompressed()) {
+        std::uint64_t offset = 0;
+        r = fcacheInflate(
+            size2, k,
+            [body, size2, &offset](std::uint8_t* buffer, std::uint32_t want, std::uint32_t* got) {
+                const std::uint64_t left = size2 - offset;
+                const std::uint32_t n = left < want ? static_cast<std::uint32_t>(left) : want;
+                std::memcpy(buffer, body + offset, n);
+                offset += n;
+                *got = n;
+                return FCACHE_OK;
+            },
+            [&out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(&out, p, n); }, FCACHE_E_FORMAT);
+    } else {
+        std::uint8_t buffer[kFcacheChunk];
+        for (std::uint64_t offset = 0; offset < size2 && !hlib_failed(r);) {
+            const std::uint64_t left = size2 - offset;
+            const std::uint32_t n = left < kFcacheChunk ? static_cast<std::uint32_t>(left) : kFcacheChunk;
+            std::memcpy(buffer, body + offset, n);
+            (void)xorBytes(buffer, n, k);
+            r = fcacheWriteExact(&out, buffer, n);
+            offset += n;
+        }
+    }
+    const HResult rc = out.close();
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (hlib_failed(rc)) {
+        return FCACHE_E_ACCESS;
+    }
+    (void)applyAttributes(path);
+    return FCACHE_OK;
+}
+
+HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor) {
+    if (accessor == nullptr || !accessor->isOpen()) {
+        return FCACHE_E_ACCESS;
+    }
+    const bool hadBody = hasBody();
+    const std::uint64_t start = accessor->tell();
+    HResult r = read(accessor, hadBody);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const std::uint64_t size2 = getBodySize(false);
+    if (hadBody || isDirectory() || size2 == 0) {
+        return writeFile(destinationFolder);
+    }
+    const std::string relative = getRelativePath();
+    if (!isSafeRelativePath(relative.c_str())) {
+        return FCACHE_E_FORMAT;
+    }
+    const std::uint64_t contentStart = start + kBlockHeaderSize + alignSize(getHeaderDataSize(false));
+    const std::uint64_t blockEnd = contentStart + alignSize(size2);
+    if (hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(contentStart)))) {
+        return FCACHE_E_ACCESS;
+    }
+    const std::string path = joinPath(destinationFolder, relative.c_str());
+    if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
+        (void)makeDirTree(destinationFolder);
+    }
+    FileAccessor out;
+    if (hlib_failed(out.open(path.c_str(), kModeCreateTruncate))) {
+        return FCACHE_E_ACCESS;
+    }
+    const std::uint8_t k = getXorByte();
+    if (isCompressed()) {
+        r = fcacheInflate(
+            size2, k,
+            [accessor](std::uint8_t* buffer, std::uint32_t want, std::uint32_t* got) {
+                *got = 0;
+                if (hlib_failed(accessor->read(buffer, want, got)) || *got == 0) {
+                    return FCACHE_E_ACCESS;
+                }
+                return FCACHE_OK;
+            },
+            [&out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(&out, p, n); }, FCACHE_E_ACCESS);
+        if (!hlib_failed(r) && hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(blockEnd)))) {
+            r = FCACHE_E_ACCESS;
+        }
+    } else {
+        std::uint8_t buffer[kFcacheChunk];
+        std::uint64_t remaining = size2;
+        while (remaining > 0) {
+            const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
+            std::uint32_t count = 0;
+            if (hlib_failed(accessor->read(buffer, want, &count)) || count == 0) {
+                r = FCACHE_E_ACCESS;
+                break;
+            }
+            (void)xorBytes(buffer, count, k);
+            r = fcacheWriteExact(&out, buffer, count);
+            if (hlib_failed(r)) {
+                break;
+            }
+            remaining -= count;
+        }
+    }
+    if (hlib_failed(out.close()) && !hlib_failed(r)) {
+        r = FCACHE_E_ACCESS;
+    }
+    (void)applyAttributes(path);
+    return r;
+}
+
+}  // namespace FILECACHE

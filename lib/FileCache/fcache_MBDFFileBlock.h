@@ -1,0 +1,114 @@
+#pragma once
+
+#include "fcache_MBDFAbstractBlock.h"
+
+#include <cstdint>
+#include <string>
+
+// "#FILE" block: one file or folder of a folder tree inside a container.
+//
+// Header data (size1 = 8 + n): n (2 bytes, big-endian), reserved 0, XOR
+// byte k, flags (4 bytes, big-endian), then the n bytes of the relative path
+// ("/"-separated) each XORed with k. Body: the file's bytes XORed with k,
+// and when flag bit 3 is set compressed as one zlib stream (RFC 1950). A
+// directory and an empty file have no body.
+//
+// The content is held in memory (body), on disk only (built by setup without
+// loadBody: streamed from base folder + relative path when written), or
+// none. A block read from a container without its body has neither: it is
+// written only by its container, which copies the stored bytes from the file
+// it was loaded from, never from a local file of the same name.
+namespace FILECACHE {
+
+class FileAccessor;
+
+constexpr std::uint32_t kFileFlagReadOnly = 0x01;
+constexpr std::uint32_t kFileFlagHidden = 0x02;
+constexpr std::uint32_t kFileFlagAttribute40 = 0x04;
+constexpr std::uint32_t kFileFlagCompressed = 0x08;
+constexpr std::uint32_t kFileFlagDirectory = 0x80;
+
+// relative alone when folder is null or empty, else folder + "/" + relative;
+// a null relative gives an empty text.
+[[nodiscard]] std::string joinPath(const char* folder, const char* relative);
+
+class MBDFFileBlock : public MBDFAbstractBlock {
+public:
+    static constexpr int kDefaultLevel = 6;
+    static constexpr int kMaxLevel = 10;
+
+    MBDFFileBlock();
+    ~MBDFFileBlock() override;
+
+    // Registers the "#FILE" block factory with the container registry (done
+    // by ArchiveFile's constructor; other owners of "#FILE" blocks call it
+    // before their first load).
+    static HResult registerFactory();
+
+    [[nodiscard]] HResult readFromBuffer(const void* buffer, std::size_t length, std::size_t* consumed) override;
+    [[nodiscard]] HResult copyFrom(const MBDFAbstractBlock& source, bool deep) override;
+    // Refused (debug-break report, 0x80000000): the content enters only
+    // through setup or readFile.
+    [[nodiscard]] HResult setBody(const void* data, std::uint32_t size) override;
+    void clear() override;
+    // Kind exactly "#FILE", header data of at least 8 bytes held, and the
+    // path length it gives fits inside size1.
+    [[nodiscard]] bool isValid() const override;
+    [[nodiscard]] int getKindLength() const override;
+    // Streams the content from disk when it is on disk only; a held or empty
+    // content is written as any block. 0x80000006 for a block read without
+    // its body (see above).
+    [[nodiscard]] HResult write(FileAccessor* accessor) override;
+    void copyDetailsFrom(const MBDFAbstractBlock& source) override;
+    [[nodiscard]] bool canWriteWithoutBody() const override;
+
+    // Builds the block from the disk file or folder joinPath(baseFolder,
+    // relativePath). 0x80000001 null path or level outside 0 to 10;
+    // 0x80000004 attributes unreadable or directory flag differs; 0x80000005
+    // out of memory; with loadBody the result of readFile. userData unused.
+    [[nodiscard]] virtual HResult setup(const char* subName, bool isDirectory, const char* baseFolder,
+                                        const char* relativePath, bool loadBody, int level,
+                                        std::uint8_t xorByte, std::uintptr_t userData);
+
+    // Relative path (XOR undone, up to the first zero byte); empty when not valid.
+    [[nodiscard]] std::string getRelativePath() const;
+    [[nodiscard]] std::uint32_t getFlags() const;
+    [[nodiscard]] bool isReadOnly() const { return (getFlags() & kFileFlagReadOnly) != 0; }
+    [[nodiscard]] bool isHidden() const { return (getFlags() & kFileFlagHidden) != 0; }
+    [[nodiscard]] bool hasAttribute40() const { return (getFlags() & kFileFlagAttribute40) != 0; }
+    [[nodiscard]] bool isCompressed() const { return (getFlags() & kFileFlagCompressed) != 0; }
+    [[nodiscard]] bool isDirectory() const { return (getFlags() & kFileFlagDirectory) != 0; }
+    [[nodiscard]] std::uint8_t getXorByte() const;
+    [[nodiscard]] const std::string& getBaseFolder() const { return m_baseFolder; }
+    [[nodiscard]] int getLevel() const { return m_level; }
+    // True while the content is on disk only (set up without loadBody).
+    [[nodiscard]] bool isContentOnDisk() const { return m_contentOnDisk; }
+
+    // Loads the content of joinPath(baseFolder, relativePath) into the body,
+    // XORed and, for a level above 0, compressed.
+    [[nodiscard]] HResult readFile(const char* baseFolder, const char* relativePath, int level,
+                                   std::uint8_t xorByte);
+    // Writes the file or folder below destinationFolder from the held
+    // content. 0x80000006 when a file's content is not held; 0x80000003 for a
+    // stored path that would leave destinationFolder (nothing written) or a
+    // bad compressed stream.
+    [[nodiscard]] HResult writeFile(const char* destinationFolder);
+    // Reads this block at the accessor's position (the start of the block in
+    // a container file) and writes it below destinationFolder, streaming the
+    // content out of the container when it was not held. Path checks as
+    // writeFile.
+    [[nodiscard]] HResult extract(const char* destinationFolder, FileAccessor* accessor);
+    // Copies a disk file into an open accessor, XORed and, for a level above
+    // 0, deflated; *written receives the bytes put into the accessor.
+    [[nodiscard]] static HResult writeFileToStream(FileAccessor* accessor, const char* path, int level,
+                                                   std::uint8_t xorByte, std::uint64_t* written);
+
+private:
+    [[nodiscard]] HResult applyAttributes(const std::string& path) const;
+
+    std::string m_baseFolder;
+    int m_level = kDefaultLevel;
+    bool m_contentOnDisk = false;
+};
+
+}  // namespace FILECACHE

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "fcache_MBDF.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fcache_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void writeAll(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+    writeAll(path, Bytes(text.begin(), text.end()));
+}
+
+inline std::string readText(const std::string& path) {
+    const Bytes b = readAll(path);
+    return std::string(b.begin(), b.end());
+}
+
+inline std::uint32_t be32(const Bytes& b, std::size_t at) {
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+           std::uint32_t(b[at + 3]);
+}
+
+struct ProgressCall {
+    int direction;
+    std::uint32_t current;
+    std::uint32_t total;
+    std::string text;
+    bool finished;
+};
+
+class RecordingObserver : public FILECACHE::IMBDFObserver {
+public:
+    void onProgress(int direction, std::uint32_t current, std::uint32_t total, const char* /*path*/,
+                    const char* text, bool finished) override {
+        progress.push_back(ProgressCall{direction, current, total, text != nullptr ? text : "", finished});
+    }
+    void onError(int direction, const char* /*path*/, HResult result) override {
+        errors.emplace_back(direction, result);
+    }
+    std::vector<ProgressCall> progress;
+    std::vector<std::pair<int, HResult>> errors;
+};
+
+inline const std::uint8_t* testId() {
+    static const std::uint8_t id[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    return id;
+}
+
+}  // namespace fcache_test

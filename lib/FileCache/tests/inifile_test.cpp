@@ -1,0 +1,113 @@
+#include "fcache_IniFile.h"
+
+#include "fcache_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace FILECACHE;
+using namespace fcache_test;
+
+namespace {
+
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = dir.path().toStdString(); }
+    std::string file() const { return folder + "/s.ini"; }
+    // Loads text through a fresh IniFile.
+    HResult loadText(IniFile& ini, const std::string& text) {
+        writeText(file(), text);
+        EXPECT_EQ(ini.init(folder.c_str(), 1, "s.ini"), 0u);
+        return ini.load();
+    }
+    QTemporaryDir dir;
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(IniTest, SavesSortedSections) {
+    IniFile ini;
+    ASSERT_EQ(ini.init(folder.c_str(), 1, "s.ini"), 0u);
+    EXPECT_TRUE(exists(file().c_str()));
+    ASSERT_EQ(ini.setValue("B", "x", "1"), 0u);
+    ASSERT_EQ(ini.setValue("A", "y", "2"), 0u);
+    ASSERT_EQ(ini.setValue("B", "w", "3"), 0u);
+    EXPECT_EQ(ini.setValue("", "k", "v"), 0x80000000u);
+    EXPECT_EQ(ini.setValue("A", "k", nullptr), 0x80000000u);
+    ASSERT_EQ(ini.save(false), 0u);
+    EXPECT_EQ(readText(file()), "[A]\ny = 2\n\n[B]\nw = 3\nx = 1\n");
+    ASSERT_EQ(ini.save(true), 0u);
+    EXPECT_EQ(readText(file()), "\xEF\xBB\xBF[A]\ny = 2\n\n[B]\nw = 3\nx = 1\n");
+
+    IniFile back;
+    ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(back.load(), 0u);
+    EXPECT_STREQ(back.getValue("B", "w", "-"), "3");
+    EXPECT_STREQ(back.getValue("A", "y", "-"), "2");
+    EXPECT_EQ(back.getEntryCount(), 3u);
+}
+
+TEST_F(IniTest, ParserRules) {
+    struct Row {
+        const char* name;
+        std::string text;
+        HResult result;
+        const char* section;
+        const char* key;
+        const char* expected;  // null: not stored
+    };
+    const Row rows[] = {
+        {"plain", "[S]\nk=v\n", 0, "S", "k", "v"},
+        {"bom ignored", "\xEF\xBB\xBF[S]\nk=v\n", 0, "S", "k", "v"},
+        {"colon", "[S]\r\nk : v\r\n", 0, "S", "k", "v"},
+        {"value with specials", "[S]\nk = a=b:c[d]\n", 0, "S", "k", "a=b:c[d]"},
+        {"comment ends value", "[S]\nk = v ; c\n", 0, "S", "k", "v"},
+        {"empty value not stored", "[S]\nk =   \n", 0, "S", "k", nullptr},
+        {"later key wins", "[S]\nk=1\nk=2\n", 0, "S", "k", "2"},
+        {"last line without end", "[S]\nk=v", 0, "S", "k", "v"},
+        {"spaces in brackets", "[  S  ]\nk=v\n", 0, "S", "k", "v"},
+        {"text after bracket", "[S] x\nk=v\n", 0x80000000u, "S", "k", nullptr},
+        {"key before section", "k=v\n", 0x80000000u, "S", "k", nullptr},
+        {"spaces before section", "   \n[S]\nk=v\n", 0x80000000u, "S", "k", nullptr},
+        {"spaces after section", "[S]\n   \nk=v\n", 0, "S", "k", "v"},
+        {"header without bracket", "[S\nk=v\n", 0, "S", "k", "v"},
+        {"entries before an error stay", "[S]\nk=v\n[T] junk\n", 0x80000000u, "S", "k", "v"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IniFile ini;
+        EXPECT_EQ(loadText(ini, row.text), row.result);
+        if (row.expected != nullptr) {
+            EXPECT_STREQ(ini.getValue(row.section, row.key, "<none>"), row.expected);
+        } else {
+            EXPECT_STREQ(ini.getValue(row.section, row.key, "<none>"), "<none>");
+        }
+    }
+}
+
+TEST_F(IniTest, HeaderAcrossTheChunkBoundary) {
+    // A 300-byte file whose header line spans bytes 250 to 262.
+    std::string text = "[A]\n";
+    text += "k = " + std::string(240, 'v') + "\n";
+    while (text.size() < 250) {
+        text += "\n";
+    }
+    text += "[Second]\nz = last\n";
+    while (text.size() < 300) {
+        text += "\n";
+    }
+    ASSERT_EQ(text.size(), 300u);
+    IniFile ini;
+    ASSERT_EQ(loadText(ini, text), 0u);
+    EXPECT_STREQ(ini.getValue("Second", "z", "-"), "last");
+    EXPECT_EQ(std::string(ini.getValue("A", "k", "-")), std::string(240, 'v'));
+}
+
+TEST_F(IniTest, EmptyFileAndEmptySave) {
+    IniFile ini;
+    ASSERT_EQ(ini.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(ini.load(), 0u);
+    EXPECT_EQ(ini.getEntryCount(), 0u);
+    ASSERT_EQ(ini.save(false), 0u);
+    EXPECT_EQ(readAll(file()).size(), 0u);
+}
