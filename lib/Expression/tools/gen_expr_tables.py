@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Generates expr_DerivedTables.inc: the value tables of the expression kinds
+that are defined only by their bounds, entry counts and step rules.
+
+    python3 lib/Expression/tools/gen_expr_tables.py > lib/Expression/expr_DerivedTables.inc
+
+Rules (raw units as stored in the parameter memory):
+
+- attack classic (284 entries, 10..80000) and release classic (301 entries,
+  62..9990): the steps between neighbours grow geometrically from the first
+  step (1) to the last step (2360 and 168): step(k) = s0 + (s1 - s0) *
+  (r^k - 1) / (r^M - 1), k = 0..M, each rounded to an integer. The growth r is
+  found by bisection so that the rounded steps add up to the span; the few
+  units still missing go, one each, to interior steps that are below their
+  successor (from the top down), so the steps stay non-decreasing and the
+  first and last step stay exact.
+- decay (169 entries, 3340..42700000) and hold (214 entries, 20..1960000):
+  geometric series between the bounds, each value rounded to three
+  significant digits (what the SI-prefix printer shows), whole units below
+  1000.
+- de-esser frequency (105 entries, 8000..160000, 0.1 Hz units): 1/24-octave
+  grid from 800 Hz to 16 kHz. Even positions are the R40 preferred numbers,
+  odd positions 1000 Hz * 2^(n/24) rounded to three significant digits; the
+  first nine entries are the fixed ones 8000, 8180, 8500, 8660, 9000, 9170,
+  9500, 9720, 10000.
+- feet (227 entries) and metre (173 entries), microseconds: entry k is the
+  travel time of sound (343.59 m/s) over k * 5 feet or k * 2 metres,
+  truncated to a multiple of 20 us, while below 1000000; then 1000000.
+  This gives steps of 4420/4440 (last 2020) and 5820 with a 5840 every 22nd
+  or 23rd step (last 4640).
+"""
+import math
+
+R40 = [100, 106, 112, 118, 125, 132, 140, 150, 160, 170, 180, 190, 200, 212,
+       224, 236, 250, 265, 280, 300, 315, 335, 355, 375, 400, 425, 450, 475,
+       500, 530, 560, 600, 630, 670, 710, 750, 800, 850, 900, 950]
+
+
+def round_half_up(x):
+    return int(math.floor(x + 0.5))
+
+
+def three_digits(x):
+    if x < 1000:
+        return round_half_up(x)
+    q = 10 ** (int(math.floor(math.log10(x))) - 2)
+    return round_half_up(x / q) * q
+
+
+def growing_steps(n, first, last, s0, s1):
+    m = n - 2
+    total = last - first
+
+    def steps(r):
+        return [s0 + (s1 - s0) * (r ** k - 1) / (r ** m - 1) for k in range(m + 1)]
+
+    def rounded_sum(r):
+        return sum(round_half_up(s) for s in steps(r))
+
+    lo, hi = 1.000001, 2.0  # the rounded sum falls as r grows
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        if rounded_sum(mid) > total:
+            lo = mid
+        else:
+            hi = mid
+    t = [round_half_up(s) for s in steps(hi)]
+    missing = total - sum(t)
+    k = m - 1
+    while missing > 0:
+        if t[k] < t[k + 1]:
+            t[k] += 1
+            missing -= 1
+        k -= 1
+        if k < 1:
+            k = m - 1
+    values = [first]
+    for s in t:
+        values.append(values[-1] + s)
+    assert values[-1] == last and t[0] == s0 and t[-1] == s1 and len(values) == n
+    assert all(t[i + 1] >= t[i] for i in range(len(t) - 1))
+    return values
+
+
+def geometric(n, first, last):
+    values = [three_digits(first * (last / first) ** (k / (n - 1))) for k in range(n)]
+    values[0], values[-1] = first, last
+    return values
+
+
+def deesser_frequency():
+    r40 = []
+    decade = 100
+    while len(r40) == 0 or r40[-1] < 16000:
+        for v in R40:
+            r40.append(v * decade // 100)
+        decade *= 10
+    r40 = [v for v in r40 if 800 <= v <= 16000]
+    values = []
+    for i, v in enumerate(r40):
+        values.append(v * 10)
+        if i + 1 < len(r40):
+            n = 2 * i + 1 - 8  # 1/24-octave steps from 1 kHz
+            values.append(three_digits(10000 * 2 ** (n / 24)))
+    fixed = [8000, 8180, 8500, 8660, 9000, 9170, 9500, 9720, 10000]
+    values[:len(fixed)] = fixed
+    return values
+
+
+def travel(n, unit_us):
+    values = []
+    k = 0
+    while True:
+        v = int(math.floor(k * unit_us / 20)) * 20
+        if v >= 1000000:
+            break
+        values.append(v)
+        k += 1
+    values.append(1000000)
+    assert len(values) == n
+    return values
+
+
+FEET_US = 50 * 88.71038155941739    # 5 feet of sound travel
+METRE_US = 20 * 291.044558921971     # 2 metres of sound travel
+
+TABLES = [
+    ("kAttackClassicTable", "std::uint32_t", growing_steps(284, 10, 80000, 1, 2360)),
+    ("kReleaseClassicTable", "std::uint16_t", growing_steps(301, 62, 9990, 1, 168)),
+    ("kDecayTable", "std::uint32_t", geometric(169, 3340, 42700000)),
+    ("kHoldTable", "std::uint32_t", geometric(214, 20, 1960000)),
+    ("kDeEsserFrequencyTable", "std::uint32_t", deesser_frequency()),
+    ("kFeetTable", "std::uint32_t", travel(227, FEET_US)),
+    ("kMetreTable", "std::uint32_t", travel(173, METRE_US)),
+]
+
+
+def main():
+    print("// Generated by tools/gen_expr_tables.py; do not edit. The rules are in that script.")
+    counts = {"kAttackClassicTable": 284, "kReleaseClassicTable": 301, "kDecayTable": 169,
+              "kHoldTable": 214, "kDeEsserFrequencyTable": 105, "kFeetTable": 227, "kMetreTable": 173}
+    for name, ctype, values in TABLES:
+        assert len(values) == counts[name], name
+        assert all(values[i] < values[i + 1] for i in range(len(values) - 1)), name
+        print()
+        print("const std::array<%s, %d> %s = {{" % (ctype, len(values), name))
+        for i in range(0, len(values), 10):
+            print("    " + ", ".join(str(v) for v in values[i:i + 10]) + ",")
+        print("}};")
+
+
+if __name__ == "__main__":
+    main()
