@@ -1,0 +1,336 @@
+#pragma once
+
+#include "mms_image.h"
+#include "mms_memory.h"
+#include "mms_plugin.h"
+#include "mms_TaskItemList.h"
+#include "mms_tree.h"
+#include "mms_types.h"
+
+#include <cstdint>
+
+// One root of a memory field: a tree of collections and parameters with its
+// data image, string area, flag bitmaps, task item list, tag information and
+// link table. Takes no lock of its own: the field's lock is held around every
+// call. Handle forms take (ids, indices, count); ...ByPath forms take a name
+// path that is first resolved into ids.
+namespace MMS {
+
+// Root states.
+constexpr std::uint8_t ROOT_DEFINING = 1;
+constexpr std::uint8_t ROOT_DEFINED = 2;
+constexpr std::uint8_t ROOT_RUNNING = 3;
+
+// Ownership flags: storage borrowed from another root is never freed.
+constexpr std::uint8_t OWN_DATA_BORROWED = 0x01;
+constexpr std::uint8_t OWN_LINKS_BORROWED = 0x02;
+constexpr std::uint8_t OWN_NODES_BORROWED = 0x04;
+constexpr std::uint8_t OWN_TASKS_BORROWED = 0x08;
+constexpr std::uint8_t OWN_WRITERS_BORROWED = 0x10;
+constexpr std::uint8_t OWN_LISTS_OWNED = 0x20;  // an adopting root frees the child lists
+constexpr std::uint8_t OWN_POOLED = 0x80;
+
+// Adopt flags.
+constexpr std::uint32_t ADOPT_SHARE_ALL = 0x1;   // data image, task memory and last-writer bytes
+constexpr std::uint32_t ADOPT_SHARE_DATA = 0x4;  // data image only
+
+// A located node element (internal to the memory, used by the value access).
+struct ElementPosition {
+    CollectionNode* collections[MAX_LEVELS + 1];  // [0] = root collection
+    std::uint64_t collectionFlags[MAX_LEVELS + 1];
+    std::uint64_t collectionImportFlags[MAX_LEVELS + 1];
+    std::uint64_t collectionData[MAX_LEVELS + 1];
+    std::uint64_t collectionOrdinals[MAX_LEVELS + 1];
+    std::uint32_t collectionIndex[MAX_LEVELS + 1];
+    std::uint32_t collectionCount;
+    ParameterNode* parameter;  // null when the path ends at a collection
+    std::uint32_t parameterIndex;
+    std::uint64_t dataPosition;
+    std::uint32_t bit;
+    std::uint64_t flagPosition;
+    std::uint64_t ordinal;
+    // Flag positions of collection elements above collections[0] (link writes
+    // start below the root), marked as ancestors when something changes.
+    std::uint64_t extraFlags[MAX_LEVELS + 1];
+    std::uint32_t extraCount;
+};
+
+// Starts a position at element 0 of the root collection.
+void initRootPosition(ElementPosition* pos, CollectionNode* root);
+
+class Root {
+public:
+    Root(SharedMemWrapper* nodeMemory, SharedMemWrapper* dataMemory, SharedMemWrapper* taskMemory);
+    ~Root();
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+
+    // Definition set-up (root list): task list, pool, string area, root collection.
+    [[nodiscard]] HResult define(const char* functionName, std::uint32_t collections, std::uint32_t parameters,
+                                 std::uint32_t stringSize);
+    // Builds the root over another root's storage (defined state).
+    [[nodiscard]] HResult attach(const RootMemoryInfo& info);
+    [[nodiscard]] HResult adopt(const RootMemoryInfo& info, std::uint32_t flags, bool owningLists);
+
+    HResult getState(std::uint8_t* out) const;
+    HResult getRootState(std::uint8_t* out) const { return getState(out); }
+    HResult finishDefinition(bool writeDefaults);
+    HResult start(bool writeDefaults);
+    HResult setOrderNotifier(ISetOrderNotify* target);
+    HResult setFieldName(const char* name);
+    HResult getFieldName(char* out24) const;
+    HResult setVersion(const char* version);
+    HResult getVersion(char* out12) const;
+    HResult addTaskItem(std::uint32_t mask, std::uint32_t key, std::uint32_t ringCount);
+    HResult removeTaskItem(std::uint32_t key);
+
+    HResult addCollection(std::uint32_t* outId, const std::uint32_t* ids, std::uint32_t count, const char* name,
+                          std::uint32_t arraySize);
+    HResult addCollectionByPath(std::uint32_t* outId, const char* path, std::uint32_t pathLen, const char* name,
+                                std::uint32_t arraySize);
+    HResult addParameter(std::uint32_t* outId, const std::uint32_t* ids, std::uint32_t count, const char* name,
+                         std::uint32_t arraySize, std::uint32_t type, const HVariant* minimum,
+                         const HVariant* maximum, const HVariant* defaultValue, const HVariant* step,
+                         const HVariant* nominal, const char* unit, std::uint32_t unitSize, std::uint32_t scaling,
+                         std::uint32_t kind);
+    HResult addParameterByPath(std::uint32_t* outId, const char* path, std::uint32_t pathLen, const char* name,
+                               std::uint32_t arraySize, std::uint32_t type, const HVariant* minimum,
+                               const HVariant* maximum, const HVariant* defaultValue, const HVariant* step,
+                               const HVariant* nominal, const char* unit, std::uint32_t unitSize,
+                               std::uint32_t scaling, std::uint32_t kind);
+    HResult unsupportedA(const std::uint32_t* ids, std::uint32_t count);
+    HResult unsupportedB(const std::uint32_t* ids, std::uint32_t count);
+
+    HResult getMemoryInfo(RootMemoryInfo* out) const;
+    HResult copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags);
+    HResult resolvePath(std::uint32_t* outIds, std::uint32_t* outCount, std::uint32_t maxCount, const char* text,
+                        std::uint32_t textLen) const;
+    HResult buildPathText(char* buffer, std::uint32_t size, const std::uint32_t* ids, std::uint32_t count,
+                          bool withRoot) const;
+    HResult getItemNumber(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult findByItemNumber(std::uint32_t* outIds, std::uint32_t* outCount, std::uint32_t maxCount,
+                             std::uint32_t item) const;
+    HResult findByOrdinal(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
+                          std::uint32_t maxCount, std::uint32_t ordinal) const;
+    HResult findPathByOrdinal(char* buffer, std::uint32_t size, std::uint32_t* outIndices, std::uint32_t* outCount,
+                              std::uint32_t maxCount, std::uint32_t ordinal, bool withRoot) const;
+    HResult advanceDirtyWrite(std::uint32_t key);
+    HResult advanceDirtyRead(std::uint32_t key);
+
+    HResult importImage(const void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                        const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                        std::uint8_t writer, bool includeOrigin, std::uint32_t flags, std::uint32_t originKey);
+    HResult importImageByPath(const void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                              const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                              std::uint32_t indexCount, std::uint8_t writer, bool includeOrigin,
+                              std::uint32_t flags, std::uint32_t originKey);
+    HResult importImageInPlace(void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                               const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                               std::uint8_t writer, bool includeOrigin, std::uint32_t flags,
+                               std::uint32_t originKey);
+    HResult importImageInPlaceByPath(void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                                     const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                     std::uint32_t indexCount, std::uint8_t writer, bool includeOrigin,
+                                     std::uint32_t flags, std::uint32_t originKey);
+
+    HResult setValue(const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
+                     std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
+                     std::uint32_t originKey, ISetChecker* checker);
+    HResult setValueByPath(const HVariant& value, const char* path, std::uint32_t pathLen,
+                           const std::uint32_t* indices, std::uint32_t indexCount, std::uint8_t writer,
+                           bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
+                           ISetChecker* checker);
+    HResult setValues(const HVariantArray& values, const std::uint32_t* ids, const std::uint32_t* lower,
+                      const std::uint32_t* upper, std::uint32_t count, std::uint8_t writer, bool fill,
+                      bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker);
+    HResult setValuesByPath(const HVariantArray& values, const char* path, std::uint32_t pathLen,
+                            const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t indexCount,
+                            std::uint8_t writer, bool fill, bool includeOrigin, std::uint32_t adjustFlags,
+                            std::uint32_t originKey, ISetChecker* checker);
+    HResult resetToDefaults(std::uint8_t writer, bool includeOrigin, std::uint32_t originKey);
+    HResult adjustValue(HVariant* value, const std::uint32_t* ids, std::uint32_t count, std::uint32_t flags) const;
+    HResult adjustValueByPath(HVariant* value, const char* path, std::uint32_t pathLen, std::uint32_t flags) const;
+
+    HResult testDirty(bool* out, const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                      bool clear, std::uint32_t key);
+    HResult testDirtyByPath(bool* out, const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                            std::uint32_t indexCount, bool clear, std::uint32_t key);
+    HResult testImportFlags(bool* out, const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                            bool clear, std::uint32_t key);
+    HResult testImportFlagsByPath(bool* out, const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                  std::uint32_t indexCount, bool clear, std::uint32_t key);
+
+    HResult registerLink(ILinkPlugin* plugin, const std::uint32_t* ids, std::uint32_t count);
+    HResult registerLinkByPath(ILinkPlugin* plugin, const char* path, std::uint32_t pathLen);
+    HResult unregisterLink(const std::uint32_t* ids, std::uint32_t count);
+    HResult unregisterLinkByPath(const char* path, std::uint32_t pathLen);
+    HResult getLink(ILinkPlugin** out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getLinkByPath(ILinkPlugin** out, const char* path, std::uint32_t pathLen) const;
+
+    HResult getTagCounts(std::uint32_t* collections, std::uint32_t* parameters) const;
+    HResult getDepth(std::uint32_t* out) const;
+    HResult getTagHash(char* out36) const;
+    HResult getDataSize(std::uint32_t* out) const;
+    HResult getNotifyInfo(NotifyInfo* out) const;
+    HResult getMaxPathTextSize(std::uint32_t* out, bool withRoot) const;
+    HResult getPathTextSize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count, bool withRoot) const;
+    HResult hasImportFlags(bool* out, std::uint32_t key) const;
+    HResult getImageSize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count, bool wholeArray) const;
+    HResult getImageSizeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen, bool wholeArray) const;
+    HResult exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* outWriter, std::uint32_t bufferSize,
+                        const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                        bool wholeArray, bool clearDirty, bool clearImport, std::uint32_t byteOrder,
+                        std::uint32_t key);
+    HResult exportImageByPath(void* buffer, std::uint32_t* outSize, std::uint8_t* outWriter,
+                              std::uint32_t bufferSize, const char* path, std::uint32_t pathLen,
+                              const std::uint32_t* indices, std::uint32_t indexCount, bool wholeArray,
+                              bool clearDirty, bool clearImport, std::uint32_t byteOrder, std::uint32_t key);
+
+    HResult getValue(HVariant* out, std::uint8_t* outWriter, const std::uint32_t* ids, const std::uint32_t* indices,
+                     std::uint32_t count, bool clear, std::uint32_t key);
+    HResult getValueByPath(HVariant* out, std::uint8_t* outWriter, const char* path, std::uint32_t pathLen,
+                           const std::uint32_t* indices, std::uint32_t indexCount, bool clear, std::uint32_t key);
+    HResult getValues(HVariantArray* values, std::uint8_t* outWriters, std::uint32_t expectedCount,
+                      const std::uint32_t* ids, const std::uint32_t* lower, const std::uint32_t* upper,
+                      std::uint32_t count, bool clear, std::uint32_t key);
+    HResult getValuesByPath(HVariantArray* values, std::uint8_t* outWriters, std::uint32_t expectedCount,
+                            const char* path, std::uint32_t pathLen, const std::uint32_t* lower,
+                            const std::uint32_t* upper, std::uint32_t indexCount, bool clear, std::uint32_t key);
+
+    HResult findNextDirty(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
+                          std::uint32_t maxCount, const std::uint32_t* startIds, const std::uint32_t* startIndices,
+                          std::uint32_t startCount, bool clear, std::uint32_t key);
+    HResult findNextDirtyText(char* buffer, std::uint32_t size, std::uint32_t* outIndices, std::uint32_t* outCount,
+                              std::uint32_t maxCount, const std::uint32_t* startIds,
+                              const std::uint32_t* startIndices, std::uint32_t startCount, bool clear,
+                              std::uint32_t key, bool withRoot);
+    HResult findNextDirtyElement(std::uint32_t* outIndices, std::uint32_t* outCount, std::uint32_t maxCount,
+                                 const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                                 bool clear, std::uint32_t key);
+    HResult findNextDirtyElementByPath(std::uint32_t* outIndices, std::uint32_t* outCount, std::uint32_t maxCount,
+                                       const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                       std::uint32_t indexCount, bool clear, std::uint32_t key);
+    HResult findNextImport(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
+                           std::uint32_t maxCount, const std::uint32_t* startIds, const std::uint32_t* startIndices,
+                           std::uint32_t startCount, bool clear, std::uint32_t key);
+    HResult findNextImportText(char* buffer, std::uint32_t size, std::uint32_t* outIndices, std::uint32_t* outCount,
+                               std::uint32_t maxCount, const std::uint32_t* startIds,
+                               const std::uint32_t* startIndices, std::uint32_t startCount, bool clear,
+                               std::uint32_t key, bool withRoot);
+    HResult markAllDirty(std::uint32_t key);
+    HResult clearAllDirty(std::uint32_t key);
+
+    HResult getChildCount(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getChildCountByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getName(char* out24, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getChildName(char* out24, const std::uint32_t* ids, std::uint32_t count, std::uint32_t childId) const;
+    HResult getChildNameByPath(char* out24, const char* path, std::uint32_t pathLen, std::uint32_t childId) const;
+    HResult getArraySize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getArraySizeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getNodeKind(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getNodeKindByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getOrdinalsPerElement(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getOrdinalsPerElementByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getFlagsPerElement(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getFlagsPerElementByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getElementSize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getElementSizeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getParameterInfo(ParameterInfo* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getParameterInfoByPath(ParameterInfo* out, const char* path, std::uint32_t pathLen) const;
+    HResult getType(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getTypeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getMinimum(HVariant* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getMinimumByPath(HVariant* out, const char* path, std::uint32_t pathLen) const;
+    HResult getMaximum(HVariant* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getMaximumByPath(HVariant* out, const char* path, std::uint32_t pathLen) const;
+    HResult getDefault(HVariant* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getDefaultByPath(HVariant* out, const char* path, std::uint32_t pathLen) const;
+    HResult getStep(HVariant* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getStepByPath(HVariant* out, const char* path, std::uint32_t pathLen) const;
+    HResult getNominal(HVariant* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getNominalByPath(HVariant* out, const char* path, std::uint32_t pathLen) const;
+    HResult getUnitSize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getUnitSizeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getUnit(char* out24, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getUnitByPath(char* out24, const char* path, std::uint32_t pathLen) const;
+    HResult getScaling(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getScalingByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getKind(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getKindByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen) const;
+    HResult getNodeMemoryInfo(RootMemoryInfo* out, const std::uint32_t* ids, std::uint32_t count) const;
+    HResult getNodeMemoryInfoByPath(RootMemoryInfo* out, const char* path, std::uint32_t pathLen) const;
+
+    // Internal services of the value access and the link wrapper.
+    [[nodiscard]] CollectionNode* rootCollection() const { return m_rootNode; }
+    [[nodiscard]] const char* stringArea() const { return m_strings.area(); }
+    [[nodiscard]] std::uint8_t* dataImage() const { return m_data; }
+    [[nodiscard]] std::uint32_t dataSize() const { return m_dataSize; }
+    // Walks a handle from a collection element (base positions given).
+    [[nodiscard]] HResult locateFrom(ElementPosition* pos, const std::uint32_t* ids, const std::uint32_t* indices,
+                                     std::uint32_t count, HResult indexError) const;
+    // Stores one value at a located parameter element with flags, ordinal
+    // notification and last-writer byte; the previous value is handed back.
+    [[nodiscard]] HResult storeAt(const ElementPosition& pos, const HVariant& value, std::uint8_t writer,
+                                  std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
+                                  bool notifyOrder, HVariant* previous);
+    [[nodiscard]] HResult readAt(const ElementPosition& pos, HVariant* out) const;
+    [[nodiscard]] HResult resolveRelative(const CollectionNode* start, std::uint32_t* outIds,
+                                          std::uint32_t* outCount, std::uint32_t maxCount, const char* text,
+                                          std::uint32_t textLen) const;
+    [[nodiscard]] HResult attributeOf(HVariant* out, const ParameterNode* p, std::uint8_t bit) const;
+    [[nodiscard]] std::uint32_t rootDepth() const { return m_depth; }
+
+private:
+    [[nodiscard]] HResult resolveInternal(std::uint32_t* outIds, std::uint32_t* outCount, std::uint32_t maxCount,
+                                          const char* text, std::uint32_t textLen) const;
+    [[nodiscard]] HResult nodeAt(const std::uint32_t* ids, std::uint32_t count, CollectionNode** coll,
+                                 ParameterNode** param) const;
+    [[nodiscard]] HResult parameterNodeAt(const std::uint32_t* ids, std::uint32_t count, ParameterNode** param,
+                                          std::uint8_t needState) const;
+    [[nodiscard]] HResult collectionForAdd(const std::uint32_t* ids, std::uint32_t count, CollectionNode** parent,
+                                           const char* name) const;
+    [[nodiscard]] HResult layout();
+    [[nodiscard]] HResult buildTags();
+    [[nodiscard]] HResult writeDefaults(IDirtyFlagHolder* holder, std::uint8_t writer);
+    [[nodiscard]] HResult runLinkPass(const ElementPosition& pos, const HVariant& newValue,
+                                      const HVariant& previous, const std::uint32_t* ids,
+                                      const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
+                                      std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
+                                      std::uint32_t adjustFlags, ISetChecker* checker);
+    [[nodiscard]] bool pathHasLink(const ElementPosition& pos) const;
+    void clearAncestors(std::uint8_t* bitmap, const ElementPosition& pos, std::uint32_t levels) const;
+    [[nodiscard]] HResult findNextIn(const std::uint8_t* bitmap, std::uint32_t* outIds, std::uint32_t* outIndices,
+                                     std::uint32_t* outCount, std::uint32_t maxCount, const std::uint32_t* startIds,
+                                     const std::uint32_t* startIndices, std::uint32_t startCount,
+                                     bool parametersOnly) const;
+    [[nodiscard]] HResult positionOfFlag(std::uint64_t flag, std::uint32_t* outIds, std::uint32_t* outIndices,
+                                         std::uint32_t* outCount, std::uint32_t maxCount, bool* isParameter) const;
+    // Takes one collection element of an image (job: see mms_RootImage.cpp).
+    [[nodiscard]] HResult importInto(void* job, std::uint32_t tagOffset, std::uint64_t imageBase,
+                                     const ElementPosition& base);
+    void freeStorage();
+
+    std::uint8_t m_ownership = 0;
+    std::uint8_t m_state = 0;
+    SharedMemWrapper* m_nodeMemory;
+    SharedMemWrapper* m_dataMemory;
+    SharedMemWrapper* m_taskMemory;
+    CollectionNode* m_rootNode = nullptr;
+    std::uint32_t m_depth = 0;
+    CollectionTagInfo m_tagInfo;
+    StringMemoryFactory m_strings;
+    TreeNodeCollector m_pool;
+    SetOrderNotifyWrapper m_orderNotifier;
+    std::uint8_t* m_data = nullptr;
+    std::uint32_t m_dataSize = 0;
+    TaskItemList m_tasks;
+    std::uint8_t* m_writers = nullptr;
+    std::uint32_t m_writerCount = 0;
+    ILinkPlugin** m_links = nullptr;
+    std::uint32_t m_linkSlots = 0;
+    std::uint32_t m_linkCount = 0;
+    std::uint32_t m_flagBits = 0;
+    std::uint32_t m_importBits = 0;
+};
+
+}  // namespace MMS

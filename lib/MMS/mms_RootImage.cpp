@@ -1,0 +1,726 @@
+#include "mms_Root.h"
+
+#include "mms_path.h"
+
+#include <cstring>
+#include <vector>
+
+// Root images of a root (export and import), memory descriptors, copies, and
+// roots built over another root's storage.
+namespace MMS {
+
+namespace {
+
+struct MmsChangedElement {
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t indices[MAX_LEVELS];
+    std::uint32_t count;
+    HVariant previous;
+};
+
+struct MmsImportJob {
+    const std::uint8_t* tags = nullptr;
+    std::uint32_t tagSize = 0;
+    const std::uint8_t* data = nullptr;
+    std::uint64_t dataSize = 0;
+    const std::uint8_t* filter = nullptr;
+    std::uint8_t writer = 0;
+    IDirtyFlagHolder* holder = nullptr;
+    bool changed = false;
+    bool collect = false;
+    std::vector<MmsChangedElement> changedList;
+    // Handle of the collection element being imported (below the root).
+    std::uint32_t ids[MAX_LEVELS] = {};
+    std::uint32_t indices[MAX_LEVELS] = {};
+    std::uint32_t depth = 0;
+};
+
+struct MmsImageParam {
+    const ParameterTag* tag;
+    std::uint64_t position;  // byte offset within the image collection element
+    std::uint32_t bit;
+};
+
+bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32_t size, std::uint32_t bit,
+                 bool isBit)
+{
+    if (filter == nullptr) {
+        return false;
+    }
+    if (isBit) {
+        return (filter[position] & (1u << bit)) != 0;
+    }
+    for (std::uint32_t i = 0; i < size; ++i) {
+        if (filter[position + i] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+HResult Root::getImageSize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count, bool wholeArray) const
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    CollectionNode* c = nullptr;
+    ParameterNode* p = nullptr;
+    const HResult r = nodeAt(ids, count, &c, &p);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (c == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    const std::uint64_t size = std::uint64_t(IMAGE_HEADER_SIZE) + c->tagSize +
+                               std::uint64_t(c->elementSize) * (wholeArray ? c->arraySize : 1);
+    if (size > 0xFFFFFFFFu) {
+        return MMS_E_RANGE;
+    }
+    *out = static_cast<std::uint32_t>(size);
+    return MMS_OK;
+}
+
+HResult Root::getImageSizeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen, bool wholeArray) const
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return getImageSize(out, ids, count, wholeArray);
+}
+
+HResult Root::exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* outWriter, std::uint32_t bufferSize,
+                          const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                          bool wholeArray, bool clearDirty, bool clearImport, std::uint32_t byteOrder,
+                          std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (buffer == nullptr || bufferSize <= IMAGE_HEADER_SIZE) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    initRootPosition(&pos, m_rootNode);
+    HResult r = locateFrom(&pos, ids, indices, count, MMS_E_NOTFOUND);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (pos.parameter != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    const std::uint32_t last = pos.collectionCount - 1;
+    const CollectionNode* c = pos.collections[last];
+    const std::uint32_t idx = pos.collectionIndex[last];
+    const std::uint32_t elements = wholeArray ? c->arraySize : 1;
+    const std::uint64_t dataStart = pos.collectionData[last] - (wholeArray ? std::uint64_t(idx) * c->elementSize : 0);
+    const std::uint64_t dataSize = std::uint64_t(c->elementSize) * elements;
+    const std::uint64_t total = std::uint64_t(IMAGE_HEADER_SIZE) + c->tagSize + dataSize;
+    if (total > bufferSize) {
+        return MMS_E_ARGUMENT;
+    }
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint8_t* tags = out + IMAGE_HEADER_SIZE;
+    std::uint8_t* data = tags + c->tagSize;
+    std::memcpy(tags, m_tagInfo.getTags() + c->tagOffset, c->tagSize);
+    auto* top = reinterpret_cast<CollectionTag*>(tags);
+    top->dataOffset = 0;
+    if (!wholeArray) {
+        top->arraySize = 1;
+    }
+    std::memcpy(data, m_data + dataStart, static_cast<std::size_t>(dataSize));
+    r = convertImageToForeign(tags, c->tagSize, data, static_cast<std::uint32_t>(dataSize), byteOrder);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = m_tagInfo.writeImageHeader(out, c->tagSize, static_cast<std::uint32_t>(dataSize), byteOrder);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (outWriter != nullptr) {
+        *outWriter = m_writers[pos.collectionFlags[last]];
+    }
+    const std::uint64_t flagStart = pos.collectionFlags[last] - (wholeArray ? std::uint64_t(idx) * c->flagsPerElement : 0);
+    if (clearDirty) {
+        std::uint8_t* bitmap = m_tasks.getTaskDirtyMem(key);
+        if (bitmap != nullptr) {
+            (void)setFlagBits(bitmap, flagStart, std::uint64_t(c->flagsPerElement) * elements, false);
+            clearAncestors(bitmap, pos, last);
+        }
+    }
+    if (clearImport) {
+        const std::uint64_t importStart =
+            pos.collectionImportFlags[last] - (wholeArray ? std::uint64_t(idx) * c->importFlagsPerElement : 0);
+        const std::uint64_t importCount = std::uint64_t(c->importFlagsPerElement) * elements;
+        (void)setFlagBits(m_tasks.getImportFlagMem(key), importStart, importCount, false);
+        (void)setFlagBits(m_tasks.getImportSearcherMem(key), importStart, importCount, false);
+    }
+    if (outSize != nullptr) {
+        *outSize = static_cast<std::uint32_t>(total);
+    }
+    return MMS_OK;
+}
+
+HResult Root::exportImageByPath(void* buffer, std::uint32_t* outSize, std::uint8_t* outWriter,
+                                std::uint32_t bufferSize, const char* path, std::uint32_t pathLen,
+                                const std::uint32_t* indices, std::uint32_t indexCount, bool wholeArray,
+                                bool clearDirty, bool clearImport, std::uint32_t byteOrder, std::uint32_t key)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return exportImage(buffer, outSize, outWriter, bufferSize, ids, indices, count, wholeArray, clearDirty,
+                       clearImport, byteOrder, key);
+}
+
+HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t imageBase, const ElementPosition& base)
+{
+    auto* job = static_cast<MmsImportJob*>(jobPtr);
+    const auto* col = reinterpret_cast<const CollectionTag*>(job->tags + tagOffset);
+    const std::uint32_t last = base.collectionCount - 1;
+    const CollectionNode* c = base.collections[last];
+    // Parameter positions inside one element of the image collection.
+    std::vector<MmsImageParam> params;
+    params.reserve(col->parameterTagSize / PARAMETER_TAG_SIZE);
+    std::uint64_t pos = 0;
+    std::uint32_t bitPos = 0;
+    const std::uint32_t paramEnd = tagOffset + COLLECTION_TAG_SIZE + col->parameterTagSize;
+    for (std::uint32_t t = tagOffset + COLLECTION_TAG_SIZE; t < paramEnd; t += PARAMETER_TAG_SIZE) {
+        const auto* pt = reinterpret_cast<const ParameterTag*>(job->tags + t);
+        if (pt->elementSize == 0) {
+            params.push_back(MmsImageParam{pt, pos, bitPos});
+            const std::uint32_t total = bitPos + pt->arraySize;
+            pos += total / 8;
+            bitPos = total % 8;
+            continue;
+        }
+        if (bitPos != 0) {
+            ++pos;
+            bitPos = 0;
+        }
+        params.push_back(MmsImageParam{pt, pos, 0});
+        pos += std::uint64_t(pt->elementSize) * pt->arraySize;
+    }
+    for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
+        const ParameterNode* p = parameterAt(c, i);
+        const std::uint32_t nameLen = nameLength(p->name);
+        const MmsImageParam* match = nullptr;
+        for (const MmsImageParam& ip : params) {
+            if (nameEquals(ip.tag->name, p->name, nameLen)) {
+                match = &ip;
+                break;
+            }
+        }
+        if (match == nullptr) {
+            continue;
+        }
+        const std::uint32_t n = p->arraySize < match->tag->arraySize ? p->arraySize : match->tag->arraySize;
+        const bool rootBit = p->type == TYPE_BIT;
+        const bool imageBit = match->tag->elementSize == 0;
+        const bool direct = rootBit == imageBit && match->tag->elementSize == p->elementSize;
+        const std::uint64_t rootStart = base.collectionData[last] + p->dataOffset;
+        const std::uint64_t imageStart = imageBase + match->position;
+        if (direct && !rootBit && job->filter == nullptr &&
+            std::memcmp(m_data + rootStart, job->data + imageStart, std::size_t(p->elementSize) * n) == 0) {
+            continue;  // nothing to take from this parameter
+        }
+        const std::uint32_t imageType = typeFromClass(match->tag->typeClass, match->tag->elementSize);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            ElementPosition ep = base;
+            ep.parameter = const_cast<ParameterNode*>(p);
+            ep.parameterIndex = k;
+            if (rootBit) {
+                const std::uint32_t bit = p->firstBit + k;
+                ep.dataPosition = rootStart + bit / 8;
+                ep.bit = bit % 8;
+            } else {
+                ep.dataPosition = rootStart + std::uint64_t(k) * p->elementSize;
+                ep.bit = 0;
+            }
+            ep.flagPosition = base.collectionFlags[last] + p->firstFlag + k;
+            ep.ordinal = base.collectionOrdinals[last] + p->firstOrdinal + k;
+            if (mmsFiltered(job->filter, ep.dataPosition, p->elementSize, ep.bit, rootBit)) {
+                continue;
+            }
+            std::uint64_t ipos = imageStart;
+            std::uint32_t ibit = 0;
+            if (imageBit) {
+                const std::uint32_t bit = match->bit + k;
+                ipos += bit / 8;
+                ibit = bit % 8;
+            } else {
+                ipos += std::uint64_t(k) * match->tag->elementSize;
+            }
+            HVariant previous;
+            if (job->collect) {
+                (void)readAt(ep, &previous);
+            }
+            bool changed = false;
+            if (direct && !rootBit) {
+                std::uint8_t* at = m_data + ep.dataPosition;
+                if (std::memcmp(at, job->data + ipos, p->elementSize) != 0) {
+                    std::memcpy(at, job->data + ipos, p->elementSize);
+                    changed = true;
+                    if (job->holder != nullptr) {
+                        (void)job->holder->setDirtyFlag(ep.flagPosition);
+                        for (std::uint32_t a = 0; a < ep.collectionCount; ++a) {
+                            (void)job->holder->setDirtyFlag(ep.collectionFlags[a]);
+                        }
+                    }
+                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ep.ordinal));
+                    m_writers[ep.flagPosition] = job->writer;
+                    for (std::uint32_t a = 0; a < ep.collectionCount; ++a) {
+                        m_writers[ep.collectionFlags[a]] = job->writer;
+                    }
+                }
+            } else {
+                HVariant v;
+                if (hlib_failed(readValue(&v, job->data + ipos, ibit, imageType, match->tag->elementSize))) {
+                    continue;
+                }
+                if (imageBit) {
+                    (void)v.setUInt32(v.toInt() != 0 ? 1u : 0u);
+                }
+                if (p->type == TYPE_STRING && v.getType() == HVariant::String &&
+                    std::strlen(v.toString()) > p->elementSize) {
+                    HVariant cut;
+                    (void)cut.setString(v.toString(), static_cast<int>(p->elementSize));
+                    v = cut;
+                }
+                const HResult r = storeAt(ep, v, job->writer, 0, nullptr, job->holder, true, nullptr);
+                changed = hlib_succeeded(r) && (r & MMS_R_CHANGED) != 0;
+            }
+            if (changed) {
+                job->changed = true;
+                if (job->holder != nullptr) {
+                    for (std::uint32_t a = 0; a < ep.collectionCount; ++a) {
+                        (void)job->holder->setImportFlag(ep.collectionImportFlags[a]);
+                        (void)job->holder->setImportSearcherFlag(ep.collectionImportFlags[a]);
+                    }
+                }
+                if (job->collect && job->depth < MAX_LEVELS) {
+                    MmsChangedElement ce;
+                    std::memcpy(ce.ids, job->ids, sizeof(ce.ids));
+                    std::memcpy(ce.indices, job->indices, sizeof(ce.indices));
+                    ce.ids[job->depth] = i;
+                    ce.indices[job->depth] = k;
+                    ce.count = job->depth + 1;
+                    ce.previous = previous;
+                    job->changedList.push_back(ce);
+                }
+            }
+        }
+    }
+    // Sub-collections by name.
+    for (std::uint32_t j = 0; j < c->subCollections.count; ++j) {
+        const CollectionNode* s = subCollectionAt(c, j);
+        const std::uint32_t nameLen = nameLength(s->name);
+        std::uint32_t sub = paramEnd;
+        const std::uint32_t end = paramEnd + col->subCollectionTagSize;
+        const CollectionTag* match = nullptr;
+        std::uint32_t matchOffset = 0;
+        while (sub < end) {
+            const auto* st = reinterpret_cast<const CollectionTag*>(job->tags + sub);
+            if (nameEquals(st->name, s->name, nameLen)) {
+                match = st;
+                matchOffset = sub;
+                break;
+            }
+            sub += COLLECTION_TAG_SIZE + st->parameterTagSize + st->subCollectionTagSize;
+        }
+        if (match == nullptr || job->depth >= MAX_LEVELS || base.collectionCount > MAX_LEVELS) {
+            continue;
+        }
+        const std::uint32_t n = s->arraySize < match->arraySize ? s->arraySize : match->arraySize;
+        for (std::uint32_t e = 0; e < n; ++e) {
+            ElementPosition ep = base;
+            const std::uint32_t id = c->parameters.count + j;
+            if (hlib_failed(locateFrom(&ep, &id, &e, 1, MMS_E_NOTFOUND))) {
+                continue;
+            }
+            job->ids[job->depth] = id;
+            job->indices[job->depth] = e;
+            ++job->depth;
+            const HResult r = importInto(job, matchOffset, imageBase + match->dataOffset +
+                                                               std::uint64_t(e) * match->elementSize, ep);
+            --job->depth;
+            if (hlib_failed(r)) {
+                return r;
+            }
+        }
+    }
+    return MMS_OK;
+}
+
+HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                                 const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                                 std::uint8_t writer, bool includeOrigin, std::uint32_t flags,
+                                 std::uint32_t originKey)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (image == nullptr || size == 0) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition base;
+    initRootPosition(&base, m_rootNode);
+    HResult r = locateFrom(&base, ids, indices, count, MMS_E_NOTFOUND);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (base.parameter != nullptr || count > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const std::uint8_t* filterData = nullptr;
+    if (filter != nullptr) {
+        std::uint32_t filterDataSize = 0;
+        r = m_tagInfo.checkFilterImage(filter, filterSize, &filterData, &filterDataSize);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        if (filterDataSize != m_dataSize) {
+            return MMS_E_ARGUMENT;
+        }
+    }
+    CollectionTagInfo::CheckedImage chk;
+    r = m_tagInfo.checkImage(image, size, &chk);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count == 0 && chk.sameLayout && chk.dataSize != m_dataSize) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::uint32_t changeClass = (flags & IMPORT_AS_IMPORT_CLASS) ? CHANGE_IMPORT : CHANGE_WRITE;
+    DirtyFlagHolder holder(&m_tasks, changeClass, includeOrigin, originKey);
+    holder.setAlsoGlobal(true);
+    MmsImportJob job;
+    job.tags = chk.tags;
+    job.tagSize = chk.tagSize;
+    job.data = chk.data;
+    job.dataSize = chk.dataSize;
+    job.filter = filterData;
+    job.writer = writer;
+    job.holder = &holder;
+    job.collect = (flags & IMPORT_LINK_PASS) != 0 && m_linkCount > 0;
+    for (std::uint32_t l = 0; l < count; ++l) {
+        job.ids[l] = ids[l];
+        job.indices[l] = indices != nullptr ? indices[l] : 0;
+    }
+    job.depth = count;
+    const auto* top = reinterpret_cast<const CollectionTag*>(chk.tags);
+    const std::uint32_t last = base.collectionCount - 1;
+    const CollectionNode* c = base.collections[last];
+    if (top->arraySize <= 1 || c->arraySize == 1 || count == 0) {
+        r = importInto(&job, 0, 0, base);
+    } else {
+        // An image of the whole array: element e of the image into element e.
+        const std::uint32_t idx = base.collectionIndex[last];
+        const std::uint32_t n = c->arraySize < top->arraySize ? c->arraySize : top->arraySize;
+        for (std::uint32_t e = 0; e < n && hlib_succeeded(r); ++e) {
+            ElementPosition ep = base;
+            ep.collectionIndex[last] = e;
+            ep.collectionData[last] = base.collectionData[last] - std::uint64_t(idx) * c->elementSize +
+                                      std::uint64_t(e) * c->elementSize;
+            ep.collectionFlags[last] = base.collectionFlags[last] - std::uint64_t(idx) * c->flagsPerElement +
+                                       std::uint64_t(e) * c->flagsPerElement;
+            ep.collectionImportFlags[last] = base.collectionImportFlags[last] -
+                                             std::uint64_t(idx) * c->importFlagsPerElement +
+                                             std::uint64_t(e) * c->importFlagsPerElement;
+            ep.collectionOrdinals[last] = base.collectionOrdinals[last] -
+                                          std::uint64_t(idx) * c->ordinalsPerElement +
+                                          std::uint64_t(e) * c->ordinalsPerElement;
+            job.indices[count - 1] = e;
+            r = importInto(&job, 0, std::uint64_t(e) * top->elementSize, ep);
+        }
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    HResult result = job.changed ? MMS_R_CHANGED : MMS_OK;
+    if (job.collect) {
+        const std::uint32_t linkClass = changeClass == CHANGE_IMPORT ? CHANGE_IMPORT_LINK : CHANGE_LINK;
+        for (const MmsChangedElement& ce : job.changedList) {
+            ElementPosition ep;
+            initRootPosition(&ep, m_rootNode);
+            if (hlib_failed(locateFrom(&ep, ce.ids, ce.indices, ce.count, MMS_E_NOTFOUND)) || !pathHasLink(ep)) {
+                continue;
+            }
+            HVariant stored;
+            (void)readAt(ep, &stored);
+            const HResult link = runLinkPass(ep, stored, ce.previous, ce.ids, ce.indices, ce.count, writer,
+                                             linkClass, includeOrigin, originKey, 0, nullptr);
+            if (hlib_failed(link)) {
+                return link;
+            }
+            result |= link & MMS_R_LINKED;
+        }
+    }
+    return result;
+}
+
+HResult Root::importImageInPlaceByPath(void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                                       const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                       std::uint32_t indexCount, std::uint8_t writer, bool includeOrigin,
+                                       std::uint32_t flags, std::uint32_t originKey)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return importImageInPlace(image, size, filter, filterSize, ids, indices, count, writer, includeOrigin, flags,
+                              originKey);
+}
+
+HResult Root::importImage(const void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                          const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                          std::uint8_t writer, bool includeOrigin, std::uint32_t flags, std::uint32_t originKey)
+{
+    if (image == nullptr || size == 0) {
+        return MMS_E_ARGUMENT;
+    }
+    std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(image),
+                                   static_cast<const std::uint8_t*>(image) + size);
+    return importImageInPlace(copy.data(), size, filter, filterSize, ids, indices, count, writer, includeOrigin, flags,
+                              originKey);
+}
+
+HResult Root::importImageByPath(const void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
+                                const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                std::uint32_t indexCount, std::uint8_t writer, bool includeOrigin,
+                                std::uint32_t flags, std::uint32_t originKey)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return importImage(image, size, filter, filterSize, ids, indices, count, writer, includeOrigin, flags, originKey);
+}
+
+HResult Root::getMemoryInfo(RootMemoryInfo* out) const
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    *out = RootMemoryInfo();
+    out->rootNode = m_rootNode;
+    out->poolSize = m_pool.getPoolSize();
+    out->stringArea = m_strings.area();
+    out->stringAreaSize = m_strings.capacity();
+    out->tagArea = m_tagInfo.getTags();
+    out->tagAreaSize = m_tagInfo.getTagsSize();
+    out->dataImage = m_data;
+    out->dataImageSize = m_dataSize;
+    out->taskList = m_tasks.head();
+    out->taskListSize = sizeof(std::int64_t);
+    out->writerBytes = m_writers;
+    out->writerByteCount = m_writerCount;
+    out->linkTable = m_links;
+    (void)m_tagInfo.getName(out->fieldName);
+    (void)m_tagInfo.getVersion(out->version);
+    out->taskCount = m_tasks.taskCount();
+    out->depth = m_depth;
+    out->linkSlotCount = m_linkSlots;
+    return MMS_OK;
+}
+
+HResult Root::copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (info.tagArea == nullptr || info.tagAreaSize != m_tagInfo.getTagsSize() ||
+        std::memcmp(info.tagArea, m_tagInfo.getTags(), info.tagAreaSize) != 0 || info.dataImage == nullptr ||
+        info.dataImageSize != m_dataSize) {
+        return MMS_E_ARGUMENT;
+    }
+    HResult result = MMS_OK;
+    if (info.dataImage != m_data) {
+        if (flags & 0x1) {
+            DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, true, 0);
+            holder.setAlsoGlobal(true);
+            MmsImportJob job;
+            job.tags = m_tagInfo.getTags();
+            job.tagSize = m_tagInfo.getTagsSize();
+            job.data = static_cast<const std::uint8_t*>(info.dataImage);
+            job.dataSize = info.dataImageSize;
+            job.holder = &holder;
+            ElementPosition base;
+            initRootPosition(&base, m_rootNode);
+            const HResult r = importInto(&job, 0, 0, base);
+            if (hlib_failed(r)) {
+                return r;
+            }
+            result = job.changed ? MMS_R_CHANGED : MMS_OK;
+        } else {
+            result = std::memcmp(m_data, info.dataImage, m_dataSize) != 0 ? MMS_R_CHANGED : MMS_OK;
+            std::memcpy(m_data, info.dataImage, m_dataSize);
+        }
+    }
+    if ((flags & 0x2) && info.writerBytes != nullptr && info.writerByteCount == m_writerCount &&
+        info.writerBytes != m_writers) {
+        std::memcpy(m_writers, info.writerBytes, m_writerCount);
+    }
+    return result;
+}
+
+HResult Root::attach(const RootMemoryInfo& info)
+{
+    if (m_state != 0) {
+        return MMS_E_STATE;
+    }
+    if (info.rootNode == nullptr) {
+        return MMS_E_INTERNAL;
+    }
+    if (info.tagArea == nullptr || info.tagAreaSize == 0) {
+        return MMS_E_ARGUMENT;
+    }
+    m_rootNode = static_cast<CollectionNode*>(info.rootNode);
+    m_ownership |= OWN_NODES_BORROWED;
+    HResult r = m_tasks.initList(m_taskMemory);
+    if (hlib_succeeded(r)) {
+        r = m_tagInfo.copyTags(m_nodeMemory, info.tagArea, info.tagAreaSize);
+    }
+    if (hlib_succeeded(r) && info.stringArea != nullptr && info.stringAreaSize > 0) {
+        r = m_strings.copyArea(m_nodeMemory, info.stringArea, info.stringAreaSize);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_tagInfo.setName(info.fieldName);
+    m_tagInfo.setVersion(info.version);
+    m_depth = info.depth;
+    m_linkSlots = info.linkSlotCount;
+    m_dataSize = m_rootNode->elementSize;
+    m_flagBits = m_rootNode->flagsPerElement;
+    m_importBits = m_rootNode->importFlagsPerElement;
+    m_writerCount = m_flagBits;
+    m_data = static_cast<std::uint8_t*>(m_dataMemory->allocate(m_dataSize == 0 ? 1 : m_dataSize));
+    m_writers = static_cast<std::uint8_t*>(m_taskMemory->allocate(m_writerCount == 0 ? 1 : m_writerCount));
+    m_links = static_cast<ILinkPlugin**>(m_nodeMemory->allocate(sizeof(ILinkPlugin*) * (m_linkSlots == 0 ? 1 : m_linkSlots)));
+    if (m_data == nullptr || m_writers == nullptr || m_links == nullptr) {
+        return MMS_E_NOMEMORY;
+    }
+    if (info.dataImage != nullptr && info.dataImageSize == m_dataSize) {
+        std::memcpy(m_data, info.dataImage, m_dataSize);
+    }
+    r = m_tasks.setBitmapSize((m_flagBits + 7) / 8);
+    if (hlib_succeeded(r)) {
+        r = m_tasks.setImportBitmapSize((m_importBits + 7) / 8);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_state = ROOT_DEFINED;
+    return MMS_OK;
+}
+
+HResult Root::adopt(const RootMemoryInfo& info, std::uint32_t flags, bool owningLists)
+{
+    if (m_state != 0) {
+        return MMS_E_STATE;
+    }
+    if (info.rootNode == nullptr) {
+        return MMS_E_INTERNAL;
+    }
+    if (info.tagArea == nullptr || info.tagAreaSize == 0) {
+        return MMS_E_ARGUMENT;
+    }
+    m_rootNode = static_cast<CollectionNode*>(info.rootNode);
+    m_ownership |= OWN_NODES_BORROWED;
+    if (owningLists) {
+        m_ownership |= OWN_LISTS_OWNED;
+    }
+    HResult r = m_tagInfo.attachTags(info.tagArea, info.tagAreaSize);
+    if (hlib_succeeded(r) && info.stringArea != nullptr && info.stringAreaSize > 0) {
+        r = m_strings.attachArea(info.stringArea, info.stringAreaSize);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_tagInfo.setName(info.fieldName);
+    m_tagInfo.setVersion(info.version);
+    m_depth = info.depth;
+    m_linkSlots = info.linkSlotCount;
+    m_dataSize = m_rootNode->elementSize;
+    m_flagBits = m_rootNode->flagsPerElement;
+    m_importBits = m_rootNode->importFlagsPerElement;
+    m_writerCount = m_flagBits;
+    const bool shareAll = (flags & ADOPT_SHARE_ALL) != 0;
+    const bool shareData = shareAll || (flags & ADOPT_SHARE_DATA) != 0;
+    if (shareData && info.dataImage != nullptr) {
+        m_data = static_cast<std::uint8_t*>(info.dataImage);
+        m_ownership |= OWN_DATA_BORROWED;
+    } else {
+        m_data = static_cast<std::uint8_t*>(m_dataMemory->allocate(m_dataSize == 0 ? 1 : m_dataSize));
+        if (m_data != nullptr && info.dataImage != nullptr && info.dataImageSize == m_dataSize) {
+            std::memcpy(m_data, info.dataImage, m_dataSize);
+        }
+    }
+    if (shareAll && info.writerBytes != nullptr) {
+        m_writers = static_cast<std::uint8_t*>(info.writerBytes);
+        m_ownership |= OWN_WRITERS_BORROWED;
+    } else {
+        m_writers = static_cast<std::uint8_t*>(m_taskMemory->allocate(m_writerCount == 0 ? 1 : m_writerCount));
+    }
+    if (shareAll && info.taskList != nullptr) {
+        r = m_tasks.attachList(info.taskList);
+        m_ownership |= OWN_TASKS_BORROWED;
+    } else {
+        r = m_tasks.initList(m_taskMemory);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if ((flags & 0x6) == 0 && info.linkTable != nullptr) {
+        m_links = static_cast<ILinkPlugin**>(info.linkTable);
+        m_ownership |= OWN_LINKS_BORROWED;
+        for (std::uint32_t i = 0; i < m_linkSlots; ++i) {
+            m_linkCount += m_links[i] != nullptr ? 1 : 0;
+        }
+    } else {
+        m_links = static_cast<ILinkPlugin**>(
+            m_nodeMemory->allocate(sizeof(ILinkPlugin*) * (m_linkSlots == 0 ? 1 : m_linkSlots)));
+    }
+    if (m_data == nullptr || m_writers == nullptr || m_links == nullptr) {
+        return MMS_E_NOMEMORY;
+    }
+    r = m_tasks.setBitmapSize((m_flagBits + 7) / 8);
+    if (hlib_succeeded(r)) {
+        r = m_tasks.setImportBitmapSize((m_importBits + 7) / 8);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_state = ROOT_DEFINED;
+    return MMS_OK;
+}
+
+}  // namespace MMS

@@ -1,0 +1,393 @@
+#include "mms_TaskItemList.h"
+
+#include "mms_path.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace MMS {
+
+namespace {
+class MmsTaskWriteSelector : public TaskItemList::IFlagSelector {
+public:
+    std::int64_t select(const TaskItem& item) const override { return item.writeBitmap; }
+};
+}  // namespace
+
+TaskItemList::~TaskItemList()
+{
+    std::free(m_global);
+    m_global = nullptr;
+}
+
+std::uint8_t* TaskItemList::at(std::int64_t offset) const
+{
+    return reinterpret_cast<std::uint8_t*>(m_head) + offset;
+}
+
+std::int64_t TaskItemList::offsetOf(const void* p) const
+{
+    return static_cast<const std::uint8_t*>(p) - reinterpret_cast<const std::uint8_t*>(m_head);
+}
+
+TaskItem* TaskItemList::item(std::int64_t offset) const
+{
+    return offset == 0 ? nullptr : reinterpret_cast<TaskItem*>(at(offset));
+}
+
+TaskItem* TaskItemList::findItem(std::uint32_t key) const
+{
+    if (m_head == nullptr) {
+        return nullptr;
+    }
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord != 0 && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == key) {
+            return it;
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t TaskItemList::taskCount() const
+{
+    std::uint32_t n = 0;
+    if (m_head != nullptr) {
+        for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+HResult TaskItemList::initList(SharedMemWrapper* wrapper)
+{
+    if (wrapper == nullptr) {
+        return MMS_E_INTERNAL;
+    }
+    if (m_head != nullptr) {
+        (void)releaseList(wrapper);
+    }
+    m_head = static_cast<std::int64_t*>(wrapper->allocate(sizeof(std::int64_t)));
+    if (m_head == nullptr) {
+        return MMS_E_NOMEMORY;
+    }
+    *m_head = 0;
+    m_owned = true;
+    return MMS_OK;
+}
+
+HResult TaskItemList::attachList(void* head)
+{
+    if (m_head != nullptr || head == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    m_head = static_cast<std::int64_t*>(head);
+    m_owned = false;
+    return MMS_OK;
+}
+
+void TaskItemList::freeItem(SharedMemWrapper* wrapper, TaskItem* it)
+{
+    if (it->ringStart != 0) {
+        wrapper->free(at(it->ringStart));
+    }
+    if (it->importFlags != 0) {
+        wrapper->free(at(it->importFlags));
+    }
+    if (it->importSearcher != 0) {
+        wrapper->free(at(it->importSearcher));
+    }
+    if (it->keyRecord != 0) {
+        wrapper->free(at(it->keyRecord));
+    }
+    wrapper->free(it);
+}
+
+HResult TaskItemList::releaseList(SharedMemWrapper* wrapper)
+{
+    if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    if (!m_owned) {
+        // Attached to another root's list: that root frees it.
+        m_head = nullptr;
+        return MMS_OK;
+    }
+    if (wrapper == nullptr) {
+        return MMS_E_INTERNAL;
+    }
+    TaskItem* it = item(*m_head);
+    while (it != nullptr) {
+        TaskItem* next = item(it->next);
+        freeItem(wrapper, it);
+        it = next;
+    }
+    *m_head = 0;
+    wrapper->free(m_head);
+    m_head = nullptr;
+    m_owned = false;
+    return MMS_OK;
+}
+
+HResult TaskItemList::setBitmapSize(std::uint32_t bytes)
+{
+    if (m_bitmapSize != 0 || m_global != nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    m_bitmapSize = bytes;
+    if (bytes != 0) {
+        m_global = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+        if (m_global == nullptr) {
+            return MMS_E_NOMEMORY;
+        }
+    }
+    return MMS_OK;
+}
+
+HResult TaskItemList::setImportBitmapSize(std::uint32_t bytes)
+{
+    if (m_importBitmapSize != 0) {
+        return MMS_E_ARGUMENT;
+    }
+    m_importBitmapSize = bytes;
+    return MMS_OK;
+}
+
+HResult TaskItemList::addTaskItem(SharedMemWrapper* wrapper, std::uint32_t mask, std::uint32_t key,
+                                  std::uint32_t ringCount)
+{
+    if (wrapper == nullptr) {
+        return MMS_E_INTERNAL;
+    }
+    if (m_head == nullptr || ringCount == 0) {
+        return MMS_E_ARGUMENT;
+    }
+    if (TaskItem* known = findItem(key)) {
+        ++known->registrations;
+        return MMS_OK;
+    }
+    auto* it = static_cast<TaskItem*>(wrapper->allocate(sizeof(TaskItem)));
+    auto* record = static_cast<TaskKeyRecord*>(wrapper->allocate(sizeof(TaskKeyRecord)));
+    const std::uint64_t ringBytes = std::uint64_t(ringCount) * m_bitmapSize;
+    std::uint8_t* ring = nullptr;
+    if (ringBytes > 0 && ringBytes <= 0xFFFFFFFFu) {
+        ring = static_cast<std::uint8_t*>(wrapper->allocate(static_cast<std::size_t>(ringBytes)));
+    }
+    if (it == nullptr || record == nullptr || (ringBytes > 0 && ring == nullptr)) {
+        wrapper->free(it);
+        wrapper->free(record);
+        wrapper->free(ring);
+        return MMS_E_NOMEMORY;
+    }
+    std::memset(it, 0, sizeof(TaskItem));
+    record->next = 0;
+    record->key = key;
+    // A ring of zero-sized bitmaps (a list before its root is laid out) still
+    // needs a distinct non-zero offset: the item itself stands in for it.
+    const std::int64_t ringOffset = ring != nullptr ? offsetOf(ring) : offsetOf(it);
+    it->ringStart = ring != nullptr ? ringOffset : 0;
+    it->writeBitmap = ringOffset;
+    it->readBitmap = ringOffset;
+    it->ringCount = ringCount;
+    it->keyRecord = offsetOf(record);
+    it->mask = mask;
+    it->registrations = 1;
+    if (m_importBitmapSize != 0) {
+        void* a = wrapper->allocate(m_importBitmapSize);
+        void* b = wrapper->allocate(m_importBitmapSize);
+        it->importFlags = a != nullptr ? offsetOf(a) : 0;
+        it->importSearcher = b != nullptr ? offsetOf(b) : 0;
+    }
+    if (*m_head == 0) {
+        *m_head = offsetOf(it);
+        return MMS_OK;
+    }
+    TaskItem* last = item(*m_head);
+    while (last->next != 0) {
+        last = item(last->next);
+    }
+    if (last->keyRecord == 0) {
+        freeItem(wrapper, it);
+        return MMS_E_INTERNAL;
+    }
+    it->previous = offsetOf(last);
+    last->next = offsetOf(it);
+    reinterpret_cast<TaskKeyRecord*>(at(last->keyRecord))->next = it->keyRecord;
+    return MMS_OK;
+}
+
+HResult TaskItemList::removeTaskItem(SharedMemWrapper* wrapper, std::uint32_t key)
+{
+    TaskItem* it = findItem(key);
+    if (it == nullptr) {
+        return MMS_OK;
+    }
+    if (--it->registrations > 0) {
+        return MMS_OK;
+    }
+    if (wrapper == nullptr) {
+        ++it->registrations;
+        return MMS_E_INTERNAL;
+    }
+    TaskItem* prev = item(it->previous);
+    TaskItem* next = item(it->next);
+    const std::int64_t nextRecord = it->keyRecord != 0 ? reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->next : 0;
+    if (prev != nullptr) {
+        prev->next = it->next;
+        if (prev->keyRecord != 0) {
+            reinterpret_cast<TaskKeyRecord*>(at(prev->keyRecord))->next = nextRecord;
+        }
+    } else {
+        *m_head = it->next;
+    }
+    if (next != nullptr) {
+        next->previous = it->previous;
+    }
+    freeItem(wrapper, it);
+    return MMS_OK;
+}
+
+static std::int64_t mmsAdvanceRing(const TaskItem& it, std::int64_t position, std::uint32_t bitmapSize)
+{
+    if (bitmapSize == 0 || it.ringStart == 0) {
+        return position;
+    }
+    const std::int64_t index = (position - it.ringStart) / bitmapSize;
+    if (index + 1 < static_cast<std::int64_t>(it.ringCount)) {
+        return position + bitmapSize;
+    }
+    return it.ringStart;
+}
+
+HResult TaskItemList::advanceWriteBitmap(std::uint32_t key)
+{
+    TaskItem* it = findItem(key);
+    if (it == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    it->writeBitmap = mmsAdvanceRing(*it, it->writeBitmap, m_bitmapSize);
+    return MMS_OK;
+}
+
+HResult TaskItemList::advanceReadBitmap(std::uint32_t key)
+{
+    TaskItem* it = findItem(key);
+    if (it == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    it->readBitmap = mmsAdvanceRing(*it, it->readBitmap, m_bitmapSize);
+    return MMS_OK;
+}
+
+std::uint8_t* TaskItemList::getTaskDirtyMem(std::uint32_t key) const
+{
+    const TaskItem* it = findItem(key);
+    return it != nullptr && it->ringStart != 0 ? at(it->readBitmap) : nullptr;
+}
+
+std::uint8_t* TaskItemList::getTaskWriteMem(std::uint32_t key) const
+{
+    const TaskItem* it = findItem(key);
+    return it != nullptr && it->ringStart != 0 ? at(it->writeBitmap) : nullptr;
+}
+
+std::uint8_t* TaskItemList::getImportFlagMem(std::uint32_t key) const
+{
+    const TaskItem* it = findItem(key);
+    return it != nullptr && it->importFlags != 0 ? at(it->importFlags) : nullptr;
+}
+
+std::uint8_t* TaskItemList::getImportSearcherMem(std::uint32_t key) const
+{
+    const TaskItem* it = findItem(key);
+    return it != nullptr && it->importSearcher != 0 ? at(it->importSearcher) : nullptr;
+}
+
+HResult TaskItemList::hasImportFlags(bool* flag, std::uint32_t key) const
+{
+    if (flag == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const TaskItem* it = findItem(key);
+    if (it == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    *flag = testFlagBit(getImportSearcherMem(key), 0) || testFlagBit(getImportFlagMem(key), 0);
+    return MMS_OK;
+}
+
+HResult TaskItemList::clearTaskDirty(std::uint32_t key)
+{
+    const TaskItem* it = findItem(key);
+    if (it == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    if (it->ringStart != 0) {
+        std::memset(at(it->ringStart), 0x00, m_bitmapSize);
+    }
+    return MMS_OK;
+}
+
+HResult TaskItemList::markTaskDirty(std::uint32_t key)
+{
+    const TaskItem* it = findItem(key);
+    if (it == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    if (it->ringStart != 0) {
+        std::memset(at(it->ringStart), 0xFF, m_bitmapSize);
+    }
+    return MMS_OK;
+}
+
+HResult TaskItemList::setFlagIn(const IFlagSelector& selector, std::uint32_t mask, std::uint64_t position,
+                                std::uint32_t originKey, bool includeOrigin)
+{
+    if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord == 0) {
+            continue;
+        }
+        const std::uint32_t key = reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key;
+        if ((includeOrigin || key != originKey) && (it->mask & mask) == 0) {
+            const std::int64_t off = selector.select(*it);
+            if (off != 0 && off != offsetOf(it)) {
+                (void)setFlagBit(at(off), position, true);
+            }
+        }
+    }
+    return MMS_OK;
+}
+
+HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
+                                   bool includeOrigin, bool alsoGlobal)
+{
+    if (alsoGlobal && m_global != nullptr) {
+        (void)setFlagBit(m_global, position, true);
+    }
+    return setFlagIn(MmsTaskWriteSelector(), mask, position, originKey, includeOrigin);
+}
+
+HResult TaskItemList::setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
+                                    bool includeOrigin)
+{
+    return setFlagIn(ImportFlagSelector(), mask, position, originKey, includeOrigin);
+}
+
+HResult TaskItemList::setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
+                                            bool includeOrigin)
+{
+    return setFlagIn(ImportSearcherSelector(), mask, position, originKey, includeOrigin);
+}
+
+std::int64_t TaskItemList::getFirstKeyRecord() const
+{
+    if (m_head == nullptr || *m_head == 0) {
+        return 0;
+    }
+    return item(*m_head)->keyRecord;
+}
+
+}  // namespace MMS

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "mms_memory.h"
+#include "mms_types.h"
+
+#include <cstdint>
+
+// Per-root list of the tasks that follow its changes: for each task a ring of
+// dirty bitmaps and two import bitmaps. Every part lives in wrapper memory and
+// is linked by byte offsets from the list head (0 = none), so that another root
+// can attach to the same list memory. No lock of its own: flags are set under
+// the field's exclusive level and read under its shared level.
+namespace MMS {
+
+struct TaskItem {
+    std::int64_t previous;
+    std::int64_t next;
+    std::int64_t ringStart;
+    std::uint32_t ringCount;
+    std::int64_t writeBitmap;
+    std::int64_t readBitmap;
+    std::int64_t keyRecord;
+    std::uint32_t mask;
+    std::int16_t registrations;
+    std::int64_t importFlags;
+    std::int64_t importSearcher;
+};
+
+class TaskItemList {
+public:
+    class IFlagSelector {
+    public:
+        virtual ~IFlagSelector() = default;
+        virtual std::int64_t select(const TaskItem& item) const = 0;
+    };
+    class ImportFlagSelector : public IFlagSelector {
+    public:
+        std::int64_t select(const TaskItem& item) const override { return item.importFlags; }
+    };
+    class ImportSearcherSelector : public IFlagSelector {
+    public:
+        std::int64_t select(const TaskItem& item) const override { return item.importSearcher; }
+    };
+
+    TaskItemList() = default;
+    virtual ~TaskItemList();
+    TaskItemList(const TaskItemList&) = delete;
+    TaskItemList& operator=(const TaskItemList&) = delete;
+
+    [[nodiscard]] HResult initList(SharedMemWrapper* wrapper);
+    [[nodiscard]] HResult attachList(void* head);
+    HResult releaseList(SharedMemWrapper* wrapper);
+    [[nodiscard]] HResult setBitmapSize(std::uint32_t bytes);
+    [[nodiscard]] HResult setImportBitmapSize(std::uint32_t bytes);
+
+    [[nodiscard]] HResult addTaskItem(SharedMemWrapper* wrapper, std::uint32_t mask, std::uint32_t key,
+                                      std::uint32_t ringCount);
+    [[nodiscard]] HResult removeTaskItem(SharedMemWrapper* wrapper, std::uint32_t key);
+    [[nodiscard]] HResult advanceWriteBitmap(std::uint32_t key);
+    [[nodiscard]] HResult advanceReadBitmap(std::uint32_t key);
+
+    [[nodiscard]] std::uint8_t* getTaskDirtyMem(std::uint32_t key) const;
+    [[nodiscard]] std::uint8_t* getTaskWriteMem(std::uint32_t key) const;
+    [[nodiscard]] std::uint8_t* getImportFlagMem(std::uint32_t key) const;
+    [[nodiscard]] std::uint8_t* getImportSearcherMem(std::uint32_t key) const;
+    [[nodiscard]] HResult hasImportFlags(bool* flag, std::uint32_t key) const;
+    [[nodiscard]] HResult clearTaskDirty(std::uint32_t key);
+    [[nodiscard]] HResult markTaskDirty(std::uint32_t key);
+
+    HResult setDirtyFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin,
+                         bool alsoGlobal);
+    HResult setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin);
+    HResult setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
+                                  bool includeOrigin);
+
+    [[nodiscard]] std::int64_t getFirstKeyRecord() const;
+    [[nodiscard]] void* head() const { return m_head; }
+    [[nodiscard]] std::uint32_t bitmapSize() const { return m_bitmapSize; }
+    [[nodiscard]] std::uint32_t importBitmapSize() const { return m_importBitmapSize; }
+    [[nodiscard]] const std::uint8_t* globalBitmap() const { return m_global; }
+    [[nodiscard]] std::uint32_t taskCount() const;
+
+private:
+    [[nodiscard]] TaskItem* item(std::int64_t offset) const;
+    [[nodiscard]] TaskItem* findItem(std::uint32_t key) const;
+    [[nodiscard]] std::uint8_t* at(std::int64_t offset) const;
+    [[nodiscard]] std::int64_t offsetOf(const void* p) const;
+    void freeItem(SharedMemWrapper* wrapper, TaskItem* it);
+    HResult setFlagIn(const IFlagSelector& selector, std::uint32_t mask, std::uint64_t position,
+                      std::uint32_t originKey, bool includeOrigin);
+
+    bool m_owned = false;
+    std::int64_t* m_head = nullptr;
+    std::uint32_t m_bitmapSize = 0;
+    std::uint32_t m_importBitmapSize = 0;
+    std::uint8_t* m_global = nullptr;
+};
+
+// Receives every element that a write or import changes and marks it.
+class IDirtyFlagHolder {
+public:
+    virtual ~IDirtyFlagHolder() = default;
+    virtual HResult setDirtyFlag(std::uint64_t position) = 0;
+    virtual HResult setImportFlag(std::uint64_t position) = 0;
+    virtual HResult setImportSearcherFlag(std::uint64_t position) = 0;
+};
+
+class DirtyFlagHolder : public IDirtyFlagHolder {
+public:
+    DirtyFlagHolder(TaskItemList* list, std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey)
+        : m_list(list), m_mask(changeClass), m_includeOrigin(includeOrigin), m_originKey(originKey)
+    {
+    }
+    HResult setDirtyFlag(std::uint64_t position) override
+    {
+        return m_list ? m_list->setDirtyFlag(m_mask, position, m_originKey, m_includeOrigin, m_alsoGlobal) : 0;
+    }
+    HResult setImportFlag(std::uint64_t position) override
+    {
+        return m_list ? m_list->setImportFlag(m_mask, position, m_originKey, m_includeOrigin) : 0;
+    }
+    HResult setImportSearcherFlag(std::uint64_t position) override
+    {
+        return m_list ? m_list->setImportSearcherFlag(m_mask, position, m_originKey, m_includeOrigin) : 0;
+    }
+    void setAlsoGlobal(bool value) { m_alsoGlobal = value; }
+    void setChangeClass(std::uint32_t changeClass) { m_mask = changeClass; }
+    [[nodiscard]] std::uint32_t changeClass() const { return m_mask; }
+
+private:
+    TaskItemList* m_list;
+    std::uint32_t m_mask;
+    bool m_includeOrigin;
+    std::uint32_t m_originKey;
+    bool m_alsoGlobal = false;
+};
+
+}  // namespace MMS

@@ -1,0 +1,382 @@
+#include "mms_plugin.h"
+
+#include "mms_path.h"
+#include "mms_Root.h"
+
+#include <cstring>
+
+namespace MMS {
+
+HResult BasedPlugin::onChangeLinkedValue(const HVariant& /*newValue*/, const HVariant& /*previousValue*/,
+                                         std::uint32_t /*elementIndex*/, const std::uint32_t* /*ids*/,
+                                         const std::uint32_t* /*indices*/, std::uint32_t /*count*/,
+                                         ILinkReason* /*reason*/, MMS_PLUGIN_STRUCT* /*context*/)
+{
+    return MMS_E_INTERNAL;
+}
+
+HResult BasedPlugin::onLinkEvent(std::uint32_t /*event*/, const HVariant* /*argument*/)
+{
+    return MMS_E_INTERNAL;
+}
+
+HResult BasedPlugin::getLinkTable(LinkTableEntry** /*table*/, std::uint32_t* /*count*/)
+{
+    return MMS_E_INTERNAL;
+}
+
+HResult BasedPlugin::attach(CollectionWrapper* wrapper)
+{
+    if (wrapper == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    if (m_wrapper != nullptr) {
+        return MMS_E_STATE;
+    }
+    m_wrapper = wrapper;
+    LinkTableEntry* table = nullptr;
+    std::uint32_t count = 0;
+    const HResult r = getLinkTable(&table, &count);
+    HResult result = MMS_E_NOMEMORY;
+    if (hlib_succeeded(r) && table != nullptr && count > 0) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            LinkTableEntry& e = table[i];
+            e.depth = 0;
+            const std::uint32_t len = e.path != nullptr ? static_cast<std::uint32_t>(strnlen(e.path, 120)) : 0;
+            const HResult rr = wrapper->resolvePath(e.handle, &e.depth, MAX_LEVELS, e.path, len);
+            e.resolved = hlib_succeeded(rr);
+            if (e.resolved) {
+                result = rr;
+            }
+        }
+    }
+    if (hlib_failed(result)) {
+        m_wrapper = nullptr;
+    }
+    return result;
+}
+
+HResult BasedPlugin::detach()
+{
+    m_wrapper = nullptr;
+    return MMS_OK;
+}
+
+namespace {
+
+// Starts a position at element elementIndex of the linked collection.
+HResult mmsWrapperBase(ElementPosition* pos, CollectionNode* c, std::uint32_t elementIndex,
+                       const MMS_PLUGIN_STRUCT* ctx)
+{
+    if (!ctx->byElement && elementIndex != 0) {
+        return MMS_E_NOTFOUND;
+    }
+    if (elementIndex >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    std::memset(pos, 0, sizeof(*pos));
+    pos->collections[0] = c;
+    pos->collectionCount = 1;
+    pos->collectionIndex[0] = elementIndex;
+    pos->collectionData[0] = ctx->dataPosition + std::uint64_t(elementIndex) * c->elementSize;
+    pos->collectionFlags[0] = ctx->flagPosition + std::uint64_t(elementIndex) * c->flagsPerElement;
+    pos->collectionImportFlags[0] = ctx->importFlagPosition + std::uint64_t(elementIndex) * c->importFlagsPerElement;
+    pos->collectionOrdinals[0] = ctx->ordinalPosition + std::uint64_t(elementIndex) * c->ordinalsPerElement;
+    pos->extraCount = ctx->ancestorCount;
+    for (std::uint32_t i = 0; i < ctx->ancestorCount && i <= MAX_LEVELS; ++i) {
+        pos->extraFlags[i] = ctx->ancestorFlags[i];
+    }
+    return MMS_OK;
+}
+
+// The node a handle names below the collection (depth 0: the collection).
+HResult mmsWrapperNode(const CollectionNode* c, const std::uint32_t* handle, std::uint32_t depth,
+                       const CollectionNode** coll, const ParameterNode** param)
+{
+    *coll = c;
+    *param = nullptr;
+    if (depth > MAX_LEVELS || (depth > 0 && handle == nullptr)) {
+        return MMS_E_NOTFOUND;
+    }
+    for (std::uint32_t l = 0; l < depth; ++l) {
+        const std::uint32_t pc = (*coll)->parameters.count;
+        if (handle[l] < pc && l + 1 == depth) {
+            *param = parameterAt(*coll, handle[l]);
+            *coll = nullptr;
+            return MMS_OK;
+        }
+        if (handle[l] < pc || handle[l] - pc >= (*coll)->subCollections.count) {
+            return MMS_E_NOTFOUND;
+        }
+        *coll = subCollectionAt(*coll, handle[l] - pc);
+    }
+    return MMS_OK;
+}
+
+}  // namespace
+
+HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t elementIndex, const std::uint32_t* ids,
+                                    const std::uint32_t* indices, std::uint32_t count, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperBase(&pos, m_collection, elementIndex, context);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = m_root->locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (pos.parameter == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    r = m_root->storeAt(pos, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
+                        context->orderNotifier != nullptr, nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+HResult CollectionWrapper::setValues(const HVariantArray& values, std::uint32_t elementIndex,
+                                     const std::uint32_t* ids, const std::uint32_t* lower,
+                                     const std::uint32_t* upper, std::uint32_t count, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || lower == nullptr || upper == nullptr || count == 0 || count > MAX_LEVELS) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint32_t current[MAX_LEVELS];
+    std::memcpy(current, lower, count * sizeof(std::uint32_t));
+    HResult result = MMS_OK;
+    for (std::uint32_t n = 0; n < values.getCount(); ++n) {
+        HVariant v;
+        if (hlib_failed(values.getAt(&v, n))) {
+            return MMS_E_ARGUMENT;
+        }
+        const HResult r = setValue(v, elementIndex, ids, current, count, context);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        result |= r;
+        if (nextIndexInRange(current, lower, upper, count) != MMS_OK) {
+            break;
+        }
+    }
+    return result;
+}
+
+HResult CollectionWrapper::getValue(HVariant* value, std::uint32_t elementIndex, const std::uint32_t* ids,
+                                    const std::uint32_t* indices, std::uint32_t count, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || value == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperBase(&pos, m_collection, elementIndex, context);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = m_root->locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (pos.parameter == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return m_root->readAt(pos, value);
+}
+
+HResult CollectionWrapper::getValues(HVariantArray* values, std::uint32_t elementIndex, const std::uint32_t* ids,
+                                     const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t count,
+                                     MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || values == nullptr || lower == nullptr || upper == nullptr || count == 0 ||
+        count > MAX_LEVELS) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint32_t current[MAX_LEVELS];
+    std::memcpy(current, lower, count * sizeof(std::uint32_t));
+    for (std::uint32_t n = 0; n < values->getCount(); ++n) {
+        HVariant v;
+        const HResult r = getValue(&v, elementIndex, ids, current, count, context);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        if (hlib_failed(values->setAt(n, v))) {
+            return MMS_E_ARGUMENT;
+        }
+        if (nextIndexInRange(current, lower, upper, count) != MMS_OK) {
+            break;
+        }
+    }
+    return MMS_OK;
+}
+
+HResult CollectionWrapper::resolvePath(std::uint32_t* handle, std::uint32_t* depth, std::uint32_t maxDepth,
+                                       const char* path, std::uint32_t length)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    return m_root->resolveRelative(m_collection, handle, depth, maxDepth, path, length);
+}
+
+HResult CollectionWrapper::buildPathText(char* buffer, std::uint32_t size, const std::uint32_t* handle,
+                                         std::uint32_t depth, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || buffer == nullptr || size == 0) {
+        return MMS_E_ARGUMENT;
+    }
+    std::memset(buffer, 0, size);
+    if (depth == 0) {
+        return appendPathElement(buffer, size, m_collection->name, false);
+    }
+    const CollectionNode* c = m_collection;
+    for (std::uint32_t l = 0; l < depth; ++l) {
+        const CollectionNode* coll = nullptr;
+        const ParameterNode* param = nullptr;
+        const HResult r = mmsWrapperNode(c, handle + l, 1, &coll, &param);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        if (hlib_failed(appendPathElement(buffer, size, param != nullptr ? param->name : coll->name, false))) {
+            return MMS_E_ARGUMENT;
+        }
+        if (param != nullptr && l + 1 != depth) {
+            return MMS_E_NOTFOUND;
+        }
+        c = coll;
+    }
+    return MMS_OK;
+}
+
+HResult CollectionWrapper::getName(char* out24, const std::uint32_t* handle, std::uint32_t depth,
+                                   MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || out24 == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const CollectionNode* c = nullptr;
+    const ParameterNode* p = nullptr;
+    const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    std::memcpy(out24, p != nullptr ? p->name : c->name, NAME_SIZE);
+    return MMS_OK;
+}
+
+HResult CollectionWrapper::getArraySize(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
+                                        MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const CollectionNode* c = nullptr;
+    const ParameterNode* p = nullptr;
+    const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    *out = p != nullptr ? p->arraySize : c->arraySize;
+    return MMS_OK;
+}
+
+#define MMS_WRAPPER_ATTRIBUTE(method, bit)                                                                         \
+    HResult CollectionWrapper::method(HVariant* out, const std::uint32_t* handle, std::uint32_t depth,             \
+                                      MMS_PLUGIN_STRUCT* context)                                                  \
+    {                                                                                                              \
+        if (m_collection == nullptr || m_root == nullptr) {                                                        \
+            return MMS_E_STATE;                                                                                    \
+        }                                                                                                          \
+        if (context == nullptr) {                                                                                  \
+            return MMS_E_ARGUMENT;                                                                                 \
+        }                                                                                                          \
+        const CollectionNode* c = nullptr;                                                                         \
+        const ParameterNode* p = nullptr;                                                                          \
+        const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);                                     \
+        if (hlib_failed(r)) {                                                                                      \
+            return r;                                                                                              \
+        }                                                                                                          \
+        if (p == nullptr) {                                                                                        \
+            return MMS_E_NOTFOUND;                                                                                 \
+        }                                                                                                          \
+        return m_root->attributeOf(out, p, bit);                                                                   \
+    }
+
+MMS_WRAPPER_ATTRIBUTE(getPrmDefault, ATTR_DEFAULT)
+MMS_WRAPPER_ATTRIBUTE(getPrmNominal, ATTR_NOMINAL)
+MMS_WRAPPER_ATTRIBUTE(getPrmMin, ATTR_MIN)
+MMS_WRAPPER_ATTRIBUTE(getPrmMax, ATTR_MAX)
+MMS_WRAPPER_ATTRIBUTE(getPrmStep, ATTR_STEP)
+#undef MMS_WRAPPER_ATTRIBUTE
+
+HResult CollectionWrapper::getPrmScaling(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
+                                         MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const CollectionNode* c = nullptr;
+    const ParameterNode* p = nullptr;
+    const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (p == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    *out = p->scaling;
+    return MMS_OK;
+}
+
+HResult CollectionWrapper::getPrmKind(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
+                                      MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const CollectionNode* c = nullptr;
+    const ParameterNode* p = nullptr;
+    const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (p == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    *out = p->kind;
+    return MMS_OK;
+}
+
+}  // namespace MMS

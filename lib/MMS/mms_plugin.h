@@ -1,0 +1,133 @@
+#pragma once
+
+#include "mms_types.h"
+
+#include <cstdint>
+
+// Link plug-ins: objects that a root attaches to one of its collections and
+// that are called inside the write that changed a linked value.
+namespace MMS {
+
+class Root;
+class IDirtyFlagHolder;
+class SetOrderNotifyWrapper;
+class CollectionWrapper;
+struct CollectionNode;
+
+// One link of a plug-in's table (in the plug-in's memory).
+struct LinkTableEntry {
+    const char* path;  // relative to the attached collection; "" = the collection
+    std::uint32_t handle[MAX_LEVELS];
+    std::uint32_t depth;
+    bool resolved;
+};
+
+// Base of the reasons handed to a plug-in.
+class ILinkReason {
+public:
+    virtual ~ILinkReason() = default;
+};
+
+// The link context of one call, filled by the root during the link pass.
+struct MMS_PLUGIN_STRUCT {
+    HResult result = 0;  // the wrapper ORs the results of its writes into it
+    bool byElement = true;
+    std::uint32_t changeClass = CHANGE_LINK;
+    ISetChecker* setChecker = nullptr;
+    IDirtyFlagHolder* flagHolder = nullptr;
+    std::uint8_t writerId = 0;
+    std::uint32_t adjustFlags = 0;
+    // Positions of element 0 of the linked collection.
+    std::uint64_t dataPosition = 0;
+    std::uint64_t flagPosition = 0;
+    std::uint64_t importFlagPosition = 0;
+    std::uint64_t ordinalPosition = 0;
+    // Flag positions of the collection elements above the linked collection
+    // (root first), marked when something below them changes.
+    std::uint64_t ancestorFlags[MAX_LEVELS + 1] = {};
+    std::uint32_t ancestorCount = 0;
+    const LinkTableEntry* linkTable = nullptr;
+    std::uint32_t linkCount = 0;
+    SetOrderNotifyWrapper* orderNotifier = nullptr;
+};
+
+class ILinkPlugin {
+public:
+    virtual ~ILinkPlugin() = default;
+    // Called with the new and previous value, the element index of the linked
+    // collection, the path below it and the context. Non-zero: the plug-in took
+    // the change over; negative: failure.
+    virtual HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue,
+                                        std::uint32_t elementIndex, const std::uint32_t* ids,
+                                        const std::uint32_t* indices, std::uint32_t count, ILinkReason* reason,
+                                        MMS_PLUGIN_STRUCT* context) = 0;
+    virtual HResult onLinkEvent(std::uint32_t event, const HVariant* argument) = 0;
+    virtual HResult attach(CollectionWrapper* wrapper) = 0;
+    virtual HResult detach() = 0;
+    [[nodiscard]] virtual CollectionWrapper* getField() const = 0;
+};
+
+class BasedPlugin : public ILinkPlugin {
+public:
+    BasedPlugin() = default;
+    BasedPlugin(const BasedPlugin&) = delete;
+    BasedPlugin& operator=(const BasedPlugin&) = delete;
+
+    HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue, std::uint32_t elementIndex,
+                                const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                                ILinkReason* reason, MMS_PLUGIN_STRUCT* context) override;
+    HResult onLinkEvent(std::uint32_t event, const HVariant* argument) override;
+    // 0x80000002 null wrapper; 0x80000004 already attached; else registers the
+    // link table (0x80000003 when no entry resolves) and detaches on failure.
+    HResult attach(CollectionWrapper* wrapper) override;
+    HResult detach() override;
+    [[nodiscard]] CollectionWrapper* getField() const override { return m_wrapper; }
+    virtual HResult getLinkTable(LinkTableEntry** table, std::uint32_t* count);
+
+private:
+    CollectionWrapper* m_wrapper = nullptr;
+};
+
+// The narrow view of one linked collection that a plug-in works through.
+class CollectionWrapper {
+public:
+    CollectionWrapper(Root* root, CollectionNode* collection) : m_root(root), m_collection(collection) {}
+    virtual ~CollectionWrapper() = default;
+    CollectionWrapper(const CollectionWrapper&) = delete;
+    CollectionWrapper& operator=(const CollectionWrapper&) = delete;
+
+    HResult setValue(const HVariant& value, std::uint32_t elementIndex, const std::uint32_t* ids,
+                     const std::uint32_t* indices, std::uint32_t count, MMS_PLUGIN_STRUCT* context);
+    HResult setValues(const HVariantArray& values, std::uint32_t elementIndex, const std::uint32_t* ids,
+                      const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t count,
+                      MMS_PLUGIN_STRUCT* context);
+    HResult getValue(HVariant* value, std::uint32_t elementIndex, const std::uint32_t* ids,
+                     const std::uint32_t* indices, std::uint32_t count, MMS_PLUGIN_STRUCT* context);
+    HResult getValues(HVariantArray* values, std::uint32_t elementIndex, const std::uint32_t* ids,
+                      const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t count,
+                      MMS_PLUGIN_STRUCT* context);
+    HResult resolvePath(std::uint32_t* handle, std::uint32_t* depth, std::uint32_t maxDepth, const char* path,
+                        std::uint32_t length);
+    HResult buildPathText(char* buffer, std::uint32_t size, const std::uint32_t* handle, std::uint32_t depth,
+                          MMS_PLUGIN_STRUCT* context);
+    HResult getName(char* out24, const std::uint32_t* handle, std::uint32_t depth, MMS_PLUGIN_STRUCT* context);
+    HResult getArraySize(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
+                         MMS_PLUGIN_STRUCT* context);
+    HResult getPrmDefault(HVariant* out, const std::uint32_t* handle, std::uint32_t depth, MMS_PLUGIN_STRUCT* context);
+    HResult getPrmNominal(HVariant* out, const std::uint32_t* handle, std::uint32_t depth, MMS_PLUGIN_STRUCT* context);
+    HResult getPrmMin(HVariant* out, const std::uint32_t* handle, std::uint32_t depth, MMS_PLUGIN_STRUCT* context);
+    HResult getPrmMax(HVariant* out, const std::uint32_t* handle, std::uint32_t depth, MMS_PLUGIN_STRUCT* context);
+    HResult getPrmStep(HVariant* out, const std::uint32_t* handle, std::uint32_t depth, MMS_PLUGIN_STRUCT* context);
+    HResult getPrmScaling(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
+                          MMS_PLUGIN_STRUCT* context);
+    HResult getPrmKind(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
+                       MMS_PLUGIN_STRUCT* context);
+
+    [[nodiscard]] CollectionNode* collection() const { return m_collection; }
+
+private:
+    Root* m_root;
+    CollectionNode* m_collection;
+};
+
+}  // namespace MMS

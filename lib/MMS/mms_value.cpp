@@ -1,0 +1,1209 @@
+#include "mms_Root.h"
+
+#include "mms_path.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// Value access of a root: adjusting, storing and reading parameter elements,
+// dirty flags, last-writer bytes and the link pass.
+namespace MMS {
+
+namespace {
+
+bool mmsValueSigned(std::uint32_t type)
+{
+    return type == TYPE_INT8 || type == TYPE_INT16 || type == TYPE_INT32;
+}
+
+void mmsTypeRange(std::uint32_t type, std::int64_t* lo, std::int64_t* hi)
+{
+    switch (type) {
+    case TYPE_INT8: *lo = -128; *hi = 127; break;
+    case TYPE_INT16: *lo = -32768; *hi = 32767; break;
+    case TYPE_INT32: *lo = INT32_MIN; *hi = INT32_MAX; break;
+    case TYPE_UINT8: *lo = 0; *hi = 255; break;
+    case TYPE_UINT16: *lo = 0; *hi = 65535; break;
+    case TYPE_BIT: *lo = 0; *hi = 1; break;
+    default: *lo = 0; *hi = UINT32_MAX; break;
+    }
+}
+
+std::int64_t mmsRawToInt(std::uint32_t type, std::uint32_t raw)
+{
+    return mmsValueSigned(type) ? std::int64_t(static_cast<std::int32_t>(raw)) : std::int64_t(raw);
+}
+
+float mmsRawToFloat(std::uint32_t raw)
+{
+    float f;
+    std::memcpy(&f, &raw, 4);
+    return f;
+}
+
+// The adjustment of a write (and of adjustValue): range, then step, then the
+// range again so that a snapped value never leaves [minimum, maximum].
+// checkOnly: range test of a read (no step, no refusal).
+HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
+{
+    const HVariant::Type vt = value->getType();
+    if (p->type == TYPE_STRING) {
+        return vt == HVariant::String ? MMS_OK : MMS_E_ARGUMENT;
+    }
+    const bool hasMin = (p->attributes & ATTR_MIN) != 0;
+    const bool hasMax = (p->attributes & ATTR_MAX) != 0;
+    const bool hasStep = (p->attributes & ATTR_STEP) != 0;
+    const bool hasBase = (p->attributes & (ATTR_NOMINAL | ATTR_DEFAULT)) != 0;
+    const std::uint32_t baseRaw = (p->attributes & ATTR_NOMINAL) ? p->nominal : p->defaultValue;
+    HResult result = MMS_OK;
+    if (p->type == TYPE_REAL) {
+        if (vt != HVariant::Int32 && vt != HVariant::UInt32 && vt != HVariant::Float) {
+            return MMS_E_ARGUMENT;
+        }
+        double x = vt == HVariant::Float ? double(value->toFloat()) : value->toDouble();
+        if (std::isnan(x)) {
+            return MMS_E_ARGUMENT;
+        }
+        bool atBound = false;
+        const double mx = hasMax ? double(mmsRawToFloat(p->maximum)) : double(FLT_MAX);
+        const double mn = hasMin ? double(mmsRawToFloat(p->minimum)) : -double(FLT_MAX);
+        if (x > mx) {
+            if (flags & ADJUST_REFUSE_ABOVE_MAX) {
+                return MMS_E_RANGE;
+            }
+            x = mx;
+            result = MMS_R_ADJUSTED;
+            atBound = true;
+        }
+        if (x < mn) {
+            if (flags & ADJUST_REFUSE_BELOW_MIN) {
+                return MMS_E_RANGE;
+            }
+            x = mn;
+            result = MMS_R_ADJUSTED;
+            atBound = true;
+        }
+        if ((hasMin && x == mn) || (hasMax && x == mx)) {
+            atBound = true;
+        }
+        if (!atBound && hasStep && hasBase) {
+            const double step = double(mmsRawToFloat(p->step));
+            const double base = double(mmsRawToFloat(baseRaw));
+            double snapped = x;
+            if (x > base) {
+                snapped = x - double(floatRemainder(float(x - base), float(step)));
+            } else if (x < base) {
+                const double rem = double(floatRemainder(float(base - x), float(step)));
+                if (rem != 0.0) {
+                    snapped = x - (step - rem);
+                }
+            }
+            if (snapped != x) {
+                if (flags & ADJUST_REFUSE_OFF_STEP) {
+                    return MMS_E_RANGE;
+                }
+                x = snapped;
+                result = MMS_R_ADJUSTED;
+                if (x < mn) {
+                    x = mn;
+                }
+                if (x > mx) {
+                    x = mx;
+                }
+            }
+        }
+        if (result != MMS_OK || vt != HVariant::Float) {
+            (void)value->setFloat(static_cast<float>(x));
+        }
+        return result;
+    }
+    if (vt != HVariant::Int32 && vt != HVariant::UInt32) {
+        return MMS_E_ARGUMENT;
+    }
+    std::int64_t x = vt == HVariant::Int32 ? std::int64_t(value->toInt())
+                                           : std::int64_t(static_cast<std::uint32_t>(value->toInt()));
+    if (p->type == TYPE_BIT && x != 0 && x != 1 && x > 0) {
+        x = 1;  // any non-zero value sets a bit
+    }
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    mmsTypeRange(p->type, &lo, &hi);
+    const std::int64_t mx = hasMax ? mmsRawToInt(p->type, p->maximum) : hi;
+    const std::int64_t mn = hasMin ? mmsRawToInt(p->type, p->minimum) : lo;
+    bool atBound = false;
+    if (x > mx) {
+        if (flags & ADJUST_REFUSE_ABOVE_MAX) {
+            return MMS_E_RANGE;
+        }
+        x = mx;
+        result = MMS_R_ADJUSTED;
+        atBound = true;
+    }
+    if (x < mn) {
+        if (flags & ADJUST_REFUSE_BELOW_MIN) {
+            return MMS_E_RANGE;
+        }
+        x = mn;
+        result = MMS_R_ADJUSTED;
+        atBound = true;
+    }
+    if ((hasMin && x == mn) || (hasMax && x == mx)) {
+        atBound = true;
+    }
+    if (!atBound && hasStep && hasBase && p->type != TYPE_BIT) {
+        const std::int64_t step = mmsRawToInt(p->type, p->step);
+        const std::int64_t base = mmsRawToInt(p->type, baseRaw);
+        std::int64_t snapped = x;
+        if (step > 0) {
+            if (x > base) {
+                snapped = x - (x - base) % step;
+            } else if (x < base) {
+                const std::int64_t rem = (base - x) % step;
+                if (rem != 0) {
+                    snapped = x - (step - rem);
+                }
+            }
+        }
+        if (snapped != x) {
+            if (flags & ADJUST_REFUSE_OFF_STEP) {
+                return MMS_E_RANGE;
+            }
+            x = snapped;
+            result = MMS_R_ADJUSTED;
+            // Snapping goes down: clamp again so that the value stays in range.
+            if (x < mn) {
+                x = mn;
+            }
+            if (x > mx) {
+                x = mx;
+            }
+        }
+    }
+    if (mmsValueSigned(p->type)) {
+        (void)value->setInt32(static_cast<std::int32_t>(x));
+    } else {
+        (void)value->setUInt32(static_cast<std::uint32_t>(x));
+    }
+    return result;
+}
+
+// True when a stored value lies outside the parameter's range.
+bool mmsOutOfRange(const ParameterNode* p, const HVariant& v)
+{
+    if (p->type == TYPE_STRING) {
+        return false;
+    }
+    HVariant copy(v);
+    const std::uint32_t refuse = ADJUST_REFUSE_ABOVE_MAX | ADJUST_REFUSE_BELOW_MIN;
+    ParameterNode rangeOnly = *p;
+    rangeOnly.attributes = static_cast<std::uint8_t>(rangeOnly.attributes & ~ATTR_STEP);
+    return mmsAdjust(&rangeOnly, &copy, refuse) == MMS_E_RANGE;
+}
+
+void mmsRawDefault(const ParameterNode* p, const char* strings, std::uint32_t stringCapacity, std::uint8_t* out)
+{
+    if (p->type == TYPE_STRING) {
+        std::memset(out, 0, p->elementSize);
+        if ((p->attributes & ATTR_DEFAULT) && strings != nullptr && p->defaultValue < stringCapacity) {
+            const std::uint32_t room = stringCapacity - p->defaultValue;
+            const std::uint32_t max = p->elementSize < room ? p->elementSize : room;
+            std::memcpy(out, strings + p->defaultValue, strnlen(strings + p->defaultValue, max));
+        }
+        return;
+    }
+    const std::uint32_t raw = (p->attributes & ATTR_DEFAULT) ? p->defaultValue : 0;
+    if (p->type == TYPE_BIT) {
+        out[0] = raw != 0 ? 1 : 0;
+        return;
+    }
+    std::memcpy(out, &raw, p->elementSize < 4 ? p->elementSize : 4);
+}
+
+std::uint64_t mmsBoxSize(const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t count, bool* bad)
+{
+    std::uint64_t size = 1;
+    *bad = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (upper[i] < lower[i]) {
+            *bad = true;
+            return 0;
+        }
+        size *= std::uint64_t(upper[i]) - lower[i] + 1;
+        if (size > 0xFFFFFFFFu) {
+            *bad = true;
+            return 0;
+        }
+    }
+    return size;
+}
+
+class MmsLinkReason : public ILinkReason {
+};
+
+}  // namespace
+
+HResult Root::readAt(const ElementPosition& pos, HVariant* out) const
+{
+    const ParameterNode* p = pos.parameter;
+    HResult r = readValue(out, m_data + pos.dataPosition, pos.bit, p->type, p->elementSize);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (p->type == TYPE_BIT) {
+        (void)out->setUInt32(out->toInt() != 0 ? 1u : 0u);
+    }
+    return MMS_OK;
+}
+
+HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::uint8_t writer,
+                      std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder, bool notifyOrder,
+                      HVariant* previous)
+{
+    const ParameterNode* p = pos.parameter;
+    if (p == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    HVariant v(value);
+    const HResult adjusted = mmsAdjust(p, &v, adjustFlags);
+    if (hlib_failed(adjusted)) {
+        return adjusted;
+    }
+    std::uint8_t* bytes = m_data + pos.dataPosition;
+    if (previous != nullptr) {
+        (void)readAt(pos, previous);
+    }
+    if (checker != nullptr && checker->check(m_writers[pos.flagPosition], writer)) {
+        return adjusted;
+    }
+    bool changed = false;
+    if (p->type == TYPE_BIT) {
+        const std::uint8_t before = *bytes;
+        if (hlib_failed(writeValue(bytes, pos.bit, v, p->type, 0, 0))) {
+            return MMS_E_ARGUMENT;
+        }
+        changed = before != *bytes;
+    } else if (p->type == TYPE_STRING) {
+        const char* text = v.toString();
+        const std::uint32_t n = text != nullptr ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
+        if (n > p->elementSize) {
+            return MMS_E_ARGUMENT;
+        }
+        // Compare with the slot as it would be: the text, then zeros.
+        changed = std::memcmp(bytes, text, n) != 0;
+        for (std::uint32_t i = n; i < p->elementSize && !changed; ++i) {
+            changed = bytes[i] != 0;
+        }
+        if (changed) {
+            std::memset(bytes, 0, p->elementSize);
+            std::memcpy(bytes, text, n);
+        }
+    } else {
+        std::uint8_t fresh[4] = {};
+        if (hlib_failed(writeValue(fresh, 0, v, p->type, p->elementSize, 0))) {
+            return MMS_E_ARGUMENT;
+        }
+        changed = std::memcmp(bytes, fresh, p->elementSize) != 0;
+        if (changed) {
+            std::memcpy(bytes, fresh, p->elementSize);
+        }
+    }
+    if (!changed) {
+        return adjusted;
+    }
+    if (holder != nullptr) {
+        (void)holder->setDirtyFlag(pos.flagPosition);
+        for (std::uint32_t i = 0; i < pos.collectionCount; ++i) {
+            (void)holder->setDirtyFlag(pos.collectionFlags[i]);
+        }
+        for (std::uint32_t i = 0; i < pos.extraCount; ++i) {
+            (void)holder->setDirtyFlag(pos.extraFlags[i]);
+        }
+    }
+    if (notifyOrder) {
+        (void)m_orderNotifier.notify(static_cast<std::uint32_t>(pos.ordinal));
+    }
+    m_writers[pos.flagPosition] = writer;
+    for (std::uint32_t i = 0; i < pos.collectionCount; ++i) {
+        m_writers[pos.collectionFlags[i]] = writer;
+    }
+    return adjusted | MMS_R_CHANGED;
+}
+
+HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, const HVariant& previous,
+                          const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                          std::uint8_t writer, std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
+                          std::uint32_t adjustFlags, ISetChecker* checker)
+{
+    DirtyFlagHolder holder(&m_tasks, changeClass, includeOrigin, originKey);
+    MmsLinkReason reason;
+    // Level l of the path: collections[l] is reached by ids[l - 1]; the
+    // remaining path below it starts at ids[l].
+    for (std::uint32_t l = 0; l < pos.collectionCount; ++l) {
+        const CollectionNode* c = pos.collections[l];
+        ILinkPlugin* plugin = m_links[c->linkSlot];
+        if (plugin == nullptr) {
+            continue;
+        }
+        const std::uint32_t idx = pos.collectionIndex[l];
+        MMS_PLUGIN_STRUCT ctx;
+        ctx.changeClass = changeClass;
+        ctx.setChecker = checker;
+        ctx.flagHolder = &holder;
+        ctx.writerId = writer;
+        ctx.adjustFlags = adjustFlags;
+        ctx.dataPosition = pos.collectionData[l] - std::uint64_t(idx) * c->elementSize;
+        ctx.flagPosition = pos.collectionFlags[l] - std::uint64_t(idx) * c->flagsPerElement;
+        ctx.importFlagPosition = pos.collectionImportFlags[l] - std::uint64_t(idx) * c->importFlagsPerElement;
+        ctx.ordinalPosition = pos.collectionOrdinals[l] - std::uint64_t(idx) * c->ordinalsPerElement;
+        for (std::uint32_t a = 0; a < l; ++a) {
+            ctx.ancestorFlags[a] = pos.collectionFlags[a];
+        }
+        ctx.ancestorCount = l;
+        ctx.orderNotifier = nullptr;
+        const HResult answer = plugin->onChangeLinkedValue(newValue, previous, idx, ids + l, indices + l, count - l,
+                                                           &reason, &ctx);
+        if (hlib_failed(answer)) {
+            return MMS_E_INTERNAL;
+        }
+        if (answer != 0) {
+            return MMS_R_LINKED;
+        }
+    }
+    // No plug-in took the change over: store again in the link class.
+    const HResult r = storeAt(pos, newValue, writer, adjustFlags, nullptr, &holder, false, nullptr);
+    return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
+}
+
+HResult Root::setValue(const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
+                       std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
+                       std::uint32_t originKey, ISetChecker* checker)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (ids == nullptr || count == 0) {
+        return MMS_E_NOTFOUND;
+    }
+    ElementPosition pos;
+    initRootPosition(&pos, m_rootNode);
+    HResult r = locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (pos.parameter == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, includeOrigin, originKey);
+    holder.setAlsoGlobal(true);
+    HVariant previous;
+    r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
+    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
+        return r;
+    }
+    HVariant stored;
+    (void)readAt(pos, &stored);
+    const HResult link = runLinkPass(pos, stored, previous, ids, indices, count, writer, CHANGE_LINK, includeOrigin,
+                                     originKey, adjustFlags, checker);
+    if (hlib_failed(link)) {
+        return link;
+    }
+    return r | (link & MMS_R_LINKED);
+}
+
+HResult Root::setValueByPath(const HVariant& value, const char* path, std::uint32_t pathLen,
+                             const std::uint32_t* indices, std::uint32_t indexCount, std::uint8_t writer,
+                             bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
+                             ISetChecker* checker)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return setValue(value, ids, indices, count, writer, includeOrigin, adjustFlags, originKey, checker);
+}
+
+HResult Root::setValues(const HVariantArray& values, const std::uint32_t* ids, const std::uint32_t* lower,
+                        const std::uint32_t* upper, std::uint32_t count, std::uint8_t writer, bool fill,
+                        bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (ids == nullptr || lower == nullptr || upper == nullptr || count == 0 || count > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    bool bad = false;
+    const std::uint64_t box = mmsBoxSize(lower, upper, count, &bad);
+    if (bad) {
+        return MMS_E_NOTFOUND;
+    }
+    if (fill ? values.getCount() == 0 : values.getCount() != box) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint32_t current[MAX_LEVELS];
+    std::memcpy(current, lower, count * sizeof(std::uint32_t));
+    DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, includeOrigin, originKey);
+    holder.setAlsoGlobal(true);
+    HResult result = MMS_OK;
+    bool anyLink = false;
+    std::vector<HVariant> previous;
+    HVariant first;
+    if (fill && hlib_failed(values.getAt(&first, 0))) {
+        return MMS_E_ARGUMENT;
+    }
+    for (std::uint64_t n = 0; n < box; ++n) {
+        ElementPosition pos;
+        initRootPosition(&pos, m_rootNode);
+        HResult r = locateFrom(&pos, ids, current, count, MMS_E_ARGUMENT);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        if (pos.parameter == nullptr) {
+            return MMS_E_NOTFOUND;
+        }
+        HVariant v;
+        if (fill) {
+            v = first;
+        } else if (hlib_failed(values.getAt(&v, static_cast<std::uint32_t>(n)))) {
+            return MMS_E_ARGUMENT;
+        }
+        HVariant prev;
+        r = storeAt(pos, v, writer, adjustFlags, checker, &holder, true, &prev);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        result |= r;
+        if (n == 0) {
+            anyLink = pathHasLink(pos);
+        }
+        if (anyLink) {
+            previous.push_back(prev);
+        }
+        (void)nextIndexInRange(current, lower, upper, count);
+    }
+    if ((result & MMS_R_CHANGED) == 0 || !anyLink) {
+        return result;
+    }
+    std::memcpy(current, lower, count * sizeof(std::uint32_t));
+    for (std::uint64_t n = 0; n < box; ++n) {
+        ElementPosition pos;
+        initRootPosition(&pos, m_rootNode);
+        if (hlib_succeeded(locateFrom(&pos, ids, current, count, MMS_E_ARGUMENT))) {
+            HVariant stored;
+            (void)readAt(pos, &stored);
+            if (!stored.isEqual(previous[n]) || !previous[n].isEqual(stored)) {
+                const HResult link = runLinkPass(pos, stored, previous[n], ids, current, count, writer, CHANGE_LINK,
+                                                 includeOrigin, originKey, adjustFlags, checker);
+                if (hlib_failed(link)) {
+                    return link;
+                }
+                result |= link & MMS_R_LINKED;
+            }
+        }
+        (void)nextIndexInRange(current, lower, upper, count);
+    }
+    return result;
+}
+
+HResult Root::setValuesByPath(const HVariantArray& values, const char* path, std::uint32_t pathLen,
+                              const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t indexCount,
+                              std::uint8_t writer, bool fill, bool includeOrigin, std::uint32_t adjustFlags,
+                              std::uint32_t originKey, ISetChecker* checker)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount) {
+        return MMS_E_NOTFOUND;
+    }
+    return setValues(values, ids, lower, upper, count, writer, fill, includeOrigin, adjustFlags, originKey, checker);
+}
+
+HResult Root::writeDefaults(IDirtyFlagHolder* holder, std::uint8_t writer)
+{
+    bool missing = false;
+    // Walk every collection element depth-first with an explicit stack.
+    struct Frame {
+        const CollectionNode* node;
+        std::uint64_t data;
+        std::uint64_t flag;
+        std::uint32_t element;
+        std::uint32_t nextSub;
+    };
+    Frame stack[MAX_LEVELS + 2];
+    std::uint32_t depth = 0;
+    stack[0] = Frame{m_rootNode, 0, 0, 0, 0};
+    std::vector<std::uint8_t> raw;
+    bool changedAny = false;
+    while (true) {
+        Frame& f = stack[depth];
+        if (f.nextSub == 0) {
+            // Entering element f.element: write its parameters.
+            for (std::uint32_t i = 0; i < f.node->parameters.count; ++i) {
+                const ParameterNode* p = parameterAt(f.node, i);
+                if ((p->attributes & ATTR_DEFAULT) == 0) {
+                    missing = true;
+                }
+                raw.assign(p->elementSize < 4 ? 4 : p->elementSize, 0);
+                mmsRawDefault(p, m_strings.area(), m_strings.capacity(), raw.data());
+                for (std::uint32_t k = 0; k < p->arraySize; ++k) {
+                    bool changed = false;
+                    if (p->type == TYPE_BIT) {
+                        const std::uint32_t bit = p->firstBit + k;
+                        std::uint8_t& byte = m_data[f.data + p->dataOffset + bit / 8];
+                        const std::uint8_t mask = static_cast<std::uint8_t>(1u << (bit % 8));
+                        const std::uint8_t want = raw[0] != 0 ? static_cast<std::uint8_t>(byte | mask)
+                                                              : static_cast<std::uint8_t>(byte & ~mask);
+                        changed = want != byte;
+                        byte = want;
+                    } else {
+                        std::uint8_t* at = m_data + f.data + p->dataOffset + std::uint64_t(k) * p->elementSize;
+                        changed = std::memcmp(at, raw.data(), p->elementSize) != 0;
+                        if (changed) {
+                            std::memcpy(at, raw.data(), p->elementSize);
+                        }
+                    }
+                    if (changed && holder != nullptr) {
+                        const std::uint64_t flag = f.flag + p->firstFlag + k;
+                        (void)holder->setDirtyFlag(flag);
+                        m_writers[flag] = writer;
+                        for (std::uint32_t a = 0; a <= depth; ++a) {
+                            (void)holder->setDirtyFlag(stack[a].flag);
+                            m_writers[stack[a].flag] = writer;
+                        }
+                        changedAny = true;
+                    }
+                }
+            }
+        }
+        if (f.nextSub < f.node->subCollections.count) {
+            const CollectionNode* s = subCollectionAt(f.node, f.nextSub++);
+            stack[++depth] = Frame{s, f.data + s->dataOffset, f.flag + s->firstFlag, 0, 0};
+            continue;
+        }
+        // Element done: the next element of this collection, or back up.
+        if (f.element + 1 < f.node->arraySize && depth > 0) {
+            ++f.element;
+            f.data += f.node->elementSize;
+            f.flag += f.node->flagsPerElement;
+            f.nextSub = 0;
+            continue;
+        }
+        if (depth == 0) {
+            break;
+        }
+        --depth;
+    }
+    if (missing) {
+        return MMS_E_NOTSET;
+    }
+    return changedAny ? MMS_R_CHANGED : MMS_OK;
+}
+
+HResult Root::resetToDefaults(std::uint8_t writer, bool includeOrigin, std::uint32_t originKey)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, includeOrigin, originKey);
+    holder.setAlsoGlobal(true);
+    const HResult r = writeDefaults(&holder, writer);
+    return r;
+}
+
+HResult Root::adjustValue(HVariant* value, const std::uint32_t* ids, std::uint32_t count, std::uint32_t flags) const
+{
+    if (value == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    ParameterNode* p = nullptr;
+    const HResult r = parameterNodeAt(ids, count, &p, ROOT_RUNNING);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return mmsAdjust(p, value, flags);
+}
+
+HResult Root::adjustValueByPath(HVariant* value, const char* path, std::uint32_t pathLen, std::uint32_t flags) const
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return adjustValue(value, ids, count, flags);
+}
+
+void Root::clearAncestors(std::uint8_t* bitmap, const ElementPosition& pos, std::uint32_t levels) const
+{
+    for (std::uint32_t i = levels; i-- > 0;) {
+        const std::uint64_t own = pos.collectionFlags[i];
+        const std::uint32_t per = pos.collections[i]->flagsPerElement;
+        if (per > 1 && testFlagRange(bitmap, own + 1, per - 1)) {
+            return;
+        }
+        (void)setFlagBit(bitmap, own, false);
+    }
+}
+
+HResult Root::getValue(HVariant* out, std::uint8_t* outWriter, const std::uint32_t* ids,
+                       const std::uint32_t* indices, std::uint32_t count, bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (ids == nullptr || indices == nullptr || count == 0) {
+        return MMS_E_NOTFOUND;
+    }
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    initRootPosition(&pos, m_rootNode);
+    HResult r = locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (pos.parameter == nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    r = readAt(pos, out);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (mmsOutOfRange(pos.parameter, *out)) {
+        const ParameterNode* p = pos.parameter;
+        if (p->attributes & ATTR_DEFAULT) {
+            (void)attributeOf(out, p, ATTR_DEFAULT);
+        } else if (p->attributes & ATTR_NOMINAL) {
+            (void)attributeOf(out, p, ATTR_NOMINAL);
+        } else {
+            (void)mmsAdjust(p, out, 0);
+        }
+    }
+    if (outWriter != nullptr) {
+        *outWriter = m_writers[pos.flagPosition];
+    }
+    if (clear) {
+        std::uint8_t* bitmap = m_tasks.getTaskDirtyMem(key);
+        if (bitmap != nullptr && testFlagBit(bitmap, pos.flagPosition)) {
+            (void)setFlagBit(bitmap, pos.flagPosition, false);
+            clearAncestors(bitmap, pos, pos.collectionCount);
+            return MMS_R_CHANGED;
+        }
+    }
+    return MMS_OK;
+}
+
+HResult Root::getValueByPath(HVariant* out, std::uint8_t* outWriter, const char* path, std::uint32_t pathLen,
+                             const std::uint32_t* indices, std::uint32_t indexCount, bool clear, std::uint32_t key)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount) {
+        return MMS_E_NOTFOUND;
+    }
+    return getValue(out, outWriter, ids, indices, count, clear, key);
+}
+
+HResult Root::getValues(HVariantArray* values, std::uint8_t* outWriters, std::uint32_t expectedCount,
+                        const std::uint32_t* ids, const std::uint32_t* lower, const std::uint32_t* upper,
+                        std::uint32_t count, bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (ids == nullptr || lower == nullptr || upper == nullptr || count == 0 || count > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    if (values == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    bool bad = false;
+    const std::uint64_t box = mmsBoxSize(lower, upper, count, &bad);
+    if (bad) {
+        return MMS_E_NOTFOUND;
+    }
+    if (values->getCount() != box || (expectedCount != 0 && expectedCount != box)) {
+        return MMS_E_ARGUMENT;
+    }
+    ParameterNode* p = nullptr;
+    HResult r = parameterNodeAt(ids, count, &p, ROOT_RUNNING);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const std::int32_t at = values->getType();
+    const std::uint32_t width = values->getElementSize();
+    const std::uint32_t need = p->type == TYPE_BIT ? 1 : (p->type & 0xFF);
+    bool suits = false;
+    if (mmsValueSigned(p->type)) {
+        suits = at == HVariant::Int32 && width >= need;
+    } else if (p->type == TYPE_STRING) {
+        suits = at == HVariant::String;
+    } else if (p->type == TYPE_REAL) {
+        suits = at == HVariant::Float && width == 4;
+    } else {
+        suits = at == HVariant::UInt32 && width >= need;
+    }
+    if (!suits) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint32_t current[MAX_LEVELS];
+    std::memcpy(current, lower, count * sizeof(std::uint32_t));
+    HResult result = MMS_OK;
+    for (std::uint64_t n = 0; n < box; ++n) {
+        HVariant v;
+        std::uint8_t writer = 0;
+        r = getValue(&v, &writer, ids, current, count, clear, key);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        result |= r;
+        if (hlib_failed(values->setAt(static_cast<std::uint32_t>(n), v))) {
+            return MMS_E_ARGUMENT;
+        }
+        if (outWriters != nullptr) {
+            outWriters[n] = writer;
+        }
+        (void)nextIndexInRange(current, lower, upper, count);
+    }
+    return result;
+}
+
+HResult Root::getValuesByPath(HVariantArray* values, std::uint8_t* outWriters, std::uint32_t expectedCount,
+                              const char* path, std::uint32_t pathLen, const std::uint32_t* lower,
+                              const std::uint32_t* upper, std::uint32_t indexCount, bool clear, std::uint32_t key)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount) {
+        return MMS_E_NOTFOUND;
+    }
+    return getValues(values, outWriters, expectedCount, ids, lower, upper, count, clear, key);
+}
+
+static HResult mmsTestFlags(Root* root, std::uint8_t* bitmap, bool* out, const std::uint32_t* ids,
+                            const std::uint32_t* indices, std::uint32_t count, bool clear, bool importBits)
+{
+    ElementPosition pos;
+    initRootPosition(&pos, root->rootCollection());
+    HResult r = root->locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (importBits) {
+        if (pos.parameter != nullptr) {
+            return MMS_E_NOTFOUND;
+        }
+        const std::uint32_t last = pos.collectionCount - 1;
+        const std::uint64_t own = pos.collectionImportFlags[last];
+        *out = testFlagBit(bitmap, own);
+        if (clear && *out) {
+            (void)setFlagBits(bitmap, own, pos.collections[last]->importFlagsPerElement, false);
+            return MMS_R_CHANGED;
+        }
+        return MMS_OK;
+    }
+    if (pos.parameter != nullptr) {
+        *out = testFlagBit(bitmap, pos.flagPosition);
+        if (clear && *out) {
+            (void)setFlagBit(bitmap, pos.flagPosition, false);
+            // Ancestors: the caller clears them (needs the root's helper).
+            return MMS_R_CHANGED;
+        }
+        return MMS_OK;
+    }
+    const std::uint32_t last = pos.collectionCount - 1;
+    const std::uint64_t own = pos.collectionFlags[last];
+    *out = testFlagBit(bitmap, own);
+    if (clear && testFlagRange(bitmap, own, pos.collections[last]->flagsPerElement)) {
+        (void)setFlagBits(bitmap, own, pos.collections[last]->flagsPerElement, false);
+        return MMS_R_CHANGED;
+    }
+    return MMS_OK;
+}
+
+HResult Root::testDirty(bool* out, const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                        bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint8_t* bitmap = m_tasks.getTaskDirtyMem(key);
+    if (bitmap == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    const HResult r = mmsTestFlags(this, bitmap, out, ids, indices, count, clear, false);
+    if (r == MMS_R_CHANGED) {
+        ElementPosition pos;
+        initRootPosition(&pos, m_rootNode);
+        (void)locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+        clearAncestors(bitmap, pos, pos.parameter != nullptr ? pos.collectionCount : pos.collectionCount - 1);
+    }
+    return r;
+}
+
+HResult Root::testDirtyByPath(bool* out, const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                              std::uint32_t indexCount, bool clear, std::uint32_t key)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return testDirty(out, ids, indices, count, clear, key);
+}
+
+HResult Root::testImportFlags(bool* out, const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                              bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint8_t* flags = m_tasks.getImportFlagMem(key);
+    std::uint8_t* searcher = m_tasks.getImportSearcherMem(key);
+    if (flags == nullptr && searcher == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    bool a = false;
+    bool b = false;
+    HResult r1 = flags != nullptr ? mmsTestFlags(this, flags, &a, ids, indices, count, clear, true) : MMS_OK;
+    if (hlib_failed(r1)) {
+        return r1;
+    }
+    HResult r2 = searcher != nullptr ? mmsTestFlags(this, searcher, &b, ids, indices, count, clear, true) : MMS_OK;
+    if (hlib_failed(r2)) {
+        return r2;
+    }
+    *out = a || b;
+    return r1 | r2;
+}
+
+HResult Root::testImportFlagsByPath(bool* out, const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                    std::uint32_t indexCount, bool clear, std::uint32_t key)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return testImportFlags(out, ids, indices, count, clear, key);
+}
+
+HResult Root::positionOfFlag(std::uint64_t flag, std::uint32_t* outIds, std::uint32_t* outIndices,
+                             std::uint32_t* outCount, std::uint32_t maxCount, bool* isParameter) const
+{
+    const CollectionNode* c = m_rootNode;
+    std::uint64_t base = 0;
+    std::uint32_t levels = 0;
+    *isParameter = false;
+    while (true) {
+        if (flag == base) {
+            *outCount = levels;
+            return MMS_OK;
+        }
+        if (levels >= maxCount || levels >= MAX_LEVELS) {
+            return MMS_E_NOTFOUND;
+        }
+        const std::uint64_t rel = flag - base;
+        std::uint32_t lo = 0;
+        std::uint32_t hi = c->parameters.count;
+        while (lo < hi) {
+            const std::uint32_t mid = (lo + hi) / 2;
+            const ParameterNode* p = parameterAt(c, mid);
+            if (rel < p->firstFlag) {
+                hi = mid;
+            } else if (rel >= std::uint64_t(p->firstFlag) + p->arraySize) {
+                lo = mid + 1;
+            } else {
+                outIds[levels] = mid;
+                outIndices[levels] = static_cast<std::uint32_t>(rel - p->firstFlag);
+                *outCount = levels + 1;
+                *isParameter = true;
+                return MMS_OK;
+            }
+        }
+        lo = 0;
+        hi = c->subCollections.count;
+        const CollectionNode* next = nullptr;
+        while (lo < hi) {
+            const std::uint32_t mid = (lo + hi) / 2;
+            const CollectionNode* s = subCollectionAt(c, mid);
+            if (rel < s->firstFlag) {
+                hi = mid;
+            } else if (rel >= s->firstFlag + std::uint64_t(s->flagsPerElement) * s->arraySize) {
+                lo = mid + 1;
+            } else {
+                const std::uint64_t idx = (rel - s->firstFlag) / s->flagsPerElement;
+                outIds[levels] = c->parameters.count + mid;
+                outIndices[levels] = static_cast<std::uint32_t>(idx);
+                ++levels;
+                base += s->firstFlag + idx * s->flagsPerElement;
+                next = s;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return MMS_E_NOTHING;
+        }
+        c = next;
+    }
+}
+
+HResult Root::findNextIn(const std::uint8_t* bitmap, std::uint32_t* outIds, std::uint32_t* outIndices,
+                         std::uint32_t* outCount, std::uint32_t maxCount, const std::uint32_t* startIds,
+                         const std::uint32_t* startIndices, std::uint32_t startCount, bool parametersOnly) const
+{
+    if (outIds == nullptr || outIndices == nullptr || outCount == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    // No start: from the beginning. A start of 0 levels is the root element.
+    std::uint64_t from = 0;
+    if (startIds != nullptr) {
+        ElementPosition pos;
+        initRootPosition(&pos, m_rootNode);
+        const HResult r = locateFrom(&pos, startIds, startIndices, startCount, MMS_E_NOTFOUND);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        from = (pos.parameter != nullptr ? pos.flagPosition : pos.collectionFlags[pos.collectionCount - 1]) + 1;
+    }
+    const std::uint64_t end = m_flagBits;
+    while (from < end) {
+        const std::uint64_t found = findNextFlag(bitmap, from, end);
+        if (found >= end) {
+            break;
+        }
+        bool isParameter = false;
+        const HResult r = positionOfFlag(found, outIds, outIndices, outCount, maxCount, &isParameter);
+        if (hlib_succeeded(r) && (isParameter || !parametersOnly)) {
+            return MMS_R_FOUND;
+        }
+        from = found + 1;
+    }
+    return MMS_E_NOTHING;
+}
+
+HResult Root::findNextDirty(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
+                            std::uint32_t maxCount, const std::uint32_t* startIds, const std::uint32_t* startIndices,
+                            std::uint32_t startCount, bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    std::uint8_t* bitmap = m_tasks.getTaskDirtyMem(key);
+    if (bitmap == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    const HResult r =
+        findNextIn(bitmap, outIds, outIndices, outCount, maxCount, startIds, startIndices, startCount, true);
+    if (r == MMS_R_FOUND && clear) {
+        bool was = false;
+        (void)testDirty(&was, outIds, outIndices, *outCount, true, key);
+    }
+    return r;
+}
+
+HResult Root::findNextDirtyText(char* buffer, std::uint32_t size, std::uint32_t* outIndices, std::uint32_t* outCount,
+                                std::uint32_t maxCount, const std::uint32_t* startIds,
+                                const std::uint32_t* startIndices, std::uint32_t startCount, bool clear,
+                                std::uint32_t key, bool withRoot)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    const HResult r =
+        findNextDirty(ids, outIndices, outCount, maxCount, startIds, startIndices, startCount, clear, key);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const HResult t = buildPathText(buffer, size, ids, *outCount, withRoot);
+    return hlib_failed(t) ? t : r;
+}
+
+HResult Root::findNextDirtyElement(std::uint32_t* outIndices, std::uint32_t* outCount, std::uint32_t maxCount,
+                                   const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                                   bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (outIndices == nullptr || outCount == nullptr || ids == nullptr || count == 0 || count > MAX_LEVELS ||
+        maxCount < count) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint8_t* bitmap = m_tasks.getTaskDirtyMem(key);
+    if (bitmap == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    // The box of every element of the node, searched from the given indices on.
+    std::uint32_t lower[MAX_LEVELS] = {};
+    std::uint32_t upper[MAX_LEVELS] = {};
+    std::uint32_t current[MAX_LEVELS] = {};
+    const CollectionNode* c = m_rootNode;
+    for (std::uint32_t l = 0; l < count; ++l) {
+        const std::uint32_t pc = c->parameters.count;
+        if (ids[l] < pc) {
+            upper[l] = parameterAt(c, ids[l])->arraySize - 1;
+        } else if (ids[l] - pc < c->subCollections.count) {
+            c = subCollectionAt(c, ids[l] - pc);
+            upper[l] = c->arraySize - 1;
+        } else {
+            return MMS_E_NOTFOUND;
+        }
+        current[l] = indices != nullptr ? indices[l] : 0;
+        if (current[l] > upper[l]) {
+            return MMS_E_NOTFOUND;
+        }
+    }
+    while (true) {
+        ElementPosition pos;
+        initRootPosition(&pos, m_rootNode);
+        const HResult r = locateFrom(&pos, ids, current, count, MMS_E_NOTFOUND);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        const std::uint64_t flag =
+            pos.parameter != nullptr ? pos.flagPosition : pos.collectionFlags[pos.collectionCount - 1];
+        if (testFlagBit(bitmap, flag)) {
+            std::memcpy(outIndices, current, count * sizeof(std::uint32_t));
+            *outCount = count;
+            if (clear) {
+                bool was = false;
+                (void)testDirty(&was, ids, current, count, true, key);
+            }
+            return MMS_R_FOUND;
+        }
+        if (nextIndexInRange(current, lower, upper, count) != MMS_OK) {
+            return MMS_E_NOTHING;
+        }
+    }
+}
+
+HResult Root::findNextDirtyElementByPath(std::uint32_t* outIndices, std::uint32_t* outCount, std::uint32_t maxCount,
+                                         const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
+                                         std::uint32_t indexCount, bool clear, std::uint32_t key)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    std::uint32_t count = 0;
+    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (count > indexCount && indices != nullptr) {
+        return MMS_E_NOTFOUND;
+    }
+    return findNextDirtyElement(outIndices, outCount, maxCount, ids, indices, count, clear, key);
+}
+
+HResult Root::findNextImport(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
+                             std::uint32_t maxCount, const std::uint32_t* startIds, const std::uint32_t* startIndices,
+                             std::uint32_t startCount, bool clear, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (outIds == nullptr || outIndices == nullptr || outCount == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint8_t* bitmap = m_tasks.getImportFlagMem(key);
+    if (bitmap == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    // Import flags: one per collection element, walked in tree order.
+    std::uint64_t from = 0;
+    if (startIds != nullptr) {
+        ElementPosition pos;
+        initRootPosition(&pos, m_rootNode);
+        const HResult r = locateFrom(&pos, startIds, startIndices, startCount, MMS_E_NOTFOUND);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        from = pos.collectionImportFlags[pos.collectionCount - 1] + 1;
+    }
+    const std::uint64_t found = findNextFlag(bitmap, from, m_importBits);
+    if (found >= m_importBits) {
+        return MMS_E_NOTHING;
+    }
+    const CollectionNode* c = m_rootNode;
+    std::uint64_t base = 0;
+    std::uint32_t levels = 0;
+    while (found != base) {
+        if (levels >= maxCount || levels >= MAX_LEVELS) {
+            return MMS_E_NOTFOUND;
+        }
+        const std::uint64_t rel = found - base;
+        const CollectionNode* next = nullptr;
+        for (std::uint32_t i = 0; i < c->subCollections.count; ++i) {
+            const CollectionNode* s = subCollectionAt(c, i);
+            if (rel >= s->firstImportFlag &&
+                rel < s->firstImportFlag + std::uint64_t(s->importFlagsPerElement) * s->arraySize) {
+                const std::uint64_t idx = (rel - s->firstImportFlag) / s->importFlagsPerElement;
+                outIds[levels] = c->parameters.count + i;
+                outIndices[levels] = static_cast<std::uint32_t>(idx);
+                ++levels;
+                base += s->firstImportFlag + idx * s->importFlagsPerElement;
+                next = s;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return MMS_E_NOTHING;
+        }
+        c = next;
+    }
+    *outCount = levels;
+    if (clear) {
+        bool was = false;
+        (void)testImportFlags(&was, outIds, outIndices, levels, true, key);
+    }
+    return MMS_R_FOUND;
+}
+
+HResult Root::findNextImportText(char* buffer, std::uint32_t size, std::uint32_t* outIndices,
+                                 std::uint32_t* outCount, std::uint32_t maxCount, const std::uint32_t* startIds,
+                                 const std::uint32_t* startIndices, std::uint32_t startCount, bool clear,
+                                 std::uint32_t key, bool withRoot)
+{
+    std::uint32_t ids[MAX_LEVELS];
+    const HResult r =
+        findNextImport(ids, outIndices, outCount, maxCount, startIds, startIndices, startCount, clear, key);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const HResult t = buildPathText(buffer, size, ids, *outCount, withRoot);
+    return hlib_failed(t) ? t : r;
+}
+
+}  // namespace MMS

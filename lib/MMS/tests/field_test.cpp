@@ -1,0 +1,144 @@
+#include "mms_Base.h"
+#include "mms_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using MmsTest::u32;
+
+const char* const kSmallXml =
+    "<function name=\"Mixing\"><collections>"
+    "<parameter name=\"Level\" type=\"uint8_t\"><default>1</default></parameter>"
+    "</collections></function>";
+
+TEST(MmsField, FreshFieldIsRunningWithoutRoots)
+{
+    MMS::Field field(nullptr, nullptr);
+    std::uint8_t state = 0;
+    ASSERT_EQ(0u, field.getState(&state));
+    EXPECT_EQ(MMS::FIELD_RUNNING, state);
+    HVariant v;
+    const std::uint32_t ids[1] = {0};
+    EXPECT_EQ(0x80000006u, field.getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
+    EXPECT_EQ(0x80000004u, field.defineRoot("R", "Top", 0, 0, 0));
+    EXPECT_EQ(0u, field.stop());
+    EXPECT_EQ(0u, field.stop());
+    EXPECT_EQ(0u, field.defineRoot("R", "Top", 0, 0, 0));
+    EXPECT_EQ(0x80000009u, field.defineRoot("R", "Top", 0, 0, 0));
+    EXPECT_EQ(0x80000002u, field.defineRoot("abcdefghijklmnopqrstuvwx", "Top", 0, 0, 0));
+    std::uint32_t count = 0;
+    ASSERT_EQ(0u, field.getRootCount(&count));
+    EXPECT_EQ(1u, count);
+    char name[24];
+    EXPECT_EQ(0x80000006u, field.getRootName(name, 1));
+    EXPECT_EQ(0u, field.start(true));
+    EXPECT_EQ(0u, field.start(true));
+}
+
+TEST(MmsField, TasksAndNotices)
+{
+    MmsTest::RecordingTrigger trigger;
+    HResult r = 1;
+    auto field = MmsTest::makeField(kSmallXml, &trigger, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    EXPECT_EQ(0x80000002u, field->addTask(0, 0, 1, false));
+    ASSERT_EQ(0u, field->addTask(0, 11, 1, true));
+    ASSERT_FALSE(trigger.raises.empty());
+    EXPECT_EQ(std::vector<std::uint32_t>{11}, trigger.raises.back().keys);
+    EXPECT_EQ(0x80000009u, field->addTask(0, 11, 1, false));
+    ASSERT_EQ(0u, field->addTask(0, 12, 1, false));
+    EXPECT_EQ(0u, field->removeTask(99));
+
+    const std::uint32_t ids[1] = {0};
+    trigger.raises.clear();
+    ASSERT_EQ(0x100u, field->setValue(u32(5), nullptr, ids, ids, 1, 1, false, 0, 11, nullptr));
+    ASSERT_EQ(1u, trigger.raises.size());
+    EXPECT_EQ(11u, trigger.raises[0].originKey);
+    EXPECT_FALSE(trigger.raises[0].includeOrigin);
+    EXPECT_EQ((std::vector<std::uint32_t>{11, 12}), trigger.raises[0].keys);
+    EXPECT_EQ(0u, field->setValue(u32(5), nullptr, ids, ids, 1, 1, false, 0, 11, nullptr));
+    EXPECT_EQ(1u, trigger.raises.size());  // nothing changed: no raise
+
+    // A task registered before a root is added receives that root's changes.
+    ASSERT_EQ(0u, MMS::loadDefinitionText(field.get(), "F", 2, "Later", 6, kSmallXml, 1000, MMS::LOAD_START));
+    bool dirty = false;
+    ASSERT_EQ(0x100u, field->setValue(u32(7), "Later", ids, ids, 1, 1, false, 0, 11, nullptr));
+    ASSERT_EQ(0u, field->testDirty(&dirty, "Later", ids, ids, 1, false, 12));
+    EXPECT_TRUE(dirty);
+}
+
+TEST(MmsField, DeleteRootKeepsStoppedStateWhenNothingMatched)
+{
+    MmsTest::RecordingTrigger trigger;
+    HResult r = 1;
+    auto field = MmsTest::makeField(kSmallXml, &trigger, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    ASSERT_EQ(0u, field->stop());
+    EXPECT_EQ(0x80000006u, field->deleteRoot("Nope"));
+    std::uint8_t state = 0;
+    ASSERT_EQ(0u, field->getState(&state));
+    EXPECT_EQ(MMS::FIELD_STOPPED, state);
+    trigger.raises.clear();
+    EXPECT_EQ(0u, field->deleteRoot("Mixing"));
+    EXPECT_EQ(1u, trigger.raises.size());
+    ASSERT_EQ(0u, field->getState(&state));
+    EXPECT_EQ(MMS::FIELD_RUNNING, state);
+    std::uint32_t count = 9;
+    ASSERT_EQ(0u, field->getRootCount(&count));
+    EXPECT_EQ(0u, count);
+}
+
+TEST(MmsField, CopyRootsAndUnsupported)
+{
+    HResult r = 1;
+    auto field = MmsTest::makeField(kSmallXml, nullptr, nullptr, "A", &r);
+    ASSERT_EQ(0u, r);
+    ASSERT_EQ(0u, MMS::loadDefinitionText(field.get(), "F", 2, "B", 2, kSmallXml, 1000, MMS::LOAD_START));
+    EXPECT_EQ(0x80000002u, field->copyRoot("A", "A", 0, 0));
+    const std::uint32_t ids[1] = {0};
+    ASSERT_EQ(0x100u, field->setValue(u32(42), "A", ids, ids, 1, 1, false, 0, 0, nullptr));
+    ASSERT_EQ(0u, field->copyRoot("A", "B", 1, 0));
+    HVariant v;
+    ASSERT_EQ(0u, field->getValue(&v, nullptr, "B", ids, ids, 1, false, 0));
+    EXPECT_EQ(42, v.toInt());
+    auto target = MmsTest::makeField(kSmallXml, nullptr, nullptr, "T", &r);
+    ASSERT_EQ(0u, field->copyRootToField("A", target.get(), "T", 0, 0));
+    ASSERT_EQ(0u, target->getValue(&v, nullptr, "T", ids, ids, 1, false, 0));
+    EXPECT_EQ(42, v.toInt());
+    EXPECT_EQ(0x80000004u, field->unsupportedA("A", nullptr, 0));
+    ASSERT_EQ(0u, field->stop());
+    EXPECT_EQ(0x8000000au, field->unsupportedA("A", nullptr, 0));
+    EXPECT_EQ(0x80000006u, field->unsupportedB("Z", nullptr, 0));
+}
+
+TEST(MmsField, AdoptedRootSharesTheTree)
+{
+    HResult r = 1;
+    auto source = MmsTest::makeField(kSmallXml, nullptr, nullptr, "Src", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t ids[1] = {0};
+    ASSERT_EQ(0x100u, source->setValue(u32(9), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr));
+    MMS::RootMemoryInfo info;
+    ASSERT_EQ(0u, source->getMemoryInfo(&info, nullptr));
+    MMS::Field copy(nullptr, nullptr);
+    ASSERT_EQ(0u, copy.stop());
+    ASSERT_EQ(0u, copy.adoptRoot("Copy", &info, 0));
+    ASSERT_EQ(0u, copy.start(false));
+    HVariant v;
+    ASSERT_EQ(0u, copy.getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
+    EXPECT_EQ(9, v.toInt());
+    ASSERT_EQ(0x100u, copy.setValue(u32(3), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr));
+    ASSERT_EQ(0u, source->getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
+    EXPECT_EQ(9, v.toInt());  // own data image
+    MMS::Field attached(nullptr, nullptr);
+    ASSERT_EQ(0u, attached.stop());
+    ASSERT_EQ(0u, attached.attachRoot("Att", &info));
+    ASSERT_EQ(0u, attached.start(false));
+    ASSERT_EQ(0u, attached.getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
+    EXPECT_EQ(9, v.toInt());
+}
+
+}  // namespace

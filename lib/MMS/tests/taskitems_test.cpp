@@ -1,0 +1,101 @@
+#include "mms_path.h"
+#include "mms_TaskItemList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TaskItemListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0u, list.initList(&wrapper));
+        ASSERT_EQ(0u, list.setBitmapSize(4));
+        ASSERT_EQ(0u, list.setImportBitmapSize(2));
+    }
+    void TearDown() override { (void)list.releaseList(&wrapper); }
+    MMS::SharedMemWrapper wrapper;
+    MMS::TaskItemList list;
+};
+
+TEST_F(TaskItemListTest, ChangeByTaskMarksEveryOtherTask)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 7, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 8, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 9, 1));
+    (void)list.setDirtyFlag(0, 9, 7, false, false);
+    EXPECT_FALSE(MMS::testFlagBit(list.getTaskDirtyMem(7), 9));
+    EXPECT_TRUE(MMS::testFlagBit(list.getTaskDirtyMem(8), 9));
+    EXPECT_EQ(0x40, list.getTaskDirtyMem(9)[1]);
+    (void)list.setDirtyFlag(0, 10, 7, true, false);
+    EXPECT_TRUE(MMS::testFlagBit(list.getTaskDirtyMem(7), 10));
+}
+
+TEST_F(TaskItemListTest, MaskRefusesChangeClasses)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 2, 1, 1));  // refuses imports
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 1, 2, 1));  // refuses link-pass changes
+    for (std::uint32_t changeClass = 0; changeClass < 4; ++changeClass) {
+        SCOPED_TRACE(changeClass);
+        (void)list.clearTaskDirty(1);
+        (void)list.clearTaskDirty(2);
+        (void)list.setDirtyFlag(changeClass, 3, 99, false, false);
+        EXPECT_EQ((changeClass & 2) == 0, MMS::testFlagBit(list.getTaskDirtyMem(1), 3));
+        EXPECT_EQ((changeClass & 1) == 0, MMS::testFlagBit(list.getTaskDirtyMem(2), 3));
+    }
+}
+
+TEST_F(TaskItemListTest, RegistrationsAreCountedAndNoticeListsKeys)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 5, 2));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 5, 2));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 6, 2));
+    ASSERT_EQ(0u, list.removeTaskItem(&wrapper, 5));
+    EXPECT_NE(nullptr, list.getTaskDirtyMem(5));
+    ASSERT_EQ(0u, list.removeTaskItem(&wrapper, 5));
+    EXPECT_EQ(nullptr, list.getTaskDirtyMem(5));
+    EXPECT_EQ(0u, list.removeTaskItem(&wrapper, 42));
+    MMS::NotifyInfo notice{list.head(), list.getFirstKeyRecord()};
+    const MMS::TaskKeyRecord* rec = MMS::nextTaskKey(&notice);
+    ASSERT_NE(nullptr, rec);
+    EXPECT_EQ(6u, rec->key);
+    EXPECT_EQ(nullptr, MMS::nextTaskKey(&notice));
+}
+
+TEST_F(TaskItemListTest, RingAdvancesAndWraps)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 1, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 2, 2));
+    std::uint8_t* single = list.getTaskDirtyMem(1);
+    ASSERT_EQ(0u, list.advanceReadBitmap(1));
+    EXPECT_EQ(single, list.getTaskDirtyMem(1));
+    std::uint8_t* first = list.getTaskDirtyMem(2);
+    ASSERT_EQ(0u, list.advanceWriteBitmap(2));
+    (void)list.setDirtyFlag(0, 0, 0, true, false);
+    EXPECT_FALSE(MMS::testFlagBit(first, 0));  // new changes go to the second bitmap
+    ASSERT_EQ(0u, list.advanceReadBitmap(2));
+    EXPECT_TRUE(MMS::testFlagBit(list.getTaskDirtyMem(2), 0));
+    ASSERT_EQ(0u, list.advanceReadBitmap(2));
+    EXPECT_EQ(first, list.getTaskDirtyMem(2));
+}
+
+TEST_F(TaskItemListTest, GlobalBitmapWithoutTasks)
+{
+    (void)list.setDirtyFlag(0, 1, 0, false, true);
+    EXPECT_TRUE(MMS::testFlagBit(list.globalBitmap(), 1));
+    EXPECT_EQ(0x80000002u, list.setBitmapSize(8));
+}
+
+TEST_F(TaskItemListTest, ImportFlags)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 3, 1));
+    bool flag = true;
+    ASSERT_EQ(0u, list.hasImportFlags(&flag, 3));
+    EXPECT_FALSE(flag);
+    (void)list.setImportSearcherFlag(2, 0, 0, true);
+    ASSERT_EQ(0u, list.hasImportFlags(&flag, 3));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(0x80000002u, list.hasImportFlags(&flag, 77));
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "mms_path.h"
+#include "mms_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using MmsTest::i32;
+using MmsTest::real;
+using MmsTest::text;
+using MmsTest::u32;
+
+const char* const kValueXml =
+    "<function name=\"Mixing\" stringsize=\"256\" version=\"01.02.03\"><collections>"
+    "<parameter name=\"Level\" type=\"uint8_t\"><minimum>0</minimum><maximum>100</maximum><default>10</default>"
+    "</parameter>"
+    "<parameter name=\"Pan\" type=\"int8_t\"><step>10</step><nominal>5</nominal><default>5</default></parameter>"
+    "<parameter name=\"Snap\" type=\"uint8_t\"><minimum>0</minimum><maximum>200</maximum><step>10</step>"
+    "<nominal>5</nominal><default>5</default></parameter>"
+    "<parameter name=\"Label\" type=\"string\"><maximum>16</maximum><default>abc</default></parameter>"
+    "<parameter name=\"Gain\" type=\"float\"><minimum>-10</minimum><maximum>10.5</maximum><default>0</default>"
+    "<step>0.5</step></parameter>"
+    "<parameter name=\"Odd\" type=\"int16_t\"><minimum>0</minimum><maximum>95</maximum><step>10</step>"
+    "<default>0</default></parameter>"
+    "<collection name=\"InCh\" arraysize=\"4\">"
+    "<parameter name=\"Fader\" type=\"int16_t\" arraysize=\"2\"><minimum>-1000</minimum><maximum>100</maximum>"
+    "<default>0</default></parameter>"
+    "<parameter name=\"On\" type=\"bit\"><default>1</default></parameter>"
+    "</collection>"
+    "</collections></function>";
+
+enum : std::uint32_t { kLevel = 0, kPan, kSnap, kLabel, kGain, kOdd, kInCh };
+
+class MmsValueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HResult r = 1;
+        field = MmsTest::makeField(kValueXml, &trigger, nullptr, "Mixing", &r);
+        ASSERT_EQ(0u, r);
+        ASSERT_EQ(0u, field->addTask(0, 7, 1, false));
+        ASSERT_EQ(0u, field->addTask(0, 8, 1, false));
+    }
+    HResult set(std::uint32_t id, const HVariant& v, std::uint32_t adjust = 0, std::uint8_t writer = 1,
+                MMS::ISetChecker* checker = nullptr)
+    {
+        const std::uint32_t ids[1] = {id};
+        const std::uint32_t idx[1] = {0};
+        return field->setValue(v, nullptr, ids, idx, 1, writer, false, adjust, 7, checker);
+    }
+    HVariant get(std::uint32_t id, std::uint8_t* writer = nullptr)
+    {
+        const std::uint32_t ids[1] = {id};
+        const std::uint32_t idx[1] = {0};
+        HVariant v;
+        EXPECT_FALSE(hlib_failed(field->getValue(&v, writer, nullptr, ids, idx, 1, false, 0)));
+        return v;
+    }
+    MmsTest::RecordingTrigger trigger;
+    std::unique_ptr<MMS::Field> field;
+};
+
+TEST_F(MmsValueTest, DefaultsAreWritten)
+{
+    EXPECT_EQ(10, get(kLevel).toInt());
+    EXPECT_STREQ("abc", get(kLabel).toString());
+    const std::uint32_t ids[2] = {kInCh, 1};
+    const std::uint32_t idx[2] = {3, 0};
+    HVariant on;
+    ASSERT_EQ(0u, field->getValue(&on, nullptr, nullptr, ids, idx, 2, false, 0));
+    EXPECT_EQ(1, on.toInt());
+}
+
+TEST_F(MmsValueTest, ClampAndSnapTable)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t id;
+        HVariant value;
+        std::uint32_t adjust;
+        HResult result;
+        std::int32_t stored;
+    } rows[] = {
+        {"above max clamps", kLevel, u32(150), 0, 0x300, 100},
+        {"refuse above max", kLevel, u32(150), MMS::ADJUST_REFUSE_ABOVE_MAX, 0x80000008, 100},
+        {"negative to unsigned", kLevel, i32(-3), 0, 0x300, 0},
+        {"refuse below min", kLevel, i32(-3), MMS::ADJUST_REFUSE_BELOW_MIN, 0x80000008, 0},
+        {"snap down above base", kPan, i32(27), 0, 0x300, 25},
+        {"snap down below base", kPan, i32(3), 0, 0x300, -5},
+        {"on the grid", kPan, i32(25), 0, 0x100, 25},
+        {"refuse off grid", kPan, i32(27), MMS::ADJUST_REFUSE_OFF_STEP, 0x80000008, 25},
+        // Snapping below the minimum is clamped back: never 251 in a uint8.
+        {"snap then clamp", kSnap, u32(3), 0, 0x300, 0},
+        {"snap inside range", kSnap, u32(199), 0, 0x300, 195},
+        {"maximum off the grid is kept", kOdd, i32(95), 0, 0x100, 95},
+        {"above max not snapped", kOdd, i32(300), 0, 0x200, 95},
+        {"wrong kind", kLevel, text("5"), 0, 0x80000002, 95},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.result, set(row.id, row.value, row.adjust));
+        if (!hlib_failed(row.result)) {
+            EXPECT_EQ(row.stored, get(row.id).toInt());
+        }
+    }
+}
+
+TEST_F(MmsValueTest, StoredValueNeverLeavesRange)
+{
+    for (std::int32_t v = -300; v <= 300; v += 7) {
+        SCOPED_TRACE(v);
+        ASSERT_FALSE(hlib_failed(set(kSnap, i32(v))));
+        const std::int32_t stored = get(kSnap).toInt();
+        EXPECT_GE(stored, 0);
+        EXPECT_LE(stored, 200);
+    }
+}
+
+TEST_F(MmsValueTest, RealParameter)
+{
+    EXPECT_EQ(0x300u, set(kGain, real(20.0f)));
+    EXPECT_FLOAT_EQ(10.5f, get(kGain).toFloat());
+    EXPECT_EQ(0x300u, set(kGain, real(1.3f)));
+    EXPECT_FLOAT_EQ(1.0f, get(kGain).toFloat());
+    EXPECT_EQ(0x100u, set(kGain, i32(-2)));
+    EXPECT_FLOAT_EQ(-2.0f, get(kGain).toFloat());
+}
+
+TEST_F(MmsValueTest, UnchangedRewriteMarksNothing)
+{
+    ASSERT_EQ(0x100u, set(kLevel, u32(42)));
+    const std::size_t raises = trigger.raises.size();
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    EXPECT_EQ(0u, set(kLevel, u32(42)));
+    EXPECT_EQ(raises, trigger.raises.size());
+    std::uint32_t ids[5];
+    std::uint32_t idx[5];
+    std::uint32_t count = 0;
+    EXPECT_EQ(0x80000007u, field->findNextDirty(ids, idx, &count, 5, nullptr, nullptr, nullptr, 0, false, 8));
+}
+
+TEST_F(MmsValueTest, Strings)
+{
+    EXPECT_EQ(0x100u, set(kLabel, text("0123456789abcdef")));
+    EXPECT_STREQ("0123456789abcdef", get(kLabel).toString());
+    EXPECT_EQ(0x80000002u, set(kLabel, text("0123456789abcdefg")));
+    EXPECT_STREQ("0123456789abcdef", get(kLabel).toString());
+    EXPECT_EQ(0x100u, set(kLabel, text("x")));
+    EXPECT_STREQ("x", get(kLabel).toString());
+}
+
+TEST_F(MmsValueTest, LastWriterAndSetChecker)
+{
+    ASSERT_EQ(0x100u, set(kLevel, u32(20), 0, 5));
+    std::uint8_t writer = 0;
+    EXPECT_EQ(20, get(kLevel, &writer).toInt());
+    EXPECT_EQ(5, writer);
+    struct SameWriter : MMS::ISetChecker {
+        bool check(std::uint8_t last, std::uint8_t id) override { return last == id; }
+    } checker;
+    EXPECT_EQ(0u, set(kLevel, u32(30), 0, 5, &checker));  // same writer: left unchanged
+    EXPECT_EQ(20, get(kLevel).toInt());
+    EXPECT_EQ(0x200u, set(kLevel, u32(130), 0, 5, &checker));
+    EXPECT_EQ(20, get(kLevel).toInt());
+    EXPECT_EQ(0x100u, set(kLevel, u32(30), 0, 6, &checker));
+    EXPECT_EQ(30, get(kLevel, &writer).toInt());
+    EXPECT_EQ(6, writer);
+}
+
+TEST_F(MmsValueTest, DirtyFlagsOfWriterAndOthers)
+{
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 7));
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    const std::uint32_t ids[2] = {kInCh, 0};
+    const std::uint32_t idx[2] = {2, 1};
+    ASSERT_EQ(0x100u, field->setValue(i32(-7), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    bool dirty = true;
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 7));
+    EXPECT_FALSE(dirty);
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
+    EXPECT_TRUE(dirty);
+    // The collection element above is marked as well.
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 1, false, 8));
+    EXPECT_TRUE(dirty);
+    std::uint32_t foundIds[5];
+    std::uint32_t foundIdx[5];
+    std::uint32_t count = 0;
+    ASSERT_EQ(0x8000u, field->findNextDirty(foundIds, foundIdx, &count, 5, nullptr, nullptr, nullptr, 0, false, 8));
+    ASSERT_EQ(2u, count);
+    EXPECT_EQ(kInCh, foundIds[0]);
+    EXPECT_EQ(2u, foundIdx[0]);
+    EXPECT_EQ(0u, foundIds[1]);
+    EXPECT_EQ(1u, foundIdx[1]);
+    // Reading with clear: the element flag and then the emptied ancestors go.
+    HVariant v;
+    EXPECT_EQ(0x100u, field->getValue(&v, nullptr, nullptr, ids, idx, 2, true, 8));
+    EXPECT_EQ(-7, v.toInt());
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 1, false, 8));
+    EXPECT_FALSE(dirty);
+    EXPECT_EQ(0x80000007u, field->findNextDirty(foundIds, foundIdx, &count, 5, nullptr, nullptr, nullptr, 0, false, 8));
+}
+
+TEST_F(MmsValueTest, AncestorStaysDirtyWhileSiblingIsDirty)
+{
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    const std::uint32_t fader[2] = {kInCh, 0};
+    const std::uint32_t on[2] = {kInCh, 1};
+    const std::uint32_t idx[2] = {1, 0};
+    ASSERT_EQ(0x100u, field->setValue(i32(9), nullptr, fader, idx, 2, 1, false, 0, 7, nullptr));
+    ASSERT_EQ(0x100u, field->setValue(u32(0), nullptr, on, idx, 2, 1, false, 0, 7, nullptr));
+    HVariant v;
+    EXPECT_EQ(0x100u, field->getValue(&v, nullptr, nullptr, fader, idx, 2, true, 8));
+    bool dirty = false;
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, fader, idx, 1, false, 8));
+    EXPECT_TRUE(dirty);
+    EXPECT_EQ(0x100u, field->getValue(&v, nullptr, nullptr, on, idx, 2, true, 8));
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, fader, idx, 1, false, 8));
+    EXPECT_FALSE(dirty);
+}
+
+TEST_F(MmsValueTest, RangeReadsAndWrites)
+{
+    const std::uint32_t ids[2] = {kInCh, 0};
+    const std::uint32_t lower[2] = {1, 0};
+    const std::uint32_t upper[2] = {2, 1};
+    HVariantArray values(HVariant::Int32, 2, 4);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        ASSERT_FALSE(hlib_failed(values.setAt(i, i32(static_cast<std::int32_t>(i) * 10 - 5))));
+    }
+    ASSERT_EQ(0x100u, field->setValues(values, nullptr, ids, lower, upper, 2, 1, false, false, 0, 7, nullptr));
+    HVariantArray back(HVariant::Int32, 2, 4);
+    ASSERT_FALSE(hlib_failed(field->getValues(&back, nullptr, 4, nullptr, ids, lower, upper, 2, false, 0)));
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        HVariant v;
+        ASSERT_FALSE(hlib_failed(back.getAt(&v, i)));
+        EXPECT_EQ(static_cast<std::int32_t>(i) * 10 - 5, v.toInt());
+    }
+    HVariantArray wrongType(HVariant::UInt32, 2, 4);
+    EXPECT_EQ(0x80000002u, field->getValues(&wrongType, nullptr, 0, nullptr, ids, lower, upper, 2, false, 0));
+    HVariantArray wrongCount(HVariant::Int32, 2, 3);
+    EXPECT_EQ(0x80000002u, field->getValues(&wrongCount, nullptr, 0, nullptr, ids, lower, upper, 2, false, 0));
+}
+
+TEST_F(MmsValueTest, PathFormsAndIndexChecks)
+{
+    const std::uint32_t idx[2] = {3, 1};
+    EXPECT_EQ(0x100u, field->setValueByPath(i32(50), nullptr, "/Mixing/InCh/Fader", 18, idx, 2, 1, false, 0, 7,
+                                            nullptr));
+    HVariant v;
+    ASSERT_EQ(0u, field->getValueByPath(&v, nullptr, nullptr, "InCh/Fader", 10, idx, 2, false, 0));
+    EXPECT_EQ(50, v.toInt());
+    const std::uint32_t bad[2] = {4, 0};
+    EXPECT_EQ(0x80000002u, field->getValueByPath(&v, nullptr, nullptr, "InCh/Fader", 10, bad, 2, false, 0));
+    EXPECT_EQ(0x80000006u, field->getValueByPath(&v, nullptr, nullptr, "InCh/Fader", 10, idx, 1, false, 0));
+    EXPECT_EQ(0x80000006u, field->getValueByPath(&v, nullptr, nullptr, "InCh/Nope", 9, idx, 2, false, 0));
+    EXPECT_EQ(0x80000006u, field->getValueByPath(&v, nullptr, nullptr, "InCh", 4, idx, 2, false, 0));
+}
+
+TEST_F(MmsValueTest, ResetToDefaultsMarksChanges)
+{
+    ASSERT_EQ(0x100u, set(kLevel, u32(77)));
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    EXPECT_EQ(0x100u, field->resetToDefaults(nullptr, 3, false, 7));
+    std::uint8_t writer = 0;
+    EXPECT_EQ(10, get(kLevel, &writer).toInt());
+    EXPECT_EQ(3, writer);
+    bool dirty = false;
+    const std::uint32_t ids[1] = {kLevel};
+    const std::uint32_t idx[1] = {0};
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 1, false, 8));
+    EXPECT_TRUE(dirty);
+}
+
+}  // namespace

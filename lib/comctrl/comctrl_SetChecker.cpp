@@ -1,0 +1,1 @@
+#include "comctrl_SetChecker.h"
