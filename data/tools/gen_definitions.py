@@ -1164,9 +1164,10 @@ def collect_addresses(gathered, trees):
         for line in f:
             if line.startswith("#"):
                 continue
-            text, piece, lineno = line.rstrip("\n").split("\t")
-            rows.append((text, "%s:%s" % (piece, lineno)))
-    for text, where in rows:
+            text = line.rstrip("\n")
+            if text:
+                rows.append(text)
+    for text in rows:
         candidates = []
         for t in expand(text.rstrip("/")):
             if t.startswith("/"):
@@ -1188,7 +1189,7 @@ def collect_addresses(gathered, trees):
                 resolved.append(hit)
         elif text not in seen_bad:
             seen_bad.add(text)
-            unresolved.append((text, where))
+            unresolved.append(text)
     return sorted(resolved), unresolved
 
 
@@ -1212,19 +1213,19 @@ def main():
             report.append("%-8s %-14s collections %4d parameters %5d data %8d bytes"
                           % (model_name, field_name, stats.collections + 1, stats.parameters, size))
         report.append("%-8s total parameters %d" % (model_name, total_params))
-    # Addresses the program binds: every quoted address of the gathered list,
+    # Addresses the program binds: every address text of bound_address_texts.txt,
     # placeholders expanded, that resolves in the description.
     trees = {name: build_field(name, builder, MODELS["QZ6"]) for name, builder in FIELDS}
     small = {name: build_field(name, builder, MODELS["QZ2"]) for name, builder in FIELDS}
-    gathered = os.path.join(data_dir, "tools", "gathered_addresses.txt")
+    gathered = os.path.join(data_dir, "tools", "bound_address_texts.txt")
     resolved, unresolved = collect_addresses(gathered, trees)
     with open(os.path.join(data_dir, "addresses.txt"), "w", encoding="utf-8") as f:
         for line in resolved:
             f.write(line + "\n")
     with open(os.path.join(data_dir, "tools", "unresolved_addresses.txt"), "w", encoding="utf-8") as f:
-        f.write("# gathered texts that name no node of the description (generated)\n")
-        for text, where in unresolved:
-            f.write("%s\t%s\n" % (text, where))
+        f.write("# bound address texts that name no node of the description (generated)\n")
+        for text in unresolved:
+            f.write(text + "\n")
     # Every bound address must exist on every model (channel indices are 0).
     for addr in resolved:
         if resolve(small, addr) is None:
