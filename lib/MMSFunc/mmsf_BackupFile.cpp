@@ -1,0 +1,148 @@
+#include "mmsf_BackupFile.h"
+
+#include "fcache_MBDF.h"
+#include "fsw.h"
+#include "hlib_debug.h"
+#include "mms_Field.h"
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldCollection.h"
+
+#include <cstring>
+
+namespace MMSFUNC {
+
+namespace {
+
+constexpr HResult kBackupFail = 0x80000000u;
+constexpr HResult kBackupInvalid = 0x80000005u;
+constexpr HResult kBackupWrongType = 0x80000009u;
+
+bool mmsfSameText(const char* a, const std::string& b)
+{
+    return a != nullptr && b == a;
+}
+
+}  // namespace
+
+BackupFile::BackupFile()
+{
+    (void)registerFieldBlockFactory();
+}
+
+HResult BackupFile::initialize(std::int32_t kind, const FieldCollection* fields, const char* folder)
+{
+    if (kind == 0) {
+        return kBackupFail;
+    }
+    m_kind = kind;
+    m_fields = fields;
+    m_folder = folder != nullptr ? folder : "";
+    m_snapshots.assign(fields != nullptr ? fields->getCount() : 0, FieldData());
+    if (!m_folder.empty()) {
+        (void)fsw_makeDirTree(m_folder.c_str());
+    }
+    return 0;
+}
+
+std::string BackupFile::getPath(const char* fileName) const
+{
+    const std::string name = fileName != nullptr ? fileName : "";
+    return m_folder.empty() ? name : m_folder + "/" + name;
+}
+
+const FieldData& BackupFile::getSnapshot(std::uint32_t index) const
+{
+    static const FieldData empty;
+    return index < m_snapshots.size() ? m_snapshots[index] : empty;
+}
+
+HResult BackupFile::writeFile(const char* fileName)
+{
+    m_lastSaved = false;
+    if (fileName == nullptr || m_fields == nullptr) {
+        return kBackupFail;
+    }
+    bool failed = false;
+    const std::uint32_t count = static_cast<std::uint32_t>(m_snapshots.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const FieldInfo* info = m_fields->getFieldInfo(i);
+        if (info->backupKind == m_kind) {
+            if (hlib_failed(m_snapshots[i].captureWhole(m_fields->getField(i), nullptr))) {
+                failed = true;
+            }
+        } else {
+            (void)m_snapshots[i].clear();
+        }
+    }
+    std::uint8_t id[FILECACHE::MBDFTopBlock::kIdSize] = {};
+    (void)os_generateUniqueId(id, static_cast<int>(sizeof(id)));
+    FILECACHE::MBDF container;
+    if (hlib_failed(container.create("Backup", "QZ", 0, id, sizeof(id)))) {
+        failed = true;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const FieldInfo* info = m_fields->getFieldInfo(i);
+        if (info->backupKind != m_kind) {
+            continue;
+        }
+        const char* shortName = info->shortName != nullptr ? info->shortName : "";
+        // A field whose image could not be exported is left out: an empty
+        // block would make the whole container invalid and unwritable.
+        MBDFMMSFieldBlock block;
+        if (hlib_failed(block.initFromSnapshot(shortName, m_snapshots[i])) || !block.isValid() ||
+            hlib_failed(container.addBlock<MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block))) {
+            H_LOG("[E] BackupFile::writeFile - cannot add [%s] block!\n", shortName);
+            failed = true;
+        }
+    }
+    const std::string path = getPath(fileName);
+    if (hlib_failed(container.save(path.c_str(), nullptr, nullptr))) {
+        return kBackupFail;
+    }
+    m_lastSaved = true;
+    return failed ? kBackupFail : 0;
+}
+
+HResult BackupFile::readFile(const char* fileName)
+{
+    if (fileName == nullptr || m_fields == nullptr) {
+        return kBackupFail;
+    }
+    FILECACHE::MBDF container;
+    const std::string path = getPath(fileName);
+    if (hlib_failed(container.load(path.c_str(), true, nullptr, nullptr))) {
+        return kBackupFail;
+    }
+    if (!container.isType("Backup") || !container.isFamily("QZ")) {
+        return kBackupWrongType;
+    }
+    if (!container.isValid()) {
+        return kBackupInvalid;
+    }
+    bool failed = false;
+    const std::uint32_t count = static_cast<std::uint32_t>(m_snapshots.size());
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block == nullptr || !isFieldBlock(*block)) {
+            continue;
+        }
+        const std::string subName = block->getSubName();
+        const std::uint64_t bodySize = block->getBodySize(false);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const FieldInfo* info = m_fields->getFieldInfo(i);
+            if (info->backupKind != m_kind || !mmsfSameText(info->shortName, subName)) {
+                continue;
+            }
+            MMS::Field* field = m_fields->getField(i);
+            if (block->getBody() == nullptr || bodySize == 0 || bodySize > 0xFFFFFFFFull ||
+                hlib_failed(m_snapshots[i].setDataWhole(field, nullptr, block->getBody(),
+                                                        static_cast<std::uint32_t>(bodySize))) ||
+                hlib_failed(m_snapshots[i].applyWhole(field, nullptr, nullptr, 0, false, false, true))) {
+                failed = true;
+            }
+        }
+    }
+    return failed ? kBackupFail : 0;
+}
+
+}  // namespace MMSFUNC

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "hlib_result.h"
+#include "mmsf_FieldData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One backup file: the current images of every field of the collection whose
+// backup kind equals the file's kind, one "#MMS FIELD" block per field in
+// ascending field index (sub-name = the field's short name), in a container
+// of type "Backup", family "QZ", version 0 and a fresh random 16-byte id.
+//
+// Used only by the device-control thread. Each export and import locks the
+// field it touches; the fields of one file are captured one after the other.
+namespace MMSFUNC {
+
+class FieldCollection;
+
+class BackupFile {
+public:
+    // Makes sure the container registry knows the "#MMS FIELD" block.
+    BackupFile();
+    virtual ~BackupFile() = default;
+    BackupFile(const BackupFile&) = delete;
+    BackupFile& operator=(const BackupFile&) = delete;
+
+    // kind 0 answers 0x80000000 and changes nothing. A null folder is empty;
+    // a folder is created with its parents (result ignored).
+    [[nodiscard]] HResult initialize(std::int32_t kind, const FieldCollection* fields, const char* folder);
+
+    // Writes the file (temporary file, then renamed over the target: a failed
+    // save leaves the previous file intact). A field whose image cannot be
+    // exported is logged and left out; the other fields are still written and
+    // the answer is 0x80000000. 0 when every field was written.
+    [[nodiscard]] HResult writeFile(const char* fileName);
+    // True when the last writeFile put a complete container on disk (possibly
+    // without the blocks of fields that failed).
+    [[nodiscard]] bool lastWriteSaved() const { return m_lastSaved; }
+
+    // 0; 0x80000000 no file name or collection, the file cannot be loaded, or
+    // a block cannot be imported (the other fields are restored); 0x80000009
+    // another container type or family; 0x80000005 container not valid. The
+    // memory is untouched by every failure before the import step.
+    [[nodiscard]] HResult readFile(const char* fileName);
+
+    [[nodiscard]] std::string getPath(const char* fileName) const;
+    [[nodiscard]] std::int32_t getKind() const { return m_kind; }
+    [[nodiscard]] const FieldData& getSnapshot(std::uint32_t index) const;
+
+private:
+    std::int32_t m_kind = 0;
+    const FieldCollection* m_fields = nullptr;
+    std::string m_folder;
+    std::vector<FieldData> m_snapshots;
+    bool m_lastSaved = false;
+};
+
+}  // namespace MMSFUNC

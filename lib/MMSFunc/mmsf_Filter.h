@@ -1,0 +1,163 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <cstdint>
+#include <memory>
+
+// Parameter filters: a bitmap with the exact layout of one field root's image
+// in which the bits of a parameter element say whether it is selected. The
+// memory's import takes the bitmap as a protection mask: a selected element
+// keeps its value (recall safe); a filter without a bitmap restricts nothing. Filters belong to the list or item
+// that made them and are used under that list's lock.
+namespace MMSFUNC {
+
+class FieldCollection;
+class MMSAddress;
+
+class AbstractFilter {
+public:
+    AbstractFilter() = default;
+    virtual ~AbstractFilter() = default;
+    AbstractFilter(const AbstractFilter&) = delete;
+    AbstractFilter& operator=(const AbstractFilter&) = delete;
+
+    // Builds the bitmap from the first root of field fieldIndex, all set or
+    // all clear. Refused when a bitmap exists or no collection is given.
+    [[nodiscard]] virtual HResult create(const FieldCollection* fields, std::uint32_t fieldIndex, bool selectAll);
+    [[nodiscard]] virtual HResult selectAll();
+    [[nodiscard]] virtual HResult clearAll();
+    // Index -1 on a level expands to every element of that level.
+    [[nodiscard]] virtual HResult select(const MMSAddress& address);
+    [[nodiscard]] virtual HResult deselect(const MMSAddress& address);
+    [[nodiscard]] virtual HResult merge(const AbstractFilter& other);
+    [[nodiscard]] virtual HResult copyFrom(const AbstractFilter& other);
+    [[nodiscard]] virtual HResult checkData(const void* data, std::uint32_t size) const;
+    [[nodiscard]] virtual const std::uint8_t* getData() const { return m_bitmap.get(); }
+    [[nodiscard]] virtual std::uint32_t getSize() const { return m_size; }
+    [[nodiscard]] virtual std::uint32_t getReserved() const { return 0; }
+    [[nodiscard]] virtual bool hasSelection() const { return m_selection; }
+
+private:
+    [[nodiscard]] HResult mark(const MMSAddress& address, bool set);
+    [[nodiscard]] HResult markLevel(const MMSAddress& address, std::uint32_t level, std::uint32_t* indices, bool set);
+
+    std::unique_ptr<std::uint8_t[]> m_bitmap;
+    std::uint32_t m_size = 0;
+    bool m_selection = false;
+};
+
+// Selects nothing and ignores every change.
+class NullFilter final : public AbstractFilter {
+public:
+    static NullFilter& instance();
+    [[nodiscard]] HResult create(const FieldCollection*, std::uint32_t, bool) override { return 0; }
+    [[nodiscard]] HResult selectAll() override { return 0; }
+    [[nodiscard]] HResult clearAll() override { return 0; }
+    [[nodiscard]] HResult select(const MMSAddress&) override { return 0; }
+    [[nodiscard]] HResult deselect(const MMSAddress&) override { return 0; }
+    [[nodiscard]] HResult merge(const AbstractFilter&) override { return 0; }
+    [[nodiscard]] HResult copyFrom(const AbstractFilter&) override { return 0; }
+    [[nodiscard]] HResult checkData(const void*, std::uint32_t) const override { return 0; }
+    [[nodiscard]] const std::uint8_t* getData() const override { return nullptr; }
+    [[nodiscard]] std::uint32_t getSize() const override { return 0; }
+    [[nodiscard]] bool hasSelection() const override { return false; }
+};
+
+// The filters (without bitmap) the fronts hand out when they have no implementation.
+AbstractFilter& defaultRecallSafeFilter();
+AbstractFilter& defaultIsolateFilter();
+AbstractFilter& defaultFocusFilter();
+
+// The console's scene filters behind the isolate and focus-recall fronts.
+class ISceneFilterImpl {
+public:
+    virtual ~ISceneFilterImpl() = default;
+    [[nodiscard]] virtual HResult attach(const FieldCollection* fields, std::int32_t value1, std::int32_t value2,
+                                         std::uint32_t field) = 0;
+    [[nodiscard]] virtual HResult reset(std::int32_t value) = 0;
+    [[nodiscard]] virtual HResult select(std::int32_t value) = 0;
+    [[nodiscard]] virtual bool isActive() const = 0;
+    [[nodiscard]] virtual bool hasSelection(std::int32_t value) const = 0;
+    [[nodiscard]] virtual AbstractFilter* getFilter(std::int32_t value) = 0;
+    [[nodiscard]] virtual const AbstractFilter* getFilterConst(std::int32_t value) const = 0;
+    [[nodiscard]] virtual HResult clear() = 0;
+};
+
+class IGlobalPasteImpl {
+public:
+    virtual ~IGlobalPasteImpl() = default;
+    [[nodiscard]] virtual HResult attach(const FieldCollection* fields, std::int32_t value1, std::int32_t value2) = 0;
+    [[nodiscard]] virtual HResult select(std::int32_t value) = 0;
+    [[nodiscard]] virtual HResult pasteFrom(const char* filePath) = 0;
+    [[nodiscard]] virtual HResult clear() = 0;
+};
+
+// The console's isolate: never active, its filter is the null filter.
+class IsolateImplForQZ final : public ISceneFilterImpl {
+public:
+    [[nodiscard]] HResult attach(const FieldCollection*, std::int32_t, std::int32_t, std::uint32_t) override { return 0; }
+    [[nodiscard]] HResult reset(std::int32_t) override { return 0; }
+    [[nodiscard]] HResult select(std::int32_t) override { return 0; }
+    [[nodiscard]] bool isActive() const override { return false; }
+    [[nodiscard]] bool hasSelection(std::int32_t) const override { return false; }
+    [[nodiscard]] AbstractFilter* getFilter(std::int32_t) override { return &NullFilter::instance(); }
+    [[nodiscard]] const AbstractFilter* getFilterConst(std::int32_t) const override { return &NullFilter::instance(); }
+    [[nodiscard]] HResult clear() override { return 0; }
+};
+
+// The console's global paste: its operations report a debug break and answer 0.
+class GlobalPasteImplForQZ final : public IGlobalPasteImpl {
+public:
+    [[nodiscard]] HResult attach(const FieldCollection*, std::int32_t, std::int32_t) override { return 0; }
+    [[nodiscard]] HResult select(std::int32_t value) override;
+    [[nodiscard]] HResult pasteFrom(const char* filePath) override;
+    [[nodiscard]] HResult clear() override;
+};
+
+// Fronts: one owned implementation each; neutral answers without one.
+class Isolate {
+public:
+    Isolate() = default;
+    virtual ~Isolate() = default;
+    Isolate(const Isolate&) = delete;
+    Isolate& operator=(const Isolate&) = delete;
+
+    // kind 0 the isolate, kind 1 the library filter (not available here:
+    // refused); another kind: debug break and 0x80000000.
+    [[nodiscard]] HResult initialize(std::int32_t kind, const FieldCollection* fields, std::int32_t value1,
+                                     std::int32_t value2, std::uint32_t field);
+    [[nodiscard]] HResult reset(std::int32_t value);
+    [[nodiscard]] HResult select(std::int32_t value);
+    [[nodiscard]] bool isActive() const;
+    [[nodiscard]] bool hasSelection(std::int32_t value) const;
+    [[nodiscard]] AbstractFilter* getFilter(std::int32_t value);
+    [[nodiscard]] HResult clear();
+
+protected:
+    virtual AbstractFilter& defaultFilter() const { return defaultIsolateFilter(); }
+    std::unique_ptr<ISceneFilterImpl> m_impl;
+};
+
+class FocusRecall : public Isolate {
+public:
+    // Installs the console's focus-recall implementation (made by the scene
+    // layer), attaches it and resets it. 0x80000000 for a null implementation.
+    [[nodiscard]] HResult initialize(std::unique_ptr<ISceneFilterImpl> impl, const FieldCollection* fields,
+                                     std::int32_t value, std::uint32_t field);
+
+protected:
+    AbstractFilter& defaultFilter() const override { return defaultFocusFilter(); }
+};
+
+class GlobalPaste {
+public:
+    [[nodiscard]] HResult initialize(const FieldCollection* fields, std::int32_t value1, std::int32_t value2);
+    [[nodiscard]] HResult select(std::int32_t value);
+    [[nodiscard]] HResult pasteFrom(const char* filePath);
+
+private:
+    std::unique_ptr<IGlobalPasteImpl> m_impl;
+};
+
+}  // namespace MMSFUNC

@@ -1,0 +1,333 @@
+#include "mmsf_LibraryItem.h"
+
+#include "fcache_MBDF.h"
+#include "mms_Field.h"
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldData.h"
+
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <thread>
+
+namespace MMSFUNC {
+
+namespace {
+
+constexpr HResult kItemFail = 0x80000000u;
+
+}  // namespace
+
+const LibraryChannelKind kLibraryChannelKinds[13] = {
+    {"CH", 1, "InputChannel"}, {"STIN", 2, "StInChannel"}, {"FXRN", 3, "FxRtnChannel"}, {"GRP", 4, "Group"},
+    {"MX", 5, "Mix"},          {"MXst", 6, "StMix"},       {"ST", 7, "Stereo"},         {"MONO", 8, "Mono"},
+    {"DCA", 9, "DCA"},         {"FX", 10, "FX"},           {"InFX", 11, "InsFX"},       {"MTX", 14, "Matrix"},
+    {nullptr, 0, nullptr},
+};
+
+const LibraryChannelKind* findLibraryChannelKind(std::int32_t kindId)
+{
+    for (const LibraryChannelKind* row = kLibraryChannelKinds; row->shortName != nullptr; ++row) {
+        if (row->kindId == kindId) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+const LibraryChannelKind* findLibraryChannelKind(const char* shortName)
+{
+    if (shortName == nullptr) {
+        return nullptr;
+    }
+    for (const LibraryChannelKind* row = kLibraryChannelKinds; row->shortName != nullptr; ++row) {
+        if (std::strcmp(row->shortName, shortName) == 0) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+std::string makeItemFileName()
+{
+    unsigned char id[16] = {};
+    (void)os_generateUniqueId(id, 16);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char b : id) {
+        name += kHex[b >> 4];
+        name += kHex[b & 0xF];
+    }
+    return name + ".qzp";
+}
+
+bool isValidItemFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || c == '"' || c == '*' || c == ':' || c == '<' || c == '>' || c == '?' || c == '|' || c == '/' ||
+            c == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+
+LibraryItemImplForQZ::LibraryItemImplForQZ()
+{
+    (void)registerFieldBlockFactory();
+}
+
+LibraryItemImplForQZ::~LibraryItemImplForQZ() = default;
+
+std::string LibraryItemImplForQZ::fullPath() const
+{
+    return m_folder.empty() ? m_fileName : m_folder + "/" + m_fileName;
+}
+
+HResult LibraryItemImplForQZ::attach(const FieldCollection* fields, const char* folder)
+{
+    if (m_fields != nullptr) {
+        return 0x80000001u;
+    }
+    if (fields == nullptr) {
+        return kItemFail;
+    }
+    m_fields = fields;
+    m_folder = folder != nullptr ? folder : "";
+    return 0;
+}
+
+HResult LibraryItemImplForQZ::store(const char* category, const char* name, const char* title)
+{
+    if (m_fields == nullptr || category == nullptr || title == nullptr || name == nullptr ||
+        !isValidItemFileName(name)) {
+        return kItemFail;
+    }
+    std::unique_ptr<FILECACHE::MBDF> container(new (std::nothrow) FILECACHE::MBDF());
+    std::uint8_t id[16] = {};
+    (void)os_generateUniqueId(id, 16);
+    if (container == nullptr || hlib_failed(container->create("Preset", "QZ", 0, id, sizeof(id)))) {
+        return kItemFail;
+    }
+    for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
+        const FieldInfo* info = m_fields->getFieldInfo(i);
+        if (info->inScene != 1) {
+            continue;
+        }
+        MBDFMMSFieldBlock block;
+        if (hlib_failed(block.initFromField(info->shortName, m_fields->getField(i), nullptr)) ||
+            hlib_failed(container->addBlock<MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block))) {
+            return kItemFail;
+        }
+    }
+    m_fileName = name;
+    if (hlib_failed(container->save(fullPath().c_str(), nullptr, nullptr))) {
+        return kItemFail;
+    }
+    m_contents = std::move(container);
+    m_modified = false;
+    return 0;
+}
+
+HResult LibraryItemImplForQZ::recall(const char* category, const AbstractFilter* filter, int)
+{
+    if (m_fields == nullptr || category == nullptr) {
+        return kItemFail;
+    }
+    if (m_contents == nullptr && hlib_failed(reload())) {
+        return kItemFail;
+    }
+    bool failed = false;
+    for (auto it = m_contents->begin(); it != m_contents->end(); ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = m_contents->getBlock(it);
+        if (block == nullptr || !isFieldBlock(*block) || block->getBody() == nullptr) {
+            continue;
+        }
+        const std::uint64_t size = block->getBodySize(false);
+        for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
+            const FieldInfo* info = m_fields->getFieldInfo(i);
+            if (info->inScene != 1 || info->shortName == nullptr || block->getSubName() != info->shortName) {
+                continue;
+            }
+            FieldData data;
+            MMS::Field* field = m_fields->getField(i);
+            if (size == 0 || size > 0xFFFFFFFFull ||
+                hlib_failed(data.setDataWhole(field, nullptr, block->getBody(), static_cast<std::uint32_t>(size))) ||
+                hlib_failed(data.applyWhole(field, nullptr, filter, 0, true, false, true))) {
+                failed = true;
+            }
+        }
+    }
+    return failed ? kItemFail : 0;
+}
+
+HResult LibraryItemImplForQZ::open(const char* fileName, bool keepContents)
+{
+    if (fileName == nullptr || !isValidItemFileName(fileName)) {
+        return kItemFail;
+    }
+    m_fileName = fileName;
+    m_contents.reset();
+    m_modified = false;
+    return keepContents ? reload() : 0;
+}
+
+HResult LibraryItemImplForQZ::getTimeStamp(fsw_dateTime* out, bool local) const
+{
+    if (out == nullptr || m_fileName.empty()) {
+        return kItemFail;
+    }
+    if (hlib_failed(fsw_getFileTimes(nullptr, nullptr, out, fullPath().c_str()))) {
+        *out = fsw_dateTime{2000, 1, 1, 0, 0, 0};
+        return kItemFail;
+    }
+    if (local) {
+        (void)fsw_utcToLocalTime(out, out);
+    }
+    return 0;
+}
+
+HResult LibraryItemImplForQZ::writeFile()
+{
+    if (m_contents == nullptr || m_fileName.empty()) {
+        return kItemFail;
+    }
+    HResult r = kItemFail;
+    for (int attempt = 0; attempt < 5 && hlib_failed(r); ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        r = m_contents->save(fullPath().c_str(), nullptr, nullptr);
+    }
+    if (hlib_failed(r)) {
+        return kItemFail;
+    }
+    m_modified = false;
+    return 0;
+}
+
+HResult LibraryItemImplForQZ::removeFile()
+{
+    if (m_fileName.empty()) {
+        return kItemFail;
+    }
+    return hlib_failed(fsw_deleteFile(fullPath().c_str())) ? kItemFail : 0;
+}
+
+bool LibraryItemImplForQZ::isModified(bool clear)
+{
+    const bool modified = m_modified;
+    if (clear) {
+        m_modified = false;
+    }
+    return modified;
+}
+
+HResult LibraryItemImplForQZ::reload()
+{
+    if (m_fileName.empty()) {
+        return kItemFail;
+    }
+    std::unique_ptr<FILECACHE::MBDF> container(new (std::nothrow) FILECACHE::MBDF());
+    if (container == nullptr || hlib_failed(container->load(fullPath().c_str(), true, nullptr, nullptr)) ||
+        !container->isType("Preset") || !container->isValid()) {
+        return kItemFail;
+    }
+    m_contents = std::move(container);
+    return 0;
+}
+
+HResult LibraryItemImplForQZ::freeContents()
+{
+    m_contents.reset();
+    return 0;
+}
+
+HResult LibraryItem::create(const FieldCollection* fields, const char* folder)
+{
+    std::unique_ptr<ILibraryItemImpl> impl(new (std::nothrow) LibraryItemImplForQZ());
+    if (impl == nullptr || hlib_failed(impl->attach(fields, folder))) {
+        return kItemFail;
+    }
+    m_impl = std::move(impl);
+    return 0;
+}
+
+HResult LibraryItem::store(const char* category, const char* name, const char* title)
+{
+    return m_impl != nullptr ? m_impl->store(category, name, title) : kItemFail;
+}
+
+HResult LibraryItem::recall(const char* category, const AbstractFilter* filter, int flag)
+{
+    return m_impl != nullptr ? m_impl->recall(category, filter, flag) : kItemFail;
+}
+
+HResult LibraryItem::open(const char* fileName, bool keepContents)
+{
+    return m_impl != nullptr ? m_impl->open(fileName, keepContents) : kItemFail;
+}
+
+std::string LibraryItem::getPath() const
+{
+    return m_impl != nullptr ? m_impl->getPath() : std::string();
+}
+
+HResult LibraryItem::getTimeStamp(fsw_dateTime* out, bool local) const
+{
+    return m_impl != nullptr ? m_impl->getTimeStamp(out, local) : kItemFail;
+}
+
+HResult LibraryItem::getValue(const char* path, const std::uint32_t* indices, std::uint32_t count, HVariant* out,
+                              int flag)
+{
+    return m_impl != nullptr ? m_impl->getValue(path, indices, count, out, flag) : kItemFail;
+}
+
+HResult LibraryItem::setValue(const char* path, const std::uint32_t* indices, std::uint32_t count,
+                              const HVariant& value, int flag)
+{
+    return m_impl != nullptr ? m_impl->setValue(path, indices, count, value, flag) : kItemFail;
+}
+
+HResult LibraryItem::writeFile()
+{
+    return m_impl != nullptr ? m_impl->writeFile() : kItemFail;
+}
+
+HResult LibraryItem::removeFile()
+{
+    return m_impl != nullptr ? m_impl->removeFile() : kItemFail;
+}
+
+bool LibraryItem::isModified(bool clear)
+{
+    return m_impl != nullptr && m_impl->isModified(clear);
+}
+
+bool LibraryItem::isAttached() const
+{
+    return m_impl != nullptr && m_impl->isAttached();
+}
+
+bool LibraryItem::hasContents() const
+{
+    return m_impl != nullptr && m_impl->hasContents();
+}
+
+HResult LibraryItem::reload()
+{
+    return m_impl != nullptr ? m_impl->reload() : kItemFail;
+}
+
+HResult LibraryItem::freeContents()
+{
+    return m_impl != nullptr ? m_impl->freeContents() : kItemFail;
+}
+
+}  // namespace MMSFUNC

@@ -1,0 +1,425 @@
+#include "mmsf_LibraryList.h"
+
+#include "hlib_debug.h"
+#include "hlib_variant.h"
+#include "mmsf_LibraryItem.h"
+
+#include <new>
+
+namespace MMSFUNC {
+
+namespace {
+
+constexpr HResult kListFail = 0x80000000u;
+constexpr HResult kListNotNow = 0x80000001u;
+
+}  // namespace
+
+LibraryList::LibraryList() : m_mirror(false) {}
+
+LibraryList::~LibraryList()
+{
+    if (m_mirror.isWatching()) {
+        (void)m_mirror.stopWatching();
+    }
+    clearItems();
+}
+
+HResult LibraryList::initialize(const char* name, const FieldCollection* fields, const char* folder,
+                                std::uint32_t maxCount, ILibraryListObserver* observer)
+{
+    if (folder == nullptr || maxCount == 0) {
+        return kListFail;
+    }
+    m_fields = fields;
+    m_maxCount = maxCount;
+    m_observer = observer;
+    (void)m_mirror.setName(name);
+    if (hlib_failed(m_mirror.setRoot(folder, maxCount + 100))) {
+        return kListFail;
+    }
+    (void)m_mirror.sort(true);
+    m_items.reserve(maxCount);
+    (void)m_mirror.startWatching(this, false);
+    return rescan();
+}
+
+void LibraryList::clearItems()
+{
+    m_items.clear();
+}
+
+LibraryItem* LibraryList::findItem(const ListItemHandle& handle) const
+{
+    if (!handle.isValid() || handle.getIndex() < 0 ||
+        static_cast<std::size_t>(handle.getIndex()) >= m_items.size()) {
+        return nullptr;
+    }
+    LibraryItem* item = m_items[static_cast<std::size_t>(handle.getIndex())].get();
+    return (item != nullptr && item->getPath() == handle.getName()) ? item : nullptr;
+}
+
+bool LibraryList::hasItemNamed(const std::string& name) const
+{
+    for (const auto& item : m_items) {
+        if (item != nullptr && item->getPath() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t LibraryList::addItem(std::unique_ptr<LibraryItem> item)
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] == nullptr) {
+            m_items[i] = std::move(item);
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    m_items.push_back(std::move(item));
+    return static_cast<std::int32_t>(m_items.size() - 1);
+}
+
+std::unique_ptr<LibraryItem> LibraryList::makeItem(const std::string& fileName)
+{
+    std::unique_ptr<LibraryItem> item(new (std::nothrow) LibraryItem());
+    if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str()))) {
+        return nullptr;
+    }
+    // An unreadable file still stays an item.
+    (void)item->open(fileName.c_str(), false);
+    return item;
+}
+
+HResult LibraryList::storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
+                               const char* title, int flag)
+{
+    if (m_fields == nullptr || category == nullptr || title == nullptr) {
+        return kListFail;
+    }
+    if (!isReady()) {
+        return kListNotNow;
+    }
+    std::string name = makeItemFileName();
+    if (!isValidItemFileName(name)) {
+        return kListFail;
+    }
+    const bool replacing = replace != nullptr && replace->isValid();
+    if (replacing && findItem(*replace) == nullptr) {
+        return kListFail;
+    }
+    // The replaced item still counts here but leaves before the new one is added.
+    if (getCount() - (replacing ? 1u : 0u) >= m_maxCount) {
+        return kListNotNow;
+    }
+    if (hlib_failed(makeUniqueFileName(name, [this](const std::string& n) { return hasItemNamed(n); }))) {
+        return kListFail;
+    }
+    (void)onLibraryAction(name.c_str(), kActionBeforeStore, flag);
+    std::unique_ptr<LibraryItem> item(new (std::nothrow) LibraryItem());
+    if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str())) ||
+        hlib_failed(item->store(category, name.c_str(), title))) {
+        return kListFail;
+    }
+    // The new file is complete on disk: only now does the replaced item go.
+    if (replacing && hlib_failed(removeItem(*replace))) {
+        (void)item->removeFile();
+        return kListFail;
+    }
+    (void)item->freeContents();
+    const std::int32_t index = addItem(std::move(item));
+    m_current = ListItemHandle(index, name);
+    if (out != nullptr) {
+        *out = m_current;
+    }
+    (void)onLibraryAction(name.c_str(), kActionAfterStore, flag);
+    return 0;
+}
+
+HResult LibraryList::recallItem(const ListItemHandle& handle, const char* category, int flag)
+{
+    LibraryItem* item = findItem(handle);
+    if (item == nullptr) {
+        return kListFail;
+    }
+    (void)onLibraryAction(handle.getName().c_str(), kActionBeforeRecall, flag);
+    // The library filter belongs to the console's library implementation,
+    // which this build does not have: recalls run without filter.
+    const HResult r = item->recall(category, nullptr, flag);
+    if (hlib_succeeded(r)) {
+        (void)item->freeContents();
+        m_current = handle;
+    }
+    (void)onLibraryAction(handle.getName().c_str(), kActionAfterRecall, flag);
+    return r;
+}
+
+HResult LibraryList::resetFilter()
+{
+    return kListFail;
+}
+
+HResult LibraryList::loadItem(const ListItemHandle& handle)
+{
+    LibraryItem* item = findItem(handle);
+    if (item == nullptr) {
+        return kListFail;
+    }
+    if (!isReady()) {
+        return kListNotNow;
+    }
+    return item->hasContents() ? 0 : item->reload();
+}
+
+HResult LibraryList::saveItem(const ListItemHandle& handle)
+{
+    LibraryItem* item = findItem(handle);
+    if (item == nullptr) {
+        return kListFail;
+    }
+    if (!isReady()) {
+        return kListNotNow;
+    }
+    const HResult r = item->writeFile() | item->freeContents();
+    return hlib_failed(r) ? kListFail : 0;
+}
+
+HResult LibraryList::setItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                  std::uint32_t count, const HVariant* value, int flag)
+{
+    if (!isReady()) {
+        return kListNotNow;
+    }
+    LibraryItem* item = findItem(handle);
+    if (path == nullptr || value == nullptr || item == nullptr) {
+        return kListFail;
+    }
+    const HResult r = item->setValue(path, indices, count, *value, flag);
+    (void)onLibraryAction(handle.getName().c_str(), kActionChanged, 0);
+    return r;
+}
+
+HResult LibraryList::copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out,
+                                  bool move)
+{
+    if (!isReady()) {
+        return kListNotNow;
+    }
+    if (source == nullptr || !sourceHandle.isValid() || !isValidItemFileName(sourceHandle.getName())) {
+        return kListFail;
+    }
+    if (!move && getCount() >= m_maxCount) {
+        return kListNotNow;
+    }
+    std::string name = makeItemFileName();
+    if (hlib_failed(makeUniqueFileName(name, [this](const std::string& n) { return hasItemNamed(n); }))) {
+        return kListFail;
+    }
+    const std::string from = source->getFolder() + "/" + sourceHandle.getName();
+    const std::string to = m_mirror.getPath() + "/" + name;
+    // fsw_copyFile writes a temporary file and renames it: never a half copy.
+    if (hlib_failed(fsw_copyFile(from.c_str(), to.c_str()))) {
+        return kListFail;
+    }
+    std::unique_ptr<LibraryItem> item = makeItem(name);
+    if (item == nullptr) {
+        (void)fsw_deleteFile(to.c_str());
+        return kListFail;
+    }
+    const std::int32_t index = addItem(std::move(item));
+    if (out != nullptr) {
+        *out = ListItemHandle(index, name);
+    }
+    if (move) {
+        (void)source->removeItem(sourceHandle);
+    }
+    return 0;
+}
+
+HResult LibraryList::removeItem(const ListItemHandle& handle)
+{
+    if (!isReady()) {
+        return kListNotNow;
+    }
+    LibraryItem* item = findItem(handle);
+    if (item == nullptr) {
+        return kListFail;
+    }
+    const HResult r = item->removeFile();
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_items[static_cast<std::size_t>(handle.getIndex())].reset();
+    (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+std::string LibraryList::getItemPath(const ListItemHandle& handle)
+{
+    LibraryItem* item = findItem(handle);
+    return item != nullptr ? item->getPath() : std::string();
+}
+
+HResult LibraryList::getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local)
+{
+    LibraryItem* item = findItem(handle);
+    return item != nullptr ? item->getTimeStamp(out, local) : kListFail;
+}
+
+HResult LibraryList::getItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                  std::uint32_t count, HVariant* out, int flag)
+{
+    LibraryItem* item = findItem(handle);
+    return item != nullptr ? item->getValue(path, indices, count, out, flag) : kListFail;
+}
+
+bool LibraryList::isItemModified(const ListItemHandle& handle, bool clear)
+{
+    LibraryItem* item = findItem(handle);
+    return item != nullptr && item->isModified(clear);
+}
+
+bool LibraryList::isItemOpen(const ListItemHandle& handle)
+{
+    LibraryItem* item = findItem(handle);
+    return item != nullptr && item->hasContents();
+}
+
+std::string LibraryList::getFolder()
+{
+    return m_mirror.getPath();
+}
+
+ListItemHandle LibraryList::getHandleByIndex(std::int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_items.size() || m_items[static_cast<std::size_t>(index)] == nullptr) {
+        return ListItemHandle();
+    }
+    return ListItemHandle(index, m_items[static_cast<std::size_t>(index)]->getPath());
+}
+
+std::uint32_t LibraryList::getSlotCount()
+{
+    return static_cast<std::uint32_t>(m_items.size());
+}
+
+std::uint32_t LibraryList::getCount()
+{
+    std::uint32_t count = 0;
+    for (const auto& item : m_items) {
+        count += item != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+ListItemHandle LibraryList::getCurrentHandle()
+{
+    return m_current;
+}
+
+HResult LibraryList::rescan()
+{
+    (void)m_mirror.refresh();
+    clearItems();
+    for (auto it = m_mirror.begin(); it != m_mirror.end() && m_items.size() < m_maxCount; ++it) {
+        const FILECACHE::VDirTreeItem* entry = *it;
+        if (entry->getKind() != FILECACHE::VDirTreeItem::kFile || entry->getExtension() != "qzp") {
+            continue;
+        }
+        std::unique_ptr<LibraryItem> item = makeItem(entry->getName());
+        if (item == nullptr) {
+            return kListFail;
+        }
+        m_items.push_back(std::move(item));
+    }
+    return 0;
+}
+
+HResult LibraryList::checkModification()
+{
+    (void)m_mirror.checkModification();
+    return 0;
+}
+
+HResult LibraryList::startWatching()
+{
+    return m_mirror.startWatching(this, true);
+}
+
+HResult LibraryList::stopWatching()
+{
+    return m_mirror.stopWatching();
+}
+
+HResult LibraryList::removeAll()
+{
+    const HResult r = m_mirror.removeAll(true) | rescan();
+    return hlib_failed(r) ? kListFail : 0;
+}
+
+void LibraryList::onTreeChanged(int kind, const char* name)
+{
+    const std::string entry = name != nullptr ? name : "";
+    std::int32_t found = -1;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] != nullptr && m_items[i]->getPath() == entry) {
+            found = static_cast<std::int32_t>(i);
+            break;
+        }
+    }
+    switch (kind) {
+    case 1:
+        if (found >= 0) {
+            (void)m_items[static_cast<std::size_t>(found)]->open(entry.c_str(), false);
+            (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);
+        } else if (m_mirror.findFirst(FILECACHE::VDirTreeItem::kFile, entry.c_str()) != m_mirror.end() &&
+                   (*m_mirror.findFirst(FILECACHE::VDirTreeItem::kFile, entry.c_str()))->getExtension() == "qzp" &&
+                   getCount() < m_maxCount) {
+            std::unique_ptr<LibraryItem> item = makeItem(entry);
+            if (item != nullptr) {
+                (void)addItem(std::move(item));
+                (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);
+            }
+        }
+        break;
+    case 2:
+        if (found >= 0) {
+            m_items[static_cast<std::size_t>(found)].reset();
+            (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);
+        }
+        break;
+    case 3:
+        if (found >= 0) {
+            (void)m_items[static_cast<std::size_t>(found)]->open(entry.c_str(), false);
+            (void)onLibraryAction(entry.c_str(), kActionChanged, 0);
+        }
+        break;
+    case 4:
+    case 5:
+        (void)onLibraryAction(nullptr, kActionFolder, 0);
+        break;
+    default:
+        (void)H_DBGBRK();
+        break;
+    }
+}
+
+HResult LibraryList::onLibraryAction(const char* name, int action, int flag)
+{
+    if (m_observer == nullptr) {
+        return 0;
+    }
+    ListItemHandle handle;
+    if (name != nullptr && action >= kActionChanged && action <= kActionAfterStore) {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i] != nullptr && m_items[i]->getPath() == name) {
+                handle = ListItemHandle(static_cast<std::int32_t>(i), name);
+                break;
+            }
+        }
+    }
+    return m_observer->onLibraryAction(observedList(), handle, action, flag);
+}
+
+}  // namespace MMSFUNC

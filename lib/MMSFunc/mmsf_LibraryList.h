@@ -1,0 +1,129 @@
+#pragma once
+
+#include "fcache_VDir.h"
+#include "fsw.h"
+#include "hlib_result.h"
+#include "mmsf_ListItemHandle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HVariant;
+
+// A library bank: one item file (".qzp", case-sensitive) per slot of the
+// list, mirrored from the bank folder through a virtual directory. A removed
+// item leaves its slot empty; the next stored item takes the first empty
+// slot. Changes made by other programs arrive through checkModification.
+//
+// No lock of its own: lists shared between threads are used through
+// ExclusiveLibraryList. Results: 0, 0x80000000 failure / no such item,
+// 0x80000001 not allowed now or list full.
+namespace MMSFUNC {
+
+class FieldCollection;
+class LibraryItem;
+
+class ILibraryList {
+public:
+    virtual ~ILibraryList() = default;
+    // category and title must not be null; flag goes to the observer.
+    [[nodiscard]] virtual HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
+                                            const char* title, int flag) = 0;
+    [[nodiscard]] virtual HResult recallItem(const ListItemHandle& handle, const char* category, int flag) = 0;
+    [[nodiscard]] virtual HResult resetFilter() = 0;
+    [[nodiscard]] virtual HResult loadItem(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult saveItem(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult setItemValue(const ListItemHandle& handle, const char* path,
+                                               const std::uint32_t* indices, std::uint32_t count,
+                                               const HVariant* value, int flag) = 0;
+    [[nodiscard]] virtual HResult copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle,
+                                               ListItemHandle* out, bool move) = 0;
+    [[nodiscard]] virtual HResult removeItem(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual std::string getItemPath(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local) = 0;
+    [[nodiscard]] virtual HResult getItemValue(const ListItemHandle& handle, const char* path,
+                                               const std::uint32_t* indices, std::uint32_t count, HVariant* out,
+                                               int flag) = 0;
+    [[nodiscard]] virtual bool isItemModified(const ListItemHandle& handle, bool clear) = 0;
+    [[nodiscard]] virtual bool isItemOpen(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual std::string getFolder() = 0;
+    [[nodiscard]] virtual ListItemHandle getHandleByIndex(std::int32_t index) = 0;
+    [[nodiscard]] virtual std::uint32_t getSlotCount() = 0;
+    [[nodiscard]] virtual std::uint32_t getCount() = 0;
+    [[nodiscard]] virtual ListItemHandle getCurrentHandle() = 0;
+    [[nodiscard]] virtual HResult rescan() = 0;
+    [[nodiscard]] virtual HResult checkModification() = 0;
+    [[nodiscard]] virtual HResult startWatching() = 0;
+    [[nodiscard]] virtual HResult stopWatching() = 0;
+    [[nodiscard]] virtual HResult removeAll() = 0;
+    [[nodiscard]] virtual bool isReady() = 0;
+};
+
+class LibraryList : public ILibraryList,
+                    public FILECACHE::IVDirTreeCallback,
+                    public ILibraryActionObserver {
+public:
+    LibraryList();
+    ~LibraryList() override;
+    LibraryList(const LibraryList&) = delete;
+    LibraryList& operator=(const LibraryList&) = delete;
+
+    // 0x80000000 for a null folder or a maximum of 0; creates the folder.
+    [[nodiscard]] HResult initialize(const char* name, const FieldCollection* fields, const char* folder,
+                                     std::uint32_t maxCount, ILibraryListObserver* observer);
+
+    [[nodiscard]] HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
+                                    const char* title, int flag) override;
+    [[nodiscard]] HResult recallItem(const ListItemHandle& handle, const char* category, int flag) override;
+    [[nodiscard]] HResult resetFilter() override;
+    [[nodiscard]] HResult loadItem(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult saveItem(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult setItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                       std::uint32_t count, const HVariant* value, int flag) override;
+    [[nodiscard]] HResult copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out,
+                                       bool move) override;
+    [[nodiscard]] HResult removeItem(const ListItemHandle& handle) override;
+    [[nodiscard]] std::string getItemPath(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local) override;
+    [[nodiscard]] HResult getItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                       std::uint32_t count, HVariant* out, int flag) override;
+    [[nodiscard]] bool isItemModified(const ListItemHandle& handle, bool clear) override;
+    [[nodiscard]] bool isItemOpen(const ListItemHandle& handle) override;
+    [[nodiscard]] std::string getFolder() override;
+    [[nodiscard]] ListItemHandle getHandleByIndex(std::int32_t index) override;
+    [[nodiscard]] std::uint32_t getSlotCount() override;
+    [[nodiscard]] std::uint32_t getCount() override;
+    [[nodiscard]] ListItemHandle getCurrentHandle() override;
+    [[nodiscard]] HResult rescan() override;
+    [[nodiscard]] HResult checkModification() override;
+    [[nodiscard]] HResult startWatching() override;
+    [[nodiscard]] HResult stopWatching() override;
+    [[nodiscard]] HResult removeAll() override;
+    [[nodiscard]] bool isReady() override { return true; }
+
+    void onTreeChanged(int kind, const char* name) override;
+    HResult onLibraryAction(const char* name, int action, int flag) override;
+
+protected:
+    // The list handed to the observer (the wrapper hands itself).
+    virtual ILibraryList* observedList() { return this; }
+    [[nodiscard]] ILibraryListObserver* observer() const { return m_observer; }
+
+private:
+    [[nodiscard]] LibraryItem* findItem(const ListItemHandle& handle) const;
+    [[nodiscard]] bool hasItemNamed(const std::string& name) const;
+    [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
+    [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName);
+    void clearItems();
+
+    const FieldCollection* m_fields = nullptr;
+    FILECACHE::VDir m_mirror;
+    std::vector<std::unique_ptr<LibraryItem>> m_items;
+    ILibraryListObserver* m_observer = nullptr;
+    ListItemHandle m_current;
+    std::uint32_t m_maxCount = 0;
+};
+
+}  // namespace MMSFUNC

@@ -1,0 +1,252 @@
+#include "mmsf_BackupFile.h"
+#include "mmsf_FieldBlocks.h"
+#include "zorvan_BackupFunc.h"
+
+#include "mmsf_test_support.h"
+
+#include "fcache_MBDF.h"
+#include "hlib_debug.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+using MmsfTest::getInt;
+using MmsfTest::setInt;
+
+const std::uint32_t kFaderIdx[2] = {2, 1};
+
+QByteArray readAll(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MmsfTest::startLogCapture();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.filePath("Current").toStdString();
+    }
+    std::string path(const char* name) const { return folder + "/" + name; }
+
+    QTemporaryDir dir;
+    std::string folder;
+    MmsfTest::TestCollection fields{MmsfTest::backupRows()};
+};
+
+TEST_F(BackupTest, KindOneFileHoldsFieldBlocksInIndexOrder)
+{
+    MMSFUNC::BackupFile backup;
+    ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
+    ASSERT_EQ(0u, backup.writeFile("CurrentBackupFile.bup"));
+
+    FILECACHE::MBDF container;
+    ASSERT_EQ(0u, container.load(path("CurrentBackupFile.bup").c_str(), true, nullptr, nullptr));
+    EXPECT_TRUE(container.isType("Backup"));
+    EXPECT_EQ("QZ", container.getFamily());
+    EXPECT_EQ(0u, container.getVersion());
+    std::vector<std::string> names;
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        EXPECT_EQ("#MMS FIELD", container.getBlock(it)->getKind());
+        names.push_back(container.getBlock(it)->getSubName());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Mixing", "Process"}), names);
+
+    // Writing twice without changes differs only in the 16 id bytes.
+    const QByteArray first = readAll(path("CurrentBackupFile.bup"));
+    ASSERT_EQ(0u, backup.writeFile("CurrentBackupFile.bup"));
+    const QByteArray second = readAll(path("CurrentBackupFile.bup"));
+    ASSERT_EQ(first.size(), second.size());
+    int differing = 0;
+    for (int i = 0; i < first.size(); ++i) {
+        differing += first[i] != second[i] ? 1 : 0;
+    }
+    EXPECT_LE(differing, 16);
+    EXPECT_GT(differing, 0);
+}
+
+TEST_F(BackupTest, ReadRestoresOnlyFieldsOfItsKind)
+{
+    MMSFUNC::BackupFile backup;
+    ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 111, kFaderIdx, 2, "Mixing")));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(1), "InCh/Fader", 222, kFaderIdx, 2, "Calibration")));
+    ASSERT_EQ(0u, backup.writeFile("b.bup"));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 1, kFaderIdx, 2, "Mixing")));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(1), "InCh/Fader", 2, kFaderIdx, 2, "Calibration")));
+    ASSERT_EQ(0u, backup.readFile("b.bup"));
+    EXPECT_EQ(111, getInt(fields.field(0), "InCh/Fader", kFaderIdx, 2, "Mixing"));
+    EXPECT_EQ(2, getInt(fields.field(1), "InCh/Fader", kFaderIdx, 2, "Calibration"));
+
+    // A kind-4 reader of the kind-1 file restores nothing and answers 0.
+    MMSFUNC::BackupFile calib;
+    ASSERT_EQ(0u, calib.initialize(4, &fields, folder.c_str()));
+    ASSERT_EQ(0u, calib.readFile("b.bup"));
+    EXPECT_EQ(2, getInt(fields.field(1), "InCh/Fader", kFaderIdx, 2, "Calibration"));
+}
+
+TEST_F(BackupTest, SceneContainerRenamedToBupIsRefusedAndChangesNothing)
+{
+    MMSFUNC::MBDFMMSFieldBlock block;
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 500, kFaderIdx, 2, "Mixing")));
+    ASSERT_EQ(0u, block.initFromField("Mixing", fields.field(0), nullptr));
+    {
+        FILECACHE::MBDF scene;
+        const std::uint8_t id[16] = {7};
+        ASSERT_EQ(0u, scene.create("Scene", "QZ", 0, id, 16));
+        ASSERT_EQ(0u, scene.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        ASSERT_EQ(0u, scene.save(path("scene.bup").c_str(), nullptr, nullptr));
+    }
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 3, kFaderIdx, 2, "Mixing")));
+    MMSFUNC::BackupFile backup;
+    ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
+    EXPECT_EQ(0x80000009u, backup.readFile("scene.bup"));
+    EXPECT_EQ(3, getInt(fields.field(0), "InCh/Fader", kFaderIdx, 2, "Mixing"));
+    EXPECT_EQ(0x80000000u, backup.readFile("missing.bup"));
+    EXPECT_EQ(0x80000000u, backup.readFile(nullptr));
+}
+
+TEST_F(BackupTest, KindZeroIsRefusedAndLeavesNoCollection)
+{
+    MMSFUNC::BackupFile backup;
+    EXPECT_EQ(0x80000000u, backup.initialize(0, &fields, folder.c_str()));
+    EXPECT_EQ(0x80000000u, backup.writeFile("x.bup"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("x.bup"))));
+}
+
+TEST_F(BackupTest, NoFieldOfTheKindGivesTopAndEndOnly)
+{
+    MMSFUNC::BackupFile backup;
+    ASSERT_EQ(0u, backup.initialize(2, &fields, folder.c_str()));
+    ASSERT_EQ(0u, backup.writeFile("list.bup"));
+    FILECACHE::MBDF container;
+    ASSERT_EQ(0u, container.load(path("list.bup").c_str(), true, nullptr, nullptr));
+    EXPECT_EQ(0u, container.getBlockCount());
+    EXPECT_EQ(0u, backup.readFile("list.bup"));
+}
+
+// Mended: a field whose image cannot be exported is left out; the others are
+// still written and the file stays readable.
+TEST_F(BackupTest, FailedExportLeavesOnlyThatBlockOut)
+{
+    MMSFUNC::BackupFile backup;
+    ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
+    fields.setPresent(0, false);
+    const std::uint32_t since = MmsfTest::logTotal();
+    EXPECT_EQ(0x80000000u, backup.writeFile("partial.bup"));
+    EXPECT_TRUE(backup.lastWriteSaved());
+    EXPECT_TRUE(contains(MmsfTest::logTextsSince(since), "[E] BackupFile::writeFile - cannot add [Mixing] block!\n"));
+    FILECACHE::MBDF container;
+    ASSERT_EQ(0u, container.load(path("partial.bup").c_str(), true, nullptr, nullptr));
+    ASSERT_TRUE(container.isValid());
+    ASSERT_EQ(1u, container.getBlockCount());
+    EXPECT_EQ("Process", container.getBlock(container.begin())->getSubName());
+}
+
+class BackupFuncTest : public BackupTest {
+protected:
+    ZORVAN::ZorvanBackupFunc func;
+};
+
+TEST_F(BackupFuncTest, FirstStartWritesBothGenerations)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    const std::uint32_t since = MmsfTest::logTotal();
+    EXPECT_EQ(0u, func.restoreMMS());
+    const auto texts = MmsfTest::logTextsSince(since);
+    EXPECT_TRUE(contains(texts, "[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n"));
+    EXPECT_TRUE(contains(texts, "[i] ZorvanBackupFunc::backupMMS - memory backuped.\n"));
+    EXPECT_FALSE(readAll(func.getCurrentPath()).isEmpty());
+    EXPECT_FALSE(readAll(func.getOldPath()).isEmpty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(func.getCurrentPath() + ".tmp")));
+    MMSFUNC::BackupFile check;
+    ASSERT_EQ(0u, check.initialize(1, &fields, folder.c_str()));
+    EXPECT_EQ(0u, check.readFile("CurrentBackupFile.bup.old"));
+}
+
+TEST_F(BackupFuncTest, DamagedCurrentFileFallsBackToOld)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 42, kFaderIdx, 2, "Mixing")));
+    ASSERT_EQ(0u, func.backupTwice());
+    // A crash cut the current file short.
+    {
+        QFile f(QString::fromStdString(func.getCurrentPath()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 0, kFaderIdx, 2, "Mixing")));
+    const std::uint32_t since = MmsfTest::logTotal();
+    EXPECT_EQ(0u, func.restoreMMS());
+    EXPECT_TRUE(contains(MmsfTest::logTextsSince(since),
+                         "[i] ZorvanBackupFunc::restoreMMS - Backup file was corruped when previous power-off. "
+                         "Memories were restored from old backup file.\n"));
+    EXPECT_EQ(42, getInt(fields.field(0), "InCh/Fader", kFaderIdx, 2, "Mixing"));
+    // Both generations rewritten and readable.
+    MMSFUNC::BackupFile check;
+    ASSERT_EQ(0u, check.initialize(1, &fields, folder.c_str()));
+    EXPECT_EQ(0u, check.readFile("CurrentBackupFile.bup"));
+    EXPECT_EQ(0u, check.readFile("CurrentBackupFile.bup.old"));
+}
+
+TEST_F(BackupFuncTest, SuccessfulRestoreMakesThePreviousFileTheOldOne)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    ASSERT_EQ(0u, func.backupMMS());
+    const QByteArray previous = readAll(func.getCurrentPath());
+    const std::uint32_t since = MmsfTest::logTotal();
+    EXPECT_EQ(0u, func.restoreMMS());
+    EXPECT_TRUE(contains(MmsfTest::logTextsSince(since),
+                         "[i] ZorvanBackupFunc::restoreMMS - Memories were restored from backup file.\n"));
+    EXPECT_EQ(previous, readAll(func.getOldPath()));
+}
+
+// Mended: the rotation happens only after a complete write. Two failing
+// cycles leave both generations as they were.
+TEST_F(BackupFuncTest, FailedWritesNeverRotateAwayTheBackups)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    ASSERT_EQ(0u, func.backupTwice());
+    const QByteArray current = readAll(func.getCurrentPath());
+    const QByteArray old = readAll(func.getOldPath());
+    ASSERT_FALSE(current.isEmpty());
+    // The temporary name is taken by a folder: no new file can be written.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(func.getCurrentPath() + ".tmp/blocker")));
+    func.setChanged(true);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const std::uint32_t since = MmsfTest::logTotal();
+        EXPECT_EQ(0x80000000u, func.backupMMS());
+        EXPECT_TRUE(contains(MmsfTest::logTextsSince(since),
+                             "[E] ZorvanBackupFunc::backupMMS - Cannot backup memories!\n"));
+        EXPECT_TRUE(func.isChanged());
+        EXPECT_EQ(current, readAll(func.getCurrentPath()));
+        EXPECT_EQ(old, readAll(func.getOldPath()));
+    }
+}
+
+TEST_F(BackupFuncTest, UnusableBeforeInit)
+{
+    EXPECT_EQ(0x80000000u, func.backupMMS());
+    EXPECT_EQ(0x80000000u, func.restoreMMS());
+    EXPECT_EQ(0x80000000u, func.backupTwice());
+    EXPECT_EQ(0x80000000u, func.init(1, &fields, folder.c_str(), nullptr));
+}
+
+}  // namespace

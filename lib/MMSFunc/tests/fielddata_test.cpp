@@ -1,0 +1,267 @@
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_Filter.h"
+#include "mmsf_ImageAccess.h"
+#include "mmsf_MMSAddress.h"
+
+#include "mmsf_test_support.h"
+
+#include "fcache_MBDF.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using MmsfTest::getInt;
+using MmsfTest::setInt;
+
+class FieldDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HResult r = 0;
+        field = MmsfTest::makeField("Mixing", MmsfTest::smallDefinition(), &r);
+        ASSERT_EQ(0u, r);
+    }
+    MMSFUNC::MMSAddress address(const char* path, std::vector<std::int32_t> indices)
+    {
+        MMSFUNC::MMSAddress a;
+        EXPECT_EQ(0u, a.setAddress(field.get(), nullptr, path));
+        EXPECT_EQ(0u, a.setIndices(indices.data(), static_cast<std::uint32_t>(indices.size())));
+        return a;
+    }
+    std::unique_ptr<MMS::Field> field;
+};
+
+TEST_F(FieldDataTest, WholeSnapshotRoundTripAndValueAccess)
+{
+    const std::uint32_t idx[2] = {1, 1};
+    ASSERT_FALSE(hlib_failed(setInt(field.get(), "InCh/Fader", 250, idx, 2)));
+    MMSFUNC::FieldData snapshot;
+    ASSERT_EQ(0u, snapshot.captureWhole(field.get(), nullptr));
+    ASSERT_TRUE(snapshot.hasData());
+
+    HResult r = 1;
+    EXPECT_EQ(250, snapshot.getValue(nullptr, address("InCh/Fader", {1, 1}), &r).toInt());
+    EXPECT_EQ(0u, r);
+    ASSERT_EQ(0u, snapshot.setValue(address("InCh/Fader", {1, 1}), HVariant(std::int32_t(-20))));
+
+    ASSERT_FALSE(hlib_failed(setInt(field.get(), "InCh/Fader", 999, idx, 2)));
+    ASSERT_EQ(0u, snapshot.applyWhole(field.get(), nullptr, nullptr, 0, false, false, true));
+    EXPECT_EQ(-20, getInt(field.get(), "InCh/Fader", idx, 2));
+
+    // A copy is deep.
+    MMSFUNC::FieldData copy(snapshot);
+    ASSERT_EQ(0u, copy.setValue(address("InCh/Fader", {1, 1}), HVariant(std::int32_t(5))));
+    EXPECT_EQ(-20, snapshot.getValue(nullptr, address("InCh/Fader", {1, 1}), nullptr).toInt());
+}
+
+TEST_F(FieldDataTest, RefusalsLeaveSnapshotAndFieldAlone)
+{
+    MMSFUNC::FieldData snapshot;
+    ASSERT_EQ(0u, snapshot.captureWhole(field.get(), nullptr));
+    const std::vector<std::uint8_t> before(snapshot.getData(), snapshot.getData() + snapshot.getSize());
+    // Zero length keeps the image.
+    const std::uint8_t byte = 1;
+    EXPECT_EQ(0u, snapshot.setDataWhole(field.get(), nullptr, &byte, 0));
+    EXPECT_EQ(before, std::vector<std::uint8_t>(snapshot.getData(), snapshot.getData() + snapshot.getSize()));
+    EXPECT_EQ(0x80000000u, snapshot.setDataWhole(nullptr, nullptr, &byte, 1));
+    // Depth 0 refused by the "At" forms.
+    MMSFUNC::MMSAddress whole;
+    EXPECT_EQ(0x80000000u, snapshot.captureAt(field.get(), nullptr, whole, true));
+    EXPECT_EQ(0x80000000u, snapshot.applyAt(field.get(), nullptr, whole, nullptr, 0, false, false, true));
+    EXPECT_TRUE(snapshot.hasData());
+    // Outside the snapshot's subtree: failure and an empty value.
+    HResult r = 0;
+    MMSFUNC::FieldData level;
+    ASSERT_EQ(0u, level.setDataAt(field.get(), nullptr, address("InCh", {2}), snapshot.getData(), snapshot.getSize()));
+    HVariant v = level.getValue(nullptr, address("Level", {0}), &r);
+    EXPECT_EQ(0x80000000u, r);
+    EXPECT_FALSE(v.isValid());
+    EXPECT_EQ(0x80000000u, MMSFUNC::FieldData().applyWhole(field.get(), nullptr, nullptr, 0, false, false, true));
+}
+
+// The memory's import takes a filter as a protection mask: marked elements
+// keep their values (recall safe).
+TEST_F(FieldDataTest, ApplyThroughFilterProtectsMarkedElements)
+{
+    MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
+    MMS::Field* live = fields.field(0);
+    MMSFUNC::AbstractFilter filter;
+    ASSERT_EQ(0u, filter.create(&fields, 0, false));
+    EXPECT_EQ(0x80000000u, filter.create(&fields, 0, false));
+    MMSFUNC::MMSAddress a;
+    ASSERT_EQ(0u, a.setAddress(live, nullptr, "InCh/Fader"));
+    const std::int32_t sel[2] = {-1, 1};  // element 1 of every channel
+    ASSERT_EQ(0u, a.setIndices(sel, 2));
+    ASSERT_EQ(0u, filter.select(a));
+    EXPECT_TRUE(filter.hasSelection());
+
+    MMSFUNC::FieldData snapshot;
+    for (std::uint32_t ch = 0; ch < 4; ++ch) {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t idx[2] = {ch, k};
+            ASSERT_FALSE(hlib_failed(setInt(live, "InCh/Fader", 100, idx, 2)));
+        }
+    }
+    ASSERT_EQ(0u, snapshot.captureWhole(live, nullptr));
+    for (std::uint32_t ch = 0; ch < 4; ++ch) {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t idx[2] = {ch, k};
+            ASSERT_FALSE(hlib_failed(setInt(live, "InCh/Fader", 0, idx, 2)));
+        }
+    }
+    ASSERT_EQ(0u, snapshot.applyWhole(live, nullptr, &filter, 0, false, false, true));
+    for (std::uint32_t ch = 0; ch < 4; ++ch) {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t idx[2] = {ch, k};
+            EXPECT_EQ(k == 1 ? 0 : 100, getInt(live, "InCh/Fader", idx, 2)) << ch << "," << k;
+        }
+    }
+}
+
+TEST_F(FieldDataTest, DeselectAfterSelectAllKeepsSelectionAndNullFilterStaysEmpty)
+{
+    MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
+    MMSFUNC::AbstractFilter filter;
+    ASSERT_EQ(0u, filter.create(&fields, 0, false));
+    ASSERT_EQ(0u, filter.selectAll());
+    MMSFUNC::MMSAddress a;
+    ASSERT_EQ(0u, a.setAddress(fields.field(0), nullptr, "Level"));
+    ASSERT_EQ(0u, a.setIndex(0, 2));
+    ASSERT_EQ(0u, filter.deselect(a));
+    EXPECT_TRUE(filter.hasSelection());
+    std::vector<std::uint8_t> bitmap(filter.getData(), filter.getData() + filter.getSize());
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        HVariant v;
+        const std::uint32_t ids[1] = {a.getIds()[0]};
+        const std::uint32_t at[1] = {i};
+        ASSERT_EQ(0u, MMS::imageGetValue(&v, bitmap.data(), static_cast<std::uint32_t>(bitmap.size()), nullptr, ids,
+                                         at, 1));
+        EXPECT_EQ(i == 2 ? 0 : -1, v.toInt()) << i;
+    }
+    MMSFUNC::MMSAddress none;
+    EXPECT_EQ(0x80000000u, filter.select(none));
+
+    MMSFUNC::NullFilter& null = MMSFUNC::NullFilter::instance();
+    EXPECT_EQ(0u, null.selectAll());
+    EXPECT_FALSE(null.hasSelection());
+    EXPECT_EQ(nullptr, null.getData());
+
+    MMSFUNC::Isolate isolate;
+    EXPECT_EQ(&MMSFUNC::defaultIsolateFilter(), isolate.getFilter(0));
+    EXPECT_EQ(nullptr, isolate.getFilter(0)->getData());
+    EXPECT_EQ(0x80000000u, isolate.reset(0));
+    ASSERT_EQ(0u, isolate.initialize(0, &fields, 0, 0, 0));
+    EXPECT_FALSE(isolate.isActive());
+    EXPECT_EQ(&MMSFUNC::NullFilter::instance(), isolate.getFilter(0));
+}
+
+TEST(DataHashTest, MatchingRules)
+{
+    const std::uint8_t a[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::uint8_t b[16] = {2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::uint8_t zero[16] = {};
+    MMSFUNC::DataHash unset;
+    MMSFUNC::DataHash ha;
+    MMSFUNC::DataHash hb;
+    MMSFUNC::DataHash shortA;
+    MMSFUNC::DataHash zeros;
+    ASSERT_EQ(0u, ha.set(a, 16));
+    ASSERT_EQ(0u, hb.set(b, 16));
+    ASSERT_EQ(0u, shortA.set(a, 8));
+    ASSERT_EQ(0u, zeros.set(zero, 16));
+    EXPECT_TRUE(unset.matches(ha));
+    EXPECT_TRUE(ha.matches(zeros));
+    EXPECT_FALSE(ha.matches(hb));
+    EXPECT_FALSE(ha.matches(shortA));
+    EXPECT_TRUE(ha.matches(ha));
+    EXPECT_EQ(0x80000000u, ha.set(a, 17));
+    EXPECT_EQ(0x80000000u, ha.set(nullptr, 4));
+    EXPECT_FALSE(ha.matches(hb));  // old value kept
+
+    const int payload = 5;
+    MMSFUNC::DataContainer container(18, &payload, 4);
+    EXPECT_EQ(&payload, container.getData(18));
+    EXPECT_EQ(4, container.getSize(18));
+    EXPECT_EQ(nullptr, container.getData(3));
+    EXPECT_EQ(0, container.getSize(3));
+}
+
+TEST(FieldBlockTest, ValidityAndSubNameCut)
+{
+    MMSFUNC::MBDFMMSFieldBlock block;
+    const std::uint8_t body[4] = {1, 2, 3, 4};
+    ASSERT_EQ(0u, block.initFromData("ABCDEFGHIJKLMNOP", body, 4));
+    EXPECT_TRUE(block.isValid());
+    EXPECT_EQ("#MMS FIELD", block.getKind());
+    EXPECT_EQ(0, std::memcmp(block.getRawHeader() + 12, "ABCDEFGHIJKL", 12));
+
+    MMSFUNC::FieldData empty;
+    ASSERT_EQ(0u, block.initFromSnapshot("Mixing", empty));
+    EXPECT_FALSE(block.isValid());  // body size 0
+
+    // "#MMS FIELD" followed by more characters in the kind area is not valid.
+    std::uint8_t raw[40] = {};
+    std::memcpy(raw, "#MMS FIELDX", 11);
+    raw[31] = 4;  // body size 4, big-endian
+    std::memcpy(raw + 36, body, 4);
+    MMSFUNC::MBDFMMSFieldBlock parsed;
+    std::size_t used = 0;
+    ASSERT_EQ(0u, parsed.readFromBuffer(raw, sizeof(raw), &used));
+    EXPECT_FALSE(parsed.isValid());
+    raw[10] = 0;
+    ASSERT_EQ(0u, parsed.readFromBuffer(raw, sizeof(raw), &used));
+    EXPECT_TRUE(parsed.isValid());
+
+    auto field = MmsfTest::makeField("Mixing", MmsfTest::smallDefinition());
+    EXPECT_EQ(0u, block.initFromField("Mixing", field.get(), nullptr));
+    EXPECT_TRUE(block.isValid());
+    EXPECT_EQ(0x80000001u, block.initFromField("Mixing", nullptr, nullptr));
+    EXPECT_EQ("Mixing", block.getSubName());
+    EXPECT_FALSE(block.isValid());
+
+    MMSFUNC::MBDFMMSFilterBlock filterBlock;
+    EXPECT_EQ(0x80000001u, filterBlock.initFromFilter("Mixing", MMSFUNC::NullFilter::instance()));
+    EXPECT_FALSE(filterBlock.isValid());
+}
+
+TEST(FieldBlockTest, RegisteredKindsRoundTripThroughAContainer)
+{
+    ASSERT_EQ(0u, MMSFUNC::registerFieldBlockFactory());
+    ASSERT_EQ(0u, MMSFUNC::registerFilterBlockFactory());
+    ASSERT_EQ(0u, MMSFUNC::registerFieldBlockFactory());
+    MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
+    MMSFUNC::AbstractFilter filter;
+    ASSERT_EQ(0u, filter.create(&fields, 0, true));
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("scene.qzs").toStdString();
+    {
+        FILECACHE::MBDF container;
+        const std::uint8_t id[16] = {1};
+        ASSERT_EQ(0u, container.create("Scene", "QZ", 0, id, 16));
+        MMSFUNC::MBDFMMSFieldBlock block;
+        ASSERT_EQ(0u, block.initFromField("Mixing", fields.field(0), nullptr));
+        ASSERT_EQ(0u, container.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block));
+        MMSFUNC::MBDFMMSFilterBlock fblock;
+        ASSERT_EQ(0u, fblock.initFromFilter("Mixing", filter));
+        ASSERT_EQ(0u, container.addBlock<MMSFUNC::MBDFMMSFilterBlock>(FILECACHE::MBDF::npos, fblock));
+        ASSERT_EQ(0u, container.save(path.c_str(), nullptr, nullptr));
+    }
+    FILECACHE::MBDF loaded;
+    ASSERT_EQ(0u, loaded.load(path.c_str(), true, nullptr, nullptr));
+    ASSERT_TRUE(loaded.isValid());
+    ASSERT_EQ(2u, loaded.getBlockCount());
+    auto it = loaded.begin();
+    EXPECT_NE(nullptr, dynamic_cast<MMSFUNC::MBDFMMSFieldBlock*>(loaded.getBlock(it)));
+    ++it;
+    auto* f = dynamic_cast<MMSFUNC::MBDFMMSFilterBlock*>(loaded.getBlock(it));
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(filter.getSize(), f->getBodySize(false));
+    EXPECT_EQ(0, std::memcmp(filter.getData(), f->getBody(), filter.getSize()));
+}
+
+}  // namespace

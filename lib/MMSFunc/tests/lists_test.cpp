@@ -1,0 +1,401 @@
+#include "mmsf_Exclusive.h"
+#include "mmsf_FileList.h"
+#include "mmsf_LibraryItem.h"
+#include "mmsf_LibraryList.h"
+#include "mmsf_ListItemHandle.h"
+
+#include "mmsf_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Action {
+    void* list;
+    MMSFUNC::ListItemHandle handle;
+    int action;
+};
+
+class RecordingObserver : public MMSFUNC::ILibraryListObserver {
+public:
+    HResult onSceneAction(MMSFUNC::ISceneList*, const MMSFUNC::ListItemHandle&, int, int) override { return 0; }
+    HResult onLibraryAction(MMSFUNC::ILibraryList* list, const MMSFUNC::ListItemHandle& handle, int action,
+                            int) override
+    {
+        actions.push_back({list, handle, action});
+        return 0;
+    }
+    HResult onFileAction(MMSFUNC::IFileList* list, const MMSFUNC::ListItemHandle& handle, int action, int) override
+    {
+        actions.push_back({list, handle, action});
+        return 0;
+    }
+    std::vector<Action> actions;
+};
+
+void touch(const QString& path, const QByteArray& bytes = "x")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(NumberingTest, NumberedNames)
+{
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    const Row rows[] = {{"x", "x (2)"},       {"x (2)", "x (3)"},         {"x (9)", "x (10)"},
+                        {"x (a)", "x (a) (2)"}, {"x ()", "x () (2)"},       {"(3)", "(3) (2)"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        std::string stem = row.in;
+        ASSERT_EQ(0u, MMSFUNC::makeNumberedName(stem));
+        EXPECT_EQ(row.out, stem);
+    }
+    std::string empty;
+    EXPECT_EQ(0x80000000u, MMSFUNC::makeNumberedName(empty));
+    MMSFUNC::ListItemHandle a(1, "n");
+    EXPECT_TRUE(a == MMSFUNC::ListItemHandle(1, "n"));
+    EXPECT_FALSE(MMSFUNC::ListItemHandle() == MMSFUNC::ListItemHandle());
+}
+
+TEST(LibraryChannelKindTest, LookupsStopAtTheEndRow)
+{
+    ASSERT_NE(nullptr, MMSFUNC::findLibraryChannelKind(14));
+    EXPECT_STREQ("Matrix", MMSFUNC::findLibraryChannelKind(14)->name);
+    EXPECT_EQ(6, MMSFUNC::findLibraryChannelKind("MXst")->kindId);
+    EXPECT_EQ(nullptr, MMSFUNC::findLibraryChannelKind(12));
+    EXPECT_EQ(nullptr, MMSFUNC::findLibraryChannelKind("mxst"));
+    EXPECT_EQ(nullptr, MMSFUNC::findLibraryChannelKind(0));
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = MMSFUNC::makeItemFileName();
+        ASSERT_EQ(36u, name.size());
+        EXPECT_EQ(".qzp", name.substr(32));
+        EXPECT_EQ(std::string::npos, name.substr(0, 32).find_first_not_of("0123456789ABCDEF"));
+        EXPECT_TRUE(MMSFUNC::isValidItemFileName(name));
+    }
+    EXPECT_FALSE(MMSFUNC::isValidItemFileName("a/b.qzp"));
+    EXPECT_FALSE(MMSFUNC::isValidItemFileName("a?.qzp"));
+    EXPECT_FALSE(MMSFUNC::isValidItemFileName(".."));
+}
+
+class FileListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MmsfTest::startLogCapture();
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path();
+    }
+    HResult init(MMSFUNC::FileList& list, std::uint32_t max = 500)
+    {
+        return list.initialize("FileList", &fields, root.toUtf8().constData(), max, false, &observer);
+    }
+    QTemporaryDir dir;
+    QString root;
+    MmsfTest::TestCollection fields{MmsfTest::backupRows()};
+    RecordingObserver observer;
+};
+
+TEST_F(FileListTest, EntryKindsAndCaseOfTheProjectExtension)
+{
+    touch(root + "/A.QZF");
+    touch(root + "/notes.txt");
+    ASSERT_TRUE(QDir(root).mkdir("Sub"));
+    MMSFUNC::FileList list;
+    ASSERT_EQ(0u, init(list));
+    EXPECT_EQ(MMSFUNC::kEntryProject, list.getItemKind(list.getHandleByName("A.QZF")));
+    EXPECT_EQ(MMSFUNC::kEntryOther, list.getItemKind(list.getHandleByName("notes.txt")));
+    EXPECT_EQ(MMSFUNC::kEntryFolder, list.getItemKind(list.getHandleByName("Sub")));
+    EXPECT_FALSE(list.getHandleByName("missing").isValid());
+    fsw_dateTime t{};
+    EXPECT_EQ(0u, list.getItemTimeStamp(list.getHandleByName("notes.txt"), &t, false));
+    EXPECT_GE(t.year, 2020);
+    EXPECT_EQ(0x80000000u, list.lockProject(list.getHandleByName("Sub")));
+}
+
+TEST_F(FileListTest, StoringTheSameNameTwiceNumbersIt)
+{
+    MMSFUNC::FileList list;
+    ASSERT_EQ(0u, init(list));
+    MMSFUNC::ListItemHandle first;
+    MMSFUNC::ListItemHandle second;
+    ASSERT_EQ(0u, list.storeProject(&first, nullptr, "x", 7));
+    ASSERT_EQ(0u, list.storeProject(&second, nullptr, "x", 7));
+    EXPECT_EQ("x.qzf", first.getName());
+    EXPECT_EQ("x (2).qzf", second.getName());
+    EXPECT_TRUE(QFile::exists(root + "/x.qzf"));
+    EXPECT_TRUE(QFile::exists(root + "/x (2).qzf"));
+    EXPECT_EQ(second, list.getCurrentHandle());
+    // Observer: before and after store with the new name.
+    ASSERT_GE(observer.actions.size(), 2u);
+    EXPECT_EQ(MMSFUNC::kActionAfterStore, observer.actions.back().action);
+    EXPECT_EQ("x (2).qzf", observer.actions.back().handle.getName());
+
+    // The stored project loads back into the memory.
+    const std::uint32_t idx[2] = {0, 0};
+    ASSERT_FALSE(hlib_failed(MmsfTest::setInt(fields.field(0), "InCh/Fader", 77, idx, 2, "Mixing")));
+    ASSERT_EQ(0u, list.flushProject(first, nullptr));
+    ASSERT_FALSE(hlib_failed(MmsfTest::setInt(fields.field(0), "InCh/Fader", 1, idx, 2, "Mixing")));
+    ASSERT_EQ(0u, list.loadProject(first, 0));
+    EXPECT_EQ(77, MmsfTest::getInt(fields.field(0), "InCh/Fader", idx, 2, "Mixing"));
+
+    // A copy within the folder gets a numbered name; a move within it is refused.
+    MMSFUNC::ListItemHandle copy;
+    ASSERT_EQ(0u, list.copyFileFrom(nullptr, "x.qzf", &copy, false));
+    EXPECT_EQ("x (3).qzf", copy.getName());
+    EXPECT_EQ(0x80000000u, list.copyFileFrom(nullptr, "x.qzf", &copy, true));
+    EXPECT_TRUE(QFile::exists(root + "/x.qzf"));
+}
+
+// Mended: a replacing store writes the new project under a temporary name
+// first; a failed write keeps the replaced project on disk and in the list.
+TEST_F(FileListTest, FailedReplacingStoreKeepsTheReplacedProject)
+{
+    MMSFUNC::FileList list;
+    ASSERT_EQ(0u, init(list));
+    MMSFUNC::ListItemHandle old;
+    ASSERT_EQ(0u, list.storeProject(&old, nullptr, "song", 0));
+    const QByteArray before = [&] {
+        QFile f(root + "/song.qzf");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(QDir(root).mkpath(".song.qzf.tmp/blocker"));
+    MMSFUNC::ListItemHandle out;
+    EXPECT_EQ(0x80000000u, list.storeProject(&out, &old, "song", 0));
+    QFile f(root + "/song.qzf");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before, f.readAll());
+    EXPECT_EQ(MMSFUNC::kEntryProject, list.getItemKind(old));
+
+    // Without the blocker the replace succeeds and keeps the name.
+    ASSERT_TRUE(QDir(root + "/.song.qzf.tmp").removeRecursively());
+    ASSERT_EQ(0u, list.storeProject(&out, &old, "song", 0));
+    EXPECT_EQ("song.qzf", out.getName());
+    EXPECT_EQ(MMSFUNC::kEntryOther, list.getItemKind(old.getIndex() == out.getIndex() ? MMSFUNC::ListItemHandle() : old));
+    EXPECT_FALSE(QFile::exists(root + "/.song.qzf.tmp"));
+}
+
+TEST_F(FileListTest, RenameOutsideTheProgramIsRemoveThenAdd)
+{
+    touch(root + "/before.txt");
+    MMSFUNC::FileList list;
+    ASSERT_EQ(0u, init(list));
+    ASSERT_TRUE(list.getHandleByName("before.txt").isValid());
+    observer.actions.clear();
+    ASSERT_TRUE(QFile::rename(root + "/before.txt", root + "/after.txt"));
+    // Changes arrive when the list polls; bounded wait for the watcher.
+    for (int i = 0; i < 200 && !list.getHandleByName("after.txt").isValid(); ++i) {
+        ASSERT_EQ(0u, list.checkModification());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(list.getHandleByName("before.txt").isValid());
+    ASSERT_TRUE(list.getHandleByName("after.txt").isValid());
+    std::vector<std::string> seen;
+    for (const Action& a : observer.actions) {
+        if (a.action == MMSFUNC::kActionEntrySet) {
+            seen.push_back(a.handle.getName());
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"before.txt", "after.txt"}), seen);
+}
+
+class LibraryListTest : public FileListTest {
+protected:
+    HResult init(MMSFUNC::LibraryList& list, std::uint32_t max = 1000)
+    {
+        return list.initialize("BankA", &fields, (root + "/BankA").toUtf8().constData(), max, &observer);
+    }
+};
+
+TEST_F(LibraryListTest, RemovedSlotIsReusedByTheNextStore)
+{
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, init(list));
+    std::vector<MMSFUNC::ListItemHandle> handles(5);
+    for (auto& h : handles) {
+        ASSERT_EQ(0u, list.storeItem(&h, nullptr, "ALL", "title", 0));
+        EXPECT_EQ(32u + 4u, h.getName().size());
+    }
+    ASSERT_EQ(0u, list.removeItem(handles[2]));
+    EXPECT_FALSE(QFile::exists(root + "/BankA/" + QString::fromStdString(handles[2].getName())));
+    EXPECT_EQ(4u, list.getCount());
+    EXPECT_EQ(5u, list.getSlotCount());
+    EXPECT_FALSE(list.getHandleByIndex(2).isValid());
+    MMSFUNC::ListItemHandle next;
+    ASSERT_EQ(0u, list.storeItem(&next, nullptr, "ALL", "title", 0));
+    EXPECT_EQ(2, next.getIndex());
+    EXPECT_EQ(5u, list.getCount());
+
+    // A handle whose index is right but whose name is another file finds nothing.
+    const MMSFUNC::ListItemHandle wrong(1, handles[0].getName());
+    EXPECT_EQ(0x80000000u, list.removeItem(wrong));
+    EXPECT_EQ(0x80000000u, list.recallItem(wrong, "ALL", 0));
+    EXPECT_FALSE(list.isItemOpen(wrong));
+    EXPECT_TRUE(list.getItemPath(wrong).empty());
+}
+
+TEST_F(LibraryListTest, FullListRefusesAndRescanTakesOnlyLowerCaseExtension)
+{
+    ASSERT_TRUE(QDir(root).mkpath("BankA"));
+    touch(root + "/BankA/upper.QZP");
+    touch(root + "/BankA/junk.qzp");
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, init(list, 2));
+    EXPECT_EQ(1u, list.getCount());
+    EXPECT_EQ("junk.qzp", list.getHandleByIndex(0).getName());
+    MMSFUNC::ListItemHandle h;
+    ASSERT_EQ(0u, list.storeItem(&h, nullptr, "ALL", "t", 0));
+    observer.actions.clear();
+    EXPECT_EQ(0x80000001u, list.storeItem(&h, nullptr, "ALL", "t", 0));
+    EXPECT_TRUE(observer.actions.empty());
+    EXPECT_EQ(0x80000000u, list.storeItem(&h, nullptr, nullptr, "t", 0));
+}
+
+TEST_F(LibraryListTest, StoreAndRecallRoundTripAndReplace)
+{
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, init(list));
+    const std::uint32_t idx[2] = {3, 1};
+    ASSERT_FALSE(hlib_failed(MmsfTest::setInt(fields.field(2), "InCh/Fader", 640, idx, 2, "Processing")));
+    MMSFUNC::ListItemHandle h;
+    ASSERT_EQ(0u, list.storeItem(&h, nullptr, "ALL", "t", 0));
+    ASSERT_FALSE(hlib_failed(MmsfTest::setInt(fields.field(2), "InCh/Fader", 0, idx, 2, "Processing")));
+    observer.actions.clear();
+    ASSERT_EQ(0u, list.recallItem(h, "ALL", 9));
+    EXPECT_EQ(640, MmsfTest::getInt(fields.field(2), "InCh/Fader", idx, 2, "Processing"));
+    ASSERT_EQ(2u, observer.actions.size());
+    EXPECT_EQ(MMSFUNC::kActionBeforeRecall, observer.actions[0].action);
+    EXPECT_EQ(MMSFUNC::kActionAfterRecall, observer.actions[1].action);
+    EXPECT_EQ(h, observer.actions[1].handle);
+    EXPECT_EQ(h, list.getCurrentHandle());
+
+    // Mended: the replaced item goes only after the new file is complete.
+    MMSFUNC::ListItemHandle replaced;
+    ASSERT_EQ(0u, list.storeItem(&replaced, &h, "ALL", "t", 0));
+    EXPECT_NE(h.getName(), replaced.getName());
+    EXPECT_FALSE(QFile::exists(root + "/BankA/" + QString::fromStdString(h.getName())));
+    EXPECT_TRUE(QFile::exists(root + "/BankA/" + QString::fromStdString(replaced.getName())));
+    EXPECT_EQ(1u, list.getCount());
+}
+
+TEST_F(LibraryListTest, CopyBetweenBanks)
+{
+    MMSFUNC::LibraryList a;
+    MMSFUNC::LibraryList b;
+    ASSERT_EQ(0u, init(a));
+    ASSERT_EQ(0u, b.initialize("BankB", &fields, (root + "/BankB").toUtf8().constData(), 1000, nullptr));
+    MMSFUNC::ListItemHandle h;
+    ASSERT_EQ(0u, a.storeItem(&h, nullptr, "ALL", "t", 0));
+    MMSFUNC::ListItemHandle copy;
+    ASSERT_EQ(0u, b.copyItemFrom(&a, h, &copy, true));
+    EXPECT_EQ(1u, b.getCount());
+    EXPECT_EQ(0u, a.getCount());
+    EXPECT_TRUE(QFile::exists(root + "/BankB/" + QString::fromStdString(copy.getName())));
+}
+
+TEST_F(FileListTest, WrappersBeforeInitAndTwice)
+{
+    MMSFUNC::ExclusiveFileList files;
+    EXPECT_EQ(0x80000002u, files.rescan());
+    EXPECT_EQ(0u, files.getSlotCount());
+    EXPECT_FALSE(files.getCurrentHandle().isValid());
+    MMSFUNC::RecursiveMutex lock("FileList");
+    ASSERT_EQ(0u, files.initialize("FileList", &lock, &fields, root.toUtf8().constData(), 500, false, &observer));
+    EXPECT_EQ(0x80000002u,
+              files.initialize("FileList", &lock, &fields, root.toUtf8().constData(), 500, false, &observer));
+
+    MMSFUNC::ExclusiveLibraryList bank;
+    EXPECT_EQ(0u, bank.getCount());
+    EXPECT_EQ(0x80000002u, bank.removeAll());
+    MMSFUNC::RecursiveMutex libLock("LibraryList");
+    ASSERT_EQ(0u, bank.initialize("BankA", &libLock, &fields, (root + "/BankA").toUtf8().constData(), 1000,
+                                  &observer));
+    EXPECT_EQ(0x80000002u, bank.initialize("BankA", &libLock, &fields, root.toUtf8().constData(), 1000, nullptr));
+    // A library action reaches the outer observer with the wrapper as the list.
+    MMSFUNC::ListItemHandle h;
+    observer.actions.clear();
+    ASSERT_EQ(0u, bank.storeItem(&h, nullptr, "ALL", "t", 0));
+    ASSERT_FALSE(observer.actions.empty());
+    for (const Action& a : observer.actions) {
+        EXPECT_EQ(static_cast<void*>(static_cast<MMSFUNC::ILibraryList*>(&bank)), a.list);
+    }
+}
+
+TEST_F(FileListTest, LockProjectMakesOtherThreadsWaitUntilFlush)
+{
+    MMSFUNC::RecursiveMutex lock("FileList");
+    MMSFUNC::ExclusiveFileList files;
+    ASSERT_EQ(0u, files.initialize("FileList", &lock, &fields, root.toUtf8().constData(), 500, false, nullptr));
+    MMSFUNC::ListItemHandle project;
+    ASSERT_EQ(0u, files.storeProject(&project, nullptr, "p", 0));
+
+    ASSERT_EQ(0u, files.lockProject(project));
+    std::atomic<bool> released{false};
+    std::atomic<bool> sawReleased{false};
+    std::promise<void> started;
+    std::future<void> startedFuture = started.get_future();
+    std::thread other([&] {
+        started.set_value();
+        (void)files.getSlotCount();
+        sawReleased = released.load();
+    });
+    ASSERT_EQ(std::future_status::ready, startedFuture.wait_for(std::chrono::seconds(10)));
+    // Give the other thread time to reach the lock; the verdict does not
+    // depend on it: getSlotCount must not finish before the flush.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    ASSERT_EQ(0u, files.flushProject(project, nullptr));
+    other.join();
+    EXPECT_TRUE(sawReleased.load());
+
+    // A refused lockProject leaves the lock free for other threads.
+    ASSERT_TRUE(QDir(root).mkdir("Folder"));
+    ASSERT_EQ(0u, files.rescan());
+    EXPECT_EQ(0x80000000u, files.lockProject(files.getHandleByName("Folder")));
+    auto count = std::async(std::launch::async, [&] { return files.getSlotCount(); });
+    ASSERT_EQ(std::future_status::ready, count.wait_for(std::chrono::seconds(10)));
+    EXPECT_GT(count.get(), 0u);
+}
+
+TEST_F(LibraryListTest, LoadItemHoldsTheLockUntilSaveItem)
+{
+    MMSFUNC::RecursiveMutex lock("LibraryList");
+    MMSFUNC::ExclusiveLibraryList bank;
+    ASSERT_EQ(0u, bank.initialize("BankA", &lock, &fields, (root + "/BankA").toUtf8().constData(), 1000, nullptr));
+    MMSFUNC::ListItemHandle h;
+    ASSERT_EQ(0u, bank.storeItem(&h, nullptr, "ALL", "t", 0));
+    // A failed loadItem leaves the lock free.
+    EXPECT_EQ(0x80000000u, bank.loadItem(MMSFUNC::ListItemHandle(5, "none.qzp")));
+    auto free = std::async(std::launch::async, [&] { return bank.getCount(); });
+    ASSERT_EQ(std::future_status::ready, free.wait_for(std::chrono::seconds(10)));
+    EXPECT_EQ(1u, free.get());
+
+    ASSERT_EQ(0u, bank.loadItem(h));
+    std::atomic<bool> released{false};
+    std::atomic<bool> sawReleased{false};
+    std::thread other([&] {
+        (void)bank.getCount();
+        sawReleased = released.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    ASSERT_EQ(0u, bank.saveItem(h));
+    other.join();
+    EXPECT_TRUE(sawReleased.load());
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "hlib_result.h"
+#include "mmsf_BackupFile.h"
+
+#include <cstdint>
+#include <string>
+
+namespace MMSFUNC {
+class FieldCollection;
+}
+
+// Keeps one backup file of the memory fields of one backup kind, with the
+// previous generation beside it under the same name with ".old" appended.
+// A new backup is first written completely under a temporary name; only then
+// does the current file become the ".old" file and the new one the current
+// file, so neither a failed write nor a power-off during it leaves the user
+// without a readable backup.
+//
+// Used only by the device-control thread.
+namespace ZORVAN {
+
+class ZorvanBackupFunc {
+public:
+    ZorvanBackupFunc() = default;
+    virtual ~ZorvanBackupFunc() = default;
+    ZorvanBackupFunc(const ZorvanBackupFunc&) = delete;
+    ZorvanBackupFunc& operator=(const ZorvanBackupFunc&) = delete;
+
+    // A missing file name gives 0x80000000 and changes nothing. Creates the directory.
+    [[nodiscard]] HResult init(std::int32_t kind, const MMSFUNC::FieldCollection* fields, const char* directory,
+                               const char* fileName);
+    // 0 or 0x80000000; a success clears the changed flag.
+    [[nodiscard]] HResult backupMMS();
+    // Two generations of the present memory. 0 (0x80000000 without collection).
+    [[nodiscard]] HResult backupTwice();
+    // From the current file, else from the ".old" file; then rewrites the
+    // backups. 0 (0x80000000 without collection).
+    [[nodiscard]] HResult restoreMMS();
+
+    [[nodiscard]] bool isChanged() const { return m_changed; }
+    void setChanged(bool changed) { m_changed = changed; }
+
+    [[nodiscard]] std::string getCurrentPath() const;
+    [[nodiscard]] std::string getOldPath() const;
+
+private:
+    const MMSFUNC::FieldCollection* m_fields = nullptr;
+    MMSFUNC::BackupFile m_file;
+    std::string m_directory;
+    std::string m_fileName;
+    bool m_changed = false;
+};
+
+}  // namespace ZORVAN
