@@ -1,0 +1,223 @@
+#include "Private_ModelData.h"
+
+#include "ModelFrameworkResult.h"
+#include "WritePermission.h"
+
+#include <cctype>
+
+namespace ModelFramework {
+
+Private_ModelData::Private_ModelData(IPrivate_ModelDataInterface* core, int status, const char* addressText,
+                                     const std::uint32_t* indexAddress, std::uint32_t wordCount)
+    : m_status(status),
+      m_address(addressText != nullptr ? addressText : ""),
+      m_core(core),
+      m_indexAddress(indexAddress, indexAddress + wordCount),
+      m_observers(4, ObserverEntry{nullptr, false})
+{
+    // The access name is the root name of an absolute address text: the
+    // characters after the leading character up to the next "/".
+    if (m_address.size() > 1) {
+        const std::size_t slash = m_address.find('/', 1);
+        if (slash != std::string::npos) {
+            m_accessName = m_address.substr(1, slash - 1);
+        }
+    }
+}
+
+Private_ModelData::~Private_ModelData()
+{
+    if (m_core != nullptr) {
+        IPrivate_ModelDataInterface* core = m_core;
+        m_core = nullptr;
+        (void)core->releaseModelData(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()),
+                                     this);
+    }
+}
+
+HResult Private_ModelData::readCheck() const
+{
+    if (m_core == nullptr) {
+        return MF_E_NO_SOURCE;
+    }
+    if (m_status == MF_STATUS_NODE) {
+        return MF_E_WRONG_KIND;
+    }
+    return MF_OK;
+}
+
+bool Private_ModelData::isWritable(unsigned writer)
+{
+    const std::uint32_t words = static_cast<std::uint32_t>(m_indexAddress.size());
+    if (words < 1) {
+        return isWritePermitted(m_accessName.c_str(), nullptr, nullptr, 0, writer);
+    }
+    const std::uint32_t depth = (words - 1) / 2;
+    const std::uint32_t levels = m_indexAddress[0] <= depth ? m_indexAddress[0] : depth;
+    return isWritePermitted(m_accessName.c_str(), m_indexAddress.data() + 1, m_indexAddress.data() + 1 + depth,
+                            levels, writer);
+}
+
+int Private_ModelData::getType(HResult* err)
+{
+    const HResult check = readCheck();
+    if (hlib_failed(check)) {
+        setError(err, check);
+        return 0;
+    }
+    return m_core->getType(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()), err);
+}
+
+const char* Private_ModelData::getAddress(HResult* err)
+{
+    setError(err, m_core == nullptr ? MF_E_NO_SOURCE : MF_OK);
+    return m_address.c_str();
+}
+
+unsigned Private_ModelData::getAddressSize(HResult* err)
+{
+    setError(err, m_core == nullptr ? MF_E_NO_SOURCE : MF_OK);
+    return static_cast<unsigned>(m_address.size() + 1);
+}
+
+HResult Private_ModelData::getIndices(std::vector<unsigned>& indices)
+{
+    const std::size_t size = m_address.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (m_address[i] != ':') {
+            continue;
+        }
+        unsigned value = 0;
+        std::size_t j = i + 1;
+        for (; j < size && m_address[j] != '/' && std::isdigit(static_cast<unsigned char>(m_address[j])); ++j) {
+            value = value * 10u + static_cast<unsigned>(m_address[j] - '0');
+        }
+        indices.push_back(value);
+        i = j - 1;
+    }
+    return MF_OK;
+}
+
+HResult Private_ModelData::setValue(const HVariant& value, unsigned writer)
+{
+    if (m_core == nullptr) {
+        return MF_E_NO_SOURCE;
+    }
+    if (m_status == MF_STATUS_READ_ONLY) {
+        return MF_E_DENIED;
+    }
+    if (m_status == MF_STATUS_NODE) {
+        return MF_E_WRONG_KIND;
+    }
+    // The model checks the user level of every write it makes (one gate for
+    // all write paths), so the handle forwards as it is.
+    return m_core->setValue(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()), value,
+                            writer);
+}
+
+HVariant Private_ModelData::getValue(bool clear, unsigned char* writerOut, HResult* err)
+{
+    const HResult check = readCheck();
+    if (hlib_failed(check)) {
+        setError(err, check);
+        return HVariant();
+    }
+    return m_core->getValue(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()), clear,
+                            writerOut, err);
+}
+
+#define MF_HANDLE_ATTRIBUTE(Type, name, empty)                                                                  \
+    Type Private_ModelData::name(HResult* err)                                                                  \
+    {                                                                                                           \
+        const HResult check = readCheck();                                                                      \
+        if (hlib_failed(check)) {                                                                               \
+            setError(err, check);                                                                               \
+            return empty;                                                                                       \
+        }                                                                                                       \
+        return m_core->name(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()), err);    \
+    }
+
+MF_HANDLE_ATTRIBUTE(HVariant, getDefault, HVariant())
+MF_HANDLE_ATTRIBUTE(HVariant, getNominal, HVariant())
+MF_HANDLE_ATTRIBUTE(HVariant, getMinimum, HVariant())
+MF_HANDLE_ATTRIBUTE(HVariant, getMaximum, HVariant())
+MF_HANDLE_ATTRIBUTE(int, getScaling, 0)
+MF_HANDLE_ATTRIBUTE(HVariant, getStep, HVariant())
+MF_HANDLE_ATTRIBUTE(int, getKind, 0)
+
+#undef MF_HANDLE_ATTRIBUTE
+
+HResult Private_ModelData::addObserver(IModelDataObserver* observer)
+{
+    for (const ObserverEntry& entry : m_observers) {
+        if (entry.observer == observer) {
+            return 1;
+        }
+    }
+    for (ObserverEntry& entry : m_observers) {
+        if (entry.observer == nullptr) {
+            entry = ObserverEntry{observer, false};
+            return MF_OK;
+        }
+    }
+    const std::size_t first = m_observers.size();
+    m_observers.resize(first * 2, ObserverEntry{nullptr, false});
+    m_observers[first] = ObserverEntry{observer, false};
+    return MF_OK;
+}
+
+HResult Private_ModelData::removeObserver(IModelDataObserver* observer)
+{
+    for (ObserverEntry& entry : m_observers) {
+        if (entry.observer == observer) {
+            entry = ObserverEntry{nullptr, false};
+        }
+    }
+    return MF_OK;
+}
+
+bool Private_ModelData::hasObservers() const
+{
+    for (const ObserverEntry& entry : m_observers) {
+        if (entry.observer != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HResult Private_ModelData::release()
+{
+    if (m_notifying || hasObservers()) {
+        return MF_OK;
+    }
+    delete this;
+    return MF_OK;
+}
+
+void Private_ModelData::notify(unsigned reason)
+{
+    m_notifying = true;
+    for (ObserverEntry& entry : m_observers) {
+        entry.armed = entry.observer != nullptr;
+    }
+    // Index loop: an observer may add observers (the list may grow).
+    for (std::size_t i = 0; i < m_observers.size(); ++i) {
+        if (m_observers[i].observer == nullptr || !m_observers[i].armed) {
+            continue;
+        }
+        m_observers[i].armed = false;
+        (void)m_observers[i].observer->onChangeModelData(this, reason);
+    }
+    m_notifying = false;
+}
+
+void Private_ModelData::detach()
+{
+    m_status = MF_STATUS_DETACHED;
+    m_core = nullptr;
+    notify(MF_REASON_DETACHED);
+    (void)release();
+}
+
+}  // namespace ModelFramework

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "TMSMutex.h"
+#include "ThreadMessage.h"
+#include "hlib_result.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+
+// The process-wide directory of threads, by name and by task id, and the one
+// periodic 10 ms timer of the thread system that ticks every registered
+// thread in name order. Lookups never answer null: a miss is the null thread.
+//
+// Program frame: construct a TMSInitializer before any thread and destroy it
+// after the last one has been released.
+namespace TMS {
+
+class AbstractThread;
+
+class IOSTimerCallback {
+public:
+  virtual ~IOSTimerCallback() = default;
+  // Called on the timer's own thread.
+  virtual HResult onOSTimer() = 0;
+};
+
+// The periodic timer: one thread of its own on the monotonic clock. The
+// thread is made on the first start and lives until the process ends; while
+// no timer is set it sleeps on a condition variable.
+class OSTimer {
+public:
+  static OSTimer& getInstance();
+
+  // 0x80000000 when a timer is set already.
+  HResult start(std::uint32_t periodMs, IOSTimerCallback* callback);
+  // 0x80000000 when no timer is set. On return no call of the old callback
+  // runs any more (stop must not be called from the callback itself).
+  HResult stop();
+  bool isRunning() const;
+
+  ~OSTimer();
+  OSTimer(const OSTimer&) = delete;
+  OSTimer& operator=(const OSTimer&) = delete;
+
+private:
+  OSTimer() = default;
+  void run();
+
+  mutable std::mutex m_Lock;
+  std::condition_variable m_Wake;
+  IOSTimerCallback* m_Callback = nullptr;
+  std::uint32_t m_PeriodMs = 10;
+  std::uint64_t m_Generation = 0;  // changes with every start, so the thread restarts its schedule
+  bool m_InCallback = false;
+  bool m_Quit = false;
+  std::thread m_Thread;
+};
+
+using ThreadNameMap = std::map<const char*, AbstractThread*, MessageNameLess>;
+
+class ThreadRepository : public IOSTimerCallback {
+public:
+  ThreadRepository();
+  ~ThreadRepository() override;
+
+  ThreadRepository(const ThreadRepository&) = delete;
+  ThreadRepository& operator=(const ThreadRepository&) = delete;
+
+  // 0x80000003 for the null thread, 0x80000004 for an invalid mutex.
+  HResult add(AbstractThread* thread);
+  // 0x80000003 for the null thread or a name not registered.
+  HResult remove(AbstractThread* thread);
+  AbstractThread* find(const char* name);
+  AbstractThread* findByTaskId(std::uint16_t taskId);
+  AbstractThread* current();
+
+  // Ticks every registered thread in name order with one reading of the clock.
+  HResult onOSTimer() override;
+  HResult tickAll(std::uint32_t nowMs);
+
+  TMSMutex& mutex() { return m_Mutex; }
+  ThreadNameMap::const_iterator begin() const { return m_ByName.begin(); }
+  ThreadNameMap::const_iterator end() const { return m_ByName.end(); }
+
+private:
+  ThreadNameMap m_ByName;
+  std::map<std::uint16_t, AbstractThread*> m_ByTaskId;
+  TMSMutex m_Mutex{"ThreadRepository"};
+};
+
+[[nodiscard]] HResult createThreadRepository();
+HResult destroyThreadRepository();
+// The repository, or null before createThreadRepository.
+ThreadRepository* getThreadRepository();
+
+HResult registerThread(AbstractThread* thread);
+HResult unregisterThread(AbstractThread* thread);
+AbstractThread* findThread(const char* name);
+AbstractThread* findThreadByTaskId(std::uint16_t taskId);
+AbstractThread* getCurrentThread();
+AbstractThread* getNullThread();
+
+// Iterators over the threads in name order (an empty range without
+// repository). Hold the repository's mutex while iterating
+// (TMSMutexLocker on getThreadRepository()->mutex()).
+ThreadNameMap::const_iterator getThreadListBegin();
+ThreadNameMap::const_iterator getThreadListEnd();
+
+// Brackets the program: the OS layer, the repository and its timer.
+class TMSInitializer {
+public:
+  TMSInitializer();
+  ~TMSInitializer();
+  TMSInitializer(const TMSInitializer&) = delete;
+  TMSInitializer& operator=(const TMSInitializer&) = delete;
+
+  // The result of os_init or of createThreadRepository.
+  HResult result() const { return m_Result; }
+
+private:
+  HResult m_Result = 0;
+  bool m_OsInitialized = false;
+};
+
+} // namespace TMS

@@ -1,0 +1,155 @@
+#include "ThreadRepository.h"
+
+#include "tms_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using tmstest::Recorder;
+using tmstest::RecordingThread;
+using tmstest::waitUntil;
+
+namespace {
+
+class ThreadRepositoryTest : public tmstest::TmsFixture {};
+
+// Records every tick it is given while recording is on.
+class TickThread : public RecordingThread {
+public:
+  TickThread(std::vector<std::string>* ticks, std::mutex* lock, const std::atomic<bool>* recording, Recorder* rec)
+      : RecordingThread(1, rec), m_Ticks(ticks), m_Lock(lock), m_Recording(recording) {}
+  HResult tick(std::uint32_t nowMs) override {
+    if (m_Recording->load()) {
+      std::lock_guard<std::mutex> lock(*m_Lock);
+      m_Ticks->push_back(getName());
+    }
+    return RecordingThread::tick(nowMs);
+  }
+
+private:
+  std::vector<std::string>* m_Ticks;
+  std::mutex* m_Lock;
+  const std::atomic<bool>* m_Recording;
+};
+
+TEST(ThreadRepositoryNoInit, LookupsWithoutRepositoryGiveTheNullThread) {
+  TMS::AbstractThread* a = TMS::findThread("Anything");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isNull());
+  EXPECT_STREQ(a->getName(), "NullThread");
+  EXPECT_EQ(TMS::findThreadByTaskId(10), a);
+  EXPECT_EQ(TMS::getCurrentThread(), a);
+  EXPECT_EQ(TMS::getThreadListBegin(), TMS::getThreadListEnd());
+  EXPECT_EQ(TMS::registerThread(a), 0x80000000u);
+  (void)TMS::destroyThreadRepository();
+}
+
+TEST_F(ThreadRepositoryTest, NullThreadIsTheSameObjectAndDoesNothing) {
+  TMS::AbstractThread* a = TMS::findThread("Unregistered");
+  EXPECT_EQ(a, TMS::findThread("Other"));
+  EXPECT_EQ(a, TMS::getNullThread());
+  EXPECT_EQ(TMS::getCurrentThread(), a);  // the test's main thread is not a task
+  EXPECT_EQ(a->start(tmstest::noParameters()), 0u);
+  EXPECT_EQ(a->release(), 0u);
+  EXPECT_EQ(a->tick(100), 0x80000000u);
+  EXPECT_EQ(TMS::registerThread(a), 0x80000003u);
+  EXPECT_EQ(TMS::unregisterThread(a), 0x80000003u);
+}
+
+TEST_F(ThreadRepositoryTest, SecondThreadOfTheSameNameReplacesTheFirst) {
+  Recorder rec;
+  RecordingThread first(1, &rec);
+  RecordingThread second(1, &rec);
+  ASSERT_EQ(first.init("Twin"), 0u);
+  ASSERT_EQ(second.init("Twin"), 0u);
+  EXPECT_EQ(TMS::findThread("Twin"), &second);
+  EXPECT_EQ(TMS::findThreadByTaskId(static_cast<std::uint16_t>(first.getTaskId())), &first);
+  ASSERT_EQ(first.release(), 0u);
+  EXPECT_EQ(TMS::findThread("Twin"), &second);  // releasing the first leaves the second's entry
+  const std::int16_t oldTask = second.getTaskId();
+  ASSERT_EQ(second.release(), 0u);
+  EXPECT_TRUE(TMS::findThread("Twin")->isNull());
+  EXPECT_TRUE(TMS::findThreadByTaskId(static_cast<std::uint16_t>(oldTask))->isNull());
+}
+
+TEST_F(ThreadRepositoryTest, CurrentThreadOnATaskIsThatThread) {
+  Recorder rec;
+  RecordingThread t(1, &rec);
+  std::atomic<TMS::AbstractThread*> seen{nullptr};
+  t.onMessage = [&](const TMS::AbstractMessage&) { seen = TMS::getCurrentThread(); };
+  ASSERT_EQ(t.init("Current"), 0u);
+  ASSERT_TRUE(waitUntil([&] { return t.getStatus() == TMS::STATUS_STOP; }));
+  TMS::AbstractMessage m;
+  ASSERT_EQ(m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1), 0u);
+  ASSERT_EQ(m.send("Current"), 0u);
+  ASSERT_TRUE(waitUntil([&] { return seen.load() != nullptr; }));
+  EXPECT_EQ(seen.load(), &t);
+}
+
+TEST_F(ThreadRepositoryTest, TickReachesThreadsInNameOrder) {
+  Recorder rec;
+  std::vector<std::string> ticks;
+  std::mutex lock;
+  std::atomic<bool> recording{false};
+  TickThread sync(&ticks, &lock, &recording, &rec);
+  TickThread device(&ticks, &lock, &recording, &rec);
+  TickThread gui(&ticks, &lock, &recording, &rec);
+  ASSERT_EQ(sync.init("Sync"), 0u);
+  ASSERT_EQ(device.init("DeviceControl"), 0u);
+  ASSERT_EQ(gui.init("GUIBridge"), 0u);
+
+  TMS::ThreadRepository* repository = TMS::getThreadRepository();
+  ASSERT_NE(repository, nullptr);
+  {
+    // Switch recording on between two sweeps of the timer.
+    TMS::TMSMutexLocker hold(&repository->mutex());
+    recording = true;
+  }
+  ASSERT_EQ(repository->tickAll(1000), 0u);
+  ASSERT_TRUE(waitUntil([&] {
+    std::lock_guard<std::mutex> g(lock);
+    return ticks.size() >= 9;  // the 10 ms timer sweeps as well
+  }));
+  {
+    TMS::TMSMutexLocker hold(&repository->mutex());
+    recording = false;
+  }
+  // Released here, while their tick override is still in place.
+  EXPECT_EQ(sync.release(), 0u);
+  EXPECT_EQ(device.release(), 0u);
+  EXPECT_EQ(gui.release(), 0u);
+  std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(ticks.size() % 3, 0u);
+  for (std::size_t i = 0; i < ticks.size(); i += 3) {
+    EXPECT_EQ(ticks[i], "DeviceControl");
+    EXPECT_EQ(ticks[i + 1], "GUIBridge");
+    EXPECT_EQ(ticks[i + 2], "Sync");
+  }
+}
+
+TEST_F(ThreadRepositoryTest, OSTimerRefusesASecondStart) {
+  struct Cb : TMS::IOSTimerCallback {
+    HResult onOSTimer() override { return 0; }
+  } cb;
+  TMS::OSTimer& timer = TMS::OSTimer::getInstance();
+  EXPECT_TRUE(timer.isRunning());  // the repository's timer
+  EXPECT_EQ(timer.start(10, &cb), 0x80000000u);
+}
+
+TEST_F(ThreadRepositoryTest, ThreadListIsInNameOrder) {
+  Recorder rec;
+  RecordingThread b(1, &rec);
+  RecordingThread a(1, &rec);
+  ASSERT_EQ(b.init("Beta"), 0u);
+  ASSERT_EQ(a.init("Alpha"), 0u);
+  TMS::TMSMutexLocker hold(&TMS::getThreadRepository()->mutex());
+  std::vector<std::string> names;
+  for (auto it = TMS::getThreadListBegin(); it != TMS::getThreadListEnd(); ++it) names.emplace_back(it->first);
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "mms_IField.h"
+#include "mms_plugin.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The console's link plug-in: attached to the root collection of each linked
+// memory root, it hands every linked change to the link objects it holds
+// (stereo, pan, mute, delay ... links). It runs inside the write that made
+// the change, under the field's exclusive lock, on the writing thread.
+namespace MMSFUNC {
+class FieldCollection;
+}
+
+namespace ZORVAN {
+
+class ZorvanMMSPluginNode;
+class ZorvanMMSStLinkInfo;
+class ZorvanStLink;
+
+// One link object of the plug-in. Answers like a link plug-in: 0 nothing
+// done, a positive value the bits of what it changed, a negative value a
+// failure.
+class IZorvanLink {
+public:
+    virtual ~IZorvanLink() = default;
+    virtual HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue,
+                                        std::uint32_t elementIndex, const std::uint32_t* ids,
+                                        const std::uint32_t* indices, std::uint32_t count, MMS::ILinkReason* reason,
+                                        MMS::MMS_PLUGIN_STRUCT* context) = 0;
+};
+
+class ZorvanMMSLinkPlugin : public MMS::BasedPlugin {
+public:
+    ZorvanMMSLinkPlugin();
+    ~ZorvanMMSLinkPlugin() override;
+
+    // Sum of the non-negative results of the link objects; a negative result
+    // sets bit 31 of the sum.
+    HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue, std::uint32_t elementIndex,
+                                const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                                MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // One entry: the attached collection itself (the empty path). 0.
+    HResult getLinkTable(MMS::LinkTableEntry** table, std::uint32_t* count) override;
+
+    // Link objects are not owned; add them while the field is stopped or
+    // under its exclusive lock. A null or repeated link is ignored.
+    void addLink(IZorvanLink* link);
+    void removeLink(IZorvanLink* link);
+    [[nodiscard]] std::uint32_t getLinkCount() const { return static_cast<std::uint32_t>(m_links.size()); }
+
+    // Link nodes: appended in the order in which they see every change (0,
+    // or 0x80000000 for null). attachNodes gives every node the plug-in's
+    // link access and calls its attach, once; later calls do nothing. A node
+    // whose attach fails stays in the list.
+    HResult addNode(ZorvanMMSPluginNode* node);
+    HResult attachNodes();
+
+private:
+    MMS::LinkTableEntry m_table[1];
+    std::vector<IZorvanLink*> m_links;
+    std::vector<ZorvanMMSPluginNode*> m_nodes;
+    bool m_nodesAttached = false;
+};
+
+// Whether the console links the root of this name ("Mixing", "Processing",
+// "Setup", "Security", "Volatile", "SceneInfo").
+bool isLinkedRoot(const char* rootName);
+
+// Creates and owns one plug-in per linked root and registers it with the
+// field at "/" + root name. Threads: the device-control thread, at start-up.
+class ZorvanMMSLinkPluginManager {
+public:
+    ZorvanMMSLinkPluginManager();
+    ~ZorvanMMSLinkPluginManager();
+    ZorvanMMSLinkPluginManager(const ZorvanMMSLinkPluginManager&) = delete;
+    ZorvanMMSLinkPluginManager& operator=(const ZorvanMMSLinkPluginManager&) = delete;
+
+    // Registers a plug-in for the root (null: the field's first root) when it
+    // is a linked root: the field's result, 0x80000002 for a null field, or 1
+    // (nothing done) for a root that is not linked. On failure the plug-in is
+    // dropped.
+    HResult registerRoot(MMS::IField* field, const char* rootName);
+    // Unregisters and deletes every plug-in (fields must still live).
+    void releaseAll();
+
+    // The plug-in registered for the root name, or null.
+    [[nodiscard]] ZorvanMMSLinkPlugin* getPlugin(const char* rootName) const;
+
+    // By field index of the field list: registers a plug-in at the root of
+    // fields 0 "Mixing", 1 "Processing", 3 "Setup", 5 "Security", 6 "Volatile"
+    // and 12 "SceneInfo"; any other index answers 0 and does nothing. A null
+    // field or a failed registration answers 0x80000000.
+    HResult attachToField(MMS::IField* field, std::uint32_t fieldIndex);
+    [[nodiscard]] ZorvanMMSLinkPlugin* findPlugin(std::uint32_t fieldIndex) const;
+    // Creates the link nodes (the stereo link on "Mixing" and its companions
+    // on the other fields) and attaches them. 0 or 0x80000000 (a linked field
+    // or its plug-in is missing; the nodes made so far stay).
+    HResult build(MMSFUNC::FieldCollection* fields);
+    // The stereo link reloads its pair table from memory (after the Mixing
+    // memory has been replaced). 0 or 0x80000000.
+    HResult refreshLinks();
+    HResult resynchronizeLinks();
+
+    [[nodiscard]] ZorvanStLink* getStereoLink() const { return m_stereoLink; }
+    [[nodiscard]] ZorvanMMSStLinkInfo* getPairTable() const { return m_pairs.get(); }
+
+private:
+    struct Entry {
+        MMS::IField* field;
+        char rootName[MMS::NAME_SIZE];
+        std::unique_ptr<ZorvanMMSLinkPlugin> plugin;
+    };
+    std::vector<Entry> m_entries;
+    std::unique_ptr<ZorvanMMSStLinkInfo> m_pairs;
+    std::vector<std::unique_ptr<ZorvanMMSPluginNode>> m_nodes;
+    ZorvanStLink* m_stereoLink = nullptr;
+};
+
+}  // namespace ZORVAN
