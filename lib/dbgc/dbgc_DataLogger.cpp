@@ -122,13 +122,21 @@ DataLogger::~DataLogger() {
   // freed here (the rings' destructors), the semaphore goes with the layer.
 }
 
-bool DataLogger::lock() {
+// The semaphore's id only while the OS layer is in the life it was made in:
+// after an os_exit/os_init pair the old id may name another object, and the
+// logger records nothing until it is initialised again.
+std::uint16_t DataLogger::currentLockId() const {
   const std::uint16_t id = m_lockId.load();
+  return (id != 0 && m_lockGeneration.load() == os_getGeneration()) ? id : 0;
+}
+
+bool DataLogger::lock() {
+  const std::uint16_t id = currentLockId();
   return id != 0 && !hlib_failed(os_waitSemaphoreTimeout(id, kDbgcLoggerLockWaitMs));
 }
 
 void DataLogger::unlock() {
-  const std::uint16_t id = m_lockId.load();
+  const std::uint16_t id = currentLockId();
   if (id != 0) {
     (void)os_signalSemaphore(id);
   }
@@ -137,7 +145,7 @@ void DataLogger::unlock() {
 HResult DataLogger::initialize(std::uint8_t heapId, std::uint32_t capacity0, std::uint32_t capacity1) {
   {
     std::lock_guard<std::mutex> guard(dbgcLoggerLifecycleMutex());
-    if (m_lockId.load() == 0) {
+    if (currentLockId() == 0) {
       std::uint16_t id = 0;
       os_semaphoreAttr_t record {};
       record.initialCount = 1;
@@ -146,6 +154,7 @@ HResult DataLogger::initialize(std::uint8_t heapId, std::uint32_t capacity0, std
         hlib_dbgbrk("dbgc_DataLogger", 55);
         return DBGC_E_FAIL;
       }
+      m_lockGeneration.store(os_getGeneration());
       m_lockId.store(id);
     }
   }
@@ -167,7 +176,8 @@ HResult DataLogger::finalize() {
   }
   m_rings[0].release();
   m_rings[1].release();
-  const std::uint16_t id = m_lockId.exchange(0);
+  const std::uint16_t id = currentLockId();
+  m_lockId.store(0);
   (void)os_signalSemaphore(id);
   (void)os_deleteSemaphore(id);
   return H_OK;
@@ -184,7 +194,7 @@ HResult DataLogger::log(std::int32_t ring, std::int32_t level, const char* file,
 
 HResult DataLogger::logV(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line,
                          const char* format, va_list args) {
-  if (m_lockId.load() == 0 || ring < 0 || ring > 1 || format == nullptr) {
+  if (currentLockId() == 0 || ring < 0 || ring > 1 || format == nullptr) {
     return DBGC_E_FAIL;
   }
   // Format and stamp before taking the lock.

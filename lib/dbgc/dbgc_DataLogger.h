@@ -141,12 +141,14 @@ class DataLogger {
  private:
   DataLogger();
 
+  [[nodiscard]] std::uint16_t currentLockId() const;
   [[nodiscard]] bool lock();
   void unlock();
 
   LogRing m_rings[2];
   std::uint32_t m_totals[2] = {0, 0};
   std::atomic<std::uint16_t> m_lockId{0};  // the "Logger" semaphore, 0 while none
+  std::atomic<std::uint32_t> m_lockGeneration{0};  // the OS layer's life it was made in
 };
 
 }  // namespace DBGC

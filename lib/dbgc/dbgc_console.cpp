@@ -15,25 +15,34 @@ std::atomic<bool> s_dbgcEnabled{false};
 DBGC::IOutputChannel* s_dbgcChannels[DBGC_MAX_OUTPUT_CHANNELS] = {};
 std::uint32_t s_dbgcChannelCount = 0;
 
-std::atomic<std::uint16_t> s_dbgcOutputSemaphore{0};
+// The output semaphore's id, with the OS layer's generation it was made in
+// above it: (generation << 16) | id. An id of an earlier life of the layer
+// may name someone else's object and is never used.
+std::atomic<std::uint64_t> s_dbgcOutputSemaphore{0};
 
-// The output semaphore is made on first use. A failed creation (the OS layer
-// not up yet) is tried again at the next call.
+std::uint16_t dbgcCurrentOutputId(std::uint64_t packed) {
+  const std::uint16_t id = static_cast<std::uint16_t>(packed & 0xFFFFu);
+  return (id != 0 && (packed >> 16) == os_getGeneration()) ? id : 0;
+}
+
+// The output semaphore is made on first use in each life of the OS layer. A
+// failed creation (the OS layer not up yet) is tried again at the next call.
 std::uint16_t dbgcOutputSemaphore() {
-  std::uint16_t id = s_dbgcOutputSemaphore.load();
+  std::uint16_t id = dbgcCurrentOutputId(s_dbgcOutputSemaphore.load());
   if (id != 0) {
     return id;
   }
   static std::mutex creation;
   std::lock_guard<std::mutex> guard(creation);
-  id = s_dbgcOutputSemaphore.load();
+  id = dbgcCurrentOutputId(s_dbgcOutputSemaphore.load());
   if (id == 0) {
+    const std::uint32_t generation = os_getGeneration();
     os_semaphoreAttr_t record {};
     record.initialCount = 1;
     record.name = "DbgcOutput";
     std::uint16_t created = 0;
     if (!hlib_failed(os_createSemaphore(&created, &record)) && created != 0) {
-      s_dbgcOutputSemaphore.store(created);
+      s_dbgcOutputSemaphore.store((static_cast<std::uint64_t>(generation) << 16) | created);
       id = created;
     }
   }
@@ -43,23 +52,11 @@ std::uint16_t dbgcOutputSemaphore() {
 }  // namespace
 
 HResult dbgc_lockOutput() {
-  std::uint16_t id = dbgcOutputSemaphore();
+  const std::uint16_t id = dbgcOutputSemaphore();
   if (id == 0) {
     return 0x80000000u;
   }
-  HResult r = os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
-  if (r == OS_E_OBJ) {
-    // The semaphore is gone (the OS layer was shut down and started again):
-    // make a new one once.
-    std::uint16_t expected = id;
-    (void)s_dbgcOutputSemaphore.compare_exchange_strong(expected, 0);
-    id = dbgcOutputSemaphore();
-    if (id == 0) {
-      return 0x80000000u;
-    }
-    r = os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
-  }
-  return r;
+  return os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
 }
 
 HResult dbgc_unlockOutput() {

@@ -147,6 +147,12 @@ struct os_timeout_t {
 // tables. OS_E_OBJ when not initialised. Must not be called from a task.
 [[nodiscard]] HResult os_exit();
 
+// Number of the layer's current life: it grows at every successful os_init.
+// Ids are handed out afresh in each life, so whoever keeps an id across an
+// os_exit/os_init pair compares the generation it was created in before
+// using it again. 0 before the first os_init.
+[[nodiscard]] std::uint32_t os_getGeneration();
+
 // ---------------------------------------------------------------------------
 // Event flags (any thread)
 // ---------------------------------------------------------------------------

@@ -149,6 +149,18 @@ void osSemaphoreClose(OsSemaphore& sem)
     sem.cv.notify_all();
 }
 
+// Waits on cv until ready() holds, without limit for a negative time-out.
+// False when the time ran out first.
+template <typename Ready>
+bool osWaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, int32_t timeoutMs, Ready ready)
+{
+    if (timeoutMs < 0) {
+        cv.wait(lk, ready);
+        return true;
+    }
+    return cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+}
+
 void osFlagSet(OsFlag& flag, uint32_t bits)
 {
     flag.pattern |= bits;
@@ -202,9 +214,7 @@ HResult osFlagWait(std::unique_lock<std::mutex>& lk, OsFlag& flag, uint32_t wait
         auto changed = [&flag, seen, generation] {
             return flag.signals != seen || !flag.used || flag.generation != generation;
         };
-        if (timeoutMs < 0) {
-            flag.cv.wait(lk, changed);
-        } else if (!flag.cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), changed)) {
+        if (!osWaitUntil(flag.cv, lk, timeoutMs, changed)) {
             return OS_E_TMOUT;
         }
     }
@@ -241,6 +251,27 @@ void osTaskFree(OsTask& task)
     task.freeWhenEnded = false;
     ++task.generation;
     task.endedCv.notify_all();
+}
+
+// Frees every task entry, event flag and semaphore (waiters wake to find
+// their object gone). Lock held.
+void osFreeAllLocked(OsLayerState& os)
+{
+    for (OsTask& task : os.tasks) {
+        if (task.created) {
+            osTaskFree(task);
+        }
+    }
+    for (OsFlag& flag : os.flags) {
+        if (flag.used) {
+            osFlagClose(flag);
+        }
+    }
+    for (OsSemaphore& sem : os.semaphores) {
+        if (sem.used) {
+            osSemaphoreClose(sem);
+        }
+    }
 }
 
 // Joins a task thread that has left (or is leaving) the task code, with the
@@ -360,6 +391,12 @@ HResult osTerminateLocked(std::unique_lock<std::mutex>& lk, OsLayerState& os, ui
 // Layer
 // ---------------------------------------------------------------------------
 
+static std::atomic<std::uint32_t>& osGenerationCounter()
+{
+    static std::atomic<std::uint32_t> generation{0};
+    return generation;
+}
+
 HResult os_init()
 {
     OsLayerState& os = osLayer();
@@ -367,23 +404,15 @@ HResult os_init()
     if (os.initialised) {
         return OS_E_OBJ;
     }
-    for (OsTask& task : os.tasks) {
-        if (task.created) {
-            osTaskFree(task);
-        }
-    }
-    for (OsFlag& flag : os.flags) {
-        if (flag.used) {
-            osFlagClose(flag);
-        }
-    }
-    for (OsSemaphore& sem : os.semaphores) {
-        if (sem.used) {
-            osSemaphoreClose(sem);
-        }
-    }
+    osFreeAllLocked(os);
     os.initialised = true;
+    osGenerationCounter().fetch_add(1);
     return OS_OK;
+}
+
+std::uint32_t os_getGeneration()
+{
+    return osGenerationCounter().load();
 }
 
 HResult os_exit()
@@ -405,23 +434,9 @@ HResult os_exit()
         (void)os_deleteTask(id);
     }
     lk.lock();
-    for (OsSemaphore& sem : os.semaphores) {
-        if (sem.used) {
-            osSemaphoreClose(sem);
-        }
-    }
-    for (OsFlag& flag : os.flags) {
-        if (flag.used) {
-            osFlagClose(flag);
-        }
-    }
-    for (OsTask& task : os.tasks) {
-        if (task.created) {
-            // Only entries whose thread outlived os_deleteTask's wait remain;
-            // their handles are detached, their threads no longer find them.
-            osTaskFree(task);
-        }
-    }
+    // Only task entries whose thread outlived os_deleteTask's wait remain;
+    // their handles are detached, their threads no longer find them.
+    osFreeAllLocked(os);
     os.initialised = false;
     return OS_OK;
 }
@@ -604,9 +619,7 @@ HResult os_waitSemaphoreTimeout(uint16_t id, int32_t timeoutMs)
     OsSemaphore& sem = os.semaphores[id];
     const uint32_t generation = sem.generation;
     auto ready = [&sem, generation] { return sem.generation != generation || sem.count > 0; };
-    if (timeoutMs < 0) {
-        sem.cv.wait(lk, ready);
-    } else if (!sem.cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready)) {
+    if (!osWaitUntil(sem.cv, lk, timeoutMs, ready)) {
         return OS_E_TMOUT;
     }
     if (sem.generation != generation) {

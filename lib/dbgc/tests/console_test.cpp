@@ -1,5 +1,7 @@
 #include "dbgc_console.h"
 
+#include "os_support.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -148,6 +150,34 @@ TEST_F(DbgcConsoleTest, LockSerialisesPrintingThreads) {
     }
   }
   EXPECT_EQ(lines, static_cast<std::size_t>(kThreads * kLines));
+}
+
+}  // namespace
+
+namespace {
+
+// After the OS layer is shut down and started again, ids are handed out
+// afresh: the output lock must never wait on or signal an object that now
+// belongs to someone else under its old id.
+TEST(DbgcOutputLockLife, OldIdIsNotUsedAfterTheLayerRestarts) {
+  (void)os_exit();
+  ASSERT_EQ(os_init(), 0u);
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  ASSERT_EQ(dbgc_unlockOutput(), 0u);
+  ASSERT_EQ(os_exit(), 0u);
+  ASSERT_EQ(os_init(), 0u);
+
+  // Someone else's semaphore, empty, created first in the new life.
+  os_semaphoreAttr_t record {};
+  record.initialCount = 0;
+  record.name = "Other";
+  std::uint16_t other = 0;
+  ASSERT_EQ(os_createSemaphore(&other, &record), 0u);
+
+  EXPECT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+  EXPECT_TRUE(hlib_failed(os_waitSemaphoreTimeout(other, 0))) << "the other semaphore was signalled";
+  (void)os_deleteSemaphore(other);
 }
 
 }  // namespace
