@@ -19,8 +19,9 @@ constexpr double kExprAccelerationTable[10] = {0.0,         0.516251755, 0.63558
 constexpr std::int64_t kExprInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kExprInt32Max = std::numeric_limits<std::int32_t>::max();
 
-// Double to unsigned position without undefined conversions.
-unsigned exprDefaultToPosition(double x)
+} // namespace
+
+unsigned exprToUnsigned(double x)
 {
   if (!(x > 0.0))
     return 0;
@@ -28,8 +29,6 @@ unsigned exprDefaultToPosition(double x)
     return 0xFFFFFFFFu;
   return static_cast<unsigned>(x);
 }
-
-} // namespace
 
 double exprParseDecimal(const char* text, unsigned length)
 {
@@ -227,7 +226,7 @@ HResult DefaultExpression::valueToPosition(unsigned* position, const HVariant& v
   const double x = static_cast<double>(m_PositionHigh - m_PositionLow) * static_cast<double>(value.toInt() - lo) /
                        span +
                    m_PositionLow + 0.5;
-  *position = exprDefaultToPosition(x);
+  *position = exprToUnsigned(x);
   return EXPR_OK;
 }
 
@@ -266,7 +265,7 @@ HResult DefaultExpression::valueToIndex(unsigned* index, unsigned count, const H
     return EXPR_E_VALUE;
   }
   const double x = static_cast<double>(value.toInt() - lo) * (count - 1) / static_cast<std::uint32_t>(hi - lo) + 0.5;
-  *index = exprDefaultToPosition(x);
+  *index = exprToUnsigned(x);
   return EXPR_OK;
 }
 

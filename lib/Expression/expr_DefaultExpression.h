@@ -72,6 +72,11 @@ std::int32_t exprSnapToGrid(std::int64_t v, std::int64_t step, std::int64_t low,
 // limited to the range).
 std::int64_t exprRoundLimited(double x, std::int64_t low, std::int64_t high);
 
+// Double to unsigned (positions, indices) without undefined conversions:
+// NaN and values up to 0 give 0, values from UINT32_MAX up give UINT32_MAX,
+// others are truncated.
+unsigned exprToUnsigned(double x);
+
 // Reads "[white space][sign]digits[.digits]" from at most length characters
 // of text (stopping at a NUL); anything after the number is ignored and no
 // digits read 0.

@@ -4,8 +4,10 @@
 #include "expr_Tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,16 +48,22 @@ std::int64_t kindStep(const ParameterAttributes& a)
   return s == 0 ? 1 : (s < 0 ? -s : s);
 }
 
-unsigned kindToUnsigned(double x)
+HVariant kindInt32(std::int64_t v) { return HVariant(static_cast<std::int32_t>(std::clamp(v, kKindInt32Min, kKindInt32Max))); }
+
+// The part (first, count) of a value table, cut to the entries present; a
+// part past the end is empty and has no table.
+template <typename T, std::size_t N>
+unsigned kindPartCount(const std::array<T, N>& table, unsigned first, unsigned count)
 {
-  if (!(x > 0.0))
-    return 0;
-  if (x >= 4294967295.0)
-    return 0xFFFFFFFFu;
-  return static_cast<unsigned>(x);
+  const unsigned size = static_cast<unsigned>(table.size());
+  return first >= size ? 0 : std::min(count, size - first);
 }
 
-HVariant kindInt32(std::int64_t v) { return HVariant(static_cast<std::int32_t>(std::clamp(v, kKindInt32Min, kKindInt32Max))); }
+template <typename T, std::size_t N>
+const T* kindPartTable(const std::array<T, N>& table, unsigned first)
+{
+  return first >= table.size() ? nullptr : table.data() + first;
+}
 
 // Common start of the kinds' toText: length 0, a buffer required.
 HResult kindBegin(char* dst, unsigned* length, unsigned dstSize)
@@ -65,6 +73,18 @@ HResult kindBegin(char* dst, unsigned* length, unsigned dstSize)
   if (dst == nullptr || dstSize == 0)
     return EXPR_E_UNSUPPORTED;
   return EXPR_OK;
+}
+
+// Start of the toText of a kind that refuses values out of range: kindBegin,
+// then EXPR_E_VALUE outside minimum..maximum; *v is the value.
+HResult kindBeginInRange(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
+                         const ParameterAttributes& attrs, std::int64_t* v)
+{
+  const HResult r = kindBegin(dst, length, dstSize);
+  if (hlib_failed(r))
+    return r;
+  *v = value.toInt();
+  return kindOutOfRange(*v, attrs) ? EXPR_E_VALUE : EXPR_OK;
 }
 
 // Result of a snprintf into dst: characters plus one, or EXPR_E_BUFFER.
@@ -94,14 +114,20 @@ HResult kindFixed(char* dst, unsigned* length, unsigned dstSize, std::int64_t v,
   return kindFinish(std::snprintf(dst, dstSize, "%s%s", plus ? "+" : "", digits), dst, dstSize, length);
 }
 
-HResult kindSIPrefixed(char* dst, unsigned* length, unsigned dstSize, double x)
+// Result of one of the number printers: its count (characters plus one), or
+// EXPR_E_BUFFER when it printed nothing.
+HResult kindPrinted(unsigned printed, unsigned* length)
 {
-  const unsigned printed = formatSIPrefixed(dst, dstSize, x);
   if (printed == 0)
     return EXPR_E_BUFFER;
   if (length != nullptr)
     *length = printed;
   return EXPR_OK;
+}
+
+HResult kindSIPrefixed(char* dst, unsigned* length, unsigned dstSize, double x)
+{
+  return kindPrinted(formatSIPrefixed(dst, dstSize, x), length);
 }
 
 // The SI-prefix number parser of the expressions over a text (EXPR_E_VALUE
@@ -178,6 +204,36 @@ HResult kindLinearPositionToValue(const IExpression& self, unsigned positionLow,
   return self.adjustValue(out, kindInt32(v), attrs, EXPR_TABLE_FINE);
 }
 
+// Linear positions clamped to the position range (head-amp gain, slope):
+// the value, truncated, before the kind limits it to its type.
+HResult kindClampedLinearValue(std::int64_t* v, unsigned positionLow, unsigned positionHigh, const unsigned* position,
+                               const ParameterAttributes& attrs)
+{
+  if (position == nullptr)
+    return EXPR_E_UNSUPPORTED;
+  if (positionHigh == positionLow)
+    return EXPR_E_VALUE;
+  const std::int64_t p = std::clamp(*position, positionLow, positionHigh);
+  const std::int64_t lo = kindMinimum(attrs);
+  *v = (p - positionLow) * (kindMaximum(attrs) - lo) / (positionHigh - positionLow) + lo;
+  return EXPR_OK;
+}
+
+// A value outside lo..hi: the limit is delivered with EXPR_E_RANGE. EXPR_OK,
+// out untouched, inside.
+HResult kindDeliverLimit(HVariant& out, double x, std::int64_t lo, std::int64_t hi)
+{
+  if (x < static_cast<double>(lo)) {
+    out = static_cast<std::int32_t>(lo);
+    return EXPR_E_RANGE;
+  }
+  if (x > static_cast<double>(hi)) {
+    out = static_cast<std::int32_t>(hi);
+    return EXPR_E_RANGE;
+  }
+  return EXPR_OK;
+}
+
 // Centre-detent curve (pan, equaliser gain): 0 at position 180, the
 // minimum 150 positions below, the maximum 150 above.
 HResult kindCentreValueToPosition(unsigned* position, const HVariant& value, const ParameterAttributes& attrs)
@@ -190,9 +246,9 @@ HResult kindCentreValueToPosition(unsigned* position, const HVariant& value, con
   if (v == 0.0 || (v < 0.0 && lo == 0.0) || (v > 0.0 && hi == 0.0))
     *position = kCentrePosition;
   else if (v < 0.0)
-    *position = kindToUnsigned(kCentrePosition + 0.5 - v / lo * kCentreHalfWidth);
+    *position = exprToUnsigned(kCentrePosition + 0.5 - v / lo * kCentreHalfWidth);
   else
-    *position = kindToUnsigned(v / hi * kCentreHalfWidth + kCentrePosition + 0.5);
+    *position = exprToUnsigned(v / hi * kCentreHalfWidth + kCentrePosition + 0.5);
   return EXPR_OK;
 }
 
@@ -308,7 +364,7 @@ HResult LevelExpression::valueToPosition(unsigned* position, const HVariant& val
   else
     p = m_PositionLow;
   p = std::clamp<double>(p, m_PositionLow, m_PositionHigh);
-  *position = kindToUnsigned(p + 0.5);
+  *position = exprToUnsigned(p + 0.5);
   return EXPR_OK;
 }
 
@@ -426,12 +482,10 @@ PEQInputLevelExpression::PEQInputLevelExpression()
 HResult PEQInputLevelExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                         const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindFixed(dst, length, dstSize, v / 10, 1, v > 0);
 }
 
@@ -472,13 +526,10 @@ HResult AnalogInputGainExpression::valueToPosition(unsigned* position, const HVa
 HResult AnalogInputGainExpression::positionToValue(HVariant& out, const unsigned* position,
                                                    const ParameterAttributes& attrs) const
 {
-  if (position == nullptr)
-    return EXPR_E_UNSUPPORTED;
-  if (m_PositionHigh == m_PositionLow)
-    return EXPR_E_VALUE;
-  const std::int64_t p = std::clamp(*position, m_PositionLow, m_PositionHigh);
-  const std::int64_t lo = kindMinimum(attrs);
-  const std::int64_t v = (p - m_PositionLow) * (kindMaximum(attrs) - lo) / (m_PositionHigh - m_PositionLow) + lo;
+  std::int64_t v = 0;
+  const HResult r = kindClampedLinearValue(&v, m_PositionLow, m_PositionHigh, position, attrs);
+  if (hlib_failed(r))
+    return r;
   return adjustValue(out, kindInt32(limitToType(v)), attrs, EXPR_TABLE_FINE);
 }
 
@@ -541,7 +592,7 @@ HResult FloorLevelExpression::valueToPosition(unsigned* position, const HVariant
     *position = m_PositionLow;
     return EXPR_OK;
   }
-  *position = kindToUnsigned((v - m_Floor) / (hi - m_Floor) * (static_cast<double>(m_PositionHigh) - m_Knee) + m_Knee);
+  *position = exprToUnsigned((v - m_Floor) / (hi - m_Floor) * (static_cast<double>(m_PositionHigh) - m_Knee) + m_Knee);
   return EXPR_OK;
 }
 
@@ -571,12 +622,10 @@ DimmerLevelExpression::DimmerLevelExpression() : FloorLevelExpression(nullptr, 0
 HResult DimmerLevelExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                       const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   if (v == kindMinimum(attrs))
     return kindFinish(std::snprintf(dst, dstSize, "-%s", kInfinityText), dst, dstSize, length);
   return kindFixed(dst, length, dstSize, v / 10, 1, false);
@@ -584,38 +633,26 @@ HResult DimmerLevelExpression::toText(char* dst, unsigned* length, unsigned dstS
 
 namespace {
 
-unsigned kindRangeCount(unsigned first, unsigned count)
-{
-  const unsigned size = static_cast<unsigned>(kRangeTable.size());
-  return first >= size ? 0 : std::min(count, size - first);
-}
-
-const std::int16_t* kindRangeTable(unsigned first)
-{
-  return first >= kRangeTable.size() ? nullptr : kRangeTable.data() + first;
-}
-
 std::int32_t kindRangeFloor(unsigned first, unsigned count)
 {
-  return kindRangeCount(first, count) >= 2 ? kRangeTable[first + 1] : kRangeTable[1];
+  return kindPartCount(kRangeTable, first, count) >= 2 ? kRangeTable[first + 1] : kRangeTable[1];
 }
 
 } // namespace
 
 DynamicsRangeExpression::DynamicsRangeExpression(unsigned first, unsigned count)
-    : FloorLevelExpression(kindRangeTable(first), kindRangeCount(first, count), kindRangeFloor(first, count), 35)
+    : FloorLevelExpression(kindPartTable(kRangeTable, first), kindPartCount(kRangeTable, first, count),
+                           kindRangeFloor(first, count), 35)
 {
 }
 
 HResult DynamicsRangeExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                         const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   if (v == kindMinimum(attrs))
     return kindFinish(std::snprintf(dst, dstSize, "-%s", kInfinityText), dst, dstSize, length);
   return kindFinish(std::snprintf(dst, dstSize, "%lld", static_cast<long long>(v / 100)), dst, dstSize, length);
@@ -626,12 +663,10 @@ MSDecodeSideGainExpression::MSDecodeSideGainExpression() : FloorLevelExpression(
 HResult MSDecodeSideGainExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                            const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   if (v == 0)
     return kindCopy("STEREO", dst, dstSize, length);
   if (v == kindMinimum(attrs))
@@ -672,7 +707,7 @@ HResult MSDecodeSideGainExpression::valueToPosition(unsigned* position, const HV
     p = (v - m_Floor) / (0.0 - m_Floor) * (static_cast<double>(kKneePosition) - m_Knee) + m_Knee;
   else
     p = hi > 0 ? v / hi * (static_cast<double>(m_PositionHigh) - kKneePosition) + kKneePosition : kKneePosition;
-  *position = kindToUnsigned(p);
+  *position = exprToUnsigned(p);
   return EXPR_OK;
 }
 
@@ -704,12 +739,10 @@ DynamicsThresholdExpression::DynamicsThresholdExpression() : Int16TableExpressio
 HResult DynamicsThresholdExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                             const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindFinish(std::snprintf(dst, dstSize, "%lld", static_cast<long long>(v / 100)), dst, dstSize, length);
 }
 
@@ -736,12 +769,10 @@ HResult DynamicsGainExpression::stepValue(HVariant& out, const HVariant& value, 
 HResult DynamicsGainExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                        const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindFixed(dst, length, dstSize, v / 10, 1, v >= 1);
 }
 
@@ -765,12 +796,10 @@ DynamicsPMCompAttackExpression::DynamicsPMCompAttackExpression()
 HResult DynamicsPMCompAttackExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                                const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindFinish(std::snprintf(dst, dstSize, "%lldm", static_cast<long long>(v)), dst, dstSize, length);
 }
 
@@ -825,12 +854,10 @@ DynamicsPMCompRatioExpression::DynamicsPMCompRatioExpression()
 HResult DynamicsPMCompRatioExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                               const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   if (v == kindMaximum(attrs))
     return kindFinish(std::snprintf(dst, dstSize, "%s:1", kInfinityText), dst, dstSize, length);
   const float ratio = static_cast<float>(v) / static_cast<float>(kindScaling(attrs));
@@ -847,12 +874,10 @@ HResult DynamicsClassicCompRatioExpression::toText(char* dst, unsigned* length, 
                                                    const HVariant& value, const ParameterAttributes& attrs,
                                                    int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   if (v == kindMaximum(attrs))
     return kindFinish(std::snprintf(dst, dstSize, "%s:1", kInfinityText), dst, dstSize, length);
   const std::int64_t scaling = kindScaling(attrs);
@@ -943,36 +968,19 @@ HResult PEQQExpression::toText(char* dst, unsigned* length, unsigned dstSize, co
 
 // ---------------------------------------------------------------- slope, patch point, relation
 
-namespace {
-
-unsigned kindSlopeCount(unsigned first, unsigned count)
-{
-  const unsigned size = static_cast<unsigned>(kSlopeTable.size());
-  return first >= size ? 0 : std::min(count, size - first);
-}
-
-const std::uint16_t* kindSlopeTable(unsigned first)
-{
-  return first >= kSlopeTable.size() ? nullptr : kSlopeTable.data() + first;
-}
-
-} // namespace
-
 SlopeExpression::SlopeExpression(unsigned first, unsigned count)
-    : UInt16TableExpression(30, 330, kindSlopeTable(first), kindSlopeCount(first, count), kindSlopeTable(first),
-                            kindSlopeCount(first, count))
+    : UInt16TableExpression(30, 330, kindPartTable(kSlopeTable, first), kindPartCount(kSlopeTable, first, count),
+                            kindPartTable(kSlopeTable, first), kindPartCount(kSlopeTable, first, count))
 {
 }
 
 HResult SlopeExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                 const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindFinish(std::snprintf(dst, dstSize, "-%u", static_cast<unsigned>(v)), dst, dstSize, length);
 }
 
@@ -1000,13 +1008,10 @@ HResult SlopeExpression::valueToPosition(unsigned* position, const HVariant& val
 HResult SlopeExpression::positionToValue(HVariant& out, const unsigned* position,
                                          const ParameterAttributes& attrs) const
 {
-  if (position == nullptr)
-    return EXPR_E_UNSUPPORTED;
-  if (m_PositionHigh == m_PositionLow)
-    return EXPR_E_VALUE;
-  const std::int64_t p = std::clamp(*position, m_PositionLow, m_PositionHigh);
-  const std::int64_t lo = kindMinimum(attrs);
-  const std::int64_t v = (p - m_PositionLow) * (kindMaximum(attrs) - lo) / (m_PositionHigh - m_PositionLow) + lo;
+  std::int64_t v = 0;
+  const HResult r = kindClampedLinearValue(&v, m_PositionLow, m_PositionHigh, position, attrs);
+  if (hlib_failed(r))
+    return r;
   return adjustValue(out, HVariant(static_cast<std::uint32_t>(limitToType(v))), attrs, EXPR_TABLE_FINE);
 }
 
@@ -1019,12 +1024,10 @@ PatchPointExpression::PatchPointExpression()
 HResult PatchPointExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                      const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindCopy(kPatchPointNames[nearestDisplayIndex(v)], dst, dstSize, length);
 }
 
@@ -1053,12 +1056,10 @@ HResult RelationExpression::stepValue(HVariant& out, const HVariant& /*value*/, 
 HResult RelationExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                    const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindCopy(v == kindMaximum(attrs) ? "Left" : "Right", dst, dstSize, length);
 }
 
@@ -1168,24 +1169,14 @@ HResult PanExpression::positionToValue(HVariant& out, const unsigned* position,
 
 namespace {
 
-unsigned kindFrequencyCount(unsigned first, unsigned count)
-{
-  const unsigned size = static_cast<unsigned>(kFrequencyTable.size());
-  return first >= size ? 0 : std::min(count, size - first);
-}
-
-const std::uint32_t* kindFrequencyTable(unsigned first)
-{
-  return first >= kFrequencyTable.size() ? nullptr : kFrequencyTable.data() + first;
-}
-
 std::uint32_t kindUnsigned(const HVariant& value) { return static_cast<std::uint32_t>(value.toInt()); }
 
 } // namespace
 
 FrequencyExpression::FrequencyExpression(unsigned first, unsigned count)
-    : UInt32TableExpression(30, 330, kindFrequencyTable(first), kindFrequencyCount(first, count),
-                            kindFrequencyTable(first), kindFrequencyCount(first, count))
+    : UInt32TableExpression(30, 330, kindPartTable(kFrequencyTable, first),
+                            kindPartCount(kFrequencyTable, first, count), kindPartTable(kFrequencyTable, first),
+                            kindPartCount(kFrequencyTable, first, count))
 {
 }
 
@@ -1220,12 +1211,10 @@ HResult DynamicsClassicCompAttackExpression::toText(char* dst, unsigned* length,
                                                     const HVariant& value, const ParameterAttributes& attrs,
                                                     int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   char digits[32];
   if (formatUnsigned32(digits, sizeof digits, static_cast<unsigned>(v), decimalsOfScaling(attrs.scaling)) == 0)
     return EXPR_E_BUFFER;
@@ -1240,12 +1229,10 @@ DynamicsDecayExpression::DynamicsDecayExpression()
 HResult DynamicsDecayExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                         const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindSIPrefixed(dst, length, dstSize, static_cast<double>(v) / (static_cast<double>(kindScaling(attrs)) * 1000));
 }
 
@@ -1259,12 +1246,10 @@ DynamicsHoldExpression::DynamicsHoldExpression()
 HResult DynamicsHoldExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
                                        const ParameterAttributes& attrs, int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   const float scaling = static_cast<float>(kindScaling(attrs));
   const float scaled = static_cast<float>(v) / scaling;
   if (v <= 9999)
@@ -1290,12 +1275,10 @@ HResult DynamicsDeEsserFrequencyExpression::toText(char* dst, unsigned* length, 
                                                    const HVariant& value, const ParameterAttributes& attrs,
                                                    int /*flags*/) const
 {
-  const HResult r = kindBegin(dst, length, dstSize);
+  std::int64_t v = 0;
+  const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  const std::int64_t v = value.toInt();
-  if (kindOutOfRange(v, attrs))
-    return EXPR_E_VALUE;
   return kindSIPrefixed(dst, length, dstSize, static_cast<double>(v) / static_cast<double>(kindScaling(attrs)));
 }
 
@@ -1338,12 +1321,7 @@ HResult DelayTimeExpression::toText(char* dst, unsigned* length, unsigned dstSiz
   const HResult r = kindBegin(dst, length, dstSize);
   if (hlib_failed(r))
     return r;
-  const unsigned printed = formatUnsigned32(dst, dstSize, kindUnsigned(value) / 10, 2);
-  if (printed == 0)
-    return EXPR_E_BUFFER;
-  if (length != nullptr)
-    *length = printed;
-  return EXPR_OK;
+  return kindPrinted(formatUnsigned32(dst, dstSize, kindUnsigned(value) / 10, 2), length);
 }
 
 HResult DelayTimeExpression::fromText(HVariant& out, const char* text, unsigned textLength,
@@ -1356,14 +1334,9 @@ HResult DelayTimeExpression::fromText(HVariant& out, const char* text, unsigned 
   const double x = number * attrs.scaling;
   const std::int64_t lo = kindMinimum(attrs);
   const std::int64_t hi = kindMaximum(attrs);
-  if (x < static_cast<double>(lo)) {
-    out = static_cast<std::int32_t>(lo);
-    return EXPR_E_RANGE;
-  }
-  if (x > static_cast<double>(hi)) {
-    out = static_cast<std::int32_t>(hi);
-    return EXPR_E_RANGE;
-  }
+  const HResult limited = kindDeliverLimit(out, x, lo, hi);
+  if (hlib_failed(limited))
+    return limited;
   return adjustValue(out, kindInt32(exprRoundLimited(x, lo, hi)), attrs, EXPR_TABLE_FINE);
 }
 
@@ -1419,16 +1392,9 @@ HResult DelayTimeDistanceExpression::fromText(HVariant& out, const char* text, u
     return r;
   const double microseconds = m_Unit == Unit::Feet ? distance / kFeetPerMetre * 1000 / 343.59 * 1000
                                                    : distance * 1000 / 343.59 * 1000;
-  const std::int64_t lo = kindMinimum(attrs);
-  const std::int64_t hi = kindMaximum(attrs);
-  if (microseconds < static_cast<double>(lo)) {
-    out = static_cast<std::int32_t>(lo);
-    return EXPR_E_RANGE;
-  }
-  if (microseconds > static_cast<double>(hi)) {
-    out = static_cast<std::int32_t>(hi);
-    return EXPR_E_RANGE;
-  }
+  const HResult limited = kindDeliverLimit(out, microseconds, kindMinimum(attrs), kindMaximum(attrs));
+  if (hlib_failed(limited))
+    return limited;
   out = static_cast<std::int32_t>(std::trunc(microseconds));
   return EXPR_OK;
 }
@@ -1708,12 +1674,7 @@ HResult FadeTimeExpression::toText(char* dst, unsigned* length, unsigned dstSize
   const HResult r = kindBegin(dst, length, dstSize);
   if (hlib_failed(r))
     return r;
-  const unsigned printed = formatUnsigned32(dst, dstSize, kindUnsigned(value) / 100, 1);
-  if (printed == 0)
-    return EXPR_E_BUFFER;
-  if (length != nullptr)
-    *length = printed;
-  return EXPR_OK;
+  return kindPrinted(formatUnsigned32(dst, dstSize, kindUnsigned(value) / 100, 1), length);
 }
 
 OnOffExpression::OnOffExpression() : DefaultExpression(30, 330) {}

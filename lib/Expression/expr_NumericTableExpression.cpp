@@ -24,13 +24,24 @@ unsigned exprTablePrint(char* dst, unsigned size, std::int64_t v, unsigned decim
     return formatUnsigned32(dst, size, static_cast<unsigned>(v), decimals);
 }
 
-unsigned exprTableToUnsigned(double x)
+// Binary search of an ascending table between the entries lo and hi, which
+// must hold values[lo] < v < values[hi]. True with lo the index when an entry
+// equals v; else false with lo and hi the neighbours of v.
+template <typename T>
+bool exprTableBracket(const T* values, std::int64_t v, unsigned& lo, unsigned& hi)
 {
-  if (!(x > 0.0))
-    return 0;
-  if (x >= 4294967295.0)
-    return 0xFFFFFFFFu;
-  return static_cast<unsigned>(x);
+  while (hi - lo > 1) {
+    const unsigned middle = (lo + hi) / 2;
+    if (v == values[middle]) {
+      lo = middle;
+      return true;
+    }
+    if (v < values[middle])
+      hi = middle;
+    else
+      lo = middle;
+  }
+  return false;
 }
 
 } // namespace
@@ -100,15 +111,8 @@ unsigned NumericTableExpressionT<T>::nearestIndex(const Table& table, std::int64
     return n - 1;
   unsigned lo = 0;
   unsigned hi = n - 1;
-  while (hi - lo > 1) {
-    const unsigned middle = (lo + hi) / 2;
-    if (v == table.values[middle])
-      return middle;
-    if (v < table.values[middle])
-      hi = middle;
-    else
-      lo = middle;
-  }
+  if (exprTableBracket(table.values, v, lo, hi))
+    return lo;
   const double midpoint = (static_cast<double>(table.values[lo]) + table.values[hi]) / 2.0;
   return static_cast<double>(v) > midpoint ? hi : lo;
 }
@@ -123,15 +127,8 @@ double NumericTableExpressionT<T>::fractionalIndex(const Table& table, std::int6
     return n - 1;
   unsigned lo = 0;
   unsigned hi = n - 1;
-  while (hi - lo > 1) {
-    const unsigned middle = (lo + hi) / 2;
-    if (v == table.values[middle])
-      return middle;
-    if (v < table.values[middle])
-      hi = middle;
-    else
-      lo = middle;
-  }
+  if (exprTableBracket(table.values, v, lo, hi))
+    return lo;
   const double below = table.values[lo];
   return lo + (static_cast<double>(v) - below) / (static_cast<double>(table.values[hi]) - below);
 }
@@ -247,7 +244,7 @@ HResult NumericTableExpressionT<T>::valueToPosition(unsigned* position, const HV
     return EXPR_OK;
   }
   const double x = fractionalIndex(t, v);
-  *position = exprTableToUnsigned(x / (t.count - 1) * (m_PositionHigh - m_PositionLow) + m_PositionLow + 0.5);
+  *position = exprToUnsigned(x / (t.count - 1) * (m_PositionHigh - m_PositionLow) + m_PositionLow + 0.5);
   return EXPR_OK;
 }
 
@@ -286,7 +283,7 @@ HResult NumericTableExpressionT<T>::valueToIndex(unsigned* index, unsigned count
   const double b = fractionalIndex(t, readValue(attrs.maximum));
   const double k = nearestIndex(t, readValue(value));
   const double q = std::max(k - a, 0.0) / (b - a > 0.0 ? b - a : 1.0);
-  *index = std::min(count - 1, exprTableToUnsigned(q * (count - 1) + 0.5));
+  *index = std::min(count - 1, exprToUnsigned(q * (count - 1) + 0.5));
   return EXPR_OK;
 }
 
@@ -304,7 +301,7 @@ HResult NumericTableExpressionT<T>::indexToValue(HVariant& out, const unsigned* 
   const double a = fractionalIndex(t, readValue(attrs.minimum));
   const double b = fractionalIndex(t, readValue(attrs.maximum));
   const double x = static_cast<double>(*index) / (count - 1) * (b - a) + a + 0.5;
-  const unsigned j = std::min(exprTableToUnsigned(x), t.count - 1);
+  const unsigned j = std::min(exprToUnsigned(x), t.count - 1);
   writeValue(out, t.values[j]);
   return EXPR_OK;
 }

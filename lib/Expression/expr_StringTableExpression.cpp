@@ -7,19 +7,6 @@
 
 namespace Expression {
 
-namespace {
-
-unsigned exprStringToUnsigned(float x)
-{
-  if (!(x > 0.0f))
-    return 0;
-  if (x >= 4294967295.0f)
-    return 0xFFFFFFFFu;
-  return static_cast<unsigned>(x);
-}
-
-} // namespace
-
 StringTableExpression::StringTableExpression(const StringTableEntry* entries, unsigned count, unsigned positionLow,
                                              unsigned positionHigh)
     : DefaultExpression(positionLow, positionHigh)
@@ -176,7 +163,7 @@ HResult StringTableExpression::valueToPosition(unsigned* position, const HVarian
   const float x = static_cast<float>(m_PositionHigh - m_PositionLow) * static_cast<float>(e) /
                       static_cast<float>(m_Count - 1) +
                   static_cast<float>(m_PositionLow) + 0.5f;
-  *position = exprStringToUnsigned(x);
+  *position = exprToUnsigned(x);
   return EXPR_OK;
 }
 
@@ -190,7 +177,7 @@ HResult StringTableExpression::positionToValue(HVariant& out, const unsigned* po
   if (m_PositionHigh == m_PositionLow)
     return EXPR_E_VALUE;
   const unsigned p = std::clamp(*position, m_PositionLow, m_PositionHigh);
-  const unsigned e = exprStringToUnsigned(static_cast<float>(p - m_PositionLow) * static_cast<float>(m_Count - 1) /
+  const unsigned e = exprToUnsigned(static_cast<float>(p - m_PositionLow) * static_cast<float>(m_Count - 1) /
                                               static_cast<float>(m_PositionHigh - m_PositionLow) +
                                           0.5f);
   if (e >= m_Count)
@@ -243,7 +230,7 @@ HResult StringTableExpression::indexToValue(HVariant& out, const unsigned* index
     return EXPR_OK;
   }
   const float x = static_cast<float>(m_Count - 1) * static_cast<float>(*index) / static_cast<float>(count - 1) + 0.5f;
-  out = static_cast<std::uint32_t>(std::min(exprStringToUnsigned(x), m_Count - 1));
+  out = static_cast<std::uint32_t>(std::min(exprToUnsigned(x), m_Count - 1));
   return EXPR_OK;
 }
 

@@ -113,6 +113,36 @@ HResult mmsWrapperNode(const CollectionNode* c, const std::uint32_t* handle, std
     return MMS_OK;
 }
 
+// The parameter a handle names below the collection; MMS_E_NOTFOUND where it
+// names a collection.
+HResult mmsWrapperParameter(const CollectionNode* c, const std::uint32_t* handle, std::uint32_t depth,
+                            const ParameterNode** param)
+{
+    const CollectionNode* coll = nullptr;
+    const HResult r = mmsWrapperNode(c, handle, depth, &coll, param);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return *param == nullptr ? MMS_E_NOTFOUND : MMS_OK;
+}
+
+// The parameter element that ids and indices name below element elementIndex
+// of the linked collection.
+HResult mmsWrapperLocate(ElementPosition* pos, Root* root, CollectionNode* c, std::uint32_t elementIndex,
+                         const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                         const MMS_PLUGIN_STRUCT* ctx)
+{
+    HResult r = mmsWrapperBase(pos, c, elementIndex, ctx);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = root->locateFrom(pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return pos->parameter == nullptr ? MMS_E_NOTFOUND : MMS_OK;
+}
+
 }  // namespace
 
 HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t elementIndex, const std::uint32_t* ids,
@@ -125,16 +155,9 @@ HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t element
         return MMS_E_ARGUMENT;
     }
     ElementPosition pos;
-    HResult r = mmsWrapperBase(&pos, m_collection, elementIndex, context);
+    HResult r = mmsWrapperLocate(&pos, m_root, m_collection, elementIndex, ids, indices, count, context);
     if (hlib_failed(r)) {
         return r;
-    }
-    r = m_root->locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    if (pos.parameter == nullptr) {
-        return MMS_E_NOTFOUND;
     }
     r = m_root->storeAt(pos, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
                         context->orderNotifier != nullptr, nullptr);
@@ -184,16 +207,9 @@ HResult CollectionWrapper::getValue(HVariant* value, std::uint32_t elementIndex,
         return MMS_E_ARGUMENT;
     }
     ElementPosition pos;
-    HResult r = mmsWrapperBase(&pos, m_collection, elementIndex, context);
+    const HResult r = mmsWrapperLocate(&pos, m_root, m_collection, elementIndex, ids, indices, count, context);
     if (hlib_failed(r)) {
         return r;
-    }
-    r = m_root->locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    if (pos.parameter == nullptr) {
-        return MMS_E_NOTFOUND;
     }
     return m_root->readAt(pos, value);
 }
@@ -316,14 +332,10 @@ HResult CollectionWrapper::getArraySize(std::uint32_t* out, const std::uint32_t*
         if (context == nullptr) {                                                                                  \
             return MMS_E_ARGUMENT;                                                                                 \
         }                                                                                                          \
-        const CollectionNode* c = nullptr;                                                                         \
         const ParameterNode* p = nullptr;                                                                          \
-        const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);                                     \
+        const HResult r = mmsWrapperParameter(m_collection, handle, depth, &p);                                    \
         if (hlib_failed(r)) {                                                                                      \
             return r;                                                                                              \
-        }                                                                                                          \
-        if (p == nullptr) {                                                                                        \
-            return MMS_E_NOTFOUND;                                                                                 \
         }                                                                                                          \
         return m_root->attributeOf(out, p, bit);                                                                   \
     }
@@ -344,14 +356,10 @@ HResult CollectionWrapper::getPrmScaling(std::uint32_t* out, const std::uint32_t
     if (context == nullptr || out == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    const CollectionNode* c = nullptr;
     const ParameterNode* p = nullptr;
-    const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);
+    const HResult r = mmsWrapperParameter(m_collection, handle, depth, &p);
     if (hlib_failed(r)) {
         return r;
-    }
-    if (p == nullptr) {
-        return MMS_E_NOTFOUND;
     }
     *out = p->scaling;
     return MMS_OK;
@@ -366,14 +374,10 @@ HResult CollectionWrapper::getPrmKind(std::uint32_t* out, const std::uint32_t* h
     if (context == nullptr || out == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    const CollectionNode* c = nullptr;
     const ParameterNode* p = nullptr;
-    const HResult r = mmsWrapperNode(m_collection, handle, depth, &c, &p);
+    const HResult r = mmsWrapperParameter(m_collection, handle, depth, &p);
     if (hlib_failed(r)) {
         return r;
-    }
-    if (p == nullptr) {
-        return MMS_E_NOTFOUND;
     }
     *out = p->kind;
     return MMS_OK;

@@ -43,6 +43,30 @@ float mmsRawToFloat(std::uint32_t raw)
     return f;
 }
 
+// The range step of an adjustment: x above mx or below mn is refused
+// (MMS_E_RANGE) where flags ask for it, else limited (MMS_R_ADJUSTED).
+// MMS_OK when x lies within range.
+template <typename T>
+HResult mmsLimitToRange(T* x, T mn, T mx, std::uint32_t flags)
+{
+    HResult result = MMS_OK;
+    if (*x > mx) {
+        if (flags & ADJUST_REFUSE_ABOVE_MAX) {
+            return MMS_E_RANGE;
+        }
+        *x = mx;
+        result = MMS_R_ADJUSTED;
+    }
+    if (*x < mn) {
+        if (flags & ADJUST_REFUSE_BELOW_MIN) {
+            return MMS_E_RANGE;
+        }
+        *x = mn;
+        result = MMS_R_ADJUSTED;
+    }
+    return result;
+}
+
 // The adjustment of a write (and of adjustValue): range, then step, then the
 // range again so that a snapped value never leaves [minimum, maximum].
 // checkOnly: range test of a read (no step, no refusal).
@@ -57,7 +81,6 @@ HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
     const bool hasStep = (p->attributes & ATTR_STEP) != 0;
     const bool hasBase = (p->attributes & (ATTR_NOMINAL | ATTR_DEFAULT)) != 0;
     const std::uint32_t baseRaw = (p->attributes & ATTR_NOMINAL) ? p->nominal : p->defaultValue;
-    HResult result = MMS_OK;
     if (p->type == TYPE_REAL) {
         if (vt != HVariant::Int32 && vt != HVariant::UInt32 && vt != HVariant::Float) {
             return MMS_E_ARGUMENT;
@@ -66,28 +89,13 @@ HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
         if (std::isnan(x)) {
             return MMS_E_ARGUMENT;
         }
-        bool atBound = false;
         const double mx = hasMax ? double(mmsRawToFloat(p->maximum)) : double(FLT_MAX);
         const double mn = hasMin ? double(mmsRawToFloat(p->minimum)) : -double(FLT_MAX);
-        if (x > mx) {
-            if (flags & ADJUST_REFUSE_ABOVE_MAX) {
-                return MMS_E_RANGE;
-            }
-            x = mx;
-            result = MMS_R_ADJUSTED;
-            atBound = true;
+        HResult result = mmsLimitToRange(&x, mn, mx, flags);
+        if (hlib_failed(result)) {
+            return result;
         }
-        if (x < mn) {
-            if (flags & ADJUST_REFUSE_BELOW_MIN) {
-                return MMS_E_RANGE;
-            }
-            x = mn;
-            result = MMS_R_ADJUSTED;
-            atBound = true;
-        }
-        if ((hasMin && x == mn) || (hasMax && x == mx)) {
-            atBound = true;
-        }
+        const bool atBound = result == MMS_R_ADJUSTED || (hasMin && x == mn) || (hasMax && x == mx);
         if (!atBound && hasStep && hasBase) {
             const double step = double(mmsRawToFloat(p->step));
             const double base = double(mmsRawToFloat(baseRaw));
@@ -132,26 +140,11 @@ HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
     mmsTypeRange(p->type, &lo, &hi);
     const std::int64_t mx = hasMax ? mmsRawToInt(p->type, p->maximum) : hi;
     const std::int64_t mn = hasMin ? mmsRawToInt(p->type, p->minimum) : lo;
-    bool atBound = false;
-    if (x > mx) {
-        if (flags & ADJUST_REFUSE_ABOVE_MAX) {
-            return MMS_E_RANGE;
-        }
-        x = mx;
-        result = MMS_R_ADJUSTED;
-        atBound = true;
+    HResult result = mmsLimitToRange(&x, mn, mx, flags);
+    if (hlib_failed(result)) {
+        return result;
     }
-    if (x < mn) {
-        if (flags & ADJUST_REFUSE_BELOW_MIN) {
-            return MMS_E_RANGE;
-        }
-        x = mn;
-        result = MMS_R_ADJUSTED;
-        atBound = true;
-    }
-    if ((hasMin && x == mn) || (hasMax && x == mx)) {
-        atBound = true;
-    }
+    const bool atBound = result == MMS_R_ADJUSTED || (hasMin && x == mn) || (hasMax && x == mx);
     if (!atBound && hasStep && hasBase && p->type != TYPE_BIT) {
         const std::int64_t step = mmsRawToInt(p->type, p->step);
         const std::int64_t base = mmsRawToInt(p->type, baseRaw);
@@ -237,6 +230,19 @@ std::uint64_t mmsBoxSize(const std::uint32_t* lower, const std::uint32_t* upper,
         }
     }
     return size;
+}
+
+// The parameter element ids and indices name from the root (a bad index:
+// MMS_E_ARGUMENT); MMS_E_NOTFOUND where they name a collection.
+HResult mmsLocateParameter(const Root& root, ElementPosition* pos, const std::uint32_t* ids,
+                           const std::uint32_t* indices, std::uint32_t count)
+{
+    initRootPosition(pos, root.rootCollection());
+    const HResult r = root.locateFrom(pos, ids, indices, count, MMS_E_ARGUMENT);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return pos->parameter == nullptr ? MMS_E_NOTFOUND : MMS_OK;
 }
 
 class MmsLinkReason : public ILinkReason {
@@ -387,13 +393,9 @@ HResult Root::setValue(const HVariant& value, const std::uint32_t* ids, const st
         return MMS_E_NOTFOUND;
     }
     ElementPosition pos;
-    initRootPosition(&pos, m_rootNode);
-    HResult r = locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    HResult r = mmsLocateParameter(*this, &pos, ids, indices, count);
     if (hlib_failed(r)) {
         return r;
-    }
-    if (pos.parameter == nullptr) {
-        return MMS_E_NOTFOUND;
     }
     DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, includeOrigin, originKey);
     holder.setAlsoGlobal(true);
@@ -460,13 +462,9 @@ HResult Root::setValues(const HVariantArray& values, const std::uint32_t* ids, c
     }
     for (std::uint64_t n = 0; n < box; ++n) {
         ElementPosition pos;
-        initRootPosition(&pos, m_rootNode);
-        HResult r = locateFrom(&pos, ids, current, count, MMS_E_ARGUMENT);
+        HResult r = mmsLocateParameter(*this, &pos, ids, current, count);
         if (hlib_failed(r)) {
             return r;
-        }
-        if (pos.parameter == nullptr) {
-            return MMS_E_NOTFOUND;
         }
         HVariant v;
         if (fill) {
@@ -670,13 +668,9 @@ HResult Root::getValue(HVariant* out, std::uint8_t* outWriter, const std::uint32
         return MMS_E_ARGUMENT;
     }
     ElementPosition pos;
-    initRootPosition(&pos, m_rootNode);
-    HResult r = locateFrom(&pos, ids, indices, count, MMS_E_ARGUMENT);
+    HResult r = mmsLocateParameter(*this, &pos, ids, indices, count);
     if (hlib_failed(r)) {
         return r;
-    }
-    if (pos.parameter == nullptr) {
-        return MMS_E_NOTFOUND;
     }
     r = readAt(pos, out);
     if (hlib_failed(r)) {

@@ -179,12 +179,10 @@ bool fswJoin(std::string* out, const char* a, const char* b)
   }
 }
 
-bool fswToDateTime(const struct timespec& ts, fsw_dateTime* out)
+// Broken-down time to *out; false (out untouched) for a year outside
+// 1601..30827.
+bool fswFromTm(const struct tm& t, fsw_dateTime* out)
 {
-  struct tm t;
-  const time_t seconds = ts.tv_sec;
-  if (!::gmtime_r(&seconds, &t))
-    return false;
   const long year = long(t.tm_year) + 1900;
   if (year < 1601 || year > 30827)
     return false;
@@ -195,6 +193,24 @@ bool fswToDateTime(const struct timespec& ts, fsw_dateTime* out)
   out->minute = static_cast<std::uint8_t>(t.tm_min);
   out->second = static_cast<std::uint8_t>(t.tm_sec);
   return true;
+}
+
+bool fswToDateTime(const struct timespec& ts, fsw_dateTime* out)
+{
+  struct tm t;
+  const time_t seconds = ts.tv_sec;
+  return ::gmtime_r(&seconds, &t) && fswFromTm(t, out);
+}
+
+// Both paths given and well-formed (fsw_checkPath), source first.
+HResult fswCheckPathPair(const char* source, const char* destination)
+{
+  if (!source || !destination)
+    return FSW_E_BAD_ARGUMENT;
+  const HResult r = fsw_checkPath(source);
+  if (hlib_failed(r))
+    return r;
+  return fsw_checkPath(destination);
 }
 
 bool fswIsValidDateTime(const fsw_dateTime& d)
@@ -535,12 +551,7 @@ HResult fsw_getFileSize(std::uint32_t* size, const char* path)
 
 HResult fsw_copyFile(const char* source, const char* destination)
 {
-  if (!source || !destination)
-    return FSW_E_BAD_ARGUMENT;
-  HResult r = fsw_checkPath(source);
-  if (hlib_failed(r))
-    return r;
-  r = fsw_checkPath(destination);
+  HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
     return r;
   r = fswCheckReplaceable(destination);
@@ -608,12 +619,7 @@ HResult fsw_copyFile(const char* source, const char* destination)
 
 HResult fsw_move(const char* source, const char* destination)
 {
-  if (!source || !destination)
-    return FSW_E_BAD_ARGUMENT;
-  HResult r = fsw_checkPath(source);
-  if (hlib_failed(r))
-    return r;
-  r = fsw_checkPath(destination);
+  HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
     return r;
 
@@ -741,18 +747,7 @@ HResult fsw_utcToLocalTime(fsw_dateTime* out, const fsw_dateTime* in)
     t.tm_sec = utc.second;
     const time_t seconds = ::timegm(&t);
     struct tm local;
-    if (::localtime_r(&seconds, &local)) {
-      const long year = long(local.tm_year) + 1900;
-      if (year >= 1601 && year <= 30827) {
-        out->year = static_cast<std::uint16_t>(year);
-        out->month = static_cast<std::uint8_t>(local.tm_mon + 1);
-        out->day = static_cast<std::uint8_t>(local.tm_mday);
-        out->hour = static_cast<std::uint8_t>(local.tm_hour);
-        out->minute = static_cast<std::uint8_t>(local.tm_min);
-        out->second = static_cast<std::uint8_t>(local.tm_sec);
-        converted = true;
-      }
-    }
+    converted = ::localtime_r(&seconds, &local) && fswFromTm(local, out);
   }
   if (!converted) {
     *out = fsw_dateTime{2000, 1, 1, 0, 0, 0};
@@ -868,12 +863,7 @@ HResult fsw_removeDir(const char* path, bool recursive)
 
 HResult fsw_copyDir(const char* source, const char* destination)
 {
-  if (!source || !destination)
-    return FSW_E_BAD_ARGUMENT;
-  HResult r = fsw_checkPath(source);
-  if (hlib_failed(r))
-    return r;
-  r = fsw_checkPath(destination);
+  HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
     return r;
   if (hlib_failed(fsw_makeDirTree(destination)))

@@ -19,6 +19,15 @@ std::uint32_t variantBoundedLength(const char* text, std::uint32_t limit)
   return static_cast<std::uint32_t>(strnlen(text, limit));
 }
 
+// An element of an array buffer (any alignment).
+template <typename T>
+T variantLoad(const std::uint8_t* p)
+{
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 std::uint32_t variantReadBigEndian32(const std::uint8_t* p)
 {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
@@ -34,17 +43,9 @@ HVariant::HVariant() noexcept : m_Type(Empty)
   m_Value.m_pString = nullptr;
 }
 
-HVariant::HVariant(std::int8_t value) noexcept : HVariant()
-{
-  m_Value.m_Int32 = value;
-  m_Type = Int32;
-}
+HVariant::HVariant(std::int8_t value) noexcept : HVariant(static_cast<std::int32_t>(value)) {}
 
-HVariant::HVariant(std::int16_t value) noexcept : HVariant()
-{
-  m_Value.m_Int32 = value;
-  m_Type = Int32;
-}
+HVariant::HVariant(std::int16_t value) noexcept : HVariant(static_cast<std::int32_t>(value)) {}
 
 HVariant::HVariant(std::int32_t value) noexcept : HVariant()
 {
@@ -52,17 +53,9 @@ HVariant::HVariant(std::int32_t value) noexcept : HVariant()
   m_Type = Int32;
 }
 
-HVariant::HVariant(std::uint8_t value) noexcept : HVariant()
-{
-  m_Value.m_UInt32 = value;
-  m_Type = UInt32;
-}
+HVariant::HVariant(std::uint8_t value) noexcept : HVariant(static_cast<std::uint32_t>(value)) {}
 
-HVariant::HVariant(std::uint16_t value) noexcept : HVariant()
-{
-  m_Value.m_UInt32 = value;
-  m_Type = UInt32;
-}
+HVariant::HVariant(std::uint16_t value) noexcept : HVariant(static_cast<std::uint32_t>(value)) {}
 
 HVariant::HVariant(std::uint32_t value) noexcept : HVariant()
 {
@@ -454,39 +447,24 @@ HResult HVariantArray::getAt(HVariant* out, std::uint32_t index) const
   const std::uint8_t* p = element(index);
   switch (m_Type) {
   case HVariant::Int32:
-    if (m_ElementSize == 1) {
-      std::int8_t v;
-      std::memcpy(&v, p, 1);
-      *out = v;
-    } else if (m_ElementSize == 2) {
-      std::int16_t v;
-      std::memcpy(&v, p, 2);
-      *out = v;
-    } else {
-      std::int32_t v;
-      std::memcpy(&v, p, 4);
-      *out = v;
-    }
+    if (m_ElementSize == 1)
+      *out = variantLoad<std::int8_t>(p);
+    else if (m_ElementSize == 2)
+      *out = variantLoad<std::int16_t>(p);
+    else
+      *out = variantLoad<std::int32_t>(p);
     return HLIB_VARIANT_OK;
   case HVariant::UInt32:
-    if (m_ElementSize == 1) {
-      *out = static_cast<std::uint8_t>(*p);
-    } else if (m_ElementSize == 2) {
-      std::uint16_t v;
-      std::memcpy(&v, p, 2);
-      *out = v;
-    } else {
-      std::uint32_t v;
-      std::memcpy(&v, p, 4);
-      *out = v;
-    }
+    if (m_ElementSize == 1)
+      *out = variantLoad<std::uint8_t>(p);
+    else if (m_ElementSize == 2)
+      *out = variantLoad<std::uint16_t>(p);
+    else
+      *out = variantLoad<std::uint32_t>(p);
     return HLIB_VARIANT_OK;
-  case HVariant::Float: {
-    float v;
-    std::memcpy(&v, p, 4);
-    *out = v;
+  case HVariant::Float:
+    *out = variantLoad<float>(p);
     return HLIB_VARIANT_OK;
-  }
   case HVariant::String:
     return out->setString(reinterpret_cast<const char*>(p), static_cast<int>(m_ElementSize));
   case HVariant::Binary:

@@ -384,16 +384,20 @@ bool vsockQueueAppend(VSockRecord* rec, const VSockSocketAddress& source, const 
   return true;
 }
 
+// The service runs and the calling thread is not inside a callback (where
+// the table lock is held by this very thread).
+bool vsockUsable()
+{
+  return !t_vsockInCallback && vsockService().state.load() == VSOCK_STATE_RUNNING;
+}
+
 // Looks up an open record for an operation. Answers 0 and locks, or a code.
 VSockResult vsockEnter(int id, std::unique_lock<std::mutex>* lock, VSockRecord** rec)
 {
-  if (t_vsockInCallback) {
-    return VSOCK_E_OBJ;  // the table lock is held by this very thread
-  }
-  VSockService& g = vsockService();
-  if (g.state.load() != VSOCK_STATE_RUNNING) {
+  if (!vsockUsable()) {
     return VSOCK_E_OBJ;
   }
+  VSockService& g = vsockService();
   if (id < 0 || id >= VSOCK_MAX_SOCKETS) {
     return VSOCK_E_PARAM;
   }
@@ -436,6 +440,18 @@ short vsockInterest(const VSockRecord& rec)
   return events;
 }
 
+// A non-blocking call of the operation whose state is *state failed with
+// err: not ready yet (EAGAIN) keeps it pending; any other error ends it and
+// reports the mapped code.
+void vsockFailOperation(VSockRecord* rec, VSockOp* state, int id, int event, VSockCall call, int err)
+{
+  if (err == EAGAIN || err == EWOULDBLOCK) {
+    return;
+  }
+  *state = VSockOp::Idle;
+  vsockComplete(*rec, id, event, vsockMapError(call, err));
+}
+
 void vsockHandleUdpReadable(VSockRecord* rec, int id, int fd)
 {
   sockaddr_storage from{};
@@ -476,12 +492,7 @@ void vsockHandleUdpWritable(VSockRecord* rec, int id, int fd)
     const ssize_t n = ::sendto(fd, rec->sendData, rec->sendLength, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
                                toLength);
     if (n < 0) {
-      const int err = errno;
-      if (err == EAGAIN || err == EWOULDBLOCK) {
-        return;
-      }
-      rec->sendState = VSockOp::Idle;
-      vsockComplete(*rec, id, VSOCK_EVENT_UDP_SEND, vsockMapError(VSockCall::SendTo, err));
+      vsockFailOperation(rec, &rec->sendState, id, VSOCK_EVENT_UDP_SEND, VSockCall::SendTo, errno);
       return;
     }
     rec->sendDone = static_cast<std::uint32_t>(n);
@@ -500,12 +511,7 @@ void vsockHandleAccept(VSockRecord* rec, int id, int fd)
   socklen_t peerLength = sizeof(peer);
   const int newFd = ::accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (newFd < 0) {
-    const int err = errno;
-    if (err == EAGAIN || err == EWOULDBLOCK) {
-      return;
-    }
-    rec->acceptState = VSockOp::Idle;
-    vsockComplete(*rec, id, VSOCK_EVENT_ACCEPT, vsockMapError(VSockCall::Accept, err));
+    vsockFailOperation(rec, &rec->acceptState, id, VSOCK_EVENT_ACCEPT, VSockCall::Accept, errno);
     return;
   }
   const int one = 1;
@@ -571,12 +577,7 @@ void vsockHandleTcpWritable(VSockRecord* rec, int id, int fd)
   if (rec->sendState == VSockOp::Pending) {
     const ssize_t n = ::send(fd, rec->sendData + rec->sendDone, rec->sendLength - rec->sendDone, MSG_NOSIGNAL);
     if (n < 0) {
-      const int err = errno;
-      if (err == EAGAIN || err == EWOULDBLOCK) {
-        return;
-      }
-      rec->sendState = VSockOp::Idle;
-      vsockComplete(*rec, id, VSOCK_EVENT_SEND, vsockMapError(VSockCall::Send, err));
+      vsockFailOperation(rec, &rec->sendState, id, VSOCK_EVENT_SEND, VSockCall::Send, errno);
       return;
     }
     rec->sendDone += static_cast<std::uint32_t>(n);
@@ -597,12 +598,7 @@ void vsockHandleTcpReadable(VSockRecord* rec, int id, int fd)
   }
   const ssize_t n = ::recv(fd, rec->receiveBuffer, rec->receiveSize, 0);
   if (n < 0) {
-    const int err = errno;
-    if (err == EAGAIN || err == EWOULDBLOCK) {
-      return;
-    }
-    rec->receiveState = VSockOp::Idle;
-    vsockComplete(*rec, id, VSOCK_EVENT_RECEIVE, vsockMapError(VSockCall::Recv, err));
+    vsockFailOperation(rec, &rec->receiveState, id, VSOCK_EVENT_RECEIVE, VSockCall::Recv, errno);
     return;
   }
   rec->receiveState = VSockOp::Idle;
@@ -763,13 +759,10 @@ VSockResult vsockCreateOsSocket(const VSockCreateRequest& request, int* fdOut)
 
 VSockResult vsockMembership(int option, const VSockIpAddress* group, VSockResult noSocketAnswer)
 {
-  if (t_vsockInCallback) {
+  if (!vsockUsable()) {
     return VSOCK_E_OBJ;
   }
   VSockService& g = vsockService();
-  if (g.state.load() != VSOCK_STATE_RUNNING) {
-    return VSOCK_E_OBJ;
-  }
   if (group == nullptr || group->family != 4) {
     return VSOCK_E_PARAM;
   }
@@ -876,13 +869,10 @@ std::int32_t vsock_getState() { return vsockService().state.load(); }
 // ---------------------------------------------------------------------------
 VSockResult vsock_open(const VSockCreateRequest* request, const VSockOptions* options)
 {
-  if (t_vsockInCallback) {
+  if (!vsockUsable()) {
     return VSOCK_E_OBJ;
   }
   VSockService& g = vsockService();
-  if (g.state.load() != VSOCK_STATE_RUNNING) {
-    return VSOCK_E_OBJ;
-  }
   if (request == nullptr || options == nullptr || request->kind < VSOCK_KIND_UDP ||
       request->kind > VSOCK_KIND_TCP_CLIENT || (request->local.ip.family != 4 && request->local.ip.family != 6) ||
       (options->flags & VSOCK_FLAG_CALLBACK) == 0 || options->callback == nullptr) {
@@ -1014,13 +1004,10 @@ VSockResult vsock_isOpen(int id)
   if (id < 0 || id >= VSOCK_MAX_SOCKETS) {
     return VSOCK_E_PARAM;
   }
-  if (t_vsockInCallback) {
+  if (!vsockUsable()) {
     return VSOCK_E_OBJ;
   }
   VSockService& g = vsockService();
-  if (g.state.load() != VSOCK_STATE_RUNNING) {
-    return VSOCK_E_OBJ;
-  }
   std::lock_guard<std::mutex> lock(g.tableLock);
   return g.records[id].state == kVSockRecordOpen ? VSOCK_OK : VSOCK_E_CLOSED;
 }
