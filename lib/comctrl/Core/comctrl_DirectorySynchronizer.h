@@ -1,0 +1,184 @@
+#pragma once
+
+// Mirrors one local folder (a scene or library bank) with the same folder of
+// the peer while connected. The side that receives the SyncStart response
+// pushes its whole folder; both sides then forward their local additions,
+// changes and deletions, each filtered by the owner's exclusion strategy.
+// Files that arrived from the peer are remembered (received-items
+// strategy) so that the watcher's notices about them do not bounce back.
+// A failed send is retried a bounded number of times, then dropped and
+// reported (getFailedNames, onComponentFinished).
+//
+// Threads: all on the unit's thread; the folder's change notices are
+// delivered inside the step (process), not on the watcher's thread.
+
+#include "comctrl_ConsoleNetworkProtocol.h"
+#include "comctrl_FileTransferer.h"
+#include "comctrl_UnitComponent.h"
+
+#include "fcache_VDir.h"
+#include "fsw.h"
+#include "hlib_result.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ComControl {
+
+class IDirSyncStrategy {
+public:
+  virtual ~IDirSyncStrategy() = default;
+  // True keeps the name out of the synchronisation.
+  [[nodiscard]] virtual bool isExcluded(const char* fileName) = 0;
+};
+
+class IFileObserver {
+public:
+  virtual ~IFileObserver() = default;
+  virtual void onFileDone(const char* fileName, int kind) = 0;
+  virtual void onFileFailed(const char* fileName, int kind, HResult result) = 0;
+};
+
+class IReceivedItemStrategy {
+public:
+  virtual ~IReceivedItemStrategy() = default;
+  virtual void add(const char* fileName) = 0;
+  [[nodiscard]] virtual bool contains(const char* fileName) = 0;
+  [[nodiscard]] virtual bool clearsEachStep() const = 0;
+  virtual void clear() = 0;
+};
+
+class ReceivedListStrategy : public IReceivedItemStrategy {
+public:
+  void add(const char* fileName) override;
+  [[nodiscard]] bool contains(const char* fileName) override;
+  [[nodiscard]] bool clearsEachStep() const override { return true; }
+  void clear() override { m_Names.clear(); }
+
+private:
+  std::vector<std::string> m_Names;
+};
+
+// Name -> last-write time (local time) of the received file; a later local
+// write makes the name pushable again.
+class ReceivedMapStrategy : public IReceivedItemStrategy {
+public:
+  explicit ReceivedMapStrategy(const FILECACHE::VDir* folder) : m_pFolder(folder) {}
+  void add(const char* fileName) override;
+  [[nodiscard]] bool contains(const char* fileName) override;
+  [[nodiscard]] bool clearsEachStep() const override { return false; }
+  void clear() override { m_Times.clear(); }
+
+private:
+  [[nodiscard]] fsw_dateTime timeOf(const char* fileName) const;
+  const FILECACHE::VDir* m_pFolder;
+  std::map<std::string, fsw_dateTime> m_Times;
+};
+
+struct DirSyncOptions {
+  bool useReceivedMap = true;              // name-to-time received-items strategy
+  IDirSyncStrategy* exclusion = nullptr;   // not owned, may be none
+};
+
+constexpr std::uint32_t DIRSYNC_MAX_RETRIES = 3;
+
+class DirectorySynchronizer : public FILECACHE::IVDirTreeCallback, public UnitComponent, public IFileObserver {
+public:
+  enum State { Idle = 0, Preparing = 1, Syncing = 2, Ending = 3 };
+
+  DirectorySynchronizer();
+  ~DirectorySynchronizer() override;
+
+  // 0x80000001 for a count of 0; 0x80000005 when already done.
+  [[nodiscard]] HResult init(bool serverSide, IUnitComponentObserver* unit, int unitId, std::uint32_t transfererCount);
+  [[nodiscard]] HResult setup(const char* folderName, const char* path, std::uint32_t maxEntries,
+                              std::uint32_t originId, bool useMap, IDirSyncStrategy* exclusion);
+  [[nodiscard]] HResult start(bool receive);
+  [[nodiscard]] HResult end();
+  HResult process(std::uint32_t elapsedMs);
+  // 0 idle; 1 preparing or scanning; 2 syncing with the scan done; 3 ending.
+  [[nodiscard]] int getState() const;
+  void getCounts(std::uint32_t* remaining, std::uint32_t* pending) const;
+  [[nodiscard]] HResult getProgress(std::string* fileName, bool* receiving, std::uint32_t* bytesDone,
+                                    std::uint32_t* size) const;
+  [[nodiscard]] FileTransferer* getTransferer(std::uint32_t i) const
+  {
+    return i < m_Transferers.size() ? m_Transferers[i].get() : nullptr;
+  }
+  [[nodiscard]] std::uint32_t getTransfererCount() const { return static_cast<std::uint32_t>(m_Transferers.size()); }
+  // Names whose sending failed and were given up after the bounded retries.
+  [[nodiscard]] const std::vector<std::string>& getFailedNames() const { return m_Failed; }
+  [[nodiscard]] const FILECACHE::VDir& getFolder() const { return m_Folder; }
+  [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None; }
+
+  // IVDirTreeCallback
+  void onTreeChanged(int kind, const char* name) override;
+  // IFileObserver
+  void onFileDone(const char* fileName, int kind) override;
+  void onFileFailed(const char* fileName, int kind, HResult result) override;
+
+  HResult reset() override;
+  [[nodiscard]] HResult onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
+                                   bool* more) override;
+  [[nodiscard]] HResult onReceive(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
+                                  const std::uint8_t* input, std::uint32_t inputLength,
+                                  std::uint8_t* flags) override;
+
+private:
+  enum class Sender { None, StartReq, PrepareReq, EndReq, StartRes, PrepareRes, EndRes };
+
+  class FileMonitor : public IProgressMonitor {
+  public:
+    explicit FileMonitor(IFileObserver* owner) : m_pOwner(owner) {}
+    void onStart(const char*, int, std::uint32_t) override {}
+    void onProgress(const char* fileName, int kind, std::uint32_t, bool last) override
+    {
+      if (last) m_pOwner->onFileDone(fileName, kind);
+    }
+    void onFinished(const char* fileName, int kind, HResult result) override
+    {
+      if (result != 0) m_pOwner->onFileFailed(fileName, kind, result);
+    }
+
+  private:
+    IFileObserver* m_pOwner;
+  };
+
+  HResult queue(const char* fileName, bool retry);
+  [[nodiscard]] bool folderHolds(const std::string& name) const;
+  [[nodiscard]] bool isSyncable(const std::string& name);
+  [[nodiscard]] FileTransferer* freeTransferer() const;
+  [[nodiscard]] HResult pushName(FileTransferer* t, const std::string& name);
+  void startScan();
+  void install(Sender s, std::uint32_t value, HResult result);
+  [[nodiscard]] HResult respond(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, Sender s,
+                                std::uint32_t value, HResult result);
+  [[nodiscard]] HResult build(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length);
+  void startWatching();
+
+  IUnitComponentObserver* m_pUnit = nullptr;
+  bool m_ServerSide = false;
+  std::uint32_t m_OriginId = 0;
+  std::vector<std::unique_ptr<FileTransferer>> m_Transferers;
+  FileMonitor m_Monitor;
+  IDirSyncStrategy* m_pExclusion = nullptr;
+  FILECACHE::VDir m_Folder;
+  bool m_FolderSet = false;
+  State m_State = Idle;
+  bool m_EndFlag = false;
+  std::vector<std::string> m_ScanList;  // snapshot of the folder's files
+  std::size_t m_ScanPos = 0;
+  std::deque<std::string> m_Pending;
+  std::unique_ptr<IReceivedItemStrategy> m_pReceived;
+  std::map<std::string, std::uint32_t> m_Retries;
+  std::vector<std::string> m_Failed;
+  Sender m_Sender = Sender::None;
+  std::uint32_t m_SendValue = 0;
+  HResult m_SendResult = 0;
+};
+
+}  // namespace ComControl

@@ -1,0 +1,404 @@
+#include "comctrl_ESP.h"
+
+#include "comctrl_ConsoleNetworkProtocol.h"
+
+#include "dbgc_console.h"
+
+#include <cstring>
+#include <new>
+
+namespace ComControl {
+
+ESP::ESP(std::uint32_t channelCount, std::uint32_t bufferSize) : m_Channels(channelCount)
+{
+  (void)hlib_fifoInit(1, 0, nullptr, &m_Queue);
+  (void)setBufferSize(bufferSize);
+}
+
+ESP::~ESP() = default;
+
+HResult ESP::setBufferSize(std::uint32_t size)
+{
+  // Any larger request grows the blocks (requests up to the current size
+  // change nothing).
+  if (size == 0 || size <= m_Size) {
+    return 0;
+  }
+  if (size > HLIB_FIFO_MAX_CAPACITY) {
+    return ESP_E_ALLOC;
+  }
+  std::unique_ptr<std::uint8_t[]> queue(new (std::nothrow) std::uint8_t[size]);
+  std::unique_ptr<std::uint8_t[]> reply(new (std::nothrow) std::uint8_t[std::size_t{size} + ESP_FRAME_HEADER]);
+  std::unique_ptr<std::uint8_t[]> receive(new (std::nothrow) std::uint8_t[std::size_t{size} + ESP_FRAME_HEADER]);
+  if (!m_pStaging) {
+    m_pStaging.reset(new (std::nothrow) std::uint8_t[ESP_MAX_FLUSH]);
+  }
+  if (!queue || !reply || !receive || !m_pStaging) {
+    return ESP_E_ALLOC;
+  }
+  hlib_fifo_t fifo{};
+  if (hlib_failed(hlib_fifoInit(1, size, queue.get(), &fifo))) {
+    return ESP_E_ALLOC;
+  }
+  // Queued bytes move over in order.
+  const std::uint32_t held = m_pQueueStorage ? hlib_fifoGetCount(&m_Queue) : 0;
+  if (held > 0) {
+    std::unique_ptr<std::uint8_t[]> tmp(new (std::nothrow) std::uint8_t[held]);
+    if (!tmp) {
+      return ESP_E_ALLOC;
+    }
+    std::int32_t got = 0;
+    (void)hlib_fifoRead(held, tmp.get(), &got, &m_Queue);
+    (void)hlib_fifoWrite(static_cast<std::uint32_t>(got), tmp.get(), nullptr, &fifo);
+  }
+  // A partly received frame keeps its offset.
+  if (m_pReceive && m_ReceiveHave > 0) {
+    std::memcpy(receive.get(), m_pReceive.get(), m_ReceiveHave);
+  }
+  m_pQueueStorage = std::move(queue);
+  m_Queue = fifo;
+  m_pReply = std::move(reply);
+  m_pReceive = std::move(receive);
+  m_Size = size;
+  return 0;
+}
+
+HResult ESP::attach(IEspSocket* socket)
+{
+  m_pSocket = socket;
+  m_Closed = false;
+  if (m_pQueueStorage) {
+    (void)hlib_fifoClear(&m_Queue);
+  }
+  resetReceive();
+  for (Channel& c : m_Channels) {
+    c.enabled = false;
+  }
+  return 0;
+}
+
+HResult ESP::setChannel(std::uint32_t index, const char* tag, IPortObserver* handler)
+{
+  if (index >= m_Channels.size() || tag == nullptr) {
+    return ESP_E_ARGUMENT;
+  }
+  Channel& c = m_Channels[index];
+  std::memset(c.tag, 0, sizeof c.tag);
+  std::strncpy(c.tag, tag, 4);
+  c.handler = handler;
+  return 0;
+}
+
+HResult ESP::enableChannel(std::uint32_t index)
+{
+  if (index >= m_Channels.size()) {
+    return ESP_E_ARGUMENT;
+  }
+  m_Channels[index].enabled = true;
+  return 0;
+}
+
+HResult ESP::disableChannel(std::uint32_t index)
+{
+  if (index >= m_Channels.size()) {
+    return ESP_E_ARGUMENT;
+  }
+  m_Channels[index].enabled = false;
+  return 0;
+}
+
+int ESP::findIndex(const char* tag) const
+{
+  for (std::size_t i = 0; i < m_Channels.size(); ++i) {
+    if (m_Channels[i].tag[0] != 0 && std::strncmp(m_Channels[i].tag, tag, 4) == 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+HResult ESP::findChannel(const char* tag, std::uint32_t* index) const
+{
+  if (index == nullptr || tag == nullptr) {
+    return ESP_E_ARGUMENT;
+  }
+  const int i = findIndex(tag);
+  if (i < 0) {
+    return ESP_E_NOT_FOUND;
+  }
+  *index = static_cast<std::uint32_t>(i);
+  return 0;
+}
+
+std::uint32_t ESP::getQueuedBytes() const
+{
+  return m_pQueueStorage ? hlib_fifoGetCount(&m_Queue) : 0;
+}
+
+HResult ESP::queueFrame(const char* tag, const std::uint8_t* payload, std::uint32_t n)
+{
+  if (n == 0) {
+    return 1;
+  }
+  if (std::uint64_t{hlib_fifoGetFreeCount(&m_Queue)} < std::uint64_t{n} + ESP_FRAME_HEADER) {
+    return ESP_E_QUEUE_FULL;
+  }
+  std::uint8_t header[ESP_FRAME_HEADER];
+  std::memcpy(header, tag, 4);
+  (void)cnpPutBE(header + 4, 4, n);
+  (void)hlib_fifoWrite(ESP_FRAME_HEADER, header, nullptr, &m_Queue);
+  (void)hlib_fifoWrite(n, payload, nullptr, &m_Queue);
+  return 0;
+}
+
+HResult ESP::flush()
+{
+  if (m_pSocket == nullptr || !m_pQueueStorage) {
+    return ESP_E_SEND;
+  }
+  std::uint32_t n = hlib_fifoGetCount(&m_Queue);
+  const std::uint32_t space = m_pSocket->getSendSpace();
+  if (n > space) n = space;
+  if (n > ESP_MAX_FLUSH) n = ESP_MAX_FLUSH;
+  if (n == 0) {
+    return 0;
+  }
+  std::int32_t got = 0;
+  (void)hlib_fifoRead(n, m_pStaging.get(), &got, &m_Queue);
+  std::uint32_t written = 0;
+  const HResult r = m_pSocket->write(m_pStaging.get(), static_cast<std::uint32_t>(got), &written);
+  if (hlib_failed(r) || written < static_cast<std::uint32_t>(got)) {
+    return ESP_E_SEND;
+  }
+  return 0;
+}
+
+bool ESP::frameComplete() const { return m_HeaderDone && m_ReceiveHave == m_ReceiveNeed; }
+
+void ESP::resetReceive()
+{
+  m_ReceiveHave = 0;
+  m_ReceiveNeed = ESP_FRAME_HEADER;
+  m_HeaderDone = false;
+}
+
+void ESP::failConnection()
+{
+  // The socket is closed once; its close event reaches the unit, which
+  // detaches the multiplexer. Until then every operation answers failure.
+  if (m_pSocket != nullptr) {
+    m_pSocket->close();
+  }
+  m_pSocket = nullptr;
+  m_Closed = true;
+  resetReceive();
+}
+
+ESP::Delivery ESP::deliver()
+{
+  char tag[5] = {};
+  std::memcpy(tag, m_pReceive.get(), 4);
+  const int index = findIndex(tag);
+  if (index < 0) {
+    // Unregistered channel: dropped, counts as delivered.
+    resetReceive();
+    return Delivery::Done;
+  }
+  Channel& c = m_Channels[static_cast<std::size_t>(index)];
+  if (!c.enabled) {
+    return Delivery::ConnectionFailure;
+  }
+  if (c.handler == nullptr) {
+    return Delivery::InternalError;
+  }
+  const std::uint32_t free = hlib_fifoGetFreeCount(&m_Queue);
+  std::uint8_t* area = free > ESP_FRAME_HEADER ? m_pReply.get() : nullptr;
+  const std::uint32_t capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
+  std::uint32_t replyLength = 0;
+  std::uint8_t flags = 0;
+  const HResult r = c.handler->onPort(area, capacity, &replyLength, m_pReceive.get() + ESP_FRAME_HEADER,
+                                      m_ReceiveNeed - ESP_FRAME_HEADER, &flags);
+  if (hlib_failed(r) && (r & 0xFFFFu) != 1) {
+    return Delivery::ConnectionFailure;
+  }
+  if (hlib_failed(r) || (flags & ESP_FLAG_HOLD) != 0) {
+    return Delivery::Held;
+  }
+  if (replyLength > 0) {
+    if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength)) ||
+        hlib_failed(flush())) {
+      return Delivery::ConnectionFailure;
+    }
+  }
+  resetReceive();
+  if ((flags & ESP_FLAG_MORE) != 0) {
+    (void)writeRequest(tag);
+    if (m_Closed) {
+      return Delivery::ConnectionFailure;
+    }
+  }
+  return Delivery::Done;
+}
+
+HResult ESP::receiveLoop()
+{
+  for (;;) {
+    if (m_pSocket == nullptr) {
+      return m_Closed ? ESP_E_CONNECTION : ESP_E_NO_SOCKET;
+    }
+    if (m_ReceiveHave < m_ReceiveNeed) {
+      std::uint32_t got = 0;
+      const HResult r =
+          m_pSocket->read(m_pReceive.get() + m_ReceiveHave, m_ReceiveNeed - m_ReceiveHave, &got);
+      if (hlib_failed(r)) {
+        failConnection();
+        return ESP_E_CONNECTION;
+      }
+      m_ReceiveHave += got;
+      if (m_ReceiveHave < m_ReceiveNeed) {
+        return 0;
+      }
+    }
+    if (!m_HeaderDone) {
+      const std::uint32_t length = cnpGetBE(m_pReceive.get() + 4, 4);
+      if (length > m_Size) {
+        failConnection();
+        return ESP_E_CONNECTION;
+      }
+      m_HeaderDone = true;
+      m_ReceiveNeed = ESP_FRAME_HEADER + length;
+      continue;
+    }
+    switch (deliver()) {
+      case Delivery::Held:
+        return ESP_HELD;
+      case Delivery::ConnectionFailure:
+        failConnection();
+        return ESP_E_CONNECTION;
+      case Delivery::InternalError:
+        (void)dbgc_printf("ESP::onReceived recvEvent Internal error\n");
+        failConnection();
+        return ESP_E_CONNECTION;
+      case Delivery::Done:
+        break;
+    }
+  }
+}
+
+HResult ESP::onReceived()
+{
+  if (m_Closed) {
+    return ESP_E_CONNECTION;
+  }
+  if (m_pSocket == nullptr || !m_pReceive) {
+    return ESP_E_NO_SOCKET;
+  }
+  if (frameComplete()) {
+    return ESP_HELD;
+  }
+  return receiveLoop();
+}
+
+HResult ESP::onSent()
+{
+  if (m_Closed) {
+    return ESP_E_CONNECTION;
+  }
+  if (m_pSocket == nullptr || !m_pReceive) {
+    return ESP_E_NO_SOCKET;
+  }
+  const HResult f = flush();
+  if (hlib_failed(f)) {
+    failConnection();
+    return ESP_E_CONNECTION;
+  }
+  if (!frameComplete()) {
+    return f;
+  }
+  switch (deliver()) {
+    case Delivery::Held:
+      return ESP_HELD;
+    case Delivery::ConnectionFailure:
+      failConnection();
+      return ESP_E_CONNECTION;
+    case Delivery::InternalError:
+      (void)dbgc_printf("ESP::onSent recvEvent Internal error\n");
+      failConnection();
+      return ESP_E_CONNECTION;
+    case Delivery::Done:
+      break;
+  }
+  return onReceived();
+}
+
+HResult ESP::writeRequest(const char* tag)
+{
+  if (tag == nullptr) {
+    return 0;
+  }
+  if (m_Closed) {
+    return ESP_E_CONNECTION;
+  }
+  bool internal = false;
+  bool busy = false;
+  bool failure = false;
+  HResult result = 0;
+  for (;;) {
+    if (m_pSocket == nullptr || !m_pReceive) {
+      internal = true;
+      break;
+    }
+    const int index = findIndex(tag);
+    if (index < 0) {
+      return 0;
+    }
+    Channel& c = m_Channels[static_cast<std::size_t>(index)];
+    if (!c.enabled) {
+      failure = true;
+      break;
+    }
+    if (c.handler == nullptr) {
+      internal = true;
+      break;
+    }
+    const std::uint32_t free = hlib_fifoGetFreeCount(&m_Queue);
+    std::uint8_t* area = free > ESP_FRAME_HEADER ? m_pReply.get() : nullptr;
+    const std::uint32_t capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
+    std::uint32_t length = 0;
+    std::uint8_t flags = 0;
+    result = c.handler->onPort(area, capacity, &length, nullptr, 0, &flags);
+    if (hlib_failed(result)) {
+      if ((result & 0xFFFFu) == 1) {
+        busy = true;
+      } else {
+        failure = true;
+      }
+      break;
+    }
+    if (length > 0) {
+      if (length > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), length)) ||
+          hlib_failed(flush())) {
+        failure = true;
+        break;
+      }
+    }
+    if ((flags & ESP_FLAG_MORE) == 0) {
+      break;
+    }
+  }
+  if (internal) {
+    (void)dbgc_printf("ESP::writeRequest sendEvent Internal error\n");
+    failConnection();
+    return ESP_E_CONNECTION;
+  }
+  if (failure) {
+    failConnection();
+    return ESP_E_CONNECTION;
+  }
+  if (busy) {
+    return ESP_BUSY;
+  }
+  return result;
+}
+
+}  // namespace ComControl

@@ -1,0 +1,137 @@
+#pragma once
+
+// Channel multiplexer of the console link: carries the packets of many
+// protocol components over one TCP connection. Each frame on the wire is
+//   4-character channel tag | u32 payload length (big-endian) | payload.
+//
+// Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
+// the channel registration all run on the one thread that processes the
+// connection's socket events and drives the unit; handlers are called
+// synchronously from these operations and may call writeRequest for their
+// own channel.
+
+#include "hlib_fifo.h"
+#include "hlib_result.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ComControl {
+
+// The byte stream under the multiplexer (a connected TCP socket, or a test
+// double). All calls come from the multiplexer's thread.
+class IEspSocket {
+public:
+  virtual ~IEspSocket() = default;
+  // Up to count bytes of what has been received; got = bytes taken (0 when
+  // nothing is waiting). A negative result is a connection failure.
+  [[nodiscard]] virtual HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) = 0;
+  // Appends to the send queue; written = bytes taken.
+  [[nodiscard]] virtual HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) = 0;
+  // Free bytes of the send queue.
+  [[nodiscard]] virtual std::uint32_t getSendSpace() = 0;
+  // Closes the connection; its close event reaches the unit later.
+  virtual void close() = 0;
+};
+
+// The multiplexer as a component sees it.
+class IPort {
+public:
+  [[nodiscard]] virtual HResult setBufferSize(std::uint32_t size) = 0;
+  [[nodiscard]] virtual HResult writeRequest(const char* tag) = 0;
+  virtual ~IPort() = default;
+};
+
+// Handler flags written by onPort.
+constexpr std::uint8_t ESP_FLAG_MORE = 0x01;  // further output: poll again
+constexpr std::uint8_t ESP_FLAG_HOLD = 0x02;  // frame not consumed: deliver again later
+
+// A channel's handler. input is null for a send poll. A negative result
+// whose low 16 bits are 1 means busy (the frame is held); any other negative
+// result is a connection failure.
+class IPortObserver {
+public:
+  [[nodiscard]] virtual HResult onPort(std::uint8_t* replyArea, std::uint32_t replyCapacity,
+                                       std::uint32_t* replyLength, const std::uint8_t* input,
+                                       std::uint32_t inputLength, std::uint8_t* flags) = 0;
+  virtual ~IPortObserver() = default;
+};
+
+constexpr HResult ESP_HELD = 1;
+constexpr HResult ESP_BUSY = 2;
+constexpr HResult ESP_E_CONNECTION = 0x80000000u;
+constexpr HResult ESP_E_ALLOC = 0x80000001u;
+constexpr HResult ESP_E_ARGUMENT = 0x80000002u;
+constexpr HResult ESP_E_NO_SOCKET = 0x80000003u;
+constexpr HResult ESP_E_NOT_FOUND = 0x80000004u;
+constexpr HResult ESP_E_QUEUE_FULL = 0x80000006u;
+constexpr HResult ESP_E_SEND = 0x80000008u;
+
+constexpr std::uint32_t ESP_FRAME_HEADER = 8;
+constexpr std::uint32_t ESP_MAX_FLUSH = 15000;
+
+class ESP : public IPort {
+public:
+  ESP(std::uint32_t channelCount, std::uint32_t bufferSize);
+  ~ESP() override;
+  ESP(const ESP&) = delete;
+  ESP& operator=(const ESP&) = delete;
+
+  // Grows the send queue, reply and receive blocks to size bytes of payload
+  // whenever size is larger than the current size (never shrinks). 0, or
+  // 0x80000001 when the blocks cannot be allocated (the old ones stay).
+  [[nodiscard]] HResult setBufferSize(std::uint32_t size) override;
+  // 0 done or nothing to send, 2 no room now, 0x80000000 the connection
+  // failed and the socket was closed.
+  [[nodiscard]] HResult writeRequest(const char* tag) override;
+
+  // Sets the socket (or none), empties the send queue, resets the receive
+  // state and disables every channel. 0.
+  HResult attach(IEspSocket* socket);
+  [[nodiscard]] HResult setChannel(std::uint32_t index, const char* tag, IPortObserver* handler);
+  [[nodiscard]] HResult enableChannel(std::uint32_t index);
+  [[nodiscard]] HResult disableChannel(std::uint32_t index);
+  [[nodiscard]] HResult findChannel(const char* tag, std::uint32_t* index) const;
+
+  // 0 all available data taken, 1 a frame is held, 0x80000000 protocol or
+  // connection failure (socket closed), 0x80000003 no socket or buffers.
+  [[nodiscard]] HResult onReceived();
+  // As onReceived; flushes the send queue first and redelivers a held frame.
+  [[nodiscard]] HResult onSent();
+
+  [[nodiscard]] std::uint32_t getBufferSize() const { return m_Size; }
+  [[nodiscard]] std::uint32_t getQueuedBytes() const;
+
+private:
+  struct Channel {
+    char tag[5] = {};
+    IPortObserver* handler = nullptr;
+    bool enabled = false;
+  };
+  enum class Delivery { Done, Held, ConnectionFailure, InternalError };
+
+  [[nodiscard]] HResult queueFrame(const char* tag, const std::uint8_t* payload, std::uint32_t n);
+  [[nodiscard]] HResult flush();
+  [[nodiscard]] Delivery deliver();
+  [[nodiscard]] bool frameComplete() const;
+  void resetReceive();
+  void failConnection();
+  [[nodiscard]] HResult receiveLoop();
+  [[nodiscard]] int findIndex(const char* tag) const;
+
+  std::vector<Channel> m_Channels;
+  IEspSocket* m_pSocket = nullptr;
+  std::uint32_t m_Size = 0;
+  std::unique_ptr<std::uint8_t[]> m_pQueueStorage;
+  hlib_fifo_t m_Queue{};
+  std::unique_ptr<std::uint8_t[]> m_pReply;    // m_Size + 8
+  std::unique_ptr<std::uint8_t[]> m_pReceive;  // m_Size + 8
+  std::unique_ptr<std::uint8_t[]> m_pStaging;  // ESP_MAX_FLUSH
+  std::uint32_t m_ReceiveHave = 0;  // bytes in m_pReceive
+  std::uint32_t m_ReceiveNeed = ESP_FRAME_HEADER;
+  bool m_HeaderDone = false;
+  bool m_Closed = false;  // closed after a failure, until the next attach
+};
+
+}  // namespace ComControl

@@ -1,0 +1,71 @@
+#pragma once
+
+// The memory synchronizer's access to one memory field. The device-control
+// broker's facade implements it over MMS::IField (taking the memory lock
+// around each call); tests implement it over a small in-memory field.
+//
+// An address is a root name plus up to five levels, each a node handle of
+// the field's definition tree and an element index. Depth 0 covers the
+// whole root. Every call comes from the "Sync" thread.
+
+#include "hlib_result.h"
+#include "hlib_variant.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ComControl {
+
+constexpr std::uint32_t MMS_MAX_DEPTH = 5;
+constexpr std::uint32_t MMS_ROOT_NAME_SIZE = 25;  // 24 characters + NUL
+constexpr std::uint32_t MMS_IMAGE_HEADER_SIZE = 88;
+constexpr std::uint32_t MMS_IMAGE_ID_OFFSET = 44;  // 32 lower-case hex characters
+
+struct MmsAddress {
+  std::uint32_t depth = 0;
+  std::uint32_t nodes[MMS_MAX_DEPTH] = {};
+  std::uint32_t indices[MMS_MAX_DEPTH] = {};
+};
+
+// The origin record of a write received from the link.
+struct MmsWriteOrigin {
+  std::uint8_t apply = 1;
+  std::uint8_t sourceId = 0xF0;
+  std::uint32_t zero = 0;
+  std::uint8_t notify = 0;  // 1: the write is a change the field reports
+};
+
+class IMmsFacade {
+public:
+  virtual ~IMmsFacade() = default;
+  [[nodiscard]] virtual HResult getRootCount(std::uint32_t* count) = 0;
+  // out: 25 bytes.
+  [[nodiscard]] virtual HResult getRootName(std::uint32_t index, char* out) = 0;
+  [[nodiscard]] virtual HResult getDefaultRootName(char* out) = 0;
+  [[nodiscard]] virtual HResult getExportSize(const char* root, const MmsAddress& address, std::uint32_t* size) = 0;
+  [[nodiscard]] virtual HResult exportImage(const char* root, const MmsAddress& address, std::uint8_t* buffer,
+                                            std::uint32_t size, std::uint32_t* written) = 0;
+  // Writes the image's values into the covered elements, leaving those whose
+  // mask mark is set unchanged (mask may be null).
+  [[nodiscard]] virtual HResult importImage(const char* root, const MmsAddress& address, const std::uint8_t* image,
+                                            std::uint32_t size, const std::uint8_t* mask, std::uint32_t maskSize,
+                                            const MmsWriteOrigin& origin) = 0;
+  [[nodiscard]] virtual HResult isRangeChange(const char* root, bool* range) = 0;
+  // One pending change of the root, cleared; low 16 bits 7 when none.
+  [[nodiscard]] virtual HResult getNextChange(const char* root, MmsAddress* address) = 0;
+  [[nodiscard]] virtual HResult getNextChangedRange(const char* root, MmsAddress* address) = 0;
+  // The value and the origin id of its last change.
+  [[nodiscard]] virtual HResult getValue(const char* root, const MmsAddress& address, HVariant* value,
+                                         std::uint8_t* originId) = 0;
+  [[nodiscard]] virtual HResult setValue(const char* root, const MmsAddress& address, const HVariant& value,
+                                         const MmsWriteOrigin& origin) = 0;
+  // The address text of the nodes ("InputChannel/Fader/Level"), and back.
+  [[nodiscard]] virtual HResult getAddressText(const char* root, const MmsAddress& address, std::string* text) = 0;
+  [[nodiscard]] virtual HResult resolveAddressText(const char* root, const char* text, MmsAddress* address) = 0;
+  // The value of a filter image (same layout as the field) at an address.
+  [[nodiscard]] virtual HResult getImageValue(const std::uint8_t* image, std::uint32_t size, const char* root,
+                                              const MmsAddress& address, HVariant* value) = 0;
+};
+
+}  // namespace ComControl

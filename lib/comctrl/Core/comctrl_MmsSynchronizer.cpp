@@ -1,0 +1,893 @@
+#include "comctrl_MmsSynchronizer.h"
+
+#include "comctrl_ConsoleNetworkProtocol.h"
+
+#include "hlib_md5.h"
+
+#include <cstring>
+
+namespace ComControl {
+
+namespace {
+
+constexpr std::uint32_t kMmsOriginSync = 0xF0;
+constexpr std::uint32_t kMmsOriginOwn = 0xA0;
+constexpr std::uint32_t kMmsOriginOther = 0xA1;
+
+bool mmsSameName(const char* a, const char* b) { return std::strncmp(a, b, 24) == 0; }
+
+int mmsHexValue(char c)
+{
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+}  // namespace
+
+// A parsed parameter value or range image packet; pointers into the packet.
+struct MmsSynchronizer::ValuePacket {
+  const char* fieldName = "";
+  const char* root = "";
+  std::uint16_t depth = 0;
+  const char* addressText = nullptr;  // null: node handles
+  std::uint32_t nodes[MMS_MAX_DEPTH] = {};
+  std::uint32_t indices[MMS_MAX_DEPTH] = {};
+  std::uint32_t mark = 0;
+  cnpParseState state;
+  const std::uint8_t* image = nullptr;
+  std::uint32_t imageSize = 0;
+  const std::uint8_t* filter = nullptr;
+  std::uint32_t filterSize = 0;
+};
+
+void MmsSynchronizer::setOwner(bool unitSide, IUnitComponentObserver* owner)
+{
+  m_UnitSide = unitSide;
+  m_pOwner = owner;
+}
+
+HResult MmsSynchronizer::setup(const char* fieldName, IMmsFacade* facade, const std::uint8_t* filterImage,
+                               std::uint32_t filterImageSize, std::uint8_t originId)
+{
+  if (m_State != State::Idle || fieldName == nullptr || ::strnlen(fieldName, 25) > 24) {
+    return 0x80000000u;
+  }
+  // Room for two whole-root images (a reply and a queued image) and headers.
+  std::uint32_t largest = 0;
+  bool sizeKnown = facade != nullptr;
+  std::uint32_t count = 0;
+  if (facade != nullptr && !hlib_failed(facade->getRootCount(&count))) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      char name[MMS_ROOT_NAME_SIZE] = {};
+      std::uint32_t size = 0;
+      if (hlib_failed(facade->getRootName(i, name)) || hlib_failed(facade->getExportSize(name, MmsAddress{}, &size))) {
+        sizeKnown = false;
+        break;
+      }
+      if (size > largest) largest = size;
+    }
+  } else {
+    sizeKnown = false;
+  }
+  const std::uint64_t wanted = sizeKnown ? std::uint64_t{largest} * 2 + 255 : 0;
+  if (wanted > 0xFFFFFFFFu || hlib_failed(setBufferSize(static_cast<std::uint32_t>(wanted)))) {
+    return 0x80000002u;
+  }
+  std::memset(m_FieldName, 0, sizeof m_FieldName);
+  std::strncpy(m_FieldName, fieldName, 23);
+  m_pFacade = facade;
+  m_pFilterImage = filterImage;
+  m_FilterImageSize = filterImage != nullptr ? filterImageSize : 0;
+  m_OriginId = originId;
+  return 0;
+}
+
+void MmsSynchronizer::setState(State s)
+{
+  const State old = m_State;
+  m_State = s;
+  if (s != State::Online && s != old) {
+    m_Staged.clear();  // a synchronisation that did not complete changes nothing
+  }
+  m_Cursor = 0;
+  m_ListEndSent = false;
+  if (old != s && (old == State::Online || s == State::Online || s == State::Compared) && m_pOwner != nullptr) {
+    m_pOwner->onComponentFinished(this);
+  }
+}
+
+int MmsSynchronizer::getState() const
+{
+  switch (m_State) {
+    case State::Idle: return m_Sender == Sender::None ? 0 : 1;
+    case State::Online: return 2;
+    case State::Comparing: return 3;
+    case State::Compared: return 4;
+    default: return 1;
+  }
+}
+
+bool MmsSynchronizer::isIdentical() const
+{
+  return (m_State == State::Compared || m_State == State::Online) && m_Identical;
+}
+
+HResult MmsSynchronizer::reset()
+{
+  m_State = State::Idle;
+  m_Sender = Sender::None;
+  m_SavedSender = Sender::None;
+  m_Staged.clear();
+  m_Cursor = 0;
+  m_ListEndSent = false;
+  m_Identical = false;
+  m_CompareRoot = 0;
+  return 0;
+}
+
+void MmsSynchronizer::rebuildRootTable()
+{
+  std::uint32_t count = 0;
+  if (m_pFacade == nullptr || hlib_failed(m_pFacade->getRootCount(&count))) count = 0;
+  m_Roots.assign(count + 2, RootEntry{});
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!hlib_failed(m_pFacade->getRootName(i, m_Roots[i].name))) {
+      m_Roots[i].flags = kLocal;
+    }
+  }
+}
+
+MmsSynchronizer::RootEntry* MmsSynchronizer::findEntry(const char* name)
+{
+  for (RootEntry& e : m_Roots) {
+    if (e.flags != 0 && mmsSameName(e.name, name)) return &e;
+  }
+  return nullptr;
+}
+
+HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16])
+{
+  std::uint32_t size = 0;
+  HResult r = m_pFacade->getExportSize(root, MmsAddress{}, &size);
+  if (hlib_failed(r) || size < MMS_IMAGE_HEADER_SIZE) return 0x80000000u;
+  m_Work.resize(size);
+  std::uint32_t written = 0;
+  r = m_pFacade->exportImage(root, MmsAddress{}, m_Work.data(), size, &written);
+  if (hlib_failed(r) || written < MMS_IMAGE_HEADER_SIZE || written > size) return 0x80000000u;
+  for (int i = 0; i < 16; ++i) {
+    id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
+                                      mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
+  }
+  HMD5Context ctx;
+  hlib_md5Init(&ctx);
+  hlib_md5Update(&ctx, m_Work.data(), written);
+  hlib_md5Final(digest, &ctx);
+  return 0;
+}
+
+void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id)
+{
+  RootEntry* e = findEntry(root);
+  if (e != nullptr && (e->flags & kLocal) != 0) {
+    e->flags |= kAnnounced;
+    std::uint8_t localId[16];
+    std::uint8_t digest[16];
+    if (id != nullptr && !hlib_failed(rootInfo(root, localId, digest)) && std::memcmp(localId, id, 16) != 0) {
+      e->flags |= kIdDiffers;
+    } else {
+      e->flags &= static_cast<std::uint8_t>(~kIdDiffers);
+    }
+    return;
+  }
+  if (e != nullptr) return;
+  for (RootEntry& free : m_Roots) {
+    if (free.flags == 0) {
+      free.flags = kAnnounced;
+      std::strncpy(free.name, root, 24);
+      return;
+    }
+  }
+  RootEntry added;
+  added.flags = kAnnounced;
+  std::strncpy(added.name, root, 24);
+  m_Roots.push_back(added);
+  m_Roots.resize(m_Roots.size() + 2);
+}
+
+HResult MmsSynchronizer::buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
+                                      std::uint32_t* length)
+{
+  char name[MMS_ROOT_NAME_SIZE] = {};
+  if (hlib_failed(m_pFacade->getRootName(index, name))) return 0x80000000u;
+  std::uint8_t id[16];
+  std::uint8_t digest[16];
+  if (hlib_failed(rootInfo(name, id, digest))) return 0x80000000u;
+  const std::uint8_t zero = 0;
+  HResult r = cnpMakeHeader(area, capacity, length, CNP_MMS_ROOT_SUMMARY, 4);
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, &zero, 1);
+  if (!hlib_failed(r)) r = cnpAddString(area, capacity, length, name);
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, id, 16);
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, digest, 16);
+  if (!hlib_failed(r)) r = cnpSetSize(area, length);
+  return hlib_failed(r) ? 0x80000003u : 0;
+}
+
+// Writes the seven address parameters shared by value and image packets.
+static HResult mmsAddAddress(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, const char* fieldName,
+                             const char* root, const MmsAddress& address, const std::string* text,
+                             std::uint32_t mark)
+{
+  const std::uint8_t zero = 0;
+  const std::uint16_t depth = static_cast<std::uint16_t>(address.depth);
+  HResult r = cnpAddData(area, capacity, length, CNP_U8, &zero, 1);
+  if (!hlib_failed(r)) r = cnpAddString(area, capacity, length, fieldName);
+  if (!hlib_failed(r)) {
+    r = (root == nullptr || root[0] == '\0')
+            ? cnpAddData(area, capacity, length, CNP_STRING, nullptr, 0)
+            : cnpAddString(area, capacity, length, root);
+  }
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U16, &depth, 1);
+  if (!hlib_failed(r)) {
+    r = text != nullptr ? cnpAddString(area, capacity, length, text->c_str())
+                        : cnpAddData(area, capacity, length, CNP_U32, address.nodes, address.depth);
+  }
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U32, address.indices, address.depth);
+  if (!hlib_failed(r)) r = cnpAddU32(area, capacity, length, mark);
+  return r;
+}
+
+HResult MmsSynchronizer::buildImage(const char* root, const MmsAddress& address, bool useText, std::uint32_t mark,
+                                    std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length)
+{
+  std::uint32_t size = 0;
+  if (hlib_failed(m_pFacade->getExportSize(root, address, &size))) return 0x80000000u;
+  m_Work.resize(size);
+  std::uint32_t written = 0;
+  if (hlib_failed(m_pFacade->exportImage(root, address, m_Work.data(), size, &written)) || written > size) {
+    return 0x80000000u;
+  }
+  std::string text;
+  if (useText && address.depth > 0 && hlib_failed(m_pFacade->getAddressText(root, address, &text))) {
+    return 0x80000000u;
+  }
+  HResult r = cnpMakeHeader(area, capacity, length, CNP_MMS_RANGE_IMAGE, 9);
+  if (!hlib_failed(r)) {
+    r = mmsAddAddress(area, capacity, length, m_FieldName, root, address,
+                      useText && address.depth > 0 ? &text : nullptr, mark);
+  }
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_Work.data(), written);
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_pFilterImage, m_FilterImageSize);
+  if (!hlib_failed(r)) r = cnpSetSize(area, length);
+  return hlib_failed(r) ? 0x80000003u : 0;
+}
+
+// ---- owner operations ------------------------------------------------------------
+
+HResult MmsSynchronizer::startCompare()
+{
+  if (!isAttached()) return 0x80000003u;
+  if (m_Sender != Sender::None || m_State != State::Idle) return 0;
+  m_Sender = Sender::Compare;
+  (void)requestSend();
+  return 0;
+}
+
+HResult MmsSynchronizer::startSync(bool receive)
+{
+  if (!isAttached()) return 0x80000003u;
+  if (m_pFacade == nullptr) return 0x80000000u;
+  if (m_Sender != Sender::None) return 0;
+  if (m_State != State::Idle && m_State != State::Compared) return 0x80000000u;
+  setState(State::Idle);
+  m_StartReceive = receive;
+  m_Sender = Sender::Start;
+  (void)requestSend();
+  return 0;
+}
+
+HResult MmsSynchronizer::goOnline()
+{
+  if (!isAttached()) return 0x80000003u;
+  if (m_Sender != Sender::None) return 0;
+  if (m_State != State::Compared) return 0x80000000u;
+  setState(State::Idle);
+  m_Sender = Sender::ListEnd;
+  (void)requestSend();
+  return 0;
+}
+
+HResult MmsSynchronizer::stopSync()
+{
+  if (m_State == State::Idle && m_Sender == Sender::None) return 0;
+  if (!isAttached()) return 0x80000003u;
+  m_Sender = Sender::Stop;
+  (void)requestSend();
+  return 0;
+}
+
+HResult MmsSynchronizer::sendChanges()
+{
+  if (m_pFacade == nullptr || m_State != State::Online) return 0x80000000u;
+  if (m_Sender != Sender::None && m_Sender != Sender::Change) return 0;
+  m_Sender = Sender::Change;
+  if (isAttached()) (void)requestSend();
+  return 0;
+}
+
+HResult MmsSynchronizer::pushAll()
+{
+  if (m_pFacade == nullptr || m_State != State::Online) return 0x80000000u;
+  if (!isAttached()) return 0x80000003u;
+  if (m_Sender != Sender::None && m_Sender != Sender::Change) return 0;
+  m_SavedSender = m_Sender;
+  m_Sender = Sender::Full;
+  m_FullRoot = 0;
+  (void)requestSend();
+  return 0;
+}
+
+// ---- senders ---------------------------------------------------------------------
+
+HResult MmsSynchronizer::onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)
+{
+  if (m_Sender == Sender::None) return 0x80000000u;
+  if (area == nullptr) return 0x80000003u;
+  if (length == nullptr || more == nullptr) return 0x80000001u;
+  *length = 0;
+  *more = false;
+  return runSender(area, capacity, length, more);
+}
+
+HResult MmsSynchronizer::runSender(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)
+{
+  switch (m_Sender) {
+    case Sender::None:
+      return 0;
+    case Sender::Compare: {
+      m_CompareRoot = 0;
+      if (m_pFacade == nullptr) {
+        m_Sender = Sender::None;
+        m_Identical = false;
+        setState(State::Idle);
+        return 0;
+      }
+      std::uint32_t count = 0;
+      if (hlib_failed(m_pFacade->getRootCount(&count)) || count == 0) {
+        m_Sender = Sender::None;
+        m_Identical = true;
+        setState(State::Compared);
+        return 0;
+      }
+      const HResult r = buildSummary(0, area, capacity, length);
+      if (hlib_failed(r)) return r;
+      rebuildRootTable();
+      m_Sender = Sender::None;
+      setState(State::Comparing);
+      return 0;
+    }
+    case Sender::CompareNext: {
+      const HResult r = buildSummary(m_CompareRoot, area, capacity, length);
+      if (!hlib_failed(r)) m_Sender = Sender::None;
+      return r;
+    }
+    case Sender::Start: {
+      const std::uint8_t mode = m_StartReceive ? 0x80 : 0;
+      HResult r = cnpMakeHeader(area, capacity, length, CNP_MMS_SYNC_START, 2);
+      if (!hlib_failed(r)) r = cnpAddString(area, capacity, length, m_FieldName);
+      if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, &mode, 1);
+      if (!hlib_failed(r)) r = cnpSetSize(area, length);
+      if (hlib_failed(r)) return 0x80000003u;
+      rebuildRootTable();
+      setState(m_StartReceive ? State::SyncReceiving : State::SyncSending);
+      m_Sender = Sender::List;
+      *more = true;
+      return 0;
+    }
+    case Sender::List:
+      return sendListEntry(area, capacity, length, more);
+    case Sender::ListEnd:
+      if (hlib_failed(cnpMakeCommand(area, capacity, length, CNP_MMS_LIST_END))) return 0x80000003u;
+      m_Sender = Sender::None;
+      setState(State::WaitingForListAck);
+      return 0;
+    case Sender::Stop:
+      if (hlib_failed(cnpMakeCommand(area, capacity, length, CNP_MMS_SYNC_STOP))) return 0x80000003u;
+      m_Sender = Sender::None;
+      setState(State::Stopping);
+      return 0;
+    case Sender::Change:
+      return sendChange(area, capacity, length, more);
+    case Sender::Full:
+      return sendFull(area, capacity, length, more);
+  }
+  return 0;
+}
+
+HResult MmsSynchronizer::sendListEntry(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)
+{
+  if ((m_Cursor & kOurListEndAcked) != 0 || m_ListEndSent) {
+    m_Sender = Sender::None;
+    return 0;
+  }
+  std::uint32_t count = 0;
+  if (m_pFacade == nullptr || hlib_failed(m_pFacade->getRootCount(&count))) count = 0;
+  const std::uint32_t index = m_Cursor & 0xFFFFFF;
+  if (index < count) {
+    const HResult r = buildSummary(index, area, capacity, length);
+    if ((r & 0xFFFFu) == 3 && hlib_failed(r)) return r;
+    m_Cursor = (m_Cursor & ~0xFFFFFFu) | (index + 1);
+    *more = true;
+    return 0;  // a root that cannot be summarised is skipped
+  }
+  if (hlib_failed(cnpMakeCommand(area, capacity, length, CNP_MMS_LIST_END))) return 0x80000003u;
+  m_ListEndSent = true;
+  m_Sender = Sender::None;
+  return 0;
+}
+
+HResult MmsSynchronizer::sendChange(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)
+{
+  for (const RootEntry& e : m_Roots) {
+    if ((e.flags & kLocal) == 0 || (e.flags & kAnnounced) == 0) continue;
+    const bool useText = (e.flags & kIdDiffers) != 0;
+    bool range = false;
+    if (hlib_failed(m_pFacade->isRangeChange(e.name, &range))) continue;
+    MmsAddress address;
+    if (range) {
+      if (hlib_failed(m_pFacade->getNextChangedRange(e.name, &address))) continue;
+      const HResult r = buildImage(e.name, address, useText, kMmsOriginSync, area, capacity, length);
+      if (hlib_failed(r)) {
+        if ((r & 0xFFFFu) == 3) return r;
+        continue;
+      }
+      *more = true;
+      return 0;
+    }
+    if (hlib_failed(m_pFacade->getNextChange(e.name, &address))) continue;
+    // Parameters marked in the communication filter are not sent.
+    if (m_pFilterImage != nullptr) {
+      HVariant mark;
+      if (hlib_failed(m_pFacade->getImageValue(m_pFilterImage, m_FilterImageSize, e.name, address, &mark))) {
+        *more = true;
+        return 0;
+      }
+      bool filtered = false;
+      switch (mark.getType()) {
+        case HVariant::Int32: case HVariant::UInt32: filtered = mark.toInt() != 0; break;
+        case HVariant::Float: filtered = mark.toFloat() != 0.0f; break;
+        case HVariant::String: filtered = mark.toString() != nullptr && mark.toString()[0] != '\0'; break;
+        case HVariant::Binary: filtered = mark.getBinarySize() > 0 && mark.toBinary()[0] != 0; break;
+        default: break;
+      }
+      if (filtered) {
+        *more = true;
+        return 0;
+      }
+    }
+    HVariant value;
+    std::uint8_t origin = 0;
+    if (hlib_failed(m_pFacade->getValue(e.name, address, &value, &origin))) continue;
+    const std::uint32_t mark = !m_UnitSide ? kMmsOriginOwn : (origin == m_OriginId ? kMmsOriginOwn : kMmsOriginOther);
+    if (value.getType() == HVariant::Float || value.getType() == HVariant::Binary) {
+      // A value packet carries integers and texts only: the element goes out
+      // as a range image of itself.
+      const HResult r = buildImage(e.name, address, useText, mark, area, capacity, length);
+      if (hlib_failed(r)) return (r & 0xFFFFu) == 3 ? r : (*more = true, 0u);
+      *more = true;
+      return 0;
+    }
+    std::string text;
+    if (useText && hlib_failed(m_pFacade->getAddressText(e.name, address, &text))) continue;
+    HResult r = cnpMakeHeader(area, capacity, length, CNP_MMS_PARAMETER_VALUE, 8);
+    if (!hlib_failed(r)) r = mmsAddAddress(area, capacity, length, m_FieldName, e.name, address,
+                                           useText ? &text : nullptr, mark);
+    if (!hlib_failed(r)) {
+      if (value.getType() == HVariant::Int32) {
+        const std::uint32_t v = static_cast<std::uint32_t>(value.toInt());
+        r = cnpAddData(area, capacity, length, CNP_S32, &v, 1);
+      } else if (value.getType() == HVariant::UInt32) {
+        const std::uint32_t v = static_cast<std::uint32_t>(value.toInt());
+        r = cnpAddData(area, capacity, length, CNP_U32, &v, 1);
+      } else if (value.getType() == HVariant::String) {
+        r = cnpAddString(area, capacity, length, value.toString());
+      } else {
+        continue;  // nothing to send for this root
+      }
+    }
+    if (!hlib_failed(r)) r = cnpSetSize(area, length);
+    if (hlib_failed(r)) return 0x80000003u;
+    *more = true;
+    return 0;
+  }
+  m_Sender = Sender::None;
+  return 0;
+}
+
+HResult MmsSynchronizer::sendFull(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)
+{
+  std::uint32_t count = 0;
+  if (hlib_failed(m_pFacade->getRootCount(&count))) count = 0;
+  if (m_FullRoot >= count) {
+    m_Sender = m_SavedSender;
+    m_SavedSender = Sender::None;
+    *more = m_Sender != Sender::None;
+    return 0;
+  }
+  char name[MMS_ROOT_NAME_SIZE] = {};
+  if (hlib_failed(m_pFacade->getRootName(m_FullRoot, name))) return 0x80000000u;
+  const RootEntry* e = findEntry(name);
+  const bool useText = e != nullptr && (e->flags & kIdDiffers) != 0;
+  const HResult r = buildImage(name, MmsAddress{}, useText, kMmsOriginSync, area, capacity, length);
+  if (hlib_failed(r)) return r;
+  ++m_FullRoot;
+  *more = true;
+  return 0;
+}
+
+// ---- receiving -------------------------------------------------------------------
+
+void MmsSynchronizer::applyStaged()
+{
+  for (const StagedImage& s : m_Staged) {
+    // Import failures are not reported to the peer.
+    (void)m_pFacade->importImage(s.root.c_str(), s.address, s.image.data(), static_cast<std::uint32_t>(s.image.size()),
+                                 s.filter.empty() ? nullptr : s.filter.data(),
+                                 static_cast<std::uint32_t>(s.filter.size()), s.origin);
+  }
+  m_Staged.clear();
+}
+
+void MmsSynchronizer::endPhaseBit(std::uint32_t bit, std::uint32_t other)
+{
+  if ((m_Cursor & other) != 0) {
+    applyStaged();
+    m_Sender = Sender::None;
+    m_Identical = true;
+    setState(State::Online);
+  } else {
+    m_Cursor |= bit;
+  }
+}
+
+HResult MmsSynchronizer::parseAddressed(const std::uint8_t* packet, std::uint32_t size, std::uint32_t command,
+                                        ValuePacket* out)
+{
+  HResult r = cnpOpen(packet, size, command, &out->state);
+  if (hlib_failed(r)) return r;
+  cnpParseState& st = out->state;
+  std::uint8_t zero = 0;
+  if (hlib_failed(r = cnpGetDataValue(packet, &st, CNP_U8, &zero, 1))) return r;
+  if (hlib_failed(r = cnpGetString(packet, &st, &out->fieldName))) return r;
+  if (hlib_failed(r = cnpGetString(packet, &st, &out->root))) return r;
+  std::uint16_t depth = 0;
+  if (hlib_failed(r = cnpGetDataValue(packet, &st, CNP_U16, &depth, 1))) return r;
+  if (depth > MMS_MAX_DEPTH) return CNP_E_MALFORMED;
+  out->depth = depth;
+  if (st.index < st.count && st.position < st.size && packet[st.position] == CNP_STRING) {
+    if (hlib_failed(r = cnpGetString(packet, &st, &out->addressText))) return r;
+  } else {
+    cnpParseState probe = st;
+    std::uint32_t n = 0;
+    const std::uint8_t* p = nullptr;
+    if (hlib_failed(r = cnpGetDataPtr(packet, &probe, false, &p, &n))) return r;
+    if (n != depth) return CNP_E_MALFORMED;
+    if (hlib_failed(r = cnpGetDataValue(packet, &st, CNP_U32, out->nodes, MMS_MAX_DEPTH))) return r;
+  }
+  {
+    cnpParseState probe = st;
+    std::uint32_t n = 0;
+    const std::uint8_t* p = nullptr;
+    if (hlib_failed(r = cnpGetDataPtr(packet, &probe, false, &p, &n))) return r;
+    if (n != depth) return CNP_E_MALFORMED;
+  }
+  if (hlib_failed(r = cnpGetDataValue(packet, &st, CNP_U32, out->indices, MMS_MAX_DEPTH))) return r;
+  if (hlib_failed(r = cnpGetU32(packet, &st, &out->mark))) return r;
+  if (!mmsSameName(out->fieldName, m_FieldName)) return CNP_E_MALFORMED;
+  return 0;
+}
+
+HResult MmsSynchronizer::receiveValue(const std::uint8_t* packet, std::uint32_t size)
+{
+  ValuePacket in;
+  HResult r = parseAddressed(packet, size, CNP_MMS_PARAMETER_VALUE, &in);
+  if (hlib_failed(r)) return r;
+  HVariant value;
+  if (hlib_failed(r = cnpGetDataValueForSetPrm(packet, &in.state, &value))) return r;
+  char defaultRoot[MMS_ROOT_NAME_SIZE] = {};
+  const char* root = in.root;
+  if (root[0] == '\0') {
+    if (hlib_failed(m_pFacade->getDefaultRootName(defaultRoot))) return 0x80000004u;
+    root = defaultRoot;
+  }
+  MmsAddress address;
+  address.depth = in.depth;
+  std::memcpy(address.indices, in.indices, sizeof address.indices);
+  if (in.addressText != nullptr) {
+    MmsAddress resolved;
+    if (hlib_failed(m_pFacade->resolveAddressText(root, in.addressText, &resolved)) || resolved.depth != in.depth) {
+      return 0x80000004u;
+    }
+    std::memcpy(address.nodes, resolved.nodes, sizeof address.nodes);
+  } else {
+    std::memcpy(address.nodes, in.nodes, sizeof address.nodes);
+  }
+  MmsWriteOrigin origin;
+  if (!m_UnitSide) {
+    if (in.mark == kMmsOriginOwn) return 0;  // our own change coming back
+    origin = MmsWriteOrigin{1, 0xF0, 0, 0};
+  } else {
+    origin = MmsWriteOrigin{1, m_OriginId, 0, 1};
+  }
+  (void)m_pFacade->setValue(root, address, value, origin);  // failures are not reported to the peer
+  return 0;
+}
+
+HResult MmsSynchronizer::receiveImage(const std::uint8_t* packet, std::uint32_t size, bool duringSync)
+{
+  ValuePacket in;
+  HResult r = parseAddressed(packet, size, CNP_MMS_RANGE_IMAGE, &in);
+  if (hlib_failed(r)) return r;
+  const std::uint8_t* p = nullptr;
+  std::uint32_t n = 0;
+  if (hlib_failed(r = cnpGetDataPtr(packet, &in.state, false, &p, &n))) return r;
+  in.image = p;
+  in.imageSize = n;
+  p = nullptr;
+  n = 0;
+  if (hlib_failed(r = cnpGetDataPtr(packet, &in.state, false, &p, &n))) return r;
+  in.filter = p;
+  in.filterSize = n;
+  char defaultRoot[MMS_ROOT_NAME_SIZE] = {};
+  const char* root = in.root;
+  if (root[0] == '\0') {
+    if (hlib_failed(m_pFacade->getDefaultRootName(defaultRoot))) return 0x80000004u;
+    root = defaultRoot;
+  }
+  MmsAddress address;
+  address.depth = in.depth;
+  std::memcpy(address.indices, in.indices, sizeof address.indices);
+  if (in.addressText != nullptr && in.depth > 0) {
+    MmsAddress resolved;
+    if (hlib_failed(m_pFacade->resolveAddressText(root, in.addressText, &resolved)) || resolved.depth != in.depth) {
+      return 0x80000004u;
+    }
+    std::memcpy(address.nodes, resolved.nodes, sizeof address.nodes);
+  } else {
+    std::memcpy(address.nodes, in.nodes, sizeof address.nodes);
+  }
+  MmsWriteOrigin origin;
+  if (!m_UnitSide) {
+    if (in.mark == kMmsOriginOwn) return 0;
+    origin = MmsWriteOrigin{1, 0xF0, 0, 0};
+  } else {
+    origin = MmsWriteOrigin{1, m_OriginId, 0, 1};
+  }
+  if (duringSync) origin.notify = 0;
+  if (in.image == nullptr) return 0;
+  if (duringSync) {
+    StagedImage staged;
+    staged.root = root;
+    staged.address = address;
+    staged.image.assign(in.image, in.image + in.imageSize);
+    if (in.filter != nullptr) staged.filter.assign(in.filter, in.filter + in.filterSize);
+    staged.origin = origin;
+    m_Staged.push_back(std::move(staged));
+    return 0;
+  }
+  (void)m_pFacade->importImage(root, address, in.image, in.imageSize, in.filter, in.filterSize, origin);
+  return 0;
+}
+
+HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
+                                   const std::uint8_t* input, std::uint32_t inputLength, std::uint8_t* flags)
+{
+  if (length == nullptr || flags == nullptr) return 0x80000001u;
+  *length = 0;
+  std::uint32_t command = 0;
+  HResult r = cnpGetCommand(input, inputLength, CNP_VERSION, &command, nullptr);
+  if (hlib_failed(r)) return 0;
+  if (m_pFacade == nullptr) return 0;
+
+  // A sync stop is answered in every state but Stopping.
+  if (command == CNP_MMS_SYNC_STOP && m_State != State::Stopping) {
+    if (area == nullptr || hlib_failed(cnpMakeCommand(area, capacity, length, CNP_MMS_SYNC_STOP_ACK))) {
+      *length = 0;
+      *flags |= ESP_FLAG_HOLD;
+      return 0x80000003u;
+    }
+    m_Sender = Sender::None;
+    m_Identical = false;
+    setState(State::Idle);
+    return 0;
+  }
+
+  switch (m_State) {
+    case State::Idle:
+      if (command == CNP_MMS_SYNC_START) {
+        cnpParseState st;
+        const char* name = nullptr;
+        std::uint8_t mode = 0;
+        if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
+        if (hlib_failed(r = cnpGetString(input, &st, &name))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &mode, 1))) return r;
+        if (!mmsSameName(name, m_FieldName) || (mode != 0 && mode != 0x80)) return 0;
+        rebuildRootTable();
+        setState(mode == 0x80 ? State::SyncSending : State::SyncReceiving);
+        m_Sender = Sender::List;
+        *flags |= ESP_FLAG_MORE;
+        return 0;
+      }
+      if (command == CNP_MMS_LIST_END) {
+        if (area == nullptr || hlib_failed(cnpMakeCommand(area, capacity, length, CNP_MMS_LIST_END_ACK))) {
+          *length = 0;
+          *flags |= ESP_FLAG_HOLD;
+          return 0x80000003u;
+        }
+        rebuildRootTable();
+        for (RootEntry& e : m_Roots) {
+          if ((e.flags & kLocal) != 0) e.flags |= kAnnounced;
+        }
+        m_Identical = true;
+        setState(State::Online);
+        return 0;
+      }
+      if (command == CNP_MMS_LIST_END_ACK) {
+        setState(State::Online);
+        return 0;
+      }
+      if (command == CNP_MMS_ROOT_SUMMARY) {
+        cnpParseState st;
+        std::uint8_t zero = 0;
+        const char* root = nullptr;
+        std::uint8_t id[16] = {};
+        std::uint8_t digest[16] = {};
+        if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &zero, 1))) return r;
+        if (hlib_failed(r = cnpGetString(input, &st, &root))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, id, 16))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, digest, 16))) return r;
+        std::uint8_t localId[16];
+        std::uint8_t localDigest[16];
+        std::uint8_t idDiff = 1;
+        std::uint8_t digestDiff = 1;
+        if (!hlib_failed(rootInfo(root, localId, localDigest))) {
+          idDiff = std::memcmp(id, localId, 16) != 0 ? 1 : 0;
+          digestDiff = std::memcmp(digest, localDigest, 16) != 0 ? 1 : 0;
+        }
+        const std::uint32_t zero32 = 0;
+        HResult b = area != nullptr ? cnpMakeHeader(area, capacity, length, CNP_MMS_ROOT_SUMMARY_RESULT, 4) : 0x80000003u;
+        if (!hlib_failed(b)) b = cnpAddU32(area, capacity, length, zero32);
+        if (!hlib_failed(b)) b = cnpAddString(area, capacity, length, root);
+        if (!hlib_failed(b)) b = cnpAddData(area, capacity, length, CNP_U8, &idDiff, 1);
+        if (!hlib_failed(b)) b = cnpAddData(area, capacity, length, CNP_U8, &digestDiff, 1);
+        if (!hlib_failed(b)) b = cnpSetSize(area, length);
+        if (hlib_failed(b)) {
+          *length = 0;
+          *flags |= ESP_FLAG_HOLD;
+          return 0x80000003u;
+        }
+        return 0;
+      }
+      return 0;
+
+    case State::Comparing: {
+      if (command != CNP_MMS_ROOT_SUMMARY_RESULT) return 0;
+      cnpParseState st;
+      std::uint32_t result = 0;
+      const char* root = nullptr;
+      std::uint8_t idDiff = 1;
+      std::uint8_t digestDiff = 1;
+      if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
+      if (hlib_failed(r = cnpGetU32(input, &st, &result))) return r;
+      if (hlib_failed(r = cnpGetString(input, &st, &root))) return r;
+      if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &idDiff, 1))) return r;
+      if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &digestDiff, 1))) return r;
+      char expected[MMS_ROOT_NAME_SIZE] = {};
+      if (hlib_failed(m_pFacade->getRootName(m_CompareRoot, expected))) {
+        m_Identical = false;
+        setState(State::Compared);
+        return 0;
+      }
+      if (hlib_failed(result) || !mmsSameName(root, expected) || idDiff != 0 || digestDiff != 0) {
+        m_Identical = false;
+        setState(State::Compared);
+        return 0;
+      }
+      RootEntry* e = findEntry(expected);
+      if (e != nullptr) e->flags |= kAnnounced;
+      ++m_CompareRoot;
+      std::uint32_t count = 0;
+      if (hlib_failed(m_pFacade->getRootCount(&count))) count = 0;
+      if (m_CompareRoot >= count) {
+        m_Identical = true;
+        setState(State::Compared);
+        return 0;
+      }
+      m_Sender = Sender::CompareNext;
+      const HResult b = area != nullptr ? buildSummary(m_CompareRoot, area, capacity, length) : 0x80000003u;
+      if (!hlib_failed(b)) {
+        m_Sender = Sender::None;
+      } else {
+        *length = 0;
+        *flags |= ESP_FLAG_MORE;
+      }
+      return 0;
+    }
+
+    case State::SyncSending:
+    case State::SyncReceiving:
+      if (command == CNP_MMS_ROOT_SUMMARY) {
+        cnpParseState st;
+        std::uint8_t zero = 0;
+        const char* root = nullptr;
+        std::uint8_t id[16] = {};
+        std::uint8_t digest[16] = {};
+        if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &zero, 1))) return r;
+        if (hlib_failed(r = cnpGetString(input, &st, &root))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, id, 16))) return r;
+        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, digest, 16))) return r;
+        recordSummary(root, id);
+        if (m_State != State::SyncSending) return 0;
+        RootEntry* e = findEntry(root);
+        if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has
+        std::uint8_t localId[16];
+        std::uint8_t localDigest[16];
+        if (hlib_failed(rootInfo(root, localId, localDigest)) || std::memcmp(localDigest, digest, 16) == 0) {
+          return 0;
+        }
+        const HResult b = area != nullptr ? buildImage(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0,
+                                                       kMmsOriginSync, area, capacity, length)
+                                          : 0x80000003u;
+        if (hlib_failed(b)) {
+          *length = 0;
+          *flags |= ESP_FLAG_HOLD;
+          return 0x80000003u;
+        }
+        return 0;
+      }
+      if (command == CNP_MMS_RANGE_IMAGE && m_State == State::SyncReceiving) {
+        return receiveImage(input, inputLength, true);
+      }
+      if (command == CNP_MMS_LIST_END) {
+        if (area == nullptr || hlib_failed(cnpMakeCommand(area, capacity, length, CNP_MMS_LIST_END_ACK))) {
+          *length = 0;
+          *flags |= ESP_FLAG_HOLD;
+          return 0x80000003u;
+        }
+        endPhaseBit(kPeerListEndSeen, kOurListEndAcked);
+        return 0;
+      }
+      if (command == CNP_MMS_LIST_END_ACK) {
+        endPhaseBit(kOurListEndAcked, kPeerListEndSeen);
+        return 0;
+      }
+      return 0;
+
+    case State::Online:
+      if (command == CNP_MMS_PARAMETER_VALUE) return receiveValue(input, inputLength);
+      if (command == CNP_MMS_RANGE_IMAGE) return receiveImage(input, inputLength, false);
+      return 0;
+
+    case State::WaitingForListAck:
+      if (command == CNP_MMS_LIST_END_ACK) {
+        setState(State::Online);
+      }
+      return 0;
+
+    case State::Stopping:
+      if (command == CNP_MMS_SYNC_STOP_ACK) {
+        m_Identical = false;
+        setState(State::Idle);
+      }
+      return 0;
+
+    case State::Compared:
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace ComControl

@@ -1,0 +1,123 @@
+#pragma once
+
+// Keeps one memory field of this side and the same field of the peer in
+// step over one channel (tag 'M' + the field's short name):
+//   compare  - root by root (16-byte image id and MD5 of the exported image);
+//   sync     - in one chosen direction the sending side transfers the whole
+//              image of every root that differs; both sides then go online;
+//   online   - every change is sent as a single value or a range image, and
+//              values received from the peer are written with an origin mark
+//              that keeps them from being sent back.
+// Float and byte-block changes go out as a range image of that one element
+// (a value packet cannot carry them). Images received during a
+// synchronisation are applied only when the phase completes.
+//
+// Threads: no lock; the port's calls and the owner operations all come from
+// the "Sync" thread; the field's own lock protects every facade call.
+
+#include "comctrl_MmsFacade.h"
+#include "comctrl_UnitComponent.h"
+
+#include "hlib_result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ComControl {
+
+class MmsSynchronizer : public UnitComponent {
+public:
+  enum class State { Idle, Comparing, Compared, SyncSending, SyncReceiving, Online, WaitingForListAck, Stopping };
+
+  // Root-table flags.
+  static constexpr std::uint8_t kLocal = 0x40;
+  static constexpr std::uint8_t kAnnounced = 0x20;
+  static constexpr std::uint8_t kIdDiffers = 0x01;
+
+  static constexpr std::uint32_t kOurListEndAcked = 0x4000000;
+  static constexpr std::uint32_t kPeerListEndSeen = 0x8000000;
+
+  void setOwner(bool unitSide, IUnitComponentObserver* owner);
+  [[nodiscard]] HResult setup(const char* fieldName, IMmsFacade* facade, const std::uint8_t* filterImage,
+                              std::uint32_t filterImageSize, std::uint8_t originId);
+  [[nodiscard]] HResult startCompare();
+  [[nodiscard]] bool isIdentical() const;
+  [[nodiscard]] HResult startSync(bool receive);
+  [[nodiscard]] HResult goOnline();
+  [[nodiscard]] HResult stopSync();
+  [[nodiscard]] HResult sendChanges();
+  [[nodiscard]] HResult pushAll();
+  // 0 idle, 1 busy, 2 online, 3 comparing, 4 compared.
+  [[nodiscard]] int getState() const;
+  [[nodiscard]] State getInternalState() const { return m_State; }
+  [[nodiscard]] IMmsFacade* getFacade() const { return m_pFacade; }
+  [[nodiscard]] const char* getFieldName() const { return m_FieldName; }
+  [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None && m_Sender != Sender::Change; }
+
+  HResult reset() override;
+  [[nodiscard]] HResult onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
+                                   bool* more) override;
+  [[nodiscard]] HResult onReceive(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
+                                  const std::uint8_t* input, std::uint32_t inputLength,
+                                  std::uint8_t* flags) override;
+
+private:
+  enum class Sender { None, Compare, CompareNext, Start, List, ListEnd, Stop, Change, Full };
+  struct RootEntry {
+    std::uint8_t flags = 0;
+    char name[MMS_ROOT_NAME_SIZE] = {};
+  };
+  struct ValuePacket;
+
+  void setState(State s);
+  void rebuildRootTable();
+  RootEntry* findEntry(const char* name);
+  void recordSummary(const char* root, const std::uint8_t* id);
+  [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
+  [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
+                                     std::uint32_t* length);
+  [[nodiscard]] HResult buildImage(const char* root, const MmsAddress& address, bool useText, std::uint32_t mark,
+                                   std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length);
+  [[nodiscard]] HResult runSender(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
+  [[nodiscard]] HResult sendListEntry(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
+  [[nodiscard]] HResult sendChange(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
+  [[nodiscard]] HResult sendFull(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
+  void endPhaseBit(std::uint32_t bit, std::uint32_t other);
+  [[nodiscard]] HResult receiveValue(const std::uint8_t* packet, std::uint32_t size);
+  [[nodiscard]] HResult receiveImage(const std::uint8_t* packet, std::uint32_t size, bool duringSync);
+  [[nodiscard]] HResult parseAddressed(const std::uint8_t* packet, std::uint32_t size, std::uint32_t command,
+                                       ValuePacket* out);
+
+  IUnitComponentObserver* m_pOwner = nullptr;
+  IMmsFacade* m_pFacade = nullptr;
+  char m_FieldName[MMS_ROOT_NAME_SIZE] = {};
+  const std::uint8_t* m_pFilterImage = nullptr;
+  std::uint32_t m_FilterImageSize = 0;
+  std::uint8_t m_OriginId = 0;
+  bool m_UnitSide = false;
+  std::vector<RootEntry> m_Roots;
+  State m_State = State::Idle;
+  Sender m_Sender = Sender::None;
+  Sender m_SavedSender = Sender::None;
+  bool m_StartReceive = false;
+  bool m_ListEndSent = false;
+  std::uint32_t m_Cursor = 0;
+  std::uint32_t m_CompareRoot = 0;
+  std::uint32_t m_FullRoot = 0;
+  bool m_Identical = false;
+  std::vector<std::uint8_t> m_Work;
+  // Images received during a synchronisation are applied together when the
+  // phase ends, so that a link lost midway leaves the field as it was.
+  struct StagedImage {
+    std::string root;
+    MmsAddress address;
+    std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t> filter;
+    MmsWriteOrigin origin;
+  };
+  std::vector<StagedImage> m_Staged;
+  void applyStaged();
+};
+
+}  // namespace ComControl

@@ -1,0 +1,199 @@
+#include "comctrl_DirectorySynchronizer.h"
+
+#include "comctrl_ConsoleNetworkProtocol.h"
+#include "comctrl_test_link.h"
+#include "comctrl_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ComControl;
+
+namespace {
+
+class DsTestOwner : public IUnitComponentObserver {
+public:
+  void onComponentFinished(UnitComponent*) override { ++calls; }
+  int calls = 0;
+};
+
+// A peer that accepts SyncStart and answers every SendFile with "busy".
+class DsBusyPeer : public UnitComponent {
+public:
+  explicit DsBusyPeer(bool files) : m_Files(files) {}
+  HResult onReceive(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, const std::uint8_t* input,
+                    std::uint32_t inputLength, std::uint8_t*) override
+  {
+    std::uint32_t command = 0;
+    if (hlib_failed(cnpGetCommand(input, inputLength, CNP_VERSION, &command, nullptr))) return 0;
+    if (!m_Files && command == CNP_SYNC_START_REQ) {
+      cnpDirSyncMsg in;
+      if (hlib_failed(cnpParseDirSyncMsg(input, inputLength, command, &in))) return 0;
+      cnpDirSyncMsg out = in;
+      out.result = 0;
+      return cnpBuildDirSyncMsg(area, capacity, length, CNP_SYNC_START_RES, out);
+    }
+    if (m_Files && command == CNP_SEND_FILE_REQ) {
+      ++sendRequests;
+      cnpFileMsg in;
+      if (hlib_failed(cnpParseFileMsg(input, inputLength, command, &in))) return 0;
+      cnpFileMsg out = in;
+      out.result = 0x80000002u;
+      return cnpBuildFileMsg(area, capacity, length, CNP_SEND_FILE_RES, out);
+    }
+    return 0;
+  }
+  int sendRequests = 0;
+
+private:
+  bool m_Files;
+};
+
+// Fails every move onto the target while busy is set, as a file in use does.
+class DsBusyTargetAccessor : public FileAccessor {
+public:
+  HResult move(std::uint32_t handle, const char* from, const char* to) override
+  {
+    if (busy && !FileTransferer::isTemporaryName(to)) return 0x80000004u;
+    return FileAccessor::move(handle, from, to);
+  }
+  bool busy = true;
+};
+
+}  // namespace
+
+TEST(DirSync, FailedSendsAreRetriedBoundedAndReported)
+{
+  ComCoreTempDir dir;
+  dir.write("Scene01.qzs", "abc");
+  FileAccessor accessor;
+  ASSERT_EQ(accessor.initialize(1, dir.path().c_str(), 512, '/'), 0u);
+  DsTestOwner owner;
+  DirectorySynchronizer sync;
+  ASSERT_EQ(sync.init(false, &owner, 0, 1), 0u);
+  ASSERT_EQ(sync.setup("SceneA", dir.path().c_str(), 101, 240, true, nullptr), 0u);
+  ASSERT_EQ(sync.setTag("DS_A"), 0u);
+  ASSERT_EQ(sync.getTransferer(0)->setTag("d000"), 0u);
+  ASSERT_EQ(sync.getTransferer(0)->setup("SceneA", &accessor, 240), 0u);
+  DsBusyPeer peerSync(false);
+  DsBusyPeer peerFiles(true);
+  ASSERT_EQ(peerSync.setTag("DS_A"), 0u);
+  ASSERT_EQ(peerFiles.setTag("d000"), 0u);
+  ComCoreMemoryLink link(2, 4096);
+  link.add(0, sync, peerSync);
+  link.add(1, *sync.getTransferer(0), peerFiles);
+
+  ASSERT_EQ(sync.start(false), 0u);
+  link.pump();
+  for (int step = 0; step < 20; ++step) {
+    (void)sync.process(50);
+    link.pump();
+  }
+  EXPECT_EQ(peerFiles.sendRequests, 1 + static_cast<int>(DIRSYNC_MAX_RETRIES));
+  ASSERT_EQ(sync.getFailedNames().size(), 1u);
+  EXPECT_EQ(sync.getFailedNames()[0], "Scene01.qzs");
+  std::uint32_t remaining = 9, pending = 9;
+  sync.getCounts(&remaining, &pending);
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_EQ(pending, 0u);
+}
+
+TEST(DirSync, SyncStartWhileSyncingAndTemporaryNamesNeverPushed)
+{
+  ComCoreTempDir editorDir, consoleDir;
+  editorDir.write("TMP000d000", "x");
+  editorDir.write("TMP000d000_Scene01.qzs", "y");
+  editorDir.write("Scene02.qzs", "z");
+  FileAccessor ea, ca;
+  ASSERT_EQ(ea.initialize(1, editorDir.path().c_str(), 512, '/'), 0u);
+  ASSERT_EQ(ca.initialize(1, consoleDir.path().c_str(), 512, '/'), 0u);
+  DsTestOwner owner;
+  DirectorySynchronizer e, c;
+  ASSERT_EQ(e.init(false, &owner, 0, 1), 0u);
+  ASSERT_EQ(c.init(true, &owner, 1, 1), 0u);
+  ASSERT_EQ(e.setup("SceneA", editorDir.path().c_str(), 101, 240, true, nullptr), 0u);
+  ASSERT_EQ(c.setup("SceneA", consoleDir.path().c_str(), 101, 1, true, nullptr), 0u);
+  EXPECT_EQ(e.setup("SceneA", editorDir.path().c_str(), 101, 240, true, nullptr), 0x80000005u);
+  for (DirectorySynchronizer* s : {&e, &c}) {
+    ASSERT_EQ(s->setTag("DS_A"), 0u);
+    ASSERT_EQ(s->getTransferer(0)->setTag("d000"), 0u);
+  }
+  ASSERT_EQ(e.getTransferer(0)->setup("SceneA", &ea, 240), 0u);
+  ASSERT_EQ(c.getTransferer(0)->setup("SceneA", &ca, 1), 0u);
+  ComCoreMemoryLink link(2, 4096);
+  link.add(0, e, c);
+  link.add(1, *e.getTransferer(0), *c.getTransferer(0));
+  ASSERT_EQ(e.start(false), 0u);
+  link.pump();
+  for (int step = 0; step < 10; ++step) {
+    (void)e.process(50);
+    (void)c.process(50);
+    link.pump();
+  }
+  EXPECT_TRUE(consoleDir.exists("Scene02.qzs"));
+  EXPECT_FALSE(consoleDir.exists("TMP000d000"));
+  EXPECT_FALSE(consoleDir.exists("TMP000d000_Scene01.qzs"));
+  EXPECT_FALSE(consoleDir.exists("Scene01.qzs"));
+
+  // A SyncStart request while syncing is refused and changes nothing.
+  cnpDirSyncMsg msg;
+  msg.value = 9;
+  msg.folder = "SceneA";
+  std::uint8_t packet[128], reply[128];
+  std::uint32_t len = 0, replyLength = 0;
+  std::uint8_t flags = 0;
+  ASSERT_EQ(cnpBuildDirSyncMsg(packet, sizeof packet, &len, CNP_SYNC_START_REQ, msg), 0u);
+  EXPECT_EQ(c.onPort(reply, sizeof reply, &replyLength, packet, len, &flags), 0u);
+  cnpDirSyncMsg answer;
+  ASSERT_EQ(cnpParseDirSyncMsg(reply, replyLength, CNP_SYNC_START_RES, &answer), 0u);
+  EXPECT_EQ(answer.result, 0x80000003u);
+  EXPECT_EQ(answer.value, 9u);
+  EXPECT_EQ(c.getState(), 2);
+
+  // Ending: both sides go back to idle.
+  ASSERT_EQ(e.end(), 0u);
+  link.pump();
+  (void)e.process(50);
+  (void)c.process(50);
+  link.pump();
+  EXPECT_EQ(e.getState(), 0);
+  EXPECT_EQ(c.getState(), 0);
+}
+
+// A completely received file whose target is in use is parked; a connection
+// loss keeps it, and a later tick moves it into place.
+TEST(FileTransfer, ParkedFileSurvivesDisconnect)
+{
+  ComCoreTempDir editorDir, consoleDir;
+  editorDir.write("Scene01.qzs", "new data");
+  consoleDir.write("Scene01.qzs", "old data");
+  FileAccessor ea;
+  DsBusyTargetAccessor ca;
+  ASSERT_EQ(ea.initialize(1, editorDir.path().c_str(), 512, '/'), 0u);
+  ASSERT_EQ(ca.initialize(1, consoleDir.path().c_str(), 512, '/'), 0u);
+  FileTransferer e, c;
+  e.init(false, nullptr, 0);
+  c.init(true, nullptr, 0);
+  ASSERT_EQ(e.setTag("d000"), 0u);
+  ASSERT_EQ(c.setTag("d000"), 0u);
+  ASSERT_EQ(e.setup("SceneA", &ea, 240), 0u);
+  ASSERT_EQ(c.setup("SceneA", &ca, 1), 0u);
+  ComCoreMemoryLink link(1, 4096);
+  link.add(0, e, c);
+  ASSERT_EQ(e.sendFile(false, "Scene01.qzs"), 0u);
+  link.pump();
+  ASSERT_TRUE(consoleDir.exists("TMP000d000_Scene01.qzs"));
+  EXPECT_EQ(consoleDir.read("Scene01.qzs"), "old data");
+  ASSERT_EQ(c.getIncompleteFiles().size(), 1u);
+
+  c.attach(nullptr);  // connection lost
+  EXPECT_TRUE(consoleDir.exists("TMP000d000_Scene01.qzs"));
+  c.checkTimeout(50);  // still in use
+  EXPECT_TRUE(consoleDir.exists("TMP000d000_Scene01.qzs"));
+  ca.busy = false;
+  c.checkTimeout(50);
+  EXPECT_FALSE(consoleDir.exists("TMP000d000_Scene01.qzs"));
+  EXPECT_EQ(consoleDir.read("Scene01.qzs"), "new data");
+  EXPECT_TRUE(c.getIncompleteFiles().empty());
+}

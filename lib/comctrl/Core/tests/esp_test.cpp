@@ -1,0 +1,234 @@
+#include "comctrl_ESP.h"
+
+#include "comctrl_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace ComControl;
+
+namespace {
+
+// Byte arrays in and out instead of a connection.
+class EspTestSocket : public IEspSocket {
+public:
+  HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) override
+  {
+    const std::uint32_t n = std::min<std::uint32_t>({count, chunk, static_cast<std::uint32_t>(in.size() - pos)});
+    std::memcpy(buffer, in.data() + pos, n);
+    pos += n;
+    *got = n;
+    ++reads;
+    return 0;
+  }
+  HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) override
+  {
+    const std::uint32_t n = std::min(count, space);
+    out.insert(out.end(), data, data + n);
+    *written = n;
+    return 0;
+  }
+  std::uint32_t getSendSpace() override { return space; }
+  void close() override { closed = true; }
+
+  ComCoreBytes in;
+  std::size_t pos = 0;
+  std::uint32_t chunk = 0xFFFFFFFF;
+  ComCoreBytes out;
+  std::uint32_t space = 100000;
+  bool closed = false;
+  int reads = 0;
+};
+
+class EspTestHandler : public IPortObserver {
+public:
+  HResult onPort(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, const std::uint8_t* input,
+                 std::uint32_t inputLength, std::uint8_t* flags) override
+  {
+    *length = 0;
+    *flags = 0;
+    if (input == nullptr) {
+      ++polls;
+      if (!pending.empty() && area != nullptr && capacity >= pending.size()) {
+        std::memcpy(area, pending.data(), pending.size());
+        *length = static_cast<std::uint32_t>(pending.size());
+        pending.clear();
+      }
+      return 0;
+    }
+    if (hold) {
+      *flags = ESP_FLAG_HOLD;
+      return 0;
+    }
+    received.emplace_back(input, input + inputLength);
+    if (!reply.empty() && area != nullptr && capacity >= reply.size()) {
+      std::memcpy(area, reply.data(), reply.size());
+      *length = static_cast<std::uint32_t>(reply.size());
+    }
+    return 0;
+  }
+  std::vector<ComCoreBytes> received;
+  ComCoreBytes reply;
+  ComCoreBytes pending;
+  bool hold = false;
+  int polls = 0;
+};
+
+ComCoreBytes espFrame(const char* tag, std::uint32_t n, std::uint8_t fill = 0x42)
+{
+  ComCoreBytes f(tag, tag + 4);
+  f.push_back(static_cast<std::uint8_t>(n >> 24));
+  f.push_back(static_cast<std::uint8_t>(n >> 16));
+  f.push_back(static_cast<std::uint8_t>(n >> 8));
+  f.push_back(static_cast<std::uint8_t>(n));
+  f.insert(f.end(), n, fill);
+  return f;
+}
+
+struct EspFixture : ::testing::Test {
+  static constexpr std::uint32_t kSize = 64;
+  EspFixture() : esp(2, kSize)
+  {
+    (void)esp.attach(&socket);
+    EXPECT_EQ(esp.setChannel(0, "EEVT", &handler), 0u);
+    EXPECT_EQ(esp.enableChannel(0), 0u);
+  }
+  EspTestSocket socket;
+  EspTestHandler handler;
+  ESP esp;
+};
+
+}  // namespace
+
+TEST_F(EspFixture, FrameOfBufferSizeIsAcceptedAndOneMoreCloses)
+{
+  socket.in = espFrame("EEVT", kSize);
+  EXPECT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(handler.received.size(), 1u);
+  EXPECT_EQ(handler.received[0].size(), kSize);
+  EXPECT_FALSE(socket.closed);
+
+  socket.in = espFrame("EEVT", kSize + 1);
+  socket.pos = 0;
+  EXPECT_EQ(esp.onReceived(), 0x80000000u);
+  EXPECT_TRUE(socket.closed);
+  EXPECT_EQ(handler.received.size(), 1u);
+}
+
+TEST_F(EspFixture, ByteAtATimeIsDeliveredOnce)
+{
+  const ComCoreBytes frame = espFrame("EEVT", 20, 7);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    socket.in.push_back(frame[i]);  // the connection has one more byte
+    ASSERT_EQ(esp.onReceived(), 0u);
+    EXPECT_EQ(handler.received.size(), i + 1 == frame.size() ? 1u : 0u);
+  }
+  ASSERT_EQ(handler.received.size(), 1u);
+  EXPECT_EQ(handler.received[0], ComCoreBytes(20, 7));
+}
+
+TEST_F(EspFixture, TwoFramesInOneReadAndUnregisteredTagDropped)
+{
+  socket.in = espFrame("EEVT", 3, 1);
+  const ComCoreBytes stray = espFrame("XXXX", 5, 9);
+  const ComCoreBytes second = espFrame("EEVT", 4, 2);
+  socket.in.insert(socket.in.end(), stray.begin(), stray.end());
+  socket.in.insert(socket.in.end(), second.begin(), second.end());
+  EXPECT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(handler.received.size(), 2u);
+  EXPECT_EQ(handler.received[0], ComCoreBytes(3, 1));
+  EXPECT_EQ(handler.received[1], ComCoreBytes(4, 2));
+  EXPECT_FALSE(socket.closed);
+}
+
+TEST_F(EspFixture, DisabledChannelClosesConnection)
+{
+  EspTestHandler other;
+  ASSERT_EQ(esp.setChannel(1, "MMIX", &other), 0u);  // registered, not enabled
+  socket.in = espFrame("MMIX", 2);
+  EXPECT_EQ(esp.onReceived(), 0x80000000u);
+  EXPECT_TRUE(socket.closed);
+}
+
+TEST_F(EspFixture, ReplyIsFramedWithTheSameTag)
+{
+  handler.reply = {1, 2, 3};
+  socket.in = espFrame("EEVT", 1);
+  EXPECT_EQ(esp.onReceived(), 0u);
+  EXPECT_EQ(socket.out, espFrame("EEVT", 3, 0).size() == 11 ? (ComCoreBytes{'E', 'E', 'V', 'T', 0, 0, 0, 3, 1, 2, 3})
+                                                            : ComCoreBytes{});
+}
+
+TEST_F(EspFixture, HeldFrameIsDeliveredAgainBySent)
+{
+  handler.hold = true;
+  socket.in = espFrame("EEVT", 2);
+  EXPECT_EQ(esp.onReceived(), 1u);
+  const int reads = socket.reads;
+  EXPECT_EQ(esp.onReceived(), 1u);
+  EXPECT_EQ(socket.reads, reads);  // nothing read while held
+  handler.hold = false;
+  EXPECT_EQ(esp.onSent(), 0u);
+  EXPECT_EQ(handler.received.size(), 1u);
+}
+
+TEST_F(EspFixture, WriteRequestQueuesAndFlushes)
+{
+  EXPECT_EQ(esp.writeRequest("NONE"), 0u);
+  EXPECT_EQ(handler.polls, 0);
+  handler.pending = {9, 8};
+  socket.space = 5;  // the socket takes a part now, the rest on onSent
+  EXPECT_EQ(esp.writeRequest("EEVT"), 0u);
+  EXPECT_EQ(socket.out.size(), 5u);
+  socket.space = 100;
+  EXPECT_EQ(esp.onSent(), 0u);
+  EXPECT_EQ(socket.out, (ComCoreBytes{'E', 'E', 'V', 'T', 0, 0, 0, 2, 9, 8}));
+}
+
+TEST(Esp, SetBufferSizeGrowsForAnyLargerRequest)
+{
+  ESP esp(1, 100);
+  EXPECT_EQ(esp.getBufferSize(), 100u);
+  EXPECT_EQ(esp.setBufferSize(50), 0u);
+  EXPECT_EQ(esp.getBufferSize(), 100u);
+  EXPECT_EQ(esp.setBufferSize(0), 0u);
+  // A request between S + 1 and S + 7 grows too (it used to be ignored).
+  EXPECT_EQ(esp.setBufferSize(103), 0u);
+  EXPECT_EQ(esp.getBufferSize(), 103u);
+}
+
+TEST(Esp, ResizeKeepsQueuedBytesAndPartialFrame)
+{
+  EspTestSocket socket;
+  EspTestHandler handler;
+  ESP esp(1, 16);
+  (void)esp.attach(&socket);
+  ASSERT_EQ(esp.setChannel(0, "DS_A", &handler), 0u);
+  ASSERT_EQ(esp.enableChannel(0), 0u);
+  socket.in = espFrame("DS_A", 10, 3);
+  socket.chunk = 6;
+  EXPECT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(esp.setBufferSize(4096), 0u);
+  socket.chunk = 100;
+  EXPECT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(handler.received.size(), 1u);
+  EXPECT_EQ(handler.received[0], ComCoreBytes(10, 3));
+}
+
+TEST(Esp, ChannelTableArguments)
+{
+  ESP esp(1, 16);
+  std::uint32_t index = 99;
+  EXPECT_EQ(esp.setChannel(1, "EEVT", nullptr), 0x80000002u);
+  EXPECT_EQ(esp.setChannel(0, nullptr, nullptr), 0x80000002u);
+  EXPECT_EQ(esp.enableChannel(1), 0x80000002u);
+  EXPECT_EQ(esp.findChannel("EEVT", &index), 0x80000004u);
+  ASSERT_EQ(esp.setChannel(0, "EEVTxyz", nullptr), 0u);
+  EXPECT_EQ(esp.findChannel("EEVT", &index), 0u);
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(esp.findChannel("EEVT", nullptr), 0x80000002u);
+  EXPECT_EQ(esp.onReceived(), 0x80000003u);
+}

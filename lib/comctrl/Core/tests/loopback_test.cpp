@@ -1,0 +1,293 @@
+// End to end on 127.0.0.1: the editor's unit against the stand-in console.
+#include "comctrl_ConsolePeer.h"
+#include "comctrl_ServerUnit.h"
+
+#include "comctrl_test_field.h"
+#include "comctrl_test_util.h"
+#include "vsock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace ComControl;
+
+namespace {
+
+// Polls a condition with a bounded wait; the verdict is the condition.
+bool loopWaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+// The editor's side: a ServerUnit driven by its own thread as the "Sync"
+// thread drives it.
+class LoopEditor : public IUnitRunnerClient, public IUnitConnectObserver, public IEventExecutor {
+public:
+  LoopEditor() : filter(this, editorAcceptedEvents()) {}
+  ~LoopEditor() override
+  {
+    (void)runner.invoke([this] { (void)unit.disconnect(); });
+    runner.stop();
+  }
+  void onSocketEvents() override
+  {
+    if (!unit.isInitialised()) return;
+    (void)unit.processSocketEvents();
+    (void)unit.process(0);
+  }
+  void onTick(std::uint32_t elapsed) override
+  {
+    if (!unit.isInitialised()) return;
+    (void)unit.process(elapsed);
+    (void)unit.sendMmsChanges();
+  }
+  void onConnected(int) override { connected = true; }
+  void onConnectFailed(int) override {}
+  void onDisconnected(int) override { connected = false; }
+  void onSyncFinished(int) override {}
+  HResult execute(std::uint32_t, const char* name, const char*) override
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.emplace_back(name);
+    return 0;
+  }
+  bool sawEvent(const std::string& name)
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(events.begin(), events.end(), name) != events.end();
+  }
+  HResult call(const std::function<HResult()>& f)
+  {
+    HResult r = 0x80000000u;
+    if (!runner.invoke([&] { r = f(); })) return 0x80000000u;
+    return r;
+  }
+
+  UnitRunner runner;
+  ServerUnit unit;
+  FilteredEventExecutor filter;
+  std::atomic<bool> connected{false};
+  std::mutex mutex;
+  std::vector<std::string> events;
+  std::vector<std::unique_ptr<FileAccessor>> accessors;
+};
+
+const char* const kLoopDirChannels[4] = {"S_A", "S_B", "L_A", "L_B"};
+const char* const kLoopDirNames[4] = {"SceneA", "SceneB", "LibraryA", "LibraryB"};
+const std::uint32_t kLoopDirSizes[4] = {101, 101, 1000, 1000};
+
+struct LoopbackFixture : ::testing::Test {
+  static void SetUpTestSuite()
+  {
+    (void)os_init();
+    (void)vsock_startService();
+  }
+
+  LoopbackFixture()
+      : editorProperty({"Property"}, 16, 1),
+        consoleProperty({"Property"}, 16, 1),
+        editorMixing({"Mixing", "MixingB"}, 200, 3),
+        consoleMixing({"Mixing", "MixingB"}, 200, 3)
+  {
+    consoleProperty.fillAll(10);
+    ConsolePeerConfig config;
+    config.fields = {{"Property", "PRP", &consoleProperty}, {"Mixing", "MIX", &consoleMixing}};
+    for (int i = 0; i < 4; ++i) {
+      config.folders.push_back({kLoopDirChannels[i], kLoopDirNames[i], consoleDirs[i].path(), kLoopDirSizes[i]});
+    }
+    config.originId = 240;
+    EXPECT_EQ(peer.start(config), 0u);
+
+    editor.runner.start(&editor);
+    const HResult r = editor.call([&]() -> HResult {
+      ServerUnit& u = editor.unit;
+      VCOM::VComSocketAddress local;
+      HResult x = u.initialize(0, 1, 2, 0, 4, local, &editor.runner, &editor, 0x100000);
+      if (!x) x = u.setEventChannelName(0, "EVT");
+      if (!x) x = u.setupEventMessenger(0, "EVT", &editor.filter, 240);
+      if (!x) x = u.setMmsChannelName(0, "PRP");
+      if (!x) x = u.setupMmsSynchronizer(0, "Property", &editorProperty, nullptr, 0, 240);
+      if (!x) x = u.setMmsChannelName(1, "MIX");
+      if (!x) x = u.setupMmsSynchronizer(1, "Mixing", &editorMixing, nullptr, 0, 240);
+      for (std::uint32_t i = 0; i < 4 && !x; ++i) {
+        auto accessor = std::make_unique<FileAccessor>();
+        x = accessor->initialize(1, editorDirs[i].path().c_str(), 4096, '/');
+        if (!x) x = u.setDirSyncChannelName(i, kLoopDirChannels[i]);
+        DirSyncOptions options;
+        if (!x) x = u.setupDirSync(i, kLoopDirNames[i], editorDirs[i].path().c_str(), kLoopDirSizes[i],
+                                   accessor.get(), 240, options);
+        editor.accessors.push_back(std::move(accessor));
+      }
+      VCOM::VComSocketAddress console;
+      if (!x) x = console.setAddress(4, "127.0.0.1");
+      if (!x) x = u.connect(console, peer.getPort());
+      return x;
+    });
+    EXPECT_EQ(r, 0u);
+    EXPECT_TRUE(loopWaitFor([&] { return editor.connected.load() && peer.isConnected(); }));
+  }
+
+  bool mmsState(std::uint32_t i, int wanted)
+  {
+    int state = -1;
+    (void)editor.call([&]() { return editor.unit.getMmsState(i, &state); });
+    int peerState = -1;
+    (void)peer.invoke([&](ConsoleUnit& u) { (void)u.getMmsState(i, &peerState); });
+    return state == wanted && peerState == wanted;
+  }
+
+  ComCoreFakeField editorProperty, consoleProperty, editorMixing, consoleMixing;
+  ComCoreTempDir editorDirs[4];
+  ComCoreTempDir consoleDirs[4];
+  ConsolePeer peer;
+  LoopEditor editor;
+};
+
+std::size_t loopCountFiles(const std::string& path)
+{
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(path)) {
+    if (e.is_regular_file()) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(ConsolePeerText, PasswordDigest)
+{
+  EXPECT_EQ(consolePasswordDigest(""), "");
+  EXPECT_EQ(consolePasswordDigest("abc"), "kAFQmDzST7DWlj99KOF/cg==");
+}
+
+TEST_F(LoopbackFixture, EventsAreAnsweredAndUnknownOnesIgnored)
+{
+  EXPECT_EQ(editor.call([&]() { return editor.unit.sendEvent(0, 0, "FormatDisk", "ALL:1"); }), 0u);
+  EXPECT_TRUE(loopWaitFor([&] {
+    return editor.call([&]() { return editor.unit.sendEvent(0, 0, "SetClientType", "TYPE:Editor"); }) == 0u;
+  }));
+  EXPECT_TRUE(loopWaitFor([&] { return editor.sawEvent("onSetClientType"); }));
+  const std::vector<ConsolePeerEvent> got = peer.receivedEvents();
+  bool setClient = false;
+  for (const ConsolePeerEvent& e : got) {
+    EXPECT_NE(e.name, "FormatDisk");
+    if (e.name == "SetClientType") setClient = e.args == "TYPE:Editor";
+  }
+  EXPECT_TRUE(setClient);
+}
+
+TEST_F(LoopbackFixture, MemorySyncBothDirectionsThenOnline)
+{
+  // The Property field first, from the console.
+  ASSERT_EQ(editor.call([&]() { return editor.unit.startMmsSync(0, 2); }), 0u);
+  ASSERT_TRUE(loopWaitFor([&] { return mmsState(0, 2); }));
+  EXPECT_EQ(editorProperty.wholeImage(0), consoleProperty.wholeImage(0));
+
+  // Mixing from the editor.
+  editorMixing.fillAll(5);
+  ASSERT_EQ(editor.call([&]() { return editor.unit.startMmsSync(1, 1); }), 0u);
+  ASSERT_TRUE(loopWaitFor([&] { return mmsState(1, 2); }));
+  EXPECT_EQ(editorMixing.wholeImage(0), consoleMixing.wholeImage(0));
+  EXPECT_EQ(editorMixing.wholeImage(1), consoleMixing.wholeImage(1));
+
+  editorMixing.localSet(1, 17, 4242);
+  EXPECT_TRUE(loopWaitFor([&] { return consoleMixing.get(1, 17) == 4242u; }));
+  consoleMixing.localSet(0, 3, 99);
+  EXPECT_TRUE(loopWaitFor([&] { return editorMixing.get(0, 3) == 99u; }));
+  float f = -1.25f;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  editorMixing.localSet(0, 1, bits);
+  EXPECT_TRUE(loopWaitFor([&] { return consoleMixing.get(0, 1) == bits; }));
+}
+
+TEST_F(LoopbackFixture, DirectorySyncMirrorsBanksBothWays)
+{
+  for (int i = 0; i < 101; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Scene%03d.qzs", i);
+    editorDirs[0].write(name, std::string(100 + i * 37, static_cast<char>('a' + i % 26)));
+  }
+  for (int i = 0; i < 1000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Lib%04d.qzp", i);
+    consoleDirs[2].write(name, std::string(50 + (i % 300) * 11, static_cast<char>('A' + i % 26)));
+  }
+  // Scenes from the editor, libraries from the console.
+  ASSERT_EQ(editor.call([&]() { return editor.unit.startDirSync(0, 1); }), 0u);
+  ASSERT_EQ(editor.call([&]() { return editor.unit.startDirSync(2, 2); }), 0u);
+  ASSERT_TRUE(loopWaitFor([&] { return loopCountFiles(consoleDirs[0].path()) == 101; }, 60000));
+  ASSERT_TRUE(loopWaitFor([&] { return loopCountFiles(editorDirs[2].path()) == 1000; }, 100000));
+  ASSERT_TRUE(loopWaitFor([&] {
+    int a = -1;
+    int b = -1;
+    (void)editor.call([&]() { return editor.unit.getDirSyncState(&a, 0); });
+    (void)editor.call([&]() { return editor.unit.getDirSyncState(&b, 2); });
+    return a == 2 && b == 2;
+  }));
+  EXPECT_EQ(consoleDirs[0].read("Scene050.qzs"), editorDirs[0].read("Scene050.qzs"));
+  EXPECT_EQ(editorDirs[2].read("Lib0999.qzp"), consoleDirs[2].read("Lib0999.qzp"));
+
+  // Later changes on either side arrive on the other.
+  editorDirs[0].write("Scene007.qzs", "changed on the editor");
+  EXPECT_TRUE(loopWaitFor([&] { return consoleDirs[0].read("Scene007.qzs") == "changed on the editor"; }));
+  consoleDirs[2].write("New.qzp", "made on the console");
+  EXPECT_TRUE(loopWaitFor([&] { return editorDirs[2].read("New.qzp") == "made on the console"; }));
+  std::filesystem::remove(editorDirs[0].file("Scene010.qzs"));
+  EXPECT_TRUE(loopWaitFor([&] { return !consoleDirs[0].exists("Scene010.qzs"); }));
+}
+
+TEST_F(LoopbackFixture, PeerVanishingMidSyncLeavesEditorMemory)
+{
+  consoleMixing.fillAll(8);
+  const std::vector<std::uint8_t> before0 = editorMixing.wholeImage(0);
+  const std::vector<std::uint8_t> before1 = editorMixing.wholeImage(1);
+  // The console's thread is held while the editor starts receiving; then
+  // the console drops the connection.
+  std::atomic<bool> release{false};
+  std::atomic<bool> held{false};
+  std::thread console([&] {
+    (void)peer.invoke(
+        [&](ConsoleUnit& u) {
+          held = true;
+          (void)loopWaitFor([&] { return release.load(); }, 10000);
+          (void)u.disconnect();
+        },
+        15000);
+  });
+  ASSERT_TRUE(loopWaitFor([&] { return held.load(); }));
+  ASSERT_EQ(editor.call([&]() { return editor.unit.startMmsSync(1, 2); }), 0u);
+  EXPECT_TRUE(loopWaitFor([&] {
+    MmsSynchronizer* m = nullptr;
+    (void)editor.call([&]() {
+      m = editor.unit.getMmsSynchronizer(1);
+      return 0u;
+    });
+    MmsSynchronizer::State s = MmsSynchronizer::State::Idle;
+    (void)editor.call([&]() {
+      s = m->getInternalState();
+      return 0u;
+    });
+    return s == MmsSynchronizer::State::SyncReceiving;
+  }));
+  release = true;
+  console.join();
+  EXPECT_TRUE(loopWaitFor([&] { return !editor.connected.load(); }));
+  int state = -1;
+  (void)editor.call([&]() { return editor.unit.getMmsState(1, &state); });
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(editorMixing.wholeImage(0), before0);
+  EXPECT_EQ(editorMixing.wholeImage(1), before1);
+}

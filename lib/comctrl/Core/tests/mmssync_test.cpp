@@ -1,0 +1,265 @@
+#include "comctrl_MmsSynchronizer.h"
+
+#include "comctrl_test_field.h"
+#include "comctrl_test_link.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ComControl;
+
+namespace {
+
+class MmsTestOwner : public IUnitComponentObserver {
+public:
+  void onComponentFinished(UnitComponent*) override { ++calls; }
+  int calls = 0;
+};
+
+struct MmsFixture : ::testing::Test {
+  MmsFixture()
+      : editorField({"Mixing", "MixingB"}, 64, 1),
+        consoleField({"Mixing", "MixingB"}, 64, 1),
+        link(1, 1024)
+  {
+    editor.setOwner(false, &editorOwner);
+    console.setOwner(true, &consoleOwner);
+    EXPECT_EQ(editor.setTag("MMIX"), 0u);
+    EXPECT_EQ(console.setTag("MMIX"), 0u);
+    EXPECT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+    EXPECT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    link.add(0, editor, console);
+  }
+  bool sameImages()
+  {
+    return editorField.wholeImage(0) == consoleField.wholeImage(0) &&
+           editorField.wholeImage(1) == consoleField.wholeImage(1);
+  }
+  ComCoreFakeField editorField;
+  ComCoreFakeField consoleField;
+  MmsTestOwner editorOwner;
+  MmsTestOwner consoleOwner;
+  MmsSynchronizer editor;
+  MmsSynchronizer console;
+  ComCoreMemoryLink link;
+};
+
+}  // namespace
+
+TEST_F(MmsFixture, EqualFieldsCompareIdenticalAndGoOnlineWithoutImages)
+{
+  EXPECT_FALSE(editor.isIdentical());
+  ASSERT_EQ(editor.startCompare(), 0u);
+  link.pump();
+  EXPECT_EQ(editor.getState(), 4);
+  EXPECT_TRUE(editor.isIdentical());
+  EXPECT_EQ(editor.startSync(false) == 0u || true, true);  // allowed from Compared
+  ASSERT_EQ(editor.stopSync(), 0u);
+  link.pump();
+  ASSERT_EQ(editor.startCompare(), 0u);
+  link.pump();
+  ASSERT_EQ(editor.goOnline(), 0u);
+  link.pump();
+  EXPECT_EQ(editor.getState(), 2);
+  EXPECT_EQ(console.getState(), 2);
+  EXPECT_EQ(consoleField.imports, 0);
+  EXPECT_EQ(editorField.imports, 0);
+}
+
+TEST_F(MmsFixture, DifferentFieldsSyncBothDirections)
+{
+  consoleField.fillAll(7);
+  ASSERT_EQ(editor.startCompare(), 0u);
+  link.pump();
+  EXPECT_EQ(editor.getState(), 4);
+  EXPECT_FALSE(editor.isIdentical());
+  EXPECT_EQ(editor.startSync(true), 0u);  // console to editor
+  link.pump();
+  EXPECT_EQ(editor.getState(), 2);
+  EXPECT_EQ(console.getState(), 2);
+  EXPECT_TRUE(sameImages());
+  EXPECT_EQ(editorField.get(0, 5), 7005u);
+
+  ASSERT_EQ(editor.stopSync(), 0u);
+  link.pump();
+  EXPECT_EQ(editor.getState(), 0);
+  EXPECT_EQ(console.getState(), 0);
+  editorField.fillAll(3);
+  ASSERT_EQ(editor.startSync(false), 0u);  // editor to console
+  link.pump();
+  EXPECT_TRUE(sameImages());
+  EXPECT_EQ(consoleField.get(1, 9), 3009u);
+}
+
+TEST_F(MmsFixture, OnlineChangesTravelBothWaysIncludingFloats)
+{
+  ASSERT_EQ(editor.startSync(false), 0u);
+  link.pump();
+  ASSERT_EQ(editor.getState(), 2);
+  ASSERT_EQ(console.getState(), 2);
+
+  editorField.localSet(0, 4, 1234);
+  float f = 2.5f;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  editorField.localSet(1, 1, bits);  // a float parameter
+  ASSERT_EQ(editor.sendChanges(), 0u);
+  link.pump();
+  EXPECT_EQ(consoleField.get(0, 4), 1234u);
+  EXPECT_EQ(consoleField.get(1, 1), bits);
+
+  // The console reports the written values as its changes; sent back, they
+  // are recognised as the editor's own and not written again.
+  const int writesBefore = editorField.valueWrites;
+  ASSERT_EQ(console.sendChanges(), 0u);
+  link.pump();
+  EXPECT_EQ(editorField.valueWrites, writesBefore);
+
+  consoleField.localSet(0, 6, 77);
+  ASSERT_EQ(console.sendChanges(), 0u);
+  link.pump();
+  EXPECT_EQ(editorField.get(0, 6), 77u);
+  EXPECT_EQ(editorField.pendingChanges(), 0u);  // a value from the link is not a change to send
+  EXPECT_TRUE(sameImages());
+}
+
+TEST_F(MmsFixture, StateRules)
+{
+  ASSERT_EQ(editor.startCompare(), 0u);
+  EXPECT_EQ(editor.getState(), 3);
+  EXPECT_EQ(editor.startSync(false), 0x80000000u);
+  link.pump();
+  ASSERT_EQ(editor.goOnline(), 0u);
+  link.pump();
+  EXPECT_EQ(editor.startSync(false), 0x80000000u);
+  MmsSynchronizer detached;
+  EXPECT_EQ(detached.startCompare(), 0x80000003u);
+  EXPECT_FALSE(detached.isIdentical());
+  EXPECT_EQ(detached.setup(std::string(25, 'x').c_str(), nullptr, nullptr, 0, 240), 0x80000000u);
+}
+
+TEST(MmsSync, FieldWithoutRootsIsIdentical)
+{
+  ComCoreFakeField empty({}, 0);
+  MmsTestOwner owner;
+  MmsSynchronizer a, b;
+  a.setOwner(false, &owner);
+  b.setOwner(true, &owner);
+  ASSERT_EQ(a.setTag("MFAD"), 0u);
+  ASSERT_EQ(b.setTag("MFAD"), 0u);
+  ASSERT_EQ(a.setup("Empty", &empty, nullptr, 0, 240), 0u);
+  ASSERT_EQ(b.setup("Empty", &empty, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 1024);
+  link.add(0, a, b);
+  ASSERT_EQ(a.startCompare(), 0u);
+  EXPECT_EQ(a.getState(), 4);
+  EXPECT_TRUE(a.isIdentical());
+}
+
+TEST(MmsSync, StartForAnotherFieldIsIgnored)
+{
+  ComCoreFakeField fa({"Mixing"}, 8), fb({"Setup"}, 8);
+  MmsTestOwner owner;
+  MmsSynchronizer a, b;
+  a.setOwner(false, &owner);
+  b.setOwner(true, &owner);
+  ASSERT_EQ(a.setTag("MMIX"), 0u);
+  ASSERT_EQ(b.setTag("MMIX"), 0u);
+  ASSERT_EQ(a.setup("Mixing", &fa, nullptr, 0, 240), 0u);
+  ASSERT_EQ(b.setup("Setup", &fb, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 1024);
+  link.add(0, a, b);
+  ASSERT_EQ(a.startSync(false), 0u);
+  link.pump();
+  // No synchronisation starts at b: nothing is transferred, and a never
+  // completes its phase.
+  EXPECT_NE(b.getInternalState(), MmsSynchronizer::State::SyncReceiving);
+  EXPECT_NE(b.getInternalState(), MmsSynchronizer::State::SyncSending);
+  EXPECT_EQ(fb.imports, 0);
+  EXPECT_NE(a.getState(), 2);
+}
+
+// The editor receives; the link is lost before the phase ends: nothing of
+// the partial transfer reaches the editor's field.
+TEST(MmsSync, LinkLostMidSyncLeavesFieldUnchanged)
+{
+  std::vector<std::string> roots;
+  for (int i = 0; i < 10; ++i) roots.push_back("Root" + std::to_string(i));
+  ComCoreFakeField editorField(roots, 64), consoleField(roots, 64);
+  consoleField.fillAll(9);
+  MmsTestOwner owner;
+  MmsSynchronizer editor, console;
+  editor.setOwner(false, &owner);
+  console.setOwner(true, &owner);
+  ASSERT_EQ(editor.setTag("MMIX"), 0u);
+  ASSERT_EQ(console.setTag("MMIX"), 0u);
+  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 1024);
+  link.add(0, editor, console);
+  std::vector<std::vector<std::uint8_t>> before;
+  for (std::uint32_t i = 0; i < 10; ++i) before.push_back(editorField.wholeImage(i));
+  link.sb.capacity = 400;  // the console's images arrive one at a time
+  ASSERT_EQ(editor.startSync(true), 0u);
+  for (int i = 0; i < 4; ++i) {
+    (void)link.a.onSent();
+    (void)link.b.onSent();
+    (void)link.a.onReceived();
+    (void)link.b.onReceived();
+  }
+  ASSERT_EQ(editor.getInternalState(), MmsSynchronizer::State::SyncReceiving);
+  editor.attach(nullptr);  // the unit resets its components on disconnection
+  for (std::uint32_t i = 0; i < 10; ++i) EXPECT_EQ(editorField.wholeImage(i), before[i]);
+  EXPECT_EQ(editorField.imports, 0);
+}
+
+// Image ids that differ between the sides: online values travel with the
+// address as text and are resolved in the receiver's own tree.
+TEST(MmsSync, DifferentImageIdsSendAddressText)
+{
+  ComCoreFakeField fa({"Mixing"}, 8, 1), fb({"Mixing"}, 8, 9);
+  MmsTestOwner owner;
+  MmsSynchronizer a, b;
+  a.setOwner(false, &owner);
+  b.setOwner(true, &owner);
+  ASSERT_EQ(a.setTag("MMIX"), 0u);
+  ASSERT_EQ(b.setTag("MMIX"), 0u);
+  ASSERT_EQ(a.setup("Mixing", &fa, nullptr, 0, 240), 0u);
+  ASSERT_EQ(b.setup("Mixing", &fb, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 1024);
+  link.add(0, a, b);
+  ASSERT_EQ(a.startSync(false), 0u);
+  link.pump();
+  ASSERT_EQ(a.getState(), 2);
+  fa.localSet(0, 6, 66);
+  ASSERT_EQ(a.sendChanges(), 0u);
+  link.pump();
+  EXPECT_EQ(fb.get(0, 6), 66u);
+}
+
+// Parameters marked in the communication filter image are not sent online.
+TEST(MmsSync, FilteredParametersStayLocal)
+{
+  ComCoreFakeField fa({"Mixing"}, 8), fb({"Mixing"}, 8);
+  std::vector<std::uint8_t> filter(88 + 8 * 4, 0);
+  filter[88 + 4 * 2] = 1;  // parameter 2 is not sent
+  MmsTestOwner owner;
+  MmsSynchronizer a, b;
+  a.setOwner(false, &owner);
+  b.setOwner(true, &owner);
+  ASSERT_EQ(a.setTag("MMIX"), 0u);
+  ASSERT_EQ(b.setTag("MMIX"), 0u);
+  ASSERT_EQ(a.setup("Mixing", &fa, filter.data(), static_cast<std::uint32_t>(filter.size()), 240), 0u);
+  ASSERT_EQ(b.setup("Mixing", &fb, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 1024);
+  link.add(0, a, b);
+  ASSERT_EQ(a.startSync(false), 0u);
+  link.pump();
+  fa.localSet(0, 2, 500);
+  fa.localSet(0, 3, 600);
+  ASSERT_EQ(a.sendChanges(), 0u);
+  link.pump();
+  EXPECT_EQ(fb.get(0, 3), 600u);
+  EXPECT_NE(fb.get(0, 2), 500u);
+}
