@@ -43,7 +43,8 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE zv_common ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+               ENVIRONMENT_MODIFICATION ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}
                TIMEOUT 120)
 endfunction()
 

@@ -1,5 +1,11 @@
 #include "ZorvanMMSLinkPlugin.h"
 
+#include "ZorvanMMSPluginNode.h"
+#include "ZorvanStLink.h"
+#include "ZorvanStLinkOtherFields.h"
+
+#include "mmsf_FieldCollection.h"
+#include "mms_Field.h"
 #include "mms_result.h"
 
 #include <algorithm>
@@ -76,11 +82,38 @@ bool isLinkedRoot(const char* rootName)
     return false;
 }
 
-ZorvanMMSLinkPluginManager::ZorvanMMSLinkPluginManager() = default;
+HResult ZorvanMMSLinkPlugin::addNode(ZorvanMMSPluginNode* node)
+{
+    if (node == nullptr) {
+        return 0x80000000u;
+    }
+    m_nodes.push_back(node);
+    addLink(node);
+    return 0;
+}
 
+HResult ZorvanMMSLinkPlugin::attachNodes()
+{
+    if (m_nodesAttached) {
+        return 0;
+    }
+    for (ZorvanMMSPluginNode* node : m_nodes) {
+        node->setLinkAccess(getField());
+        (void)node->attach();
+    }
+    m_nodesAttached = true;
+    return 0;
+}
+
+ZorvanMMSLinkPluginManager::ZorvanMMSLinkPluginManager() : m_pairs(std::make_unique<ZorvanMMSStLinkInfo>()) {}
+
+// The plug-ins are not unregistered here: a field detaches its plug-ins when
+// it is deleted, so the fields go first and the manager after them (call
+// releaseAll before to take the plug-ins out of fields that stay).
 ZorvanMMSLinkPluginManager::~ZorvanMMSLinkPluginManager()
 {
-    releaseAll();
+    m_nodes.clear();
+    m_entries.clear();
 }
 
 namespace {
@@ -124,6 +157,54 @@ ZorvanMMSLinkPlugin* ZorvanMMSLinkPluginManager::findPlugin(std::uint32_t fieldI
 {
     const char* root = zvLinkedRootOf(fieldIndex);
     return root != nullptr ? getPlugin(root) : nullptr;
+}
+
+HResult ZorvanMMSLinkPluginManager::build(MMSFUNC::FieldCollection* fields)
+{
+    if (fields == nullptr) {
+        return 0x80000000u;
+    }
+    ZorvanMMSLinkPlugin* mixing = findPlugin(0);
+    if (mixing == nullptr) {
+        return 0x80000000u;
+    }
+    auto stereo = std::make_unique<ZorvanStLink>(fields, m_pairs.get());
+    m_stereoLink = stereo.get();
+    (void)mixing->addNode(stereo.get());
+    m_nodes.push_back(std::move(stereo));
+    (void)mixing->attachNodes();
+
+    // The companions on the other fields, in the order the device-control
+    // thread builds them; each watches its own field and hears of pairs.
+    const std::uint32_t order[] = {1, 6, 3, 5, 12};
+    for (std::uint32_t index : order) {
+        ZorvanMMSLinkPlugin* plugin = findPlugin(index);
+        MMS::Field* field = fields->getField(index);
+        if (plugin == nullptr || field == nullptr) {
+            return 0x80000000u;
+        }
+        std::unique_ptr<ZorvanStLinkOtherField> node(createStLinkOtherField(index, fields, field, m_pairs.get()));
+        if (node) {
+            (void)m_stereoLink->addObserver(node.get());
+            (void)plugin->addNode(node.get());
+            m_nodes.push_back(std::move(node));
+        }
+        (void)plugin->attachNodes();
+    }
+    return 0;
+}
+
+HResult ZorvanMMSLinkPluginManager::refreshLinks()
+{
+    if (m_stereoLink == nullptr || hlib_failed(m_stereoLink->reloadPairs())) {
+        return 0x80000000u;
+    }
+    return 0;
+}
+
+HResult ZorvanMMSLinkPluginManager::resynchronizeLinks()
+{
+    return refreshLinks();
 }
 
 HResult ZorvanMMSLinkPluginManager::registerRoot(MMS::IField* field, const char* rootName)

@@ -11,8 +11,15 @@
 // memory root, it hands every linked change to the link objects it holds
 // (stereo, pan, mute, delay ... links). It runs inside the write that made
 // the change, under the field's exclusive lock, on the writing thread.
+namespace MMSFUNC {
+class FieldCollection;
+}
+
 namespace ZORVAN {
 
+class ZorvanMMSPluginNode;
+class ZorvanMMSStLinkInfo;
+class ZorvanStLink;
 
 // One link object of the plug-in. Answers like a link plug-in: 0 nothing
 // done, a positive value the bits of what it changed, a negative value a
@@ -45,10 +52,18 @@ public:
     void removeLink(IZorvanLink* link);
     [[nodiscard]] std::uint32_t getLinkCount() const { return static_cast<std::uint32_t>(m_links.size()); }
 
+    // Link nodes: appended in the order in which they see every change (0,
+    // or 0x80000000 for null). attachNodes gives every node the plug-in's
+    // link access and calls its attach, once; later calls do nothing. A node
+    // whose attach fails stays in the list.
+    HResult addNode(ZorvanMMSPluginNode* node);
+    HResult attachNodes();
 
 private:
     MMS::LinkTableEntry m_table[1];
     std::vector<IZorvanLink*> m_links;
+    std::vector<ZorvanMMSPluginNode*> m_nodes;
+    bool m_nodesAttached = false;
 };
 
 // Whether the console links the root of this name ("Mixing", "Processing",
@@ -57,6 +72,7 @@ bool isLinkedRoot(const char* rootName);
 
 // Creates and owns one plug-in per linked root and registers it with the
 // field at "/" + root name. Threads: the device-control thread, at start-up.
+// Destroy it after the fields it registered with (they detach its plug-ins).
 class ZorvanMMSLinkPluginManager {
 public:
     ZorvanMMSLinkPluginManager();
@@ -81,6 +97,18 @@ public:
     // field or a failed registration answers 0x80000000.
     HResult attachToField(MMS::IField* field, std::uint32_t fieldIndex);
     [[nodiscard]] ZorvanMMSLinkPlugin* findPlugin(std::uint32_t fieldIndex) const;
+    // Creates the link nodes (the stereo link on "Mixing" and its companions
+    // on the other fields) and attaches them. 0 or 0x80000000 (a linked field
+    // or its plug-in is missing; the nodes made so far stay).
+    HResult build(MMSFUNC::FieldCollection* fields);
+    // The stereo link reloads its pair table from memory (after the Mixing
+    // memory has been replaced). 0 or 0x80000000.
+    HResult refreshLinks();
+    HResult resynchronizeLinks();
+
+    [[nodiscard]] ZorvanStLink* getStereoLink() const { return m_stereoLink; }
+    [[nodiscard]] ZorvanMMSStLinkInfo* getPairTable() const { return m_pairs.get(); }
+
 private:
     struct Entry {
         MMS::IField* field;
@@ -88,6 +116,9 @@ private:
         std::unique_ptr<ZorvanMMSLinkPlugin> plugin;
     };
     std::vector<Entry> m_entries;
+    std::unique_ptr<ZorvanMMSStLinkInfo> m_pairs;
+    std::vector<std::unique_ptr<ZorvanMMSPluginNode>> m_nodes;
+    ZorvanStLink* m_stereoLink = nullptr;
 };
 
 }  // namespace ZORVAN

@@ -29,7 +29,7 @@ PrmSemaphore::PrmSemaphore(std::uint16_t prmSemaphore, std::uint16_t ctrlSemapho
 
 std::int32_t PrmSemaphore::owner(int level) const
 {
-    return level >= 0 && level <= 2 ? m_owner[level] : -1;
+    return level >= 0 && level <= 2 ? m_owner[level].load(std::memory_order_relaxed) : -1;
 }
 
 std::uint16_t PrmSemaphore::depth(int level) const
@@ -41,10 +41,12 @@ HResult PrmSemaphore::lockShared()
 {
     std::int32_t id = -1;
     const HResult r = devctrlThreadId(&id);
-    if (hlib_succeeded(m_fastLock.lockShared(id))) {
-        m_owner[0] = id;
-        m_depth[0] = 0;
+    if (hlib_failed(m_fastLock.lockShared(id))) {
+        // The caller must not go on as if it held the level.
+        return kDevctrlFail;
     }
+    m_owner[0].store(id, std::memory_order_relaxed);
+    m_depth[0] = 0;
     return r;
 }
 
@@ -52,7 +54,7 @@ HResult PrmSemaphore::unlockShared()
 {
     std::int32_t id = -1;
     const HResult r = devctrlThreadId(&id);
-    m_owner[0] = -1;
+    m_owner[0].store(-1, std::memory_order_relaxed);
     m_depth[0] = 0;
     (void)m_fastLock.unlockShared(id);
     return r;
@@ -83,7 +85,8 @@ HResult PrmSemaphore::lockLevel(int level)
     std::int32_t id = -1;
     const HResult r = devctrlThreadId(&id);
     const std::int32_t caller = hlib_failed(r) ? -2 : id;
-    if (m_owner[level] == caller && m_owner[level] != -1) {
+    const std::int32_t owner = m_owner[level].load(std::memory_order_relaxed);
+    if (owner == caller && owner != -1) {
         ++m_depth[level];
         return r;
     }
@@ -98,13 +101,17 @@ HResult PrmSemaphore::lockLevel(int level)
                 break;
             }
             H_LOG("[W] PrmSemaphore::lockControl - still waiting for 'MMSCtrl' (owner %d)\n",
-                  static_cast<int>(m_owner[2]));
+                  static_cast<int>(m_owner[2].load(std::memory_order_relaxed)));
         }
     }
-    if (acquired) {
-        m_owner[level] = caller;
-        m_depth[level] = 0;
+    if (!acquired) {
+        // Nothing was taken: answer the failure so that the caller does not
+        // run unprotected (and does not unlock a level it never held).
+        H_LOG("[E] PrmSemaphore::lockLevel - level %d not acquired\n", level);
+        return kDevctrlFail;
     }
+    m_owner[level].store(caller, std::memory_order_relaxed);
+    m_depth[level] = 0;
     return r;
 }
 
@@ -117,7 +124,7 @@ HResult PrmSemaphore::unlockLevel(int level)
     const HResult r = devctrlThreadId(&id);
     const std::uint16_t semaphore = level == 1 ? m_prmSemaphore : m_ctrlSemaphore;
     const std::int32_t caller = hlib_failed(r) ? -2 : id;
-    if (m_owner[level] != caller) {
+    if (m_owner[level].load(std::memory_order_relaxed) != caller) {
         if (semaphore != 0) {
             (void)H_DBGBRK();
         }
@@ -127,7 +134,7 @@ HResult PrmSemaphore::unlockLevel(int level)
         --m_depth[level];
         return r;
     }
-    m_owner[level] = -1;
+    m_owner[level].store(-1, std::memory_order_relaxed);
     m_depth[level] = 0;
     if (level == 1) {
         (void)m_fastLock.unlock(id);

@@ -4,6 +4,7 @@
 
 #include "hlib_HFastLock.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace DeviceControl {
@@ -47,7 +48,10 @@ private:
 
     std::uint16_t m_prmSemaphore;
     std::uint16_t m_ctrlSemaphore;
-    volatile std::int32_t m_owner[3] = {-1, -1, -1};
+    // Read by every caller to ask "is it me?", written only by the thread
+    // that holds or acquires the level: atomic, relaxed order suffices
+    // (a thread can only ever find its own id there when it wrote it).
+    std::atomic<std::int32_t> m_owner[3] = {{-1}, {-1}, {-1}};
     std::uint16_t m_depth[3] = {0, 0, 0};
     HFastLock m_fastLock;
 };

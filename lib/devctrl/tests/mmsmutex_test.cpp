@@ -171,3 +171,17 @@ TEST(MmsMutex, FieldWritersAndReadersAcrossThreads)
 }
 
 }  // namespace
+
+namespace {
+
+// A level that cannot be acquired is answered with a failure, and the caller
+// is not recorded as its owner.
+TEST(MmsMutex, FailedAcquisitionIsReported)
+{
+    DeviceControl::PrmSemaphore broken(0, 0);  // no "MMSCtrl" semaphore behind it
+    EXPECT_EQ(0x80000000u, broken.lockControl());
+    EXPECT_EQ(-1, broken.owner(2));
+    EXPECT_EQ(0x80000000u, broken.unlockControl());
+}
+
+}  // namespace
