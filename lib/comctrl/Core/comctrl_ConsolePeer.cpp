@@ -1,5 +1,6 @@
 #include "comctrl_ConsolePeer.h"
 
+#include "hlib_debug.h"
 #include "hlib_md5.h"
 
 #include <algorithm>
@@ -89,6 +90,25 @@ HResult ConsolePeer::start(const ConsolePeerConfig& config, unsigned short port)
       }
       m_Accessors.push_back(std::move(accessor));
     }
+    if (!hlib_failed(r) && propertyFacade() != nullptr) {
+      // What the editor checks first. The password goes in as its digest.
+      const std::string digest = consolePasswordDigest(m_Config.password.c_str());
+      const struct {
+        const char* path;
+        std::uint32_t element;
+        const char* text;
+      } values[] = {
+          {kProtocolVersionPath, 0, "1.0"},
+          {kPasswordPath, 0, digest.c_str()},
+          {kClientTypePath, 0, ""},
+          {kClientTypePath, 1, m_Config.otherEditorConnected ? "Editor" : ""},
+      };
+      for (const auto& v : values) {
+        if (hlib_failed(writeProperty(v.path, v.element, v.text))) {
+          H_LOG("[W] ConsolePeer::start - Property value %s not written\n", v.path);
+        }
+      }
+    }
     VCOM::VComSocketAddress local;
     if (!hlib_failed(r)) r = local.setAddress(4, "127.0.0.1");
     if (!hlib_failed(r)) r = unit.listen(local, port);
@@ -162,8 +182,45 @@ HResult ConsolePeer::execute(std::uint32_t, const char* eventName, const char* a
   if (std::string(eventName) == "SetClientType") {
     // Answered with its own event once the messenger is free (next tick).
     m_ReplyClientType = true;
+    // The connected client's type ("TYPE:Editor" gives "Editor") goes into
+    // the first entry of the client-type list, which reaches the editor as
+    // an online change.
+    std::string type = argumentText != nullptr ? argumentText : "";
+    const std::string::size_type colon = type.find(':');
+    if (colon != std::string::npos) type = type.substr(colon + 1);
+    if (type.size() > 16) type.resize(16);
+    if (propertyFacade() != nullptr && hlib_failed(writeProperty(kClientTypePath, 0, type.c_str()))) {
+      H_LOG("[W] ConsolePeer::execute - client type not written\n");
+    }
   }
   return 0;
+}
+
+IMmsFacade* ConsolePeer::propertyFacade() const
+{
+  for (const ConsolePeerField& f : m_Config.fields) {
+    if (f.fieldName == "Property") return f.facade;
+  }
+  return nullptr;
+}
+
+HResult ConsolePeer::writeProperty(const char* path, std::uint32_t element, const char* text)
+{
+  IMmsFacade* facade = propertyFacade();
+  if (facade == nullptr) return 0x80000000u;
+  char root[MMS_ROOT_NAME_SIZE] = {};
+  HResult r = facade->getDefaultRootName(root);
+  if (hlib_failed(r)) return r;
+  MmsAddress address;
+  r = facade->resolveAddressText(root, path, &address);
+  if (hlib_failed(r)) return r;
+  if (address.depth == 0) return 0x80000000u;
+  address.indices[address.depth - 1] = element;
+  HVariant value;
+  r = value.setString(text, 64);
+  if (hlib_failed(r)) return r;
+  // The console's own write (origin 0): a change the link sends once online.
+  return facade->setValue(root, address, value, MmsWriteOrigin{1, 0, 0, 1});
 }
 
 }  // namespace ComControl

@@ -4,7 +4,9 @@
 // layers: a ConsoleUnit driven by its own thread, listening on a TCP port
 // (127.0.0.1 in tests). It answers the editor as the console does: memory
 // channels per configured field (the editor drives compare, sync and online
-// updates; this side answers), the event channel "EVT" (answers
+// updates; this side answers), the "Property" field holding what the editor
+// checks before anything else (protocol version "1.0", the client types of
+// the connected clients, the password digest), the event channel "EVT" (answers
 // "SetClientType" with "onSetClientType"; executes only the events a console
 // accepts), the four directory channels, and a keep-alive after one second
 // without sending.
@@ -65,7 +67,13 @@ struct ConsolePeerFolder {
 };
 
 struct ConsolePeerConfig {
+  // List the "Property" field first: the editor pulls it before the others.
   std::vector<ConsolePeerField> fields;
+  // The console's password (empty: none). Only its digest is stored in the
+  // Property field; neither is ever logged.
+  std::string password;
+  // Marks another editor as connected in the client-type list.
+  bool otherEditorConnected = false;
   std::vector<ConsolePeerFolder> folders;
   std::uint8_t originId = 1;
   std::uint32_t bufferSize = 0x100000;
@@ -104,7 +112,17 @@ public:
   // IEventExecutor (behind the accepted-events filter)
   [[nodiscard]] HResult execute(std::uint32_t executorId, const char* eventName, const char* argumentText) override;
 
+  // The Property field's paths the peer fills.
+  static constexpr const char* kProtocolVersionPath = "Specification/Unit/ProtocolVersion";
+  static constexpr const char* kClientTypePath = "Status/CommSession/ClientType";
+  static constexpr const char* kPasswordPath = "UserAccount/Unit/Password";
+
 private:
+  // Writes a text into the Property field (last level at element); runs on
+  // the peer's thread.
+  [[nodiscard]] HResult writeProperty(const char* path, std::uint32_t element, const char* text);
+  [[nodiscard]] IMmsFacade* propertyFacade() const;
+
   ConsolePeerConfig m_Config;
   UnitRunner m_Runner;
   std::unique_ptr<ConsoleUnit> m_pUnit;

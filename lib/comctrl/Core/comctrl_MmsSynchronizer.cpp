@@ -472,9 +472,22 @@ HResult MmsSynchronizer::sendChange(std::uint8_t* area, std::uint32_t capacity, 
     const std::uint32_t mark = !m_UnitSide ? kMmsOriginOwn : (origin == m_OriginId ? kMmsOriginOwn : kMmsOriginOther);
     if (value.getType() == HVariant::Float || value.getType() == HVariant::Binary) {
       // A value packet carries integers and texts only: the element goes out
-      // as a range image of itself.
-      const HResult r = buildImage(e.name, address, useText, mark, area, capacity, length);
-      if (hlib_failed(r)) return (r & 0xFFFFu) == 3 ? r : (*more = true, 0u);
+      // as a range image of itself, or, where the field exports collections
+      // only, of the nearest enclosing collection element (the whole root at
+      // the top).
+      MmsAddress carrier = address;
+      for (;;) {
+        const HResult r = buildImage(e.name, carrier, useText, mark, area, capacity, length);
+        if (!hlib_failed(r)) break;
+        if ((r & 0xFFFFu) == 3) return r;
+        if (carrier.depth == 0) {
+          *more = true;  // nothing can carry it; the change is spent
+          return 0;
+        }
+        --carrier.depth;
+        carrier.nodes[carrier.depth] = 0;
+        carrier.indices[carrier.depth] = 0;
+      }
       *more = true;
       return 0;
     }

@@ -20,6 +20,7 @@
 
 #include "hlib_result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ public:
   [[nodiscard]] State getInternalState() const { return m_State; }
   [[nodiscard]] IMmsFacade* getFacade() const { return m_pFacade; }
   [[nodiscard]] const char* getFieldName() const { return m_FieldName; }
+  // Images received in the current synchronisation, not yet applied.
+  [[nodiscard]] std::size_t getStagedImageCount() const { return m_Staged.size(); }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None && m_Sender != Sender::Change; }
 
   HResult reset() override;

@@ -3,6 +3,7 @@
 #include "comctrl_ServerUnit.h"
 
 #include "comctrl_test_field.h"
+#include "comctrl_test_loop.h"
 #include "comctrl_test_util.h"
 #include "vsock.h"
 
@@ -19,70 +20,6 @@
 using namespace ComControl;
 
 namespace {
-
-// Polls a condition with a bounded wait; the verdict is the condition.
-bool loopWaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
-
-// The editor's side: a ServerUnit driven by its own thread as the "Sync"
-// thread drives it.
-class LoopEditor : public IUnitRunnerClient, public IUnitConnectObserver, public IEventExecutor {
-public:
-  LoopEditor() : filter(this, editorAcceptedEvents()) {}
-  ~LoopEditor() override
-  {
-    (void)runner.invoke([this] { (void)unit.disconnect(); });
-    runner.stop();
-  }
-  void onSocketEvents() override
-  {
-    if (!unit.isInitialised()) return;
-    (void)unit.processSocketEvents();
-    (void)unit.process(0);
-  }
-  void onTick(std::uint32_t elapsed) override
-  {
-    if (!unit.isInitialised()) return;
-    (void)unit.process(elapsed);
-    (void)unit.sendMmsChanges();
-  }
-  void onConnected(int) override { connected = true; }
-  void onConnectFailed(int) override {}
-  void onDisconnected(int) override { connected = false; }
-  void onSyncFinished(int) override {}
-  HResult execute(std::uint32_t, const char* name, const char*) override
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    events.emplace_back(name);
-    return 0;
-  }
-  bool sawEvent(const std::string& name)
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    return std::find(events.begin(), events.end(), name) != events.end();
-  }
-  HResult call(const std::function<HResult()>& f)
-  {
-    HResult r = 0x80000000u;
-    if (!runner.invoke([&] { r = f(); })) return 0x80000000u;
-    return r;
-  }
-
-  UnitRunner runner;
-  ServerUnit unit;
-  FilteredEventExecutor filter;
-  std::atomic<bool> connected{false};
-  std::mutex mutex;
-  std::vector<std::string> events;
-  std::vector<std::unique_ptr<FileAccessor>> accessors;
-};
 
 const char* const kLoopDirChannels[4] = {"S_A", "S_B", "L_A", "L_B"};
 const char* const kLoopDirNames[4] = {"SceneA", "SceneB", "LibraryA", "LibraryB"};
