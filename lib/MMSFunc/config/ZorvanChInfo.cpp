@@ -116,7 +116,9 @@ std::int32_t ZorvanChInfo::getChannelCount() const
 
 bool ZorvanChInfo::isAvailable() const
 {
-    return isValid() && m_index < getChannelCount();
+    // Only a real channel of a kind the model has can be available: the kinds
+    // below kInput name no channel at all.
+    return isValid() && m_kind >= kInput && m_index < getChannelCount();
 }
 
 std::string ZorvanChInfo::getText(int /*style*/) const

@@ -69,3 +69,14 @@ TEST(ZorvanAddressSupport, ChannelIdValidityFollowsTheModel)
 }
 
 }  // namespace
+
+TEST(ZorvanChInfoAvailability, KindsWithoutChannelsAreNeverAvailable)
+{
+    ModelScope qz6(ZorvanProductInfo::kModelQZ6);
+    for (const auto kind : {ZorvanChInfo::kNone, ZorvanChInfo::kUnknown, ZorvanChInfo::kRollOut}) {
+        SCOPED_TRACE(kind);
+        EXPECT_FALSE(ZorvanChInfo(kind, 0).isAvailable());
+        EXPECT_FALSE(ZorvanChInfo(kind, -1).isAvailable());
+    }
+    EXPECT_TRUE(ZorvanChInfo(ZorvanChInfo::kInput, 0).isAvailable());
+}

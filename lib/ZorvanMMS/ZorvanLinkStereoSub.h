@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ZorvanLinkSupport.h"
+
+#include <cstdint>
+#include <memory>
+
+// Three small pieces of the link layer: the mono bus level and on switch
+// following the stereo bus ("Mixing"), the first account's password mirrored
+// into the unit password of "Property" ("Security"), and the recorder facade.
+namespace ZORVAN {
+
+class ZorvanStereoSubLinkAddressSet : public ZorvanLinkTableAddressSet {
+public:
+    ZorvanStereoSubLinkAddressSet();
+};
+
+class ZorvanStereoSubLink : public ZorvanLinkNode {
+public:
+    explicit ZorvanStereoSubLink(MMSFUNC::FieldCollection* fields) : m_fields(fields) {}
+    HResult attach() override;
+    HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
+                               const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+
+private:
+    // Writes (mono level) - (stereo level) to the offset: 1 or 0.
+    std::uint32_t setOffset(MMS::MMS_PLUGIN_STRUCT* context);
+
+    MMSFUNC::FieldCollection* m_fields;
+    std::unique_ptr<ZorvanStereoSubLinkAddressSet> m_set;
+    ZorvanLinkFieldAddress m_levelUnlink;
+};
+
+// The password travels to the unit password because the console protocol
+// reads it there. It is never logged or printed: this node writes nothing to
+// any log, whatever the outcome.
+class ZorvanUserAccountLink : public ZorvanLinkNode {
+public:
+    explicit ZorvanUserAccountLink(MMSFUNC::FieldCollection* fields) : m_fields(fields) {}
+    HResult attach() override;
+    HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
+                               const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+
+private:
+    MMSFUNC::FieldCollection* m_fields;
+    ZorvanLinkFieldAddress m_accountPassword;
+    ZorvanLinkFieldAddress m_unitPassword;
+};
+
+// The recorder/player object and its status interface (opaque here).
+class IZorvanRecPlay;
+class IZorvanRecPlayStatus;
+
+// Stateless accessor of the recorder/player object; this system has none, so
+// both operations answer null. Any thread.
+class ZorvanRecPlayFacade {
+public:
+    ZorvanRecPlayFacade() = default;
+    ~ZorvanRecPlayFacade() = default;
+    [[nodiscard]] IZorvanRecPlay* getRecPlay() const { return nullptr; }
+    [[nodiscard]] IZorvanRecPlayStatus* getStatus() const { return nullptr; }
+};
+
+}  // namespace ZORVAN
