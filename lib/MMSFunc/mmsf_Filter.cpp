@@ -6,6 +6,7 @@
 #include "mmsf_ImageAccess.h"
 #include "mmsf_MMSAddress.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -202,19 +203,109 @@ HResult GlobalPasteImplForQZ::clear()
     return 0;
 }
 
-HResult Isolate::initialize(std::int32_t kind, const FieldCollection* fields, std::int32_t value1,
-                            std::int32_t value2, std::uint32_t field)
+namespace {
+
+std::atomic<SceneFilterMaker> g_mmsfSceneFilterMaker{nullptr};
+
+AbstractFilter& mmsfEmptyRecallSafeFilter()
 {
-    if (kind != 0) {
-        // Kind 1 (the library filter) belongs to the library implementation,
-        // which does not exist in this build.
-        if (kind != 1) {
-            (void)H_DBGBRK();
-        }
+    static AbstractFilter filter;
+    return filter;
+}
+
+}  // namespace
+
+void setSceneFilterMaker(SceneFilterMaker maker)
+{
+    g_mmsfSceneFilterMaker.store(maker);
+}
+
+std::unique_ptr<ISceneFilterImpl> makeSceneFilterImpl(std::int32_t kind)
+{
+    const SceneFilterMaker maker = g_mmsfSceneFilterMaker.load();
+    return std::unique_ptr<ISceneFilterImpl>(maker != nullptr ? maker(kind) : nullptr);
+}
+
+RecallSafe::~RecallSafe()
+{
+    if (m_owned) {
+        delete m_impl;
+    }
+}
+
+HResult RecallSafe::create(std::int32_t kind, const FieldCollection* fields, std::int32_t option,
+                           MMS::Field* settingsField)
+{
+    if (m_impl != nullptr) {
         return kFilterFail;
     }
-    std::unique_ptr<ISceneFilterImpl> impl(new (std::nothrow) IsolateImplForQZ());
-    if (impl == nullptr || hlib_failed(impl->attach(fields, value1, value2, field)) ||
+    if (kind != kSceneFilterRecallSafe && kind != kSceneFilterLibrary) {
+        (void)H_DBGBRK();
+        return kFilterFail;
+    }
+    std::unique_ptr<ISceneFilterImpl> impl = makeSceneFilterImpl(kind);
+    if (impl == nullptr) {
+        (void)H_DBGBRK();
+        return kFilterFail;
+    }
+    m_impl = impl.release();
+    m_owned = true;
+    if (hlib_failed(m_impl->attach(fields, option, settingsField))) {
+        return kFilterFail;
+    }
+    return hlib_failed(m_impl->reset(0)) ? kFilterFail : 0;
+}
+
+HResult RecallSafe::setImplementation(ISceneFilterImpl* impl)
+{
+    if (m_impl != nullptr) {
+        return kFilterFail;
+    }
+    if (impl == nullptr) {
+        (void)H_DBGBRK();
+        return kFilterFail;
+    }
+    m_impl = impl;
+    m_owned = false;
+    return hlib_failed(m_impl->reset(0)) ? kFilterFail : 0;
+}
+
+HResult RecallSafe::reset()
+{
+    return m_impl != nullptr ? m_impl->reset(0) : kFilterFail;
+}
+
+bool RecallSafe::isActive() const
+{
+    return m_impl != nullptr && m_impl->isActive();
+}
+
+bool RecallSafe::hasSelection(std::uint32_t fieldIndex) const
+{
+    return m_impl != nullptr && m_impl->hasSelection(fieldIndex);
+}
+
+AbstractFilter* RecallSafe::getFilter(std::uint32_t fieldIndex)
+{
+    return m_impl != nullptr ? m_impl->getFilter(fieldIndex) : &mmsfEmptyRecallSafeFilter();
+}
+
+HResult Isolate::initialize(std::int32_t kind, const FieldCollection* fields, std::int32_t option,
+                            MMS::Field* settingsField)
+{
+    if (m_impl != nullptr) {
+        return kFilterFail;
+    }
+    std::unique_ptr<ISceneFilterImpl> impl;
+    if (kind == 0) {
+        impl.reset(new (std::nothrow) IsolateImplForQZ());
+    } else if (kind == kSceneFilterLibrary) {
+        impl = makeSceneFilterImpl(kSceneFilterLibrary);
+    } else {
+        (void)H_DBGBRK();
+        return kFilterFail;
+    }
+    if (impl == nullptr || hlib_failed(impl->attach(fields, option, settingsField)) ||
         hlib_failed(impl->reset(0))) {
         return kFilterFail;
     }
@@ -227,9 +318,9 @@ HResult Isolate::reset(std::int32_t value)
     return m_impl != nullptr ? m_impl->reset(value) : kFilterFail;
 }
 
-HResult Isolate::select(std::int32_t value)
+HResult Isolate::select(std::uint32_t fieldIndex, const void* bytes, std::uint32_t size)
 {
-    return m_impl != nullptr ? m_impl->select(value) : kFilterFail;
+    return m_impl != nullptr ? m_impl->select(fieldIndex, bytes, size) : kFilterFail;
 }
 
 bool Isolate::isActive() const
@@ -237,14 +328,14 @@ bool Isolate::isActive() const
     return m_impl != nullptr && m_impl->isActive();
 }
 
-bool Isolate::hasSelection(std::int32_t value) const
+bool Isolate::hasSelection(std::uint32_t fieldIndex) const
 {
-    return m_impl != nullptr && m_impl->hasSelection(value);
+    return m_impl != nullptr && m_impl->hasSelection(fieldIndex);
 }
 
-AbstractFilter* Isolate::getFilter(std::int32_t value)
+AbstractFilter* Isolate::getFilter(std::uint32_t fieldIndex)
 {
-    return m_impl != nullptr ? m_impl->getFilter(value) : &defaultFilter();
+    return m_impl != nullptr ? m_impl->getFilter(fieldIndex) : &defaultFilter();
 }
 
 HResult Isolate::clear()
@@ -253,13 +344,13 @@ HResult Isolate::clear()
 }
 
 HResult FocusRecall::initialize(std::unique_ptr<ISceneFilterImpl> impl, const FieldCollection* fields,
-                                std::int32_t value, std::uint32_t field)
+                                MMS::Field* sceneField)
 {
-    if (impl == nullptr || hlib_failed(impl->attach(fields, value, 0, field)) || hlib_failed(impl->reset(0))) {
+    if (impl == nullptr || m_impl != nullptr || hlib_failed(impl->attach(fields, 0, sceneField))) {
         return kFilterFail;
     }
     m_impl = std::move(impl);
-    return 0;
+    return hlib_failed(m_impl->reset(0)) ? kFilterFail : 0;
 }
 
 HResult GlobalPaste::initialize(const FieldCollection* fields, std::int32_t value1, std::int32_t value2)

@@ -154,7 +154,7 @@ TEST_F(FieldDataTest, DeselectAfterSelectAllKeepsSelectionAndNullFilterStaysEmpt
     EXPECT_EQ(&MMSFUNC::defaultIsolateFilter(), isolate.getFilter(0));
     EXPECT_EQ(nullptr, isolate.getFilter(0)->getData());
     EXPECT_EQ(0x80000000u, isolate.reset(0));
-    ASSERT_EQ(0u, isolate.initialize(0, &fields, 0, 0, 0));
+    ASSERT_EQ(0u, isolate.initialize(0, &fields, 0, nullptr));
     EXPECT_FALSE(isolate.isActive());
     EXPECT_EQ(&MMSFUNC::NullFilter::instance(), isolate.getFilter(0));
 }

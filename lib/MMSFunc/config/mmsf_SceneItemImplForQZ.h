@@ -1,0 +1,113 @@
+#pragma once
+
+#include "mmsf_Filter.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_SceneItem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MMS {
+class Field;
+}
+
+// The console's scene item: one ".qzs" scene file (a block container of type
+// "Scene": the "Scene" information block, one "#MMS FIELD" block per scene
+// field and, with an active focus, one "#MMS FILTER" block per scene field).
+// Files are written to a temporary file and renamed; a file that cannot be
+// read completely changes nothing of the item; a recall imports nothing
+// unless every stored image fits the live fields.
+namespace MMSFUNC {
+
+class FieldCollection;
+
+// Unites several filters: none, the first one itself, or an owned OR of all.
+class FilterBuilder {
+public:
+    FilterBuilder() = default;
+    ~FilterBuilder() = default;
+    FilterBuilder(const FilterBuilder&) = delete;
+    FilterBuilder& operator=(const FilterBuilder&) = delete;
+
+    [[nodiscard]] HResult add(const AbstractFilter* filter);
+    [[nodiscard]] const AbstractFilter* getFilter() const;
+    [[nodiscard]] std::uint32_t getCount() const { return m_count; }
+
+private:
+    const AbstractFilter* m_first = nullptr;
+    std::unique_ptr<AbstractFilter> m_built;
+    std::uint32_t m_count = 0;
+};
+
+class SceneItemImplForQZ final : public ISceneItemImpl {
+public:
+    SceneItemImplForQZ();
+    ~SceneItemImplForQZ() override;
+    SceneItemImplForQZ(const SceneItemImplForQZ&) = delete;
+    SceneItemImplForQZ& operator=(const SceneItemImplForQZ&) = delete;
+
+    [[nodiscard]] HResult initialize(const FieldCollection* fields, const char* baseDirectory) override;
+    [[nodiscard]] HResult store(const char* fileName, const char* itemName, const char* title, const char* comment,
+                                const char* owner, std::int32_t source) override;
+    [[nodiscard]] HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
+                                 std::int32_t source) override;
+    [[nodiscard]] HResult open(const char* itemName, const char* fileName, bool keepData) override;
+    [[nodiscard]] HResult captureLiveData(std::vector<FieldData>& out) override;
+    [[nodiscard]] HResult applyData(std::vector<FieldData>& data, Isolate* filterSource, std::int32_t source,
+                                    bool optionB, bool optionC) override;
+    void getName(std::string& out) const override { out = m_itemName; }
+    void getFileName(std::string& out) const override { out = m_fileName; }
+    [[nodiscard]] const DataHash& getFileId() const override { return m_fileId; }
+    [[nodiscard]] HResult setName(const char* name) override;
+    [[nodiscard]] HResult getTimeStamp(FILECACHE::DateTime& out, bool toLocal) override;
+    [[nodiscard]] HResult getValue(const char* path, const std::uint32_t* indices, std::uint32_t count, HVariant& out,
+                                   std::uint32_t readTask) override;
+    [[nodiscard]] HResult setValue(const char* path, const std::uint32_t* indices, std::uint32_t count,
+                                   const HVariant& value, std::int32_t source) override;
+    [[nodiscard]] HResult setValueText(const char* path, const std::uint32_t* indices, std::uint32_t count,
+                                       const char* text, std::int32_t source) override;
+    [[nodiscard]] HResult getFieldData(std::uint32_t index, FieldData& out) override;
+    [[nodiscard]] HResult getInfoData(FieldData& out) override;
+    [[nodiscard]] HResult setInfoData(const FieldData& in) override;
+    [[nodiscard]] HResult save() override;
+    [[nodiscard]] HResult remove() override;
+    [[nodiscard]] HResult moveToUndo(std::int32_t kind) override;
+    [[nodiscard]] HResult discardUndo(std::int32_t kind) override;
+    [[nodiscard]] HResult restoreUndo(const std::string& fileName, std::int32_t kind) override;
+    [[nodiscard]] HResult onAddedToList() override { return 0; }
+    [[nodiscard]] bool isModified(bool reset) override;
+    [[nodiscard]] bool isValid() const override { return m_fields != nullptr && !m_itemName.empty(); }
+    [[nodiscard]] bool isProtected() override;
+    [[nodiscard]] bool hasData() const override;
+    [[nodiscard]] HResult reload() override;
+    [[nodiscard]] HResult releaseData() override;
+
+    // The focus filters of the scene (tests and the list's views).
+    [[nodiscard]] FocusRecall& focusRecall() { return m_focus; }
+
+private:
+    [[nodiscard]] HResult writeFile(const std::string& fileName);
+    [[nodiscard]] HResult readFile(const std::string& fileName);
+    [[nodiscard]] HResult readFieldBlock(const std::string& fileName, std::uint32_t index, FieldData& out) const;
+    [[nodiscard]] HResult deleteFile(const std::string& name) const;
+    [[nodiscard]] HResult repairStereoRelation(const char* collectionPath);
+    [[nodiscard]] bool isSceneField(std::uint32_t index) const;
+    [[nodiscard]] bool fitsLiveField(std::uint32_t index, const FieldData& image) const;
+    [[nodiscard]] std::string pathOf(const std::string& name) const { return sceneJoinPath(m_baseDirectory, name); }
+    [[nodiscard]] HResult resetInfo();
+    [[nodiscard]] HResult writeInfo(const char* path, const HVariant& value, std::int32_t source);
+
+    const FieldCollection* m_fields = nullptr;
+    std::string m_baseDirectory;
+    std::string m_fileName;
+    MMS::Field* m_info = nullptr;
+    std::string m_itemName;
+    std::vector<FieldData> m_images;
+    FocusRecall m_focus;
+    DataHash m_fileId;
+    bool m_modified = false;
+};
+
+}  // namespace MMSFUNC

@@ -1,0 +1,1127 @@
+#include "mmsf_SceneList.h"
+
+#include "fsw.h"
+#include "hlib_debug.h"
+#include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mmsf_FieldCollection.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace MMSFUNC {
+
+namespace {
+
+constexpr HResult kSceneListFail = 0x80000000u;
+constexpr HResult kSceneListNotAllowed = 0x80000001u;
+constexpr HResult kSceneListNoItem = 0x8000000au;
+constexpr std::uint32_t kSceneFileNameSlotBytes = 40;
+
+std::atomic<SceneListImplMaker> g_mmsfSceneListMaker{nullptr};
+
+bool sceneListFileExists(const std::string& path)
+{
+    int attributes = 0;
+    return !hlib_failed(fsw_getAttributes(&attributes, path.c_str()));
+}
+
+bool sceneListElementIndices(const MMSAddress& address, std::uint32_t* indices)
+{
+    for (std::uint32_t level = 0; level < address.depth(); ++level) {
+        const std::int32_t index = address.getIndices()[level];
+        if (index < 0) {
+            return false;
+        }
+        indices[level] = static_cast<std::uint32_t>(index);
+    }
+    return true;
+}
+
+HVariant sceneListText(const std::string& text, std::uint32_t limit)
+{
+    HVariant value;
+    const std::string cut = text.size() > limit ? text.substr(0, limit) : text;
+    (void)value.setString(cut.c_str(), static_cast<int>(limit) + 1);
+    return value;
+}
+
+std::string sceneListVariantText(const HVariant& value)
+{
+    const char* text = value.toString();
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+}  // namespace
+
+void setSceneListImplMaker(SceneListImplMaker maker)
+{
+    g_mmsfSceneListMaker.store(maker);
+}
+
+HResult sceneWriteElement(const MMSAddress& address, const HVariant& value)
+{
+    MMS::IField* field = address.getField();
+    std::uint32_t indices[MMS::MAX_LEVELS] = {};
+    if (field == nullptr || address.depth() == 0 || !sceneListElementIndices(address, indices)) {
+        return kSceneListFail;
+    }
+    const HResult r = field->setValue(value, address.getRootName(), address.getIds(), indices, address.depth(), 0,
+                                      true, 0, 0, nullptr);
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+HResult sceneWriteLevel1(const MMSAddress& address, const std::vector<HVariant>& values)
+{
+    if (address.depth() < 2) {
+        return kSceneListFail;
+    }
+    const std::int32_t high = address.getHighestIndex(1);
+    HResult result = 0;
+    for (std::int32_t i = 0; i <= high; ++i) {
+        if (static_cast<std::size_t>(i) >= values.size()) {
+            result = kSceneListFail;
+            break;
+        }
+        MMSAddress element = address;
+        (void)element.setIndex(1, i);
+        result |= sceneWriteElement(element, values[static_cast<std::size_t>(i)]);
+    }
+    return hlib_failed(result) ? kSceneListFail : 0;
+}
+
+HResult sceneReadLevel1(const MMSAddress& address, std::vector<HVariant>* values)
+{
+    values->clear();
+    MMS::IField* field = address.getField();
+    if (field == nullptr || address.depth() < 2) {
+        return kSceneListFail;
+    }
+    const std::int32_t high = address.getHighestIndex(1);
+    HResult result = 0;
+    for (std::int32_t i = 0; i <= high; ++i) {
+        MMSAddress element = address;
+        (void)element.setIndex(1, i);
+        std::uint32_t indices[MMS::MAX_LEVELS] = {};
+        HVariant value;
+        if (!sceneListElementIndices(element, indices) ||
+            hlib_failed(field->getValue(&value, nullptr, element.getRootName(), element.getIds(), indices,
+                                        element.depth(), false, 0))) {
+            result = kSceneListFail;
+        }
+        values->push_back(value);
+    }
+    return result;
+}
+
+HResult sceneMakeUniqueName(std::string& name, const std::function<bool(const std::string&)>& taken)
+{
+    const std::size_t dot = name.rfind('.');
+    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (base.empty()) {
+        // An empty base part can never be numbered into a free name.
+        return kSceneListFail;
+    }
+    std::string candidate = name;
+    for (std::uint32_t guard = 0; guard < 100000 && taken(candidate); ++guard) {
+        // " (n)" at the end of the base counts on; anything else gets " (2)".
+        bool numbered = false;
+        if (base.size() >= 4 && base.back() == ')') {
+            const std::size_t open = base.rfind(" (");
+            if (open != std::string::npos && open + 2 < base.size() - 1) {
+                const std::string digits = base.substr(open + 2, base.size() - open - 3);
+                bool allDigits = !digits.empty() && digits.size() < 9;
+                for (char c : digits) {
+                    allDigits = allDigits && c >= '0' && c <= '9';
+                }
+                if (allDigits) {
+                    base = base.substr(0, open) + " (" + std::to_string(std::stoul(digits) + 1) + ")";
+                    numbered = true;
+                }
+            }
+        }
+        if (!numbered) {
+            base += " (2)";
+        }
+        candidate = base + extension;
+    }
+    if (taken(candidate)) {
+        return kSceneListFail;
+    }
+    name = candidate;
+    return 0;
+}
+
+std::string sceneMakeFileName()
+{
+    unsigned char id[16] = {};
+    (void)os_generateUniqueId(id, 16);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char b : id) {
+        name += kHex[b >> 4];
+        name += kHex[b & 0xF];
+    }
+    return name + ".qzs";
+}
+
+SceneList::SceneList() : m_dir(false) {}
+
+SceneList::~SceneList()
+{
+    (void)m_dir.stopWatching();
+    m_items.clear();
+    m_rules.reset();
+}
+
+std::unique_ptr<SceneItem> SceneList::makeItem() const
+{
+    std::unique_ptr<SceneItem> item(new (std::nothrow) SceneItem());
+    if (item == nullptr || hlib_failed(item->create(m_fields, m_folder.c_str()))) {
+        return nullptr;
+    }
+    return item;
+}
+
+HResult SceneList::initialize(const char* listName, const FieldCollection* fields, std::int32_t optionA,
+                              MMS::Field* optionB, const char* folder, std::uint32_t capacity,
+                              ILibraryListObserver* observer)
+{
+    if (folder == nullptr || listName == nullptr || capacity == 0) {
+        return kSceneListFail;
+    }
+    const SceneListImplMaker maker = g_mmsfSceneListMaker.load();
+    m_rules.reset(maker != nullptr ? maker() : nullptr);
+    if (m_rules == nullptr) {
+        return kSceneListFail;
+    }
+    (void)m_rules->getBankIndex(&m_bank, listName);
+    m_rules->bindFileNameAddress(&m_slots[kSlotFileName], m_bank, fields);
+    m_rules->bindDataTypeAddress(&m_slots[kSlotDataType], m_bank, fields);
+    m_rules->bindProtectAddress(&m_slots[kSlotProtect], m_bank, fields);
+    m_rules->bindTitleAddress(&m_slots[kSlotTitle], m_bank, fields);
+    m_rules->bindCommentAddress(&m_slots[kSlotComment], m_bank, fields);
+    m_rules->bindYearAddress(&m_slots[kSlotYear], m_bank, fields);
+    m_rules->bindMonthAddress(&m_slots[kSlotMonth], m_bank, fields);
+    m_rules->bindDayAddress(&m_slots[kSlotDay], m_bank, fields);
+    m_rules->bindHourAddress(&m_slots[kSlotHour], m_bank, fields);
+    m_rules->bindMinuteAddress(&m_slots[kSlotMinute], m_bank, fields);
+    m_rules->bindSecondAddress(&m_slots[kSlotSecond], m_bank, fields);
+    m_rules->bindFadingAddresses(m_bank, fields);
+    m_capacity = capacity;
+    m_fields = fields;
+    m_observer = observer;
+    m_items.reserve(capacity);
+    m_folder = folder;
+    (void)m_dir.setName(listName);
+    if (hlib_failed(m_dir.setRoot(folder, capacity + 101))) {
+        return kSceneListFail;
+    }
+    (void)m_dir.sort(true);
+    (void)m_dir.startWatching(this, true);
+    (void)m_recallSafe.create(kSceneFilterRecallSafe, fields, optionA, optionB);
+    (void)m_isolate.initialize(0, fields, optionA, optionB);
+    (void)m_globalPaste.initialize(fields, optionA, 0);
+    m_undoCache.clear();
+    discardUndo(kSceneUndoStore);
+    discardUndo(kSceneUndoRemove);
+    discardUndo(kSceneUndoCopy);
+    const HResult r = rescan() | clearGarbageFiles();
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+std::uint32_t SceneList::getItemCount() const
+{
+    std::uint32_t count = 0;
+    for (const auto& item : m_items) {
+        count += item != nullptr ? 1u : 0u;
+    }
+    return count;
+}
+
+SceneItem* SceneList::getItem(const ListItemHandle& handle)
+{
+    if (!handle.isValid() || handle.getIndex() < 0 || static_cast<std::size_t>(handle.getIndex()) >= m_items.size()) {
+        return nullptr;
+    }
+    SceneItem* item = m_items[static_cast<std::size_t>(handle.getIndex())].get();
+    return item != nullptr && item->getFileName() == handle.getName() ? item : nullptr;
+}
+
+std::int32_t SceneList::indexOfFile(const std::string& fileName) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] != nullptr && m_items[i]->getFileName() == fileName) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+ListItemHandle SceneList::handleOfName(const std::string& itemName) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] != nullptr && m_items[i]->getName() == itemName) {
+            return ListItemHandle(static_cast<std::int32_t>(i), m_items[i]->getFileName());
+        }
+    }
+    return ListItemHandle();
+}
+
+bool SceneList::isNameTaken(const std::string& name) const
+{
+    return m_dir.findFirst(0, name.c_str()) != m_dir.end() || indexOfFile(name) >= 0 ||
+           sceneListFileExists(sceneJoinPath(m_folder, name));
+}
+
+HResult SceneList::makeNewFileName(std::string* out) const
+{
+    std::string name = sceneMakeFileName();
+    if (!isPlainSceneFileName(name) ||
+        hlib_failed(sceneMakeUniqueName(name, [this](const std::string& n) { return isNameTaken(n); }))) {
+        return kSceneListFail;
+    }
+    *out = name;
+    return 0;
+}
+
+HResult SceneList::writeFileNameSlot(const std::string& itemName, const std::string& fileName)
+{
+    if (m_rules == nullptr) {
+        return kSceneListFail;
+    }
+    const std::uint32_t number = m_rules->getItemNumber(itemName);
+    MMSAddress slot = m_slots[kSlotFileName];
+    if (number == 0x80000000u || slot.depth() < 2 || static_cast<std::int64_t>(number) > slot.getHighestIndex(1)) {
+        return kSceneListFail;
+    }
+    (void)slot.setIndex(1, static_cast<std::int32_t>(number));
+    return sceneWriteElement(slot, sceneListText(fileName, kSceneFileNameSlotBytes));
+}
+
+std::int32_t SceneList::addItem(std::unique_ptr<SceneItem> item, int mode)
+{
+    std::size_t index = m_items.size();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] == nullptr) {
+            index = i;
+            break;
+        }
+    }
+    SceneItem* raw = item.get();
+    if (index == m_items.size()) {
+        m_items.push_back(std::move(item));
+    } else {
+        m_items[index] = std::move(item);
+    }
+    if (mode == 0 || mode == 2) {
+        (void)raw->onAddedToList();
+    }
+    if (mode == 0 || mode == 1) {
+        (void)writeFileNameSlot(raw->getName(), raw->getFileName());
+    }
+    return static_cast<std::int32_t>(index);
+}
+
+HResult SceneList::retire(const ListItemHandle& handle, std::int32_t undoKind)
+{
+    SceneItem* item = getItem(handle);
+    if (item == nullptr) {
+        return kSceneListFail;
+    }
+    (void)writeFileNameSlot(item->getName(), std::string());
+    const HResult r = item->moveToUndo(undoKind);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_items[static_cast<std::size_t>(handle.getIndex())].reset();
+    (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+bool SceneList::undoFileExists(std::int32_t kind) const
+{
+    const std::string name = sceneUndoFileName(kind, m_folder);
+    return !name.empty() && sceneListFileExists(sceneJoinPath(m_folder, name));
+}
+
+void SceneList::discardUndo(std::int32_t kind)
+{
+    const std::string name = sceneUndoFileName(kind, m_folder);
+    const std::string path = sceneJoinPath(m_folder, name);
+    if (!name.empty() && sceneListFileExists(path)) {
+        (void)fsw_deleteFile(path.c_str());
+    }
+    if (kind == kSceneUndoStore) {
+        m_lastStored.clear();
+    } else if (kind == kSceneUndoRemove) {
+        m_removedName.clear();
+    } else if (kind == kSceneUndoCopy) {
+        m_lastCopied.clear();
+    }
+}
+
+HResult SceneList::store(const char* itemName, const char* title, const char* comment, const char* owner,
+                         std::int32_t, std::int32_t source, std::int32_t, std::int32_t)
+{
+    if (m_fields == nullptr || itemName == nullptr || title == nullptr) {
+        return kSceneListFail;
+    }
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    const ListItemHandle existing = handleOfName(itemName);
+    if (!existing.isValid() && getItemCount() >= m_capacity) {
+        return kSceneListNotAllowed;
+    }
+    std::string fileName;
+    if (hlib_failed(makeNewFileName(&fileName))) {
+        return kSceneListFail;
+    }
+    (void)onLibraryAction(fileName.c_str(), kActionBeforeStore, source);
+    // The new scene is written first; the scene it replaces is retired only
+    // once the new file exists.
+    std::unique_ptr<SceneItem> item = makeItem();
+    if (item == nullptr || hlib_failed(item->store(fileName.c_str(), itemName, title, comment, owner, source))) {
+        return kSceneListFail;
+    }
+    if (existing.isValid()) {
+        ListItemHandle current;
+        (void)getCurrentHandle(&current);
+        const HResult r = retire(existing, kSceneUndoStore);
+        if (hlib_failed(r)) {
+            (void)item->remove();
+            return r;
+        }
+        discardUndo(kSceneUndoRemove);
+        discardUndo(kSceneUndoCopy);
+        if (current != existing) {
+            m_undoCache.clear();
+        }
+    } else {
+        discardUndo(kSceneUndoStore);
+        m_undoCache.clear();
+        discardUndo(kSceneUndoRemove);
+        discardUndo(kSceneUndoCopy);
+    }
+    const std::int32_t index = addItem(std::move(item), 0);
+    m_lastStored = ListItemHandle(index, fileName);
+    m_lastRecallOrStore = 2;
+    (void)onLibraryAction(fileName.c_str(), kActionAfterStore, source);
+    return 0;
+}
+
+HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std::int32_t, std::int32_t)
+{
+    SceneItem* item = getItem(handle);
+    if (item == nullptr) {
+        return kSceneListNoItem;
+    }
+    const std::string fileName = item->getFileName();
+    (void)onLibraryAction(fileName.c_str(), kActionBeforeRecall, source);
+    std::vector<FieldData> before;
+    const bool captured = !hlib_failed(item->captureLiveData(before));
+    const bool filtered = m_recallSafe.isActive() || m_isolate.isActive();
+    const HResult r = item->recall(filtered ? &m_recallSafe : nullptr, filtered ? &m_isolate : nullptr, nullptr, source);
+    if (!hlib_failed(r)) {
+        if (captured) {
+            m_undoCache.swap(before);
+        }
+        m_lastRecalled = handle;
+        m_lastRecallOrStore = 1;
+    }
+    (void)onLibraryAction(fileName.c_str(), kActionAfterRecall, source);
+    return r;
+}
+
+HResult SceneList::resetFilters(std::int32_t source)
+{
+    const HResult r = m_recallSafe.reset() | m_isolate.reset(source);
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+HResult SceneList::findItem(ListItemHandle* out, const char* itemName)
+{
+    if (out == nullptr) {
+        return kSceneListFail;
+    }
+    *out = itemName != nullptr ? handleOfName(itemName) : ListItemHandle();
+    return out->isValid() ? 0 : kSceneListFail;
+}
+
+HResult SceneList::rename(const ListItemHandle& handle, const char* newItemName)
+{
+    SceneItem* item = getItem(handle);
+    if (item == nullptr || newItemName == nullptr) {
+        return kSceneListFail;
+    }
+    const ListItemHandle other = handleOfName(newItemName);
+    if (other.isValid() && other != handle) {
+        return kSceneListFail;
+    }
+    const HResult r = item->setName(newItemName);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    (void)onLibraryAction(handle.getName().c_str(), kActionChanged, 0);
+    return 0;
+}
+
+HResult SceneList::beginEdit(const ListItemHandle& handle)
+{
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    SceneItem* item = getItem(handle);
+    if (item == nullptr) {
+        return kSceneListFail;
+    }
+    if (!item->hasData()) {
+        (void)item->reload();
+    }
+    m_editing = true;
+    return 0;
+}
+
+HResult SceneList::endEdit(const ListItemHandle& handle)
+{
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    SceneItem* item = getItem(handle);
+    if (item == nullptr) {
+        return kSceneListFail;
+    }
+    if (m_editing) {
+        (void)onLibraryAction(handle.getName().c_str(), kActionChanged, 0);
+    }
+    m_editing = false;
+    return hlib_failed(item->save()) ? kSceneListFail : 0;
+}
+
+HResult SceneList::setValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                            std::uint32_t count, const HVariant& value, std::int32_t source)
+{
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    SceneItem* item = getItem(handle);
+    if (item == nullptr || path == nullptr) {
+        return kSceneListFail;
+    }
+    const HResult r = item->setValue(path, indices, count, value, source);
+    if (!m_editing) {
+        (void)onLibraryAction(handle.getName().c_str(), kActionChanged, 0);
+    }
+    return r;
+}
+
+HResult SceneList::setValueText(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                std::uint32_t count, const char* text, std::int32_t source)
+{
+    HVariant value;
+    (void)value.setString(text != nullptr ? text : "", 1024);
+    return setValue(handle, path, indices, count, value, source);
+}
+
+HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, const char* targetItemName, bool move)
+{
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    if (sourceList == nullptr || sourceItemName == nullptr || targetItemName == nullptr) {
+        return kSceneListFail;
+    }
+    ListItemHandle source;
+    (void)sourceList->findItem(&source, sourceItemName);
+    const ListItemHandle target = handleOfName(targetItemName);
+    if (!source.isValid() || (sourceList == this && source == target)) {
+        return kSceneListFail;
+    }
+    if (!move && !target.isValid() && getItemCount() >= m_capacity) {
+        return kSceneListNotAllowed;
+    }
+    std::string fileName;
+    std::string sourceFolder;
+    sourceList->getPath(sourceFolder);
+    std::string sourceFile;
+    sourceList->getFileName(sourceFile, source);
+    if (hlib_failed(makeNewFileName(&fileName)) || !isPlainSceneFileName(sourceFile) ||
+        hlib_failed(fsw_copyFile(sceneJoinPath(sourceFolder, sourceFile).c_str(),
+                                 sceneJoinPath(m_folder, fileName).c_str()))) {
+        return kSceneListFail;
+    }
+    std::unique_ptr<SceneItem> item = makeItem();
+    if (item == nullptr || hlib_failed(item->open(targetItemName, fileName.c_str(), false))) {
+        (void)fsw_deleteFile(sceneJoinPath(m_folder, fileName).c_str());
+        return kSceneListFail;
+    }
+    // The copy exists: only now the scene it replaces is retired.
+    if (target.isValid()) {
+        const HResult r = retire(target, kSceneUndoCopy);
+        if (hlib_failed(r)) {
+            (void)item->remove();
+            return r;
+        }
+    }
+    discardUndo(kSceneUndoStore);
+    const std::int32_t index = addItem(std::move(item), 0);
+    m_lastCopied = ListItemHandle(index, fileName);
+    m_lastEdit = 2;
+    if (move) {
+        (void)sourceList->remove(source);
+    }
+    (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+HResult SceneList::remove(const ListItemHandle& handle)
+{
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    SceneItem* item = getItem(handle);
+    if (item == nullptr) {
+        return kSceneListFail;
+    }
+    const std::string name = item->getName();
+    const HResult r = retire(handle, kSceneUndoRemove);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    m_lastEdit = 1;
+    m_removedName = name;
+    discardUndo(kSceneUndoStore);
+    (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+HResult SceneList::undoRecall(bool queryOnly, std::int32_t source)
+{
+    if (m_undoCache.isEmpty()) {
+        return kSceneListFail;
+    }
+    if (queryOnly) {
+        return 0;
+    }
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    SceneItem* item = getItem(m_lastRecalled);
+    if (item == nullptr) {
+        return kSceneListFail;
+    }
+    const std::string fileName = item->getFileName();
+    (void)onLibraryAction(fileName.c_str(), kActionBeforeRecall, source);
+    std::vector<FieldData> current;
+    (void)item->captureLiveData(current);
+    (void)m_isolate.reset(source);
+    const HResult r = item->applyData(m_undoCache.data(), &m_isolate, source, false, true);
+    m_undoCache.swap(current);
+    (void)onLibraryAction(fileName.c_str(), kActionAfterRecall, source);
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+HResult SceneList::undoStore(bool queryOnly, std::int32_t)
+{
+    SceneItem* item = getItem(m_lastStored);
+    if (item == nullptr || item->isProtected() || !undoFileExists(kSceneUndoStore)) {
+        return kSceneListFail;
+    }
+    if (queryOnly) {
+        return 0;
+    }
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    std::string fileName;
+    if (hlib_failed(makeNewFileName(&fileName))) {
+        return kSceneListFail;
+    }
+    const std::string itemName = item->getName();
+    HResult r = item->restoreUndo(fileName, kSceneUndoStore);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    // The restored scene is read back and named in its slot again.
+    r = item->open(itemName.c_str(), fileName.c_str(), false);
+    (void)writeFileNameSlot(itemName, fileName);
+    discardUndo(kSceneUndoStore);
+    (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+HResult SceneList::undoRemove(bool queryOnly, std::int32_t)
+{
+    if (!undoFileExists(kSceneUndoRemove)) {
+        return kSceneListFail;
+    }
+    if (queryOnly) {
+        return 0;
+    }
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    std::string fileName;
+    std::unique_ptr<SceneItem> item = makeItem();
+    if (item == nullptr || hlib_failed(makeNewFileName(&fileName)) ||
+        hlib_failed(item->restoreUndo(fileName, kSceneUndoRemove)) ||
+        hlib_failed(item->open(m_removedName.c_str(), fileName.c_str(), false))) {
+        return kSceneListFail;
+    }
+    (void)addItem(std::move(item), 1);
+    discardUndo(kSceneUndoRemove);
+    discardUndo(kSceneUndoCopy);
+    (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+HResult SceneList::undoCopy(bool queryOnly, std::int32_t)
+{
+    SceneItem* item = getItem(m_lastCopied);
+    if (item == nullptr || item->isProtected() || !undoFileExists(kSceneUndoCopy)) {
+        return kSceneListFail;
+    }
+    if (queryOnly) {
+        return 0;
+    }
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    std::string fileName;
+    if (hlib_failed(makeNewFileName(&fileName))) {
+        return kSceneListFail;
+    }
+    const std::string itemName = item->getName();
+    HResult r = item->restoreUndo(fileName, kSceneUndoCopy);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = item->open(itemName.c_str(), fileName.c_str(), false);
+    (void)writeFileNameSlot(itemName, fileName);
+    discardUndo(kSceneUndoRemove);
+    discardUndo(kSceneUndoCopy);
+    (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+HResult SceneList::getFieldData(const ListItemHandle& handle, std::uint32_t index, FieldData& out)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr ? item->getFieldData(index, out) : kSceneListFail;
+}
+
+HResult SceneList::getInfoData(const ListItemHandle& handle, FieldData& out)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr ? item->getInfoData(out) : kSceneListFail;
+}
+
+HResult SceneList::setInfoData(const ListItemHandle& handle, const FieldData& data)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr ? item->setInfoData(data) : kSceneListFail;
+}
+
+HResult SceneList::resetGlobalPaste(std::int32_t source)
+{
+    (void)m_globalPaste.select(source);
+    return 0;
+}
+
+HResult SceneList::globalPaste(const ListItemHandle& handle)
+{
+    if (!isReady()) {
+        return kSceneListNotAllowed;
+    }
+    SceneItem* item = getItem(handle);
+    if (item == nullptr) {
+        return kSceneListFail;
+    }
+    return m_globalPaste.pasteFrom(sceneJoinPath(m_folder, item->getFileName()).c_str());
+}
+
+void SceneList::getFileName(std::string& out, const ListItemHandle& handle)
+{
+    SceneItem* item = getItem(handle);
+    out = item != nullptr ? item->getFileName() : std::string();
+}
+
+HResult SceneList::getTimeStamp(const ListItemHandle& handle, FILECACHE::DateTime& out, bool toLocal)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr ? item->getTimeStamp(out, toLocal) : kSceneListFail;
+}
+
+HResult SceneList::getValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                            std::uint32_t count, HVariant& out, std::uint32_t task)
+{
+    SceneItem* item = getItem(handle);
+    if (item == nullptr || path == nullptr) {
+        return kSceneListFail;
+    }
+    return item->getValue(path, indices, count, out, task);
+}
+
+bool SceneList::isModified(const ListItemHandle& handle, std::int32_t, bool reset)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr && item->isModified(reset);
+}
+
+bool SceneList::isValid(const ListItemHandle& handle)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr && item->isValid();
+}
+
+void SceneList::getPath(std::string& out)
+{
+    out = m_folder;
+}
+
+void SceneList::getItemName(std::string& out, const ListItemHandle& handle)
+{
+    SceneItem* item = getItem(handle);
+    out = item != nullptr ? item->getName() : std::string();
+}
+
+HResult SceneList::getHandleByIndex(ListItemHandle* out, std::int32_t index)
+{
+    if (out == nullptr) {
+        return kSceneListFail;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= m_items.size() ||
+        m_items[static_cast<std::size_t>(index)] == nullptr) {
+        out->clear();
+        return kSceneListFail;
+    }
+    *out = ListItemHandle(index, m_items[static_cast<std::size_t>(index)]->getFileName());
+    return 0;
+}
+
+HResult SceneList::getCurrentHandle(ListItemHandle* out)
+{
+    if (out == nullptr) {
+        return kSceneListFail;
+    }
+    if (m_lastRecallOrStore == 1) {
+        *out = m_lastRecalled;
+    } else if (m_lastRecallOrStore == 2) {
+        *out = m_lastStored;
+    } else {
+        out->clear();
+    }
+    return 0;
+}
+
+bool SceneList::hasData(const ListItemHandle& handle)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr && item->hasData();
+}
+
+HResult SceneList::reload(const ListItemHandle& handle)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr ? item->reload() : kSceneListFail;
+}
+
+HResult SceneList::releaseData(const ListItemHandle& handle)
+{
+    SceneItem* item = getItem(handle);
+    return item != nullptr ? item->releaseData() : kSceneListFail;
+}
+
+std::vector<std::string> SceneList::readFileNameSlots() const
+{
+    std::vector<HVariant> values;
+    (void)sceneReadLevel1(m_slots[kSlotFileName], &values);
+    std::vector<std::string> names;
+    names.reserve(values.size());
+    for (const HVariant& value : values) {
+        names.push_back(sceneListVariantText(value));
+    }
+    return names;
+}
+
+HResult SceneList::syncItemName(std::uint32_t slot)
+{
+    if (slot >= m_capacity || m_rules == nullptr) {
+        return kSceneListFail;
+    }
+    const std::vector<std::string> names = readFileNameSlots();
+    if (slot >= names.size()) {
+        return kSceneListFail;
+    }
+    const std::int32_t index = indexOfFile(names[slot]);
+    if (index < 0 || names[slot].empty()) {
+        return 0;
+    }
+    std::string expected;
+    (void)m_rules->makeItemName(&expected, static_cast<std::int32_t>(slot), m_bank);
+    SceneItem* item = m_items[static_cast<std::size_t>(index)].get();
+    if (item->getName() != expected) {
+        (void)item->setName(expected.c_str());
+        (void)onLibraryAction(names[slot].c_str(), kActionChanged, 0);
+    }
+    return 0;
+}
+
+HResult SceneList::compensateList()
+{
+    if (m_rules == nullptr) {
+        return kSceneListFail;
+    }
+    std::vector<HVariant> values(m_capacity, sceneListText(std::string(), kSceneFileNameSlotBytes));
+    for (const auto& item : m_items) {
+        if (item == nullptr) {
+            continue;
+        }
+        const std::uint32_t number = m_rules->getItemNumber(item->getName());
+        if (number < m_capacity) {
+            values[number] = sceneListText(item->getFileName(), kSceneFileNameSlotBytes);
+        }
+    }
+    (void)sceneWriteLevel1(m_slots[kSlotFileName], values);
+    return 0;
+}
+
+HResult SceneList::rescan()
+{
+    (void)m_dir.refresh();
+    m_items.clear();
+    const std::vector<std::string> names = readFileNameSlots();
+    HResult result = 0;
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+        const std::string& fileName = names[slot];
+        // Names from the memory are trusted only as plain file names of this folder.
+        if (fileName.empty() || !isPlainSceneFileName(fileName)) {
+            continue;
+        }
+        std::unique_ptr<SceneItem> item = makeItem();
+        if (item == nullptr) {
+            result = kSceneListFail;
+            break;
+        }
+        std::string itemName;
+        (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
+        if (hlib_failed(item->open(itemName.c_str(), fileName.c_str(), false))) {
+            continue;
+        }
+        m_items.push_back(std::move(item));
+    }
+    publishSlots();
+    return result;
+}
+
+HResult SceneList::checkModification()
+{
+    (void)m_dir.checkModification();
+    return 0;
+}
+
+HResult SceneList::startWatching()
+{
+    return m_dir.startWatching(this, true);
+}
+
+HResult SceneList::stopWatching()
+{
+    return m_dir.stopWatching();
+}
+
+HResult SceneList::reset(bool keepMemory)
+{
+    if (!keepMemory) {
+        MMSAddress slot = m_slots[kSlotFileName];
+        HVariant value;
+        HResult r = 0;
+        (void)slot.getDefault(&value, &r);
+        if (!hlib_failed(r) && slot.depth() >= 2) {
+            std::vector<HVariant> defaults(static_cast<std::size_t>(slot.getHighestIndex(1) + 1), value);
+            (void)sceneWriteLevel1(slot, defaults);
+        }
+    }
+    const bool watching = m_dir.isWatching();
+    if (watching) {
+        (void)m_dir.stopWatching();
+    }
+    HResult result = m_dir.removeAll(false);
+    if (watching) {
+        (void)m_dir.startWatching(this, true);
+    }
+    result |= rescan();
+    return hlib_failed(result) ? kSceneListFail : 0;
+}
+
+HResult SceneList::clearGarbageFiles()
+{
+    const std::vector<std::string> names = readFileNameSlots();
+    std::vector<std::string> garbage;
+    for (auto it = m_dir.begin(); it != m_dir.end(); ++it) {
+        const FILECACHE::VDirTreeItem* entry = *it;
+        if (entry == nullptr || entry->getKind() != FILECACHE::VDirTreeItem::kFile ||
+            !isPlainSceneFileName(entry->getName())) {
+            continue;
+        }
+        bool named = false;
+        for (const std::string& name : names) {
+            named = named || name == entry->getName();
+        }
+        if (!named) {
+            garbage.push_back(entry->getName());
+        }
+    }
+    for (const std::string& name : garbage) {
+        // Files only, never a folder, and only inside the bank folder.
+        (void)fsw_deleteFile(sceneJoinPath(m_folder, name).c_str());
+        (void)m_dir.forget(name.c_str());
+    }
+    return 0;
+}
+
+void SceneList::publishSlots()
+{
+    const std::size_t slots = m_capacity;
+    std::vector<HVariant> dataType(slots, HVariant(std::uint32_t{0}));
+    std::vector<HVariant> protect(slots, HVariant(std::uint32_t{0}));
+    std::vector<HVariant> title(slots, sceneListText(std::string(), 64));
+    std::vector<HVariant> comment(slots, sceneListText(std::string(), 64));
+    std::vector<HVariant> year(slots, HVariant(std::int32_t{2000}));
+    std::vector<HVariant> month(slots, HVariant(std::int32_t{1}));
+    std::vector<HVariant> day(slots, HVariant(std::int32_t{1}));
+    std::vector<HVariant> hour(slots, HVariant(std::int32_t{0}));
+    std::vector<HVariant> minute(slots, HVariant(std::int32_t{0}));
+    std::vector<HVariant> second(slots, HVariant(std::int32_t{0}));
+    std::vector<SceneItem*> items;
+    for (const auto& item : m_items) {
+        items.push_back(item.get());
+        if (item == nullptr || m_rules == nullptr) {
+            continue;
+        }
+        const std::uint32_t number = m_rules->getItemNumber(item->getName());
+        if (number >= slots) {
+            continue;
+        }
+        dataType[number] = HVariant(std::uint32_t{1});
+        protect[number] = HVariant(std::uint32_t{item->isProtected() ? 1u : 0u});
+        HVariant text;
+        if (!hlib_failed(item->getValue("Info/Title", nullptr, 0, text, 0))) {
+            title[number] = text;
+        }
+        if (!hlib_failed(item->getValue("Info/Comment", nullptr, 0, text, 0))) {
+            comment[number] = text;
+        }
+        FILECACHE::DateTime stamp;
+        if (!hlib_failed(item->getTimeStamp(stamp, true))) {
+            year[number] = HVariant(std::int32_t{stamp.year});
+            month[number] = HVariant(std::int32_t{stamp.month});
+            day[number] = HVariant(std::int32_t{stamp.day});
+            hour[number] = HVariant(std::int32_t{stamp.hour});
+            minute[number] = HVariant(std::int32_t{stamp.minute});
+            second[number] = HVariant(std::int32_t{stamp.second});
+        }
+    }
+    (void)sceneWriteLevel1(m_slots[kSlotDataType], dataType);
+    (void)sceneWriteLevel1(m_slots[kSlotProtect], protect);
+    (void)sceneWriteLevel1(m_slots[kSlotTitle], title);
+    (void)sceneWriteLevel1(m_slots[kSlotComment], comment);
+    (void)sceneWriteLevel1(m_slots[kSlotYear], year);
+    (void)sceneWriteLevel1(m_slots[kSlotMonth], month);
+    (void)sceneWriteLevel1(m_slots[kSlotDay], day);
+    (void)sceneWriteLevel1(m_slots[kSlotHour], hour);
+    (void)sceneWriteLevel1(m_slots[kSlotMinute], minute);
+    (void)sceneWriteLevel1(m_slots[kSlotSecond], second);
+    if (m_rules != nullptr) {
+        (void)m_rules->updateFading(m_capacity, items);
+    }
+}
+
+void SceneList::onTreeChanged(int kind, const char* name)
+{
+    const std::string fileName = name != nullptr ? name : "";
+    switch (kind) {
+    case 1: {
+        if (!isPlainSceneFileName(fileName)) {
+            return;
+        }
+        const std::int32_t index = indexOfFile(fileName);
+        if (index >= 0) {
+            SceneItem* item = m_items[static_cast<std::size_t>(index)].get();
+            (void)item->open(item->getName().c_str(), fileName.c_str(), false);
+            (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+            return;
+        }
+        const std::size_t dot = fileName.rfind('.');
+        if (dot == std::string::npos || fileName.substr(dot + 1) != "qzs" || getItemCount() >= m_capacity) {
+            return;
+        }
+        std::string itemName;
+        const std::vector<std::string> names = readFileNameSlots();
+        for (std::size_t slot = 0; slot < names.size(); ++slot) {
+            if (names[slot] == fileName && m_rules != nullptr) {
+                (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
+                break;
+            }
+        }
+        std::unique_ptr<SceneItem> item = makeItem();
+        if (item == nullptr || hlib_failed(item->open(itemName.c_str(), fileName.c_str(), false))) {
+            return;
+        }
+        (void)addItem(std::move(item), 2);
+        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+        return;
+    }
+    case 2: {
+        const std::int32_t index = indexOfFile(fileName);
+        if (index < 0) {
+            return;
+        }
+        if (hlib_failed(m_items[static_cast<std::size_t>(index)]->moveToUndo(kSceneUndoNone))) {
+            return;
+        }
+        m_items[static_cast<std::size_t>(index)].reset();
+        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+        return;
+    }
+    case 3: {
+        const std::int32_t index = indexOfFile(fileName);
+        if (index >= 0) {
+            SceneItem* item = m_items[static_cast<std::size_t>(index)].get();
+            (void)item->open(item->getName().c_str(), fileName.c_str(), false);
+            (void)onLibraryAction(fileName.c_str(), kActionChanged, 0);
+        }
+        return;
+    }
+    case 4:
+    case 5:
+        (void)onLibraryAction(nullptr, kActionFolder, 0);
+        return;
+    default:
+        (void)H_DBGBRK();
+        return;
+    }
+}
+
+HResult SceneList::onLibraryAction(const char* name, int action, int flag)
+{
+    if (m_observer != nullptr) {
+        ListItemHandle handle;
+        if (action >= 0 && action <= 4 && name != nullptr) {
+            const std::int32_t index = indexOfFile(name);
+            if (index >= 0) {
+                handle = ListItemHandle(index, name);
+            }
+        }
+        (void)m_observer->onSceneAction(this, handle, action, flag);
+    }
+    if (action == kActionChanged || action == kActionAfterStore || action == kActionEntrySet) {
+        publishSlots();
+    }
+    return 0;
+}
+
+}  // namespace MMSFUNC

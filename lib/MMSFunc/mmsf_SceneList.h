@@ -1,0 +1,258 @@
+#pragma once
+
+#include "fcache_FileAccessor.h"
+#include "fcache_VDir.h"
+#include "hlib_result.h"
+#include "mmsf_Filter.h"
+#include "mmsf_ListItemHandle.h"
+#include "mmsf_MMSAddress.h"
+#include "mmsf_SceneItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HVariant;
+
+// The scenes of one bank: a folder of scene files and the bank's slots in the
+// "SceneList" and "SceneStatus" memory fields. SceneList takes no lock; the
+// lock-taking subclass (ExclusiveSceneList) runs each operation under the
+// list service's recursive lock. Folder changes arrive on the thread that
+// calls checkModification.
+namespace MMSFUNC {
+
+class FieldCollection;
+
+// The console's slot rules of a scene list (SceneListImplForQZ).
+class ISceneListImpl {
+public:
+    virtual ~ISceneListImpl() = default;
+    // *out = 0 for "BankA", else 1. 0x80000000 for a null out.
+    [[nodiscard]] virtual HResult getBankIndex(std::int32_t* out, const char* folderName) = 0;
+    virtual HResult bindFileNameAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindDataTypeAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindProtectAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindTitleAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindCommentAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindYearAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindMonthAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindDayAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindHourAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindMinuteAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindSecondAddress(MMSAddress* address, std::int32_t bank, const FieldCollection* list) = 0;
+    virtual HResult bindFadingAddresses(std::int32_t bank, const FieldCollection* list) = 0;
+    // The scene number of an item name; 0x80000000 for an empty name.
+    [[nodiscard]] virtual std::uint32_t getItemNumber(const std::string& itemName) = 0;
+    virtual std::string* makeItemName(std::string* out, std::int32_t number, std::int32_t bank) = 0;
+    virtual HResult updateFading(std::uint32_t count, const std::vector<SceneItem*>& items) = 0;
+};
+
+using SceneListImplMaker = ISceneListImpl* (*)();
+// Installed once at start-up by the configuration library.
+void setSceneListImplMaker(SceneListImplMaker maker);
+
+// Element writes and reads through an address, used by the slot summary.
+// Every element of level 1 of address gets values[i] (fewer values: the rest
+// is not written and the result is 0x80000000).
+[[nodiscard]] HResult sceneWriteLevel1(const MMSAddress& address, const std::vector<HVariant>& values);
+[[nodiscard]] HResult sceneReadLevel1(const MMSAddress& address, std::vector<HVariant>* values);
+// One element, the address's own indices.
+[[nodiscard]] HResult sceneWriteElement(const MMSAddress& address, const HVariant& value);
+
+// Makes name unique against taken(): the part before the last "." gets
+// " (2)", or its trailing " (n)" becomes " (n+1)". 0x80000000 (name
+// unchanged) for an empty base part or when no free name is found.
+[[nodiscard]] HResult sceneMakeUniqueName(std::string& name, const std::function<bool(const std::string&)>& taken);
+// "<32 upper-case hex digits>.qzs" from a fresh random id.
+[[nodiscard]] std::string sceneMakeFileName();
+
+class ISceneList {
+public:
+    virtual ~ISceneList() = default;
+    [[nodiscard]] virtual HResult store(const char* itemName, const char* title, const char* comment,
+                                        const char* owner, std::int32_t storeSource, std::int32_t source,
+                                        std::int32_t option1, std::int32_t option2) = 0;
+    [[nodiscard]] virtual HResult recall(const ListItemHandle& handle, std::int32_t source, std::int32_t option1,
+                                         std::int32_t option2) = 0;
+    [[nodiscard]] virtual HResult resetFilters(std::int32_t source) = 0;
+    virtual HResult findItem(ListItemHandle* out, const char* itemName) = 0;
+    [[nodiscard]] virtual HResult rename(const ListItemHandle& handle, const char* newItemName) = 0;
+    [[nodiscard]] virtual HResult beginEdit(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult endEdit(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult setValue(const ListItemHandle& handle, const char* path,
+                                           const std::uint32_t* indices, std::uint32_t count, const HVariant& value,
+                                           std::int32_t source) = 0;
+    [[nodiscard]] virtual HResult setValueText(const ListItemHandle& handle, const char* path,
+                                               const std::uint32_t* indices, std::uint32_t count, const char* text,
+                                               std::int32_t source) = 0;
+    [[nodiscard]] virtual HResult copyFrom(ISceneList* sourceList, const char* sourceItemName,
+                                           const char* targetItemName, bool move) = 0;
+    [[nodiscard]] virtual HResult remove(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult undoRecall(bool queryOnly, std::int32_t source) = 0;
+    [[nodiscard]] virtual HResult undoStore(bool queryOnly, std::int32_t source) = 0;
+    [[nodiscard]] virtual std::int32_t getLastRecallOrStore() const = 0;
+    [[nodiscard]] virtual HResult undoRemove(bool queryOnly, std::int32_t source) = 0;
+    [[nodiscard]] virtual HResult undoCopy(bool queryOnly, std::int32_t source) = 0;
+    [[nodiscard]] virtual std::int32_t getLastEdit() const = 0;
+    [[nodiscard]] virtual HResult getFieldData(const ListItemHandle& handle, std::uint32_t index,
+                                               FieldData& out) = 0;
+    [[nodiscard]] virtual HResult getInfoData(const ListItemHandle& handle, FieldData& out) = 0;
+    [[nodiscard]] virtual HResult setInfoData(const ListItemHandle& handle, const FieldData& data) = 0;
+    virtual HResult resetGlobalPaste(std::int32_t source) = 0;
+    [[nodiscard]] virtual HResult globalPaste(const ListItemHandle& handle) = 0;
+    virtual void getFileName(std::string& out, const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult getTimeStamp(const ListItemHandle& handle, FILECACHE::DateTime& out,
+                                               bool toLocal) = 0;
+    [[nodiscard]] virtual HResult getValue(const ListItemHandle& handle, const char* path,
+                                           const std::uint32_t* indices, std::uint32_t count, HVariant& out,
+                                           std::uint32_t task) = 0;
+    [[nodiscard]] virtual bool isModified(const ListItemHandle& handle, std::int32_t option, bool reset) = 0;
+    [[nodiscard]] virtual bool isValid(const ListItemHandle& handle) = 0;
+    virtual void getPath(std::string& out) = 0;
+    virtual void getItemName(std::string& out, const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual SceneItem* getItem(const ListItemHandle& handle) = 0;
+    virtual HResult getHandleByIndex(ListItemHandle* out, std::int32_t index) = 0;
+    [[nodiscard]] virtual std::uint32_t getSlotCount() = 0;
+    virtual HResult getCurrentHandle(ListItemHandle* out) = 0;
+    [[nodiscard]] virtual bool hasData(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult reload(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult releaseData(const ListItemHandle& handle) = 0;
+    [[nodiscard]] virtual HResult syncItemName(std::uint32_t slot) = 0;
+    [[nodiscard]] virtual HResult compensateList() = 0;
+    [[nodiscard]] virtual HResult rescan() = 0;
+    virtual HResult checkModification() = 0;
+    [[nodiscard]] virtual HResult startWatching() = 0;
+    virtual HResult stopWatching() = 0;
+    [[nodiscard]] virtual HResult reset(bool keepMemory) = 0;
+    [[nodiscard]] virtual bool isReady() = 0;
+    virtual HResult clearGarbageFiles() = 0;
+};
+
+class SceneList : public ISceneList, public FILECACHE::IVDirTreeCallback, public ILibraryActionObserver {
+public:
+    SceneList();
+    ~SceneList() override;
+    SceneList(const SceneList&) = delete;
+    SceneList& operator=(const SceneList&) = delete;
+
+    // 0x80000000 for a null folder or list name, capacity 0, or when the
+    // slot rules cannot be made.
+    [[nodiscard]] HResult initialize(const char* listName, const FieldCollection* fields, std::int32_t optionA,
+                                     MMS::Field* optionB, const char* folder, std::uint32_t capacity,
+                                     ILibraryListObserver* observer);
+
+    [[nodiscard]] HResult store(const char* itemName, const char* title, const char* comment, const char* owner,
+                                std::int32_t storeSource, std::int32_t source, std::int32_t option1,
+                                std::int32_t option2) override;
+    [[nodiscard]] HResult recall(const ListItemHandle& handle, std::int32_t source, std::int32_t option1,
+                                 std::int32_t option2) override;
+    [[nodiscard]] HResult resetFilters(std::int32_t source) override;
+    HResult findItem(ListItemHandle* out, const char* itemName) override;
+    [[nodiscard]] HResult rename(const ListItemHandle& handle, const char* newItemName) override;
+    [[nodiscard]] HResult beginEdit(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult endEdit(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult setValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                   std::uint32_t count, const HVariant& value, std::int32_t source) override;
+    [[nodiscard]] HResult setValueText(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                       std::uint32_t count, const char* text, std::int32_t source) override;
+    [[nodiscard]] HResult copyFrom(ISceneList* sourceList, const char* sourceItemName, const char* targetItemName,
+                                   bool move) override;
+    [[nodiscard]] HResult remove(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult undoRecall(bool queryOnly, std::int32_t source) override;
+    [[nodiscard]] HResult undoStore(bool queryOnly, std::int32_t source) override;
+    [[nodiscard]] std::int32_t getLastRecallOrStore() const override { return m_lastRecallOrStore; }
+    [[nodiscard]] HResult undoRemove(bool queryOnly, std::int32_t source) override;
+    [[nodiscard]] HResult undoCopy(bool queryOnly, std::int32_t source) override;
+    [[nodiscard]] std::int32_t getLastEdit() const override { return m_lastEdit; }
+    [[nodiscard]] HResult getFieldData(const ListItemHandle& handle, std::uint32_t index, FieldData& out) override;
+    [[nodiscard]] HResult getInfoData(const ListItemHandle& handle, FieldData& out) override;
+    [[nodiscard]] HResult setInfoData(const ListItemHandle& handle, const FieldData& data) override;
+    HResult resetGlobalPaste(std::int32_t source) override;
+    [[nodiscard]] HResult globalPaste(const ListItemHandle& handle) override;
+    void getFileName(std::string& out, const ListItemHandle& handle) override;
+    [[nodiscard]] HResult getTimeStamp(const ListItemHandle& handle, FILECACHE::DateTime& out, bool toLocal) override;
+    [[nodiscard]] HResult getValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                   std::uint32_t count, HVariant& out, std::uint32_t task) override;
+    [[nodiscard]] bool isModified(const ListItemHandle& handle, std::int32_t option, bool reset) override;
+    [[nodiscard]] bool isValid(const ListItemHandle& handle) override;
+    void getPath(std::string& out) override;
+    void getItemName(std::string& out, const ListItemHandle& handle) override;
+    [[nodiscard]] SceneItem* getItem(const ListItemHandle& handle) override;
+    HResult getHandleByIndex(ListItemHandle* out, std::int32_t index) override;
+    [[nodiscard]] std::uint32_t getSlotCount() override { return static_cast<std::uint32_t>(m_items.size()); }
+    HResult getCurrentHandle(ListItemHandle* out) override;
+    [[nodiscard]] bool hasData(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult reload(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult releaseData(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult syncItemName(std::uint32_t slot) override;
+    [[nodiscard]] HResult compensateList() override;
+    [[nodiscard]] HResult rescan() override;
+    HResult checkModification() override;
+    [[nodiscard]] HResult startWatching() override;
+    HResult stopWatching() override;
+    [[nodiscard]] HResult reset(bool keepMemory) override;
+    [[nodiscard]] bool isReady() override { return true; }
+    HResult clearGarbageFiles() override;
+
+    void onTreeChanged(int kind, const char* name) override;
+    HResult onLibraryAction(const char* name, int action, int flag) override;
+
+    // The number of items (non-empty entries).
+    [[nodiscard]] std::uint32_t getItemCount() const;
+    [[nodiscard]] std::int32_t getBank() const { return m_bank; }
+
+private:
+    enum SlotAddress : std::uint32_t {
+        kSlotFileName,
+        kSlotDataType,
+        kSlotProtect,
+        kSlotTitle,
+        kSlotComment,
+        kSlotYear,
+        kSlotMonth,
+        kSlotDay,
+        kSlotHour,
+        kSlotMinute,
+        kSlotSecond,
+        kSlotCount
+    };
+
+    [[nodiscard]] HResult makeNewFileName(std::string* out) const;
+    [[nodiscard]] bool isNameTaken(const std::string& name) const;
+    [[nodiscard]] std::unique_ptr<SceneItem> makeItem() const;
+    // Mode 0 and 2 tell the item; 0 and 1 write the file-name slot.
+    std::int32_t addItem(std::unique_ptr<SceneItem> item, int mode);
+    [[nodiscard]] HResult retire(const ListItemHandle& handle, std::int32_t undoKind);
+    [[nodiscard]] HResult writeFileNameSlot(const std::string& itemName, const std::string& fileName);
+    [[nodiscard]] bool undoFileExists(std::int32_t kind) const;
+    void discardUndo(std::int32_t kind);
+    void publishSlots();
+    [[nodiscard]] ListItemHandle handleOfName(const std::string& itemName) const;
+    [[nodiscard]] std::int32_t indexOfFile(const std::string& fileName) const;
+    [[nodiscard]] std::vector<std::string> readFileNameSlots() const;
+
+    const FieldCollection* m_fields = nullptr;
+    FILECACHE::VDir m_dir;
+    std::string m_folder;
+    std::vector<std::unique_ptr<SceneItem>> m_items;
+    ILibraryListObserver* m_observer = nullptr;
+    ListItemHandle m_lastStored;
+    ListItemHandle m_lastRecalled;
+    std::string m_removedName;
+    ListItemHandle m_lastCopied;
+    std::int32_t m_bank = 0;
+    MMSAddress m_slots[kSlotCount];
+    RecallSafe m_recallSafe;
+    Isolate m_isolate;
+    GlobalPaste m_globalPaste;
+    std::uint32_t m_capacity = 0;
+    std::unique_ptr<ISceneListImpl> m_rules;
+    std::int32_t m_lastRecallOrStore = 0;
+    std::int32_t m_lastEdit = 0;
+    bool m_editing = false;
+    RecallUndoCacheForQZ m_undoCache;
+};
+
+}  // namespace MMSFUNC
