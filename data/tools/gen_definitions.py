@@ -178,7 +178,6 @@ PMAttack = kind_factory("int16_t", minimum=0, maximum=120, default=25, step=1, u
                         kind=8)
 PMRelease = kind_factory("uint32_t", minimum=3340, maximum=42700000, default=296000, step=1,
                          unit="ms", scaling=1000, kind=20)
-Knee = kind_factory("uint8_t", minimum=0, maximum=5, default=2, step=1, kind=16)
 DynType = kind_factory("uint8_t", minimum=0, maximum=5, default=0, step=1, kind=22)
 GateAttack = kind_factory("uint16_t", minimum=0, maximum=120, default=0, step=1, unit="ms",
                           kind=23)
@@ -226,6 +225,7 @@ def Choice(name, count, default=0, size=1, kind=None):
 
 
 NAME_LEN = 16       # channel and group names
+KNEE_LEN = 8        # dynamics knee texts ("HARD", "SOFT-1" .. "SOFT-5")
 LABEL_LEN = 16      # colour, icon, category texts
 TITLE_LEN = 24      # item titles, user names
 COMMENT_LEN = 64
@@ -233,7 +233,16 @@ FILE_LEN = 40       # file names of scene and library slots
 PATH_LEN = 256
 FUNCTION_LEN = 32   # user-defined control texts
 PASSWORD_LEN = 64   # Base64 text of a password digest
+BOOKMARK_LEN = 256  # a bookmarked page: title ":" view name, then "&key=value" per view
+                    # argument (reason, selected channel, the view's saved state)
 FX_NAME_LEN = 32    # plug-in and library names of an effect
+
+
+def Knee(name):
+    """The dynamics knee, held as the text of its table row in the console's
+    upper-case style (the one-knob compressor writes "SOFT-2"); the views'
+    knee table reads the text back into its row."""
+    return Text(name, KNEE_LEN, "HARD", kind=16)
 
 # ---------------------------------------------------------------------------
 # Channel modules of the Mixing field.
@@ -431,7 +440,7 @@ def mixing(m):
                        sends=[send("ToMatrix", N_MATRIX, pre=False), to_mono()]),
         output_channel("StMix", N_STMIX, panlink=True, stereo_assign=True,
                        sends=[send("ToMatrix", N_MATRIX, pre=False), to_mono()]),
-        output_channel("Matrix", N_MATRIX, relation=True, with_geq=True),
+        output_channel("Matrix", N_MATRIX, relation=True, panlink=True, with_geq=True),
         output_channel("Stereo", N_STEREO, sends=[send("ToMatrix", N_MATRIX, pre=False)]),
         output_channel("Mono", N_MONO, mono_extra=True, sends=[send("ToMatrix", N_MATRIX, pre=False)]),
         C("FxBus", [label(), fader(LevelZero)], N_FXBUS),
@@ -595,7 +604,8 @@ def security(m):
 def volatile(m):
     cue_kinds = lambda kind: ([Switch("On"), C("KeyIn", [Switch("On")])]
                               if kind == "InputChannel" else [Switch("On")])
-    cue = C("Cue", [Choice("ActiveCategory", 4)]
+    # ActiveCategory: 0 nothing cued, 1 key-in .. 9 output buses (the cue classes).
+    cue = C("Cue", [Choice("ActiveCategory", 10)]
             + per_channel(cue_kinds, model=m, extra_kinds=[("Monitor", N_MONITOR)])
             + [C("FX", [Switch("On")], N_FX), C("InsFX", [Switch("On")], N_INSFX),
                C("Recorder", [C("Playback", [Switch("On")]), C("Record", [Switch("On")])])])
@@ -736,9 +746,10 @@ def project_info(m):
     return [item_info()]
 
 
-def user_defined(name, bank_count, item, count, with_file, with_polarity=False):
+def user_defined(name, bank_count, item, count, with_file, with_polarity=False,
+                 option_len=FUNCTION_LEN):
     kids = [Text("Function", FUNCTION_LEN), Text("Parameter1", FUNCTION_LEN),
-            Text("Parameter2", FUNCTION_LEN), Text("Option", FUNCTION_LEN)]
+            Text("Parameter2", FUNCTION_LEN), Text("Option", option_len)]
     if with_file:
         kids += [Text("FileName", PATH_LEN), UInt32("FileHash")]
     if with_polarity:
@@ -772,9 +783,12 @@ def console_setup(m):
         C("Library", [Text("LastFileName", PATH_LEN)]),
         C("Tap", [P("Interval", "uint32_t", minimum=200, maximum=3000, default=500, step=1,
                     unit="ms")]),
-        user_defined("UserDefinedKeys", N_UDK_BANKS, "Key", N_UDK_KEYS, True),
+        # Keys and the foot switch keep a bookmark text in their Option.
+        user_defined("UserDefinedKeys", N_UDK_BANKS, "Key", N_UDK_KEYS, True,
+                     option_len=BOOKMARK_LEN),
         user_defined("UserDefinedKnobs", N_UDK_BANKS, "Knob", N_UDK_KNOBS, False),
-        user_defined("FootSwitch", N_UDK_BANKS, "Port", N_FOOT_PORTS, True, with_polarity=True),
+        user_defined("FootSwitch", N_UDK_BANKS, "Port", N_FOOT_PORTS, True, with_polarity=True,
+                     option_len=BOOKMARK_LEN),
     ]
 
 

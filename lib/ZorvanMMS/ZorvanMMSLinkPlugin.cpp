@@ -1,5 +1,6 @@
 #include "ZorvanMMSLinkPlugin.h"
 
+#include "ZorvanLinkRegistration.h"
 #include "ZorvanMMSPluginNode.h"
 #include "ZorvanStLink.h"
 #include "ZorvanStLinkOtherFields.h"
@@ -168,10 +169,20 @@ HResult ZorvanMMSLinkPluginManager::build(MMSFUNC::FieldCollection* fields)
     if (mixing == nullptr) {
         return 0x80000000u;
     }
+    m_fields = fields;
     auto stereo = std::make_unique<ZorvanStLink>(fields, m_pairs.get());
     m_stereoLink = stereo.get();
     (void)mixing->addNode(stereo.get());
     m_nodes.push_back(std::move(stereo));
+
+    // The other links of a field run in a fixed place around its stereo link
+    // (before or after it), so that a pair's partner sees finished values.
+    ZorvanLinkBuildContext context;
+    context.fields = fields;
+    context.pairs = m_pairs.get();
+    context.stereoLink = m_stereoLink;
+    context.owner = &m_nodes;
+    (void)zorvanAddLinkNodes(context, 0, ZorvanLinkPlace::AfterStereoLink, mixing, fields->getField(0));
     (void)mixing->attachNodes();
 
     // The companions on the other fields, in the order the device-control
@@ -183,13 +194,25 @@ HResult ZorvanMMSLinkPluginManager::build(MMSFUNC::FieldCollection* fields)
         if (plugin == nullptr || field == nullptr) {
             return 0x80000000u;
         }
+        (void)zorvanAddLinkNodes(context, index, ZorvanLinkPlace::BeforeStereoLink, plugin, field);
         std::unique_ptr<ZorvanStLinkOtherField> node(createStLinkOtherField(index, fields, field, m_pairs.get()));
         if (node) {
             (void)m_stereoLink->addObserver(node.get());
             (void)plugin->addNode(node.get());
             m_nodes.push_back(std::move(node));
         }
+        (void)zorvanAddLinkNodes(context, index, ZorvanLinkPlace::AfterStereoLink, plugin, field);
         (void)plugin->attachNodes();
+        // Known as soon as it runs, so that refresh and resynchronisation
+        // reach it even when a later field stops the build.
+        m_cueStack = context.cueStack;
+        if (index == 3) {
+            // "Setup" holds the cue mode: the cue links start from it.
+            const HResult r = zorvanStartCueLinks(context);
+            if (hlib_failed(r)) {
+                return r;
+            }
+        }
     }
     return 0;
 }
@@ -199,12 +222,15 @@ HResult ZorvanMMSLinkPluginManager::refreshLinks()
     if (m_stereoLink == nullptr || hlib_failed(m_stereoLink->reloadPairs())) {
         return 0x80000000u;
     }
-    return 0;
+    return zorvanNotifyCueMode(m_fields, m_cueStack);
 }
 
 HResult ZorvanMMSLinkPluginManager::resynchronizeLinks()
 {
-    return refreshLinks();
+    if (m_stereoLink == nullptr || hlib_failed(m_stereoLink->reloadPairs())) {
+        return 0x80000000u;
+    }
+    return zorvanResynchronizeCues(m_fields, m_cueStack);
 }
 
 HResult ZorvanMMSLinkPluginManager::registerRoot(MMS::IField* field, const char* rootName)

@@ -20,6 +20,7 @@ namespace ZORVAN {
 class ZorvanMMSPluginNode;
 class ZorvanMMSStLinkInfo;
 class ZorvanStLink;
+class ZorvanCueStack;
 
 // One link object of the plug-in. Answers like a link plug-in: 0 nothing
 // done, a positive value the bits of what it changed, a negative value a
@@ -97,13 +98,19 @@ public:
     // field or a failed registration answers 0x80000000.
     HResult attachToField(MMS::IField* field, std::uint32_t fieldIndex);
     [[nodiscard]] ZorvanMMSLinkPlugin* findPlugin(std::uint32_t fieldIndex) const;
-    // Creates the link nodes (the stereo link on "Mixing" and its companions
-    // on the other fields) and attaches them. 0 or 0x80000000 (a linked field
-    // or its plug-in is missing; the nodes made so far stay).
+    // Creates every link node (the stereo link and the other links on
+    // "Mixing", their companions and the cue, mute and user-account links on
+    // the other fields) and attaches them; then passes the cue mode to the
+    // cue stack and clears all cues. 0 or 0x80000000 (a linked field or its
+    // plug-in is missing, the cue mode is unreadable; the nodes made so far
+    // stay).
     HResult build(MMSFUNC::FieldCollection* fields);
     // The stereo link reloads its pair table from memory (after the Mixing
-    // memory has been replaced). 0 or 0x80000000.
+    // memory has been replaced) and the cue stack is told the cue mode
+    // again. 0 or 0x80000000.
     HResult refreshLinks();
+    // As refreshLinks, but the cue stack rebuilds its records from the cue
+    // switches in memory (after a synchronisation). 0 or 0x80000000.
     HResult resynchronizeLinks();
 
     [[nodiscard]] ZorvanStLink* getStereoLink() const { return m_stereoLink; }
@@ -119,6 +126,8 @@ private:
     std::unique_ptr<ZorvanMMSStLinkInfo> m_pairs;
     std::vector<std::unique_ptr<ZorvanMMSPluginNode>> m_nodes;
     ZorvanStLink* m_stereoLink = nullptr;
+    MMSFUNC::FieldCollection* m_fields = nullptr;
+    ZorvanCueStack* m_cueStack = nullptr;
 };
 
 }  // namespace ZORVAN

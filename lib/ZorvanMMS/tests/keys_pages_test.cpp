@@ -275,6 +275,41 @@ TEST_F(KeyPagesTest, BookmarkStoresOnHoldAndOpensOnShortPress)
     EXPECT_EQ(memory.get(keystest::kConsoleStatus, "GUI/Module", {0, 0}), 4);
 }
 
+// A bookmark carries the title, the view name and every view argument (the
+// reason, the selected channel and the view's saved state): the key's and
+// the foot switch's Option hold it whole, and a short press reopens it.
+TEST_F(KeyPagesTest, BookmarkOfAPageWithItsStateFitsTheOption)
+{
+    const QString stored = QStringLiteral(
+        "CUE/MONITOR:View_ServiceMonitor&_Block=3&_Reason=Bookmark&_SelectedChannel=4293918720&_TabPage=1");
+    for (std::uint32_t slot : {0u, 6u}) {
+        SCOPED_TRACE(slot);
+        keystest::resetWarnings();
+        auto key = makeKey(memory, slot, "PAGE CHANGE", "BOOKMARK");
+        ASSERT_NE(key, nullptr);
+        EXPECT_CALL(gui, makeBookmark(_, QString(), _)).WillOnce([&](QString& text, const QString&, const auto&) {
+            text = stored;
+            return 0u;
+        });
+        EXPECT_CALL(gui, parseBookmark(_, _, _, stored))
+            .WillRepeatedly([](QString& title, QString& view, ZORVAN::KeyViewArguments&, const QString&) {
+                title = "CUE/MONITOR";
+                view = "View_ServiceMonitor";
+                return 0u;
+            });
+        EXPECT_EQ(key->press(), 0u);
+        const HResult held = key->hold();
+        if (slot < 6) {
+            EXPECT_EQ(held, 0u);  // the foot switch has no lamp to light: its result is the lamp's failure
+        }
+        EXPECT_TRUE(keystest::warnings().raised("WMID_BOOKMARKED"));
+        EXPECT_FALSE(keystest::warnings().raised("WMID_CANNOT_BOOKMARK"));
+        const char* path = slot < 6 ? "UserDefinedKeys/Bank/Key/Option" : "FootSwitch/Bank/Port/Option";
+        EXPECT_EQ(memory.text(kConsoleSetup, path, {0, 0, slot < 6 ? slot : 0u, 0}), stored.toStdString());
+        ::testing::Mock::VerifyAndClearExpectations(&gui);
+    }
+}
+
 TEST_F(KeyPagesTest, RecorderWithoutRecorderStaysDark)
 {
     ASSERT_EQ(memory.setKey(0, "Parameter2", "Play/Pause"), 0u);

@@ -2,30 +2,14 @@
 
 #include "ZorvanStLink.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Every parameter the stereo link binds must exist in every model's
-// "Mixing" definition; the failure names the ones that do not. A gap listed
-// below is reported on the output but does not fail: the definitions do not
-// have it yet, and the link skips what it cannot resolve.
-const char* const kZvKnownGaps[] = {
-    "/Mixing/Matrix/Signal/PanLink",  // copied when matrices pair; not in the definitions yet
-};
-
-bool zvIsKnownGap(const std::string& address)
-{
-    for (const char* gap : kZvKnownGaps) {
-        if (address == gap) {
-            return true;
-        }
-    }
-    return false;
-}
-
+// "Mixing" definition (the link would silently skip it); the failure names
+// the ones that do not.
 TEST(StereoLinkAddresses, ResolveOnEveryModel)
 {
     struct Model {
@@ -65,11 +49,7 @@ TEST(StereoLinkAddresses, ResolveOnEveryModel)
         }
         std::string text;
         for (const std::string& m : missing) {
-            if (zvIsKnownGap(m)) {
-                std::printf("[ NOTE ] %s: %s is not in the definitions\n", model.name, m.c_str());
-            } else {
-                text += m + "\n";
-            }
+            text += m + "\n";
         }
         EXPECT_TRUE(text.empty()) << text;
     }

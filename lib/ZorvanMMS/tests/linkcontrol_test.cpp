@@ -97,6 +97,12 @@ TEST_F(LinkControlTest, LinkSwitchesAndGeqBands)
     EXPECT_EQ(0x80000000u, control.setLinkOn(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));  // not paired
     ASSERT_FALSE(hlib_failed(control.pair(mix4, ch(K::kMix, 5))));
     EXPECT_FALSE(control.isLinkOn(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeDelay));
+    // Pairing two mixes switches their graphic-EQ link on (the graphic-EQ
+    // link reacts to the relation write).
+    EXPECT_TRUE(control.isLinkOn(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));
+    EXPECT_TRUE(control.isLinkOn(ch(K::kMix, 5), ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));
+    EXPECT_EQ(0u, control.setLinkOff(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));
+    EXPECT_FALSE(control.isLinkOn(ch(K::kMix, 5), ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));  // unlinked both
     EXPECT_EQ(0x80000000u, control.setLinkOff(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));  // already off
     EXPECT_EQ(0u, control.setLinkOn(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));
     EXPECT_TRUE(control.isLinkOn(mix4, ZORVAN::ZorvanMMSLinkControl::kLinkTypeGEQ));

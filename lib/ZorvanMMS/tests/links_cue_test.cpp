@@ -2,38 +2,17 @@
 
 #include "ZorvanLinkCue.h"
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace {
 
 const ::testing::Environment* const kLinksCueOs =
     ::testing::AddGlobalTestEnvironment(new linkstest::OsEnvironment);
 
-// The checked-in "Volatile" definition with room for every cue category
-// (its "Cue/ActiveCategory" stops at 3).
-std::string volatileWithCategories()
-{
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    std::ifstream in(std::string(src != nullptr ? src : ".") + "/data/QZ6/Descriptor/mms_Volatile.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    const std::string from = R"(<parameter name="ActiveCategory" type="uint8_t"><minimum>0</minimum><maximum>3</maximum>)";
-    const std::size_t at = s.find(from);
-    if (at != std::string::npos) {
-        s.replace(at, from.size(),
-                  R"(<parameter name="ActiveCategory" type="uint8_t"><minimum>0</minimum><maximum>9</maximum>)");
-    }
-    return s;
-}
-
 class CueTest : public ::testing::Test {
 protected:
-    CueTest() : text(volatileWithCategories()), mem({{6, text.c_str()}}) {}
     void SetUp() override
     {
-        ASSERT_NE(std::string::npos, text.find("<maximum>9</maximum>"));
         ASSERT_EQ(0u, mem.loadResult);
         ASSERT_EQ(0u, mem.attachResult);
         ASSERT_EQ(0u, mem.startResult);
@@ -52,7 +31,6 @@ protected:
     }
     std::int32_t category() { return mem.get(6, "Cue/ActiveCategory", {}); }
 
-    std::string text;
     linkstest::Memory mem;
 };
 

@@ -112,42 +112,11 @@ TEST_F(OneKnobTest, CompressorFollowsPairsAndIgnoresChannelsWithoutTheFunction)
     EXPECT_EQ(70, compValue(mem, "Attack", 35));
 }
 
-// The knee is held at the text "SOFT-2": shown with a definition whose knee
-// is a text parameter.
-const char* const kKneeMixing = R"(<?xml version="1.0" encoding="UTF-8"?>
-<function name="Mixing" collections="7" parameters="12" stringsize="64" version="01.00.00">
-  <collections>
-    <collection name="InputChannel" arraysize="40">
-      <collection name="Signal">
-        <parameter name="Relation" type="uint8_t"><minimum>0</minimum><maximum>128</maximum><default>0</default><step>1</step></parameter>
-      </collection>
-      <collection name="Comp">
-        <collection name="Bank">
-          <parameter name="Type" type="uint8_t"><minimum>0</minimum><maximum>5</maximum><default>0</default><step>1</step></parameter>
-          <collection name="OneKnob">
-            <parameter name="On" type="bit"><minimum>0</minimum><maximum>1</maximum><default>0</default><step>1</step></parameter>
-            <parameter name="Depth" type="uint8_t"><minimum>0</minimum><maximum>100</maximum><default>0</default><step>1</step></parameter>
-          </collection>
-          <collection name="Compressor">
-            <parameter name="Threshold" type="int16_t"><minimum>-7200</minimum><maximum>0</maximum><default>0</default><step>1</step></parameter>
-            <parameter name="Ratio" type="uint16_t"><minimum>10</minimum><maximum>255</maximum><default>25</default><step>1</step></parameter>
-            <parameter name="Gain" type="int16_t"><minimum>0</minimum><maximum>1800</maximum><default>0</default><step>1</step></parameter>
-            <parameter name="Attack" type="int16_t"><minimum>0</minimum><maximum>120</maximum><default>30</default><step>1</step></parameter>
-            <parameter name="Release" type="uint32_t"><minimum>3340</minimum><maximum>42700000</maximum><default>5000</default><step>1</step></parameter>
-            <parameter name="Knee" type="string"><maximum>16</maximum><default>HARD</default></parameter>
-          </collection>
-        </collection>
-      </collection>
-    </collection>
-  </collections>
-</function>
-)";
-
-TEST(OneKnobKneeTest, SwitchOnHoldsTheKneeText)
+// The knee is held at the text "SOFT-2" (the definitions' knee is a text
+// that starts at "HARD"); a hand-set knee comes back while the function is on.
+TEST_F(OneKnobTest, SwitchOnHoldsTheKneeText)
 {
-    linkstest::Memory mem({{0, kKneeMixing}});
-    ASSERT_EQ(0u, mem.loadResult);
-    ASSERT_EQ(0u, mem.startResult);
+    EXPECT_STREQ("HARD", mem.value(0, "InputChannel/Comp/Bank/Compressor/Knee", {3}).toString());
     ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Comp/Bank/OneKnob/On", HVariant(std::uint8_t{1}), {3})));
     const HVariant knee = mem.value(0, "InputChannel/Comp/Bank/Compressor/Knee", {3});
     ASSERT_NE(nullptr, knee.toString());
@@ -156,6 +125,9 @@ TEST(OneKnobKneeTest, SwitchOnHoldsTheKneeText)
     EXPECT_EQ(296000, mem.mix("InputChannel/Comp/Bank/Compressor/Release", {3}));
     ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Comp/Bank/Compressor/Knee", HVariant("HARD", 5), {3})));
     EXPECT_STREQ("SOFT-2", mem.value(0, "InputChannel/Comp/Bank/Compressor/Knee", {3}).toString());
+    // The same on the bus kinds that have the function.
+    ASSERT_FALSE(hlib_failed(mem.mix("Mono/Comp/Bank/OneKnob/On", HVariant(std::uint8_t{1}), {0})));
+    EXPECT_STREQ("SOFT-2", mem.value(0, "Mono/Comp/Bank/Compressor/Knee", {0}).toString());
 }
 
 // --- EQ --------------------------------------------------------------------

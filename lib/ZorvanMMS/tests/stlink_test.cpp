@@ -50,8 +50,9 @@ TEST_F(StereoLinkTest, PairingInputFiveWithSixOnTheRealDefinitions)
     // Settings of the other fields that follow a new pair.
     ASSERT_FALSE(hlib_failed(mem.set(3, "MuteSafe/InputChannel/On", HVariant(std::uint32_t{1}), {0, 5})));
     ASSERT_FALSE(hlib_failed(mem.set(3, "RecallSafe/QZ/InputChannel/Target", HVariant(std::uint32_t{0x55}), {0, 0, 5})));
+    // Only the channel cue: a key-in cue is of a higher cue class and would
+    // cancel it (the key-in cue's copy has its own test below).
     ASSERT_FALSE(hlib_failed(mem.set(6, "Cue/InputChannel/On", HVariant(std::uint32_t{1}), {0, 5})));
-    ASSERT_FALSE(hlib_failed(mem.set(6, "Cue/InputChannel/KeyIn/On", HVariant(std::uint32_t{1}), {0, 5})));
     ASSERT_FALSE(hlib_failed(mem.set(6, "MuteTemporaryOff/InputChannel/On", HVariant(std::uint32_t{1}), {0, 5})));
     ASSERT_FALSE(hlib_failed(mem.set(12, "Fading/InputChannel/On", HVariant(std::uint32_t{1}), {0, 5})));
     ASSERT_FALSE(hlib_failed(mem.set(5, "UserAccount/QZ/UserLevel/InputChannel/Target", HVariant(std::uint32_t{7}), {0, 0, 0, 5})));
@@ -88,14 +89,15 @@ TEST_F(StereoLinkTest, PairingInputFiveWithSixOnTheRealDefinitions)
     EXPECT_EQ(1, mem.get(3, "MuteSafe/InputChannel/On", {0, 6}));
     EXPECT_EQ(0x55, mem.get(3, "RecallSafe/QZ/InputChannel/Target", {0, 0, 6}));
     EXPECT_EQ(1, mem.get(6, "Cue/InputChannel/On", {0, 6}));
-    EXPECT_EQ(1, mem.get(6, "Cue/InputChannel/KeyIn/On", {0, 6}));
     EXPECT_EQ(1, mem.get(6, "MuteTemporaryOff/InputChannel/On", {0, 6}));
     EXPECT_EQ(1, mem.get(12, "Fading/InputChannel/On", {0, 6}));
     EXPECT_EQ(7, mem.get(5, "UserAccount/QZ/UserLevel/InputChannel/Target", {0, 0, 0, 6}));
     EXPECT_EQ(account1Target6, mem.get(5, "UserAccount/QZ/UserLevel/InputChannel/Target", {0, 0, 1, 6}));
 
     // While paired: a fader follows, a pan does not; the recall-safe target
-    // follows from either side, a cue switch is not linked here.
+    // follows from either side. The cue switch is not mirrored by the
+    // "Volatile" stereo link but by the cue stack, which keeps the two
+    // channels of a pair cued together: switching 6 off switches 5 off.
     ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Fader/Level", HVariant(std::int32_t{-300}), {6})));
     EXPECT_EQ(-300, mem.mix("InputChannel/Fader/Level", {5}));
     ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/ToStereo/Pan", HVariant(std::int32_t{10}), {6})));
@@ -103,7 +105,8 @@ TEST_F(StereoLinkTest, PairingInputFiveWithSixOnTheRealDefinitions)
     ASSERT_FALSE(hlib_failed(mem.set(3, "RecallSafe/QZ/InputChannel/Target", HVariant(std::uint32_t{0x3}), {0, 0, 6})));
     EXPECT_EQ(0x3, mem.get(3, "RecallSafe/QZ/InputChannel/Target", {0, 0, 5}));
     ASSERT_FALSE(hlib_failed(mem.set(6, "Cue/InputChannel/On", HVariant(std::uint32_t{0}), {0, 6})));
-    EXPECT_EQ(1, mem.get(6, "Cue/InputChannel/On", {0, 5}));
+    EXPECT_EQ(0, mem.get(6, "Cue/InputChannel/On", {0, 5}));
+    EXPECT_EQ(0, mem.get(6, "Cue/ActiveCategory", {}));
 
     // Unpairing both sides leaves both channels as they are.
     ZORVAN::ZorvanMMSLinkControl control;
@@ -119,6 +122,32 @@ TEST_F(StereoLinkTest, PairingInputFiveWithSixOnTheRealDefinitions)
     EXPECT_EQ(63, mem.mix("InputChannel/ToStMix/Pan", {6, 0}));
     ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Fader/Level", HVariant(std::int32_t{-100}), {5})));
     EXPECT_EQ(-300, mem.mix("InputChannel/Fader/Level", {6}));
+}
+
+// The key-in cue of the left channel is copied when the pair forms, and the
+// cue stack keeps it on for both channels (one key-in cue at a time).
+TEST_F(StereoLinkTest, PairingCarriesTheKeyInCue)
+{
+    ASSERT_FALSE(hlib_failed(mem.set(6, "Cue/InputChannel/KeyIn/On", HVariant(std::uint32_t{1}), {0, 5})));
+    ASSERT_EQ(1, mem.get(6, "Cue/ActiveCategory", {}));
+
+    ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Signal/Relation", kRelLeft, {5})));
+
+    EXPECT_EQ(1, mem.get(6, "Cue/InputChannel/KeyIn/On", {0, 5}));
+    EXPECT_EQ(1, mem.get(6, "Cue/InputChannel/KeyIn/On", {0, 6}));
+    EXPECT_EQ(0, mem.get(6, "Cue/InputChannel/On", {0, 6}));
+    EXPECT_EQ(1, mem.get(6, "Cue/ActiveCategory", {}));
+}
+
+// Pairing matrices copies the pan-link switch with the other left-hand
+// settings.
+TEST_F(StereoLinkTest, PairingMatricesCopiesThePanLink)
+{
+    ASSERT_FALSE(hlib_failed(mem.mix("Matrix/Signal/PanLink", HVariant(std::uint32_t{1}), {2})));
+    ASSERT_EQ(0, mem.mix("Matrix/Signal/PanLink", {3}));
+    ASSERT_FALSE(hlib_failed(mem.mix("Matrix/Signal/Relation", kRelLeft, {2})));
+    EXPECT_EQ(1, mem.mix("Matrix/Signal/Relation", {3}));
+    EXPECT_EQ(1, mem.mix("Matrix/Signal/PanLink", {3}));
 }
 
 // A relation that names a channel that does not exist is refused: the write
