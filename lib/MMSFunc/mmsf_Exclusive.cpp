@@ -2,7 +2,6 @@
 
 #include "hlib_debug.h"
 
-#include <chrono>
 #include <new>
 
 namespace MMSFUNC {
@@ -12,20 +11,6 @@ namespace {
 constexpr HResult kWrapNotInit = 0x80000002u;
 
 }  // namespace
-
-bool RecursiveMutex::lock()
-{
-    if (m_mutex.try_lock_for(std::chrono::milliseconds(kLockTimeoutMs))) {
-        return true;
-    }
-    H_LOG("[E] RecursiveMutex::lock - cannot lock \"%s\"!\n", m_name.c_str());
-    return false;
-}
-
-void RecursiveMutex::unlock()
-{
-    m_mutex.unlock();
-}
 
 // ---------------------------------------------------------------------------
 
@@ -45,11 +30,11 @@ R ExclusiveFileList::run(R neutral, F f)
     if (m_lock == nullptr) {
         return f();
     }
-    if (!m_lock->lock()) {
+    if (hlib_failed(m_lock->lock())) {
         return neutral;
     }
     R result = f();
-    m_lock->unlock();
+    (void)m_lock->unlock();
     return result;
 }
 
@@ -67,12 +52,12 @@ HResult ExclusiveFileList::initialize(const char* name, RecursiveMutex* lock, co
     }
     m_ownsList = true;
     HResult r = 0;
-    if (m_lock != nullptr && !m_lock->lock()) {
+    if (m_lock != nullptr && hlib_failed(m_lock->lock())) {
         r = 0x80000000u;
     } else {
         r = m_list->initialize(name, fields, folder, maxCount, showHidden, this);
         if (m_lock != nullptr) {
-            m_lock->unlock();
+            (void)m_lock->unlock();
         }
     }
     if (hlib_failed(r)) {
@@ -137,13 +122,13 @@ HResult ExclusiveFileList::lockProject(const ListItemHandle& handle)
     if (m_list == nullptr) {
         return kWrapNotInit;
     }
-    if (m_lock != nullptr && !m_lock->lock()) {
+    if (m_lock != nullptr && hlib_failed(m_lock->lock())) {
         return kWrapNotInit;
     }
     const HResult r = m_list->lockProject(handle);
     // On success the lock stays held until flushProject on this thread.
     if (hlib_failed(r) && m_lock != nullptr) {
-        m_lock->unlock();
+        (void)m_lock->unlock();
     }
     return r;
 }
@@ -155,7 +140,7 @@ HResult ExclusiveFileList::flushProject(const ListItemHandle& handle, const char
     }
     const HResult r = m_list->flushProject(handle, newName);
     if (m_lock != nullptr) {
-        m_lock->unlock();
+        (void)m_lock->unlock();
     }
     return r;
 }
@@ -246,11 +231,11 @@ HResult ExclusiveFileList::checkModification()
 template <class R, class F>
 R ExclusiveLibraryList::run(R neutral, F f)
 {
-    if (m_lock == nullptr || !m_lock->lock()) {
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
         return neutral;
     }
     R result = f();
-    m_lock->unlock();
+    (void)m_lock->unlock();
     return result;
 }
 
@@ -262,12 +247,12 @@ HResult ExclusiveLibraryList::initialize(const char* name, RecursiveMutex* lock,
     }
     m_initialized = true;
     m_lock = lock;
-    if (m_lock != nullptr && !m_lock->lock()) {
+    if (m_lock != nullptr && hlib_failed(m_lock->lock())) {
         return 0x80000000u;
     }
     const HResult r = LibraryList::initialize(name, fields, folder, maxCount, this);
     if (m_lock != nullptr) {
-        m_lock->unlock();
+        (void)m_lock->unlock();
     }
     if (hlib_succeeded(r)) {
         m_outer = observer;
@@ -298,13 +283,13 @@ HResult ExclusiveLibraryList::resetFilter()
 
 HResult ExclusiveLibraryList::loadItem(const ListItemHandle& handle)
 {
-    if (m_lock == nullptr || !m_lock->lock()) {
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
         return kWrapNotInit;
     }
     const HResult r = LibraryList::loadItem(handle);
     // On success the lock stays held until saveItem on this thread.
     if (hlib_failed(r)) {
-        m_lock->unlock();
+        (void)m_lock->unlock();
     }
     return r;
 }
@@ -315,7 +300,7 @@ HResult ExclusiveLibraryList::saveItem(const ListItemHandle& handle)
         return kWrapNotInit;
     }
     const HResult r = LibraryList::saveItem(handle);
-    m_lock->unlock();
+    (void)m_lock->unlock();
     return r;
 }
 
@@ -414,4 +399,426 @@ HResult ExclusiveLibraryList::removeAll()
     return run(kWrapNotInit, [&] { return LibraryList::removeAll(); });
 }
 
+// ---------------------------------------------------------------------------
+
+template <class R, class F>
+R ExclusiveSceneList::run(R neutral, F f) const
+{
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
+        return neutral;
+    }
+    R result = f();
+    (void)m_lock->unlock();
+    return result;
+}
+
+HResult ExclusiveSceneList::initialize(const char* listName, RecursiveMutex* lock, const FieldCollection* fields,
+                                       std::int32_t optionA, MMS::Field* optionB, const char* folder,
+                                       std::uint32_t capacity, ILibraryListObserver* observer)
+{
+    if (m_initialized) {
+        return kWrapNotInit;
+    }
+    m_initialized = true;
+    m_lock = lock;
+    if (m_lock != nullptr && hlib_failed(m_lock->lock())) {
+        return 0x80000000u;
+    }
+    const HResult r = SceneList::initialize(listName, fields, optionA, optionB, folder, capacity, this);
+    if (m_lock != nullptr) {
+        (void)m_lock->unlock();
+    }
+    if (hlib_succeeded(r)) {
+        m_outer = observer;
+    }
+    return r;
+}
+
+HResult ExclusiveSceneList::onSceneAction(ISceneList*, const ListItemHandle& handle, int action, int flag)
+{
+    if (m_ownRecall && (action == kActionBeforeRecall || action == kActionAfterRecall)) {
+        return 0;
+    }
+    return m_outer != nullptr ? m_outer->onSceneAction(this, handle, action, flag) : 0;
+}
+
+HResult ExclusiveSceneList::store(const char* itemName, const char* title, const char* comment, const char* owner,
+                                  std::int32_t storeSource, std::int32_t source, std::int32_t option1,
+                                  std::int32_t option2)
+{
+    return run(kWrapNotInit, [&] {
+        return SceneList::store(itemName, title, comment, owner, storeSource, source, option1, option2);
+    });
+}
+
+HResult ExclusiveSceneList::recall(const ListItemHandle& handle, std::int32_t source, std::int32_t option1,
+                                   std::int32_t option2)
+{
+    constexpr HResult kNoItem = 0x8000000au;
+    if (m_lock == nullptr) {
+        return kWrapNotInit;
+    }
+    if (!run(false, [&] { return SceneList::isValid(handle); })) {
+        return kNoItem;
+    }
+    if (m_outer != nullptr) {
+        (void)m_outer->onSceneAction(this, handle, kActionBeforeRecall, source);
+    }
+    bool found = false;
+    const HResult r = run(kWrapNotInit, [&] {
+        found = SceneList::isValid(handle);
+        if (!found) {
+            return kNoItem;
+        }
+        m_ownRecall = true;
+        const HResult recalled = SceneList::recall(handle, source, option1, option2);
+        m_ownRecall = false;
+        return recalled;
+    });
+    if (found && m_outer != nullptr) {
+        (void)m_outer->onSceneAction(this, handle, kActionAfterRecall, source);
+    }
+    return r;
+}
+
+HResult ExclusiveSceneList::resetFilters(std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::resetFilters(source); });
+}
+
+HResult ExclusiveSceneList::findItem(ListItemHandle* out, const char* itemName)
+{
+    if (m_lock == nullptr && out != nullptr) {
+        *out = ListItemHandle();
+    }
+    return run(kWrapNotInit, [&] { return SceneList::findItem(out, itemName); });
+}
+
+HResult ExclusiveSceneList::rename(const ListItemHandle& handle, const char* newItemName)
+{
+    return run(kWrapNotInit, [&] { return SceneList::rename(handle, newItemName); });
+}
+
+HResult ExclusiveSceneList::beginEdit(const ListItemHandle& handle)
+{
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
+        return kWrapNotInit;
+    }
+    const HResult r = SceneList::beginEdit(handle);
+    if (hlib_failed(r)) {
+        (void)m_lock->unlock();
+    }
+    return r;
+}
+
+HResult ExclusiveSceneList::endEdit(const ListItemHandle& handle)
+{
+    if (m_lock == nullptr) {
+        return kWrapNotInit;
+    }
+    const HResult r = SceneList::endEdit(handle);
+    (void)m_lock->unlock();
+    return r;
+}
+
+HResult ExclusiveSceneList::setValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                     std::uint32_t count, const HVariant& value, std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::setValue(handle, path, indices, count, value, source); });
+}
+
+HResult ExclusiveSceneList::setValueText(const ListItemHandle& handle, const char* path,
+                                         const std::uint32_t* indices, std::uint32_t count, const char* text,
+                                         std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::setValueText(handle, path, indices, count, text, source); });
+}
+
+HResult ExclusiveSceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, const char* targetItemName,
+                                     bool move)
+{
+    return run(kWrapNotInit, [&] { return SceneList::copyFrom(sourceList, sourceItemName, targetItemName, move); });
+}
+
+HResult ExclusiveSceneList::remove(const ListItemHandle& handle)
+{
+    return run(kWrapNotInit, [&] { return SceneList::remove(handle); });
+}
+
+HResult ExclusiveSceneList::undoRecall(bool queryOnly, std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::undoRecall(queryOnly, source); });
+}
+
+HResult ExclusiveSceneList::undoStore(bool queryOnly, std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::undoStore(queryOnly, source); });
+}
+
+std::int32_t ExclusiveSceneList::getLastRecallOrStore() const
+{
+    return run(std::int32_t{0}, [&] { return SceneList::getLastRecallOrStore(); });
+}
+
+HResult ExclusiveSceneList::undoRemove(bool queryOnly, std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::undoRemove(queryOnly, source); });
+}
+
+HResult ExclusiveSceneList::undoCopy(bool queryOnly, std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::undoCopy(queryOnly, source); });
+}
+
+std::int32_t ExclusiveSceneList::getLastEdit() const
+{
+    return run(std::int32_t{0}, [&] { return SceneList::getLastEdit(); });
+}
+
+HResult ExclusiveSceneList::getFieldData(const ListItemHandle& handle, std::uint32_t index, FieldData& out)
+{
+    return run(kWrapNotInit, [&] { return SceneList::getFieldData(handle, index, out); });
+}
+
+HResult ExclusiveSceneList::getInfoData(const ListItemHandle& handle, FieldData& out)
+{
+    return run(kWrapNotInit, [&] { return SceneList::getInfoData(handle, out); });
+}
+
+HResult ExclusiveSceneList::setInfoData(const ListItemHandle& handle, const FieldData& data)
+{
+    return run(kWrapNotInit, [&] { return SceneList::setInfoData(handle, data); });
+}
+
+HResult ExclusiveSceneList::resetGlobalPaste(std::int32_t source)
+{
+    return run(kWrapNotInit, [&] { return SceneList::resetGlobalPaste(source); });
+}
+
+HResult ExclusiveSceneList::globalPaste(const ListItemHandle& handle)
+{
+    return run(kWrapNotInit, [&] { return SceneList::globalPaste(handle); });
+}
+
+void ExclusiveSceneList::getFileName(std::string& out, const ListItemHandle& handle)
+{
+    out.clear();
+    (void)run(0, [&] {
+        SceneList::getFileName(out, handle);
+        return 0;
+    });
+}
+
+HResult ExclusiveSceneList::getTimeStamp(const ListItemHandle& handle, FILECACHE::DateTime& out, bool toLocal)
+{
+    return run(kWrapNotInit, [&] { return SceneList::getTimeStamp(handle, out, toLocal); });
+}
+
+HResult ExclusiveSceneList::getValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
+                                     std::uint32_t count, HVariant& out, std::uint32_t task)
+{
+    return run(kWrapNotInit, [&] { return SceneList::getValue(handle, path, indices, count, out, task); });
+}
+
+bool ExclusiveSceneList::isModified(const ListItemHandle& handle, std::int32_t option, bool reset)
+{
+    return run(false, [&] { return SceneList::isModified(handle, option, reset); });
+}
+
+bool ExclusiveSceneList::isValid(const ListItemHandle& handle)
+{
+    return run(false, [&] { return SceneList::isValid(handle); });
+}
+
+void ExclusiveSceneList::getPath(std::string& out)
+{
+    out.clear();
+    (void)run(0, [&] {
+        SceneList::getPath(out);
+        return 0;
+    });
+}
+
+void ExclusiveSceneList::getItemName(std::string& out, const ListItemHandle& handle)
+{
+    out.clear();
+    (void)run(0, [&] {
+        SceneList::getItemName(out, handle);
+        return 0;
+    });
+}
+
+HResult ExclusiveSceneList::getHandleByIndex(ListItemHandle* out, std::int32_t index)
+{
+    if (m_lock == nullptr && out != nullptr) {
+        *out = ListItemHandle();
+    }
+    return run(kWrapNotInit, [&] { return SceneList::getHandleByIndex(out, index); });
+}
+
+std::uint32_t ExclusiveSceneList::getSlotCount()
+{
+    return run(std::uint32_t{0}, [&] { return SceneList::getSlotCount(); });
+}
+
+HResult ExclusiveSceneList::getCurrentHandle(ListItemHandle* out)
+{
+    if (m_lock == nullptr && out != nullptr) {
+        *out = ListItemHandle();
+    }
+    return run(kWrapNotInit, [&] { return SceneList::getCurrentHandle(out); });
+}
+
+bool ExclusiveSceneList::hasData(const ListItemHandle& handle)
+{
+    return run(false, [&] { return SceneList::hasData(handle); });
+}
+
+HResult ExclusiveSceneList::reload(const ListItemHandle& handle)
+{
+    return run(kWrapNotInit, [&] { return SceneList::reload(handle); });
+}
+
+HResult ExclusiveSceneList::releaseData(const ListItemHandle& handle)
+{
+    return run(kWrapNotInit, [&] { return SceneList::releaseData(handle); });
+}
+
+HResult ExclusiveSceneList::syncItemName(std::uint32_t slot)
+{
+    return run(kWrapNotInit, [&] { return SceneList::syncItemName(slot); });
+}
+
+HResult ExclusiveSceneList::compensateList()
+{
+    return run(kWrapNotInit, [&] { return SceneList::compensateList(); });
+}
+
+HResult ExclusiveSceneList::rescan()
+{
+    return run(kWrapNotInit, [&] { return SceneList::rescan(); });
+}
+
+HResult ExclusiveSceneList::checkModification()
+{
+    return run(kWrapNotInit, [&] { return SceneList::checkModification(); });
+}
+
+HResult ExclusiveSceneList::startWatching()
+{
+    return run(kWrapNotInit, [&] { return SceneList::startWatching(); });
+}
+
+HResult ExclusiveSceneList::stopWatching()
+{
+    return run(kWrapNotInit, [&] { return SceneList::stopWatching(); });
+}
+
+HResult ExclusiveSceneList::reset(bool keepMemory)
+{
+    return run(kWrapNotInit, [&] { return SceneList::reset(keepMemory); });
+}
+
+HResult ExclusiveSceneList::clearGarbageFiles()
+{
+    return run(kWrapNotInit, [&] { return SceneList::clearGarbageFiles(); });
+}
+
+// ---------------------------------------------------------------------------
+
+HResult ExclusiveUserLevel::initialize(const FieldCollection* fields, RecursiveMutex* lock)
+{
+    if (m_initialized) {
+        return kWrapNotInit;
+    }
+    m_initialized = true;
+    m_lock = lock;
+    return UserLevel::initialize(fields);
+}
+
+template <class F>
+HResult ExclusiveUserLevel::run(F f)
+{
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
+        return kWrapNotInit;
+    }
+    const HResult result = f();
+    (void)m_lock->unlock();
+    return result;
+}
+
+HResult ExclusiveUserLevel::copyUserLevel(std::int32_t from, std::int32_t to)
+{
+    return run([&] { return UserLevel::copyUserLevel(from, to); });
+}
+
+HResult ExclusiveUserLevel::importUserLevel(const void* data, std::uint32_t size, std::int32_t index)
+{
+    return run([&] { return UserLevel::importUserLevel(data, size, index); });
+}
+
+HResult ExclusiveUserLevel::exportUserLevel(void* buffer, std::uint32_t size, std::int32_t index)
+{
+    return run([&] { return UserLevel::exportUserLevel(buffer, size, index); });
+}
+
+HResult ExclusiveUserLevel::getUserLevelDataSize(std::int32_t* out)
+{
+    return run([&] { return UserLevel::getUserLevelDataSize(out); });
+}
+
+HResult ExclusiveUserLevel::loadUserLevelFile(const char* fileName, std::int32_t kind, std::int32_t from,
+                                              std::int32_t to)
+{
+    return run([&] { return UserLevel::loadUserLevelFile(fileName, kind, from, to); });
+}
+
+HResult ExclusiveUserLevel::saveUserLevelFile(const char* fileName, std::int32_t kind, std::int32_t reserved)
+{
+    return run([&] { return UserLevel::saveUserLevelFile(fileName, kind, reserved); });
+}
+
+HResult ExclusiveUserLevelFilter::initialize(const FieldCollection* fields, RecursiveMutex* lock)
+{
+    if (m_initialized) {
+        return kWrapNotInit;
+    }
+    m_initialized = true;
+    m_lock = lock;
+    return UserLevelFilter::initialize(fields);
+}
+
+HResult ExclusiveUserLevelFilter::update()
+{
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
+        return kWrapNotInit;
+    }
+    const HResult result = UserLevelFilter::update();
+    (void)m_lock->unlock();
+    return result;
+}
+
+bool ExclusiveUserLevelFilter::isPermitted(const char* rootName, const std::uint32_t* ids,
+                                           const std::int32_t* indices, std::uint32_t depth,
+                                           std::uint32_t writeOption)
+{
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
+        return true;
+    }
+    const bool result = UserLevelFilter::isPermitted(rootName, ids, indices, depth, writeOption);
+    (void)m_lock->unlock();
+    return result;
+}
+
+bool ExclusiveUserLevelFilter::isWritable(const MMSAddress& address, std::uint32_t writeOption)
+{
+    if (m_lock == nullptr || hlib_failed(m_lock->lock())) {
+        return true;
+    }
+    const bool result = UserLevelFilter::isWritable(address, writeOption);
+    (void)m_lock->unlock();
+    return result;
+}
+
 }  // namespace MMSFUNC
+

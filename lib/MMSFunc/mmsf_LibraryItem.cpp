@@ -77,19 +77,19 @@ bool isValidItemFileName(const std::string& name)
     return true;
 }
 
-LibraryItemImplForQZ::LibraryItemImplForQZ()
+WholeFieldLibraryItemImpl::WholeFieldLibraryItemImpl()
 {
     (void)registerFieldBlockFactory();
 }
 
-LibraryItemImplForQZ::~LibraryItemImplForQZ() = default;
+WholeFieldLibraryItemImpl::~WholeFieldLibraryItemImpl() = default;
 
-std::string LibraryItemImplForQZ::fullPath() const
+std::string WholeFieldLibraryItemImpl::fullPath() const
 {
     return m_folder.empty() ? m_fileName : m_folder + "/" + m_fileName;
 }
 
-HResult LibraryItemImplForQZ::attach(const FieldCollection* fields, const char* folder)
+HResult WholeFieldLibraryItemImpl::attach(const FieldCollection* fields, const char* folder)
 {
     if (m_fields != nullptr) {
         return 0x80000001u;
@@ -102,7 +102,7 @@ HResult LibraryItemImplForQZ::attach(const FieldCollection* fields, const char* 
     return 0;
 }
 
-HResult LibraryItemImplForQZ::store(const char* category, const char* name, const char* title)
+HResult WholeFieldLibraryItemImpl::store(const char* category, const char* name, const char* title)
 {
     if (m_fields == nullptr || category == nullptr || title == nullptr || name == nullptr ||
         !isValidItemFileName(name)) {
@@ -134,7 +134,7 @@ HResult LibraryItemImplForQZ::store(const char* category, const char* name, cons
     return 0;
 }
 
-HResult LibraryItemImplForQZ::recall(const char* category, const AbstractFilter* filter, int)
+HResult WholeFieldLibraryItemImpl::recall(const char* category, const AbstractFilter* filter, int)
 {
     if (m_fields == nullptr || category == nullptr) {
         return kItemFail;
@@ -166,7 +166,7 @@ HResult LibraryItemImplForQZ::recall(const char* category, const AbstractFilter*
     return failed ? kItemFail : 0;
 }
 
-HResult LibraryItemImplForQZ::open(const char* fileName, bool keepContents)
+HResult WholeFieldLibraryItemImpl::open(const char* fileName, bool keepContents)
 {
     if (fileName == nullptr || !isValidItemFileName(fileName)) {
         return kItemFail;
@@ -177,7 +177,7 @@ HResult LibraryItemImplForQZ::open(const char* fileName, bool keepContents)
     return keepContents ? reload() : 0;
 }
 
-HResult LibraryItemImplForQZ::getTimeStamp(fsw_dateTime* out, bool local) const
+HResult WholeFieldLibraryItemImpl::getTimeStamp(fsw_dateTime* out, bool local) const
 {
     if (out == nullptr || m_fileName.empty()) {
         return kItemFail;
@@ -192,7 +192,7 @@ HResult LibraryItemImplForQZ::getTimeStamp(fsw_dateTime* out, bool local) const
     return 0;
 }
 
-HResult LibraryItemImplForQZ::writeFile()
+HResult WholeFieldLibraryItemImpl::writeFile()
 {
     if (m_contents == nullptr || m_fileName.empty()) {
         return kItemFail;
@@ -211,7 +211,7 @@ HResult LibraryItemImplForQZ::writeFile()
     return 0;
 }
 
-HResult LibraryItemImplForQZ::removeFile()
+HResult WholeFieldLibraryItemImpl::removeFile()
 {
     if (m_fileName.empty()) {
         return kItemFail;
@@ -219,7 +219,7 @@ HResult LibraryItemImplForQZ::removeFile()
     return hlib_failed(fsw_deleteFile(fullPath().c_str())) ? kItemFail : 0;
 }
 
-bool LibraryItemImplForQZ::isModified(bool clear)
+bool WholeFieldLibraryItemImpl::isModified(bool clear)
 {
     const bool modified = m_modified;
     if (clear) {
@@ -228,7 +228,7 @@ bool LibraryItemImplForQZ::isModified(bool clear)
     return modified;
 }
 
-HResult LibraryItemImplForQZ::reload()
+HResult WholeFieldLibraryItemImpl::reload()
 {
     if (m_fileName.empty()) {
         return kItemFail;
@@ -242,7 +242,7 @@ HResult LibraryItemImplForQZ::reload()
     return 0;
 }
 
-HResult LibraryItemImplForQZ::freeContents()
+HResult WholeFieldLibraryItemImpl::freeContents()
 {
     m_contents.reset();
     return 0;
@@ -250,7 +250,7 @@ HResult LibraryItemImplForQZ::freeContents()
 
 HResult LibraryItem::create(const FieldCollection* fields, const char* folder)
 {
-    std::unique_ptr<ILibraryItemImpl> impl(new (std::nothrow) LibraryItemImplForQZ());
+    std::unique_ptr<ILibraryItemImpl> impl(new (std::nothrow) WholeFieldLibraryItemImpl());
     if (impl == nullptr || hlib_failed(impl->attach(fields, folder))) {
         return kItemFail;
     }

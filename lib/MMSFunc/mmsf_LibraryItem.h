@@ -48,10 +48,13 @@ public:
     virtual HResult freeContents() = 0;
 };
 
-class LibraryItemImplForQZ final : public ILibraryItemImpl {
+// The list's item over whole scene fields (every field of the collection
+// that belongs to a scene). The console's channel presets are the
+// LibraryItemImplForQZ of the console rules.
+class WholeFieldLibraryItemImpl final : public ILibraryItemImpl {
 public:
-    LibraryItemImplForQZ();
-    ~LibraryItemImplForQZ() override;
+    WholeFieldLibraryItemImpl();
+    ~WholeFieldLibraryItemImpl() override;
 
     [[nodiscard]] HResult attach(const FieldCollection* fields, const char* folder) override;
     [[nodiscard]] HResult store(const char* category, const char* name, const char* title) override;

@@ -1,151 +1,716 @@
 #include "mmsf_ProjectFile.h"
 
-#include "fcache_MBDF.h"
+#include "fcache_FileAccessor.h"
+#include "fcache_MBDFFileBlock.h"
+#include "hlib_debug.h"
+#include "hlib_variant.h"
 #include "mms_Field.h"
+#include "mmsf_BackupFile.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldCollection.h"
-#include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_MMSAddress.h"
+#include "mmsf_SelectiveLoader.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace MMSFUNC {
 
 namespace {
 
-constexpr HResult kProjectFail = 0x80000000u;
+constexpr HResult kProjFail = 0x80000000u;
+constexpr HResult kProjNotInit = 0x80000001u;
+constexpr HResult kProjBadFile = 0x80000003u;
+constexpr HResult kProjAccess = 0x80000004u;
+constexpr HResult kProjInvalid = 0x80000005u;
+constexpr HResult kProjNoInfo = 0x80000008u;
+constexpr HResult kProjWrongType = 0x80000009u;
+constexpr HResult kProjCannotLoad = 0x8000000bu;
+constexpr HResult kProjAborted = 0x80000007u;
+constexpr std::uint32_t kProjectInfoIndex = 14;
+constexpr const char* kProjectType = "ProjectFile";
+
+class ProjectNullObserver final : public FILECACHE::IMBDFObserver {
+public:
+    void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char*, bool) override {}
+    void onError(int, const char*, HResult) override {}
+};
+
+bool projectAbortRequested(const FILECACHE::AbortFlag* flag)
+{
+    return flag != nullptr && flag->load() != 0;
+}
+
+const char* projectFamily()
+{
+    return ProjectFolders::getProductFamily();
+}
+
+const char* projectShortName(const FieldCollection* fields)
+{
+    const char* name = fields != nullptr ? fields->getFieldInfo(kProjectInfoIndex)->shortName : nullptr;
+    return name != nullptr ? name : "Project";
+}
+
+// A stored path must be a plain file name: the folders are stored flat.
+bool isPlainProjectEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+struct ProjectEntry {
+    std::string folder;
+    std::string name;
+};
+
+// Lists the plain entries of a data folder (or the file itself). A missing
+// folder lists nothing and is no failure.
+HResult listProjectEntries(const std::string& path, std::vector<ProjectEntry>* out)
+{
+    if (path == "." || path == "..") {
+        return 0;
+    }
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, path.c_str()))) {
+        if (!QDir(QString::fromStdString(path)).exists()) {
+            return 0;
+        }
+        H_LOG("[E] ProjectFile::addItem - cannot read a file attribution! [%s]\n", path.c_str());
+        return kProjFail;
+    }
+    if ((attributes & FSW_ATTR_DIRECTORY) == 0) {
+        const std::size_t slash = path.rfind('/');
+        out->push_back({slash == std::string::npos ? std::string() : path.substr(0, slash),
+                        slash == std::string::npos ? path : path.substr(slash + 1)});
+        return 0;
+    }
+    fsw_dir* dir = nullptr;
+    if (hlib_failed(fsw_openDir(&dir, path.c_str()))) {
+        H_LOG("[E] ProjectFile::addItem - cannot open a directory! [%s]\n", path.c_str());
+        return kProjFail;
+    }
+    std::set<std::string> seen;
+    for (;;) {
+        int size = 0;
+        const HResult r = fsw_getDirEntryNameSize(dir, &size);
+        if (r == FSW_E_NOT_FOUND) {
+            break;
+        }
+        if (hlib_failed(r) || size <= 0 || size > 4096) {
+            H_LOG("[E] ProjectFile::addItem - cannot get a directory entry size!\n");
+            break;
+        }
+        std::vector<char> name(static_cast<std::size_t>(size) + 1, '\0');
+        if (hlib_failed(fsw_readDir(dir, name.data(), static_cast<std::uint32_t>(name.size())))) {
+            H_LOG("[E] ProjectFile::addItem - cannot read a directory entry! [%s]\n", path.c_str());
+            break;
+        }
+        const std::string entry(name.data());
+        if (entry == "." || entry == ".." || !seen.insert(entry).second) {
+            continue;
+        }
+        out->push_back({path, entry});
+    }
+    if (hlib_failed(fsw_closeDir(dir))) {
+        H_LOG("[E] ProjectFile::addItem - cannot close a directory! [%s]\n", path.c_str());
+        return kProjFail;
+    }
+    return 0;
+}
+
+bool projectPathExists(const std::string& path)
+{
+    int attributes = 0;
+    return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str()));
+}
+
+// Removes a folder tree made by the project file (staging areas).
+void removeProjectTree(const std::string& path)
+{
+    if (!path.empty()) {
+        (void)QDir(QString::fromStdString(path)).removeRecursively();
+    }
+}
+
+bool renameProjectPath(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 }  // namespace
 
 ProjectFile::ProjectFile()
 {
+    (void)FILECACHE::MBDFFileBlock::registerFactory();
     (void)registerFieldBlockFactory();
+    m_info = projectInfoFactory.createField("Root", nullptr, false);
+    m_folders = ProjectFolders::makeFolderMap();
+}
+
+ProjectFile::~ProjectFile()
+{
+    if (m_info != nullptr) {
+        (void)projectInfoFactory.releaseField(&m_info);
+    }
 }
 
 HResult ProjectFile::initialize(const FieldCollection* fields, const char* folder)
 {
-    if (m_fields != nullptr) {
-        return 0x80000001u;
-    }
-    if (fields == nullptr) {
-        return kProjectFail;
+    if (m_fields != nullptr || fields == nullptr) {
+        return kProjNotInit;
     }
     m_fields = fields;
     m_folder = folder != nullptr ? folder : "";
+    m_name.clear();
+    m_modified = false;
     return 0;
 }
 
 std::string ProjectFile::pathOf(const std::string& name) const
 {
-    return m_folder.empty() ? name : m_folder + "/" + name;
+    return FILECACHE::joinPath(m_folder.c_str(), name.c_str());
+}
+
+HResult ProjectFile::resetInfoField()
+{
+    if (m_info == nullptr) {
+        return kProjNoInfo;
+    }
+    return projectInfoFactory.resetField(m_info, nullptr, nullptr);
 }
 
 HResult ProjectFile::open(const char* fileName)
 {
     if (fileName == nullptr || fileName[0] == '\0') {
-        return kProjectFail;
+        return kProjFail;
     }
-    m_fileName = fileName;
-    FILECACHE::MBDF container;
-    m_read = hlib_succeeded(container.load(pathOf(m_fileName).c_str(), false, nullptr, nullptr)) &&
-             container.isType("ProjectFile");
-    return 0;
+    m_name = fileName;
+    return hlib_failed(runLoad(false, nullptr, nullptr, nullptr, 0)) ? kProjFail : 0;
 }
 
-HResult ProjectFile::getTimeStamp(fsw_dateTime* out, bool local) const
-{
-    if (out == nullptr) {
-        return kProjectFail;
-    }
-    if (m_fileName.empty() ||
-        hlib_failed(fsw_getFileTimes(nullptr, nullptr, out, pathOf(m_fileName).c_str()))) {
-        *out = fsw_dateTime{2000, 1, 1, 0, 0, 0};
-        return 0x80000008u;
-    }
-    if (local) {
-        (void)fsw_utcToLocalTime(out, out);
-    }
-    return 0;
-}
-
-HResult ProjectFile::save(const char* fileName)
+HResult ProjectFile::load(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
+                          FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
+                          std::uint32_t importTask)
 {
     if (m_fields == nullptr || fileName == nullptr || fileName[0] == '\0') {
-        return kProjectFail;
+        return kProjNotInit;
     }
-    std::uint8_t id[16] = {};
-    (void)os_generateUniqueId(id, 16);
-    FILECACHE::MBDF container;
-    if (hlib_failed(container.create("ProjectFile", "QZ", 0, id, sizeof(id)))) {
-        return kProjectFail;
+    m_name = fileName;
+    return hlib_failed(runLoad(true, abortFlag, observer, selector, importTask)) ? kProjFail : 0;
+}
+
+HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag,
+                             FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
+                             std::uint32_t importTask)
+{
+    ProjectNullObserver quiet;
+    FILECACHE::IMBDFObserver* obs = observer != nullptr ? observer : &quiet;
+    if (m_fields == nullptr) {
+        return kProjNotInit;
     }
-    for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
-        const FieldInfo* info = m_fields->getFieldInfo(i);
-        if (info->backupKind != 1 || m_fields->getField(i) == nullptr) {
+    if (m_info == nullptr) {
+        return kProjNoInfo;
+    }
+    if (m_name.empty()) {
+        return kProjNotInit;
+    }
+    const std::string path = pathOf(m_name);
+    // The structure is parsed into a fresh container, so a damaged file
+    // leaves the last good one in place until it is known to be a project.
+    FILECACHE::MBDF& container = m_container;
+    if (hlib_failed(container.load(path.c_str(), false, nullptr, nullptr))) {
+        obs->onError(0, path.c_str(), kProjAccess);
+        return kProjCannotLoad;
+    }
+    FILECACHE::FileAccessor accessor;
+    if (hlib_failed(accessor.open(path.c_str(), 3))) {
+        obs->onError(0, path.c_str(), kProjAccess);
+        return kProjCannotLoad;
+    }
+    if (!container.isType(kProjectType) || !container.isFamily(projectFamily())) {
+        obs->onError(0, path.c_str(), kProjBadFile);
+        container.clear();
+        return kProjWrongType;
+    }
+    if (!container.isValid()) {
+        obs->onError(0, path.c_str(), kProjBadFile);
+        container.clear();
+        return kProjInvalid;
+    }
+    SelectedItemLoader* loader = getSelectedItemLoader();
+    const bool selective = extract && selector != nullptr && loader != nullptr;
+    if (selective) {
+        loader->setFolderMap(m_folders);
+        if (!loader->prepare(&container, observer, selector, abortFlag)) {
+            container.clear();
+            return kProjAccess;
+        }
+    }
+    const std::string shortName = projectShortName(m_fields);
+    FILECACHE::MBDF::iterator infoBlock = container.end();
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block != nullptr && isFieldBlock(*block) && block->getSubName() == shortName) {
+            infoBlock = it;
+            break;
+        }
+    }
+    if (infoBlock == container.end()) {
+        obs->onError(0, path.c_str(), kProjBadFile);
+        container.clear();
+        return kProjWrongType;
+    }
+    // The information is imported into a scratch copy first: a block that
+    // does not fit leaves the object's information as it was.
+    bool importFailed = true;
+    if (hlib_succeeded(container.loadBody(infoBlock, &accessor))) {
+        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(infoBlock);
+        const std::uint64_t size = block->getBodySize(false);
+        if (block->getBody() != nullptr && size > 0 && size <= 0xFFFFFFFFull &&
+            hlib_succeeded(resetInfoField())) {
+            std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
+            importFailed = hlib_failed(m_info->importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
+                                                           nullptr, nullptr, nullptr, 0, 0, true, 0, importTask));
+        }
+        (void)container.releaseBody(infoBlock);
+    }
+    if (importFailed) {
+        obs->onError(0, path.c_str(), kProjAccess);
+        container.clear();
+        return kProjCannotLoad;
+    }
+    if (!extract) {
+        return 0;
+    }
+    if (selective) {
+        const HResult r = loader->loadSelected(path.c_str(), &accessor, &container, abortFlag, observer, selector, 0);
+        return hlib_failed(r) ? kProjFail : 0;
+    }
+    (void)accessor.close();
+    return extractAll(path, abortFlag, obs);
+}
+
+// Full extract, staged: nothing of the live folders changes until every
+// stored file has been written below the staging folder.
+HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortFlag* abortFlag,
+                                FILECACHE::IMBDFObserver* obs)
+{
+    const std::string root = ProjectFolders::getDataDirectory(0);
+    if (hlib_failed(fsw_makeDirTree(root.c_str())) && !QDir(QString::fromStdString(root)).exists()) {
+        obs->onError(0, path.c_str(), kProjAccess);
+        return kProjCannotLoad;
+    }
+    const std::string staging =
+        root + "/.projectStaging-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    std::map<std::string, std::string> stagedFolders;  // key -> staging folder
+    std::size_t n = 0;
+    for (const auto& folder : m_folders) {
+        const std::string dir = staging + "/new" + std::to_string(n++);
+        if (hlib_failed(fsw_makeDirTree(dir.c_str()))) {
+            removeProjectTree(staging);
+            obs->onError(0, path.c_str(), kProjAccess);
+            return kProjCannotLoad;
+        }
+        stagedFolders[folder.first] = dir;
+    }
+
+    std::uint32_t count = 0;
+    for (auto it = m_container.begin(); it != m_container.end(); ++it) {
+        ++count;
+    }
+    bool failed = false;
+    std::uint32_t index = 0;
+    FILECACHE::FileAccessor accessor;
+    for (auto it = m_container.begin(); it != m_container.end(); ++it, ++index) {
+        FILECACHE::MBDFFileBlock* block = FILECACHE::toFileBlock(m_container, it);
+        if (block == nullptr) {
             continue;
         }
-        MBDFMMSFieldBlock block;
-        if (hlib_failed(block.initFromField(info->shortName, m_fields->getField(i), nullptr)) ||
-            hlib_failed(container.addBlock<MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block))) {
-            return kProjectFail;
+        const auto target = m_folders.find(block->getSubName());
+        if (target == m_folders.end()) {
+            continue;
+        }
+        const std::string name = block->getRelativePath();
+        const std::string shown = target->second + "/" + name;
+        if (projectAbortRequested(abortFlag)) {
+            obs->onProgress(0, index, count, shown.c_str(), "Aborted.", true);
+            removeProjectTree(staging);
+            return kProjAborted;
+        }
+        obs->onProgress(0, index, count, shown.c_str(), "Extracting files...", false);
+        HResult r = kProjBadFile;
+        if (isPlainProjectEntryName(name) && !block->isDirectory()) {
+            r = m_container.openAt(&accessor, it);
+            if (hlib_succeeded(r)) {
+                r = block->extract(stagedFolders[target->first].c_str(), &accessor);
+            }
+            (void)accessor.close();
+        } else {
+            H_LOG("[E] ProjectFile::extract - refused stored path in [%s]\n", block->getSubName().c_str());
+        }
+        if (hlib_failed(r)) {
+            if (!projectPathExists(path)) {
+                obs->onError(0, path.c_str(), kProjAccess);
+                removeProjectTree(staging);
+                return kProjCannotLoad;
+            }
+            failed = true;
         }
     }
-    if (hlib_failed(container.save(pathOf(fileName).c_str(), nullptr, nullptr))) {
-        return kProjectFail;
+    if (failed) {
+        // A project whose stored files cannot all be written is not put in
+        // place at all.
+        obs->onError(0, path.c_str(), kProjAccess);
+        removeProjectTree(staging);
+        return kProjFail;
     }
-    m_fileName = fileName;
-    m_read = true;
+
+    // Swap: the present entries of each folder move aside, the staged ones
+    // take their place; any failure moves everything back.
+    struct Move {
+        std::string from;
+        std::string to;
+    };
+    std::vector<Move> done;
+    bool swapFailed = false;
+    n = 0;
+    for (const auto& folder : m_folders) {
+        const std::string old = staging + "/old" + std::to_string(n++);
+        if (hlib_failed(fsw_makeDirTree(old.c_str())) || hlib_failed(fsw_makeDirTree(folder.second.c_str()))) {
+            swapFailed = true;
+            break;
+        }
+        std::vector<ProjectEntry> live;
+        if (hlib_failed(listProjectEntries(folder.second, &live))) {
+            swapFailed = true;
+            break;
+        }
+        for (const ProjectEntry& e : live) {
+            const Move m{folder.second + "/" + e.name, old + "/" + e.name};
+            if (!renameProjectPath(m.from, m.to)) {
+                swapFailed = true;
+                break;
+            }
+            done.push_back(m);
+        }
+        if (swapFailed) {
+            break;
+        }
+        std::vector<ProjectEntry> staged;
+        (void)listProjectEntries(stagedFolders[folder.first], &staged);
+        for (const ProjectEntry& e : staged) {
+            const Move m{stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name};
+            if (!renameProjectPath(m.from, m.to)) {
+                swapFailed = true;
+                break;
+            }
+            done.push_back(m);
+        }
+        if (swapFailed) {
+            break;
+        }
+    }
+    if (swapFailed) {
+        for (auto m = done.rbegin(); m != done.rend(); ++m) {
+            (void)renameProjectPath(m->to, m->from);
+        }
+        obs->onError(0, path.c_str(), kProjAccess);
+        removeProjectTree(staging);
+        return kProjFail;
+    }
+    removeProjectTree(staging);
+    obs->onProgress(0, count, count, path.c_str(), "Finshed.", true);
+    return 0;
+}
+
+HResult ProjectFile::save(const char* fileName, const char* comment, const char* owner,
+                          const FILECACHE::AbortFlag* abortFlag, FILECACHE::IMBDFObserver* observer,
+                          std::uint32_t writeTask, std::uint32_t reloadTask)
+{
+    if (m_fields == nullptr || fileName == nullptr || fileName[0] == '\0') {
+        return kProjNotInit;
+    }
+    HResult r = resetInfoField();
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (hlib_succeeded(r) && gmtime_r(&now, &utc) == nullptr) {
+        r = kProjFail;
+    }
+    const std::string modelName = ProjectFolders::getProductModelName();
+    const struct {
+        const char* path;
+        HVariant value;
+    } values[] = {
+        {"Info/ProductName", HVariant(ProjectFolders::getProductFamily(), 64)},
+        {"Info/ProductSubName", HVariant(modelName.c_str(), 64)},
+        {"Info/Comment", HVariant(comment != nullptr ? comment : "", 256)},
+        {"Info/OwnerName", HVariant(owner != nullptr ? owner : "", 256)},
+        {"Info/TimeStamp/Year", HVariant(static_cast<std::int32_t>(utc.tm_year + 1900))},
+        {"Info/TimeStamp/Month", HVariant(static_cast<std::int32_t>(utc.tm_mon + 1))},
+        {"Info/TimeStamp/Day", HVariant(static_cast<std::int32_t>(utc.tm_mday))},
+        {"Info/TimeStamp/Hour", HVariant(static_cast<std::int32_t>(utc.tm_hour))},
+        {"Info/TimeStamp/Minute", HVariant(static_cast<std::int32_t>(utc.tm_min))},
+        {"Info/TimeStamp/Second", HVariant(static_cast<std::int32_t>(utc.tm_sec))},
+    };
+    for (const auto& v : values) {
+        if (hlib_succeeded(r)) {
+            r = setValue(v.path, nullptr, 0, v.value, writeTask);
+        }
+    }
+    HResult written = kProjFail;
+    if (hlib_succeeded(r)) {
+        written = writeProjectFile(fileName, abortFlag, observer);
+    }
+    if (hlib_failed(r) || hlib_failed(written)) {
+        // The container was written to a temporary file and renamed only on
+        // success: the file of that name (perhaps the current project) is as
+        // it was, so it is not deleted here.
+        if (!m_name.empty()) {
+            std::string keep = m_name;
+            (void)open(keep.c_str());
+            (void)reloadTask;
+        }
+        return written == kProjCannotLoad ? kProjCannotLoad : kProjFail;
+    }
+    if (!m_name.empty() && m_name != fileName) {
+        (void)fsw_deleteFile(pathOf(m_name).c_str());
+    }
+    m_name = fileName;
     m_modified = false;
     return 0;
 }
 
-HResult ProjectFile::load(const char* fileName)
+HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::AbortFlag* abortFlag,
+                                      FILECACHE::IMBDFObserver* observer)
 {
-    if (m_fields == nullptr || fileName == nullptr) {
-        return kProjectFail;
+    if (m_fields == nullptr || name.empty()) {
+        return kProjNotInit;
     }
+    if (m_info == nullptr) {
+        return kProjNoInfo;
+    }
+    ProjectNullObserver quiet;
+    FILECACHE::IMBDFObserver* obs = observer != nullptr ? observer : &quiet;
+    std::uint8_t id[16] = {};
+    (void)os_generateUniqueId(id, sizeof(id));
     FILECACHE::MBDF container;
-    if (hlib_failed(container.load(pathOf(fileName).c_str(), true, nullptr, nullptr)) ||
-        !container.isType("ProjectFile") || !container.isValid()) {
-        return kProjectFail;
+    if (hlib_failed(container.create(kProjectType, projectFamily(), ProjectFolders::getProductVersion(), id, sizeof(id)))) {
+        return kProjFail;
+    }
+    const char* shortName = projectShortName(m_fields);
+    MBDFMMSFieldBlock info;
+    if (hlib_failed(info.initFromField(shortName, m_info, nullptr)) ||
+        hlib_failed(container.addBlock<MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, info))) {
+        H_LOG("[E] ProjectFile::writeProjectFile - cannot add [%s] block!\n", shortName);
+        return kProjFail;
     }
     bool failed = false;
-    for (auto it = container.begin(); it != container.end(); ++it) {
-        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
-        if (block == nullptr || !isFieldBlock(*block) || block->getBody() == nullptr) {
+    for (const auto& folder : m_folders) {
+        std::vector<ProjectEntry> entries;
+        if (hlib_failed(listProjectEntries(folder.second, &entries))) {
+            failed = true;
             continue;
         }
-        const std::uint64_t size = block->getBodySize(false);
-        for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
-            const FieldInfo* info = m_fields->getFieldInfo(i);
-            if (info->backupKind != 1 || info->shortName == nullptr || block->getSubName() != info->shortName) {
-                continue;
-            }
-            FieldData data;
-            MMS::Field* field = m_fields->getField(i);
-            if (size == 0 || size > 0xFFFFFFFFull ||
-                hlib_failed(data.setDataWhole(field, nullptr, block->getBody(), static_cast<std::uint32_t>(size))) ||
-                hlib_failed(data.applyWhole(field, nullptr, nullptr, 0, true, false, true))) {
+        for (const ProjectEntry& e : entries) {
+            FILECACHE::MBDFFileBlock block;
+            if (hlib_failed(block.setup(folder.first.c_str(), false, e.folder.c_str(), e.name.c_str(), false,
+                                        FILECACHE::MBDFFileBlock::kDefaultLevel, 0, 0)) ||
+                hlib_failed(container.addBlock<FILECACHE::MBDFFileBlock>(FILECACHE::MBDF::npos, block))) {
+                H_LOG("[E] ProjectFile::writeProjectFile - cannot add [%s] block!\n", e.name.c_str());
                 failed = true;
+            }
+            if (failed) {
+                const std::string entryPath = e.folder + "/" + e.name;
+                if (!projectPathExists(entryPath)) {
+                    obs->onError(0, entryPath.c_str(), kProjAccess);
+                    return kProjCannotLoad;
+                }
             }
         }
     }
-    return failed ? kProjectFail : 0;
+    const HResult saved = container.save(pathOf(name).c_str(), abortFlag, observer);
+    if (hlib_failed(saved)) {
+        return saved == 0x80000006u ? kProjCannotLoad : kProjFail;
+    }
+    // A data folder that held a subfolder gives a written file and a failure.
+    return failed ? kProjFail : 0;
 }
 
-HResult ProjectFile::flushToFile(const char* newName)
+HResult ProjectFile::flush(const char* newName)
 {
-    const std::string target = newName != nullptr ? std::string(newName) : m_fileName;
-    if (target.empty()) {
-        return kProjectFail;
+    if (m_fields == nullptr || m_name.empty()) {
+        return kProjFail;
     }
-    return save(target.c_str());
+    const std::string current = pathOf(m_name);
+    const bool rename = newName != nullptr && newName[0] != '\0' && m_name != newName;
+    const std::string target = rename ? pathOf(newName) : current;
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, current.c_str()))) {
+        H_LOG("[E] ProjectFile::flushToFile - cannot get attribute!\n");
+        return kProjFail;
+    }
+    // The container is read again from the current file (structure only):
+    // its "#FILE" blocks are copied byte for byte from that file by the save.
+    FILECACHE::MBDF container;
+    if (hlib_failed(container.load(current.c_str(), false, nullptr, nullptr))) {
+        H_LOG("[E] ProjectFile::flushToFile - cannot open new project file!\n");
+        return kProjFail;
+    }
+    const std::string shortName = projectShortName(m_fields);
+    MBDFMMSFieldBlock* info = nullptr;
+    for (auto it = container.begin(); it != container.end() && info == nullptr; ++it) {
+        FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block != nullptr && isFieldBlock(*block) && block->getSubName() == shortName) {
+            info = dynamic_cast<MBDFMMSFieldBlock*>(block);
+        }
+    }
+    if (info == nullptr) {
+        return kProjWrongType;
+    }
+    if (hlib_failed(info->initFromField(shortName.c_str(), m_info, nullptr))) {
+        H_LOG("[E] ProjectFile::flushToFile - cannot initialize [%s] block!\n", shortName.c_str());
+        return kProjFail;
+    }
+    // The save writes a temporary file and renames it over the target: the
+    // current file is never hidden, truncated or deleted before the new one
+    // is complete, so no attribute needs restoring after a failure. A
+    // read-only project is refused by the rename and stays as it is.
+    if (hlib_failed(container.save(target.c_str(), nullptr, nullptr))) {
+        H_LOG("[E] ProjectFile::flushToFile - cannot write new project file!\n");
+        return kProjFail;
+    }
+    HResult r = 0;
+    if (rename && hlib_failed(fsw_deleteFile(current.c_str()))) {
+        r = kProjFail;
+    }
+    if (hlib_failed(fsw_setAttributes(attributes & ~FSW_ATTR_DIRECTORY, target.c_str()))) {
+        H_LOG("[E] ProjectFile::flushToFile - cannot revert attribute!\n");
+        r = kProjFail;
+    }
+    if (hlib_succeeded(r)) {
+        m_modified = false;
+    }
+    return r;
 }
 
 HResult ProjectFile::remove()
 {
-    if (m_fileName.empty() || hlib_failed(fsw_deleteFile(pathOf(m_fileName).c_str()))) {
-        return kProjectFail;
+    if (m_name.empty()) {
+        return kProjFail;
     }
-    m_fileName.clear();
-    m_read = false;
+    const HResult r = fsw_deleteFile(pathOf(m_name).c_str());
+    m_modified = false;
+    m_name.clear();
+    return r;
+}
+
+HResult ProjectFile::deleteFile(const char* fileName)
+{
+    if (m_fields == nullptr || fileName == nullptr || fileName[0] == '\0' || !isPlainProjectEntryName(fileName)) {
+        return kProjNotInit;
+    }
+    const std::string path = pathOf(fileName);
+    int attributes = 0;
+    HResult r = fsw_getAttributes(&attributes, path.c_str());
+    if (hlib_succeeded(r)) {
+        r = (attributes & FSW_ATTR_DIRECTORY) != 0 ? fsw_removeDir(path.c_str(), true)
+                                                   : fsw_deleteFile(path.c_str());
+    }
+    return hlib_failed(r) ? kProjFail : 0;
+}
+
+HResult ProjectFile::getValue(const char* path, const std::int32_t* indices, std::uint32_t count, HVariant* out,
+                              std::uint32_t readTask)
+{
+    if (m_info == nullptr) {
+        return kProjNoInfo;
+    }
+    MMSAddress address;
+    if (out == nullptr || hlib_failed(address.setAddress(m_info, nullptr, path))) {
+        return kProjFail;
+    }
+    std::uint32_t idx[MMS::MAX_LEVELS] = {};
+    for (std::uint32_t i = 0; i < count && i < address.depth() && indices != nullptr; ++i) {
+        idx[i] = indices[i] < 0 ? 0u : static_cast<std::uint32_t>(indices[i]);
+    }
+    HVariant value;
+    const HResult r =
+        m_info->getValue(&value, nullptr, nullptr, address.getIds(), idx, address.depth(), false, readTask);
+    if (hlib_failed(r)) {
+        return kProjFail;
+    }
+    *out = value;
+    return 0;
+}
+
+HResult ProjectFile::setValue(const char* path, const std::int32_t* indices, std::uint32_t count,
+                              const HVariant& value, std::uint32_t writeTask)
+{
+    if (m_info == nullptr) {
+        return kProjNoInfo;
+    }
+    MMSAddress address;
+    if (hlib_failed(address.setAddress(m_info, nullptr, path))) {
+        return kProjFail;
+    }
+    std::uint32_t idx[MMS::MAX_LEVELS] = {};
+    for (std::uint32_t i = 0; i < count && i < address.depth() && indices != nullptr; ++i) {
+        idx[i] = indices[i] < 0 ? 0u : static_cast<std::uint32_t>(indices[i]);
+    }
+    if (hlib_failed(m_info->setValue(value, nullptr, address.getIds(), idx, address.depth(), 0, true, 0, writeTask,
+                                     nullptr))) {
+        return kProjFail;
+    }
+    m_modified = true;
+    return 0;
+}
+
+HResult ProjectFile::getTimeStamp(fsw_dateTime* out, bool toLocal)
+{
+    if (m_info == nullptr) {
+        return kProjNoInfo;
+    }
+    if (out == nullptr) {
+        return kProjFail;
+    }
+    const char* paths[6] = {"Info/TimeStamp/Year",   "Info/TimeStamp/Month",  "Info/TimeStamp/Day",
+                            "Info/TimeStamp/Hour",   "Info/TimeStamp/Minute", "Info/TimeStamp/Second"};
+    std::int32_t v[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        HVariant value;
+        bool ok = false;
+        if (hlib_succeeded(getValue(paths[i], nullptr, 0, &value, 0))) {
+            v[i] = value.toInt(&ok);
+        }
+        if (!ok) {
+            v[i] = 0;
+        }
+    }
+    fsw_dateTime t{};
+    t.year = static_cast<std::uint16_t>(v[0]);
+    t.month = static_cast<std::uint8_t>(v[1]);
+    t.day = static_cast<std::uint8_t>(v[2]);
+    t.hour = static_cast<std::uint8_t>(v[3]);
+    t.minute = static_cast<std::uint8_t>(v[4]);
+    t.second = static_cast<std::uint8_t>(v[5]);
+    if (toLocal) {
+        (void)fsw_utcToLocalTime(&t, &t);
+    }
+    out->year = (t.year < 2000 || t.year > 3000) ? 2000 : t.year;
+    out->month = (t.month == 0 || t.month > 12) ? 1 : t.month;
+    out->day = (t.day == 0 || t.day > 31) ? 1 : t.day;
+    out->hour = t.hour > 23 ? 0 : t.hour;
+    out->minute = t.minute > 59 ? 0 : t.minute;
+    out->second = t.second > 61 ? 0 : t.second;
     return 0;
 }
 
@@ -156,6 +721,72 @@ bool ProjectFile::isModified(bool clear)
         m_modified = false;
     }
     return modified;
+}
+
+HResult ProjectFile::writeBackup()
+{
+    const auto current = m_folders.find("Current");
+    if (current == m_folders.end()) {
+        return kProjFail;
+    }
+    BackupFile backup;
+    HResult r = backup.initialize(1, m_fields, current->second.c_str());
+    if (hlib_succeeded(r)) {
+        r = backup.writeFile(ProjectFolders::kBackupFileName);
+    }
+    return r;
+}
+
+HResult ProjectFile::restoreBackup()
+{
+    const auto current = m_folders.find("Current");
+    if (current == m_folders.end()) {
+        return kProjFail;
+    }
+    BackupFile backup;
+    HResult r = backup.initialize(1, m_fields, current->second.c_str());
+    if (hlib_succeeded(r)) {
+        r = backup.readFile(ProjectFolders::kBackupFileName);
+    }
+    return r;
+}
+
+HResult ProjectFile::saveWithMemory(const char* fileName)
+{
+    if (m_fields == nullptr || fileName == nullptr || fileName[0] == '\0') {
+        return kProjFail;
+    }
+    if (hlib_failed(writeBackup())) {
+        return kProjFail;
+    }
+    return save(fileName, "", "", nullptr, nullptr, 0, 0);
+}
+
+HResult ProjectFile::loadWithMemory(const char* fileName)
+{
+    const HResult r = load(fileName, nullptr, nullptr, nullptr, 0);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return hlib_failed(restoreBackup()) ? kProjFail : 0;
+}
+
+HResult ProjectFile::flushToFile(const char* newName)
+{
+    if (m_fields == nullptr || m_name.empty()) {
+        return kProjFail;
+    }
+    const std::string target = (newName != nullptr && newName[0] != '\0') ? std::string(newName) : m_name;
+    HVariant comment;
+    HVariant owner;
+    (void)getValue("Info/Comment", nullptr, 0, &comment, 0);
+    (void)getValue("Info/OwnerName", nullptr, 0, &owner, 0);
+    const std::string commentText = comment.toString() != nullptr ? comment.toString() : "";
+    const std::string ownerText = owner.toString() != nullptr ? owner.toString() : "";
+    if (hlib_failed(writeBackup())) {
+        return kProjFail;
+    }
+    return save(target.c_str(), commentText.c_str(), ownerText.c_str(), nullptr, nullptr, 0, 0);
 }
 
 }  // namespace MMSFUNC

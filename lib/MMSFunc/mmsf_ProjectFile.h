@@ -1,53 +1,129 @@
 #pragma once
 
+#include "fcache_MBDF.h"
 #include "fsw.h"
 #include "hlib_result.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_ProjectFolders.h"
 
+#include <cstdint>
 #include <string>
 
-// The reader and writer of one project file (".qzf"): a container of type
-// "ProjectFile", family "QZ", with one "#MMS FIELD" block per field of the
-// collection that backs up with the current memory (backup kind 1). Saving
-// writes a temporary file and renames it over the target. Used under the
-// project file list's lock.
+class HVariant;
+
+namespace MMS {
+class Field;
+}
+
+// One project file (".qzf"): a container of type "ProjectFile", family "QZ",
+// holding the project information (a "#MMS FIELD" block "Project" with the
+// image of the object's own ProjectInfo field) and one "#FILE" block per file
+// of the six data folders "Current", "Library:A", "Library:B", "Scene:A",
+// "Scene:B" and "SceneList" (sub-name = folder key, stored path = the plain
+// file name; subfolders are not stored).
+//
+// Loading either reads the project information only (open) or extracts the
+// stored files into the data folders. A full extract is staged: every file
+// goes into a staging folder beside the data folders first, and only when
+// all of them were written are the previous folder contents replaced (and
+// put back when a replacement fails). A damaged, foreign or aborted project
+// changes nothing on disk. Saving goes through the container's
+// temporary-file-then-rename, so a failed or aborted save leaves the
+// previous file intact.
+//
+// The list of project files additionally carries the memory through the
+// project (saveWithMemory, loadWithMemory, flushToFile): the memory's
+// backup file "CurrentBackupFile.bup" (backup kind 1) is written into
+// "Current" before the folders are collected, and restored into the memory
+// after a successful extract.
+//
+// One thread at a time (the project file list builds one object per
+// operation, under its lock).
 namespace MMSFUNC {
 
 class FieldCollection;
+class LoadItemSelector;
 
 class ProjectFile {
 public:
     ProjectFile();
-    virtual ~ProjectFile() = default;
+    virtual ~ProjectFile();
     ProjectFile(const ProjectFile&) = delete;
     ProjectFile& operator=(const ProjectFile&) = delete;
 
-    // 0x80000001 when done before; 0x80000000 without collection.
+    // 0x80000001 when a field list is set already (or a null one is given).
     [[nodiscard]] HResult initialize(const FieldCollection* fields, const char* folder);
     [[nodiscard]] bool isInitialized() const { return m_fields != nullptr; }
-    // Stores the name and reads the container header; an unreadable file
-    // keeps the name (the entry stays listed).
+    // Stores the name and reads the project information only; 0 or 0x80000000.
     [[nodiscard]] HResult open(const char* fileName);
-    [[nodiscard]] const std::string& getPath() const { return m_fileName; }
-    // File's last-write time; 0x80000008 when it cannot be read
-    // (2000-01-01 00:00:00 then).
-    [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool local) const;
-    // Captures the memory into fileName (temporary file, then rename).
-    [[nodiscard]] HResult save(const char* fileName);
-    // Imports the stored fields into the memory.
-    [[nodiscard]] HResult load(const char* fileName);
-    // Writes the memory back to the file name, or under newName.
-    [[nodiscard]] HResult flushToFile(const char* newName);
+    // Stores the name and extracts the project (a non-null selector with a
+    // registered selective loader loads the selected items only).
+    // 0x80000001 without field list or name; otherwise 0 or 0x80000000.
+    [[nodiscard]] HResult load(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
+                               FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
+                               std::uint32_t importTask);
+    // Writes the project under fileName. 0, 0x80000001 (not initialised, no
+    // name), 0x80000000 (the file was not written, or a data folder held a
+    // subfolder that was left out), 0x8000000b (a source file vanished).
+    [[nodiscard]] HResult save(const char* fileName, const char* comment, const char* owner,
+                               const FILECACHE::AbortFlag* abortFlag, FILECACHE::IMBDFObserver* observer,
+                               std::uint32_t writeTask, std::uint32_t reloadTask);
+    // Rewrites the current file with the current project information, the
+    // stored files copied from it. With a new name that differs, the project
+    // ends up under the new name only (the object keeps the old name).
+    // 0x80000000 on failure (the current file unchanged, its attributes as
+    // before), 0x80000009 no project information block loaded.
+    [[nodiscard]] HResult flush(const char* newName);
+    // Deletes the current file; clears name and modified flag.
     [[nodiscard]] HResult remove();
+    // Deletes a file (or folder with its contents) of the folder.
+    [[nodiscard]] HResult deleteFile(const char* fileName);
+
+    // Project information parameters ("Info/Comment", ...).
+    [[nodiscard]] HResult getValue(const char* path, const std::int32_t* indices, std::uint32_t count, HVariant* out,
+                                   std::uint32_t readTask);
+    [[nodiscard]] HResult setValue(const char* path, const std::int32_t* indices, std::uint32_t count,
+                                   const HVariant& value, std::uint32_t writeTask);
+    // The stored time stamp (UTC, or local with toLocal), clamped to sane
+    // values. 0x80000008 without project information field.
+    [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool toLocal);
     [[nodiscard]] bool isModified(bool clear);
+    [[nodiscard]] const std::string& getPath() const { return m_name; }
+
+    // The project file list's operations: the memory travels through the
+    // backup file in "Current" (see above).
+    [[nodiscard]] HResult saveWithMemory(const char* fileName);
+    [[nodiscard]] HResult loadWithMemory(const char* fileName);
+    // The memory and the folders written again under the current name, or
+    // under newName; comment and owner kept.
+    [[nodiscard]] HResult flushToFile(const char* newName);
+    // Short forms used by the list.
+    [[nodiscard]] HResult save(const char* fileName) { return saveWithMemory(fileName); }
+    [[nodiscard]] HResult load(const char* fileName) { return loadWithMemory(fileName); }
+
+    [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
 private:
     [[nodiscard]] std::string pathOf(const std::string& name) const;
+    [[nodiscard]] HResult runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag,
+                                  FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
+                                  std::uint32_t importTask);
+    [[nodiscard]] HResult extractAll(const std::string& path, const FILECACHE::AbortFlag* abortFlag,
+                                     FILECACHE::IMBDFObserver* observer);
+    [[nodiscard]] HResult writeProjectFile(const std::string& name, const FILECACHE::AbortFlag* abortFlag,
+                                           FILECACHE::IMBDFObserver* observer);
+    [[nodiscard]] HResult resetInfoField();
+    [[nodiscard]] HResult writeBackup();
+    [[nodiscard]] HResult restoreBackup();
 
     const FieldCollection* m_fields = nullptr;
     std::string m_folder;
-    std::string m_fileName;
-    bool m_read = false;
+    std::string m_name;
+    MMS::Field* m_info = nullptr;
+    DataHash m_hash;
     bool m_modified = false;
+    FILECACHE::MBDF m_container;
+    ProjectFolderMap m_folders;
 };
 
 }  // namespace MMSFUNC

@@ -11,9 +11,11 @@ namespace ZORVAN {
 
 class ZorvanUserLevel {
 public:
-    // The active user-level filter while the user-level data are set up,
-    // otherwise none. The user-level data are not built yet, so this answers
-    // none and every write is permitted.
+    // The active user-level filter, or none (then every write is
+    // permitted). The console's user-level service sets it once its filter
+    // is initialised and withdraws it (null) before the filter goes away.
+    // Any thread; the filter itself is not owned.
+    static void setUserLevelFilter(MMSFUNC::ExclusiveUserLevelFilter* filter);
     static MMSFUNC::ExclusiveUserLevelFilter* getUserLevelFilter();
 
     // Installs the model framework's write check, which asks the active

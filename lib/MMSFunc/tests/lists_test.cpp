@@ -5,6 +5,7 @@
 #include "mmsf_ListItemHandle.h"
 
 #include "mmsf_test_support.h"
+#include "project_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -98,13 +99,17 @@ protected:
     {
         MmsfTest::startLogCapture();
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dataDir.isValid());
         root = dir.path();
+        env.reset(new ProjectTest::ProjectEnvironment(dataDir.path()));
     }
     HResult init(MMSFUNC::FileList& list, std::uint32_t max = 500)
     {
         return list.initialize("FileList", &fields, root.toUtf8().constData(), max, false, &observer);
     }
     QTemporaryDir dir;
+    QTemporaryDir dataDir;  // the data folders a project collects
+    std::unique_ptr<ProjectTest::ProjectEnvironment> env;
     QString root;
     MmsfTest::TestCollection fields{MmsfTest::backupRows()};
     RecordingObserver observer;

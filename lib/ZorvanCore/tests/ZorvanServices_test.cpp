@@ -198,8 +198,12 @@ TEST(ZorvanUserLevel, NoFilterPermitsAndFacadeRaisesTheWarning)
     ASSERT_EQ(table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
     WMSG::WarningManager& global = WMSG::WarningManager::getInstance();
     ASSERT_EQ(global.setTable(&table), 0u);
-    WarningRecorder recorder;
-    ASSERT_EQ(global.addCallback(&recorder), 0u);
+    // The manager keeps its callbacks for the life of the process: the
+    // recorder must outlive this test.
+    static WarningRecorder recorder;
+    static const HResult added = global.addCallback(&recorder);
+    ASSERT_EQ(added, 0u);
+    recorder.ids.clear();
     ZORVAN::ZorvanUserLevelFacade facade;
     EXPECT_EQ(facade.notifyPermissionDenied(), 0u);
     EXPECT_EQ(recorder.ids.count("WMID_PERMISSION_DENIED"), 1u);

@@ -1,0 +1,787 @@
+#include "mmsf_SelectedItemLoaderForQZ.h"
+
+#include "mmsf_LibraryItemImplForQZ.h"
+
+#include "fcache_MBDFFileBlock.h"
+#include "hlib_debug.h"
+#include "hlib_variant.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_LibraryItem.h"
+#include "mmsf_LoadItemSelector.h"
+
+#include "mmsf_DataConverter.h"
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_Filter.h"
+#include "mmsf_MMSAddress.h"
+
+#include "fcache_FileAccessor.h"
+#include "mms_Field.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <new>
+#include <vector>
+
+namespace MMSFUNC {
+
+namespace {
+
+const char* const kSilBankKeys[2] = {"Library:A", "Library:B"};
+
+// A stored path that stays inside its folder: relative, no "." or ".."
+// component, no backslash.
+bool silIsPlainRelativePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos ||
+        path.find(':') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+// Whether a library file is protected: its item information reads
+// "Info/Protect" non-zero. Unreadable files are not items.
+bool silReadProtect(LibraryItemImplForQZ& reader, const std::string& name, bool* isProtected)
+{
+    if (hlib_failed(reader.load(name.c_str(), false))) {
+        return false;
+    }
+    HVariant value;
+    *isProtected = hlib_succeeded(reader.getInfo("Info/Protect", nullptr, 0, &value, 0)) && value.toInt() != 0;
+    return true;
+}
+
+// "Info/ChType" of a library file as its kind short name ("" when the item
+// holds no channel).
+bool silReadLibrary(LibraryItemImplForQZ& reader, const std::string& name, bool* isProtected, std::string* type)
+{
+    if (!silReadProtect(reader, name, isProtected)) {
+        return false;
+    }
+    type->clear();
+    HVariant count;
+    HVariant kind;
+    const std::uint32_t slot0[2] = {0, 0};
+    if (hlib_succeeded(reader.getInfo("Info/IncludedChNum", nullptr, 0, &count, 0)) && count.toInt() > 0 &&
+        hlib_succeeded(reader.getInfo("Info/ChType", slot0, 2, &kind, 0))) {
+        const std::int32_t row = kind.toInt();
+        if (row >= 0 && row < 12 && kLibraryChannelKinds[row].shortName != nullptr) {
+            *type = kLibraryChannelKinds[row].shortName;
+        } else {
+            *type = "?";
+        }
+    }
+    return true;
+}
+
+bool silIsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find(':') == std::string::npos;
+}
+
+// Short names of backup blocks -> field index; -1 for other names.
+std::int32_t silFieldIndex(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        std::int32_t index;
+    } kRows[] = {{"Setup", 3},  {"CnsSetup", 15}, {"Mixing", 0},  {"Process", 1},  {"FX", 2},
+                 {"Scene", 12}, {"Security", 5},  {"Preset", 13}, {"CnsStatus", 17}};
+    for (const auto& row : kRows) {
+        if (name == row.name) {
+            return row.index;
+        }
+    }
+    return -1;
+}
+
+// Sets (set true) or clears the marks of path with the given indices on its
+// first levels and every element below.
+void silMark(AbstractFilter& filter, MMS::Field* field, const char* path, std::initializer_list<std::int32_t> indices,
+             bool set)
+{
+    MMSAddress address;
+    if (field == nullptr || hlib_failed(address.setAddress(field, nullptr, path))) {
+        (void)H_DBGBRK();
+        return;
+    }
+    for (std::uint32_t level = 0; level < MMS::MAX_LEVELS; ++level) {
+        (void)address.setIndex(level, MMSAddress::kAllElements);
+    }
+    std::uint32_t level = 0;
+    for (std::int32_t index : indices) {
+        (void)address.setIndex(level++, index);
+    }
+    (void)(set ? filter.select(address) : filter.deselect(address));
+}
+
+bool silReadInt(MMS::Field* field, const char* path, std::int32_t* out)
+{
+    HVariant value;
+    const std::uint32_t indices[MMS::MAX_LEVELS] = {};
+    if (field == nullptr ||
+        hlib_failed(field->getValueByPath(&value, nullptr, nullptr, path, static_cast<std::uint32_t>(std::strlen(path)),
+                                          indices, MMS::MAX_LEVELS, false, 0))) {
+        return false;
+    }
+    bool ok = false;
+    *out = value.toInt(&ok);
+    return ok;
+}
+
+HVariant silReadElement(MMS::Field* field, const char* root, const char* path, std::int32_t bank, std::int32_t number,
+                        bool* ok)
+{
+    HVariant value;
+    const std::uint32_t indices[MMS::MAX_LEVELS] = {static_cast<std::uint32_t>(bank),
+                                                    static_cast<std::uint32_t>(number)};
+    *ok = field != nullptr &&
+          hlib_succeeded(field->getValueByPath(&value, nullptr, root, path, static_cast<std::uint32_t>(std::strlen(path)),
+                                               indices, MMS::MAX_LEVELS, false, 0));
+    return value;
+}
+
+bool silReadElementInt(MMS::Field* field, const char* root, const char* path, std::int32_t bank, std::int32_t number,
+                       std::int32_t* out)
+{
+    bool ok = false;
+    const HVariant value = silReadElement(field, root, path, bank, number, &ok);
+    *out = ok ? value.toInt() : 0;
+    return ok;
+}
+
+std::string silReadElementText(MMS::Field* field, const char* root, const char* path, std::int32_t bank,
+                               std::int32_t number)
+{
+    bool ok = false;
+    const HVariant value = silReadElement(field, root, path, bank, number, &ok);
+    return ok && value.toString() != nullptr ? std::string(value.toString()) : std::string();
+}
+
+// Copies element (bank, number) of a two-level collection between fields of
+// the same structure.
+HResult silCopyElement(MMS::Field* source, const char* sourceRoot, MMS::Field* target, const char* path,
+                       std::int32_t bank, std::int32_t number)
+{
+    MMSAddress from;
+    MMSAddress to;
+    if (hlib_failed(from.setAddress(source, sourceRoot, path)) || hlib_failed(to.setAddress(target, nullptr, path)) ||
+        from.depth() != 2 || to.depth() != 2) {
+        return 0x80000000u;
+    }
+    const std::uint32_t indices[MMS::MAX_LEVELS] = {static_cast<std::uint32_t>(bank),
+                                                    static_cast<std::uint32_t>(number)};
+    std::uint32_t size = 0;
+    if (hlib_failed(source->getImageSize(&size, sourceRoot, from.getIds(), 2, false)) || size == 0) {
+        return 0x80000000u;
+    }
+    std::vector<std::uint8_t> buffer(size);
+    std::uint32_t written = 0;
+    if (hlib_failed(source->exportImage(buffer.data(), &written, size, sourceRoot, from.getIds(), indices, 2, false,
+                                        false, 0, 0, false, nullptr)) ||
+        written == 0 || written > size) {
+        return 0x80000000u;
+    }
+    const HResult r =
+        target->importImage(buffer.data(), written, nullptr, 0, nullptr, to.getIds(), indices, 2, 0, true, 0x03, 0);
+    return hlib_failed(r) ? 0x80000000u : 0;
+}
+
+// Resets element (bank, number) of a two-level collection to its defaults
+// (a zero image would put values below their minimum, such as the year of a
+// time stamp, and is refused by the memory).
+HResult silResetElement(MMS::Field* target, const char* path, std::int32_t bank, std::int32_t number)
+{
+    MMSAddress to;
+    if (hlib_failed(to.setAddress(target, nullptr, path)) || to.depth() != 2 || hlib_failed(to.setIndex(0, bank)) ||
+        hlib_failed(to.setIndex(1, number))) {
+        return 0x80000000u;
+    }
+    FieldData defaults;
+    if (hlib_failed(defaults.captureDefaultsAt(target, nullptr, to, false)) ||
+        hlib_failed(defaults.applyAt(target, nullptr, to, nullptr, 0, false, false, true))) {
+        return 0x80000000u;
+    }
+    return 0;
+}
+
+}  // namespace
+
+HResult SelectedItemLoaderForQZ::getTempRoot(std::string& out) const
+{
+    out = QDir::tempPath().toUtf8().toStdString();
+    return 0;
+}
+
+bool SelectedItemLoaderForQZ::isSelected(std::uint32_t item) const
+{
+    return m_selector != nullptr && m_selector->isItemSelected(item);
+}
+
+void SelectedItemLoaderForQZ::progress(std::uint32_t phase, std::uint32_t step, std::uint32_t total,
+                                       const char* text, const char* message, bool finished)
+{
+    static const std::uint32_t kRanges[4][2] = {{0, 100}, {100, 200}, {200, 400}, {400, 500}};
+    const std::uint32_t low = phase <= 3 ? kRanges[phase][0] : 0;
+    const std::uint32_t high = phase <= 3 ? kRanges[phase][1] : kProgressMaximum;
+    const std::uint32_t value =
+        total == 0 ? high
+                   : static_cast<std::uint32_t>(low + static_cast<double>(step) / total * (high - low));
+    if (m_observer != nullptr) {
+        m_observer->onProgress(0, value, kProgressMaximum, text, message, finished);
+    }
+}
+
+HResult SelectedItemLoaderForQZ::preCheck()
+{
+    const auto folderA = m_folders.find(kSilBankKeys[0]);
+    const auto folderB = m_folders.find(kSilBankKeys[1]);
+    if (folderA == m_folders.end() || folderB == m_folders.end()) {
+        return 0x80000008u;
+    }
+    const std::string folders[2] = {folderA->second, folderB->second};
+    std::uint32_t liveProtected[2] = {};
+    for (int bank = 0; bank < 2; ++bank) {
+        m_liveTotal[bank] = 0;
+        LibraryItemImplForQZ reader;
+        FieldCollectionForQZ fields;
+        (void)reader.init(&fields, folders[bank].c_str());
+        const QStringList names = QDir(QString::fromUtf8(folders[bank].c_str()))
+                                      .entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            bool isProtected = false;
+            if (silReadProtect(reader, name.toUtf8().toStdString(), &isProtected)) {
+                ++m_liveTotal[bank];
+                liveProtected[bank] += isProtected ? 1 : 0;
+            }
+        }
+    }
+
+    std::uint32_t projectFiles[2] = {};
+    std::uint32_t collisions[2] = {};
+    const std::uint32_t total = m_container != nullptr ? static_cast<std::uint32_t>(m_container->getBlockCount()) : 0;
+    std::uint32_t step = 0;
+    if (m_container != nullptr) {
+        for (auto it = m_container->begin(); it != m_container->end(); ++it, ++step) {
+            const auto* file = dynamic_cast<const FILECACHE::MBDFFileBlock*>(m_container->getBlock(it));
+            if (file != nullptr && !file->isDirectory()) {
+                const std::string subName = file->getSubName();
+                for (int bank = 0; bank < 2; ++bank) {
+                    if (subName != kSilBankKeys[bank]) {
+                        continue;
+                    }
+                    ++projectFiles[bank];
+                    const std::string stored = file->getRelativePath();
+                    if (!silIsPlainRelativePath(stored) ||
+                        !QFileInfo::exists(QString::fromUtf8((folders[bank] + "/" + stored).c_str()))) {
+                        continue;
+                    }
+                    LibraryItemImplForQZ reader;
+                    FieldCollectionForQZ fields;
+                    (void)reader.init(&fields, folders[bank].c_str());
+                    bool isProtected = false;
+                    if (silReadProtect(reader, stored, &isProtected) && isProtected) {
+                        ++collisions[bank];
+                    }
+                }
+            }
+            if (m_abort != nullptr && m_abort->load() != 0) {
+                progress(0, step + 1, total, "", "Aborted", true);
+                return 0x80000000u;
+            }
+            progress(0, step + 1, total, "", "pre checking", false);
+        }
+    }
+
+    const bool overrides = m_selector != nullptr && m_selector->getOverrides();
+    for (std::uint32_t bank = 0; bank < 2; ++bank) {
+        if (isSelected(14) || isSelected(2 + bank)) {
+            // Protected live items stay unless overridden; a protected item
+            // that a project file would replace is counted once.
+            const std::uint64_t estimate =
+                overrides ? projectFiles[bank]
+                          : static_cast<std::uint64_t>(liveProtected[bank]) + projectFiles[bank] - collisions[bank];
+            m_estimate[bank] = static_cast<std::uint32_t>(estimate > 0xFFFFFFFFull ? 0xFFFFFFFFull : estimate);
+        } else {
+            m_estimate[bank] = m_liveTotal[bank];
+        }
+    }
+    return 0;
+}
+
+bool SelectedItemLoaderForQZ::prepare(FILECACHE::MBDF* container, FILECACHE::IMBDFObserver* observer,
+                                      const LoadItemSelector* selector, const FILECACHE::AbortFlag* abortFlag)
+{
+    m_container = container;
+    m_observer = observer;
+    m_selector = selector;
+    m_abort = abortFlag;
+    m_estimate[0] = 0;
+    m_estimate[1] = 0;
+    m_preCheckResult = preCheck();
+    if (hlib_failed(m_preCheckResult)) {
+        return false;
+    }
+    if (m_estimate[0] > kMaxLibraryItems || m_estimate[1] > kMaxLibraryItems) {
+        if (m_notifier) {
+            m_notifier(m_estimate[0], m_estimate[1]);
+        }
+        return false;
+    }
+    return true;
+}
+
+const FieldCollection* SelectedItemLoaderForQZ::fields() const
+{
+    static const FieldCollectionForQZ console;
+    return m_fields != nullptr ? m_fields : &console;
+}
+
+bool SelectedItemLoaderForQZ::libraryRule(const std::string& type, bool isProtected, int bank,
+                                          const std::string& livePath) const
+{
+    const bool overrides = m_selector != nullptr && m_selector->getOverrides();
+    bool keep = overrides || !isProtected;
+    if (!livePath.empty() && QFileInfo::exists(QString::fromUtf8(livePath.c_str()))) {
+        keep = overrides;
+    }
+    const bool flag = isSelected(14) || isSelected(2 + static_cast<std::uint32_t>(bank));
+    bool covered = false;
+    if (type.empty()) {
+        covered = flag;
+    } else if (type == "CH" || type == "STIN" || type == "FXRN" || type == "FX" || type == "InFX" || type == "MX" ||
+               type == "MXst" || type == "ST" || type == "MONO" || type == "MTX") {
+        covered = flag;
+    }
+    return keep && covered;
+}
+
+HResult SelectedItemLoaderForQZ::commitLibraries(int bank, const std::string& staged)
+{
+    const auto folder = m_folders.find(kSilBankKeys[bank]);
+    if (folder == m_folders.end()) {
+        return 0x80000008u;
+    }
+    const QString live = QString::fromUtf8(folder->second.c_str());
+    if (!QDir().mkpath(live)) {
+        return 0x80000000u;
+    }
+    HResult result = 0;
+    LibraryItemImplForQZ reader;
+    (void)reader.init(fields(), folder->second.c_str());
+    std::uint32_t count = 0;
+    const QStringList present = QDir(live).entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
+    std::uint32_t step = 0;
+    for (const QString& name : present) {
+        const std::string plain = name.toUtf8().toStdString();
+        bool isProtected = false;
+        std::string type;
+        if (!silReadLibrary(reader, plain, &isProtected, &type)) {
+            continue;
+        }
+        if (libraryRule(type, isProtected, bank, std::string())) {
+            if (!QFile::remove(live + "/" + name)) {
+                result = 0x80000000u;
+                ++count;
+            }
+        } else {
+            ++count;
+        }
+        progress(1, ++step, static_cast<std::uint32_t>(present.size()), plain.c_str(), "clean libraries ...", false);
+    }
+    if (staged.empty()) {
+        return result;
+    }
+    const QStringList incoming =
+        QDir(QString::fromUtf8(staged.c_str())).entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
+    for (const QString& name : incoming) {
+        if (count >= kMaxLibraryItems) {
+            break;
+        }
+        const std::string livePath = folder->second + "/" + name.toUtf8().toStdString();
+        if (!libraryRule(std::string(), false, bank, livePath)) {
+            continue;
+        }
+        // Copied beside its place first, then renamed over it.
+        const QString target = live + "/" + name;
+        const QString part = target + ".part";
+        QFile::remove(part);
+        if (!QFile::copy(QString::fromUtf8(staged.c_str()) + "/" + name, part) ||
+            (QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(part, target)) {
+            QFile::remove(part);
+            H_LOG("[Load Selector] failed to export library file\n");
+            result = 0x80000000u;
+            continue;
+        }
+        ++count;
+    }
+    return result;
+}
+
+HResult SelectedItemLoaderForQZ::filteredImport(std::uint32_t fieldIndex, const std::uint8_t* image,
+                                                std::uint32_t size, const AbstractFilter* filter)
+{
+    MMS::Field* field = fields()->getField(fieldIndex);
+    if (field == nullptr) {
+        return 0x80000008u;
+    }
+    FieldData data;
+    HResult r = data.setDataWhole(field, nullptr, image, size);
+    if (hlib_succeeded(r)) {
+        r = data.applyWhole(field, nullptr, filter, m_source, false, false, true);
+    }
+    if (hlib_failed(r)) {
+        H_LOG("[FilteredLoad] MMS::Field Type[%d] failed to import.\n", static_cast<int>(fieldIndex));
+    }
+    return r;
+}
+
+HResult SelectedItemLoaderForQZ::loadFields(const std::string& backupFile)
+{
+    (void)registerFieldBlockFactory();
+    FILECACHE::MBDF backup;
+    if (hlib_failed(backup.load(backupFile.c_str(), true, nullptr, nullptr))) {
+        return 0x80000000u;
+    }
+    const FieldCollection* list = fields();
+    const bool full = isSelected(14);
+    HResult result = 0;
+
+    // The user accounts: element 0 of the accounts and their levels never
+    // changes; the others only when the accounts are selected.
+    AbstractFilter security;
+    (void)security.create(list, 5, true);
+    if (isSelected(13)) {
+        MMS::Field* field = list->getField(5);
+        silMark(security, field, "UserAccount/DataFormat", {0}, false);
+        for (std::int32_t k = 1; k < 5; ++k) {
+            silMark(security, field, "UserAccount/QZ/Account", {0, 0, k}, false);
+            silMark(security, field, "UserAccount/QZ/UserLevel", {0, 0, k}, false);
+        }
+    }
+    AbstractFilter console;
+    MMS::Field* consoleField = list->getField(15);
+    if (full) {
+        (void)console.create(list, 15, false);
+        silMark(console, consoleField, "Common/SelectedCH", {0}, true);
+        silMark(console, consoleField, "Common/SendsOnFader", {0}, true);
+        silMark(console, consoleField, "FaderBank/SelectedBank", {0}, true);
+        for (std::int32_t k = 0; k < 5; ++k) {
+            silMark(console, consoleField, "FaderBank/Bank", {0, k}, true);
+        }
+    } else {
+        (void)console.create(list, 15, true);
+        for (const char* path : {"UserDefinedKeys", "UserDefinedKnobs", "FootSwitch"}) {
+            silMark(console, consoleField, path, {0}, !isSelected(10));
+        }
+        for (const char* path : {"FaderBank/CustomBankQZ6", "FaderBank/CustomBankQZ4", "FaderBank/CustomBankQZ2",
+                                 "FaderBank/CustomBankQZ-RACK"}) {
+            silMark(console, consoleField, path, {0}, !isSelected(12));
+        }
+    }
+    AbstractFilter setup;
+    (void)setup.create(list, 3, true);
+    silMark(setup, list->getField(3), "RecallSafe", {0}, !isSelected(11));
+
+    AbstractFilter processing;
+    for (int pass = 1; pass <= (full ? 2 : 1); ++pass) {
+        for (auto it = backup.begin(); it != backup.end(); ++it) {
+            const FILECACHE::MBDFAbstractBlock* block = backup.getBlock(it);
+            if (block == nullptr || !isFieldBlock(*block)) {
+                continue;
+            }
+            const std::string name = block->getSubName();
+            const std::uint64_t size = block->getBodySize(false);
+            if (block->getBody() == nullptr || size == 0 || size > 0xFFFFFFFFull) {
+                continue;
+            }
+            const std::int32_t index = silFieldIndex(name);
+            const AbstractFilter* filter = nullptr;
+            bool import = false;
+            if (full && pass == 1) {
+                import = name == "Setup";
+            } else if (full) {
+                if (name == "Setup" || name == "Scene") {
+                    continue;
+                }
+                import = true;
+                if (name == "Security") {
+                    filter = &security;
+                } else if (name == "CnsSetup") {
+                    filter = &console;
+                } else if (name == "Process") {
+                    // With the head-amp control off the console's own slot
+                    // input settings stay.
+                    // (Built once, after the Setup block of pass 1.)
+                    if (!processing.hasSelection() && processing.getData() == nullptr) {
+                        (void)processing.create(list, 1, false);
+                        std::int32_t haControl = 1;
+                        if (silReadInt(list->getField(3), "HAControl/On", &haControl) && haControl == 0) {
+                            silMark(processing, list->getField(1), "Slot/InputPort", {0, -1}, true);
+                        }
+                    }
+                    filter = &processing;
+                }
+            } else {
+                if (name == "Setup") {
+                    filter = &setup;
+                    import = true;
+                } else if (name == "CnsSetup") {
+                    filter = &console;
+                    import = true;
+                } else if (name == "Security") {
+                    filter = &security;
+                    import = true;
+                } else if (name == "Scene" || name == "Mixing" || name == "Process" || name == "FX" ||
+                           name == "Preset") {
+                    continue;
+                }
+            }
+            if (!import) {
+                continue;
+            }
+            if (index < 0) {
+                H_LOG("[FilteredLoad] : skip loading Field \"%s\". unknown name.\n", name.c_str());
+                continue;
+            }
+            if (hlib_failed(filteredImport(static_cast<std::uint32_t>(index), block->getBody(),
+                                           static_cast<std::uint32_t>(size), filter))) {
+                result = 0x80000000u;
+            }
+        }
+    }
+    return result;
+}
+
+HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const std::string& statusBackup,
+                                            const std::string stagedScenes[2])
+{
+    (void)statusBackup;
+    const FieldCollection* list = fields();
+    MMS::Field* sceneList = list->getField(10);
+    MMS::Field* sceneStatus = list->getField(11);
+    if (sceneList == nullptr || sceneStatus == nullptr) {
+        return 0x80000008u;
+    }
+    const bool selected[2] = {isSelected(14) || isSelected(0), isSelected(14) || isSelected(1)};
+    if (!selected[0] && !selected[1]) {
+        return 0;
+    }
+    // The project's list entries, in a scratch copy of the live list field.
+    FieldFactory factory(sceneList);
+    MMS::Field* projectList = factory.createField("Root", nullptr, false);
+    if (projectList == nullptr) {
+        return 0x80000008u;
+    }
+    bool haveList = false;
+    {
+        (void)registerFieldBlockFactory();
+        FILECACHE::MBDF backup;
+        if (hlib_succeeded(backup.load(listBackup.c_str(), true, nullptr, nullptr))) {
+            for (auto it = backup.begin(); it != backup.end() && !haveList; ++it) {
+                const FILECACHE::MBDFAbstractBlock* block = backup.getBlock(it);
+                const std::uint64_t size = block != nullptr ? block->getBodySize(false) : 0;
+                if (block == nullptr || !isFieldBlock(*block) || block->getSubName() != "SceneList" ||
+                    block->getBody() == nullptr || size == 0 || size > 0xFFFFFFFFull) {
+                    continue;
+                }
+                FieldData data;
+                haveList = hlib_succeeded(data.setDataWhole(projectList, "Root", block->getBody(),
+                                                            static_cast<std::uint32_t>(size))) &&
+                           hlib_succeeded(data.applyWhole(projectList, "Root", nullptr, 0, false, false, false));
+            }
+        }
+    }
+    HResult result = haveList ? 0 : 0x80000000u;
+    const bool overrides = m_selector != nullptr && m_selector->getOverrides();
+    std::uint32_t step = 0;
+    for (int bank = 0; bank < 2 && haveList; ++bank) {
+        const auto folder = m_folders.find(bank == 0 ? "Scene:A" : "Scene:B");
+        if (!selected[bank] || folder == m_folders.end()) {
+            continue;
+        }
+        const QString live = QString::fromUtf8(folder->second.c_str());
+        (void)QDir().mkpath(live);
+        for (std::int32_t number = 0; number < 100; ++number) {
+            progress(3, ++step, 200, "", "scene loading...", false);
+            std::int32_t isProtected = 0;
+            (void)silReadElementInt(sceneStatus, nullptr, "Bank/Info/Protect", bank, number, &isProtected);
+            if (!overrides && isProtected != 0) {
+                continue;
+            }
+            const std::string oldName = silReadElementText(sceneList, nullptr, "Bank/Info/FileName", bank, number);
+            const std::string newName =
+                silReadElementText(projectList, "Root", "Bank/Info/FileName", bank, number);
+            // Scene files are plain names inside the bank folder; anything
+            // else is neither deleted nor written.
+            if (!oldName.empty() && silIsPlainName(oldName) && oldName != newName) {
+                (void)QFile::remove(live + "/" + QString::fromUtf8(oldName.c_str()));
+            }
+            if (!newName.empty() && silIsPlainName(newName)) {
+                const QString source = QString::fromUtf8((stagedScenes[bank] + "/" + newName).c_str());
+                const QString target = live + "/" + QString::fromUtf8(newName.c_str());
+                if (QFileInfo::exists(source)) {
+                    (void)QFile::remove(target + ".part");
+                    if (!QFile::copy(source, target + ".part") ||
+                        (QFileInfo::exists(target) && !QFile::remove(target)) ||
+                        !QFile::rename(target + ".part", target)) {
+                        result = 0x80000000u;
+                    }
+                }
+            }
+            if (hlib_failed(silCopyElement(projectList, "Root", sceneList, "Bank/Info", bank, number)) ||
+                hlib_failed(silResetElement(sceneStatus, "Bank/Info", bank, number))) {
+                result = 0x80000000u;
+            }
+        }
+    }
+    (void)factory.releaseField(&projectList);
+    return result;
+}
+
+HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE::FileAccessor* accessor,
+                                              FILECACHE::MBDF* container, const FILECACHE::AbortFlag* abortFlag,
+                                              FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
+                                              std::uint8_t source)
+{
+    FILECACHE::DummyMBDFObserver quiet;
+    FILECACHE::IMBDFObserver* obs = observer != nullptr ? observer : &quiet;
+    m_observer = obs;
+    m_selector = selector;
+    m_source = source;
+    const char* shownPath = projectPath != nullptr ? projectPath : "";
+    if (container == nullptr || selector == nullptr) {
+        obs->onError(0, shownPath, 0x80000004u);
+        return 0x80000000u;
+    }
+    std::string root = m_tempRoot;
+    if (root.empty()) {
+        (void)getTempRoot(root);
+    }
+    // A fresh staging folder that nothing else uses; removed on every path.
+    const std::string staging =
+        root + "/zvSelectiveLoad-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    if (!QDir().mkpath(QString::fromUtf8(staging.c_str()))) {
+        obs->onError(0, shownPath, 0x80000004u);
+        return 0x80000000u;
+    }
+    struct StagingRemover {
+        std::string path;
+        ~StagingRemover() { (void)QDir(QString::fromUtf8(path.c_str())).removeRecursively(); }
+    } remover{staging};
+
+    std::map<std::string, std::string> staged;
+    std::size_t n = 0;
+    for (const auto& folder : m_folders) {
+        staged[folder.first] = staging + "/k" + std::to_string(n++);
+        (void)QDir().mkpath(QString::fromUtf8(staged[folder.first].c_str()));
+    }
+    FILECACHE::FileAccessor own;
+    FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
+    const auto total = static_cast<std::uint32_t>(container->getBlockCount());
+    std::uint32_t step = 0;
+    bool failed = false;
+    for (auto it = container->begin(); it != container->end(); ++it) {
+        ++step;
+        FILECACHE::MBDFFileBlock* block = FILECACHE::toFileBlock(*container, it);
+        if (block == nullptr) {
+            const FILECACHE::MBDFAbstractBlock* other = container->getBlock(it);
+            if (other != nullptr && other->getKind() == "#FILE") {
+                // A stored file that was not read as one cannot be extracted.
+                obs->onError(0, shownPath, 0x80000003u);
+                failed = true;
+            }
+            continue;
+        }
+        const auto target = staged.find(block->getSubName());
+        if (target == staged.end()) {
+            continue;
+        }
+        if (abortFlag != nullptr && abortFlag->load() != 0) {
+            progress(2, step, total, target->second.c_str(), "Aborted", true);
+            return 0x80000000u;
+        }
+        const std::string name = block->getRelativePath();
+        if (block->isDirectory() || !silIsPlainName(name) ||
+            (block->getSubName() == "Current" && name.find(".old") != std::string::npos)) {
+            continue;
+        }
+        HResult r = container->openAt(reader, it);
+        if (hlib_succeeded(r)) {
+            r = block->extract(target->second.c_str(), reader);
+        }
+        (void)reader->close();
+        if (hlib_failed(r)) {
+            if (!QFileInfo::exists(QString::fromUtf8(shownPath))) {
+                obs->onError(0, shownPath, 0x80000004u);
+                return 0x8000000bu;
+            }
+            obs->onError(0, shownPath, r);
+            failed = true;
+            continue;
+        }
+        progress(2, step, total, target->second.c_str(), "Extracting files...", false);
+    }
+    if (failed) {
+        // Nothing of the live data changes for a project that cannot be read
+        // completely.
+        return 0x80000000u;
+    }
+
+    HResult result = 0;
+    auto note = [&](HResult r) {
+        if (hlib_failed(r)) {
+            obs->onError(0, shownPath, r);
+            result = 0x80000000u;
+        }
+    };
+    for (int bank = 0; bank < 2; ++bank) {
+        if (isSelected(14) || isSelected(2 + static_cast<std::uint32_t>(bank))) {
+            const auto folder = staged.find(kSilBankKeys[bank]);
+            note(commitLibraries(bank, folder != staged.end() ? folder->second : std::string()));
+        }
+    }
+    const auto current = staged.find("Current");
+    const std::string backup =
+        current != staged.end() ? current->second + "/" + ProjectFolders::kBackupFileName : std::string();
+    if (!backup.empty() && QFileInfo::exists(QString::fromUtf8(backup.c_str()))) {
+        note(loadFields(backup));
+    }
+    const auto list = staged.find("SceneList");
+    const std::string scenes[2] = {staged.count("Scene:A") != 0 ? staged["Scene:A"] : std::string(),
+                                   staged.count("Scene:B") != 0 ? staged["Scene:B"] : std::string()};
+    if (list != staged.end()) {
+        note(loadScenes(list->second + "/" + ProjectFolders::kListBackupFileName, backup, scenes));
+    }
+    MMS::Field* setupField = fields()->getField(3);
+    if (setupField != nullptr) {
+        DataConverter converter;
+        const DataContainer empty(18, nullptr, 0);
+        (void)converter.convert(0x100000, 3, setupField, 0, 0, &empty);
+    }
+    progress(4, kProgressMaximum, kProgressMaximum, shownPath, "Finshed.", true);
+    return result;
+}
+
+}  // namespace MMSFUNC

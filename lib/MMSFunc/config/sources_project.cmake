@@ -1,0 +1,49 @@
+# The console's rules for projects, user levels and data conversion.
+list(APPEND MMSFUNCCONFIG_SOURCES
+  mmsf_DataConverterImplForQZ.h
+  mmsf_DataConverterImplForQZ.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/converter_test.cpp
+)
+# The console's user-level filter and user-level data.
+list(APPEND MMSFUNCCONFIG_SOURCES
+  mmsf_UserLevelFilterImplForQZ.h
+  mmsf_UserLevelFilterImplForQZ.cpp
+  mmsf_UserLevelImplForQZ.h
+  mmsf_UserLevelImplForQZ.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/project_config_test_support.h
+  tests/userlevel_test.cpp
+)
+# The channel-library engine.
+list(APPEND MMSFUNCCONFIG_SOURCES
+  mmsf_ChLibraryContentsImplForQZ.h
+  mmsf_ChLibraryContentsImplForQZ.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/libcontents_test.cpp
+)
+# The console's library item (channel presets).
+list(APPEND MMSFUNCCONFIG_SOURCES
+  mmsf_LibraryItemImplForQZ.h
+  mmsf_LibraryItemImplForQZ.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/libitem_test.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/project_exclusive_test.cpp
+)
+# The console's selective loader (pre-check).
+list(APPEND MMSFUNCCONFIG_SOURCES
+  mmsf_SelectedItemLoaderForQZ.h
+  mmsf_SelectedItemLoaderForQZ.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/selectiveloader_test.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/selectiveload_commit_test.cpp
+)

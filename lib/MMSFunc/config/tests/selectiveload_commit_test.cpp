@@ -1,0 +1,295 @@
+#include "mmsf_SelectedItemLoaderForQZ.h"
+#include "project_config_test_support.h"
+
+#include "ZorvanProductInfo.h"
+#include "fcache_MBDF.h"
+#include "fcache_MBDFFileBlock.h"
+#include "mms_Field.h"
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LoadItemSelector.h"
+#include "mmsf_ProjectFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using MMSFUNC::SelectedItemLoaderForQZ;
+
+constexpr std::uint32_t kSetup = 3;
+constexpr std::uint32_t kSecurity = 5;
+constexpr std::uint32_t kSceneList = 10;
+constexpr std::uint32_t kSceneStatus = 11;
+constexpr std::uint32_t kConsoleSetup = 15;
+
+QByteArray slcRead(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool slcWrite(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Every file below a folder with its bytes.
+QMap<QString, QByteArray> slcTree(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDir base(root);
+    std::vector<QString> pending{root};
+    while (!pending.empty()) {
+        const QString folder = pending.back();
+        pending.pop_back();
+        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (info.isDir()) {
+                pending.push_back(info.filePath());
+            } else {
+                out.insert(base.relativeFilePath(info.filePath()), slcRead(info.filePath()));
+            }
+        }
+    }
+    return out;
+}
+
+class SelectiveCommitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(live.ok);
+        ASSERT_TRUE(saved.ok);
+        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::FieldFactory::setDescriptorFolder(ProjectConfigTest::descriptorFolder().c_str());
+        MMSFUNC::ProjectFolders::setUserDataPath((dir.path() + "/live").toUtf8().constData());
+        folders = MMSFUNC::ProjectFolders::makeFolderMap();
+        for (const auto& folder : folders) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+        }
+        stagingRoot = dir.path() + "/tmp";
+        ASSERT_TRUE(QDir().mkpath(stagingRoot));
+        loader.setFolderMap(folders);
+        loader.setFieldCollection(&live);
+        loader.setTempRoot(stagingRoot.toStdString());
+        selector.reset(new MMSFUNC::LoadItemSelector(15));
+        for (std::uint32_t i = 0; i < 15; ++i) {
+            (void)selector->setItem(i, 0);
+        }
+        (void)selector->setOverrides(0);
+        ASSERT_EQ(project.create("Project", "QZ", 0, id, sizeof(id)), 0u);
+        (void)FILECACHE::MBDFFileBlock::registerFactory();
+    }
+    void TearDown() override
+    {
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+        MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
+    }
+    QString liveFolder(const char* key) { return QString::fromStdString(folders[key]); }
+
+    // A library file with only item information: protect flag and the kind
+    // row of its first channel (-1: no channel).
+    QByteArray library(bool isProtected, int kindRow)
+    {
+        MMS::Field* info = MMSFUNC::presetInfoFactory.createField("Root", nullptr, false);
+        if (info == nullptr) {
+            return QByteArray();
+        }
+        auto set = [&](const char* path, std::uint32_t slot, std::uint32_t value) {
+            const std::uint32_t indices[5] = {0, slot, 0, 0, 0};
+            (void)info->setValueByPath(HVariant(value), "Root", path, static_cast<std::uint32_t>(std::strlen(path)),
+                                       indices, 5, 0, false, 0, 0, nullptr);
+        };
+        set("Info/Protect", 0, isProtected ? 1 : 0);
+        set("Info/IncludedChNum", 0, kindRow >= 0 ? 1 : 0);
+        set("Info/ChType", 0, kindRow >= 0 ? static_cast<std::uint32_t>(kindRow) : 0);
+        FILECACHE::MBDF file;
+        MMSFUNC::MBDFMMSFieldBlock block;
+        const std::string target = dir.path().toStdString() + "/made.qzp";
+        const bool ok = file.create("Preset", "QZ", 0, id, sizeof(id)) == 0 &&
+                        block.initFromField("Preset", info, "Root") == 0 &&
+                        file.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block) == 0 &&
+                        file.save(target.c_str(), nullptr, nullptr) == 0;
+        (void)MMSFUNC::presetInfoFactory.releaseField(&info);
+        return ok ? slcRead(QString::fromStdString(target)) : QByteArray();
+    }
+    // A backup container with the given fields of the saved memory.
+    void writeBackup(const QString& path, std::initializer_list<std::uint32_t> rows, const char* type)
+    {
+        FILECACHE::MBDF file;
+        ASSERT_EQ(file.create(type, "QZ", 0, id, sizeof(id)), 0u);
+        for (std::uint32_t row : rows) {
+            MMSFUNC::MBDFMMSFieldBlock block;
+            ASSERT_EQ(block.initFromField(saved.getFieldInfo(row)->shortName, saved.getField(row), nullptr), 0u);
+            ASSERT_EQ(file.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block), 0u);
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_EQ(file.save(path.toUtf8().constData(), nullptr, nullptr), 0u);
+    }
+    // Adds the project's copy of a file under the key's folder.
+    void addProjectFile(const char* key, const QString& name, const QByteArray& bytes)
+    {
+        const QString source = dir.path() + "/source/" + QString(key).replace(':', '_');
+        ASSERT_TRUE(slcWrite(source + "/" + name, bytes));
+        FILECACHE::MBDFFileBlock block;
+        ASSERT_EQ(block.setup(key, false, source.toUtf8().constData(), name.toUtf8().constData(), true, 6, 0x5a, 0),
+                  0u);
+        ASSERT_EQ(project.addBlock<FILECACHE::MBDFFileBlock>(FILECACHE::MBDF::npos, block), 0u);
+    }
+    void addProjectBackup(const char* key, const char* fileName, std::initializer_list<std::uint32_t> rows,
+                          const char* type)
+    {
+        const QString path = dir.path() + "/made/" + fileName;
+        writeBackup(path, rows, type);
+        addProjectFile(key, fileName, slcRead(path));
+    }
+    // Saves the project and loads it back (without bodies) for the loader.
+    HResult runLoad(const FILECACHE::AbortFlag* abortFlag = nullptr)
+    {
+        projectPath = QString(dir.path() + "/project.qzf").toStdString();
+        if (project.save(projectPath.c_str(), nullptr, nullptr) != 0 ||
+            loaded.load(projectPath.c_str(), false, nullptr, nullptr) != 0) {
+            return 0xdeadbeefu;
+        }
+
+        return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, abortFlag, &errors, selector.get(), 0);
+    }
+    std::string text(ProjectConfigTest::RealMemory& memory, std::uint32_t row, const char* path,
+                     std::initializer_list<std::int32_t> indices)
+    {
+        const HVariant v = memory.get(row, path, indices);
+        return v.toString() != nullptr ? v.toString() : "";
+    }
+    void setText(ProjectConfigTest::RealMemory& memory, std::uint32_t row, const char* path,
+                 std::initializer_list<std::int32_t> indices, const char* value)
+    {
+        ASSERT_FALSE(hlib_failed(memory.set(row, path, indices, HVariant(value, 41)))) << path;
+    }
+
+    QTemporaryDir dir;
+    ProjectConfigTest::RealMemory live;
+    ProjectConfigTest::RealMemory saved;
+    MMSFUNC::ProjectFolderMap folders;
+    QString stagingRoot;
+    const std::uint8_t id[16] = {9};
+    FILECACHE::MBDF project;
+    FILECACHE::MBDF loaded;
+    std::string projectPath;
+    SelectedItemLoaderForQZ loader;
+    std::unique_ptr<MMSFUNC::LoadItemSelector> selector;
+    struct Errors : FILECACHE::IMBDFObserver {
+        void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char*, bool) override {}
+        void onError(int, const char*, HResult result) override { codes.push_back(result); }
+        std::vector<HResult> codes;
+    } errors;
+};
+
+TEST_F(SelectiveCommitTest, LibraryBankBOnly)
+{
+    const QByteArray plain = library(false, 0);
+    const QByteArray guarded = library(true, 0);
+    const QByteArray group = library(false, 3);
+    ASSERT_FALSE(plain.isEmpty());
+    ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plain));
+    ASSERT_TRUE(slcWrite(liveFolder("Library:B") + "/U.qzp", plain));
+    ASSERT_TRUE(slcWrite(liveFolder("Library:B") + "/P.qzp", guarded));
+    ASSERT_TRUE(slcWrite(liveFolder("Library:B") + "/G.qzp", group));
+    const QByteArray incoming = library(false, 5);
+    addProjectFile("Library:B", "N.qzp", incoming);
+    addProjectFile("Library:B", "P.qzp", incoming);
+    addProjectFile("Library:A", "A2.qzp", incoming);
+    setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
+    addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
+    const auto libraryA = slcTree(liveFolder("Library:A"));
+    ASSERT_EQ(selector->setItem(3, 1), 0u);
+
+    ASSERT_EQ(runLoad(), 0u);
+    EXPECT_EQ(slcTree(liveFolder("Library:A")), libraryA);
+    const QString b = liveFolder("Library:B");
+    EXPECT_FALSE(QFile::exists(b + "/U.qzp"));
+    EXPECT_EQ(slcRead(b + "/P.qzp"), guarded);  // protected: neither removed nor replaced
+    EXPECT_EQ(slcRead(b + "/G.qzp"), group);    // groups are never covered
+    EXPECT_EQ(slcRead(b + "/N.qzp"), incoming);
+    // The accounts were not selected: the Security import changed nothing.
+    EXPECT_EQ(text(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}), "");
+    // The staging folder is gone.
+    EXPECT_TRUE(QDir(stagingRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SelectiveCommitTest, AccountsButNeverTheFirst)
+{
+    for (std::int32_t k = 0; k < 5; ++k) {
+        const std::string name = "saved" + std::to_string(k);
+        setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, k, 0}, name.c_str());
+    }
+    setText(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 0, 0}, "admin");
+    addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
+    ASSERT_EQ(selector->setItem(13, 1), 0u);
+    ASSERT_EQ(runLoad(), 0u);
+    EXPECT_EQ(text(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 0, 0}), "admin");
+    for (std::int32_t k = 1; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(text(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, k, 0}),
+                  "saved" + std::to_string(k));
+    }
+}
+
+TEST_F(SelectiveCommitTest, AbortChangesNothing)
+{
+    ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", library(false, 0)));
+    addProjectFile("Library:A", "A2.qzp", library(false, 1));
+    setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 1, 0}, "project");
+    addProjectBackup("Current", "CurrentBackupFile.bup", {kSecurity}, "Backup");
+    ASSERT_EQ(selector->setItem(14, 1), 0u);
+    const auto before = slcTree(dir.path() + "/live");
+    FILECACHE::AbortFlag abort{1};
+    EXPECT_EQ(runLoad(&abort), 0x80000000u);
+    EXPECT_EQ(slcTree(dir.path() + "/live"), before);
+    EXPECT_EQ(text(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 1, 0}), "");
+    EXPECT_TRUE(QDir(stagingRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SelectiveCommitTest, ProtectedScenesStay)
+{
+    const QString bank = liveFolder("Scene:A");
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+    ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+    ASSERT_FALSE(hlib_failed(live.set(kSceneStatus, "Bank/Info/Protect", {0, 1, 0}, HVariant(std::uint32_t{1}))));
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
+    // A stored name that would leave the bank folder is never used.
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 2, 0}, "../escape.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    addProjectFile("Scene:A", "proj1.qzs", "p1");
+    ASSERT_EQ(selector->setItem(0, 1), 0u);
+
+    ASSERT_EQ(runLoad(), 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
+    EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));
+    EXPECT_EQ(slcRead(bank + "/proj0.qzs"), QByteArray("p0"));
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "proj0.qzs");
+    EXPECT_EQ(slcRead(bank + "/live1.qzs"), QByteArray("one"));
+    EXPECT_FALSE(QFile::exists(bank + "/proj1.qzs"));
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "live1.qzs");
+    EXPECT_EQ(live.get(kSceneStatus, "Bank/Info/Protect", {0, 1, 0}).toInt(), 1);
+    // Bank B was not selected.
+    EXPECT_TRUE(QDir(liveFolder("Scene:B")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(errors.codes.empty());
+    EXPECT_FALSE(QFile::exists(liveFolder("Scene:A") + "/../escape.qzs"));
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "mmsf_ProjectFile.h"
+
+#include "fcache_MBDF.h"
+#include "fcache_MBDFFileBlock.h"
+#include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_test_support.h"
+#include "project_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ProjectTest::readFile;
+using ProjectTest::snapshotTree;
+using ProjectTest::writeFile;
+
+// The console's eighteen fields built from the real QZ6 definitions.
+class RealCollection : public MMSFUNC::FieldCollection {
+public:
+    RealCollection()
+    {
+        const std::string folder = ProjectTest::dataFolder() + "/QZ6/Descriptor";
+        for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
+            const MMSFUNC::FieldInfo* info = m_rows.getFieldInfo(i);
+            std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
+            const std::string file = std::string("mms_") + info->name + ".xml";
+            const HResult r = MMS::loadDefinitionFile(
+                field.get(), info->name, static_cast<std::uint32_t>(std::strlen(info->name) + 1), info->name,
+                static_cast<std::uint32_t>(std::strlen(info->name) + 1), folder.c_str(),
+                static_cast<std::uint32_t>(folder.size() + 1), file.c_str(),
+                static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START);
+            ok = ok && hlib_succeeded(r);
+            m_fields.push_back(std::move(field));
+        }
+    }
+    MMS::Field* getField(std::uint32_t index) const override
+    {
+        return index < m_fields.size() ? m_fields[index].get() : nullptr;
+    }
+    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
+    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
+
+    // Every field's whole image.
+    std::vector<std::vector<std::uint8_t>> images() const
+    {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const auto& field : m_fields) {
+            std::uint32_t size = 0;
+            std::vector<std::uint8_t> bytes;
+            if (hlib_succeeded(field->getFieldImageSize(&size)) && size > 0) {
+                bytes.resize(size);
+                std::uint32_t written = 0;
+                if (hlib_failed(field->exportFieldImage(bytes.data(), size, &written, 0))) {
+                    bytes.clear();
+                }
+            }
+            out.push_back(bytes);
+        }
+        return out;
+    }
+    bool ok = true;
+
+private:
+    MMSFUNC::FieldCollectionForQZ m_rows;
+    std::vector<std::unique_ptr<MMS::Field>> m_fields;
+};
+
+// Writes one value of every backed-up field so that a restore is visible.
+void changeMemory(RealCollection& fields, std::int32_t value)
+{
+    for (std::uint32_t i = 0; i < fields.getCount(); ++i) {
+        if (fields.getFieldInfo(i)->backupKind != 1) {
+            continue;
+        }
+        // The first parameter of the root: find it by ordinal.
+        MMS::Field* field = fields.getField(i);
+        std::uint32_t ids[MMS::MAX_LEVELS] = {};
+        std::uint32_t indices[MMS::MAX_LEVELS] = {};
+        std::uint32_t count = 0;
+        for (std::uint32_t ordinal = 0; ordinal < 50; ++ordinal) {
+            if (hlib_failed(field->findByOrdinal(ids, indices, &count, MMS::MAX_LEVELS, nullptr, ordinal))) {
+                break;
+            }
+            std::uint32_t type = 0;
+            (void)field->getType(&type, nullptr, ids, count);
+            if (type == 0x101 || type == 0x102 || type == 0x104 || type == 0x001 || type == 0x002 || type == 0x004) {
+                (void)field->setValue(HVariant(value), nullptr, ids, indices, count, 0, true, 0, 0, nullptr);
+                break;
+            }
+        }
+    }
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MmsfTest::startLogCapture();
+        ASSERT_TRUE(projects.isValid());
+        ASSERT_TRUE(data.isValid());
+        env.reset(new ProjectTest::ProjectEnvironment(data.path()));
+        ASSERT_TRUE(fields.ok);
+        folder = projects.path().toStdString();
+        // Some files in the data folders.
+        ASSERT_TRUE(writeFile(data.path() + "/Current/a.txt", "current"));
+        ASSERT_TRUE(writeFile(data.path() + "/Library/BankA/L1.qzp", QByteArray(3000, 'L')));
+        ASSERT_TRUE(writeFile(data.path() + "/SceneList/BankB/S1.qzs", "scene"));
+        ASSERT_TRUE(writeFile(data.path() + "/CurrentList/list.bup", "list"));
+        for (const char* sub : {"Library/BankB", "SceneList/BankA"}) {
+            ASSERT_TRUE(QDir(data.path()).mkpath(sub));
+        }
+    }
+    QString projectPath(const char* name) const { return projects.path() + "/" + name; }
+
+    QTemporaryDir projects;
+    QTemporaryDir data;
+    std::unique_ptr<ProjectTest::ProjectEnvironment> env;
+    RealCollection fields;
+    std::string folder;
+};
+
+TEST_F(ProjectFileTest, SaveThenLoadRestoresFoldersAndEveryFieldByteForByte)
+{
+    changeMemory(fields, 3);
+    const auto savedImages = fields.images();
+    const auto savedTree = [&] {
+        MMSFUNC::ProjectFile project;
+        EXPECT_EQ(0u, project.initialize(&fields, folder.c_str()));
+        EXPECT_EQ(0x80000001u, project.initialize(&fields, folder.c_str()));
+        EXPECT_EQ(0u, project.saveWithMemory("p.qzf"));
+        return snapshotTree(data.path());
+    }();
+    ASSERT_TRUE(savedTree.contains("Current/CurrentBackupFile.bup"));
+
+    // Change the memory and the folders in between.
+    changeMemory(fields, 1);
+    ASSERT_NE(savedImages, fields.images());
+    ASSERT_TRUE(writeFile(data.path() + "/Library/BankA/extra.qzp", "x"));
+    ASSERT_TRUE(QFile::remove(data.path() + "/SceneList/BankB/S1.qzs"));
+
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ProjectTest::RecordingMBDFObserver observer;
+    ASSERT_EQ(0u, project.load("p.qzf", nullptr, &observer, nullptr, 0));
+    EXPECT_EQ(savedTree, snapshotTree(data.path()));
+    ASSERT_FALSE(observer.progress.empty());
+    EXPECT_EQ("Finshed.", observer.progress.back().text);
+    EXPECT_TRUE(observer.errors.empty());
+
+    changeMemory(fields, 2);
+    ASSERT_EQ(0u, project.loadWithMemory("p.qzf"));
+    EXPECT_EQ(savedImages, fields.images());
+
+    // Project information: product, model and a sane time stamp.
+    HVariant value;
+    ASSERT_EQ(0u, project.getValue("Info/ProductName", nullptr, 0, &value, 0));
+    EXPECT_STREQ("QZ", value.toString());
+    ASSERT_EQ(0u, project.getValue("Info/ProductSubName", nullptr, 0, &value, 0));
+    EXPECT_STREQ("QZ6", value.toString());
+    fsw_dateTime t{};
+    ASSERT_EQ(0u, project.getTimeStamp(&t, false));
+    EXPECT_GE(t.year, 2024);
+}
+
+TEST_F(ProjectFileTest, SceneFileLoadedAsProjectIsRefusedAndChangesNothing)
+{
+    FILECACHE::MBDF scene;
+    const std::uint8_t id[16] = {1};
+    ASSERT_EQ(0u, scene.create("Scene", "QZ", 0, id, sizeof(id)));
+    ASSERT_EQ(0u, scene.save(projectPath("s.qzf").toUtf8().constData(), nullptr, nullptr));
+    const auto before = snapshotTree(data.path());
+
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ProjectTest::RecordingMBDFObserver observer;
+    EXPECT_EQ(0x80000000u, project.load("s.qzf", nullptr, &observer, nullptr, 0));
+    ASSERT_EQ(1u, observer.errors.size());
+    EXPECT_EQ(0x80000003u, observer.errors[0]);
+    EXPECT_EQ(before, snapshotTree(data.path()));
+    EXPECT_EQ(0x80000001u, project.load(nullptr, nullptr, nullptr, nullptr, 0));
+}
+
+TEST_F(ProjectFileTest, DamagedOrAbortedProjectChangesNothing)
+{
+    MMSFUNC::ProjectFile saver;
+    ASSERT_EQ(0u, saver.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, saver.saveWithMemory("p.qzf"));
+    const QByteArray good = readFile(projectPath("p.qzf"));
+    ASSERT_TRUE(writeFile(data.path() + "/Library/BankB/new.qzp", "changed since"));
+    const auto before = snapshotTree(data.path());
+    const auto memory = fields.images();
+
+    // Truncated at several places (inside the last file block, the end block).
+    for (int cut : {good.size() - 4, good.size() - 40, good.size() / 2, 200}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(writeFile(projectPath("bad.qzf"), good.left(cut)));
+        MMSFUNC::ProjectFile project;
+        ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+        EXPECT_EQ(0x80000000u, project.loadWithMemory("bad.qzf"));
+        EXPECT_EQ(before, snapshotTree(data.path()));
+        EXPECT_EQ(memory, fields.images());
+    }
+
+    // An abort before the first stored file answers a failure and changes nothing.
+    FILECACHE::AbortFlag abort{1};
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ProjectTest::RecordingMBDFObserver observer;
+    EXPECT_EQ(0x80000000u, project.load("p.qzf", &abort, &observer, nullptr, 0));
+    ASSERT_FALSE(observer.progress.empty());
+    EXPECT_EQ("Aborted.", observer.progress.back().text);
+    EXPECT_EQ(before, snapshotTree(data.path()));
+    // No staging folder is left behind.
+    EXPECT_TRUE(QDir(data.path()).entryList(QStringList() << ".projectStaging*", QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ProjectFileTest, AbortedOrFailedSaveKeepsThePreviousProjectFile)
+{
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, project.save("p.qzf", "first", "me", nullptr, nullptr, 0, 0));
+    const QByteArray previous = readFile(projectPath("p.qzf"));
+    ASSERT_FALSE(previous.isEmpty());
+
+    FILECACHE::AbortFlag abort{1};
+    EXPECT_EQ(0x80000000u, project.save("p.qzf", "second", "me", &abort, nullptr, 0, 0));
+    EXPECT_EQ(previous, readFile(projectPath("p.qzf")));
+    // The object still describes the previous project.
+    HVariant comment;
+    ASSERT_EQ(0u, project.getValue("Info/Comment", nullptr, 0, &comment, 0));
+    EXPECT_STREQ("first", comment.toString());
+
+    // A subfolder in a data folder: the file is written without it, the save reports failure.
+    ASSERT_TRUE(QDir().mkpath(data.path() + "/Current/sub"));
+    EXPECT_EQ(0x80000000u, project.save("q.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_TRUE(QFile::exists(projectPath("q.qzf")));
+}
+
+TEST_F(ProjectFileTest, FlushKeepsFilesAndAttributesAndRewritesInformation)
+{
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, project.save("p.qzf", "c1", "o", nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0x80000000u, MMSFUNC::ProjectFile().flush(nullptr));
+
+    ASSERT_EQ(0u, project.setValue("Info/Comment", nullptr, 0, HVariant("c2", 64), 0));
+    EXPECT_TRUE(project.isModified(false));
+    ASSERT_EQ(0u, project.flush(nullptr));
+    EXPECT_FALSE(project.isModified(false));
+    int attributes = 0;
+    ASSERT_EQ(0u, fsw_getAttributes(&attributes, projectPath("p.qzf").toUtf8().constData()));
+    EXPECT_EQ(0, attributes & FSW_ATTR_HIDDEN);
+
+    MMSFUNC::ProjectFile reader;
+    ASSERT_EQ(0u, reader.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, reader.open("p.qzf"));
+    HVariant comment;
+    ASSERT_EQ(0u, reader.getValue("Info/Comment", nullptr, 0, &comment, 0));
+    EXPECT_STREQ("c2", comment.toString());
+    // The stored files were carried over: a full extract gives the folders back.
+    QDir(data.path() + "/Library").removeRecursively();
+    ASSERT_EQ(0u, reader.load("p.qzf", nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(QByteArray(3000, 'L'), readFile(data.path() + "/Library/BankA/L1.qzp"));
+
+    // A flush under a new name leaves the project under that name only.
+    ASSERT_EQ(0u, project.flush("moved.qzf"));
+    EXPECT_FALSE(QFile::exists(projectPath("p.qzf")));
+    EXPECT_TRUE(QFile::exists(projectPath("moved.qzf")));
+    EXPECT_EQ("p.qzf", project.getPath());
+}
+
+TEST_F(ProjectFileTest, StoredPathsThatLeaveTheirFolderAreRefused)
+{
+    // A hand-made project whose "#FILE" block names "../escape.txt".
+    MMSFUNC::ProjectFile saver;
+    ASSERT_EQ(0u, saver.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, saver.save("p.qzf", "", "", nullptr, nullptr, 0, 0));
+    QByteArray bytes = readFile(projectPath("p.qzf"));
+    // Rewrite the stored path "a.txt" of the Current folder into "/a.txt"
+    // is impossible in place (length); build a container instead.
+    FILECACHE::MBDF container;
+    ASSERT_EQ(0u, container.load(projectPath("p.qzf").toUtf8().constData(), true, nullptr, nullptr));
+    FILECACHE::MBDFFileBlock evil;
+    ASSERT_TRUE(writeFile(projects.path() + "/src/x/../escape.txt", "bad"));
+    ASSERT_EQ(0u, evil.setup("Current", false, (projects.path() + "/src/x").toUtf8().constData(), "../escape.txt",
+                             true, 6, 0, 0));
+    ASSERT_EQ(0u, container.addBlock<FILECACHE::MBDFFileBlock>(FILECACHE::MBDF::npos, evil));
+    ASSERT_EQ(0u, container.save(projectPath("evil.qzf").toUtf8().constData(), nullptr, nullptr));
+    (void)bytes;
+
+    const auto before = snapshotTree(data.path());
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    EXPECT_EQ(0x80000000u, project.load("evil.qzf", nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(before, snapshotTree(data.path()));
+    EXPECT_FALSE(QFile::exists(data.path() + "/escape.txt"));
+}
+
+TEST_F(ProjectFileTest, TimeStampClampsAndInformationModeWritesNothing)
+{
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, project.setValue("Info/TimeStamp/Year", nullptr, 0, HVariant(std::int32_t(1999)), 0));
+    fsw_dateTime t{};
+    ASSERT_EQ(0u, project.getTimeStamp(&t, false));
+    EXPECT_EQ(2000, t.year);
+
+    ASSERT_EQ(0u, project.save("p.qzf", "", "", nullptr, nullptr, 0, 0));
+    const auto before = snapshotTree(data.path());
+    MMSFUNC::ProjectFile reader;
+    ASSERT_EQ(0u, reader.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, reader.open("p.qzf"));
+    EXPECT_EQ(before, snapshotTree(data.path()));
+    EXPECT_EQ(0u, reader.remove());
+    EXPECT_FALSE(QFile::exists(projectPath("p.qzf")));
+}
+
+}  // namespace
