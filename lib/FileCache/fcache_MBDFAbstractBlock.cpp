@@ -221,36 +221,34 @@ HResult MBDFAbstractBlock::readFromBuffer(const void* buffer, std::size_t length
     // wrap to a small number.
     const std::uint64_t size1 = readValue(m_header + kSize1Offset, 4, true);
     const std::uint64_t size2 = readValue(m_header + kSize2Offset, 4, true);
-    if (static_cast<std::uint64_t>(length) - used < alignSize(size1)) {
-        clear();
-        return FCACHE_E_FORMAT;
-    }
-    if (size1 != 0) {
-        auto headerData = fcacheAllocPadded(size1);
-        if (!headerData) {
+    // Takes the next aligned section of the buffer into target; on failure
+    // the whole block is cleared again.
+    const auto takeSection = [&](std::uint64_t size, std::unique_ptr<std::uint8_t[]>* target) -> HResult {
+        if (static_cast<std::uint64_t>(length) - used < alignSize(size)) {
             clear();
-            H_DBGBRK();
-            return FCACHE_E_MEMORY;
+            return FCACHE_E_FORMAT;
         }
-        std::memcpy(headerData.get(), p + used, static_cast<std::size_t>(size1));
-        m_headerData = std::move(headerData);
-    }
-    used += alignSize(size1);
-    if (static_cast<std::uint64_t>(length) - used < alignSize(size2)) {
-        clear();
-        return FCACHE_E_FORMAT;
-    }
-    if (size2 != 0) {
-        auto body = fcacheAllocPadded(size2);
-        if (!body) {
-            clear();
-            H_DBGBRK();
-            return FCACHE_E_MEMORY;
+        if (size != 0) {
+            auto data = fcacheAllocPadded(size);
+            if (!data) {
+                clear();
+                H_DBGBRK();
+                return FCACHE_E_MEMORY;
+            }
+            std::memcpy(data.get(), p + used, static_cast<std::size_t>(size));
+            *target = std::move(data);
         }
-        std::memcpy(body.get(), p + used, static_cast<std::size_t>(size2));
-        m_body = std::move(body);
+        used += alignSize(size);
+        return FCACHE_OK;
+    };
+    HResult r = takeSection(size1, &m_headerData);
+    if (hlib_failed(r)) {
+        return r;
     }
-    used += alignSize(size2);
+    r = takeSection(size2, &m_body);
+    if (hlib_failed(r)) {
+        return r;
+    }
     if (consumed != nullptr) {
         *consumed = static_cast<std::size_t>(used);
     }

@@ -126,6 +126,27 @@ HResult mmsWrapperParameter(const CollectionNode* c, const std::uint32_t* handle
     return *param == nullptr ? MMS_E_NOTFOUND : MMS_OK;
 }
 
+// One 32-bit field of the parameter a handle names below the collection;
+// the shared body of the wrapper's plain parameter-field getters.
+HResult mmsWrapperParameterField(std::uint32_t* out, const CollectionNode* c, const std::uint32_t* handle,
+                                 std::uint32_t depth, const MMS_PLUGIN_STRUCT* context,
+                                 std::uint32_t ParameterNode::*field)
+{
+    if (c == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ParameterNode* p = nullptr;
+    const HResult r = mmsWrapperParameter(c, handle, depth, &p);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    *out = p->*field;
+    return MMS_OK;
+}
+
 // The parameter element that ids and indices name below element elementIndex
 // of the linked collection.
 HResult mmsWrapperLocate(ElementPosition* pos, Root* root, CollectionNode* c, std::uint32_t elementIndex,
@@ -350,37 +371,13 @@ MMS_WRAPPER_ATTRIBUTE(getPrmStep, ATTR_STEP)
 HResult CollectionWrapper::getPrmScaling(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
                                          MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (context == nullptr || out == nullptr) {
-        return MMS_E_ARGUMENT;
-    }
-    const ParameterNode* p = nullptr;
-    const HResult r = mmsWrapperParameter(m_collection, handle, depth, &p);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    *out = p->scaling;
-    return MMS_OK;
+    return mmsWrapperParameterField(out, m_collection, handle, depth, context, &ParameterNode::scaling);
 }
 
 HResult CollectionWrapper::getPrmKind(std::uint32_t* out, const std::uint32_t* handle, std::uint32_t depth,
                                       MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (context == nullptr || out == nullptr) {
-        return MMS_E_ARGUMENT;
-    }
-    const ParameterNode* p = nullptr;
-    const HResult r = mmsWrapperParameter(m_collection, handle, depth, &p);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    *out = p->kind;
-    return MMS_OK;
+    return mmsWrapperParameterField(out, m_collection, handle, depth, context, &ParameterNode::kind);
 }
 
 }  // namespace MMS

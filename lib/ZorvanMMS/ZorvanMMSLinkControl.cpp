@@ -43,6 +43,21 @@ bool zvIsInput(std::int32_t kind)
     return kind == ZorvanChInfo::kInput || kind == ZorvanChInfo::kInput2;
 }
 
+// Whether the user may switch this link of the channel: the delay link of
+// ST IN and matrix channels and the GEQ link of mixes are rights of their own.
+bool zvLcSwitchPermitted(const ZorvanChInfo& channel, std::uint32_t linkType)
+{
+    const std::int32_t kind = channel.getKind();
+    if ((kind == ZorvanChInfo::kStIn || kind == ZorvanChInfo::kMatrix) &&
+        linkType == ZorvanMMSLinkControl::kLinkTypeDelay) {
+        return zvPermissions().isChannelOperationPermitted(channel, 4);
+    }
+    if (kind == ZorvanChInfo::kMix && linkType == ZorvanMMSLinkControl::kLinkTypeGEQ) {
+        return zvPermissions().isChannelOperationPermitted(channel, 3);
+    }
+    return true;
+}
+
 }  // namespace
 
 void ZorvanMMSLinkControl::setPermissions(IZorvanLinkPermissions* permissions)
@@ -200,17 +215,10 @@ bool ZorvanMMSLinkControl::isLinkOn(const ZorvanChInfo& channel, std::uint32_t l
 
 HResult ZorvanMMSLinkControl::setLinkOn(const ZorvanChInfo& channel, std::uint32_t linkType)
 {
-    const std::int32_t kind = channel.getKind();
-    bool permitted = true;
-    if ((kind == ZorvanChInfo::kStIn || kind == ZorvanChInfo::kMatrix) && linkType == kLinkTypeDelay) {
-        permitted = zvPermissions().isChannelOperationPermitted(channel, 4);
-    } else if (kind == ZorvanChInfo::kMix && linkType == kLinkTypeGEQ) {
-        permitted = zvPermissions().isChannelOperationPermitted(channel, 3);
-    }
-    if (!permitted) {
+    if (!zvLcSwitchPermitted(channel, linkType)) {
         return denied();
     }
-    const std::uint32_t a = linkAddress(kind, linkType);
+    const std::uint32_t a = linkAddress(channel.getKind(), linkType);
     if (a == kNoAddress || !isPaired(channel)) {
         return kZvLcFail;
     }
@@ -220,17 +228,10 @@ HResult ZorvanMMSLinkControl::setLinkOn(const ZorvanChInfo& channel, std::uint32
 
 HResult ZorvanMMSLinkControl::setLinkOff(const ZorvanChInfo& channel, std::uint32_t linkType)
 {
-    const std::int32_t kind = channel.getKind();
-    bool permitted = true;
-    if ((kind == ZorvanChInfo::kStIn || kind == ZorvanChInfo::kMatrix) && linkType == kLinkTypeDelay) {
-        permitted = zvPermissions().isChannelOperationPermitted(channel, 4);
-    } else if (kind == ZorvanChInfo::kMix && linkType == kLinkTypeGEQ) {
-        permitted = zvPermissions().isChannelOperationPermitted(channel, 3);
-    }
-    if (!permitted) {
+    if (!zvLcSwitchPermitted(channel, linkType)) {
         return denied();
     }
-    const std::uint32_t a = linkAddress(kind, linkType);
+    const std::uint32_t a = linkAddress(channel.getKind(), linkType);
     if (a == kNoAddress || !isPaired(channel) || !isLinkOn(channel, linkType)) {
         return kZvLcFail;
     }

@@ -23,6 +23,33 @@ std::uint32_t zvPathLength(const char* path)
     return n;
 }
 
+// Resolves each record through resolve(record) unless skip(record); returns
+// the last success code, or kZvLinkFail when no record resolved. A record
+// that fails or is skipped is left unresolved with depth 0.
+template <class Skip, class Resolve>
+HResult zvResolvePathRecords(ZorvanPathRecord* records, std::uint32_t count, Skip skip, Resolve resolve)
+{
+    HResult last = kZvLinkFail;
+    bool any = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ZorvanPathRecord& r = records[i];
+        r.depth = 0;
+        r.resolved = false;
+        if (skip(r)) {
+            continue;
+        }
+        const HResult res = resolve(r);
+        if (!hlib_failed(res)) {
+            r.resolved = true;
+            last = res;
+            any = true;
+        } else {
+            r.depth = 0;
+        }
+    }
+    return any ? last : kZvLinkFail;
+}
+
 }  // namespace
 
 const HVariant& getLinkConstant(std::uint32_t index)
@@ -174,51 +201,23 @@ HResult ZorvanMMSPluginAddressSet::resolveInField(MMS::IField*, const char*)
 HResult ZorvanMMSPluginAddressSet::resolveItems(MMS::CollectionWrapper* access, ZorvanPathRecord* records,
                                                 std::uint32_t count)
 {
-    HResult last = kZvLinkFail;
-    bool any = false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        ZorvanPathRecord& r = records[i];
-        r.depth = 0;
-        r.resolved = false;
-        if (access == nullptr) {
-            continue;
-        }
-        const HResult res =
-            access->resolvePath(r.handle, &r.depth, MMS::MAX_LEVELS, r.path != nullptr ? r.path : "", zvPathLength(r.path));
-        if (!hlib_failed(res)) {
-            r.resolved = true;
-            last = res;
-            any = true;
-        } else {
-            r.depth = 0;
-        }
-    }
-    return any ? last : kZvLinkFail;
+    return zvResolvePathRecords(
+        records, count, [access](const ZorvanPathRecord&) { return access == nullptr; },
+        [access](ZorvanPathRecord& r) {
+            return access->resolvePath(r.handle, &r.depth, MMS::MAX_LEVELS, r.path != nullptr ? r.path : "",
+                                       zvPathLength(r.path));
+        });
 }
 
 HResult ZorvanMMSPluginAddressSet::resolveItemsInField(MMS::IField* field, const char* rootName,
                                                        ZorvanPathRecord* records, std::uint32_t count)
 {
-    HResult last = kZvLinkFail;
-    bool any = false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        ZorvanPathRecord& r = records[i];
-        r.depth = 0;
-        r.resolved = false;
-        if (field == nullptr || r.path == nullptr || r.path[0] == '\0') {
-            continue;
-        }
-        const HResult res = field->resolvePath(r.handle, &r.depth, MMS::MAX_LEVELS, rootName, r.path,
-                                               zvPathLength(r.path));
-        if (!hlib_failed(res)) {
-            r.resolved = true;
-            last = res;
-            any = true;
-        } else {
-            r.depth = 0;
-        }
-    }
-    return any ? last : kZvLinkFail;
+    return zvResolvePathRecords(
+        records, count,
+        [field](const ZorvanPathRecord& r) { return field == nullptr || r.path == nullptr || r.path[0] == '\0'; },
+        [field, rootName](ZorvanPathRecord& r) {
+            return field->resolvePath(r.handle, &r.depth, MMS::MAX_LEVELS, rootName, r.path, zvPathLength(r.path));
+        });
 }
 
 void ZorvanMMSPluginAddressSet::setItems(const char* const* paths, std::uint32_t count)

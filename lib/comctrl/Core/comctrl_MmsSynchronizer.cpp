@@ -24,6 +24,27 @@ int mmsHexValue(char c)
   return 0;
 }
 
+// A root summary: the root's name (points into the packet), its tag id and
+// its digest.
+struct MmsSyncRootSummary {
+  const char* root = nullptr;
+  std::uint8_t id[16] = {};
+  std::uint8_t digest[16] = {};
+};
+
+HResult mmsSyncParseRootSummary(const std::uint8_t* input, std::uint32_t inputLength, std::uint32_t command,
+                                MmsSyncRootSummary* out)
+{
+  cnpParseState st;
+  std::uint8_t zero = 0;
+  HResult r;
+  if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
+  if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &zero, 1))) return r;
+  if (hlib_failed(r = cnpGetString(input, &st, &out->root))) return r;
+  if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, out->id, 16))) return r;
+  return cnpGetDataValue(input, &st, CNP_U8, out->digest, 16);
+}
+
 }  // namespace
 
 // A parsed parameter value or range image packet; pointers into the packet.
@@ -751,16 +772,11 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         return 0;
       }
       if (command == CNP_MMS_ROOT_SUMMARY) {
-        cnpParseState st;
-        std::uint8_t zero = 0;
-        const char* root = nullptr;
-        std::uint8_t id[16] = {};
-        std::uint8_t digest[16] = {};
-        if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
-        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &zero, 1))) return r;
-        if (hlib_failed(r = cnpGetString(input, &st, &root))) return r;
-        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, id, 16))) return r;
-        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, digest, 16))) return r;
+        MmsSyncRootSummary summary;
+        if (hlib_failed(r = mmsSyncParseRootSummary(input, inputLength, command, &summary))) return r;
+        const char* root = summary.root;
+        const std::uint8_t* id = summary.id;
+        const std::uint8_t* digest = summary.digest;
         std::uint8_t localId[16];
         std::uint8_t localDigest[16];
         std::uint8_t idDiff = 1;
@@ -832,16 +848,11 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
     case State::SyncSending:
     case State::SyncReceiving:
       if (command == CNP_MMS_ROOT_SUMMARY) {
-        cnpParseState st;
-        std::uint8_t zero = 0;
-        const char* root = nullptr;
-        std::uint8_t id[16] = {};
-        std::uint8_t digest[16] = {};
-        if (hlib_failed(r = cnpOpen(input, inputLength, command, &st))) return r;
-        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, &zero, 1))) return r;
-        if (hlib_failed(r = cnpGetString(input, &st, &root))) return r;
-        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, id, 16))) return r;
-        if (hlib_failed(r = cnpGetDataValue(input, &st, CNP_U8, digest, 16))) return r;
+        MmsSyncRootSummary summary;
+        if (hlib_failed(r = mmsSyncParseRootSummary(input, inputLength, command, &summary))) return r;
+        const char* root = summary.root;
+        const std::uint8_t* id = summary.id;
+        const std::uint8_t* digest = summary.digest;
         recordSummary(root, id);
         if (m_State != State::SyncSending) return 0;
         RootEntry* e = findEntry(root);
