@@ -276,6 +276,22 @@ HResult ExclusiveLibraryList::recallItem(const ListItemHandle& handle, const cha
     return run(kWrapNotInit, [&] { return LibraryList::recallItem(handle, category, flag); });
 }
 
+HResult ExclusiveLibraryList::storeChannelItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
+                                               std::uint32_t index, const char* title, const char* comment,
+                                               const char* category, const char* ownerName, std::uint8_t source)
+{
+    return run(kWrapNotInit, [&] {
+        return LibraryList::storeChannelItem(out, replace, kind, index, title, comment, category, ownerName, source);
+    });
+}
+
+HResult ExclusiveLibraryList::recallChannelItem(const ListItemHandle& handle, const char* kind, std::uint32_t index,
+                                                const char* module, std::uint8_t source)
+{
+    return run(kWrapNotInit,
+               [&] { return LibraryList::recallChannelItem(handle, kind, index, module, source); });
+}
+
 HResult ExclusiveLibraryList::resetFilter()
 {
     return run(kWrapNotInit, [&] { return LibraryList::resetFilter(); });

@@ -85,6 +85,12 @@ public:
     [[nodiscard]] HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
                                     const char* title, int flag) override;
     [[nodiscard]] HResult recallItem(const ListItemHandle& handle, const char* category, int flag) override;
+    [[nodiscard]] HResult storeChannelItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
+                                           std::uint32_t index, const char* title, const char* comment,
+                                           const char* category, const char* ownerName,
+                                           std::uint8_t source) override;
+    [[nodiscard]] HResult recallChannelItem(const ListItemHandle& handle, const char* kind, std::uint32_t index,
+                                            const char* module, std::uint8_t source) override;
     [[nodiscard]] HResult resetFilter() override;
     [[nodiscard]] HResult loadItem(const ListItemHandle& handle) override;
     [[nodiscard]] HResult saveItem(const ListItemHandle& handle) override;

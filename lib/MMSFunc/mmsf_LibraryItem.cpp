@@ -5,7 +5,9 @@
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldData.h"
+#include "mmsf_Filter.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -16,8 +18,14 @@ namespace MMSFUNC {
 namespace {
 
 constexpr HResult kItemFail = 0x80000000u;
+std::atomic<LibraryItemImplMaker> g_mmsfLibraryItemMaker{nullptr};
 
 }  // namespace
+
+void setLibraryItemImplMaker(LibraryItemImplMaker maker)
+{
+    g_mmsfLibraryItemMaker.store(maker);
+}
 
 const LibraryChannelKind kLibraryChannelKinds[13] = {
     {"CH", 1, "InputChannel"}, {"STIN", 2, "StInChannel"}, {"FXRN", 3, "FxRtnChannel"}, {"GRP", 4, "Group"},
@@ -89,7 +97,7 @@ std::string WholeFieldLibraryItemImpl::fullPath() const
     return m_folder.empty() ? m_fileName : m_folder + "/" + m_fileName;
 }
 
-HResult WholeFieldLibraryItemImpl::attach(const FieldCollection* fields, const char* folder)
+HResult WholeFieldLibraryItemImpl::init(const FieldCollection* fields, const char* folder)
 {
     if (m_fields != nullptr) {
         return 0x80000001u;
@@ -99,13 +107,15 @@ HResult WholeFieldLibraryItemImpl::attach(const FieldCollection* fields, const c
     }
     m_fields = fields;
     m_folder = folder != nullptr ? folder : "";
+    m_fileName.clear();
+    m_modified = false;
     return 0;
 }
 
-HResult WholeFieldLibraryItemImpl::store(const char* category, const char* name, const char* title)
+HResult WholeFieldLibraryItemImpl::store(const char*, std::uint32_t, const char* fileName, const char* title,
+                                         const char*, const char*, const char*, std::uint8_t)
 {
-    if (m_fields == nullptr || category == nullptr || title == nullptr || name == nullptr ||
-        !isValidItemFileName(name)) {
+    if (m_fields == nullptr || title == nullptr || fileName == nullptr || !isValidItemFileName(fileName)) {
         return kItemFail;
     }
     std::unique_ptr<FILECACHE::MBDF> container(new (std::nothrow) FILECACHE::MBDF());
@@ -125,8 +135,10 @@ HResult WholeFieldLibraryItemImpl::store(const char* category, const char* name,
             return kItemFail;
         }
     }
-    m_fileName = name;
+    const std::string previous = m_fileName;
+    m_fileName = fileName;
     if (hlib_failed(container->save(fullPath().c_str(), nullptr, nullptr))) {
+        m_fileName = previous;
         return kItemFail;
     }
     m_contents = std::move(container);
@@ -134,14 +146,16 @@ HResult WholeFieldLibraryItemImpl::store(const char* category, const char* name,
     return 0;
 }
 
-HResult WholeFieldLibraryItemImpl::recall(const char* category, const AbstractFilter* filter, int)
+HResult WholeFieldLibraryItemImpl::recallItem(const char*, std::uint32_t, const char* module,
+                                              RecallSafe* protection, std::uint8_t)
 {
-    if (m_fields == nullptr || category == nullptr) {
+    if (m_fields == nullptr || module == nullptr) {
         return kItemFail;
     }
     if (m_contents == nullptr && hlib_failed(reload())) {
         return kItemFail;
     }
+    const bool filtered = protection != nullptr && protection->isActive();
     bool failed = false;
     for (auto it = m_contents->begin(); it != m_contents->end(); ++it) {
         const FILECACHE::MBDFAbstractBlock* block = m_contents->getBlock(it);
@@ -156,6 +170,7 @@ HResult WholeFieldLibraryItemImpl::recall(const char* category, const AbstractFi
             }
             FieldData data;
             MMS::Field* field = m_fields->getField(i);
+            const AbstractFilter* filter = filtered ? protection->getFilter(i) : nullptr;
             if (size == 0 || size > 0xFFFFFFFFull ||
                 hlib_failed(data.setDataWhole(field, nullptr, block->getBody(), static_cast<std::uint32_t>(size))) ||
                 hlib_failed(data.applyWhole(field, nullptr, filter, 0, true, false, true))) {
@@ -166,18 +181,19 @@ HResult WholeFieldLibraryItemImpl::recall(const char* category, const AbstractFi
     return failed ? kItemFail : 0;
 }
 
-HResult WholeFieldLibraryItemImpl::open(const char* fileName, bool keepContents)
+HResult WholeFieldLibraryItemImpl::load(const char* fileName, bool keepData)
 {
     if (fileName == nullptr || !isValidItemFileName(fileName)) {
         return kItemFail;
     }
+    // The list keeps unreadable ".qzp" files as items under their names.
     m_fileName = fileName;
     m_contents.reset();
     m_modified = false;
-    return keepContents ? reload() : 0;
+    return keepData ? reload() : 0;
 }
 
-HResult WholeFieldLibraryItemImpl::getTimeStamp(fsw_dateTime* out, bool local) const
+HResult WholeFieldLibraryItemImpl::getTimeStamp(fsw_dateTime* out, bool toLocal) const
 {
     if (out == nullptr || m_fileName.empty()) {
         return kItemFail;
@@ -186,13 +202,13 @@ HResult WholeFieldLibraryItemImpl::getTimeStamp(fsw_dateTime* out, bool local) c
         *out = fsw_dateTime{2000, 1, 1, 0, 0, 0};
         return kItemFail;
     }
-    if (local) {
+    if (toLocal) {
         (void)fsw_utcToLocalTime(out, out);
     }
     return 0;
 }
 
-HResult WholeFieldLibraryItemImpl::writeFile()
+HResult WholeFieldLibraryItemImpl::save()
 {
     if (m_contents == nullptr || m_fileName.empty()) {
         return kItemFail;
@@ -242,68 +258,91 @@ HResult WholeFieldLibraryItemImpl::reload()
     return 0;
 }
 
-HResult WholeFieldLibraryItemImpl::freeContents()
+HResult WholeFieldLibraryItemImpl::releaseData()
 {
     m_contents.reset();
     return 0;
 }
 
+LibraryItem::~LibraryItem() = default;
+
 HResult LibraryItem::create(const FieldCollection* fields, const char* folder)
 {
-    std::unique_ptr<ILibraryItemImpl> impl(new (std::nothrow) WholeFieldLibraryItemImpl());
-    if (impl == nullptr || hlib_failed(impl->attach(fields, folder))) {
+    if (m_impl != nullptr) {
+        return kItemFail;
+    }
+    const LibraryItemImplMaker maker = g_mmsfLibraryItemMaker.load();
+    std::unique_ptr<ILibraryItemImpl> impl(maker != nullptr ? maker()
+                                                            : new (std::nothrow) WholeFieldLibraryItemImpl());
+    if (impl == nullptr || hlib_failed(impl->init(fields, folder))) {
         return kItemFail;
     }
     m_impl = std::move(impl);
     return 0;
 }
 
-HResult LibraryItem::store(const char* category, const char* name, const char* title)
+#define MMSF_LIBRARYITEM_FORWARD(call) return m_impl != nullptr ? m_impl->call : kItemFail
+
+HResult LibraryItem::store(const char* kind, std::uint32_t index, const char* fileName, const char* title,
+                           const char* comment, const char* category, const char* ownerName, std::uint8_t source)
 {
-    return m_impl != nullptr ? m_impl->store(category, name, title) : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(store(kind, index, fileName, title, comment, category, ownerName, source));
 }
 
-HResult LibraryItem::recall(const char* category, const AbstractFilter* filter, int flag)
+HResult LibraryItem::recall(const char* kind, std::uint32_t index, const char* module, RecallSafe* protection,
+                            std::uint8_t source)
 {
-    return m_impl != nullptr ? m_impl->recall(category, filter, flag) : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(recallItem(kind, index, module, protection, source));
 }
 
 HResult LibraryItem::open(const char* fileName, bool keepContents)
 {
-    return m_impl != nullptr ? m_impl->open(fileName, keepContents) : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(load(fileName, keepContents));
 }
 
 std::string LibraryItem::getPath() const
 {
-    return m_impl != nullptr ? m_impl->getPath() : std::string();
+    return m_impl != nullptr ? m_impl->getFileName() : std::string();
 }
 
 HResult LibraryItem::getTimeStamp(fsw_dateTime* out, bool local) const
 {
-    return m_impl != nullptr ? m_impl->getTimeStamp(out, local) : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(getTimeStamp(out, local));
 }
 
 HResult LibraryItem::getValue(const char* path, const std::uint32_t* indices, std::uint32_t count, HVariant* out,
                               int flag)
 {
-    return m_impl != nullptr ? m_impl->getValue(path, indices, count, out, flag) : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(getInfo(path, indices, count, out, flag));
 }
 
 HResult LibraryItem::setValue(const char* path, const std::uint32_t* indices, std::uint32_t count,
                               const HVariant& value, int flag)
 {
-    return m_impl != nullptr ? m_impl->setValue(path, indices, count, value, flag) : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(setInfo(path, indices, count, value, flag));
 }
 
 HResult LibraryItem::writeFile()
 {
-    return m_impl != nullptr ? m_impl->writeFile() : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(save());
 }
 
 HResult LibraryItem::removeFile()
 {
-    return m_impl != nullptr ? m_impl->removeFile() : kItemFail;
+    MMSF_LIBRARYITEM_FORWARD(removeFile());
 }
+
+HResult LibraryItem::reload()
+{
+    MMSF_LIBRARYITEM_FORWARD(reload());
+}
+
+HResult LibraryItem::freeContents()
+{
+    MMSF_LIBRARYITEM_FORWARD(releaseData());
+}
+
+#undef MMSF_LIBRARYITEM_FORWARD
 
 bool LibraryItem::isModified(bool clear)
 {
@@ -312,22 +351,12 @@ bool LibraryItem::isModified(bool clear)
 
 bool LibraryItem::isAttached() const
 {
-    return m_impl != nullptr && m_impl->isAttached();
+    return m_impl != nullptr && m_impl->isInitialised();
 }
 
 bool LibraryItem::hasContents() const
 {
-    return m_impl != nullptr && m_impl->hasContents();
-}
-
-HResult LibraryItem::reload()
-{
-    return m_impl != nullptr ? m_impl->reload() : kItemFail;
-}
-
-HResult LibraryItem::freeContents()
-{
-    return m_impl != nullptr ? m_impl->freeContents() : kItemFail;
+    return m_impl != nullptr && m_impl->hasAllData();
 }
 
 }  // namespace MMSFUNC

@@ -13,70 +13,104 @@ namespace FILECACHE {
 class MBDF;
 }
 
-// One library item: a file "<32 hex digits>.qzp" in a bank folder, a
-// container of type "Preset" with one "#MMS FIELD" block per scene field of
-// the collection. The list reaches the console's implementation through the
-// LibraryItem front. An item belongs to its list and is used under its lock.
+// One library item: a file "<32 hex digits>.qzp" in a bank folder, a block
+// container of type "Preset". The list reaches the item through the
+// LibraryItem front, which makes the implementation with the maker that the
+// configuration library installs (the console's channel presets,
+// MMSFUNC::installLibraryRulesForQZ); without a maker it falls back on
+// WholeFieldLibraryItemImpl. An item belongs to its list and is used under
+// its lock.
 namespace MMSFUNC {
 
-class AbstractFilter;
 class FieldCollection;
+class RecallSafe;
 
+// Results: 0; 0x80000001 not initialised or a null argument; 0x80000005
+// damaged container; 0x80000007 item protected; 0x80000008 no information
+// field; 0x80000009 wrong file type or product family; 0x80000000 anything
+// else.
 class ILibraryItemImpl {
 public:
     virtual ~ILibraryItemImpl() = default;
-    // 0x80000001 when attached before.
-    [[nodiscard]] virtual HResult attach(const FieldCollection* fields, const char* folder) = 0;
-    // Captures the memory and writes the file under name (temporary file,
-    // then renamed). category and title must not be null.
-    [[nodiscard]] virtual HResult store(const char* category, const char* name, const char* title) = 0;
-    // Imports the stored fields; filter (may be null) protects what it marks.
-    [[nodiscard]] virtual HResult recall(const char* category, const AbstractFilter* filter, int flag) = 0;
-    [[nodiscard]] virtual HResult open(const char* fileName, bool keepContents) = 0;
-    [[nodiscard]] virtual std::string getPath() const = 0;
-    [[nodiscard]] virtual HResult getTimeStamp(fsw_dateTime* out, bool local) const = 0;
-    [[nodiscard]] virtual HResult getValue(const char* path, const std::uint32_t* indices, std::uint32_t count,
-                                           HVariant* out, int flag) = 0;
-    [[nodiscard]] virtual HResult setValue(const char* path, const std::uint32_t* indices, std::uint32_t count,
-                                           const HVariant& value, int flag) = 0;
-    [[nodiscard]] virtual HResult writeFile() = 0;
+    // 0x80000001 when initialised before. folder: the list's folder (file
+    // paths are folder + "/" + name, the name alone for an empty folder).
+    [[nodiscard]] virtual HResult init(const FieldCollection* fields, const char* folder) = 0;
+    // Captures the channel (kind short name, index) and writes the file
+    // under fileName (temporary file, then renamed). fileName and title must
+    // not be null. A failure leaves the previous file and contents.
+    [[nodiscard]] virtual HResult store(const char* kind, std::uint32_t index, const char* fileName,
+                                        const char* title, const char* comment, const char* category,
+                                        const char* ownerName, std::uint8_t source) = 0;
+    // Writes the stored settings into the channel (kind, index): module "ALL"
+    // (the whole channel, honouring protection when given) or one processing
+    // module ("EQ", "GATE", ...). source: the writer tag of the memory writes.
+    [[nodiscard]] virtual HResult recallItem(const char* kind, std::uint32_t index, const char* module,
+                                             RecallSafe* protection, std::uint8_t source) = 0;
+    // Reads fileName; on success it becomes the item's file. Never deletes a
+    // file. Without keepData the cached snapshots are released.
+    [[nodiscard]] virtual HResult load(const char* fileName, bool keepData) = 0;
+    [[nodiscard]] virtual std::string getFileName() const = 0;
+    [[nodiscard]] virtual HResult getTimeStamp(fsw_dateTime* out, bool toLocal) const = 0;
+    [[nodiscard]] virtual HResult getInfo(const char* path, const std::uint32_t* indices, std::uint32_t count,
+                                          HVariant* out, int option) const = 0;
+    [[nodiscard]] virtual HResult setInfo(const char* path, const std::uint32_t* indices, std::uint32_t count,
+                                          const HVariant& value, int option) = 0;
+    [[nodiscard]] virtual HResult setInfoText(const char* path, const std::uint32_t* indices, std::uint32_t count,
+                                              const char* text, int option) = 0;
+    // Writes the file under the current name; the modified flag is cleared
+    // only when it was written.
+    [[nodiscard]] virtual HResult save() = 0;
     [[nodiscard]] virtual HResult removeFile() = 0;
     [[nodiscard]] virtual bool isModified(bool clear) = 0;
-    [[nodiscard]] virtual bool isAttached() const = 0;
-    [[nodiscard]] virtual bool hasContents() const = 0;
+    [[nodiscard]] virtual bool isInitialised() const = 0;
+    [[nodiscard]] virtual bool hasAllData() const = 0;
     [[nodiscard]] virtual HResult reload() = 0;
-    virtual HResult freeContents() = 0;
+    [[nodiscard]] virtual HResult releaseData() = 0;
 };
 
-// The list's item over whole scene fields (every field of the collection
-// that belongs to a scene). The console's channel presets are the
-// LibraryItemImplForQZ of the console rules.
+using LibraryItemImplMaker = ILibraryItemImpl* (*)();
+// Installed once at start-up by the configuration library, before the lists
+// are opened; null puts the whole-field fallback back.
+void setLibraryItemImplMaker(LibraryItemImplMaker maker);
+
+// The fallback item over whole scene fields: every field of the collection
+// that belongs to a scene, one "#MMS FIELD" block each. The channel and the
+// module of store and recall are not used; protection, when active, protects
+// per field. There is no item information (getInfo/setInfo answer
+// 0x80000000).
 class WholeFieldLibraryItemImpl final : public ILibraryItemImpl {
 public:
     WholeFieldLibraryItemImpl();
     ~WholeFieldLibraryItemImpl() override;
 
-    [[nodiscard]] HResult attach(const FieldCollection* fields, const char* folder) override;
-    [[nodiscard]] HResult store(const char* category, const char* name, const char* title) override;
-    [[nodiscard]] HResult recall(const char* category, const AbstractFilter* filter, int flag) override;
-    [[nodiscard]] HResult open(const char* fileName, bool keepContents) override;
-    [[nodiscard]] std::string getPath() const override { return m_fileName; }
-    [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool local) const override;
-    [[nodiscard]] HResult getValue(const char*, const std::uint32_t*, std::uint32_t, HVariant*, int) override
+    [[nodiscard]] HResult init(const FieldCollection* fields, const char* folder) override;
+    [[nodiscard]] HResult store(const char* kind, std::uint32_t index, const char* fileName, const char* title,
+                                const char* comment, const char* category, const char* ownerName,
+                                std::uint8_t source) override;
+    [[nodiscard]] HResult recallItem(const char* kind, std::uint32_t index, const char* module,
+                                     RecallSafe* protection, std::uint8_t source) override;
+    [[nodiscard]] HResult load(const char* fileName, bool keepData) override;
+    [[nodiscard]] std::string getFileName() const override { return m_fileName; }
+    [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool toLocal) const override;
+    [[nodiscard]] HResult getInfo(const char*, const std::uint32_t*, std::uint32_t, HVariant*, int) const override
     {
         return 0x80000000u;
     }
-    [[nodiscard]] HResult setValue(const char*, const std::uint32_t*, std::uint32_t, const HVariant&, int) override
+    [[nodiscard]] HResult setInfo(const char*, const std::uint32_t*, std::uint32_t, const HVariant&, int) override
     {
         return 0x80000000u;
     }
-    [[nodiscard]] HResult writeFile() override;
+    [[nodiscard]] HResult setInfoText(const char*, const std::uint32_t*, std::uint32_t, const char*, int) override
+    {
+        return 0x80000000u;
+    }
+    [[nodiscard]] HResult save() override;
     [[nodiscard]] HResult removeFile() override;
     [[nodiscard]] bool isModified(bool clear) override;
-    [[nodiscard]] bool isAttached() const override { return m_fields != nullptr; }
-    [[nodiscard]] bool hasContents() const override { return m_contents != nullptr; }
+    [[nodiscard]] bool isInitialised() const override { return m_fields != nullptr; }
+    [[nodiscard]] bool hasAllData() const override { return m_contents != nullptr; }
     [[nodiscard]] HResult reload() override;
-    HResult freeContents() override;
+    [[nodiscard]] HResult releaseData() override;
 
 private:
     [[nodiscard]] std::string fullPath() const;
@@ -88,18 +122,25 @@ private:
     bool m_modified = false;
 };
 
+// The front the lists use: owns at most one implementation and forwards
+// every call. Without one, getPath answers the empty text, the questions
+// false and the other operations 0x80000000.
 class LibraryItem {
 public:
     LibraryItem() = default;
-    virtual ~LibraryItem() = default;
+    virtual ~LibraryItem();
     LibraryItem(const LibraryItem&) = delete;
     LibraryItem& operator=(const LibraryItem&) = delete;
 
-    // Makes the console's implementation and attaches it. 0 or 0x80000000.
+    // Makes the implementation (the installed maker's, else the whole-field
+    // fallback) and initialises it. 0 or 0x80000000.
     [[nodiscard]] HResult create(const FieldCollection* fields, const char* folder);
 
-    [[nodiscard]] HResult store(const char* category, const char* name, const char* title);
-    [[nodiscard]] HResult recall(const char* category, const AbstractFilter* filter, int flag);
+    [[nodiscard]] HResult store(const char* kind, std::uint32_t index, const char* fileName, const char* title,
+                                const char* comment, const char* category, const char* ownerName,
+                                std::uint8_t source);
+    [[nodiscard]] HResult recall(const char* kind, std::uint32_t index, const char* module, RecallSafe* protection,
+                                 std::uint8_t source);
     [[nodiscard]] HResult open(const char* fileName, bool keepContents);
     [[nodiscard]] std::string getPath() const;
     [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool local) const;

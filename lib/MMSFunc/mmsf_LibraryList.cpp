@@ -2,6 +2,7 @@
 
 #include "hlib_debug.h"
 #include "hlib_variant.h"
+#include "mmsf_Filter.h"
 #include "mmsf_LibraryItem.h"
 
 #include <new>
@@ -15,7 +16,7 @@ constexpr HResult kListNotNow = 0x80000001u;
 
 }  // namespace
 
-LibraryList::LibraryList() : m_mirror(false) {}
+LibraryList::LibraryList() : m_mirror(false), m_filter(new RecallSafe()) {}
 
 LibraryList::~LibraryList()
 {
@@ -40,6 +41,15 @@ HResult LibraryList::initialize(const char* name, const FieldCollection* fields,
     }
     (void)m_mirror.sort(true);
     m_items.reserve(maxCount);
+    // The console's library filter when its maker is installed; recalls run
+    // unfiltered without it.
+    if (m_filterImpl == nullptr) {
+        std::unique_ptr<ISceneFilterImpl> filter = makeSceneFilterImpl(kSceneFilterLibrary);
+        if (filter != nullptr && hlib_succeeded(filter->attach(fields, 0, nullptr)) &&
+            hlib_succeeded(m_filter->setImplementation(filter.get()))) {
+            m_filterImpl = std::move(filter);
+        }
+    }
     (void)m_mirror.startWatching(this, false);
     return rescan();
 }
@@ -92,10 +102,22 @@ std::unique_ptr<LibraryItem> LibraryList::makeItem(const std::string& fileName)
     return item;
 }
 
-HResult LibraryList::storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
+HResult LibraryList::storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
                                const char* title, int flag)
 {
-    if (m_fields == nullptr || category == nullptr || title == nullptr) {
+    return store(out, replace, StoreValues{kind, 0, title, nullptr, nullptr, nullptr, 0}, flag);
+}
+
+HResult LibraryList::storeChannelItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
+                                      std::uint32_t index, const char* title, const char* comment,
+                                      const char* category, const char* ownerName, std::uint8_t source)
+{
+    return store(out, replace, StoreValues{kind, index, title, comment, category, ownerName, source}, source);
+}
+
+HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, const StoreValues& values, int flag)
+{
+    if (m_fields == nullptr || values.kind == nullptr || values.title == nullptr) {
         return kListFail;
     }
     if (!isReady()) {
@@ -119,7 +141,8 @@ HResult LibraryList::storeItem(ListItemHandle* out, const ListItemHandle* replac
     (void)onLibraryAction(name.c_str(), kActionBeforeStore, flag);
     std::unique_ptr<LibraryItem> item(new (std::nothrow) LibraryItem());
     if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str())) ||
-        hlib_failed(item->store(category, name.c_str(), title))) {
+        hlib_failed(item->store(values.kind, values.index, name.c_str(), values.title, values.comment,
+                                values.category, values.ownerName, values.source))) {
         return kListFail;
     }
     // The new file is complete on disk: only now does the replaced item go.
@@ -137,16 +160,27 @@ HResult LibraryList::storeItem(ListItemHandle* out, const ListItemHandle* replac
     return 0;
 }
 
-HResult LibraryList::recallItem(const ListItemHandle& handle, const char* category, int flag)
+HResult LibraryList::recallItem(const ListItemHandle& handle, const char* module, int flag)
+{
+    return recall(handle, nullptr, 0, module, 0, flag);
+}
+
+HResult LibraryList::recallChannelItem(const ListItemHandle& handle, const char* kind, std::uint32_t index,
+                                       const char* module, std::uint8_t source)
+{
+    return recall(handle, kind, index, module, source, source);
+}
+
+HResult LibraryList::recall(const ListItemHandle& handle, const char* kind, std::uint32_t index, const char* module,
+                            std::uint8_t source, int flag)
 {
     LibraryItem* item = findItem(handle);
     if (item == nullptr) {
         return kListFail;
     }
     (void)onLibraryAction(handle.getName().c_str(), kActionBeforeRecall, flag);
-    // The library filter belongs to the console's library implementation,
-    // which this build does not have: recalls run without filter.
-    const HResult r = item->recall(category, nullptr, flag);
+    RecallSafe* protection = m_filter->isActive() ? m_filter.get() : nullptr;
+    const HResult r = item->recall(kind, index, module, protection, source);
     if (hlib_succeeded(r)) {
         (void)item->freeContents();
         m_current = handle;
@@ -157,7 +191,7 @@ HResult LibraryList::recallItem(const ListItemHandle& handle, const char* catego
 
 HResult LibraryList::resetFilter()
 {
-    return kListFail;
+    return m_filter->reset();
 }
 
 HResult LibraryList::loadItem(const ListItemHandle& handle)

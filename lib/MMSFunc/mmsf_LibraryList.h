@@ -13,7 +13,11 @@
 class HVariant;
 
 // A library bank: one item file (".qzp", case-sensitive) per slot of the
-// list, mirrored from the bank folder through a virtual directory. A removed
+// list, mirrored from the bank folder through a virtual directory. The items
+// are LibraryItem fronts (the console's channel presets once the
+// configuration library installed its maker); recalls go through the
+// library filter (the console's, made by the installed scene-filter maker;
+// none without one). A removed
 // item leaves its slot empty; the next stored item takes the first empty
 // slot. Changes made by other programs arrive through checkModification.
 //
@@ -23,15 +27,37 @@ class HVariant;
 namespace MMSFUNC {
 
 class FieldCollection;
+class ISceneFilterImpl;
 class LibraryItem;
+class RecallSafe;
 
 class ILibraryList {
 public:
     virtual ~ILibraryList() = default;
-    // category and title must not be null; flag goes to the observer.
-    [[nodiscard]] virtual HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
+    // The short forms: storeItem is storeChannelItem of (kind, channel 0,
+    // title) without comment, category or owner, recallItem is
+    // recallChannelItem of the module without a channel (the console's item
+    // refuses it; the whole-field item recalls whole fields). kind and title
+    // must not be null; flag goes to the observer.
+    [[nodiscard]] virtual HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
                                             const char* title, int flag) = 0;
-    [[nodiscard]] virtual HResult recallItem(const ListItemHandle& handle, const char* category, int flag) = 0;
+    [[nodiscard]] virtual HResult recallItem(const ListItemHandle& handle, const char* module, int flag) = 0;
+    // Stores the channel (kind short name "CH", "STIN", ..., index) as a new
+    // item under a fresh random name; replace (may be null) names an item
+    // that goes once the new file is complete. kind and title must not be
+    // null; source is the writer tag of the item's memory writes and the
+    // flag told to the observer.
+    [[nodiscard]] virtual HResult storeChannelItem(ListItemHandle* out, const ListItemHandle* replace,
+                                                   const char* kind, std::uint32_t index, const char* title,
+                                                   const char* comment, const char* category,
+                                                   const char* ownerName, std::uint8_t source) = 0;
+    // Recalls the item into the channel (kind, index): module "ALL" (the
+    // whole channel, through the library filter when it is active) or one
+    // processing module ("EQ", "GATE", "COMP", ...). An item that does not
+    // fit the channel answers 0x80000000 and writes nothing.
+    [[nodiscard]] virtual HResult recallChannelItem(const ListItemHandle& handle, const char* kind,
+                                                    std::uint32_t index, const char* module,
+                                                    std::uint8_t source) = 0;
     [[nodiscard]] virtual HResult resetFilter() = 0;
     [[nodiscard]] virtual HResult loadItem(const ListItemHandle& handle) = 0;
     [[nodiscard]] virtual HResult saveItem(const ListItemHandle& handle) = 0;
@@ -74,9 +100,15 @@ public:
     [[nodiscard]] HResult initialize(const char* name, const FieldCollection* fields, const char* folder,
                                      std::uint32_t maxCount, ILibraryListObserver* observer);
 
-    [[nodiscard]] HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* category,
+    [[nodiscard]] HResult storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
                                     const char* title, int flag) override;
-    [[nodiscard]] HResult recallItem(const ListItemHandle& handle, const char* category, int flag) override;
+    [[nodiscard]] HResult recallItem(const ListItemHandle& handle, const char* module, int flag) override;
+    [[nodiscard]] HResult storeChannelItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
+                                           std::uint32_t index, const char* title, const char* comment,
+                                           const char* category, const char* ownerName,
+                                           std::uint8_t source) override;
+    [[nodiscard]] HResult recallChannelItem(const ListItemHandle& handle, const char* kind, std::uint32_t index,
+                                            const char* module, std::uint8_t source) override;
     [[nodiscard]] HResult resetFilter() override;
     [[nodiscard]] HResult loadItem(const ListItemHandle& handle) override;
     [[nodiscard]] HResult saveItem(const ListItemHandle& handle) override;
@@ -112,6 +144,19 @@ protected:
     [[nodiscard]] ILibraryListObserver* observer() const { return m_observer; }
 
 private:
+    struct StoreValues {
+        const char* kind;
+        std::uint32_t index;
+        const char* title;
+        const char* comment;
+        const char* category;
+        const char* ownerName;
+        std::uint8_t source;
+    };
+    [[nodiscard]] HResult store(ListItemHandle* out, const ListItemHandle* replace, const StoreValues& values,
+                                int flag);
+    [[nodiscard]] HResult recall(const ListItemHandle& handle, const char* kind, std::uint32_t index,
+                                 const char* module, std::uint8_t source, int flag);
     [[nodiscard]] LibraryItem* findItem(const ListItemHandle& handle) const;
     [[nodiscard]] bool hasItemNamed(const std::string& name) const;
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
@@ -123,6 +168,9 @@ private:
     std::vector<std::unique_ptr<LibraryItem>> m_items;
     ILibraryListObserver* m_observer = nullptr;
     ListItemHandle m_current;
+    // The library filter: the front borrows the implementation the list owns.
+    std::unique_ptr<ISceneFilterImpl> m_filterImpl;
+    std::unique_ptr<RecallSafe> m_filter;
     std::uint32_t m_maxCount = 0;
 };
 

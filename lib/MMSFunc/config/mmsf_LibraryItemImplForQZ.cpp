@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -75,7 +76,17 @@ struct LiiReadResult {
     std::vector<std::uint8_t> info;
 };
 
+ILibraryItemImpl* liiMakeItem()
+{
+    return new (std::nothrow) LibraryItemImplForQZ();
+}
+
 }  // namespace
+
+void installLibraryRulesForQZ()
+{
+    setLibraryItemImplMaker(&liiMakeItem);
+}
 
 LibraryItemImplForQZ::LibraryItemImplForQZ()
 {
@@ -472,6 +483,9 @@ HResult LibraryItemImplForQZ::load(const char* fileName, bool keepData)
     }
     const HResult r = readFile(fileName);
     if (hlib_failed(r)) {
+        if (r != kNotReady && m_fileName.empty() && isInitialised()) {
+            m_fileName = fileName;
+        }
         return r;
     }
     // The previous file stays on disk: opening never deletes.

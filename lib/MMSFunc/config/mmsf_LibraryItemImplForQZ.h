@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mmsf_ChLibraryContentsImplForQZ.h"
+#include "mmsf_LibraryItem.h"
 
 #include "fsw.h"
 #include "hlib_result.h"
@@ -24,13 +25,16 @@ class Field;
 // block could be built, so a failure never replaces a good file. Opening
 // another file never deletes the previous one.
 //
+// The library lists reach it through the LibraryItem front once
+// installLibraryRulesForQZ installed its maker.
+//
 // Not thread safe: an item belongs to its list and is used under its lock.
 namespace MMSFUNC {
 
 class FieldCollection;
 class RecallSafe;
 
-class LibraryItemImplForQZ {
+class LibraryItemImplForQZ final : public ILibraryItemImpl {
 public:
     // Result codes.
     static constexpr HResult kFail = 0x80000000u;
@@ -43,42 +47,45 @@ public:
     // Builds the information field from the PresetInfo definition.
     LibraryItemImplForQZ();
     // Releases everything; never deletes the file.
-    ~LibraryItemImplForQZ();
+    ~LibraryItemImplForQZ() override;
     LibraryItemImplForQZ(const LibraryItemImplForQZ&) = delete;
     LibraryItemImplForQZ& operator=(const LibraryItemImplForQZ&) = delete;
 
     // 0x80000001 when initialised before. folder: the list's folder (file
     // paths are folder + "/" + name, the name alone for an empty folder).
-    [[nodiscard]] HResult init(const FieldCollection* fields, const char* folder);
+    [[nodiscard]] HResult init(const FieldCollection* fields, const char* folder) override;
     // Captures the channel and writes a new file under fileName. On success
     // a previous file of another name is removed; on failure the previous
     // file and contents stay. Answers the store's own result.
     [[nodiscard]] HResult store(const char* kind, std::uint32_t index, const char* fileName, const char* title,
                                 const char* comment, const char* category, const char* ownerName,
-                                std::uint8_t source);
+                                std::uint8_t source) override;
     [[nodiscard]] HResult recallItem(const char* kind, std::uint32_t index, const char* module,
-                                     RecallSafe* protection, std::uint8_t source);
+                                     RecallSafe* protection, std::uint8_t source) override;
     // Reads fileName; on success it becomes the item's file (the previous
-    // file stays on disk). Without keepData the snapshots are released.
-    [[nodiscard]] HResult load(const char* fileName, bool keepData);
-    [[nodiscard]] std::string getFileName() const { return m_fileName; }
-    [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool toLocal) const;
+    // file stays on disk). Without keepData the snapshots are released. A
+    // file that cannot be read changes nothing, except that an item without
+    // a file takes the (plain) name anyway, so that a list can show and
+    // remove an unreadable ".qzp" file.
+    [[nodiscard]] HResult load(const char* fileName, bool keepData) override;
+    [[nodiscard]] std::string getFileName() const override { return m_fileName; }
+    [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool toLocal) const override;
     [[nodiscard]] HResult getInfo(const char* path, const std::uint32_t* indices, std::uint32_t count, HVariant* out,
-                                  int option) const;
+                                  int option) const override;
     // 0x80000007 for a protected item unless path is "Info/Protect".
     [[nodiscard]] HResult setInfo(const char* path, const std::uint32_t* indices, std::uint32_t count,
-                                  const HVariant& value, int option);
+                                  const HVariant& value, int option) override;
     [[nodiscard]] HResult setInfoText(const char* path, const std::uint32_t* indices, std::uint32_t count,
-                                      const char* text, int option);
+                                      const char* text, int option) override;
     // Writes the file under the current name (up to 5 attempts); the
     // modified flag is cleared only when it was written.
-    [[nodiscard]] HResult save();
-    [[nodiscard]] HResult removeFile();
-    [[nodiscard]] bool isModified(bool clear);
-    [[nodiscard]] bool isInitialised() const { return m_contents.getFieldCollection() != nullptr; }
-    [[nodiscard]] bool hasAllData() const;
-    [[nodiscard]] HResult reload();
-    [[nodiscard]] HResult releaseData();
+    [[nodiscard]] HResult save() override;
+    [[nodiscard]] HResult removeFile() override;
+    [[nodiscard]] bool isModified(bool clear) override;
+    [[nodiscard]] bool isInitialised() const override { return m_contents.getFieldCollection() != nullptr; }
+    [[nodiscard]] bool hasAllData() const override;
+    [[nodiscard]] HResult reload() override;
+    [[nodiscard]] HResult releaseData() override;
 
     [[nodiscard]] const ChLibraryContentsImplForQZ& getContents() const { return m_contents; }
 
@@ -97,5 +104,11 @@ private:
     std::uint8_t m_fileId[16] = {};
     bool m_modified = false;
 };
+
+// Installs the maker of the console's library items for the LibraryItem
+// front. Called once at start-up, before the library lists are opened
+// (again: no effect). The library lists' filter comes with
+// installSceneRulesForQZ.
+void installLibraryRulesForQZ();
 
 }  // namespace MMSFUNC

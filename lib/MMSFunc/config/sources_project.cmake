@@ -47,3 +47,13 @@ list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
 list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
   tests/selectiveload_commit_test.cpp
 )
+# The console's load-item selector and the library lists over the console's
+# items.
+list(APPEND MMSFUNCCONFIG_SOURCES
+  mmsf_LoadItemSelectorForQZ.h
+  mmsf_LoadItemSelectorForQZ.cpp
+)
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/loaditemselectorqz_test.cpp
+  tests/librarylist_qz_test.cpp
+)

@@ -4,6 +4,7 @@
 #include "mmsf_LibraryList.h"
 #include "mmsf_ListItemHandle.h"
 
+#include "hlib_variant.h"
 #include "mmsf_test_support.h"
 #include "project_test_support.h"
 
@@ -297,6 +298,127 @@ TEST_F(LibraryListTest, StoreAndRecallRoundTripAndReplace)
     EXPECT_EQ(1u, list.getCount());
 }
 
+// Stands in for the console's item: records what the front hands over.
+struct ForwardedCalls {
+    std::string kind;
+    std::uint32_t index = 0;
+    std::string fileName;
+    std::string title;
+    std::string comment;
+    std::string category;
+    std::string owner;
+    std::string module;
+    int source = -1;
+    bool protection = true;
+};
+ForwardedCalls g_listsTestCalls;
+
+class RecordingItemImpl final : public MMSFUNC::ILibraryItemImpl {
+public:
+    HResult init(const MMSFUNC::FieldCollection*, const char*) override { return 0; }
+    HResult store(const char* kind, std::uint32_t index, const char* fileName, const char* title,
+                  const char* comment, const char* category, const char* ownerName, std::uint8_t source) override
+    {
+        g_listsTestCalls.kind = kind;
+        g_listsTestCalls.index = index;
+        g_listsTestCalls.fileName = fileName;
+        g_listsTestCalls.title = title;
+        g_listsTestCalls.comment = comment != nullptr ? comment : "<null>";
+        g_listsTestCalls.category = category != nullptr ? category : "<null>";
+        g_listsTestCalls.owner = ownerName != nullptr ? ownerName : "<null>";
+        g_listsTestCalls.source = source;
+        m_name = fileName;
+        return 0;
+    }
+    HResult recallItem(const char* kind, std::uint32_t index, const char* module, MMSFUNC::RecallSafe* protection,
+                       std::uint8_t source) override
+    {
+        g_listsTestCalls.kind = kind != nullptr ? kind : "<null>";
+        g_listsTestCalls.index = index;
+        g_listsTestCalls.module = module;
+        g_listsTestCalls.protection = protection != nullptr;
+        g_listsTestCalls.source = source;
+        return 0;
+    }
+    HResult load(const char* fileName, bool) override
+    {
+        m_name = fileName;
+        return 0;
+    }
+    std::string getFileName() const override { return m_name; }
+    HResult getTimeStamp(fsw_dateTime*, bool) const override { return 0x80000000u; }
+    HResult getInfo(const char*, const std::uint32_t*, std::uint32_t, HVariant*, int) const override { return 0; }
+    HResult setInfo(const char*, const std::uint32_t*, std::uint32_t, const HVariant&, int) override { return 0; }
+    HResult setInfoText(const char*, const std::uint32_t*, std::uint32_t, const char*, int) override { return 0; }
+    HResult save() override { return 0; }
+    HResult removeFile() override { return 0; }
+    bool isModified(bool) override { return false; }
+    bool isInitialised() const override { return true; }
+    bool hasAllData() const override { return false; }
+    HResult reload() override { return 0; }
+    HResult releaseData() override { return 0; }
+
+private:
+    std::string m_name;
+};
+
+MMSFUNC::ILibraryItemImpl* makeRecordingItem()
+{
+    return new RecordingItemImpl();
+}
+
+TEST_F(LibraryListTest, ItemsComeFromTheInstalledMaker)
+{
+    struct MakerGuard {
+        ~MakerGuard() { MMSFUNC::setLibraryItemImplMaker(nullptr); }
+    } guard;
+    MMSFUNC::setLibraryItemImplMaker(&makeRecordingItem);
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, init(list));
+    MMSFUNC::ListItemHandle h;
+    ASSERT_EQ(0u, list.storeChannelItem(&h, nullptr, "STIN", 3, "title", "comment", "cat", "owner", 9));
+    EXPECT_EQ("STIN", g_listsTestCalls.kind);
+    EXPECT_EQ(3u, g_listsTestCalls.index);
+    EXPECT_EQ(h.getName(), g_listsTestCalls.fileName);
+    EXPECT_EQ("title", g_listsTestCalls.title);
+    EXPECT_EQ("comment", g_listsTestCalls.comment);
+    EXPECT_EQ("cat", g_listsTestCalls.category);
+    EXPECT_EQ("owner", g_listsTestCalls.owner);
+    EXPECT_EQ(9, g_listsTestCalls.source);
+    // The short form: kind and title only.
+    ASSERT_EQ(0u, list.storeItem(&h, nullptr, "CH", "short", 4));
+    EXPECT_EQ("CH", g_listsTestCalls.kind);
+    EXPECT_EQ(0u, g_listsTestCalls.index);
+    EXPECT_EQ("<null>", g_listsTestCalls.comment);
+    EXPECT_EQ(0, g_listsTestCalls.source);
+
+    ASSERT_EQ(0u, list.recallChannelItem(h, "MX", 7, "EQ", 2));
+    EXPECT_EQ("MX", g_listsTestCalls.kind);
+    EXPECT_EQ(7u, g_listsTestCalls.index);
+    EXPECT_EQ("EQ", g_listsTestCalls.module);
+    EXPECT_EQ(2, g_listsTestCalls.source);
+    // No library filter is installed in this library's tests.
+    EXPECT_FALSE(g_listsTestCalls.protection);
+    EXPECT_EQ(0x80000000u, list.resetFilter());
+    ASSERT_EQ(0u, list.recallItem(h, "ALL", 5));
+    EXPECT_EQ("<null>", g_listsTestCalls.kind);
+    EXPECT_EQ("ALL", g_listsTestCalls.module);
+
+    // Without the maker the front falls back on the whole-field item again.
+    MMSFUNC::setLibraryItemImplMaker(nullptr);
+    MMSFUNC::LibraryItem fallback;
+    ASSERT_EQ(0u, fallback.create(&fields, list.getFolder().c_str()));
+    HVariant value;
+    EXPECT_EQ(0x80000000u, fallback.getValue("Info/Title", nullptr, 0, &value, 0));
+    EXPECT_EQ(0u, fallback.store("CH", 0, "F.qzp", "t", nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ("F.qzp", fallback.getPath());
+
+    MMSFUNC::LibraryItem empty;
+    EXPECT_EQ(0x80000000u, empty.store("CH", 0, "G.qzp", "t", nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ("", empty.getPath());
+    EXPECT_FALSE(empty.hasContents());
+}
+
 TEST_F(LibraryListTest, CopyBetweenBanks)
 {
     MMSFUNC::LibraryList a;
@@ -326,6 +448,10 @@ TEST_F(FileListTest, WrappersBeforeInitAndTwice)
     MMSFUNC::ExclusiveLibraryList bank;
     EXPECT_EQ(0u, bank.getCount());
     EXPECT_EQ(0x80000002u, bank.removeAll());
+    // The channel forms go through the wrapper (and its lock) as well.
+    MMSFUNC::ListItemHandle none;
+    EXPECT_EQ(0x80000002u, bank.storeChannelItem(&none, nullptr, "INPUT", 0, "t", "", "ALL", "", 0));
+    EXPECT_EQ(0x80000002u, bank.recallChannelItem(MMSFUNC::ListItemHandle(0, "a.qzp"), "INPUT", 0, "ALL", 0));
     MMSFUNC::RecursiveMutex libLock("LibraryList");
     ASSERT_EQ(0u, bank.initialize("BankA", &libLock, &fields, (root + "/BankA").toUtf8().constData(), 1000,
                                   &observer));

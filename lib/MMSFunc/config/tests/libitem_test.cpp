@@ -199,6 +199,13 @@ TEST_F(LibItemTest, ForeignOrDamagedFilesChangeNothing)
     ASSERT_EQ(fresh.init(&memory, folder.c_str()), 0u);
     EXPECT_EQ(fresh.load("Foreign.qzp", true), 0x80000009u);
     EXPECT_TRUE(fresh.getContents().entries().empty());
+    // An item without a file still takes the name, so that its list can show
+    // and remove the unreadable file; an unsafe name is never taken.
+    EXPECT_EQ(fresh.getFileName(), "Foreign.qzp");
+    LibraryItemImplForQZ unnamed;
+    ASSERT_EQ(unnamed.init(&memory, folder.c_str()), 0u);
+    EXPECT_EQ(unnamed.load("../Good.qzp", true), 0x80000001u);
+    EXPECT_EQ(unnamed.getFileName(), "");
 }
 
 TEST_F(LibItemTest, FailedSaveKeepsTheModifiedFlag)

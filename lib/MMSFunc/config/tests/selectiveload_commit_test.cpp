@@ -7,7 +7,7 @@
 #include "mms_Field.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldFactory.h"
-#include "mmsf_LoadItemSelector.h"
+#include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +84,7 @@ protected:
         loader.setFolderMap(folders);
         loader.setFieldCollection(&live);
         loader.setTempRoot(stagingRoot.toStdString());
-        selector.reset(new MMSFUNC::LoadItemSelector(15));
-        for (std::uint32_t i = 0; i < 15; ++i) {
-            (void)selector->setItem(i, 0);
-        }
+        selector.reset(new MMSFUNC::LoadItemSelectorForQZ());
         (void)selector->setOverrides(0);
         ASSERT_EQ(project.create("Project", "QZ", 0, id, sizeof(id)), 0u);
         (void)FILECACHE::MBDFFileBlock::registerFactory();
@@ -188,7 +185,7 @@ protected:
     FILECACHE::MBDF loaded;
     std::string projectPath;
     SelectedItemLoaderForQZ loader;
-    std::unique_ptr<MMSFUNC::LoadItemSelector> selector;
+    std::unique_ptr<MMSFUNC::LoadItemSelectorForQZ> selector;
     struct Errors : FILECACHE::IMBDFObserver {
         void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char*, bool) override {}
         void onError(int, const char*, HResult result) override { codes.push_back(result); }
@@ -213,7 +210,7 @@ TEST_F(SelectiveCommitTest, LibraryBankBOnly)
     setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
     addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
     const auto libraryA = slcTree(liveFolder("Library:A"));
-    ASSERT_EQ(selector->setItem(3, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankB, 1), 0u);
 
     ASSERT_EQ(runLoad(), 0u);
     EXPECT_EQ(slcTree(liveFolder("Library:A")), libraryA);
@@ -236,7 +233,7 @@ TEST_F(SelectiveCommitTest, AccountsButNeverTheFirst)
     }
     setText(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 0, 0}, "admin");
     addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
-    ASSERT_EQ(selector->setItem(13, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kUserAccounts, 1), 0u);
     ASSERT_EQ(runLoad(), 0u);
     EXPECT_EQ(text(live, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 0, 0}), "admin");
     for (std::int32_t k = 1; k < 5; ++k) {
@@ -252,7 +249,7 @@ TEST_F(SelectiveCommitTest, AbortChangesNothing)
     addProjectFile("Library:A", "A2.qzp", library(false, 1));
     setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 1, 0}, "project");
     addProjectBackup("Current", "CurrentBackupFile.bup", {kSecurity}, "Backup");
-    ASSERT_EQ(selector->setItem(14, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
     const auto before = slcTree(dir.path() + "/live");
     FILECACHE::AbortFlag abort{1};
     EXPECT_EQ(runLoad(&abort), 0x80000000u);
@@ -276,7 +273,7 @@ TEST_F(SelectiveCommitTest, ProtectedScenesStay)
     addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
     addProjectFile("Scene:A", "proj0.qzs", "p0");
     addProjectFile("Scene:A", "proj1.qzs", "p1");
-    ASSERT_EQ(selector->setItem(0, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
 
     ASSERT_EQ(runLoad(), 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
     EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));

@@ -6,7 +6,7 @@
 #include "mms_Field.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldFactory.h"
-#include "mmsf_LoadItemSelector.h"
+#include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +45,7 @@ protected:
             notifiedB = b;
             ++notified;
         });
-        selector.reset(new MMSFUNC::LoadItemSelector(15));
-        for (std::uint32_t i = 0; i < 15; ++i) {
-            (void)selector->setItem(i, 0);
-        }
+        selector.reset(new MMSFUNC::LoadItemSelectorForQZ());
     }
     void TearDown() override
     {
@@ -106,7 +103,7 @@ protected:
     const std::uint8_t id[16] = {3};
     FILECACHE::MBDF project;
     SelectedItemLoaderForQZ loader;
-    std::unique_ptr<MMSFUNC::LoadItemSelector> selector;
+    std::unique_ptr<MMSFUNC::LoadItemSelectorForQZ> selector;
     std::uint32_t notifiedA = 0;
     std::uint32_t notifiedB = 0;
     int notified = 0;
@@ -118,7 +115,7 @@ TEST_F(SelectiveLoaderTest, TooManyLibraryItemsAreRefusedBeforeAnythingChanges)
     addLiveItems("Library:A", 5, false, 990);
     addLiveItems("Library:B", 3, false);
     addProjectFiles("Library:A", 20, 2000);
-    ASSERT_EQ(selector->setItem(2, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1), 0u);
     ASSERT_EQ(selector->setOverrides(0), 0u);
 
     EXPECT_FALSE(loader.prepare(&project, nullptr, selector.get(), nullptr));
@@ -143,17 +140,29 @@ TEST_F(SelectiveLoaderTest, ProtectedCollisionsCountOnce)
     addLiveItems("Library:A", 985, true);
     // Ten project files carry names of protected live items.
     addProjectFiles("Library:A", 20, 975);
-    ASSERT_EQ(selector->setItem(14, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
     ASSERT_EQ(selector->setOverrides(0), 0u);
     EXPECT_TRUE(loader.prepare(&project, nullptr, selector.get(), nullptr));
     EXPECT_EQ(loader.getEstimate(0), 995u);
     EXPECT_EQ(notified, 0);
+
+    // Every item picked one by one estimates what the whole project does.
+    ASSERT_EQ(selector->setAll(false), 0u);
+    ASSERT_EQ(selector->setAll(true), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 0), 0u);
+    EXPECT_TRUE(loader.prepare(&project, nullptr, selector.get(), nullptr));
+    EXPECT_EQ(loader.getEstimate(0), 995u);
+
+    // Nothing picked: the bank keeps what it holds.
+    ASSERT_EQ(selector->setAll(false), 0u);
+    EXPECT_TRUE(loader.prepare(&project, nullptr, selector.get(), nullptr));
+    EXPECT_EQ(loader.getEstimate(0), 985u);
 }
 
 TEST_F(SelectiveLoaderTest, MissingFoldersAndAbortRefuseWithoutNotice)
 {
     addProjectFiles("Library:B", 2, 0);
-    ASSERT_EQ(selector->setItem(3, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankB, 1), 0u);
     FILECACHE::AbortFlag abort{1};
     EXPECT_FALSE(loader.prepare(&project, nullptr, selector.get(), &abort));
     EXPECT_EQ(loader.getPreCheckResult(), 0x80000000u);

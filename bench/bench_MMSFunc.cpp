@@ -1,0 +1,327 @@
+// Project save and load of a full QZ6 memory (all eighteen fields from the
+// real definitions) with a project folder of 200 scene and library files
+// (50 scenes and 50 channel libraries per bank), against plain zlib deflate
+// and inflate (level 6, window bits 15, memory level 9) of the same bytes:
+// every file the project holds, each compressed on its own as the "#FILE"
+// blocks do.
+//
+// The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
+// source tree this file was built from.
+#include "ZorvanProductInfo.h"
+#include "fsw.h"
+#include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
+#include "mmsf_SceneItemImplForQZ.h"
+#include "os_support.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBenchScenesPerBank = 50;
+constexpr int kBenchLibrariesPerBank = 50;
+
+std::string benchSourceDir()
+{
+    const char* env = std::getenv("ZV_SOURCE_DIR");
+    if (env != nullptr && *env != '\0') {
+        return env;
+    }
+    std::string self = __FILE__;
+    const std::size_t cut = self.rfind("/bench/");
+    return cut != std::string::npos ? self.substr(0, cut) : std::string(".");
+}
+
+// The console's eighteen fields, each with one root named like the field.
+class BenchMemory : public MMSFUNC::FieldCollection {
+public:
+    explicit BenchMemory(const std::string& folder)
+    {
+        for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
+            const char* name = m_rows.getFieldInfo(i)->name;
+            std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
+            const std::string file = std::string("mms_") + name + ".xml";
+            const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+            ok = ok && hlib_succeeded(MMS::loadDefinitionFile(
+                           field.get(), name, n, name, n, folder.c_str(), static_cast<std::uint32_t>(folder.size() + 1),
+                           file.c_str(), static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START));
+            m_fields.push_back(std::move(field));
+        }
+    }
+    MMS::Field* getField(std::uint32_t index) const override
+    {
+        return index < m_fields.size() ? m_fields[index].get() : nullptr;
+    }
+    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
+    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
+
+    // Moves numeric parameters off their defaults, so that the images look
+    // like a console in use rather than a factory reset.
+    void scramble()
+    {
+        std::uint32_t seed = 2024;
+        for (const auto& field : m_fields) {
+            for (std::uint32_t ordinal = 0; ordinal < 4000; ++ordinal) {
+                std::uint32_t ids[MMS::MAX_LEVELS] = {};
+                std::uint32_t indices[MMS::MAX_LEVELS] = {};
+                std::uint32_t count = 0;
+                if (hlib_failed(field->findByOrdinal(ids, indices, &count, MMS::MAX_LEVELS, nullptr, ordinal))) {
+                    break;
+                }
+                std::uint32_t type = 0;
+                (void)field->getType(&type, nullptr, ids, count);
+                if (type != 0x101 && type != 0x102 && type != 0x104 && type != 0x001 && type != 0x002 &&
+                    type != 0x004) {
+                    continue;
+                }
+                seed = seed * 1103515245u + 12345u;
+                (void)field->setValue(HVariant(static_cast<std::int32_t>((seed >> 16) % 100)), nullptr, ids, indices,
+                                      count, 0, true, 0, 0, nullptr);
+            }
+        }
+    }
+
+    bool ok = true;
+
+private:
+    MMSFUNC::FieldCollectionForQZ m_rows;
+    std::vector<std::unique_ptr<MMS::Field>> m_fields;
+};
+
+std::vector<std::uint8_t> benchReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A user data folder with the six project folders filled, a project folder
+// and the project saved there once.
+struct BenchSetup {
+    std::string root;
+    std::string projects;
+    std::unique_ptr<BenchMemory> memory;
+    std::vector<std::vector<std::uint8_t>> files;  // every file the project holds
+    std::int64_t totalBytes = 0;
+    std::int64_t projectBytes = 0;
+    bool ok = false;
+
+    BenchSetup()
+    {
+        (void)os_init();
+        char pattern[] = "/tmp/bench_mmsfXXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        root = pattern;
+        projects = root + "/projects";
+        const std::string descriptors = benchSourceDir() + "/data/QZ6/Descriptor";
+        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::ProjectFolders::setProductModel("QZ6", 1);
+        MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
+        MMSFUNC::ProjectFolders::setUserDataPath((root + "/data").c_str());
+        MMSFUNC::installSceneRulesForQZ();
+        memory.reset(new BenchMemory(descriptors));
+        if (!memory->ok) {
+            return;
+        }
+        memory->scramble();
+        (void)fsw_makeDirTree(projects.c_str());
+        const MMSFUNC::ProjectFolderMap folders = MMSFUNC::ProjectFolders::makeFolderMap();
+        for (const auto& folder : folders) {
+            (void)fsw_makeDirTree(folder.second.c_str());
+        }
+        const char* const sceneKeys[2] = {"Scene:A", "Scene:B"};
+        const char* const libraryKeys[2] = {"Library:A", "Library:B"};
+        for (int bank = 0; bank < 2; ++bank) {
+            const std::string sceneFolder = folders.at(sceneKeys[bank]);
+            for (int i = 0; i < kBenchScenesPerBank; ++i) {
+                MMSFUNC::SceneItemImplForQZ scene;
+                char itemName[8];
+                std::snprintf(itemName, sizeof itemName, "%c%02d", bank == 0 ? 'A' : 'B', i + 1);
+                const std::string fileName = std::string("Scene") + itemName + ".qzs";
+                if (hlib_failed(scene.initialize(memory.get(), sceneFolder.c_str())) ||
+                    hlib_failed(scene.store(fileName.c_str(), itemName, "Bench", "", "", 0))) {
+                    return;
+                }
+            }
+            const std::string libraryFolder = folders.at(libraryKeys[bank]);
+            for (int i = 0; i < kBenchLibrariesPerBank; ++i) {
+                MMSFUNC::LibraryItemImplForQZ item;
+                const std::string fileName = "Preset" + std::to_string(bank) + "_" + std::to_string(i) + ".qzp";
+                if (hlib_failed(item.init(memory.get(), libraryFolder.c_str())) ||
+                    hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), fileName.c_str(), "Bench",
+                                           nullptr, nullptr, nullptr, 0))) {
+                    return;
+                }
+            }
+        }
+        // One save writes the memory's backup into "Current": from then on
+        // the folders hold exactly what every later save collects.
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(memory.get(), projects.c_str())) ||
+            hlib_failed(project.saveWithMemory("bench.qzf"))) {
+            return;
+        }
+        for (const auto& folder : folders) {
+            const QDir dir(QString::fromStdString(folder.second));
+            for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+                files.push_back(benchReadFile(dir.filePath(name)));
+                totalBytes += static_cast<std::int64_t>(files.back().size());
+            }
+        }
+        projectBytes = static_cast<std::int64_t>(benchReadFile(QString::fromStdString(projects + "/bench.qzf")).size());
+        ok = true;
+    }
+    ~BenchSetup()
+    {
+        memory.reset();
+        if (!root.empty()) {
+            (void)fsw_removeDir(root.c_str(), true);
+        }
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+};
+
+BenchSetup& benchSetup()
+{
+    static BenchSetup setup;
+    return setup;
+}
+
+void benchCounters(benchmark::State& state, const BenchSetup& s)
+{
+    state.SetBytesProcessed(state.iterations() * s.totalBytes);
+    state.counters["files"] = static_cast<double>(s.files.size());
+    state.counters["content_bytes"] = static_cast<double>(s.totalBytes);
+    state.counters["project_bytes"] = static_cast<double>(s.projectBytes);
+}
+
+void BM_ProjectSave(benchmark::State& state)
+{
+    BenchSetup& s = benchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(project.saveWithMemory("save.qzf"))) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    benchCounters(state, s);
+}
+
+void BM_ProjectLoad(benchmark::State& state)
+{
+    BenchSetup& s = benchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(project.loadWithMemory("bench.qzf"))) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+    benchCounters(state, s);
+}
+
+std::vector<std::uint8_t> benchDeflate(const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(data.size())) + 64);
+    z_stream zs{};
+    (void)deflateInit2(&zs, 6, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY);
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    (void)deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    (void)deflateEnd(&zs);
+    return out;
+}
+
+void BM_ZlibDeflateSameBytes(benchmark::State& state)
+{
+    BenchSetup& s = benchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (const auto& data : s.files) {
+            benchmark::DoNotOptimize(benchDeflate(data).size());
+        }
+    }
+    benchCounters(state, s);
+}
+
+void BM_ZlibInflateSameBytes(benchmark::State& state)
+{
+    BenchSetup& s = benchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    std::vector<std::vector<std::uint8_t>> packed;
+    std::size_t largest = 0;
+    for (const auto& data : s.files) {
+        packed.push_back(benchDeflate(data));
+        largest = data.size() > largest ? data.size() : largest;
+    }
+    std::vector<std::uint8_t> plain(largest + 1);
+    for (auto _ : state) {
+        for (const auto& data : packed) {
+            z_stream zs{};
+            (void)inflateInit2(&zs, 15);
+            zs.next_in = const_cast<Bytef*>(data.data());
+            zs.avail_in = static_cast<uInt>(data.size());
+            zs.next_out = plain.data();
+            zs.avail_out = static_cast<uInt>(plain.size());
+            (void)inflate(&zs, Z_FINISH);
+            (void)inflateEnd(&zs);
+            benchmark::DoNotOptimize(zs.total_out);
+        }
+    }
+    benchCounters(state, s);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibDeflateSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateSameBytes)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
