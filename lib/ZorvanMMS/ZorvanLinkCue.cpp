@@ -384,44 +384,27 @@ HResult ZorvanCueStack::applyCueMode(const HVariant& mode)
         hlib_failed(m_field->getValue(&category, nullptr, "Volatile", cat->handle, zero, cat->depth, false, 0))) {
         return kZvLinksFail;
     }
+    // Items scanned for each cue category, in scan order; a category not in
+    // the table scans nothing.
     struct Scan {
+        std::int32_t category;
         std::uint32_t item;
         std::uint32_t count;
     };
-    std::vector<Scan> scans;
-    switch (category.toInt()) {
-    case 1:
-        scans = {{kCueKeyIn, 40}};
-        break;
-    case 2:
-        scans = {{kCueFX, 2}};
-        break;
-    case 3:
-        scans = {{kCueInsFX, 8}};
-        break;
-    case 4:
-        scans = {{kCueRecord, 1}};
-        break;
-    case 5:
-        scans = {{kCuePlayback, 1}};
-        break;
-    case 6:
-        scans = {{kCueInput, 40}, {kCueStIn, 4}, {kCueFxRtn, 4}};
-        break;
-    case 7:
-        scans = {{kCueGroup, 16}};
-        break;
-    case 8:
-        scans = {{kCueDCA, 8}};
-        break;
-    case 9:
-        scans = {{kCueMix, 8}, {kCueStMix, 12}, {kCueMatrix, 4}, {kCueStereo, 2}, {kCueMono, 1}};
-        break;
-    default:
-        break;
-    }
-    for (const Scan& s : scans) {
-        if (!m_set->hasItem(s.item)) {
+    static constexpr Scan kScans[] = {
+        {1, kCueKeyIn, 40},
+        {2, kCueFX, 2},
+        {3, kCueInsFX, 8},
+        {4, kCueRecord, 1},
+        {5, kCuePlayback, 1},
+        {6, kCueInput, 40},  {6, kCueStIn, 4},    {6, kCueFxRtn, 4},
+        {7, kCueGroup, 16},
+        {8, kCueDCA, 8},
+        {9, kCueMix, 8},     {9, kCueStMix, 12},  {9, kCueMatrix, 4}, {9, kCueStereo, 2}, {9, kCueMono, 1},
+    };
+    const std::int32_t wanted = category.toInt();
+    for (const Scan& s : kScans) {
+        if (s.category != wanted || !m_set->hasItem(s.item)) {
             continue;
         }
         const ZorvanPathRecord* r = m_set->getItem(s.item);

@@ -318,8 +318,12 @@ void* osTaskThreadMain(void* arg)
 {
     OsTaskStart start = *static_cast<OsTaskStart*>(arg);
     delete static_cast<OsTaskStart*>(arg);
-    char shortName[16] = {};
-    std::strncpy(shortName, start.name, sizeof(shortName) - 1);
+    // The kernel keeps at most 15 characters of a thread name (pthread
+    // refuses longer ones), so the task name is cut there on purpose.
+    char shortName[16];
+    const std::size_t shortLen = ::strnlen(start.name, sizeof(shortName) - 1);
+    std::memcpy(shortName, start.name, shortLen);
+    shortName[shortLen] = '\0';
     if (shortName[0] != '\0') {
         (void)pthread_setname_np(pthread_self(), shortName);
     }

@@ -127,11 +127,18 @@ class ScpElementList {
 public:
   // 0x80000001 when 64 entries are present.
   [[nodiscard]] HResult add(ScpElement* element, std::uint32_t flags);
-  [[nodiscard]] ScpElement* at(std::uint32_t i) const { return i < m_Count ? m_Entries[i].element : nullptr; }
+  // Null for an index at or past count().
+  [[nodiscard]] ScpElement* at(std::uint32_t i) const
+  {
+    const Entry* e = entry(i);
+    return e != nullptr ? e->element : nullptr;
+  }
   [[nodiscard]] std::uint32_t count() const { return m_Count; }
+  // False for an index at or past count().
   [[nodiscard]] bool testFlags(std::uint32_t i, std::uint32_t mask) const
   {
-    return i < m_Count && (m_Entries[i].flags & mask) != 0;
+    const Entry* e = entry(i);
+    return e != nullptr && (e->flags & mask) != 0;
   }
 
 private:
@@ -139,6 +146,12 @@ private:
     ScpElement* element = nullptr;
     std::uint32_t flags = 0;
   };
+  // add() keeps m_Count <= SCP_LIST_MAX; the array bound is checked as well
+  // so that no index can reach past m_Entries whatever m_Count holds.
+  [[nodiscard]] const Entry* entry(std::uint32_t i) const
+  {
+    return (i < m_Count && i < SCP_LIST_MAX) ? &m_Entries[i] : nullptr;
+  }
   Entry m_Entries[SCP_LIST_MAX];
   std::uint32_t m_Count = 0;
 };

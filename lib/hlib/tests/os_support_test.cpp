@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -530,6 +532,51 @@ TEST_F(OsSupportTest, LargeStackRequestsAreHonoured)
     EXPECT_EQ(probe.waitResult.load(), OS_OK);
     EXPECT_EQ(probe.waitBits.load(), 0x40000u);
     EXPECT_EQ(os_deleteTask(id), OS_OK);
+}
+
+struct ThreadNameProbe {
+    uint16_t done = 0;
+    char name[32] = {};
+    int getResult = -1;
+};
+
+uint32_t readThreadNameEntry(void* param)
+{
+    auto* probe = static_cast<ThreadNameProbe*>(param);
+    probe->getResult = pthread_getname_np(pthread_self(), probe->name, sizeof(probe->name));
+    (void)os_signalSemaphore(probe->done);
+    return 0;
+}
+
+// The task name (at most 16 characters) names the kernel thread, cut to the
+// 15 characters the kernel keeps.
+TEST_F(OsSupportTest, TaskThreadCarriesTheTaskNameCutToFifteenCharacters)
+{
+    struct Row {
+        const char* label;
+        const char* taskName;
+        const char* threadName;
+    };
+    const Row rows[] = {
+        {"short", "Net", "Net"},
+        {"fifteen", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+        {"sixteen", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"},
+        {"longer than the task name limit", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNO"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ThreadNameProbe probe;
+        probe.done = makeSemaphore(0);
+        os_taskAttr_t attr = taskAttr(&readThreadNameEntry, row.taskName);
+        uint16_t id = 0;
+        ASSERT_EQ(os_createTask(&id, &attr), OS_OK);
+        ASSERT_EQ(os_startTask(id, &probe), OS_OK);
+        ASSERT_EQ(os_waitSemaphoreTimeout(probe.done, kBoundMs), OS_OK);
+        EXPECT_EQ(probe.getResult, 0);
+        EXPECT_STREQ(probe.name, row.threadName);
+        EXPECT_EQ(os_deleteTask(id), OS_OK);
+        EXPECT_EQ(os_deleteSemaphore(probe.done), OS_OK);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ComControl;
@@ -14,7 +15,9 @@ namespace {
 // Builds a packet from raw parameter bytes with a correct header.
 ComCoreBytes cnpTestPacket(std::uint32_t command, std::uint8_t paramCount, const ComCoreBytes& params)
 {
-  ComCoreBytes p(9);
+  // Header and parameters sized in one go; the parameters are copied in
+  // behind the nine header bytes.
+  ComCoreBytes p(9 + params.size());
   p[0] = 0x11;
   const std::uint32_t len = static_cast<std::uint32_t>(params.size()) + 4;
   p[1] = static_cast<std::uint8_t>(len >> 24);
@@ -25,7 +28,7 @@ ComCoreBytes cnpTestPacket(std::uint32_t command, std::uint8_t paramCount, const
   p[6] = static_cast<std::uint8_t>(command >> 8);
   p[7] = static_cast<std::uint8_t>(command);
   p[8] = paramCount;
-  p.insert(p.end(), params.begin(), params.end());
+  std::copy(params.begin(), params.end(), p.begin() + 9);
   return p;
 }
 

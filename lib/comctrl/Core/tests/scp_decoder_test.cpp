@@ -166,8 +166,21 @@ TEST(ScpElements, ListAndEnums)
   ScpElementInteger e("i");
   for (std::uint32_t i = 0; i < SCP_LIST_MAX; ++i) ASSERT_EQ(list.add(&e, 2), 0u);
   EXPECT_EQ(list.add(&e, 2), 0x80000001u);
+  EXPECT_EQ(list.count(), SCP_LIST_MAX);
   EXPECT_TRUE(list.testFlags(3, 2));
-  EXPECT_FALSE(list.testFlags(64, 2));
+  // The last slot is usable; the refused add changed nothing and the first
+  // index past the end reads as absent.
+  EXPECT_TRUE(list.testFlags(SCP_LIST_MAX - 1, 2));
+  EXPECT_EQ(list.at(SCP_LIST_MAX - 1), &e);
+  EXPECT_FALSE(list.testFlags(SCP_LIST_MAX, 2));
+  EXPECT_EQ(list.at(SCP_LIST_MAX), nullptr);
+  EXPECT_FALSE(list.testFlags(0xFFFFFFFFu, 0xFFFFFFFFu));
+  ScpElementList partial;
+  ASSERT_EQ(partial.add(&e, 1), 0u);
+  EXPECT_TRUE(partial.testFlags(0, 1));
+  EXPECT_FALSE(partial.testFlags(0, 2));
+  EXPECT_FALSE(partial.testFlags(1, 1));
+  EXPECT_EQ(partial.at(1), nullptr);
   EXPECT_STREQ(scpEnumText(ScpEnum::ControlType, 5), "knob");
   EXPECT_STREQ(scpEnumText(ScpEnum::Access, 3), "?");
   int index = -1;
