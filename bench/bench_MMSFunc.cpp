@@ -20,6 +20,7 @@
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_SceneItemImplForQZ.h"
 #include "os_support.h"
+#include "zv_source_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -44,13 +45,7 @@ constexpr int kBenchLibrariesPerBank = 50;
 
 std::string benchSourceDir()
 {
-    const char* env = std::getenv("ZV_SOURCE_DIR");
-    if (env != nullptr && *env != '\0') {
-        return env;
-    }
-    std::string self = __FILE__;
-    const std::size_t cut = self.rfind("/bench/");
-    return cut != std::string::npos ? self.substr(0, cut) : std::string(".");
+    return zvSourceDir();
 }
 
 // The console's eighteen fields, each with one root named like the field.

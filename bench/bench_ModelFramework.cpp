@@ -8,8 +8,8 @@
 //   expanded over their element indices): text to index address only, a
 //   handle made and ended per address, and handles kept alive.
 //
-// The data folder is $ZV_SOURCE_DIR/data, else the data folder next to this
-// source file's folder.
+// The data folder is $ZV_SOURCE_DIR/data, else the data folder of the source
+// tree this benchmark was built from.
 #include "ModelCore.h"
 #include "ModelCoreCollection.h"
 #include "ModelFrameworkResult.h"
@@ -19,6 +19,7 @@
 
 #include "hlib_result.h"
 #include "hlib_variant.h"
+#include "zv_source_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,13 +60,7 @@ public:
 
 std::string mfBenchDataDir()
 {
-    if (const char* root = std::getenv("ZV_SOURCE_DIR"); root != nullptr && *root != '\0') {
-        return std::string(root) + "/data";
-    }
-    std::string file = __FILE__;
-    const std::size_t slash = file.rfind('/');
-    file = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-    return file + "/../data";
+    return zvSourceDir() + "/data";
 }
 
 std::uint32_t mfBenchSize(const std::string& text) { return static_cast<std::uint32_t>(text.size() + 1); }

@@ -8,10 +8,10 @@
 #include "mmsf_FieldCollection.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "zv_source_dir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,8 +25,7 @@ public:
     BenchLinkedMemory()
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-        const char* src = std::getenv("ZV_SOURCE_DIR");
-        const std::string dir = std::string(src != nullptr ? src : ".") + "/data/QZ6/Descriptor";
+        const std::string dir = zvDescriptorDir("QZ6");
         MMSFUNC::FieldCollectionForQZ list;
         MMS::Field* table[18] = {};
         for (std::uint32_t index : {0u, 1u, 3u, 5u, 6u, 12u}) {

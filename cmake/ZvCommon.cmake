@@ -14,6 +14,13 @@ if(ZV_SANITIZE)
   target_link_options(zv_common INTERFACE ${_zv_san})
 endif()
 
+# Support for tests and benchmarks: testsupport/zv_source_dir.h finds the
+# repository's files (ZV_SOURCE_DIR under CTest, else this source tree, so a
+# test binary also runs by hand from its build folder).
+add_library(zv_testsupport INTERFACE)
+target_include_directories(zv_testsupport INTERFACE ${PROJECT_SOURCE_DIR}/testsupport)
+target_compile_definitions(zv_testsupport INTERFACE ZV_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")
+
 # zv_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One static library per lib/<Library>/ folder; its headers are public.
 function(zv_add_library name)
@@ -40,7 +47,7 @@ function(zv_add_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE zv_common ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen

@@ -10,6 +10,7 @@
 
 #include "hlib_result.h"
 #include "hlib_variant.h"
+#include "zv_source_dir.h"
 
 #include <expat.h>
 
@@ -45,14 +46,7 @@ public:
 
 std::string dataDir()
 {
-    if (const char* root = std::getenv("ZV_SOURCE_DIR"); root != nullptr && *root != '\0') {
-        return std::string(root) + "/data";
-    }
-#ifdef ZV_DATA_DIR
-    return ZV_DATA_DIR;
-#else
-    return "data";
-#endif
+    return zvSourceDir() + "/data";
 }
 
 bool readText(const std::string& path, std::string* out)

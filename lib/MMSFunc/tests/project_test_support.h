@@ -3,6 +3,7 @@
 #include "fcache_MBDF.h"
 #include "mmsf_FieldFactory.h"
 #include "mmsf_ProjectFolders.h"
+#include "zv_source_dir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,20 +18,8 @@
 
 namespace ProjectTest {
 
-// The repository's data folder (ZV_SOURCE_DIR under CTest, else found from
-// this file's place in the tree).
-inline std::string dataFolder()
-{
-    const QByteArray env = qgetenv("ZV_SOURCE_DIR");
-    if (!env.isEmpty()) {
-        return env.toStdString() + "/data";
-    }
-    QDir dir = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();  // lib/MMSFunc/tests
-    dir.cdUp();
-    dir.cdUp();
-    dir.cdUp();
-    return dir.absolutePath().toStdString() + "/data";
-}
+// The repository's data folder.
+inline std::string dataFolder() { return zvSourceDir() + "/data"; }
 
 // Points the definition-mode factories at the real QZ6 definitions and the
 // data folders at root while it lives.

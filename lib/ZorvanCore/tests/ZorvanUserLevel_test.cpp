@@ -12,10 +12,10 @@
 #include "mmsf_UserLevelImplForQZ.h"
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
+#include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -30,8 +30,7 @@ class ZulMemory : public MMSFUNC::FieldCollection {
 public:
     ZulMemory()
     {
-        const char* src = std::getenv("ZV_SOURCE_DIR");
-        const std::string folder = std::string(src != nullptr ? src : ".") + "/data/QZ6/Descriptor";
+        const std::string folder = zvDescriptorDir("QZ6");
         for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
             const char* name = m_rows.getFieldInfo(i)->name;
             std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));

@@ -14,11 +14,11 @@
 #include "os_support.h"
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
+#include "zv_source_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -104,8 +104,7 @@ public:
     explicit KeyMemory(const char* model = "QZ6", std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(modelCode);
-        const char* src = std::getenv("ZV_SOURCE_DIR");
-        const std::string dir = std::string(src != nullptr ? src : ".") + "/data/" + model + "/Descriptor";
+        const std::string dir = zvDescriptorDir(model);
         MMSFUNC::FieldCollectionForQZ list;
         for (std::uint32_t index : kUsed) {
             const char* name = list.getFieldInfo(index)->name;

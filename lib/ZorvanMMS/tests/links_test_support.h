@@ -11,10 +11,10 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "os_support.h"
+#include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -39,8 +39,7 @@ public:
                     std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(modelCode);
-        const char* src = std::getenv("ZV_SOURCE_DIR");
-        const std::string dir = std::string(src != nullptr ? src : ".") + "/data/" + model + "/Descriptor";
+        const std::string dir = zvDescriptorDir(model);
         std::uint32_t withProperty[] = {0, 1, 3, 5, 6, 9, 12};
         for (std::uint32_t index : withProperty) {
             const char* name = m_list.getFieldInfo(index)->name;

@@ -8,10 +8,10 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "os_support.h"
+#include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -29,8 +29,7 @@ public:
     explicit LinkedMemory(const char* model = "QZ6", std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(modelCode);
-        const char* src = std::getenv("ZV_SOURCE_DIR");
-        const std::string dir = std::string(src != nullptr ? src : ".") + "/data/" + model + "/Descriptor";
+        const std::string dir = zvDescriptorDir(model);
         MMSFUNC::FieldCollectionForQZ list;
         for (std::uint32_t index : kLinked) {
             const char* name = list.getFieldInfo(index)->name;

@@ -5,10 +5,10 @@
 
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,8 +25,7 @@ protected:
     void load(const char* model, std::uint32_t code)
     {
         (void)ZorvanProductInfo::getInstance().setModel(code);
-        const char* src = std::getenv("ZV_SOURCE_DIR");
-        const std::string dir = std::string(src != nullptr ? src : ".") + "/data/" + model + "/Descriptor";
+        const std::string dir = zvDescriptorDir(model);
         mixing = std::make_unique<MMS::Field>(nullptr, nullptr);
         ASSERT_EQ(0u, MMS::loadDefinitionFile(mixing.get(), "Mixing", 7, "Mixing", 7, dir.c_str(),
                                               static_cast<std::uint32_t>(dir.size() + 1), "mms_Mixing.xml", 15,

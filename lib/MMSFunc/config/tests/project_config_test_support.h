@@ -6,8 +6,8 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mmsf_MMSAddress.h"
+#include "zv_source_dir.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -18,8 +18,7 @@ namespace ProjectConfigTest {
 
 inline std::string descriptorFolder()
 {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    return std::string(src != nullptr ? src : ".") + "/data/QZ6/Descriptor";
+    return zvDescriptorDir("QZ6");
 }
 
 // The console's eighteen fields built from the real QZ6 definitions, each

@@ -9,12 +9,12 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldFactory.h"
 #include "os_support.h"
+#include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -25,8 +25,7 @@ namespace scenetest {
 
 inline std::string descriptorFolder(const char* model = "QZ6")
 {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    return std::string(src != nullptr ? src : ".") + "/data/" + model + "/Descriptor";
+    return zvDescriptorDir(model);
 }
 
 // The scene-related fields of one console model built from the checked-in

@@ -9,9 +9,9 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mms_types.h"
+#include "zv_source_dir.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -54,14 +54,7 @@ public:
 
 inline std::string comCoreDataDir()
 {
-  if (const char* root = std::getenv("ZV_SOURCE_DIR"); root != nullptr && *root != '\0') {
-    return std::string(root) + "/data";
-  }
-#ifdef ZV_DATA_DIR
-  return ZV_DATA_DIR;
-#else
-  return "data";
-#endif
+  return zvSourceDir() + "/data";
 }
 
 inline std::uint32_t comCoreTextSize(const std::string& s) { return static_cast<std::uint32_t>(s.size() + 1); }
