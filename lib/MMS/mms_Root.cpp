@@ -611,13 +611,12 @@ HResult Root::addParameter(std::uint32_t* outId, const std::uint32_t* ids, std::
 HResult Root::addCollectionByPath(std::uint32_t* outId, const char* path, std::uint32_t pathLen, const char* name,
                                   std::uint32_t arraySize)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return addCollection(outId, ids, count, name, arraySize);
+    return addCollection(outId, resolved.ids, resolved.count, name, arraySize);
 }
 
 HResult Root::addParameterByPath(std::uint32_t* outId, const char* path, std::uint32_t pathLen, const char* name,
@@ -626,14 +625,13 @@ HResult Root::addParameterByPath(std::uint32_t* outId, const char* path, std::ui
                                  const HVariant* nominal, const char* unit, std::uint32_t unitSize,
                                  std::uint32_t scaling, std::uint32_t kind)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return addParameter(outId, ids, count, name, arraySize, type, minimum, maximum, defaultValue, step, nominal, unit,
-                        unitSize, scaling, kind);
+    return addParameter(outId, resolved.ids, resolved.count, name, arraySize, type, minimum, maximum, defaultValue,
+                        step, nominal, unit, unitSize, scaling, kind);
 }
 
 HResult Root::unsupportedA(const std::uint32_t* ids, std::uint32_t count)
@@ -721,6 +719,19 @@ HResult Root::resolveInternal(std::uint32_t* outIds, std::uint32_t* outCount, st
         return MMS_E_NOTFOUND;
     }
     return resolveRelative(m_rootNode, outIds, outCount, maxCount, rest, restLen);
+}
+
+HResult Root::resolveByPath(ResolvedPath* out, const char* path, std::uint32_t pathLen, bool checkDepth,
+                            std::uint32_t indexCount) const
+{
+    const HResult r = resolveInternal(out->ids, &out->count, MAX_LEVELS, path, pathLen);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (checkDepth && out->count > indexCount) {
+        return MMS_E_NOTFOUND;
+    }
+    return MMS_OK;
 }
 
 HResult Root::resolvePath(std::uint32_t* outIds, std::uint32_t* outCount, std::uint32_t maxCount, const char* text,
@@ -955,13 +966,12 @@ HResult Root::registerLink(ILinkPlugin* plugin, const std::uint32_t* ids, std::u
 
 HResult Root::registerLinkByPath(ILinkPlugin* plugin, const char* path, std::uint32_t pathLen)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return registerLink(plugin, ids, count);
+    return registerLink(plugin, resolved.ids, resolved.count);
 }
 
 HResult Root::unregisterLink(const std::uint32_t* ids, std::uint32_t count)
@@ -992,13 +1002,12 @@ HResult Root::unregisterLink(const std::uint32_t* ids, std::uint32_t count)
 
 HResult Root::unregisterLinkByPath(const char* path, std::uint32_t pathLen)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return unregisterLink(ids, count);
+    return unregisterLink(resolved.ids, resolved.count);
 }
 
 HResult Root::getLink(ILinkPlugin** out, const std::uint32_t* ids, std::uint32_t count) const
@@ -1025,13 +1034,12 @@ HResult Root::getLink(ILinkPlugin** out, const std::uint32_t* ids, std::uint32_t
 
 HResult Root::getLinkByPath(ILinkPlugin** out, const char* path, std::uint32_t pathLen) const
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return getLink(out, ids, count);
+    return getLink(out, resolved.ids, resolved.count);
 }
 
 bool Root::pathHasLink(const ElementPosition& pos) const
@@ -1167,13 +1175,12 @@ HResult Root::clearAllDirty(std::uint32_t key)
 #define MMS_ROOT_BY_PATH(method, OutT)                                                                             \
     HResult Root::method##ByPath(OutT out, const char* path, std::uint32_t pathLen) const                          \
     {                                                                                                              \
-        std::uint32_t ids[MAX_LEVELS];                                                                             \
-        std::uint32_t count = 0;                                                                                   \
-        const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);                                 \
+        ResolvedPath resolved;                                                                                     \
+        const HResult r = resolveByPath(&resolved, path, pathLen);                                                 \
         if (hlib_failed(r)) {                                                                                      \
             return r;                                                                                              \
         }                                                                                                          \
-        return method(out, ids, count);                                                                            \
+        return method(out, resolved.ids, resolved.count);                                                          \
     }
 
 HResult Root::getChildCount(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count) const
@@ -1222,13 +1229,12 @@ HResult Root::getChildName(char* out24, const std::uint32_t* ids, std::uint32_t 
 
 HResult Root::getChildNameByPath(char* out24, const char* path, std::uint32_t pathLen, std::uint32_t childId) const
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return getChildName(out24, ids, count, childId);
+    return getChildName(out24, resolved.ids, resolved.count, childId);
 }
 
 #define MMS_ROOT_NODE_U32(method, collExpr, paramExpr)                                                             \

@@ -281,6 +281,15 @@ public:
     [[nodiscard]] std::uint32_t rootDepth() const { return m_depth; }
 
 private:
+    // Node ids of a name path resolved for a ...ByPath form.
+    struct ResolvedPath {
+        std::uint32_t ids[MAX_LEVELS];
+        std::uint32_t count = 0;
+    };
+    // Resolves the name path of a ...ByPath form. With checkDepth set, a path
+    // deeper than indexCount answers MMS_E_NOTFOUND.
+    [[nodiscard]] HResult resolveByPath(ResolvedPath* out, const char* path, std::uint32_t pathLen,
+                                        bool checkDepth = false, std::uint32_t indexCount = 0) const;
     [[nodiscard]] HResult resolveInternal(std::uint32_t* outIds, std::uint32_t* outCount, std::uint32_t maxCount,
                                           const char* text, std::uint32_t textLen) const;
     [[nodiscard]] HResult nodeAt(const std::uint32_t* ids, std::uint32_t count, CollectionNode** coll,

@@ -88,13 +88,12 @@ HResult Root::getImageSize(std::uint32_t* out, const std::uint32_t* ids, std::ui
 
 HResult Root::getImageSizeByPath(std::uint32_t* out, const char* path, std::uint32_t pathLen, bool wholeArray) const
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return getImageSize(out, ids, count, wholeArray);
+    return getImageSize(out, resolved.ids, resolved.count, wholeArray);
 }
 
 HResult Root::exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* outWriter, std::uint32_t bufferSize,
@@ -174,17 +173,13 @@ HResult Root::exportImageByPath(void* buffer, std::uint32_t* outSize, std::uint8
                                 const std::uint32_t* indices, std::uint32_t indexCount, bool wholeArray,
                                 bool clearDirty, bool clearImport, std::uint32_t byteOrder, std::uint32_t key)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return exportImage(buffer, outSize, outWriter, bufferSize, ids, indices, count, wholeArray, clearDirty,
-                       clearImport, byteOrder, key);
+    return exportImage(buffer, outSize, outWriter, bufferSize, resolved.ids, indices, resolved.count, wholeArray,
+                       clearDirty, clearImport, byteOrder, key);
 }
 
 HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t imageBase, const ElementPosition& base)
@@ -478,17 +473,13 @@ HResult Root::importImageInPlaceByPath(void* image, std::uint32_t size, const vo
                                        std::uint32_t indexCount, std::uint8_t writer, bool includeOrigin,
                                        std::uint32_t flags, std::uint32_t originKey)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return importImageInPlace(image, size, filter, filterSize, ids, indices, count, writer, includeOrigin, flags,
-                              originKey);
+    return importImageInPlace(image, size, filter, filterSize, resolved.ids, indices, resolved.count, writer,
+                              includeOrigin, flags, originKey);
 }
 
 HResult Root::importImage(const void* image, std::uint32_t size, const void* filter, std::uint32_t filterSize,
@@ -509,16 +500,13 @@ HResult Root::importImageByPath(const void* image, std::uint32_t size, const voi
                                 std::uint32_t indexCount, std::uint8_t writer, bool includeOrigin,
                                 std::uint32_t flags, std::uint32_t originKey)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return importImage(image, size, filter, filterSize, ids, indices, count, writer, includeOrigin, flags, originKey);
+    return importImage(image, size, filter, filterSize, resolved.ids, indices, resolved.count, writer, includeOrigin,
+                       flags, originKey);
 }
 
 HResult Root::getMemoryInfo(RootMemoryInfo* out) const

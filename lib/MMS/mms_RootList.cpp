@@ -101,8 +101,8 @@ HResult RootList::append(const char* rootName, Root* root)
     return MMS_OK;
 }
 
-HResult RootList::defineRoot(const char* rootName, const char* functionName, std::uint32_t collections,
-                             std::uint32_t parameters, std::uint32_t stringSize)
+template <typename SetUp>
+HResult RootList::addRoot(const char* rootName, SetUp setUp)
 {
     HResult r = checkNewName(rootName);
     if (hlib_failed(r)) {
@@ -112,7 +112,7 @@ HResult RootList::defineRoot(const char* rootName, const char* functionName, std
     if (root == nullptr) {
         return MMS_E_NOMEMORY;
     }
-    r = root->define(functionName, collections, parameters, stringSize);
+    r = setUp(root);
     if (hlib_succeeded(r)) {
         r = append(rootName, root);
     }
@@ -122,45 +122,22 @@ HResult RootList::defineRoot(const char* rootName, const char* functionName, std
     return r;
 }
 
+HResult RootList::defineRoot(const char* rootName, const char* functionName, std::uint32_t collections,
+                             std::uint32_t parameters, std::uint32_t stringSize)
+{
+    return addRoot(rootName,
+                   [&](Root* root) { return root->define(functionName, collections, parameters, stringSize); });
+}
+
 HResult RootList::attachRoot(const char* rootName, const RootMemoryInfo& info)
 {
-    HResult r = checkNewName(rootName);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    Root* root = mmsNew<Root>(m_nodeMemory, m_dataMemory, m_taskMemory);
-    if (root == nullptr) {
-        return MMS_E_NOMEMORY;
-    }
-    r = root->attach(info);
-    if (hlib_succeeded(r)) {
-        r = append(rootName, root);
-    }
-    if (hlib_failed(r)) {
-        destroyRoot(root);
-    }
-    return r;
+    return addRoot(rootName, [&](Root* root) { return root->attach(info); });
 }
 
 HResult RootList::adoptRoot(const char* rootName, const RootMemoryInfo& info, std::uint32_t adoptFlags,
                             bool owningLists)
 {
-    HResult r = checkNewName(rootName);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    Root* root = mmsNew<Root>(m_nodeMemory, m_dataMemory, m_taskMemory);
-    if (root == nullptr) {
-        return MMS_E_NOMEMORY;
-    }
-    r = root->adopt(info, adoptFlags, owningLists);
-    if (hlib_succeeded(r)) {
-        r = append(rootName, root);
-    }
-    if (hlib_failed(r)) {
-        destroyRoot(root);
-    }
-    return r;
+    return addRoot(rootName, [&](Root* root) { return root->adopt(info, adoptFlags, owningLists); });
 }
 
 HResult RootList::deleteRoot(const char* rootName)

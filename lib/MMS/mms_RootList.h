@@ -43,6 +43,10 @@ private:
     };
     [[nodiscard]] HResult checkNewName(const char* rootName) const;
     [[nodiscard]] HResult append(const char* rootName, Root* root);
+    // Makes a root for a new name, lets setUp(root) build it and appends it;
+    // a root whose set-up fails is destroyed again.
+    template <typename SetUp>
+    [[nodiscard]] HResult addRoot(const char* rootName, SetUp setUp);
     [[nodiscard]] Entry* findEntry(const char* rootName) const;
     void destroyRoot(Root* root);
 

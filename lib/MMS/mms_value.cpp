@@ -419,16 +419,13 @@ HResult Root::setValueByPath(const HVariant& value, const char* path, std::uint3
                              bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                              ISetChecker* checker)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return setValue(value, ids, indices, count, writer, includeOrigin, adjustFlags, originKey, checker);
+    return setValue(value, resolved.ids, indices, resolved.count, writer, includeOrigin, adjustFlags, originKey,
+                    checker);
 }
 
 HResult Root::setValues(const HVariantArray& values, const std::uint32_t* ids, const std::uint32_t* lower,
@@ -515,16 +512,13 @@ HResult Root::setValuesByPath(const HVariantArray& values, const char* path, std
                               std::uint8_t writer, bool fill, bool includeOrigin, std::uint32_t adjustFlags,
                               std::uint32_t originKey, ISetChecker* checker)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, true, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount) {
-        return MMS_E_NOTFOUND;
-    }
-    return setValues(values, ids, lower, upper, count, writer, fill, includeOrigin, adjustFlags, originKey, checker);
+    return setValues(values, resolved.ids, lower, upper, resolved.count, writer, fill, includeOrigin, adjustFlags,
+                     originKey, checker);
 }
 
 HResult Root::writeDefaults(IDirtyFlagHolder* holder, std::uint8_t writer)
@@ -634,13 +628,12 @@ HResult Root::adjustValue(HVariant* value, const std::uint32_t* ids, std::uint32
 
 HResult Root::adjustValueByPath(HVariant* value, const char* path, std::uint32_t pathLen, std::uint32_t flags) const
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen);
     if (hlib_failed(r)) {
         return r;
     }
-    return adjustValue(value, ids, count, flags);
+    return adjustValue(value, resolved.ids, resolved.count, flags);
 }
 
 void Root::clearAncestors(std::uint8_t* bitmap, const ElementPosition& pos, std::uint32_t levels) const
@@ -703,16 +696,12 @@ HResult Root::getValue(HVariant* out, std::uint8_t* outWriter, const std::uint32
 HResult Root::getValueByPath(HVariant* out, std::uint8_t* outWriter, const char* path, std::uint32_t pathLen,
                              const std::uint32_t* indices, std::uint32_t indexCount, bool clear, std::uint32_t key)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, true, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount) {
-        return MMS_E_NOTFOUND;
-    }
-    return getValue(out, outWriter, ids, indices, count, clear, key);
+    return getValue(out, outWriter, resolved.ids, indices, resolved.count, clear, key);
 }
 
 HResult Root::getValues(HVariantArray* values, std::uint8_t* outWriters, std::uint32_t expectedCount,
@@ -783,16 +772,12 @@ HResult Root::getValuesByPath(HVariantArray* values, std::uint8_t* outWriters, s
                               const char* path, std::uint32_t pathLen, const std::uint32_t* lower,
                               const std::uint32_t* upper, std::uint32_t indexCount, bool clear, std::uint32_t key)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, true, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount) {
-        return MMS_E_NOTFOUND;
-    }
-    return getValues(values, outWriters, expectedCount, ids, lower, upper, count, clear, key);
+    return getValues(values, outWriters, expectedCount, resolved.ids, lower, upper, resolved.count, clear, key);
 }
 
 static HResult mmsTestFlags(Root* root, std::uint8_t* bitmap, bool* out, const std::uint32_t* ids,
@@ -862,16 +847,12 @@ HResult Root::testDirty(bool* out, const std::uint32_t* ids, const std::uint32_t
 HResult Root::testDirtyByPath(bool* out, const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
                               std::uint32_t indexCount, bool clear, std::uint32_t key)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return testDirty(out, ids, indices, count, clear, key);
+    return testDirty(out, resolved.ids, indices, resolved.count, clear, key);
 }
 
 HResult Root::testImportFlags(bool* out, const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
@@ -905,16 +886,12 @@ HResult Root::testImportFlags(bool* out, const std::uint32_t* ids, const std::ui
 HResult Root::testImportFlagsByPath(bool* out, const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
                                     std::uint32_t indexCount, bool clear, std::uint32_t key)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return testImportFlags(out, ids, indices, count, clear, key);
+    return testImportFlags(out, resolved.ids, indices, resolved.count, clear, key);
 }
 
 HResult Root::positionOfFlag(std::uint64_t flag, std::uint32_t* outIds, std::uint32_t* outIndices,
@@ -1109,16 +1086,12 @@ HResult Root::findNextDirtyElementByPath(std::uint32_t* outIndices, std::uint32_
                                          const char* path, std::uint32_t pathLen, const std::uint32_t* indices,
                                          std::uint32_t indexCount, bool clear, std::uint32_t key)
 {
-    std::uint32_t ids[MAX_LEVELS];
-    std::uint32_t count = 0;
-    const HResult r = resolveInternal(ids, &count, MAX_LEVELS, path, pathLen);
+    ResolvedPath resolved;
+    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
     if (hlib_failed(r)) {
         return r;
     }
-    if (count > indexCount && indices != nullptr) {
-        return MMS_E_NOTFOUND;
-    }
-    return findNextDirtyElement(outIndices, outCount, maxCount, ids, indices, count, clear, key);
+    return findNextDirtyElement(outIndices, outCount, maxCount, resolved.ids, indices, resolved.count, clear, key);
 }
 
 HResult Root::findNextImport(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
