@@ -66,6 +66,20 @@ public:
   // The value of a filter image (same layout as the field) at an address.
   [[nodiscard]] virtual HResult getImageValue(const std::uint8_t* image, std::uint32_t size, const char* root,
                                               const MmsAddress& address, HVariant* value) = 0;
+
+  // A scratch copy of the field: the same roots with the same contents, on
+  // the same lock, reached through a facade of its own (owned by this one;
+  // give it back with releaseScratchField). Changes to it never reach the
+  // field or its clients. 0x80000002 without an output, 0x80000003 when it
+  // cannot be made, 0x80000000 when the contents cannot be copied.
+  [[nodiscard]] virtual HResult createScratchField(IMmsFacade** scratch)
+  {
+    if (scratch == nullptr) return 0x80000002u;
+    *scratch = nullptr;
+    return 0x80000003u;
+  }
+  // Deletes a scratch copy made by createScratchField (null is ignored).
+  virtual void releaseScratchField(IMmsFacade* scratch) { (void)scratch; }
 };
 
 }  // namespace ComControl

@@ -240,4 +240,72 @@ HResult MmsFieldFacade::getImageValue(const std::uint8_t* image, std::uint32_t s
       m_pScratch->getValue(value, nullptr, root, address.nodes, address.indices, address.depth, false, 0));
 }
 
+// ---- scratch copies ----------------------------------------------------------------
+
+HResult MmsFieldFacade::copyRootDefinitions(MMS::Field* source, MMS::Field* copy)
+{
+  // The control level keeps every root of the field defined while its
+  // descriptor is read and attached (the copy borrows the definition tree).
+  MMS::MutexLock guard(source->getMutex(), MMS::LOCK_CONTROL);
+  std::uint32_t count = 0;
+  if (hlib_failed(source->getRootCount(&count))) return 0x80000003u;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char root[MMS_ROOT_NAME_SIZE] = {};
+    if (hlib_failed(source->getRootName(root, i))) return 0x80000003u;
+    MMS::RootMemoryInfo info;
+    if (hlib_failed(source->getMemoryInfo(&info, root))) return 0x80000003u;
+    if (hlib_failed(copy->attachRoot(root, &info))) return 0x80000003u;
+  }
+  return 0;
+}
+
+HResult MmsFieldFacade::copyRootContents(MMS::Field* source, MMS::Field* copy)
+{
+  // Data and last writers; the copy takes the exclusive level of the shared
+  // lock for it, so no write of the field lands halfway.
+  MMS::MutexLock guard(source->getMutex(), MMS::LOCK_CONTROL);
+  std::uint32_t count = 0;
+  if (hlib_failed(source->getRootCount(&count))) return 0x80000000u;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char root[MMS_ROOT_NAME_SIZE] = {};
+    if (hlib_failed(source->getRootName(root, i))) return 0x80000000u;
+    MMS::RootMemoryInfo info;
+    if (hlib_failed(source->getMemoryInfo(&info, root))) return 0x80000000u;
+    if (hlib_failed(copy->copyMemoryFrom(root, &info, 0x2, 0))) return 0x80000000u;
+  }
+  return 0;
+}
+
+HResult MmsFieldFacade::createScratchField(IMmsFacade** scratch)
+{
+  if (scratch == nullptr) return 0x80000002u;
+  *scratch = nullptr;
+  auto* source = dynamic_cast<MMS::Field*>(m_pField);
+  if (source == nullptr) return 0x80000003u;
+  // No change notice: what is done to the copy concerns nobody else.
+  std::unique_ptr<MMS::Field> copy(new MMS::Field(nullptr, source->getMutex()));
+  if (copy == nullptr) return 0x80000003u;
+  if (hlib_failed(copy->stop())) return 0x80000003u;
+  HResult r = copyRootDefinitions(source, copy.get());
+  if (hlib_failed(r)) return r;
+  if (hlib_failed(copy->start(false))) return 0x80000003u;
+  if (hlib_failed(r = copyRootContents(source, copy.get()))) return r;
+  std::unique_ptr<MmsFieldFacade> facade(new MmsFieldFacade(copy.get(), m_TaskKey));
+  facade->m_pOwnedField = std::move(copy);
+  if (hlib_failed(facade->attach())) return 0x80000003u;
+  m_Scratches.push_back(std::move(facade));
+  *scratch = m_Scratches.back().get();
+  return 0;
+}
+
+void MmsFieldFacade::releaseScratchField(IMmsFacade* scratch)
+{
+  for (auto it = m_Scratches.begin(); it != m_Scratches.end(); ++it) {
+    if (it->get() == scratch) {
+      m_Scratches.erase(it);
+      return;
+    }
+  }
+}
+
 }  // namespace ComControl

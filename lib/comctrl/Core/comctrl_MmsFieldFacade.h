@@ -20,6 +20,13 @@
 // scratch field with the same roots (built by the owner from the same
 // definitions); the filter image is imported into it when it changes.
 //
+// Scratch copies (createScratchField): a new MMS::Field on the same lock and
+// without a change notice, holding every root of the field (the definition
+// tree is shared with the field's root, tags, strings and data are the
+// copy's own) with the field's present contents. A copy must be released
+// before its field's roots are deleted; the facade deletes those still held
+// when it goes.
+//
 // Threads: every call comes from the one thread that drives the link; the
 // field locks itself for each operation. The scratch field is this facade's
 // alone.
@@ -28,9 +35,15 @@
 
 #include "mms_IField.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace MMS {
+class Field;
+}
 
 namespace ComControl {
 
@@ -73,9 +86,21 @@ public:
   [[nodiscard]] HResult resolveAddressText(const char* root, const char* text, MmsAddress* address) override;
   [[nodiscard]] HResult getImageValue(const std::uint8_t* image, std::uint32_t size, const char* root,
                                       const MmsAddress& address, HVariant* value) override;
+  // Needs the field to be an MMS::Field (its root descriptors are copied);
+  // 0x80000003 otherwise.
+  [[nodiscard]] HResult createScratchField(IMmsFacade** scratch) override;
+  void releaseScratchField(IMmsFacade* scratch) override;
+  // Scratch copies made and not yet released.
+  [[nodiscard]] std::size_t getScratchFieldCount() const { return m_Scratches.size(); }
 
 private:
+  [[nodiscard]] HResult copyRootDefinitions(MMS::Field* source, MMS::Field* copy);
+  [[nodiscard]] HResult copyRootContents(MMS::Field* source, MMS::Field* copy);
+
   MMS::IField* m_pField;
+  // Set for a scratch copy: the field this facade was made over.
+  std::unique_ptr<MMS::Field> m_pOwnedField;
+  std::vector<std::unique_ptr<MmsFieldFacade>> m_Scratches;
   MMS::IField* m_pScratch;
   std::uint32_t m_TaskKey;
   bool m_Attached = false;

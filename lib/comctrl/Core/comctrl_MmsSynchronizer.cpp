@@ -562,13 +562,41 @@ HResult MmsSynchronizer::sendFull(std::uint8_t* area, std::uint32_t capacity, st
 
 // ---- receiving -------------------------------------------------------------------
 
+HResult MmsSynchronizer::importReceived(const char* root, const MmsAddress& address, const std::uint8_t* image,
+                                       std::uint32_t imageSize, const std::uint8_t* filter, std::uint32_t filterSize,
+                                       const MmsWriteOrigin& origin)
+{
+  HResult r = m_pFacade->importImage(root, address, image, imageSize, filter, filterSize, origin);
+  if (!hlib_failed(r) || filter == nullptr || filterSize == 0) return r;
+  // The sender's filter image does not fit this side's field (its roots are
+  // defined differently): it is brought into this side's layout by importing
+  // it into a scratch copy of the field and exporting the root again.
+  IMmsFacade* scratch = nullptr;
+  if (hlib_failed(m_pFacade->createScratchField(&scratch)) || scratch == nullptr) return r;
+  const MmsAddress wholeRoot;
+  const MmsWriteOrigin quiet{1, static_cast<std::uint8_t>(kMmsOriginSync), 0, 0};
+  std::uint32_t size = 0;
+  std::uint32_t written = 0;
+  std::vector<std::uint8_t> converted;
+  if (!hlib_failed(scratch->importImage(root, wholeRoot, filter, filterSize, nullptr, 0, quiet)) &&
+      !hlib_failed(scratch->getExportSize(root, wholeRoot, &size)) && size > 0) {
+    converted.resize(size);
+    if (hlib_failed(scratch->exportImage(root, wholeRoot, converted.data(), size, &written)) || written > size) {
+      written = 0;
+    }
+  }
+  m_pFacade->releaseScratchField(scratch);
+  if (written == 0) return r;
+  return m_pFacade->importImage(root, address, image, imageSize, converted.data(), written, origin);
+}
+
 void MmsSynchronizer::applyStaged()
 {
   for (const StagedImage& s : m_Staged) {
     // Import failures are not reported to the peer.
-    (void)m_pFacade->importImage(s.root.c_str(), s.address, s.image.data(), static_cast<std::uint32_t>(s.image.size()),
-                                 s.filter.empty() ? nullptr : s.filter.data(),
-                                 static_cast<std::uint32_t>(s.filter.size()), s.origin);
+    (void)importReceived(s.root.c_str(), s.address, s.image.data(), static_cast<std::uint32_t>(s.image.size()),
+                         s.filter.empty() ? nullptr : s.filter.data(), static_cast<std::uint32_t>(s.filter.size()),
+                         s.origin);
   }
   m_Staged.clear();
 }
@@ -710,7 +738,7 @@ HResult MmsSynchronizer::receiveImage(const std::uint8_t* packet, std::uint32_t 
     m_Staged.push_back(std::move(staged));
     return 0;
   }
-  (void)m_pFacade->importImage(root, address, in.image, in.imageSize, in.filter, in.filterSize, origin);
+  (void)importReceived(root, address, in.image, in.imageSize, in.filter, in.filterSize, origin);  // not reported
   return 0;
 }
 

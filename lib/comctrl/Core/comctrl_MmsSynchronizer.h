@@ -89,6 +89,12 @@ private:
   void endPhaseBit(std::uint32_t bit, std::uint32_t other);
   [[nodiscard]] HResult receiveValue(const std::uint8_t* packet, std::uint32_t size);
   [[nodiscard]] HResult receiveImage(const std::uint8_t* packet, std::uint32_t size, bool duringSync);
+  // Imports a received image with the sender's filter image; when that
+  // fails and a filter image came, retries with the filter image converted
+  // through a scratch copy of the field. The last import's result.
+  [[nodiscard]] HResult importReceived(const char* root, const MmsAddress& address, const std::uint8_t* image,
+                                       std::uint32_t imageSize, const std::uint8_t* filter,
+                                       std::uint32_t filterSize, const MmsWriteOrigin& origin);
   [[nodiscard]] HResult parseAddressed(const std::uint8_t* packet, std::uint32_t size, std::uint32_t command,
                                        ValuePacket* out);
 

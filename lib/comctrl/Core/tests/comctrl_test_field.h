@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ public:
                       const std::uint8_t* mask, std::uint32_t maskSize, const ComControl::MmsWriteOrigin& origin) override
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    masks.push_back(mask != nullptr ? std::vector<std::uint8_t>(mask, mask + maskSize) : std::vector<std::uint8_t>{});
+    if (failImports > 0) {
+      --failImports;
+      return 0x80000000u;
+    }
     Root* r = find(root);
     if (r == nullptr || !valid(*r, a) || size != makeImage(*r, a).size() || std::memcmp(image, "MMS", 3) != 0) {
       return 0x80000000u;
@@ -201,8 +207,43 @@ public:
     return 0;
   }
 
+  // A copy with the same roots and values (not the pending changes).
+  HResult createScratchField(ComControl::IMmsFacade** scratch) override
+  {
+    if (scratch == nullptr) return 0x80000002u;
+    *scratch = nullptr;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (failScratch) return 0x80000003u;
+    std::unique_ptr<ComCoreFakeField> copy(new ComCoreFakeField({}, 0));
+    copy->m_Roots = m_Roots;
+    for (Root& r : copy->m_Roots) r.changes.clear();
+    m_Scratches.push_back(std::move(copy));
+    ++scratchCreated;
+    *scratch = m_Scratches.back().get();
+    return 0;
+  }
+  void releaseScratchField(ComControl::IMmsFacade* scratch) override
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (auto it = m_Scratches.begin(); it != m_Scratches.end(); ++it) {
+      if (it->get() == scratch) {
+        m_Scratches.erase(it);
+        ++scratchReleased;
+        return;
+      }
+    }
+  }
+
   int imports = 0;
   int valueWrites = 0;
+  // The next failImports imports fail. masks: the mask of every import
+  // asked for (empty without one), failed ones included.
+  int failImports = 0;
+  std::vector<std::vector<std::uint8_t>> masks;
+  // Scratch copies: creation fails when failScratch is set.
+  bool failScratch = false;
+  int scratchCreated = 0;
+  int scratchReleased = 0;
 
 private:
   Root* find(const char* name)
@@ -246,4 +287,5 @@ private:
 
   std::mutex m_Mutex;
   std::vector<Root> m_Roots;
+  std::vector<std::unique_ptr<ComCoreFakeField>> m_Scratches;
 };

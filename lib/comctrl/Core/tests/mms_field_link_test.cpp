@@ -5,6 +5,7 @@
 #include "comctrl_MmsFieldFacade.h"
 #include "comctrl_ServerUnit.h"
 
+#include "comctrl_test_link.h"
 #include "comctrl_test_loop.h"
 #include "comctrl_test_mms.h"
 #include "comctrl_test_util.h"
@@ -232,6 +233,187 @@ TEST(MmsFieldFacade, FilterImageLookupThroughScratchField)
   EXPECT_TRUE(hlib_failed(facade.getImageValue(damaged.data(), 100, "Mixing", level, &mark)));
 }
 
+// A scratch copy holds every root of the field with its present contents;
+// what is written into it stays there; released (or left to the facade), it
+// is freed.
+TEST(MmsFieldFacade, ScratchCopyHoldsTheSameRootsAndContents)
+{
+  ComCoreFieldLock lock;
+  ComCoreFieldTrigger trigger;
+  HResult r = 1;
+  std::unique_ptr<MMS::Field> field = comCoreMakeField(
+      &trigger, &lock,
+      [](MMS::Field& f) {
+        HResult l = comCoreLoadRoot(f, "QZ6", "Mixing", "Mixing");
+        if (hlib_failed(l)) return l;
+        const std::string xml = kFieldLinkTuningXml;
+        return MMS::loadDefinitionText(&f, "Tuning", 7, "Tuning", 7, xml.c_str(),
+                                       static_cast<std::uint32_t>(xml.size()), MMS::LOAD_CALLER_MANAGES);
+      },
+      &r);
+  ASSERT_EQ(r, 0u);
+  ASSERT_GT(comCoreScramble(*field, "Mixing", 3, 7, 9), 0u);
+  ASSERT_FALSE(hlib_failed(comCoreSet(*field, "Tuning", "Master", {0}, fieldLinkFloat(12.5f), 9)));
+  MmsFieldFacade facade(field.get(), 0x55);
+  ASSERT_EQ(facade.attach(), 0u);
+
+  EXPECT_EQ(facade.createScratchField(nullptr), 0x80000002u);
+  IMmsFacade* scratch = nullptr;
+  ASSERT_EQ(facade.createScratchField(&scratch), 0u);
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_EQ(facade.getScratchFieldCount(), 1u);
+
+  std::uint32_t count = 0;
+  std::uint32_t scratchCount = 0;
+  ASSERT_EQ(facade.getRootCount(&count), 0u);
+  ASSERT_EQ(scratch->getRootCount(&scratchCount), 0u);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(scratchCount, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char name[ComControl::MMS_ROOT_NAME_SIZE] = {};
+    char scratchName[ComControl::MMS_ROOT_NAME_SIZE] = {};
+    ASSERT_EQ(facade.getRootName(i, name), 0u);
+    ASSERT_EQ(scratch->getRootName(i, scratchName), 0u);
+    SCOPED_TRACE(name);
+    EXPECT_STREQ(scratchName, name);
+    std::uint32_t size = 0;
+    std::uint32_t scratchSize = 0;
+    ASSERT_EQ(facade.getExportSize(name, MmsAddress{}, &size), 0u);
+    ASSERT_EQ(scratch->getExportSize(name, MmsAddress{}, &scratchSize), 0u);
+    ASSERT_EQ(scratchSize, size);
+    std::vector<std::uint8_t> image(size);
+    std::vector<std::uint8_t> scratchImage(size);
+    std::uint32_t written = 0;
+    std::uint32_t scratchWritten = 0;
+    ASSERT_EQ(facade.exportImage(name, MmsAddress{}, image.data(), size, &written), 0u);
+    ASSERT_EQ(scratch->exportImage(name, MmsAddress{}, scratchImage.data(), size, &scratchWritten), 0u);
+    ASSERT_EQ(scratchWritten, written);
+    EXPECT_TRUE(image == scratchImage);
+  }
+
+  // A write into the copy neither changes the field nor becomes its change.
+  MmsAddress master;
+  ASSERT_TRUE(comCoreAddress(*scratch, "Tuning", "Master", {0}, &master));
+  ASSERT_FALSE(hlib_failed(scratch->setValue("Tuning", master, fieldLinkFloat(-3.0f), MmsWriteOrigin{1, 0xF0, 0, 1})));
+  HVariant value;
+  ASSERT_EQ(scratch->getValue("Tuning", master, &value, nullptr), 0u);
+  EXPECT_EQ(value.toFloat(), -3.0f);
+  EXPECT_EQ(comCoreGet(*field, "Tuning", "Master", {0}).toFloat(), 12.5f);
+  MmsAddress change;
+  EXPECT_TRUE(hlib_failed(facade.getNextChange("Tuning", &change)));
+
+  facade.releaseScratchField(nullptr);  // not one of its copies: ignored
+  EXPECT_EQ(facade.getScratchFieldCount(), 1u);
+  facade.releaseScratchField(scratch);
+  EXPECT_EQ(facade.getScratchFieldCount(), 0u);
+  // One left for the facade to delete (the sanitizer build reports a leak).
+  ASSERT_EQ(facade.createScratchField(&scratch), 0u);
+  EXPECT_EQ(facade.getScratchFieldCount(), 1u);
+}
+
+TEST(MmsFieldFacade, ScratchCopyNeedsAMemoryField)
+{
+  MMS::Base engine(nullptr);
+  MmsFieldFacade facade(&engine, 0x56);
+  IMmsFacade* scratch = reinterpret_cast<IMmsFacade*>(&engine);
+  EXPECT_EQ(facade.createScratchField(&scratch), 0x80000003u);
+  EXPECT_EQ(scratch, nullptr);
+  MmsFieldFacade none(nullptr, 0x57);
+  EXPECT_EQ(none.createScratchField(&scratch), 0x80000003u);
+}
+
+namespace {
+
+// The sender's definition of Tuning has one parameter more: the receiver's
+// field refuses its filter image as it is.
+const char* const kFieldLinkTuningWiderXml =
+    "<function name=\"Tuning\" stringsize=\"64\" version=\"01.00.01\"><collections>"
+    "<parameter name=\"Master\" type=\"float\"><minimum>-100</minimum><maximum>100</maximum><default>0</default>"
+    "</parameter>"
+    "<parameter name=\"Trim\" type=\"uint8_t\"><minimum>0</minimum><maximum>10</maximum><default>0</default>"
+    "</parameter>"
+    "<collection name=\"Band\" arraysize=\"4\">"
+    "<parameter name=\"Gain\" type=\"float\"><minimum>-18</minimum><maximum>18</maximum><default>0</default>"
+    "</parameter>"
+    "<parameter name=\"Q\" type=\"uint8_t\"><minimum>0</minimum><maximum>10</maximum><default>1</default>"
+    "</parameter>"
+    "</collection>"
+    "</collections></function>";
+
+std::vector<std::uint8_t> fieldLinkRootImage(MMS::IField& field, const char* root)
+{
+  std::uint32_t size = 0;
+  if (hlib_failed(field.getImageSize(&size, root, nullptr, 0, true)) || size == 0) return {};
+  std::vector<std::uint8_t> image(size);
+  std::uint32_t written = 0;
+  if (hlib_failed(field.exportImage(image.data(), &written, size, root, nullptr, nullptr, 0, true, false,
+                                    MMS::BYTE_ORDER_LITTLE, 0, false, nullptr))) {
+    return {};
+  }
+  image.resize(written);
+  return image;
+}
+
+}  // namespace
+
+// Real fields whose Tuning roots are defined differently: the image sent in
+// the synchronisation carries the sender's filter image, which the receiver
+// takes only once converted through its scratch copy; the filtered
+// parameter keeps the receiver's value.
+TEST(MmsFieldFacade, ForeignFilterImageIsConvertedThroughScratchCopy)
+{
+  ComCoreFieldLock lock;
+  ComCoreFieldTrigger trigger;
+  HResult r = 1;
+  std::unique_ptr<MMS::Field> sender = comCoreTextField(&trigger, &lock, "Tuning", kFieldLinkTuningWiderXml, &r);
+  ASSERT_EQ(r, 0u);
+  std::unique_ptr<MMS::Field> receiver = comCoreTextField(&trigger, &lock, "Tuning", kFieldLinkTuningXml, &r);
+  ASSERT_EQ(r, 0u);
+  std::unique_ptr<MMS::Field> filterSource = comCoreTextField(&trigger, &lock, "Tuning", kFieldLinkTuningWiderXml, &r);
+  ASSERT_EQ(r, 0u);
+  // The filter: Master marked, everything else clear.
+  ASSERT_FALSE(hlib_failed(comCoreSet(*filterSource, "Tuning", "Master", {0}, fieldLinkFloat(1.0f), 1)));
+  for (std::uint32_t band = 0; band < 4; ++band) {
+    ASSERT_FALSE(hlib_failed(comCoreSet(*filterSource, "Tuning", "Band/Q", {band, 0}, HVariant(std::int32_t{0}), 1)));
+  }
+  const std::vector<std::uint8_t> filter = fieldLinkRootImage(*filterSource, "Tuning");
+  ASSERT_FALSE(filter.empty());
+
+  ASSERT_FALSE(hlib_failed(comCoreSet(*sender, "Tuning", "Master", {0}, fieldLinkFloat(40.0f), 1)));
+  ASSERT_FALSE(hlib_failed(comCoreSet(*sender, "Tuning", "Band/Gain", {2, 0}, fieldLinkFloat(6.0f), 1)));
+  ASSERT_FALSE(hlib_failed(comCoreSet(*receiver, "Tuning", "Master", {0}, fieldLinkFloat(-7.0f), 1)));
+
+  MmsFieldFacade senderFacade(sender.get(), 0x58);
+  MmsFieldFacade receiverFacade(receiver.get(), 0x59);
+  ASSERT_EQ(senderFacade.attach(), 0u);
+  ASSERT_EQ(receiverFacade.attach(), 0u);
+  // As it is, the sender's filter image does not fit the receiver's root.
+  const std::vector<std::uint8_t> image = fieldLinkRootImage(*sender, "Tuning");
+  EXPECT_TRUE(hlib_failed(receiverFacade.importImage("Tuning", MmsAddress{}, image.data(),
+                                                     static_cast<std::uint32_t>(image.size()), filter.data(),
+                                                     static_cast<std::uint32_t>(filter.size()), MmsWriteOrigin{})));
+
+  struct Owner : ComControl::IUnitComponentObserver {
+    void onComponentFinished(ComControl::UnitComponent*) override {}
+  } owner;
+  MmsSynchronizer a, b;
+  a.setOwner(false, &owner);
+  b.setOwner(true, &owner);
+  ASSERT_EQ(a.setTag("MTUN"), 0u);
+  ASSERT_EQ(b.setTag("MTUN"), 0u);
+  ASSERT_EQ(a.setup("Tuning", &senderFacade, filter.data(), static_cast<std::uint32_t>(filter.size()), 240), 0u);
+  ASSERT_EQ(b.setup("Tuning", &receiverFacade, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 4096);
+  link.add(0, a, b);
+  ASSERT_EQ(a.startSync(false), 0u);
+  link.pump();
+  EXPECT_EQ(a.getState(), 2);
+  EXPECT_EQ(b.getState(), 2);
+  EXPECT_EQ(comCoreGet(*receiver, "Tuning", "Band/Gain", {2, 0}).toFloat(), 6.0f);
+  EXPECT_EQ(comCoreGet(*receiver, "Tuning", "Master", {0}).toFloat(), -7.0f);
+  EXPECT_EQ(receiverFacade.getScratchFieldCount(), 0u);
+}
+
 // ---- end to end on loopback --------------------------------------------------------
 
 namespace {
@@ -290,6 +472,8 @@ public:
   {
     return m_pInner->getImageValue(image, size, root, a, v);
   }
+  HResult createScratchField(IMmsFacade** scratch) override { return m_pInner->createScratchField(scratch); }
+  void releaseScratchField(IMmsFacade* scratch) override { m_pInner->releaseScratchField(scratch); }
 
 private:
   IMmsFacade* m_pInner;

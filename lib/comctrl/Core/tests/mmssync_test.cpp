@@ -263,3 +263,116 @@ TEST(MmsSync, FilteredParametersStayLocal)
   EXPECT_EQ(fb.get(0, 3), 600u);
   EXPECT_NE(fb.get(0, 2), 500u);
 }
+
+// ---- received images whose filter image does not fit ----------------------------
+
+namespace {
+
+// The sender's filter image in its own layout (another image id): parameter
+// 2 marked, the rest clear.
+std::vector<std::uint8_t> mmsForeignFilter(std::uint32_t params)
+{
+  ComCoreFakeField source({"Mixing"}, params, 9);
+  for (std::uint32_t p = 0; p < params; ++p) source.localSet(0, p, p == 2 ? 1 : 0);
+  return source.wholeImage(0);
+}
+
+struct MmsFilterPair {
+  explicit MmsFilterPair(const std::vector<std::uint8_t>* filter)
+      : editorField({"Mixing"}, 8), consoleField({"Mixing"}, 8), link(1, 1024)
+  {
+    editor.setOwner(false, &owner);
+    console.setOwner(true, &owner);
+    EXPECT_EQ(editor.setTag("MMIX"), 0u);
+    EXPECT_EQ(console.setTag("MMIX"), 0u);
+    EXPECT_EQ(editor.setup("Mixing", &editorField, filter != nullptr ? filter->data() : nullptr,
+                           filter != nullptr ? static_cast<std::uint32_t>(filter->size()) : 0, 240),
+              0u);
+    EXPECT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    link.add(0, editor, console);
+    editorField.fillAll(5);
+  }
+  ComCoreFakeField editorField;
+  ComCoreFakeField consoleField;
+  MmsTestOwner owner;
+  MmsSynchronizer editor;
+  MmsSynchronizer console;
+  ComCoreMemoryLink link;
+};
+
+}  // namespace
+
+// The console's field refuses the image with the editor's filter image: the
+// filter image is brought into the console's layout through a scratch copy
+// and the image imported again with it, during a synchronisation and online.
+TEST(MmsSync, RefusedImageIsRetriedWithFilterConvertedThroughScratchCopy)
+{
+  const std::vector<std::uint8_t> filter = mmsForeignFilter(8);
+  MmsFilterPair pair(&filter);
+  const std::uint32_t before2 = pair.consoleField.get(0, 2);
+  pair.consoleField.failImports = 1;
+  ASSERT_EQ(pair.editor.startSync(false), 0u);
+  pair.link.pump();
+  EXPECT_EQ(pair.editor.getState(), 2);
+  EXPECT_EQ(pair.console.getState(), 2);
+  EXPECT_EQ(pair.consoleField.scratchCreated, 1);
+  EXPECT_EQ(pair.consoleField.scratchReleased, 1);
+  ASSERT_EQ(pair.consoleField.masks.size(), 2u);
+  EXPECT_EQ(pair.consoleField.masks[0], filter);
+  // The converted filter: the console's own root header, the sender's marks.
+  std::vector<std::uint8_t> converted = pair.consoleField.wholeImage(0);
+  converted.resize(88);
+  converted.insert(converted.end(), filter.begin() + 88, filter.end());
+  EXPECT_EQ(pair.consoleField.masks[1], converted);
+  for (std::uint32_t p = 0; p < 8; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(pair.consoleField.get(0, p), p == 2 ? before2 : 5000 + p);
+  }
+
+  // Online: a float goes out as a range image of one element, with the
+  // filter image of the whole root.
+  float f = -1.5f;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  pair.consoleField.failImports = 1;
+  pair.editorField.localSet(0, 1, bits);
+  ASSERT_EQ(pair.editor.sendChanges(), 0u);
+  pair.link.pump();
+  EXPECT_EQ(pair.consoleField.get(0, 1), bits);
+  EXPECT_EQ(pair.consoleField.scratchCreated, 2);
+  EXPECT_EQ(pair.consoleField.scratchReleased, 2);
+  ASSERT_EQ(pair.consoleField.masks.size(), 4u);
+  EXPECT_EQ(pair.consoleField.masks[3], converted);
+}
+
+// Without a filter image, or without a scratch copy, a refused image stays
+// refused: the field keeps its values, the peer hears nothing of it and both
+// sides go online.
+TEST(MmsSync, RefusedImageWithoutFilterOrScratchCopyIsDropped)
+{
+  const std::vector<std::uint8_t> filter = mmsForeignFilter(8);
+  struct Row {
+    const char* name;
+    bool withFilter;
+    bool failScratch;
+    int scratchCreated;
+  };
+  const Row rows[] = {{"no filter image", false, false, 0}, {"scratch copy fails", true, true, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MmsFilterPair pair(row.withFilter ? &filter : nullptr);
+    pair.consoleField.failImports = 1;
+    pair.consoleField.failScratch = row.failScratch;
+    const std::vector<std::uint8_t> before = pair.consoleField.wholeImage(0);
+    ASSERT_EQ(pair.editor.startSync(false), 0u);
+    pair.link.pump();
+    EXPECT_EQ(pair.editor.getState(), 2);
+    EXPECT_EQ(pair.console.getState(), 2);
+    EXPECT_EQ(pair.consoleField.masks.size(), 1u);
+    EXPECT_EQ(pair.consoleField.scratchCreated, row.scratchCreated);
+    EXPECT_EQ(pair.consoleField.scratchReleased, 0);
+    EXPECT_EQ(pair.consoleField.wholeImage(0), before);
+    EXPECT_EQ(pair.consoleField.imports, 0);
+    EXPECT_EQ(pair.editorField.imports, 0);
+  }
+}
