@@ -624,10 +624,15 @@ HResult SceneList::undoRecall(bool queryOnly, std::int32_t source)
     return hlib_failed(r) ? kSceneListFail : 0;
 }
 
-HResult SceneList::undoStore(bool queryOnly, std::int32_t)
+// Brings the scene of `handle` back from the undo file of `kind` and names it
+// in its slot again. Answers as the undo operations do; *restoredFile is set
+// once the file was restored, and the caller then drops its undo files and
+// tells the observer.
+HResult SceneList::restoreFromUndo(const ListItemHandle& handle, std::int32_t kind, bool queryOnly,
+                                   std::string* restoredFile)
 {
-    SceneItem* item = getItem(m_lastStored);
-    if (item == nullptr || item->isProtected() || !undoFileExists(kSceneUndoStore)) {
+    SceneItem* item = getItem(handle);
+    if (item == nullptr || item->isProtected() || !undoFileExists(kind)) {
         return kSceneListFail;
     }
     if (queryOnly) {
@@ -641,16 +646,27 @@ HResult SceneList::undoStore(bool queryOnly, std::int32_t)
         return kSceneListFail;
     }
     const std::string itemName = item->getName();
-    HResult r = item->restoreUndo(fileName, kSceneUndoStore);
+    HResult r = item->restoreUndo(fileName, kind);
     if (hlib_failed(r)) {
         return r;
     }
     // The restored scene is read back and named in its slot again.
     r = item->open(itemName.c_str(), fileName.c_str(), false);
     (void)writeFileNameSlot(itemName, fileName);
+    *restoredFile = fileName;
+    return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+HResult SceneList::undoStore(bool queryOnly, std::int32_t)
+{
+    std::string fileName;
+    const HResult r = restoreFromUndo(m_lastStored, kSceneUndoStore, queryOnly, &fileName);
+    if (fileName.empty()) {
+        return r;
+    }
     discardUndo(kSceneUndoStore);
     (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
-    return hlib_failed(r) ? kSceneListFail : 0;
+    return r;
 }
 
 HResult SceneList::undoRemove(bool queryOnly, std::int32_t)
@@ -680,31 +696,15 @@ HResult SceneList::undoRemove(bool queryOnly, std::int32_t)
 
 HResult SceneList::undoCopy(bool queryOnly, std::int32_t)
 {
-    SceneItem* item = getItem(m_lastCopied);
-    if (item == nullptr || item->isProtected() || !undoFileExists(kSceneUndoCopy)) {
-        return kSceneListFail;
-    }
-    if (queryOnly) {
-        return 0;
-    }
-    if (!isReady()) {
-        return kSceneListNotAllowed;
-    }
     std::string fileName;
-    if (hlib_failed(makeNewFileName(&fileName))) {
-        return kSceneListFail;
-    }
-    const std::string itemName = item->getName();
-    HResult r = item->restoreUndo(fileName, kSceneUndoCopy);
-    if (hlib_failed(r)) {
+    const HResult r = restoreFromUndo(m_lastCopied, kSceneUndoCopy, queryOnly, &fileName);
+    if (fileName.empty()) {
         return r;
     }
-    r = item->open(itemName.c_str(), fileName.c_str(), false);
-    (void)writeFileNameSlot(itemName, fileName);
     discardUndo(kSceneUndoRemove);
     discardUndo(kSceneUndoCopy);
     (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
-    return hlib_failed(r) ? kSceneListFail : 0;
+    return r;
 }
 
 HResult SceneList::getFieldData(const ListItemHandle& handle, std::uint32_t index, FieldData& out)

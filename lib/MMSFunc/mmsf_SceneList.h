@@ -228,6 +228,8 @@ private:
     [[nodiscard]] HResult writeFileNameSlot(const std::string& itemName, const std::string& fileName);
     [[nodiscard]] bool undoFileExists(std::int32_t kind) const;
     void discardUndo(std::int32_t kind);
+    [[nodiscard]] HResult restoreFromUndo(const ListItemHandle& handle, std::int32_t kind, bool queryOnly,
+                                          std::string* restoredFile);
     void publishSlots();
     [[nodiscard]] ListItemHandle handleOfName(const std::string& itemName) const;
     [[nodiscard]] std::int32_t indexOfFile(const std::string& fileName) const;
