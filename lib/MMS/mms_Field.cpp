@@ -29,6 +29,9 @@ void Field::operator delete(void* block)
     HResult Field::name params                                                                                     \
     {                                                                                                              \
         MutexLock guard(m_lock, lock);                                                                             \
+        if (hlib_failed(guard.result())) {                                                                         \
+            return guard.result();                                                                                 \
+        }                                                                                                          \
         return m_base.name allArgs;                                                                                \
     }
 MMS_FIELD_ROOT_OPS(MMS_FIELD_FORWARD)
@@ -42,18 +45,27 @@ HResult Field::getState(std::uint8_t* state)
 HResult Field::stop()
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.stop();
 }
 
 HResult Field::finishDefinition(bool writeDefaults)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.finishDefinition(writeDefaults);
 }
 
 HResult Field::start(bool writeDefaults)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.start(writeDefaults);
 }
 
@@ -61,66 +73,99 @@ HResult Field::defineRoot(const char* rootName, const char* functionName, std::u
                           std::uint32_t parameters, std::uint32_t stringSize)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.defineRoot(rootName, functionName, collections, parameters, stringSize);
 }
 
 HResult Field::attachRoot(const char* rootName, const RootMemoryInfo* info)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.attachRoot(rootName, info);
 }
 
 HResult Field::adoptRoot(const char* rootName, const RootMemoryInfo* info, std::uint32_t adoptFlags)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.adoptRoot(rootName, info, adoptFlags);
 }
 
 HResult Field::adoptRootOwningLists(const char* rootName, const RootMemoryInfo* info, std::uint32_t adoptFlags)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.adoptRootOwningLists(rootName, info, adoptFlags);
 }
 
 HResult Field::deleteRoot(const char* rootName)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.deleteRoot(rootName);
 }
 
 HResult Field::addTask(std::uint32_t mask, std::uint32_t key, std::uint32_t ringCount, bool markAll)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.addTask(mask, key, ringCount, markAll);
 }
 
 HResult Field::removeTask(std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.removeTask(key);
 }
 
 HResult Field::unsupportedA(const char* rootName, const std::uint32_t* ids, std::uint32_t count)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.unsupportedA(rootName, ids, count);
 }
 
 HResult Field::unsupportedAByPath(const char* rootName, const char* path, std::uint32_t pathLen)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.unsupportedAByPath(rootName, path, pathLen);
 }
 
 HResult Field::unsupportedB(const char* rootName, const std::uint32_t* ids, std::uint32_t count)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.unsupportedB(rootName, ids, count);
 }
 
 HResult Field::unsupportedBByPath(const char* rootName, const char* path, std::uint32_t pathLen)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.unsupportedBByPath(rootName, path, pathLen);
 }
 
@@ -128,6 +173,9 @@ HResult Field::copyRoot(const char* sourceRoot, const char* targetRoot, std::uin
                         std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     if (sourceRoot != nullptr && targetRoot != nullptr &&
         nameEquals(sourceRoot, targetRoot, nameLength(targetRoot))) {
         return MMS_E_ARGUMENT;
@@ -147,6 +195,9 @@ HResult Field::copyRootToField(const char* sourceRoot, IField* target, const cha
                                std::uint32_t copyFlags, std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return copyRootToFieldUnlocked(sourceRoot, target, targetRoot, copyFlags, originKey);
 }
 
@@ -174,36 +225,54 @@ HResult Field::copyMemoryFrom(const char* rootName, const RootMemoryInfo* info, 
                               std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_CONTROL | LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.copyMemoryFrom(rootName, info, copyFlags, originKey);
 }
 
 HResult Field::getMemoryInfo(RootMemoryInfo* out, const char* rootName)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getMemoryInfo(out, rootName);
 }
 
 HResult Field::clearAllDirty(const char* rootName, std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.clearAllDirty(rootName, key);
 }
 
 HResult Field::markAllDirty(const char* rootName, std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.markAllDirty(rootName, key);
 }
 
 HResult Field::advanceDirtyWrite(std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.advanceDirtyWrite(key);
 }
 
 HResult Field::advanceDirtyRead(std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.advanceDirtyRead(key);
 }
 
@@ -213,6 +282,9 @@ HResult Field::importImage(const void* image, std::uint32_t size, const void* fi
                            std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.importImage(image, size, filter, filterSize, rootName, ids, indices, count, writer, includeOrigin,
                               flags, originKey);
 }
@@ -223,6 +295,9 @@ HResult Field::importImageByPath(const void* image, std::uint32_t size, const vo
                                  bool includeOrigin, std::uint32_t flags, std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.importImageByPath(image, size, filter, filterSize, rootName, path, pathLen, indices, indexCount,
                                     writer, includeOrigin, flags, originKey);
 }
@@ -233,6 +308,9 @@ HResult Field::importImageInPlace(void* image, std::uint32_t size, const void* f
                                   std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.importImageInPlace(image, size, filter, filterSize, rootName, ids, indices, count, writer,
                                      includeOrigin, flags, originKey);
 }
@@ -243,6 +321,9 @@ HResult Field::importImageInPlaceByPath(void* image, std::uint32_t size, const v
                                         bool includeOrigin, std::uint32_t flags, std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.importImageInPlaceByPath(image, size, filter, filterSize, rootName, path, pathLen, indices,
                                            indexCount, writer, includeOrigin, flags, originKey);
 }
@@ -252,6 +333,9 @@ HResult Field::importFieldImageCopy(const void* image, std::uint32_t length, con
                                     std::uint32_t flags, std::uint32_t originKey, std::uint32_t reserved)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.importFieldImageCopy(image, length, filterImage, filterLength, writer, includeOrigin, flags,
                                        originKey, reserved);
 }
@@ -261,6 +345,9 @@ HResult Field::importFieldImage(void* image, std::uint32_t length, const void* f
                                 std::uint32_t reserved)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.importFieldImage(image, length, filterImage, filterLength, writer, includeOrigin, flags, originKey,
                                    reserved);
 }
@@ -270,6 +357,9 @@ HResult Field::setValue(const HVariant& value, const char* rootName, const std::
                         std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.setValue(value, rootName, ids, indices, count, writer, includeOrigin, adjustFlags, originKey,
                            checker);
 }
@@ -280,6 +370,9 @@ HResult Field::setValueByPath(const HVariant& value, const char* rootName, const
                               ISetChecker* checker)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.setValueByPath(value, rootName, path, pathLen, indices, indexCount, writer, includeOrigin,
                                  adjustFlags, originKey, checker);
 }
@@ -290,6 +383,9 @@ HResult Field::setValues(const HVariantArray& values, const char* rootName, cons
                          std::uint32_t originKey, ISetChecker* checker)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.setValues(values, rootName, ids, lower, upper, count, writer, fill, includeOrigin, adjustFlags,
                             originKey, checker);
 }
@@ -300,6 +396,9 @@ HResult Field::setValuesByPath(const HVariantArray& values, const char* rootName
                                std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.setValuesByPath(values, rootName, path, pathLen, lower, upper, indexCount, writer, fill,
                                   includeOrigin, adjustFlags, originKey, checker);
 }
@@ -307,42 +406,63 @@ HResult Field::setValuesByPath(const HVariantArray& values, const char* rootName
 HResult Field::resetToDefaults(const char* rootName, std::uint8_t writer, bool includeOrigin, std::uint32_t originKey)
 {
     MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.resetToDefaults(rootName, writer, includeOrigin, originKey);
 }
 
 HResult Field::hasLink(bool* out, const char* rootName, const std::uint32_t* ids, std::uint32_t count)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.hasLink(out, rootName, ids, count);
 }
 
 HResult Field::hasLinkByPath(bool* out, const char* rootName, const char* path, std::uint32_t pathLen)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.hasLinkByPath(out, rootName, path, pathLen);
 }
 
 HResult Field::getRootCount(std::uint32_t* out)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getRootCount(out);
 }
 
 HResult Field::getRootName(char* out24, std::uint32_t index)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getRootName(out24, index);
 }
 
 HResult Field::getCollectionTagCount(std::uint32_t* out, const char* rootName)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getCollectionTagCount(out, rootName);
 }
 
 HResult Field::getParameterTagCount(std::uint32_t* out, const char* rootName)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getParameterTagCount(out, rootName);
 }
 
@@ -352,6 +472,9 @@ HResult Field::exportImage(void* buffer, std::uint32_t* outSize, std::uint32_t b
                            bool clearImport, std::uint8_t* outWriter)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.exportImage(buffer, outSize, bufferSize, rootName, ids, indices, count, wholeArray, clearDirty,
                               byteOrder, key, clearImport, outWriter);
 }
@@ -362,6 +485,9 @@ HResult Field::exportImageByPath(void* buffer, std::uint32_t* outSize, std::uint
                                  std::uint32_t key, bool clearImport, std::uint8_t* outWriter)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.exportImageByPath(buffer, outSize, bufferSize, rootName, path, pathLen, indices, indexCount,
                                     wholeArray, clearDirty, byteOrder, key, clearImport, outWriter);
 }
@@ -369,6 +495,9 @@ HResult Field::exportImageByPath(void* buffer, std::uint32_t* outSize, std::uint
 HResult Field::getFieldImageSize(std::uint32_t* out)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getFieldImageSize(out);
 }
 
@@ -376,6 +505,9 @@ HResult Field::exportFieldImage(void* buffer, std::uint32_t bufferSize, std::uin
                                 std::uint32_t byteOrder)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.exportFieldImage(buffer, bufferSize, outSize, byteOrder);
 }
 
@@ -384,18 +516,27 @@ HResult Field::findNextDirtyElement(std::uint32_t* outIndices, std::uint32_t* ou
                                     std::uint32_t count, bool clear, std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.findNextDirtyElement(outIndices, outCount, maxCount, rootName, ids, indices, count, clear, key);
 }
 
 HResult Field::getFirstDefault(HVariant* out, const char* rootName, const std::uint32_t* ids, std::uint32_t count)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getFirstDefault(out, rootName, ids, count);
 }
 
 HResult Field::getFirstDefaultByPath(HVariant* out, const char* rootName, const char* path, std::uint32_t pathLen)
 {
     MutexLock guard(m_lock, LOCK_CONTROL);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
     return m_base.getFirstDefaultByPath(out, rootName, path, pathLen);
 }
 

@@ -137,44 +137,63 @@ public:
 
 // Scoped lock over an IMutex: takes control (bit 0), exclusive (bit 2), then
 // shared (bit 1); releases in the reverse order. A null lock does nothing.
+// When one level cannot be taken, the levels already taken are released at
+// once and result() answers the lock's failure: the caller must then fail
+// without touching the guarded data. The destructor releases only what is
+// still held.
 class MutexLock {
 public:
-    MutexLock(IMutex* lock, std::uint32_t mode) : m_lock(lock), m_mode(mode)
+    MutexLock(IMutex* lock, std::uint32_t mode) : m_lock(lock)
     {
         if (m_lock == nullptr) {
             return;
         }
-        if (m_mode & LOCK_CONTROL) {
-            (void)m_lock->lockControl();
-        }
-        if (m_mode & LOCK_EXCLUSIVE) {
-            (void)m_lock->lockExclusive();
-        }
-        if (m_mode & LOCK_SHARED) {
-            (void)m_lock->lockShared();
-        }
-    }
-    virtual ~MutexLock()
-    {
-        if (m_lock == nullptr) {
+        if ((mode & LOCK_CONTROL) != 0 && !take(m_lock->lockControl(), LOCK_CONTROL)) {
             return;
         }
-        if (m_mode & LOCK_SHARED) {
-            (void)m_lock->unlockShared();
+        if ((mode & LOCK_EXCLUSIVE) != 0 && !take(m_lock->lockExclusive(), LOCK_EXCLUSIVE)) {
+            return;
         }
-        if (m_mode & LOCK_EXCLUSIVE) {
-            (void)m_lock->unlockExclusive();
-        }
-        if (m_mode & LOCK_CONTROL) {
-            (void)m_lock->unlockControl();
+        if ((mode & LOCK_SHARED) != 0) {
+            (void)take(m_lock->lockShared(), LOCK_SHARED);
         }
     }
+    virtual ~MutexLock() { release(); }
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
 
+    // 0 when every level asked for is held, else the failure of the level
+    // that could not be taken.
+    [[nodiscard]] HResult result() const { return m_result; }
+
 private:
+    bool take(HResult r, std::uint32_t level)
+    {
+        if (hlib_failed(r)) {
+            m_result = r;
+            release();
+            return false;
+        }
+        m_held |= level;
+        return true;
+    }
+    void release()
+    {
+        if ((m_held & LOCK_SHARED) != 0) {
+            (void)m_lock->unlockShared();
+        }
+        if ((m_held & LOCK_EXCLUSIVE) != 0) {
+            (void)m_lock->unlockExclusive();
+        }
+        if ((m_held & LOCK_CONTROL) != 0) {
+            (void)m_lock->unlockControl();
+        }
+        m_held = 0;
+    }
+
     IMutex* m_lock;
-    std::uint32_t m_mode;
+    std::uint32_t m_held = 0;
+    HResult m_result = 0;
 };
 
 }  // namespace MMS

@@ -525,8 +525,33 @@ private:
     std::uint32_t m_pos = 0;
 };
 
+// Undoes a failed load: the root the document defined is removed, and the
+// field goes back to the state it had before the load (a running field runs
+// again with its earlier roots; a stopped one stays stopped).
+void mmsLoaderUndo(MmsLoadContext* ctx, std::uint8_t stateBefore)
+{
+    if (ctx->rootDefined) {
+        (void)ctx->field->stop();
+        (void)ctx->field->deleteRoot(ctx->rootName);
+        ctx->rootDefined = false;
+    }
+    std::uint8_t state = 0;
+    if (hlib_failed(ctx->field->getState(&state)) || state == stateBefore) {
+        return;
+    }
+    if (stateBefore == FIELD_RUNNING) {
+        // The earlier roots are all running already: start only flips the
+        // field's state and writes no defaults.
+        (void)ctx->field->start(false);
+    } else if (stateBefore == FIELD_STOPPED) {
+        (void)ctx->field->stop();
+    }
+}
+
 HResult mmsLoaderRun(MmsLoadContext* ctx, IMmsPieceSource* source)
 {
+    std::uint8_t stateBefore = 0;
+    (void)ctx->field->getState(&stateBefore);
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr) {
         return MMS_E_LOAD_MEMORY;
@@ -553,11 +578,8 @@ HResult mmsLoaderRun(MmsLoadContext* ctx, IMmsPieceSource* source)
     XML_ParserFree(parser);
     if (hlib_failed(failure)) {
         // A document that could not be read whole leaves no half-defined root
-        // behind: the root it defined is removed and the field kept stopped.
-        if (ctx->rootDefined) {
-            (void)ctx->field->deleteRoot(ctx->rootName);
-            (void)ctx->field->stop();
-        }
+        // behind, and the roots the field held before are as they were.
+        mmsLoaderUndo(ctx, stateBefore);
         return failure;
     }
     if (ctx->mode == LOAD_FINISH || ctx->mode == LOAD_START) {
@@ -566,9 +588,11 @@ HResult mmsLoaderRun(MmsLoadContext* ctx, IMmsPieceSource* source)
         if (state == 1) {
             const HResult r = ctx->mode == LOAD_FINISH ? ctx->field->finishDefinition(true) : ctx->field->start(true);
             if (hlib_failed(r) && r != MMS_E_NOTSET) {
+                mmsLoaderUndo(ctx, stateBefore);
                 return (r & 0xFF) == 2 || (r & 0xFF) == 3 ? mmsLoaderCode(r) : MMS_E_LOAD_FINISH;
             }
         } else if (state != 2) {
+            mmsLoaderUndo(ctx, stateBefore);
             return MMS_E_LOAD_FINISH;
         }
     }

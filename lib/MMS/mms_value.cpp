@@ -419,8 +419,10 @@ HResult Root::setValueByPath(const HVariant& value, const char* path, std::uint3
                              bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                              ISetChecker* checker)
 {
+    // As for reads, the indices given must cover every level of the path; no
+    // index array counts as none given (0x80000006).
     ResolvedPath resolved;
-    const HResult r = resolveByPath(&resolved, path, pathLen, indices != nullptr, indexCount);
+    const HResult r = resolveByPath(&resolved, path, pathLen, true, indices != nullptr ? indexCount : 0);
     if (hlib_failed(r)) {
         return r;
     }

@@ -182,19 +182,26 @@ HResult ZorvanMMSLinkControl::getPartnerChannel(const ZorvanChInfo& channel, Zor
     const std::int32_t index = channel.getIndex();
     std::int32_t p = -1;
     if (zvIsInput(kind)) {
-        const HVariant v = read(kInputRelation, memoryIndex(channel));
+        // The stereo link pairs input channels by memory index, across the
+        // boundary of the two blocks as well (the last channel of the first
+        // block with the first of the second): the partner is named in the
+        // block that holds its memory index.
+        const std::int64_t mem = memoryIndex(channel);
+        const HVariant v = read(kInputRelation, static_cast<std::uint32_t>(mem));
+        std::int64_t pm = -1;
         if (v == getLinkConstant(kLinkRelationLeft)) {
-            p = index + 1;
+            pm = mem + 1;
         } else if (v == getLinkConstant(kLinkRelationRight)) {
-            p = index - 1;
+            pm = mem - 1;
         }
-        // A partner on the other side of the two input blocks cannot be
-        // named within the channel's block: no partner.
-        const std::int32_t blockCount =
-            kind == ZorvanChInfo::kInput ? ZorvanChInfo::getInputChannelCount() : ZorvanChInfo::getInputChannel2Count();
-        if (p >= blockCount) {
-            p = -1;
+        const std::int64_t first = ZorvanChInfo::getInputChannelCount();
+        const std::int64_t all = first + ZorvanChInfo::getInputChannel2Count();
+        if (pm < 0 || pm >= all) {
+            return kZvLcFail;
         }
+        *partner = pm < first ? ZorvanChInfo(ZorvanChInfo::kInput, static_cast<std::int32_t>(pm))
+                              : ZorvanChInfo(ZorvanChInfo::kInput2, static_cast<std::int32_t>(pm - first));
+        return 0;
     } else if (kind == ZorvanChInfo::kStIn || kind == ZorvanChInfo::kFxRtn || kind == ZorvanChInfo::kGroup ||
                kind == ZorvanChInfo::kMix || kind == ZorvanChInfo::kStMix || kind == ZorvanChInfo::kStereo ||
                kind == ZorvanChInfo::kMatrix) {

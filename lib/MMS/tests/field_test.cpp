@@ -141,4 +141,81 @@ TEST(MmsField, AdoptedRootSharesTheTree)
     EXPECT_EQ(9, v.toInt());
 }
 
+// A field lock whose levels can be made to refuse; it counts what is held.
+class RefusingMutex : public MMS::IMutex {
+public:
+    HResult lockShared() override { return take(MMS::LOCK_SHARED, &shared); }
+    HResult unlockShared() override { return --shared, 0; }
+    HResult reservedShared() override { return 0; }
+    HResult lockExclusive() override { return take(MMS::LOCK_EXCLUSIVE, &exclusive); }
+    HResult unlockExclusive() override { return --exclusive, 0; }
+    HResult reservedExclusive() override { return 0; }
+    HResult lockControl() override { return take(MMS::LOCK_CONTROL, &control); }
+    HResult unlockControl() override { return --control, 0; }
+    HResult reservedControl() override { return 0; }
+    std::uint32_t refuse = 0;  // levels that answer a failure
+    int shared = 0;
+    int exclusive = 0;
+    int control = 0;
+
+private:
+    HResult take(std::uint32_t level, int* count)
+    {
+        if ((refuse & level) != 0) {
+            return 0x80000000u;
+        }
+        ++*count;
+        return 0;
+    }
+};
+
+// An operation whose lock level cannot be taken fails with the lock's answer,
+// touches nothing, and releases the levels it had already taken.
+TEST(MmsField, RefusedLockFailsTheOperation)
+{
+    RefusingMutex lock;
+    HResult r = 1;
+    auto field = MmsTest::makeField(kSmallXml, nullptr, &lock, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t ids[1] = {0};
+    struct Row {
+        const char* name;
+        std::uint32_t refuse;
+    };
+    const Row rows[] = {
+        {"control", MMS::LOCK_CONTROL},
+        {"exclusive", MMS::LOCK_EXCLUSIVE},
+        {"shared", MMS::LOCK_SHARED},
+        {"all", MMS::LOCK_CONTROL | MMS::LOCK_EXCLUSIVE | MMS::LOCK_SHARED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        lock.refuse = row.refuse;
+        const bool writeRefused = (row.refuse & MMS::LOCK_EXCLUSIVE) != 0;
+        const bool readRefused = (row.refuse & MMS::LOCK_SHARED) != 0;
+        const bool structureRefused = (row.refuse & (MMS::LOCK_CONTROL | MMS::LOCK_EXCLUSIVE)) != 0;
+        // Value write (X).
+        EXPECT_EQ(writeRefused ? 0x80000000u : 0x100u,
+                  field->setValue(u32(40), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr));
+        // Value read (S).
+        HVariant read;
+        EXPECT_EQ(readRefused ? 0x80000000u : 0u, field->getValue(&read, nullptr, nullptr, ids, ids, 1, false, 0));
+        // Structure change (C+X): stop leaves the field running when refused.
+        EXPECT_EQ(structureRefused ? 0x80000000u : 0u, field->stop());
+        std::uint8_t state = 0;
+        ASSERT_EQ(0u, field->getState(&state));
+        EXPECT_EQ(structureRefused ? MMS::FIELD_RUNNING : MMS::FIELD_STOPPED, state);
+        lock.refuse = 0;
+        ASSERT_EQ(0u, field->start(false));
+        EXPECT_EQ(0, lock.shared);
+        EXPECT_EQ(0, lock.exclusive);
+        EXPECT_EQ(0, lock.control);
+        // A refused write stored nothing.
+        HVariant v;
+        ASSERT_EQ(0u, field->getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
+        EXPECT_EQ(writeRefused ? 1 : 40, v.toInt());
+        ASSERT_FALSE(hlib_failed(field->setValue(u32(1), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr)));
+    }
+}
+
 }  // namespace

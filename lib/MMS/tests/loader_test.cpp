@@ -168,9 +168,10 @@ TEST(MmsLoader, MalformedDocumentLeavesNoStartedRoot)
         ASSERT_EQ(0u, field.getRootCount(&count));
         EXPECT_EQ(0u, count);
     }
+    // The field had no roots and was running: so it stays.
     std::uint8_t state = 0;
     ASSERT_EQ(0u, field.getState(&state));
-    EXPECT_EQ(MMS::FIELD_STOPPED, state);
+    EXPECT_EQ(MMS::FIELD_RUNNING, state);
     const char* notXml = "<function name=\"X\"><collections><<</collections></function>";
     EXPECT_EQ(0x80010010u, MMS::loadDefinitionText(&field, "F", 2, "Mixing", 7, notXml, 200, MMS::LOAD_START));
     EXPECT_EQ(0x80010010u,
@@ -178,6 +179,57 @@ TEST(MmsLoader, MalformedDocumentLeavesNoStartedRoot)
     EXPECT_EQ(0x80010000u, MMS::loadDefinitionText(nullptr, "F", 2, "Mixing", 7, "x", 1, 0));
     EXPECT_EQ(0x80010000u, MMS::loadDefinitionText(&field, "F", 2, nullptr, 7, "x", 1, 0));
     EXPECT_EQ(0x80010000u, MMS::loadDefinitionText(&field, "F", 2, "Mixing", 7, nullptr, 1, 0));
+}
+
+// A failed load into a field leaves the field as it was: no root of the
+// failed document, the earlier roots with their values, and the field's
+// state (running or stopped) as before the load.
+TEST(MmsLoader, FailedLoadRestoresTheFieldState)
+{
+    const std::string good = wrapFunction("<parameter name=\"P\" type=\"uint8_t\"><default>3</default></parameter>");
+    struct Row {
+        const char* name;
+        const char* rootName;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"unclosed parameter", "Other", wrapFunction("<parameter name=\"Q\" type=\"uint8_t\">")},
+        {"not a document", "Other", "<function name=\"X\"><collections><<</collections></function>"},
+        {"root name taken", "Mixing", good},
+    };
+    const std::uint32_t idx[1] = {0};
+    for (std::uint8_t before : {MMS::FIELD_RUNNING, MMS::FIELD_STOPPED}) {
+        for (std::uint32_t mode : {MMS::LOAD_STOP_ONLY, MMS::LOAD_FINISH, MMS::LOAD_START}) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(std::string(row.name) + " mode " + std::to_string(mode) + " state " +
+                             std::to_string(before));
+                MMS::Field field(nullptr, nullptr);
+                ASSERT_EQ(0u, MMS::loadDefinitionText(&field, "F", 2, "Mixing", 7, good.c_str(),
+                                                      static_cast<std::uint32_t>(good.size()), MMS::LOAD_START));
+                ASSERT_EQ(0x100u, field.setValueByPath(HVariant(std::uint32_t{77}), nullptr, "P", 1, idx, 1, 1, false,
+                                                       0, 0, nullptr));
+                if (before == MMS::FIELD_STOPPED) {
+                    ASSERT_EQ(0u, field.stop());
+                }
+                const HResult r = MMS::loadDefinitionText(&field, "F", 2, row.rootName, 24, row.text.c_str(),
+                                                          static_cast<std::uint32_t>(row.text.size()), mode);
+                EXPECT_EQ(0x80010010u, r);
+                std::uint8_t state = 0;
+                ASSERT_EQ(0u, field.getState(&state));
+                EXPECT_EQ(before, state);
+                std::uint32_t count = 0;
+                ASSERT_EQ(0u, field.getRootCount(&count));
+                EXPECT_EQ(1u, count);
+                char name[24] = {};
+                ASSERT_EQ(0u, field.getRootName(name, 0));
+                EXPECT_STREQ("Mixing", name);
+                ASSERT_EQ(0u, field.start(false));
+                HVariant v;
+                ASSERT_EQ(0u, field.getValueByPath(&v, nullptr, nullptr, "P", 1, idx, 1, false, 0));
+                EXPECT_EQ(77, v.toInt());
+            }
+        }
+    }
 }
 
 TEST(MmsLoader, OtherTopElementDefinesNothing)

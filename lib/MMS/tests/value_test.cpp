@@ -256,6 +256,44 @@ TEST_F(MmsValueTest, PathFormsAndIndexChecks)
     EXPECT_EQ(0x80000006u, field->getValueByPath(&v, nullptr, nullptr, "InCh", 4, idx, 2, false, 0));
 }
 
+// Writes and reads check the level count of a path alike: indices that do
+// not cover every level, or no index array at all, answer 0x80000006 and
+// change nothing.
+TEST_F(MmsValueTest, PathWriteChecksLevelCountLikeRead)
+{
+    const std::uint32_t idx[2] = {0, 0};
+    struct Row {
+        const char* name;
+        const char* path;
+        const std::uint32_t* indices;
+        std::uint32_t count;
+    };
+    const Row rows[] = {
+        {"no index array, one level", "Level", nullptr, 0},
+        {"no index array, count given", "Level", nullptr, 1},
+        {"no index array, two levels", "InCh/Fader", nullptr, 0},
+        {"no index array, two levels, count given", "InCh/Fader", nullptr, 2},
+        {"too few indices", "InCh/Fader", idx, 1},
+        {"no indices counted", "Level", idx, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto len = static_cast<std::uint32_t>(std::strlen(row.path));
+        EXPECT_EQ(0x80000006u, field->setValueByPath(i32(60), nullptr, row.path, len, row.indices, row.count, 1,
+                                                     false, 0, 7, nullptr));
+        HVariant v;
+        EXPECT_EQ(0x80000006u,
+                  field->getValueByPath(&v, nullptr, nullptr, row.path, len, row.indices, row.count, false, 0));
+    }
+    EXPECT_EQ(10, get(kLevel).toInt());
+    HVariant fader;
+    ASSERT_EQ(0u, field->getValueByPath(&fader, nullptr, nullptr, "InCh/Fader", 10, idx, 2, false, 0));
+    EXPECT_EQ(0, fader.toInt());
+    // The full index array still writes.
+    EXPECT_EQ(0x100u, field->setValueByPath(i32(60), nullptr, "Level", 5, idx, 1, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(60, get(kLevel).toInt());
+}
+
 TEST_F(MmsValueTest, ResetToDefaultsMarksChanges)
 {
     ASSERT_EQ(0x100u, set(kLevel, u32(77)));

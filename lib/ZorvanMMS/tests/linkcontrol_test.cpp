@@ -3,6 +3,8 @@
 #include "ZorvanMMSLinkControl.h"
 #include "ZorvanMMSPluginNode.h"
 
+#include <functional>
+
 namespace {
 
 // Counts the denials instead of raising the warning; the rest permitted
@@ -66,19 +68,81 @@ TEST_F(LinkControlTest, PairingRulesByKind)
 }
 
 // The last channel of the first input block and the first of the second are
-// neighbours in memory (31 and 32) but not within one block: refused.
+// neighbours in memory (31 and 32) but not within one block: the user cannot
+// pair them.
 TEST_F(LinkControlTest, PairAcrossTheInputBlocksIsRefused)
 {
+    ASSERT_EQ(32, K::getInputChannelCount());
     EXPECT_EQ(0x80000000u, control.pair(ch(K::kInput2, -1), ch(K::kInput2, 0)));
     EXPECT_EQ(0x80000000u, control.pair(ch(K::kInput, 31), ch(K::kInput, 32)));
     EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {31}));
     EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {32}));
-    // Memory paired across the boundary (by a loaded scene): no partner is
-    // named outside the channel's own block.
-    ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Signal/Relation", HVariant(std::uint32_t{128}), {31})));
-    ZORVAN::ZorvanChInfo partner;
-    EXPECT_EQ(0x80000000u, control.getPartnerChannel(ch(K::kInput, 31), &partner));
-    EXPECT_FALSE(partner.isAvailable() && partner.getKind() == K::kInput && partner.getIndex() == 32);
+}
+
+// A pair across the boundary still forms from a memory write (a loaded scene,
+// the console): the link control names the real partner in the other block,
+// and unpairing either side, or pairing one side elsewhere, frees both, so
+// that the former partner no longer follows.
+TEST_F(LinkControlTest, PairAcrossTheInputBlocksFromMemoryNamesAndFreesBothSides)
+{
+    const K first(K::kInput, 31);
+    const K second(K::kInput2, 0);
+    const auto formAcross = [&]() {
+        ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Signal/Relation", HVariant(std::uint32_t{128}), {31})));
+        ASSERT_EQ(1, mem.mix("InputChannel/Signal/Relation", {32}));
+        // The pair is live: a level written to 32 moves 31.
+        ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Fader/Level", HVariant(std::int32_t{-500}), {32})));
+        ASSERT_EQ(-500, mem.mix("InputChannel/Fader/Level", {31}));
+    };
+    const auto partnerOf = [&](const K& c) {
+        K partner;
+        EXPECT_EQ(0u, control.getPartnerChannel(c, &partner));
+        return partner;
+    };
+    const auto onlyOneMoves = [&](std::uint32_t moved, std::uint32_t other, std::int32_t level) {
+        const std::int32_t before = mem.mix("InputChannel/Fader/Level", {other});
+        ASSERT_FALSE(hlib_failed(mem.mix("InputChannel/Fader/Level", HVariant(level), {moved})));
+        EXPECT_EQ(level, mem.mix("InputChannel/Fader/Level", {moved}));
+        EXPECT_EQ(before, mem.mix("InputChannel/Fader/Level", {other}));
+    };
+
+    formAcross();
+    EXPECT_TRUE(control.isPaired(first));
+    EXPECT_TRUE(control.isPaired(second));
+    EXPECT_EQ(second, partnerOf(first));
+    EXPECT_EQ(first, partnerOf(second));
+
+    struct Row {
+        const char* name;
+        std::function<HResult()> act;
+    };
+    const Row rows[] = {
+        {"unpair the first block's side", [&] { return control.unpair(first); }},
+        {"unpair the second block's side", [&] { return control.unpair(second); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        formAcross();
+        EXPECT_EQ(0u, row.act());
+        EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {31}));
+        EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {32}));
+        EXPECT_FALSE(control.isPaired(first));
+        EXPECT_FALSE(control.isPaired(second));
+        onlyOneMoves(32, 31, -700);
+        onlyOneMoves(31, 32, -800);
+    }
+
+    // Pairing 30 with 31 first frees 31's partner in the second block.
+    formAcross();
+    EXPECT_FALSE(hlib_failed(control.pair(ch(K::kInput, 30), first)));
+    EXPECT_EQ(128, mem.mix("InputChannel/Signal/Relation", {30}));
+    EXPECT_EQ(1, mem.mix("InputChannel/Signal/Relation", {31}));
+    EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {32}));
+    EXPECT_EQ(ch(K::kInput, 30), partnerOf(first));
+    K none;
+    EXPECT_EQ(0x80000000u, control.getPartnerChannel(second, &none));
+    onlyOneMoves(32, 31, -900);
+
 }
 
 TEST_F(LinkControlTest, PermissionDeniedRaisesOnceAndWritesNothing)
