@@ -142,10 +142,12 @@ double parseNumber(const char* text, unsigned length, int* error)
     if (length == 0)
         return fail();
 
+    // Only the given length is read, blanks included: a text need not be
+    // terminated.
     std::string copy;
-    for (const char* p = text; *p != '\0' && copy.size() < length; ++p) {
-        if (*p != ' ' && *p != '\t')
-            copy += *p;
+    for (unsigned i = 0; i < length && text[i] != '\0'; ++i) {
+        if (text[i] != ' ' && text[i] != '\t')
+            copy += text[i];
     }
     if (copy.empty())
         return 0.0;
@@ -156,30 +158,37 @@ double parseNumber(const char* text, unsigned length, int* error)
     const int fields = std::sscanf(copy.c_str(), "%lf %c %c", &number, &first, &second);
     if (fields < 1)
         return fail();
-    if (fields == 1)
-        return number;
     if (fields == 3)
         return fail();
 
-    switch (first) {
-    case 'E': return number * 1e18;
-    case 'G': return number * 1e9;
-    case 'M': return number * 1e6;
-    case 'P': return number * 1e15;
-    case 'T': return number * 1e12;
-    case 'Y': return number * 1e24;
-    case 'Z': return number * 1e21;
-    case 'a': return number * 1e-18;
-    case 'f': return number * 1e-15;
-    case 'k': return number * 1e3;
-    case 'm': return number * 1e-3;
-    case 'n': return number * 1e-9;
-    case 'p': return number * 1e-12;
-    case 'u': return number * 1e-6;
-    case 'y': return number * 1e-24;
-    case 'z': return number * 1e-21;
-    default: return fail();
+    double factor = 1.0;
+    if (fields == 2) {
+        switch (first) {
+        case 'E': factor = 1e18; break;
+        case 'G': factor = 1e9; break;
+        case 'M': factor = 1e6; break;
+        case 'P': factor = 1e15; break;
+        case 'T': factor = 1e12; break;
+        case 'Y': factor = 1e24; break;
+        case 'Z': factor = 1e21; break;
+        case 'a': factor = 1e-18; break;
+        case 'f': factor = 1e-15; break;
+        case 'k': factor = 1e3; break;
+        case 'm': factor = 1e-3; break;
+        case 'n': factor = 1e-9; break;
+        case 'p': factor = 1e-12; break;
+        case 'u': factor = 1e-6; break;
+        case 'y': factor = 1e-24; break;
+        case 'z': factor = 1e-21; break;
+        default: return fail();
+        }
     }
+    // A number beyond the range of a double ("1e999", "1e300 Y"), infinity
+    // or not-a-number is refused: no caller can deliver it.
+    const double result = number * factor;
+    if (!std::isfinite(result))
+        return fail();
+    return result;
 }
 
 int compareTextNoCase(const char* a, const char* b)

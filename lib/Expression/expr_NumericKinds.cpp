@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -990,7 +991,12 @@ HResult SlopeExpression::fromText(HVariant& out, const char* text, unsigned text
   char copy[64];
   if (!kindTrimmedCopy(copy, sizeof copy, text, textLength))
     return EXPR_E_VALUE;
+  errno = 0;
   const long long n = std::strtoll(copy, nullptr, 10);
+  // A number beyond 64 bits is out of range (strtoll answers its limit), and
+  // the smallest 64-bit number has no positive magnitude.
+  if (errno == ERANGE || n < -std::numeric_limits<long long>::max())
+    return EXPR_E_VALUE;
   // "-12" as shown, or "12": the magnitude is the slope.
   const long long magnitude = n < 0 ? -n : n;
   if (magnitude < kindMinimum(attrs) || magnitude > kindMaximum(attrs))

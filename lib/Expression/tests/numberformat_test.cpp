@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -100,6 +102,41 @@ TEST(NumberFormat, ParseNumber)
     // Only the first `length` non-blank characters count.
     error = 0;
     EXPECT_DOUBLE_EQ(12.0, parseNumber("12345", 2, &error));
+}
+
+// The parser reads the given length and no further, blanks counted, so a
+// text need not be terminated; numbers beyond a double are refused.
+TEST(NumberFormat, ParseNumberStaysWithinLengthAndRange)
+{
+    const struct {
+        const char* name;
+        const char* text;  // the first `length` characters are the text
+        unsigned length;
+        double value;
+        bool fails;
+    } cases[] = {
+        {"blanks inside, digits after the end", " 1 2999", 4, 12, false},
+        {"tabs before, prefix after the end", "\t\t5k", 3, 5, false},
+        {"only blanks, digits after the end", "    7", 4, 0, false},
+        {"prefix inside", " 2 k99", 4, 2000, false},
+        {"beyond a double", "1e999", 5, 0, true},
+        {"below a double", "-1e999", 6, 0, true},
+        {"prefix takes it beyond", "1e300Y", 6, 0, true},
+        {"infinity", "inf", 3, 0, true},
+        {"not a number", "nan", 3, 0, true},
+        {"largest double", "1.7e308", 7, 1.7e308, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A heap copy of exactly `length` bytes: a read past it is caught by
+        // the address checker as well.
+        std::unique_ptr<char[]> text(new char[c.length]);
+        std::memcpy(text.get(), c.text, c.length);
+        int error = 0;
+        const double v = parseNumber(text.get(), c.length, &error);
+        EXPECT_DOUBLE_EQ(c.value, v);
+        EXPECT_EQ(c.fails ? static_cast<int>(0x80000000u) : 0, error);
+    }
 }
 
 TEST(NumberFormat, TextHelpers)

@@ -450,7 +450,10 @@ TEST(EqualiserExpressions, QGainAndSlope)
   const auto s = attrs(6, 24);
   expectTexts(slope, s, {{12, "-12", EXPR_OK}, {6, "-6", EXPR_OK}, {25, nullptr, EXPR_E_VALUE}});
   expectParses(slope, s, {{"-12", 12, EXPR_OK}, {"18", 18, EXPR_OK}, {" 24", 24, EXPR_OK}, {"13", 13, EXPR_OK},
-                          {"30", 0, EXPR_E_VALUE}, {"", 0, EXPR_E_VALUE}});
+                          {"30", 0, EXPR_E_VALUE}, {"", 0, EXPR_E_VALUE},
+                          // Beyond 64 bits, and the smallest 64-bit number: out of range.
+                          {"-99999999999999999999", 0, EXPR_E_VALUE}, {"99999999999999999999", 0, EXPR_E_VALUE},
+                          {"-9223372036854775808", 0, EXPR_E_VALUE}, {"-9223372036854775807", 0, EXPR_E_VALUE}});
   for (const auto& [p, v] : {std::pair{30u, 6}, {130u, 12}, {330u, 24}, {0u, 6}})
     EXPECT_EQ(v, ExprTest::positionToValue(slope, p, s)) << p;
   EXPECT_EQ(130u, ExprTest::valueToPosition(slope, 12, s));
