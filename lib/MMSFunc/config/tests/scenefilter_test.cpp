@@ -10,6 +10,8 @@
 
 namespace {
 
+const std::uint32_t kZeros[5] = {};
+
 const ::testing::Environment* const kSceneOs =
     ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
 
@@ -187,7 +189,7 @@ protected:
     void TearDown() override { (void)MMSFUNC::sceneInfoFactory.releaseField(&scene); }
     void target(std::uint32_t t)
     {
-        ASSERT_FALSE(hlib_failed(scene->setValueByPath(HVariant(t), nullptr, "Focus/QZ/Target", 15, nullptr, 0, 0,
+        ASSERT_FALSE(hlib_failed(scene->setValueByPath(HVariant(t), nullptr, "Focus/QZ/Target", 15, kZeros, 3, 0,
                                                        false, 0, 0, nullptr)));
         ASSERT_EQ(0u, focus.reset(0));
     }
@@ -252,7 +254,7 @@ TEST_F(SceneFilterTest, FocusOfAnotherFamilyIsRefused)
     HVariant other;
     ASSERT_FALSE(hlib_failed(other.setString("YZ", 8)));
     ASSERT_FALSE(
-        hlib_failed(scene->setValueByPath(other, nullptr, "Focus/DataFormat", 16, nullptr, 0, 0, false, 0, 0, nullptr)));
+        hlib_failed(scene->setValueByPath(other, nullptr, "Focus/DataFormat", 16, kZeros, 2, 0, false, 0, 0, nullptr)));
     MMSFUNC::FocusRecallImplForQZ focus;
     EXPECT_EQ(0x80000000u, focus.attach(&mem, 0, scene));
     EXPECT_FALSE(focus.isActive());
