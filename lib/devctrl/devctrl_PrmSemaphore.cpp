@@ -45,8 +45,7 @@ HResult PrmSemaphore::lockShared()
         // The caller must not go on as if it held the level.
         return kDevctrlFail;
     }
-    m_owner[0].store(id, std::memory_order_relaxed);
-    m_depth[0] = 0;
+    // Many threads hold the shared level at once: it keeps no owner record.
     return r;
 }
 
@@ -54,8 +53,6 @@ HResult PrmSemaphore::unlockShared()
 {
     std::int32_t id = -1;
     const HResult r = devctrlThreadId(&id);
-    m_owner[0].store(-1, std::memory_order_relaxed);
-    m_depth[0] = 0;
     (void)m_fastLock.unlockShared(id);
     return r;
 }

@@ -39,6 +39,7 @@ public:
     HResult reservedControl() override { return 0; }
 
     // Owner of a level: thread id, -1 none, -2 a thread without readable id.
+    // The shared level (0), held by many threads at once, has none: -1.
     [[nodiscard]] std::int32_t owner(int level) const;
     [[nodiscard]] std::uint16_t depth(int level) const;
 
