@@ -34,15 +34,11 @@ int fail(const QString& message)
     return 1;
 }
 
-// Writes `data` to `file` only when it differs, so that unchanged outputs keep
-// their time stamps and later build steps do not rerun.
-bool writeIfChanged(const QString& file, const QByteArray& data)
+// Writes `data` to `file` through a temporary file. The file is always
+// rewritten: the pictures it lists were just redrawn, so the resource step
+// that reads it must run again.
+bool writeFile(const QString& file, const QByteArray& data)
 {
-    QFile old(file);
-    if (old.open(QIODevice::ReadOnly) && old.readAll() == data) {
-        return true;
-    }
-    old.close();
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
 }
@@ -114,7 +110,7 @@ int makePictures(const QStringList& args)
     }
     ts << "</qresource>\n</RCC>\n";
     ts.flush();
-    if (!writeIfChanged(qrcFile, qrc)) {
+    if (!writeFile(qrcFile, qrc)) {
         return fail(QStringLiteral("cannot write ") + qrcFile);
     }
     std::printf("zv_picgen: %d pictures in %lld ms on %u threads\n", int(entries.size()),

@@ -345,6 +345,17 @@ void paintButton(QPainter& p, const State& s, int w, int h)
             p.fillRect(QRectF(rad, 1, w - 2 * rad, 1), QColor(0, 0, 0, 110));
         }
     }
+    if (s.name.contains(QLatin1String("return")) || s.name.contains(QLatin1String("btn_back"))) {
+        QPen pen(kGlyph, 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        const qreal cx = w / 2.0;
+        const qreal cy = h / 2.0;
+        const qreal a = std::min(w, h) / 5.0;
+        p.drawPolyline(QPolygonF() << QPointF(cx + a * 0.3, cy - a) << QPointF(cx - a * 0.7, cy)
+                                   << QPointF(cx + a * 0.3, cy + a));
+    }
     if (lit && h >= 20 && w >= 30 && !s.hasColour) {
         // An indicator strip along the top edge marks the lit state.
         p.fillRect(QRectF(rad + 2, 3, w - 2 * rad - 4, 2), QColor(255, 255, 255, 120));
@@ -497,20 +508,36 @@ void paintKnob(QPainter& p, const State& s, int w, int h)
         cap = QColor(0x6a, 0x6f, 0x76);
     }
     if (fader) {
+        // Fader caps: a dark ridged cap with a lit centre line (the channel
+        // colour on coloured knobs).
         const QRectF r(1, 1, w - 2, h - 2);
-        roundedPanel(p, r, 3, cap.darker(160), cap.darker(220), false);
         QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, cap.lighter(115));
-        g.setColorAt(0.5, cap);
-        g.setColorAt(1, cap.darker(140));
+        g.setColorAt(0, QColor(0x5c, 0x62, 0x6b));
+        g.setColorAt(0.48, QColor(0x3a, 0x3e, 0x45));
+        g.setColorAt(0.52, QColor(0x2c, 0x2f, 0x35));
+        g.setColorAt(1, QColor(0x1e, 0x20, 0x24));
         QPainterPath path;
-        path.addRoundedRect(r.adjusted(2, 2, -2, -2), 2, 2);
+        path.addRoundedRect(r, 3, 3);
         p.fillPath(path, g);
-        p.fillRect(QRectF(3, h / 2.0 - 1, w - 6, 2), QColor(0x10, 0x10, 0x10));
+        p.setPen(QPen(QColor(0x0a, 0x0b, 0x0c), 1));
+        p.drawPath(path);
+        p.setPen(QPen(QColor(255, 255, 255, 30), 1));
+        for (qreal y = 5; y < h / 2.0 - 3; y += 3) {
+            p.drawLine(QPointF(4, y), QPointF(w - 4, y));
+            p.drawLine(QPointF(4, h - y), QPointF(w - 4, h - y));
+        }
+        QColor line = s.hasColour ? s.colour : QColor(0xf0, 0xf0, 0xf0);
+        if (s.off || s.disabled) {
+            line = kGlyphOff;
+        }
+        if (s.handled) {
+            line = kLit;
+        }
+        p.fillRect(QRectF(3, h / 2.0 - 1.5, w - 6, 3), line);
         if (s.focus || s.selected) {
             p.setPen(QPen(s.focus ? kFocus : kSelect, 2));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r, 3, 3);
+            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
         return;
     }
