@@ -111,7 +111,7 @@ void bar(QPainter& p, const QPoint& at, const QString& bg, const QString& fg, do
 
 class Showcase : public QWidget {
 public:
-    Showcase() { setFixedSize(1520, 1090); }
+    Showcase() { setFixedSize(1520, 1120); }
 
 protected:
     void paintEvent(QPaintEvent*) override
