@@ -639,9 +639,51 @@ void paintTitle(QPainter& p, const State& s, int w, int h)
     drawTitleText(p, QRectF(0, 0, w, h), wordsOf(s), QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
 }
 
+// The editor's About picture: product name, a strip of faders as the mark,
+// and room at the bottom right where the dialog writes the version.
+void paintAbout(QPainter& p, int w, int h)
+{
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(0x26, 0x2a, 0x30));
+    g.setColorAt(1, QColor(0x11, 0x12, 0x14));
+    p.fillRect(QRect(0, 0, w, h), g);
+    p.fillRect(QRectF(0, h - 4, w, 4), kLit);
+    for (int i = 0; i < 8; ++i) {
+        const qreal x = 40 + i * 22;
+        p.fillRect(QRectF(x + 4, 40, 4, 150), QColor(0x0a, 0x0b, 0x0c));
+        const qreal y = 60 + std::fmod(i * 37.0, 100.0);
+        roundedPanel(p, QRectF(x - 2, y, 16, 24), 2, QColor(0x4a, 0x4f, 0x57), QColor(0x10, 0x10, 0x10), false);
+        p.fillRect(QRectF(x, y + 11, 12, 2), i == 7 ? kLit : QColor(0xf0, 0xf0, 0xf0));
+    }
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(44);
+    p.setFont(title);
+    p.setPen(QColor(0xf0, 0xf0, 0xf0));
+    p.drawText(QRectF(240, 50, w - 260, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("QZ Editor"));
+    QFont sub(QStringLiteral("DejaVu Sans"));
+    sub.setPixelSize(14);
+    p.setFont(sub);
+    p.setPen(QColor(0xb4, 0xb4, 0xb4));
+    p.drawText(QRectF(242, 112, w - 260, 40), Qt::AlignLeft | Qt::TextWordWrap,
+               QStringLiteral("Editor for the QZ6, QZ4, QZ2 and QZ-RACK digital mixing consoles"));
+    p.setPen(QColor(0x8a, 0x90, 0x99));
+    p.drawText(QRectF(480, 208, 95, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Version"));
+}
+
 void paintPanel(QPainter& p, const State& s, int w, int h)
 {
     const QRectF r(0, 0, w, h);
+    if (s.path == QLatin1String(":/editor/about/about")) {
+        paintAbout(p, w, h);
+        return;
+    }
+    if (s.name == QLatin1String("about_license_bg")) {
+        p.fillRect(r, QColor(0x1b, 0x1d, 0x21));
+        p.fillRect(QRectF(0, 0, 1, h), kPanelLine);
+        p.fillRect(QRectF(w - 1, 0, 1, h), kPanelLine);
+        return;
+    }
     if (w <= 2 || h <= 2) {
         p.fillRect(r, kPanelLine);
         return;
