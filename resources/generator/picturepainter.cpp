@@ -215,7 +215,8 @@ QString glyphForName(const State& s)
         {"save", "g_save"},           {"load", "g_load"},        {"open_list", "g_list"}, {"list", "g_list"},
         {"refresh", "g_refresh"},     {"_inc", "g_up_arrow"},    {"_dec", "g_down_arrow"}, {"to_hex", "g_hex"},
         {"set_black", "g_black"},     {"snapshot", "g_camera"},  {"sort_ascend", "g_sort_up"},
-        {"sort_descend", "g_sort_down"}, {"sort_up", "g_sort_up"}, {"sort_down", "g_sort_down"},
+        {"sort_descend", "g_sort_down"}, {"title_sort_up", "g_tri_up"}, {"title_sort_down", "g_tri_down"},
+        {"sort_up", "g_sort_up"}, {"sort_down", "g_sort_down"},
         {"realicon", "g_real"},       {"virtualicon", "g_virtual"}, {"administrator", "g_admin"},
         {"account", "g_user"},        {"user", "g_user"},        {"lock", "g_lock"},    {"scene_edit", "g_edit"},
         {"scene", "g_scene"},         {"meter", "g_meter"},      {"monitor", "g_monitor"}, {"recorder_rec", "g_rec"},
@@ -699,6 +700,21 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         p.setPen(QPen(QColor(255, 255, 255, 8), 1));
         for (int x = 20; x < w; x += 40) {
             p.drawLine(x, 52, x, h);
+        }
+        return;
+    }
+    if (s.name.contains(QLatin1String("piano"))) {
+        // A keyboard strip: white keys with the black keys of each octave.
+        p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
+        const qreal key = std::max<qreal>(4.0, h / 4.0);
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+        int i = 0;
+        for (qreal x = 0; x < w; x += key, ++i) {
+            p.drawLine(QPointF(x, 0), QPointF(x, h));
+            const int inOctave = i % 7;
+            if (inOctave != 2 && inOctave != 6) {
+                p.fillRect(QRectF(x + key * 0.65, 0, key * 0.7, h * 0.6), QColor(0x16, 0x17, 0x19));
+            }
         }
         return;
     }
