@@ -208,6 +208,11 @@ QRectF glyphBox(int w, int h, qreal fill)
 QString glyphForName(const State& s)
 {
     static const std::pair<const char*, const char*> table[] = {
+        {"icon_about", "g_info"},     {"brightness", "g_sun"},   {"icon_cfb", "g_faders"}, {"icon_help", "g_help"},
+        {"icon_log", "g_list"},       {"mixerconfig", "mixer"},  {"mute_group", "g_mute"}, {"network", "g_network"},
+        {"omniout", "g_output"},      {"preference", "g_prefs"}, {"recallsafe", "g_shield"},
+        {"saveload", "g_save"},       {"slotsetup", "g_slot"},   {"switchuser", "g_user"}, {"icon_time", "g_clock"},
+        {"userdefined", "g_keys"},
         {"copyfaderlevel", "g_copy"}, {"copy", "g_copy"},       {"paste", "g_paste"},  {"pasete", "g_paste"},
         {"cut", "g_cut"},             {"clearall", "g_clearall"}, {"clear", "g_clear"}, {"delete", "g_delete"},
         {"mkdir", "g_mkdir"},         {"makedir", "g_mkdir"},    {"parentfolder", "g_up"}, {"folder", "g_folder"},

@@ -123,6 +123,7 @@ protected:
         paintButtons(p, QPoint(850, 30));
         paintIcons(p, QPoint(20, 545));
         paintGlyphs(p, QPoint(850, 820));
+        paintSetupTiles(p, QPoint(20, 925));
     }
 
 private:
@@ -291,6 +292,26 @@ private:
                                  (i % 2 ? QStringLiteral("_off") : QStringLiteral("_on"))));
             p.drawPixmap(o.x() + 36 + i * 64, o.y() + 310,
                          QPixmap(QStringLiteral(":/Editor/ChStrip/ChPlate/ChIcons/chstrip_chicon_") + word));
+        }
+    }
+
+    // The setting menu's tiles with their captions, as the setup screen shows them.
+    void paintSetupTiles(QPainter& p, const QPoint& o)
+    {
+        caption(p, o.x(), o.y() - 8, QStringLiteral("Setting menu tiles"));
+        int x = o.x();
+        for (const char* n : {"saveload", "preference", "userdefined", "cfb", "mixerconfig", "omniout", "slotsetup",
+                              "recallsafe", "mute_group", "network", "time", "log", "help", "about"}) {
+            // The menu's tile look: a flat tile with the picture above its caption.
+            const QRect tile(x, o.y(), 52, 50);  // button faces stretch up to 50 pixels high
+            drawNinePatch(p, tile, QStringLiteral(":/Common/Button/bt_off"));
+            const QPixmap pm(QStringLiteral(":/Setting/Setup/icon_") + QLatin1String(n));
+            p.drawPixmap(tile.x() + (tile.width() - pm.width()) / 2, tile.y() + 1, pm);
+            p.setFont(consoleFont(false, 10));
+            p.setPen(kText);
+            p.drawText(QRect(tile.x() - 2, tile.y() + 52, tile.width() + 4, 16), Qt::AlignCenter,
+                       QString::fromLatin1(n).left(9));
+            x += 56;
         }
     }
 
