@@ -684,6 +684,13 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         paintAbout(p, w, h);
         return;
     }
+    if (s.name.startsWith(QLatin1String("geq_bar"))) {
+        // The range bar's marker of the bands on the faders.
+        QColor fill = kLit;
+        fill.setAlpha(110);
+        roundedPanel(p, r, std::min(w, h) / 2.0, fill, kLit, false);
+        return;
+    }
     if (s.name == QLatin1String("about_license_bg")) {
         p.fillRect(r, QColor(0x1b, 0x1d, 0x21));
         p.fillRect(QRectF(0, 0, 1, h), kPanelLine);
