@@ -208,6 +208,9 @@ QRectF glyphBox(int w, int h, qreal fill)
 QString glyphForName(const State& s)
 {
     static const std::pair<const char*, const char*> table[] = {
+        {"pause", "g_pause"},         {"_stop", "g_stop"},       {"rewind", "g_rewind"},   {"repeat", "g_repeat"},
+        {"playmode_all", "g_repeat"}, {"single", "g_single"},   {"quaver", "g_note_8th"}, {"speaker", "speaker"},
+        {"icon_play", "g_play"},      {"icon_forward", "g_ffwd"}, {"recording", "g_rec"}, {"icon_selected", "g_check"},
         {"icon_about", "g_info"},     {"brightness", "g_sun"},   {"icon_cfb", "g_faders"}, {"icon_help", "g_help"},
         {"icon_log", "g_list"},       {"mixerconfig", "mixer"},  {"mute_group", "g_mute"}, {"network", "g_network"},
         {"omniout", "g_output"},      {"preference", "g_prefs"}, {"recallsafe", "g_shield"},
@@ -283,7 +286,17 @@ void drawTitleText(QPainter& p, const QRectF& r, const QString& text, const QCol
     p.drawText(r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
 }
 
-void paintButton(QPainter& p, const State& s, int w, int h)
+void paintButtonGlyph(QPainter& p, const State& s, int w, int h, const QStringList& glyph)
+{
+    const bool lit = s.on && !s.off;
+    QColor c = lit ? QColor(0x18, 0x18, 0x18) : kGlyph;
+    if (s.disabled) {
+        c = kGlyphOff;
+    }
+    drawGlyph(p, glyph, glyphBox(w, h, 0.62), c);
+}
+
+void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
 {
     const QRectF r(0, 0, w, h);
     const qreal rad = cornerRadius(w, h);
@@ -365,6 +378,14 @@ void paintButton(QPainter& p, const State& s, int w, int h)
     if (lit && h >= 20 && w >= 30 && !s.hasColour) {
         // An indicator strip along the top edge marks the lit state.
         p.fillRect(QRectF(rad + 2, 3, w - 2 * rad - 4, 2), QColor(255, 255, 255, 120));
+    }
+    // Buttons named after an icon carry its glyph; other faces get their text
+    // from the widget.
+    if (s.name.contains(QLatin1String("icon")) || s.name.contains(QLatin1String("playmode"))) {
+        const QString g = glyphForName(s);
+        if (!g.isEmpty() && glyphs.contains(g)) {
+            paintButtonGlyph(p, s, w, h, glyphs.value(g));
+        }
     }
 }
 
@@ -642,6 +663,9 @@ void paintTitle(QPainter& p, const State& s, int w, int h)
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
         roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
     }
+    if (hasToken(s.name, "bg") || s.name.contains(QLatin1String("base"))) {
+        return;  // a ground for texts that the screen draws itself
+    }
     drawTitleText(p, QRectF(0, 0, w, h), wordsOf(s), QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
 }
 
@@ -877,7 +901,7 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs)
     if (fam == QLatin1String("chicon")) {
         paintChannelIcon(p, s, w, h, glyphs);
     } else if (fam == QLatin1String("button")) {
-        paintButton(p, s, w, h);
+        paintButton(p, s, w, h, glyphs);
     } else if (fam == QLatin1String("icon")) {
         const bool tile = w >= 60 && h >= 60 && !s.path.contains(QLatin1String("/toolbar/"));
         paintGlyphIcon(p, s, w, h, glyphs, tile);

@@ -3,11 +3,14 @@
 // pictures, every button state, meters, sliders, channel icons in three sizes
 // and two colours, tool-bar, menu and effect glyphs) and saves it as PNG.
 // Used by the screenshot scene "pictures" to look at the house style.
+// zv_pictures_showcase --sheet <resource folder> <output.png> draws every
+// picture below a folder with its name and size instead.
 
 #include "ZorvanIcons.h"
 #include "ZorvanResources.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmap>
@@ -364,6 +367,53 @@ private:
     }
 };
 
+// A contact sheet of every picture below one resource folder, each with its
+// name: zv_pictures_showcase --sheet :/Service <output.png>.
+bool saveSheet(const QString& folder, const QString& out)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        paths << it.next();
+    }
+    paths.sort();
+    const int cellW = 200;
+    const int cols = 8;
+    QList<QPixmap> pixmaps;
+    QList<int> rowHeights;
+    int rowH = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        pixmaps << QPixmap(paths[i]);
+        rowH = std::max(rowH, std::min(pixmaps.last().height(), 240) + 16);
+        if (i % cols == cols - 1 || i == paths.size() - 1) {
+            rowHeights << rowH + 6;
+            rowH = 0;
+        }
+    }
+    int total = 0;
+    for (int h : rowHeights) {
+        total += h;
+    }
+    QImage sheet(cols * cellW, std::max(total, 1), QImage::Format_ARGB32);
+    sheet.fill(QColor(0x0e, 0x0f, 0x11));
+    QPainter p(&sheet);
+    int y = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        const int x = (i % cols) * cellW;
+        const QPixmap& pm = pixmaps[i];
+        p.drawPixmap(QPoint(x + 2, y + 14), pm, QRect(0, 0, std::min(pm.width(), cellW - 4), std::min(pm.height(), 240)));
+        p.setFont(consoleFont(false, 10));
+        p.setPen(kCaption);
+        p.drawText(QRect(x + 2, y, cellW - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   paths[i].section(QLatin1Char('/'), -1) + QStringLiteral(" %1x%2").arg(pm.width()).arg(pm.height()));
+        if (i % cols == cols - 1) {
+            y += rowHeights[i / cols];
+        }
+    }
+    p.end();
+    return sheet.save(out, "PNG");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -383,6 +433,9 @@ int main(int argc, char** argv)
     if (medium >= 0 && bold >= 0) {
         g_medium = QStringLiteral("M+ 1c medium");
         g_bold = QStringLiteral("M+ 1c bold");
+    }
+    if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("--sheet")) {
+        return saveSheet(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
     Showcase window;
     window.show();
