@@ -114,7 +114,7 @@ void bar(QPainter& p, const QPoint& at, const QString& bg, const QString& fg, do
 
 class Showcase : public QWidget {
 public:
-    Showcase() { setFixedSize(1520, 1120); }
+    Showcase() { setFixedSize(1520, 1150); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -125,7 +125,7 @@ protected:
         paintScreen(p, QPoint(20, 30));
         paintButtons(p, QPoint(850, 30));
         paintIcons(p, QPoint(20, 545));
-        paintGlyphs(p, QPoint(850, 820));
+        paintGlyphs(p, QPoint(850, 845));
         paintSetupTiles(p, QPoint(20, 925));
     }
 
