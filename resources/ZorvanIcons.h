@@ -1,0 +1,43 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <QString>
+#include <QStringList>
+
+class QColor;
+class QImage;
+class QPixmap;
+
+// Channel icons: 56 names, each drawn in three sizes as a white line picture
+// on a transparent ground, ":/Common/ChIcon/ch_icon_<size>_<file word>" with
+// size "small" (0), "normal" (1) or "large" (2).
+namespace ZORVAN {
+
+// The 56 icon names in table order ("Kick", "Snare", "Hi-Hat", ..., "Blank").
+[[nodiscard]] const QStringList& channelIconNames();
+
+// The file word of an icon name ("Hi-Hat" -> "hihat", "DynamicMic" -> "dynamic",
+// "ArrowLeft" -> "arrowL"); empty for a name outside the table (names are
+// case-sensitive).
+[[nodiscard]] QString channelIconFileWord(const QString& iconName);
+
+// The resource path of an icon in size 0-2; empty for a bad name or size.
+[[nodiscard]] QString channelIconPath(const QString& iconName, int size);
+
+// Loads the icon picture of the name in size 0-2. A size outside 0-2, a name
+// outside the table or a failed load answers 0x80000000 and leaves `image`
+// alone. Needs the resource tree (registerResources).
+[[nodiscard]] HResult loadChannelIconImage(QImage& image, const QString& iconName, int size);
+
+// The icon picture recoloured: every pixel keeps its alpha and takes the red,
+// green and blue of `colour` (for a picture with a colour table the table
+// entries change the same way); the colour's own alpha is not used. Failures
+// of loadChannelIconImage are passed on and `pixmap` is left alone. Needs a
+// QGuiApplication (pixmaps), main thread only.
+[[nodiscard]] HResult getChannelIconPixmap(QPixmap& pixmap, const QString& iconName, int size, const QColor& colour);
+
+// The recolouring step alone, on any picture (any thread).
+[[nodiscard]] QImage recolourKeepingAlpha(const QImage& image, const QColor& colour);
+
+}  // namespace ZORVAN

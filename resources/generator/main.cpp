@@ -1,0 +1,141 @@
+// zv_picgen: draws the program's pictures and prepares its fonts at build time.
+//
+//   zv_picgen pictures <picture list> <glyph file> <output folder> <qrc file>
+//       draws every picture of the list as <output folder>/<path>.png and
+//       writes a resource collection that serves each at its ":/" path.
+//   zv_picgen font <source font> <output font> <family> <style>
+//       writes a copy of the font under the given family and style names.
+//
+// Exit code 0 on success; 1 with a message on standard error otherwise.
+
+#include "fontrename.h"
+#include "picturepainter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "zv_picgen: %s\n", qPrintable(message));
+    return 1;
+}
+
+// Writes `data` to `file` through a temporary file. The file is always
+// rewritten: the pictures it lists were just redrawn, so the resource step
+// that reads it must run again.
+bool writeFile(const QString& file, const QByteArray& data)
+{
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+}
+
+int makePictures(const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<PictureEntry> entries;
+    GlyphTable glyphs;
+    QString error;
+    if (!readPictureList(args.at(0), &entries, &error) || !readGlyphs(args.at(1), &glyphs, &error)) {
+        return fail(error);
+    }
+    const QString outDir = args.at(2);
+    const QString qrcFile = args.at(3);
+    QStringList seen;
+    for (const PictureEntry& e : entries) {
+        seen << e.path;
+    }
+    seen.sort();
+    for (int i = 1; i < seen.size(); ++i) {
+        if (seen[i] == seen[i - 1]) {
+            return fail(QStringLiteral("picture listed twice: ") + seen[i]);
+        }
+    }
+    for (const PictureEntry& e : entries) {
+        const QString file = outDir + QLatin1Char('/') + e.path.mid(2) + QStringLiteral(".png");
+        if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+            return fail(QStringLiteral("cannot create the folder of ") + file);
+        }
+    }
+    // Pictures are independent: paint and encode them on every core.
+    std::atomic<int> next{0};
+    std::atomic<int> failed{-1};
+    auto work = [&]() {
+        for (int i = next++; i < entries.size(); i = next++) {
+            const PictureEntry& e = entries.at(i);
+            const QImage image = paintPicture(e, glyphs);
+            const QString file = outDir + QLatin1Char('/') + e.path.mid(2) + QStringLiteral(".png");
+            QImageWriter writer(file, "png");
+            writer.setQuality(60);  // light zlib level: fast to write, small enough
+            if (!writer.write(image)) {
+                failed = i;
+            }
+        }
+    };
+    // Text is painted into images only, which Qt 5 allows from any thread.
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    if (failed >= 0) {
+        return fail(QStringLiteral("cannot write the picture ") + entries.at(failed).path);
+    }
+    QByteArray qrc;
+    QTextStream ts(&qrc);
+    ts << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+    const QDir qrcDir = QFileInfo(qrcFile).absoluteDir();
+    for (const PictureEntry& e : entries) {
+        const QString file = outDir + QLatin1Char('/') + e.path.mid(2) + QStringLiteral(".png");
+        ts << "  <file alias=\"" << e.path.mid(2).toHtmlEscaped() << "\">"
+           << qrcDir.relativeFilePath(QFileInfo(file).absoluteFilePath()).toHtmlEscaped() << "</file>\n";
+    }
+    ts << "</qresource>\n</RCC>\n";
+    ts.flush();
+    if (!writeFile(qrcFile, qrc)) {
+        return fail(QStringLiteral("cannot write ") + qrcFile);
+    }
+    std::printf("zv_picgen: %d pictures in %lld ms on %u threads\n", int(entries.size()),
+                static_cast<long long>(timer.elapsed()), threads);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Painting text needs a GUI application; no window is ever shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 5 && args.first() == QLatin1String("pictures")) {
+        return makePictures(args.mid(1));
+    }
+    if (args.size() == 5 && args.first() == QLatin1String("font")) {
+        QString error;
+        if (!renameFont(args.at(1), args.at(2), args.at(3), args.at(4), &error)) {
+            return fail(error);
+        }
+        return 0;
+    }
+    return fail(QStringLiteral("usage: zv_picgen pictures <list> <glyphs> <folder> <qrc> | "
+                               "font <source> <output> <family> <style>"));
+}

@@ -1,0 +1,927 @@
+#include "picturepainter.h"
+
+#include <QFile>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+
+// The house look: flat dark panels, rounded controls with a soft top light,
+// amber as the lit colour unless the name carries a channel colour word.
+namespace {
+
+const QColor kScreen(0x17, 0x19, 0x1c);
+const QColor kPanel(0x24, 0x27, 0x2c);
+const QColor kPanelLine(0x3a, 0x3f, 0x46);
+const QColor kControl(0x3b, 0x40, 0x48);
+const QColor kControlLine(0x56, 0x5c, 0x66);
+const QColor kPressed(0x2a, 0x2d, 0x33);
+const QColor kLit(0xf2, 0xb3, 0x3d);
+const QColor kSelect(0x3d, 0xb8, 0xf5);
+const QColor kFocus(0xff, 0xc4, 0x1f);
+const QColor kGlyph(0xd8, 0xdb, 0xe0);
+const QColor kGlyphOff(0x8f, 0x95, 0x9e);
+
+// The parts of a picture's name that choose its variant.
+struct State {
+    QString name;       // file name, lower case
+    QString path;       // full path, lower case
+    bool on = false;
+    bool off = false;
+    bool handled = false;
+    bool selected = false;
+    bool focus = false;
+    bool disabled = false;
+    bool lit = false;    // _fg, _value, _on of bars
+    bool over = false;
+    bool hasColour = false;
+    QColor colour;
+};
+
+bool hasToken(const QString& name, const char* token)
+{
+    const QString t = QLatin1String(token);
+    const QStringList parts = name.split(QLatin1Char('_'));
+    return parts.contains(t);
+}
+
+State parseState(const PictureEntry& e)
+{
+    State s;
+    s.path = e.path.toLower();
+    s.name = s.path.section(QLatin1Char('/'), -1);
+    s.handled = hasToken(s.name, "handled");
+    s.on = hasToken(s.name, "on") || hasToken(s.name, "enable") || hasToken(s.name, "online");
+    s.off = hasToken(s.name, "off") || hasToken(s.name, "offline");
+    s.selected = hasToken(s.name, "selected") || hasToken(s.name, "sel") || hasToken(s.name, "focused") ||
+                 hasToken(s.name, "selch");
+    s.focus = hasToken(s.name, "focus") || s.name.startsWith(QLatin1String("focus"));
+    s.disabled = s.name.contains(QLatin1String("disable")) || s.name.contains(QLatin1String("grayout")) ||
+                 hasToken(s.name, "dis") || s.name.contains(QLatin1String("noassign")) ||
+                 s.name.contains(QLatin1String("unconnectable")) || s.name.contains(QLatin1String("redout"));
+    s.lit = hasToken(s.name, "fg") || hasToken(s.name, "value") || hasToken(s.name, "val") || s.on;
+    s.over = hasToken(s.name, "over");
+    static const struct {
+        const char* word;
+        QRgb rgb;
+    } colours[] = {
+        {"red", 0xe8463c},   {"green", 0x3fbf6a},  {"orange", 0xff8a1f}, {"yellow", 0xe3cf2a},
+        {"blue", 0x3a6cf0},  {"skyblue", 0x2aa6ff}, {"cyan", 0x2ac3e8},  {"pink", 0xff4fa8},
+        {"purple", 0x9a4fd0}, {"magenta", 0xe040c0}, {"gray", 0x6a6f76},  {"grey", 0x6a6f76},
+        {"white", 0xe8e8e8}, {"wht", 0xe8e8e8},     {"master", 0xd94a3a}, {"black", 0x101010},
+        {"high", 0xe8463c},  {"mid", 0xe3cf2a},     {"low", 0x3fbf6a},
+    };
+    for (const auto& c : colours) {
+        if (hasToken(s.name, c.word)) {
+            s.hasColour = true;
+            s.colour = QColor::fromRgb(c.rgb);
+        }
+    }
+    return s;
+}
+
+QColor litColour(const State& s)
+{
+    return s.hasColour ? s.colour : kLit;
+}
+
+QColor shade(const QColor& c, int factor)
+{
+    return factor >= 100 ? c.lighter(factor) : c.darker(10000 / std::max(factor, 1));
+}
+
+void roundedPanel(QPainter& p, const QRectF& r, qreal radius, const QColor& fill, const QColor& line, bool topLight)
+{
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (topLight && r.height() > 8) {
+        // The light sits in the top and bottom rows only, so the middle rows
+        // repeat evenly when the picture is drawn as a nine-patch.
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        const qreal edge = std::min<qreal>(0.45, 12.0 / r.height());
+        g.setColorAt(0.0, shade(fill, 125));
+        g.setColorAt(edge, fill);
+        g.setColorAt(1.0 - edge, fill);
+        g.setColorAt(1.0, shade(fill, 80));
+        p.fillPath(path, g);
+    } else {
+        p.fillPath(path, fill);
+    }
+    if (line.isValid()) {
+        p.setPen(QPen(line, 1));
+        p.drawPath(path);
+    }
+}
+
+qreal cornerRadius(int w, int h)
+{
+    return std::max<qreal>(1.0, std::min<qreal>(7.0, std::min(w, h) / 4.0));
+}
+
+// Draws a glyph of the design grid (24 x 24) into the square `box`.
+void drawGlyph(QPainter& p, const QStringList& prims, const QRectF& box, const QColor& colour)
+{
+    const qreal scale = box.width() / 24.0;
+    p.save();
+    p.translate(box.topLeft());
+    p.scale(scale, scale);
+    qreal penWidth = std::max<qreal>(1.7, 1.0 / scale);
+    auto pen = [&]() {
+        QPen pn(colour, penWidth);
+        pn.setCapStyle(Qt::RoundCap);
+        pn.setJoinStyle(Qt::RoundJoin);
+        return pn;
+    };
+    for (const QString& prim : prims) {
+        const QStringList f = prim.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.isEmpty()) {
+            continue;
+        }
+        const QString op = f.first();
+        QVector<qreal> v;
+        for (int i = 1; i < f.size(); ++i) {
+            bool ok = false;
+            const qreal x = f.at(i).toDouble(&ok);
+            if (ok) {
+                v.append(x);
+            }
+        }
+        p.setPen(pen());
+        p.setBrush(Qt::NoBrush);
+        if (op == QLatin1String("W") && v.size() >= 1) {
+            penWidth = std::max<qreal>(v[0], 1.0 / scale);
+        } else if (op == QLatin1String("L") && v.size() >= 4) {
+            p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+        } else if (op == QLatin1String("C") && v.size() >= 3) {
+            p.drawEllipse(QPointF(v[0], v[1]), v[2], v[2]);
+        } else if (op == QLatin1String("D") && v.size() >= 3) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawEllipse(QPointF(v[0], v[1]), v[2], v[2]);
+        } else if (op == QLatin1String("E") && v.size() >= 4) {
+            p.drawEllipse(QPointF(v[0], v[1]), v[2], v[3]);
+        } else if (op == QLatin1String("R") && v.size() >= 4) {
+            p.drawRect(QRectF(v[0], v[1], v[2], v[3]));
+        } else if (op == QLatin1String("F") && v.size() >= 4) {
+            p.fillRect(QRectF(v[0], v[1], v[2], v[3]), colour);
+        } else if (op == QLatin1String("Q") && v.size() >= 5) {
+            p.drawRoundedRect(QRectF(v[0], v[1], v[2], v[3]), v[4], v[4]);
+        } else if (op == QLatin1String("A") && v.size() >= 5) {
+            const QRectF r(v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]);
+            p.drawArc(r, int(v[3] * 16), int(v[4] * 16));
+        } else if ((op == QLatin1String("P") || op == QLatin1String("G")) && v.size() >= 4) {
+            QPolygonF poly;
+            for (int i = 0; i + 1 < v.size(); i += 2) {
+                poly << QPointF(v[i], v[i + 1]);
+            }
+            if (op == QLatin1String("P")) {
+                p.drawPolyline(poly);
+            } else {
+                p.setBrush(colour);
+                p.setPen(Qt::NoPen);
+                p.drawPolygon(poly);
+            }
+        } else if (op == QLatin1String("T") && v.size() >= 4 && f.size() >= 6) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setBold(true);
+            font.setPixelSize(std::max(4, int(v[3] * 0.8)));
+            p.setFont(font);
+            p.setPen(colour);
+            p.drawText(QRectF(v[0], v[1], v[2], v[3]), Qt::AlignCenter, f.mid(5).join(QLatin1Char(' ')));
+        }
+    }
+    p.restore();
+}
+
+QRectF glyphBox(int w, int h, qreal fill)
+{
+    const qreal side = std::min(w, h) * fill;
+    return QRectF((w - side) / 2.0, (h - side) / 2.0, side, side);
+}
+
+// Words of a name that choose a common glyph, first match wins.
+QString glyphForName(const State& s)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"pause", "g_pause"},         {"_stop", "g_stop"},       {"rewind", "g_rewind"},   {"repeat", "g_repeat"},
+        {"playmode_all", "g_repeat"}, {"single", "g_single"},   {"quaver", "g_note_8th"}, {"speaker", "speaker"},
+        {"icon_play", "g_play"},      {"icon_forward", "g_ffwd"}, {"recording", "g_rec"}, {"icon_selected", "g_check"},
+        {"icon_about", "g_info"},     {"brightness", "g_sun"},   {"icon_cfb", "g_faders"}, {"icon_help", "g_help"},
+        {"icon_log", "g_list"},       {"mixerconfig", "mixer"},  {"mute_group", "g_mute"}, {"network", "g_network"},
+        {"omniout", "g_output"},      {"preference", "g_prefs"}, {"recallsafe", "g_shield"},
+        {"saveload", "g_save"},       {"slotsetup", "g_slot"},   {"switchuser", "g_user"}, {"icon_time", "g_clock"},
+        {"userdefined", "g_keys"},
+        {"copyfaderlevel", "g_copy"}, {"copy", "g_copy"},       {"paste", "g_paste"},  {"pasete", "g_paste"},
+        {"cut", "g_cut"},             {"clearall", "g_clearall"}, {"clear", "g_clear"}, {"delete", "g_delete"},
+        {"mkdir", "g_mkdir"},         {"makedir", "g_mkdir"},    {"parentfolder", "g_up"}, {"folder", "g_folder"},
+        {"unzi", "g_unzip"},          {"selectall", "g_selectall"}, {"back", "g_back"}, {"forward", "g_forward"},
+        {"save", "g_save"},           {"load", "g_load"},        {"open_list", "g_list"}, {"list", "g_list"},
+        {"refresh", "g_refresh"},     {"_inc", "g_up_arrow"},    {"_dec", "g_down_arrow"}, {"to_hex", "g_hex"},
+        {"set_black", "g_black"},     {"snapshot", "g_camera"},  {"sort_ascend", "g_sort_up"},
+        {"sort_descend", "g_sort_down"}, {"title_sort_up", "g_tri_up"}, {"title_sort_down", "g_tri_down"},
+        {"sort_up", "g_sort_up"}, {"sort_down", "g_sort_down"},
+        {"realicon", "g_real"},       {"virtualicon", "g_virtual"}, {"administrator", "g_admin"},
+        {"account", "g_user"},        {"user", "g_user"},        {"lock", "g_lock"},    {"scene_edit", "g_edit"},
+        {"scene", "g_scene"},         {"meter", "g_meter"},      {"monitor", "g_monitor"}, {"recorder_rec", "g_rec"},
+        {"record", "g_rec"},          {"recorder_play", "g_play"}, {"play", "g_play"}, {"usb", "g_usb"},
+        {"ipad", "g_ipad"},           {"recorder", "g_recorder"}, {"system", "g_system"}, {"setup", "g_system"},
+        {"msg", "g_message"},         {"info", "g_info"},        {"error", "g_error"},  {"warn", "g_warn"},
+        {"compare", "g_compare"},     {"default", "g_default"},  {"format", "g_format"}, {"allflat", "g_flat"},
+        {"allnominal", "g_nominal"},  {"setall", "g_setall"},    {"allinput", "g_input"}, {"input", "g_input"},
+        {"slot", "g_slot"},           {"reverb", "g_reverb"},    {"gaterev", "g_gate"}, {"reversegate", "g_gate"},
+        {"delay", "g_delay"},         {"echo", "g_delay"},       {"chorus", "g_mod"},   {"franger", "g_mod"},
+        {"phaser", "g_mod"},          {"symphonic", "g_mod"},    {"pitch", "g_pitch"},  {"mbandcomp", "g_comp"},
+        {"comp", "g_comp"},           {"gate", "g_gate"},        {"note_whole", "g_note_whole"},
+        {"note_half", "g_note_half"}, {"dottedhalf", "g_note_half"}, {"note_16th", "g_note_16th"},
+        {"note_32nd", "g_note_16th"}, {"dotted16", "g_note_16th"}, {"note_8th", "g_note_8th"},
+        {"dotted8th", "g_note_8th"},  {"note", "g_note"},        {"exclamation", "exclamation"},
+        {"arrow", "arrowR"},          {"pc", "pc"},
+    };
+    for (const auto& row : table) {
+        if (s.name.contains(QLatin1String(row.first))) {
+            return QLatin1String(row.second);
+        }
+    }
+    return QString();
+}
+
+// A short word for pictures that carry text of their own (titles, labels).
+QString wordsOf(const State& s)
+{
+    static const QRegularExpression drop(QStringLiteral(
+        "^(stt|svc|scn|lib|rec|mon|moni|meter|ipt|inp|cfm|wrg|mtc|ud|rcs|svld|slot|log|tm|fw|cnp|cbr|fx|eq|geq|"
+        "gate|comp|mbr|send|assign|automixer|selectqz|select|chstrip|key|pop|x\\d+)$"));
+    QStringList out;
+    for (const QString& part : s.name.split(QLatin1Char('_'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("ttl") || part == QLatin1String("title") || part == QLatin1String("bg") ||
+            part == QLatin1String("on") || part == QLatin1String("off") || part == QLatin1String("handled") ||
+            drop.match(part).hasMatch()) {
+            continue;
+        }
+        out << part.toUpper();
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+void drawTitleText(QPainter& p, const QRectF& r, const QString& text, const QColor& colour, int align)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    int px = std::max(6, std::min(int(r.height() * 0.5), 22));
+    font.setPixelSize(px);
+    while (px > 6 && QFontMetricsF(font).horizontalAdvance(text) > r.width() - 8) {
+        font.setPixelSize(--px);
+    }
+    font.setLetterSpacing(QFont::AbsoluteSpacing, px > 12 ? 1.0 : 0.0);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
+}
+
+void paintButtonGlyph(QPainter& p, const State& s, int w, int h, const QStringList& glyph)
+{
+    const bool lit = s.on && !s.off;
+    QColor c = lit ? QColor(0x18, 0x18, 0x18) : kGlyph;
+    if (s.disabled) {
+        c = kGlyphOff;
+    }
+    drawGlyph(p, glyph, glyphBox(w, h, 0.62), c);
+}
+
+void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
+{
+    const QRectF r(0, 0, w, h);
+    const qreal rad = cornerRadius(w, h);
+    if (s.name.contains(QLatin1String("cell"))) {
+        // List cells: flat rows with a separator; selected rows lit in blue.
+        QColor fill = s.selected ? QColor(0x1f, 0x4f, 0x72) : QColor(0x22, 0x25, 0x2a);
+        if (s.handled) {
+            fill = fill.lighter(125);
+        }
+        p.fillRect(r, fill);
+        p.fillRect(QRectF(0, h - 1, w, 1), kPanelLine);
+        if (s.selected) {
+            p.fillRect(QRectF(0, 0, 3, h), kSelect);
+        }
+        return;
+    }
+    if (s.name.contains(QLatin1String("check")) || s.name.contains(QLatin1String("radio"))) {
+        const qreal side = std::min(w, h) * 0.7;
+        const QRectF box((w - side) / 2, (h - side) / 2, side, side);
+        const bool round = s.name.contains(QLatin1String("radio"));
+        QPainterPath path;
+        if (round) {
+            path.addEllipse(box);
+        } else {
+            path.addRoundedRect(box, 3, 3);
+        }
+        p.fillPath(path, s.handled ? kPressed : QColor(0x1c, 0x1e, 0x22));
+        p.setPen(QPen(s.selected ? kSelect : kControlLine, 1.5));
+        p.drawPath(path);
+        if (s.on) {
+            if (round) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(kLit);
+                p.drawEllipse(box.center(), side * 0.25, side * 0.25);
+            } else {
+                QPen pen(kLit, std::max<qreal>(2.0, side / 8));
+                pen.setCapStyle(Qt::RoundCap);
+                p.setPen(pen);
+                p.drawPolyline(QPolygonF() << QPointF(box.left() + side * 0.22, box.center().y())
+                                           << QPointF(box.left() + side * 0.42, box.bottom() - side * 0.25)
+                                           << QPointF(box.right() - side * 0.2, box.top() + side * 0.25));
+            }
+        }
+        return;
+    }
+    const bool lit = s.on && !s.off;
+    QColor fill = lit ? litColour(s) : kControl;
+    if (s.hasColour && !s.on && !s.off) {
+        fill = s.colour.darker(130);
+    }
+    if (s.handled) {
+        fill = lit ? fill.darker(135) : kPressed;
+    }
+    if (s.disabled) {
+        fill = QColor(0x2c, 0x2f, 0x34);
+    }
+    const QColor line = s.selected ? kSelect : (lit ? fill.lighter(130) : kControlLine);
+    // A soft drop shadow gives the raised look; pressed faces sit flat.
+    if (!s.handled && h > 12 && w > 12) {
+        roundedPanel(p, r.adjusted(0, 1, 0, 0), rad, QColor(0, 0, 0, 90), QColor(), false);
+        roundedPanel(p, r.adjusted(0, 0, 0, -1), rad, fill, line, true);
+    } else {
+        roundedPanel(p, r, rad, fill, line, false);
+        if (s.handled && h > 8) {
+            p.fillRect(QRectF(rad, 1, w - 2 * rad, 1), QColor(0, 0, 0, 110));
+        }
+    }
+    if (s.name.contains(QLatin1String("return")) || s.name.contains(QLatin1String("btn_back"))) {
+        QPen pen(kGlyph, 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        const qreal cx = w / 2.0;
+        const qreal cy = h / 2.0;
+        const qreal a = std::min(w, h) / 5.0;
+        p.drawPolyline(QPolygonF() << QPointF(cx + a * 0.3, cy - a) << QPointF(cx - a * 0.7, cy)
+                                   << QPointF(cx + a * 0.3, cy + a));
+    }
+    if (lit && h >= 20 && w >= 30 && !s.hasColour) {
+        // An indicator strip along the top edge marks the lit state.
+        p.fillRect(QRectF(rad + 2, 3, w - 2 * rad - 4, 2), QColor(255, 255, 255, 120));
+    }
+    // Buttons named after an icon carry its glyph; other faces get their text
+    // from the widget.
+    if (s.name.contains(QLatin1String("icon")) || s.name.contains(QLatin1String("playmode"))) {
+        const QString g = glyphForName(s);
+        if (!g.isEmpty() && glyphs.contains(g)) {
+            paintButtonGlyph(p, s, w, h, glyphs.value(g));
+        }
+    }
+}
+
+void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs, bool background)
+{
+    QColor colour = s.on ? kLit : (s.off ? kGlyphOff : kGlyph);
+    if (s.handled) {
+        colour = colour.lighter(125);
+    }
+    if (s.disabled) {
+        colour = QColor(0x5a, 0x5e, 0x64);
+    }
+    if (s.hasColour && !s.name.contains(QLatin1String("msg"))) {
+        colour = s.colour;
+    }
+    if (background) {
+        roundedPanel(p, QRectF(0, 0, w, h), cornerRadius(w, h), s.handled ? kPressed : kPanel,
+                     s.selected ? kSelect : kPanelLine, true);
+    }
+    const QString g = glyphForName(s);
+    if (!g.isEmpty() && glyphs.contains(g)) {
+        const qreal fill = (w > 60 || h > 60) ? 0.55 : 0.8;
+        drawGlyph(p, glyphs.value(g), glyphBox(w, h, fill), colour);
+        return;
+    }
+    // No glyph for the word: the name's own letters in a rounded badge.
+    QString text = wordsOf(s);
+    text = text.section(QLatin1Char(' '), -1);
+    if (text.size() > 4 && h < 48) {
+        text = text.left(3);
+    }
+    const QRectF box = glyphBox(w, h, 0.9);
+    p.setPen(QPen(colour, std::max<qreal>(1.0, box.width() / 20)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.width() / 6, box.width() / 6);
+    drawTitleText(p, box, text, colour, Qt::AlignHCenter);
+}
+
+void paintMeter(QPainter& p, const State& s, int w, int h)
+{
+    const bool vertical = h >= w;
+    const int len = vertical ? h : w;
+    const int thick = vertical ? w : h;
+    if (thick < 3 && len < 3) {
+        p.fillRect(QRect(0, 0, w, h), s.lit ? litColour(s) : QColor(0x30, 0x34, 0x3a));
+        return;
+    }
+    if (s.over || s.name.contains(QLatin1String("led"))) {
+        const QColor c = s.lit || s.hasColour ? (s.hasColour ? s.colour : QColor(0xe8, 0x46, 0x3c))
+                                               : QColor(0x3a, 0x24, 0x24);
+        roundedPanel(p, QRectF(0, 0, w, h), std::min(w, h) / 3.0, c, c.lighter(120), false);
+        return;
+    }
+    const bool unlit = !s.lit && !s.hasColour;
+    // Segments of 2 pixels with a 1-pixel gap along the bar.
+    for (int i = 0; i < len; i += 3) {
+        const qreal pos = 1.0 - qreal(i) / len;  // 0 at the bar's low end
+        const qreal level = vertical ? pos : 1.0 - pos;
+        QColor c;
+        if (unlit) {
+            c = QColor(0x2c, 0x31, 0x2e);
+            if (s.name.contains(QLatin1String("base")) || hasToken(s.name, "bg")) {
+                c = level > 0.9 ? QColor(0x3a, 0x26, 0x26) : (level > 0.7 ? QColor(0x38, 0x36, 0x22)
+                                                                           : QColor(0x24, 0x33, 0x28));
+            }
+        } else if (s.hasColour) {
+            c = s.colour;
+        } else if (s.name.contains(QLatin1String("gr"))) {
+            c = kLit;  // gain reduction reads in amber
+        } else {
+            c = level > 0.9 ? QColor(0xe8, 0x46, 0x3c) : (level > 0.7 ? QColor(0xe3, 0xcf, 0x2a)
+                                                                       : QColor(0x3f, 0xd0, 0x6a));
+        }
+        const int seg = std::min(2, len - i);
+        if (vertical) {
+            p.fillRect(QRect(0, i, w, seg), c);
+        } else {
+            p.fillRect(QRect(i, 0, seg, h), c);
+        }
+    }
+    if (s.disabled) {
+        p.fillRect(QRect(0, 0, w, h), QColor(0x17, 0x19, 0x1c, 150));
+    }
+}
+
+void paintSlider(QPainter& p, const State& s, int w, int h)
+{
+    const bool vertical = h >= w;
+    if (s.name.contains(QLatin1String("scrollbar")) || s.name.contains(QLatin1String("sld_knob"))) {
+        roundedPanel(p, QRectF(0, 0, w, h), std::min(w, h) / 2.0, QColor(0x8a, 0x90, 0x99), QColor(), false);
+        return;
+    }
+    if (hasToken(s.name, "nominal") || s.name.contains(QLatin1String("nominal"))) {
+        const QColor c = QColor(0xe8, 0xe8, 0xe8);
+        if (vertical) {
+            p.fillRect(QRectF(0, h / 2.0 - 1, w, 2), c);
+        } else {
+            p.fillRect(QRectF(w / 2.0 - 1, 0, 2, h), c);
+        }
+        return;
+    }
+    const qreal groove = std::max<qreal>(3.0, std::min<qreal>(8.0, (vertical ? w : h) / 4.0));
+    QRectF g = vertical ? QRectF((w - groove) / 2, 2, groove, h - 4) : QRectF(2, (h - groove) / 2, w - 4, groove);
+    if (w < 6 || h < 6) {
+        g = QRectF(0, 0, w, h);
+    }
+    if (s.name.contains(QLatin1String("progressbar")) || s.name.contains(QLatin1String("_bg")) ||
+        s.name.contains(QLatin1String("base"))) {
+        if (!s.lit && s.name.contains(QLatin1String("progressbar"))) {
+            roundedPanel(p, QRectF(0, 0, w, h), std::min(w, h) / 2.0, QColor(0x1c, 0x1e, 0x22), kPanelLine, false);
+            return;
+        }
+    }
+    if (s.lit) {
+        roundedPanel(p, g, groove / 2, s.disabled ? kGlyphOff : litColour(s), QColor(), false);
+    } else {
+        roundedPanel(p, g, groove / 2, QColor(0x0e, 0x0f, 0x11), QColor(0x44, 0x49, 0x51), false);
+        // Scale ticks beside the groove.
+        p.setPen(QPen(QColor(0x4a, 0x50, 0x58), 1));
+        for (int i = 0; i <= 10; ++i) {
+            if (vertical && w > 16) {
+                const qreal y = 4 + (h - 8) * i / 10.0;
+                p.drawLine(QPointF(g.left() - 6, y), QPointF(g.left() - 3, y));
+                p.drawLine(QPointF(g.right() + 3, y), QPointF(g.right() + 6, y));
+            } else if (!vertical && h > 16) {
+                const qreal x = 4 + (w - 8) * i / 10.0;
+                p.drawLine(QPointF(x, g.top() - 6), QPointF(x, g.top() - 3));
+            }
+        }
+    }
+    if (s.focus || s.selected) {
+        p.setPen(QPen(s.focus ? kFocus : kSelect, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 4, 4);
+    }
+}
+
+void paintKnob(QPainter& p, const State& s, int w, int h)
+{
+    const bool fader = s.name.contains(QLatin1String("fader")) || s.name.contains(QLatin1String("slider")) ||
+                       s.name.contains(QLatin1String("sld"));
+    QColor cap = s.hasColour ? s.colour : QColor(0xc9, 0xcd, 0xd3);
+    if (s.handled) {
+        cap = cap.lighter(115);
+    }
+    if (s.off || s.disabled) {
+        cap = QColor(0x6a, 0x6f, 0x76);
+    }
+    if (fader) {
+        // Fader caps: a dark ridged cap with a lit centre line (the channel
+        // colour on coloured knobs).
+        const QRectF r(1, 1, w - 2, h - 2);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0x5c, 0x62, 0x6b));
+        g.setColorAt(0.48, QColor(0x3a, 0x3e, 0x45));
+        g.setColorAt(0.52, QColor(0x2c, 0x2f, 0x35));
+        g.setColorAt(1, QColor(0x1e, 0x20, 0x24));
+        QPainterPath path;
+        path.addRoundedRect(r, 3, 3);
+        p.fillPath(path, g);
+        p.setPen(QPen(QColor(0x0a, 0x0b, 0x0c), 1));
+        p.drawPath(path);
+        p.setPen(QPen(QColor(255, 255, 255, 30), 1));
+        for (qreal y = 5; y < h / 2.0 - 3; y += 3) {
+            p.drawLine(QPointF(4, y), QPointF(w - 4, y));
+            p.drawLine(QPointF(4, h - y), QPointF(w - 4, h - y));
+        }
+        QColor line = s.hasColour ? s.colour : QColor(0xf0, 0xf0, 0xf0);
+        if (s.off || s.disabled) {
+            line = kGlyphOff;
+        }
+        if (s.handled) {
+            line = kLit;
+        }
+        p.fillRect(QRectF(3, h / 2.0 - 1.5, w - 6, 3), line);
+        if (s.focus || s.selected) {
+            p.setPen(QPen(s.focus ? kFocus : kSelect, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        }
+        return;
+    }
+    const qreal radius = std::min(w, h) / 2.0 - 1.5;
+    const QPointF c(w / 2.0, h / 2.0);
+    if (s.focus || s.selected) {
+        p.setPen(QPen(s.focus ? kFocus : kSelect, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, radius, radius);
+        if (!s.name.contains(QLatin1String("handle")) && !s.name.contains(QLatin1String("knob_"))) {
+            return;
+        }
+    }
+    if (s.name.contains(QLatin1String("handle"))) {
+        // Graph handles: a ring in the band colour with the band's letters.
+        QColor ring = s.hasColour ? s.colour : kLit;
+        if (s.name.contains(QLatin1String("static"))) {
+            ring = kGlyphOff;
+        }
+        p.setPen(QPen(ring, std::max<qreal>(1.5, radius / 6)));
+        p.setBrush(QColor(0x17, 0x19, 0x1c, 200));
+        p.drawEllipse(c, radius * 0.8, radius * 0.8);
+        const QString label = s.name.section(QLatin1Char('_'), -1).toUpper();
+        if (label.size() <= 3 && label != QLatin1String("HANDLED") && label != QLatin1String("STATIC")) {
+            drawTitleText(p, QRectF(0, 0, w, h), label, kGlyph, Qt::AlignHCenter);
+        }
+        return;
+    }
+    QRadialGradient g(c - QPointF(radius / 3, radius / 3), radius * 1.4);
+    g.setColorAt(0, QColor(0x5a, 0x60, 0x69));
+    g.setColorAt(1, QColor(0x23, 0x26, 0x2b));
+    p.setPen(QPen(QColor(0x0c, 0x0d, 0x0f), 1));
+    p.setBrush(g);
+    p.drawEllipse(c, radius * 0.85, radius * 0.85);
+    QPen pointer(s.hasColour ? s.colour : (s.on || !s.off ? kLit : kGlyphOff), std::max<qreal>(1.5, radius / 7));
+    pointer.setCapStyle(Qt::RoundCap);
+    p.setPen(pointer);
+    p.drawLine(c, c + QPointF(radius * 0.45, -radius * 0.55));
+}
+
+void paintFrame(QPainter& p, const State& s, int w, int h)
+{
+    const QColor c = s.focus ? kFocus : (s.selected ? kSelect : QColor(0x5a, 0x60, 0x6a));
+    const qreal width = (s.focus || s.selected) ? 2.0 : 1.0;
+    if (w <= 3 || h <= 3) {
+        p.fillRect(QRect(0, 0, w, h), c);
+        return;
+    }
+    p.setPen(QPen(c, width));
+    p.setBrush(Qt::NoBrush);
+    const qreal rad = s.name.contains(QLatin1String("round")) ? cornerRadius(w, h) * 1.5 : cornerRadius(w, h);
+    p.drawRoundedRect(QRectF(width / 2, width / 2, w - width, h - width), rad, rad);
+}
+
+void paintShade(QPainter& p, const State& s, int w, int h)
+{
+    QPointF from(0, 0);
+    QPointF to(0, h);
+    if (s.name.contains(QLatin1String("btm")) || s.name.contains(QLatin1String("bottom"))) {
+        from = QPointF(0, h);
+        to = QPointF(0, 0);
+    } else if (hasToken(s.name, "l") || s.name.contains(QLatin1String("left"))) {
+        to = QPointF(w, 0);
+    } else if (hasToken(s.name, "r") || s.name.contains(QLatin1String("right"))) {
+        from = QPointF(w, 0);
+        to = QPointF(0, 0);
+    }
+    QLinearGradient g(from, to);
+    g.setColorAt(0, QColor(0, 0, 0, 170));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(QRect(0, 0, w, h), g);
+}
+
+void paintChip(QPainter& p, const State& s, int w, int h)
+{
+    QColor c = s.hasColour ? s.colour : QColor(0x4f, 0x4f, 0x4f);
+    if (s.off || s.name.contains(QLatin1String("sendoff"))) {
+        c = QColor(0x4f, 0x4f, 0x4f);
+    }
+    if (s.handled) {
+        c = c.lighter(120);
+    }
+    const QRectF r(0, 0, w, h);
+    if (w >= 24 && h >= 16) {
+        roundedPanel(p, r, cornerRadius(w, h), s.handled ? kPressed : kControl,
+                     s.selected ? QColor(0xff, 0xff, 0xff) : kControlLine, true);
+        const QRectF chip = r.adjusted(w * 0.2, h * 0.25, -w * 0.2, -h * 0.25);
+        roundedPanel(p, chip, 3, c, c.lighter(130), false);
+        return;
+    }
+    roundedPanel(p, r, std::min<qreal>(2.0, std::min(w, h) / 2.0), c, QColor(), false);
+}
+
+void paintTitle(QPainter& p, const State& s, int w, int h)
+{
+    if (s.name.contains(QLatin1String("bg")) || h > 44) {
+        roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+    }
+    if (hasToken(s.name, "bg") || s.name.contains(QLatin1String("base"))) {
+        return;  // a ground for texts that the screen draws itself
+    }
+    drawTitleText(p, QRectF(0, 0, w, h), wordsOf(s), QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
+}
+
+// The editor's About picture: product name, a strip of faders as the mark,
+// and room at the bottom right where the dialog writes the version.
+void paintAbout(QPainter& p, int w, int h)
+{
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(0x26, 0x2a, 0x30));
+    g.setColorAt(1, QColor(0x11, 0x12, 0x14));
+    p.fillRect(QRect(0, 0, w, h), g);
+    p.fillRect(QRectF(0, h - 4, w, 4), kLit);
+    for (int i = 0; i < 8; ++i) {
+        const qreal x = 40 + i * 22;
+        p.fillRect(QRectF(x + 4, 40, 4, 150), QColor(0x0a, 0x0b, 0x0c));
+        const qreal y = 60 + std::fmod(i * 37.0, 100.0);
+        roundedPanel(p, QRectF(x - 2, y, 16, 24), 2, QColor(0x4a, 0x4f, 0x57), QColor(0x10, 0x10, 0x10), false);
+        p.fillRect(QRectF(x, y + 11, 12, 2), i == 7 ? kLit : QColor(0xf0, 0xf0, 0xf0));
+    }
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(44);
+    p.setFont(title);
+    p.setPen(QColor(0xf0, 0xf0, 0xf0));
+    p.drawText(QRectF(240, 50, w - 260, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("QZ Editor"));
+    QFont sub(QStringLiteral("DejaVu Sans"));
+    sub.setPixelSize(14);
+    p.setFont(sub);
+    p.setPen(QColor(0xb4, 0xb4, 0xb4));
+    p.drawText(QRectF(242, 112, w - 260, 40), Qt::AlignLeft | Qt::TextWordWrap,
+               QStringLiteral("Editor for the QZ6, QZ4, QZ2 and QZ-RACK digital mixing consoles"));
+    p.setPen(QColor(0x8a, 0x90, 0x99));
+    p.drawText(QRectF(480, 208, 95, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Version"));
+}
+
+void paintPanel(QPainter& p, const State& s, int w, int h)
+{
+    const QRectF r(0, 0, w, h);
+    if (s.path == QLatin1String(":/editor/about/about")) {
+        paintAbout(p, w, h);
+        return;
+    }
+    if (s.name.startsWith(QLatin1String("geq_bar"))) {
+        // The range bar's marker of the bands on the faders.
+        QColor fill = kLit;
+        fill.setAlpha(110);
+        roundedPanel(p, r, std::min(w, h) / 2.0, fill, kLit, false);
+        return;
+    }
+    if (s.name == QLatin1String("about_license_bg")) {
+        p.fillRect(r, QColor(0x1b, 0x1d, 0x21));
+        p.fillRect(QRectF(0, 0, 1, h), kPanelLine);
+        p.fillRect(QRectF(w - 1, 0, 1, h), kPanelLine);
+        return;
+    }
+    if (w <= 2 || h <= 2) {
+        p.fillRect(r, kPanelLine);
+        return;
+    }
+    if (w >= 700 && h >= 300) {
+        // Screen background: a dark field, a header band and a faint grid.
+        QLinearGradient g(0, 0, 0, h);
+        g.setColorAt(0, QColor(0x20, 0x23, 0x27));
+        g.setColorAt(1, kScreen);
+        p.fillRect(r, g);
+        p.fillRect(QRectF(0, 0, w, 50), QColor(0x26, 0x2a, 0x30));
+        p.fillRect(QRectF(0, 50, w, 1), kPanelLine);
+        p.setPen(QPen(QColor(255, 255, 255, 8), 1));
+        for (int x = 20; x < w; x += 40) {
+            p.drawLine(x, 52, x, h);
+        }
+        return;
+    }
+    if (s.name.contains(QLatin1String("piano"))) {
+        // A keyboard strip: white keys with the black keys of each octave.
+        p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
+        const qreal key = std::max<qreal>(4.0, h / 4.0);
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+        int i = 0;
+        for (qreal x = 0; x < w; x += key, ++i) {
+            p.drawLine(QPointF(x, 0), QPointF(x, h));
+            const int inOctave = i % 7;
+            if (inOctave != 2 && inOctave != 6) {
+                p.fillRect(QRectF(x + key * 0.65, 0, key * 0.7, h * 0.6), QColor(0x16, 0x17, 0x19));
+            }
+        }
+        return;
+    }
+    if (s.name.contains(QLatin1String("graph"))) {
+        p.fillRect(r, QColor(0x12, 0x14, 0x17));
+        p.setPen(QPen(QColor(0x2e, 0x33, 0x3a), 1));
+        for (int i = 1; i < 8; ++i) {
+            p.drawLine(QPointF(w * i / 8.0, 0), QPointF(w * i / 8.0, h));
+        }
+        for (int i = 1; i < 6; ++i) {
+            p.drawLine(QPointF(0, h * i / 6.0), QPointF(w, h * i / 6.0));
+        }
+        p.setPen(QPen(QColor(0x48, 0x4e, 0x57), 1));
+        p.drawLine(QPointF(0, h / 2.0), QPointF(w, h / 2.0));
+        p.setPen(QPen(kPanelLine, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
+    QColor fill = kPanel;
+    if (s.on || s.lit) {
+        fill = QColor(0x2e, 0x33, 0x3a);
+    }
+    if (s.hasColour) {
+        fill = s.colour.darker(250);
+    }
+    if (s.handled) {
+        fill = fill.lighter(120);
+    }
+    if (s.disabled) {
+        fill = QColor(0x1e, 0x20, 0x24);
+    }
+    roundedPanel(p, r, cornerRadius(w, h), fill, s.selected ? kSelect : kPanelLine, true);
+    if (s.name.contains(QLatin1String("nozzle"))) {
+        // Pull-down and pop-up panels point at the control that opened them.
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPanelLine);
+        const qreal n = std::min<qreal>(8, std::min(w, h) / 3.0);
+        QPolygonF tri;
+        if (s.name.contains(QLatin1String("top"))) {
+            tri << QPointF(w / 2.0 - n, 0) << QPointF(w / 2.0 + n, 0) << QPointF(w / 2.0, n);
+        } else if (s.name.contains(QLatin1String("btm"))) {
+            tri << QPointF(w / 2.0 - n, h) << QPointF(w / 2.0 + n, h) << QPointF(w / 2.0, h - n);
+        } else if (hasToken(s.name, "l")) {
+            tri << QPointF(0, h / 2.0 - n) << QPointF(0, h / 2.0 + n) << QPointF(n, h / 2.0);
+        } else {
+            tri << QPointF(w, h / 2.0 - n) << QPointF(w, h / 2.0 + n) << QPointF(w - n, h / 2.0);
+        }
+        p.drawPolygon(tri);
+    }
+}
+
+void paintChannelIcon(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
+{
+    // White line glyphs on transparent: the program recolours them.
+    QString word = s.name;
+    for (const char* prefix : {"ch_icon_small_", "ch_icon_normal_", "ch_icon_large_", "chstrip_chicon_",
+                               "sendsonfader_chicon_"}) {
+        if (word.startsWith(QLatin1String(prefix))) {
+            word = word.mid(int(qstrlen(prefix)));
+        }
+    }
+    word.remove(QRegularExpression(QStringLiteral("_(on|off)$")));
+    // Glyph names keep the capital of arrowL and arrowR.
+    if (word == QLatin1String("arrowl")) {
+        word = QStringLiteral("arrowL");
+    } else if (word == QLatin1String("arrowr")) {
+        word = QStringLiteral("arrowR");
+    }
+    const QColor colour = s.off ? QColor(0xff, 0xff, 0xff, 140) : QColor(0xff, 0xff, 0xff);
+    drawGlyph(p, glyphs.value(word), glyphBox(w, h, 0.92), colour);
+}
+
+}  // namespace
+
+bool readPictureList(const QString& file, QList<PictureEntry>* entries, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read ") + file;
+        return false;
+    }
+    QTextStream in(&f);
+    int lineNo = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        ++lineNo;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const QStringList f4 = line.split(QLatin1Char(','));
+        bool okW = false;
+        bool okH = false;
+        PictureEntry e;
+        if (f4.size() == 4) {
+            e.path = f4[0];
+            e.width = f4[1].toInt(&okW);
+            e.height = f4[2].toInt(&okH);
+            e.family = f4[3];
+        }
+        if (f4.size() != 4 || !okW || !okH || e.width <= 0 || e.height <= 0 || e.width > 4096 ||
+            e.height > 4096 || !e.path.startsWith(QLatin1String(":/")) || e.path.contains(QLatin1String(".."))) {
+            *error = file + QLatin1Char(':') + QString::number(lineNo) + QStringLiteral(": malformed line");
+            return false;
+        }
+        entries->append(e);
+    }
+    return true;
+}
+
+bool readGlyphs(const QString& file, GlyphTable* glyphs, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read ") + file;
+        return false;
+    }
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            continue;
+        }
+        QStringList prims;
+        for (const QString& prim : line.mid(colon + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            prims << prim.trimmed();
+        }
+        glyphs->insert(line.left(colon).trimmed(), prims);
+    }
+    return true;
+}
+
+QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs)
+{
+    QImage image(entry.width, entry.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const State s = parseState(entry);
+    const int w = entry.width;
+    const int h = entry.height;
+    const QString& fam = entry.family;
+    if (fam == QLatin1String("chicon")) {
+        paintChannelIcon(p, s, w, h, glyphs);
+    } else if (fam == QLatin1String("button")) {
+        paintButton(p, s, w, h, glyphs);
+    } else if (fam == QLatin1String("icon")) {
+        const bool tile = w >= 60 && h >= 60 && !s.path.contains(QLatin1String("/toolbar/"));
+        paintGlyphIcon(p, s, w, h, glyphs, tile);
+    } else if (fam == QLatin1String("meter")) {
+        paintMeter(p, s, w, h);
+    } else if (fam == QLatin1String("slider")) {
+        paintSlider(p, s, w, h);
+    } else if (fam == QLatin1String("knob")) {
+        paintKnob(p, s, w, h);
+    } else if (fam == QLatin1String("frame")) {
+        paintFrame(p, s, w, h);
+    } else if (fam == QLatin1String("shade")) {
+        paintShade(p, s, w, h);
+    } else if (fam == QLatin1String("chip")) {
+        paintChip(p, s, w, h);
+    } else if (fam == QLatin1String("title")) {
+        paintTitle(p, s, w, h);
+    } else {
+        paintPanel(p, s, w, h);
+    }
+    p.end();
+    return image;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// One line of the picture list: the resource path, its size and its family.
+struct PictureEntry {
+    QString path;
+    int width = 0;
+    int height = 0;
+    QString family;
+};
+
+// Reads the picture list (path,width,height,family; "#" starts a comment).
+// False with the line number and reason in `error` on a malformed line.
+bool readPictureList(const QString& file, QList<PictureEntry>* entries, QString* error);
+
+// The line glyphs (name -> primitive list) of the glyph file.
+using GlyphTable = QHash<QString, QStringList>;
+bool readGlyphs(const QString& file, GlyphTable* glyphs, QString* error);
+
+// Draws one picture of the list in the house look. The state endings of the
+// name (_on, _off, _handled, _selected, _focus, _fg, _bg, colour words, ...)
+// choose the variant. Thread-safe: every call paints into its own image.
+QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs);

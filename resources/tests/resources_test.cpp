@@ -1,0 +1,329 @@
+#include "ZorvanIcons.h"
+#include "ZorvanLicences.h"
+#include "ZorvanResources.h"
+#include "zv_source_dir.h"
+
+#include <QColor>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+// Fontconfig keeps caches for the process's lifetime once application fonts
+// are added; they are not leaks of this code.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct Picture {
+    QString path;
+    int width = 0;
+    int height = 0;
+    QString family;
+};
+
+QList<Picture> readManifest()
+{
+    QList<Picture> list;
+    QFile file(QString::fromStdString(zvSourceDir()) + QStringLiteral("/resources/pictures.csv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return list;
+    }
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const QStringList f = line.split(QLatin1Char(','));
+        Picture p;
+        if (f.size() == 4) {
+            p.path = f[0];
+            p.width = f[1].toInt();
+            p.height = f[2].toInt();
+            p.family = f[3];
+        }
+        list << p;
+    }
+    return list;
+}
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "ZvResources_tests";
+            static char* argv[] = {name, nullptr};
+            // Kept for the whole run: Qt must not be torn down by static destructors.
+            app_ = new QGuiApplication(argc, argv);
+        }
+        ASSERT_EQ(ZORVAN::registerResources(), H_OK);
+    }
+    static QGuiApplication* app_;
+};
+
+QGuiApplication* ResourcesTest::app_ = nullptr;
+
+TEST_F(ResourcesTest, ManifestIsWellFormed)
+{
+    const QList<Picture> list = readManifest();
+    ASSERT_FALSE(list.isEmpty()) << "resources/pictures.csv not found or empty";
+    const QSet<QString> families = {QStringLiteral("button"), QStringLiteral("panel"),  QStringLiteral("icon"),
+                                    QStringLiteral("chicon"), QStringLiteral("meter"),  QStringLiteral("slider"),
+                                    QStringLiteral("knob"),   QStringLiteral("frame"),  QStringLiteral("shade"),
+                                    QStringLiteral("title"),  QStringLiteral("chip")};
+    QSet<QString> seen;
+    for (const Picture& p : list) {
+        SCOPED_TRACE(p.path.toStdString());
+        EXPECT_TRUE(p.path.startsWith(QLatin1String(":/")));
+        EXPECT_GT(p.width, 0);
+        EXPECT_GT(p.height, 0);
+        EXPECT_TRUE(families.contains(p.family));
+        EXPECT_FALSE(seen.contains(p.path)) << "listed twice";
+        seen.insert(p.path);
+    }
+}
+
+TEST_F(ResourcesTest, EveryListedPictureLoadsAtItsSize)
+{
+    const QList<Picture> list = readManifest();
+    ASSERT_FALSE(list.isEmpty());
+    int failures = 0;
+    for (const Picture& p : list) {
+        SCOPED_TRACE(p.path.toStdString());
+        const QImage image(p.path);
+        EXPECT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), p.width);
+        EXPECT_EQ(image.height(), p.height);
+        if (image.isNull() || image.size() != QSize(p.width, p.height)) {
+            ASSERT_LT(++failures, 20) << "stopping after 20 failures";
+        }
+    }
+}
+
+TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
+{
+    QSet<QString> listed;
+    for (const Picture& p : readManifest()) {
+        listed.insert(p.path);
+    }
+    ASSERT_FALSE(listed.isEmpty());
+    const QString top = QString::fromStdString(zvSourceDir());
+    const QRegularExpression literal(QStringLiteral("\":(/[^\"\\\\]*)\""));
+    int checked = 0;
+    for (const char* folder : {"lib", "app"}) {
+        QDirIterator it(top + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+            const QString text = QString::fromUtf8(f.readAll());
+            auto matches = literal.globalMatch(text);
+            while (matches.hasNext()) {
+                const QString path = QLatin1Char(':') + matches.next().captured(1);
+                if (path == QLatin1String(":/") || path.startsWith(QLatin1String(":/Licence/"))) {
+                    continue;  // a bare prefix test, or a licence text (checked below)
+                }
+                SCOPED_TRACE(file.toStdString() + ": " + path.toStdString());
+                ++checked;
+                const bool isFolder = std::any_of(listed.begin(), listed.end(), [&](const QString& p) {
+                    return p.startsWith(path + QLatin1Char('/'));
+                });
+                if (isFolder) {
+                    continue;  // a folder that the code completes with picture names
+                }
+                if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('_'))) {
+                    // A folder or name prefix that the code completes: some picture must follow it.
+                    bool any = false;
+                    for (const QString& p : listed) {
+                        any = any || p.startsWith(path);
+                    }
+                    EXPECT_TRUE(any) << "no picture begins with this prefix";
+                } else {
+                    EXPECT_TRUE(listed.contains(path)) << "not in resources/pictures.csv";
+                }
+            }
+        }
+    }
+    RecordProperty("literals", checked);
+}
+
+TEST_F(ResourcesTest, ChannelIconLoadsByNameAndSize)
+{
+    QImage image;
+    ASSERT_EQ(ZORVAN::loadChannelIconImage(image, QStringLiteral("Hi-Hat"), 2), H_OK);
+    EXPECT_EQ(image, QImage(QStringLiteral(":/Common/ChIcon/ch_icon_large_hihat")));
+    EXPECT_EQ(image.size(), QSize(48, 48));
+
+    // Every name of the table in every size, with the file words of the table.
+    const std::map<QString, QString> words = {{QStringLiteral("Hi-Hat"), QStringLiteral("hihat")},
+                                              {QStringLiteral("Perc."), QStringLiteral("perc")},
+                                              {QStringLiteral("A.Bass"), QStringLiteral("abass")},
+                                              {QStringLiteral("In-Ear"), QStringLiteral("inear")},
+                                              {QStringLiteral("DynamicMic"), QStringLiteral("dynamic")},
+                                              {QStringLiteral("SpeechMic"), QStringLiteral("speech")},
+                                              {QStringLiteral("ArrowLeft"), QStringLiteral("arrowL")},
+                                              {QStringLiteral("ArrowRight"), QStringLiteral("arrowR")}};
+    for (const auto& w : words) {
+        EXPECT_EQ(ZORVAN::channelIconFileWord(w.first), w.second) << w.first.toStdString();
+    }
+    ASSERT_EQ(ZORVAN::channelIconNames().size(), 56);
+    const int sides[] = {24, 32, 48};
+    for (const QString& name : ZORVAN::channelIconNames()) {
+        for (int size = 0; size < 3; ++size) {
+            SCOPED_TRACE(name.toStdString() + " size " + std::to_string(size));
+            QImage icon;
+            ASSERT_EQ(ZORVAN::loadChannelIconImage(icon, name, size), H_OK);
+            EXPECT_EQ(icon.size(), QSize(sides[size], sides[size]));
+            if (name != QLatin1String("Blank")) {
+                // White line glyphs: some pixel is drawn, and every drawn pixel is white.
+                const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
+                int drawn = 0;
+                for (int y = 0; y < argb.height(); ++y) {
+                    for (int x = 0; x < argb.width(); ++x) {
+                        const QRgb px = argb.pixel(x, y);
+                        if (qAlpha(px) > 0) {
+                            ++drawn;
+                            ASSERT_EQ(qRed(px), 255);
+                            ASSERT_EQ(qGreen(px), 255);
+                            ASSERT_EQ(qBlue(px), 255);
+                        }
+                    }
+                }
+                EXPECT_GT(drawn, sides[size]);
+            }
+        }
+    }
+}
+
+TEST_F(ResourcesTest, ChannelIconRefusesBadNamesAndSizes)
+{
+    const QImage marker(3, 3, QImage::Format_ARGB32);
+    struct Case {
+        const char* name;
+        int size;
+    };
+    const Case cases[] = {{"hi-hat", 2}, {"HiHat", 0}, {"", 1}, {"Kick", 3}, {"Kick", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " size " + std::to_string(c.size));
+        QImage image = marker;
+        EXPECT_EQ(ZORVAN::loadChannelIconImage(image, QLatin1String(c.name), c.size), H_FAIL);
+        EXPECT_EQ(image, marker);
+        QPixmap pixmap(5, 7);
+        EXPECT_EQ(ZORVAN::getChannelIconPixmap(pixmap, QLatin1String(c.name), c.size, Qt::red), H_FAIL);
+        EXPECT_EQ(pixmap.size(), QSize(5, 7));
+    }
+}
+
+TEST_F(ResourcesTest, ChannelIconPixmapKeepsAlphaAndTakesTheColour)
+{
+    QImage original;
+    ASSERT_EQ(ZORVAN::loadChannelIconImage(original, QStringLiteral("Kick"), 1), H_OK);
+    original = original.convertToFormat(QImage::Format_ARGB32);
+    QPixmap pixmap;
+    // The colour's own alpha is not used.
+    ASSERT_EQ(ZORVAN::getChannelIconPixmap(pixmap, QStringLiteral("Kick"), 1, QColor(0x21, 0xaa, 0x73, 10)), H_OK);
+    const QImage out = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(out.size(), original.size());
+    int partial = 0;
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb a = original.pixel(x, y);
+            const QRgb b = out.pixel(x, y);
+            ASSERT_EQ(qAlpha(a), qAlpha(b)) << x << "," << y;
+            if (qAlpha(a) == 255) {
+                ASSERT_EQ(qRgb(qRed(b), qGreen(b), qBlue(b)), qRgb(0x21, 0xaa, 0x73)) << x << "," << y;
+            }
+            partial += (qAlpha(a) > 0 && qAlpha(a) < 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(partial, 0) << "the glyph has antialiased edges whose alpha must survive";
+}
+
+TEST_F(ResourcesTest, RecolouringAPictureWithAColourTableChangesTheTable)
+{
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(255, 255, 255, 0), qRgba(10, 20, 30, 200)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    const QImage out = ZORVAN::recolourKeepingAlpha(indexed, QColor(1, 2, 3));
+    ASSERT_EQ(out.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(out.colorTable().at(0), qRgba(1, 2, 3, 0));
+    EXPECT_EQ(out.colorTable().at(1), qRgba(1, 2, 3, 200));
+    EXPECT_EQ(out.pixelIndex(1, 0), 1);
+}
+
+TEST_F(ResourcesTest, ConsoleFontFamiliesRegister)
+{
+    const QString dir = QStringLiteral(ZV_SYSTEM_DATA_DIR) + QStringLiteral("/QZ6/Font");
+    const QString medium = dir + QStringLiteral("/mplus-1c-medium.ttf");
+    const QString bold = dir + QStringLiteral("/mplus-1c-bold.ttf");
+    if (!QFileInfo::exists(medium) || !QFileInfo::exists(bold)) {
+        GTEST_SKIP() << "console fonts not built: the M+ fonts (Debian package fonts-mplus) are not installed";
+    }
+    const int idMedium = QFontDatabase::addApplicationFont(medium);
+    const int idBold = QFontDatabase::addApplicationFont(bold);
+    ASSERT_GE(idMedium, 0);
+    ASSERT_GE(idBold, 0);
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(idMedium), QStringList{QStringLiteral("M+ 1c medium")});
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(idBold), QStringList{QStringLiteral("M+ 1c bold")});
+    const QFontDatabase db;
+    EXPECT_EQ(db.font(QStringLiteral("M+ 1c medium"), QStringLiteral("Normal"), 0).family(),
+              QStringLiteral("M+ 1c medium"));
+    EXPECT_EQ(db.font(QStringLiteral("M+ 1c bold"), QStringLiteral("Bold"), 0).family(), QStringLiteral("M+ 1c bold"));
+    // Every model's system-data folder carries the same two files.
+    for (const char* model : {"QZ4", "QZ2", "QZ-RACK"}) {
+        const QString other = QStringLiteral(ZV_SYSTEM_DATA_DIR) + QLatin1Char('/') + QLatin1String(model) +
+                              QStringLiteral("/Font/mplus-1c-bold.ttf");
+        EXPECT_TRUE(QFileInfo::exists(other)) << model;
+    }
+}
+
+TEST_F(ResourcesTest, LicenceTextsFollowTheMarkerFormat)
+{
+    const QList<QByteArray> editor = ZORVAN::editorLicenceTexts();
+    ASSERT_EQ(editor.size(), 2);
+    EXPECT_TRUE(editor[0].startsWith("##* GNU LESSER GENERAL PUBLIC LICENSE\n"));
+    EXPECT_TRUE(editor[0].contains("Version 2.1, February 1999"));
+    EXPECT_TRUE(editor[0].contains("##* Qt Toolkit\n"));
+    EXPECT_TRUE(editor[0].contains("Written offer of the source code"));
+    EXPECT_TRUE(editor[1].startsWith("##* The MIT License (MIT)\n"));
+
+    const QList<QByteArray> console = ZORVAN::consoleLicenceTexts();
+    const char* const headings[] = {"GNU GENERAL PUBLIC LICENSE", "GNU LESSER GENERAL PUBLIC LICENSE",
+                                    "RealNetworks Public Source License Version 1.0", "The MIT License (MIT)",
+                                    "BSD", "libpng", "zlib"};
+    ASSERT_EQ(console.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(headings[i]);
+        EXPECT_TRUE(console[i].startsWith(QByteArray("##* ") + headings[i] + '\n'));
+        EXPECT_TRUE(console[i].endsWith("\n##--\n"));
+    }
+    EXPECT_TRUE(console[0].contains("Version 2, June 1991"));
+    for (const QByteArray& text : editor + console) {
+        for (const QByteArray& line : text.split('\n')) {
+            ASSERT_LE(line.size(), 255);
+            ASSERT_FALSE(line.contains('\t'));
+        }
+    }
+}
+
+}  // namespace
