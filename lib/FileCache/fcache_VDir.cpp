@@ -100,7 +100,9 @@ void VDirTreeItem::setDotEntry(const char* folder, const char* name) {
 }
 
 HResult VDirTreeItem::init(const char* folder, int kind, const char* name) {
-    if (kind < kNone || kind > kDirectory || name == nullptr || (kind == kFile && !isValidFileName(name))) {
+    // The name is one entry of folder: a separator or a dot entry would let
+    // the item stand for (and create) something outside it.
+    if (kind < kNone || kind > kDirectory || !vdirIsPlainName(name) || (kind == kFile && !isValidFileName(name))) {
         m_kind = kNone;
         return FCACHE_E_FAIL;
     }
