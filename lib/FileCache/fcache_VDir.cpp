@@ -406,6 +406,7 @@ HResult VDir::changeDir(const char* path, bool force) {
 
 HResult VDir::refresh() {
     deleteItems();
+    m_skipped.clear();
     fsw_dir* listing = nullptr;
     if (hlib_failed(fsw_openDir(&listing, m_current.empty() ? "." : m_current.c_str()))) {
         H_LOG("[E] VDir::refresh - cannot open a directory!\n");
@@ -437,6 +438,13 @@ HResult VDir::refresh() {
             continue;
         }
         if (hlib_failed(addEntry(name.data()))) {
+            if (!exists(vdirJoin(m_current, name.data()).c_str())) {
+                // An entry that cannot be read (a dangling link, say) is
+                // left out and reported; the rest of the folder is listed.
+                H_LOG("[E] VDir::refresh - cannot read the entry \"%s\"; skipped.\n", name.data());
+                m_skipped.emplace_back(name.data());
+                continue;
+            }
             result = FCACHE_E_FAIL;
             break;
         }
