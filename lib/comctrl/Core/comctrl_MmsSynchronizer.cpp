@@ -615,6 +615,15 @@ std::uint64_t MmsSynchronizer::fieldImageSize()
   return total;
 }
 
+std::uint64_t MmsSynchronizer::stageLimit()
+{
+  // The image and the filter image of every root from a peer whose field is
+  // up to twice as wide as this one (another version of the definitions),
+  // and never less than kStageFloor.
+  const std::uint64_t limit = 4 * fieldImageSize();
+  return limit < kStageFloor ? kStageFloor : limit;
+}
+
 void MmsSynchronizer::failSyncPhase()
 {
   H_LOG("[E] MmsSynchronizer - %s: received images exceed the field's own size; synchronisation stopped.\n",
@@ -633,10 +642,7 @@ void MmsSynchronizer::failSyncPhase()
 
 bool MmsSynchronizer::stageImage(StagedImage&& staged)
 {
-  if (m_StageLimit == 0) {
-    // Images and filter images each at most the field's whole image.
-    m_StageLimit = 2 * fieldImageSize();
-  }
+  if (m_StageLimit == 0) m_StageLimit = stageLimit();
   std::uint64_t replaced = 0;
   auto same = m_Staged.end();
   for (auto it = m_Staged.begin(); it != m_Staged.end(); ++it) {
@@ -802,7 +808,7 @@ HResult MmsSynchronizer::receiveImage(const std::uint8_t* packet, std::uint32_t 
     if (m_SyncFailed) return 0;  // the phase is being stopped
     // What is held until the phase ends is bounded by the field's own
     // image size; a peer sending more fails the phase.
-    if (m_StageLimit == 0) m_StageLimit = 2 * fieldImageSize();
+    if (m_StageLimit == 0) m_StageLimit = stageLimit();
     if (std::uint64_t{in.imageSize} + (in.filter != nullptr ? in.filterSize : 0) > m_StageLimit) {
       failSyncPhase();
       return 0;

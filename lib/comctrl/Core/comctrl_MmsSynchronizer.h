@@ -11,9 +11,11 @@
 // Float and byte-block changes go out as a range image of that one element
 // (a value packet cannot carry them). Images received during a
 // synchronisation are applied only when the phase completes; what is held
-// until then is bounded by the field's own image size (images and filter
-// images each at most the field's whole image, a later image of the same
-// range replacing the earlier one). A peer sending more fails the phase:
+// until then is bounded by the field's own image size: images and filter
+// images together at most four times the field's whole image (room for a
+// peer whose field is up to twice as wide), at least kStageFloor, a later
+// image of the same range replacing the earlier one. A peer sending more
+// fails the phase:
 // the held images are dropped, the field stays as it was, a sync stop goes
 // to the peer and hasSyncFailed answers true until the next synchronisation.
 //
@@ -42,6 +44,8 @@ public:
   static constexpr std::uint8_t kIdDiffers = 0x01;
 
   static constexpr std::uint32_t kOurListEndAcked = 0x4000000;
+  // Smallest bound of the images held during a synchronisation (bytes).
+  static constexpr std::uint64_t kStageFloor = 0x10000;
   static constexpr std::uint32_t kPeerListEndSeen = 0x8000000;
 
   void setOwner(bool unitSide, IUnitComponentObserver* owner);
@@ -139,6 +143,8 @@ private:
   void applyStaged();
   // The sum of the whole-root export sizes.
   [[nodiscard]] std::uint64_t fieldImageSize();
+  // What the images held in one phase may add up to.
+  [[nodiscard]] std::uint64_t stageLimit();
   // Holds an image unless the bound is passed (false: nothing held).
   [[nodiscard]] bool stageImage(StagedImage&& staged);
   void failSyncPhase();

@@ -382,8 +382,10 @@ TEST(MmsSync, RefusedImageWithoutFilterOrScratchCopyIsDropped)
 // field stays as it was.
 TEST(MmsSync, ReceivedImagesBeyondTheFieldsOwnSizeFailThePhase)
 {
+  // 3 roots of 16 parameters here, of 8000 (32 KB images) at the peer:
+  // about 96 KB against a bound of max(4 x 456 bytes, 64 KB).
   const std::vector<std::string> roots = {"Root0", "Root1", "Root2"};
-  ComCoreFakeField editorField(roots, 16), consoleField(roots, 64);
+  ComCoreFakeField editorField(roots, 16), consoleField(roots, 8000);
   consoleField.fillAll(9);
   MmsTestOwner owner;
   MmsSynchronizer editor, console;
@@ -393,7 +395,7 @@ TEST(MmsSync, ReceivedImagesBeyondTheFieldsOwnSizeFailThePhase)
   ASSERT_EQ(console.setTag("MMIX"), 0u);
   ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
   ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
-  ComCoreMemoryLink link(1, 4096);
+  ComCoreMemoryLink link(1, 0x40000);
   link.add(0, editor, console);
   std::vector<std::vector<std::uint8_t>> before;
   for (std::uint32_t i = 0; i < roots.size(); ++i) before.push_back(editorField.wholeImage(i));
