@@ -57,6 +57,16 @@ int fcacheOpenFolderAt(int folder, const std::string& name) {
 ExtractTarget::~ExtractTarget() {
     abandon();
     closeParent();
+    if (!m_kept) {
+        removeMadeFolders();
+    }
+}
+
+void ExtractTarget::removeMadeFolders() {
+    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
+        (void)fsw_removeEmptyDir(it->c_str());
+    }
+    m_made.clear();
 }
 
 void ExtractTarget::closeParent() {
@@ -69,7 +79,9 @@ void ExtractTarget::closeParent() {
 HResult ExtractTarget::prepare(const char* destinationFolder, const std::string& relative, bool isDirectory) {
     abandon();
     closeParent();
+    removeMadeFolders();
     m_existed = false;
+    m_kept = false;
     const std::vector<std::string> parts = fcacheSplitParts(relative);
     if (parts.empty()) {
         return FCACHE_E_FORMAT;
@@ -89,13 +101,18 @@ HResult ExtractTarget::prepare(const char* destinationFolder, const std::string&
             const HResult made = fsw_makeDir(current.c_str());
             if (hlib_failed(made) && made != FSW_E_EXISTS) {
                 ::close(folder);
+                removeMadeFolders();
                 return FCACHE_E_ACCESS;
+            }
+            if (!hlib_failed(made)) {
+                m_made.push_back(current);
             }
             next = fcacheOpenFolderAt(folder, part);
         }
         if (next < 0) {
             const int type = fcacheEntryType(folder, part);
             ::close(folder);
+            removeMadeFolders();
             return type == 3 ? FCACHE_E_FORMAT : FCACHE_E_ACCESS;
         }
         ::close(folder);
@@ -108,13 +125,10 @@ HResult ExtractTarget::prepare(const char* destinationFolder, const std::string&
     }
     m_leaf = parts.back();
     const int type = fcacheEntryType(m_parent, m_leaf);
-    if (type == 3) {
+    if (type == 3 || type == 2 || type < 0) {
         closeParent();
-        return FCACHE_E_FORMAT;
-    }
-    if (type == 2 || type < 0) {
-        closeParent();
-        return FCACHE_E_ACCESS;
+        removeMadeFolders();
+        return type == 3 ? FCACHE_E_FORMAT : FCACHE_E_ACCESS;
     }
     m_existed = type == 1;
     m_temporary = m_path + kTemporarySuffix;
@@ -155,6 +169,7 @@ HResult ExtractTarget::commit() {
         return FCACHE_E_ACCESS;
     }
     m_temporaryMade = false;
+    m_kept = true;
     return FCACHE_OK;
 }
 

@@ -3,6 +3,7 @@
 #include "fcache_result.h"
 
 #include <string>
+#include <vector>
 
 // One file or folder an extraction is about to write below a destination
 // folder ("#FILE" blocks of containers and archives).
@@ -17,7 +18,9 @@
 // A file is first written to a temporary file beside it (name + ".extracting",
 // a stale one from an earlier run is replaced) and renamed over the entry only
 // when it is complete, so a failed extraction leaves an existing file as it
-// was. The destructor deletes a temporary file that was not committed.
+// was. Until commit (or keep) succeeds the target is undone by its
+// destructor: the temporary file is deleted and the folders prepare made
+// are removed again (deepest first, only while empty).
 namespace FILECACHE {
 
 class FileAccessor;
@@ -45,6 +48,8 @@ public:
     [[nodiscard]] HResult commit();
     // Deletes the temporary file (when one was made and not committed).
     void abandon();
+    // The folders made by prepare stay (a folder entry is complete).
+    void keep() { m_kept = true; }
 
     // destinationFolder + "/" + relative.
     [[nodiscard]] const std::string& getPath() const { return m_path; }
@@ -54,6 +59,8 @@ public:
 
 private:
     void closeParent();
+    // Removes the folders prepare made, deepest first.
+    void removeMadeFolders();
 
     int m_parent = -1;  // the entry's folder, opened without following links
     std::string m_leaf;
@@ -61,6 +68,8 @@ private:
     std::string m_temporary;
     bool m_temporaryMade = false;
     bool m_existed = false;
+    bool m_kept = false;
+    std::vector<std::string> m_made;  // folders made by prepare, outermost first
 };
 
 }  // namespace FILECACHE

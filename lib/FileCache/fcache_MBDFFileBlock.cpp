@@ -511,6 +511,7 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         return r;
     }
     if (isDirectory()) {
+        target.keep();
         (void)applyAttributes(target.getPath());
         return FCACHE_OK;
     }
@@ -534,7 +535,11 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
     }
     if (hlib_failed(target.commit())) {
         // An empty file block leaves an existing (read-only) file as it is.
-        return (getBodySize(false) == 0 && target.targetExisted()) ? FCACHE_OK : FCACHE_E_ACCESS;
+        if (getBodySize(false) == 0 && target.targetExisted()) {
+            target.keep();
+            return FCACHE_OK;
+        }
+        return FCACHE_E_ACCESS;
     }
     (void)flushFolderOf(target.getPath().c_str());
     (void)applyAttributes(target.getPath());
