@@ -3,9 +3,12 @@
 #include "comctrl_ConsoleNetworkProtocol.h"
 #include "comctrl_test_link.h"
 #include "comctrl_test_util.h"
+#include "fsw_faultinject.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -353,4 +356,96 @@ TEST(FileTransfer, ParkedFileSurvivesDisconnect)
   EXPECT_FALSE(consoleDir.exists("TMP000d000_Scene01.qzs"));
   EXPECT_EQ(consoleDir.read("Scene01.qzs"), "new data");
   EXPECT_TRUE(c.getIncompleteFiles().empty());
+}
+
+namespace {
+
+// Regular files of a folder: name -> content.
+std::map<std::string, std::string> dsFiles(const ComCoreTempDir& dir)
+{
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    if (e.is_regular_file()) out[e.path().filename().string()] = dir.read(e.path().filename().string());
+  }
+  return out;
+}
+
+bool dsHasTemporary(const std::map<std::string, std::string>& files)
+{
+  for (const auto& f : files) {
+    if (FileTransferer::isTemporaryName(f.first.c_str())) return true;
+  }
+  return false;
+}
+
+// One mirror run: a fresh pair of synchronizers pushes the editor's folder;
+// steps of the console's folder run under plan (when given). Answers whether
+// either side reported a file as given up.
+bool dsMirrorOnce(const ComCoreTempDir& editorDir, const ComCoreTempDir& consoleDir, fsw_faultPlan* plan)
+{
+  FileAccessor ea, ca;
+  DsPair pair(editorDir.path(), consoleDir.path(), ea, ca);
+  {
+    FswFaultScope scope(plan);
+    EXPECT_EQ(pair.e.start(false), 0u);
+    pair.link.pump();
+    pair.run(80);
+  }
+  pair.run(2);
+  return !pair.e.getFailedNames().empty() || !pair.c.getFailedNames().empty();
+}
+
+}  // namespace
+
+// The console side receiving a file while its file steps fail one at a
+// time: the mirrored file is its old or its new self, a failure is reported
+// whenever it stays old, no temporary file is left, and the next mirror run
+// brings the new file.
+TEST(DirSync, ReceivingAFileUnderFileFaults)
+{
+  if (!fsw_faultInjectionAvailable()) GTEST_SKIP() << "built without file fault injection";
+  ComCoreTempDir editorDir, consoleDir;
+  std::string fresh;
+  for (int i = 0; i < 700; ++i) fresh += "value " + std::to_string(i) + "\n";  // several blocks
+  editorDir.write("Scene01.qzs", fresh);
+  const auto reset = [&] {
+    for (const auto& f : dsFiles(consoleDir)) std::filesystem::remove(consoleDir.file(f.first));
+    consoleDir.write("Scene01.qzs", "old data");
+  };
+  const std::map<std::string, std::string> before = {{"Scene01.qzs", "old data"}};
+  const std::map<std::string, std::string> after = {{"Scene01.qzs", fresh}};
+
+  reset();
+  fsw_faultPlan plan;
+  plan.pathPrefix = consoleDir.path();
+  EXPECT_FALSE(dsMirrorOnce(editorDir, consoleDir, &plan));
+  ASSERT_EQ(dsFiles(consoleDir), after);
+  const std::uint32_t steps = plan.steps.load();
+  ASSERT_GT(steps, 3u);
+  for (const bool failAfter : {false, true}) {
+    for (std::uint32_t n = 1; n <= steps; ++n) {
+      SCOPED_TRACE(std::string(failAfter ? "step " : "only step ") + std::to_string(n) + " of " +
+                   std::to_string(steps) + (failAfter ? " and every later one fail" : " fails"));
+      reset();
+      plan.reset();
+      plan.failAt = n;
+      plan.failAfter = failAfter;
+      const bool reported = dsMirrorOnce(editorDir, consoleDir, &plan);
+      EXPECT_GE(plan.failures.load(), 1u);
+      std::map<std::string, std::string> now = dsFiles(consoleDir);
+      const bool temporary = dsHasTemporary(now);
+      if (!failAfter) {
+        EXPECT_FALSE(temporary) << "a temporary file was left";
+      }
+      for (auto it = now.begin(); it != now.end();) {
+        it = FileTransferer::isTemporaryName(it->first.c_str()) ? now.erase(it) : std::next(it);
+      }
+      EXPECT_TRUE(now == before || now == after) << "neither the old nor the new file";
+      if (now == before) {
+        EXPECT_TRUE(reported) << "the file stayed old without a report";
+      }
+      EXPECT_FALSE(dsMirrorOnce(editorDir, consoleDir, nullptr)) << "the run after the fault";
+      EXPECT_EQ(dsFiles(consoleDir), after);
+    }
+  }
 }
