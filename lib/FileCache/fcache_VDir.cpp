@@ -101,8 +101,10 @@ void VDirTreeItem::setDotEntry(const char* folder, const char* name) {
 
 HResult VDirTreeItem::init(const char* folder, int kind, const char* name) {
     // The name is one entry of folder: a separator or a dot entry would let
-    // the item stand for (and create) something outside it.
-    if (kind < kNone || kind > kDirectory || !vdirIsPlainName(name) || (kind == kFile && !isValidFileName(name))) {
+    // the item stand for (and create) something outside it. A leading "./"
+    // (the entry of the working folder, dropped by getFullPath) is allowed.
+    const char* entry = (name != nullptr && name[0] == '.' && name[1] == '/') ? name + 2 : name;
+    if (kind < kNone || kind > kDirectory || !vdirIsPlainName(entry) || (kind == kFile && !isValidFileName(name))) {
         m_kind = kNone;
         return FCACHE_E_FAIL;
     }

@@ -30,8 +30,9 @@ public:
 
     // Sets the fields and makes sure the entry exists on disk (a missing file
     // is created empty, a missing folder with its parents). kind above 2, a
-    // null or empty name, a name holding "/" or "\\", "." or "..", or an
-    // invalid file name: kind none and 0x80000000, nothing created.
+    // null or empty name, a name holding "/" or "\\" (beyond one leading
+    // "./"), "." or "..", or an invalid file name: kind none and 0x80000000,
+    // nothing created.
     [[nodiscard]] virtual HResult init(const char* folder, int kind, const char* name);
     // File items only (else 0x80000000).
     [[nodiscard]] virtual HResult open(int mode);

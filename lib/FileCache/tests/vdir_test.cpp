@@ -189,6 +189,9 @@ TEST_F(VDirTest, ItemInitRefusesNamesOutsideItsFolder) {
         {VDirTreeItem::kDirectory, ".", nullptr},
         {VDirTreeItem::kFile, "", nullptr},
         {VDirTreeItem::kFile, nullptr, nullptr},
+        {VDirTreeItem::kFile, "./../escaped2.txt", "escaped2.txt"},
+        {VDirTreeItem::kFile, "./sub/inner2.txt", "root/sub/inner2.txt"},
+        {VDirTreeItem::kFile, "./", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name != nullptr ? row.name : "<null>");
@@ -202,4 +205,9 @@ TEST_F(VDirTest, ItemInitRefusesNamesOutsideItsFolder) {
     VDirTreeItem plain;
     EXPECT_EQ(plain.init(root.c_str(), VDirTreeItem::kFile, "plain.txt"), 0u);
     EXPECT_TRUE(exists(path("root/plain.txt").c_str()));
+    // The entry of the working folder, written with a leading "./".
+    VDirTreeItem dotted;
+    EXPECT_EQ(dotted.init(root.c_str(), VDirTreeItem::kFile, "./dotted.txt"), 0u);
+    EXPECT_EQ(dotted.getFullPath(), root + "/dotted.txt");
+    EXPECT_TRUE(exists(path("root/dotted.txt").c_str()));
 }
