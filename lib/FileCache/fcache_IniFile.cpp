@@ -231,10 +231,20 @@ HResult IniFile::save(bool withBom) {
     const auto size = static_cast<std::uint32_t>(text.size());
 
     if (isOpen()) {
-        // The caller holds the file open: write in place from the start.
+        // The caller holds the file open: write in place from the start. The
+        // file cannot be shortened here, so a longer old text is covered with
+        // line ends, which load reads as blank lines.
+        std::uint64_t current = 0;
+        if (seek(kSeekEnd, 0) == FCACHE_OK) {
+            current = tell();
+        }
+        if (current > text.size()) {
+            text.append(static_cast<std::size_t>(current - text.size()), '\n');
+        }
+        const auto padded = static_cast<std::uint32_t>(text.size());
         std::uint32_t count = 0;
         if (hlib_failed(seek(kSeekBegin, 0)) ||
-            (size > 0 && (hlib_failed(write(text.data(), size, &count)) || count != size))) {
+            (padded > 0 && (hlib_failed(write(text.data(), padded, &count)) || count != padded))) {
             return FCACHE_E_FAIL;
         }
         return FCACHE_OK;

@@ -28,7 +28,9 @@ public:
     // it stay).
     [[nodiscard]] virtual HResult load();
     // Writes every entry; unless the file is open already the text goes to a
-    // temporary file that then replaces the file. 0 or 0x80000000.
+    // temporary file that then replaces the file. Into a file held open the
+    // text is written in place, a longer old text covered with line ends.
+    // 0 or 0x80000000.
     [[nodiscard]] virtual HResult save(bool withBom);
 
     // The stored value or defaultValue; valid until the entries change.

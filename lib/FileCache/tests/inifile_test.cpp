@@ -189,3 +189,19 @@ TEST_F(IniTest, LoadedFileSavesAndLoadsBackEqual) {
         }
     }
 }
+
+TEST_F(IniTest, SaveIntoAFileHeldOpenLoadsBackEqual) {
+    IniFile ini;
+    ASSERT_EQ(loadText(ini, "[Long]\nfirst = " + std::string(300, 'x') + "\nsecond = y\n"), 0u);
+    ASSERT_EQ(ini.getEntryCount(), 2u);
+    IniFile shorter;
+    ASSERT_EQ(shorter.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(shorter.setValue("S", "k", "v"), 0u);
+    ASSERT_EQ(shorter.open(kModeOpenExisting), 0u);
+    ASSERT_EQ(shorter.save(false), 0u);
+    ASSERT_EQ(shorter.close(), 0u);
+    IniFile back;
+    ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(back.load(), 0u);
+    EXPECT_EQ(back.getEntries(), shorter.getEntries());
+}
