@@ -1,10 +1,12 @@
 // Save and load of a project-like container of "#FILE" blocks (20 MiB of
 // content, compression level 6) against plain zlib deflate/inflate of the
-// same bytes with the same settings (window bits 15, memory level 9).
+// same bytes with the same settings (window bits 15, memory level 9); the
+// save also with a counting fault-injection plan installed.
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
 #include "fsw.h"
+#include "fsw_faultinject.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -80,6 +82,40 @@ void BM_ContainerSave(benchmark::State& state) {
     FILECACHE::MBDF m;
     buildContainer(&m, p);
     const std::string path = p.root + "/save.qzf";
+    // The timed call succeeds and writes the container.
+    if (m.save(path.c_str(), nullptr, nullptr) != 0 || FILECACHE::getFileSize(path.c_str()) == 0) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (m.save(path.c_str(), nullptr, nullptr) != 0) {
+            state.SkipWithError("save failed");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBenchFiles * kBenchFileSize));
+}
+
+// The same save with a fault-injection plan installed that counts every
+// file step and fails none: the price of the seam when a test driver uses
+// it. BM_ContainerSave is the same save with no plan installed.
+void BM_ContainerSaveCountingPlan(benchmark::State& state) {
+    BenchProject& p = benchProject();
+    FILECACHE::MBDF m;
+    buildContainer(&m, p);
+    const std::string path = p.root + "/counted.qzf";
+    fsw_faultPlan plan;
+    plan.pathPrefix = p.root;
+    FswFaultScope scope(&plan);
+    if (!scope.installed()) {
+        state.SkipWithError("built without file fault injection");
+        return;
+    }
+    // The timed call succeeds and its steps are counted.
+    if (m.save(path.c_str(), nullptr, nullptr) != 0 || plan.steps.load() == 0 ||
+        FILECACHE::getFileSize(path.c_str()) == 0) {
+        state.SkipWithError("counted save failed");
+        return;
+    }
     for (auto _ : state) {
         if (m.save(path.c_str(), nullptr, nullptr) != 0) {
             state.SkipWithError("save failed");
@@ -169,6 +205,7 @@ void BM_ZlibInflate(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ContainerSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerSaveCountingPlan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerLoadExtract)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);

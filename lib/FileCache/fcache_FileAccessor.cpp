@@ -170,6 +170,21 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
     return FCACHE_OK;
 }
 
+HResult FileAccessor::flush() {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    return fsw_flush(&handle);
+}
+
+HResult flushFolderOf(const char* path) {
+    if (path == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    return fsw_flushDirOf(path);
+}
+
 HResult copyFile(const char* source, const char* destination) { return fsw_copyFile(source, destination); }
 
 HResult move(const char* source, const char* destination) { return fsw_move(source, destination); }

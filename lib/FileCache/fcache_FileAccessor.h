@@ -48,6 +48,8 @@ public:
     [[nodiscard]] bool isOpen() const { return m_handle != -1; }
     // Size of the open file (the position is kept).
     [[nodiscard]] HResult getSize(std::uint64_t* size);
+    // Flushes the file's data to the disk (before it is renamed into place).
+    [[nodiscard]] HResult flush();
 
 private:
     std::intptr_t m_handle = -1;  // fsw_handle; -1 when closed
@@ -70,6 +72,9 @@ struct DateTime {
 // A directory is removed (with everything inside when recursive); anything
 // else, also a path whose attributes cannot be read, is deleted as a file.
 [[nodiscard]] HResult remove(const char* path, bool recursive);
+// Flushes the entries of the folder holding path to the disk, so that a
+// rename or create inside it survives a power loss.
+[[nodiscard]] HResult flushFolderOf(const char* path);
 // Creates every folder along the path.
 [[nodiscard]] HResult makeDirTree(const char* path);
 // Clears the four flags, then sets them from the attributes (0x02 read-only,

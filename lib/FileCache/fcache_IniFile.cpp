@@ -3,6 +3,7 @@
 #include "fsw.h"
 
 #include <cstring>
+#include <utility>
 
 namespace FILECACHE {
 
@@ -28,6 +29,27 @@ void iniTrim(std::string* text) {
     *text = text->substr(first, last - first + 1);
 }
 
+// A trimmed section or key name that a saved line carries unchanged: not
+// empty, name characters only and no comment mark.
+bool iniIsStorableName(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!iniIsNameChar(c) || c == '#' || c == ';') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A trimmed value that a saved line carries unchanged: no line end and no
+// comment mark.
+bool iniIsStorableValue(const std::string& value) {
+    return value.find_first_of("\r\n#;") == std::string::npos;
+}
+
 // The line parser; its state carries over from chunk to chunk.
 class IniParser {
 public:
@@ -50,13 +72,18 @@ private:
     enum State { kLineStart = 0, kSection = 1, kAfterSection = 2, kKey = 3, kValue = 4, kComment = 5 };
 
     void endLine() {
+        // A header cut short by a comment or the line end names its section
+        // as a complete one does.
+        iniTrim(&m_section);
         iniTrim(&m_key);
         iniTrim(&m_value);
-        if (!m_section.empty() && !m_key.empty() && !m_value.empty()) {
+        // A key with its separator is an entry, also with an empty value.
+        if (!m_section.empty() && !m_key.empty() && m_hasSeparator) {
             (void)m_file.setValue(m_section.c_str(), m_key.c_str(), m_value.c_str());
         }
         m_key.clear();
         m_value.clear();
+        m_hasSeparator = false;
         m_state = kLineStart;
     }
 
@@ -66,6 +93,9 @@ private:
             return true;
         }
         if (c == '#' || c == ';') {
+            if (m_state == kSection) {
+                iniTrim(&m_section);
+            }
             m_state = kComment;
             return true;
         }
@@ -101,6 +131,7 @@ private:
                     }
                     if (c == '=' || c == ':') {
                         m_state = kValue;
+                        m_hasSeparator = true;
                         return true;
                     }
                     if (iniIsNameChar(c)) {
@@ -126,6 +157,7 @@ private:
     std::string m_section;
     std::string m_key;
     std::string m_value;
+    bool m_hasSeparator = false;
 };
 
 }  // namespace
@@ -199,10 +231,20 @@ HResult IniFile::save(bool withBom) {
     const auto size = static_cast<std::uint32_t>(text.size());
 
     if (isOpen()) {
-        // The caller holds the file open: write in place from the start.
+        // The caller holds the file open: write in place from the start. The
+        // file cannot be shortened here, so a longer old text is covered with
+        // line ends, which load reads as blank lines.
+        std::uint64_t current = 0;
+        if (seek(kSeekEnd, 0) == FCACHE_OK) {
+            current = tell();
+        }
+        if (current > text.size()) {
+            text.append(static_cast<std::size_t>(current - text.size()), '\n');
+        }
+        const auto padded = static_cast<std::uint32_t>(text.size());
         std::uint32_t count = 0;
         if (hlib_failed(seek(kSeekBegin, 0)) ||
-            (size > 0 && (hlib_failed(write(text.data(), size, &count)) || count != size))) {
+            (padded > 0 && (hlib_failed(write(text.data(), padded, &count)) || count != padded))) {
             return FCACHE_E_FAIL;
         }
         return FCACHE_OK;
@@ -219,11 +261,13 @@ HResult IniFile::save(bool withBom) {
     }
     std::uint32_t count = 0;
     bool ok = size == 0 || (!hlib_failed(out.write(text.data(), size, &count)) && count == size);
+    ok = ok && !hlib_failed(out.flush());
     ok = !hlib_failed(out.close()) && ok;
     if (!ok || hlib_failed(move(temp.c_str(), target.c_str()))) {
         (void)FILECACHE::remove(temp.c_str(), false);
         return FCACHE_E_FAIL;
     }
+    (void)flushFolderOf(target.c_str());
     return FCACHE_OK;
 }
 
@@ -236,10 +280,21 @@ const char* IniFile::getValue(const char* section, const char* key, const char* 
 }
 
 HResult IniFile::setValue(const char* section, const char* key, const char* value) {
-    if (value == nullptr || section == nullptr || key == nullptr || section[0] == '\0' || key[0] == '\0') {
+    if (value == nullptr || section == nullptr || key == nullptr) {
         return FCACHE_E_FAIL;
     }
-    m_entries[std::make_pair(std::string(section), std::string(key))] = value;
+    // Stored as load would read the saved line back: names and value
+    // trimmed; what a line cannot carry is refused.
+    std::string sectionText(section);
+    std::string keyText(key);
+    std::string valueText(value);
+    iniTrim(&sectionText);
+    iniTrim(&keyText);
+    iniTrim(&valueText);
+    if (!iniIsStorableName(sectionText) || !iniIsStorableName(keyText) || !iniIsStorableValue(valueText)) {
+        return FCACHE_E_FAIL;
+    }
+    m_entries[std::make_pair(std::move(sectionText), std::move(keyText))] = std::move(valueText);
     return FCACHE_OK;
 }
 

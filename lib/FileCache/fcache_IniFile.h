@@ -7,7 +7,8 @@
 #include <utility>
 
 // Small settings files: "[section]" headers and "key = value" lines, UTF-8,
-// optional byte-order mark, "#" and ";" comments. Entries are kept ordered by
+// optional byte-order mark, "#" and ";" comments. A key line with its
+// separator is an entry also when its value is empty. Entries are kept ordered by
 // section, then key, byte by byte; a save writes them in that order with
 // " = " separators and LF line ends (comments and the file's order are not
 // kept). One thread uses an IniFile at a time.
@@ -27,14 +28,24 @@ public:
     // it stay).
     [[nodiscard]] virtual HResult load();
     // Writes every entry; unless the file is open already the text goes to a
-    // temporary file that then replaces the file. 0 or 0x80000000.
+    // temporary file that then replaces the file. Into a file held open the
+    // text is written in place, a longer old text covered with line ends.
+    // 0 or 0x80000000.
     [[nodiscard]] virtual HResult save(bool withBom);
 
     // The stored value or defaultValue; valid until the entries change.
     [[nodiscard]] const char* getValue(const char* section, const char* key, const char* defaultValue) const;
-    // 0x80000000 for a null value or a null or empty section or key.
+    // Stores section, key and value trimmed of spaces, tabs, CR and LF at both
+    // ends, as load reads them, so that a saved file loads back equal.
+    // 0x80000000 (nothing stored) for a null argument, a section or key that
+    // is empty after trimming or holds a byte below 32 other than the tab,
+    // ':', '=', '[', ']', '#' or ';', and a value holding CR, LF, '#' or ';'.
+    // An empty value is stored (and saved as "key = ", which load keeps).
     [[nodiscard]] HResult setValue(const char* section, const char* key, const char* value);
     [[nodiscard]] std::size_t getEntryCount() const { return m_entries.size(); }
+    [[nodiscard]] const std::map<std::pair<std::string, std::string>, std::string>& getEntries() const {
+        return m_entries;
+    }
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> m_entries;

@@ -448,6 +448,10 @@ HResult MBDF::save(const char* path, const AbortFlag* abortFlag, IMBDFObserver* 
             r = FCACHE_E_ACCESS;
         } else {
             r = saveTo(&out, pathText.c_str(), abortFlag, obs, &offsets);
+            // The content reaches the disk before the name points at it.
+            if (!hlib_failed(r) && hlib_failed(out.flush())) {
+                r = FCACHE_E_ACCESS;
+            }
             if (hlib_failed(out.close()) && !hlib_failed(r)) {
                 r = FCACHE_E_ACCESS;
             }
@@ -455,6 +459,11 @@ HResult MBDF::save(const char* path, const AbortFlag* abortFlag, IMBDFObserver* 
     }
     if (!hlib_failed(r) && hlib_failed(move(temp.c_str(), pathText.c_str()))) {
         r = FCACHE_E_ACCESS;
+    }
+    if (!hlib_failed(r)) {
+        // The rename itself is made durable; the new file is in place, so a
+        // failed folder flush is not a failed save.
+        (void)flushFolderOf(pathText.c_str());
     }
     if (hlib_failed(r)) {
         (void)remove(temp.c_str(), false);

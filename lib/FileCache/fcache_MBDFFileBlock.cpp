@@ -1,12 +1,14 @@
 #include "fcache_MBDFFileBlock.h"
 
 #include "fcache_BinaryAccessor.h"
+#include "fcache_ExtractTarget.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
 #include "hlib_debug.h"
 
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +81,8 @@ HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::
 // Results: 0; fetch's or sink's failure code; 0x80000003 for a bad stream or
 // one that ends before its end marker. Never loops without progress.
 template <class Fetch, class Sink>
-HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sink sink, HResult sinkFailure) {
+HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sink sink, HResult sinkFailure,
+                      std::uint64_t maxOutput) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     if (inflateInit2(&zs, 15) != Z_OK) {
@@ -88,6 +91,7 @@ HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sin
     std::uint8_t inBuf[kFcacheChunk];
     std::uint8_t outBuf[kFcacheChunk];
     std::uint64_t remaining = size;
+    std::uint64_t total = 0;
     HResult result = FCACHE_OK;
     for (;;) {
         if (zs.avail_in == 0 && remaining > 0) {
@@ -111,6 +115,11 @@ HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sin
             break;
         }
         const std::uint32_t produced = kFcacheChunk - zs.avail_out;
+        total += produced;
+        if (total > maxOutput) {
+            result = FCACHE_E_FORMAT;  // more than the stored stream can honestly hold
+            break;
+        }
         if (produced > 0) {
             (void)xorBytes(outBuf, produced, xorByte);
             if (hlib_failed(sink(outBuf, produced))) {
@@ -136,7 +145,23 @@ HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sin
     return result;
 }
 
+std::atomic<std::uint64_t> g_fcacheInflateCeiling{MBDFFileBlock::kDefaultInflateCeiling};
+
+// Most bytes a stored stream of size bytes may inflate to: deflate's own
+// limit (1032 output bytes per input byte at best) and the ceiling.
+std::uint64_t fcacheInflateBound(std::uint64_t size) {
+    const std::uint64_t ceiling = g_fcacheInflateCeiling.load(std::memory_order_relaxed);
+    const std::uint64_t byRatio = size > (UINT64_MAX - 4096) / 1033 ? UINT64_MAX : size * 1033 + 4096;
+    return byRatio < ceiling ? byRatio : ceiling;
+}
+
 }  // namespace
+
+void MBDFFileBlock::setInflateCeiling(std::uint64_t bytes) {
+    g_fcacheInflateCeiling.store(bytes == 0 ? kDefaultInflateCeiling : bytes, std::memory_order_relaxed);
+}
+
+std::uint64_t MBDFFileBlock::getInflateCeiling() { return g_fcacheInflateCeiling.load(std::memory_order_relaxed); }
 
 std::string joinPath(const char* folder, const char* relative) {
     if (relative == nullptr) {
@@ -475,6 +500,52 @@ HResult MBDFFileBlock::applyAttributes(const std::string& path) const {
     return setAttributes(path.c_str(), isReadOnly(), isHidden(), hasAttribute40());
 }
 
+HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::string& relative,
+                                      const std::function<HResult(FileAccessor*)>& produce) {
+    if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
+        (void)makeDirTree(destinationFolder);
+    }
+    ExtractTarget target;
+    HResult r = target.prepare(destinationFolder, relative, isDirectory());
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (isDirectory()) {
+        target.keep();
+        (void)applyAttributes(target.getPath());
+        return FCACHE_OK;
+    }
+    {
+        FileAccessor out;
+        r = target.openTemporary(&out);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        r = produce(&out);
+        if (!hlib_failed(r) && hlib_failed(out.flush())) {
+            r = FCACHE_E_ACCESS;
+        }
+        if (hlib_failed(out.close()) && !hlib_failed(r)) {
+            r = FCACHE_E_ACCESS;
+        }
+    }
+    if (hlib_failed(r)) {
+        target.abandon();
+        return r;
+    }
+    if (hlib_failed(target.commit())) {
+        // An empty file block leaves an existing (read-only) file as it is.
+        if (getBodySize(false) == 0 && target.targetExisted()) {
+            target.keep();
+            return FCACHE_OK;
+        }
+        return FCACHE_E_ACCESS;
+    }
+    (void)flushFolderOf(target.getPath().c_str());
+    (void)applyAttributes(target.getPath());
+    return FCACHE_OK;
+}
+
 HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
     if (!isValid()) {
         H_DBGBRK();
@@ -489,61 +560,40 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
     if (!isSafeRelativePath(relative.c_str())) {
         return FCACHE_E_FORMAT;
     }
-    const std::string path = joinPath(destinationFolder, relative.c_str());
-    if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
-        (void)makeDirTree(destinationFolder);
-    }
-    if (isDirectory()) {
-        if (hlib_failed(makeDirTree(path.c_str()))) {
-            return FCACHE_E_ACCESS;
-        }
-        (void)applyAttributes(path);
-        return FCACHE_OK;
-    }
-    FileAccessor out;
-    if (hlib_failed(out.open(path.c_str(), kModeCreateTruncate))) {
-        // An empty file block leaves an existing (read-only) file as it is.
-        return (size2 == 0 && exists(path.c_str())) ? FCACHE_OK : FCACHE_E_ACCESS;
-    }
-    if (size2 == 0) {
-        return out.close();
-    }
-    HResult r = FCACHE_OK;
     const std::uint8_t* body = getBody();
     const std::uint8_t k = getXorByte();
-    if (isCompressed()) {
-        std::uint64_t offset = 0;
-        r = fcacheInflate(
-            size2, k,
-            [body, size2, &offset](std::uint8_t* buffer, std::uint32_t want, std::uint32_t* got) {
-                const std::uint64_t left = size2 - offset;
-                const std::uint32_t n = left < want ? static_cast<std::uint32_t>(left) : want;
-                std::memcpy(buffer, body + offset, n);
-                offset += n;
-                *got = n;
-                return FCACHE_OK;
-            },
-            [&out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(&out, p, n); }, FCACHE_E_FORMAT);
-    } else {
+    const bool compressed = isCompressed();
+    return writeExtracted(destinationFolder, relative, [body, size2, k, compressed](FileAccessor* out) {
+        if (size2 == 0) {
+            return FCACHE_OK;
+        }
+        if (compressed) {
+            std::uint64_t offset = 0;
+            return fcacheInflate(
+                size2, k,
+                [body, size2, &offset](std::uint8_t* buffer, std::uint32_t want, std::uint32_t* got) {
+                    const std::uint64_t left = size2 - offset;
+                    const std::uint32_t n = left < want ? static_cast<std::uint32_t>(left) : want;
+                    std::memcpy(buffer, body + offset, n);
+                    offset += n;
+                    *got = n;
+                    return FCACHE_OK;
+                },
+                [out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(out, p, n); }, FCACHE_E_ACCESS,
+                fcacheInflateBound(size2));
+        }
         std::uint8_t buffer[kFcacheChunk];
+        HResult r = FCACHE_OK;
         for (std::uint64_t offset = 0; offset < size2 && !hlib_failed(r);) {
             const std::uint64_t left = size2 - offset;
             const std::uint32_t n = left < kFcacheChunk ? static_cast<std::uint32_t>(left) : kFcacheChunk;
             std::memcpy(buffer, body + offset, n);
             (void)xorBytes(buffer, n, k);
-            r = fcacheWriteExact(&out, buffer, n);
+            r = fcacheWriteExact(out, buffer, n);
             offset += n;
         }
-    }
-    const HResult rc = out.close();
-    if (hlib_failed(r)) {
         return r;
-    }
-    if (hlib_failed(rc)) {
-        return FCACHE_E_ACCESS;
-    }
-    (void)applyAttributes(path);
-    return FCACHE_OK;
+    });
 }
 
 HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor) {
@@ -569,52 +619,43 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     if (hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(contentStart)))) {
         return FCACHE_E_ACCESS;
     }
-    const std::string path = joinPath(destinationFolder, relative.c_str());
-    if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
-        (void)makeDirTree(destinationFolder);
-    }
-    FileAccessor out;
-    if (hlib_failed(out.open(path.c_str(), kModeCreateTruncate))) {
-        return FCACHE_E_ACCESS;
-    }
     const std::uint8_t k = getXorByte();
-    if (isCompressed()) {
-        r = fcacheInflate(
-            size2, k,
-            [accessor](std::uint8_t* buffer, std::uint32_t want, std::uint32_t* got) {
-                *got = 0;
-                if (hlib_failed(accessor->read(buffer, want, got)) || *got == 0) {
-                    return FCACHE_E_ACCESS;
-                }
-                return FCACHE_OK;
-            },
-            [&out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(&out, p, n); }, FCACHE_E_ACCESS);
-        if (!hlib_failed(r) && hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(blockEnd)))) {
-            r = FCACHE_E_ACCESS;
+    const bool compressed = isCompressed();
+    return writeExtracted(destinationFolder, relative, [accessor, size2, k, compressed, blockEnd](FileAccessor* out) {
+        if (compressed) {
+            HResult result = fcacheInflate(
+                size2, k,
+                [accessor](std::uint8_t* buffer, std::uint32_t want, std::uint32_t* got) {
+                    *got = 0;
+                    if (hlib_failed(accessor->read(buffer, want, got)) || *got == 0) {
+                        return FCACHE_E_ACCESS;
+                    }
+                    return FCACHE_OK;
+                },
+                [out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(out, p, n); }, FCACHE_E_ACCESS,
+                fcacheInflateBound(size2));
+            if (!hlib_failed(result) && hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(blockEnd)))) {
+                result = FCACHE_E_ACCESS;
+            }
+            return result;
         }
-    } else {
         std::uint8_t buffer[kFcacheChunk];
         std::uint64_t remaining = size2;
         while (remaining > 0) {
             const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
             std::uint32_t count = 0;
             if (hlib_failed(accessor->read(buffer, want, &count)) || count == 0) {
-                r = FCACHE_E_ACCESS;
-                break;
+                return FCACHE_E_ACCESS;
             }
             (void)xorBytes(buffer, count, k);
-            r = fcacheWriteExact(&out, buffer, count);
-            if (hlib_failed(r)) {
-                break;
+            const HResult w = fcacheWriteExact(out, buffer, count);
+            if (hlib_failed(w)) {
+                return w;
             }
             remaining -= count;
         }
-    }
-    if (hlib_failed(out.close()) && !hlib_failed(r)) {
-        r = FCACHE_E_ACCESS;
-    }
-    (void)applyAttributes(path);
-    return r;
+        return FCACHE_OK;
+    });
 }
 
 }  // namespace FILECACHE

@@ -3,6 +3,7 @@
 #include "fcache_MBDFAbstractBlock.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // "#FILE" block: one file or folder of a folder tree inside a container.
@@ -89,22 +90,39 @@ public:
     [[nodiscard]] HResult readFile(const char* baseFolder, const char* relativePath, int level,
                                    std::uint8_t xorByte);
     // Writes the file or folder below destinationFolder from the held
-    // content. 0x80000006 when a file's content is not held; 0x80000003 for a
-    // stored path that would leave destinationFolder (nothing written) or a
-    // bad compressed stream.
+    // content. A file is written to a temporary file beside it (see
+    // ExtractTarget) and renamed over an existing one only when complete:
+    // a failure leaves an existing file as it was and no temporary file.
+    // Folders on the way are opened without following symbolic links.
+    // 0x80000006 when a file's content is not held; 0x80000003 for a stored
+    // path that would leave destinationFolder or meets a symbolic link
+    // (nothing written), a bad compressed stream, or one that inflates
+    // beyond what its stored size can hold (1033 bytes per stored byte plus
+    // 4 KiB, and never beyond the inflate ceiling); 0x80000004 for a failed
+    // file step.
     [[nodiscard]] HResult writeFile(const char* destinationFolder);
     // Reads this block at the accessor's position (the start of the block in
     // a container file) and writes it below destinationFolder, streaming the
-    // content out of the container when it was not held. Path checks as
-    // writeFile.
+    // content out of the container when it was not held. Path checks,
+    // temporary file and results as writeFile.
     [[nodiscard]] HResult extract(const char* destinationFolder, FileAccessor* accessor);
     // Copies a disk file into an open accessor, XORed and, for a level above
     // 0, deflated; *written receives the bytes put into the accessor.
     [[nodiscard]] static HResult writeFileToStream(FileAccessor* accessor, const char* path, int level,
                                                    std::uint8_t xorByte, std::uint64_t* written);
 
+    // Largest file one extraction writes from a compressed body (default
+    // 1 GiB; 0 restores the default). Process-wide.
+    static constexpr std::uint64_t kDefaultInflateCeiling = 0x40000000u;
+    static void setInflateCeiling(std::uint64_t bytes);
+    [[nodiscard]] static std::uint64_t getInflateCeiling();
+
 private:
     [[nodiscard]] HResult applyAttributes(const std::string& path) const;
+    // Writes this block's entry below destinationFolder: folders directly,
+    // a file through produce into a temporary file that is then renamed.
+    [[nodiscard]] HResult writeExtracted(const char* destinationFolder, const std::string& relative,
+                                         const std::function<HResult(FileAccessor*)>& produce);
 
     std::string m_baseFolder;
     int m_level = kDefaultLevel;

@@ -100,7 +100,11 @@ void VDirTreeItem::setDotEntry(const char* folder, const char* name) {
 }
 
 HResult VDirTreeItem::init(const char* folder, int kind, const char* name) {
-    if (kind < kNone || kind > kDirectory || name == nullptr || (kind == kFile && !isValidFileName(name))) {
+    // The name is one entry of folder: a separator or a dot entry would let
+    // the item stand for (and create) something outside it. A leading "./"
+    // (the entry of the working folder, dropped by getFullPath) is allowed.
+    const char* entry = (name != nullptr && name[0] == '.' && name[1] == '/') ? name + 2 : name;
+    if (kind < kNone || kind > kDirectory || !vdirIsPlainName(entry) || (kind == kFile && !isValidFileName(name))) {
         m_kind = kNone;
         return FCACHE_E_FAIL;
     }
@@ -404,6 +408,7 @@ HResult VDir::changeDir(const char* path, bool force) {
 
 HResult VDir::refresh() {
     deleteItems();
+    m_skipped.clear();
     fsw_dir* listing = nullptr;
     if (hlib_failed(fsw_openDir(&listing, m_current.empty() ? "." : m_current.c_str()))) {
         H_LOG("[E] VDir::refresh - cannot open a directory!\n");
@@ -435,6 +440,13 @@ HResult VDir::refresh() {
             continue;
         }
         if (hlib_failed(addEntry(name.data()))) {
+            if (!exists(vdirJoin(m_current, name.data()).c_str())) {
+                // An entry that cannot be read (a dangling link, say) is
+                // left out and reported; the rest of the folder is listed.
+                H_LOG("[E] VDir::refresh - cannot read the entry \"%s\"; skipped.\n", name.data());
+                m_skipped.emplace_back(name.data());
+                continue;
+            }
             result = FCACHE_E_FAIL;
             break;
         }

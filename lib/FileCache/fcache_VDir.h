@@ -30,7 +30,9 @@ public:
 
     // Sets the fields and makes sure the entry exists on disk (a missing file
     // is created empty, a missing folder with its parents). kind above 2, a
-    // null name, or an invalid file name: kind none and 0x80000000.
+    // null or empty name, a name holding "/" or "\\" (beyond one leading
+    // "./"), "." or "..", or an invalid file name: kind none and 0x80000000,
+    // nothing created.
     [[nodiscard]] virtual HResult init(const char* folder, int kind, const char* name);
     // File items only (else 0x80000000).
     [[nodiscard]] virtual HResult open(int mode);
@@ -124,7 +126,12 @@ public:
     [[nodiscard]] HResult changeDir(const char* path, bool force);
     [[nodiscard]] const std::string& getPath() const { return m_current; }
     [[nodiscard]] const std::string& getRoot() const { return m_root; }
+    // Lists the current folder again. An entry whose attributes cannot be
+    // read (a dangling link, say) is left out and named by getSkippedNames;
+    // the listing goes on with the next entry.
     [[nodiscard]] HResult refresh();
+    // The entries the last refresh left out because they could not be read.
+    [[nodiscard]] const std::vector<std::string>& getSkippedNames() const { return m_skipped; }
     [[nodiscard]] HResult makeDir(const char* name);
     [[nodiscard]] HResult makeFile(const char* name);
     [[nodiscard]] HResult addEntry(const char* name);
@@ -163,6 +170,7 @@ private:
     std::uint32_t m_limit = 100;
     IVDirTreeCallback* m_callback = nullptr;
     ItemList m_items;
+    std::vector<std::string> m_skipped;
     FW::WatchID m_watchId = 0;
     FW::FileWatcher m_watcher;
 };

@@ -102,6 +102,14 @@ struct fsw_dateTime
 [[nodiscard]] HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle);
 // Writes size bytes; *count receives the number written.
 [[nodiscard]] HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle);
+// Flushes the file's data and size to the disk (fsync).
+[[nodiscard]] HResult fsw_flush(fsw_handle* handle);
+// Flushes a directory's entries to the disk, so a rename or create inside it
+// survives a power loss. File systems that cannot flush a directory count as
+// success.
+[[nodiscard]] HResult fsw_flushDir(const char* path);
+// Flushes the directory that holds path ("." for a bare name).
+[[nodiscard]] HResult fsw_flushDirOf(const char* path);
 [[nodiscard]] HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle);
 // FSW_E_BEYOND_32_BITS when the position needs more than 32 bits.
 [[nodiscard]] HResult fsw_tell(std::uint32_t* position, fsw_handle* handle);

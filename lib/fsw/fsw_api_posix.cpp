@@ -1,5 +1,6 @@
 #include "fsw.h"
 
+#include "fsw_faultinject_p.h"
 #include "hlib_debug.h"
 
 #include <cerrno>
@@ -32,6 +33,38 @@ struct fsw_dir
 namespace {
 
 constexpr std::size_t kFswMaxTreePath = 260;
+
+#if ZV_FAULT_INJECTION
+// Handles opened for writing under the installed plan's prefix: their writes
+// and flushes are steps of the plan. Indexed by descriptor; larger
+// descriptors always count.
+constexpr int kFswFaultFdSlots = 4096;
+std::atomic<unsigned char> g_fswFaultFd[kFswFaultFdSlots];
+
+void fswFaultMarkFd(int fd, const char* path)
+{
+  if (fd < 0 || fd >= kFswFaultFdSlots)
+    return;
+  fsw_faultPlan* plan = path ? fswFaultPlanNow() : nullptr;
+  g_fswFaultFd[fd].store(plan && fswFaultPathMatches(plan, path) ? 1 : 0, std::memory_order_relaxed);
+}
+
+HResult fswFaultHandleStep(unsigned kind, int fd)
+{
+  fsw_faultPlan* plan = fswFaultPlanNow();
+  if (!plan)
+    return FSW_OK;
+  if (fd >= 0 && fd < kFswFaultFdSlots && g_fswFaultFd[fd].load(std::memory_order_relaxed) == 0)
+    return FSW_OK;
+  return fswFaultStepSlow(plan, kind, nullptr, nullptr);
+}
+#else
+inline void fswFaultMarkFd(int, const char*) {}
+inline HResult fswFaultHandleStep(unsigned, int)
+{
+  return FSW_OK;
+}
+#endif
 constexpr int kFswOpenFlagMask = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_EXISTING | FSW_OPEN_ALWAYS | FSW_CREATE_ALWAYS;
 
 HResult fswLastError()
@@ -441,6 +474,9 @@ HResult fsw_open(fsw_handle* handle, const char* path, int flags)
   if (hlib_failed(r))
     return r;
   if (write) {
+    r = fswFaultStep(FSW_STEP_CREATE, path);
+    if (hlib_failed(r))
+      return r;
     r = fswCheckReplaceable(path);
     if (hlib_failed(r))
       return r;
@@ -449,6 +485,8 @@ HResult fsw_open(fsw_handle* handle, const char* path, int flags)
   r = fswOpenRegular(path, openFlags, &fd);
   if (hlib_failed(r))
     return r;
+  if (write)
+    fswFaultMarkFd(fd, path);
   *handle = fd;
   return FSW_OK;
 }
@@ -459,6 +497,7 @@ HResult fsw_close(fsw_handle* handle)
   const HResult r = fswHandleToFd(handle, &fd);
   if (hlib_failed(r))
     return r;
+  fswFaultMarkFd(fd, nullptr);
   return ::close(fd) == 0 ? FSW_OK : fswLastError();
 }
 
@@ -484,7 +523,62 @@ HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, 
   const HResult r = fswHandleToFd(handle, &fd);
   if (hlib_failed(r))
     return r;
+  *count = 0;
+  const HResult fault = fswFaultHandleStep(FSW_STEP_WRITE, fd);
+  if (hlib_failed(fault))
+    return fault;
   return fswWriteAll(fd, static_cast<const std::uint8_t*>(buffer), size, count);
+}
+
+HResult fsw_flush(fsw_handle* handle)
+{
+  int fd = -1;
+  HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  r = fswFaultHandleStep(FSW_STEP_FLUSH, fd);
+  if (hlib_failed(r))
+    return r;
+  return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_flushDir(const char* path)
+{
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  const char* dir = *path ? path : ".";
+  r = fswFaultStep(FSW_STEP_FLUSH, dir);
+  if (hlib_failed(r))
+    return r;
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return fswLastError();
+  r = ::fsync(fd) == 0 ? FSW_OK : fswLastError();
+  // File systems that cannot flush a directory answer EINVAL: nothing to do.
+  if (r != FSW_OK && errno == EINVAL)
+    r = FSW_OK;
+  ::close(fd);
+  return r;
+}
+
+HResult fsw_flushDirOf(const char* path)
+{
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  const char* slash = std::strrchr(path, '/');
+  if (!slash)
+    return fsw_flushDir(".");
+  if (slash == path)
+    return fsw_flushDir("/");
+  std::string folder;
+  try {
+    folder.assign(path, static_cast<std::size_t>(slash - path));
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  return fsw_flushDir(folder.c_str());
 }
 
 HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle)
@@ -552,6 +646,9 @@ HResult fsw_getFileSize(std::uint32_t* size, const char* path)
 HResult fsw_copyFile(const char* source, const char* destination)
 {
   HResult r = fswCheckPathPair(source, destination);
+  if (hlib_failed(r))
+    return r;
+  r = fswFaultStep(FSW_STEP_COPY, source, destination);
   if (hlib_failed(r))
     return r;
   r = fswCheckReplaceable(destination);
@@ -633,6 +730,9 @@ HResult fsw_move(const char* source, const char* destination)
       return FSW_E_ACCESS_DENIED;
   }
 
+  r = fswFaultStep(FSW_STEP_RENAME, source, destination);
+  if (hlib_failed(r))
+    return r;
   if (::rename(source, destination) == 0)
     return FSW_OK;
   const int error = errno;
@@ -662,6 +762,9 @@ HResult fsw_deleteFile(const char* path)
     return fswLastError();
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode)))
     return FSW_E_ACCESS_DENIED;
+  const HResult fault = fswFaultStep(FSW_STEP_DELETE, path);
+  if (hlib_failed(fault))
+    return fault;
   return ::unlink(path) == 0 ? FSW_OK : fswLastError();
 }
 
@@ -766,6 +869,9 @@ HResult fsw_makeDir(const char* path)
     return r;
   if (fswIsBareDrive(path))
     return FSW_OK;
+  const HResult fault = fswFaultStep(FSW_STEP_DIRECTORY, path);
+  if (hlib_failed(fault))
+    return fault;
   return ::mkdir(path, 0777) == 0 ? FSW_OK : fswLastError();
 }
 
@@ -805,7 +911,10 @@ HResult fsw_makeDirTree(const char* path)
 
 HResult fsw_removeEmptyDir(const char* path)
 {
-  const HResult r = fsw_checkPath(path);
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  r = fswFaultStep(FSW_STEP_DIRECTORY, path);
   if (hlib_failed(r))
     return r;
   return ::rmdir(path) == 0 ? FSW_OK : fswLastError();

@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <cstring>
+#include <unistd.h>
 
 using namespace FILECACHE;
 using namespace fcache_test;
@@ -142,5 +143,64 @@ TEST_F(ArchiveTest, ArchivesWithEscapingPathsAreRefused) {
         EXPECT_EQ(b.getItemCount(), 0u);
         EXPECT_EQ(b.extract(path("dst").c_str(), nullptr, nullptr), 0x80000000u);
         EXPECT_FALSE(exists(path("x.txt").c_str()));
+    }
+}
+
+TEST_F(ArchiveTest, DamagedEntryKeepsTheExistingFile) {
+    const std::string src = path("src");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src)));
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
+    writeText(src + "/aaaaaaaaa.txt", text);
+    ArchiveFile a;
+    ASSERT_EQ(a.reset(src.c_str()), 0u);
+    ASSERT_EQ(a.addAll(), 0u);
+    ASSERT_EQ(a.save(dir.path().toStdString().c_str(), "d.arc", "QZ", 1, 6, 0, nullptr, nullptr), 0u);
+    Bytes file = readAll(path("d.arc"));
+    const std::size_t bodyStart = 72 + 36 + 24;
+    const std::uint32_t size2 = be32(file, 72 + 28);
+    ASSERT_GT(size2, 64u);
+    for (std::size_t i = bodyStart + size2 / 2; i < bodyStart + size2 / 2 + 16; ++i) {
+        file[i] ^= 0x5A;
+    }
+    writeAll(path("d.arc"), file);
+
+    const std::string dst = path("dst");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dst)));
+    writeText(dst + "/aaaaaaaaa.txt", "precious");
+    ArchiveFile b;
+    ASSERT_EQ(b.load(dir.path().toStdString().c_str(), "d.arc", "QZ", 0), 0u);
+    EXPECT_EQ(b.extract(dst.c_str(), nullptr, nullptr), 0x80000000u);
+    EXPECT_EQ(readText(dst + "/aaaaaaaaa.txt"), "precious");
+    EXPECT_FALSE(exists((dst + "/aaaaaaaaa.txt.extracting").c_str()));
+}
+
+TEST_F(ArchiveTest, EntriesUnderALinkedFolderAreRefused) {
+    const std::string src = path("src");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src + "/sub")));
+    writeText(src + "/sub/a.txt", "alpha");
+    ArchiveFile a;
+    ASSERT_EQ(a.reset(src.c_str()), 0u);
+    ASSERT_EQ(a.addItem("sub/a.txt", 0), 0u);  // the file alone, without its folder entry
+    ASSERT_EQ(a.save(dir.path().toStdString().c_str(), "s.arc", "QZ", 1, 6, 0, nullptr, nullptr), 0u);
+    ASSERT_EQ(a.reset(src.c_str()), 0u);
+    ASSERT_EQ(a.addAll(), 0u);  // folder entry first, then the file
+    ASSERT_EQ(a.save(dir.path().toStdString().c_str(), "t.arc", "QZ", 1, 6, 0, nullptr, nullptr), 0u);
+
+    const std::string outside = path("outside");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(outside)));
+    for (const char* name : {"s.arc", "t.arc"}) {
+        SCOPED_TRACE(name);
+        const std::string dst = path(std::string("dst_") + name);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dst)));
+        ASSERT_EQ(::symlink(outside.c_str(), (dst + "/sub").c_str()), 0);
+        ArchiveFile b;
+        ASSERT_EQ(b.load(dir.path().toStdString().c_str(), name, "QZ", 0), 0u);
+        RecordingObserver obs;
+        EXPECT_EQ(b.extract(dst.c_str(), nullptr, &obs), 0x80000000u);
+        EXPECT_FALSE(exists((outside + "/a.txt").c_str()));
+        ASSERT_EQ(obs.errors.size(), 1u);
     }
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 
 using namespace FILECACHE;
@@ -249,4 +250,158 @@ TEST_F(FileBlockTest, BlockReadWithoutBodyNeverPullsLocalFiles) {
     ASSERT_EQ(other.addBlock<MBDFFileBlock>(MBDF::npos, *block), 0u);
     EXPECT_EQ(other.save(path("n3.bin").c_str(), nullptr, nullptr), 0x80000006u);
     EXPECT_FALSE(exists(path("n3.bin").c_str()));
+}
+
+namespace {
+
+// Builds the damaged container of TruncatedCompressedBodyFailsExtraction:
+// the compressed stream of data.bin cut to half its length.
+Bytes cutCompressedStream(const Bytes& file) {
+    const std::uint32_t size1 = be32(file, 72 + 24);
+    const std::uint32_t size2 = be32(file, 72 + 28);
+    const std::uint32_t cut = size2 / 2;
+    const std::size_t bodyStart = 72 + 36 + alignSize(size1);
+    Bytes damaged(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(bodyStart + cut));
+    damaged.resize(alignSize(damaged.size()), 0);
+    damaged.insert(damaged.end(), file.end() - 36, file.end());
+    for (int i = 0; i < 4; ++i) {
+        damaged[72 + 28 + i] = static_cast<std::uint8_t>(cut >> (24 - 8 * i));
+    }
+    return damaged;
+}
+
+}  // namespace
+
+TEST_F(FileBlockTest, FailedExtractionKeepsTheExistingFileAndLeavesNoTemporary) {
+    MBDFFileBlock held;
+    ASSERT_EQ(held.setup(nullptr, false, base.c_str(), "data.bin", true, 6, 0, 0), 0u);
+    saveContainer("t.bin", {&held});
+    writeAll(path("t.bin"), cutCompressedStream(readAll(path("t.bin"))));
+
+    for (const bool withBodies : {true, false}) {
+        for (const bool existing : {true, false}) {
+            SCOPED_TRACE(std::string(withBodies ? "held" : "streamed") + (existing ? ", over a file" : ", new"));
+            const std::string dest = path(std::string("d") + (withBodies ? "h" : "s") + (existing ? "e" : "n"));
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dest)));
+            if (existing) {
+                writeText(dest + "/data.bin", "precious");
+            }
+            MBDF m;
+            ASSERT_EQ(m.load(path("t.bin").c_str(), withBodies, nullptr, nullptr), 0u);
+            MBDFFileBlock* block = toFileBlock(m, m.begin());
+            ASSERT_NE(block, nullptr);
+            if (withBodies) {
+                EXPECT_EQ(block->writeFile(dest.c_str()), 0x80000003u);
+            } else {
+                FileAccessor acc;
+                ASSERT_EQ(m.openAt(&acc, m.begin()), 0u);
+                EXPECT_EQ(block->extract(dest.c_str(), &acc), 0x80000003u);
+            }
+            if (existing) {
+                EXPECT_EQ(readText(dest + "/data.bin"), "precious");
+            } else {
+                EXPECT_FALSE(exists((dest + "/data.bin").c_str()));
+            }
+            EXPECT_FALSE(exists((dest + "/data.bin.extracting").c_str()));
+        }
+    }
+}
+
+TEST_F(FileBlockTest, InflationStopsAtTheCeiling) {
+    struct CeilingReset {
+        ~CeilingReset() { MBDFFileBlock::setInflateCeiling(0); }
+    } reset;
+    MBDFFileBlock held;
+    ASSERT_EQ(held.setup(nullptr, false, base.c_str(), "data.bin", true, 6, 0, 0), 0u);
+    saveContainer("c.bin", {&held});
+    const std::string dest = path("dest");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dest)));
+    writeText(dest + "/data.bin", "precious");
+
+    MBDFFileBlock::setInflateCeiling(content.size() - 1);
+    MBDF m;
+    ASSERT_EQ(m.load(path("c.bin").c_str(), true, nullptr, nullptr), 0u);
+    EXPECT_EQ(toFileBlock(m, m.begin())->writeFile(dest.c_str()), 0x80000003u);
+    EXPECT_EQ(readText(dest + "/data.bin"), "precious");
+    MBDF lean;
+    ASSERT_EQ(lean.load(path("c.bin").c_str(), false, nullptr, nullptr), 0u);
+    {
+        FileAccessor acc;
+        ASSERT_EQ(lean.openAt(&acc, lean.begin()), 0u);
+        EXPECT_EQ(toFileBlock(lean, lean.begin())->extract(dest.c_str(), &acc), 0x80000003u);
+    }
+    EXPECT_EQ(readText(dest + "/data.bin"), "precious");
+    EXPECT_FALSE(exists((dest + "/data.bin.extracting").c_str()));
+
+    // Exactly the file's size fits.
+    MBDFFileBlock::setInflateCeiling(content.size());
+    ASSERT_EQ(toFileBlock(m, m.begin())->writeFile(dest.c_str()), 0u);
+    EXPECT_EQ(readAll(dest + "/data.bin"), content);
+    MBDFFileBlock::setInflateCeiling(0);
+    EXPECT_EQ(MBDFFileBlock::getInflateCeiling(), MBDFFileBlock::kDefaultInflateCeiling);
+}
+
+TEST_F(FileBlockTest, ExtractionNeverWritesThroughASymbolicLink) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "/sub")));
+    writeText(base + "/sub/x.bin", "new content");
+    const std::string outside = path("outside");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(outside)));
+    writeText(outside + "/target.txt", "keep");
+
+    MBDFFileBlock file;
+    ASSERT_EQ(file.setup(nullptr, false, base.c_str(), "sub/x.bin", true, 6, 0, 0), 0u);
+    MBDFFileBlock folder;
+    ASSERT_EQ(folder.setup(nullptr, true, base.c_str(), "sub", false, 6, 0, 0), 0u);
+    MBDFFileBlock deeper;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "/sub/deeper")));
+    ASSERT_EQ(deeper.setup(nullptr, true, base.c_str(), "sub/deeper", false, 6, 0, 0), 0u);
+    saveContainer("l.bin", {&file});
+
+    struct Row {
+        const char* name;
+        MBDFFileBlock* block;
+        const char* linkAt;      // relative to the destination
+        std::string linkTarget;  // absolute
+    };
+    const Row rows[] = {
+        {"file under a linked folder", &file, "sub", outside},
+        {"folder that is a link", &folder, "sub", outside},
+        {"folder under a linked folder", &deeper, "sub", outside},
+        {"file over a link to a file", &file, "sub/x.bin", outside + "/target.txt"},
+        {"file over a dangling link", &file, "sub/x.bin", outside + "/missing.txt"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool streamed : {false, true}) {
+            if (streamed && row.block != &file) {
+                continue;
+            }
+            SCOPED_TRACE(streamed ? "streamed" : "held");
+            const std::string dest = path("dest" + std::to_string(n++));
+            const std::string link = dest + "/" + row.linkAt;
+            const std::string linkFolder = link.substr(0, link.rfind('/'));
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(linkFolder)));
+            ASSERT_EQ(::symlink(row.linkTarget.c_str(), link.c_str()), 0);
+            if (streamed) {
+                MBDF lean;
+                ASSERT_EQ(lean.load(path("l.bin").c_str(), false, nullptr, nullptr), 0u);
+                FileAccessor acc;
+                ASSERT_EQ(lean.openAt(&acc, lean.begin()), 0u);
+                EXPECT_EQ(toFileBlock(lean, lean.begin())->extract(dest.c_str(), &acc), 0x80000003u);
+            } else {
+                EXPECT_EQ(row.block->writeFile(dest.c_str()), 0x80000003u);
+            }
+            EXPECT_EQ(readText(outside + "/target.txt"), "keep");
+            EXPECT_FALSE(exists((outside + "/x.bin").c_str()));
+            EXPECT_FALSE(exists((outside + "/deeper").c_str()));
+            EXPECT_FALSE(exists((outside + "/missing.txt").c_str()));
+            char buffer[512] = {};
+            EXPECT_GT(::readlink(link.c_str(), buffer, sizeof buffer - 1), 0) << "the link itself stays";
+        }
+    }
+    // Without links the same blocks extract.
+    ASSERT_EQ(folder.writeFile(path("clean").c_str()), 0u);
+    ASSERT_EQ(file.writeFile(path("clean").c_str()), 0u);
+    EXPECT_EQ(readText(path("clean/sub/x.bin")), "new content");
 }

@@ -62,7 +62,9 @@ TEST_F(IniTest, ParserRules) {
         {"colon", "[S]\r\nk : v\r\n", 0, "S", "k", "v"},
         {"value with specials", "[S]\nk = a=b:c[d]\n", 0, "S", "k", "a=b:c[d]"},
         {"comment ends value", "[S]\nk = v ; c\n", 0, "S", "k", "v"},
-        {"empty value not stored", "[S]\nk =   \n", 0, "S", "k", nullptr},
+        {"empty value kept", "[S]\nk =   \n", 0, "S", "k", ""},
+        {"key without separator not stored", "[S]\nk   \n", 0, "S", "k", nullptr},
+        {"header cut by a comment is trimmed", "[ S\t ; note\nk=v\n", 0, "S", "k", "v"},
         {"later key wins", "[S]\nk=1\nk=2\n", 0, "S", "k", "2"},
         {"last line without end", "[S]\nk=v", 0, "S", "k", "v"},
         {"spaces in brackets", "[  S  ]\nk=v\n", 0, "S", "k", "v"},
@@ -110,4 +112,96 @@ TEST_F(IniTest, EmptyFileAndEmptySave) {
     EXPECT_EQ(ini.getEntryCount(), 0u);
     ASSERT_EQ(ini.save(false), 0u);
     EXPECT_EQ(readAll(file()).size(), 0u);
+}
+
+TEST_F(IniTest, SetValueStoresWhatASavedLineCarries) {
+    struct Row {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+        HResult result;
+        const char* storedSection;  // as stored and read back
+        const char* storedKey;
+        const char* storedValue;
+    };
+    const Row rows[] = {
+        {"plain", "S", "k", "v", 0, "S", "k", "v"},
+        {"tabs and blanks trimmed", "\tS \t", " k\t", "\t v \t", 0, "S", "k", "v"},
+        {"inner tab kept", "A\tB", "k\tj", "x\ty", 0, "A\tB", "k\tj", "x\ty"},
+        {"empty value", "S", "k", "", 0, "S", "k", ""},
+        {"blank value", "S", "k", " \t ", 0, "S", "k", ""},
+        {"value with separators", "S", "k", "a=b:c[d]", 0, "S", "k", "a=b:c[d]"},
+        {"blank section", " \t", "k", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"blank key", "S", "\t", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"comment in section", "S;x", "k", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"bracket in section", "S]", "k", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"separator in key", "S", "k=j", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"comment in key", "S", "k#", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"control byte in key", "S", "k\x01", "v", 0x80000000u, nullptr, nullptr, nullptr},
+        {"comment in value", "S", "k", "a ; b", 0x80000000u, nullptr, nullptr, nullptr},
+        {"hash in value", "S", "k", "#1", 0x80000000u, nullptr, nullptr, nullptr},
+        {"line end in value", "S", "k", "a\nb", 0x80000000u, nullptr, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IniFile ini;
+        ASSERT_EQ(ini.init(folder.c_str(), 1, "s.ini"), 0u);
+        EXPECT_EQ(ini.setValue(row.section, row.key, row.value), row.result);
+        if (row.storedSection == nullptr) {
+            EXPECT_EQ(ini.getEntryCount(), 0u);
+            continue;
+        }
+        EXPECT_STREQ(ini.getValue(row.storedSection, row.storedKey, "<none>"), row.storedValue);
+        ASSERT_EQ(ini.save(false), 0u);
+        IniFile back;
+        ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
+        ASSERT_EQ(back.load(), 0u);
+        EXPECT_EQ(back.getEntries(), ini.getEntries());
+    }
+}
+
+TEST_F(IniTest, LoadedFileSavesAndLoadsBackEqual) {
+    // Each text is loaded, saved (with and without byte-order mark) and
+    // loaded again: the entries must be the same every time.
+    const char* const texts[] = {
+        "[S]\nk=v\n",
+        "[ S\t; a header cut short by a comment\nk = v\n",
+        "[\tTabbed\tSection\t]\n\tkey\twith\ttabs\t=\tvalue\twith\ttabs\t\n",
+        "[S\nk = v # trailing comment\nempty =\nblank = \t \n",
+        "# leading comment\n[A]\n; comment\nx : 1\n[B] \t\ny=2\r\n[A]\nz=3",
+        "\xEF\xBB\xBF[Bom]\nk=v",
+        "[S]\nk=v\n[];empty header\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        IniFile first;
+        const HResult firstResult = loadText(first, text);
+        EXPECT_TRUE(firstResult == 0u || firstResult == 0x80000000u);
+        ASSERT_GT(first.getEntryCount(), 0u);
+        for (const bool bom : {false, true}) {
+            SCOPED_TRACE(bom ? "with byte-order mark" : "without byte-order mark");
+            ASSERT_EQ(first.save(bom), 0u);
+            IniFile back;
+            ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
+            ASSERT_EQ(back.load(), 0u);
+            EXPECT_EQ(back.getEntries(), first.getEntries());
+        }
+    }
+}
+
+TEST_F(IniTest, SaveIntoAFileHeldOpenLoadsBackEqual) {
+    IniFile ini;
+    ASSERT_EQ(loadText(ini, "[Long]\nfirst = " + std::string(300, 'x') + "\nsecond = y\n"), 0u);
+    ASSERT_EQ(ini.getEntryCount(), 2u);
+    IniFile shorter;
+    ASSERT_EQ(shorter.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(shorter.setValue("S", "k", "v"), 0u);
+    ASSERT_EQ(shorter.open(kModeOpenExisting), 0u);
+    ASSERT_EQ(shorter.save(false), 0u);
+    ASSERT_EQ(shorter.close(), 0u);
+    IniFile back;
+    ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(back.load(), 0u);
+    EXPECT_EQ(back.getEntries(), shorter.getEntries());
 }

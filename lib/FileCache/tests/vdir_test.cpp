@@ -170,3 +170,44 @@ TEST_F(VDirTest, WatchedRenameIsRemoveThenAdd) {
     EXPECT_EQ(v.stopWatching(), 0u);
     EXPECT_EQ(v.stopWatching(), 0x80000000u);
 }
+
+TEST_F(VDirTest, ItemInitRefusesNamesOutsideItsFolder) {
+    const std::string root = path("root");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/sub")));
+    struct Row {
+        int kind;
+        const char* name;
+        const char* mustNotExist;  // relative to the test folder; null: nothing to check
+    };
+    const Row rows[] = {
+        {VDirTreeItem::kFile, "../escaped.txt", "escaped.txt"},
+        {VDirTreeItem::kDirectory, "../escapedDir", "escapedDir"},
+        {VDirTreeItem::kFile, "sub/inner.txt", "root/sub/inner.txt"},
+        {VDirTreeItem::kDirectory, "a/b", "root/a"},
+        {VDirTreeItem::kFile, "sub\\x.txt", "root/sub\\x.txt"},
+        {VDirTreeItem::kDirectory, "..", nullptr},
+        {VDirTreeItem::kDirectory, ".", nullptr},
+        {VDirTreeItem::kFile, "", nullptr},
+        {VDirTreeItem::kFile, nullptr, nullptr},
+        {VDirTreeItem::kFile, "./../escaped2.txt", "escaped2.txt"},
+        {VDirTreeItem::kFile, "./sub/inner2.txt", "root/sub/inner2.txt"},
+        {VDirTreeItem::kFile, "./", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name != nullptr ? row.name : "<null>");
+        VDirTreeItem item;
+        EXPECT_EQ(item.init(root.c_str(), row.kind, row.name), 0x80000000u);
+        EXPECT_EQ(item.getKind(), VDirTreeItem::kNone);
+        if (row.mustNotExist != nullptr) {
+            EXPECT_FALSE(exists(path(row.mustNotExist).c_str()));
+        }
+    }
+    VDirTreeItem plain;
+    EXPECT_EQ(plain.init(root.c_str(), VDirTreeItem::kFile, "plain.txt"), 0u);
+    EXPECT_TRUE(exists(path("root/plain.txt").c_str()));
+    // The entry of the working folder, written with a leading "./".
+    VDirTreeItem dotted;
+    EXPECT_EQ(dotted.init(root.c_str(), VDirTreeItem::kFile, "./dotted.txt"), 0u);
+    EXPECT_EQ(dotted.getFullPath(), root + "/dotted.txt");
+    EXPECT_TRUE(exists(path("root/dotted.txt").c_str()));
+}

@@ -131,6 +131,7 @@ HResult DirectorySynchronizer::start(bool receive)
   m_State = Preparing;
   m_EndFlag = false;
   m_Retries.clear();
+  m_Delayed.clear();
   install(receive ? Sender::PrepareReq : Sender::StartReq, m_OriginId, 0);
   (void)requestSend();
   return 0;
@@ -143,6 +144,7 @@ HResult DirectorySynchronizer::end()
   m_State = Ending;
   (void)m_Folder.stopWatching();
   m_Pending.clear();
+  m_Delayed.clear();
   m_ScanList.clear();
   m_ScanPos = 0;
   install(Sender::EndReq, m_OriginId, 0);
@@ -168,7 +170,7 @@ void DirectorySynchronizer::getCounts(std::uint32_t* remaining, std::uint32_t* p
     *remaining = static_cast<std::uint32_t>(m_ScanPos < m_ScanList.size() ? m_ScanList.size() - m_ScanPos : 0);
   }
   if (pending != nullptr) {
-    *pending = static_cast<std::uint32_t>(m_Pending.size());
+    *pending = static_cast<std::uint32_t>(m_Pending.size() + m_Delayed.size());
   }
 }
 
@@ -213,6 +215,9 @@ HResult DirectorySynchronizer::queue(const char* fileName, bool retry)
   const std::string name = fileName;
   if (!isSyncable(name) || (m_pReceived && m_pReceived->contains(fileName))) {
     return 0x4001;
+  }
+  if (!retry && isDelayed(name)) {
+    return 0x4001;  // goes out when its back-off ends
   }
   auto it = std::find(m_Pending.begin(), m_Pending.end(), name);
   if (it != m_Pending.end()) {
@@ -262,11 +267,52 @@ HResult DirectorySynchronizer::pushName(FileTransferer* t, const std::string& na
   return t->deleteRemote(name.c_str());
 }
 
+bool DirectorySynchronizer::isDelayed(const std::string& name) const
+{
+  return std::any_of(m_Delayed.begin(), m_Delayed.end(),
+                     [&name](const std::pair<std::string, std::uint64_t>& d) { return d.first == name; });
+}
+
+void DirectorySynchronizer::retryLater(const std::string& name, HResult result)
+{
+  std::uint32_t& tries = m_Retries[name];
+  if (++tries <= DIRSYNC_MAX_RETRIES) {
+    const std::uint64_t wait =
+        std::uint64_t{DIRSYNC_RETRY_BACKOFF_MS} * tries + (m_ServerSide ? DIRSYNC_RETRY_BACKOFF_MS / 2 : 0);
+    auto pending = std::find(m_Pending.begin(), m_Pending.end(), name);
+    if (pending != m_Pending.end()) m_Pending.erase(pending);
+    if (!isDelayed(name)) m_Delayed.emplace_back(name, m_Clock + wait);
+    return;
+  }
+  m_Retries.erase(name);
+  m_Failed.push_back(name);
+  H_LOG("[E] DirectorySynchronizer - %s not sent (0x%x); given up.\n", name.c_str(), result);
+}
+
+void DirectorySynchronizer::releaseDueRetries()
+{
+  for (auto it = m_Delayed.begin(); it != m_Delayed.end();) {
+    if (it->second <= m_Clock) {
+      const std::string name = it->first;
+      it = m_Delayed.erase(it);
+      (void)queue(name.c_str(), true);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void DirectorySynchronizer::startScan()
 {
   m_ScanList.clear();
   m_ScanPos = 0;
   (void)m_Folder.refresh();
+  for (const std::string& name : m_Folder.getSkippedNames()) {
+    if (std::find(m_Skipped.begin(), m_Skipped.end(), name) == m_Skipped.end()) {
+      m_Skipped.push_back(name);
+    }
+    H_LOG("[E] DirectorySynchronizer - %s cannot be read; not mirrored.\n", name.c_str());
+  }
   for (auto it = m_Folder.findFirst(FILECACHE::VDirTreeItem::kFile, "*"); it != m_Folder.end();
        it = m_Folder.findNext(FILECACHE::VDirTreeItem::kFile, "*", it)) {
     m_ScanList.push_back((*it)->getName());
@@ -282,24 +328,35 @@ HResult DirectorySynchronizer::process(std::uint32_t elapsedMs)
   if (m_Folder.isWatching()) {
     (void)m_Folder.checkModification();
   }
+  m_Clock += elapsedMs;
   if (m_State == Syncing && isAttached()) {
+    releaseDueRetries();
+    // A push refused because no transferer can take it now waits; any
+    // other refusal is the file's own (it cannot be opened, say) and counts
+    // as a failed try of that file alone.
+    const auto waits = [](HResult r) { return r == 0x80000005u || r == 0x80000006u; };
     while (m_ScanPos < m_ScanList.size()) {
-      const std::string& name = m_ScanList[m_ScanPos];
+      const std::string name = m_ScanList[m_ScanPos];
       if (!isSyncable(name)) {
         ++m_ScanPos;
         continue;
       }
       FileTransferer* t = freeTransferer();
-      if (t == nullptr || hlib_failed(pushName(t, name))) break;
+      if (t == nullptr) break;
+      const HResult r = pushName(t, name);
+      if (hlib_failed(r) && waits(r)) break;
       ++m_ScanPos;
+      if (hlib_failed(r)) retryLater(name, r);
     }
     if (m_ScanPos >= m_ScanList.size()) {
       while (!m_Pending.empty()) {
         FileTransferer* t = freeTransferer();
         if (t == nullptr) break;
         const std::string name = m_Pending.front();
-        if (hlib_failed(pushName(t, name))) break;
+        const HResult r = pushName(t, name);
+        if (hlib_failed(r) && waits(r)) break;
         m_Pending.pop_front();
+        if (hlib_failed(r)) retryLater(name, r);
       }
     }
   }
@@ -344,14 +401,18 @@ void DirectorySynchronizer::onFileFailed(const char* fileName, int kind, HResult
   if (kind == 1 && (low == 2 || low == 4 || low == 0x2001 || (low == 5 && m_ServerSide))) {
     // Retries are bounded: a file that keeps failing is given up and
     // reported instead of being offered forever.
-    std::uint32_t& tries = m_Retries[fileName];
-    if (++tries <= DIRSYNC_MAX_RETRIES) {
-      (void)queue(fileName, true);
-    } else {
-      m_Retries.erase(fileName);
-      m_Failed.emplace_back(fileName);
-      H_LOG("[E] DirectorySynchronizer::onFileFailed - %s not sent (0x%x)\n", fileName, result);
-    }
+    retryLater(fileName, result);
+  } else if (kind == 1 && low != 5) {
+    // Refused for good (a file error at the peer, say): given up at once.
+    // Both sides sending the same file is settled by the server side's push.
+    m_Retries.erase(fileName);
+    m_Failed.emplace_back(fileName);
+    H_LOG("[E] DirectorySynchronizer - %s not sent (0x%x); given up.\n", fileName, result);
+  } else if (kind == 2) {
+    // A received file that could not be put in place: the previous file
+    // stays; the loss is reported.
+    m_Failed.emplace_back(fileName);
+    H_LOG("[E] DirectorySynchronizer - %s not received (0x%x)\n", fileName, result);
   }
   if (m_pUnit != nullptr) m_pUnit->onComponentFinished(this);
 }
@@ -362,6 +423,7 @@ HResult DirectorySynchronizer::reset()
   m_EndFlag = false;
   m_Sender = Sender::None;
   m_Pending.clear();
+  m_Delayed.clear();
   if (m_pReceived) m_pReceived->clear();
   m_ScanList.clear();
   m_ScanPos = 0;
@@ -452,6 +514,7 @@ HResult DirectorySynchronizer::onReceive(std::uint8_t* area, std::uint32_t capac
       m_State = Syncing;
       m_EndFlag = false;
       m_Retries.clear();
+      m_Delayed.clear();
       startWatching();
       return respond(area, capacity, length, Sender::StartRes, msg.value, 0);
     case CNP_SYNC_START_RES:
@@ -481,6 +544,7 @@ HResult DirectorySynchronizer::onReceive(std::uint8_t* area, std::uint32_t capac
       if (m_State == Syncing || m_State == Ending) {
         m_State = Ending;
         m_Pending.clear();
+        m_Delayed.clear();
         m_ScanList.clear();
         m_ScanPos = 0;
         m_EndFlag = true;

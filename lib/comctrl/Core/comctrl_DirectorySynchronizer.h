@@ -6,8 +6,14 @@
 // changes and deletions, each filtered by the owner's exclusion strategy.
 // Files that arrived from the peer are remembered (received-items
 // strategy) so that the watcher's notices about them do not bounce back.
-// A failed send is retried a bounded number of times, then dropped and
-// reported (getFailedNames, onComponentFinished).
+// A file whose send fails (locally, or refused by the peer as busy) is
+// retried a bounded number of times after a short back-off that grows with
+// each try, then given up and reported (getFailedNames,
+// onComponentFinished). A folder entry that cannot be read (a dangling link,
+// say) is skipped and reported (getSkippedNames); the rest is mirrored. A
+// received file that cannot be put in place is reported as given up too.
+//
+// Time is the sum of the elapsed times handed to process.
 //
 // Threads: all on the unit's thread; the folder's change notices are
 // delivered inside the step (process), not on the watcher's thread.
@@ -25,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ComControl {
@@ -85,6 +92,9 @@ struct DirSyncOptions {
 };
 
 constexpr std::uint32_t DIRSYNC_MAX_RETRIES = 3;
+// Back-off before retry n (1, 2, 3): n x this; the server side waits half
+// of it longer, so that two sides pushing at the same moment fall apart.
+constexpr std::uint32_t DIRSYNC_RETRY_BACKOFF_MS = 200;
 
 class DirectorySynchronizer : public FILECACHE::IVDirTreeCallback, public UnitComponent, public IFileObserver {
 public:
@@ -110,8 +120,11 @@ public:
     return i < m_Transferers.size() ? m_Transferers[i].get() : nullptr;
   }
   [[nodiscard]] std::uint32_t getTransfererCount() const { return static_cast<std::uint32_t>(m_Transferers.size()); }
-  // Names whose sending failed and were given up after the bounded retries.
+  // Names given up: sends that failed after the bounded retries, and
+  // received files that could not be put in place.
   [[nodiscard]] const std::vector<std::string>& getFailedNames() const { return m_Failed; }
+  // Folder entries left out of the scans because they could not be read.
+  [[nodiscard]] const std::vector<std::string>& getSkippedNames() const { return m_Skipped; }
   [[nodiscard]] const FILECACHE::VDir& getFolder() const { return m_Folder; }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None; }
 
@@ -149,6 +162,11 @@ private:
   };
 
   HResult queue(const char* fileName, bool retry);
+  // Counts a failed try of name: queued again after the back-off, or given
+  // up and reported once the retries are spent.
+  void retryLater(const std::string& name, HResult result);
+  void releaseDueRetries();
+  [[nodiscard]] bool isDelayed(const std::string& name) const;
   [[nodiscard]] bool folderHolds(const std::string& name) const;
   [[nodiscard]] bool isSyncable(const std::string& name);
   [[nodiscard]] FileTransferer* freeTransferer() const;
@@ -175,7 +193,10 @@ private:
   std::deque<std::string> m_Pending;
   std::unique_ptr<IReceivedItemStrategy> m_pReceived;
   std::map<std::string, std::uint32_t> m_Retries;
+  std::vector<std::pair<std::string, std::uint64_t>> m_Delayed;  // name, due time
+  std::uint64_t m_Clock = 0;                                      // ms
   std::vector<std::string> m_Failed;
+  std::vector<std::string> m_Skipped;
   Sender m_Sender = Sender::None;
   std::uint32_t m_SendValue = 0;
   HResult m_SendResult = 0;

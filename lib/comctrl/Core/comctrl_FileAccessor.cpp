@@ -225,4 +225,13 @@ HResult FileAccessor::makeDirTree(std::uint32_t handle, const char* path)
   return hlib_failed(r) ? mapResult(r) : 0;
 }
 
+HResult FileAccessor::flush(std::uint32_t handle)
+{
+  HResult r = checkHandle(handle);
+  if (r != 0) return r;
+  if (m_Handles[handle] == FSW_NO_FILE) return FA_E_STATE;
+  r = fsw_flush(&m_Handles[handle]);
+  return hlib_failed(r) ? mapResult(r) : 0;
+}
+
 }  // namespace ComControl

@@ -42,6 +42,12 @@ public:
   [[nodiscard]] virtual HResult move(std::uint32_t handle, const char* fromPath, const char* toPath) = 0;
   [[nodiscard]] virtual HResult isDirectory(std::uint32_t handle, const char* path, bool* flag) = 0;
   [[nodiscard]] virtual HResult makeDirTree(std::uint32_t handle, const char* path) = 0;
+  // Flushes the open file's data to the disk; nothing to do by default.
+  [[nodiscard]] virtual HResult flush(std::uint32_t handle)
+  {
+    (void)handle;
+    return 0;
+  }
   virtual ~IFileAccessor() = default;
 };
 
@@ -75,6 +81,7 @@ public:
   [[nodiscard]] HResult move(std::uint32_t handle, const char* fromPath, const char* toPath) override;
   [[nodiscard]] HResult isDirectory(std::uint32_t handle, const char* path, bool* flag) override;
   [[nodiscard]] HResult makeDirTree(std::uint32_t handle, const char* path) override;
+  [[nodiscard]] HResult flush(std::uint32_t handle) override;
 
   // Maps a file-system result to the accessor's codes.
   [[nodiscard]] static HResult mapResult(HResult fsw);

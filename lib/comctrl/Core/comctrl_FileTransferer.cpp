@@ -222,24 +222,10 @@ void FileTransferer::finish(Finish type, const Info& info, bool notify)
   }
   const bool temporary = !m_TempName.empty() && m_CurrentPath == m_TempName;
   bool notifyNow = notify;
-  if (type == Finish::Received && temporary && m_pAccessor != nullptr) {
-    const HResult r = m_pAccessor->move(0, m_TempName.c_str(), m_FileName.c_str());
-    if (hlib_failed(r)) {
-      bool parked = false;
-      if (toFileError(r) == 0x80002001u) {
-        // The target is busy: park the complete file for a later tick.
-        const std::string parkedName = m_TempName + "_" + m_FileName;
-        if (!hlib_failed(m_pAccessor->move(0, m_TempName.c_str(), parkedName.c_str()))) {
-          m_Incomplete.push_back(parkedName);
-          parked = true;
-        }
-      }
-      if (!parked) {
-        (void)m_pAccessor->remove(0, m_TempName.c_str());
-      }
-      notifyNow = false;
-    }
+  if (type == Finish::Received && m_Parked) {
+    notifyNow = false;  // reported when a later tick moves it into place
   }
+  m_Parked = false;
   if ((type == Finish::Abort || type == Finish::Reset) && (m_State == ReceiveRequested || m_State == Receiving) &&
       temporary && m_pAccessor != nullptr) {
     (void)m_pAccessor->remove(0, m_TempName.c_str());
@@ -288,6 +274,10 @@ void FileTransferer::checkTimeout(std::uint32_t elapsedMs)
             if (m_pObserver != nullptr) m_pObserver->onProgress(target.c_str(), 2, 0, true);
           } else if (toFileError(r) == 0x80002001u) {
             drop = false;
+          } else {
+            // Given up: no parked file is left behind, and the loss is reported.
+            (void)m_pAccessor->remove(0, parked.c_str());
+            if (m_pObserver != nullptr) m_pObserver->onFinished(target.c_str(), 2, toFileError(r));
           }
         }
       }
@@ -520,6 +510,34 @@ HResult FileTransferer::onRequestFileRequest(std::uint8_t* area, std::uint32_t c
   return 0;
 }
 
+HResult FileTransferer::commitReceived()
+{
+  m_Parked = false;
+  if (m_pAccessor == nullptr || m_TempName.empty() || m_CurrentPath != m_TempName) {
+    return FT_E_FILE;
+  }
+  // The complete content reaches the disk before the name points at it; the
+  // file of that name stays as it was until the rename replaces it.
+  HResult r = m_pAccessor->flush(0);
+  const HResult closed = m_pAccessor->close(0);
+  if (!hlib_failed(r) && hlib_failed(closed)) r = closed;
+  if (!hlib_failed(r)) {
+    r = m_pAccessor->move(0, m_TempName.c_str(), m_FileName.c_str());
+    if (!hlib_failed(r)) return 0;
+    if (toFileError(r) == 0x80002001u) {
+      // The target is busy: park the complete file for a later tick.
+      const std::string parkedName = m_TempName + "_" + m_FileName;
+      if (!hlib_failed(m_pAccessor->move(0, m_TempName.c_str(), parkedName.c_str()))) {
+        m_Incomplete.push_back(parkedName);
+        m_Parked = true;
+        return 0;
+      }
+    }
+  }
+  (void)m_pAccessor->remove(0, m_TempName.c_str());
+  return toFileError(r);
+}
+
 HResult FileTransferer::onFileDataRequest(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
                                           const cnpFileMsg& in)
 {
@@ -554,6 +572,11 @@ HResult FileTransferer::onFileDataRequest(std::uint8_t* area, std::uint32_t capa
     } else if (written < in.blockSize) {
       result = FT_E_SHORT_WRITE;
     }
+  }
+  if (!hlib_failed(result) && in.last != 0) {
+    // The file is put in place before the last block is acknowledged, so
+    // a failure reaches the sender.
+    result = commitReceived();
   }
   (void)respond(area, capacity, length, Sender::FileDataRes, result, in, true, written);
   if (hlib_failed(result)) {

@@ -4,8 +4,11 @@
 // sends a local file, fetches a file from the peer, deletes a file at the
 // peer, and serves the same requests from the peer. A received file is
 // written to a temporary file ("TMP" + unit id "%03d" + channel tag) and
-// moved to its name when complete; a move that fails because the target is
-// busy parks the file as <temporary>_<name> and a later tick retries it.
+// flushed and renamed to its name when complete, before the last block is
+// acknowledged (a failure is answered to the sender and reported); the file
+// of that name is never truncated or written in place. A move that fails
+// because the target is busy parks the file as <temporary>_<name> and a
+// later tick retries it.
 //
 // File names from the peer are accepted only as plain names (no separator,
 // no "..", at most 255 characters); offsets and sizes from the peer are
@@ -115,6 +118,10 @@ private:
   [[nodiscard]] bool isUsableFileName(const char* file) const;
   [[nodiscard]] HResult makeTemporaryName();
   [[nodiscard]] HResult openForSending(const char* file);
+  // Flushes and closes the complete temporary file and renames it to the
+  // file's name (parked when the target is busy). On failure the temporary
+  // file is deleted and the file error answered.
+  [[nodiscard]] HResult commitReceived();
 
   [[nodiscard]] HResult onSendFileRequest(std::uint8_t*, std::uint32_t, std::uint32_t*, const cnpFileMsg&);
   [[nodiscard]] HResult onRequestFileRequest(std::uint8_t*, std::uint32_t, std::uint32_t*, const cnpFileMsg&);
@@ -138,6 +145,7 @@ private:
   std::uint32_t m_BytesDone = 0;
   std::uint32_t m_IdleTime = 0;
   std::vector<std::string> m_Incomplete;
+  bool m_Parked = false;  // the last received file was parked
 
   Sender m_Sender = Sender::None;
   HResult m_SendResult = 0;

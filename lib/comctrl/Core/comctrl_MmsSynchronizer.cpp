@@ -2,6 +2,7 @@
 
 #include "comctrl_ConsoleNetworkProtocol.h"
 
+#include "hlib_debug.h"
 #include "hlib_md5.h"
 
 #include <cstring>
@@ -111,6 +112,11 @@ void MmsSynchronizer::setState(State s)
   m_State = s;
   if (s != State::Online && s != old) {
     m_Staged.clear();  // a synchronisation that did not complete changes nothing
+    m_StagedBytes = 0;
+    m_StageLimit = 0;
+  }
+  if (s == State::SyncReceiving && s != old) {
+    m_SyncFailed = false;
   }
   m_Cursor = 0;
   m_ListEndSent = false;
@@ -141,6 +147,8 @@ HResult MmsSynchronizer::reset()
   m_Sender = Sender::None;
   m_SavedSender = Sender::None;
   m_Staged.clear();
+  m_StagedBytes = 0;
+  m_StageLimit = 0;
   m_Cursor = 0;
   m_ListEndSent = false;
   m_Identical = false;
@@ -303,6 +311,7 @@ HResult MmsSynchronizer::startSync(bool receive)
   if (m_State != State::Idle && m_State != State::Compared) return 0x80000000u;
   setState(State::Idle);
   m_StartReceive = receive;
+  m_SyncFailed = false;
   m_Sender = Sender::Start;
   (void)requestSend();
   return 0;
@@ -590,6 +599,72 @@ HResult MmsSynchronizer::importReceived(const char* root, const MmsAddress& addr
   return m_pFacade->importImage(root, address, image, imageSize, converted.data(), written, origin);
 }
 
+std::uint64_t MmsSynchronizer::fieldImageSize()
+{
+  std::uint64_t total = 0;
+  std::uint32_t count = 0;
+  if (m_pFacade == nullptr || hlib_failed(m_pFacade->getRootCount(&count))) return 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char name[MMS_ROOT_NAME_SIZE] = {};
+    std::uint32_t size = 0;
+    if (!hlib_failed(m_pFacade->getRootName(i, name)) &&
+        !hlib_failed(m_pFacade->getExportSize(name, MmsAddress{}, &size))) {
+      total += size;
+    }
+  }
+  return total;
+}
+
+std::uint64_t MmsSynchronizer::stageLimit()
+{
+  // The image and the filter image of every root from a peer whose field is
+  // up to twice as wide as this one (another version of the definitions),
+  // and never less than kStageFloor.
+  const std::uint64_t limit = 4 * fieldImageSize();
+  return limit < kStageFloor ? kStageFloor : limit;
+}
+
+void MmsSynchronizer::failSyncPhase()
+{
+  H_LOG("[E] MmsSynchronizer - %s: received images exceed the field's own size; synchronisation stopped.\n",
+        m_FieldName);
+  m_SyncFailed = true;
+  m_Staged.clear();
+  m_StagedBytes = 0;
+  m_Identical = false;
+  if (isAttached()) {
+    m_Sender = Sender::Stop;
+    (void)requestSend();
+  } else {
+    setState(State::Idle);
+  }
+}
+
+bool MmsSynchronizer::stageImage(StagedImage&& staged)
+{
+  if (m_StageLimit == 0) m_StageLimit = stageLimit();
+  std::uint64_t replaced = 0;
+  auto same = m_Staged.end();
+  for (auto it = m_Staged.begin(); it != m_Staged.end(); ++it) {
+    if (it->root == staged.root && std::memcmp(&it->address, &staged.address, sizeof staged.address) == 0) {
+      same = it;
+      replaced = it->image.size() + it->filter.size();
+      break;
+    }
+  }
+  const std::uint64_t added = staged.image.size() + staged.filter.size();
+  if (m_StagedBytes - replaced + added > m_StageLimit) {
+    return false;
+  }
+  m_StagedBytes = m_StagedBytes - replaced + added;
+  if (same != m_Staged.end()) {
+    *same = std::move(staged);  // a later image of the same range replaces the earlier one
+  } else {
+    m_Staged.push_back(std::move(staged));
+  }
+  return true;
+}
+
 void MmsSynchronizer::applyStaged()
 {
   for (const StagedImage& s : m_Staged) {
@@ -599,6 +674,7 @@ void MmsSynchronizer::applyStaged()
                          s.origin);
   }
   m_Staged.clear();
+  m_StagedBytes = 0;
 }
 
 void MmsSynchronizer::endPhaseBit(std::uint32_t bit, std::uint32_t other)
@@ -729,13 +805,21 @@ HResult MmsSynchronizer::receiveImage(const std::uint8_t* packet, std::uint32_t 
   if (duringSync) origin.notify = 0;
   if (in.image == nullptr) return 0;
   if (duringSync) {
+    if (m_SyncFailed) return 0;  // the phase is being stopped
+    // What is held until the phase ends is bounded by the field's own
+    // image size; a peer sending more fails the phase.
+    if (m_StageLimit == 0) m_StageLimit = stageLimit();
+    if (std::uint64_t{in.imageSize} + (in.filter != nullptr ? in.filterSize : 0) > m_StageLimit) {
+      failSyncPhase();
+      return 0;
+    }
     StagedImage staged;
     staged.root = root;
     staged.address = address;
     staged.image.assign(in.image, in.image + in.imageSize);
     if (in.filter != nullptr) staged.filter.assign(in.filter, in.filter + in.filterSize);
     staged.origin = origin;
-    m_Staged.push_back(std::move(staged));
+    if (!stageImage(std::move(staged))) failSyncPhase();
     return 0;
   }
   (void)importReceived(root, address, in.image, in.imageSize, in.filter, in.filterSize, origin);  // not reported

@@ -10,7 +10,14 @@
 //              that keeps them from being sent back.
 // Float and byte-block changes go out as a range image of that one element
 // (a value packet cannot carry them). Images received during a
-// synchronisation are applied only when the phase completes.
+// synchronisation are applied only when the phase completes; what is held
+// until then is bounded by the field's own image size: images and filter
+// images together at most four times the field's whole image (room for a
+// peer whose field is up to twice as wide), at least kStageFloor, a later
+// image of the same range replacing the earlier one. A peer sending more
+// fails the phase:
+// the held images are dropped, the field stays as it was, a sync stop goes
+// to the peer and hasSyncFailed answers true until the next synchronisation.
 //
 // Threads: no lock; the port's calls and the owner operations all come from
 // the "Sync" thread; the field's own lock protects every facade call.
@@ -37,6 +44,8 @@ public:
   static constexpr std::uint8_t kIdDiffers = 0x01;
 
   static constexpr std::uint32_t kOurListEndAcked = 0x4000000;
+  // Smallest bound of the images held during a synchronisation (bytes).
+  static constexpr std::uint64_t kStageFloor = 0x10000;
   static constexpr std::uint32_t kPeerListEndSeen = 0x8000000;
 
   void setOwner(bool unitSide, IUnitComponentObserver* owner);
@@ -56,6 +65,8 @@ public:
   [[nodiscard]] const char* getFieldName() const { return m_FieldName; }
   // Images received in the current synchronisation, not yet applied.
   [[nodiscard]] std::size_t getStagedImageCount() const { return m_Staged.size(); }
+  // The last synchronisation received more than the field can hold.
+  [[nodiscard]] bool hasSyncFailed() const { return m_SyncFailed; }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None && m_Sender != Sender::Change; }
 
   HResult reset() override;
@@ -126,7 +137,17 @@ private:
     MmsWriteOrigin origin;
   };
   std::vector<StagedImage> m_Staged;
+  std::uint64_t m_StagedBytes = 0;  // images and filter images held
+  std::uint64_t m_StageLimit = 0;   // 0: not yet known in this phase
+  bool m_SyncFailed = false;
   void applyStaged();
+  // The sum of the whole-root export sizes.
+  [[nodiscard]] std::uint64_t fieldImageSize();
+  // What the images held in one phase may add up to.
+  [[nodiscard]] std::uint64_t stageLimit();
+  // Holds an image unless the bound is passed (false: nothing held).
+  [[nodiscard]] bool stageImage(StagedImage&& staged);
+  void failSyncPhase();
 };
 
 }  // namespace ComControl

@@ -209,6 +209,68 @@ TEST(CnpReader, MalformedPacketTable)
   }
 }
 
+// The element count of a parameter is multiplied by the element width in 64
+// bits before it is checked against the packet: a count whose 32-bit product
+// wraps to a few bytes must not hand out a data pointer. Each row is a range
+// image whose image parameter has the given type and count, followed by
+// exactly the bytes the 32-bit product would claim.
+TEST(CnpReader, RangeImageWithWrappingCountNeverReachesTheData)
+{
+  struct Row {
+    const char* name;
+    std::uint8_t type;
+    std::uint32_t count;
+    std::uint32_t bytesPresent;
+    HResult expected;
+  };
+  const Row rows[] = {
+      {"4-byte type, count 0x40000001 (32-bit product 4)", CNP_U32, 0x40000001u, 4, CNP_E_MALFORMED},
+      {"2-byte type, count 0x80000002 (32-bit product 4)", CNP_U16, 0x80000002u, 4, CNP_E_MALFORMED},
+      {"4-byte type, count 0xC0000001 (32-bit product 4)", CNP_U32, 0xC0000001u, 4, CNP_E_MALFORMED},
+      {"4-byte type, honest count 1", CNP_U32, 1, 4, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::uint8_t buf[256];
+    std::uint32_t len = 0;
+    const std::uint8_t zero = 0;
+    const std::uint16_t depth = 0;
+    ASSERT_EQ(cnpMakeHeader(buf, sizeof buf, &len, CNP_MMS_RANGE_IMAGE, 9), 0u);
+    ASSERT_EQ(cnpAddData(buf, sizeof buf, &len, CNP_U8, &zero, 1), 0u);
+    ASSERT_EQ(cnpAddString(buf, sizeof buf, &len, "Mixing"), 0u);
+    ASSERT_EQ(cnpAddString(buf, sizeof buf, &len, "Root0"), 0u);
+    ASSERT_EQ(cnpAddData(buf, sizeof buf, &len, CNP_U16, &depth, 1), 0u);
+    ASSERT_EQ(cnpAddData(buf, sizeof buf, &len, CNP_U32, nullptr, 0), 0u);  // nodes
+    ASSERT_EQ(cnpAddData(buf, sizeof buf, &len, CNP_U32, nullptr, 0), 0u);  // indices
+    ASSERT_EQ(cnpAddU32(buf, sizeof buf, &len, 0), 0u);                      // mark
+    // The image parameter, written by hand: type, count, then the bytes.
+    buf[len++] = row.type;
+    for (int i = 0; i < 4; ++i) buf[len++] = static_cast<std::uint8_t>(row.count >> (24 - 8 * i));
+    for (std::uint32_t i = 0; i < row.bytesPresent; ++i) buf[len++] = 0xA5;
+    ASSERT_EQ(cnpSetSize(buf, &len), 0u);
+    // Exactly the bytes present, so that ASan sees any read beyond them.
+    std::vector<std::uint8_t> packet(buf, buf + len);
+
+    cnpParseState st;
+    ASSERT_EQ(cnpOpen(packet.data(), len, CNP_MMS_RANGE_IMAGE, &st), 0u);
+    for (int i = 0; i < 7; ++i) {
+      const std::uint8_t* p = nullptr;
+      std::uint32_t n = 0;
+      ASSERT_EQ(cnpGetDataPtr(packet.data(), &st, false, &p, &n), 0u) << "address parameter " << i;
+    }
+    const std::uint8_t* image = nullptr;
+    std::uint32_t count = 0;
+    EXPECT_EQ(cnpGetDataPtr(packet.data(), &st, false, &image, &count), row.expected);
+    if (row.expected == 0) {
+      EXPECT_EQ(count, row.count);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image[0], 0xA5);
+    } else {
+      EXPECT_EQ(image, nullptr);
+    }
+  }
+}
+
 TEST(CnpMessages, FileDataRoundTrip)
 {
   std::uint8_t block[2048];

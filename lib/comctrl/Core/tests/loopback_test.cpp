@@ -25,6 +25,40 @@ const char* const kLoopDirChannels[4] = {"S_A", "S_B", "L_A", "L_B"};
 const char* const kLoopDirNames[4] = {"SceneA", "SceneB", "LibraryA", "LibraryB"};
 const std::uint32_t kLoopDirSizes[4] = {101, 101, 1000, 1000};
 
+// Once grown, exports the whole "MixingB" root padded to more than the
+// peer's link buffer (1 MiB) can carry, so that its image cannot be sent: a
+// synchronisation from this field stops after the first root's image, as
+// with a peer that vanishes midway.
+class LoopGrowingField : public ComCoreFakeField {
+public:
+  using ComCoreFakeField::ComCoreFakeField;
+  static constexpr std::uint32_t kGrownSize = 0x180000;
+  std::atomic<bool> grown{false};
+
+  HResult getExportSize(const char* root, const MmsAddress& a, std::uint32_t* size) override
+  {
+    const HResult r = ComCoreFakeField::getExportSize(root, a, size);
+    if (!hlib_failed(r) && isGrown(root, a)) *size = kGrownSize;
+    return r;
+  }
+  HResult exportImage(const char* root, const MmsAddress& a, std::uint8_t* buffer, std::uint32_t size,
+                      std::uint32_t* written) override
+  {
+    const HResult r = ComCoreFakeField::exportImage(root, a, buffer, size, written);
+    if (hlib_failed(r) || !isGrown(root, a)) return r;
+    if (size < kGrownSize) return 0x80000000u;
+    std::memset(buffer + *written, 0, kGrownSize - *written);
+    *written = kGrownSize;
+    return 0;
+  }
+
+private:
+  bool isGrown(const char* root, const MmsAddress& a) const
+  {
+    return grown.load() && a.depth == 0 && root != nullptr && std::strcmp(root, "MixingB") == 0;
+  }
+};
+
 struct LoopbackFixture : ::testing::Test {
   static void SetUpTestSuite()
   {
@@ -85,7 +119,8 @@ struct LoopbackFixture : ::testing::Test {
     return state == wanted && peerState == wanted;
   }
 
-  ComCoreFakeField editorProperty, consoleProperty, editorMixing, consoleMixing;
+  ComCoreFakeField editorProperty, consoleProperty, editorMixing;
+  LoopGrowingField consoleMixing;
   ComCoreTempDir editorDirs[4];
   ComCoreTempDir consoleDirs[4];
   ConsolePeer peer;
@@ -191,40 +226,32 @@ TEST_F(LoopbackFixture, PeerVanishingMidSyncLeavesEditorMemory)
   consoleMixing.fillAll(8);
   const std::vector<std::uint8_t> before0 = editorMixing.wholeImage(0);
   const std::vector<std::uint8_t> before1 = editorMixing.wholeImage(1);
-  // The console's thread is held while the editor starts receiving; then
-  // the console drops the connection.
-  std::atomic<bool> release{false};
-  std::atomic<bool> held{false};
-  std::thread console([&] {
-    (void)peer.invoke(
-        [&](ConsoleUnit& u) {
-          held = true;
-          (void)loopWaitFor([&] { return release.load(); }, 10000);
-          (void)u.disconnect();
-        },
-        15000);
-  });
-  ASSERT_TRUE(loopWaitFor([&] { return held.load(); }));
+  // The console's second root cannot be sent: the synchronisation stops
+  // after the first image.
+  consoleMixing.grown = true;
   ASSERT_EQ(editor.call([&]() { return editor.unit.startMmsSync(1, 2); }), 0u);
+  // The first root's image has arrived and is held back by the editor.
   EXPECT_TRUE(loopWaitFor([&] {
-    MmsSynchronizer* m = nullptr;
-    (void)editor.call([&]() {
-      m = editor.unit.getMmsSynchronizer(1);
-      return 0u;
-    });
+    std::size_t staged = 0;
     MmsSynchronizer::State s = MmsSynchronizer::State::Idle;
     (void)editor.call([&]() {
+      MmsSynchronizer* m = editor.unit.getMmsSynchronizer(1);
+      staged = m->getStagedImageCount();
       s = m->getInternalState();
       return 0u;
     });
-    return s == MmsSynchronizer::State::SyncReceiving;
+    return staged == 1 && s == MmsSynchronizer::State::SyncReceiving;
   }));
-  release = true;
-  console.join();
+  EXPECT_EQ(editorMixing.wholeImage(0), before0);
+  EXPECT_EQ(editorMixing.wholeImage(1), before1);
+
+  // Then the console goes.
+  ASSERT_TRUE(peer.invoke([](ConsoleUnit& u) { (void)u.disconnect(); }));
   EXPECT_TRUE(loopWaitFor([&] { return !editor.connected.load(); }));
   int state = -1;
   (void)editor.call([&]() { return editor.unit.getMmsState(1, &state); });
   EXPECT_EQ(state, 0);
   EXPECT_EQ(editorMixing.wholeImage(0), before0);
   EXPECT_EQ(editorMixing.wholeImage(1), before1);
+  EXPECT_EQ(editorMixing.imports, 0);
 }

@@ -376,3 +376,58 @@ TEST(MmsSync, RefusedImageWithoutFilterOrScratchCopyIsDropped)
     EXPECT_EQ(pair.editorField.imports, 0);
   }
 }
+
+// Images received during a synchronisation are held only up to the field's
+// own image size: a peer whose images are larger fails the phase and the
+// field stays as it was.
+TEST(MmsSync, ReceivedImagesBeyondTheFieldsOwnSizeFailThePhase)
+{
+  // 3 roots of 16 parameters here, of 8000 (32 KB images) at the peer:
+  // about 96 KB against a bound of max(4 x 456 bytes, 64 KB).
+  const std::vector<std::string> roots = {"Root0", "Root1", "Root2"};
+  ComCoreFakeField editorField(roots, 16), consoleField(roots, 8000);
+  consoleField.fillAll(9);
+  MmsTestOwner owner;
+  MmsSynchronizer editor, console;
+  editor.setOwner(false, &owner);
+  console.setOwner(true, &owner);
+  ASSERT_EQ(editor.setTag("MMIX"), 0u);
+  ASSERT_EQ(console.setTag("MMIX"), 0u);
+  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 0x40000);
+  link.add(0, editor, console);
+  std::vector<std::vector<std::uint8_t>> before;
+  for (std::uint32_t i = 0; i < roots.size(); ++i) before.push_back(editorField.wholeImage(i));
+  ASSERT_EQ(editor.startSync(true), 0u);
+  for (int i = 0; i < 20; ++i) link.pump();
+  EXPECT_TRUE(editor.hasSyncFailed());
+  EXPECT_EQ(editor.getStagedImageCount(), 0u);
+  EXPECT_NE(editor.getInternalState(), MmsSynchronizer::State::Online);
+  EXPECT_NE(editor.getInternalState(), MmsSynchronizer::State::SyncReceiving);
+  for (std::uint32_t i = 0; i < roots.size(); ++i) EXPECT_EQ(editorField.wholeImage(i), before[i]);
+  EXPECT_EQ(editorField.imports, 0);
+}
+
+// Within the bound the same synchronisation completes.
+TEST(MmsSync, ReceivedImagesWithinTheFieldsOwnSizeAreApplied)
+{
+  const std::vector<std::string> roots = {"Root0", "Root1", "Root2"};
+  ComCoreFakeField editorField(roots, 64), consoleField(roots, 64);
+  consoleField.fillAll(9);
+  MmsTestOwner owner;
+  MmsSynchronizer editor, console;
+  editor.setOwner(false, &owner);
+  console.setOwner(true, &owner);
+  ASSERT_EQ(editor.setTag("MMIX"), 0u);
+  ASSERT_EQ(console.setTag("MMIX"), 0u);
+  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ComCoreMemoryLink link(1, 4096);
+  link.add(0, editor, console);
+  ASSERT_EQ(editor.startSync(true), 0u);
+  for (int i = 0; i < 20; ++i) link.pump();
+  EXPECT_FALSE(editor.hasSyncFailed());
+  EXPECT_EQ(editor.getInternalState(), MmsSynchronizer::State::Online);
+  for (std::uint32_t i = 0; i < roots.size(); ++i) EXPECT_EQ(editorField.wholeImage(i), consoleField.wholeImage(i));
+}

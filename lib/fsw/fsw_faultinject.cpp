@@ -1,0 +1,114 @@
+#include "fsw_faultinject.h"
+
+#include "fsw_faultinject_p.h"
+
+#include <cstring>
+
+#if ZV_FAULT_INJECTION
+std::atomic<fsw_faultPlan*> g_fswFaultPlan{nullptr};
+#endif
+
+const char* fsw_stepKindName(unsigned kind)
+{
+  switch (kind) {
+  case FSW_STEP_CREATE:
+    return "create";
+  case FSW_STEP_WRITE:
+    return "write";
+  case FSW_STEP_RENAME:
+    return "rename";
+  case FSW_STEP_COPY:
+    return "copy";
+  case FSW_STEP_DELETE:
+    return "delete";
+  case FSW_STEP_DIRECTORY:
+    return "directory";
+  case FSW_STEP_FLUSH:
+    return "flush";
+  default:
+    return "?";
+  }
+}
+
+void fsw_faultPlan::reset()
+{
+  steps.store(0);
+  failures.store(0);
+  std::lock_guard<std::mutex> guard(logLock);
+  log.clear();
+}
+
+std::string fsw_faultPlan::logText()
+{
+  std::lock_guard<std::mutex> guard(logLock);
+  std::string text;
+  for (const std::string& line : log) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+bool fsw_faultInjectionAvailable()
+{
+  return ZV_FAULT_INJECTION != 0;
+}
+
+#if ZV_FAULT_INJECTION
+
+bool fsw_installFaultPlan(fsw_faultPlan* plan)
+{
+  g_fswFaultPlan.store(plan, std::memory_order_seq_cst);
+  return true;
+}
+
+fsw_faultPlan* fsw_installedFaultPlan()
+{
+  return g_fswFaultPlan.load(std::memory_order_seq_cst);
+}
+
+bool fswFaultPathMatches(const fsw_faultPlan* plan, const char* path)
+{
+  if (plan->pathPrefix.empty())
+    return true;
+  return path && std::strncmp(path, plan->pathPrefix.c_str(), plan->pathPrefix.size()) == 0;
+}
+
+HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, const char* second)
+{
+  if ((plan->kinds & kind) == 0)
+    return 0;
+  // A write carries no path: its open decided whether it counts.
+  if (kind != FSW_STEP_WRITE && kind != FSW_STEP_FLUSH && !fswFaultPathMatches(plan, path) &&
+      !(second && fswFaultPathMatches(plan, second)))
+    return 0;
+  const std::uint32_t step = plan->steps.fetch_add(1) + 1;
+  if (plan->record) {
+    std::string line = std::to_string(step) + ' ' + fsw_stepKindName(kind) + ' ' + (path ? path : "(handle)");
+    if (second)
+      line += std::string(" -> ") + second;
+    std::lock_guard<std::mutex> guard(plan->logLock);
+    plan->log.push_back(std::move(line));
+  }
+  if (plan->onStep)
+    plan->onStep(plan->context, step, kind, path);
+  const bool fail = plan->failAt != 0 && (step == plan->failAt || (plan->failAfter && step > plan->failAt));
+  if (!fail)
+    return 0;
+  plan->failures.fetch_add(1);
+  return plan->code;
+}
+
+#else
+
+bool fsw_installFaultPlan(fsw_faultPlan*)
+{
+  return false;
+}
+
+fsw_faultPlan* fsw_installedFaultPlan()
+{
+  return nullptr;
+}
+
+#endif

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Fault injection for the file functions of fsw.h (tests and the crash
+// driver only).
+//
+// Every file-changing call of fsw is one "step" of a kind below. While a plan
+// is installed, each step whose kind is in the plan's mask (and whose path
+// lies under the plan's prefix, when one is set) is numbered 1, 2, 3, ... and
+// the plan decides whether it fails: with failAt = N the N-th step answers the
+// plan's code without touching the disk, with failAfter set every later step
+// too. failAt = 0 only counts, which tells a test driver how many steps an
+// operation takes.
+//
+// Steps and what they cover:
+// - FSW_STEP_CREATE    fsw_open with write access (create, truncate or open)
+// - FSW_STEP_WRITE     fsw_write on a handle whose open was counted
+// - FSW_STEP_RENAME    fsw_move (the prefix is matched on either name)
+// - FSW_STEP_COPY      fsw_copyFile (one step for the whole copy)
+// - FSW_STEP_DELETE    fsw_deleteFile
+// - FSW_STEP_DIRECTORY fsw_makeDir, fsw_removeEmptyDir (fsw_makeDirTree,
+//                      fsw_removeDir and fsw_copyDir are made of these steps
+//                      and of deletes and copies, each counted on its own)
+// - FSW_STEP_FLUSH     fsw_flush, fsw_flushDir
+// Reads, enumerations, attribute queries and closes are never steps.
+//
+// Cost when no plan is installed: one relaxed atomic load of the plan
+// pointer per step. With the CMake option ZV_FAULT_INJECTION off the check is
+// compiled out and fsw_installFaultPlan answers false.
+//
+// Threads: a plan may be installed and removed from any thread, but only
+// while no file operation runs that should not see the change; the plan must
+// outlive its installation. Steps of every thread are counted in one order.
+
+constexpr unsigned FSW_STEP_CREATE = 0x01;
+constexpr unsigned FSW_STEP_WRITE = 0x02;
+constexpr unsigned FSW_STEP_RENAME = 0x04;
+constexpr unsigned FSW_STEP_COPY = 0x08;
+constexpr unsigned FSW_STEP_DELETE = 0x10;
+constexpr unsigned FSW_STEP_DIRECTORY = 0x20;
+constexpr unsigned FSW_STEP_FLUSH = 0x40;
+constexpr unsigned FSW_STEP_ALL = 0x7F;
+
+// Name of one step kind ("create", "write", ...), "?" for anything else.
+const char* fsw_stepKindName(unsigned kind);
+
+struct fsw_faultPlan
+{
+  // What counts.
+  unsigned kinds = FSW_STEP_ALL;
+  std::string pathPrefix;  // empty: every path; else only paths beginning with it
+  // What fails: 0 = nothing (counting mode), else the failAt-th counted step.
+  std::uint32_t failAt = 0;
+  bool failAfter = false;   // every counted step after failAt fails as well
+  HResult code = 0x80000014u;  // FSW_E_DISK_FULL
+  // Called for every counted step before the decision (may end the process:
+  // the crash driver kills itself here). step is the step's number.
+  void (*onStep)(void* context, std::uint32_t step, unsigned kind, const char* path) = nullptr;
+  void* context = nullptr;
+  // When set, every counted step is written to log as "<n> <kind> <path>".
+  bool record = false;
+
+  // Results, read after the operation.
+  std::atomic<std::uint32_t> steps{0};
+  std::atomic<std::uint32_t> failures{0};
+  std::mutex logLock;
+  std::vector<std::string> log;
+
+  // Clears the results (counts and log) for the next run with the same plan.
+  void reset();
+  // The log joined with new lines (under the lock).
+  std::string logText();
+};
+
+// Installs plan (nullptr removes the installed one). Answers false when fault
+// injection is compiled out; then nothing is installed.
+bool fsw_installFaultPlan(fsw_faultPlan* plan);
+// The installed plan or nullptr.
+fsw_faultPlan* fsw_installedFaultPlan();
+// True when the build carries the fault-injection check.
+bool fsw_faultInjectionAvailable();
+
+// Installs a plan for the lifetime of the scope, then removes it.
+class FswFaultScope
+{
+public:
+  explicit FswFaultScope(fsw_faultPlan* plan) : m_installed(fsw_installFaultPlan(plan)) {}
+  ~FswFaultScope() { (void)fsw_installFaultPlan(nullptr); }
+  FswFaultScope(const FswFaultScope&) = delete;
+  FswFaultScope& operator=(const FswFaultScope&) = delete;
+  bool installed() const { return m_installed; }
+
+private:
+  bool m_installed;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "fsw_faultinject.h"
+
+// The check every file-changing fsw function makes before it acts (internal
+// to fsw). FSW_OK when no plan is installed or the plan lets the step pass.
+
+#ifndef ZV_FAULT_INJECTION
+#define ZV_FAULT_INJECTION 1
+#endif
+
+#if ZV_FAULT_INJECTION
+extern std::atomic<fsw_faultPlan*> g_fswFaultPlan;
+
+// Counts the step when it matches the plan; answers the failure code when it
+// is to fail. second is the other name of a rename (may be null).
+HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, const char* second);
+// True when path is counted by plan (kind mask aside).
+bool fswFaultPathMatches(const fsw_faultPlan* plan, const char* path);
+
+inline fsw_faultPlan* fswFaultPlanNow()
+{
+  return g_fswFaultPlan.load(std::memory_order_relaxed);
+}
+
+inline HResult fswFaultStep(unsigned kind, const char* path, const char* second = nullptr)
+{
+  fsw_faultPlan* plan = fswFaultPlanNow();
+  return plan ? fswFaultStepSlow(plan, kind, path, second) : 0;
+}
+#else
+inline fsw_faultPlan* fswFaultPlanNow()
+{
+  return nullptr;
+}
+inline HResult fswFaultStep(unsigned, const char*, const char* = nullptr)
+{
+  return 0;
+}
+inline HResult fswFaultStepSlow(fsw_faultPlan*, unsigned, const char*, const char*)
+{
+  return 0;
+}
+inline bool fswFaultPathMatches(const fsw_faultPlan*, const char*)
+{
+  return false;
+}
+#endif

@@ -1,0 +1,243 @@
+#include "fsw.h"
+#include "fsw_faultinject.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+class FswFaultTest : public ::testing::Test
+{
+public:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_dir.isValid());
+    if (!fsw_faultInjectionAvailable())
+      GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  }
+  void TearDown() override { (void)fsw_installFaultPlan(nullptr); }
+
+  std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+  static void writeFile(const std::string& file, const std::string& contents)
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << contents;
+  }
+  static std::string readFile(const std::string& file)
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static bool exists(const std::string& file)
+  {
+    struct stat st;
+    return ::lstat(file.c_str(), &st) == 0;
+  }
+
+  // One of every counted step, in this order: create, write, flush, flush
+  // (folder), copy, rename, delete, directory (make), directory (remove).
+  HResult everyStep()
+  {
+    fsw_handle h = FSW_NO_FILE;
+    HResult r = fsw_open(&h, path("a").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS);
+    if (hlib_failed(r))
+      return r;
+    std::uint32_t n = 0;
+    r = fsw_write("abc", &n, 3, &h);
+    if (hlib_succeeded(r))
+      r = fsw_flush(&h);
+    (void)fsw_close(&h);
+    if (hlib_succeeded(r))
+      r = fsw_flushDirOf(path("a").c_str());
+    if (hlib_succeeded(r))
+      r = fsw_copyFile(path("a").c_str(), path("b").c_str());
+    if (hlib_succeeded(r))
+      r = fsw_move(path("b").c_str(), path("c").c_str());
+    if (hlib_succeeded(r))
+      r = fsw_deleteFile(path("a").c_str());
+    if (hlib_succeeded(r))
+      r = fsw_makeDir(path("d").c_str());
+    if (hlib_succeeded(r))
+      r = fsw_removeEmptyDir(path("d").c_str());
+    return r;
+  }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(FswFaultTest, CountingModeNumbersEveryKindOfStepAndChangesNothing)
+{
+  fsw_faultPlan plan;
+  plan.record = true;
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_TRUE(scope.installed());
+    EXPECT_EQ(fsw_installedFaultPlan(), &plan);
+    ASSERT_EQ(everyStep(), FSW_OK);
+  }
+  EXPECT_EQ(fsw_installedFaultPlan(), nullptr);
+  EXPECT_EQ(plan.steps.load(), 9u) << plan.logText();
+  EXPECT_EQ(plan.failures.load(), 0u);
+  EXPECT_EQ(readFile(path("c")), "abc");
+  const std::string log = plan.logText();
+  for (const char* kind : {"create", "write", "flush", "copy", "rename", "delete", "directory"})
+    EXPECT_NE(log.find(kind), std::string::npos) << kind << "\n" << log;
+  // Reads and queries are not steps.
+  plan.reset();
+  EXPECT_TRUE(plan.logText().empty());
+  {
+    FswFaultScope scope(&plan);
+    std::uint32_t size = 0;
+    ASSERT_EQ(fsw_getFileSize(&size, path("c").c_str()), FSW_OK);
+    fsw_handle h = FSW_NO_FILE;
+    ASSERT_EQ(fsw_open(&h, path("c").c_str(), FSW_OPEN_READ), FSW_OK);
+    char buffer[8];
+    std::uint32_t n = 0;
+    EXPECT_EQ(fsw_read(buffer, &n, sizeof buffer, &h), FSW_OK);
+    (void)fsw_close(&h);
+  }
+  EXPECT_EQ(plan.steps.load(), 0u);
+}
+
+TEST_F(FswFaultTest, FailingStepNAnswersTheCodeWithoutTouchingTheDisk)
+{
+  struct Row
+  {
+    std::uint32_t failAt;
+    const char* kind;
+    std::function<bool(FswFaultTest*)> untouched;
+  };
+  const Row rows[] = {
+      {1, "create", [](FswFaultTest* t) { return !exists(t->path("a")); }},
+      {2, "write", [](FswFaultTest* t) { return readFile(t->path("a")).empty(); }},
+      {5, "copy", [](FswFaultTest* t) { return !exists(t->path("b")); }},
+      {6, "rename", [](FswFaultTest* t) { return exists(t->path("b")) && !exists(t->path("c")); }},
+      {7, "delete", [](FswFaultTest* t) { return exists(t->path("a")); }},
+      {8, "make directory", [](FswFaultTest* t) { return !exists(t->path("d")); }},
+      {9, "remove directory", [](FswFaultTest* t) { return exists(t->path("d")); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    for (const char* name : {"a", "b", "c"})
+      (void)::unlink(path(name).c_str());
+    (void)::rmdir(path("d").c_str());
+    fsw_faultPlan plan;
+    plan.failAt = row.failAt;
+    plan.code = FSW_E_ACCESS_DENIED;
+    {
+      FswFaultScope scope(&plan);
+      EXPECT_EQ(everyStep(), FSW_E_ACCESS_DENIED);
+    }
+    EXPECT_EQ(plan.steps.load(), row.failAt);
+    EXPECT_EQ(plan.failures.load(), 1u);
+    EXPECT_TRUE(row.untouched(this));
+    // A second run without the plan succeeds.
+    (void)::rmdir(path("d").c_str());
+    EXPECT_EQ(everyStep(), FSW_OK);
+  }
+}
+
+TEST_F(FswFaultTest, FailAfterFailsEveryLaterStepAndPrefixLimitsTheCount)
+{
+  const std::string inside = path("in");
+  const std::string outside = path("out");
+  ASSERT_EQ(fsw_makeDir(inside.c_str()), FSW_OK);
+  ASSERT_EQ(fsw_makeDir(outside.c_str()), FSW_OK);
+
+  fsw_faultPlan plan;
+  plan.pathPrefix = inside + "/";
+  plan.failAt = 2;
+  plan.failAfter = true;
+  FswFaultScope scope(&plan);
+  // Steps outside the prefix pass and are not counted, writes included.
+  fsw_handle h = FSW_NO_FILE;
+  ASSERT_EQ(fsw_open(&h, (outside + "/x").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+  std::uint32_t n = 0;
+  EXPECT_EQ(fsw_write("12", &n, 2, &h), FSW_OK);
+  EXPECT_EQ(fsw_close(&h), FSW_OK);
+  EXPECT_EQ(plan.steps.load(), 0u);
+  // Step 1 passes, 2 and everything after fail.
+  EXPECT_EQ(fsw_copyFile((outside + "/x").c_str(), (inside + "/x").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_move((inside + "/x").c_str(), (inside + "/y").c_str()), FSW_E_DISK_FULL);
+  EXPECT_EQ(fsw_deleteFile((inside + "/x").c_str()), FSW_E_DISK_FULL);
+  // A rename out of the prefix counts by its source.
+  EXPECT_EQ(fsw_move((inside + "/x").c_str(), (outside + "/z").c_str()), FSW_E_DISK_FULL);
+  EXPECT_EQ(plan.steps.load(), 4u);
+  EXPECT_EQ(plan.failures.load(), 3u);
+  EXPECT_TRUE(exists(inside + "/x"));
+}
+
+TEST_F(FswFaultTest, KindMaskAndStepCallback)
+{
+  struct Seen
+  {
+    std::uint32_t last = 0;
+    unsigned kinds = 0;
+  } seen;
+  fsw_faultPlan plan;
+  plan.kinds = FSW_STEP_RENAME | FSW_STEP_DELETE;
+  plan.onStep = [](void* context, std::uint32_t step, unsigned kind, const char*) {
+    auto* s = static_cast<Seen*>(context);
+    s->last = step;
+    s->kinds |= kind;
+  };
+  plan.context = &seen;
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_EQ(everyStep(), FSW_OK);
+  }
+  EXPECT_EQ(plan.steps.load(), 2u);
+  EXPECT_EQ(seen.last, 2u);
+  EXPECT_EQ(seen.kinds, FSW_STEP_RENAME | FSW_STEP_DELETE);
+}
+
+TEST_F(FswFaultTest, CompositeDirectoryOperationsFailPartWayWithTheirOwnCode)
+{
+  ASSERT_EQ(fsw_makeDir(path("src").c_str()), FSW_OK);
+  writeFile(path("src/1"), "one");
+  writeFile(path("src/2"), "two");
+  fsw_faultPlan plan;
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_EQ(fsw_copyDir(path("src").c_str(), path("dst").c_str()), FSW_OK);
+  }
+  const std::uint32_t total = plan.steps.load();
+  EXPECT_GE(total, 3u);  // the folder and two copies
+  for (std::uint32_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE(n);
+    if (exists(path("dst"))) {
+      ASSERT_EQ(fsw_removeDir(path("dst").c_str(), true), FSW_OK);
+    }
+    plan.reset();
+    plan.failAt = n;
+    FswFaultScope scope(&plan);
+    EXPECT_NE(fsw_copyDir(path("src").c_str(), path("dst").c_str()), FSW_OK);
+  }
+  EXPECT_EQ(readFile(path("src/2")), "two");
+}
+
+TEST_F(FswFaultTest, FlushesWorkOnFilesAndFolders)
+{
+  fsw_handle h = FSW_NO_FILE;
+  ASSERT_EQ(fsw_open(&h, path("f").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+  EXPECT_EQ(fsw_flush(&h), FSW_OK);
+  EXPECT_EQ(fsw_close(&h), FSW_OK);
+  EXPECT_EQ(fsw_flushDir(m_dir.path().toStdString().c_str()), FSW_OK);
+  EXPECT_EQ(fsw_flushDirOf(path("f").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_flushDir(path("missing").c_str()), FSW_E_NOT_FOUND);
+  fsw_handle none = FSW_NO_FILE;
+  EXPECT_TRUE(hlib_failed(fsw_flush(&none)));
+}
+
+}  // namespace
