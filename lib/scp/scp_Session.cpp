@@ -1,6 +1,7 @@
 #include "scp_Session.h"
 
 #include <cstring>
+#include <utility>
 
 namespace SCP {
 
@@ -124,7 +125,7 @@ HResult ScpSessionData::setFormat(std::uint32_t format)
 {
   const std::uint32_t wanted = format == 0 ? 0 : 1;
   if (wanted == m_Format) return SCP_OK;
-  m_pDecoder.reset();
+  m_pRetired = std::move(m_pDecoder);
   if (wanted == 0) {
     m_pDecoder.reset(new (std::nothrow) ScpLineDecoderRAW());
   } else {

@@ -178,6 +178,10 @@ public:
 private:
   std::uint32_t m_Format = 0;
   std::unique_ptr<ScpAbstractDecoder> m_pDecoder;
+  // The decoder a format change replaced: the line it decoded may still be
+  // in use by the command that changed the format (its key and value
+  // tables), so it lives until the next change or the session's end.
+  std::unique_ptr<ScpAbstractDecoder> m_pRetired;
   std::uint32_t m_Encoding = 0;
   std::uint32_t m_ValueType = 0;
   std::uint32_t m_Resolution = 1000;

@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sd != nullptr && !hlib_failed(scpDecodeLine(sd, text + start, end - start))) fuzzServer(server, *sd);
     ScpAbstractDecoder* cd = client.session.decoder();
     if (cd != nullptr && !hlib_failed(scpDecodeLine(cd, text + start, end - start))) fuzzClient(client, *cd);
-    // The undecoded form as well: a decoder that kept a damaged line.
+    // The undecoded form as well: a decoder that kept a damaged line. A
+    // "scpmode format" line may have replaced the decoder.
+    sd = server.session.decoder();
     if (sd != nullptr) {
       (void)sd->feedText(text + start, end - start);
       fuzzServer(server, *sd);

@@ -368,3 +368,24 @@ TEST_F(ScpServer, SceneCommands)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScpFramework, FormatChangeKeepsTheLineOfTheChangingCommand)
+{
+  // The command that switches the format still reads its own line's tables
+  // after execute (reply writing, further commands of an engine).
+  ServerHarness h;
+  ScpAbstractDecoder* before = h.session.decoder();
+  const std::string line = "scpmode format json";
+  ASSERT_EQ(scpDecodeLine(before, line.data(), line.size()), 0u);
+  const ScpUnicodeStringTable& values = before->values();
+  ScpServerCommandSCPMODE cmd;
+  ASSERT_EQ(cmd.bind(before->keys(), values), 0u);
+  ASSERT_EQ(cmd.execute(0, h.context), 0u);
+  EXPECT_NE(h.session.decoder(), before);
+  ASSERT_EQ(values.count(), 3u);  // still readable
+  EXPECT_EQ(cmd.bind(before->keys(), values), 0u);
+}
+
+}  // namespace
