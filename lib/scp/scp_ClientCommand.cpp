@@ -128,9 +128,10 @@ HResult ScpClientCommand::trace(std::int32_t unit, bool notify, HResult result) 
     line.push_back(*k >= 'a' && *k <= 'z' ? static_cast<char>(*k - 32) : *k);
   }
   line += "] ";
+  constexpr std::uint32_t kTraceBytes = 16384;
   ScpOutputStream out;
-  if (out.allocate(0, 16384) == 0 && scpWriteLine(m_List, SCP_ROLE_RESPONSE, false, true, &out) == 0) {
-    std::vector<unsigned char> bytes(16384);
+  if (out.allocate(0, kTraceBytes) == 0 && scpWriteLine(m_List, SCP_ROLE_RESPONSE, false, true, &out) == 0) {
+    std::vector<unsigned char> bytes(kTraceBytes);
     std::int32_t n = 0;
     if (out.read(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &n) == 0 && n > 0) {
       line.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));

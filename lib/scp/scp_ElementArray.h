@@ -13,7 +13,7 @@
 namespace SCP {
 
 template <class T>
-class ScpElementArray : public ScpElement {
+class ScpElementArray : public ScpElement, public IScpItemCount {
 public:
   ScpElementArray(const char* name, std::uint32_t capacity) : ScpElement(name), m_Capacity(capacity)
   {
@@ -59,6 +59,7 @@ public:
   // Marks an empty list as a value (a reply with no values).
   void markSet() { m_Set = true; }
   [[nodiscard]] std::uint32_t size() const { return static_cast<std::uint32_t>(m_Items.size()); }
+  [[nodiscard]] std::uint32_t itemCount() const override { return size(); }
   [[nodiscard]] std::uint32_t capacity() const { return m_Capacity; }
   [[nodiscard]] const T& at(std::uint32_t i) const { return m_Items[i]; }
 

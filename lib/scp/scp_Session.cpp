@@ -232,20 +232,13 @@ HResult scpWriteLine(const ScpElementList& list, std::uint32_t mask, bool json, 
 {
   bool first = true;
   if (json && hlib_failed(scpPut(out, "{"))) return SCP_E_OUTPUT;
-  // Each element is written into a scratch stream first: a RAW element that
-  // writes nothing (an empty array) takes no separator either.
-  ScpOutputStream scratch;
-  constexpr std::uint32_t kScratch = 16384;
-  if (hlib_failed(scratch.allocate(0, kScratch))) return SCP_E_OUTPUT;
-  std::vector<unsigned char> bytes(kScratch);
   for (std::uint32_t i = 0; i < list.count(); ++i) {
     const ScpElement* e = list.at(i);
     if (e == nullptr || !list.testFlags(i, mask) || !e->isSet()) continue;
-    scratch.reset();
-    if (hlib_failed(e->encode(json ? 1 : 0, utf8, &scratch))) return SCP_E_OUTPUT;
-    std::int32_t n = 0;
-    if (hlib_failed(scratch.read(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &n))) return SCP_E_OUTPUT;
-    if (!json && n == 0) continue;
+    if (!json) {
+      const auto* items = dynamic_cast<const IScpItemCount*>(e);
+      if (items != nullptr && items->itemCount() == 0) continue;
+    }
     if (!first && hlib_failed(scpPut(out, json ? "," : " "))) return SCP_E_OUTPUT;
     first = false;
     if (json) {
@@ -254,7 +247,7 @@ HResult scpWriteLine(const ScpElementList& list, std::uint32_t mask, bool json, 
         return SCP_E_OUTPUT;
       }
     }
-    if (n > 0 && hlib_failed(out->write(bytes.data(), static_cast<std::uint32_t>(n)))) return SCP_E_OUTPUT;
+    if (hlib_failed(e->encode(json ? 1 : 0, utf8, out))) return SCP_E_OUTPUT;
   }
   if (json && hlib_failed(scpPut(out, "}"))) return SCP_E_OUTPUT;
   return SCP_OK;

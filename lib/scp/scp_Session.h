@@ -191,6 +191,14 @@ private:
   std::vector<ScpMeterSubscription*> m_List;
 };
 
+// Elements holding a variable number of items (arrays) report how many they
+// hold: an empty one writes nothing in a RAW line, not even a separator.
+class IScpItemCount {
+public:
+  virtual ~IScpItemCount() = default;
+  [[nodiscard]] virtual std::uint32_t itemCount() const = 0;
+};
+
 // Writes the elements of list whose role shares a bit with mask and that
 // hold a value, in list order: RAW form separated by blanks, JSON form as
 // one object {"name":value,...}. 0x80000006 when the output is full.

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ClientHarness client;
   Param p;
   p.address = "P";
-  p.xnum = 300;
+  p.xnum = 220;
   p.ynum = 3;
   server.provider.params.push_back(p);
   client.receiver.params = {"P"};

@@ -330,12 +330,16 @@ public:
 
   void writeReply(const ScpServerCommand& cmd, bool json)
   {
-    ScpOutputStream out;
-    if (out.allocate(0, 8192) != 0) return;
+    reply.clear();
+    if (!out.isAllocated() && out.allocate(0, 32768) != 0) return;
+    out.reset();
     if (cmd.writeReply(json, session.encoding() == 1, &out) != 0) return;
     unsigned char c = 0;
     while (out.read(c) == 0) reply.push_back(static_cast<char>(c));
   }
+
+private:
+  ScpOutputStream out;
 };
 
 }  // namespace scptest
