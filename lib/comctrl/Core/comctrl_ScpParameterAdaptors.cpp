@@ -7,9 +7,16 @@ namespace SCPMMS {
 
 HResult ParameterAdaptor::writeValue(const ScpMemoryTarget& target, std::uint32_t clientId, const HVariant& value)
 {
+  return hlib_failed(writeValueResult(target, clientId, value)) ? 0x80000000u : 0;
+}
+
+HResult ParameterAdaptor::writeValueResult(const ScpMemoryTarget& target, std::uint32_t clientId,
+                                           const HVariant& value)
+{
   if (target.facade == nullptr || target.root == nullptr) return 0x80000000u;
   const ComControl::MmsWriteOrigin origin{1, static_cast<std::uint8_t>(clientId), 0, 1};
-  return hlib_failed(target.facade->setValue(target.root, target.address, value, origin)) ? 0x80000000u : 0;
+  const HResult r = target.facade->setValue(target.root, target.address, value, origin);
+  return hlib_failed(r) ? 0x80000000u : r;
 }
 
 HResult ParameterAdaptor::putText(SCP::ScpUnicodeString* out, const HVariant& value)
@@ -20,10 +27,37 @@ HResult ParameterAdaptor::putText(SCP::ScpUnicodeString* out, const HVariant& va
   return 0;
 }
 
-HResult ParameterAdaptor::set(const ScpMemoryTarget& target, std::uint32_t clientId, const IValueConverter*,
+namespace {
+
+HResult scpAdaptorModified(HResult write) { return (write & SCP_WRITE_ADJUSTED_BIT) != 0 ? 1 : 0; }
+
+HResult scpAdaptorTextValue(const std::string& text, HVariant* out)
+{
+  if (text.size() > SCP_ADAPTOR_TEXT_MAX) return 0x80000004u;
+  return hlib_failed(out->setString(text.c_str(), static_cast<int>(SCP_ADAPTOR_TEXT_MAX))) ? 0x80000004u : 0;
+}
+
+}  // namespace
+
+HResult ParameterAdaptor::set(const ScpMemoryTarget& target, std::uint32_t clientId, const IValueConverter* expression,
                               std::int32_t, const HVariant& value)
 {
-  return writeValue(target, clientId, value);
+  if (target.facade == nullptr || target.root == nullptr) return 0x80000000u;
+  HVariant written;
+  if (expression == nullptr) {
+    written = value;
+  } else if (value.getType() == HVariant::String) {
+    // A text value is written as the expression renders it.
+    std::string text;
+    if (hlib_failed(expression->toText(value, &text)) || hlib_failed(scpAdaptorTextValue(text, &written))) {
+      return 0x80000004u;
+    }
+  } else if (hlib_failed(expression->adjustValue(value, &written))) {
+    return 0x80000004u;
+  }
+  const HResult r = writeValueResult(target, clientId, written);
+  if (hlib_failed(r)) return 0x80000000u;
+  return (scpAdaptorModified(r) != 0 || !written.isEqual(value)) ? 1 : 0;
 }
 
 HResult ParameterAdaptor::setNormalized(const ScpMemoryTarget& target, std::uint32_t clientId,
@@ -35,12 +69,24 @@ HResult ParameterAdaptor::setNormalized(const ScpMemoryTarget& target, std::uint
   } else {
     (void)v.setInt32(value);
   }
-  return writeValue(target, clientId, v);
+  const HResult r = writeValueResult(target, clientId, v);
+  return hlib_failed(r) ? 0x80000000u : scpAdaptorModified(r);
 }
 
 HResult ParameterAdaptor::setRelative(const ScpMemoryTarget& target, std::uint32_t clientId,
-                                      const IValueConverter* expression, std::int32_t extra, std::int32_t delta)
+                                      const IValueConverter* expression, std::int32_t extra, std::int32_t delta,
+                                      std::int32_t mode, std::int32_t speed)
 {
+  if (static_cast<std::uint32_t>(mode) >= 3) return 0x80000000u;
+  if (target.facade == nullptr || target.root == nullptr) return 0x80000000u;
+  if (expression != nullptr) {
+    HVariant current;
+    if (hlib_failed(get(&current, target))) return 0x80000000u;
+    HVariant next;
+    if (hlib_failed(expression->stepValue(current, delta, speed, mode, &next))) return 0x80000000u;
+    const HResult r = writeValueResult(target, clientId, next);
+    return hlib_failed(r) ? 0x80000000u : scpAdaptorModified(r);
+  }
   std::int32_t current = 0;
   if (hlib_failed(getNormalized(&current, target, expression))) return 0x80000000u;
   const std::int64_t next = std::int64_t{current} + delta;
@@ -51,14 +97,28 @@ HResult ParameterAdaptor::setRelative(const ScpMemoryTarget& target, std::uint32
 HResult ParameterAdaptor::setText(const ScpMemoryTarget& target, std::uint32_t clientId,
                                   const IValueConverter* expression, std::int32_t, const SCP::ScpUnicodeString& text)
 {
-  HVariant v;
+  if (target.facade == nullptr || target.root == nullptr) return 0x80000000u;
   const std::string bytes = text.toBytes(' ');
+  if (bytes.size() >= SCP_ADAPTOR_TEXT_MAX) return 0x80000000u;
+  HVariant v;
   if (expression != nullptr) {
-    if (hlib_failed(expression->fromText(bytes, &v))) return 0x80000000u;
+    if (hlib_failed(expression->fromText(bytes, &v))) return 0x80000004u;
+    if (v.getType() != HVariant::String) {
+      // A number is stored as its own rendering reads back: render it and
+      // parse the rendering again.
+      std::string shown;
+      HVariant again;
+      if (hlib_failed(expression->toText(v, &shown)) || shown.size() > SCP_ADAPTOR_TEXT_MAX ||
+          hlib_failed(expression->fromText(shown, &again))) {
+        return 0x80000004u;
+      }
+      v = again;
+    }
   } else if (hlib_failed(v.setString(bytes.c_str(), static_cast<int>(bytes.size())))) {
     return 0x80000000u;
   }
-  return writeValue(target, clientId, v);
+  const HResult r = writeValueResult(target, clientId, v);
+  return hlib_failed(r) ? 0x80000000u : scpAdaptorModified(r);
 }
 
 HResult ParameterAdaptor::get(HVariant* out, const ScpMemoryTarget& target)
@@ -84,6 +144,12 @@ HResult ParameterAdaptor::getText(SCP::ScpUnicodeString* out, const ScpMemoryTar
 {
   HVariant v;
   if (hlib_failed(get(&v, target))) return 0x80000000u;
+  if (v.getType() == HVariant::String && v.toString() != nullptr && v.toString()[0] == '\0') {
+    // An empty text reads as an empty text; the expression is not asked.
+    if (out == nullptr) return 0x80000000u;
+    out->clear();
+    return 0;
+  }
   if (expression != nullptr) {
     std::string text;
     if (hlib_failed(expression->toText(v, &text)) || out == nullptr) return 0x80000000u;

@@ -8,7 +8,8 @@
 //
 // Set operations answer 0 (written unchanged), 1 (written with an adjusted
 // value, or refused and not written: the caller reports the current value
-// back) or 0x80000000 (failure).
+// back), 0x80000004 (the expression refused the value or text) or
+// 0x80000000 (a missing argument, a failed read or write).
 
 #include "comctrl_MmsFacade.h"
 #include "comctrl_ScpAdaptors.h"
@@ -32,7 +33,36 @@ public:
   [[nodiscard]] virtual HResult fromNormalized(std::int32_t normalized, HVariant* value) const = 0;
   [[nodiscard]] virtual HResult toText(const HVariant& value, std::string* text) const = 0;
   [[nodiscard]] virtual HResult fromText(const std::string& text, HVariant* value) const = 0;
+  // The value a write of requested stores (clipped to the range, rounded
+  // to a step). Default: unchanged.
+  [[nodiscard]] virtual HResult adjustValue(const HVariant& requested, HVariant* written) const
+  {
+    if (written == nullptr) return 0x80000000u;
+    *written = requested;
+    return 0;
+  }
+  // The value amount steps away from current (mode 0..2 and speed as the
+  // panel gives them). Default: amount steps of the normalized value.
+  [[nodiscard]] virtual HResult stepValue(const HVariant& current, std::int32_t amount, std::int32_t speed,
+                                          std::int32_t mode, HVariant* next) const
+  {
+    (void)speed;
+    (void)mode;
+    std::int32_t n = 0;
+    if (next == nullptr || hlib_failed(toNormalized(current, &n))) return 0x80000000u;
+    const std::int64_t stepped = std::int64_t{n} + amount;
+    const std::int32_t bounded = stepped > INT32_MAX   ? INT32_MAX
+                                 : stepped < INT32_MIN ? INT32_MIN
+                                                       : static_cast<std::int32_t>(stepped);
+    return fromNormalized(bounded, next);
+  }
 };
+
+// Texts an adaptor converts hold at most 32 characters.
+constexpr std::size_t SCP_ADAPTOR_TEXT_MAX = 32;
+// Bit of a memory write's result that reports a stored value other than the
+// one written.
+constexpr HResult SCP_WRITE_ADJUSTED_BIT = 0x200;
 
 // Where an adaptor reads and writes: the facade, the memory root and the
 // address (node handles, element indices, level count).
@@ -50,9 +80,12 @@ public:
   [[nodiscard]] virtual HResult setNormalized(const ScpMemoryTarget& target, std::uint32_t clientId,
                                               const IValueConverter* expression, std::int32_t extra,
                                               std::int32_t value) = 0;
+  // mode 0..2 and speed are handed to the expression's step; mode 3 or
+  // more is refused before anything is read.
   [[nodiscard]] virtual HResult setRelative(const ScpMemoryTarget& target, std::uint32_t clientId,
                                             const IValueConverter* expression, std::int32_t extra,
-                                            std::int32_t delta) = 0;
+                                            std::int32_t delta, std::int32_t mode = 0,
+                                            std::int32_t speed = 0) = 0;
   [[nodiscard]] virtual HResult setText(const ScpMemoryTarget& target, std::uint32_t clientId,
                                         const IValueConverter* expression, std::int32_t extra,
                                         const SCP::ScpUnicodeString& text) = 0;
@@ -74,8 +107,8 @@ public:
                                       const IValueConverter* expression, std::int32_t extra,
                                       std::int32_t value) override;
   [[nodiscard]] HResult setRelative(const ScpMemoryTarget& target, std::uint32_t clientId,
-                                    const IValueConverter* expression, std::int32_t extra,
-                                    std::int32_t delta) override;
+                                    const IValueConverter* expression, std::int32_t extra, std::int32_t delta,
+                                    std::int32_t mode = 0, std::int32_t speed = 0) override;
   [[nodiscard]] HResult setText(const ScpMemoryTarget& target, std::uint32_t clientId,
                                 const IValueConverter* expression, std::int32_t extra,
                                 const SCP::ScpUnicodeString& text) override;
@@ -87,9 +120,13 @@ public:
   [[nodiscard]] HResult adjustInfo(SCP::ScpParameterInfo* info) override;
 
 protected:
-  // The value written by the client through the facade.
+  // The value written by the client through the facade: 0, or 0x80000000.
   [[nodiscard]] static HResult writeValue(const ScpMemoryTarget& target, std::uint32_t clientId,
                                           const HVariant& value);
+  // The same write answering the facade's own non-negative result (bit 9:
+  // the memory stored another value), or 0x80000000.
+  [[nodiscard]] static HResult writeValueResult(const ScpMemoryTarget& target, std::uint32_t clientId,
+                                                const HVariant& value);
   // Puts a text value into out: 0 (also when cut at its capacity),
   // 0x80000000 for a value that is not a text.
   [[nodiscard]] static HResult putText(SCP::ScpUnicodeString* out, const HVariant& value);
@@ -113,7 +150,7 @@ public:
     return 1;
   }
   [[nodiscard]] HResult setRelative(const SCPMMS::ScpMemoryTarget&, std::uint32_t, const SCPMMS::IValueConverter*,
-                                    std::int32_t, std::int32_t) override
+                                    std::int32_t, std::int32_t, std::int32_t = 0, std::int32_t = 0) override
   {
     return 1;
   }
