@@ -673,8 +673,10 @@ HResult writeInitialValues(const MMSFUNC::MMSAddress& address, std::uint32_t lev
 {
     MMSFUNC::MMSAddress copy = address;
     if (level < copy.depth()) {
-        const std::int32_t low = copy.getLowestIndex(level);
-        const std::int32_t high = copy.getHighestIndex(level);
+        // Every element from the lowest to the highest index of the level
+        // (the range is the given address's, which may narrow it).
+        const std::int32_t low = address.getMinIndex(level);
+        const std::int32_t high = address.getMaxIndex(level);
         for (std::int32_t i = low; i <= high && low >= 0; ++i) {
             if (hlib_failed(copy.setIndex(level, i))) {
                 continue;
