@@ -2,6 +2,8 @@
 
 #include "hlib_result.h"
 
+#include <QMetaType>
+
 #include <cstdint>
 #include <string>
 
@@ -152,3 +154,6 @@ private:
 };
 
 }  // namespace ZORVAN
+
+// Views pass channels in Qt variants ("_ChInfo") under this type name.
+Q_DECLARE_METATYPE(ZORVAN::ZorvanChInfo)

@@ -1,6 +1,8 @@
 #include "ZorvanChInfo.h"
 #include "ZorvanProductInfo.h"
 
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -246,6 +248,14 @@ TEST(ZorvanChInfoCounts, FollowTheModel)
     ASSERT_EQ(0u, ZorvanChInfo(ZorvanChInfo::kInput2, 2).getCollection(&name, &memoryIndex));
     EXPECT_EQ("InputChannel", name);
     EXPECT_EQ(34, memoryIndex);
+}
+
+TEST(ZorvanChInfoVariant, TravelsInAQtVariant)
+{
+    const QVariant value = QVariant::fromValue(ZorvanChInfo(ZorvanChInfo::kStMix, 3));
+    EXPECT_STREQ("ZORVAN::ZorvanChInfo", value.typeName());
+    ASSERT_TRUE(value.canConvert<ZorvanChInfo>());
+    EXPECT_EQ(0x283A888Cu, value.value<ZorvanChInfo>().encode());
 }
 
 TEST(ZorvanChInfoCompare, OrderAndSides)
