@@ -310,6 +310,28 @@ TEST_F(FaderBankTest, DCAMembersFromTheAssignParameters)
     EXPECT_EQ(0x80000000u, list.removeDataChangeCallback(&data));
 }
 
+TEST(DCAChListModels, TheSecondInputBlockAddsNothingOnQZ2)
+{
+    BankMemory memory("QZ2", ZorvanProductInfo::kModelQZ2);
+    ASSERT_EQ(0u, memory.result);
+    DCAChList& list = DCAChList::getInstance();
+    list.resetForTest();
+    for (std::uint32_t ch : {0u, 31u}) {
+        ASSERT_EQ(0u, memory.write(("/Mixing/InputChannel:" + std::to_string(ch) + "/DCAGroup:3/Assign:0").c_str(),
+                                   HVariant(std::uint32_t{1})));
+    }
+    ASSERT_EQ(0u, list.setDirty());
+    ASSERT_EQ(0u, list.update());
+    std::vector<ZorvanChInfo> members;
+    list.getMembers(&members, 3);
+    ASSERT_EQ(2u, members.size());
+    EXPECT_TRUE(members[1] == ZorvanChInfo(ZorvanChInfo::kInput, 31));
+    for (const ZorvanChInfo& member : members) {
+        EXPECT_NE(ZorvanChInfo::kInput2, member.getKind());
+    }
+    list.resetForTest();
+}
+
 class RecordingBankCallback : public DCAChList::IFaderBankChangedCallback {
 public:
     HResult onFaderBankChanged(std::int32_t bank) override

@@ -282,6 +282,29 @@ TEST(ZorvanInitializeMemory, CurrentKeepsAccountsAndStaticSetupAllRestoresThem)
     EXPECT_EQ(13, memory.num(4, "Brightness/Bank/ScreenBrightness", {0, 0}));
 }
 
+TEST(ZorvanInitialValue, MixLinksFollowTheMixRelation)
+{
+    CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6);
+    ASSERT_EQ(0u, memory.result);
+    ASSERT_EQ(0u, memory.set(0, "Mix/Signal/Relation", HVariant(std::uint32_t{1}), {2, 0, 0}));
+    EXPECT_EQ(1, initial(0, "Mix/Signal/PanLink", {2, 0, 0}).toInt());
+    EXPECT_EQ(1, initial(0, "Mix/GEQ/LRLink", {2, 0, 0}).toInt());
+    EXPECT_EQ(0, initial(0, "Mix/Signal/PanLink", {3, 0, 0}).toInt());
+}
+
+TEST(ZorvanInitializeMemory, CalibrationIsResetOnlyOnItsOwnRequest)
+{
+    CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6);
+    ASSERT_EQ(0u, memory.result);
+    ASSERT_EQ(0u, memory.set(8, "FaderCalib/Fader/Top", HVariant(std::uint32_t{900}), {0, 4, 0}));
+    ASSERT_EQ(0u, memory.set(0, "Mix/Label/Name", HVariant("x", 2), {1}));
+    ASSERT_EQ(0u, ZORVAN::initializeMemory(true));
+    EXPECT_EQ(900, memory.num(8, "FaderCalib/Fader/Top", {0, 4, 0}));
+    EXPECT_EQ("Aux 2", memory.text(0, "Mix/Label/Name", {1}));
+    ASSERT_EQ(0u, ZORVAN::resetCalibrationMemory());
+    EXPECT_EQ(1023, memory.num(8, "FaderCalib/Fader/Top", {0, 4, 0}));
+}
+
 TEST(ZorvanInitializeMemory, AddressDefaultsGoThroughTheProvider)
 {
     CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6);
