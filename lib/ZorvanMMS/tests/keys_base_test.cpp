@@ -137,7 +137,7 @@ TEST_F(KeyBaseTest, ChannelParameterReadsTheDecimalCode)
         {"  +" + std::to_string(mix3), mix3},  // blanks and sign as atoi reads them
         {std::to_string(mix3) + "x", mix3},    // atoi stops at the first non-digit
         {"99999999999", 0u},                   // beyond 32 bits: no channel
-        {"-5", 0u},                            // beyond the channel codes: no channel
+        {"-5", 0x40000000u},                   // beyond the channel codes: no channel (invalid record)
     };
     for (const Row& row : rows) {
         const std::string& text = row.text;

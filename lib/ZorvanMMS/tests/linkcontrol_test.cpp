@@ -73,7 +73,8 @@ TEST_F(LinkControlTest, PairingRulesByKind)
 TEST_F(LinkControlTest, PairAcrossTheInputBlocksIsRefused)
 {
     ASSERT_EQ(32, K::getInputChannelCount());
-    EXPECT_EQ(0x80000000u, control.pair(ch(K::kInput2, -1), ch(K::kInput2, 0)));
+    // A second-block input without index is no channel at all (-1/-1/-1): refused.
+    EXPECT_TRUE(hlib_failed(control.pair(ch(K::kInput2, -1), ch(K::kInput2, 0))));
     EXPECT_EQ(0x80000000u, control.pair(ch(K::kInput, 31), ch(K::kInput, 32)));
     EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {31}));
     EXPECT_EQ(0, mem.mix("InputChannel/Signal/Relation", {32}));

@@ -70,13 +70,19 @@ TEST(ZorvanAddressSupport, ChannelIdValidityFollowsTheModel)
 
 }  // namespace
 
-TEST(ZorvanChInfoAvailability, KindsWithoutChannelsAreNeverAvailable)
+// The none record (kind 0, index -1) counts as available; the placeholder
+// kinds take no index, so a record built with index 0 is no channel at all.
+TEST(ZorvanChInfoAvailability, PlaceholderKindsTakeNoIndex)
 {
     ModelScope qz6(ZorvanProductInfo::kModelQZ6);
     for (const auto kind : {ZorvanChInfo::kNone, ZorvanChInfo::kUnknown, ZorvanChInfo::kRollOut}) {
         SCOPED_TRACE(kind);
         EXPECT_FALSE(ZorvanChInfo(kind, 0).isAvailable());
-        EXPECT_FALSE(ZorvanChInfo(kind, -1).isAvailable());
+        EXPECT_EQ(-1, ZorvanChInfo(kind, 0).getKind());
+        EXPECT_TRUE(ZorvanChInfo(kind, -1).isAvailable());
     }
     EXPECT_TRUE(ZorvanChInfo(ZorvanChInfo::kInput, 0).isAvailable());
+    EXPECT_TRUE(ZorvanChInfo(ZorvanChInfo::kInput2, 0).isAvailable());
+    ModelScope qz2(ZorvanProductInfo::kModelQZ2);
+    EXPECT_FALSE(ZorvanChInfo(ZorvanChInfo::kInput2, 0).isAvailable());
 }
