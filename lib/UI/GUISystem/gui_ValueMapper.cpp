@@ -349,6 +349,11 @@ HResult ValueMapper::setText(ModelFramework::IModelData* data, const Expression:
     Expression::ParameterAttributes attrs;
     HVariant current;
     readAttributes(data, attrs, current);
+    if (current.getType() == HVariant::String) {
+        // A text parameter takes the text as it is.
+        const QByteArray utf8 = text.toUtf8();
+        return write(data, HVariant(utf8.constData(), utf8.size()), 0);
+    }
     HVariant value;
     const HResult r =
         expression->fromText(value, bytes.constData(), static_cast<unsigned>(bytes.size()), attrs);
