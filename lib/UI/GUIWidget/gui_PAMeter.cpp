@@ -18,8 +18,9 @@ class PAMeterTicker : public QObject {
 public:
     static PAMeterTicker& forInterval(int ms)
     {
-        static QMap<int, PAMeterTicker*> tickers;
-        PAMeterTicker*& t = tickers[ms];
+        // Kept for the life of the process.
+        static auto* tickers = new QMap<int, PAMeterTicker*>();
+        PAMeterTicker*& t = (*tickers)[ms];
         if (t == nullptr) {
             t = new PAMeterTicker(ms);
         }
