@@ -104,12 +104,26 @@ HResult PALineEdit::modelValueChangedEvent(std::uint32_t slotIndex, ModelFramewo
     if (m_edit->hasFocus()) {
         return 0;
     }
+    showParameterText();
+    return 0;
+}
+
+void PALineEdit::showParameterText()
+{
     HVariant v;
     (void)value(v, 0);
     const char* s = v.toString();
     m_edit->setText(s != nullptr ? QString::fromUtf8(s) : QString());
     update();
-    return 0;
+}
+
+void PALineEdit::showEvent(QShowEvent* /*event*/)
+{
+    // A linked field shows the parameter's text when it appears, unless the
+    // user is typing in it.
+    if (linked && slotCount() > 0 && modelData(0) != nullptr && !m_edit->hasFocus()) {
+        showParameterText();
+    }
 }
 
 void PALineEdit::stopHoldTimer()

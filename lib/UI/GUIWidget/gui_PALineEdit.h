@@ -57,9 +57,11 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setTextProperty(const QString& text) { (void)setText(text); }
+    void showParameterText();
     void stopHoldTimer();
 
     QPointer<QWidget> m_returnFocus;

@@ -24,9 +24,9 @@ public:
         setDebuggable(false);
         static const PanelRecord bar{HVariant(), 1, "#3A4452"};
         static const LabelRecord scene{false, 2, "#FFFFFF", Qt::AlignLeft | Qt::AlignVCenter, "QZ6  |  Scene 001  Init",
-                                       HVariant(), 0, nullptr};
-        static const LabelRecord name{true, 1, "#F2C14E", Qt::AlignRight | Qt::AlignVCenter, nullptr, HVariant(), 0,
-                                      nullptr};
+                                       HVariant(), 1, "#3A4452"};
+        static const LabelRecord name{true, 1, "#F2C14E", Qt::AlignRight | Qt::AlignVCenter, nullptr, HVariant(), 1,
+                                      "#3A4452"};
         static const WidgetDescriptor table[] = {
             {1, "ToolBarBackground", 0, 0, 800, 46, nullptr, nullptr, nullptr, true, nullptr, 0, nullptr, 0, &bar, nullptr},
             {2, "SceneLabel", 14, 0, 400, 46, nullptr, nullptr, nullptr, false, nullptr, 0, nullptr, 0, &scene, nullptr},

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFont>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -66,10 +67,10 @@ inline const UIWidgets::WidgetDescriptor* galleryTable(const QString& pictureFol
     static const PanelRecord ninePatch{HVariant(), 3, panelPicture(pictureFolder)};
     static const PanelRecord darkPanel{HVariant(), 1, "#1C2129"};
     static const LabelRecord title{false, 2, "#FFFFFF", Qt::AlignLeft | Qt::AlignVCenter, "Widget gallery - CH 1",
-                                   HVariant(), 0, nullptr};
+                                   HVariant(), 1, "#1C2129"};
     static const LabelRecord levelText{true, 1, "#F2C14E", Qt::AlignCenter, nullptr, HVariant(), 1, "#101418"};
-    static const LabelRecord panText{true, 1, "#9AD0EC", Qt::AlignCenter, nullptr, HVariant(), 0, nullptr};
-    static const LabelRecord caption{false, 1, "#C8CED6", Qt::AlignCenter, "ON / TYPE / PUSH", HVariant(), 0, nullptr};
+    static const LabelRecord panText{true, 1, "#9AD0EC", Qt::AlignCenter, nullptr, HVariant(), 1, "#1C2129"};
+    static const LabelRecord caption{false, 1, "#C8CED6", Qt::AlignCenter, "ON / TYPE / PUSH", HVariant(), 1, "#1C2129"};
     static const ButtonRecord onButton{0, true, "ON", Qt::AlignCenter, 2,
                                        {{HVariant(std::uint32_t{0}), 2, "#8A939E", nullptr, nullptr, 1, "#2E3640", nullptr},
                                         {HVariant(std::uint32_t{1}), 2, "#101418", nullptr, nullptr, 1, "#F2C14E", nullptr}},
@@ -183,6 +184,9 @@ public:
 }  // namespace GuiGallery
 
 #include "gui_PADial.h"
+#include "gui_PALabel.h"
+#include "gui_PALineEdit.h"
+#include "gui_PAScrollArea.h"
 #include "gui_View.h"
 
 #include <QPaintEvent>
@@ -207,7 +211,27 @@ public:
         if (auto* m = findChild<UIWidgets::PAMeter*>(QStringLiteral("MeterSegments"))) {
             m->setAccessor(&segmentSource);
         }
+        // Widgets that paint no background of their own let the panel show.
+        if (auto* frame = findChild<UIWidgets::PAContainer*>(QStringLiteral("ButtonFrame"))) {
+            (void)frame->setOpaque(false);
+            frame->setProperty("Title", QStringList{QStringLiteral("Keys")});
+            frame->setProperty("TitleColor", QColor(QStringLiteral("#7FA7D9")));
+            frame->setProperty("OutLine", true);
+        }
+        if (auto* area = findChild<UIWidgets::PAScrollArea*>(QStringLiteral("StripArea"))) {
+            (void)area->setOpaque(false);
+        }
+        if (auto* edit = findChild<UIWidgets::PALineEdit*>(QStringLiteral("NameEdit"))) {
+            (void)edit->setOpaque(false);
+            QPalette palette = edit->editor()->palette();
+            palette.setColor(QPalette::Base, QColor(QStringLiteral("#101418")));
+            palette.setColor(QPalette::Text, QColor(QStringLiteral("#FFFFFF")));
+            edit->editor()->setPalette(palette);
+            edit->editor()->setAutoFillBackground(true);
+            edit->editor()->setFont(UIWidgets::GUIResourceCache::instance().font(2));
+        }
         if (auto* dial = findChild<UIWidgets::PADial*>(QStringLiteral("PanDial"))) {
+            (void)dial->setOpaque(false);
             QObject::connect(dial, &UIWidgets::PAWidget::delegatePaintEvent, dial,
                              [dial](UIWidgets::PAWidget&, QPaintEvent&, bool& consumed) {
                                  paintDial(*dial);
