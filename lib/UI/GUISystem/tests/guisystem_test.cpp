@@ -578,6 +578,7 @@ TEST_F(WidgetBaseTest, MapperStepsStopOnTheNominalValue)
 
 TEST(PaintingTest, NinePatchMarginsAndTiles)
 {
+    (void)GuiTest::app();
     int left = 25;
     int right = 25;
     fitMargins(30, left, right);
