@@ -147,6 +147,52 @@ TEST_F(WidgetTest, TwoSourcesPressOnceAndUnboundButtonsHaveNoState)
     EXPECT_EQ(empty->setButtonType(5), 0x80000000u);
 }
 
+TEST_F(WidgetTest, HoldTimeButtonReleasedEarlyStillPressesAndReleases)
+{
+    auto* b = new PAButton(&root, 0, QString(), 5000);
+    b->setGeometry(0, 0, 80, 40);
+    (void)b->addState(HVariant(std::uint32_t{0}), 0, "#FFFFFF", nullptr, nullptr, 1, "#000000", nullptr);
+    (void)b->addState(HVariant(std::uint32_t{1}), 0, "#FFFFFF", nullptr, nullptr, 1, "#FFFF00", nullptr);
+    ASSERT_EQ(b->setParameterName(QString::fromUtf8(GuiGallery::kMixOnAddress), 0, true), 0u);
+    show();
+    QSignalSpy pressed(b, &PAButton::pressed);
+    QSignalSpy released(b, &PAButton::released);
+    const std::int32_t before = mem(GuiGallery::kMixOnAddress);
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(b->pressPhase(), 1);
+    EXPECT_EQ(pressed.count(), 0);
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_EQ(mem(GuiGallery::kMixOnAddress), before == 0 ? 1 : 0);
+    // A finger that moves away while waiting gives the press up.
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    dragTo(b, QPoint(10, 45));
+    EXPECT_EQ(b->pressPhase(), 2);
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 45));
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(mem(GuiGallery::kMixOnAddress), before == 0 ? 1 : 0);
+}
+
+TEST_F(WidgetTest, LocalPopupCancelsOnPressesOutsideItsContent)
+{
+    auto* popup = new LocalPopup(&root, true);
+    EXPECT_EQ(popup->geometry(), root.rect());
+    auto* key = new PAButton(popup, 2, QString(), 0);
+    key->setGeometry(10, 10, 50, 50);
+    auto* inert = new PAWidget(popup);
+    inert->setGeometry(100, 10, 50, 50);
+    inert->setClickable(false);
+    show();
+    QSignalSpy canceled(popup, &LocalPopup::canceled);
+    QTest::mouseClick(key, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(canceled.count(), 0);
+    EXPECT_TRUE(popup->isVisible());
+    QTest::mouseClick(inert, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(canceled.count(), 1);
+    EXPECT_FALSE(popup->isVisible());
+}
+
 // ---------------------------------------------------------------------------
 // Slider
 
@@ -213,6 +259,30 @@ TEST_F(WidgetTest, SliderStepsWithTheEncoderAndResetsWithCtrl)
     tiny->setGeometry(0, 0, 10, 10);
     (void)tiny->setKnobSize(10, 40);
     EXPECT_EQ(tiny->travelLength(), 2);
+}
+
+TEST_F(WidgetTest, HoldTimeFaderGivesSidewaysMovesToItsParent)
+{
+    auto* s = new PASlider2(&root, 5000);
+    s->setGeometry(0, 0, 40, 200);
+    (void)s->setKnobSize(40, 20);
+    ASSERT_EQ(s->setParameterName(QString::fromUtf8(GuiGallery::kLevelAddress), 0, true), 0u);
+    show();
+    ASSERT_TRUE(hlib_succeeded(memory.write(GuiGallery::kLevelAddress, HVariant(std::int32_t{-2000}))));
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, QPoint(20, 100));
+    EXPECT_EQ(s->dragPhaseValue(), 1);
+    dragTo(s, QPoint(38, 95));
+    EXPECT_EQ(s->dragPhaseValue(), 3);
+    dragTo(s, QPoint(38, 10));
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, QPoint(38, 10));
+    EXPECT_EQ(mem(GuiGallery::kLevelAddress), -2000);
+    EXPECT_EQ(s->dragPhaseValue(), 0);
+    // Along the groove the drag starts without waiting for the hold time.
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, QPoint(20, 100));
+    dragTo(s, QPoint(20, 60));
+    EXPECT_EQ(s->dragPhaseValue(), 2);
+    EXPECT_GT(mem(GuiGallery::kLevelAddress), -2000);
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
 }
 
 // ---------------------------------------------------------------------------
