@@ -333,6 +333,30 @@ TEST_F(WidgetBaseTest, DollarAddressesBindInAnAncestorsSecondaryModel)
     EXPECT_EQ(fx.readInt("/FX/FX:1/MixBalance:0"), 77);
 }
 
+TEST_F(WidgetBaseTest, NodeBindingsHearOfChangesBelowTheNode)
+{
+    PAWidget root;
+    (void)root.setModels(&memory.models, &memory.expressions);
+    auto* w = new CountingWidget(&root);
+    // A path without indices names the parameter of every channel.
+    ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/InputChannel/Fader/Level"), 0, true), 0u);
+    ASSERT_TRUE(w->slot(0)->isNodeBinding());
+    EXPECT_EQ(w->modelData(0), nullptr);
+    const std::vector<std::uint32_t> registered = w->slot(0)->nodeIndices();
+    root.show();
+    ASSERT_TRUE(hlib_succeeded(memory.write("/Mixing/InputChannel:4/Fader:0/Level:0", HVariant(std::int32_t{-700}))));
+    memory.process();
+    EXPECT_EQ(w->slots, std::vector<std::uint32_t>{0u});
+    // Rebinding elsewhere withdraws the node observer that was registered.
+    ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/InputChannel:4/Fader:0/On:0"), 0, true), 0u);
+    EXPECT_FALSE(w->slot(0)->isNodeBinding());
+    w->slots.clear();
+    ASSERT_TRUE(hlib_succeeded(memory.write("/Mixing/InputChannel:4/Fader:0/Level:0", HVariant(std::int32_t{-800}))));
+    memory.process();
+    EXPECT_TRUE(w->slots.empty());
+    EXPECT_FALSE(registered.empty());
+}
+
 TEST_F(WidgetBaseTest, TheSameAddressBindsOnce)
 {
     PAWidget w;
