@@ -9,6 +9,8 @@
 #include "gui_View.h"
 
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QTest>
 
@@ -213,6 +215,49 @@ TEST_F(ViewsTest, NonPersistentViewsAreRecreatedAndPersistentOnesReused)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(settingView.isNull());
     EXPECT_EQ(setting.view(), nullptr);
+}
+
+// Answers the window's close question with the given button as soon as the
+// question is shown; gives up after 500 tries.
+class QuestionAnswerer : public QObject {
+public:
+    explicit QuestionAnswerer(QMessageBox::StandardButton answer) : m_answer(answer) { m_timer = startTimer(10); }
+    int questions = 0;
+    QString text;
+
+protected:
+    void timerEvent(QTimerEvent* /*event*/) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++questions;
+            text = box->text();
+            box->button(m_answer)->click();
+        }
+        if (++m_tries > 500 || questions > 0) {
+            killTimer(m_timer);
+        }
+    }
+
+private:
+    QMessageBox::StandardButton m_answer;
+    int m_timer = 0;
+    int m_tries = 0;
+};
+
+TEST_F(ViewsTest, CancellingTheCloseQuestionKeepsTheWindow)
+{
+    system.window.show();
+    {
+        QuestionAnswerer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(system.window.close());
+        EXPECT_EQ(cancel.questions, 1);
+        EXPECT_EQ(cancel.text, QStringLiteral("Quit this program?"));
+        EXPECT_TRUE(system.window.isVisible());
+    }
+    system.window.setAttribute(Qt::WA_QuitOnClose, false);
+    QuestionAnswerer ok(QMessageBox::Ok);
+    EXPECT_TRUE(system.window.close());
+    EXPECT_FALSE(system.window.isVisible());
 }
 
 TEST(ViewLayerTest, CenteredRectTruncatesTowardZero)
