@@ -327,6 +327,26 @@ TEST_F(WidgetTest, DialStepsWithEncoderKeysAndAngularClicks)
     EXPECT_GT(mem(GuiGallery::kPanAddress), 0);
 }
 
+TEST_F(WidgetTest, LinearDialStepsTheWholeDistanceOnEveryMove)
+{
+    auto* d = new PADial(&root);
+    d->setGeometry(0, 0, 100, 100);
+    ASSERT_EQ(d->setParameterName(QString::fromUtf8(GuiGallery::kPanAddress), 0, true), 0u);
+    show();
+    ASSERT_TRUE(hlib_succeeded(memory.write(GuiGallery::kPanAddress, HVariant(std::int32_t{0}))));
+    QTest::mousePress(d, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    for (int i = 0; i < 3; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPoint(50, 40), d->mapToGlobal(QPoint(50, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(d, &move);
+    }
+    QTest::mouseRelease(d, Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
+    EXPECT_EQ(mem(GuiGallery::kPanAddress), 30);
+    // After the release further moves change nothing.
+    dragTo(d, QPoint(50, 0));
+    EXPECT_EQ(mem(GuiGallery::kPanAddress), 30);
+}
+
 // ---------------------------------------------------------------------------
 // Meter
 
