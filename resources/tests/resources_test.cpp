@@ -133,6 +133,9 @@ TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
+            if (file.contains(QLatin1String("/tests/")) || file.contains(QLatin1String("/fuzz/"))) {
+                continue;  // tests draw their own pictures, and name missing ones on purpose
+            }
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
             const QString text = QString::fromUtf8(f.readAll());
