@@ -1,5 +1,6 @@
 #include "mmsf_ProjectFile.h"
 
+#include "mmsf_Clock.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
 #include "hlib_debug.h"
@@ -440,7 +441,7 @@ HResult ProjectFile::save(const char* fileName, const char* comment, const char*
         return kProjNotInit;
     }
     HResult r = resetInfoField();
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = MMSFUNC::mmsfNow();
     std::tm utc{};
     if (hlib_succeeded(r) && gmtime_r(&now, &utc) == nullptr) {
         r = kProjFail;

@@ -225,6 +225,7 @@ HResult SceneList::initialize(const char* listName, const FieldCollection* field
     (void)m_isolate.initialize(0, fields, optionA, optionB);
     (void)m_globalPaste.initialize(fields, optionA, 0);
     m_undoCache.clear();
+    discardUndo(0);  // a temporary file of an interrupted move
     discardUndo(kSceneUndoStore);
     discardUndo(kSceneUndoRemove);
     discardUndo(kSceneUndoCopy);
@@ -325,19 +326,40 @@ std::int32_t SceneList::addItem(std::unique_ptr<SceneItem> item, int mode)
     return static_cast<std::int32_t>(index);
 }
 
-HResult SceneList::retire(const ListItemHandle& handle, std::int32_t undoKind)
+HResult SceneList::retire(const ListItemHandle& handle, std::int32_t undoKind, std::unique_ptr<SceneItem>* kept)
 {
     SceneItem* item = getItem(handle);
     if (item == nullptr) {
         return kSceneListFail;
     }
-    (void)writeFileNameSlot(item->getName(), std::string());
+    // The file moves first; the slot changes only once it has moved, so a
+    // failure leaves the scene named and in place.
     const HResult r = item->moveToUndo(undoKind);
     if (hlib_failed(r)) {
         return r;
     }
+    (void)writeFileNameSlot(item->getName(), std::string());
+    if (kept != nullptr) {
+        *kept = std::move(m_items[static_cast<std::size_t>(handle.getIndex())]);
+    }
     m_items[static_cast<std::size_t>(handle.getIndex())].reset();
     (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+HResult SceneList::unretire(std::int32_t index, std::unique_ptr<SceneItem> item, std::int32_t undoKind)
+{
+    if (item == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_items.size() ||
+        m_items[static_cast<std::size_t>(index)] != nullptr) {
+        return kSceneListFail;
+    }
+    const std::string fileName = item->getFileName();
+    const HResult r = item->restoreUndo(fileName, undoKind);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    (void)writeFileNameSlot(item->getName(), fileName);
+    m_items[static_cast<std::size_t>(index)] = std::move(item);
     return 0;
 }
 
@@ -559,10 +581,23 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
         return kSceneListFail;
     }
     // The copy exists: only now the scene it replaces is retired.
+    std::unique_ptr<SceneItem> replaced;
     if (target.isValid()) {
-        const HResult r = retire(target, kSceneUndoCopy);
+        const HResult r = retire(target, kSceneUndoCopy, &replaced);
         if (hlib_failed(r)) {
             (void)item->remove();
+            return r;
+        }
+    }
+    if (move) {
+        // The source goes before the copy is named; when it cannot go, the
+        // copy is dropped and the replaced scene put back.
+        const HResult r = sourceList->remove(source);
+        if (hlib_failed(r)) {
+            (void)item->remove();
+            if (replaced != nullptr) {
+                (void)unretire(target.getIndex(), std::move(replaced), kSceneUndoCopy);
+            }
             return r;
         }
     }
@@ -570,9 +605,6 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
     const std::int32_t index = addItem(std::move(item), 0);
     m_lastCopied = ListItemHandle(index, fileName);
     m_lastEdit = 2;
-    if (move) {
-        (void)sourceList->remove(source);
-    }
     (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
     return 0;
 }

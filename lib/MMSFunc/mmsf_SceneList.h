@@ -224,7 +224,13 @@ private:
     [[nodiscard]] std::unique_ptr<SceneItem> makeItem() const;
     // Mode 0 and 2 tell the item; 0 and 1 write the file-name slot.
     std::int32_t addItem(std::unique_ptr<SceneItem> item, int mode);
-    [[nodiscard]] HResult retire(const ListItemHandle& handle, std::int32_t undoKind);
+    // Moves the scene of handle to the undo file of undoKind and empties its
+    // slot; kept (optional) receives the item for unretire.
+    [[nodiscard]] HResult retire(const ListItemHandle& handle, std::int32_t undoKind,
+                                 std::unique_ptr<SceneItem>* kept = nullptr);
+    // Puts a retired item back at index: its file returns from the undo file
+    // and its slot names it again.
+    [[nodiscard]] HResult unretire(std::int32_t index, std::unique_ptr<SceneItem> item, std::int32_t undoKind);
     [[nodiscard]] HResult writeFileNameSlot(const std::string& itemName, const std::string& fileName);
     [[nodiscard]] bool undoFileExists(std::int32_t kind) const;
     void discardUndo(std::int32_t kind);

@@ -87,6 +87,13 @@ fsw_faultPlan* fsw_installedFaultPlan();
 // True when the build carries the fault-injection check.
 bool fsw_faultInjectionAvailable();
 
+// Repeatable unique ids for tests that compare whole folders byte for byte:
+// with a seed other than 0, os_generateUniqueId answers a fixed sequence of
+// version-4 ids that starts again at each call with the same seed; 0 returns
+// to random ids. Answers false (and changes nothing) when fault injection is
+// compiled out.
+bool fsw_setUniqueIdSeed(std::uint64_t seed);
+
 // Installs a plan for the lifetime of the scope, then removes it.
 class FswFaultScope
 {

@@ -1,5 +1,6 @@
 #include "mmsf_LibraryItemImplForQZ.h"
 
+#include "mmsf_Clock.h"
 #include "ZorvanProductInfo.h"
 #include "fcache_MBDF.h"
 #include "hlib_debug.h"
@@ -358,7 +359,7 @@ HResult LibraryItemImplForQZ::store(const char* kind, std::uint32_t index, const
     const LibraryChannelKind* row = findLibraryChannelKind(kind);
     MMS::Field* mixing = fields->getField(ChLibraryContentsImplForQZ::kFieldMixing);
     bool failed = hlib_failed(resetInfo());
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(MMSFUNC::mmsfNow()), Qt::UTC);
     auto put = [&](const char* path, std::uint32_t element, const HVariant& value) {
         if (hlib_failed(liiWrite(m_info, kLiiInfoRoot, path, 0, value, 0))) {
             (void)element;

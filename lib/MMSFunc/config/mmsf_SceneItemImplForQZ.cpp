@@ -1,5 +1,6 @@
 #include "mmsf_SceneItemImplForQZ.h"
 
+#include "mmsf_Clock.h"
 #include "ZorvanProductInfo.h"
 #include "mmsf_FocusRecallImplForQZ.h"
 #include "mmsf_SceneFilterImplForQZ.h"
@@ -199,7 +200,7 @@ HResult SceneItemImplForQZ::store(const char* fileName, const char* itemName, co
     } else if (hlib_failed(resetInfo())) {
         result = kSceneFail;
     }
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = MMSFUNC::mmsfNow();
     std::tm utc{};
     if (gmtime_r(&now, &utc) == nullptr) {
         result = kSceneFail;
@@ -834,13 +835,10 @@ HResult SceneItemImplForQZ::moveToUndo(std::int32_t kind)
     if (undo.empty() || m_fileName.empty()) {
         return kSceneMoveAside;
     }
-    const std::string temp = pathOf(sceneUndoFileName(0, m_baseDirectory));
-    (void)fsw_deleteFile(temp.c_str());
-    if (hlib_failed(fsw_move(pathOf(m_fileName).c_str(), temp.c_str()))) {
+    // One rename straight to the undo file: it replaces an older undo file
+    // of the kind, and a failure leaves the scene file where it was.
+    if (hlib_failed(fsw_move(pathOf(m_fileName).c_str(), pathOf(undo).c_str()))) {
         return kSceneMoveAside;
-    }
-    if (hlib_failed(fsw_move(temp.c_str(), pathOf(undo).c_str()))) {
-        return kSceneMoveIn;
     }
     return 0;
 }
@@ -865,14 +863,17 @@ HResult SceneItemImplForQZ::restoreUndo(const std::string& fileName, std::int32_
     if (kind < kSceneUndoStore || kind > kSceneUndoCopy || undo.empty() || !isPlainSceneFileName(fileName)) {
         return kSceneMoveIn;
     }
-    if (!m_fileName.empty()) {
-        const std::string current = pathOf(m_fileName);
-        if (sceneItemExists(current) && hlib_failed(fsw_deleteFile(current.c_str()))) {
-            return kSceneMoveAside;
-        }
-    }
+    // The undo file moves in first; only then the file it replaces goes. A
+    // file left behind by a failed delete is named by no slot and is removed
+    // as garbage at the next start.
     if (hlib_failed(fsw_move(pathOf(undo).c_str(), pathOf(fileName).c_str()))) {
         return kSceneMoveIn;
+    }
+    if (!m_fileName.empty() && m_fileName != fileName) {
+        const std::string current = pathOf(m_fileName);
+        if (sceneItemExists(current)) {
+            (void)fsw_deleteFile(current.c_str());
+        }
     }
     m_fileName = fileName;
     return 0;

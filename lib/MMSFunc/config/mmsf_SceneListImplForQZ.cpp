@@ -142,7 +142,16 @@ std::uint32_t SceneListImplForQZ::getItemNumber(const std::string& itemName)
         return 0x80000000u;
     }
     std::uint64_t number = 0;
-    for (std::size_t i = 1; i < itemName.size(); ++i) {
+    // Blanks and a plus sign before the digits are skipped, as the number
+    // parser does ("B 9" and "B+7" are 9 and 7).
+    std::size_t start = 1;
+    while (start < itemName.size() && (itemName[start] == ' ' || itemName[start] == '\t')) {
+        ++start;
+    }
+    if (start < itemName.size() && itemName[start] == '+') {
+        ++start;
+    }
+    for (std::size_t i = start; i < itemName.size(); ++i) {
         const char c = itemName[i];
         if (c < '0' || c > '9') {
             break;

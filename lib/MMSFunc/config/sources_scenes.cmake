@@ -20,3 +20,7 @@ list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
   tests/sceneitem_test.cpp
   tests/scenelist_test.cpp
 )
+# Every scene-list operation under failing file steps.
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/fault_sweep_scenes_test.cpp
+)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -241,3 +242,29 @@ TEST_F(FswFaultTest, FlushesWorkOnFilesAndFolders)
 }
 
 }  // namespace
+
+TEST(FswUniqueIdSeedTest, SeedRepeatsTheSequenceAndZeroIsRandomAgain)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  auto take = [] {
+    std::vector<unsigned char> ids(48);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(FSW_OK, os_generateUniqueId(ids.data() + 16 * i, 16));
+    return ids;
+  };
+  ASSERT_TRUE(fsw_setUniqueIdSeed(7));
+  const std::vector<unsigned char> first = take();
+  ASSERT_TRUE(fsw_setUniqueIdSeed(7));
+  EXPECT_EQ(first, take());
+  ASSERT_TRUE(fsw_setUniqueIdSeed(8));
+  const std::vector<unsigned char> other = take();
+  EXPECT_NE(first, other);
+  // Still version-4 ids, and the three of one sequence differ.
+  EXPECT_EQ(0x40, first[6] & 0xF0);
+  EXPECT_EQ(0x80, first[8] & 0xC0);
+  EXPECT_NE(std::vector<unsigned char>(first.begin(), first.begin() + 16),
+            std::vector<unsigned char>(first.begin() + 16, first.begin() + 32));
+  ASSERT_TRUE(fsw_setUniqueIdSeed(0));
+  EXPECT_NE(take(), take());
+}

@@ -52,6 +52,11 @@ TEST(SceneListRulesTest, NamesNumbersAndBanks)
     EXPECT_EQ(5u, rules.getItemNumber("A05"));
     EXPECT_EQ(12u, rules.getItemNumber("B12"));
     EXPECT_EQ(0u, rules.getItemNumber("A"));
+    EXPECT_EQ(9u, rules.getItemNumber("B 9"));
+    EXPECT_EQ(7u, rules.getItemNumber("B+7"));
+    EXPECT_EQ(12u, rules.getItemNumber("A  +12"));
+    EXPECT_EQ(0u, rules.getItemNumber("A++3"));
+    EXPECT_EQ(0u, rules.getItemNumber("A-3"));
     EXPECT_EQ(0x80000000u, rules.getItemNumber(""));
 }
 

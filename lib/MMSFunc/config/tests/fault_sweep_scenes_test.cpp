@@ -1,0 +1,171 @@
+// Every file-changing scene-list operation under the fault sweep: each failing
+// file step leaves the scene folders, the undo files and the memory exactly as
+// before (with a failure answer) or exactly as after a success.
+
+#include "../../tests/fault_sweep.h"
+#include "scenes_test_support.h"
+
+#include "mmsf_SceneList.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+const ::testing::Environment* const kSweepOs = ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
+
+using scenetest::SceneMemory;
+
+class SceneSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (!fsw_faultInjectionAvailable()) {
+            GTEST_SKIP() << "built without fault injection";
+        }
+        op.root = dir.path().toStdString() + "/SceneList";
+        op.memory = [this] {
+            std::vector<MMS::Field*> fields;
+            for (std::uint32_t row : SceneMemory::kRows) {
+                fields.push_back(mem->field(row));
+            }
+            return faultsweep::fieldImages(fields);
+        };
+        op.isTemporary = [](const std::string& name) {
+            return name.rfind("temp.", 0) == 0 || name.find(".saving") != std::string::npos ||
+                   name.find(".fsw-copy-") != std::string::npos;
+        };
+        op.finish = [this] {
+            a.reset();
+            b.reset();
+        };
+        op.reopen = [this] {
+            a.reset();
+            b.reset();
+            openBanks();
+        };
+    }
+    void TearDown() override { op.finish = nullptr; }
+
+    // Fresh memory and both banks, opened on the folders as they are.
+    void openBanks()
+    {
+        a = std::make_unique<MMSFUNC::SceneList>();
+        b = std::make_unique<MMSFUNC::SceneList>();
+        ASSERT_EQ(0u, a->initialize("BankA", mem.get(), 0, nullptr, (op.root + "/BankA").c_str(), 100, nullptr));
+        ASSERT_EQ(0u, b->initialize("BankB", mem.get(), 0, nullptr, (op.root + "/BankB").c_str(), 100, nullptr));
+    }
+    void fresh()
+    {
+        mem = std::make_unique<SceneMemory>();
+        ASSERT_EQ(0u, mem->loadResult);
+        openBanks();
+    }
+    void fader(std::uint32_t ch, std::int32_t v)
+    {
+        ASSERT_EQ(0u, mem->set(0, "InputChannel/Fader/Level", HVariant(v), {ch, 0, 0}));
+    }
+    void store(MMSFUNC::SceneList& list, const char* name, const char* title, std::int32_t level)
+    {
+        fader(1, level);
+        ASSERT_EQ(0u, list.store(name, title, "", "", 0, 0, 0, 0));
+    }
+    MMSFUNC::ListItemHandle find(MMSFUNC::SceneList& list, const char* name)
+    {
+        MMSFUNC::ListItemHandle handle;
+        (void)list.findItem(&handle, name);
+        return handle;
+    }
+    void expectClean(const char* name)
+    {
+        op.name = name;
+        const faultsweep::Outcome out = faultsweep::sweep(op);
+        EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+        if (std::string(name).find("recall") == std::string::npos) {
+            EXPECT_GT(out.steps, 0u) << name;
+        }
+    }
+
+    QTemporaryDir dir;
+    faultsweep::Operation op;
+    std::unique_ptr<SceneMemory> mem;
+    std::unique_ptr<MMSFUNC::SceneList> a;
+    std::unique_ptr<MMSFUNC::SceneList> b;
+};
+
+TEST_F(SceneSweepTest, StoreNewAndReplacing)
+{
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Old", -500);
+        fader(1, -100);
+    };
+    op.run = [this] { return a->store("A02", "New", "c", "o", 0, 0, 0, 0); };
+    expectClean("store new");
+    op.run = [this] { return a->store("A01", "New", "c", "o", 0, 0, 0, 0); };
+    expectClean("store replacing");
+}
+
+TEST_F(SceneSweepTest, RemoveAndCopy)
+{
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Source", -500);
+        store(*b, "B05", "Target", -700);
+    };
+    op.run = [this] { return a->remove(find(*a, "A01")); };
+    expectClean("remove");
+    op.run = [this] { return b->copyFrom(a.get(), "A01", "B05", false); };
+    expectClean("copy replacing");
+    op.run = [this] { return b->copyFrom(a.get(), "A01", "B06", false); };
+    expectClean("copy new");
+    op.run = [this] { return b->copyFrom(a.get(), "A01", "B06", true); };
+    expectClean("move");
+}
+
+TEST_F(SceneSweepTest, UndoOfStoreRemoveAndCopy)
+{
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Old", -500);
+        store(*a, "A01", "New", -100);
+    };
+    op.run = [this] { return a->undoStore(false, 0); };
+    expectClean("undo store");
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Gone", -500);
+        ASSERT_EQ(0u, a->remove(find(*a, "A01")));
+    };
+    op.run = [this] { return a->undoRemove(false, 0); };
+    expectClean("undo remove");
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Source", -500);
+        store(*b, "B05", "Target", -700);
+        ASSERT_EQ(0u, b->copyFrom(a.get(), "A01", "B05", false));
+    };
+    op.run = [this] { return b->undoCopy(false, 0); };
+    expectClean("undo copy");
+}
+
+TEST_F(SceneSweepTest, RecallAndUndoRecall)
+{
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Scene", -500);
+        fader(1, -100);
+    };
+    op.run = [this] { return a->recall(find(*a, "A01"), 0, 0, 0); };
+    expectClean("recall");
+    op.prepare = [this] {
+        fresh();
+        store(*a, "A01", "Scene", -500);
+        fader(1, -100);
+        ASSERT_EQ(0u, a->recall(find(*a, "A01"), 0, 0, 0));
+    };
+    op.run = [this] { return a->undoRecall(false, 0); };
+    expectClean("undo recall");
+}
+
+}  // namespace
