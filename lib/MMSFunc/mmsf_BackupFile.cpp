@@ -95,12 +95,18 @@ HResult BackupFile::writeFile(const char* fileName)
             failed = true;
         }
     }
+    if (failed) {
+        // A backup without the block of every field of its kind would restore
+        // only part of the memory: it is not written at all.
+        H_LOG("[E] BackupFile::writeFile - backup not written: a field of the kind is missing!\n");
+        return kBackupFail;
+    }
     const std::string path = getPath(fileName);
     if (hlib_failed(container.save(path.c_str(), nullptr, nullptr))) {
         return kBackupFail;
     }
     m_lastSaved = true;
-    return failed ? kBackupFail : 0;
+    return 0;
 }
 
 HResult BackupFile::readFile(const char* fileName)
@@ -119,8 +125,12 @@ HResult BackupFile::readFile(const char* fileName)
     if (!container.isValid()) {
         return kBackupInvalid;
     }
-    bool failed = false;
+    // Every block is checked and staged before the memory is touched: a file
+    // without the one block of every field of its kind, or with a block that
+    // does not fit its field, changes nothing.
     const std::uint32_t count = static_cast<std::uint32_t>(m_snapshots.size());
+    std::vector<FieldData> staged(count);
+    std::vector<bool> found(count, false);
     for (auto it = container.begin(); it != container.end(); ++it) {
         const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
         if (block == nullptr || !isFieldBlock(*block)) {
@@ -134,13 +144,32 @@ HResult BackupFile::readFile(const char* fileName)
                 continue;
             }
             MMS::Field* field = m_fields->getField(i);
-            if (block->getBody() == nullptr || bodySize == 0 || bodySize > 0xFFFFFFFFull ||
-                hlib_failed(m_snapshots[i].setDataWhole(field, nullptr, block->getBody(),
-                                                        static_cast<std::uint32_t>(bodySize))) ||
-                hlib_failed(m_snapshots[i].applyWhole(field, nullptr, nullptr, 0, false, false, true))) {
-                failed = true;
+            if (found[i] || field == nullptr || block->getBody() == nullptr || bodySize == 0 ||
+                bodySize > 0xFFFFFFFFull ||
+                hlib_failed(staged[i].setDataWhole(field, nullptr, block->getBody(),
+                                                   static_cast<std::uint32_t>(bodySize)))) {
+                H_LOG("[E] BackupFile::readFile - bad [%s] block!\n", subName.c_str());
+                return kBackupFail;
             }
+            found[i] = true;
         }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const FieldInfo* info = m_fields->getFieldInfo(i);
+        if (info->backupKind == m_kind && !found[i]) {
+            H_LOG("[E] BackupFile::readFile - no [%s] block!\n", info->shortName != nullptr ? info->shortName : "");
+            return kBackupFail;
+        }
+    }
+    bool failed = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!found[i]) {
+            continue;
+        }
+        if (hlib_failed(staged[i].applyWhole(m_fields->getField(i), nullptr, nullptr, 0, false, false, true))) {
+            failed = true;
+        }
+        m_snapshots[i] = staged[i];
     }
     return failed ? kBackupFail : 0;
 }

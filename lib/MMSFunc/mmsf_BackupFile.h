@@ -31,18 +31,18 @@ public:
     [[nodiscard]] HResult initialize(std::int32_t kind, const FieldCollection* fields, const char* folder);
 
     // Writes the file (temporary file, then renamed over the target: a failed
-    // save leaves the previous file intact). A field whose image cannot be
-    // exported is logged and left out; the other fields are still written and
-    // the answer is 0x80000000. 0 when every field was written.
+    // save leaves the previous file intact). When the image of any field of
+    // the kind cannot be exported nothing is written (logged) and the answer
+    // is 0x80000000: a backup holds every field of its kind or does not exist.
     [[nodiscard]] HResult writeFile(const char* fileName);
-    // True when the last writeFile put a complete container on disk (possibly
-    // without the blocks of fields that failed).
+    // True when the last writeFile put a complete container on disk.
     [[nodiscard]] bool lastWriteSaved() const { return m_lastSaved; }
 
-    // 0; 0x80000000 no file name or collection, the file cannot be loaded, or
-    // a block cannot be imported (the other fields are restored); 0x80000009
-    // another container type or family; 0x80000005 container not valid. The
-    // memory is untouched by every failure before the import step.
+    // 0; 0x80000000 no file name or collection, the file cannot be loaded, a
+    // field of the kind has no block (or two), or a block does not fit its
+    // field; 0x80000009 another container type or family; 0x80000005
+    // container not valid. Every block is checked before the memory is
+    // touched, so each of these failures leaves the memory as it was.
     [[nodiscard]] HResult readFile(const char* fileName);
 
     [[nodiscard]] std::string getPath(const char* fileName) const;

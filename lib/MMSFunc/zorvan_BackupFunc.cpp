@@ -2,6 +2,7 @@
 
 #include "fsw.h"
 #include "hlib_debug.h"
+#include "mmsf_FieldCollection.h"
 
 namespace ZORVAN {
 
@@ -26,7 +27,11 @@ HResult ZorvanBackupFunc::init(std::int32_t kind, const MMSFUNC::FieldCollection
     m_fields = fields;
     m_directory = directory != nullptr ? directory : "";
     m_fileName = fileName;
-    return hlib_failed(m_file.initialize(kind, fields, m_directory.c_str())) ? kBackupFuncFail : 0;
+    if (hlib_failed(m_file.initialize(kind, fields, m_directory.c_str()))) {
+        return kBackupFuncFail;
+    }
+    recoverRotation();
+    return 0;
 }
 
 std::string ZorvanBackupFunc::getCurrentPath() const
@@ -39,31 +44,91 @@ std::string ZorvanBackupFunc::getOldPath() const
     return getCurrentPath() + ".old";
 }
 
+std::string ZorvanBackupFunc::tempName() const
+{
+    return m_fileName + ".tmp";
+}
+
+std::string ZorvanBackupFunc::previousOldPath() const
+{
+    return getOldPath() + ".prev";
+}
+
+void ZorvanBackupFunc::recoverRotation()
+{
+    const std::string current = getCurrentPath();
+    const std::string old = getOldPath();
+    const std::string previous = previousOldPath();
+    const std::string temp = m_file.getPath(tempName().c_str());
+    // A rotation that stopped half-way is finished or undone; the ".prev"
+    // file exists only while the current file is being rotated.
+    if (zvbExists(previous)) {
+        if (!zvbExists(current) && zvbExists(old)) {
+            // Stopped after the current file became the old one.
+            if (hlib_succeeded(fsw_move(old.c_str(), current.c_str()))) {
+                (void)fsw_move(previous.c_str(), old.c_str());
+            }
+        } else if (!zvbExists(old)) {
+            // Stopped before the current file moved.
+            (void)fsw_move(previous.c_str(), old.c_str());
+        } else {
+            // The rotation was complete.
+            (void)fsw_deleteFile(previous.c_str());
+        }
+    }
+    for (const std::string& stale : {temp, temp + ".saving", current + ".saving"}) {
+        if (zvbExists(stale)) {
+            (void)fsw_deleteFile(stale.c_str());
+        }
+    }
+}
+
 HResult ZorvanBackupFunc::backupMMS()
 {
     if (m_fields == nullptr) {
         return kBackupFuncFail;
     }
-    const std::string tempName = m_fileName + ".tmp";
     const std::string current = getCurrentPath();
     const std::string old = getOldPath();
-    const std::string temp = m_file.getPath(tempName.c_str());
-    const HResult written = m_file.writeFile(tempName.c_str());
-    if (!m_file.lastWriteSaved()) {
-        // Nothing new on disk: both generations stay as they are.
+    const std::string previous = previousOldPath();
+    const std::string temp = m_file.getPath(tempName().c_str());
+    // The new backup is complete and flushed under a temporary name before
+    // anything is rotated.
+    if (hlib_failed(m_file.writeFile(tempName().c_str())) || !m_file.lastWriteSaved()) {
         (void)fsw_deleteFile(temp.c_str());
         H_LOG("[E] ZorvanBackupFunc::backupMMS - Cannot backup memories!\n");
         return kBackupFuncFail;
     }
-    if (zvbExists(old) && hlib_failed(fsw_deleteFile(old.c_str()))) {
+    // Rotation: the old file steps aside (".prev"), the current file becomes
+    // the old one, the new file the current one; ".prev" goes last. A failed
+    // step puts back what already moved.
+    const bool hadCurrent = zvbExists(current);
+    const bool hadOld = hadCurrent && zvbExists(old);
+    HResult r = 0;
+    if (hadOld && hlib_failed(fsw_move(old.c_str(), previous.c_str()))) {
         H_LOG("[E] ZorvanBackupFunc::backupMMS - Cannot remove old backup file!\n");
-    }
-    if (zvbExists(current) && hlib_failed(fsw_move(current.c_str(), old.c_str()))) {
+        r = kBackupFuncFail;
+    } else if (hadCurrent && hlib_failed(fsw_move(current.c_str(), old.c_str()))) {
         H_LOG("[E] ZorvanBackupFunc::backupMMS - Cannot rename previous backup file!\n");
+        if (hadOld) {
+            (void)fsw_move(previous.c_str(), old.c_str());
+        }
+        r = kBackupFuncFail;
+    } else if (hlib_failed(fsw_move(temp.c_str(), current.c_str()))) {
+        if (hadCurrent && hlib_succeeded(fsw_move(old.c_str(), current.c_str())) && hadOld) {
+            (void)fsw_move(previous.c_str(), old.c_str());
+        }
+        r = kBackupFuncFail;
     }
-    if (hlib_failed(fsw_move(temp.c_str(), current.c_str())) || hlib_failed(written)) {
+    if (hlib_failed(r)) {
+        (void)fsw_deleteFile(temp.c_str());
         H_LOG("[E] ZorvanBackupFunc::backupMMS - Cannot backup memories!\n");
         return kBackupFuncFail;
+    }
+    (void)fsw_flushDirOf(current.c_str());
+    if (hadOld) {
+        // A ".prev" file that stays is removed at the next start.
+        (void)fsw_deleteFile(previous.c_str());
     }
     H_LOG("[i] ZorvanBackupFunc::backupMMS - memory backuped.\n");
     m_changed = false;
@@ -80,22 +145,62 @@ HResult ZorvanBackupFunc::backupTwice()
     return 0;
 }
 
+bool ZorvanBackupFunc::memoryComplete() const
+{
+    for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
+        if (m_fields->getFieldInfo(i)->backupKind == m_file.getKind() && m_fields->getField(i) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZorvanBackupFunc::moveAside(const std::string& path)
+{
+    if (!zvbExists(path)) {
+        return true;
+    }
+    const std::string bad = path + ".bad";
+    if (hlib_failed(fsw_move(path.c_str(), bad.c_str()))) {
+        H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot move unreadable backup file aside!\n");
+        return false;
+    }
+    return true;
+}
+
 HResult ZorvanBackupFunc::restoreMMS()
 {
     if (m_fields == nullptr) {
         return kBackupFuncFail;
+    }
+    recoverRotation();
+    if (!memoryComplete()) {
+        // The memory cannot take (or give) every field of the kind: the files
+        // are left alone, neither moved aside nor written over.
+        H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
+        return 0;
     }
     if (hlib_succeeded(m_file.readFile(m_fileName.c_str()))) {
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Memories were restored from backup file.\n");
         (void)backupMMS();
         return 0;
     }
+    // The unreadable current file is kept aside (".bad") before anything is
+    // written over it.
+    const bool currentAside = moveAside(getCurrentPath());
     const std::string oldName = m_fileName + ".old";
+    bool oldAside = true;
     if (hlib_succeeded(m_file.readFile(oldName.c_str()))) {
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Backup file was corruped when previous power-off. Memories were "
               "restored from old backup file.\n");
     } else {
         H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
+        oldAside = moveAside(getOldPath());
+    }
+    if (!currentAside || !oldAside) {
+        // A file that could be neither read nor moved aside is never
+        // overwritten.
+        return 0;
     }
     (void)backupMMS();
     (void)backupMMS();

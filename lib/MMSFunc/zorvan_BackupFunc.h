@@ -12,10 +12,14 @@ class FieldCollection;
 
 // Keeps one backup file of the memory fields of one backup kind, with the
 // previous generation beside it under the same name with ".old" appended.
-// A new backup is first written completely under a temporary name; only then
-// does the current file become the ".old" file and the new one the current
-// file, so neither a failed write nor a power-off during it leaves the user
-// without a readable backup.
+// A new backup is first written completely under a temporary name (".tmp");
+// only then does the current file become the ".old" file and the new one the
+// current file, so neither a failed write nor a power-off during it leaves the
+// user without a readable backup. During the rotation the previous ".old"
+// file waits under ".old.prev" until the new file is in place; `init` and
+// `restoreMMS` finish or undo a rotation that stopped half-way and remove
+// stale temporary files. A file that cannot be read is moved aside (".bad")
+// before a restore writes new generations.
 //
 // Used only by the device-control thread.
 namespace ZORVAN {
@@ -30,12 +34,15 @@ public:
     // A missing file name gives 0x80000000 and changes nothing. Creates the directory.
     [[nodiscard]] HResult init(std::int32_t kind, const MMSFUNC::FieldCollection* fields, const char* directory,
                                const char* fileName);
-    // 0 or 0x80000000; a success clears the changed flag.
+    // 0 or 0x80000000; a success clears the changed flag. A failure leaves
+    // both generations as they were.
     [[nodiscard]] HResult backupMMS();
     // Two generations of the present memory. 0 (0x80000000 without collection).
     [[nodiscard]] HResult backupTwice();
-    // From the current file, else from the ".old" file; then rewrites the
-    // backups. 0 (0x80000000 without collection).
+    // From the current file (then one backup: it becomes the ".old" file),
+    // else from the ".old" file; unreadable files go aside to ".bad" and both
+    // generations are written from the memory. 0 (0x80000000 without
+    // collection).
     [[nodiscard]] HResult restoreMMS();
 
     [[nodiscard]] bool isChanged() const { return m_changed; }
@@ -45,6 +52,12 @@ public:
     [[nodiscard]] std::string getOldPath() const;
 
 private:
+    std::string tempName() const;
+    std::string previousOldPath() const;
+    void recoverRotation();
+    bool moveAside(const std::string& path);
+    bool memoryComplete() const;
+
     const MMSFUNC::FieldCollection* m_fields = nullptr;
     MMSFUNC::BackupFile m_file;
     std::string m_directory;

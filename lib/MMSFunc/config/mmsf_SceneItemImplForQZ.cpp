@@ -648,6 +648,12 @@ HResult SceneItemImplForQZ::captureLiveData(std::vector<FieldData>& out)
             result |= out[i].captureWhole(m_fields->getField(i), nullptr);
         }
     }
+    // A recall also overwrites the live scene information: the undo of the
+    // recall needs it back.
+    MMS::Field* liveInfo = m_fields != nullptr ? m_fields->getField(kSceneInfoRow) : nullptr;
+    if (liveInfo != nullptr && kSceneInfoRow < out.size() && !isSceneField(kSceneInfoRow)) {
+        result |= out[kSceneInfoRow].captureWhole(liveInfo, nullptr);
+    }
     return hlib_failed(result) ? kSceneFail : 0;
 }
 
@@ -670,6 +676,14 @@ HResult SceneItemImplForQZ::applyData(std::vector<FieldData>& data, Isolate* fil
                                            static_cast<std::uint8_t>(source), optionB, optionC, true))) {
             result = kSceneFail;
         }
+    }
+    // Live scene information captured with the data (captureLiveData).
+    MMS::Field* liveInfo = m_fields->getField(kSceneInfoRow);
+    if (liveInfo != nullptr && kSceneInfoRow < data.size() && !isSceneField(kSceneInfoRow) &&
+        data[kSceneInfoRow].hasData() &&
+        hlib_failed(data[kSceneInfoRow].applyWhole(liveInfo, nullptr, nullptr, static_cast<std::uint8_t>(source),
+                                                   optionB, optionC, true))) {
+        result = kSceneFail;
     }
     return hlib_failed(result) ? kSceneFail : 0;
 }

@@ -57,3 +57,7 @@ list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
   tests/loaditemselectorqz_test.cpp
   tests/librarylist_qz_test.cpp
 )
+# Backups under failing file steps.
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/fault_sweep_backup_test.cpp
+)

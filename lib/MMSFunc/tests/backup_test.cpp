@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -93,11 +94,30 @@ TEST_F(BackupTest, ReadRestoresOnlyFieldsOfItsKind)
     EXPECT_EQ(111, getInt(fields.field(0), "InCh/Fader", kFaderIdx, 2, "Mixing"));
     EXPECT_EQ(2, getInt(fields.field(1), "InCh/Fader", kFaderIdx, 2, "Calibration"));
 
-    // A kind-4 reader of the kind-1 file restores nothing and answers 0.
+    // A kind-4 reader of the kind-1 file finds no block of its field: a
+    // failed read that restores nothing.
     MMSFUNC::BackupFile calib;
     ASSERT_EQ(0u, calib.initialize(4, &fields, folder.c_str()));
-    ASSERT_EQ(0u, calib.readFile("b.bup"));
+    EXPECT_EQ(0x80000000u, calib.readFile("b.bup"));
     EXPECT_EQ(2, getInt(fields.field(1), "InCh/Fader", kFaderIdx, 2, "Calibration"));
+}
+
+// A file without the block of every field of its kind restores nothing, not
+// even the fields whose blocks it has.
+TEST_F(BackupTest, FileMissingABlockIsAFailedReadThatChangesNothing)
+{
+    std::vector<MMSFUNC::FieldInfo> rows = MmsfTest::backupRows();
+    rows[2].backupKind = 7;  // "Processing" belongs to another kind here
+    MmsfTest::TestCollection other{rows};
+    MMSFUNC::BackupFile writer;
+    ASSERT_EQ(0u, writer.initialize(1, &other, folder.c_str()));
+    ASSERT_FALSE(hlib_failed(setInt(other.field(0), "InCh/Fader", 77, kFaderIdx, 2, "Mixing")));
+    ASSERT_EQ(0u, writer.writeFile("mixing-only.bup"));
+    MMSFUNC::BackupFile reader;
+    ASSERT_EQ(0u, reader.initialize(1, &fields, folder.c_str()));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 5, kFaderIdx, 2, "Mixing")));
+    EXPECT_EQ(0x80000000u, reader.readFile("mixing-only.bup"));
+    EXPECT_EQ(5, getInt(fields.field(0), "InCh/Fader", kFaderIdx, 2, "Mixing"));
 }
 
 TEST_F(BackupTest, SceneContainerRenamedToBupIsRefusedAndChangesNothing)
@@ -141,22 +161,18 @@ TEST_F(BackupTest, NoFieldOfTheKindGivesTopAndEndOnly)
     EXPECT_EQ(0u, backup.readFile("list.bup"));
 }
 
-// Mended: a field whose image cannot be exported is left out; the others are
-// still written and the file stays readable.
-TEST_F(BackupTest, FailedExportLeavesOnlyThatBlockOut)
+// A field whose image cannot be exported makes the whole write fail: no file
+// appears (a backup holds every field of its kind or does not exist).
+TEST_F(BackupTest, FailedExportWritesNothing)
 {
     MMSFUNC::BackupFile backup;
     ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
     fields.setPresent(0, false);
     const std::uint32_t since = MmsfTest::logTotal();
     EXPECT_EQ(0x80000000u, backup.writeFile("partial.bup"));
-    EXPECT_TRUE(backup.lastWriteSaved());
+    EXPECT_FALSE(backup.lastWriteSaved());
     EXPECT_TRUE(contains(MmsfTest::logTextsSince(since), "[E] BackupFile::writeFile - cannot add [Mixing] block!\n"));
-    FILECACHE::MBDF container;
-    ASSERT_EQ(0u, container.load(path("partial.bup").c_str(), true, nullptr, nullptr));
-    ASSERT_TRUE(container.isValid());
-    ASSERT_EQ(1u, container.getBlockCount());
-    EXPECT_EQ("Process", container.getBlock(container.begin())->getSubName());
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 class BackupFuncTest : public BackupTest {
@@ -238,6 +254,97 @@ TEST_F(BackupFuncTest, FailedWritesNeverRotateAwayTheBackups)
         EXPECT_TRUE(func.isChanged());
         EXPECT_EQ(current, readAll(func.getCurrentPath()));
         EXPECT_EQ(old, readAll(func.getOldPath()));
+    }
+}
+
+// A start at which a field of the kind cannot be exported leaves both
+// generations alone; the next sound start restores from them.
+TEST_F(BackupFuncTest, MissingFieldAtStartKeepsBothGenerations)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 42, kFaderIdx, 2, "Mixing")));
+    ASSERT_EQ(0u, func.backupTwice());
+    const QByteArray current = readAll(func.getCurrentPath());
+    const QByteArray old = readAll(func.getOldPath());
+    fields.setPresent(2, false);
+    EXPECT_EQ(0u, func.restoreMMS());
+    EXPECT_EQ(0x80000000u, func.backupMMS());
+    EXPECT_EQ(current, readAll(func.getCurrentPath()));
+    EXPECT_EQ(old, readAll(func.getOldPath()));
+    fields.setPresent(2, true);
+    ASSERT_FALSE(hlib_failed(setInt(fields.field(0), "InCh/Fader", 0, kFaderIdx, 2, "Mixing")));
+    EXPECT_EQ(0u, func.restoreMMS());
+    EXPECT_EQ(42, getInt(fields.field(0), "InCh/Fader", kFaderIdx, 2, "Mixing"));
+    EXPECT_EQ(current, readAll(func.getOldPath()));
+}
+
+// Two unreadable files are moved aside before new generations are written,
+// and a first start leaves two equal generations.
+TEST_F(BackupFuncTest, UnreadableFilesGoAsideAndBothGenerationsAreEqual)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    for (const std::string& p : {func.getCurrentPath(), func.getOldPath()}) {
+        QFile f(QString::fromStdString(p));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a backup");
+    }
+    const std::uint32_t since = MmsfTest::logTotal();
+    EXPECT_EQ(0u, func.restoreMMS());
+    EXPECT_TRUE(contains(MmsfTest::logTextsSince(since),
+                         "[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n"));
+    EXPECT_EQ(QByteArray("not a backup"), readAll(func.getCurrentPath() + ".bad"));
+    EXPECT_EQ(QByteArray("not a backup"), readAll(func.getOldPath() + ".bad"));
+    // Both generations hold the same memory: equal but for the file id.
+    const QByteArray current = readAll(func.getCurrentPath());
+    const QByteArray old = readAll(func.getOldPath());
+    ASSERT_EQ(current.size(), old.size());
+    ASSERT_FALSE(current.isEmpty());
+    int differing = 0;
+    for (int i = 0; i < current.size(); ++i) {
+        differing += current[i] != old[i] ? 1 : 0;
+    }
+    EXPECT_LE(differing, 16);
+}
+
+// A rotation that stopped half-way is finished or undone at the next start,
+// and stale temporary files go.
+TEST_F(BackupFuncTest, InterruptedRotationIsRepairedAtInit)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    ASSERT_EQ(0u, func.backupTwice());
+    const QByteArray current = readAll(func.getCurrentPath());
+    const QByteArray old = readAll(func.getOldPath());
+    const QString c = QString::fromStdString(func.getCurrentPath());
+    const QString o = QString::fromStdString(func.getOldPath());
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"old moved aside", [&] { ASSERT_TRUE(QFile::rename(o, o + ".prev")); }},
+        {"current became old",
+         [&] {
+             ASSERT_TRUE(QFile::rename(o, o + ".prev"));
+             ASSERT_TRUE(QFile::rename(c, o));
+         }},
+        {"stale temporaries",
+         [&] {
+             QFile t(c + ".tmp");
+             ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+             QFile s(c + ".tmp.saving");
+             ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.breakIt();
+        ZORVAN::ZorvanBackupFunc again;
+        ASSERT_EQ(0u, again.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+        EXPECT_EQ(current, readAll(func.getCurrentPath()));
+        EXPECT_EQ(old, readAll(func.getOldPath()));
+        EXPECT_EQ((QStringList{"CurrentBackupFile.bup", "CurrentBackupFile.bup.old"}),
+                  QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name));
     }
 }
 

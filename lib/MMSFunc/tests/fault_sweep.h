@@ -31,6 +31,8 @@
 #include <QFileInfo>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -115,6 +117,9 @@ struct Operation {
     std::function<void()> finish;
     // The kinds of steps that may fail.
     unsigned kinds = FSW_STEP_ALL;
+    // A state that is neither before nor after but still sound for this
+    // operation (optional; say why where it is set).
+    std::function<bool(const State&)> alsoSound;
 };
 
 struct Outcome {
@@ -122,13 +127,15 @@ struct Outcome {
     std::uint32_t runs = 0;       // runs with a failing step
     std::uint32_t before = 0;     // runs that ended in the state before
     std::uint32_t after = 0;      // runs that ended in the state after
+    std::uint32_t other = 0;      // runs that ended in a state alsoSound accepts
     std::vector<std::string> problems;
     std::string stepLog;          // the steps of the successful run
 
     std::string report() const
     {
         std::ostringstream s;
-        s << steps << " steps, " << runs << " faulty runs (" << before << " before, " << after << " after)";
+        s << steps << " steps, " << runs << " faulty runs (" << before << " before, " << after << " after, " << other
+          << " other)";
         for (const std::string& p : problems) {
             s << "\n  " << p;
         }
@@ -303,6 +310,8 @@ inline Outcome sweep(Operation& op)
                 }
             } else if (got == after) {
                 ++out.after;
+            } else if (op.alsoSound && op.alsoSound(got)) {
+                ++out.other;
             } else {
                 out.problems.push_back(label + " (" + std::to_string(r) +
                                        "): neither before nor after:" + detail::describeDifference(got, before, after));
@@ -311,6 +320,9 @@ inline Outcome sweep(Operation& op)
     }
     if (op.finish) {
         op.finish();
+    }
+    if (std::getenv("ZV_FAULT_SWEEP_VERBOSE") != nullptr) {
+        std::fprintf(stderr, "[sweep] %s: %s\n%s", op.name.c_str(), out.report().c_str(), out.stepLog.c_str());
     }
     detail::clearRoot(op.root);
     (void)fsw_setUniqueIdSeed(0);

@@ -168,4 +168,25 @@ TEST_F(SceneSweepTest, RecallAndUndoRecall)
     expectClean("undo recall");
 }
 
+// Undoing a recall brings back every field the recall wrote, the live scene
+// information included; undoing again returns to the recalled state.
+TEST_F(SceneSweepTest, UndoRecallRestoresTheSceneInformation)
+{
+    fresh();
+    store(*a, "A01", "Recalled", -500);
+    fader(1, -100);
+    HVariant live;
+    ASSERT_FALSE(hlib_failed(live.setString("Live", 64)));
+    ASSERT_EQ(0u, mem->set(12, "Info/Title", live, {0, 0}));
+    const std::vector<std::string> beforeRecall = op.memory();
+    ASSERT_EQ(0u, a->recall(find(*a, "A01"), 0, 0, 0));
+    const std::vector<std::string> recalled = op.memory();
+    ASSERT_NE(beforeRecall[6], recalled[6]);  // the scene information changed
+    ASSERT_EQ(0u, a->undoRecall(false, 0));
+    EXPECT_EQ(beforeRecall, op.memory());
+    EXPECT_EQ("Live", mem->text(12, "Info/Title", {0, 0}));
+    ASSERT_EQ(0u, a->undoRecall(false, 0));
+    EXPECT_EQ(recalled, op.memory());
+}
+
 }  // namespace
