@@ -379,12 +379,14 @@ void BM_MemorySyncQZ6(benchmark::State& state)
 }
 BENCHMARK(BM_MemorySyncQZ6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// One field with one generated root of range(0) MiB of uint32 values.
+// One field with one generated root of range(0) MiB of uint32 values; 16
+// stands for the largest root the memory accepts (its data stays below
+// 16 MiB: 4095 channels of 4 KiB).
 std::string benchGeneratedDefinition(std::uint32_t mebibytes)
 {
   return "<function name=\"Big\" collections=\"2\" parameters=\"1\"><collections>"
          "<collection name=\"Ch\" arraysize=\"" +
-         std::to_string(256u * mebibytes) +
+         std::to_string(std::min(256u * mebibytes, 4095u)) +
          "\"><parameter name=\"V\" type=\"uint32_t\" arraysize=\"1024\">"
          "<default>0</default></parameter></collection></collections></function>";
 }
