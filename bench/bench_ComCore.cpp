@@ -20,6 +20,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -85,8 +91,8 @@ bool benchConnect(ComControl::ConsolePeer& peer, LoopEditor& editor, const ComCo
     if (!x) x = u.setEventChannelName(0, "EVT");
     if (!x) x = u.setupEventMessenger(0, "EVT", &editor.filter, 240);
     for (std::uint32_t i = 0; i < nMms && !x; ++i) {
-      x = u.setMmsChannelName(i, kBenchShort[i]);
-      if (!x) x = u.setupMmsSynchronizer(i, kBenchFields[i], editorFacades[i], nullptr, 0, 240);
+      x = u.setMmsChannelName(i, config.fields[i].shortName.c_str());
+      if (!x) x = u.setupMmsSynchronizer(i, config.fields[i].fieldName.c_str(), editorFacades[i], nullptr, 0, 240);
     }
     for (std::uint32_t i = 0; i < nDir && !x; ++i) {
       auto accessor = std::make_unique<ComControl::FileAccessor>();
@@ -107,9 +113,251 @@ bool benchConnect(ComControl::ConsolePeer& peer, LoopEditor& editor, const ComCo
   return r == 0 && loopWaitFor([&] { return editor.connected.load() && peer.isConnected(); });
 }
 
-void BM_MemorySyncQZ6(benchmark::State& state)
+// The editor's side, told by the unit's completion callback (on the unit's
+// thread) when every memory channel is online: no polling.
+class BenchEditor : public LoopEditor {
+public:
+  explicit BenchEditor(std::uint32_t channels) : m_Channels(channels) {}
+  void onSyncFinished(int) override
+  {
+    for (std::uint32_t i = 0; i < m_Channels; ++i) {
+      int s = -1;
+      if (unit.getMmsState(i, &s) != 0 || s != 2) return;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Online = true;
+    m_Done.notify_all();
+  }
+  // Starts every channel from the console and waits for the callback.
+  bool syncAll(int timeoutMs)
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Online = false;
+    }
+    const HResult r = call([&]() -> HResult {
+      for (std::uint32_t i = 0; i < m_Channels; ++i) {
+        const HResult x = unit.startMmsSync(i, 2);
+        if (x != 0) return x;
+      }
+      return 0;
+    });
+    if (r != 0) return false;
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    return m_Done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Online; });
+  }
+
+private:
+  std::uint32_t m_Channels;
+  std::mutex m_Mutex;
+  std::condition_variable m_Done;
+  bool m_Online = false;
+};
+
+// Plain TCP on loopback over a connection opened once: the sender writes a
+// length and that many bytes, the receiver's thread reads them all and
+// answers one byte. The time of send() covers the transfer up to that answer.
+class RawTcpLink {
+public:
+  RawTcpLink()
+  {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      if (listener >= 0) ::close(listener);
+      return;
+    }
+    m_Client = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_Client >= 0 && ::connect(m_Client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      m_Server = ::accept(listener, nullptr, nullptr);
+    }
+    ::close(listener);
+    const int one = 1;
+    if (m_Client >= 0) (void)::setsockopt(m_Client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (m_Server >= 0) (void)::setsockopt(m_Server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (m_Server >= 0) m_Receiver = std::thread([this] { receive(); });
+  }
+  ~RawTcpLink()
+  {
+    if (m_Client >= 0) ::shutdown(m_Client, SHUT_RDWR);
+    if (m_Receiver.joinable()) m_Receiver.join();
+    if (m_Client >= 0) ::close(m_Client);
+    if (m_Server >= 0) ::close(m_Server);
+  }
+  RawTcpLink(const RawTcpLink&) = delete;
+  RawTcpLink& operator=(const RawTcpLink&) = delete;
+
+  [[nodiscard]] bool ok() const { return m_Client >= 0 && m_Server >= 0; }
+  // Sends data and waits for the receiver's answer; true when every byte
+  // arrived.
+  bool send(const std::vector<std::uint8_t>& data)
+  {
+    const std::uint64_t n = data.size();
+    if (!writeAll(m_Client, &n, sizeof n) || !writeAll(m_Client, data.data(), data.size())) return false;
+    char answer = 0;
+    return ::recv(m_Client, &answer, 1, MSG_WAITALL) == 1 && answer == 1;
+  }
+  [[nodiscard]] std::uint64_t received() const { return m_Received.load(); }
+
+private:
+  static bool writeAll(int fd, const void* data, std::size_t n)
+  {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+      if (w <= 0) return false;
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+  void receive()
+  {
+    std::vector<char> in(256 * 1024);
+    for (;;) {
+      std::uint64_t want = 0;
+      if (::recv(m_Server, &want, sizeof want, MSG_WAITALL) != static_cast<ssize_t>(sizeof want)) return;
+      std::uint64_t got = 0;
+      while (got < want) {
+        const ssize_t r = ::recv(m_Server, in.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                           want - got, in.size())), 0);
+        if (r <= 0) return;
+        got += static_cast<std::uint64_t>(r);
+      }
+      m_Received += got;
+      const char answer = 1;
+      if (!writeAll(m_Server, &answer, 1)) return;
+    }
+  }
+
+  int m_Client = -1;
+  int m_Server = -1;
+  std::thread m_Receiver;
+  std::atomic<std::uint64_t> m_Received{0};
+};
+
+// Seconds of the fastest of runs transfers of data over an open connection
+// (0 when the link fails).
+double rawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
+{
+  RawTcpLink link;
+  if (!link.ok() || !link.send(data) || link.received() != data.size()) return 0;
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!link.send(data)) return 0;
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, s);
+  }
+  return best;
+}
+
+// The whole-root images of every root of the fields: the bytes a sync from
+// a console whose every root differs carries.
+std::vector<std::uint8_t> benchRootImages(const std::vector<std::unique_ptr<MMS::Field>>& fields)
+{
+  std::vector<std::uint8_t> all;
+  for (const auto& f : fields) {
+    std::uint32_t roots = 0;
+    (void)f->getRootCount(&roots);
+    for (std::uint32_t i = 0; i < roots; ++i) {
+      char name[ComControl::MMS_ROOT_NAME_SIZE] = {};
+      std::uint32_t size = 0;
+      if (hlib_failed(f->getRootName(name, i)) ||
+          hlib_failed(f->getImageSize(&size, name, nullptr, 0, true))) {
+        continue;
+      }
+      const std::size_t at = all.size();
+      all.resize(at + size);
+      std::uint32_t written = 0;
+      if (hlib_failed(f->exportImage(all.data() + at, &written, size, name, nullptr, nullptr, 0, true, false,
+                                     MMS::BYTE_ORDER_LITTLE, 0, false, nullptr))) {
+        written = 0;
+      }
+      all.resize(at + written);
+    }
+  }
+  return all;
+}
+
+bool benchSameImages(const std::vector<std::unique_ptr<MMS::Field>>& a,
+                     const std::vector<std::unique_ptr<MMS::Field>>& b)
+{
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::vector<std::uint8_t> x = comCoreFieldImage(*a[i]);
+    if (x.empty() || x != comCoreFieldImage(*b[i])) return false;
+  }
+  return true;
+}
+
+// One synchronisation from the console per iteration (connection set up
+// outside the timing, completion told by the unit's callback). Before the
+// timing one round is checked: the editor's memory must then be the
+// console's byte for byte. The floor is plain TCP of the same image bytes
+// over an open connection.
+void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
+                     const std::vector<ComControl::IMmsFacade*>& editorFacades,
+                     const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
+                     const std::vector<std::unique_ptr<MMS::Field>>& consoleFields,
+                     const std::function<void(std::uint32_t)>& change)
 {
   benchStartSockets();
+  const auto channels = static_cast<std::uint32_t>(config.fields.size());
+  const std::vector<std::uint8_t> bytes = benchRootImages(consoleFields);
+  const double floor = rawTcpSeconds(bytes, 10);
+  if (floor <= 0) {
+    state.SkipWithError("the raw TCP floor failed");
+    return;
+  }
+  std::uint32_t round = 0;
+  double total = 0;
+  bool checked = false;
+  auto once = [&]() -> double {
+    ++round;
+    change(round);  // every root differs, so every root's image travels
+    auto peer = std::make_unique<ComControl::ConsolePeer>();
+    auto editor = std::make_unique<BenchEditor>(channels);
+    if (!benchConnect(*peer, *editor, config, channels, editorFacades, 0, {})) return -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool done = editor->syncAll(120000);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    editor.reset();
+    peer.reset();
+    return done ? s : -2;
+  };
+  for (auto _ : state) {
+    if (!checked) {
+      const double s = once();
+      if (s < 0 || !benchSameImages(editorFields, consoleFields)) {
+        state.SkipWithError(s == -1 ? "no connection"
+                                    : s == -2 ? "the synchronisation did not finish"
+                                              : "the editor's memory differs from the console's after a sync");
+        return;
+      }
+      checked = true;
+    }
+    const double s = once();
+    if (s < 0) {
+      state.SkipWithError("the synchronisation did not finish");
+      return;
+    }
+    state.SetIterationTime(s);
+    total += s;
+  }
+  const double mean = total / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.counters["image_bytes"] = static_cast<double>(bytes.size());
+  state.counters["floor_ms"] = floor * 1000.0;
+  state.counters["ratio"] = mean / floor;
+}
+
+void BM_MemorySyncQZ6(benchmark::State& state)
+{
   BenchMemory editorSide(0x70);
   BenchMemory consoleSide(0x60);
   if (!editorSide.ok || !consoleSide.ok) {
@@ -123,92 +371,97 @@ void BM_MemorySyncQZ6(benchmark::State& state)
     config.fields.push_back({kBenchFields[i], kBenchShort[i], consoleSide.facades[i].get()});
   }
   config.originId = 240;
-  std::uint32_t round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    // Every root differs, so every root's image travels.
-    ++round;
-    for (std::uint32_t i = 1; i < kBenchFieldCount; ++i) {
+  benchSyncRounds(state, config, editorFacades, editorSide.fields, consoleSide.fields, [&](std::uint32_t round) {
+    for (std::uint32_t i = 0; i < kBenchFieldCount; ++i) {
       (void)comCoreScramble(*consoleSide.fields[i], kBenchFields[i], round % 5, 3, 7);
     }
-    auto peer = std::make_unique<ComControl::ConsolePeer>();
-    auto editor = std::make_unique<LoopEditor>();
-    if (!benchConnect(*peer, *editor, config, kBenchFieldCount, editorFacades, 0, {})) {
-      state.SkipWithError("no connection");
-      break;
-    }
-    state.ResumeTiming();
-    for (std::uint32_t i = 0; i < kBenchFieldCount; ++i) {
-      (void)editor->call([&]() { return editor->unit.startMmsSync(i, 2); });
-    }
-    const bool done = loopWaitFor(
-        [&] {
-          for (std::uint32_t i = 0; i < kBenchFieldCount; ++i) {
-            int s = -1;
-            (void)editor->call([&]() { return editor->unit.getMmsState(i, &s); });
-            if (s != 2) return false;
-          }
-          return true;
-        },
-        60000);
-    state.PauseTiming();
-    if (!done) state.SkipWithError("the synchronisation did not finish");
-    editor.reset();
-    peer.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * consoleSide.imageBytes()));
-  state.counters["memory_bytes"] = static_cast<double>(consoleSide.imageBytes());
+  });
 }
-BENCHMARK(BM_MemorySyncQZ6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemorySyncQZ6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// The same number of bytes through one plain TCP connection on loopback.
-void BM_RawTcpSameBytes(benchmark::State& state)
+// One field with one generated root of range(0) MiB of uint32 values; 16
+// stands for the largest root the memory accepts (its data stays below
+// 16 MiB: 4095 channels of 4 KiB).
+std::string benchGeneratedDefinition(std::uint32_t mebibytes)
 {
-  std::uint64_t bytes = 0;
-  {
-    BenchMemory memory(0x60);
-    bytes = memory.imageBytes();
+  return "<function name=\"Big\" collections=\"2\" parameters=\"1\"><collections>"
+         "<collection name=\"Ch\" arraysize=\"" +
+         std::to_string(std::min(256u * mebibytes, 4095u)) +
+         "\"><parameter name=\"V\" type=\"uint32_t\" arraysize=\"1024\">"
+         "<default>0</default></parameter></collection></collections></function>";
+}
+
+// Writes round into every value of the root through one image import.
+bool benchFillGenerated(MMS::Field& field, std::uint32_t round)
+{
+  std::uint32_t size = 0;
+  if (hlib_failed(field.getImageSize(&size, "Big", nullptr, 0, true))) return false;
+  std::vector<std::uint8_t> image(size);
+  std::uint32_t written = 0;
+  if (hlib_failed(field.exportImage(image.data(), &written, size, "Big", nullptr, nullptr, 0, true, false,
+                                    MMS::BYTE_ORDER_LITTLE, 0, false, nullptr))) {
+    return false;
   }
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    state.SkipWithError("no socket");
-    if (listener >= 0) ::close(listener);
+  std::uint32_t dataBytes = 0;
+  (void)field.getDataSize(&dataBytes, "Big");
+  for (std::uint32_t i = written - dataBytes; i + 4 <= written; i += 4) {
+    const std::uint32_t v = round * 2654435761u + i;
+    std::memcpy(&image[i], &v, 4);
+  }
+  return !hlib_failed(field.importImage(image.data(), written, nullptr, 0, "Big", nullptr, nullptr, 0, 7, false,
+                                        MMS::IMPORT_NO_NOTICE, 0));
+}
+
+void BM_MemorySyncGenerated(benchmark::State& state)
+{
+  const auto mebibytes = static_cast<std::uint32_t>(state.range(0));
+  const std::string xml = benchGeneratedDefinition(mebibytes);
+  ComCoreFieldLock editorLock;
+  ComCoreFieldLock consoleLock;
+  ComCoreFieldTrigger trigger;
+  HResult r1 = 0;
+  HResult r2 = 0;
+  std::vector<std::unique_ptr<MMS::Field>> editorFields;
+  std::vector<std::unique_ptr<MMS::Field>> consoleFields;
+  editorFields.push_back(comCoreTextField(&trigger, &editorLock, "Big", xml, &r1));
+  consoleFields.push_back(comCoreTextField(&trigger, &consoleLock, "Big", xml, &r2));
+  ComControl::MmsFieldFacade editorFacade(editorFields[0].get(), 0x70);
+  ComControl::MmsFieldFacade consoleFacade(consoleFields[0].get(), 0x60);
+  if (r1 != 0 || r2 != 0 || editorFacade.attach() != 0 || consoleFacade.attach() != 0) {
+    state.SkipWithError("the generated memory cannot be built");
     return;
   }
-  std::vector<char> block(64 * 1024, 'x');
-  for (auto _ : state) {
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    std::thread sender([&] {
-      if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
-      std::uint64_t left = bytes;
-      while (left > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-        const ssize_t w = ::send(client, block.data(), n, 0);
-        if (w <= 0) return;
-        left -= static_cast<std::uint64_t>(w);
-      }
-    });
-    const int server = ::accept(listener, nullptr, nullptr);
-    std::uint64_t got = 0;
-    std::vector<char> in(64 * 1024);
-    while (server >= 0 && got < bytes) {
-      const ssize_t r = ::recv(server, in.data(), in.size(), 0);
-      if (r <= 0) break;
-      got += static_cast<std::uint64_t>(r);
-    }
-    sender.join();
-    if (server >= 0) ::close(server);
-    ::close(client);
-    benchmark::DoNotOptimize(got);
+  ComControl::ConsolePeerConfig config;
+  config.fields.push_back({"Big", "BIG", &consoleFacade});
+  config.originId = 240;
+  bool filled = true;
+  benchSyncRounds(state, config, {&editorFacade}, editorFields, consoleFields,
+                  [&](std::uint32_t round) { filled = benchFillGenerated(*consoleFields[0], round) && filled; });
+  if (!filled) state.SkipWithError("the generated root could not be filled");
+}
+BENCHMARK(BM_MemorySyncGenerated)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(3);
+
+// The floor alone: the QZ6 memory's root images over an open connection.
+void BM_RawTcpSameBytes(benchmark::State& state)
+{
+  std::vector<std::uint8_t> bytes;
+  {
+    BenchMemory memory(0x60);
+    bytes = benchRootImages(memory.fields);
   }
-  ::close(listener);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  RawTcpLink link;
+  if (!link.ok() || bytes.empty() || !link.send(bytes) || link.received() != bytes.size()) {
+    state.SkipWithError("no socket");
+    return;
+  }
+  for (auto _ : state) {
+    if (!link.send(bytes)) {
+      state.SkipWithError("transfer failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_RawTcpSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -134,6 +134,39 @@ void BM_ContainerLoadExtract(benchmark::State& state) {
         (void)m.save(path.c_str(), nullptr, nullptr);
     }
     const std::string dest = p.root + "/extracted";
+    auto loadExtract = [&]() {
+        FILECACHE::MBDF m;
+        if (m.load(path.c_str(), false, nullptr, nullptr) != 0) {
+            return false;
+        }
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            FILECACHE::FileAccessor accessor;
+            FILECACHE::MBDFFileBlock* block = FILECACHE::toFileBlock(m, it);
+            if (block == nullptr || m.openAt(&accessor, it) != 0 || block->extract(dest.c_str(), &accessor) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The timed call succeeds and writes every file back as it was.
+    if (!loadExtract()) {
+        state.SkipWithError("load or extract failed");
+        return;
+    }
+    for (int f = 0; f < kBenchFiles; ++f) {
+        const std::string out = dest + "/file" + std::to_string(f) + ".dat";
+        std::vector<std::uint8_t> back(kBenchFileSize + 1);
+        FILE* in = std::fopen(out.c_str(), "rb");
+        const std::size_t n = in != nullptr ? std::fread(back.data(), 1, back.size(), in) : 0;
+        if (in != nullptr) {
+            std::fclose(in);
+        }
+        back.resize(n);
+        if (back != p.contents[static_cast<std::size_t>(f)]) {
+            state.SkipWithError("an extracted file differs from the stored one");
+            return;
+        }
+    }
     for (auto _ : state) {
         FILECACHE::MBDF m;
         if (m.load(path.c_str(), false, nullptr, nullptr) != 0) {

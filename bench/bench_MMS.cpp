@@ -1,13 +1,21 @@
 // Benchmarks of the parameter memory: definition loading against a bare Expat
-// parse, value writes against a bare locked store, the dirty-flag walk and
-// root image export/import.
+// parse of the same bytes (a made-up file, the nineteen QZ6 files, and one
+// collection of growing size), value writes against a bare locked store, the
+// dirty-flag walk and root image export/import. Benchmarks with a floor
+// print floor_ns and ratio (product / floor) beside their time.
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "zv_source_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,19 +44,6 @@ const std::string& largeDefinition()
     return xml;
 }
 
-void BM_LoadDefinition10000(benchmark::State& state)
-{
-    const std::string& xml = largeDefinition();
-    for (auto _ : state) {
-        MMS::Field field(nullptr, nullptr);
-        const HResult r = MMS::loadDefinitionText(&field, "Big", 4, "Big", 4, xml.c_str(),
-                                                  static_cast<std::uint32_t>(xml.size()), MMS::LOAD_START);
-        benchmark::DoNotOptimize(r);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
-}
-BENCHMARK(BM_LoadDefinition10000)->Unit(benchmark::kMillisecond);
-
 void XMLCALL benchStart(void* ud, const XML_Char*, const XML_Char**)
 {
     ++*static_cast<int*>(ud);
@@ -56,27 +51,157 @@ void XMLCALL benchStart(void* ud, const XML_Char*, const XML_Char**)
 void XMLCALL benchEnd(void*, const XML_Char*) {}
 void XMLCALL benchText(void*, const XML_Char*, int) {}
 
+// Elements in the text (0 on a parse failure): the floor of a definition load.
+int benchExpatParse(const std::string& xml)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    int elements = 0;
+    XML_SetUserData(parser, &elements);
+    XML_SetElementHandler(parser, benchStart, benchEnd);
+    XML_SetCharacterDataHandler(parser, benchText);
+    const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return ok ? elements : 0;
+}
+
+// Nanoseconds per call of fn, the fastest of a few rounds of n calls.
+template <typename Fn>
+double benchFloorNs(std::int64_t n, Fn fn)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::int64_t i = 0; i < n; ++i) {
+            fn();
+        }
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, ns / static_cast<double>(n));
+    }
+    return best;
+}
+
+// Product time per iteration and its ratio to the floor as counters.
+void benchRatio(benchmark::State& state, std::chrono::steady_clock::time_point t0, double floorNs)
+{
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+
+struct BenchDefinition {
+    std::string name;
+    std::string xml;
+};
+
+bool benchLoadAll(const std::vector<BenchDefinition>& defs, std::uint32_t* parameters)
+{
+    std::uint32_t total = 0;
+    for (const BenchDefinition& d : defs) {
+        MMS::Field field(nullptr, nullptr);
+        const auto n = static_cast<std::uint32_t>(d.name.size() + 1);
+        if (MMS::loadDefinitionText(&field, d.name.c_str(), n, d.name.c_str(), n, d.xml.c_str(),
+                                    static_cast<std::uint32_t>(d.xml.size()), MMS::LOAD_START) != 0) {
+            return false;
+        }
+        std::uint32_t count = 0;
+        if (hlib_failed(field.getParameterTagCount(&count, d.name.c_str())) || count == 0) {
+            return false;
+        }
+        total += count;
+    }
+    if (parameters != nullptr) *parameters = total;
+    return true;
+}
+
+// Loads every definition of defs per iteration, against Expat alone on the
+// same bytes. Checked first: every load succeeds and defines parameters.
+void benchLoadDefinitions(benchmark::State& state, const std::vector<BenchDefinition>& defs)
+{
+    std::uint32_t parameters = 0;
+    std::int64_t bytes = 0;
+    for (const BenchDefinition& d : defs) {
+        bytes += static_cast<std::int64_t>(d.xml.size());
+        if (benchExpatParse(d.xml) == 0) {
+            state.SkipWithError(("Expat cannot parse " + d.name).c_str());
+            return;
+        }
+    }
+    if (defs.empty() || !benchLoadAll(defs, &parameters)) {
+        state.SkipWithError("a definition does not load");
+        return;
+    }
+    const double floorNs = benchFloorNs(5, [&] {
+        for (const BenchDefinition& d : defs) {
+            benchmark::DoNotOptimize(benchExpatParse(d.xml));
+        }
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(benchLoadAll(defs, nullptr));
+    }
+    benchRatio(state, t0, floorNs);
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["parameters"] = parameters;
+}
+
+void BM_LoadDefinition10000(benchmark::State& state)
+{
+    benchLoadDefinitions(state, {{"Big", largeDefinition()}});
+}
+BENCHMARK(BM_LoadDefinition10000)->Unit(benchmark::kMillisecond);
+
+// The nineteen definition files of the QZ6.
+void BM_LoadDefinitionsQZ6(benchmark::State& state)
+{
+    const std::string dir = zvDescriptorDir("QZ6");
+    std::vector<BenchDefinition> defs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("mms_", 0) != 0 || entry.path().extension() != ".xml") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        defs.push_back({file.substr(4, file.size() - 8), text.str()});
+    }
+    if (defs.size() != 19) {
+        state.SkipWithError("the nineteen QZ6 definition files are not there (set ZV_SOURCE_DIR)");
+        return;
+    }
+    benchLoadDefinitions(state, defs);
+}
+BENCHMARK(BM_LoadDefinitionsQZ6)->Unit(benchmark::kMillisecond);
+
+// One collection of range(0) parameters: the cost per parameter stays flat
+// when the load grows linearly.
+void BM_LoadOneCollection(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::string xml = "<function name=\"Wide\" collections=\"2\" parameters=\"" + std::to_string(count) +
+                      "\" stringsize=\"0\" version=\"01.00.00\"><collections><collection name=\"C\" arraysize=\"1\">";
+    for (int p = 0; p < count; ++p) {
+        xml += "<parameter name=\"Parameter" + std::to_string(p) +
+               "\" type=\"int16_t\"><minimum>-100</minimum><maximum>100</maximum><default>0</default></parameter>";
+    }
+    xml += "</collection></collections></function>";
+    benchLoadDefinitions(state, {{"Wide", xml}});
+    state.counters["ns_per_parameter"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadOneCollection)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 void BM_BareExpatParse(benchmark::State& state)
 {
     const std::string& xml = largeDefinition();
     for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        int elements = 0;
-        XML_SetUserData(parser, &elements);
-        XML_SetElementHandler(parser, benchStart, benchEnd);
-        XML_SetCharacterDataHandler(parser, benchText);
-        for (std::size_t pos = 0; pos < xml.size(); pos += 256) {
-            const std::size_t n = std::min<std::size_t>(256, xml.size() - pos);
-            XML_Parse(parser, xml.data() + pos, static_cast<int>(n), pos + n >= xml.size());
-        }
-        XML_ParserFree(parser);
-        benchmark::DoNotOptimize(elements);
+        benchmark::DoNotOptimize(benchExpatParse(xml));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
 }
 BENCHMARK(BM_BareExpatParse)->Unit(benchmark::kMillisecond);
 
-// A plug-in on the written collection that lets every change pass.
+// A plug-in on the written collection that lets every change pass and
+// counts its calls.
 class PassPlugin : public MMS::BasedPlugin {
 public:
     HResult getLinkTable(MMS::LinkTableEntry** table, std::uint32_t* count) override
@@ -89,11 +214,13 @@ public:
                                 const std::uint32_t*, std::uint32_t, MMS::ILinkReason*,
                                 MMS::MMS_PLUGIN_STRUCT*) override
     {
+        ++calls;
         return 0;
     }
+    std::uint64_t calls = 0;
 
 private:
-    MMS::LinkTableEntry m_entry{"", {}, 0, false};
+    MMS::LinkTableEntry m_entry{"P7", {}, 0, false};
 };
 
 class NullTrigger : public MMS::IEventFlagTrigger {
@@ -103,8 +230,8 @@ public:
 
 class StdMutexLock : public MMS::IMutex {
 public:
-    HResult lockShared() override { return 0; }
-    HResult unlockShared() override { return 0; }
+    HResult lockShared() override { m_mutex.lock(); return 0; }
+    HResult unlockShared() override { m_mutex.unlock(); return 0; }
     HResult reservedShared() override { return 0; }
     HResult lockExclusive() override { m_mutex.lock(); return 0; }
     HResult unlockExclusive() override { m_mutex.unlock(); return 0; }
@@ -117,6 +244,23 @@ private:
     std::mutex m_mutex;
 };
 
+// The floor of a parameter write: one value stored under a mutex.
+double benchBareStoreNs()
+{
+    std::mutex mutex;
+    std::int16_t slot = 0;
+    std::int32_t v = 0;
+    return benchFloorNs(1000000, [&] {
+        v = (v + 1) % 100;
+        std::lock_guard<std::mutex> guard(mutex);
+        slot = static_cast<std::int16_t>(v);
+        benchmark::DoNotOptimize(slot);
+    });
+}
+
+// A write of C5[1]/P7 with five tasks and a link plug-in on C5, under the
+// field lock. Checked first: the write succeeds and changes the value, the
+// value reads back and the plug-in is called.
 void BM_SetValueFiveTasksWithLink(benchmark::State& state)
 {
     NullTrigger trigger;
@@ -124,21 +268,37 @@ void BM_SetValueFiveTasksWithLink(benchmark::State& state)
     PassPlugin plugin;
     MMS::Field field(&trigger, &lock);
     const std::string& xml = largeDefinition();
-    (void)MMS::loadDefinitionText(&field, "Big", 4, "Big", 4, xml.c_str(), static_cast<std::uint32_t>(xml.size()),
-                                  MMS::LOAD_FINISH);
-    (void)field.registerLinkByPath(&plugin, nullptr, "C5", 2);
-    (void)field.start(false);
+    std::uint32_t ids[MMS::MAX_LEVELS] = {};
+    std::uint32_t depth = 0;
+    bool ok = MMS::loadDefinitionText(&field, "Big", 4, "Big", 4, xml.c_str(),
+                                      static_cast<std::uint32_t>(xml.size()), MMS::LOAD_FINISH) == 0;
+    ok = ok && !hlib_failed(field.registerLinkByPath(&plugin, nullptr, "C5", 2));
+    ok = ok && !hlib_failed(field.start(false));
     for (std::uint32_t key = 1; key <= 5; ++key) {
-        (void)field.addTask(0, key, 1, false);
+        ok = ok && !hlib_failed(field.addTask(0, key, 1, false));
     }
-    const std::uint32_t ids[2] = {105, 7};  // C5 / P7
+    ok = ok && !hlib_failed(field.resolvePath(ids, &depth, MMS::MAX_LEVELS, nullptr, "C5/P7", 5)) && depth == 2;
     const std::uint32_t idx[2] = {1, 0};
+    if (ok) {
+        const HResult r = field.setValue(HVariant(42), nullptr, ids, idx, 2, 1, false, 0, 1, nullptr);
+        HVariant back;
+        ok = !hlib_failed(r) && (r & 0x100u) != 0 &&
+             !hlib_failed(field.getValue(&back, nullptr, nullptr, ids, idx, 2, false, 0)) && back.toInt() == 42 &&
+             plugin.calls > 0;
+    }
+    if (!ok) {
+        state.SkipWithError("the write fails, does not change the value or does not reach the plug-in");
+        return;
+    }
+    const double floorNs = benchBareStoreNs();
     std::int32_t v = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         v = (v + 1) % 100;
         const HResult r = field.setValue(HVariant(v), nullptr, ids, idx, 2, 1, false, 0, 1, nullptr);
         benchmark::DoNotOptimize(r);
     }
+    benchRatio(state, t0, floorNs);
 }
 BENCHMARK(BM_SetValueFiveTasksWithLink);
 

@@ -3,7 +3,10 @@
 // (50 scenes and 50 channel libraries per bank), against plain zlib deflate
 // and inflate (level 6, window bits 15, memory level 9) of the same bytes:
 // every file the project holds, each compressed on its own as the "#FILE"
-// blocks do.
+// blocks do. Save and load each check once that they do the work, and print
+// their floors and ratios: ratio against the same work done durably (a
+// temporary name, flushed, renamed, the folder flushed: what every save and
+// extraction must do), ratio_plain against plain writes.
 //
 // The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
 // source tree this file was built from.
@@ -28,7 +31,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +129,7 @@ struct BenchSetup {
     std::string projects;
     std::unique_ptr<BenchMemory> memory;
     std::vector<std::vector<std::uint8_t>> files;  // every file the project holds
+    std::vector<std::string> paths;                // and where it lies
     std::int64_t totalBytes = 0;
     std::int64_t projectBytes = 0;
     bool ok = false;
@@ -186,6 +195,7 @@ struct BenchSetup {
             const QDir dir(QString::fromStdString(folder.second));
             for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
                 files.push_back(benchReadFile(dir.filePath(name)));
+                paths.push_back(dir.filePath(name).toStdString());
                 totalBytes += static_cast<std::int64_t>(files.back().size());
             }
         }
@@ -216,42 +226,6 @@ void benchCounters(benchmark::State& state, const BenchSetup& s)
     state.counters["project_bytes"] = static_cast<double>(s.projectBytes);
 }
 
-void BM_ProjectSave(benchmark::State& state)
-{
-    BenchSetup& s = benchSetup();
-    if (!s.ok) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    for (auto _ : state) {
-        MMSFUNC::ProjectFile project;
-        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
-            hlib_failed(project.saveWithMemory("save.qzf"))) {
-            state.SkipWithError("save failed");
-            break;
-        }
-    }
-    benchCounters(state, s);
-}
-
-void BM_ProjectLoad(benchmark::State& state)
-{
-    BenchSetup& s = benchSetup();
-    if (!s.ok) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    for (auto _ : state) {
-        MMSFUNC::ProjectFile project;
-        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
-            hlib_failed(project.loadWithMemory("bench.qzf"))) {
-            state.SkipWithError("load failed");
-            break;
-        }
-    }
-    benchCounters(state, s);
-}
-
 std::vector<std::uint8_t> benchDeflate(const std::vector<std::uint8_t>& data)
 {
     std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(data.size())) + 64);
@@ -265,6 +239,225 @@ std::vector<std::uint8_t> benchDeflate(const std::vector<std::uint8_t>& data)
     out.resize(zs.total_out);
     (void)deflateEnd(&zs);
     return out;
+}
+
+bool benchWriteAll(int fd, const std::uint8_t* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w <= 0) {
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Writes one file as every save and extraction must: a temporary name,
+// flushed, renamed over the target, the folder flushed (durable), or plainly.
+bool benchWriteFile(const std::string& dir, int dirFd, const std::string& name, const std::uint8_t* p, std::size_t n,
+                    bool durable)
+{
+    const std::string target = dir + "/" + name;
+    const std::string temp = durable ? dir + "/." + name + ".tmp" : target;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = benchWriteAll(fd, p, n);
+    if (durable) {
+        ok = ::fsync(fd) == 0 && ok;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (durable) {
+        ok = ok && ::rename(temp.c_str(), target.c_str()) == 0 && ::fsync(dirFd) == 0;
+    }
+    return ok;
+}
+
+std::vector<std::uint8_t> benchReadPath(const std::string& path)
+{
+    std::vector<std::uint8_t> out;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+            if (r <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        out.resize(got);
+    }
+    (void)::close(fd);
+    return out;
+}
+
+// Milliseconds of the fastest of three runs of fn.
+template <typename Fn>
+double benchFloorMs(Fn fn)
+{
+    double best = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+// The product's mean time per iteration beside its floors.
+void benchRatios(benchmark::State& state, std::chrono::steady_clock::time_point t0, double floorMs,
+                 double plainFloorMs)
+{
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+    state.counters["plain_floor_ms"] = plainFloorMs;
+    state.counters["ratio_plain"] = ms / plainFloorMs;
+}
+
+// The files of every project folder, by folder and name; the memory's own
+// backup in "Current" (written anew by every load, with the load's time
+// stamp) is left out.
+std::map<std::string, std::vector<std::uint8_t>> benchFolderContents()
+{
+    std::map<std::string, std::vector<std::uint8_t>> all;
+    for (const auto& folder : MMSFUNC::ProjectFolders::makeFolderMap()) {
+        if (folder.first == "Current") {
+            continue;
+        }
+        const QDir dir(QString::fromStdString(folder.second));
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            all[folder.first + "/" + name.toStdString()] = benchReadFile(dir.filePath(name));
+        }
+    }
+    return all;
+}
+
+// A save of the whole memory and folders. Checked first: the save succeeds
+// and loading what it wrote gives back every saved file. Floors: reading
+// the same files, deflating each and writing the packed bytes to one file
+// (durable, or plainly).
+void BM_ProjectSave(benchmark::State& state)
+{
+    BenchSetup& s = benchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    {
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(project.saveWithMemory("save.qzf"))) {
+            state.SkipWithError("the save fails");
+            return;
+        }
+        const auto before = benchFolderContents();
+        MMSFUNC::ProjectFile back;
+        if (hlib_failed(back.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(back.loadWithMemory("save.qzf")) || benchFolderContents() != before ||
+            before.size() + 1 != s.files.size()) {
+            state.SkipWithError("what the save wrote does not load back to the same files");
+            return;
+        }
+    }
+    const std::string floorDir = s.root + "/floor";
+    (void)fsw_makeDirTree(floorDir.c_str());
+    const int dirFd = ::open(floorDir.c_str(), O_RDONLY | O_DIRECTORY);
+    auto floorRun = [&](bool durable) {
+        std::vector<std::uint8_t> packed;
+        for (const std::string& path : s.paths) {
+            const std::vector<std::uint8_t> z = benchDeflate(benchReadPath(path));
+            packed.insert(packed.end(), z.begin(), z.end());
+        }
+        (void)benchWriteFile(floorDir, dirFd, "floor.qzf", packed.data(), packed.size(), durable);
+    };
+    const double floorMs = benchFloorMs([&] { floorRun(true); });
+    const double plainMs = benchFloorMs([&] { floorRun(false); });
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(project.saveWithMemory("save.qzf"))) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    benchRatios(state, t0, floorMs, plainMs);
+    if (dirFd >= 0) {
+        ::close(dirFd);
+    }
+    benchCounters(state, s);
+}
+
+// A load of the project with its memory. Checked first: the load succeeds
+// and leaves every project folder with exactly the files saved. Floors:
+// inflating every file and writing it (durable as an extraction must, or
+// plainly).
+void BM_ProjectLoad(benchmark::State& state)
+{
+    BenchSetup& s = benchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    {
+        const auto before = benchFolderContents();
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(project.loadWithMemory("bench.qzf")) || benchFolderContents() != before ||
+            before.size() + 1 != s.files.size()) {
+            state.SkipWithError("the load fails or does not restore the saved files");
+            return;
+        }
+    }
+    std::vector<std::vector<std::uint8_t>> packed;
+    for (const auto& data : s.files) {
+        packed.push_back(benchDeflate(data));
+    }
+    const std::string floorDir = s.root + "/floor";
+    (void)fsw_makeDirTree(floorDir.c_str());
+    const int dirFd = ::open(floorDir.c_str(), O_RDONLY | O_DIRECTORY);
+    auto floorRun = [&](bool durable) {
+        std::vector<std::uint8_t> plain;
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            plain.resize(s.files[i].size() + 1);
+            z_stream zs{};
+            (void)inflateInit2(&zs, 15);
+            zs.next_in = const_cast<Bytef*>(packed[i].data());
+            zs.avail_in = static_cast<uInt>(packed[i].size());
+            zs.next_out = plain.data();
+            zs.avail_out = static_cast<uInt>(plain.size());
+            (void)inflate(&zs, Z_FINISH);
+            (void)inflateEnd(&zs);
+            (void)benchWriteFile(floorDir, dirFd, "f" + std::to_string(i), plain.data(), zs.total_out, durable);
+        }
+    };
+    const double floorMs = benchFloorMs([&] { floorRun(true); });
+    const double plainMs = benchFloorMs([&] { floorRun(false); });
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        MMSFUNC::ProjectFile project;
+        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
+            hlib_failed(project.loadWithMemory("bench.qzf"))) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+    benchRatios(state, t0, floorMs, plainMs);
+    if (dirFd >= 0) {
+        ::close(dirFd);
+    }
+    benchCounters(state, s);
 }
 
 void BM_ZlibDeflateSameBytes(benchmark::State& state)

@@ -1,7 +1,9 @@
 // Benchmarks of the parameter links: a fader write on a paired input channel
 // (the stereo link repeats it on the partner inside the write) against the
-// same write on an unpaired channel, on the QZ6's real "Mixing" definition.
-// The fields use no lock here, so the figures show the link pass alone.
+// same write on an unpaired channel, on the QZ6's real "Mixing" definition,
+// each field under its own lock and with five tasks, the address resolved
+// once. The floor is one value stored under a bare mutex; floor_ns and
+// ratio (product / floor) are printed beside each time.
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
 
@@ -12,7 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -20,6 +25,22 @@ namespace {
 
 // Mixing, Processing, Setup, Security, Volatile and SceneInfo of the QZ6,
 // linked as the device-control thread links them.
+class BenchFieldLock : public MMS::IMutex {
+public:
+    HResult lockShared() override { m_mutex.lock(); return 0; }
+    HResult unlockShared() override { m_mutex.unlock(); return 0; }
+    HResult reservedShared() override { return 0; }
+    HResult lockExclusive() override { m_mutex.lock(); return 0; }
+    HResult unlockExclusive() override { m_mutex.unlock(); return 0; }
+    HResult reservedExclusive() override { return 0; }
+    HResult lockControl() override { m_mutex.lock(); return 0; }
+    HResult unlockControl() override { m_mutex.unlock(); return 0; }
+    HResult reservedControl() override { return 0; }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
 class BenchLinkedMemory {
 public:
     BenchLinkedMemory()
@@ -31,7 +52,7 @@ public:
         for (std::uint32_t index : {0u, 1u, 3u, 5u, 6u, 12u}) {
             const char* name = list.getFieldInfo(index)->name;
             const std::string file = std::string("mms_") + name + ".xml";
-            fields[index] = std::make_unique<MMS::Field>(nullptr, nullptr);
+            fields[index] = std::make_unique<MMS::Field>(nullptr, &locks[index]);
             const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
             ok = ok && !hlib_failed(MMS::loadDefinitionFile(fields[index].get(), name, n, name, n, dir.c_str(),
                                                             static_cast<std::uint32_t>(dir.size() + 1), file.c_str(),
@@ -43,6 +64,13 @@ public:
         }
         MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
         ok = ok && !hlib_failed(manager.build(&list));
+        for (std::uint32_t key = 1; key <= 5; ++key) {
+            ok = ok && !hlib_failed(fields[0]->addTask(0, key, 1, false));
+        }
+        std::uint32_t depth = 0;
+        ok = ok && !hlib_failed(fields[0]->resolvePath(faderIds, &depth, MMS::MAX_LEVELS, "Mixing",
+                                                       "InputChannel/Fader/Level", 24)) &&
+             depth == 3;
     }
     ~BenchLinkedMemory()
     {
@@ -61,11 +89,50 @@ public:
                                          idx, 5, 1, false, 0, 0, nullptr);
     }
 
+    // The fader level of channel, written through the address resolved once.
+    HResult writeFader(std::int32_t value, std::uint32_t channel)
+    {
+        const std::uint32_t idx[3] = {channel, 0, 0};
+        return fields[0]->setValue(HVariant(value), "Mixing", faderIds, idx, 3, 1, false, 0, 0, nullptr);
+    }
+    std::int32_t readFader(std::uint32_t channel)
+    {
+        const std::uint32_t idx[3] = {channel, 0, 0};
+        HVariant v;
+        if (hlib_failed(fields[0]->getValue(&v, nullptr, "Mixing", faderIds, idx, 3, false, 0))) return -99999;
+        return v.toInt();
+    }
+
     bool ok = true;
+    BenchFieldLock locks[18];
     ZORVAN::ZorvanMMSLinkPluginManager manager;  // outlives the fields
     std::unique_ptr<MMS::Field> fields[18];
+    std::uint32_t faderIds[MMS::MAX_LEVELS] = {};
 };
 
+// The floor: one value stored under a bare mutex (fastest of five rounds).
+double benchBareStoreNs()
+{
+    std::mutex mutex;
+    std::int16_t slot = 0;
+    std::int32_t v = 0;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000000; ++i) {
+            v = (v + 1) % 100;
+            std::lock_guard<std::mutex> guard(mutex);
+            slot = static_cast<std::int16_t>(v);
+            benchmark::DoNotOptimize(slot);
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                                  1e6);
+    }
+    return best;
+}
+
+// Checked first: the write succeeds and changes channel 10's level, and
+// channel 11 follows it exactly when the pair is set.
 void benchFaderWrite(benchmark::State& state, bool paired)
 {
     BenchLinkedMemory mem;
@@ -77,11 +144,25 @@ void benchFaderWrite(benchmark::State& state, bool paired)
         state.SkipWithError("pairing failed");
         return;
     }
+    const std::int32_t partnerBefore = mem.readFader(11);
+    const HResult first = mem.writeFader(-1234, 10);
+    const bool followed = mem.readFader(11) == -1234;
+    if (hlib_failed(first) || (first & 0x100u) == 0 || mem.readFader(10) != -1234 || followed != paired ||
+        (!paired && mem.readFader(11) != partnerBefore)) {
+        state.SkipWithError("the fader write fails, or the link does not act as the pairing says");
+        return;
+    }
+    const double floorNs = benchBareStoreNs();
     std::int32_t level = -1000;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         level = level == -1000 ? -1100 : -1000;  // always a change, so the link pass runs
-        benchmark::DoNotOptimize(mem.write("InputChannel/Fader/Level", level, 10));
+        benchmark::DoNotOptimize(mem.writeFader(level, 10));
     }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
 }
 
 void BM_FaderWritePaired(benchmark::State& state)

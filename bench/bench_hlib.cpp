@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,6 +57,20 @@ void BM_Md5OneMiB(benchmark::State& state) {
   std::vector<unsigned char> data(1u << 20);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 131u);
   std::uint8_t digest[16];
+  // Checked first against RFC 1321's test vector.
+  {
+    static const char kText[] = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+    static const std::uint8_t kWanted[16] = {0x57, 0xed, 0xf4, 0xa2, 0x2b, 0xe3, 0xc9, 0x55,
+                                             0xac, 0x49, 0xda, 0x2e, 0x21, 0x07, 0xb6, 0x7a};
+    HMD5Context context;
+    hlib_md5Init(&context);
+    hlib_md5Update(&context, kText, sizeof kText - 1);
+    hlib_md5Final(digest, &context);
+    if (std::memcmp(digest, kWanted, 16) != 0) {
+      state.SkipWithError("the MD5 digest is wrong");
+      return;
+    }
+  }
   for (auto _ : state) {
     HMD5Context context;
     hlib_md5Init(&context);

@@ -272,6 +272,7 @@ HResult Root::finishDefinition(bool writeDefaults)
     if (m_state != ROOT_DEFINING) {
         return MMS_E_STATE;
     }
+    m_childNames.clear();  // the tree is complete
     if (hlib_failed(layout())) {
         return MMS_E_INTERNAL;
     }
@@ -494,17 +495,33 @@ HResult Root::collectionForAdd(const std::uint32_t* ids, std::uint32_t count, Co
     if (len == 0 || len >= NAME_SIZE) {
         return MMS_E_ARGUMENT;
     }
-    for (std::uint32_t i = 0; i < (*parent)->parameters.count; ++i) {
-        if (nameEquals(parameterAt(*parent, i)->name, name, len)) {
-            return MMS_E_EXISTS;
+    // The names of a collection's children, kept while the root is defined,
+    // so that each added name is checked in constant time.
+    auto found = m_childNames.find(*parent);
+    if (found == m_childNames.end()) {
+        std::unordered_set<std::string>& names = m_childNames[*parent];
+        for (std::uint32_t i = 0; i < (*parent)->parameters.count; ++i) {
+            const char* n = parameterAt(*parent, i)->name;
+            names.emplace(n, nameLength(n));
         }
+        for (std::uint32_t i = 0; i < (*parent)->subCollections.count; ++i) {
+            const char* n = subCollectionAt(*parent, i)->name;
+            names.emplace(n, nameLength(n));
+        }
+        found = m_childNames.find(*parent);
     }
-    for (std::uint32_t i = 0; i < (*parent)->subCollections.count; ++i) {
-        if (nameEquals(subCollectionAt(*parent, i)->name, name, len)) {
-            return MMS_E_EXISTS;
-        }
+    if (found->second.count(std::string(name, len)) != 0) {
+        return MMS_E_EXISTS;
     }
     return MMS_OK;
+}
+
+void Root::noteChildName(const CollectionNode* parent, const char* name)
+{
+    const auto found = m_childNames.find(parent);
+    if (found != m_childNames.end()) {
+        found->second.emplace(name, nameLength(name));
+    }
 }
 
 HResult Root::addCollection(std::uint32_t* outId, const std::uint32_t* ids, std::uint32_t count, const char* name,
@@ -529,6 +546,7 @@ HResult Root::addCollection(std::uint32_t* outId, const std::uint32_t* ids, std:
         }
         return r;
     }
+    noteChildName(parent, node->name);
     if (outId != nullptr) {
         *outId = parent->parameters.count + parent->subCollections.count - 1;
     }
@@ -602,6 +620,7 @@ HResult Root::addParameter(std::uint32_t* outId, const std::uint32_t* ids, std::
         }
         return r;
     }
+    noteChildName(parent, node->name);
     if (outId != nullptr) {
         *outId = parent->parameters.count - 1;
     }

@@ -8,6 +8,9 @@
 #include "mms_types.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 // One root of a memory field: a tree of collections and parameters with its
 // data image, string area, flag bitmaps, task item list, tag information and
@@ -296,6 +299,9 @@ private:
                                  ParameterNode** param) const;
     [[nodiscard]] HResult parameterNodeAt(const std::uint32_t* ids, std::uint32_t count, ParameterNode** param,
                                           std::uint8_t needState) const;
+    // Records the name of a child just added to parent.
+    void noteChildName(const CollectionNode* parent, const char* name);
+    mutable std::unordered_map<const CollectionNode*, std::unordered_set<std::string>> m_childNames;
     [[nodiscard]] HResult collectionForAdd(const std::uint32_t* ids, std::uint32_t count, CollectionNode** parent,
                                            const char* name) const;
     [[nodiscard]] HResult layout();

@@ -3,6 +3,9 @@
 #include "mms_path.h"
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // Root images of a root (export and import), memory descriptors, copies, and
@@ -18,7 +21,22 @@ struct MmsChangedElement {
     HVariant previous;
 };
 
+struct MmsImageParam {
+    const ParameterTag* tag;
+    std::uint64_t position;  // byte offset within the image collection element
+    std::uint32_t bit;
+};
+
+// The parameters of one image collection and, for each parameter of the
+// root collection it is imported into, the index of the image parameter of
+// the same name (-1: none). Worked out once per import, not per element.
+struct MmsImportMatches {
+    std::vector<MmsImageParam> params;
+    std::vector<std::int32_t> match;
+};
+
 struct MmsImportJob {
+    std::map<std::uint32_t, MmsImportMatches> matches;  // by the image collection's tag offset
     const std::uint8_t* tags = nullptr;
     std::uint32_t tagSize = 0;
     const std::uint8_t* data = nullptr;
@@ -35,11 +53,6 @@ struct MmsImportJob {
     std::uint32_t depth = 0;
 };
 
-struct MmsImageParam {
-    const ParameterTag* tag;
-    std::uint64_t position;  // byte offset within the image collection element
-    std::uint32_t bit;
-};
 
 bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32_t size, std::uint32_t bit,
                  bool isBit)
@@ -188,41 +201,63 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
     const auto* col = reinterpret_cast<const CollectionTag*>(job->tags + tagOffset);
     const std::uint32_t last = base.collectionCount - 1;
     const CollectionNode* c = base.collections[last];
-    // Parameter positions inside one element of the image collection.
-    std::vector<MmsImageParam> params;
-    params.reserve(col->parameterTagSize / PARAMETER_TAG_SIZE);
-    std::uint64_t pos = 0;
-    std::uint32_t bitPos = 0;
     const std::uint32_t paramEnd = tagOffset + COLLECTION_TAG_SIZE + col->parameterTagSize;
-    for (std::uint32_t t = tagOffset + COLLECTION_TAG_SIZE; t < paramEnd; t += PARAMETER_TAG_SIZE) {
-        const auto* pt = reinterpret_cast<const ParameterTag*>(job->tags + t);
-        if (pt->elementSize == 0) {
-            params.push_back(MmsImageParam{pt, pos, bitPos});
-            const std::uint32_t total = bitPos + pt->arraySize;
-            pos += total / 8;
-            bitPos = total % 8;
-            continue;
+    MmsImportMatches& matches = job->matches[tagOffset];
+    if (matches.match.size() != c->parameters.count) {
+        // Parameter positions inside one element of the image collection.
+        std::vector<MmsImageParam>& params = matches.params;
+        params.clear();
+        params.reserve(col->parameterTagSize / PARAMETER_TAG_SIZE);
+        std::uint64_t pos = 0;
+        std::uint32_t bitPos = 0;
+        for (std::uint32_t t = tagOffset + COLLECTION_TAG_SIZE; t < paramEnd; t += PARAMETER_TAG_SIZE) {
+            const auto* pt = reinterpret_cast<const ParameterTag*>(job->tags + t);
+            if (pt->elementSize == 0) {
+                params.push_back(MmsImageParam{pt, pos, bitPos});
+                const std::uint32_t total = bitPos + pt->arraySize;
+                pos += total / 8;
+                bitPos = total % 8;
+                continue;
+            }
+            if (bitPos != 0) {
+                ++pos;
+                bitPos = 0;
+            }
+            params.push_back(MmsImageParam{pt, pos, 0});
+            pos += std::uint64_t(pt->elementSize) * pt->arraySize;
         }
-        if (bitPos != 0) {
-            ++pos;
-            bitPos = 0;
-        }
-        params.push_back(MmsImageParam{pt, pos, 0});
-        pos += std::uint64_t(pt->elementSize) * pt->arraySize;
-    }
-    for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
-        const ParameterNode* p = parameterAt(c, i);
-        const std::uint32_t nameLen = nameLength(p->name);
-        const MmsImageParam* match = nullptr;
-        for (const MmsImageParam& ip : params) {
-            if (nameEquals(ip.tag->name, p->name, nameLen)) {
-                match = &ip;
-                break;
+        // The first image parameter of each name; a stored name without its
+        // end inside the name field matches nothing.
+        std::unordered_map<std::string, std::int32_t> byName;
+        byName.reserve(params.size());
+        for (std::size_t k = 0; k < params.size(); ++k) {
+            const char* stored = params[k].tag->name;
+            const std::uint32_t n = nameLength(stored);
+            if (n < NAME_SIZE) {
+                (void)byName.emplace(std::string(stored, n), static_cast<std::int32_t>(k));
             }
         }
-        if (match == nullptr) {
+        matches.match.assign(c->parameters.count, -1);
+        for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
+            const ParameterNode* p = parameterAt(c, i);
+            const std::uint32_t nameLen = nameLength(p->name);
+            if (nameLen >= NAME_SIZE) {
+                continue;
+            }
+            const auto found = byName.find(std::string(p->name, nameLen));
+            if (found != byName.end()) {
+                matches.match[i] = found->second;
+            }
+        }
+    }
+    bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
+    bool elementChanged = false;    // any value changed: ancestors' import flags set
+    for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
+        const ParameterNode* p = parameterAt(c, i);
+        if (matches.match[i] < 0) {
             continue;
         }
+        const MmsImageParam* match = &matches.params[static_cast<std::size_t>(matches.match[i])];
         const std::uint32_t n = p->arraySize < match->tag->arraySize ? p->arraySize : match->tag->arraySize;
         const bool rootBit = p->type == TYPE_BIT;
         const bool imageBit = match->tag->elementSize == 0;
@@ -232,6 +267,35 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
         if (direct && !rootBit && job->filter == nullptr &&
             std::memcmp(m_data + rootStart, job->data + imageStart, std::size_t(p->elementSize) * n) == 0) {
             continue;  // nothing to take from this parameter
+        }
+        if (direct && !rootBit && !job->collect) {
+            // Same element size and no previous values wanted: element by
+            // element, bytes compared and copied in place.
+            const std::uint32_t size = p->elementSize;
+            const std::uint64_t firstFlag = base.collectionFlags[last] + p->firstFlag;
+            const std::uint64_t firstOrdinal = base.collectionOrdinals[last] + p->firstOrdinal;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::uint64_t dataPosition = rootStart + std::uint64_t(k) * size;
+                if (mmsFiltered(job->filter, dataPosition, size, 0, false)) {
+                    continue;
+                }
+                std::uint8_t* at = m_data + dataPosition;
+                const std::uint8_t* from = job->data + imageStart + std::uint64_t(k) * size;
+                if (std::memcmp(at, from, size) == 0) {
+                    continue;
+                }
+                std::memcpy(at, from, size);
+                const std::uint64_t flagPosition = firstFlag + k;
+                if (job->holder != nullptr) {
+                    (void)job->holder->setDirtyFlag(flagPosition);
+                }
+                (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
+                m_writers[flagPosition] = job->writer;
+                ancestorsWritten = true;
+                elementChanged = true;
+                job->changed = true;
+            }
+            continue;
         }
         const std::uint32_t imageType = typeFromClass(match->tag->typeClass, match->tag->elementSize);
         for (std::uint32_t k = 0; k < n; ++k) {
@@ -270,17 +334,12 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
                 if (std::memcmp(at, job->data + ipos, p->elementSize) != 0) {
                     std::memcpy(at, job->data + ipos, p->elementSize);
                     changed = true;
+                    ancestorsWritten = true;
                     if (job->holder != nullptr) {
                         (void)job->holder->setDirtyFlag(ep.flagPosition);
-                        for (std::uint32_t a = 0; a < ep.collectionCount; ++a) {
-                            (void)job->holder->setDirtyFlag(ep.collectionFlags[a]);
-                        }
                     }
                     (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ep.ordinal));
                     m_writers[ep.flagPosition] = job->writer;
-                    for (std::uint32_t a = 0; a < ep.collectionCount; ++a) {
-                        m_writers[ep.collectionFlags[a]] = job->writer;
-                    }
                 }
             } else {
                 HVariant v;
@@ -301,12 +360,7 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
             }
             if (changed) {
                 job->changed = true;
-                if (job->holder != nullptr) {
-                    for (std::uint32_t a = 0; a < ep.collectionCount; ++a) {
-                        (void)job->holder->setImportFlag(ep.collectionImportFlags[a]);
-                        (void)job->holder->setImportSearcherFlag(ep.collectionImportFlags[a]);
-                    }
-                }
+                elementChanged = true;
                 if (job->collect && job->depth < MAX_LEVELS) {
                     MmsChangedElement ce;
                     std::memcpy(ce.ids, job->ids, sizeof(ce.ids));
@@ -318,6 +372,22 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
                     job->changedList.push_back(ce);
                 }
             }
+        }
+    }
+    // The enclosing collection elements are the same for every parameter of
+    // this element: their flags and writers are set once.
+    if (ancestorsWritten) {
+        for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
+            if (job->holder != nullptr) {
+                (void)job->holder->setDirtyFlag(base.collectionFlags[a]);
+            }
+            m_writers[base.collectionFlags[a]] = job->writer;
+        }
+    }
+    if (elementChanged && job->holder != nullptr) {
+        for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
+            (void)job->holder->setImportFlag(base.collectionImportFlags[a]);
+            (void)job->holder->setImportSearcherFlag(base.collectionImportFlags[a]);
         }
     }
     // Sub-collections by name.

@@ -389,8 +389,14 @@ HResult CollectionTagInfo::writeImageHeader(void* image, std::uint32_t tagSize, 
     }
     auto* h = static_cast<ImageHeader*>(image);
     const std::uint8_t* tags = static_cast<const std::uint8_t*>(image) + IMAGE_HEADER_SIZE;
+    // The identity of a whole root's image in host order is the root's own
+    // tag hash: its tag block is the root's, byte for byte.
     char hash[HASH_SIZE];
-    hashToText(hash, tags, tagSize);
+    if (m_tags != nullptr && tagSize == m_tagSize && m_hash[0] != '\0' && std::memcmp(tags, m_tags, tagSize) == 0) {
+        std::memcpy(hash, m_hash, HASH_SIZE);
+    } else {
+        hashToText(hash, tags, tagSize);
+    }
     std::memset(h, 0, IMAGE_HEADER_SIZE);
     std::memcpy(h->mark, "MMS", 3);
     h->headerLength = IMAGE_HEADER_SIZE;

@@ -115,15 +115,42 @@ std::uint32_t childCount(const CollectionNode* node)
     return node != nullptr ? node->parameters.count + node->subCollections.count : 0;
 }
 
+namespace {
+
+// Entries a child list of count entries has room for: none for an empty
+// list, else count rounded up to a power of two, at least four.
+std::uint32_t mmsListCapacity(std::uint32_t count)
+{
+    if (count == 0) {
+        return 0;
+    }
+    std::uint32_t capacity = 4;
+    while (capacity < count) {
+        capacity *= 2;
+    }
+    return capacity;
+}
+
+}  // namespace
+
 HResult appendChild(SharedMemWrapper* wrapper, ChildList* list, const void* node)
 {
     if (wrapper == nullptr || list == nullptr || node == nullptr) {
         return MMS_E_ARGUMENT;
     }
+    // The array holds mmsListCapacity(count) entries: it grows by doubling,
+    // so that n appends move O(n) entries in all.
+    if (list->count < mmsListCapacity(list->count)) {
+        std::int64_t* array = mmsListArray(list);
+        array[list->count] = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(node) -
+                                                       reinterpret_cast<std::uintptr_t>(&array[list->count]));
+        ++list->count;
+        return MMS_OK;
+    }
     std::int64_t* old = mmsListArray(list);
-    const std::size_t oldSize = std::size_t(list->count) * sizeof(std::int64_t);
+    const std::size_t freshSize = std::size_t(mmsListCapacity(list->count + 1)) * sizeof(std::int64_t);
     // Entries are relative to their own place: rebuild them in the new array.
-    auto* fresh = static_cast<std::int64_t*>(wrapper->allocate(oldSize + sizeof(std::int64_t)));
+    auto* fresh = static_cast<std::int64_t*>(wrapper->allocate(freshSize));
     if (fresh == nullptr) {
         return MMS_E_NOMEMORY;
     }

@@ -4,6 +4,7 @@
 
 #include "dbgc_console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -11,7 +12,6 @@ namespace ComControl {
 
 ESP::ESP(std::uint32_t channelCount, std::uint32_t bufferSize) : m_Channels(channelCount)
 {
-  (void)hlib_fifoInit(1, 0, nullptr, &m_Queue);
   (void)setBufferSize(bufferSize);
 }
 
@@ -24,39 +24,29 @@ HResult ESP::setBufferSize(std::uint32_t size)
   if (size == 0 || size <= m_Size) {
     return 0;
   }
-  if (size > HLIB_FIFO_MAX_CAPACITY) {
+  // A frame's length travels as 32 bits; the blocks hold a header more.
+  if (size > 0xFFFFFFFFu - ESP_FRAME_HEADER) {
     return ESP_E_ALLOC;
   }
   std::unique_ptr<std::uint8_t[]> queue(new (std::nothrow) std::uint8_t[size]);
   std::unique_ptr<std::uint8_t[]> reply(new (std::nothrow) std::uint8_t[std::size_t{size} + ESP_FRAME_HEADER]);
   std::unique_ptr<std::uint8_t[]> receive(new (std::nothrow) std::uint8_t[std::size_t{size} + ESP_FRAME_HEADER]);
-  if (!m_pStaging) {
-    m_pStaging.reset(new (std::nothrow) std::uint8_t[ESP_MAX_FLUSH]);
-  }
-  if (!queue || !reply || !receive || !m_pStaging) {
+  if (!queue || !reply || !receive) {
     return ESP_E_ALLOC;
   }
-  hlib_fifo_t fifo{};
-  if (hlib_failed(hlib_fifoInit(1, size, queue.get(), &fifo))) {
-    return ESP_E_ALLOC;
-  }
-  // Queued bytes move over in order.
-  const std::uint32_t held = m_pQueueStorage ? hlib_fifoGetCount(&m_Queue) : 0;
+  // Queued bytes move over in order, to the start of the new queue.
+  const std::uint32_t held = m_QueueCount;
+  const std::uint32_t first = std::min(held, m_Size - m_QueueHead);
   if (held > 0) {
-    std::unique_ptr<std::uint8_t[]> tmp(new (std::nothrow) std::uint8_t[held]);
-    if (!tmp) {
-      return ESP_E_ALLOC;
-    }
-    std::int32_t got = 0;
-    (void)hlib_fifoRead(held, tmp.get(), &got, &m_Queue);
-    (void)hlib_fifoWrite(static_cast<std::uint32_t>(got), tmp.get(), nullptr, &fifo);
+    std::memcpy(queue.get(), m_pQueueStorage.get() + m_QueueHead, first);
+    std::memcpy(queue.get() + first, m_pQueueStorage.get(), held - first);
   }
   // A partly received frame keeps its offset.
   if (m_pReceive && m_ReceiveHave > 0) {
     std::memcpy(receive.get(), m_pReceive.get(), m_ReceiveHave);
   }
   m_pQueueStorage = std::move(queue);
-  m_Queue = fifo;
+  m_QueueHead = 0;
   m_pReply = std::move(reply);
   m_pReceive = std::move(receive);
   m_Size = size;
@@ -67,9 +57,8 @@ HResult ESP::attach(IEspSocket* socket)
 {
   m_pSocket = socket;
   m_Closed = false;
-  if (m_pQueueStorage) {
-    (void)hlib_fifoClear(&m_Queue);
-  }
+  m_QueueHead = 0;
+  m_QueueCount = 0;
   resetReceive();
   for (Channel& c : m_Channels) {
     c.enabled = false;
@@ -132,7 +121,17 @@ HResult ESP::findChannel(const char* tag, std::uint32_t* index) const
 
 std::uint32_t ESP::getQueuedBytes() const
 {
-  return m_pQueueStorage ? hlib_fifoGetCount(&m_Queue) : 0;
+  return m_QueueCount;
+}
+
+void ESP::queueBytes(const std::uint8_t* data, std::uint32_t n)
+{
+  // The caller has checked the room.
+  const std::uint32_t tail = static_cast<std::uint32_t>((std::uint64_t{m_QueueHead} + m_QueueCount) % m_Size);
+  const std::uint32_t first = std::min(n, m_Size - tail);
+  std::memcpy(m_pQueueStorage.get() + tail, data, first);
+  std::memcpy(m_pQueueStorage.get(), data + first, n - first);
+  m_QueueCount += n;
 }
 
 HResult ESP::queueFrame(const char* tag, const std::uint8_t* payload, std::uint32_t n)
@@ -140,14 +139,14 @@ HResult ESP::queueFrame(const char* tag, const std::uint8_t* payload, std::uint3
   if (n == 0) {
     return 1;
   }
-  if (std::uint64_t{hlib_fifoGetFreeCount(&m_Queue)} < std::uint64_t{n} + ESP_FRAME_HEADER) {
+  if (std::uint64_t{queueFree()} < std::uint64_t{n} + ESP_FRAME_HEADER) {
     return ESP_E_QUEUE_FULL;
   }
   std::uint8_t header[ESP_FRAME_HEADER];
   std::memcpy(header, tag, 4);
   (void)cnpPutBE(header + 4, 4, n);
-  (void)hlib_fifoWrite(ESP_FRAME_HEADER, header, nullptr, &m_Queue);
-  (void)hlib_fifoWrite(n, payload, nullptr, &m_Queue);
+  queueBytes(header, ESP_FRAME_HEADER);
+  queueBytes(payload, n);
   return 0;
 }
 
@@ -156,19 +155,24 @@ HResult ESP::flush()
   if (m_pSocket == nullptr || !m_pQueueStorage) {
     return ESP_E_SEND;
   }
-  std::uint32_t n = hlib_fifoGetCount(&m_Queue);
-  const std::uint32_t space = m_pSocket->getSendSpace();
-  if (n > space) n = space;
-  if (n > ESP_MAX_FLUSH) n = ESP_MAX_FLUSH;
-  if (n == 0) {
-    return 0;
-  }
-  std::int32_t got = 0;
-  (void)hlib_fifoRead(n, m_pStaging.get(), &got, &m_Queue);
-  std::uint32_t written = 0;
-  const HResult r = m_pSocket->write(m_pStaging.get(), static_cast<std::uint32_t>(got), &written);
-  if (hlib_failed(r) || written < static_cast<std::uint32_t>(got)) {
-    return ESP_E_SEND;
+  // As much as the socket takes now, straight from the queue, in pieces of
+  // at most ESP_MAX_FLUSH bytes.
+  std::uint32_t space = m_pSocket->getSendSpace();
+  while (m_QueueCount > 0) {
+    std::uint32_t n = std::min(m_QueueCount, m_Size - m_QueueHead);
+    if (n > space) n = space;
+    if (n > ESP_MAX_FLUSH) n = ESP_MAX_FLUSH;
+    if (n == 0) {
+      return 0;
+    }
+    std::uint32_t written = 0;
+    const HResult r = m_pSocket->write(m_pQueueStorage.get() + m_QueueHead, n, &written);
+    if (hlib_failed(r) || written < n) {
+      return ESP_E_SEND;
+    }
+    m_QueueHead = m_QueueHead + n == m_Size ? 0 : m_QueueHead + n;
+    m_QueueCount -= n;
+    space -= n;
   }
   return 0;
 }
@@ -211,7 +215,7 @@ ESP::Delivery ESP::deliver()
   if (c.handler == nullptr) {
     return Delivery::InternalError;
   }
-  const std::uint32_t free = hlib_fifoGetFreeCount(&m_Queue);
+  const std::uint32_t free = queueFree();
   std::uint8_t* area = free > ESP_FRAME_HEADER ? m_pReply.get() : nullptr;
   const std::uint32_t capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
   std::uint32_t replyLength = 0;
@@ -361,7 +365,7 @@ HResult ESP::writeRequest(const char* tag)
       internal = true;
       break;
     }
-    const std::uint32_t free = hlib_fifoGetFreeCount(&m_Queue);
+    const std::uint32_t free = queueFree();
     std::uint8_t* area = free > ESP_FRAME_HEADER ? m_pReply.get() : nullptr;
     const std::uint32_t capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
     std::uint32_t length = 0;

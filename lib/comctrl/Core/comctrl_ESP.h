@@ -10,7 +10,6 @@
 // synchronously from these operations and may call writeRequest for their
 // own channel.
 
-#include "hlib_fifo.h"
 #include "hlib_result.h"
 
 #include <cstdint>
@@ -124,10 +123,13 @@ private:
   IEspSocket* m_pSocket = nullptr;
   std::uint32_t m_Size = 0;
   std::unique_ptr<std::uint8_t[]> m_pQueueStorage;
-  hlib_fifo_t m_Queue{};
+  // The send queue: a ring of m_Size bytes.
+  std::uint32_t m_QueueHead = 0;   // first queued byte
+  std::uint32_t m_QueueCount = 0;  // bytes queued
+  [[nodiscard]] std::uint32_t queueFree() const { return m_Size - m_QueueCount; }
+  void queueBytes(const std::uint8_t* data, std::uint32_t n);
   std::unique_ptr<std::uint8_t[]> m_pReply;    // m_Size + 8
   std::unique_ptr<std::uint8_t[]> m_pReceive;  // m_Size + 8
-  std::unique_ptr<std::uint8_t[]> m_pStaging;  // ESP_MAX_FLUSH
   std::uint32_t m_ReceiveHave = 0;  // bytes in m_pReceive
   std::uint32_t m_ReceiveNeed = ESP_FRAME_HEADER;
   bool m_HeaderDone = false;

@@ -181,10 +181,24 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   std::uint32_t size = 0;
   HResult r = m_pFacade->getExportSize(root, MmsAddress{}, &size);
   if (hlib_failed(r) || size < MMS_IMAGE_HEADER_SIZE) return 0x80000000u;
-  m_Work.resize(size);
+  if (m_Work.size() < size) m_Work.resize(size);
   std::uint32_t written = 0;
   r = m_pFacade->exportImage(root, MmsAddress{}, m_Work.data(), size, &written);
   if (hlib_failed(r) || written < MMS_IMAGE_HEADER_SIZE || written > size) return 0x80000000u;
+  // The digest of an image already seen is kept with it: comparing the
+  // bytes costs a fraction of hashing them again.
+  RootDigest* held = nullptr;
+  for (RootDigest& d : m_Digests) {
+    if (mmsSameName(d.root, root)) {
+      held = &d;
+      break;
+    }
+  }
+  if (held != nullptr && held->image.size() == written && std::memcmp(held->image.data(), m_Work.data(), written) == 0) {
+    std::memcpy(id, held->id, 16);
+    std::memcpy(digest, held->digest, 16);
+    return 0;
+  }
   for (int i = 0; i < 16; ++i) {
     id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
                                       mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
@@ -193,6 +207,14 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   hlib_md5Init(&ctx);
   hlib_md5Update(&ctx, m_Work.data(), written);
   hlib_md5Final(digest, &ctx);
+  if (held == nullptr) {
+    m_Digests.emplace_back();
+    held = &m_Digests.back();
+    std::strncpy(held->root, root, sizeof held->root - 1);
+  }
+  held->image.assign(m_Work.begin(), m_Work.begin() + written);
+  std::memcpy(held->id, id, 16);
+  std::memcpy(held->digest, digest, 16);
   return 0;
 }
 
@@ -272,7 +294,7 @@ HResult MmsSynchronizer::buildImage(const char* root, const MmsAddress& address,
 {
   std::uint32_t size = 0;
   if (hlib_failed(m_pFacade->getExportSize(root, address, &size))) return 0x80000000u;
-  m_Work.resize(size);
+  if (m_Work.size() < size) m_Work.resize(size);
   std::uint32_t written = 0;
   if (hlib_failed(m_pFacade->exportImage(root, address, m_Work.data(), size, &written)) || written > size) {
     return 0x80000000u;

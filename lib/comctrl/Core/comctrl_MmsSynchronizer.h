@@ -126,7 +126,15 @@ private:
   std::uint32_t m_CompareRoot = 0;
   std::uint32_t m_FullRoot = 0;
   bool m_Identical = false;
-  std::vector<std::uint8_t> m_Work;
+  std::vector<std::uint8_t> m_Work;  // grows, never shrinks: reused by every export
+  // The last image seen of each root with its identity and digest.
+  struct RootDigest {
+    char root[MMS_ROOT_NAME_SIZE] = {};
+    std::vector<std::uint8_t> image;
+    std::uint8_t id[16] = {};
+    std::uint8_t digest[16] = {};
+  };
+  std::vector<RootDigest> m_Digests;
   // Images received during a synchronisation are applied together when the
   // phase ends, so that a link lost midway leaves the field as it was.
   struct StagedImage {
