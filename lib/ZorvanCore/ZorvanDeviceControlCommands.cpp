@@ -1,0 +1,439 @@
+// The device-control thread's commands: every operation that changes the
+// memory as a whole, one at a time in the order of its messages.
+#include "ZorvanDeviceControlThread.h"
+
+#include "ZorvanFileListFacade.h"
+#include "ZorvanInitialValue.h"
+#include "ZorvanLibraryListFacade.h"
+#include "ZorvanSceneListFacade.h"
+
+#include "ZorvanProductInfo.h"
+#include "ThreadRepository.h"
+#include "comctrl_DiagCommands.h"
+#include "fsw.h"
+#include "hlib_variant.h"
+#include "mmsf_LoadItemSelectorForQZ.h"
+#include "mmsf_ProjectFile.h"
+#include "wmsg_WarningManager.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace ZORVAN {
+
+namespace {
+
+std::string zdmText(const TMS::AbstractMessage& message, const char* name)
+{
+    const char* text = message.getParameter(name).toString();
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+bool zdmHas(const TMS::AbstractMessage& message, const char* name) { return message.getParameter(name).isValid(); }
+
+std::uint32_t zdmTickMs()
+{
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+HResult zdmSendIfRunning(const char* name, const TMS::AbstractMessage& message)
+{
+    TMS::AbstractThread* thread = TMS::findThread(name);
+    if (thread->isNull() || thread->getStatus() < TMS::STATUS_STOP) {
+        return 0;
+    }
+    return message.sendWithWaitingTo(thread);
+}
+
+HResult zdmSendCommand(const char* thread, const char* command)
+{
+    TMS::AbstractMessage message;
+    HResult r = message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= message.setString("CommandName", command);
+    return hlib_failed(r) ? r : message.sendWithWaiting(thread);
+}
+
+}  // namespace
+
+HResult ZorvanDeviceControlThread::onReceiveMessage(const TMS::AbstractMessage& message)
+{
+    switch (message.getCommandId()) {
+    case 0:
+        break;
+    case DeviceControl::DIAG_MSG_COMMAND:
+        (void)onDiagCommand(message);
+        return 0;
+    case DeviceControl::DIAG_MSG_REPLY:
+        (void)onDiagReply(message);
+        return 0;
+    default:
+        return 0;
+    }
+    if (!m_started) {
+        return 0;
+    }
+    const std::string command = zdmText(message, "CommandName");
+    if (command == "Initialize") {
+        (void)commandInitialize(message);
+    } else if (command == "Backup") {
+        (void)commandBackup(message);
+    } else if (command == "ChangeDir") {
+        (void)commandChangeDir(message);
+    } else if (command == "FlushStorage") {
+        // The PC's storage needs no flush.
+    } else if (command == "SaveProject") {
+        (void)commandSaveProject(message);
+    } else if (command == "LoadProject") {
+        (void)commandLoadProject(message);
+    } else if (command == "Scene") {
+        (void)commandScene(message);
+    } else if (command == "PrepareToSync") {
+        (void)commandPrepareToSync(message);
+    } else if (command == "Synchronize") {
+        (void)commandSynchronize(message);
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::commandInitialize(const TMS::AbstractMessage& message)
+{
+    const std::string target = zdmText(message, "Target");
+    HResult result = 0;
+    if (target == "All") {
+        result |= restoreAllFactoryPresets();
+        result |= initializeMemory(true);
+        result |= m_backups[kBackupCurrent].backupTwice();
+        result |= m_backups[kBackupUnloadable].backupTwice();
+        result |= m_backups[kBackupList].restoreMMS();
+        result |= raiseEvent(1);
+        (void)raiseEvent(5);
+        (void)raiseEvent(8);
+        result |= checkSceneLists();
+        result |= checkLibraryLists();
+        for (auto& flags : m_sceneBankFlags) {
+            flags.store(0);
+        }
+        for (auto& flags : m_libraryBankFlags) {
+            flags.store(0);
+        }
+        m_fileListFlags.store(0);
+        result |= raiseEvent(2);
+        (void)raiseEvent(3);
+        (void)raiseEvent(6);
+    } else if (target == "Current") {
+        result |= restoreFactoryPreset(ZorvanProductInfo::kDirCurrent, nullptr);
+        result |= restoreFactoryPreset(ZorvanProductInfo::kDirCurrentUnloadable, nullptr);
+        result |= initializeMemory(false);
+        result |= m_backups[kBackupCurrent].backupTwice();
+        result |= m_backups[kBackupUnloadable].backupTwice();
+        result |= raiseEvent(1);
+        (void)raiseEvent(8);
+        (void)raiseEvent(6);
+    } else if (target == "System") {
+        result |= restoreFactoryPreset(ZorvanProductInfo::kDirSystem, nullptr);
+        result |= resetCalibrationMemory();
+        result |= m_backups[kBackupSystem].backupTwice();
+        result |= raiseEvent(1);
+        (void)raiseEvent(6);
+    } else {
+        result = 0x80000000u;
+    }
+    if (hlib_failed(result)) {
+        (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - initialize failed!\n");
+    }
+    TMS::AbstractMessage reply;
+    HResult r = reply.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= reply.setString("CommandName", "Re:Initialize");
+    r |= reply.setString("Target", target.c_str());
+    r |= reply.setUInt32("Result", result);
+    return hlib_failed(r) ? r : reply.sendWithWaiting("GUIBridge");
+}
+
+HResult ZorvanDeviceControlThread::commandBackup(const TMS::AbstractMessage& message)
+{
+    const std::string target = zdmText(message, "Target");
+    const std::string reason = zdmText(message, "Reason");
+    HResult result = target == "System" ? m_backups[kBackupSystem].backupMMS() : 0x80000000u;
+    if (hlib_failed(result)) {
+        result = 0x80000000u;
+        (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - backup failed!\n");
+    }
+    TMS::AbstractMessage reply;
+    HResult r = reply.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= reply.setString("CommandName", "Re:Backup");
+    r |= reply.setString("Target", target.c_str());
+    r |= reply.setString("Reason", reason.c_str());
+    r |= reply.setUInt32("Result", result);
+    return hlib_failed(r) ? r : reply.sendWithWaiting("GUIBridge");
+}
+
+HResult ZorvanDeviceControlThread::commandChangeDir(const TMS::AbstractMessage& message)
+{
+    ZorvanFileListFacade files;
+    MMSFUNC::ExclusiveFileList* list = files.getFileList();
+    if (list == nullptr) {
+        return 0;
+    }
+    const std::string path = zdmText(message, "Path");
+    const HResult r = list->changeDir(path.c_str(), true);
+    if (hlib_failed(r)) {
+        (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - change directory failed!\n");
+    }
+    return r;
+}
+
+HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage& message)
+{
+    ZorvanFileListFacade files;
+    MMSFUNC::ExclusiveFileList* list = files.getFileList();
+    if (list == nullptr) {
+        return 0;
+    }
+    (void)m_backups[kBackupCurrent].backupMMS();
+    (void)m_backups[kBackupList].backupMMS();
+    const std::string name = zdmText(message, "FileNameWithoutExtention") + ".qzf";
+    const std::string comment = zdmText(message, "Comment");
+    const bool withPath = zdmHas(message, "Path");
+    const std::string folder = withPath ? zdmText(message, "Path") : list->getFolder();
+    MMSFUNC::ListItemHandle replaced;
+    if (!withPath) {
+        if (zdmHas(message, "OldFileName")) {
+            replaced = list->getHandleByName(zdmText(message, "OldFileName").c_str());
+        }
+        std::uint32_t used = 0;
+        const std::uint32_t slots = list->getSlotCount();
+        for (std::uint32_t i = 0; i < slots; ++i) {
+            used += list->getHandleByIndex(static_cast<std::int32_t>(i)).isValid() ? 1u : 0u;
+        }
+        const bool replacesAnother = list->getHandleByName(name.c_str()).isValid();
+        if (!replaced.isValid() && !replacesAnother && used >= 500) {
+            m_projectOperation.store(1);
+            onError(1, name.c_str(), 0x80000001u);
+            m_projectOperation.store(0);
+            return 0x80000001u;
+        }
+    }
+    m_projectOperation.store(1);
+    MMSFUNC::ProjectFile project;
+    HResult r = project.initialize(&m_fieldCollection, folder.c_str());
+    if (!hlib_failed(r)) {
+        r = project.save(name.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
+    }
+    m_projectOperation.store(0);
+    // The replaced project goes only once its successor is complete.
+    if (!hlib_failed(r) && replaced.isValid() && replaced.getName() != name) {
+        (void)fsw_deleteFile((folder + "/" + replaced.getName()).c_str());
+    }
+    if (hlib_failed(r)) {
+        onError(1, name.c_str(), r);
+    }
+    if (!withPath) {
+        (void)list->rescan();
+    }
+    return r;
+}
+
+void ZorvanDeviceControlThread::setAllListWatching(bool on)
+{
+    ZorvanSceneListFacade scenes;
+    ZorvanLibraryListFacade libraries;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        if (ZorvanSceneList* list = scenes.getSceneList(b)) {
+            (void)(on ? list->startWatching() : list->stopWatching());
+        }
+        if (ZorvanLibraryList* list = libraries.getLibraryList(b)) {
+            (void)(on ? list->startWatching() : list->stopWatching());
+        }
+    }
+}
+
+HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage& message)
+{
+    ZorvanFileListFacade files;
+    MMSFUNC::ExclusiveFileList* list = files.getFileList();
+    if (list == nullptr) {
+        // Nothing is disconnected, written or restored without a list.
+        return 0;
+    }
+    (void)zdmSendCommand("Sync", "Disconnect");
+    HResult result = m_backups[kBackupCurrent].backupMMS();
+    result |= m_backups[kBackupList].backupMMS();
+    setAllListWatching(false);
+
+    MMSFUNC::LoadItemSelectorForQZ selector;
+    const bool selective = zdmHas(message, "selectors") && !hlib_failed(selector.readFromMessage(message));
+    const std::string fileName = zdmText(message, "FileName");
+    std::string folder;
+    HResult loaded = 0x80000000u;
+    if (zdmHas(message, "Path")) {
+        folder = zdmText(message, "Path");
+        loaded = 0;
+    } else if (list->getHandleByName(fileName.c_str()).isValid()) {
+        folder = list->getFolder();
+        loaded = 0;
+    }
+    if (!hlib_failed(loaded)) {
+        m_projectOperation.store(2);
+        MMSFUNC::ProjectFile project;
+        loaded = project.initialize(&m_fieldCollection, folder.c_str());
+        if (!hlib_failed(loaded)) {
+            loaded = project.load(fileName.c_str(), files.getAbortFlag(), this, selective ? &selector : nullptr, 0);
+        }
+        m_projectOperation.store(0);
+    } else {
+        onError(0, fileName.c_str(), 0x80000004u);
+    }
+    result |= loaded;
+    (void)updateSceneListFilters();
+    if (!selective) {
+        result |= m_backups[kBackupCurrent].restoreMMS();
+        result |= m_backups[kBackupList].restoreMMS();
+    }
+    result |= raiseEvent(1);
+    (void)raiseEvent(5);
+    (void)raiseEvent(8);
+    setAllListWatching(true);
+    ZorvanSceneListFacade scenes;
+    ZorvanLibraryListFacade libraries;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
+            (void)scene->rescan();
+        }
+        if (ZorvanLibraryList* library = libraries.getLibraryList(b)) {
+            (void)library->rescan();
+        }
+    }
+    (void)raiseEvent(2);
+    (void)raiseEvent(3);
+    if (hlib_failed(result)) {
+        (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - load project file failed!\n");
+    }
+    (void)sendSceneRecallEndReport("SCPServer");
+    (void)zdmSendCommand("Sync", "Connect");
+    return result;
+}
+
+HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& message)
+{
+    ZorvanSceneListFacade scenes;
+    ZorvanSceneList* list = scenes.getSceneList(static_cast<std::uint32_t>(message.getParameter("Category").toInt()));
+    if (list == nullptr) {
+        return 0;
+    }
+    const std::string operation = zdmText(message, "Operation");
+    const std::string status = zdmText(message, "Status");
+    const std::int32_t factor = message.getParameter("Factor").toInt();
+    const MMSFUNC::ListItemHandle handle(message.getParameter("ListIndex").toInt(), zdmText(message, "FileName"));
+    if (operation == "Store") {
+        if (status == "Do") {
+            const HResult r = list->store(zdmText(message, "Number").c_str(), zdmText(message, "Title").c_str(),
+                                          zdmText(message, "Comment").c_str(), zdmText(message, "Owner").c_str(),
+                                          message.getParameter("SubscribedID").toInt(), factor, 0, 0);
+            if (hlib_failed(r)) {
+                (void)WMSG::showWarning("WMID_CANNOT_STORE");
+            }
+        }
+    } else if (operation == "Recall") {
+        if (status == "Do") {
+            (void)setRecallStatus(1);
+            if (hlib_failed(list->recall(handle, factor, 0, 0))) {
+                (void)WMSG::showWarning("WMID_CANNOT_RECALL");
+            }
+            (void)setRecallStatus(0);
+        } else if (status == "Start") {
+            (void)onSceneAction(list, handle, 1, factor);
+        } else if (status == "End") {
+            (void)onSceneAction(list, handle, 2, factor);
+        }
+    } else if (operation == "RecallUndo") {
+        if (status == "Do") {
+            (void)setRecallStatus(1);
+            const HResult r = list->recallUndo(false, factor, message.getParameter("SubscribeId").toInt());
+            (void)setRecallStatus(0);
+            (void)WMSG::showWarning(hlib_failed(r) ? "WMID_CANNOT_RECALLUNDO" : "WMID_UNDORECALLED_SCENE");
+        }
+    } else if (operation == "ListCompensation") {
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
+                (void)scene->compensateList();
+            }
+        }
+    } else if (operation == "ClearGarbageFiles") {
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
+                (void)scene->clearGarbageFiles();
+            }
+        }
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::commandPrepareToSync(const TMS::AbstractMessage& message)
+{
+    const std::string direction = zdmText(message, "SyncDirection");
+    const std::uint32_t unit = static_cast<std::uint32_t>(message.getParameter("UnitId").toInt());
+    const bool applies = isEditor() ? direction == "ServerToClient" : direction == "ClientToServer";
+    if (applies) {
+        ZorvanSceneListFacade scenes;
+        ZorvanLibraryListFacade libraries;
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
+                (void)scene->reset(true);
+            }
+            if (ZorvanLibraryList* library = libraries.getLibraryList(b)) {
+                (void)library->rescan();
+            }
+        }
+        m_connectedClients.fetch_or(1u << (unit & 31u));
+        (void)sleep(1000);
+        (void)raiseEvent(2);
+        (void)raiseEvent(3);
+        (void)log("[i] ------ request to delete [%d]ms\n", static_cast<int>(zdmTickMs()));
+    }
+    TMS::AbstractMessage reply;
+    HResult r = reply.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= reply.setString("CommandName", "Re:PrepareToSync");
+    r |= reply.setUInt32("UnitId", unit);
+    return hlib_failed(r) ? r : zdmSendIfRunning(message.getSenderName(), reply);
+}
+
+HResult ZorvanDeviceControlThread::commandSynchronize(const TMS::AbstractMessage& message)
+{
+    const std::string status = zdmText(message, "Status");
+    TMS::AbstractMessage state;
+    HResult r = state.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= state.setString("CommandName", "SyncState");
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (status == "Synchronizing") {
+        (void)state.setString("Status", "Synchronizing");
+        return zdmSendIfRunning("SlotControl", state);
+    }
+    if (status != "Synchronized") {
+        return 0;
+    }
+    (void)state.setString("Status", "Synchronized");
+    if (isEditor()) {
+        return 0;
+    }
+    const std::uint32_t unit = static_cast<std::uint32_t>(message.getParameter("UnitId").toInt());
+    MMSFUNC::MMSAddress direction(&m_fieldCollection, 9, nullptr, "Status/CommSession/SyncDirection");
+    (void)direction.setIndex(1, static_cast<std::int32_t>(unit));
+    HVariant value;
+    (void)direction.getValue(&value);
+    const bool toServer = value.toInt() == 1;
+    (void)state.setString("Direction", toServer ? "ClientToServer" : "ServerToClient");
+    (void)zdmSendIfRunning("SlotControl", state);
+    m_connectedClients.fetch_and(~(1u << (unit & 31u)));
+    const HResult links = m_linkManager.resynchronizeLinks();
+    if (toServer) {
+        (void)sendSceneRecallEndReport("SCPServer");
+    }
+    return links;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,637 @@
+// The device-control thread's change tracking, events and list
+// notifications.
+#include "ZorvanDeviceControlThread.h"
+
+#include "ZorvanFileListFacade.h"
+#include "ZorvanLibraryListFacade.h"
+#include "ZorvanProgressReceiver.h"
+#include "ZorvanSceneFade.h"
+#include "ZorvanSceneListFacade.h"
+#include "ZorvanUserLevel.h"
+
+#include "ZorvanProductInfo.h"
+#include "ThreadRepository.h"
+#include "devctrl_Facade.h"
+#include "hlib_debug.h"
+#include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mmsf_Exclusive.h"
+#include "wmsg_WarningManager.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace ZORVAN {
+
+namespace {
+
+const char* const kZdeEventThreads[6] = {"DSP", "SlotControl", "HUI", "GUIBridge", "Sync", "SCPServer"};
+
+constexpr std::uint32_t kZdeMaxLevels = 5;
+
+// A changed parameter matches a watched address when its node path begins
+// with the address's node path.
+bool zdeMatches(const MMSFUNC::MMSAddress& address, const std::uint32_t* ids, std::uint32_t count)
+{
+    const std::uint32_t depth = address.depth();
+    if (depth == 0 || depth > count) {
+        return false;
+    }
+    return std::memcmp(address.getIds(), ids, depth * sizeof(std::uint32_t)) == 0;
+}
+
+// Sends the message to the thread when that thread is at least stopped.
+HResult zdeSendIfRunning(const char* name, const TMS::AbstractMessage& message)
+{
+    TMS::AbstractThread* thread = TMS::findThread(name);
+    if (thread->isNull() || thread->getStatus() < TMS::STATUS_STOP) {
+        return 0;
+    }
+    return message.sendWithWaitingTo(thread);
+}
+
+}  // namespace
+
+bool ZorvanDeviceControlThread::isEditor() const
+{
+    return ZorvanProductInfo::getInstance().getApplicationType() == ZorvanProductInfo::kAppEditor;
+}
+
+bool ZorvanDeviceControlThread::isEditorSynchronized() const
+{
+    if (!isEditor()) {
+        return false;
+    }
+    HVariant state;
+    (void)TMS::findThread("Sync")->getSystemInfo(&state, "EditorState", 0);
+    return state.toInt() == 6;
+}
+
+HResult ZorvanDeviceControlThread::raiseEvent(std::uint32_t event)
+{
+    switch (event) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+        if (onOwnTask()) {
+            (void)onUserEvent(event);
+        } else {
+            // Handlers touch this thread's own state: run them on its task.
+            (void)setUserEvent(event);
+        }
+        break;
+    case 6:
+        (void)setUserEvent(6);
+        break;
+    default:
+        (void)hlib_dbgbrk("lib/ZorvanCore/ZorvanDeviceControlThread", 2093);
+        break;
+    }
+    for (const char* name : kZdeEventThreads) {
+        (void)TMS::findThread(name)->setUserEvent(event);
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::writeWatched(Watched which, const HVariant& value, std::uint8_t writer)
+{
+    return m_watched[which].setValue(value, writer);
+}
+
+std::string ZorvanDeviceControlThread::readLastScene(std::uint8_t* writer) const
+{
+    HVariant value;
+    if (hlib_failed(m_watched[kWatchLastScene].getValue(&value, writer)) || value.toString() == nullptr) {
+        return std::string();
+    }
+    return value.toString();
+}
+
+HResult ZorvanDeviceControlThread::onEvent0()
+{
+    m_markRecallSafe = m_markLibrary = m_markLastScene = false;
+    m_markUserAccount = m_markPermission = m_markPassword = false;
+    for (std::uint32_t f = 0; f < kMMSLinkedFieldCount; ++f) {
+        DeviceControl::IFacade* facade = getFacades().getFacade(f);
+        if (facade == nullptr) {
+            continue;
+        }
+        const std::uint32_t key = facade->getClientId();
+        std::uint32_t roots = 0;
+        (void)facade->getRootCount(&roots);
+        for (std::uint32_t r = 0; r < roots; ++r) {
+            char root[24] = {};
+            if (hlib_failed(facade->getRootName(root, r))) {
+                continue;
+            }
+            bool any = false;
+            std::uint32_t ids[kZdeMaxLevels] = {};
+            std::uint32_t indices[kZdeMaxLevels] = {};
+            std::uint32_t previousIds[kZdeMaxLevels] = {};
+            std::uint32_t previousIndices[kZdeMaxLevels] = {};
+            std::uint32_t previousCount = 0;
+            for (;;) {
+                std::uint32_t count = 0;
+                const HResult found = facade->findNextDirty(ids, indices, &count, kZdeMaxLevels, root,
+                                                            previousCount > 0 ? previousIds : nullptr,
+                                                            previousCount > 0 ? previousIndices : nullptr,
+                                                            previousCount, true, key);
+                if (hlib_failed(found) || count == 0 || count > kZdeMaxLevels) {
+                    break;
+                }
+                any = true;
+                checkChangedParameter(f, ids, indices, count);
+                std::memcpy(previousIds, ids, sizeof(ids));
+                std::memcpy(previousIndices, indices, sizeof(indices));
+                previousCount = count;
+            }
+            if (any) {
+                markFieldChanged(f);
+            }
+        }
+    }
+    if (m_markRecallSafe) {
+        (void)updateSceneListFilters();
+    }
+    if (m_markLibrary) {
+        ZorvanLibraryListFacade libraries;
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            if (ZorvanLibraryList* list = libraries.getLibraryList(b)) {
+                (void)list->resetFilter();
+            }
+        }
+    }
+    if (m_markLastScene && !isEditor()) {
+        (void)sendSceneRecallEndReport("SCPServer");
+    }
+    if (m_markPermission) {
+        (void)raiseEvent(8);
+    }
+    if (m_markUserAccount) {
+        (void)m_backups[kBackupUnloadable].backupMMS();
+    }
+    if (m_markPassword) {
+        if (hlib_failed(m_backups[kBackupCurrent].backupMMS())) {
+            m_backupChanged[kBackupCurrent].store(true);
+        }
+    }
+    return 0;
+}
+
+void ZorvanDeviceControlThread::checkChangedParameter(std::uint32_t field, const std::uint32_t* ids,
+                                                      const std::uint32_t* indices, std::uint32_t count)
+{
+    const auto matches = [&](Watched which) { return zdeMatches(m_watched[which], ids, count); };
+    switch (field) {
+    case 0:
+        if (matches(kWatchInputPatch) || matches(kWatchStInPatch)) {
+            m_markPermission = true;
+        }
+        break;
+    case 3:
+        if (matches(kWatchRecallSafe) || matches(kWatchHAControl)) {
+            m_markRecallSafe = true;
+        }
+        if (matches(kWatchLibrary) || matches(kWatchHAControl)) {
+            m_markLibrary = true;
+        }
+        if (matches(kWatchLastScene)) {
+            m_markLastScene = true;
+        }
+        break;
+    case 4:
+        if (matches(kWatchStaticUserAccount)) {
+            m_markUserAccount = true;
+            m_markPermission = true;
+        }
+        break;
+    case 5:
+        if (matches(kWatchUserLevel)) {
+            m_markPermission = true;
+        }
+        if (matches(kWatchPassword)) {
+            m_markPassword = true;
+        }
+        break;
+    case 9:
+        if (matches(kWatchClientType) && !isEditor() && count >= 2) {
+            MMSFUNC::MMSAddress address = m_watched[kWatchClientType];
+            for (std::uint32_t level = 0; level < address.depth() && level < count; ++level) {
+                (void)address.setIndex(level, static_cast<std::int32_t>(indices[level]));
+            }
+            HVariant value;
+            HVariant initial;
+            if (!hlib_failed(address.getValue(&value)) && !hlib_failed(address.getDefault(&initial)) &&
+                value == initial && indices[1] < 32) {
+                m_connectedClients.fetch_and(~(1u << indices[1]));
+            }
+        }
+        break;
+    case 10:
+        if (matches(kWatchSceneListInfo) && count >= 3 && indices[0] <= 1) {
+            ZorvanSceneListFacade scenes;
+            if (ZorvanSceneList* list = scenes.getSceneList(indices[0])) {
+                (void)list->syncItemName(indices[1]);
+            }
+        }
+        break;
+    case 11:
+        if ((matches(kWatchSceneTitle) || matches(kWatchSceneComment)) && !isEditor() && count >= 2 &&
+            indices[0] <= 1) {
+            char text[16];
+            std::snprintf(text, sizeof(text), "%c%02u", static_cast<char>('A' + indices[0]),
+                          static_cast<unsigned>(indices[1]));
+            if (readLastScene(nullptr) == text) {
+                m_editEndStage1.store(true);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ZorvanDeviceControlThread::markFieldChanged(std::uint32_t field)
+{
+    const MMSFUNC::FieldInfo* info = m_fieldCollection.getFieldInfo(field);
+    if (info->backupKind >= 1 && info->backupKind <= 3) {
+        m_backupChanged[info->backupKind - 1].store(true);
+    }
+    if (info->inScene != 0 && m_connectedClients.load() == 0) {
+        HVariant flag;
+        if (hlib_failed(m_watched[kWatchEditFlag].getValue(&flag)) || flag.toInt() != 1) {
+            (void)writeWatched(kWatchEditFlag, HVariant(std::int32_t{1}));
+        }
+    }
+}
+
+HResult ZorvanDeviceControlThread::onEvent1()
+{
+    m_backupChanged[kBackupCurrent].store(true);
+    return m_linkManager.refreshLinks();
+}
+
+HResult ZorvanDeviceControlThread::onEvent2()
+{
+    m_backupChanged[kBackupList].store(true);
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::onEvent6()
+{
+    return writeWatched(kWatchEditFlag, HVariant(std::int32_t{0}));
+}
+
+HResult ZorvanDeviceControlThread::onEvent8()
+{
+    if (MMSFUNC::ExclusiveUserLevelFilter* filter = ZorvanUserLevel::getUserLevelFilter()) {
+        (void)filter->update();
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::onOtherEvent(std::uint32_t eventId)
+{
+    if (eventId == 16) {
+        ZorvanFileListFacade files;
+        if (MMSFUNC::ExclusiveFileList* list = files.getFileList()) {
+            (void)list->rescan();
+        }
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::onNetworkSettingsChanged(const char* /*interfaceName*/)
+{
+    (void)onEvent7();
+    for (const char* name : kZdeEventThreads) {
+        (void)TMS::findThread(name)->setUserEvent(7);
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::updateSceneListFilters()
+{
+    ZorvanSceneListFacade scenes;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        if (ZorvanSceneList* list = scenes.getSceneList(b)) {
+            (void)list->resetFilters(0);
+        }
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::sendSceneReport(const char* thread, const char* operation, const char* status,
+                                                   std::int32_t factor, const std::string& number,
+                                                   bool unsignedFactor)
+{
+    TMS::AbstractMessage message;
+    HResult r = message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= message.setString("CommandName", "Scene");
+    r |= message.setString("Operation", operation);
+    r |= message.setString("Status", status);
+    if (unsignedFactor) {
+        r |= message.setUInt32("Factor", static_cast<std::uint32_t>(factor));
+    } else {
+        r |= message.setInt32("Factor", factor);
+    }
+    r |= message.setString("NumberString", number.c_str());
+    return hlib_failed(r) ? r : zdeSendIfRunning(thread, message);
+}
+
+HResult ZorvanDeviceControlThread::sendSceneRecallEndReport(const char* thread)
+{
+    std::uint8_t writer = 0;
+    const std::string number = readLastScene(&writer);
+    return sendSceneReport(thread, "Recall", "End", writer, number, false);
+}
+
+void ZorvanDeviceControlThread::onRecallStarted()
+{
+    if (isEditor()) {
+        return;
+    }
+    (void)prepareSceneFading(getField(0), getField(17), getField(18));
+}
+
+void ZorvanDeviceControlThread::onRecallFinished(std::int32_t factor)
+{
+    if (!isEditor()) {
+        (void)applySceneFading(getField(0), getField(17), getField(18), getField(12));
+    }
+    (void)incrementRecallCount(factor);
+    (void)setRecallStatus(2);
+}
+
+HResult ZorvanDeviceControlThread::incrementRecallCount(std::int32_t factor)
+{
+    HVariant count;
+    (void)m_watched[kWatchRecallCount].getValue(&count);
+    return writeWatched(kWatchRecallCount, HVariant(count.toInt() + 1), static_cast<std::uint8_t>(factor));
+}
+
+HResult ZorvanDeviceControlThread::setRecallStatus(std::int32_t status)
+{
+    return writeWatched(kWatchRecallStatus, HVariant(status));
+}
+
+HResult ZorvanDeviceControlThread::onSceneAction(MMSFUNC::ISceneList* list, const MMSFUNC::ListItemHandle& handle,
+                                                 int action, int factor)
+{
+    if (list == nullptr) {
+        return 0x80000000u;
+    }
+    if (action < 0 || action > 6) {
+        return 0;
+    }
+    ZorvanSceneListFacade scenes;
+    const std::uint32_t bank = list == scenes.getSceneList(0) ? 0 : 1;
+    std::string number;
+    if (action >= 1 && action <= 4) {
+        list->getItemName(number, handle);
+    }
+    switch (action) {
+    case 0:
+    case 5:
+        m_sceneBankFlags[bank].fetch_or(1);
+        break;
+    case 1:
+        onRecallStarted();
+        if (!isEditor()) {
+            (void)sendSceneReport("Sync", "Recall", "Start", factor, number, true);
+            (void)sendSceneReport("SCPServer", "Recall", "Start", factor, number, true);
+        }
+        break;
+    case 2: {
+        onRecallFinished(factor);
+        const std::string previous = readLastScene(nullptr);
+        if (!isEditorSynchronized()) {
+            (void)writeWatched(kWatchLastScene, HVariant(number.c_str(), static_cast<int>(number.size() + 1)),
+                               static_cast<std::uint8_t>(factor));
+            const HVariant argument(number.c_str(), static_cast<int>(number.size() + 1));
+            (void)WMSG::showWarningWithArg("WMID_RECALLED_SCENE", &argument);
+        }
+        if (!isEditor()) {
+            (void)sendSceneReport("Sync", "Recall", "End", factor, number, true);
+            if (number == previous) {
+                (void)sendSceneReport("SCPServer", "Recall", "End", factor, number, true);
+            }
+        }
+        (void)onEvent6();
+        // The recall's own changes are tracked after this: the edit flag is
+        // cleared once more behind them.
+        (void)setUserEvent(6);
+        (void)raiseEvent(1);
+        break;
+    }
+    case 3:
+        if (!isEditor()) {
+            (void)sendSceneReport("Sync", "Store", "Start", factor, number, true);
+        }
+        break;
+    case 4:
+        if (!isEditor()) {
+            (void)sendSceneReport("Sync", "Store", "End", factor, number, true);
+        }
+        (void)writeWatched(kWatchLastScene, HVariant(number.c_str(), static_cast<int>(number.size() + 1)),
+                           static_cast<std::uint8_t>(factor));
+        (void)onEvent6();
+        m_sceneBankFlags[bank].fetch_or(1);
+        break;
+    case 6:
+        m_sceneBankFlags[bank].fetch_or(2);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::onLibraryAction(MMSFUNC::ILibraryList* list,
+                                                   const MMSFUNC::ListItemHandle& handle, int action, int /*flag*/)
+{
+    if (list == nullptr) {
+        return 0x80000000u;
+    }
+    ZorvanLibraryListFacade libraries;
+    const std::uint32_t bank = list == libraries.getLibraryList(0) ? 0 : 1;
+    MMSFUNC::MMSAddress lastFile(&m_fieldCollection, 15, nullptr, "Library/LastFileName");
+    (void)lastFile.setUnrestricted();
+    switch (action) {
+    case 0:
+    case 5:
+        m_libraryBankFlags[bank].fetch_or(1);
+        break;
+    case 2:
+        (void)lastFile.setValueText(handle.getName().c_str());
+        (void)raiseEvent(1);
+        break;
+    case 4:
+        (void)lastFile.setValueText(handle.getName().c_str());
+        m_libraryBankFlags[bank].fetch_or(1);
+        break;
+    case 6:
+        m_libraryBankFlags[bank].fetch_or(2);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::onFileAction(MMSFUNC::IFileList* list, const MMSFUNC::ListItemHandle& /*handle*/,
+                                                int action, int /*flag*/)
+{
+    if (list == nullptr) {
+        return 0x80000000u;
+    }
+    if (action == 0 || action == 4 || action == 5) {
+        m_fileListFlags.fetch_or(1);
+    } else if (action == 6) {
+        m_fileListFlags.fetch_or(2);
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::onStorageMountChanged(std::int32_t state)
+{
+    switch (state) {
+    case 0:
+        (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{1}));
+        m_fileListFlags.fetch_or(1);
+        break;
+    case 1: {
+        ZorvanFileListFacade files;
+        if (MMSFUNC::ExclusiveFileList* list = files.getFileList()) {
+            (void)list->rescan();
+        }
+        (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{2}));
+        m_fileListFlags.fetch_or(1);
+        break;
+    }
+    case 2:
+        (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{0}));
+        m_fileListFlags.fetch_or(1);
+        break;
+    case 3:
+        (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{3}));
+        break;
+    case 4:
+        (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{2}));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void ZorvanDeviceControlThread::housekeeping()
+{
+    (void)checkSceneLists();
+    (void)checkLibraryLists();
+    (void)checkProjectFileList();
+    ZorvanSceneListFacade scenes;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        const std::uint8_t flags = m_sceneBankFlags[b].exchange(0);
+        if (flags == 0) {
+            continue;
+        }
+        if ((flags & 2) != 0) {
+            if (ZorvanSceneList* list = scenes.getSceneList(b)) {
+                (void)list->rescan();
+                m_sceneRebuilds[b].fetch_add(1);
+            }
+        }
+        (void)raiseEvent(2);
+    }
+    if (m_editEndStage2.exchange(false)) {
+        std::uint8_t writer = 0;
+        const std::string number = readLastScene(&writer);
+        (void)sendSceneReport("SCPServer", "Edit", "End", writer, number, false);
+    } else if (m_editEndStage1.exchange(false)) {
+        m_editEndStage2.store(true);
+    }
+    ZorvanLibraryListFacade libraries;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        const std::uint8_t flags = m_libraryBankFlags[b].exchange(0);
+        if (flags == 0) {
+            continue;
+        }
+        if ((flags & 2) != 0) {
+            if (ZorvanLibraryList* list = libraries.getLibraryList(b)) {
+                (void)list->rescan();
+            }
+        }
+        (void)raiseEvent(3);
+    }
+    const std::uint8_t fileFlags = m_fileListFlags.exchange(0);
+    if (fileFlags != 0) {
+        ZorvanFileListFacade files;
+        if ((fileFlags & 2) != 0) {
+            if (MMSFUNC::ExclusiveFileList* list = files.getFileList()) {
+                (void)list->rescan();
+            }
+        }
+        (void)raiseEvent(4);
+    }
+}
+
+void ZorvanDeviceControlThread::onProgress(int direction, std::uint32_t current, std::uint32_t total,
+                                           const char* path, const char* text, bool finished)
+{
+    const bool save = m_projectOperation != 0 ? m_projectOperation == 1 : direction == 1;
+    if (IProgressReceiver* receiver = progressReceiver()) {
+        SaveLoadProgress progress;
+        progress.type = save ? 1u : 0u;
+        progress.current = current;
+        progress.max = total;
+        progress.fileName = QString::fromUtf8(path != nullptr ? path : "");
+        progress.message = QString::fromUtf8(text != nullptr ? text : "");
+        progress.stopped = finished;
+        progress.result = 0;
+        (void)receiver->onSaveLoadProgress(progress);
+    }
+    if (!finished) {
+        return;
+    }
+    if (save) {
+        if (current == total) {
+            (void)WMSG::showWarning("WMID_FILE_SAVE_FINISH");
+        } else {
+            (void)log("[E] ZorvanDeviceControlThread::onMBDFProgressChanged - save project file failed!\n");
+            (void)WMSG::showWarning("WMID_FILE_SAVE_ABORT");
+        }
+    } else if (current == total) {
+        (void)WMSG::showWarning("WMID_FILE_LOAD_FINISH");
+    } else {
+        (void)log("[E] ZorvanDeviceControlThread::onMBDFProgressChanged - load project file failed!\n");
+        (void)WMSG::showWarning("WMID_FILE_LOAD_ABORT");
+    }
+}
+
+void ZorvanDeviceControlThread::onError(int direction, const char* path, HResult result)
+{
+    if (!hlib_failed(result)) {
+        return;
+    }
+    const bool save = m_projectOperation != 0 ? m_projectOperation == 1 : direction == 1;
+    if (IProgressReceiver* receiver = progressReceiver()) {
+        SaveLoadProgress progress;
+        progress.type = save ? 1u : 0u;
+        progress.fileName = QString::fromUtf8(path != nullptr ? path : "");
+        progress.stopped = true;
+        progress.result = static_cast<std::int32_t>(result);
+        (void)receiver->onSaveLoadProgress(progress);
+    }
+    switch (result & 0xFFFFu) {
+    case 3: (void)WMSG::showWarning("WMID_FILE_FORMAT_ERROR"); break;
+    case 4: (void)WMSG::showWarning("WMID_FILE_ACCESS_ERROR"); break;
+    default: (void)WMSG::showWarning("WMID_FILE_OTHER_ERROR"); break;
+    }
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,656 @@
+#include "ZorvanDeviceControlThread.h"
+
+#include "MMSWakeupFunction.h"
+#include "ZorvanDeviceControlKeyAdapters.h"
+#include "ZorvanFileListFacade.h"
+#include "ZorvanInitialValue.h"
+#include "ZorvanLibraryListFacade.h"
+#include "ZorvanSceneListFacade.h"
+#include "ZorvanTimeZone.h"
+#include "ZorvanUserLevel.h"
+
+#include "ZorvanChInfo.h"
+#include "ZorvanProductInfo.h"
+#include "ThreadRepository.h"
+#include "fsw.h"
+#include "hlib_debug.h"
+#include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_DataConverter.h"
+#include "mmsf_DataConverterImplForQZ.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_FieldListForQZ.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_ProjectFolders.h"
+#include "mmsf_SelectedItemLoaderForQZ.h"
+#include "mmsf_SelectiveLoader.h"
+#include "mmsf_UserLevelImplForQZ.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace ZORVAN {
+
+namespace {
+
+struct ZdcWatchedRow {
+    std::uint32_t field;
+    const char* path;
+};
+const ZdcWatchedRow kZdcWatched[ZorvanDeviceControlThread::kWatchCount] = {
+    {3, "Scene/EditFlag"},
+    {7, "USBStorage/ConnectStatus"},
+    {3, "RecallSafe"},
+    {3, "HAControl/On"},
+    {3, "Library"},
+    {10, "Bank/Info"},
+    {11, "Bank/Info/Title"},
+    {11, "Bank/Info/Comment"},
+    {3, "Scene/LastScene"},
+    {4, "UserAccount"},
+    {5, "UserAccount/QZ/UserLevel"},
+    {5, "UserAccount/QZ/Account/Password"},
+    {0, "InputChannel/Patch/Select"},
+    {0, "StInChannel/Patch/Select"},
+    {9, "Status/CommSession/ClientType"},
+    {17, "Scene/RecallStatus"},
+    {17, "Scene/RecallCount"},
+};
+
+struct ZdcBackupRow {
+    std::int32_t kind;
+    std::uint32_t directory;
+    const char* file;
+};
+const ZdcBackupRow kZdcBackups[4] = {
+    {1, ZorvanProductInfo::kDirCurrent, "CurrentBackupFile.bup"},
+    {2, ZorvanProductInfo::kDirCurrentList, "CurrentListBackupFile.bup"},
+    {3, ZorvanProductInfo::kDirCurrentUnloadable, "CurrentUnloadableBackupFile.bup"},
+    {4, ZorvanProductInfo::kDirSystem, "SystemBackupFile.bup"},
+};
+
+// The data kinds and banks of the factory presets, in their copy order.
+struct ZdcPresetRow {
+    std::uint32_t kind;
+    const char* bank;
+};
+const ZdcPresetRow kZdcPresets[8] = {
+    {ZorvanProductInfo::kDirCurrent, nullptr},          {ZorvanProductInfo::kDirCurrentList, nullptr},
+    {ZorvanProductInfo::kDirCurrentUnloadable, nullptr}, {ZorvanProductInfo::kDirSceneList, "BankA"},
+    {ZorvanProductInfo::kDirSceneList, "BankB"},         {ZorvanProductInfo::kDirLibrary, "BankA"},
+    {ZorvanProductInfo::kDirLibrary, "BankB"},           {ZorvanProductInfo::kDirUserAccount, nullptr},
+};
+
+// No stored data of an older layout: the converter works on the memory.
+class ZdcEmptyContainer : public MMSFUNC::IDataContainer {
+public:
+    [[nodiscard]] const void* getData(std::int32_t) const override { return nullptr; }
+    [[nodiscard]] std::int32_t getSize(std::int32_t) const override { return 0; }
+};
+
+std::string zdcDataDirectory(std::uint32_t kind, bool factory, const char* bank)
+{
+    std::string path = ZorvanProductInfo::getInstance().getDataDirectory(kind, factory);
+    if (bank != nullptr) {
+        path += "/";
+        path += bank;
+    }
+    return path;
+}
+
+// True when the folder does not exist or holds no entry besides "." and "..".
+bool zdcFolderIsEmpty(const std::string& path)
+{
+    fsw_dir* dir = nullptr;
+    if (hlib_failed(fsw_openDir(&dir, path.c_str()))) {
+        return true;
+    }
+    bool empty = true;
+    char name[1024];
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (hlib_failed(fsw_readDir(dir, name, sizeof(name)))) {
+            break;
+        }
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    (void)fsw_closeDir(dir);
+    return empty;
+}
+
+// The one loader of selected project items of the process.
+MMSFUNC::SelectedItemLoaderForQZ& zdcSelectedItemLoader()
+{
+    static MMSFUNC::SelectedItemLoaderForQZ loader;
+    return loader;
+}
+
+}  // namespace
+
+ZorvanDeviceControlThread::ZorvanDeviceControlThread() : ZorvanAppThread(kQueueCapacity) {}
+
+ZorvanDeviceControlThread::~ZorvanDeviceControlThread()
+{
+    if (getTaskId() != -1) {
+        (void)release();
+    }
+    // Fields still registered as closing are in use by another thread: they
+    // are left to the process rather than pulled from under that thread.
+    std::lock_guard<std::mutex> guard(m_fieldLock);
+    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+        std::uint32_t state = 0;
+        const ZORVAN::MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (m_fields[i] != nullptr && row != nullptr &&
+            !hlib_failed(DeviceControl::Broker::getInstance().getItemState(&state, row->name)) &&
+            state == DeviceControl::ITEM_CLOSING) {
+            continue;
+        }
+        delete m_fields[i];
+        m_fields[i] = nullptr;
+    }
+}
+
+bool ZorvanDeviceControlThread::isBackupChanged(std::uint32_t backup) const
+{
+    return backup < 4 && m_backupChanged[backup].load();
+}
+
+std::uint32_t ZorvanDeviceControlThread::getStartupRebuilds(std::uint32_t bank) const
+{
+    return bank < 2 ? m_sceneRebuilds[bank].load() : 0;
+}
+
+MMS::Field* ZorvanDeviceControlThread::getField(std::uint32_t index) const
+{
+    std::lock_guard<std::mutex> guard(m_fieldLock);
+    return index < kMMSFieldCount ? m_fields[index] : nullptr;
+}
+
+bool ZorvanDeviceControlThread::onOwnTask() const { return isCallerOwnTask(); }
+
+HResult ZorvanDeviceControlThread::onInitialize(const TMS::MessageParameterMap& parameters)
+{
+    const HResult result = ZorvanAppThread::onInitialize(parameters);
+    m_batteryLow = false;
+    return result;
+}
+
+HResult ZorvanDeviceControlThread::onChangeStatus(std::int32_t status, const TMS::MessageParameterMap& parameters)
+{
+    const HResult base = ZorvanAppThread::onChangeStatus(status, parameters);
+    if (getStatus() == TMS::STATUS_STOP && status == TMS::STATUS_RUN) {
+        return startUp();
+    }
+    return base;
+}
+
+HResult ZorvanDeviceControlThread::onChangeSystemInfo()
+{
+    const HResult result = ZorvanAppThread::onChangeSystemInfo();
+    if (hlib_failed(result) || !isSystemInfoChanged("EditorState", 0, true)) {
+        return result;
+    }
+    HVariant value;
+    (void)getSystemInfo(&value, "EditorState", 0);
+    const std::int32_t state = value.toInt();
+    if (state == m_editorState.load()) {
+        return result;
+    }
+    m_editorState.store(state);
+    if (state == 6) {
+        m_connectedClients.store(0);
+        return m_linkManager.resynchronizeLinks();
+    }
+    if (state == 0) {
+        m_connectedClients.store(0);
+    }
+    return result;
+}
+
+void ZorvanDeviceControlThread::publishMMSState(std::uint32_t state)
+{
+    (void)setSystemInfo("MMSState", 0, HVariant(state));
+    (void)commitSystemInfo();
+}
+
+void ZorvanDeviceControlThread::installConsoleRules()
+{
+    // Each is idempotent; the first start-up of the process installs them.
+    MMSFUNC::installSceneRulesForQZ();
+    MMSFUNC::installLibraryRulesForQZ();
+    MMSFUNC::installUserLevelImplsForQZ();
+    MMSFUNC::installDataConverterForQZ();
+    installInitialValueSource();
+    if (MMSFUNC::getSelectedItemLoader() == nullptr) {
+        (void)MMSFUNC::registerSelectedItemLoader(&zdcSelectedItemLoader());
+    }
+    installDeviceControlKeyServices();
+}
+
+HResult ZorvanDeviceControlThread::buildFields()
+{
+    DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+    if (hlib_failed(broker.init(&m_memoryLock, this))) {
+        (void)log("[E] ZorvanDeviceControlThread::onInitialize - Cannot initialize 'MMS Broker'!\n");
+        return 0x80000000u;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_fieldLock);
+        for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+            m_fields[i] = new MMS::Field(&MMSWakeupFunction::instance(), &m_memoryLock);
+            if (m_fields[i] == nullptr) {
+                (void)log("[E] ZorvanDeviceControlThread::onInitialize - Cannot make 'MMS Field[%d]'!\n",
+                          static_cast<int>(i));
+                return 0x80000000u;
+            }
+        }
+    }
+    const std::string directory = ZorvanProductInfo::getInstance().getDescriptorDirectory();
+    HResult registration = 0;
+    bool anyFailed = false;
+    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (row == nullptr) {
+            continue;
+        }
+        MMS::Field* field = m_fields[i];
+        {
+            MMS::MutexLock level2(&m_memoryLock, MMS::LOCK_SHARED);
+            MMS::MutexLock level1(&m_memoryLock, MMS::LOCK_CONTROL);
+            for (std::uint32_t n = 0; n < row->itemCount; ++n) {
+                const MMSFieldItem& item = row->items[n];
+                (void)field->stop();
+                const HResult loaded = MMS::loadDefinitionFile(
+                    field, row->name, static_cast<std::uint32_t>(std::strlen(row->name) + 1), item.rootName,
+                    static_cast<std::uint32_t>(std::strlen(item.rootName) + 1), directory.c_str(),
+                    static_cast<std::uint32_t>(directory.size() + 1), item.definitionFile,
+                    static_cast<std::uint32_t>(std::strlen(item.definitionFile) + 1), MMS::LOAD_FINISH);
+                if (hlib_failed(loaded)) {
+                    (void)log("[E] ZorvanDeviceControlThread::onInitialize - Cannot build 'MMS Field[%s]:[%s]' by "
+                              "[%s] !\n",
+                              row->name, item.rootName, item.definitionFile);
+                } else {
+                    (void)m_linkManager.attachToField(field, i);
+                }
+                (void)field->start(true);
+            }
+        }
+        registration = broker.registerField(field, row->name, 0, 0);
+        if (hlib_failed(registration)) {
+            (void)log("[E] ZorvanDeviceControlThread::onInitialize - Cannot regist 'MMS Field[%s]'!\n", row->name);
+            anyFailed = true;
+        }
+    }
+    return anyFailed ? 0x80000000u : registration;
+}
+
+HResult ZorvanDeviceControlThread::restoreFactoryPreset(std::uint32_t kind, const char* bank)
+{
+    const std::string user = zdcDataDirectory(kind, false, bank);
+    const std::string factory = zdcDataDirectory(kind, true, bank);
+    HResult result = 0;
+    fsw_dir* dir = nullptr;
+    if (!hlib_failed(fsw_openDir(&dir, user.c_str()))) {
+        char name[1024];
+        for (int guard = 0; guard < 100000; ++guard) {
+            const HResult r = fsw_readDir(dir, name, sizeof(name));
+            if (hlib_failed(r)) {
+                break;  // the end of the entries, or a failing step
+            }
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+                continue;
+            }
+            const std::string path = user + "/" + name;
+            int attributes = 0;
+            if (!hlib_failed(fsw_getAttributes(&attributes, path.c_str())) && (attributes & 0x80) != 0) {
+                result |= fsw_removeDir(path.c_str(), true);
+            } else {
+                result |= fsw_deleteFile(path.c_str());
+            }
+        }
+        result |= fsw_closeDir(dir);
+    }
+    result |= fsw_copyDir(factory.c_str(), user.c_str());
+    return result;
+}
+
+HResult ZorvanDeviceControlThread::copyPresetsWhereEmpty()
+{
+    HResult result = 0;
+    for (const ZdcPresetRow& row : kZdcPresets) {
+        const std::string user = zdcDataDirectory(row.kind, false, row.bank);
+        if (!zdcFolderIsEmpty(user)) {
+            continue;  // the user's files stay as they are
+        }
+        result |= fsw_copyDir(zdcDataDirectory(row.kind, true, row.bank).c_str(), user.c_str());
+    }
+    return result;
+}
+
+HResult ZorvanDeviceControlThread::restoreAllFactoryPresets()
+{
+    HResult result = 0;
+    for (const ZdcPresetRow& row : kZdcPresets) {
+        result |= restoreFactoryPreset(row.kind, row.bank);
+    }
+    return result;
+}
+
+void ZorvanDeviceControlThread::applyTimeZone()
+{
+    MMSFUNC::MMSAddress city(&m_fieldCollection, 4, nullptr, "DateTime/CityName");
+    MMSFUNC::MMSAddress summer(&m_fieldCollection, 4, nullptr, "DateTime/SummerTime");
+    (void)city.setUnrestricted();
+    (void)summer.setUnrestricted();
+    HVariant name;
+    (void)city.getValue(&name);
+    if (findTimeZoneCity(name.toString()) < 0) {
+        (void)city.setValueText("Tokyo");
+        (void)summer.setValue(HVariant(std::int32_t{0}));
+        (void)city.getValue(&name);
+    }
+    HVariant summerTime;
+    (void)summer.getValue(&summerTime);
+    (void)setTimeZone(name.toString(), summerTime.toInt() != 0);
+}
+
+HResult ZorvanDeviceControlThread::repairFaderBankSelection()
+{
+    const std::uint32_t model = ZorvanProductInfo::getInstance().getModel(0);
+    if (model != ZorvanProductInfo::kModelQZ2 && model != ZorvanProductInfo::kModelQZRack) {
+        return 0;
+    }
+    MMSFUNC::MMSAddress banks(&m_fieldCollection, 15, nullptr, "FaderBank/Bank/SelectedCH");
+    (void)banks.setUnrestricted();
+    if (!banks.isBound()) {
+        return 0x80000000u;
+    }
+    const std::int32_t bankCount = banks.getMaxIndex(1) + 1;
+    for (std::int32_t b = 0; b < bankCount; ++b) {
+        (void)banks.setIndex(1, b);
+        HVariant code;
+        (void)banks.getValue(&code);
+        if (ZorvanChInfo(static_cast<std::uint32_t>(code.toInt())).isAvailable()) {
+            continue;
+        }
+        std::uint32_t replacement = ZorvanChInfo(ZorvanChInfo::kStIn, 0).encode();
+        if (b == 4) {
+            const char* path = model == ZorvanProductInfo::kModelQZ2 ? "FaderBank/CustomBankQZ2/ChStrip/Source"
+                                                                      : "FaderBank/CustomBankQZ-RACK/ChStrip/Source";
+            MMSFUNC::MMSAddress sources(&m_fieldCollection, 15, nullptr, path);
+            std::vector<HVariant> values;
+            if (sources.isBound()) {
+                (void)sources.setAllElementsAllLevels();
+                (void)sources.getValues(MMSFUNC::AddressAttribute::Value, &values);
+            }
+            for (const HVariant& v : values) {
+                if (ZorvanChInfo(static_cast<std::uint32_t>(v.toInt())).isAvailable()) {
+                    replacement = static_cast<std::uint32_t>(v.toInt());
+                    break;
+                }
+            }
+        } else {
+            const std::int32_t kind = b == 1   ? ZorvanChInfo::kInput2
+                                      : b == 2 ? ZorvanChInfo::kMix
+                                      : b == 3 ? ZorvanChInfo::kDCA
+                                               : ZorvanChInfo::kInput;
+            replacement = ZorvanChInfo(kind, 0).encode();
+        }
+        (void)banks.setValue(HVariant(replacement));
+    }
+    MMSFUNC::MMSAddress selected(&m_fieldCollection, 15, nullptr, "Common/SelectedCH");
+    (void)selected.setUnrestricted();
+    HVariant current;
+    (void)selected.getValue(&current);
+    if (!ZorvanChInfo(static_cast<std::uint32_t>(current.toInt())).isAvailable()) {
+        std::uint32_t code = ZorvanChInfo(ZorvanChInfo::kInput, 0).encode();
+        MMSFUNC::MMSAddress memorize(&m_fieldCollection, 15, nullptr, "Preference/FaderBank/MemorizeSel");
+        HVariant memorized;
+        (void)memorize.getValue(&memorized);
+        if (memorized.toInt() != 0) {
+            MMSFUNC::MMSAddress selectedBank(&m_fieldCollection, 15, nullptr, "FaderBank/SelectedBank");
+            HVariant bank;
+            (void)selectedBank.getValue(&bank);
+            if (!hlib_failed(banks.setIndex(1, bank.toInt()))) {
+                HVariant bankCode;
+                if (!hlib_failed(banks.getValue(&bankCode))) {
+                    code = static_cast<std::uint32_t>(bankCode.toInt());
+                }
+            }
+        }
+        (void)selected.setValue(HVariant(code));
+    }
+    return 0;
+}
+
+HResult ZorvanDeviceControlThread::startUp()
+{
+    installConsoleRules();
+    const HResult built = buildFields();
+    if (hlib_failed(built)) {
+        return 0x80000000u;
+    }
+    ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
+    MMSFUNC::ProjectFolders::setUserDataPath(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+    MMSFUNC::ProjectFolders::setProductModel(product.getModelName(0), product.getVersion(0));
+    (void)MMSFUNC::registerFields();
+    m_fieldsRegistered = true;
+
+    // First run: the factory presets go into the user folders that are
+    // absent or empty; a user file is never deleted here.
+    const std::string marker = product.getDataDirectory(ZorvanProductInfo::kDirRoot, false) + "/preset_copied";
+    std::uint32_t size = 0;
+    if (hlib_failed(fsw_getFileSize(&size, marker.c_str()))) {
+        (void)copyPresetsWhereEmpty();
+        (void)fsw_makeDirTree(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+        fsw_handle handle = FSW_NO_FILE;
+        if (!hlib_failed(fsw_open(&handle, marker.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS))) {
+            (void)fsw_close(&handle);
+        }
+    }
+
+    (void)initializeMemory(true);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const ZdcBackupRow& row = kZdcBackups[i];
+        const std::string directory = product.getDataDirectory(row.directory, false);
+        (void)m_backups[i].init(row.kind, &m_fieldCollection, directory.c_str(), row.file);
+        (void)m_backups[i].restoreMMS();
+        m_backupChanged[i].store(false);
+    }
+    {
+        MMSFUNC::DataConverter converter;
+        const ZdcEmptyContainer container;
+        (void)converter.convert(0x100000, 3, m_fieldCollection.getField(3), 3, 0, &container);
+    }
+    (void)m_linkManager.build(&m_fieldCollection);
+
+    (void)getTimers().createTimer(0, 10000, 0, this);
+    (void)getTimers().createTimer(1, 1000, 0, this);
+    (void)getTimers().getTimer(0).start();
+    (void)getTimers().getTimer(1).start();
+
+    applyTimeZone();
+    (void)ZorvanStorageMountChecker::getInstance().registerCallback(this);
+
+    (void)openSceneLists(product.getDataDirectory(ZorvanProductInfo::kDirSceneList, false).c_str(), this);
+    (void)openLibraryLists(product.getDataDirectory(ZorvanProductInfo::kDirLibrary, false).c_str(), this);
+    (void)openProjectFileList(product.getStoragePath().c_str(), this);
+    (void)ZorvanUserLevel::initialize();
+
+    MMSFUNC::MMSAddress battery(&m_fieldCollection, 7, nullptr, "BatteryStatus/LowVoltage");
+    (void)battery.setUnrestricted();
+    (void)battery.setValue(HVariant(std::int32_t{m_batteryLow ? 1 : 0}));
+
+    for (std::uint32_t i = 0; i < kWatchCount; ++i) {
+        (void)m_watched[i].setAddress(&m_fieldCollection, kZdcWatched[i].field, nullptr, kZdcWatched[i].path);
+        (void)m_watched[i].setUnrestricted();
+    }
+    if (product.getApplicationType() == ZorvanProductInfo::kAppUnknown) {
+        (void)onStorageMountChanged(1);
+    }
+    (void)ZorvanNetworkSettings::getInstance().addObserver(this);
+    (void)repairFaderBankSelection();
+    // Nothing the start-up itself wrote is a change to save.
+    for (auto& changed : m_backupChanged) {
+        changed.store(false);
+    }
+    m_started = true;
+    publishMMSState(1);
+    return built;
+}
+
+HResult ZorvanDeviceControlThread::onTimer(std::int32_t timerId, std::uint32_t count)
+{
+    const HResult base = ZorvanAppThread::onTimer(timerId, count);
+    switch (timerId) {
+    case 0: {
+        HResult result = base;
+        for (std::uint32_t i = kBackupCurrent; i <= kBackupUnloadable; ++i) {
+            if (m_backupChanged[i].exchange(false)) {
+                result = m_backups[i].backupMMS();
+                if (hlib_failed(result)) {
+                    m_backupChanged[i].store(true);  // tried again at the next tick
+                }
+            }
+        }
+        return result;
+    }
+    case 1:
+        housekeeping();
+        return base;
+    case 2:
+        return onDiagTimer();
+    default:
+        return base;
+    }
+}
+
+HResult ZorvanDeviceControlThread::closeFields()
+{
+    DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+    HResult last = 0;
+    bool pending[kMMSFieldCount] = {};
+    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (row == nullptr) {
+            continue;
+        }
+        MMS::IField* given = nullptr;
+        last = broker.unregisterField(&given, row->name);
+        if (last == 0) {
+            std::lock_guard<std::mutex> guard(m_fieldLock);
+            delete m_fields[i];
+            m_fields[i] = nullptr;
+        } else {
+            (void)log("[i] ZorvanDeviceControlThread::onFinalize - 'MMS Field[%s]' is still in use (0x%08x)\n",
+                      row->name, static_cast<unsigned>(last));
+            pending[i] = last == DeviceControl::DEVCTRL_E_NOTOPEN;
+        }
+    }
+    // Fields with open facades are closing: every application thread was
+    // told "MMSState" 2; each released facade ends in broker event 2. The
+    // last user gone, the entry is removed here and the field deleted.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+    for (;;) {
+        bool any = false;
+        for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+            if (!pending[i]) {
+                continue;
+            }
+            const char* name = getMMSFieldDescriptor(i)->name;
+            MMS::IField* given = nullptr;
+            const HResult r = broker.unregisterField(&given, name);
+            if (r == 0) {
+                pending[i] = false;
+                std::lock_guard<std::mutex> guard(m_fieldLock);
+                delete m_fields[i];
+                m_fields[i] = nullptr;
+                if (i == kMMSFieldCount - 1) {
+                    last = 0;
+                }
+            } else if (r != DeviceControl::DEVCTRL_E_NOTOPEN) {
+                pending[i] = false;  // gone or refused: nothing to wait for
+            } else {
+                any = true;
+            }
+        }
+        if (!any) {
+            break;
+        }
+        std::unique_lock<std::mutex> lock(m_closeLock);
+        const std::uint32_t seen = m_closeEvents;
+        if (!m_closeChanged.wait_until(lock, deadline, [&] { return m_closeEvents != seen; })) {
+            for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+                if (pending[i]) {
+                    (void)log("[E] ZorvanDeviceControlThread::onFinalize - 'MMS Field[%s]' still held after %u ms\n",
+                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(kCloseWaitMs));
+                }
+            }
+            break;
+        }
+    }
+    return last;
+}
+
+HResult ZorvanDeviceControlThread::onFinalize()
+{
+    const HResult base = ZorvanAppThread::onFinalize();
+    if (!m_started) {
+        return base;
+    }
+    (void)getTimers().removeTimer(0, true);
+    (void)getTimers().removeTimer(1, true);
+    (void)getTimers().removeTimer(2, true);
+    (void)ZorvanNetworkSettings::getInstance().removeObserver(this);
+    (void)ZorvanUserLevel::finalize();
+    (void)closeSceneLists();
+    (void)closeLibraryLists();
+    (void)closeProjectFileList();
+
+    // Every backup with changes is written, the current list's included.
+    (void)m_backups[kBackupCurrent].backupMMS();
+    if (m_backupChanged[kBackupList].exchange(false)) {
+        (void)m_backups[kBackupList].backupMMS();
+    }
+    (void)m_backups[kBackupUnloadable].backupMMS();
+    (void)m_backups[kBackupSystem].backupMMS();
+    (void)ZorvanStorageMountChecker::getInstance().unregisterCallback(this);
+
+    for (auto& address : m_watched) {
+        (void)address.clear();
+    }
+    if (m_fieldsRegistered) {
+        (void)MMSFUNC::unregisterFields();
+        m_fieldsRegistered = false;
+    }
+    m_linkManager.releaseAll();
+    const HResult last = closeFields();
+    m_started = false;
+    if (!hlib_failed(last)) {
+        publishMMSState(0);
+    }
+    return last;
+}
+
+void ZorvanDeviceControlThread::onBrokerEvent(std::uint16_t /*ownerTask*/, std::uint32_t event)
+{
+    if (event == 1) {
+        if (onOwnTask()) {
+            publishMMSState(2);
+        }
+    } else if (event == 2) {
+        {
+            std::lock_guard<std::mutex> guard(m_closeLock);
+            ++m_closeEvents;
+        }
+        m_closeChanged.notify_all();
+    }
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "ZorvanAppThread.h"
+#include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanNetworkSettings.h"
+#include "ZorvanStorageOperator.h"
+
+#include "ZorvanMMSLinkPlugin.h"
+#include "devctrl_Broker.h"
+#include "devctrl_MMSMutex.h"
+#include "fcache_MBDF.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_ListItemHandle.h"
+#include "mmsf_MMSAddress.h"
+#include "zorvan_BackupFunc.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace MMS {
+class Field;
+}
+namespace TMS {
+class AbstractMessage;
+}
+
+// The "DeviceControl" thread: the console core inside the editor. At its
+// first change from STOP to RUN it builds the nineteen memory fields from the
+// definitions of the running model, registers them with the memory broker,
+// restores the backups, opens the scene, library and project-file lists and
+// publishes "MMSState" 1. It then runs the memory-wide commands one at a time
+// (initialise, backup, project load and save, scene store and recall,
+// synchronisation preparation), follows memory and list changes, writes
+// changed backups every ten seconds, and tells the other threads what changed
+// through numbered user events. At the end it writes the backups and waits,
+// bounded, until the other threads have let go of the memory.
+//
+// Threads: start-up, timers, commands, events and shutdown run on the
+// thread's own task. The list notifications and the project progress may
+// arrive from the thread that runs a list operation (a store started in the
+// GUI thread of the editor); they only touch atomic flags, write memory under
+// the field locks and set event bits. onBrokerEvent runs in the thread that
+// released a facade and only wakes the shutdown wait.
+namespace ZORVAN {
+
+class ZorvanDeviceControlThread : public ZorvanAppThread,
+                                  public DeviceControl::IBrokerNotifier,
+                                  public MMSFUNC::ILibraryListObserver,
+                                  public IZorvanStorageMountCallback,
+                                  public FILECACHE::IMBDFObserver,
+                                  public IZorvanNetworkSettingsObserver {
+public:
+    static constexpr std::uint32_t kQueueCapacity = 5;
+    // How long the shutdown waits for other threads to release the memory.
+    static constexpr std::uint32_t kCloseWaitMs = 10000;
+
+    // Backups by index.
+    enum BackupIndex : std::uint32_t { kBackupCurrent = 0, kBackupList = 1, kBackupUnloadable = 2, kBackupSystem = 3 };
+    // Watched addresses (bound at the start-up).
+    enum Watched : std::uint32_t {
+        kWatchEditFlag,
+        kWatchUsbStatus,
+        kWatchRecallSafe,
+        kWatchHAControl,
+        kWatchLibrary,
+        kWatchSceneListInfo,
+        kWatchSceneTitle,
+        kWatchSceneComment,
+        kWatchLastScene,
+        kWatchStaticUserAccount,
+        kWatchUserLevel,
+        kWatchPassword,
+        kWatchInputPatch,
+        kWatchStInPatch,
+        kWatchClientType,
+        kWatchRecallStatus,
+        kWatchRecallCount,
+        kWatchCount
+    };
+
+    ZorvanDeviceControlThread();
+    ~ZorvanDeviceControlThread() override;
+
+    HResult onTimer(std::int32_t timerId, std::uint32_t count) override;
+
+    // IBrokerNotifier: 1 publishes "MMSState" 2; 2 wakes the shutdown wait.
+    void onBrokerEvent(std::uint16_t ownerTask, std::uint32_t event) override;
+    // ILibraryListObserver.
+    HResult onSceneAction(MMSFUNC::ISceneList* list, const MMSFUNC::ListItemHandle& handle, int action,
+                          int factor) override;
+    HResult onLibraryAction(MMSFUNC::ILibraryList* list, const MMSFUNC::ListItemHandle& handle, int action,
+                            int flag) override;
+    HResult onFileAction(MMSFUNC::IFileList* list, const MMSFUNC::ListItemHandle& handle, int action,
+                         int flag) override;
+    // IZorvanStorageMountCallback.
+    HResult onStorageMountChanged(std::int32_t state) override;
+    // IMBDFObserver: project load and save progress.
+    void onProgress(int direction, std::uint32_t current, std::uint32_t total, const char* path, const char* text,
+                    bool finished) override;
+    void onError(int direction, const char* path, HResult result) override;
+    // IZorvanNetworkSettingsObserver: event 7 here and on the six threads.
+    HResult onNetworkSettingsChanged(const char* interfaceName) override;
+
+    // Events 1 to 8 as the Parts of the core use them: the own handler (on
+    // this thread; from another thread, and for 6, through the own event
+    // bit), then the same event on "DSP", "SlotControl", "HUI", "GUIBridge",
+    // "Sync" and "SCPServer". 0.
+    HResult raiseEvent(std::uint32_t event);
+
+    // State for tests and tools (read from any thread).
+    [[nodiscard]] bool isBackupChanged(std::uint32_t backup) const;
+    [[nodiscard]] std::uint32_t getConnectedClients() const { return m_connectedClients.load(); }
+    [[nodiscard]] std::int32_t getEditorState() const { return m_editorState.load(); }
+    [[nodiscard]] std::int32_t getPendingDiagCommand() const { return m_diagCommand; }
+    [[nodiscard]] std::uint32_t getStartupRebuilds(std::uint32_t bank) const;
+    [[nodiscard]] MMS::Field* getField(std::uint32_t index) const;
+
+protected:
+    HResult onInitialize(const TMS::MessageParameterMap& parameters) override;
+    HResult onChangeStatus(std::int32_t status, const TMS::MessageParameterMap& parameters) override;
+    HResult onChangeSystemInfo() override;
+    HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
+    HResult onFinalize() override;
+    HResult onEvent0() override;
+    HResult onEvent1() override;
+    HResult onEvent2() override;
+    HResult onEvent6() override;
+    HResult onEvent8() override;
+    HResult onOtherEvent(std::uint32_t eventId) override;
+
+private:
+    // Start-up and shutdown.
+    HResult startUp();
+    HResult buildFields();
+    void installConsoleRules();
+    HResult restoreFactoryPreset(std::uint32_t kind, const char* bank);
+    HResult copyPresetsWhereEmpty();
+    HResult repairFaderBankSelection();
+    void applyTimeZone();
+    HResult closeFields();
+    void publishMMSState(std::uint32_t state);
+
+    // Change tracking and notifications.
+    void checkChangedParameter(std::uint32_t field, const std::uint32_t* ids, const std::uint32_t* indices,
+                               std::uint32_t count);
+    void markFieldChanged(std::uint32_t field);
+    void onRecallStarted();
+    void onRecallFinished(std::int32_t factor);
+    HResult incrementRecallCount(std::int32_t factor);
+    HResult setRecallStatus(std::int32_t status);
+    HResult updateSceneListFilters();
+    void housekeeping();
+    [[nodiscard]] bool isEditor() const;
+    [[nodiscard]] bool isEditorSynchronized() const;
+    [[nodiscard]] bool onOwnTask() const;
+    HResult sendSceneReport(const char* thread, const char* operation, const char* status, std::int32_t factor,
+                            const std::string& number, bool unsignedFactor);
+    HResult sendSceneRecallEndReport(const char* thread);
+    HResult writeWatched(Watched which, const HVariant& value, std::uint8_t writer = 0);
+    [[nodiscard]] std::string readLastScene(std::uint8_t* writer) const;
+
+    // Commands.
+    HResult commandInitialize(const TMS::AbstractMessage& message);
+    HResult commandBackup(const TMS::AbstractMessage& message);
+    HResult commandChangeDir(const TMS::AbstractMessage& message);
+    HResult commandSaveProject(const TMS::AbstractMessage& message);
+    HResult commandLoadProject(const TMS::AbstractMessage& message);
+    HResult commandScene(const TMS::AbstractMessage& message);
+    HResult commandPrepareToSync(const TMS::AbstractMessage& message);
+    HResult commandSynchronize(const TMS::AbstractMessage& message);
+    HResult restoreAllFactoryPresets();
+    void setAllListWatching(bool on);
+
+    // Diagnostics.
+    HResult onDiagCommand(const TMS::AbstractMessage& message);
+    HResult onDiagReply(const TMS::AbstractMessage& message);
+    HResult onDiagTimer();
+    HResult diagReplyVersion(std::int32_t id, std::uint32_t sequence, const char* name, std::uint32_t item);
+
+    DeviceControl::MMSMutex m_memoryLock;
+    mutable std::mutex m_fieldLock;  // guards the field pointers
+    MMS::Field* m_fields[kMMSFieldCount] = {};
+    MMSFUNC::FieldCollectionForQZ m_fieldCollection;
+    ZorvanBackupFunc m_backups[4];
+    std::atomic<bool> m_backupChanged[4] = {};
+    ZorvanMMSLinkPluginManager m_linkManager;
+    MMSFUNC::MMSAddress m_watched[kWatchCount];
+    bool m_fieldsRegistered = false;
+
+    // List flags: bit 0 changed, bit 1 to be rebuilt. Set by list
+    // notifications in any thread, consumed by the housekeeping.
+    std::atomic<std::uint8_t> m_sceneBankFlags[2] = {};
+    std::atomic<std::uint8_t> m_libraryBankFlags[2] = {};
+    std::atomic<std::uint8_t> m_fileListFlags{0};
+    std::atomic<std::uint32_t> m_sceneRebuilds[2] = {};
+
+    // Change marks of one onEvent0 pass.
+    bool m_markRecallSafe = false;
+    bool m_markLibrary = false;
+    bool m_markLastScene = false;
+    bool m_markUserAccount = false;
+    bool m_markPermission = false;
+    bool m_markPassword = false;
+    // The scene-edit-end report, two stages one second apart.
+    std::atomic<bool> m_editEndStage1{false};
+    std::atomic<bool> m_editEndStage2{false};
+
+    bool m_batteryLow = false;
+    std::atomic<std::uint32_t> m_connectedClients{0};
+    std::int32_t m_diagCommand = -1;
+    std::uint32_t m_diagSequence = 0;
+    std::uint8_t m_diagLevels = 0;
+    std::atomic<std::int32_t> m_editorState{0};
+    bool m_started = false;
+    // The project operation running in this thread: 0 none, 1 save, 2 load
+    // (the progress of an extraction is reported as writing).
+    std::atomic<int> m_projectOperation{0};
+
+    // The shutdown wait: woken by broker event 2.
+    std::mutex m_closeLock;
+    std::condition_variable m_closeChanged;
+    std::uint32_t m_closeEvents = 0;
+};
+
+}  // namespace ZORVAN
