@@ -1,0 +1,476 @@
+// The discovery engine's task "HSDPSVC": sleeps on its event bits with a
+// 100 ms time-out and runs the tick, socket-event, receive, transmit and
+// notify passes, each under the main lock.
+
+#include "hsdp_manager_p.h"
+
+#include "hlib_debug.h"
+#include "os_support.h"
+
+#include <cstring>
+
+namespace HSDP {
+
+namespace {
+
+constexpr int kHsdpTxTransitionCap = 100;
+
+// Runs on the socket service's thread: records what happened to one of the
+// engine's sockets and wakes the task. Takes only the socket lock.
+void hsdpSocketEvent(int socketId, const int event[2])
+{
+    HsdpManager* m = hsdpManager();
+    if (m == nullptr || event == nullptr) {
+        return;
+    }
+    const int type = event[0];
+    const int value = event[1];
+    if (type != VSOCK_EVENT_UDP_SEND && type != VSOCK_EVENT_UDP_RECEIVE) {
+        return;
+    }
+    bool known = false;
+    (void)hsdpLock(m->socketLock);
+    for (HsdpSocketStatus& status : m->socketStatus) {
+        if (status.live.socketId != socketId || socketId < 0) {
+            continue;
+        }
+        known = true;
+        if (type == VSOCK_EVENT_UDP_SEND) {
+            status.live.flags |= 0x2;
+            status.live.sendResult = value;
+        } else {
+            status.live.flags |= 0x1;
+            if (value < 0) {
+                status.live.receiveError = value;
+            } else {
+                ++status.live.arrived;
+            }
+        }
+        break;
+    }
+    (void)hsdpUnlock(m->socketLock);
+    if (known) {
+        hsdpNotify(2);
+    }
+}
+
+bool hsdpQueue(HsdpComm* comm, HsdpTxData* tx)
+{
+    if (tx->state != 0) {
+        return false;
+    }
+    tx->state = 1;
+    if (!comm->txQueue.append(tx)) {
+        tx->state = 0;
+        return false;
+    }
+    return true;
+}
+
+// Joins a service's group on the interface that carries the local address.
+void hsdpJoinGroup(const VSockIpAddress& local, const VSockIpAddress& group)
+{
+    for (int index = 0; index < 64; ++index) {
+        VSockAdapterAddress address[1];
+        const VSockResult n = vsock_getInterfaceAddresses(index, local.family, address, 1);
+        if (n == VSOCK_E_CLOSED || (n < 0 && n != VSOCK_E_PARAM)) {
+            return;
+        }
+        if (n > 0 && address[0].family == local.family &&
+            std::memcmp(address[0].address, local.address, local.family == 4 ? 4 : 16) == 0) {
+            (void)vsock_joinMulticastGroup(index, &group);
+            return;
+        }
+    }
+}
+
+// Tick pass: opens sockets, queues periodic datagrams, expires services.
+std::uint32_t hsdpTickPass(HsdpManager* m)
+{
+    std::uint32_t request = 0;
+    (void)hsdpLock(m->mainLock);
+    for (HsdpNetwork* network : m->activeNetworks) {
+        HsdpComm* comm = network->comm;
+        if (comm == nullptr) {
+            continue;
+        }
+        bool justOpened = false;
+        if (comm->socketId < 0) {
+            VSockCreateRequest create;
+            create.kind = VSOCK_KIND_UDP;
+            create.local.port = network->port;
+            create.local.ip = network->local;
+            VSockOptions options;
+            options.flags = VSOCK_FLAG_CALLBACK;
+            options.callback = hsdpSocketEvent;
+            const VSockResult id = vsock_open(&create, &options);
+            if (id >= 0) {
+                HsdpSocketValues fresh;
+                fresh.socketId = id;
+                comm->status->snapshot = fresh;
+                (void)hsdpLock(m->socketLock);
+                comm->status->live = fresh;
+                (void)hsdpUnlock(m->socketLock);
+                comm->socketId = id;
+                comm->local = network->local;
+                justOpened = true;
+                request |= kHsdpBitReceive;
+            }
+        }
+        if (justOpened) {
+            for (HsdpService* s : network->services) {
+                if ((s->kind == HSDP_KIND_RESPONDER || s->kind == HSDP_KIND_PEER) && s->destinationGiven != 0) {
+                    hsdpJoinGroup(network->local, s->destination);
+                }
+                if ((s->kind == HSDP_KIND_SEEKER || s->kind == HSDP_KIND_PEER) && hsdpQueue(comm, &s->tx)) {
+                    hsdpTimerStart(&s->timer, s->interval);
+                    request |= kHsdpBitTransmit;
+                }
+            }
+        }
+        if (comm->socketId < 0) {
+            continue;
+        }
+        for (HsdpService* s : network->services) {
+            if ((s->kind == HSDP_KIND_SEEKER || s->kind == HSDP_KIND_PEER) && hsdpTimerExpired(s->timer) &&
+                hsdpQueue(comm, &s->tx)) {
+                hsdpTimerStart(&s->timer, s->interval);
+                request |= kHsdpBitTransmit;
+            }
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+
+    (void)hsdpLock(m->mainLock);
+    for (HsdpLocalHost* host : m->activeHosts) {
+        if (host->alive != 0 && hsdpTimerExpired(host->expiry)) {
+            host->changed = 1;
+            host->alive = 0;
+            request |= kHsdpBitNotify;
+        } else if (host->alive == 0 && host->changed == 0 && host->tx.state == 0) {
+            // Expired while its reply was in flight: released now.
+            (void)m->activeHosts.remove(host);
+            host->expiry = HsdpTimer();
+            (void)m->hostPool.append(host);
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+    return request;
+}
+
+// Socket-event pass: takes over what the socket service reported.
+std::uint32_t hsdpSocketPass(HsdpManager* m)
+{
+    std::uint32_t request = 0;
+    (void)hsdpLock(m->mainLock);
+    (void)hsdpLock(m->socketLock);
+    for (HsdpSocketStatus& status : m->socketStatus) {
+        status.snapshot = status.live;
+        status.live.flags = 0;
+        status.live.sendResult = 0;
+        status.live.receiveError = 0;
+        status.live.arrived = 0;
+    }
+    (void)hsdpUnlock(m->socketLock);
+    for (HsdpComm* comm : m->activeComms) {
+        const HsdpSocketValues& snap = comm->status->snapshot;
+        if (comm->socketId < 0 || comm->socketId != snap.socketId) {
+            continue;
+        }
+        comm->pending += snap.arrived;
+        if (comm->pending > 0) {
+            request |= kHsdpBitReceive;
+        }
+        // A completion is taken only while a send is in flight: a stale one
+        // must not remove a datagram that was never sent.
+        if ((snap.flags & 0x2) != 0 && comm->txState == kHsdpTxSending) {
+            comm->txState = kHsdpTxCompleted;
+            comm->txResult = snap.sendResult;
+            request |= kHsdpBitTransmit;
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+    return request;
+}
+
+// Enters a description in the discovered-service table. Answers the record
+// (null when the table is full) and whether the table changed.
+HsdpLocalHost* hsdpUpdateHost(HsdpManager* m, const HsdpServiceDescription& d, bool* changed)
+{
+    *changed = false;
+    for (HsdpLocalHost* host : m->activeHosts) {
+        const HsdpServiceDescription& s = host->description;
+        if (s.type != d.type || !sameAddress(s.address, d.address) || !sameAddress(s.sourceAddress, d.sourceAddress) ||
+            !sameAddress(s.receivingAddress, d.receivingAddress) || s.nameLength != d.nameLength ||
+            std::memcmp(s.name, d.name, d.nameLength) != 0) {
+            continue;
+        }
+        const bool differs = s.flagsHigh != d.flagsHigh || s.flagsLow != d.flagsLow ||
+                             std::memcmp(s.mac, d.mac, 6) != 0 || s.dataLength != d.dataLength ||
+                             std::memcmp(s.data, d.data, d.dataLength) != 0;
+        if (differs) {
+            host->description = d;
+            host->changed = 1;
+        }
+        if (host->alive == 0) {
+            host->changed = 1;
+            host->alive = 1;
+        }
+        hsdpTimerStart(&host->expiry, HSDP_EXPIRY_MS);
+        *changed = host->changed != 0;
+        return host;
+    }
+    HsdpLocalHost* host = m->hostPool.removeFirst();
+    if (host == nullptr) {
+        return nullptr;
+    }
+    host->description = d;
+    host->changed = 1;
+    host->alive = 1;
+    host->tx = HsdpTxData();
+    hsdpTimerStart(&host->expiry, HSDP_EXPIRY_MS);
+    (void)m->activeHosts.append(host);
+    *changed = true;
+    return host;
+}
+
+// Receive pass: one datagram per socket. Sets *more when datagrams are
+// still pending.
+std::uint32_t hsdpReceivePass(HsdpManager* m, bool* more)
+{
+    std::uint32_t request = 0;
+    *more = false;
+    (void)hsdpLock(m->mainLock);
+    for (HsdpNetwork* network : m->activeNetworks) {
+        HsdpComm* comm = network->comm;
+        if (comm == nullptr || comm->socketId < 0) {
+            continue;
+        }
+        std::uint32_t length = 0;
+        if (comm->pending > 0) {
+            const VSockResult r = vsock_receiveFrom(comm->socketId, comm->buffer, sizeof(comm->buffer),
+                                                    &m->scratchSource);
+            if (r == VSOCK_E_NODATA) {
+                comm->pending = 0;
+            } else if (r < 0) {
+                hsdpCloseComm(m, comm);
+                continue;
+            } else {
+                --comm->pending;
+                length = static_cast<std::uint32_t>(r);
+            }
+        }
+        if (comm->pending > 0) {
+            *more = true;
+        }
+        if (length == 0) {
+            continue;
+        }
+        // The engine's own broadcast coming back, and invalid datagrams, are
+        // dropped without a trace.
+        if (!sameAddress(m->scratchSource.ip, network->local) &&
+            !hlib_failed(decodeDatagram(comm->buffer, length, network->local, m->scratchSource.ip, &m->scratch))) {
+            const bool periodic = m->scratch.type == HSDP_TYPE_PERIODIC;
+            HsdpService* handler = nullptr;
+            int seen = 0;
+            for (HsdpService* s : network->services) {
+                if (s->nameLength != m->scratch.nameLength ||
+                    std::memcmp(s->name, m->scratch.name, s->nameLength) != 0) {
+                    continue;
+                }
+                const bool fits = periodic ? (s->kind == HSDP_KIND_RESPONDER || s->kind == HSDP_KIND_PEER)
+                                           : (s->kind == HSDP_KIND_SEEKER || s->kind == HSDP_KIND_PEER);
+                if (fits && handler == nullptr) {
+                    handler = s;
+                }
+                if (++seen == 2) {
+                    break;
+                }
+            }
+            if (handler != nullptr) {
+                bool changed = false;
+                HsdpLocalHost* host = hsdpUpdateHost(m, m->scratch, &changed);
+                if (changed) {
+                    request |= kHsdpBitNotify;
+                }
+                if (host != nullptr && periodic && handler->kind == HSDP_KIND_RESPONDER && host->tx.state == 0) {
+                    host->tx.destination = m->scratchSource;
+                    host->tx.datagram = handler->datagram;
+                    host->tx.length = handler->datagramLength;
+                    if (hsdpQueue(comm, &host->tx)) {
+                        request |= kHsdpBitTransmit;
+                    }
+                }
+            }
+        }
+        m->scratchSource = VSockSocketAddress();
+    }
+    (void)hsdpUnlock(m->mainLock);
+    return request;
+}
+
+// Transmit pass: at most one datagram in flight per socket. Sets *more when
+// a machine reached its transition cap.
+void hsdpTransmitPass(HsdpManager* m, bool* more)
+{
+    *more = false;
+    (void)hsdpLock(m->mainLock);
+    for (HsdpComm* comm : m->activeComms) {
+        if (comm->socketId < 0) {
+            continue;
+        }
+        int steps = 0;
+        bool stop = false;
+        for (; steps < kHsdpTxTransitionCap && !stop; ++steps) {
+            switch (comm->txState) {
+            case kHsdpTxIdle:
+                if (comm->txQueue.first() != nullptr) {
+                    comm->txState = kHsdpTxReady;
+                } else {
+                    stop = true;
+                }
+                break;
+            case kHsdpTxReady: {
+                HsdpTxData* tx = comm->txQueue.first();
+                const VSockResult r =
+                    vsock_sendTo(comm->socketId, tx->datagram, tx->length, &tx->destination, VSOCK_NO_WAIT);
+                if (r == VSOCK_E_PENDING) {
+                    comm->txState = kHsdpTxSending;
+                } else {
+                    comm->txState = kHsdpTxCompleted;
+                    comm->txResult = r;
+                }
+                break;
+            }
+            case kHsdpTxSending:
+                stop = true;
+                break;
+            case kHsdpTxCompleted:
+                if (comm->txResult == VSOCK_E_PARAM) {
+                    hsdpCloseComm(m, comm);
+                    stop = true;
+                    break;
+                }
+                if (HsdpTxData* tx = comm->txQueue.removeFirst()) {
+                    tx->state = 0;
+                }
+                comm->txState = kHsdpTxIdle;
+                break;
+            default:
+                stop = true;
+                break;
+            }
+        }
+        if (!stop && steps >= kHsdpTxTransitionCap) {
+            *more = true;
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+}
+
+// Notify pass: tells the observers of every changed record, then gives the
+// records that expired back to the pool.
+void hsdpNotifyPass(HsdpManager* m)
+{
+    (void)hsdpLock(m->mainLock);
+    for (HsdpLocalHost* host : m->activeHosts) {
+        if (host->changed == 0) {
+            continue;
+        }
+        for (HsdpObserver* o : m->activeObservers) {
+            o->callback(&host->description, host->alive);
+        }
+        host->changed = 0;
+        if (host->alive == 0) {
+            // A reply still queued for the host leaves the queue with it.
+            if (host->tx.state != 0) {
+                for (HsdpComm* comm : m->activeComms) {
+                    if (comm->txQueue.contains(&host->tx) && !(comm->txQueue.first() == &host->tx &&
+                                                               comm->txState == kHsdpTxSending)) {
+                        (void)comm->txQueue.remove(&host->tx);
+                        host->tx.state = 0;
+                    }
+                }
+            }
+            if (host->tx.state == 0) {
+                (void)m->activeHosts.remove(host);
+                host->expiry = HsdpTimer();
+                (void)m->hostPool.append(host);
+            }
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+}
+
+}  // namespace
+
+std::uint32_t hsdpTaskMain(void* /*param*/)
+{
+    HsdpManager* m = hsdpManager();
+    std::uint16_t self = 0;
+    const bool started = m != nullptr && m->state == kHsdpStateBuilt && !hlib_failed(os_getCurrentTaskId(&self));
+    if (started) {
+        (void)hsdpLock(m->mainLock);
+        m->taskId = self;
+        m->notifyReady = true;
+        for (std::uint32_t i = 0; i < kHsdpCommCount; ++i) {
+            m->comms[i].status = &m->socketStatus[i];
+        }
+        m->state = kHsdpStateStarted;
+        (void)hsdpUnlock(m->mainLock);
+    }
+    hsdpReportStarted();
+    if (!started) {
+        // Nothing to serve: wait until asked to end.
+        for (;;) {
+            if (os_waitTaskEvent(nullptr, 0, OS_TIMEOUT_FOREVER) == OS_E_TERMINATED) {
+                return 0;
+            }
+        }
+    }
+
+    for (;;) {
+        std::uint32_t bits = 0;
+        const HResult waited = os_waitTaskEvent(&bits, kHsdpWaitBits, static_cast<std::int32_t>(HSDP_TICK_MS));
+        if (waited == OS_E_TERMINATED) {
+            break;
+        }
+        if (waited == OS_E_TMOUT) {
+            bits = kHsdpBitTick;
+        } else if (hlib_failed(waited)) {
+            bits = kHsdpBitTick;  // cannot wait: behave as a tick
+        }
+
+        if ((bits & kHsdpBitRegistered) != 0) {
+            bits |= kHsdpBitTick;
+        }
+        const bool tick = (bits & kHsdpBitTick) != 0;
+        if (tick) {
+            bits |= hsdpTickPass(m);
+        }
+        if ((bits & kHsdpBitSocket) != 0) {
+            bits |= hsdpSocketPass(m);
+        }
+        bool morePending = false;
+        if ((bits & kHsdpBitReceive) != 0) {
+            bits |= hsdpReceivePass(m, &morePending);
+        }
+        bool moreToSend = false;
+        if ((bits & kHsdpBitTransmit) != 0) {
+            hsdpTransmitPass(m, &moreToSend);
+        }
+        if ((bits & kHsdpBitNotify) != 0) {
+            hsdpNotifyPass(m);
+        }
+        if (tick) {
+            hsdpCountTick();
+        }
+        if (morePending || moreToSend) {
+            (void)os_sleep(0);
+            (void)os_setTaskEvent(self, (morePending ? kHsdpBitReceive : 0) | (moreToSend ? kHsdpBitTransmit : 0));
+        }
+    }
+    return 0;
+}
+
+}  // namespace HSDP

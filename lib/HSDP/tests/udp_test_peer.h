@@ -1,0 +1,119 @@
+#pragma once
+
+#include "vsock.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Loopback helpers of the network tests: addresses of a subnet 127.a.b.0/24
+// of this test process's own, so tests that run at once never share an
+// address and port, and plain UDP sockets of the test.
+namespace hsdptest {
+
+// 127.a.b.host, with a and b taken from the process id.
+inline VSockIpAddress testAddress(std::uint8_t host)
+{
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    VSockIpAddress a;
+    a.family = 4;
+    a.address[0] = 127;
+    a.address[1] = static_cast<std::uint8_t>(1 + (pid >> 8) % 250);
+    a.address[2] = static_cast<std::uint8_t>(pid & 0xFF);
+    a.address[3] = host;
+    return a;
+}
+
+inline VSockIpAddress ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    VSockIpAddress r;
+    r.family = 4;
+    r.address[0] = a;
+    r.address[1] = b;
+    r.address[2] = c;
+    r.address[3] = d;
+    return r;
+}
+
+inline std::string text(const VSockIpAddress& a)
+{
+    char buffer[64] = {};
+    (void)vsock_addressToText(&a, buffer, sizeof(buffer));
+    return buffer;
+}
+
+// A plain UDP socket of the test (not of the socket service, whose socket
+// records the engine needs).
+class UdpPeer {
+public:
+    UdpPeer(const VSockIpAddress& address, std::uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        std::memcpy(&a.sin_addr, address.address, 4);
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~UdpPeer()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    UdpPeer(const UdpPeer&) = delete;
+    UdpPeer& operator=(const UdpPeer&) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+    std::uint16_t port() const
+    {
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        (void)::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return ntohs(a.sin_port);
+    }
+    bool sendTo(const std::vector<std::uint8_t>& bytes, const VSockIpAddress& to, std::uint16_t port) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        std::memcpy(&a.sin_addr, to.address, 4);
+        return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a)) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // One datagram within timeoutMs; empty when none came.
+    std::vector<std::uint8_t> receive(int timeoutMs, sockaddr_in* from = nullptr) const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) {
+            return {};
+        }
+        std::vector<std::uint8_t> buffer(4096);
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        const ssize_t got = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&a), &n);
+        if (got <= 0) {
+            return {};
+        }
+        if (from != nullptr) {
+            *from = a;
+        }
+        buffer.resize(static_cast<std::size_t>(got));
+        return buffer;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace hsdptest
