@@ -4,6 +4,7 @@
 #include "os_support.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,15 @@ std::atomic<bool> s_dbgcEnabled{false};
 // Registered channels; read and changed only under the console output lock.
 DBGC::IOutputChannel* s_dbgcChannels[DBGC_MAX_OUTPUT_CHANNELS] = {};
 std::uint32_t s_dbgcChannelCount = 0;
+// Console channels (the debug-console thread's window and TCP channels);
+// read and changed only under the output lock.
+DBGC::IDebugConsoleLowIO* s_dbgcLowIO[DBGC_MAX_LOWIO_CHANNELS] = {};
+std::uint32_t s_dbgcLowIOCount = 0;
+
+// How often the calling thread holds the output lock (0: not at all), and
+// whether it is inside a channel's write right now.
+thread_local std::uint32_t t_dbgcHeld = 0;
+thread_local bool t_dbgcWriting = false;
 
 // The output semaphore's id, with the OS layer's generation it was made in
 // above it: (generation << 16) | id. An id of an earlier life of the layer
@@ -39,7 +49,7 @@ std::uint16_t dbgcOutputSemaphore() {
     const std::uint32_t generation = os_getGeneration();
     os_semaphoreAttr_t record {};
     record.initialCount = 1;
-    record.name = "DbgcOutput";
+    record.name = "DBGC";
     std::uint16_t created = 0;
     if (!hlib_failed(os_createSemaphore(&created, &record)) && created != 0) {
       s_dbgcOutputSemaphore.store((static_cast<std::uint64_t>(generation) << 16) | created);
@@ -52,14 +62,28 @@ std::uint16_t dbgcOutputSemaphore() {
 }  // namespace
 
 HResult dbgc_lockOutput() {
+  if (t_dbgcHeld != 0) {
+    ++t_dbgcHeld;
+    return H_OK;
+  }
   const std::uint16_t id = dbgcOutputSemaphore();
   if (id == 0) {
     return 0x80000000u;
   }
-  return os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
+  const HResult r = os_waitSemaphoreTimeout(id, static_cast<std::int32_t>(DBGC_OUTPUT_LOCK_WAIT_MS));
+  if (!hlib_failed(r)) {
+    t_dbgcHeld = 1;
+  }
+  return r;
 }
 
 HResult dbgc_unlockOutput() {
+  if (t_dbgcHeld == 0) {
+    return 0x80000000u;
+  }
+  if (--t_dbgcHeld != 0) {
+    return H_OK;
+  }
   const std::uint16_t id = dbgcOutputSemaphore();
   if (id == 0) {
     return 0x80000000u;
@@ -109,9 +133,30 @@ HResult dbgc_vprintfUnlocked(const char* format, va_list args) {
   text[sizeof(text) - 1] = '\0';
   const auto length = static_cast<std::uint32_t>(std::strlen(text));
   HResult result = H_OK;
-  for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
-    result |= s_dbgcChannels[i]->write(text, length);
+  // A channel that prints from inside its own write (a debug break in a
+  // socket layer, say) reaches standard output only: writing it to the
+  // channels again would recurse.
+  if (!t_dbgcWriting) {
+    t_dbgcWriting = true;
+    for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
+      result |= s_dbgcChannels[i]->write(text, length);
+    }
+    for (std::uint32_t i = 0; i < s_dbgcLowIOCount; ++i) {
+      DBGC::IDebugConsoleLowIO* channel = s_dbgcLowIO[i];
+      std::uint32_t sent = 0;
+      while (sent < length) {
+        std::uint32_t written = 0;
+        const HResult w = channel->write(text + sent, length - sent, &written);
+        const HResult f = channel->flush();
+        if (hlib_failed(w) || hlib_failed(f) || written == 0 || written > length - sent) {
+          break;  // this channel is skipped
+        }
+        sent += written;
+      }
+    }
+    t_dbgcWriting = false;
   }
+  std::fputs(text, stdout);
   return result;
 }
 
@@ -162,4 +207,66 @@ HResult dbgc_removeOutputChannel(DBGC::IOutputChannel* channel) {
   }
   (void)dbgc_unlockOutput();
   return r;
+}
+
+HResult dbgc_addLowIO(DBGC::IDebugConsoleLowIO* channel) {
+  if (!s_dbgcEnabled.load()) {
+    return H_OK;
+  }
+  if (channel == nullptr) {
+    return 0x80000000u;
+  }
+  const HResult locked = dbgc_lockOutput();
+  if (hlib_failed(locked)) {
+    return locked;
+  }
+  HResult r = H_OK;
+  for (std::uint32_t i = 0; i < s_dbgcLowIOCount; ++i) {
+    if (s_dbgcLowIO[i] == channel) {
+      r = 0x80000000u;
+    }
+  }
+  if (r == H_OK) {
+    if (s_dbgcLowIOCount == DBGC_MAX_LOWIO_CHANNELS) {
+      r = 0x80000000u;
+    } else {
+      s_dbgcLowIO[s_dbgcLowIOCount++] = channel;
+    }
+  }
+  (void)dbgc_unlockOutput();
+  return r;
+}
+
+HResult dbgc_removeLowIO(DBGC::IDebugConsoleLowIO* channel) {
+  const HResult locked = dbgc_lockOutput();
+  if (hlib_failed(locked)) {
+    return locked;
+  }
+  HResult r = 0x80000000u;
+  for (std::uint32_t i = 0; i < s_dbgcLowIOCount; ++i) {
+    if (s_dbgcLowIO[i] == channel) {
+      for (std::uint32_t j = i + 1; j < s_dbgcLowIOCount; ++j) {
+        s_dbgcLowIO[j - 1] = s_dbgcLowIO[j];
+      }
+      s_dbgcLowIO[--s_dbgcLowIOCount] = nullptr;
+      r = H_OK;
+      break;
+    }
+  }
+  (void)dbgc_unlockOutput();
+  return r;
+}
+
+HResult dbgc_finalize() {
+  const HResult locked = dbgc_lockOutput();
+  if (hlib_failed(locked)) {
+    return 0x80000000u;
+  }
+  for (std::uint32_t i = 0; i < s_dbgcLowIOCount; ++i) {
+    s_dbgcLowIO[i] = nullptr;
+  }
+  s_dbgcLowIOCount = 0;
+  s_dbgcEnabled.store(false);
+  (void)dbgc_unlockOutput();
+  return H_OK;
 }

@@ -1,22 +1,29 @@
 #pragma once
 
+#include "dbgc_DebugConsoleIF.h"
 #include "hlib_result.h"
 
 #include <cstdarg>
 #include <cstdint>
 
-// Output of the debug console.
+// Process-wide debug output.
 //
-// The console writes every text to each of its registered I/O channels (the
-// TCP clients of the console server, a local terminal). While the console is
-// disabled (the default, and always until the console server runs) the
-// printf functions write nothing and answer 0.
+// Every text goes to each registered output channel (IOutputChannel: test
+// captures, log collectors), to each registered console channel
+// (dbgc_addLowIO: the console window and the TCP console of the debug-console
+// thread, at most two) and to the process's standard output. While the
+// output is disabled (the default; the debug-console thread switches it on
+// and dbgc_finalize off again) the printf functions write nothing and answer
+// 0.
 //
-// The console output lock is one OS semaphore, made on first use, not
-// recursive: a thread that holds it (dbgc_lockOutput) must write with the
-// Unlocked forms only. Waits for it are bounded (DBGC_OUTPUT_LOCK_WAIT_MS);
-// a wait that runs out answers the semaphore layer's time-out code and the
-// text is dropped.
+// The output lock is one OS semaphore named "DBGC", made on first use. A
+// thread that holds it may take it again (the lock counts per thread), so a
+// debug break or a log line raised while the same thread is printing never
+// waits for itself. Text that a channel prints from inside its own write is
+// not written to the channels again (standard output only). Waits for the
+// lock held by another thread are bounded (DBGC_OUTPUT_LOCK_WAIT_MS); a wait
+// that runs out answers the semaphore layer's time-out code and the text is
+// dropped.
 
 namespace DBGC {
 
@@ -33,18 +40,26 @@ class IOutputChannel {
 
 constexpr std::uint32_t DBGC_PRINTF_BUFFER_SIZE = 400;  // longest text is 399 bytes
 constexpr std::uint32_t DBGC_MAX_OUTPUT_CHANNELS = 8;
+constexpr std::uint32_t DBGC_MAX_LOWIO_CHANNELS = 2;
 constexpr std::uint32_t DBGC_OUTPUT_LOCK_WAIT_MS = 5000;
 
 constexpr HResult DBGC_E_LOCK_TIMEOUT = 0x8000000Cu;  // same value as the OS layer's time-out
 
-// Takes the console output lock; answers the semaphore result.
+// Takes the output lock (again, when this thread holds it already); answers
+// the semaphore result.
 [[nodiscard]] HResult dbgc_lockOutput();
-// Releases the console output lock; answers the semaphore result.
+// Releases one hold of the output lock; 0x80000000 when this thread does
+// not hold it.
 HResult dbgc_unlockOutput();
+// The same two under the debug console's names.
+[[nodiscard]] inline HResult dbgc_lock() { return dbgc_lockOutput(); }
+inline HResult dbgc_unlock() { return dbgc_unlockOutput(); }
 
-// When the console is enabled: takes the output lock, formats into a
-// 400-byte buffer with hlib_vsnprintf, writes the text to every channel and
-// releases the lock; answers the OR of the channel results. 0 when disabled.
+// When the output is enabled: takes the output lock, formats into a
+// 400-byte buffer with hlib_vsnprintf (at most 399 characters), writes the
+// text to every output channel, every console channel and standard output
+// and releases the lock; answers the OR of the output-channel results (a
+// failing console channel is skipped). 0 when disabled.
 HResult dbgc_printf(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -60,9 +75,21 @@ HResult dbgc_printfUnlocked(const char* format, ...)
     ;
 HResult dbgc_vprintfUnlocked(const char* format, va_list args);
 
-// Console switch and channel registration, for the debug console server.
+// Output switch and channel registration, for the debug-console thread.
 void dbgc_setEnabled(bool enabled);
 [[nodiscard]] bool dbgc_isEnabled();
+
+// Registers a console channel (not owned; it must stay alive until
+// dbgc_finalize or its removal). 0 without effect while the output is
+// disabled; 0x80000000 for null, a channel already listed or a full list
+// (two channels). Takes the output lock.
+[[nodiscard]] HResult dbgc_addLowIO(DBGC::IDebugConsoleLowIO* channel);
+// 0x80000000 when the channel is not listed. Takes the output lock.
+HResult dbgc_removeLowIO(DBGC::IDebugConsoleLowIO* channel);
+// Under the output lock empties the console-channel list and switches the
+// output off: later printf calls print nothing and answer 0. 0x80000000 when
+// the lock cannot be taken.
+HResult dbgc_finalize();
 
 // Registers a channel (not owned; it must outlive its registration).
 // 0x80000000 for null, a channel already registered or a full table.

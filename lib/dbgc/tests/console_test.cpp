@@ -1,5 +1,7 @@
 #include "dbgc_console.h"
 
+#include "dbgc_DataLogger.h"
+#include "hlib_debug.h"
 #include "os_support.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,101 @@ TEST_F(DbgcConsoleTest, LockSerialisesPrintingThreads) {
     }
   }
   EXPECT_EQ(lines, static_cast<std::size_t>(kThreads * kLines));
+}
+
+// A console channel that takes a few bytes per write; it can raise a debug
+// break from inside its write, as a failing socket layer would.
+class SlicedLowIO : public DBGC::IDebugConsoleLowIO {
+ public:
+  HResult initialize(DBGC::IDebugConsoleLowIOCallback*) override { return 0; }
+  HResult finalize() override { return 0; }
+  HResult query() override { return 0; }
+  HResult read(char*, std::uint32_t, std::uint32_t* received) override {
+    *received = 0;
+    return 0;
+  }
+  HResult write(const char* data, std::uint32_t size, std::uint32_t* written) override {
+    if (failing) {
+      *written = 0;
+      return 0x80000000u;
+    }
+    if (breakInside) {
+      breakInside = false;
+      (void)H_DBGBRK();
+    }
+    const std::uint32_t n = size < 5 ? size : 5;
+    text.append(data, n);
+    *written = n;
+    return 0;
+  }
+  HResult flush() override { return 0; }
+  HResult process() override { return 0; }
+  std::string text;
+  bool breakInside = false;
+  bool failing = false;
+};
+
+TEST_F(DbgcConsoleTest, ConsoleChannelsGetWholeTextsAndStandardOutputToo) {
+  SlicedLowIO window;
+  SlicedLowIO tcp;
+  SlicedLowIO third;
+  dbgc_setEnabled(false);
+  EXPECT_EQ(dbgc_addLowIO(&window), 0u);  // output off: nothing listed
+  EXPECT_EQ(dbgc_removeLowIO(&window), 0x80000000u);
+  dbgc_setEnabled(true);
+  ASSERT_EQ(dbgc_addLowIO(&window), 0u);
+  EXPECT_EQ(dbgc_addLowIO(&window), 0x80000000u);
+  ASSERT_EQ(dbgc_addLowIO(&tcp), 0u);
+  EXPECT_EQ(dbgc_addLowIO(&third), 0x80000000u);  // two at most
+
+  tcp.failing = true;  // a failing channel is skipped, the others still get the text
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(dbgc_printf("line %d of %s\n", 1, "text"), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "line 1 of text\n");
+  EXPECT_EQ(window.text, "line 1 of text\n");
+  EXPECT_EQ(tcp.text, "");
+
+  EXPECT_EQ(dbgc_finalize(), 0u);
+  EXPECT_FALSE(dbgc_isEnabled());
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(dbgc_printf("gone\n"), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(window.text, "line 1 of text\n");
+}
+
+// A debug break raised while the same thread holds the output lock (here:
+// from inside a channel's write) must neither wait for the lock nor recurse
+// into the channels.
+TEST_F(DbgcConsoleTest, DebugBreakInsideOutputDoesNotDeadlock) {
+  ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 30, 30), 0u);
+  SlicedLowIO window;
+  dbgc_setEnabled(true);
+  ASSERT_EQ(dbgc_addLowIO(&window), 0u);
+  window.breakInside = true;
+  const std::uint32_t before = DBGC::DataLogger::instance().getTotalCount(1);
+  ::testing::internal::CaptureStdout();
+  const HResult r = dbgc_printf("outer text\n");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r, 0u);
+  EXPECT_EQ(window.text, "outer text\n");
+  EXPECT_NE(out.find("****** H_DBGBRK"), std::string::npos);
+  EXPECT_NE(out.find("outer text\n"), std::string::npos);
+  EXPECT_EQ(DBGC::DataLogger::instance().getTotalCount(1), before + 1);
+  // The lock is free again for another thread.
+  std::thread other([] {
+    EXPECT_EQ(dbgc_lockOutput(), 0u);
+    EXPECT_EQ(dbgc_unlockOutput(), 0u);
+  });
+  other.join();
+  // A log line written while this thread holds the lock does not wait either.
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  ::testing::internal::CaptureStdout();
+  (void)H_LOG("[i] nested %d\n", 5);
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("nested 5"), std::string::npos);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0x80000000u);  // not held any more
+  (void)dbgc_finalize();
+  (void)DBGC::DataLogger::instance().finalize();
 }
 
 }  // namespace

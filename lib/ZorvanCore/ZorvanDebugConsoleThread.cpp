@@ -1,0 +1,121 @@
+#include "ZorvanDebugConsoleThread.h"
+
+#include "ZorvanProductInfo.h"
+#include "dbgc_ModuleTable.h"
+#include "fcache_IniFile.h"
+#include "fcache_FileAccessor.h"
+#include "fcache_VDir.h"
+#include "hlib_string.h"
+
+#include <QCoreApplication>
+#include <QMetaMethod>
+#include <QObject>
+
+#include <cstring>
+
+namespace {
+
+const DBGC::CommandModule* zdctModules(std::uint32_t* count) { return DBGC::getCommandModules(count); }
+
+std::uint32_t zdctModuleCount() {
+  std::uint32_t count = 0;
+  (void)DBGC::getCommandModules(&count);
+  return count;
+}
+
+void zdctCopy(char* to, std::size_t size, const std::string& text) { (void)hlib_strlcpy(to, size, text.c_str()); }
+
+}  // namespace
+
+namespace ZORVAN {
+
+std::string readDebugConsoleListenAddress() {
+  const char* kFile = ZorvanProductInfo::kSettingsFileName;
+  if (!FILECACHE::exists(kFile)) {
+    return "127.0.0.1";
+  }
+  FILECACHE::IniFile settings;
+  if (hlib_failed(settings.init(".", FILECACHE::VDirTreeItem::kFile, kFile)) || hlib_failed(settings.load())) {
+    return "127.0.0.1";
+  }
+  const char* value = settings.getValue("Setting", "DebugConsoleAddress", "127.0.0.1");
+  return (value != nullptr && value[0] != '\0') ? std::string(value) : std::string("127.0.0.1");
+}
+
+QObject* findDebugConsoleWindow() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) {
+    return nullptr;
+  }
+  QObject* system = app->findChild<QObject*>(QStringLiteral("GUISystem"));
+  if (system == nullptr) {
+    return nullptr;
+  }
+  const QMetaObject* meta = system->metaObject();
+  for (int i = 0; i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.name() != "getDebugConsoleWindow" || method.parameterCount() != 0 ||
+        !QByteArray(method.typeName()).endsWith('*')) {
+      continue;
+    }
+    // Any pointer to a window class: the answer is read as a QObject pointer.
+    QObject* window = nullptr;
+    if (!method.invoke(system, Qt::DirectConnection, QGenericReturnArgument(method.typeName(), &window))) {
+      return nullptr;
+    }
+    return window;
+  }
+  return nullptr;
+}
+
+ZorvanDebugConsoleThread::ZorvanDebugConsoleThread(int port)
+    : DBGC::DebugConsoleThread(zdctModules(nullptr), zdctModuleCount(), port) {
+  ZorvanProductInfo& info = ZorvanProductInfo::getInstance();
+  DBGC::DebugConsoleBanner banner;
+  zdctCopy(banner.model, sizeof(banner.model), info.getModelName(0));
+  std::string version;
+  (void)info.getVersionText(1, &version);
+  zdctCopy(banner.bootVersion, sizeof(banner.bootVersion), version);
+  (void)info.getVersionText(2, &version);
+  zdctCopy(banner.kernelVersion, sizeof(banner.kernelVersion), version);
+  (void)info.getVersionText(0, &version);
+  zdctCopy(banner.programVersion, sizeof(banner.programVersion), version);
+  setBanner(banner);
+  getTcpChannel()->setListenAddress(readDebugConsoleListenAddress().c_str());
+
+  QObject* window = findDebugConsoleWindow();
+  if (window != nullptr) {
+    const bool out = QObject::connect(getGuiChannel(), SIGNAL(sendString(QByteArray)), window,
+                                      SLOT(output(QByteArray)));
+    const bool in = QObject::connect(window, SIGNAL(keyInput(QByteArray)), getGuiChannel(),
+                                     SLOT(onKeyInput(QByteArray)));
+    m_windowConnected = out && in;
+  }
+}
+
+ZorvanDebugConsoleThread::~ZorvanDebugConsoleThread() {
+  if (getTaskId() != -1) {
+    (void)release();
+  }
+}
+
+HResult ZorvanDebugConsoleThread::onChangeSystemInfo() {
+  const HResult result = DBGC::DebugConsoleThread::onChangeSystemInfo();
+  if (!isSystemInfoChanged("DebugState", 0, true)) {
+    return result;
+  }
+  HVariant value;
+  (void)getSystemInfo(&value, "DebugState", 0);
+  const bool on = value.toInt() != 0;
+  if (on != m_debugStateOn) {
+    m_debugStateOn = on;
+    if (on) {
+      (void)startEtherConsole();
+    } else {
+      (void)stopEtherConsole();
+    }
+  }
+  return result;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dbgc_DebugConsoleThread.h"
+
+#include <string>
+
+class QObject;
+
+// The thread "DebugConsole" of the console core: the debug console served on
+// the console window of the GUI system and, while the system information
+// "DebugState" is on, on a TCP server (port 50002, on the loopback address
+// unless "SystemSetting.ini" names another in [Setting] DebugConsoleAddress).
+//
+// The window is found through the Qt object named "GUISystem" (a descendant
+// of the application object): its invokable getDebugConsoleWindow answers the
+// window, whose signal keyInput(QByteArray) feeds the console and whose slot
+// output(QByteArray) shows what the console prints. Without GUI system or
+// window the console runs unconnected.
+//
+// Threads: constructed in the thread that builds the "System" thread's
+// children (the Qt main thread in the editor); onChangeSystemInfo runs in
+// this thread.
+namespace ZORVAN {
+
+class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
+ public:
+  // port: the TCP console's port (0: a free port, for tests).
+  explicit ZorvanDebugConsoleThread(int port = DBGC::DebugConsoleThread::kDefaultPort);
+  ~ZorvanDebugConsoleThread() override;
+
+  // True when the window channel was wired to a console window.
+  [[nodiscard]] bool isWindowConnected() const { return m_windowConnected; }
+
+ protected:
+  // After the default handling: "DebugState" turning on starts the TCP
+  // console, turning off stops it; the same truth value again changes nothing.
+  HResult onChangeSystemInfo() override;
+
+ private:
+  bool m_debugStateOn = false;
+  bool m_windowConnected = false;
+};
+
+// The address the TCP console listens on: [Setting] DebugConsoleAddress of
+// "SystemSetting.ini" in the working directory, else "127.0.0.1".
+[[nodiscard]] std::string readDebugConsoleListenAddress();
+
+// The console window of the object named "GUISystem" below the application
+// object (through its invokable getDebugConsoleWindow), or null.
+[[nodiscard]] QObject* findDebugConsoleWindow();
+
+}  // namespace ZORVAN

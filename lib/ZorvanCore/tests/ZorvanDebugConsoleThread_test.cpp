@@ -1,0 +1,193 @@
+#include "ZorvanDebugConsoleThread.h"
+#include "ZorvanSystemInfo.h"
+
+#include "link_gui_standin.h"
+#include "link_tcp_client.h"
+
+#include "SystemThread.h"
+#include "ThreadMessage.h"
+#include "ThreadRepository.h"
+#include "dbgc_console.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using linktest::LoopbackClient;
+
+QCoreApplication& zdcApp() {
+  static int argc = 1;
+  static char name[] = "ZorvanCore_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app =
+      QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+  return *app;
+}
+
+// Waits (bounded) for pred, letting queued Qt deliveries run meanwhile.
+bool zdcWaitUntil(const std::function<bool()>& pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoopbackClient::kWaitMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// The "System" thread as the shell sets it up: it defines the system
+// information, starts the console thread as its child and publishes what the
+// test sends it.
+class ZdcSystem : public TMS::SystemThread {
+ public:
+  explicit ZdcSystem(TMS::AbstractThread* child) : SystemThread(8), m_child(child) {}
+  ~ZdcSystem() override {
+    if (getTaskId() != -1) {
+      (void)release();
+    }
+  }
+
+ protected:
+  HResult onInitialize(const TMS::MessageParameterMap& p) override {
+    (void)SystemThread::onInitialize(p);
+    (void)ZORVAN::defineSystemInfo(this);
+    (void)m_child->initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                              TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap());
+    (void)addChildThread(m_child);
+    return 0;
+  }
+  HResult onReceiveMessage(const TMS::AbstractMessage& message) override {
+    const HVariant value = message.getParameter("DebugState");
+    (void)setSystemInfo("DebugState", 0, HVariant(static_cast<std::uint32_t>(value.toInt())));
+    return commitSystemInfo();
+  }
+
+ private:
+  TMS::AbstractThread* m_child;
+};
+
+HResult zdcPublishDebugState(std::uint32_t value) {
+  TMS::AbstractMessage m;
+  HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1);
+  r |= m.setUInt32("DebugState", value);
+  return r | m.send("System");
+}
+
+// Waits until a client can connect to port and gets the prompt (true), or
+// until a connection is refused (false expected by the caller).
+bool zdcPortAnswers(int port, std::unique_ptr<LoopbackClient>* kept) {
+  return zdcWaitUntil([&] {
+    auto client = std::make_unique<LoopbackClient>(port);
+    if (!client->connected()) {
+      return false;
+    }
+    *kept = std::move(client);
+    return true;
+  });
+}
+bool zdcPortClosed(int port) {
+  return zdcWaitUntil([&] { return !LoopbackClient(port).connected(); });
+}
+
+class ZorvanDebugConsoleThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)zdcApp();
+    ASSERT_EQ(m_os.result(), 0u);
+  }
+  void run(ZdcSystem* system) {
+    ASSERT_EQ(system->initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                                 TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
+              0u);
+    ASSERT_TRUE(zdcWaitUntil([&] { return system->getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; }));
+    ASSERT_EQ(system->start(TMS::AbstractMessage::getEmptyParameterMap()), 0u);
+  }
+  TMS::TMSInitializer m_os;
+};
+
+TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort50002FollowingDebugState) {
+  linktest::StandInConsoleWindow window;
+  linktest::StandInGUISystem gui(&zdcApp(), &window);
+  {
+    ZORVAN::ZorvanDebugConsoleThread console;
+    EXPECT_TRUE(console.isWindowConnected());
+    EXPECT_EQ(console.getTcpChannel()->getListenAddress(), "127.0.0.1");
+    ZdcSystem system(&console);
+    ASSERT_NO_FATAL_FAILURE(run(&system));
+
+    // The window shows the banner and the prompt; its key input is served.
+    ASSERT_TRUE(zdcWaitUntil([&] { return window.shown.contains("== [?]  Help Display\n\nTop>"); }));
+    window.shown.clear();
+    Q_EMIT window.keyInput(QByteArray("?\r"));
+    ASSERT_TRUE(zdcWaitUntil([&] { return window.shown.contains("\nTop         "); }));
+    EXPECT_TRUE(window.shown.contains("?\r\nTop Command help"));
+
+    // "DebugState" 0: port 50002 is closed.
+    EXPECT_FALSE(LoopbackClient(50002).connected());
+    ASSERT_EQ(zdcPublishDebugState(1), 0u);
+    std::unique_ptr<LoopbackClient> first;
+    ASSERT_TRUE(zdcPortAnswers(50002, &first));
+    ASSERT_TRUE(first->readUntil("== [?]  Help Display\n\nTop>"));
+    EXPECT_NE(first->received.find("\n== HALVEX "), std::string::npos);
+    LoopbackClient second(50002);
+    EXPECT_TRUE(second.closedByPeer());
+
+    // The same truth again (1, then 2) leaves the connection as it is.
+    ASSERT_EQ(zdcPublishDebugState(1), 0u);
+    ASSERT_EQ(zdcPublishDebugState(2), 0u);
+    first->received.clear();
+    ASSERT_TRUE(first->send("/Nope\r"));
+    ASSERT_TRUE(first->readUntil("Error: command not found!\nTop>"));
+
+    std::string words;
+    for (int i = 0; i < 20; ++i) {
+      words += "w ";
+    }
+    first->received.clear();
+    ASSERT_TRUE(first->send(words + "\r"));
+    ASSERT_TRUE(first->readUntil("Error: too many parameters\nTop>"));
+
+    // Debug output of any thread reaches the client, the window and standard
+    // output, cut at 399 characters.
+    first->received.clear();
+    window.shown.clear();
+    ::testing::internal::CaptureStdout();
+    (void)dbgc_printf("%s", std::string(500, 'p').c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(399, 'p'));
+    ASSERT_TRUE(first->readUntil(std::string(399, 'p')));
+    EXPECT_EQ(first->received.find(std::string(400, 'p')), std::string::npos);
+    ASSERT_TRUE(zdcWaitUntil([&] { return window.shown.contains(QByteArray(399, 'p')); }));
+    EXPECT_FALSE(window.shown.contains(QByteArray(400, 'p')));
+
+    ASSERT_EQ(zdcPublishDebugState(0), 0u);
+    EXPECT_TRUE(first->closedByPeer());
+    EXPECT_TRUE(zdcPortClosed(50002));
+    EXPECT_EQ(system.release(), 0u);
+  }
+}
+
+TEST_F(ZorvanDebugConsoleThreadTest, WithoutConsoleWindowTheTcpConsoleStillFollowsDebugState) {
+  ZORVAN::ZorvanDebugConsoleThread console(0);
+  EXPECT_FALSE(console.isWindowConnected());
+  ZdcSystem system(&console);
+  ASSERT_NO_FATAL_FAILURE(run(&system));
+  ASSERT_EQ(zdcPublishDebugState(1), 0u);
+  ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() != 0; }));
+  LoopbackClient client(console.getTcpChannel()->getLocalPort());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.readUntil("Top>"));
+  ASSERT_EQ(zdcPublishDebugState(0), 0u);
+  EXPECT_TRUE(client.closedByPeer());
+  ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() == 0; }));
+  EXPECT_EQ(system.release(), 0u);
+}
+
+}  // namespace

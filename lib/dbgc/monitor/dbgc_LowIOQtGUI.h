@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dbgc_DebugConsoleIF.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <mutex>
+
+Q_DECLARE_INTERFACE(DBGC::IDebugConsoleLowIO, "IDebugConsoleLowIO")
+
+// The console window's channel: key input arrives through onKeyInput (Qt main
+// thread), console output leaves through sendString (emitted in the console's
+// thread; the owner connects it queued to the window).
+//
+// The input buffer is filled in the Qt thread and drained in the console
+// thread: it is guarded by its own mutex (a leaf lock: nothing is called
+// while it is held).
+namespace DBGC {
+
+class LowIOQtGUI : public QObject, public IDebugConsoleLowIO {
+  Q_OBJECT
+  Q_INTERFACES(DBGC::IDebugConsoleLowIO)
+
+ public:
+  explicit LowIOQtGUI(QObject* parent = nullptr);
+  ~LowIOQtGUI() override;
+
+  // finalize, then stores the console and prints its banner and prompt at
+  // once (onConnected). 0.
+  [[nodiscard]] HResult initialize(IDebugConsoleLowIOCallback* console) override;
+  // Forgets the console and empties the input buffer. 0.
+  HResult finalize() override;
+  HResult query() override { return 0; }
+  // 0x80000000 without console, buffer or size; else moves up to size bytes
+  // from the front of the input buffer. 0.
+  [[nodiscard]] HResult read(char* buffer, std::uint32_t size, std::uint32_t* received) override;
+  // 0x80000000 without console; else emits sendString with a copy. 0.
+  [[nodiscard]] HResult write(const char* data, std::uint32_t size, std::uint32_t* written) override;
+  HResult flush() override { return 0; }
+  // Runs the console's input loop when a console is stored. 0.
+  HResult process() override;
+
+ Q_SIGNALS:
+  void sendString(const QByteArray& bytes);
+
+ public Q_SLOTS:
+  // Appends the bytes and wakes the console; dropped without console.
+  void onKeyInput(const QByteArray& bytes);
+
+ private:
+  std::mutex m_lock;  // guards m_console and m_input
+  IDebugConsoleLowIOCallback* m_console = nullptr;
+  QByteArray m_input;
+};
+
+}  // namespace DBGC

@@ -1,0 +1,205 @@
+#include "dbgc_DebugConsoleThread.h"
+
+#include "dbgc_console.h"
+#include "ThreadRepository.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr int kDctWaitMs = 10000;
+
+QCoreApplication& dctApp() {
+  static int argc = 1;
+  static char name[] = "dbgc_monitor_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = QCoreApplication::instance() != nullptr
+                                     ? QCoreApplication::instance()
+                                     : new QCoreApplication(argc, argv);
+  return *app;
+}
+
+HResult dctTop(DBGC::DebugConsole* console, int argc, const DBGC::StringElement* argv) {
+  if (argc == 0) {
+    return 0x80000000u;
+  }
+  if (argv[0].equals("hello")) {
+    return console->print("hello back\n");
+  }
+  return 0;
+}
+const DBGC::CommandModule kDctModules[] = {{"Top", dctTop, "basic"}};
+
+// A TCP client on the loopback address with bounded reads.
+class DctClient {
+ public:
+  explicit DctClient(int port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+  }
+  ~DctClient() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  bool connected() const { return m_connected; }
+  void send(const std::string& text) { ASSERT_EQ(::send(m_fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size())); }
+  // Reads until the received text holds `tail` (true) or the peer closes
+  // or the time runs out (false).
+  bool readUntil(const std::string& tail) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDctWaitMs);
+    while (received.find(tail) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // True when the server closed the connection in time.
+  bool closedByPeer() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDctWaitMs);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) > 0) {
+        char b[256];
+        const ssize_t n = ::recv(m_fd, b, sizeof(b), 0);
+        if (n <= 0) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  std::string received;
+
+ private:
+  bool readSome(int ms) {
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) {
+      return false;
+    }
+    char b[1024];
+    const ssize_t n = ::recv(m_fd, b, sizeof(b), 0);
+    if (n <= 0) {
+      return false;
+    }
+    received.append(b, static_cast<std::size_t>(n));
+    return true;
+  }
+  int m_fd = -1;
+  bool m_connected = false;
+};
+
+// Collects what the window would show (Qt main thread, queued delivery).
+struct DctWindow {
+  std::string shown;
+  bool waitFor(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDctWaitMs);
+    while (shown.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) {
+        return false;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+};
+
+class DebugConsoleThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)dctApp();
+    ASSERT_EQ(m_os.result(), 0u);
+  }
+  TMS::TMSInitializer m_os;
+};
+
+TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
+  DctWindow window;
+  {
+    DBGC::DebugConsoleThread thread(kDctModules, 1, 0);
+    QObject::connect(thread.getGuiChannel(), &DBGC::LowIOQtGUI::sendString, &dctApp(),
+                     [&window](const QByteArray& bytes) { window.shown.append(bytes.constData(), bytes.size()); },
+                     Qt::QueuedConnection);
+    ASSERT_EQ(thread.initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                                TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
+              0u);
+    ASSERT_EQ(thread.start(TMS::AbstractMessage::getEmptyParameterMap()), 0u);
+    ASSERT_TRUE(window.waitFor("Help Display\n\nTop>"));
+
+    // Key input from the window reaches the console in its thread.
+    window.shown.clear();
+    thread.getGuiChannel()->onKeyInput(QByteArray("hello\r"));
+    ASSERT_TRUE(window.waitFor("hello\r\nhello back\nTop>"));
+
+    // The TCP console: closed until started.
+    EXPECT_EQ(thread.stopEtherConsole(), 0x80000000u);
+    EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), 0);
+    ASSERT_EQ(thread.startEtherConsole(), 0u);
+    const int port = thread.getTcpChannel()->getLocalPort();
+    ASSERT_NE(port, 0);
+    DctClient first(port);
+    ASSERT_TRUE(first.connected());
+    ASSERT_TRUE(first.readUntil("== [?]  Help Display\n\nTop>"));
+    DctClient second(port);
+    EXPECT_TRUE(second.closedByPeer());
+    first.send("/Nope\r");
+    ASSERT_TRUE(first.readUntil("/Nope\r\nError: command not found!\nTop>"));
+
+    // Debug output reaches the client, the window and standard output, cut
+    // at 399 characters.
+    window.shown.clear();
+    first.received.clear();
+    const std::string longText(450, 'q');
+    ::testing::internal::CaptureStdout();
+    (void)dbgc_printf("%s", longText.c_str());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, std::string(399, 'q'));
+    ASSERT_TRUE(first.readUntil(std::string(399, 'q')));
+    EXPECT_EQ(first.received.find(std::string(400, 'q')), std::string::npos);
+    ASSERT_TRUE(window.waitFor(std::string(399, 'q')));
+
+    ASSERT_EQ(thread.stopEtherConsole(), 0u);
+    EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), 0);
+    EXPECT_TRUE(first.closedByPeer());
+    EXPECT_EQ(thread.stopEtherConsole(), 0x80000000u);
+  }
+  // Gone with the thread: no more debug output.
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(dbgc_printf("after\n"), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(DebugConsoleThreadTest, WindowChannelDropsInputWithoutConsoleAndAnswersTheInterfaceCast) {
+  DBGC::LowIOQtGUI channel;
+  channel.onKeyInput(QByteArray("x"));
+  char b[4];
+  std::uint32_t n = 9;
+  EXPECT_EQ(channel.read(b, sizeof(b), &n), 0x80000000u);
+  EXPECT_EQ(n, 0u);
+  std::uint32_t written = 9;
+  EXPECT_EQ(channel.write("x", 1, &written), 0x80000000u);
+  EXPECT_STREQ(channel.metaObject()->className(), "DBGC::LowIOQtGUI");
+  EXPECT_EQ(channel.qt_metacast("IDebugConsoleLowIO"), static_cast<DBGC::IDebugConsoleLowIO*>(&channel));
+}
+
+}  // namespace
