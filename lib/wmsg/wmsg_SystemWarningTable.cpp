@@ -158,4 +158,12 @@ const WarningMessageEntry* systemWarningRows() { return s_wmsgSystemRows; }
 
 std::uint32_t systemWarningRowCount() { return WMSG_SYSTEM_TABLE_ROWS; }
 
+const WarningMessageEntry* warningMessageTable(std::uint32_t* count)
+{
+  if (count != nullptr) {
+    *count = systemWarningRowCount();
+  }
+  return systemWarningRows();
+}
+
 }  // namespace WMSG

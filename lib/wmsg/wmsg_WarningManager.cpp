@@ -261,6 +261,21 @@ HResult WarningManager::addCallback(IWarningMessageCallback* callback) {
   return r;
 }
 
+HResult WarningManager::removeCallback(IWarningMessageCallback* callback) {
+  // Without the lock (no table yet or released) no raise can run either.
+  const bool locked = lock();
+  const auto it = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
+  HResult r = WMSG_E_FAIL;
+  if (callback != nullptr && it != m_callbacks.end()) {
+    m_callbacks.erase(it);
+    r = H_OK;
+  }
+  if (locked) {
+    unlock();
+  }
+  return r;
+}
+
 HResult WarningManager::showWarning(const char* identifier, const WarningArguments& arguments) {
   return raise(identifier, &arguments, nullptr);
 }

@@ -58,6 +58,9 @@ class WarningManager {
 
   // 0x80000000 when the callback is null or already registered.
   [[nodiscard]] HResult addCallback(IWarningMessageCallback* callback);
+  // Unregisters the callback (a registrant calls it before it goes away);
+  // 0, or 0x80000000 when it was not registered. Works without a table.
+  HResult removeCallback(IWarningMessageCallback* callback);
 
   // Raises a warning: the row's template with the arguments substituted,
   // cut to 100 characters. 0x80000000 for an unknown identifier, a row

@@ -62,5 +62,9 @@ class WarningMessageTableStatic : public IWarningMessageTable {
 constexpr std::uint32_t WMSG_SYSTEM_TABLE_ROWS = 146;
 const WarningMessageEntry* systemWarningRows();
 std::uint32_t systemWarningRowCount();
+// The table that the console GUI registers with the warning manager (under
+// the language tag "JPN") and that setting views read templates from: the
+// system rows above; writes the row count (146) when count is not null.
+const WarningMessageEntry* warningMessageTable(std::uint32_t* count);
 
 }  // namespace WMSG

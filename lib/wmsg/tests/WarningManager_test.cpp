@@ -499,3 +499,27 @@ TEST(WarningManagerCApi, ForwardsToTheProcessManager) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WarningManagerTest, RemovedCallbackIsToldNothingMore) {
+  ASSERT_EQ(m_manager.showWarning("WMID_OPERATION_FAILED", WMSG::WarningArguments()), 0u);
+  const std::size_t told = m_callback.events.size();
+  EXPECT_GT(told, 0u);
+  EXPECT_EQ(m_manager.removeCallback(&m_callback), 0u);
+  EXPECT_EQ(m_manager.removeCallback(&m_callback), 0x80000000u);
+  EXPECT_EQ(m_manager.removeCallback(nullptr), 0x80000000u);
+  ASSERT_EQ(m_manager.showWarning("WMID_OPERATION_FAILED", WMSG::WarningArguments()), 0u);
+  EXPECT_EQ(m_callback.events.size(), told);
+  // Registered again after removal.
+  EXPECT_EQ(m_manager.addCallback(&m_callback), 0u);
+}
+
+TEST(WarningMessageTable, RegisteredTableIsTheSystemTable) {
+  std::uint32_t count = 0;
+  EXPECT_EQ(WMSG::warningMessageTable(&count), WMSG::systemWarningRows());
+  EXPECT_EQ(count, 146u);
+  EXPECT_EQ(WMSG::warningMessageTable(nullptr), WMSG::systemWarningRows());
+}
+
+}  // namespace

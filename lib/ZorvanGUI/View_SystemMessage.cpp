@@ -1,0 +1,155 @@
+#include "View_SystemMessage.h"
+
+#include "ZorvanGUISystem.h"
+
+#include "gui_Painting.h"
+#include "wmsg_WarningManager.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstring>
+
+namespace ZORVAN {
+
+View_SystemMessage::View_SystemMessage(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent)
+{
+    setObjectName(QStringLiteral("View_SystemMessage"));
+    (void)setOpaque(false);
+    const UIWidgets::ViewLayer* layer = guiSystem()->layer(info != nullptr ? info->layerName() : QString());
+    const QRect r = layer != nullptr ? layer->rect() : QRect();
+    setFixedSize(r.width(), r.height());
+    m_slideAnimation.setTargetObject(this);
+    m_slideAnimation.setPropertyName("pos");
+    m_slideAnimation.setDuration(kSlideMs);
+    m_slideAnimation.setDirection(QAbstractAnimation::Forward);
+    m_slideAnimation.setStartValue(QPoint(r.left(), r.bottom()));
+    m_slideAnimation.setEndValue(QPoint(r.left(), r.top()));
+    QObject* app = QCoreApplication::instance();
+    auto* gui = qobject_cast<ZorvanGUISystem*>(
+        app != nullptr ? app->findChild<QObject*>(QStringLiteral("GUISystem")) : nullptr);
+    if (gui != nullptr) {
+        (void)connect(gui, &ZorvanGUISystem::notifyWarningMessage, this, &View_SystemMessage::notifiedMessage);
+        (void)connect(gui, &ZorvanGUISystem::emptiedWarningMessage, this, &View_SystemMessage::closeMessage);
+    }
+    std::memset(m_messageText, 0, sizeof m_messageText);
+}
+
+View_SystemMessage::~View_SystemMessage()
+{
+    m_slideAnimation.stop();
+}
+
+HResult View_SystemMessage::onOpen(const QRect& /*rect*/, QVariantMap& /*args*/)
+{
+    move(0, 480);
+    return 0;
+}
+
+HResult View_SystemMessage::slideIn()
+{
+    QPropertyAnimation& a = m_slideAnimation;
+    if (a.direction() == QAbstractAnimation::Backward) {
+        a.setDirection(QAbstractAnimation::Forward);
+        if (a.state() == QAbstractAnimation::Stopped) {
+            a.start();
+        } else if (a.state() == QAbstractAnimation::Paused) {
+            a.resume();
+        } else {
+            a.pause();
+            a.resume();
+        }
+    } else if (a.state() == QAbstractAnimation::Stopped) {
+        if (a.currentTime() != kSlideMs) {
+            a.start();
+        }
+    } else if (a.state() == QAbstractAnimation::Paused) {
+        if (a.currentTime() != kSlideMs) {
+            a.resume();
+        }
+    }
+    return 0;
+}
+
+HResult View_SystemMessage::slideOut()
+{
+    QPropertyAnimation& a = m_slideAnimation;
+    if (a.direction() == QAbstractAnimation::Backward) {
+        if (a.state() == QAbstractAnimation::Stopped) {
+            if (a.currentTime() != 0) {
+                a.start();
+            }
+        } else if (a.state() == QAbstractAnimation::Paused) {
+            if (a.currentTime() != 0) {
+                a.resume();
+            }
+        }
+    } else {
+        a.setDirection(QAbstractAnimation::Backward);
+        if (a.state() == QAbstractAnimation::Stopped) {
+            a.start();
+        } else if (a.state() == QAbstractAnimation::Paused) {
+            a.resume();
+        } else {
+            a.pause();
+            a.resume();
+        }
+    }
+    return 0;
+}
+
+void View_SystemMessage::notifiedMessage()
+{
+    (void)slideIn();
+    update();
+}
+
+void View_SystemMessage::closeMessage()
+{
+    (void)slideOut();
+    update();
+}
+
+void View_SystemMessage::mouseReleaseEvent(QMouseEvent* event)
+{
+    (void)WMSG::WarningManager::getInstance().removeCurrentMessage();
+    event->accept();
+}
+
+const char* View_SystemMessage::iconForLevel(int level)
+{
+    switch (WMSG::WarningManager::getSeverity(static_cast<int>(static_cast<unsigned>(level)))) {
+    case 1: return ":/Common/Warning/wrg_icon_warn";
+    case 2: return ":/Common/Warning/wrg_icon_error";
+    default: return ":/Common/Warning/wrg_icon_info";
+    }
+}
+
+void View_SystemMessage::paintEvent(QPaintEvent* /*event*/)
+{
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    char id[40] = {};
+    if (!hlib_failed(manager.getCurrentMessageId(id, sizeof id))) {
+        int level = 0;
+        int displayTime = 0;
+        // A failed lookup leaves an empty text and level 0.
+        (void)manager.getActiveWarning(&level, &displayTime, m_messageText, sizeof m_messageText, id);
+        m_messageText[sizeof m_messageText - 1] = '\0';
+        m_messageLevel = level;
+    }
+    QPainter painter(this);
+    // The strip's ground stretches over the whole strip.
+    (void)UIWidgets::drawNinePatch(painter, rect(), QStringLiteral(":/Common/Warning/wrg_bg"), 25, 25, 25, 25);
+    const QString icon = QLatin1String(iconForLevel(m_messageLevel));
+    QRect box(25, 23, 750, 40);
+    box.setLeft(35);
+    const QSize iconSize = UIWidgets::pixmapSize(icon);
+    (void)UIWidgets::drawPixmap(painter, QPoint(35, 23 + (40 - iconSize.height()) / 2), icon);
+    box.setLeft(box.left() + 40);
+    box.setRight(box.right() - 15);
+    (void)UIWidgets::drawText(painter, box, QString::fromUtf8(m_messageText), 12, QColor(QStringLiteral("#bebebe")),
+                              0x81, -1);
+}
+
+}  // namespace ZORVAN

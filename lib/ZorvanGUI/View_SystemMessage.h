@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gui_View.h"
+
+#include <QPropertyAnimation>
+
+namespace ZORVAN {
+
+// The strip at the bottom of the console screen showing the current warning
+// of the strip class (level below 10): its category icon and its text. It
+// slides up when the GUI system reports a warning and down when none is
+// left; a click dismisses the current warning. Size and slide positions come
+// from its layer ("LayerSysMessage"). Qt main thread.
+class View_SystemMessage : public UIWidgets::View {
+    Q_OBJECT
+public:
+    static constexpr int kSlideMs = 300;
+
+    View_SystemMessage(UIWidgets::ViewInfo* info, QWidget* parent);
+    ~View_SystemMessage() override;
+
+    HResult onOpen(const QRect& rect, QVariantMap& args) override;
+    HResult slideIn();
+    HResult slideOut();
+
+    const QPropertyAnimation& animation() const { return m_slideAnimation; }
+    const char* messageText() const { return m_messageText; }
+    int messageLevel() const { return m_messageLevel; }
+    // The icon the strip shows for a level.
+    static const char* iconForLevel(int level);
+
+public Q_SLOTS:
+    void notifiedMessage();
+    void closeMessage();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPropertyAnimation m_slideAnimation;
+    char m_messageText[128] = {};
+    int m_messageLevel = 0;
+};
+
+}  // namespace ZORVAN

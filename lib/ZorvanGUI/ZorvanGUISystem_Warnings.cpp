@@ -1,0 +1,115 @@
+// Save/load progress notifications and the display of warnings: the strip
+// for levels below 10, "View_ConfirmWarning" for confirmations, forwarding
+// of marked warnings to the console.
+#include "ZorvanGUISystem.h"
+
+#include "ThreadMessage.h"
+#include "ZorvanProductInfo.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+namespace ZORVAN {
+
+std::int32_t ZorvanGUISystem::onSaveLoadProgress(SaveLoadProgress progress)
+{
+    if (QThread::currentThread() != thread()) {
+        // Reports come from the device-control thread: on to the Qt thread.
+        (void)QMetaObject::invokeMethod(
+            this, [this, progress] { (void)handleSaveLoadProgress(progress); }, Qt::QueuedConnection);
+        return 0;
+    }
+    return static_cast<std::int32_t>(handleSaveLoadProgress(progress));
+}
+
+std::int32_t ZorvanGUISystem::onLoadPreCheck(MMSFUNC::LoadPreCheckResult result)
+{
+    if (QThread::currentThread() != thread()) {
+        (void)QMetaObject::invokeMethod(
+            this, [this, result] { (void)handleLoadPreCheck(result); }, Qt::QueuedConnection);
+        return 0;
+    }
+    return static_cast<std::int32_t>(handleLoadPreCheck(result));
+}
+
+HResult ZorvanGUISystem::handleSaveLoadProgress(const SaveLoadProgress& progress)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("_NotificationType"), QStringLiteral("_ProgressSaveLoad"));
+    args.insert(QStringLiteral("_Type"), static_cast<uint>(progress.type));
+    args.insert(QStringLiteral("_FileName"), progress.fileName);
+    args.insert(QStringLiteral("_IsStopped"), progress.stopped);
+    args.insert(QStringLiteral("_Result"), static_cast<uint>(progress.result));
+    if (progress.result < 0) {
+        return notifyView(args, QString(), QString(), true);
+    }
+    args.insert(QStringLiteral("_Current"), static_cast<uint>(progress.current));
+    args.insert(QStringLiteral("_Max"), static_cast<uint>(progress.max));
+    args.insert(QStringLiteral("_Message"), progress.message);
+    return notifyView(args, QStringLiteral("LayerConfirmation"), QStringLiteral("View_ConfirmProgressBarSaveLoad"),
+                      true);
+}
+
+HResult ZorvanGUISystem::handleLoadPreCheck(const MMSFUNC::LoadPreCheckResult& result)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("_NotificationType"), QStringLiteral("_NotifyLoadPreCheck"));
+    args.insert(QStringLiteral("_EstimatedLoadResult"), QVariant::fromValue(result));
+    return notifyView(args, QStringLiteral("LayerConfirmation"), QStringLiteral("View_ConfirmProgressBarSaveLoad"),
+                      true);
+}
+
+HResult ZorvanGUISystem::onWarning(const char* identifier, int /*level*/, int /*displayTime*/, const char* text)
+{
+    // Runs in the raising thread, inside the warning manager's lock.
+    if (ZorvanProductInfo::getInstance().getApplicationType() == ZorvanProductInfo::kAppEditor) {
+        return 0;
+    }
+    const WMSG::WarningMessageTableStatic* table = m_warningTable;
+    const WMSG::WarningMessageEntry* row = table != nullptr ? table->find(identifier) : nullptr;
+    if (row == nullptr || row->forward == 0) {
+        return 0;
+    }
+    TMS::AbstractMessage message;
+    if (hlib_failed(message.setCommand(2, 0))) {
+        return 0;
+    }
+    (void)message.setString("CommandName", "SendWarningMessage");
+    (void)message.setString("Id", identifier);
+    (void)message.setString("Message", text != nullptr ? text : "");
+    (void)message.sendWithWaiting("Sync");
+    return 0;
+}
+
+HResult ZorvanGUISystem::pollWarnings()
+{
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    if (!manager.update()) {
+        return 0;
+    }
+    if (!manager.hasActiveWarnings()) {
+        Q_EMIT emptiedWarningMessage();
+        return 0;
+    }
+    char id[40] = {};
+    if (hlib_failed(manager.getCurrentAlertId(id, sizeof id))) {
+        Q_EMIT notifyWarningMessage();
+        return 0;
+    }
+    int level = 0;
+    int displayTime = 0;
+    char text[128] = {};
+    if (hlib_failed(manager.getActiveWarning(&level, &displayTime, text, sizeof text, id))) {
+        return 0;
+    }
+    if (level >= 10) {
+        QVariantMap args;
+        args.insert(QStringLiteral("_Message"), QString::fromUtf8(text));
+        args.insert(QStringLiteral("_Level"), WMSG::WarningManager::getSeverity(level));
+        (void)openView(QStringLiteral("View_ConfirmWarning"), args, true);
+    }
+    return 0;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,515 @@
+#include "zorvangui_test_support.h"
+
+#include "ZorvanGUIBridgeThread.h"
+#include "comctrl_DiagCommands.h"
+#include "ZorvanSceneFacade.h"
+
+#include "SystemInfo.h"
+#include "wmsg_WarningManager.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace ZORVAN;
+using ZgTest::viewLogs;
+
+// System information of the bridge with room for the values the tests use.
+const TMS::SystemInfoDefinition kTestInfo[] = {
+    {"ProductState", 1, 0, TMS::SYSINFO_TYPE_UINT32, "0", "9", "0"},
+    {"RunMode", 1, 0, TMS::SYSINFO_TYPE_UINT32, "0", "9", "0"},
+    {"DebugState", 1, 0, TMS::SYSINFO_TYPE_UINT32, "0", "9", "0"},
+    {"MMSState", 1, 0, TMS::SYSINFO_TYPE_UINT32, "0", "9", "0"},
+};
+
+class RecordingBridge : public ZorvanGUIBridgeThread {
+public:
+    struct Reply {
+        std::int32_t number;
+        std::uint32_t sequence;
+        std::int32_t result;
+    };
+    std::vector<Reply> replies;
+
+protected:
+    HResult sendDiagReply(std::int32_t number, std::uint32_t sequenceNo, std::int32_t result) override
+    {
+        replies.push_back({number, sequenceNo, result});
+        return 0;
+    }
+};
+
+// Counts the raises of each warning.
+class WarningCounter : public WMSG::IWarningMessageCallback {
+public:
+    HResult onWarning(const char* identifier, int, int, const char*) override
+    {
+        ++raised[identifier];
+        return 0;
+    }
+    std::map<std::string, int> raised;
+};
+
+class GuiSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)GuiTest::app();
+        ASSERT_EQ(memory.result, 0u);
+        ZgTest::resetLogs();
+        gui = std::make_unique<ZgTest::TestConsoleGUI>();
+        screen = std::make_unique<ZgTest::Screen>(
+            gui.get(), QStringList{"View_ServiceLibrary", "View_ServiceScene", "View_Overview", "View_SelChView",
+                                   "View_DiagLcd", "View_DiagTouch", "View_ConfirmWarning",
+                                   "View_ConfirmProgressBarSaveLoad", "View_SettingSaveLoad",
+                                   "View_ConfirmInitializeMemory", "View_Diag"});
+        screen->addStrip(gui.get());
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        gui.reset();
+        bridge.reset();
+        FaderBank::DCAChList::getInstance().resetForTest();
+        WMSG::WarningManager::getInstance().release();
+    }
+    void makeBridge()
+    {
+        bridge = std::make_unique<RecordingBridge>();
+        ASSERT_EQ(bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
+                                     TMS::AbstractMessage::getEmptyParameterMap()),
+                  0u);
+        TMS::TMSMutex mutex("TestInfo");
+        TMS::SystemInfo info;
+        ASSERT_EQ(info.attach(&mutex), 0u);
+        ASSERT_EQ(info.define(kTestInfo, 4), 0u);
+        ASSERT_EQ(bridge->copySystemInfo(info), 0u);
+        (void)bridge->isSystemInfoChanged("MMSState", 0, true);
+    }
+    void setInfo(std::initializer_list<std::pair<const char*, std::uint32_t>> values)
+    {
+        std::vector<TMS::SystemInfoChange> changes;
+        for (const auto& v : values) {
+            changes.push_back({v.first, 0, HVariant(v.second)});
+        }
+        ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);
+        (void)gui->onChangeSystemInfo();
+    }
+    void openSent(const char* view) { ASSERT_EQ(gui->openView(QLatin1String(view), QVariantMap(), false), 0u); }
+    void modelReady()
+    {
+        ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
+        setInfo({{"MMSState", 1}});
+    }
+    // Runs the event loop until a delivery pass handled the events.
+    bool waitDelivery(quint32 mask)
+    {
+        QSignalSpy spy(gui.get(), &ZorvanGUISystem::eventsDelivered);
+        return spy.wait(2000) && (spy.first().first().toUInt() & mask) == mask;
+    }
+
+    zctest::CoreMemory memory{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, true};
+    std::unique_ptr<ZgTest::TestConsoleGUI> gui;
+    std::unique_ptr<ZgTest::Screen> screen;
+    std::unique_ptr<RecordingBridge> bridge;
+};
+
+TMS::AbstractMessage diagCommand(const char* name, std::int32_t sequence)
+{
+    TMS::AbstractMessage m;
+    EXPECT_EQ(m.setCommand(2, ZorvanGUIBridgeThread::kDiagCommandId), 0u);
+    if (name != nullptr) {
+        (void)m.setString("CommandName", name);
+    }
+    (void)m.setInt32("SequenceNo", sequence);
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// The bridge
+
+TEST_F(GuiSystemTest, BridgeOpensDiagnosticViewsAndAnswersOtherCommands)
+{
+    makeBridge();
+    ASSERT_EQ(bridge->guiSystem(), gui.get());
+    const char* lcd = DeviceControl::diagGetCommandName(48);
+    const char* five = DeviceControl::diagGetCommandName(5);
+    ASSERT_NE(lcd, nullptr);
+    ASSERT_NE(five, nullptr);
+    // Played from another thread, as the bridge's task does.
+    std::thread task([&] {
+        (void)bridge->onReceiveMessage(diagCommand(lcd, 77));
+        (void)bridge->onReceiveMessage(diagCommand(five, 78));
+        (void)bridge->onReceiveMessage(diagCommand("NoSuchDiagnostic", 79));
+        (void)bridge->onReceiveMessage(diagCommand(nullptr, 80));
+    });
+    task.join();
+    ASSERT_TRUE(ZgTest::waitFor([] { return !viewLogs()[QStringLiteral("View_DiagLcd")].opened.empty(); }));
+    const QVariantMap args = viewLogs()[QStringLiteral("View_DiagLcd")].opened.front();
+    EXPECT_EQ(args.value(QStringLiteral("_Diag_CommandId")), QVariant(48));
+    EXPECT_EQ(args.value(QStringLiteral("_Diag_SequenceNo")), QVariant(77u));
+    ASSERT_EQ(bridge->replies.size(), 2u);  // number 48 and 5 get none
+    EXPECT_EQ(bridge->replies[0].number, -1);
+    EXPECT_EQ(bridge->replies[0].sequence, 79u);
+    EXPECT_EQ(bridge->replies[0].result, 0);
+    EXPECT_EQ(bridge->replies[1].number, -1);  // no name at all
+    EXPECT_TRUE(gui->received.empty());
+}
+
+TEST_F(GuiSystemTest, BridgeCarriesOtherMessagesIntoTheQtThreadUnchanged)
+{
+    makeBridge();
+    std::thread task([&] {
+        for (std::int32_t cls : {1, 2}) {
+            TMS::AbstractMessage m;
+            ASSERT_EQ(m.setCommand(cls, 1234 + cls), 0u);
+            (void)m.setString("CommandName", "Whatever");
+            (void)bridge->onReceiveMessage(m);
+        }
+    });
+    task.join();
+    ASSERT_TRUE(ZgTest::waitFor([&] { return gui->received.size() == 2; }));
+    EXPECT_EQ(gui->received, (std::vector<std::int32_t>{1235, 1236}));
+    EXPECT_TRUE(bridge->replies.empty());
+}
+
+TEST_F(GuiSystemTest, BridgeEventBitsBecomePendingEventsOnlyForIdsZeroToSeven)
+{
+    makeBridge();
+    std::thread task([&] {
+        (void)bridge->onUserEvent(9);
+        (void)bridge->onUserEvent(3);
+    });
+    task.join();
+    EXPECT_TRUE(gui->isEventPending(3));
+    for (std::uint32_t id : {0u, 1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u}) {
+        EXPECT_FALSE(gui->isEventPending(id)) << id;
+    }
+    EXPECT_EQ(gui->markEventPending(9), 0x80000000u);
+    EXPECT_EQ(gui->markEventPending(8), 0x80000000u);
+}
+
+TEST(GuiBridge, BuiltBeforeTheGuiSystemStaysUnconnected)
+{
+    (void)GuiTest::app();
+    ZorvanGUIBridgeThread lonely;
+    EXPECT_EQ(lonely.guiSystem(), nullptr);
+    EXPECT_EQ(lonely.onUserEvent(0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Delivery
+
+TEST_F(GuiSystemTest, EventMarkedThreeTimesInOnePeriodRefreshesOnce)
+{
+    openSent("View_ServiceLibrary");
+    const int before = viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(gui->markEventPending(3), 0u);
+    }
+    ASSERT_TRUE(waitDelivery(1u << 3));
+    EXPECT_EQ(viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed, before + 1);
+}
+
+// Records each change of one parameter into the shared order.
+class OrderObserver : public ModelFramework::IModelDataObserver {
+public:
+    HResult onChangeModelData(ModelFramework::IModelData* data, unsigned) override
+    {
+        ZgTest::eventOrder().push_back("value " + std::to_string(data->getValue().toInt()));
+        return 0;
+    }
+};
+
+TEST_F(GuiSystemTest, ChangedValuesReachTheViewsBeforeTheHomeViewOpens)
+{
+    makeBridge();
+    modelReady();
+    ASSERT_NE(gui->core(0), nullptr);
+    const char* address = "/Mixing/InputChannel:0/Fader:0/Level:0";
+    ModelFramework::IModelData* data = nullptr;
+    ASSERT_EQ(gui->models().getModelDataByPath(&data, address, static_cast<unsigned>(std::strlen(address))), 0u);
+    OrderObserver observer;
+    ASSERT_EQ(data->addObserver(&observer), 0u);
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/StaticSetup/Preference:0/HomeKey:0/Mode:0", HVariant(std::int32_t(4)))));
+    (void)gui->onMemoryChangedEvent();  // delivers the write above now
+    ZgTest::eventOrder().clear();
+    ASSERT_EQ(memory.set(0, "InputChannel/Fader/Level", HVariant(std::int32_t(-1200)), {0, 0, 0}), 0u);
+    ASSERT_EQ(gui->markEventPending(5), 0u);
+    ASSERT_EQ(gui->markEventPending(0), 0u);
+    ASSERT_TRUE(ZgTest::waitFor([] { return ZgTest::eventOrder().size() >= 2; }));
+    EXPECT_EQ(ZgTest::eventOrder(), (std::vector<std::string>{"value -1200", "open View_Overview"}));
+    (void)data->removeObserver(&observer);
+    (void)data->release();
+}
+
+TEST_F(GuiSystemTest, ProjectChangeOpensTheHomeViewOnlyInRunModeZero)
+{
+    makeBridge();
+    modelReady();
+    openSent("View_ServiceLibrary");
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/StaticSetup/Preference:0/HomeKey:0/Mode:0", HVariant(std::int32_t(3)))));
+    ASSERT_EQ(gui->markEventPending(5), 0u);
+    ASSERT_TRUE(ZgTest::waitFor([] { return !viewLogs()[QStringLiteral("View_SelChView")].opened.empty(); }));
+
+    setInfo({{"ProductState", 1}, {"RunMode", 2}});
+    ZgTest::resetLogs();
+    openSent("View_ServiceLibrary");
+    ASSERT_EQ(gui->markEventPending(5), 0u);
+    ASSERT_TRUE(
+        ZgTest::waitFor([] { return !viewLogs()[QStringLiteral("View_ServiceLibrary")].notified.empty(); }));
+    EXPECT_TRUE(viewLogs()[QStringLiteral("View_Overview")].opened.empty());
+    EXPECT_TRUE(viewLogs()[QStringLiteral("View_SelChView")].opened.empty());
+    EXPECT_GE(viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed, 1);
+    EXPECT_EQ(viewLogs()[QStringLiteral("View_ServiceLibrary")].notified.front().value(
+                  QStringLiteral("_NotificationType")),
+              QVariant(QStringLiteral("_ProjectChanged")));
+}
+
+TEST_F(GuiSystemTest, InitializeReplyNotifiesOnlyTheNamedViews)
+{
+    openSent("View_ConfirmInitializeMemory");
+    openSent("View_Diag");
+    TMS::AbstractMessage m;
+    ASSERT_EQ(m.setCommand(2, 0), 0u);
+    (void)m.setString("CommandName", "Re:Initialize");
+    (void)m.setString("Target", "Current");
+    gui->onReceiveMessage(m);
+    ASSERT_TRUE(ZgTest::waitFor(
+        [] { return !viewLogs()[QStringLiteral("View_ConfirmInitializeMemory")].notified.empty(); }));
+    EXPECT_EQ(viewLogs()[QStringLiteral("View_ConfirmInitializeMemory")].notified.front().value(
+                  QStringLiteral("_View_Event")),
+              QVariant(QStringLiteral("InitializeCurrentMemories")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewLogs()[QStringLiteral("View_Diag")].notified.empty());
+}
+
+// ---------------------------------------------------------------------------
+// System information
+
+TEST_F(GuiSystemTest, SystemInformationDrivesRunModeStateAndCapture)
+{
+    makeBridge();
+    WarningCounter counter;
+    ASSERT_EQ(WMSG::WarningManager::getInstance().addCallback(&counter), 0u);
+
+    setInfo({{"ProductState", 1}, {"RunMode", 2}});
+    EXPECT_EQ(gui->runModes, std::vector<std::int32_t>{3});
+    setInfo({{"RunMode", 7}});
+    EXPECT_EQ(gui->runModes, std::vector<std::int32_t>{3});
+    EXPECT_EQ(gui->runMode(), 7);
+
+    setInfo({{"MMSState", 7}});
+    setInfo({{"MMSState", 7}});
+    EXPECT_EQ(gui->mmsStates, std::vector<std::int32_t>{7});
+
+    openSent("View_ServiceLibrary");
+    setInfo({{"DebugState", 5}});
+    EXPECT_TRUE(gui->captureEnabled());
+    EXPECT_EQ(counter.raised["WMID_CAPTURE_ENABLED"], 1);
+    const int refreshed = viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed;
+    setInfo({{"DebugState", 3}});
+    EXPECT_EQ(counter.raised["WMID_CAPTURE_ENABLED"], 1);
+    EXPECT_EQ(counter.raised["WMID_CAPTURE_DISABLED"], 0);
+    ASSERT_TRUE(ZgTest::waitFor(
+        [&] { return viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed > refreshed; }));
+    (void)WMSG::WarningManager::getInstance().removeCallback(&counter);
+}
+
+TEST_F(GuiSystemTest, ModelIsEmptyBeforeTheMemoryIsReadyAndBuiltOnce)
+{
+    ModelFramework::IModelData* data = nullptr;
+    const char* address = "/ConsoleSetup/Common:0/SelectedCH:0";
+    EXPECT_TRUE(hlib_failed(
+                    gui->models().getModelDataByPath(&data, address, static_cast<unsigned>(std::strlen(address)))) ||
+                data == nullptr);
+    makeBridge();
+    modelReady();
+    for (std::uint32_t i = 0; i < ZorvanGUISystem::kFieldCount; ++i) {
+        EXPECT_NE(gui->core(i), nullptr) << i;
+    }
+    EXPECT_NE(gui->dcaTimerId(), 0);
+    EXPECT_NE(gui->warningTimerId(), 0);
+    EXPECT_NE(gui->udKeyManager(), nullptr);
+    EXPECT_TRUE(ZorvanSceneFacade::instance().selectedSceneCache()->isBound());
+    setInfo({{"MMSState", 2}});
+    for (std::uint32_t i = 0; i < ZorvanGUISystem::kFieldCount; ++i) {
+        EXPECT_EQ(gui->core(i), nullptr) << i;
+    }
+    EXPECT_EQ(gui->readParameter(address).getType(), HVariant::Empty);
+}
+
+TEST_F(GuiSystemTest, ExpressionIdsShareTheirObjects)
+{
+    ASSERT_EQ(gui->attachModel(nullptr, nullptr), 0u);
+    EXPECT_EQ(gui->attachModel(nullptr, nullptr), 0x80000000u);
+    Expression::ExpressionCollection& e = gui->expressions();
+    for (std::uint32_t id = 0; id < 46; ++id) {
+        EXPECT_NE(e.findExpression(id), nullptr) << id;
+    }
+    EXPECT_EQ(e.findExpression(11), e.findExpression(24));
+    EXPECT_EQ(e.findExpression(11), e.findExpression(28));
+    EXPECT_EQ(e.findExpression(11), e.findExpression(35));
+    EXPECT_EQ(e.findExpression(17), e.findExpression(38));
+    EXPECT_EQ(e.findExpression(25), e.findExpression(29));
+    EXPECT_NE(e.findExpression(11), e.findExpression(17));
+}
+
+// ---------------------------------------------------------------------------
+// Warnings and progress
+
+TEST_F(GuiSystemTest, ConfirmationWarningsOpenTheDialogStripWarningsTheStrip)
+{
+    QSignalSpy strip(gui.get(), &ZorvanGUISystem::notifyWarningMessage);
+    QSignalSpy emptied(gui.get(), &ZorvanGUISystem::emptiedWarningMessage);
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    std::uint32_t now = 1000;
+    manager.setTickFunction([&now] { return now; });
+
+    ASSERT_EQ(WMSG::showWarning("WMID_OPERATION_FAILED"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    EXPECT_EQ(strip.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewLogs()[QStringLiteral("View_ConfirmWarning")].opened.empty());
+
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_NO_STORAGE_ERROR"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    ASSERT_TRUE(ZgTest::waitFor([] { return !viewLogs()[QStringLiteral("View_ConfirmWarning")].opened.empty(); }));
+    const QVariantMap args = viewLogs()[QStringLiteral("View_ConfirmWarning")].opened.front();
+    EXPECT_EQ(args.value(QStringLiteral("_Level")), QVariant(1));
+    EXPECT_EQ(args.value(QStringLiteral("_Message")), QVariant(QStringLiteral("Storage Not Found!")));
+    EXPECT_EQ(strip.count(), 1);
+
+    EXPECT_NE(WMSG::showWarning("WMID_NO_SUCH_WARNING"), 0u);
+    EXPECT_NE(WMSG::showWarning(nullptr), 0u);
+
+    // Everything gone: the strip is told to close.
+    (void)manager.removeCurrentAlert();
+    now += 4000;
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    EXPECT_EQ(emptied.count(), 1);
+    manager.setTickFunction({});
+}
+
+TEST_F(GuiSystemTest, FailedSaveNotifiesEveryViewWithoutProgressFields)
+{
+    openSent("View_ServiceLibrary");
+    openSent("View_ConfirmProgressBarSaveLoad");
+    SaveLoadProgress failed;
+    failed.type = 2;
+    failed.current = 5;
+    failed.max = 9;
+    failed.fileName = QStringLiteral("a.qzf");
+    failed.result = static_cast<std::int32_t>(0x80000000u);
+    std::thread reporter([&] { EXPECT_EQ(progressReceiver()->onSaveLoadProgress(failed), 0); });
+    reporter.join();
+    ASSERT_TRUE(
+        ZgTest::waitFor([] { return !viewLogs()[QStringLiteral("View_ServiceLibrary")].notified.empty(); }));
+    for (const char* v : {"View_ServiceLibrary", "View_ConfirmProgressBarSaveLoad"}) {
+        SCOPED_TRACE(v);
+        ASSERT_FALSE(viewLogs()[QLatin1String(v)].notified.empty());
+        const QVariantMap args = viewLogs()[QLatin1String(v)].notified.front();
+        EXPECT_EQ(args.value(QStringLiteral("_Result")), QVariant(0x80000000u));
+        EXPECT_EQ(args.value(QStringLiteral("_FileName")), QVariant(QStringLiteral("a.qzf")));
+        EXPECT_FALSE(args.contains(QStringLiteral("_Current")));
+        EXPECT_FALSE(args.contains(QStringLiteral("_Max")));
+        EXPECT_FALSE(args.contains(QStringLiteral("_Message")));
+    }
+
+    ZgTest::resetLogs();
+    SaveLoadProgress running = failed;
+    running.result = 0;
+    running.message = QStringLiteral("Saving");
+    EXPECT_EQ(gui->onSaveLoadProgress(running), 0);
+    MMSFUNC::LoadPreCheckResult estimate;
+    estimate.result = 7;
+    estimate.detail = 9;
+    std::thread checker([&] { EXPECT_EQ(progressReceiver()->onLoadPreCheck(estimate), 0); });
+    checker.join();
+    ASSERT_TRUE(ZgTest::waitFor(
+        [] { return viewLogs()[QStringLiteral("View_ConfirmProgressBarSaveLoad")].notified.size() == 2; }));
+    const auto& got = viewLogs()[QStringLiteral("View_ConfirmProgressBarSaveLoad")].notified;
+    EXPECT_EQ(got[0].value(QStringLiteral("_Max")), QVariant(9u));
+    EXPECT_EQ(got[0].value(QStringLiteral("_Message")), QVariant(QStringLiteral("Saving")));
+    const auto back = got[1].value(QStringLiteral("_EstimatedLoadResult")).value<MMSFUNC::LoadPreCheckResult>();
+    EXPECT_EQ(back.result, 7u);
+    EXPECT_EQ(back.detail, 9u);
+    EXPECT_EQ(QMetaType::type("MMSFUNC::LoadPreCheckResult"),
+              got[1].value(QStringLiteral("_EstimatedLoadResult")).userType());
+    EXPECT_TRUE(viewLogs()[QStringLiteral("View_ServiceLibrary")].notified.empty());
+}
+
+TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
+{
+    EXPECT_STREQ(View_SystemMessage::iconForLevel(4), ":/Common/Warning/wrg_icon_warn");
+    EXPECT_STREQ(View_SystemMessage::iconForLevel(5), ":/Common/Warning/wrg_icon_error");
+    EXPECT_STREQ(View_SystemMessage::iconForLevel(12), ":/Common/Warning/wrg_icon_info");
+    EXPECT_STREQ(View_SystemMessage::iconForLevel(1), ":/Common/Warning/wrg_icon_info");
+
+    screen->window.show();
+    openSent("View_SystemMessage");
+    auto* strip = screen->window.findChild<View_SystemMessage*>(QStringLiteral("View_SystemMessage"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->size(), QSize(800, 63));
+    EXPECT_EQ(strip->pos(), QPoint(0, 480));
+    QSignalSpy finished(&strip->animation(), &QAbstractAnimation::finished);
+    Q_EMIT gui->notifyWarningMessage();
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(strip->pos(), QPoint(0, 417));
+    // Fully in: another report only repaints.
+    Q_EMIT gui->notifyWarningMessage();
+    EXPECT_EQ(strip->animation().state(), QAbstractAnimation::Stopped);
+
+    Q_EMIT gui->emptiedWarningMessage();
+    EXPECT_EQ(strip->animation().direction(), QAbstractAnimation::Backward);
+    ASSERT_TRUE(ZgTest::waitFor([&] { return strip->animation().currentTime() < 250; }));
+    Q_EMIT gui->notifyWarningMessage();  // a raise while sliding out
+    EXPECT_EQ(strip->animation().direction(), QAbstractAnimation::Forward);
+    EXPECT_EQ(strip->animation().state(), QAbstractAnimation::Running);
+    EXPECT_GT(strip->animation().currentTime(), 0);
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(strip->pos(), QPoint(0, 417));
+
+    // The text of the current strip warning, cut to 127 bytes; a click
+    // removes it from the service.
+    ASSERT_EQ(WMSG::showWarning("WMID_OPERATION_FAILED"), 0u);
+    strip->repaint();
+    EXPECT_STREQ(strip->messageText(), "Operation Failed!");
+    EXPECT_EQ(strip->messageLevel(), 3);
+    QTest::mouseClick(strip, Qt::LeftButton);
+    char id[40] = {};
+    EXPECT_NE(WMSG::WarningManager::getInstance().getCurrentMessageId(id, sizeof id), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+
+TEST_F(GuiSystemTest, ClosingTheLastWindowStopsEveryTimerAndDetachesTheWarnings)
+{
+    makeBridge();
+    modelReady();
+    openSent("View_ServiceLibrary");
+    ASSERT_NE(gui->warningTable(), nullptr);
+    ASSERT_EQ(WMSG::showWarning("WMID_OPERATION_FAILED"), 0u);
+    gui->onCloseLastWindow();
+    EXPECT_TRUE(gui->isShutDown());
+    EXPECT_EQ(gui->eventTimerId(), 0);
+    EXPECT_EQ(gui->dcaTimerId(), 0);
+    EXPECT_EQ(gui->warningTimerId(), 0);
+    EXPECT_EQ(gui->viewStateTimerId(), 0);
+    EXPECT_EQ(gui->warningTable(), nullptr);
+    EXPECT_EQ(progressReceiver(), nullptr);
+    // A warning raised afterwards reaches neither the deleted table nor the
+    // GUI system: refused, no crash.
+    EXPECT_EQ(WMSG::showWarning("WMID_OPERATION_FAILED"), 0x80000000u);
+    for (std::uint32_t i = 0; i < ZorvanGUISystem::kFieldCount; ++i) {
+        EXPECT_EQ(gui->core(i), nullptr);
+    }
+}
+
+}  // namespace
