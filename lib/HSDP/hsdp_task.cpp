@@ -113,6 +113,7 @@ std::uint32_t hsdpTickPass(HsdpManager* m)
                 (void)hsdpUnlock(m->socketLock);
                 comm->socketId = id;
                 comm->local = network->local;
+                comm->pending = 1;  // look for datagrams that came before the record knew the socket
                 justOpened = true;
                 request |= kHsdpBitReceive;
             }
@@ -258,6 +259,13 @@ std::uint32_t hsdpReceivePass(HsdpManager* m, bool* more)
             } else {
                 --comm->pending;
                 length = static_cast<std::uint32_t>(r);
+                // A datagram that arrived before the socket's status record
+                // knew the socket was never counted: one more read, which
+                // answers "nothing queued" when the queue is empty, keeps such
+                // a datagram from waiting for the next arrival.
+                if (comm->pending == 0) {
+                    comm->pending = 1;
+                }
             }
         }
         if (comm->pending > 0) {
