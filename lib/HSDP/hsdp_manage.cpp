@@ -175,6 +175,7 @@ void hsdpCloseComm(HsdpManager* m, HsdpComm* comm)
     comm->pending = 0;
     comm->txState = kHsdpTxIdle;
     comm->txResult = 0;
+    comm->inFlight = nullptr;
     while (HsdpTxData* tx = comm->txQueue.removeFirst()) {
         tx->state = 0;
     }
@@ -422,9 +423,13 @@ HResult hsdp_unregisterService(std::int32_t handle)
                 continue;
             }
             (void)network->services.remove(service);
-            // A queued periodic datagram must not outlive its service.
+            // A queued periodic datagram must not outlive its service; one in
+            // flight completes without taking another element with it.
             if (service->tx.state != 0 && network->comm != nullptr) {
                 (void)network->comm->txQueue.remove(&service->tx);
+                if (network->comm->inFlight == &service->tx) {
+                    network->comm->inFlight = nullptr;
+                }
             }
             service->tx = HsdpTxData();
             service->timer = HsdpTimer();

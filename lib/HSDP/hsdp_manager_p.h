@@ -102,6 +102,7 @@ struct HsdpComm {
     std::uint8_t buffer[kHsdpReceiveBuffer] = {};
     int txState = kHsdpTxIdle;
     std::int32_t txResult = 0;
+    HsdpTxData* inFlight = nullptr;  // the element handed to the socket service
     HsdpList<HsdpTxData> txQueue;
 };
 

@@ -113,6 +113,7 @@ std::uint32_t hsdpTickPass(HsdpManager* m)
                 (void)hsdpUnlock(m->socketLock);
                 comm->socketId = id;
                 comm->local = network->local;
+                comm->pending = 1;  // look for datagrams that came before the record knew the socket
                 justOpened = true;
                 request |= kHsdpBitReceive;
             }
@@ -258,6 +259,13 @@ std::uint32_t hsdpReceivePass(HsdpManager* m, bool* more)
             } else {
                 --comm->pending;
                 length = static_cast<std::uint32_t>(r);
+                // A datagram that arrived before the socket's status record
+                // knew the socket was never counted: one more read, which
+                // answers "nothing queued" when the queue is empty, keeps such
+                // a datagram from waiting for the next arrival.
+                if (comm->pending == 0) {
+                    comm->pending = 1;
+                }
             }
         }
         if (comm->pending > 0) {
@@ -332,6 +340,7 @@ void hsdpTransmitPass(HsdpManager* m, bool* more)
                 break;
             case kHsdpTxReady: {
                 HsdpTxData* tx = comm->txQueue.first();
+                comm->inFlight = tx;
                 const VSockResult r =
                     vsock_sendTo(comm->socketId, tx->datagram, tx->length, &tx->destination, VSOCK_NO_WAIT);
                 if (r == VSOCK_E_PENDING) {
@@ -351,9 +360,12 @@ void hsdpTransmitPass(HsdpManager* m, bool* more)
                     stop = true;
                     break;
                 }
-                if (HsdpTxData* tx = comm->txQueue.removeFirst()) {
-                    tx->state = 0;
+                // The element that was sent leaves the queue (unless its
+                // service or host has taken it out meanwhile).
+                if (comm->inFlight != nullptr && comm->txQueue.remove(comm->inFlight) == 0) {
+                    comm->inFlight->state = 0;
                 }
+                comm->inFlight = nullptr;
                 comm->txState = kHsdpTxIdle;
                 break;
             default:
@@ -385,9 +397,7 @@ void hsdpNotifyPass(HsdpManager* m)
             // A reply still queued for the host leaves the queue with it.
             if (host->tx.state != 0) {
                 for (HsdpComm* comm : m->activeComms) {
-                    if (comm->txQueue.contains(&host->tx) && !(comm->txQueue.first() == &host->tx &&
-                                                               comm->txState == kHsdpTxSending)) {
-                        (void)comm->txQueue.remove(&host->tx);
+                    if (comm->inFlight != &host->tx && comm->txQueue.remove(&host->tx) == 0) {
                         host->tx.state = 0;
                     }
                 }

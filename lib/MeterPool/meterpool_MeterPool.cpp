@@ -101,12 +101,12 @@ HResult MeterBank::initialise(const char* name, std::uint32_t type, std::uint32_
     m_fallRate = fallRate;
     m_holdTime = holdTimeMs;
 
-    m_levels = new (std::nothrow) std::uint8_t[count];
+    m_levels = new (std::nothrow) MeterByte[count];
     if (m_levels == nullptr) {
         return METERPOOL_E_FAIL;
     }
     if (holdTimeMs != 0) {
-        m_peaks = new (std::nothrow) std::uint8_t[count];
+        m_peaks = new (std::nothrow) MeterByte[count];
         m_peakTimes = new (std::nothrow) std::uint32_t[count];
         if (m_peaks == nullptr || m_peakTimes == nullptr) {
             freeArrays();
@@ -123,21 +123,27 @@ void MeterBank::reset()
     if (m_levels == nullptr) {
         return;
     }
-    std::memset(m_levels, restValue(), m_count);
+    const std::uint8_t rest = restValue();
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        m_levels[i].store(rest, std::memory_order_relaxed);
+    }
     if (m_peaks != nullptr) {
-        std::memset(m_peaks, 0, m_count);
+        for (std::uint32_t i = 0; i < m_count; ++i) {
+            m_peaks[i].store(0, std::memory_order_relaxed);
+        }
         std::memset(m_peakTimes, 0, m_count * sizeof(std::uint32_t));
     }
 }
 
 std::uint8_t MeterBank::levelAt(std::uint32_t position) const
 {
-    return position < m_count ? m_levels[position] : METER_SILENCE;
+    return position < m_count ? m_levels[position].load(std::memory_order_relaxed) : METER_SILENCE;
 }
 
 std::uint8_t MeterBank::peakAt(std::uint32_t position) const
 {
-    return (m_peaks != nullptr && position < m_count) ? m_peaks[position] : METER_SILENCE;
+    return (m_peaks != nullptr && position < m_count) ? m_peaks[position].load(std::memory_order_relaxed)
+                                                      : METER_SILENCE;
 }
 
 HResult MeterBank::update(std::uint32_t position, std::uint8_t value, bool peakOnly, std::uint32_t nowMs)
@@ -145,24 +151,25 @@ HResult MeterBank::update(std::uint32_t position, std::uint8_t value, bool peakO
     if (position >= m_count) {
         return METERPOOL_E_FAIL;
     }
+    // Only this (the writing) thread stores, so load-then-store loses nothing.
     if (peakOnly) {
-        if (m_peaks != nullptr && value > m_peaks[position]) {
-            m_peaks[position] = value;
+        if (m_peaks != nullptr && value > m_peaks[position].load(std::memory_order_relaxed)) {
+            m_peaks[position].store(value, std::memory_order_relaxed);
             m_peakTimes[position] = nowMs;
         }
         return 0;
     }
     // The display falls by at most fallRate per update and rises at once.
-    const int old = m_levels[position];
+    const int old = m_levels[position].load(std::memory_order_relaxed);
     const int fall = static_cast<int>(m_fallRate);
     const int shown = (static_cast<int>(value) - old > -fall) ? static_cast<int>(value) : old - fall;
-    m_levels[position] = static_cast<std::uint8_t>(shown);
+    m_levels[position].store(static_cast<std::uint8_t>(shown), std::memory_order_relaxed);
 
     if (m_peaks != nullptr) {
         // Unsigned difference: correct across the wrap of the 32-bit tick.
         const bool expired = !MeterPool::isPeakHold() && (nowMs - m_peakTimes[position]) > m_holdTime;
-        if (shown > m_peaks[position] || expired) {
-            m_peaks[position] = static_cast<std::uint8_t>(shown);
+        if (shown > m_peaks[position].load(std::memory_order_relaxed) || expired) {
+            m_peaks[position].store(static_cast<std::uint8_t>(shown), std::memory_order_relaxed);
             m_peakTimes[position] = nowMs;
         }
     }

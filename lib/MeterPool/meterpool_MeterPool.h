@@ -14,9 +14,10 @@
 //   127      over (above full scale)
 //
 // Threads: the pool takes no lock. One thread (the meter-data receiver)
-// writes, the GUI thread reads the one-byte values directly and accepts
-// values of any age. Banks are added and replaced only while nobody reads
-// (at construction of the console's pool).
+// writes, the GUI thread reads; every meter byte is an atomic byte (relaxed
+// loads and stores), so a reader sees a value from before or after a
+// concurrent write, never a torn or undefined one. Banks are added and
+// replaced only while nobody reads (at construction of the console's pool).
 namespace METERPOOL {
 
 constexpr std::uint8_t METER_SILENCE = 0;
@@ -29,6 +30,10 @@ constexpr std::uint32_t BANK_LEVEL_MINUS_18 = 2;   // level meter reading 18 dB 
 constexpr std::uint32_t BANK_GAIN_REDUCTION = 3;   // rests at 126, -0.08 dB offset
 
 constexpr HResult METERPOOL_E_FAIL = 0x80000000u;
+
+// One meter value, shared between the writing and the reading thread.
+using MeterByte = std::atomic<std::uint8_t>;
+static_assert(MeterByte::is_always_lock_free, "meter bytes must be lock-free");
 
 // Meter value of a linear level (1.0 = 0 dB) with an offset in dB, as the
 // banks convert float readings. Levels that are not numbers, zero or
@@ -66,8 +71,9 @@ public:
     [[nodiscard]] std::uint32_t fallRate() const { return m_fallRate; }
     [[nodiscard]] std::uint32_t holdTime() const { return m_holdTime; }
     [[nodiscard]] bool keepsPeaks() const { return m_peaks != nullptr; }
-    [[nodiscard]] const std::uint8_t* levels() const { return m_levels; }
-    [[nodiscard]] const std::uint8_t* peaks() const { return m_peaks; }
+    // count() atomic bytes each; peaks() is null for a bank without peaks.
+    [[nodiscard]] const MeterByte* levels() const { return m_levels; }
+    [[nodiscard]] const MeterByte* peaks() const { return m_peaks; }
     [[nodiscard]] const std::uint32_t* peakTimes() const { return m_peakTimes; }
     [[nodiscard]] std::uint8_t levelAt(std::uint32_t position) const;
     [[nodiscard]] std::uint8_t peakAt(std::uint32_t position) const;
@@ -78,9 +84,9 @@ private:
 
     const char* m_name = "";
     std::uint32_t m_type = 0;
-    std::uint8_t* m_levels = nullptr;
-    std::uint8_t* m_peaks = nullptr;
-    std::uint32_t* m_peakTimes = nullptr;
+    MeterByte* m_levels = nullptr;
+    MeterByte* m_peaks = nullptr;
+    std::uint32_t* m_peakTimes = nullptr;  // the writer's own
     std::uint32_t m_count = 0;
     std::uint32_t m_fallRate = 0;
     std::uint32_t m_holdTime = 0;

@@ -195,7 +195,7 @@ bool ZorvanMeterPool::isPeakOverloaded(int type, std::uint32_t channel) const
         if (b == nullptr || !b->keepsPeaks() || channel >= b->count()) {
             continue;
         }
-        if (b->peaks()[channel] == METERPOOL::METER_OVER) {
+        if (b->peakAt(channel) == METERPOOL::METER_OVER) {
             return true;
         }
     }
@@ -224,6 +224,43 @@ HResult ZorvanMeterPool::storeBlock(std::uint32_t bank, std::uint32_t start, con
                                     std::uint32_t size, std::uint32_t flag)
 {
     return setLevelValues(bank, start, data, size, flag == 1);
+}
+
+HResult ZorvanMeterPool::writeMeterBlock(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size)
+{
+    constexpr HResult kFail = METERPOOL::METERPOOL_E_FAIL;
+    constexpr std::uint32_t kBankLimit = 80;
+    if (header == nullptr || (size > 0 && values == nullptr)) {
+        return kFail;
+    }
+    const std::uint32_t bank = header[1];
+    if (bank >= kBankLimit) {
+        return kFail;
+    }
+    const std::uint32_t first = (static_cast<std::uint32_t>(header[4]) << 8) | header[5];
+    bool fits = false;
+    std::uint32_t flag = 0;
+    switch (header[0] & 0x7F) {
+    case 0:
+        fits = isLevelBlock(bank);
+        break;
+    case 1:
+        fits = isLevelBlock(bank) && hasSecondBuffer(bank);
+        flag = 1;
+        break;
+    case 2:
+        fits = isKind3Block(bank);
+        break;
+    default:
+        break;
+    }
+    if (!fits) {
+        return kFail;
+    }
+    if (size == 0) {
+        return 0;
+    }
+    return storeBlock(bank, first, values, size, flag);
 }
 
 }  // namespace ZORVAN

@@ -40,6 +40,16 @@ public:
     HResult storeBlock(std::uint32_t bank, std::uint32_t start, const std::uint8_t* data, std::uint32_t size,
                        std::uint32_t flag);
 
+    // Writes one block of the console's meter data (8-byte block header:
+    // type, bank, -, -, first index (big-endian, 2 bytes), count (2 bytes);
+    // then size value bytes). Type 0 sets the values of a level bank, type
+    // 1 raises the held peaks of a level bank that keeps peaks, type 2 sets
+    // the values of a gain-reduction bank; values beyond the bank's end are
+    // cut. 0x80000000 for a bank of 80 or above, a bank that does not exist
+    // or is of the wrong kind, another type, or a first index beyond the
+    // bank. A block without values writes nothing and answers 0.
+    HResult writeMeterBlock(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size);
+
     // Rows of the bank table, in creation order.
     struct BankRow {
         std::uint32_t id;

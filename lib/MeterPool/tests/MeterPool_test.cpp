@@ -98,14 +98,14 @@ TEST_F(ClockedPool, AddBankReplacesAndLeavesGapsEmpty)
     }
     const METERPOOL::MeterBank* bank = pool.getBank(5);
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(bank->levels()[0], 126);  // gain reduction rests at full scale
+    EXPECT_EQ(bank->levelAt(0), 126);  // gain reduction rests at full scale
     EXPECT_STREQ(bank->name(), "B5");
 
     ASSERT_EQ(pool.addBank(5, "B5b", 1, 2, 6, 1000), 0u);
     bank = pool.getBank(5);
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->count(), 2u);
-    EXPECT_EQ(bank->levels()[0], 0);
+    EXPECT_EQ(bank->levelAt(0), 0);
     EXPECT_TRUE(bank->keepsPeaks());
 
     // A refused bank leaves the slot empty rather than half made.
@@ -120,18 +120,18 @@ TEST_F(ClockedPool, LevelsOfEachBankType)
     ASSERT_EQ(pool.addBank(1, "minus18", 2, 2, 127, 1000), 0u);
     ASSERT_EQ(pool.addBank(2, "gr", 3, 2, 127, 0), 0u);
     EXPECT_EQ(pool.setLevel(0, 0, 0.5f, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 120);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 120);
     EXPECT_EQ(pool.setLevel(1, 0, 1.0f, false), 0u);
-    EXPECT_EQ(pool.getBank(1)->levels()[0], 108);
+    EXPECT_EQ(pool.getBank(1)->levelAt(0), 108);
     // -0.95 dB reads 126 on a level bank but 125 with the -0.08 dB offset.
     EXPECT_EQ(pool.setLevel(0, 1, 0.8964f, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[1], 126);
+    EXPECT_EQ(pool.getBank(0)->levelAt(1), 126);
     EXPECT_EQ(pool.setLevel(2, 1, 0.8964f, false), 0u);
-    EXPECT_EQ(pool.getBank(2)->levels()[1], 125);
+    EXPECT_EQ(pool.getBank(2)->levelAt(1), 125);
     // A NaN from the network shows silence (the display falls at once with
     // fall rate 127).
     EXPECT_EQ(pool.setLevel(0, 0, std::numeric_limits<float>::quiet_NaN(), false), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 0);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 0);
 }
 
 TEST_F(ClockedPool, UnknownBankOrEmptyInputFails)
@@ -152,17 +152,17 @@ TEST_F(ClockedPool, DisplayFallsByFallRatePerUpdate)
 {
     ASSERT_EQ(pool.addBank(0, "b", 1, 1, 6, 0), 0u);
     ASSERT_EQ(pool.setLevelValue(0, 0, 100, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 100);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 100);
     const std::uint8_t expected[] = {94, 88, 82, 76};
     for (std::uint8_t e : expected) {
         ASSERT_EQ(pool.setLevelValue(0, 0, 0, false), 0u);
-        EXPECT_EQ(pool.getBank(0)->levels()[0], e);
+        EXPECT_EQ(pool.getBank(0)->levelAt(0), e);
     }
     // A value within the fall rate is taken as it is; a rise is immediate.
     ASSERT_EQ(pool.setLevelValue(0, 0, 71, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 71);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 71);
     ASSERT_EQ(pool.setLevelValue(0, 0, 126, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 126);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 126);
 }
 
 TEST_F(ClockedPool, PeakExpiresAfterHoldTime)
@@ -170,16 +170,16 @@ TEST_F(ClockedPool, PeakExpiresAfterHoldTime)
     ASSERT_EQ(pool.addBank(0, "b", 1, 1, 127, 1000), 0u);
     clock = 0;
     ASSERT_EQ(pool.setLevelValue(0, 0, 120, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 120);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 120);
     clock = 500;
     ASSERT_EQ(pool.setLevelValue(0, 0, 60, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 120);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 120);
     clock = 1000;  // not yet more than the hold time
     ASSERT_EQ(pool.setLevelValue(0, 0, 60, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 120);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 120);
     clock = 1001;
     ASSERT_EQ(pool.setLevelValue(0, 0, 60, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 60);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 60);
     EXPECT_EQ(pool.getBank(0)->peakTimes()[0], 1001u);
 }
 
@@ -190,12 +190,12 @@ TEST_F(ClockedPool, PeakHoldKeepsPeaksUntilReset)
     ASSERT_EQ(pool.setLevelValue(0, 0, 120, false), 0u);
     clock = 50000;
     ASSERT_EQ(pool.setLevelValue(0, 0, 30, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 120);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 120);
     ASSERT_EQ(pool.setLevelValue(0, 0, 125, false), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 125);  // a higher value still replaces it
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 125);  // a higher value still replaces it
     EXPECT_EQ(pool.reset(), 0u);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 0);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 0);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 0);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 0);
     EXPECT_EQ(pool.getBank(0)->peakTimes()[0], 0u);
 }
 
@@ -205,13 +205,13 @@ TEST_F(ClockedPool, PeakOnlyTouchesOnlyThePeak)
     ASSERT_EQ(pool.addBank(1, "nopeak", 1, 1, 6, 0), 0u);
     clock = 77;
     ASSERT_EQ(pool.setLevelValue(0, 0, 110, true), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 0);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 110);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 0);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 110);
     EXPECT_EQ(pool.getBank(0)->peakTimes()[0], 77u);
     ASSERT_EQ(pool.setLevelValue(0, 0, 100, true), 0u);  // lower: unchanged
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 110);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 110);
     ASSERT_EQ(pool.setLevelValue(1, 0, 110, true), 0u);
-    EXPECT_EQ(pool.getBank(1)->levels()[0], 0);
+    EXPECT_EQ(pool.getBank(1)->levelAt(0), 0);
 }
 
 TEST_F(ClockedPool, RangesAreCutAtTheBankEnd)
@@ -219,16 +219,16 @@ TEST_F(ClockedPool, RangesAreCutAtTheBankEnd)
     ASSERT_EQ(pool.addBank(0, "b", 1, 4, 127, 0), 0u);
     const std::uint8_t values[] = {10, 20, 30, 40};
     ASSERT_EQ(pool.setLevelValues(0, 2, values, 4, false), 0u);
-    const std::uint8_t* levels = pool.getBank(0)->levels();
-    EXPECT_EQ(levels[0], 0);
-    EXPECT_EQ(levels[1], 0);
-    EXPECT_EQ(levels[2], 10);
-    EXPECT_EQ(levels[3], 20);
+    const METERPOOL::MeterBank* bank = pool.getBank(0);
+    EXPECT_EQ(bank->levelAt(0), 0);
+    EXPECT_EQ(bank->levelAt(1), 0);
+    EXPECT_EQ(bank->levelAt(2), 10);
+    EXPECT_EQ(bank->levelAt(3), 20);
     EXPECT_EQ(pool.getBank(0)->levelAt(4), 0);
 
     const float floats[] = {1.0f, 0.5f, 1.0f};
     ASSERT_EQ(pool.setLevels(0, 3, floats, 3, false), 0u);
-    EXPECT_EQ(levels[3], 126);
+    EXPECT_EQ(bank->levelAt(3), 126);
     EXPECT_EQ(pool.setLevels(0, 4, floats, 3, false), 0x80000000u);
 }
 
@@ -239,9 +239,9 @@ TEST_F(ClockedPool, ResetRestoresRestValues)
     ASSERT_EQ(pool.setLevelValue(0, 0, 50, false), 0u);
     ASSERT_EQ(pool.setLevelValue(2, 1, 90, false), 0u);
     EXPECT_EQ(pool.reset(), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 126);
-    EXPECT_EQ(pool.getBank(2)->levels()[1], 0);
-    EXPECT_EQ(pool.getBank(2)->peaks()[1], 0);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 126);
+    EXPECT_EQ(pool.getBank(2)->levelAt(1), 0);
+    EXPECT_EQ(pool.getBank(2)->peakAt(1), 0);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(ZorvanMeterPool, InstanceHoldsEveryBank)
     ASSERT_NE(rack, nullptr);
     EXPECT_EQ(rack->type(), 3u);
     EXPECT_TRUE(rack->keepsPeaks());
-    EXPECT_EQ(rack->levels()[0], 126);
+    EXPECT_EQ(rack->levelAt(0), 126);
     EXPECT_FALSE(pool.getBank(58)->keepsPeaks());  // oscillator
     EXPECT_EQ(pool.getBank(62)->fallRate(), 1u);    // gain finder
 }
@@ -110,7 +110,7 @@ TEST(ZorvanMeterPool, PeakOverloadReadsOnlyHeldPeaksOfTheTypesBanks)
     EXPECT_FALSE(pool.isPeakOverloaded(11, 0));
     // The live level does not count.
     ASSERT_EQ(pool.setLevelValue(7, 1, 127, false), 0u);
-    EXPECT_EQ(pool.getBank(7)->peaks()[1], 127);  // but it also raised the peak
+    EXPECT_EQ(pool.getBank(7)->peakAt(1), 127);  // but it also raised the peak
     EXPECT_TRUE(pool.isPeakOverloaded(0, 1));
     EXPECT_EQ(pool.reset(), 0u);
     EXPECT_FALSE(pool.isPeakOverloaded(0, 1));
@@ -129,11 +129,55 @@ TEST(ZorvanMeterPool, ReceiverQuestionsAndStore)
     EXPECT_FALSE(pool.hasSecondBuffer(58));
     const std::uint8_t values[] = {100, 90};
     EXPECT_EQ(pool.storeBlock(0, 39, values, 2, 0), 0u);  // cut at channel 40
-    EXPECT_EQ(pool.getBank(0)->levels()[39], 100);
+    EXPECT_EQ(pool.getBank(0)->levelAt(39), 100);
     EXPECT_EQ(pool.storeBlock(0, 0, values, 2, 1), 0u);
-    EXPECT_EQ(pool.getBank(0)->levels()[0], 0);
-    EXPECT_EQ(pool.getBank(0)->peaks()[0], 100);
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 0);
+    EXPECT_EQ(pool.getBank(0)->peakAt(0), 100);
     EXPECT_EQ(pool.storeBlock(12, 0, values, 2, 0), 0x80000000u);
+}
+
+TEST(ZorvanMeterPool, MeterDataBlocksGoToTheirBanks)
+{
+    ZorvanMeterPool pool;
+    pool.setTickFunction([] { return 5u; });
+    const std::uint8_t values[] = {100, 110, 120};
+    struct Row {
+        const char* name;
+        std::uint8_t type;
+        std::uint8_t bank;
+        std::uint16_t first;
+        std::uint32_t size;
+        HResult result;
+    };
+    const Row rows[] = {
+        {"levels of an input bank", 0x00, 0, 1, 3, 0},
+        {"chained type 0", 0x80, 74, 0, 1, 0},  // a -18 dB level bank
+        {"peaks of an input bank", 0x01, 1, 0, 2, 0},
+        {"gain reduction", 0x02, 3, 38, 3, 0},  // cut at channel 40
+        {"type 1 into a bank without peaks", 0x01, 58, 0, 1, 0x80000000u},
+        {"type 0 into a gain-reduction bank", 0x00, 5, 0, 1, 0x80000000u},
+        {"type 2 into a level bank", 0x02, 0, 0, 1, 0x80000000u},
+        {"type 16", 0x10, 0, 0, 1, 0x80000000u},
+        {"type 32", 0x20, 0, 0, 2, 0x80000000u},
+        {"bank 12 does not exist", 0x00, 12, 0, 1, 0x80000000u},
+        {"bank 80", 0x00, 80, 0, 1, 0x80000000u},
+        {"first index beyond the bank", 0x00, 57, 2, 1, 0x80000000u},
+        {"no values", 0x00, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::uint8_t header[8] = {row.type, row.bank, 0, 0, static_cast<std::uint8_t>(row.first >> 8),
+                                        static_cast<std::uint8_t>(row.first), 0, static_cast<std::uint8_t>(row.size)};
+        EXPECT_EQ(pool.writeMeterBlock(header, values, row.size), row.result);
+    }
+    EXPECT_EQ(pool.getBank(0)->levelAt(0), 0);
+    EXPECT_EQ(pool.getBank(0)->levelAt(1), 100);
+    EXPECT_EQ(pool.getBank(0)->levelAt(3), 120);
+    EXPECT_EQ(pool.getBank(74)->levelAt(0), 100);
+    EXPECT_EQ(pool.getBank(1)->levelAt(0), 0);  // peaks only
+    EXPECT_EQ(pool.getBank(1)->peakAt(1), 110);
+    EXPECT_EQ(pool.getBank(3)->levelAt(39), 120);  // falls from rest (126) by 6 an update
+    EXPECT_EQ(pool.writeMeterBlock(nullptr, values, 1), 0x80000000u);
 }
 
 }  // namespace
