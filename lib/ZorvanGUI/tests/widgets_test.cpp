@@ -424,7 +424,15 @@ TEST_F(DeliveryTest, WorkerThreadWriteReachesTheSliderWithinOnePass)
     auto* fader = root->findChild<Widget_Slider*>(QStringLiteral("Fader"));
     ASSERT_NE(fader, nullptr);
     ASSERT_NE(fader->modelData(0), nullptr);
+    screen->window.show();
     const int before = fader->position();
+    int told = 0;
+    (void)QObject::connect(fader, &UIWidgets::PAWidget::delegateModelValueChanged, fader,
+                           [&told](UIWidgets::PAWidget&, uint32_t slot, const ModelFramework::IModelData&,
+                                   bool& consumed) {
+                               told += slot == 0 ? 1 : 0;
+                               consumed = false;  // the slider still handles it
+                           });
     QSignalSpy delivered(gui.get(), &ZorvanGUISystem::eventsDelivered);
     std::thread worker([this] {
         ASSERT_EQ(memory.set(0, "InputChannel/Fader/Level", HVariant(std::int32_t(1000)), {0, 0, 0}), 0u);
@@ -434,6 +442,7 @@ TEST_F(DeliveryTest, WorkerThreadWriteReachesTheSliderWithinOnePass)
     worker.join();
     ASSERT_TRUE(delivered.wait(2000));
     EXPECT_NE(delivered.first().first().toUInt() & 1u, 0u);
+    EXPECT_EQ(told, 1);  // told in that pass, once
     EXPECT_EQ(fader->intValue(0), 1000);
     EXPECT_GT(fader->position(), before);
 }
