@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvanBookmark.h"
 #include "ZorvanIcons.h"
 
 #include "hlib_result.h"
@@ -50,14 +51,6 @@ std::int32_t moduleIdFromViewName(const QString& viewName, const QVariantMap& ar
 // effect modules 8-11 also set "_FxKind". Answers 0.
 HResult viewNameFromModuleId(QString& viewName, QVariantMap& arguments, std::int32_t moduleId);
 bool hasChModule(const ZorvanChInfo& channel, std::int32_t moduleId);
-
-// Bookmark texts: title ":" view name then "&key=value" per argument in key
-// order. Parsing reads integers as integers and other values as texts;
-// items without exactly one "=" are ignored. 0x80000000 for a text without
-// exactly one ":" or without a view name.
-[[nodiscard]] HResult parseBookmark(QString& title, QString& viewName, QVariantMap& arguments,
-                                    const QString& text);
-HResult makeBookmark(QString& text, const QString& title, const QString& viewName, const QVariantMap& arguments);
 
 // Help pages and opening slides found in the product's system-data folders,
 // as full paths in name order. 0x80000000 when the folder cannot be read.

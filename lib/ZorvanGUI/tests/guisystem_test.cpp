@@ -3,6 +3,7 @@
 #include "ZorvanGUIBridgeThread.h"
 #include "comctrl_DiagCommands.h"
 #include "ZorvanSceneFacade.h"
+#include "ZorvanKeyServices.h"
 
 #include "SystemInfo.h"
 #include "wmsg_WarningManager.h"
@@ -484,6 +485,43 @@ TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
     QTest::mouseClick(strip, Qt::LeftButton);
     char id[40] = {};
     EXPECT_NE(WMSG::WarningManager::getInstance().getCurrentMessageId(id, sizeof id), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// What the user-defined keys and the debug console reach
+
+TEST_F(GuiSystemTest, KeyServicesAndTheDebugConsoleFindTheGuiSystem)
+{
+    IConsoleGUISystem* keys = getKeyServices().gui;
+    ASSERT_NE(keys, nullptr);
+    QString bookmark;
+    const QVariantMap reason{{QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    ASSERT_EQ(keys->makeBookmark(bookmark, QStringLiteral("View_ServiceLibrary"), reason), 0u);
+    EXPECT_EQ(bookmark, QStringLiteral("View_ServiceLibrary:View_ServiceLibrary&_Reason=Bookmark"));
+    EXPECT_EQ(keys->makeBookmark(bookmark, QStringLiteral("View_Unknown"), reason), 0x80000000u);
+    QString title;
+    QString view;
+    QVariantMap args;
+    ASSERT_EQ(keys->parseBookmark(title, view, args, bookmark), 0u);
+    EXPECT_EQ(view, QStringLiteral("View_ServiceLibrary"));
+    EXPECT_EQ(args, reason);
+    EXPECT_EQ(keys->moduleIdFromViewName(QStringLiteral("View_SelChEQ"), QVariantMap()), 3);
+    ASSERT_NE(keys->viewHolder(QStringLiteral("View_ServiceLibrary")), nullptr);
+    EXPECT_EQ(keys->viewHolder(QStringLiteral("View_ServiceLibrary"))->layerName(), QStringLiteral("LayerLibrary"));
+    EXPECT_EQ(keys->viewHolder(QStringLiteral("View_Unknown")), nullptr);
+    ASSERT_EQ(keys->openView(QStringLiteral("View_ServiceLibrary"), QVariantMap(), false), 0u);
+    QString top;
+    ASSERT_TRUE(keys->getTopmostViewName(top));
+    EXPECT_EQ(top, QStringLiteral("View_ServiceLibrary"));
+    EXPECT_EQ(keys->closeView(QStringLiteral("View_ServiceLibrary"), QString(), false), 0u);
+    EXPECT_FALSE(keys->getTopmostViewName(top));
+
+    QObject* found = qApp->findChild<QObject*>(QStringLiteral("GUISystem"));
+    ASSERT_EQ(found, gui.get());
+    QObject* window = reinterpret_cast<QObject*>(1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(found, "getDebugConsoleWindow", Qt::DirectConnection,
+                                          Q_RETURN_ARG(QObject*, window)));
+    EXPECT_EQ(window, nullptr);  // the developer-console setting is off
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,144 @@
+#include "Widget_ScrollBar.h"
+
+#include "gui_Painting.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace ZORVAN {
+
+Widget_ScrollBar::Widget_ScrollBar(QWidget* parent, int holdTime, const QRect& geometry, int orientation,
+                                   int knobSize, UIWidgets::PAScrollArea* buddy)
+    : UIWidgets::PASlider2(parent, holdTime), m_buddy(buddy)
+{
+    bound = false;
+    setGeometry(geometry);
+    connectBuddy();
+    (void)connect(this, &UIWidgets::PASlider2::positionChanged, this, &Widget_ScrollBar::offsetChangedOwn);
+    // Still vertical here: the size across the bar is the knob's width.
+    (void)setKnobSize(std::max(knobSize, kMinKnob), knobHeight);
+    (void)setOrientation(orientation);
+    setPosition(orientation == 2 ? travel : 0);
+    updateKnobLength();
+}
+
+Widget_ScrollBar::~Widget_ScrollBar()
+{
+    QObject::disconnect(m_offsetConnection);
+    QObject::disconnect(m_resizeConnection);
+}
+
+int Widget_ScrollBar::along(const QWidget* w) const { return orientation() == 1 ? w->width() : w->height(); }
+
+void Widget_ScrollBar::connectBuddy()
+{
+    if (m_buddy == nullptr) {
+        return;
+    }
+    m_offsetConnection = connect(m_buddy.data(), &UIWidgets::PAScrollArea::offsetChanged, this,
+                                 &Widget_ScrollBar::offsetChangedFromBuddy);
+    m_resizeConnection = connect(m_buddy.data(), &UIWidgets::PAScrollArea::contentResized, this,
+                                 &Widget_ScrollBar::contentResizedBuddy);
+}
+
+HResult Widget_ScrollBar::setBuddy(UIWidgets::PAScrollArea* buddy)
+{
+    QObject::disconnect(m_offsetConnection);
+    QObject::disconnect(m_resizeConnection);
+    m_buddy = buddy;
+    if (m_buddy != nullptr) {
+        connectBuddy();
+        updateKnobLength();
+    }
+    return 0;
+}
+
+void Widget_ScrollBar::updateKnobLength()
+{
+    if (m_buddy == nullptr || m_buddy->content() == nullptr) {
+        return;
+    }
+    const int own = along(this);
+    const int visible = along(m_buddy.data());
+    const int content = along(m_buddy->content());
+    const bool horizontal = orientation() == 1;
+    if (visible >= content) {
+        (void)setKnobVisible(false);
+        (void)setKnobSize(horizontal ? 0 : knobWidth, horizontal ? knobHeight : 0);
+        return;
+    }
+    int length = content > 0 ? own * visible / content : own;
+    length = std::max(length, kMinKnob);
+    (void)setKnobVisible(true);
+    (void)setKnobSize(horizontal ? length : knobWidth, horizontal ? knobHeight : length);
+}
+
+void Widget_ScrollBar::offsetChangedFromBuddy()
+{
+    if (m_buddy == nullptr || m_buddy->content() == nullptr) {
+        return;
+    }
+    const int range = along(m_buddy->content()) - along(m_buddy.data());
+    const int T = travel;
+    const int offset = m_buddy->offsetValue();
+    int p = 0;
+    if (range <= 0) {
+        p = orientation() == 2 ? T : 0;
+    } else if (orientation() == 2) {
+        p = T - offset * T / range;
+    } else {
+        p = offset * T / range;
+    }
+    setPosition(p);
+}
+
+void Widget_ScrollBar::contentResizedBuddy()
+{
+    if (m_buddy == nullptr || m_buddy->content() == nullptr) {
+        return;
+    }
+    updateKnobLength();
+    offsetChangedFromBuddy();
+}
+
+void Widget_ScrollBar::offsetChangedOwn()
+{
+    if (m_buddy == nullptr || m_buddy->content() == nullptr) {
+        return;
+    }
+    const int range = along(m_buddy->content()) - along(m_buddy.data());
+    const double T = travel;
+    const double p = position();
+    const double offset = orientation() == 2 ? (1.0 - p / T) * range + 0.5 : p * range / T + 0.5;
+    m_buddy->setOffsetValue(static_cast<std::int32_t>(offset));
+}
+
+void Widget_ScrollBar::paintBackground(QPainter& painter) { UIWidgets::PASlider2::paintBackground(painter); }
+
+void Widget_ScrollBar::paintKnob(QPainter& painter)
+{
+    if (!knobVisible) {
+        return;
+    }
+    const int W = width();
+    const int H = height();
+    const int p = position();
+    const bool vertical = orientation() == 2;
+    QRect r = vertical ? QRect((W - knobWidth + 1) / 2, H - knobHeight - p, knobWidth, knobHeight)
+                       : QRect(p, (H - knobHeight + 1) / 2, knobWidth, knobHeight);
+    const QString image = vertical ? QStringLiteral(":/Common/Slider/sld_knob_scrollbar_v")
+                                   : QStringLiteral(":/Common/Slider/sld_knob_scrollbar_h");
+    const QSize size = UIWidgets::pixmapSize(image);
+    if (vertical) {
+        const int w = std::min(size.width(), r.width());
+        r = QRect(r.left() + (r.width() - w) / 2, r.top(), w, r.height());
+        (void)UIWidgets::drawVerticalThreePatch(painter, r, image, 10, 10);
+    } else {
+        const int h = std::min(size.height(), r.height());
+        r = QRect(r.left(), r.top() + (r.height() - h) / 2, r.width(), h);
+        (void)UIWidgets::drawHorizontalThreePatch(painter, r, image, 10, 10);
+    }
+}
+
+}  // namespace ZORVAN
