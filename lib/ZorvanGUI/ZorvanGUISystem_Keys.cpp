@@ -1,6 +1,5 @@
-// The user-defined key manager's life, kept in its own translation unit
-// (outside the unity build): the key library declares its own panel-id type
-// under the framework's name, which must not meet the framework's headers.
+// The user-defined key manager's life: made when the memory is ready, rebuilt
+// when its assignments change, deleted when the memory goes.
 #include "ZorvanUserDefinedKeyManager.h"
 
 namespace ZORVAN {

@@ -280,7 +280,7 @@ void ZorvanUDKeyCue::switchTo(bool on)
 
 // ---- EFFECT BYPASS ----
 
-ZorvanUDKeyEffect::ZorvanUDKeyEffect(const UIWidgets::PanelId& id, std::int32_t variant)
+ZorvanUDKeyEffect::ZorvanUDKeyEffect(const ZORVAN::KeyPanelId& id, std::int32_t variant)
     : ZorvanUDKeyLatched(id, variant)
 {
     for (int n = 0; n < 2; ++n) {

@@ -99,7 +99,7 @@ private:
 
 class ZorvanUDKeyEffect : public ZorvanUDKeyLatched {
 public:
-    ZorvanUDKeyEffect(const UIWidgets::PanelId& id, std::int32_t variant);
+    ZorvanUDKeyEffect(const ZORVAN::KeyPanelId& id, std::int32_t variant);
     HResult attach() override;
 
 private:

@@ -47,7 +47,7 @@ const ZvPgTransportRow kZvPgTransport[7] = {
 
 // ---- PAGE CHANGE BOOKMARK / BOOKMARK SEL ----
 
-ZorvanUDKeyBookmark::ZorvanUDKeyBookmark(const UIWidgets::PanelId& id, std::int32_t variant)
+ZorvanUDKeyBookmark::ZorvanUDKeyBookmark(const ZORVAN::KeyPanelId& id, std::int32_t variant)
     : ZorvanUDKey(id, variant), m_withChannel(variant == 1)
 {
 }
@@ -192,7 +192,7 @@ HResult ZorvanUDKeyHelp::release()
 
 // ---- RECORDER TRANSPORT ----
 
-ZorvanUDKeyRecorder::ZorvanUDKeyRecorder(const UIWidgets::PanelId& id, std::int32_t variant)
+ZorvanUDKeyRecorder::ZorvanUDKeyRecorder(const ZORVAN::KeyPanelId& id, std::int32_t variant)
     : ZorvanUDKey(id, variant)
 {
 }
@@ -288,7 +288,7 @@ HResult ZorvanUDKeyRecorder::onRecPlayEvent(std::int32_t event)
 
 // ---- SCENE ----
 
-ZorvanUDKeyScene::ZorvanUDKeyScene(const UIWidgets::PanelId& id, std::int32_t variant) : ZorvanUDKey(id, variant)
+ZorvanUDKeyScene::ZorvanUDKeyScene(const ZORVAN::KeyPanelId& id, std::int32_t variant) : ZorvanUDKey(id, variant)
 {
     (void)keyBindAddress(m_lastScene, kZvPgSetupField, "Scene/LastScene");
     (void)keyBindAddress(m_selectedScene, kZvPgConsoleSetupField, "Scene/SelectedScene");

@@ -15,7 +15,7 @@ namespace ZORVAN {
 
 class ZorvanUDKeyBookmark : public ZorvanUDKey {
 public:
-    ZorvanUDKeyBookmark(const UIWidgets::PanelId& id, std::int32_t variant);
+    ZorvanUDKeyBookmark(const ZORVAN::KeyPanelId& id, std::int32_t variant);
     HResult attach() override;
     HResult press() override;
     HResult hold() override;
@@ -45,7 +45,7 @@ public:
 
 class ZorvanUDKeyRecorder : public ZorvanUDKey, public IKeyRecorderCallback {
 public:
-    ZorvanUDKeyRecorder(const UIWidgets::PanelId& id, std::int32_t variant);
+    ZorvanUDKeyRecorder(const ZORVAN::KeyPanelId& id, std::int32_t variant);
     ~ZorvanUDKeyRecorder() override;
     HResult attach() override;
     HResult press() override;
@@ -74,7 +74,7 @@ public:
         kDirectRecallStore = 6,
     };
 
-    ZorvanUDKeyScene(const UIWidgets::PanelId& id, std::int32_t variant);
+    ZorvanUDKeyScene(const ZORVAN::KeyPanelId& id, std::int32_t variant);
     ~ZorvanUDKeyScene() override;
     HResult press() override;
     HResult hold() override;

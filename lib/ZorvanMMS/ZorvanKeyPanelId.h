@@ -7,20 +7,20 @@
 // course bits 24-27, kind bits 28-31. All ones means "no control".
 // The user-defined keys use control type 11 (keys 1 to 6, index 0 to 5) and
 // control type 15 (foot-switch port, index 0).
-namespace UIWidgets {
+namespace ZORVAN {
 
-class PanelId {
+class KeyPanelId {
 public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static constexpr std::uint32_t kTypeUserDefinedKey = 11;
     static constexpr std::uint32_t kTypeFootSwitch = 15;
 
-    PanelId() = default;
-    explicit PanelId(std::uint32_t word) : m_word(word) {}
+    KeyPanelId() = default;
+    explicit KeyPanelId(std::uint32_t word) : m_word(word) {}
     // Kind, course and group 0.
-    static PanelId make(std::uint32_t controlType, std::uint32_t controlIndex)
+    static KeyPanelId make(std::uint32_t controlType, std::uint32_t controlIndex)
     {
-        return PanelId(((controlType & 0xFFu) << 16) | (controlIndex & 0xFFu));
+        return KeyPanelId(((controlType & 0xFFu) << 16) | (controlIndex & 0xFFu));
     }
 
     [[nodiscard]] std::uint32_t word() const { return m_word; }
@@ -32,11 +32,11 @@ public:
     [[nodiscard]] std::uint32_t kind() const { return (m_word >> 28) & 0xFu; }
     void clear() { m_word = kNone; }
 
-    bool operator==(const PanelId& other) const { return m_word == other.m_word; }
-    bool operator!=(const PanelId& other) const { return m_word != other.m_word; }
+    bool operator==(const KeyPanelId& other) const { return m_word == other.m_word; }
+    bool operator!=(const KeyPanelId& other) const { return m_word != other.m_word; }
 
 private:
     std::uint32_t m_word = kNone;
 };
 
-}  // namespace UIWidgets
+}  // namespace ZORVAN

@@ -77,9 +77,9 @@ const UDKeyFunctionRow kZvKeyFunctionTable[] = {
     {"CLEAR CUE", "CLEAR CUE", kZvClearCue, 0},
 };
 
-bool zvKeyHasLamp(const UIWidgets::PanelId& id)
+bool zvKeyHasLamp(const ZORVAN::KeyPanelId& id)
 {
-    return id.controlType() == UIWidgets::PanelId::kTypeUserDefinedKey && id.controlIndex() < 6;
+    return id.controlType() == ZORVAN::KeyPanelId::kTypeUserDefinedKey && id.controlIndex() < 6;
 }
 
 // The setting text equals the row's text as a string value: a value that is
@@ -89,7 +89,7 @@ bool zvKeyMatches(const HVariant& value, const char* text)
     return value.getType() == HVariant::String && value == HVariant(text, static_cast<int>(std::strlen(text)) + 1);
 }
 
-std::unique_ptr<ZorvanUDKey> zvKeyMake(std::int32_t keyClass, const UIWidgets::PanelId& id, std::int32_t variant)
+std::unique_ptr<ZorvanUDKey> zvKeyMake(std::int32_t keyClass, const ZORVAN::KeyPanelId& id, std::int32_t variant)
 {
     switch (keyClass) {
     case kZvAutomixer: return std::make_unique<ZorvanUDKeyAutomixer>(id, variant);
@@ -117,14 +117,14 @@ std::unique_ptr<ZorvanUDKey> zvKeyMake(std::int32_t keyClass, const UIWidgets::P
 
 }  // namespace
 
-ZorvanUDKey::ZorvanUDKey(const UIWidgets::PanelId& id, std::int32_t variant) : m_variant(variant), m_panelId(id)
+ZorvanUDKey::ZorvanUDKey(const ZORVAN::KeyPanelId& id, std::int32_t variant) : m_variant(variant), m_panelId(id)
 {
     const char* p2 = nullptr;
     const char* option = nullptr;
-    if (id.controlType() == UIWidgets::PanelId::kTypeUserDefinedKey) {
+    if (id.controlType() == ZORVAN::KeyPanelId::kTypeUserDefinedKey) {
         p2 = "UserDefinedKeys/Bank/Key/Parameter2";
         option = "UserDefinedKeys/Bank/Key/Option";
-    } else if (id.controlType() == UIWidgets::PanelId::kTypeFootSwitch) {
+    } else if (id.controlType() == ZORVAN::KeyPanelId::kTypeFootSwitch) {
         p2 = "FootSwitch/Bank/Port/Parameter2";
         option = "FootSwitch/Bank/Port/Option";
     }
@@ -259,7 +259,7 @@ std::string ZorvanUDKey::readParameter2() const { return keyReadText(m_parameter
 std::string ZorvanUDKey::readOption() const { return keyReadText(m_option); }
 
 std::unique_ptr<ZorvanUDKey> createUDKey(ModelFramework::IModelDataCollection* collection,
-                                         const UIWidgets::PanelId& id, const HVariant& functionValue,
+                                         const ZORVAN::KeyPanelId& id, const HVariant& functionValue,
                                          const HVariant& parameter1Value)
 {
     for (const UDKeyFunctionRow& row : kZvKeyFunctionTable) {

@@ -33,7 +33,7 @@ public:
 
     // Binds the Parameter2 and Option addresses of the control (bank 0)
     // in the ConsoleSetup field; other control types leave them unbound.
-    ZorvanUDKey(const UIWidgets::PanelId& id, std::int32_t variant);
+    ZorvanUDKey(const ZORVAN::KeyPanelId& id, std::int32_t variant);
     ~ZorvanUDKey() override;
     ZorvanUDKey(const ZorvanUDKey&) = delete;
     ZorvanUDKey& operator=(const ZorvanUDKey&) = delete;
@@ -60,7 +60,7 @@ public:
     [[nodiscard]] ZorvanChInfo getChannelParameter() const;
 
     [[nodiscard]] std::int32_t getVariant() const { return m_variant; }
-    [[nodiscard]] const UIWidgets::PanelId& getPanelId() const { return m_panelId; }
+    [[nodiscard]] const ZORVAN::KeyPanelId& getPanelId() const { return m_panelId; }
     [[nodiscard]] ModelFramework::IModelData* getBoundParameter() const { return m_bound; }
     [[nodiscard]] ModelFramework::IModelDataCollection* getModelCollection() const { return m_collection; }
 
@@ -81,7 +81,7 @@ protected:
 
 private:
     std::int32_t m_variant;
-    UIWidgets::PanelId m_panelId;
+    ZORVAN::KeyPanelId m_panelId;
     MMSFUNC::MMSAddress m_parameter2;
     MMSFUNC::MMSAddress m_option;
     ModelFramework::IModelDataCollection* m_collection = nullptr;
@@ -92,7 +92,7 @@ private:
 // null when no row matches (both values must be texts) or the key is not
 // usable. The key gets the collection and is attached.
 std::unique_ptr<ZorvanUDKey> createUDKey(ModelFramework::IModelDataCollection* collection,
-                                         const UIWidgets::PanelId& id, const HVariant& functionValue,
+                                         const ZORVAN::KeyPanelId& id, const HVariant& functionValue,
                                          const HVariant& parameter1Value);
 
 // One row of the function table, for tests and views that list functions.

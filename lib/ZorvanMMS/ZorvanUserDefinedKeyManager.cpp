@@ -21,12 +21,12 @@ const char* const kZvFootFormats[3] = {
     "/ConsoleSetup/FootSwitch:0/Bank:%d/Port:%d/Parameter2:0",
 };
 
-UIWidgets::PanelId zvKeySlotId(std::uint32_t slot)
+ZORVAN::KeyPanelId zvKeySlotId(std::uint32_t slot)
 {
     if (slot < ZorvanUDKeyManager::kFootSwitchSlot) {
-        return UIWidgets::PanelId::make(UIWidgets::PanelId::kTypeUserDefinedKey, slot);
+        return ZORVAN::KeyPanelId::make(ZORVAN::KeyPanelId::kTypeUserDefinedKey, slot);
     }
-    return UIWidgets::PanelId::make(UIWidgets::PanelId::kTypeFootSwitch, 0);
+    return ZORVAN::KeyPanelId::make(ZORVAN::KeyPanelId::kTypeFootSwitch, 0);
 }
 
 }  // namespace
@@ -148,12 +148,12 @@ HResult ZorvanUDKeyManager::onChangeModelData(ModelFramework::IModelData* change
     return 0;
 }
 
-HResult ZorvanUDKeyManager::dispatch(const UIWidgets::PanelId& id, ButtonEvent event)
+HResult ZorvanUDKeyManager::dispatch(const ZORVAN::KeyPanelId& id, ButtonEvent event)
 {
     std::uint32_t slot = kSlotCount;
-    if (id.controlType() == UIWidgets::PanelId::kTypeUserDefinedKey && id.controlIndex() < 6) {
+    if (id.controlType() == ZORVAN::KeyPanelId::kTypeUserDefinedKey && id.controlIndex() < 6) {
         slot = id.controlIndex();
-    } else if (id.controlType() == UIWidgets::PanelId::kTypeFootSwitch && id.controlIndex() < 1) {
+    } else if (id.controlType() == ZORVAN::KeyPanelId::kTypeFootSwitch && id.controlIndex() < 1) {
         slot = kFootSwitchSlot + id.controlIndex();
     }
     if (slot >= kSlotCount || !m_keys[slot]) {
@@ -169,10 +169,10 @@ HResult ZorvanUDKeyManager::dispatch(const UIWidgets::PanelId& id, ButtonEvent e
     return 0;
 }
 
-HResult ZorvanUDKeyManager::onButtonPress(const UIWidgets::PanelId& id) { return dispatch(id, ButtonEvent::Press); }
-HResult ZorvanUDKeyManager::onButtonHold(const UIWidgets::PanelId& id) { return dispatch(id, ButtonEvent::Hold); }
-HResult ZorvanUDKeyManager::onButtonRepeat(const UIWidgets::PanelId& id) { return dispatch(id, ButtonEvent::Repeat); }
-HResult ZorvanUDKeyManager::onButtonRelease(const UIWidgets::PanelId& id)
+HResult ZorvanUDKeyManager::onButtonPress(const ZORVAN::KeyPanelId& id) { return dispatch(id, ButtonEvent::Press); }
+HResult ZorvanUDKeyManager::onButtonHold(const ZORVAN::KeyPanelId& id) { return dispatch(id, ButtonEvent::Hold); }
+HResult ZorvanUDKeyManager::onButtonRepeat(const ZORVAN::KeyPanelId& id) { return dispatch(id, ButtonEvent::Repeat); }
+HResult ZorvanUDKeyManager::onButtonRelease(const ZORVAN::KeyPanelId& id)
 {
     return dispatch(id, ButtonEvent::Release);
 }

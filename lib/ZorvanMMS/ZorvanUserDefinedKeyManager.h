@@ -40,17 +40,17 @@ public:
 
     HResult onChangeModelData(ModelFramework::IModelData* changed, unsigned reason) override;
 
-    HResult onButtonPress(const UIWidgets::PanelId& id);
-    HResult onButtonHold(const UIWidgets::PanelId& id);
-    HResult onButtonRepeat(const UIWidgets::PanelId& id);
-    HResult onButtonRelease(const UIWidgets::PanelId& id);
+    HResult onButtonPress(const ZORVAN::KeyPanelId& id);
+    HResult onButtonHold(const ZORVAN::KeyPanelId& id);
+    HResult onButtonRepeat(const ZORVAN::KeyPanelId& id);
+    HResult onButtonRelease(const ZORVAN::KeyPanelId& id);
 
     // The slot's current key; null when empty or out of range.
     [[nodiscard]] ZorvanUDKey* getKey(std::uint32_t slot) const;
 
 private:
     enum class ButtonEvent { Press, Hold, Repeat, Release };
-    HResult dispatch(const UIWidgets::PanelId& id, ButtonEvent event);
+    HResult dispatch(const ZORVAN::KeyPanelId& id, ButtonEvent event);
     void buildSlot(std::uint32_t slot);
 
     ModelFramework::IModelDataCollection* m_collection = nullptr;

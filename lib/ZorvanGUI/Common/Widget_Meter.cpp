@@ -151,10 +151,10 @@ bool Widget_Meter::ZorvanMeterAccessor::read(std::uint8_t* level, std::uint8_t* 
         return false;
     }
     if (level != nullptr) {
-        *level = b->levels()[element];
+        *level = b->levelAt(element);
     }
     if (peak != nullptr) {
-        *peak = b->keepsPeaks() && b->peaks() != nullptr ? b->peaks()[element] : 0;
+        *peak = b->keepsPeaks() ? b->peakAt(element) : 0;
     }
     return true;
 }

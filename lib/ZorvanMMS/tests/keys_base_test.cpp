@@ -51,7 +51,7 @@ TEST_F(KeyBaseTest, HelpWithEmptyParameter1FromMemoryCreatesAKey)
     const HVariant function = memory.getValue(keystest::kConsoleSetup, "UserDefinedKeys/Bank/Key/Function", {0, 0, 1, 0});
     const HVariant parameter1 =
         memory.getValue(keystest::kConsoleSetup, "UserDefinedKeys/Bank/Key/Parameter1", {0, 0, 1, 0});
-    auto key = ZORVAN::createUDKey(&memory.models, UIWidgets::PanelId::make(11, 1), function, parameter1);
+    auto key = ZORVAN::createUDKey(&memory.models, ZORVAN::KeyPanelId::make(11, 1), function, parameter1);
     ASSERT_NE(key, nullptr);
     EXPECT_NE(dynamic_cast<ZORVAN::ZorvanUDKeyHelp*>(key.get()), nullptr);
 }
@@ -75,7 +75,7 @@ TEST_F(KeyBaseTest, UnknownOrNonTextAssignmentsCreateNoKey)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ZORVAN::createUDKey(&memory.models, UIWidgets::PanelId::make(11, 0), row.function, row.parameter1),
+        EXPECT_EQ(ZORVAN::createUDKey(&memory.models, ZORVAN::KeyPanelId::make(11, 0), row.function, row.parameter1),
                   nullptr);
     }
 }
@@ -143,7 +143,7 @@ TEST_F(KeyBaseTest, ChannelParameterReadsTheDecimalCode)
         const std::string& text = row.text;
         SCOPED_TRACE(text);
         ASSERT_EQ(memory.setKey(0, "Parameter2", text.c_str()), 0u);
-        ZORVAN::ZorvanUDKey key(UIWidgets::PanelId::make(11, 0), 0);
+        ZORVAN::ZorvanUDKey key(ZORVAN::KeyPanelId::make(11, 0), 0);
         EXPECT_EQ(key.getChannelParameter().encode(), row.code);
     }
 }
@@ -164,7 +164,7 @@ TEST_F(KeyBaseTest, ChannelKeyOnAChannelTheModelLacksIsNotCreated)
 
 TEST_F(KeyBaseTest, BindParameterNeedsACollection)
 {
-    ZORVAN::ZorvanUDKey key(UIWidgets::PanelId::make(11, 0), 0);
+    ZORVAN::ZorvanUDKey key(ZORVAN::KeyPanelId::make(11, 0), 0);
     EXPECT_EQ(key.bindParameter("/Setup/Meter:0/PeakHold:0/On:0"), 0x80000000u);
     ASSERT_EQ(key.setModelCollection(&memory.models), 0u);
     EXPECT_EQ(key.bindParameter("/Setup/Nothing:0"), 0u);

@@ -44,7 +44,7 @@ TEST_F(KeyManagerTest, WithoutCollectionTheManagerStaysEmpty)
     EXPECT_EQ(manager.initialize(nullptr), 0x80000000u);
     EXPECT_EQ(manager.rebuildKey(0), 0x80000000u);
     EXPECT_NE(manager.rebuildAllKeys(), 0u);
-    EXPECT_EQ(manager.onButtonPress(UIWidgets::PanelId::make(11, 0)), 0u);
+    EXPECT_EQ(manager.onButtonPress(ZORVAN::KeyPanelId::make(11, 0)), 0u);
 }
 
 TEST_F(KeyManagerTest, AFunctionWithoutRowDeletesTheKeyAndItsLamp)
@@ -107,15 +107,15 @@ TEST_F(KeyManagerTest, ButtonEventsReachOnlyTheSlotTheIdNames)
         ASSERT_EQ(memory.setKey(slot, "Parameter1", "INPUT"), 0u);
     }
     ZORVAN::ZorvanUDKeyManager manager(&memory.models);
-    const UIWidgets::PanelId ignored[] = {UIWidgets::PanelId::make(11, 6), UIWidgets::PanelId::make(15, 1),
-                                          UIWidgets::PanelId::make(12, 0), UIWidgets::PanelId()};
+    const ZORVAN::KeyPanelId ignored[] = {ZORVAN::KeyPanelId::make(11, 6), ZORVAN::KeyPanelId::make(15, 1),
+                                          ZORVAN::KeyPanelId::make(12, 0), ZORVAN::KeyPanelId()};
     for (const auto& id : ignored) {
         SCOPED_TRACE(id.word());
         EXPECT_EQ(manager.onButtonPress(id), 0u);
         EXPECT_EQ(memory.get(kSetup, "MuteMaster/On", {0, 0}), 0);
     }
     // The foot switch's press reaches slot 6 and lights no lamp.
-    EXPECT_EQ(manager.onButtonPress(UIWidgets::PanelId::make(15, 0)), 0u);
+    EXPECT_EQ(manager.onButtonPress(ZORVAN::KeyPanelId::make(15, 0)), 0u);
     EXPECT_EQ(memory.get(kSetup, "MuteMaster/On", {0, 0}), 1);
     memory.deliver();
     for (std::uint32_t i = 0; i < 6; ++i) {
@@ -134,19 +134,19 @@ TEST_F(KeyManagerTest, PressHoldRepeatReleaseArriveInOrder)
     ZORVAN::ZorvanUDKeyManager manager(&memory.models);
     std::vector<std::string> events;
     keystest::FakePanelSource::Sink sink;
-    sink.press = [&](const UIWidgets::PanelId& id) {
+    sink.press = [&](const ZORVAN::KeyPanelId& id) {
         events.push_back("press");
         (void)manager.onButtonPress(id);
     };
-    sink.hold = [&](const UIWidgets::PanelId& id) {
+    sink.hold = [&](const ZORVAN::KeyPanelId& id) {
         events.push_back("hold");
         (void)manager.onButtonHold(id);
     };
-    sink.repeat = [&](const UIWidgets::PanelId& id) {
+    sink.repeat = [&](const ZORVAN::KeyPanelId& id) {
         events.push_back("repeat");
         (void)manager.onButtonRepeat(id);
     };
-    sink.release = [&](const UIWidgets::PanelId& id) {
+    sink.release = [&](const ZORVAN::KeyPanelId& id) {
         events.push_back("release");
         (void)manager.onButtonRelease(id);
     };
@@ -155,7 +155,7 @@ TEST_F(KeyManagerTest, PressHoldRepeatReleaseArriveInOrder)
         return ZORVAN::ZorvanChInfo(static_cast<std::uint32_t>(memory.get(kConsoleSetup, "Common/SelectedCH", {0, 0})));
     };
 
-    panel.down(UIWidgets::PanelId::make(11, 1));
+    panel.down(ZORVAN::KeyPanelId::make(11, 1));
     EXPECT_EQ(selected().getIndex(), 1);
     EXPECT_EQ(memory.led(1), 1);
     panel.advance(499);
@@ -171,7 +171,7 @@ TEST_F(KeyManagerTest, PressHoldRepeatReleaseArriveInOrder)
 
     // A short press: press and release only, one step.
     events.clear();
-    panel.down(UIWidgets::PanelId::make(11, 1));
+    panel.down(ZORVAN::KeyPanelId::make(11, 1));
     panel.advance(100);
     panel.up();
     EXPECT_EQ(events, (std::vector<std::string>{"press", "release"}));

@@ -224,7 +224,7 @@ private:
 inline std::unique_ptr<ZORVAN::ZorvanUDKey> makeKey(KeyMemory& memory, std::uint32_t slot, const char* function,
                                                     const char* parameter1)
 {
-    const UIWidgets::PanelId id = slot < 6 ? UIWidgets::PanelId::make(11, slot) : UIWidgets::PanelId::make(15, 0);
+    const ZORVAN::KeyPanelId id = slot < 6 ? ZORVAN::KeyPanelId::make(11, slot) : ZORVAN::KeyPanelId::make(15, 0);
     return ZORVAN::createUDKey(&memory.models, id, HVariant(function, static_cast<int>(std::strlen(function)) + 1),
                                HVariant(parameter1, static_cast<int>(std::strlen(parameter1)) + 1));
 }
@@ -348,13 +348,13 @@ public:
 class FakePanelSource {
 public:
     struct Sink {
-        std::function<void(const UIWidgets::PanelId&)> press, hold, repeat, release;
+        std::function<void(const ZORVAN::KeyPanelId&)> press, hold, repeat, release;
     };
     FakePanelSource(Sink sink, std::uint32_t holdMs, std::uint32_t repeatMs)
         : m_sink(std::move(sink)), m_holdMs(holdMs), m_repeatMs(repeatMs)
     {
     }
-    void down(const UIWidgets::PanelId& id)
+    void down(const ZORVAN::KeyPanelId& id)
     {
         m_id = id;
         m_down = true;
@@ -387,7 +387,7 @@ private:
     Sink m_sink;
     std::uint32_t m_holdMs;
     std::uint32_t m_repeatMs;
-    UIWidgets::PanelId m_id;
+    ZORVAN::KeyPanelId m_id;
     bool m_down = false;
     bool m_held = false;
     std::uint32_t m_elapsed = 0;
