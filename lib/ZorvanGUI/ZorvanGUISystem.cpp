@@ -385,36 +385,12 @@ HResult ZorvanGUISystem::refreshMenu() { return 0; }
 HResult ZorvanGUISystem::onOtherEvent(std::uint32_t) { return 0; }
 HResult ZorvanGUISystem::registerViews() { return 0; }
 HResult ZorvanGUISystem::onRunModeChanged(std::int32_t) { return 0; }
-bool ZorvanGUISystem::classifyInputEvent(QObject*, QEvent*) { return false; }
-bool ZorvanGUISystem::handleKeyCommand(QKeyEvent*) { return false; }
-bool ZorvanGUISystem::handleMouseEvent(QMouseEvent*) { return false; }
-bool ZorvanGUISystem::handleWheel(QWheelEvent*) { return false; }
 HResult ZorvanGUISystem::onSpareHook() { return 0; }
 HResult ZorvanGUISystem::onLibraryAvailable(bool) { return 0; }
 HResult ZorvanGUISystem::onModelReady(bool) { return 0; }
 HResult ZorvanGUISystem::onChannelViewShown(bool) { return 0; }
 HResult ZorvanGUISystem::onFxViewShown(int, bool) { return 0; }
 FaderBank::IChStripCollection* ZorvanGUISystem::createChStripCollection() { return nullptr; }
-
-// The view navigation gives these their work; until then the state after a
-// change is simply the current one.
-HResult ZorvanGUISystem::updateViewStates()
-{
-    killTimer(m_viewStateTimer);
-    return 0;
-}
-
-HResult ZorvanGUISystem::updateCurrentView() { return 0; }
-
-bool ZorvanGUISystem::event(QEvent* e) { return UIWidgets::GUISystem::event(e); }
-
-bool ZorvanGUISystem::eventFilter(QObject* watched, QEvent* e)
-{
-    if (classifyInputEvent(watched, e)) {
-        return true;
-    }
-    return QObject::eventFilter(watched, e);
-}
 
 QObject* ZorvanGUISystem::getDebugConsoleWindow() const { return m_debugConsoleWindow.data(); }
 

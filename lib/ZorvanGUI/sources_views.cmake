@@ -1,0 +1,14 @@
+# The console views, navigation, input, pop-up and context menus, name
+# plates, module thumbnails, channel bars and on buttons.
+list(APPEND ZORVANGUI_SOURCES
+  ZorvanContextMenu.h
+  ZorvanContextMenu.cpp
+  ZorvanView.h
+  ZorvanView.cpp
+  ZorvanGUISystem_Navigation.cpp
+  ZorvanGUISystem_Input.cpp
+  Common/Widget_PopupMenu.h
+  Common/Widget_PopupMenu.cpp
+)
+list(APPEND ZORVANGUI_TESTS
+)
