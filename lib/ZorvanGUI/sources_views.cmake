@@ -12,3 +12,9 @@ list(APPEND ZORVANGUI_SOURCES
 )
 list(APPEND ZORVANGUI_TESTS
 )
+list(APPEND ZORVANGUI_SOURCES
+  Common/Widget_ChNamePlate.h
+  Common/Widget_ChNamePlate.cpp
+  Common/Widget_AbstractModuleThumb.h
+  Common/Widget_AbstractModuleThumb.cpp
+)
