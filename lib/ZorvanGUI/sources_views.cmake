@@ -18,3 +18,7 @@ list(APPEND ZORVANGUI_SOURCES
   Common/Widget_AbstractModuleThumb.h
   Common/Widget_AbstractModuleThumb.cpp
 )
+list(APPEND ZORVANGUI_SOURCES
+  Common/Widget_ChBar.h
+  Common/Widget_ChBar.cpp
+)
