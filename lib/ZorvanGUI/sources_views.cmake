@@ -22,3 +22,7 @@ list(APPEND ZORVANGUI_SOURCES
   Common/Widget_ChBar.h
   Common/Widget_ChBar.cpp
 )
+list(APPEND ZORVANGUI_SOURCES
+  Common/Widget_FaderOnButton.h
+  Common/Widget_FaderOnButton.cpp
+)
