@@ -26,3 +26,7 @@ list(APPEND ZORVANGUI_SOURCES
   Common/Widget_FaderOnButton.h
   Common/Widget_FaderOnButton.cpp
 )
+list(APPEND ZORVANGUI_SOURCES
+  View_ContextMenu.h
+  View_ContextMenu.cpp
+)
