@@ -227,7 +227,7 @@ HResult ZorvanGUISystem::updateMainViewVisibility()
     }
     QString cover;
     if (findTopmostView(mainCoverLayers(), cover)) {
-        if (main->isVisible()) {
+        if (!main->isHidden()) {
             main->hide();
         }
     } else if (main->isHidden()) {

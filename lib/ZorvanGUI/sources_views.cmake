@@ -30,3 +30,6 @@ list(APPEND ZORVANGUI_SOURCES
   View_ContextMenu.h
   View_ContextMenu.cpp
 )
+list(APPEND ZORVANGUI_TESTS
+  tests/navigation_test.cpp
+)
