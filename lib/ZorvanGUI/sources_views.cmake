@@ -33,3 +33,6 @@ list(APPEND ZORVANGUI_SOURCES
 list(APPEND ZORVANGUI_TESTS
   tests/navigation_test.cpp
 )
+list(APPEND ZORVANGUI_TESTS
+  tests/consolewidgets_test.cpp
+)

@@ -1,6 +1,8 @@
 #include "Widget_FaderOnButton.h"
 
 #include "gui_Painting.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_MMSAddress.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -121,12 +123,28 @@ int Widget_FaderOnButton::channelLevel() const
     return index;
 }
 
-std::int32_t Widget_FaderOnButton::readInt(const QString& address) const
+namespace {
+
+// Reads one element straight from the console memory (the model is not
+// touched, so this is safe while a model change is being delivered).
+// Unreadable values count as 0.
+std::int32_t readElement(std::uint32_t field, const char* root, const char* path, std::int32_t i0, std::int32_t i1,
+                         std::int32_t i2)
 {
+    static const MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::MMSAddress address;
+    if (hlib_failed(address.setAddress(&fields, field, root, path)) ||
+        hlib_failed(address.setIndices(i0, i1, i2, 0, 0))) {
+        return 0;
+    }
     HVariant v;
-    (void)valueOf(v, address);
+    if (hlib_failed(address.getValue(&v))) {
+        return 0;
+    }
     return v.toInt();
 }
+
+}  // namespace
 
 bool Widget_FaderOnButton::sendsOnFaderActive() const
 {
@@ -203,11 +221,11 @@ void Widget_FaderOnButton::evaluateDCA()
     if (c < 0) {
         return;
     }
-    const QString base = QStringLiteral("/Mixing/%1:%2/DCAGroup:").arg(collection()).arg(c);
+    const QByteArray path = (collection() + QLatin1String("/DCAGroup/Assign")).toLatin1();
     const std::int32_t count = ZorvanChInfo::getDCACount();
     for (std::int32_t i = 0; i < count; ++i) {
-        if (readInt(base + QString::number(i) + QLatin1String("/Assign:0")) != 0 &&
-            readInt(QStringLiteral("/Mixing/DCA:%1/Fader:0/On:0").arg(i)) == 0) {
+        if (readElement(0, "Mixing", path.constData(), c, i, 0) != 0 &&
+            readElement(0, "Mixing", "DCA/Fader/On", i, 0, 0) == 0) {
             m_muteFlags |= 1u;
             return;
         }
@@ -222,16 +240,16 @@ void Widget_FaderOnButton::evaluateMuteGroup()
     }
     const int c = channelLevel();
     static const int kMasters[2][5] = {{0, 2, 3, 4, 5}, {1, 2, 3, 4, 5}};
+    const QByteArray path = (collection() + QLatin1String("/MuteGroup/Assign")).toLatin1();
     for (int b : kMasters[m_groupMode]) {
-        if (readInt(QStringLiteral("/Setup/MuteMaster:%1/On:0").arg(b)) == 0) {
+        if (readElement(3, "Setup", "MuteMaster/On", b, 0, 0) == 0) {
             continue;
         }
         if (b < 2) {
             m_muteFlags |= 2u;
             return;
         }
-        if (c >= 0 &&
-            readInt(QStringLiteral("/Mixing/%1:%2/MuteGroup:%3/Assign:0").arg(collection()).arg(c).arg(b - 2)) != 0) {
+        if (c >= 0 && readElement(0, "Mixing", path.constData(), c, b - 2, 0) != 0) {
             m_muteFlags |= 2u;
             return;
         }

@@ -80,7 +80,6 @@ private:
     void evaluateDCA();
     void evaluateMuteGroup();
     void updateBlinkShare();
-    std::int32_t readInt(const QString& address) const;
     QString collection() const;
     int channelLevel() const;
 

@@ -6,6 +6,7 @@
 #include "gui_PALabel.h"
 #include "gui_Painting.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,6 +109,22 @@ void Widget_PopupMenuCell::timerEvent(QTimerEvent* event)
     m_pressState = 3;
 }
 
+void Widget_PopupMenuCell::forwardToTable(QMouseEvent* event)
+{
+    // The cell keeps the pointer (so that its release comes here) and hands
+    // a copy of every event to its table, which scrolls on drags.
+    UIWidgets::PATable* table = nullptr;
+    for (QWidget* w = parentWidget(); w != nullptr && table == nullptr; w = w->parentWidget()) {
+        table = qobject_cast<UIWidgets::PATable*>(w);
+    }
+    if (table == nullptr) {
+        return;
+    }
+    QMouseEvent copy(event->type(), mapTo(table, event->pos()), event->windowPos(), event->screenPos(),
+                     event->button(), event->buttons(), event->modifiers());
+    (void)QCoreApplication::sendEvent(table, &copy);
+}
+
 void Widget_PopupMenuCell::mousePressEvent(QMouseEvent* event)
 {
     m_pressPoint = event->pos();
@@ -118,27 +135,28 @@ void Widget_PopupMenuCell::mousePressEvent(QMouseEvent* event)
     } else {
         qDebug("<< PAButton::mousePressEvent - couldn't start timer");
     }
-    event->ignore();
+    event->accept();
+    forwardToTable(event);
 }
 
 void Widget_PopupMenuCell::mouseMoveEvent(QMouseEvent* event)
 {
+    event->accept();
     switch (m_pressState) {
     case 1:
         if ((event->pos() - m_pressPoint).manhattanLength() >= kDragPixels) {
             killPressTimer();
             m_pressState = 2;
-            event->ignore();
+            forwardToTable(event);
         }
         break;
     case 2:
-        event->ignore();
+        forwardToTable(event);
         break;
     case 3:
         Q_EMIT pressed(tag());
         break;
     default:
-        event->ignore();
         break;
     }
 }
@@ -147,19 +165,20 @@ void Widget_PopupMenuCell::mouseReleaseEvent(QMouseEvent* event)
 {
     const int state = m_pressState;
     m_pressState = 0;
+    event->accept();
     switch (state) {
     case 1:
         killPressTimer();
         Q_EMIT pressed(tag());
         Q_EMIT released(tag());
-        event->ignore();
+        forwardToTable(event);
         break;
     case 2:
-        event->ignore();
+        forwardToTable(event);
         break;
     case 3:
         Q_EMIT released(tag());
-        event->ignore();
+        forwardToTable(event);
         break;
     default:
         break;
@@ -206,6 +225,14 @@ Widget_PopupMenu::~Widget_PopupMenu()
 
 void Widget_PopupMenu::setUp(const QRect& panel, int currentIndex)
 {
+    // The signals name their types as int32_t and uint32_t: queued
+    // receivers and spies need them known.
+    static const bool registered = [] {
+        (void)qRegisterMetaType<int32_t>("int32_t");
+        (void)qRegisterMetaType<uint32_t>("uint32_t");
+        return true;
+    }();
+    (void)registered;
     hide();
     m_cellWidth = panel.width() - 26;
     m_rowHeight = kRowHeight;

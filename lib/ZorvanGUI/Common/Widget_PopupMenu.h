@@ -45,6 +45,7 @@ protected:
 
 private:
     void killPressTimer();
+    void forwardToTable(QMouseEvent* event);
 
     UIWidgets::PALabel* m_label;
     QPoint m_pressPoint;
