@@ -8,10 +8,13 @@ list(APPEND ZORVANCORE_SOURCES
     ZorvanLinkServices.cpp
     ZorvanEventText.h
     ZorvanEventText.cpp
+    ZorvanChStripCollection.h
+    ZorvanChStripCollection.cpp
 )
 list(APPEND ZORVANCORE_TESTS
     tests/ZorvanDebugConsoleThread_test.cpp
     tests/ZorvanEventText_test.cpp
+    tests/ZorvanChStripCollection_test.cpp
 )
 list(APPEND ZORVANCORE_EXTRA_LIBS dbgc_commands dbgc_monitor ComCore)
 
