@@ -10,11 +10,15 @@ list(APPEND ZORVANCORE_SOURCES
     ZorvanEventText.cpp
     ZorvanChStripCollection.h
     ZorvanChStripCollection.cpp
+    ZorvanCopyBuffer.h
+    ZorvanCopyBuffer.cpp
+    ZorvanCopyBufferLists.cpp
 )
 list(APPEND ZORVANCORE_TESTS
     tests/ZorvanDebugConsoleThread_test.cpp
     tests/ZorvanEventText_test.cpp
     tests/ZorvanChStripCollection_test.cpp
+    tests/ZorvanCopyBuffer_test.cpp
 )
 list(APPEND ZORVANCORE_EXTRA_LIBS dbgc_commands dbgc_monitor ComCore)
 
