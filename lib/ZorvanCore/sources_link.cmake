@@ -19,6 +19,7 @@ list(APPEND ZORVANCORE_TESTS
     tests/ZorvanEventText_test.cpp
     tests/ZorvanChStripCollection_test.cpp
     tests/ZorvanCopyBuffer_test.cpp
+    tests/ZorvanCopyBufferLists_test.cpp
 )
 list(APPEND ZORVANCORE_EXTRA_LIBS dbgc_commands dbgc_monitor ComCore)
 
