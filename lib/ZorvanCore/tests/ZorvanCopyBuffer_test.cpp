@@ -1,5 +1,6 @@
 #include "ZorvanCopyBuffer.h"
 
+#include "ZorvanLinkSupport.h"
 #include "zorvancore_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ using ZORVAN::ZorvanCopyBuffer;
 using ZORVAN::ZorvanProductInfo;
 
 constexpr std::uint32_t kMixing = 0;
+constexpr std::uint32_t kProcessing = 1;
 constexpr std::uint32_t kFX = 2;
 
 ZorvanChInfo zcbtChannel(std::int32_t kind, std::int32_t index) {
@@ -221,6 +223,48 @@ TEST_F(ZorvanCopyBufferTest, GraphicEqGoesToTheLinkedPartnerToo) {
   EXPECT_EQ(num(kMixing, "Mix/GEQ/LRLink", {2, 0, 0}), 1);  // the target keeps its own link
   const std::int64_t partnerAfter = num(kMixing, "Mix/GEQ/Band/Gain", {3, 0, 4, 0});
   EXPECT_EQ(partnerAfter, -300) << "before " << partnerBefore;
+}
+
+TEST_F(ZorvanCopyBufferTest, InputFollowsEachChannelsPatch) {
+  // Inputs 0 and 1 take built-in ports 0 and 1 by default.
+  set(kProcessing, "BuiltIn/InputPort/HeadAmp/Gain", HVariant(std::int32_t{3000}), {0, 0, 0, 0});
+  set(kProcessing, "BuiltIn/InputPort/HeadAmp/Gain", HVariant(std::int32_t{0}), {0, 1, 0, 0});
+  set(kMixing, "InputChannel/Input/Phase", HVariant(std::uint32_t{1}), {0, 0, 0});
+  ASSERT_EQ(ZorvanCopyBuffer::copy(4, zcbtChannel(3, 0)), 0u);
+  ASSERT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 1)), 0u);
+  EXPECT_EQ(num(kProcessing, "BuiltIn/InputPort/HeadAmp/Gain", {0, 1, 0, 0}), 3000);
+  EXPECT_EQ(num(kMixing, "InputChannel/Input/Phase", {1, 0, 0}), 1);
+  EXPECT_EQ(ZorvanCopyBuffer::copy(4, zcbtChannel(ZorvanChInfo::kFxRtn, 0)), 0x80000001u);
+}
+
+TEST_F(ZorvanCopyBufferTest, DelayOfAStereoInput) {
+  set(kMixing, "StInChannel/Delay/On", HVariant(std::uint32_t{1}), {0, 0, 0});
+  set(kMixing, "StInChannel/Delay/Time", HVariant(std::uint32_t{480}), {0, 0, 0});
+  set(kMixing, "StInChannel/Delay/LRLink", HVariant(std::uint32_t{0}), {2, 0, 0});
+  const std::int64_t otherBefore = num(kMixing, "StInChannel/Delay/Time", {3, 0, 0});
+  ASSERT_EQ(ZorvanCopyBuffer::copy(17, zcbtChannel(ZorvanChInfo::kStIn, 0)), 0u);
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 0)), 0x80000002u);
+  ASSERT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(ZorvanChInfo::kStIn, 2)), 0u);
+  EXPECT_EQ(num(kMixing, "StInChannel/Delay/On", {2, 0, 0}), 1);
+  EXPECT_EQ(num(kMixing, "StInChannel/Delay/Time", {2, 0, 0}), 480);
+  EXPECT_EQ(num(kMixing, "StInChannel/Delay/Time", {3, 0, 0}), otherBefore);  // not linked
+}
+
+TEST_F(ZorvanCopyBufferTest, StereoFaderFollowsAPastedMonoBus) {
+  const ZorvanChInfo mono = zcbtChannel(ZorvanChInfo::kMono, 0);
+  set(kMixing, "Mono/Fader/Level", HVariant(std::int32_t{-1000}), {0, 0, 0});
+  set(kMixing, "Mono/Fader/LevelLinkWithSt", HVariant(std::uint32_t{1}), {0, 0, 0});
+  set(kMixing, "Mono/Fader/LevelOffset", HVariant(std::int32_t{-500}), {0, 0, 0});
+  set(kMixing, "Stereo/Fader/Level", HVariant(std::int32_t{0}), {0, 0, 0});
+  ASSERT_EQ(ZorvanCopyBuffer::copy(1, mono), 0u);
+  ASSERT_EQ(ZorvanCopyBuffer::paste(mono), 0u);
+  EXPECT_EQ(num(kMixing, "Stereo/Fader/Level", {0, 0, 0}), ZORVAN::addLevelOffset(-1000, 500));
+
+  // Link off: the stereo fader stays.
+  set(kMixing, "Mono/Fader/LevelLinkWithSt", HVariant(std::uint32_t{0}), {0, 0, 0});
+  set(kMixing, "Stereo/Fader/Level", HVariant(std::int32_t{-2000}), {0, 0, 0});
+  ASSERT_EQ(ZorvanCopyBuffer::paste(mono), 0u);
+  EXPECT_EQ(num(kMixing, "Stereo/Fader/Level", {0, 0, 0}), -2000);
 }
 
 }  // namespace
