@@ -1,6 +1,10 @@
 #include "ZorvanCopyBuffer.h"
 
 #include "ZorvanLinkSupport.h"
+#include "ZorvanUserLevel.h"
+
+#include "mmsf_UserLevel.h"
+#include "mmsf_UserLevelImplForQZ.h"
 #include "zorvancore_test_support.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +269,45 @@ TEST_F(ZorvanCopyBufferTest, StereoFaderFollowsAPastedMonoBus) {
   set(kMixing, "Stereo/Fader/Level", HVariant(std::int32_t{-2000}), {0, 0, 0});
   ASSERT_EQ(ZorvanCopyBuffer::paste(mono), 0u);
   EXPECT_EQ(num(kMixing, "Stereo/Fader/Level", {0, 0, 0}), -2000);
+}
+
+// Pastes ask the current user's permission for the group that the content
+// touches: the name needs NAME, the gate PROC, a whole channel every group.
+TEST_F(ZorvanCopyBufferTest, PastesNeedThePermissionOfTheirGroup) {
+  MMSFUNC::installUserLevelImplsForQZ();
+  // Input 5: everything but NAME (bit 0); input 6: everything but PROC (bit 4).
+  set(5, "UserAccount/QZ/UserLevel/InputChannel/Target", HVariant(std::uint32_t{0xFFFFFFFEu}), {0, 0, 0, 5, 0});
+  set(5, "UserAccount/QZ/UserLevel/InputChannel/Target", HVariant(std::uint32_t{0xFFFFFFEFu}), {0, 0, 0, 6, 0});
+  ASSERT_EQ(ZORVAN::ZorvanUserLevel::initialize(), 0u);
+
+  ASSERT_EQ(ZorvanCopyBuffer::copy(3, zcbtChannel(3, 2)), 0u);
+  EXPECT_FALSE(ZorvanCopyBuffer::canPasteTo(zcbtChannel(3, 5)));
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 5)), 0x80000006u);
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 6)), 0u);
+  EXPECT_EQ(ZorvanCopyBuffer::exchange(zcbtChannel(3, 5)), 0x80000006u);
+  EXPECT_EQ(ZorvanCopyBuffer::setDefault(3, zcbtChannel(3, 5)), 0x80000006u);
+
+  ASSERT_EQ(ZorvanCopyBuffer::copy(6, zcbtChannel(3, 2)), 0u);
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 5)), 0u);
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 6)), 0x80000006u);
+
+  ASSERT_EQ(ZorvanCopyBuffer::copy(1, zcbtChannel(3, 2)), 0u);
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 5)), 0x80000006u);
+  EXPECT_EQ(ZorvanCopyBuffer::paste(zcbtChannel(3, 7)), 0u);
+
+  // A user account travels as one block of the user-level data.
+  ASSERT_EQ(ZorvanCopyBuffer::copyUserAccount(0), 0u);
+  HResult result = 1;
+  EXPECT_TRUE(ZorvanCopyBuffer::canPasteUserAccount(3, &result));
+  EXPECT_EQ(result, 0u);
+  EXPECT_FALSE(ZorvanCopyBuffer::canPasteUserAccount(5, &result));
+  EXPECT_EQ(ZorvanCopyBuffer::pasteUserAccount(3), 0u);
+  EXPECT_EQ(ZorvanCopyBuffer::pasteUserAccount(5), 0x80000000u);
+  EXPECT_EQ(ZorvanCopyBuffer::getContent(), 21);
+
+  (void)ZORVAN::ZorvanUserLevel::finalize();
+  MMSFUNC::setUserLevelImplMaker(nullptr);
+  MMSFUNC::setUserLevelFilterImplMaker(nullptr);
 }
 
 }  // namespace
