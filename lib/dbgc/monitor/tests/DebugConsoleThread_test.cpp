@@ -151,8 +151,17 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     thread.getGuiChannel()->onKeyInput(QByteArray("hello\r"));
     ASSERT_TRUE(window.waitFor("hello\r\nhello back\nTop>"));
 
-    // The TCP console: closed until started.
+    // The TCP console: closed until started; stopping it then is refused
+    // and logged.
     EXPECT_EQ(thread.stopEtherConsole(), 0x80000000u);
+    bool logged = false;
+    for (std::uint32_t i = 0; i < thread.getLogger().getCount(); ++i) {
+      char line[256];
+      logged = logged || (thread.getLogger().getLine(i, line, sizeof(line)) == 0 &&
+                          std::strstr(line, "[E] DebugConsoleThread::stopEtherConsole - Cannot finalize "
+                                            "'DebugConsole for TCP Server'!") != nullptr);
+    }
+    EXPECT_TRUE(logged);
     EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), 0);
     ASSERT_EQ(thread.startEtherConsole(), 0u);
     const int port = thread.getTcpChannel()->getLocalPort();
