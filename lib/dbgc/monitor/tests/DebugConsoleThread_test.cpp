@@ -198,6 +198,30 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
+// A port taken by someone else: the start fails and is logged, the console
+// stays bound until the stop, after which a new start can succeed.
+TEST_F(DebugConsoleThreadTest, PortInUseFailsTheStartUntilStopped) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  const int port = ntohs(at.sin_port);
+
+  DBGC::DebugConsoleThread thread(kDctModules, 1, port);
+  EXPECT_EQ(thread.startEtherConsole(), 0x80000000u);
+  EXPECT_EQ(thread.startEtherConsole(), 0x80000000u);  // still bound
+  EXPECT_EQ(thread.stopEtherConsole(), 0u);
+  ::close(holder);
+  EXPECT_EQ(thread.startEtherConsole(), 0u);
+  EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), port);
+  EXPECT_EQ(thread.stopEtherConsole(), 0u);
+}
+
 TEST_F(DebugConsoleThreadTest, WindowChannelDropsInputWithoutConsoleAndAnswersTheInterfaceCast) {
   DBGC::LowIOQtGUI channel;
   channel.onKeyInput(QByteArray("x"));
