@@ -36,3 +36,10 @@ if(ZV_BUILD_TESTS)
   target_link_libraries(ZorvanCoreLinkTestSupport PUBLIC Qt5::Core MMSFunc PRIVATE zv_common)
   list(APPEND ZORVANCORE_EXTRA_TEST_LIBS ZorvanCoreLinkTestSupport)
 endif()
+
+# libFuzzer target over the event appliers: built only by
+# fuzz_events/build.sh (clang), never by CI.
+option(ZV_CORE_EVENTS_FUZZ "Build the console-event libFuzzer target (clang only)" OFF)
+if(ZV_CORE_EVENTS_FUZZ)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/fuzz_events ${CMAKE_CURRENT_BINARY_DIR}/fuzz_events)
+endif()

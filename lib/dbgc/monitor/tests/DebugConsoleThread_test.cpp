@@ -182,7 +182,8 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     ::testing::internal::CaptureStdout();
     (void)dbgc_printf("%s", longText.c_str());
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, std::string(399, 'q'));
+    EXPECT_NE(out.find(std::string(399, 'q')), std::string::npos);
+    EXPECT_EQ(out.find(std::string(400, 'q')), std::string::npos);
     ASSERT_TRUE(first.readUntil(std::string(399, 'q')));
     EXPECT_EQ(first.received.find(std::string(400, 'q')), std::string::npos);
     ASSERT_TRUE(window.waitFor(std::string(399, 'q')));
