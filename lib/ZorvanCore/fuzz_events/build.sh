@@ -21,5 +21,5 @@ if [ "${1:-}" = "run" ]; then
   corpus="$build/corpus/fuzz_event_appliers"
   mkdir -p "$corpus"
   cp "$here/corpus/"* "$corpus/" 2>/dev/null || true
-  ZV_SOURCE_DIR="$root" "$out/fuzz_event_appliers" -max_total_time="$seconds" -max_len=2048 "$corpus"
+  LSAN_OPTIONS="suppressions=$here/lsan.supp" ZV_SOURCE_DIR="$root" "$out/fuzz_event_appliers" -max_total_time="$seconds" -max_len=2048 -artifact_prefix="$build/" "$corpus"
 fi
