@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -186,7 +187,9 @@ private:
     MMSFUNC::FieldCollectionForQZ m_fieldCollection;
     ZorvanBackupFunc m_backups[4];
     std::atomic<bool> m_backupChanged[4] = {};
-    ZorvanMMSLinkPluginManager m_linkManager;
+    // The link plug-ins of the fields; the fields go first, the manager after
+    // them (see the destructor).
+    std::unique_ptr<ZorvanMMSLinkPluginManager> m_linkManager = std::make_unique<ZorvanMMSLinkPluginManager>();
     MMSFUNC::MMSAddress m_watched[kWatchCount];
     bool m_fieldsRegistered = false;
 

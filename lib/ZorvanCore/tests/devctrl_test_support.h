@@ -271,9 +271,17 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_messages.clear();
     }
+    std::uint32_t events(std::uint32_t bit) const { return bit < 32 ? m_events[bit].load() : 0; }
     std::atomic<std::int32_t> editorState{0};
 
 protected:
+    HResult onUserEvent(std::uint32_t bit) override
+    {
+        if (bit < 32) {
+            m_events[bit].fetch_add(1);
+        }
+        return 0;
+    }
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override
     {
         const HVariant& name = message.getParameter("CommandName");
@@ -302,6 +310,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Received> m_messages;
+    std::atomic<std::uint32_t> m_events[32] = {};
 };
 
 // An application thread of the core: builds its facades on "MMSState" 1 and
@@ -316,14 +325,31 @@ public:
         }
     }
     std::atomic<std::int32_t> lastState{-1};
+    std::string history()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_history;
+    }
 
 protected:
     HResult onChangeMMSState(std::int32_t state) override
     {
         const HResult r = ZorvanAppThread::onChangeMMSState(state);
+        std::uint32_t open = 0;
+        for (std::uint32_t i = 0; i < 18; ++i) {
+            open += getFacades().getFacade(i) != nullptr ? 1 : 0;
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_history += std::to_string(state) + "/" + std::to_string(open) + " ";
+        }
         lastState.store(state);
         return r;
     }
+
+private:
+    std::mutex m_lock;
+    std::string m_history;
 };
 
 // The "System" thread of the editor shell: defines the system information and
@@ -346,13 +372,16 @@ public:
             return r;
         }
         if (!waitUntil([&] { return getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; })) {
+            fprintf(stderr, "DBG release state %u dc status %d sync %d\n", getReleaseState(), deviceControl.getStatus(), sync.getStatus());
             return 0x80000003u;
         }
         r = start(TMS::AbstractMessage::getEmptyParameterMap());
         if (hlib_failed(r)) {
             return r;
         }
-        return waitUntil([&] { return mmsState() == 1; }) ? 0 : 0x80000003u;
+        const bool ok = waitUntil([&] { return mmsState() == 1; });
+        if (!ok) fprintf(stderr, "DBG mms %d dc status %d\n", mmsState(), deviceControl.getStatus());
+        return ok ? 0 : 0x80000004u;
     }
     std::int32_t mmsState()
     {
@@ -451,6 +480,16 @@ inline std::string readText(std::uint32_t field, const char* path, std::initiali
     return v.toString() != nullptr ? v.toString() : std::string();
 }
 
+inline void dumpLog(TMS::AbstractThread& thread)
+{
+    for (std::uint32_t i = 0; i < thread.getLogger().getCount(); ++i) {
+        char buffer[512];
+        if (thread.getLogger().getLine(i, buffer, sizeof(buffer)) == 0) {
+            fprintf(stderr, "LOG %s\n", buffer);
+        }
+    }
+}
+
 inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text)
 {
     std::size_t n = 0;
@@ -464,16 +503,14 @@ inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text
     return n;
 }
 
-// A running core in a fresh product set-up; stops it and forgets the broker
-// at the end.
-class RunningCore {
+// The core started by its "System" thread; stopped at the end, and the
+// broker forgotten so that the next core of the process starts afresh.
+class CoreRun {
 public:
-    explicit RunningCore(bool editor, const char* model = "QZ6",
-                         std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
-        : setup(editor, model, modelCode)
-    {
-    }
-    ~RunningCore() { (void)stop(); }
+    CoreRun() = default;
+    ~CoreRun() { (void)stop(); }
+    CoreRun(const CoreRun&) = delete;
+    CoreRun& operator=(const CoreRun&) = delete;
     HResult start()
     {
         warnings = &Warnings::install();
@@ -489,9 +526,8 @@ public:
         DeviceControl::Broker::getInstance().reset();
         return r;
     }
+    ZORVAN::ZorvanDeviceControlThread& dc() { return system.deviceControl; }
 
-    TMS::TMSInitializer os;
-    ProductSetup setup;
     CoreSystem system;
     Warnings* warnings = nullptr;
 
