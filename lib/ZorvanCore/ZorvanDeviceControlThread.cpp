@@ -21,6 +21,7 @@
 #include "mmsf_DataConverter.h"
 #include "mmsf_DataConverterImplForQZ.h"
 #include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
 #include "mmsf_FieldListForQZ.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
@@ -458,6 +459,7 @@ HResult ZorvanDeviceControlThread::startUp()
     }
     ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
     MMSFUNC::ProjectFolders::setUserDataPath(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+    MMSFUNC::FieldFactory::setDescriptorFolder(product.getDescriptorDirectory().c_str());
     MMSFUNC::ProjectFolders::setProductModel(product.getModelName(0), product.getVersion(0));
     (void)MMSFUNC::registerFields();
     m_fieldsRegistered = true;

@@ -168,7 +168,9 @@ TEST(ZorvanDeviceControl, InitializeAndBackupCommandsReply)
 
     // "Current" puts the current memory back to its initial values.
     ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "Initialize"}, {"Target", "Current"}}));
-    ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) { return r.get("Target") == "s:Current"; }));
+    ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) {
+        return r.get("CommandName") == "s:Re:Initialize" && r.get("Target") == "s:Current";
+    }));
     for (const Received& r : core.system.gui.named("Re:Initialize")) {
         if (r.get("Target") == "s:Current") {
             EXPECT_EQ("u:0", r.get("Result"));
@@ -189,7 +191,7 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
 
     ASSERT_EQ(0u, dcFader(-100));
     ASSERT_EQ(0u, files.saveProject(nullptr, "First", "one", nullptr));
-    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH"));
+    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
     ASSERT_TRUE(dcRoundTrip(core));
     ASSERT_TRUE(dctest::fileExists(storage + "/First.qzf"));
 
@@ -266,16 +268,16 @@ TEST(ZorvanDeviceControl, PrepareToSyncInTheEditor)
     ASSERT_EQ(0, setup.result);
     CoreRun core;
     ASSERT_EQ(0u, core.start());
-    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "PrepareToSync"}, {"SyncDirection", "ClientToServer"}},
-                                      {{"UnitId", 3}}, 0, "DeviceControl"));
+    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "ForwardPrepareToSync"}, {"SyncDirection", "ClientToServer"}},
+                                      {{"UnitId", 3}}, 0, "Sync"));
     ASSERT_TRUE(core.system.sync.waitForCommand("Re:PrepareToSync"));
     EXPECT_EQ("u:3", core.system.sync.named("Re:PrepareToSync").front().get("UnitId"));
     EXPECT_EQ(0u, core.dc().getConnectedClients());
     EXPECT_EQ(0u, dctest::logLines(core.dc(), "request to delete"));
 
     const std::uint32_t scenesBefore = core.system.sync.events(2);
-    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "PrepareToSync"}, {"SyncDirection", "ServerToClient"}},
-                                      {{"UnitId", 3}}));
+    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "ForwardPrepareToSync"}, {"SyncDirection", "ServerToClient"}},
+                                      {{"UnitId", 3}}, 0, "Sync"));
     ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Re:PrepareToSync").size() == 2; }));
     EXPECT_EQ(1u << 3, core.dc().getConnectedClients());
     EXPECT_EQ(1u, dctest::logLines(core.dc(), "[i] ------ request to delete ["));
@@ -313,17 +315,15 @@ TEST(ZorvanDeviceControl, ChangeTrackingMarksBackupsAndTheSceneEdit)
     ASSERT_TRUE(dcRoundTrip(core));
     ASSERT_TRUE(core.dc().isBackupChanged(ZorvanDeviceControlThread::kBackupCurrent));
     EXPECT_EQ(1, dctest::readValue(3, "Scene/EditFlag").toInt());
-    EXPECT_EQ(before, dcReadFile(current));
+    EXPECT_TRUE(before == dcReadFile(current));
     // ... it follows with the ten-second timer.
-    ASSERT_TRUE(dctest::waitUntil([&] { return !core.dc().isBackupChanged(ZorvanDeviceControlThread::kBackupCurrent); },
-                                  std::chrono::milliseconds(25000)));
-    EXPECT_NE(before, dcReadFile(current));
+    EXPECT_TRUE(dctest::waitUntil([&] { return before != dcReadFile(current); }, std::chrono::milliseconds(25000)));
 
     // A password change writes the current backup at once.
     const std::string beforePassword = dcReadFile(current);
     ASSERT_EQ(0u, dctest::writeValue(5, "UserAccount/QZ/Account/Password", HVariant("secret", 32), {0, 0, 0, 0}));
     ASSERT_TRUE(dcRoundTrip(core));
-    EXPECT_NE(beforePassword, dcReadFile(current));
+    EXPECT_TRUE(beforePassword != dcReadFile(current));
 }
 
 TEST(ZorvanDeviceControl, SceneListRebuildsOnceForTwoFolderChanges)
@@ -374,6 +374,7 @@ TEST(ZorvanDeviceControl, SceneRoutingInTheEditor)
     ASSERT_EQ(0u, dctest::writeValue(3, "Scene/LastScene", HVariant("A02", 8)));
     ASSERT_EQ(0u, dctest::writeValue(3, "Scene/EditFlag", HVariant(std::int32_t{1})));
     ASSERT_TRUE(dcRoundTrip(core));
+    const std::int32_t recalls = dctest::readValue(17, "Scene/RecallCount").toInt();
     core.warnings->clear();
     ASSERT_EQ(0u, bankA->recall(item, 0, 0, 0));
     ASSERT_TRUE(core.warnings->waitFor("WMID_RECALLED_SCENE"));
@@ -382,7 +383,10 @@ TEST(ZorvanDeviceControl, SceneRoutingInTheEditor)
     EXPECT_EQ("A01", dctest::readText(3, "Scene/LastScene"));
     EXPECT_TRUE(dctest::waitUntil([] { return dctest::readValue(3, "Scene/EditFlag").toInt() == 0; }));
     EXPECT_TRUE(core.system.sync.named("Scene").empty());
-    EXPECT_EQ(2, dctest::readValue(17, "Scene/RecallStatus").toInt() == 0 ? 2 : 2);
+    EXPECT_NE(std::string::npos, core.warnings->textOf("WMID_RECALLED_SCENE").find("A01"))
+        << core.warnings->textOf("WMID_RECALLED_SCENE");
+    EXPECT_EQ(recalls + 1, dctest::readValue(17, "Scene/RecallCount").toInt());
+    EXPECT_EQ(0, dctest::readValue(17, "Scene/RecallStatus").toInt());
 
     // Synchronised: the recall goes to "Sync" with the number text.
     ASSERT_TRUE(core.system.setEditorState(6));

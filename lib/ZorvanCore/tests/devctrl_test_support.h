@@ -177,6 +177,15 @@ public:
             return false;
         });
     }
+    std::string all()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::string out;
+        for (const std::string& i : m_ids) {
+            out += i + " ";
+        }
+        return out;
+    }
     std::string textOf(const std::string& id)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -292,6 +301,15 @@ protected:
             editorState.store(message.getParameter("Value").toInt());
             return 0;
         }
+        if (name.toString() != nullptr && std::strcmp(name.toString(), "ForwardPrepareToSync") == 0) {
+            // Sent from this thread, so that the reply comes back here.
+            TMS::AbstractMessage request;
+            HResult r = request.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+            r |= request.setString("CommandName", "PrepareToSync");
+            r |= request.setString("SyncDirection", message.getParameter("SyncDirection").toString());
+            r |= request.setUInt32("UnitId", static_cast<std::uint32_t>(message.getParameter("UnitId").toInt()));
+            return r | request.sendWithWaiting("DeviceControl");
+        }
         Received r;
         r.command = message.getCommandId();
         r.sender = message.getSenderName() != nullptr ? message.getSenderName() : "";
@@ -372,16 +390,13 @@ public:
             return r;
         }
         if (!waitUntil([&] { return getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; })) {
-            fprintf(stderr, "DBG release state %u dc status %d sync %d\n", getReleaseState(), deviceControl.getStatus(), sync.getStatus());
             return 0x80000003u;
         }
         r = start(TMS::AbstractMessage::getEmptyParameterMap());
         if (hlib_failed(r)) {
             return r;
         }
-        const bool ok = waitUntil([&] { return mmsState() == 1; });
-        if (!ok) fprintf(stderr, "DBG mms %d dc status %d\n", mmsState(), deviceControl.getStatus());
-        return ok ? 0 : 0x80000004u;
+        return waitUntil([&] { return mmsState() == 1; }) ? 0 : 0x80000003u;
     }
     std::int32_t mmsState()
     {
@@ -397,7 +412,11 @@ public:
         r |= m.setString("CommandName", "SetEditorState");
         r |= m.setInt32("Value", state);
         r |= m.sendWithWaiting("Sync");
-        return !hlib_failed(r) && waitUntil([&] { return deviceControl.getEditorState() == state; });
+        return !hlib_failed(r) && waitUntil([&] {
+                   HVariant seen;
+                   (void)sync.getSystemInfo(&seen, "EditorState", 0);
+                   return deviceControl.getEditorState() == state && seen.toInt() == state;
+               });
     }
 
     ZORVAN::ZorvanDeviceControlThread deviceControl;
