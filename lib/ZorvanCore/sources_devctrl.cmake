@@ -35,4 +35,5 @@ list(APPEND ZORVANCORE_EXTRA_LIBS ComCore sockets ZorvanMMS)
 list(APPEND ZORVANCORE_TESTS
   tests/ZorvanDevCtrlServices_test.cpp
   tests/ZorvanDeviceControl_test.cpp
+  tests/ZorvanDeviceControlCrash_test.cpp
 )
