@@ -481,3 +481,56 @@ TEST(ZorvanDeviceControl, DiagnosticCommands)
 }
 
 }  // namespace
+
+namespace {
+
+bool dcSceneMessage(const Received& r, const char* operation, const char* status, const char* number)
+{
+    return r.get("CommandName") == "s:Scene" && r.get("Operation") == std::string("s:") + operation &&
+           r.get("Status") == std::string("s:") + status && r.get("NumberString") == std::string("s:") + number;
+}
+
+TEST(ZorvanDeviceControl, SceneReportsAndFadeOnTheConsole)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(false);
+    ASSERT_EQ(0, setup.result);
+    ASSERT_NE(ZORVAN::ZorvanProductInfo::kAppEditor, ZORVAN::ZorvanProductInfo::getInstance().getApplicationType());
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(nullptr, bankA);
+
+    // A store from another thread runs in the core and is reported.
+    ASSERT_EQ(0u, dcFader(250));
+    ASSERT_EQ(0u, bankA->store("A01", "Opening", "", "", 0, 5, 0, 0));
+    ASSERT_TRUE(core.system.sync.waitFor([](const Received& r) { return dcSceneMessage(r, "Store", "End", "A01"); }));
+    EXPECT_TRUE(core.system.sync.waitFor([](const Received& r) {
+        return r.get("Operation") == "s:Store" && r.get("Status") == "s:Start" && r.get("Factor") == "u:5";
+    }));
+    EXPECT_EQ("A01", dctest::readText(3, "Scene/LastScene"));
+    MMSFUNC::ListItemHandle item;
+    (void)bankA->findItem(&item, "A01");
+    ASSERT_TRUE(item.isValid());
+
+    // Recalling the last scene again: both "Sync" and "SCPServer" hear the
+    // end; the fade captured the level before the recall.
+    ASSERT_EQ(0u, dcFader(-100));
+    ASSERT_TRUE(dcRoundTrip(core));
+    ASSERT_EQ(0u, bankA->recall(item, 9, 0, 0));
+    ASSERT_TRUE(core.system.scp.waitFor([](const Received& r) { return dcSceneMessage(r, "Recall", "End", "A01"); }));
+    ASSERT_TRUE(core.system.sync.waitFor([](const Received& r) { return dcSceneMessage(r, "Recall", "End", "A01"); }));
+    EXPECT_TRUE(core.system.sync.waitFor([](const Received& r) {
+        return dcSceneMessage(r, "Recall", "Start", "A01") && r.get("Factor") == "u:9";
+    }));
+    EXPECT_EQ(250, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+    EXPECT_EQ(-100, dctest::readValue(17, "Fading/InputChannel/Level", {0, 0, 0}).toInt());
+
+    // Editing the title of the last recalled scene: the edit-end report
+    // follows at a later housekeeping tick.
+    ASSERT_EQ(0u, dctest::writeValue(11, "Bank/Info/Title", HVariant("Changed", 32), {0, 1, 0}));
+    EXPECT_TRUE(core.system.scp.waitFor([](const Received& r) { return dcSceneMessage(r, "Edit", "End", "A01"); }));
+}
+
+}  // namespace

@@ -371,7 +371,8 @@ private:
 };
 
 // The "System" thread of the editor shell: defines the system information and
-// starts "Sync", "GUIBridge", "Diag" and the facade holder "HUI" in stage 1,
+// starts "Sync", "GUIBridge", "Diag", "SCPServer" and the facade holder "HUI"
+// in stage 1,
 // then "DeviceControl" in stage 2.
 class CoreSystem : public TMS::SystemThread {
 public:
@@ -423,6 +424,7 @@ public:
     RecordingThread sync;
     RecordingThread gui;
     RecordingThread diag;
+    RecordingThread scp;
     FacadeHolder holder;
     HResult defineResult = 1;
 
@@ -438,12 +440,15 @@ protected:
                              TMS::DEFAULT_LOG_LINES, 0, none);
         (void)diag.initialize("Diag", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE, TMS::DEFAULT_LOG_LINES,
                               0, none);
+        (void)scp.initialize("SCPServer", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                             TMS::DEFAULT_LOG_LINES, 0, none);
         (void)holder.initialize("HUI", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
                                 TMS::DEFAULT_LOG_LINES, 0, none);
         (void)deviceControl.initialize("DeviceControl", 0, 2, 20000, 20000, 100, 100, none);
         (void)addChildThread(&sync);
         (void)addChildThread(&gui);
         (void)addChildThread(&diag);
+        (void)addChildThread(&scp);
         (void)addChildThread(&holder);
         (void)addChildThread(&deviceControl);
         return 0;
