@@ -579,15 +579,15 @@ HResult ZorvanDeviceControlThread::closeFields()
     // told "MMSState" 2; each released facade ends in broker event 2. The
     // last user gone, the entry is removed here and the field deleted.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
-    for (;;) {
+    // One pass over the fields still closing: true while any is held.
+    const auto retry = [&]() {
         bool any = false;
         for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
             if (!pending[i]) {
                 continue;
             }
-            const char* name = getMMSFieldDescriptor(i)->name;
             MMS::IField* given = nullptr;
-            const HResult r = broker.unregisterField(&given, name);
+            const HResult r = broker.unregisterField(&given, getMMSFieldDescriptor(i)->name);
             if (r == 0) {
                 pending[i] = false;
                 std::lock_guard<std::mutex> guard(m_fieldLock);
@@ -602,12 +602,23 @@ HResult ZorvanDeviceControlThread::closeFields()
                 any = true;
             }
         }
-        if (!any) {
+        return any;
+    };
+    for (;;) {
+        std::uint32_t seen = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_closeLock);
+            seen = m_closeEvents;  // taken before the pass: no release is missed
+        }
+        if (!retry()) {
             break;
         }
         std::unique_lock<std::mutex> lock(m_closeLock);
-        const std::uint32_t seen = m_closeEvents;
         if (!m_closeChanged.wait_until(lock, deadline, [&] { return m_closeEvents != seen; })) {
+            lock.unlock();
+            if (!retry()) {
+                break;
+            }
             for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
                 if (pending[i]) {
                     (void)log("[E] ZorvanDeviceControlThread::onFinalize - 'MMS Field[%s]' still held after %u ms\n",

@@ -1,8 +1,13 @@
+#include "ZorvanDeviceControlSenders.h"
 #include "ZorvanDeviceControlThread.h"
+#include "ZorvanNetworkSettings.h"
 #include "ZorvanFileListFacade.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
+
+#include "ZorvanKeyServices.h"
+#include "mmsf_SelectiveLoader.h"
 
 #include "devctrl_test_support.h"
 
@@ -80,6 +85,15 @@ TEST(ZorvanDeviceControl, StartsBuildsAndStopsWhileAnotherThreadHoldsAFacade)
             EXPECT_TRUE(dctest::fileExists(setup.user(file))) << file;
         }
         EXPECT_EQ("Tokyo", dctest::readText(4, "DateTime/CityName"));
+        // The keys reach the scene banks through the services published at
+        // the start.
+        ZORVAN::IKeySceneBanks* keyScenes = ZORVAN::getKeyServices().scenes;
+        ASSERT_NE(nullptr, keyScenes);
+        EXPECT_NE(nullptr, keyScenes->getSceneList(1));
+        EXPECT_EQ(nullptr, keyScenes->getSceneList(2));
+        EXPECT_FALSE(keyScenes->getSceneList(0)->findItem("A99").isValid());
+        EXPECT_NE(nullptr, ZORVAN::getKeyServices().recorder);
+        EXPECT_NE(nullptr, MMSFUNC::getSelectedItemLoader());
         // The holder thread built its facades on "MMSState" 1.
         ASSERT_TRUE(dctest::waitUntil([&] { return core.system.holder.lastState.load() == 1; }));
         ASSERT_NE(nullptr, core.system.holder.getFacades().getFacade(0));
@@ -165,6 +179,17 @@ TEST(ZorvanDeviceControl, InitializeAndBackupCommandsReply)
             EXPECT_EQ("u:2147483648", r.get("Result"));
         }
     }
+
+    // The senders post the same commands.
+    ASSERT_EQ(0u, ZORVAN::sendBackupSystem("bySender"));
+    ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) {
+        return r.get("Reason") == "s:bySender" && r.get("Result") == "u:0" && r.get("Target") == "s:System";
+    }));
+    ASSERT_EQ(0u, ZORVAN::sendInitializeSystem());
+    ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) {
+        return r.get("CommandName") == "s:Re:Initialize" && r.get("Target") == "s:System" && r.get("Result") == "u:0";
+    }));
+    EXPECT_EQ(0u, ZORVAN::sendInitializeSlotCard());  // no "SlotControl": nobody receives it
 
     // "Current" puts the current memory back to its initial values.
     ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "Initialize"}, {"Target", "Current"}}));
@@ -460,6 +485,14 @@ TEST(ZorvanDeviceControl, DiagnosticCommands)
     ASSERT_EQ(0u, diagCommand("ABORT", 5));
     ASSERT_EQ(0u, diagCommand("DIAG_INIT", 6));
     ASSERT_TRUE(diag.waitFor(replyFor("DIAG_INIT", "6")));
+    ASSERT_EQ(0u, diagCommand("RTC", 12));
+    ASSERT_TRUE(diag.waitFor(replyFor("RTC", "12")));
+    ASSERT_EQ(0u, diagCommand("BATT", 13));
+    ASSERT_TRUE(diag.waitFor(replyFor("BATT", "13")));
+    ASSERT_EQ(0u, diagCommand("DIAG_START", 14));
+    ASSERT_TRUE(diag.waitFor(replyFor("DIAG_START", "14")));
+    ASSERT_EQ(0u, diagCommand("DIAG_END", 15));
+    ASSERT_TRUE(diag.waitFor(replyFor("DIAG_END", "15")));
     for (const Received& r : diag.messages()) {
         if (r.command != DeviceControl::DIAG_MSG_REPLY) {
             continue;
@@ -472,8 +505,11 @@ TEST(ZorvanDeviceControl, DiagnosticCommands)
         } else if (name == "s:MAC_ADDRESS") {
             EXPECT_EQ("i:0", r.get("Result"));
             EXPECT_EQ("s:??:??:??:??:??:??", r.get("Message"));
-        } else if (name == "s:PNC_CONNECT" || name == "s:USB_VBUS_ON" || name == "s:CPU_UVLO") {
-            EXPECT_EQ("i:0", r.get("Result"));
+        } else if (name == "s:PNC_CONNECT" || name == "s:USB_VBUS_ON" || name == "s:CPU_UVLO" ||
+                   name == "s:RTC") {
+            EXPECT_EQ("i:0", r.get("Result"));  // the clock of this program cannot be set
+        } else if (name == "s:BATT" || name == "s:DIAG_START" || name == "s:DIAG_END") {
+            EXPECT_EQ("i:1", r.get("Result"));
         }
         EXPECT_NE("s:ABORT", name);  // an abort with nothing pending answers nothing
     }
@@ -531,6 +567,43 @@ TEST(ZorvanDeviceControl, SceneReportsAndFadeOnTheConsole)
     // follows at a later housekeeping tick.
     ASSERT_EQ(0u, dctest::writeValue(11, "Bank/Info/Title", HVariant("Changed", 32), {0, 1, 0}));
     EXPECT_TRUE(core.system.scp.waitFor([](const Received& r) { return dcSceneMessage(r, "Edit", "End", "A01"); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZorvanDeviceControl, NetworkSettingsReachTheThreadsAndNeedThePermission)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    // The core registered itself at its start and passed the report on.
+    EXPECT_TRUE(dctest::waitUntil([&] { return core.system.sync.events(7) >= 1; }));
+    ZORVAN::ZorvanNetworkSettings& settings = ZORVAN::ZorvanNetworkSettings::getInstance();
+    ASSERT_EQ(0u, dctest::writeValue(5, "UserAccount/QZ/UserLevel/General/Network", HVariant(0u), {0, 0, 0, 0}));
+    const bool applied = settings.isApplied();
+    EXPECT_EQ(0x80000000u, settings.configNetwork("eth0"));
+    EXPECT_TRUE(core.warnings->waitFor("WMID_PERMISSION_DENIED"));
+    EXPECT_EQ(applied, settings.isApplied());
+    EXPECT_TRUE(core.system.sync.named("ConfigNetwork").empty());
+    ASSERT_EQ(0u, dctest::writeValue(5, "UserAccount/QZ/UserLevel/General/Network", HVariant(1u), {0, 0, 0, 0}));
+    const std::uint32_t events = core.system.sync.events(7);
+    ASSERT_EQ(0u, settings.configNetwork("eth0"));
+    ASSERT_TRUE(core.system.sync.waitForCommand("ConfigNetwork"));
+    const Received request = core.system.sync.named("ConfigNetwork").front();
+    EXPECT_EQ("s:eth0", request.get("Interface"));
+    EXPECT_EQ("i:1", request.get("isDHCP"));
+    EXPECT_TRUE(settings.isApplied());
+    EXPECT_TRUE(dctest::waitUntil([&] { return core.system.sync.events(7) > events; }));
+    // A second observer is refused while the core's is registered.
+    class Other : public ZORVAN::IZorvanNetworkSettingsObserver {
+    public:
+        HResult onNetworkSettingsChanged(const char*) override { return 0; }
+    } other;
+    EXPECT_EQ(0x80000000u, settings.addObserver(&other));
 }
 
 }  // namespace
