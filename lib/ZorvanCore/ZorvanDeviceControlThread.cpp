@@ -578,7 +578,7 @@ HResult ZorvanDeviceControlThread::closeFields()
     // Fields with open facades are closing: every application thread was
     // told "MMSState" 2; each released facade ends in broker event 2. The
     // last user gone, the entry is removed here and the field deleted.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_closeWaitMs.load());
     // One pass over the fields still closing: true while any is held.
     const auto retry = [&]() {
         bool any = false;
@@ -622,7 +622,7 @@ HResult ZorvanDeviceControlThread::closeFields()
             for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
                 if (pending[i]) {
                     (void)log("[E] ZorvanDeviceControlThread::onFinalize - 'MMS Field[%s]' still held after %u ms\n",
-                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(kCloseWaitMs));
+                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(m_closeWaitMs.load()));
                 }
             }
             break;

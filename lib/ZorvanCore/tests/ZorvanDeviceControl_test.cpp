@@ -607,3 +607,27 @@ TEST(ZorvanDeviceControl, NetworkSettingsReachTheThreadsAndNeedThePermission)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZorvanDeviceControl, ShutdownWaitIsBoundedWhenAFacadeIsNeverReleased)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    core.dc().setCloseWait(300);
+    DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+    DeviceControl::IFacade* facade = nullptr;
+    ASSERT_EQ(0u, broker.openFacade(&facade, "Mixing", nullptr, 0, false, 0));
+    // The shutdown ends although "Mixing" stays in use; that field is left
+    // to its user, the others are gone.
+    EXPECT_EQ(0u, core.system.release());
+    EXPECT_NE(nullptr, core.dc().getField(0));
+    EXPECT_EQ(nullptr, core.dc().getField(1));
+    EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
+    ASSERT_EQ(0u, broker.releaseFacade(facade, "Mixing"));
+}
+
+}  // namespace
