@@ -14,7 +14,9 @@ bool fsExists(const std::string& path)
     return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) == 0;
 }
 
-HResult writeWhole(const std::string& path, const std::string& text)
+}  // namespace
+
+HResult mmsfWriteRecord(const std::string& path, const std::string& text)
 {
     const std::string temp = path + ".tmp";
     fsw_handle h = FSW_NO_FILE;
@@ -45,7 +47,7 @@ HResult writeWhole(const std::string& path, const std::string& text)
     return 0;
 }
 
-std::string readWhole(const std::string& path)
+std::string mmsfReadRecord(const std::string& path)
 {
     fsw_handle h = FSW_NO_FILE;
     std::string text;
@@ -65,7 +67,6 @@ std::string readWhole(const std::string& path)
     return text;
 }
 
-}  // namespace
 
 void FileSwap::put(const std::string& target, const std::string& source)
 {
@@ -119,7 +120,7 @@ HResult FileSwap::writeJournal(bool done) const
         text += e.target;
         text += '\n';
     }
-    return writeWhole(m_journal, text);
+    return mmsfWriteRecord(m_journal, text);
 }
 
 HResult FileSwap::commit()
@@ -210,7 +211,7 @@ void FileSwap::recover(const std::string& journalPath)
         return;
     }
     (void)fsw_deleteFile((journalPath + ".tmp").c_str());
-    const std::string text = readWhole(journalPath);
+    const std::string text = mmsfReadRecord(journalPath);
     if (text.empty()) {
         return;
     }

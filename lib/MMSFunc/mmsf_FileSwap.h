@@ -21,6 +21,12 @@
 // finished (old files deleted); then the copies and the record go.
 namespace MMSFUNC {
 
+// Writes a small record file durably: temporary file, flush, rename, folder
+// flush. 0 or the failing step's code (nothing left behind).
+[[nodiscard]] HResult mmsfWriteRecord(const std::string& path, const std::string& text);
+// The whole text of a record file ("" when missing or unreadable).
+[[nodiscard]] std::string mmsfReadRecord(const std::string& path);
+
 class FileSwap {
 public:
     // journalPath: where the intent record is written (empty: none).
