@@ -310,9 +310,14 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
         if (hlib_failed(writeValue(fresh, 0, v, p->type, p->elementSize, 0))) {
             return MMS_E_ARGUMENT;
         }
-        changed = std::memcmp(bytes, fresh, p->elementSize) != 0;
+        // At most four bytes: compared and copied in place.
+        for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+            changed = changed || bytes[b] != fresh[b];
+        }
         if (changed) {
-            std::memcpy(bytes, fresh, p->elementSize);
+            for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+                bytes[b] = fresh[b];
+            }
         }
     }
     if (!changed) {
