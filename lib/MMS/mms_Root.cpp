@@ -130,9 +130,23 @@ HResult mmsWriteTagBlock(std::uint8_t* tags, const CollectionNode* c, bool top)
 
 void initRootPosition(ElementPosition* pos, CollectionNode* root)
 {
-    std::memset(pos, 0, sizeof(*pos));
+    // Only what is read before it is written: the levels below the root are
+    // filled as a path is followed (every write path sets a level before it
+    // counts it), so the arrays need no clearing on every access.
     pos->collections[0] = root;
+    pos->collectionFlags[0] = 0;
+    pos->collectionImportFlags[0] = 0;
+    pos->collectionData[0] = 0;
+    pos->collectionOrdinals[0] = 0;
+    pos->collectionIndex[0] = 0;
     pos->collectionCount = 1;
+    pos->parameter = nullptr;
+    pos->parameterIndex = 0;
+    pos->dataPosition = 0;
+    pos->bit = 0;
+    pos->flagPosition = 0;
+    pos->ordinal = 0;
+    pos->extraCount = 0;
 }
 
 Root::Root(SharedMemWrapper* nodeMemory, SharedMemWrapper* dataMemory, SharedMemWrapper* taskMemory)

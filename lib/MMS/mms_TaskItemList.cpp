@@ -370,6 +370,35 @@ HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, s
     return setFlagIn(MmsTaskWriteSelector(), mask, position, originKey, includeOrigin);
 }
 
+HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                                    std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    if (alsoGlobal && m_global != nullptr) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            (void)setFlagBit(m_global, positions[i], true);
+        }
+    }
+    if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord == 0) {
+            continue;
+        }
+        const std::uint32_t key = reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key;
+        if ((includeOrigin || key != originKey) && (it->mask & mask) == 0) {
+            const std::int64_t off = it->writeBitmap;
+            if (off != 0 && off != offsetOf(it)) {
+                std::uint8_t* bitmap = at(off);
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    (void)setFlagBit(bitmap, positions[i], true);
+                }
+            }
+        }
+    }
+    return MMS_OK;
+}
+
 HResult TaskItemList::setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                     bool includeOrigin)
 {

@@ -324,13 +324,18 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
         return adjusted;
     }
     if (holder != nullptr) {
-        (void)holder->setDirtyFlag(pos.flagPosition);
-        for (std::uint32_t i = 0; i < pos.collectionCount; ++i) {
-            (void)holder->setDirtyFlag(pos.collectionFlags[i]);
+        // The element, its collection elements and those above the linked
+        // collection, marked in one pass over the tasks.
+        std::uint64_t positions[1 + 2 * (MAX_LEVELS + 1)];
+        std::uint32_t n = 0;
+        positions[n++] = pos.flagPosition;
+        for (std::uint32_t i = 0; i < pos.collectionCount && i <= MAX_LEVELS; ++i) {
+            positions[n++] = pos.collectionFlags[i];
         }
-        for (std::uint32_t i = 0; i < pos.extraCount; ++i) {
-            (void)holder->setDirtyFlag(pos.extraFlags[i]);
+        for (std::uint32_t i = 0; i < pos.extraCount && i <= MAX_LEVELS; ++i) {
+            positions[n++] = pos.extraFlags[i];
         }
+        (void)holder->setDirtyFlags(positions, n);
     }
     if (notifyOrder) {
         (void)m_orderNotifier.notify(static_cast<std::uint32_t>(pos.ordinal));
