@@ -387,7 +387,17 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
             return MMS_R_LINKED;
         }
     }
-    // No plug-in took the change over: store again in the link class.
+    // No plug-in took the change over: store again in the link class. When
+    // the element still holds the new value (no plug-in wrote it), that
+    // store would change nothing.
+    const ParameterNode* p = pos.parameter;
+    if (p != nullptr && p->type != TYPE_BIT && p->type != TYPE_STRING && p->elementSize <= 4) {
+        std::uint8_t fresh[4] = {};
+        if (hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0)) &&
+            std::memcmp(m_data + pos.dataPosition, fresh, p->elementSize) == 0) {
+            return MMS_OK;
+        }
+    }
     const HResult r = storeAt(pos, newValue, writer, adjustFlags, nullptr, &holder, false, nullptr);
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }
