@@ -373,10 +373,14 @@ HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, s
 HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                     std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    if (alsoGlobal && m_global != nullptr) {
+    // Bit 7 of byte 0 is position 0, as setFlagBit counts.
+    const auto mark = [positions, count](std::uint8_t* bitmap) {
         for (std::uint32_t i = 0; i < count; ++i) {
-            (void)setFlagBit(m_global, positions[i], true);
+            bitmap[positions[i] / 8] |= static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
         }
+    };
+    if (alsoGlobal && m_global != nullptr) {
+        mark(m_global);
     }
     if (m_head == nullptr) {
         return MMS_OK;
@@ -389,10 +393,7 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         if ((includeOrigin || key != originKey) && (it->mask & mask) == 0) {
             const std::int64_t off = it->writeBitmap;
             if (off != 0 && off != offsetOf(it)) {
-                std::uint8_t* bitmap = at(off);
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    (void)setFlagBit(bitmap, positions[i], true);
-                }
+                mark(at(off));
             }
         }
     }

@@ -393,9 +393,15 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     const ParameterNode* p = pos.parameter;
     if (p != nullptr && p->type != TYPE_BIT && p->type != TYPE_STRING && p->elementSize <= 4) {
         std::uint8_t fresh[4] = {};
-        if (hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0)) &&
-            std::memcmp(m_data + pos.dataPosition, fresh, p->elementSize) == 0) {
-            return MMS_OK;
+        if (hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0))) {
+            const std::uint8_t* bytes = m_data + pos.dataPosition;
+            bool same = true;
+            for (std::uint32_t b = 0; b < p->elementSize; ++b) {
+                same = same && bytes[b] == fresh[b];
+            }
+            if (same) {
+                return MMS_OK;
+            }
         }
     }
     const HResult r = storeAt(pos, newValue, writer, adjustFlags, nullptr, &holder, false, nullptr);

@@ -493,8 +493,15 @@ bool ZorvanStLink::isDirectlyBelow(std::uint32_t kind, std::uint32_t item, const
         return false;
     }
     const ZorvanPathRecord* r = set->getItem(item);
-    return change->depth == r->depth + 1 &&
-           std::memcmp(change->ids, r->handle, r->depth * sizeof(std::uint32_t)) == 0;
+    if (change->depth != r->depth + 1) {
+        return false;
+    }
+    for (std::uint32_t l = 0; l < r->depth; ++l) {
+        if (change->ids[l] != r->handle[l]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVariant& previousValue,
