@@ -509,9 +509,25 @@ HResult Root::collectionForAdd(const std::uint32_t* ids, std::uint32_t count, Co
     if (len == 0 || len >= NAME_SIZE) {
         return MMS_E_ARGUMENT;
     }
-    // The names of a collection's children, kept while the root is defined,
-    // so that each added name is checked in constant time.
+    // A few children are compared one by one; from kIndexedChildren on, the
+    // names are kept in an index while the root is defined, so that each
+    // added name is checked in constant time.
+    constexpr std::uint32_t kIndexedChildren = 16;
     auto found = m_childNames.find(*parent);
+    if (found == m_childNames.end() &&
+        (*parent)->parameters.count + (*parent)->subCollections.count < kIndexedChildren) {
+        for (std::uint32_t i = 0; i < (*parent)->parameters.count; ++i) {
+            if (nameEquals(parameterAt(*parent, i)->name, name, len)) {
+                return MMS_E_EXISTS;
+            }
+        }
+        for (std::uint32_t i = 0; i < (*parent)->subCollections.count; ++i) {
+            if (nameEquals(subCollectionAt(*parent, i)->name, name, len)) {
+                return MMS_E_EXISTS;
+            }
+        }
+        return MMS_OK;
+    }
     if (found == m_childNames.end()) {
         std::unordered_set<std::string>& names = m_childNames[*parent];
         for (std::uint32_t i = 0; i < (*parent)->parameters.count; ++i) {
