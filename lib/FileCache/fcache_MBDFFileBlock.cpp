@@ -582,6 +582,7 @@ HResult MBDFFileBlock::applyAttributes(const std::string& path) const {
 }
 
 HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::string& relative,
+                                      FolderFlush folderFlush,
                                       const std::function<HResult(FileAccessor*)>& produce) {
     if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
         (void)makeDirTree(destinationFolder);
@@ -622,12 +623,14 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         }
         return FCACHE_E_ACCESS;
     }
-    (void)flushFolderOf(target.getPath().c_str());
+    if (folderFlush == FolderFlush::PerFile) {
+        (void)flushFolderOf(target.getPath().c_str());
+    }
     (void)applyAttributes(target.getPath());
     return FCACHE_OK;
 }
 
-HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
+HResult MBDFFileBlock::writeFile(const char* destinationFolder, FolderFlush folderFlush) {
     if (!isValid()) {
         H_DBGBRK();
         return FCACHE_E_STATE;
@@ -644,7 +647,7 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
     const std::uint8_t* body = getBody();
     const std::uint8_t k = getXorByte();
     const bool compressed = isCompressed();
-    return writeExtracted(destinationFolder, relative, [body, size2, k, compressed](FileAccessor* out) {
+    return writeExtracted(destinationFolder, relative, folderFlush, [body, size2, k, compressed](FileAccessor* out) {
         if (size2 == 0) {
             return FCACHE_OK;
         }
@@ -678,7 +681,7 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
     });
 }
 
-HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor) {
+HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor, FolderFlush folderFlush) {
     if (accessor == nullptr || !accessor->isOpen()) {
         return FCACHE_E_ACCESS;
     }
@@ -690,7 +693,7 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     }
     const std::uint64_t size2 = getBodySize(false);
     if (hadBody || isDirectory() || size2 == 0) {
-        return writeFile(destinationFolder);
+        return writeFile(destinationFolder, folderFlush);
     }
     const std::string relative = getRelativePath();
     if (!isSafeRelativePath(relative.c_str())) {
@@ -703,7 +706,8 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     }
     const std::uint8_t k = getXorByte();
     const bool compressed = isCompressed();
-    return writeExtracted(destinationFolder, relative, [accessor, size2, k, compressed, blockEnd](FileAccessor* out) {
+    return writeExtracted(destinationFolder, relative, folderFlush,
+                          [accessor, size2, k, compressed, blockEnd](FileAccessor* out) {
         if (compressed) {
             HResult result = fcacheInflate(
                 size2, k,
