@@ -585,7 +585,12 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
                                       FolderFlush folderFlush,
                                       const std::function<HResult(FileAccessor*)>& produce) {
     if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
-        (void)makeDirTree(destinationFolder);
+        // One look when the folder is there already (every file after the
+        // first of an extraction), else every folder on its path is made.
+        bool isFolder = false;
+        if (hlib_failed(getAttributes(destinationFolder, nullptr, nullptr, nullptr, &isFolder)) || !isFolder) {
+            (void)makeDirTree(destinationFolder);
+        }
     }
     ExtractTarget target;
     HResult r = target.prepare(destinationFolder, relative, isDirectory());

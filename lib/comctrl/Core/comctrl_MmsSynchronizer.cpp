@@ -179,6 +179,7 @@ MmsSynchronizer::RootEntry* MmsSynchronizer::findEntry(const char* name)
 
 HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16])
 {
+  m_WorkRoot.clear();
   std::uint32_t size = 0;
   HResult r = m_pFacade->getExportSize(root, MmsAddress{}, &size);
   if (hlib_failed(r) || size < MMS_IMAGE_HEADER_SIZE) return 0x80000000u;
