@@ -429,7 +429,7 @@ HResult ZorvanDeviceControlThread::commandSynchronize(const TMS::AbstractMessage
     (void)state.setString("Direction", toServer ? "ClientToServer" : "ServerToClient");
     (void)zdmSendIfRunning("SlotControl", state);
     m_connectedClients.fetch_and(~(1u << (unit & 31u)));
-    const HResult links = m_linkManager.resynchronizeLinks();
+    const HResult links = m_linkManager->resynchronizeLinks();
     if (toServer) {
         (void)sendSceneRecallEndReport("SCPServer");
     }

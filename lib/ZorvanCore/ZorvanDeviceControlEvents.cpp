@@ -272,7 +272,7 @@ void ZorvanDeviceControlThread::markFieldChanged(std::uint32_t field)
 HResult ZorvanDeviceControlThread::onEvent1()
 {
     m_backupChanged[kBackupCurrent].store(true);
-    return m_linkManager.refreshLinks();
+    return m_linkManager->refreshLinks();
 }
 
 HResult ZorvanDeviceControlThread::onEvent2()

@@ -11,6 +11,7 @@
 
 #include "ZorvanChInfo.h"
 #include "ZorvanProductInfo.h"
+#include "SystemThread.h"
 #include "ThreadRepository.h"
 #include "fsw.h"
 #include "hlib_debug.h"
@@ -20,6 +21,7 @@
 #include "mmsf_DataConverter.h"
 #include "mmsf_DataConverterImplForQZ.h"
 #include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
 #include "mmsf_FieldListForQZ.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
@@ -141,7 +143,9 @@ ZorvanDeviceControlThread::~ZorvanDeviceControlThread()
         (void)release();
     }
     // Fields still registered as closing are in use by another thread: they
-    // are left to the process rather than pulled from under that thread.
+    // are left to the process rather than pulled from under that thread, and
+    // so are the link plug-ins they call.
+    bool leftInUse = false;
     std::lock_guard<std::mutex> guard(m_fieldLock);
     for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
         std::uint32_t state = 0;
@@ -149,10 +153,14 @@ ZorvanDeviceControlThread::~ZorvanDeviceControlThread()
         if (m_fields[i] != nullptr && row != nullptr &&
             !hlib_failed(DeviceControl::Broker::getInstance().getItemState(&state, row->name)) &&
             state == DeviceControl::ITEM_CLOSING) {
+            leftInUse = true;
             continue;
         }
-        delete m_fields[i];
+        delete m_fields[i];  // detaches its plug-ins
         m_fields[i] = nullptr;
+    }
+    if (leftInUse) {
+        (void)m_linkManager.release();
     }
 }
 
@@ -205,7 +213,7 @@ HResult ZorvanDeviceControlThread::onChangeSystemInfo()
     m_editorState.store(state);
     if (state == 6) {
         m_connectedClients.store(0);
-        return m_linkManager.resynchronizeLinks();
+        return m_linkManager->resynchronizeLinks();
     }
     if (state == 0) {
         m_connectedClients.store(0);
@@ -217,6 +225,20 @@ void ZorvanDeviceControlThread::publishMMSState(std::uint32_t state)
 {
     (void)setSystemInfo("MMSState", 0, HVariant(state));
     (void)commitSystemInfo();
+    if (getStatus() < TMS::STATUS_CLOSING) {
+        return;
+    }
+    // At the shutdown the "System" thread's own task is inside the release of
+    // this thread and cannot publish: the change is published from here, as
+    // the root publishes it (its blocks and child list have their own locks).
+    auto* root = dynamic_cast<TMS::SystemThread*>(getParent());
+    if (root == nullptr || root->getParent() != nullptr) {
+        return;
+    }
+    (void)root->copySystemInfo(root->getPendingSystemInfo());
+    for (TMS::AbstractThread* child : root->getChildren()) {
+        (void)child->raiseSystemInfoFlag();
+    }
 }
 
 void ZorvanDeviceControlThread::installConsoleRules()
@@ -261,8 +283,7 @@ HResult ZorvanDeviceControlThread::buildFields()
         }
         MMS::Field* field = m_fields[i];
         {
-            MMS::MutexLock level2(&m_memoryLock, MMS::LOCK_SHARED);
-            MMS::MutexLock level1(&m_memoryLock, MMS::LOCK_CONTROL);
+            // Each field operation takes the memory lock at the levels it needs.
             for (std::uint32_t n = 0; n < row->itemCount; ++n) {
                 const MMSFieldItem& item = row->items[n];
                 (void)field->stop();
@@ -276,7 +297,7 @@ HResult ZorvanDeviceControlThread::buildFields()
                               "[%s] !\n",
                               row->name, item.rootName, item.definitionFile);
                 } else {
-                    (void)m_linkManager.attachToField(field, i);
+                    (void)m_linkManager->attachToField(field, i);
                 }
                 (void)field->start(true);
             }
@@ -438,6 +459,7 @@ HResult ZorvanDeviceControlThread::startUp()
     }
     ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
     MMSFUNC::ProjectFolders::setUserDataPath(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+    MMSFUNC::FieldFactory::setDescriptorFolder(product.getDescriptorDirectory().c_str());
     MMSFUNC::ProjectFolders::setProductModel(product.getModelName(0), product.getVersion(0));
     (void)MMSFUNC::registerFields();
     m_fieldsRegistered = true;
@@ -468,7 +490,7 @@ HResult ZorvanDeviceControlThread::startUp()
         const ZdcEmptyContainer container;
         (void)converter.convert(0x100000, 3, m_fieldCollection.getField(3), 3, 0, &container);
     }
-    (void)m_linkManager.build(&m_fieldCollection);
+    (void)m_linkManager->build(&m_fieldCollection);
 
     (void)getTimers().createTimer(0, 10000, 0, this);
     (void)getTimers().createTimer(1, 1000, 0, this);
@@ -556,16 +578,16 @@ HResult ZorvanDeviceControlThread::closeFields()
     // Fields with open facades are closing: every application thread was
     // told "MMSState" 2; each released facade ends in broker event 2. The
     // last user gone, the entry is removed here and the field deleted.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
-    for (;;) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_closeWaitMs.load());
+    // One pass over the fields still closing: true while any is held.
+    const auto retry = [&]() {
         bool any = false;
         for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
             if (!pending[i]) {
                 continue;
             }
-            const char* name = getMMSFieldDescriptor(i)->name;
             MMS::IField* given = nullptr;
-            const HResult r = broker.unregisterField(&given, name);
+            const HResult r = broker.unregisterField(&given, getMMSFieldDescriptor(i)->name);
             if (r == 0) {
                 pending[i] = false;
                 std::lock_guard<std::mutex> guard(m_fieldLock);
@@ -580,16 +602,27 @@ HResult ZorvanDeviceControlThread::closeFields()
                 any = true;
             }
         }
-        if (!any) {
+        return any;
+    };
+    for (;;) {
+        std::uint32_t seen = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_closeLock);
+            seen = m_closeEvents;  // taken before the pass: no release is missed
+        }
+        if (!retry()) {
             break;
         }
         std::unique_lock<std::mutex> lock(m_closeLock);
-        const std::uint32_t seen = m_closeEvents;
         if (!m_closeChanged.wait_until(lock, deadline, [&] { return m_closeEvents != seen; })) {
+            lock.unlock();
+            if (!retry()) {
+                break;
+            }
             for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
                 if (pending[i]) {
                     (void)log("[E] ZorvanDeviceControlThread::onFinalize - 'MMS Field[%s]' still held after %u ms\n",
-                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(kCloseWaitMs));
+                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(m_closeWaitMs.load()));
                 }
             }
             break;
@@ -629,7 +662,6 @@ HResult ZorvanDeviceControlThread::onFinalize()
         (void)MMSFUNC::unregisterFields();
         m_fieldsRegistered = false;
     }
-    m_linkManager.releaseAll();
     const HResult last = closeFields();
     m_started = false;
     if (!hlib_failed(last)) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -54,8 +55,10 @@ class ZorvanDeviceControlThread : public ZorvanAppThread,
                                   public IZorvanNetworkSettingsObserver {
 public:
     static constexpr std::uint32_t kQueueCapacity = 5;
-    // How long the shutdown waits for other threads to release the memory.
+    // How long the shutdown waits for other threads to release the memory by
+    // default; setCloseWait changes it (before the shutdown).
     static constexpr std::uint32_t kCloseWaitMs = 10000;
+    void setCloseWait(std::uint32_t ms) { m_closeWaitMs.store(ms); }
 
     // Backups by index.
     enum BackupIndex : std::uint32_t { kBackupCurrent = 0, kBackupList = 1, kBackupUnloadable = 2, kBackupSystem = 3 };
@@ -186,7 +189,9 @@ private:
     MMSFUNC::FieldCollectionForQZ m_fieldCollection;
     ZorvanBackupFunc m_backups[4];
     std::atomic<bool> m_backupChanged[4] = {};
-    ZorvanMMSLinkPluginManager m_linkManager;
+    // The link plug-ins of the fields; the fields go first, the manager after
+    // them (see the destructor).
+    std::unique_ptr<ZorvanMMSLinkPluginManager> m_linkManager = std::make_unique<ZorvanMMSLinkPluginManager>();
     MMSFUNC::MMSAddress m_watched[kWatchCount];
     bool m_fieldsRegistered = false;
 
@@ -223,6 +228,7 @@ private:
     std::mutex m_closeLock;
     std::condition_variable m_closeChanged;
     std::uint32_t m_closeEvents = 0;
+    std::atomic<std::uint32_t> m_closeWaitMs{kCloseWaitMs};
 };
 
 }  // namespace ZORVAN
