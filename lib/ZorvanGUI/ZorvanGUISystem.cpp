@@ -7,6 +7,7 @@
 #include "ZorvanSceneFacade.h"
 
 #include "ThreadRepository.h"
+#include "ZorvanCopyBuffer.h"
 #include "ZorvanProductInfo.h"
 #include "expr_StandardSet.h"
 #include "faderbank_AbstractFaderBank.h"
@@ -62,8 +63,9 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
         (void)manager.setTable(m_warningTable);
         (void)manager.addCallback(this);
     }
-    // The process-wide copy buffer is made by the core's copy-buffer
-    // service once it exists.
+    // The process-wide copy buffer lives as long as the GUI system that made
+    // it (a second GUI system, as in tools and tests, leaves it alone).
+    m_ownsCopyBuffer = !hlib_failed(ZorvanCopyBuffer::create());
 
     for (std::size_t i = 0; i < m_lastModule.size(); ++i) {
         m_lastModule[i] = kZgsLastModuleDefaults[i];
@@ -114,6 +116,10 @@ ZorvanGUISystem::~ZorvanGUISystem()
     delete m_debugConsoleWindow.data();
     if (m_bridge != nullptr && m_bridge->guiSystem() == this) {
         m_bridge = nullptr;
+    }
+    if (m_ownsCopyBuffer) {
+        (void)ZorvanCopyBuffer::destroy();
+        m_ownsCopyBuffer = false;
     }
 }
 

@@ -305,6 +305,7 @@ private:
     bool m_shutDown = false;
     bool m_expressionsRegistered = false;
     int m_viewStateUpdates = 0;
+    bool m_ownsCopyBuffer = false;
     QString m_lastCaptureFile;
     QString m_captureFolder;
 };

@@ -5,6 +5,7 @@
 #include "View_ContextMenu.h"
 #include "Widget_PopupMenu.h"
 #include "ZorvanChInfo.h"
+#include "ZorvanCopyBuffer.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanKeyServices.h"
 
@@ -509,6 +510,19 @@ TEST_F(NavigationTest, RecallAndProjectChangeHideAViewsPopupMenusNestedOnesToo)
         EXPECT_EQ(nested->isHidden(), hides) << type;
         EXPECT_EQ(direct->isHidden(), hides) << type;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, TheGuiSystemKeepsTheCopyBufferItMadeAndNoOtherOne)
+{
+    EXPECT_TRUE(ZORVAN::ZorvanCopyBuffer::exists());
+    {
+        ZgTest::TestConsoleGUI second;  // finds the buffer made already
+    }
+    EXPECT_TRUE(ZORVAN::ZorvanCopyBuffer::exists());
 }
 
 }  // namespace
