@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -188,10 +189,11 @@ void Widget_PopupMenuCell::mouseReleaseEvent(QMouseEvent* event)
 void Widget_PopupMenuCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    (void)UIWidgets::drawHorizontalThreePatch(painter, rect(),
-                                              isSelected() ? QStringLiteral(":/Common/PullDown/pulldown_cell_selected")
-                                                           : QStringLiteral(":/Common/PullDown/pulldown_cell"),
-                                              50, 50);
+    const QString path = isSelected() ? QStringLiteral(":/Common/PullDown/pulldown_cell_selected")
+                                      : QStringLiteral(":/Common/PullDown/pulldown_cell");
+    // 50-pixel end caps; a picture too narrow for them keeps a middle column.
+    const int cap = std::max(0, std::min(50, (UIWidgets::pixmapSize(path).width() - 1) / 2));
+    (void)UIWidgets::drawHorizontalThreePatch(painter, rect(), path, cap, cap);
 }
 
 // ---------------------------------------------------------------------------
