@@ -455,6 +455,12 @@ TEST_F(NavigationTest, WithCaptureOnTheFirstUserKeyCapturesTheScreenInANewFile)
 
     write("/Status/USBStorage:0/ConnectStatus:0", HVariant(std::int32_t(2)));
     EXPECT_TRUE(sendPanel(0xB0000u, false));  // a release captures nothing
+    // The other user-defined keys and the foot switch stay with the key
+    // manager.
+    for (std::uint32_t id : {0xB0001u, 0xB0005u, 0xF0000u}) {
+        EXPECT_TRUE(sendPanel(id)) << std::hex << id;
+        EXPECT_TRUE(sendPanel(id, false)) << std::hex << id;
+    }
     EXPECT_TRUE(gui->lastCaptureFile().isEmpty());
     EXPECT_TRUE(sendPanel(0xB0000u));
     const QString first = gui->lastCaptureFile();
