@@ -125,6 +125,7 @@ protected:
     {
         return qobject_cast<Widget_PopupMenuCell*>(p.table()->cell(row));
     }
+    bool appReady = &GuiTest::app() != nullptr;  // before any widget
     UIWidgets::PAWidget root;
 };
 

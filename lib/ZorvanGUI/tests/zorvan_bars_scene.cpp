@@ -155,6 +155,7 @@ int main(int argc, char** argv)
     (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
     (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+    (void)caption->setOpaque(false);
 
     // The pull-down list of a channel icon field beside the bars.
     auto* side = new UIWidgets::PABase(root);
