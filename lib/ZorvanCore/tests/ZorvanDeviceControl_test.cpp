@@ -545,7 +545,8 @@ TEST(ZorvanDeviceControl, SceneReportsAndFadeOnTheConsole)
     EXPECT_TRUE(core.system.sync.waitFor([](const Received& r) {
         return r.get("Operation") == "s:Store" && r.get("Status") == "s:Start" && r.get("Factor") == "u:5";
     }));
-    EXPECT_EQ("A01", dctest::readText(3, "Scene/LastScene"));
+    // The report goes out just before the last scene is written.
+    EXPECT_TRUE(dctest::waitUntil([] { return dctest::readText(3, "Scene/LastScene") == "A01"; }));
     MMSFUNC::ListItemHandle item;
     (void)bankA->findItem(&item, "A01");
     ASSERT_TRUE(item.isValid());
