@@ -6,6 +6,7 @@
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
 
+#include "ZorvanChInfo.h"
 #include "ZorvanKeyServices.h"
 #include "mmsf_SelectiveLoader.h"
 
@@ -629,6 +630,67 @@ TEST(ZorvanDeviceControl, ShutdownWaitIsBoundedWhenAFacadeIsNeverReleased)
     EXPECT_EQ(nullptr, core.dc().getField(1));
     EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
     ASSERT_EQ(0u, broker.releaseFacade(facade, "Mixing"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZorvanDeviceControl, AStartUpWithoutTheBrokerPublishesNothing)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    DeviceControl::MMSMutex otherLock;
+    ASSERT_EQ(0u, DeviceControl::Broker::getInstance().init(&otherLock, nullptr));
+    CoreRun core;
+    core.warnings = &dctest::Warnings::install();
+    ASSERT_EQ(0u, core.system.bootChildren());
+    EXPECT_EQ(1u, dctest::logLines(core.dc(),
+                                   "[E] ZorvanDeviceControlThread::onInitialize - Cannot initialize 'MMS Broker'!"));
+    EXPECT_EQ(0, core.system.mmsState());
+    EXPECT_EQ(nullptr, core.dc().getField(0));
+    ZORVAN::ZorvanSceneListFacade scenes;
+    EXPECT_EQ(nullptr, scenes.getSceneList(0));
+    EXPECT_EQ(0u, core.stop());
+}
+
+// Fader-bank selections on a model without the second input block.
+TEST(ZorvanDeviceControl, FaderBankSelectionsAreRepairedOnTheSmallModels)
+{
+    using ZORVAN::ZorvanChInfo;
+    struct Model {
+        const char* name;
+        std::uint32_t code;
+        bool repaired;
+    };
+    const Model models[] = {{"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2, true},
+                            {"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, false}};
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        TMS::TMSInitializer os;
+        ProductSetup setup(false, model.name, model.code);
+        ASSERT_EQ(0, setup.result);
+        const std::uint32_t second = ZorvanChInfo(ZorvanChInfo::kInput2, 0).encode();
+        const std::uint32_t first = ZorvanChInfo(ZorvanChInfo::kInput, 0).encode();
+        const std::uint32_t mix = ZorvanChInfo(ZorvanChInfo::kMix, 1).encode();
+        {
+            CoreRun core;
+            ASSERT_EQ(0u, core.start());
+            ASSERT_EQ(0u, dctest::writeValue(15, "FaderBank/Bank/SelectedCH", HVariant(second), {0, 0}));
+            ASSERT_EQ(0u, dctest::writeValue(15, "FaderBank/Bank/SelectedCH", HVariant(mix), {0, 2}));
+            ASSERT_EQ(0u, dctest::writeValue(15, "Common/SelectedCH", HVariant(second)));
+            ASSERT_TRUE(dcRoundTrip(core));
+        }
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        const auto code = [](std::initializer_list<std::int32_t> indices, const char* path) {
+            return static_cast<std::uint32_t>(dctest::readValue(15, path, indices).toInt());
+        };
+        EXPECT_EQ(model.repaired ? first : second, code({0, 0}, "FaderBank/Bank/SelectedCH"));
+        EXPECT_EQ(mix, code({0, 2}, "FaderBank/Bank/SelectedCH"));  // available: kept
+        EXPECT_EQ(model.repaired ? first : second, code({}, "Common/SelectedCH"));
+    }
 }
 
 }  // namespace
