@@ -228,6 +228,8 @@ private:
     // The project operation running in this thread: 0 none, 1 save, 2 load
     // (the progress of an extraction is reported as writing).
     std::atomic<int> m_projectOperation{0};
+    // Set when the running operation reported its end or an error itself.
+    std::atomic<bool> m_projectReported{false};
 
     // The shutdown wait: woken by broker event 2.
     std::mutex m_closeLock;

@@ -254,6 +254,22 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() == 3; }));
     EXPECT_EQ(-200, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
 
+    // A damaged project changes nothing, reports the failure and still
+    // reconnects.
+    dctest::writeFile(storage + "/Bad.qzf", "#HALVEX not a project at all");
+    ASSERT_TRUE(dctest::waitUntil([&] { return files.getFileList()->getHandleByName("Bad.qzf").isValid(); }));
+    ASSERT_EQ(0u, dcFader(-450));
+    core.warnings->clear();
+    ASSERT_EQ(0u, files.loadProject(nullptr, "Bad.qzf", nullptr));
+    ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() == 4; }));
+    EXPECT_EQ(-450, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+    EXPECT_EQ(0u, core.warnings->count("WMID_FILE_LOAD_FINISH"));
+    EXPECT_GE(core.warnings->count("WMID_FILE_FORMAT_ERROR") + core.warnings->count("WMID_FILE_ACCESS_ERROR") +
+                  core.warnings->count("WMID_FILE_OTHER_ERROR") + core.warnings->count("WMID_FILE_LOAD_ABORT"),
+              1u)
+        << core.warnings->all();
+    EXPECT_TRUE(dctest::fileExists(storage + "/Second.qzf"));
+
     // The user level forbids loading: nothing is sent.
     ASSERT_EQ(0u, dctest::writeValue(5, "UserAccount/QZ/UserLevel/General/FileLoad", HVariant(0u), {0, 0, 0, 0}));
     ASSERT_EQ(0u, files.abort());
@@ -261,7 +277,7 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     EXPECT_TRUE(core.warnings->waitFor("WMID_PERMISSION_DENIED"));
     EXPECT_EQ(1, files.getAbortFlag()->load());
     ASSERT_TRUE(dcRoundTrip(core));
-    EXPECT_EQ(3u, core.system.sync.named("Disconnect").size());
+    EXPECT_EQ(4u, core.system.sync.named("Disconnect").size());
 }
 
 TEST(ZorvanDeviceControl, LoadWithoutAnOpenProjectListDoesNothing)
