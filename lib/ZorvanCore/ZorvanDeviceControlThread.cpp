@@ -5,6 +5,7 @@
 #include "ZorvanFileListFacade.h"
 #include "ZorvanInitialValue.h"
 #include "ZorvanLibraryListFacade.h"
+#include "ZorvanProgressReceiver.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
 #include "ZorvanUserLevel.h"
@@ -236,6 +237,15 @@ void ZorvanDeviceControlThread::installConsoleRules()
     MMSFUNC::installDataConverterForQZ();
     installInitialValueSource();
     if (MMSFUNC::getSelectedItemLoader() == nullptr) {
+        // A selective load that would not fit is shown by the GUI system.
+        zdcSelectedItemLoader().setPreCheckNotifier([](std::uint32_t estimateA, std::uint32_t estimateB) {
+            if (IProgressReceiver* receiver = progressReceiver()) {
+                MMSFUNC::LoadPreCheckResult result;
+                result.result = estimateA;
+                result.detail = estimateB;
+                (void)receiver->onLoadPreCheck(result);
+            }
+        });
         (void)MMSFUNC::registerSelectedItemLoader(&zdcSelectedItemLoader());
     }
     installDeviceControlKeyServices();

@@ -2,6 +2,7 @@
 #include "ZorvanDeviceControlThread.h"
 #include "ZorvanNetworkSettings.h"
 #include "ZorvanFileListFacade.h"
+#include "ZorvanProgressReceiver.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
@@ -205,6 +206,29 @@ TEST(ZorvanDeviceControl, InitializeAndBackupCommandsReply)
     EXPECT_EQ(-32768, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
 }
 
+// The GUI system's progress receiver, as a stand-in that records.
+class DcProgress : public ZORVAN::IProgressReceiver {
+public:
+    std::int32_t onSaveLoadProgress(ZORVAN::SaveLoadProgress progress) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        reports.push_back(progress);
+        return 0;
+    }
+    std::int32_t onLoadPreCheck(MMSFUNC::LoadPreCheckResult) override { return 0; }
+    std::vector<ZORVAN::SaveLoadProgress> taken()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<ZORVAN::SaveLoadProgress> out;
+        out.swap(reports);
+        return out;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<ZORVAN::SaveLoadProgress> reports;
+};
+
 TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
 {
     TMS::TMSInitializer os;
@@ -212,6 +236,11 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     ASSERT_EQ(0, setup.result);
     CoreRun core;
     ASSERT_EQ(0u, core.start());
+    DcProgress progress;
+    ZORVAN::setProgressReceiver(&progress);
+    struct Detach {
+        ~Detach() { ZORVAN::setProgressReceiver(nullptr); }
+    } detach;
     ZORVAN::ZorvanFileListFacade files;
     const std::string storage = setup.root + "/storage";
 
@@ -220,6 +249,17 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
     ASSERT_TRUE(dcRoundTrip(core));
     ASSERT_TRUE(dctest::fileExists(storage + "/First.qzf"));
+    {
+        const std::vector<ZORVAN::SaveLoadProgress> saved = progress.taken();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(1u, saved.back().type);
+        EXPECT_TRUE(saved.back().stopped);
+        EXPECT_EQ(saved.back().current, saved.back().max);
+        EXPECT_EQ(0, saved.back().result);
+        for (const ZORVAN::SaveLoadProgress& p : saved) {
+            EXPECT_EQ(1u, p.type);
+        }
+    }
 
     // Saved again under a new name, replacing the first.
     ASSERT_EQ(0u, dcFader(-200));
@@ -238,10 +278,23 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     EXPECT_EQ(-300, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
 
     // A full load restores the project's memory.
+    (void)progress.taken();
     ASSERT_EQ(0u, files.loadProject(nullptr, "Second.qzf", nullptr));
     ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() == 2; }));
     EXPECT_EQ(-200, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
     EXPECT_GE(core.warnings->count("WMID_FILE_LOAD_FINISH"), 1u);
+    {
+        // The load reports as a load, also while it extracts (which the
+        // container reports as writing).
+        const std::vector<ZORVAN::SaveLoadProgress> loaded = progress.taken();
+        ASSERT_FALSE(loaded.empty());
+        for (const ZORVAN::SaveLoadProgress& p : loaded) {
+            if (p.fileName.contains(QStringLiteral("Second"))) {
+                EXPECT_EQ(0u, p.type);
+            }
+        }
+        EXPECT_EQ(0u, loaded.back().type);
+    }
 
     // With a path: saved into and loaded from that folder.
     const std::string elsewhere = setup.root + "/elsewhere";
