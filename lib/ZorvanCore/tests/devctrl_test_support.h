@@ -516,16 +516,6 @@ inline std::string readText(std::uint32_t field, const char* path, std::initiali
     return v.toString() != nullptr ? v.toString() : std::string();
 }
 
-inline void dumpLog(TMS::AbstractThread& thread)
-{
-    for (std::uint32_t i = 0; i < thread.getLogger().getCount(); ++i) {
-        char buffer[512];
-        if (thread.getLogger().getLine(i, buffer, sizeof(buffer)) == 0) {
-            fprintf(stderr, "LOG %s\n", buffer);
-        }
-    }
-}
-
 inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text)
 {
     std::size_t n = 0;
