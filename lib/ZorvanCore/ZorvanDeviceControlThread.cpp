@@ -5,6 +5,8 @@
 #include "ZorvanFileListFacade.h"
 #include "ZorvanInitialValue.h"
 #include "ZorvanLibraryListFacade.h"
+#include "ZorvanDirSyncStrategy.h"
+#include "ZorvanLinkServices.h"
 #include "ZorvanProgressReceiver.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
@@ -500,6 +502,7 @@ HResult ZorvanDeviceControlThread::startUp()
     (void)openSceneLists(product.getDataDirectory(ZorvanProductInfo::kDirSceneList, false).c_str(), this);
     (void)openLibraryLists(product.getDataDirectory(ZorvanProductInfo::kDirLibrary, false).c_str(), this);
     (void)openProjectFileList(product.getStoragePath().c_str(), this);
+    installLinkServices();
     (void)ZorvanUserLevel::initialize();
 
     MMSFUNC::MMSAddress battery(&m_fieldCollection, 7, nullptr, "BatteryStatus/LowVoltage");
@@ -628,6 +631,29 @@ HResult ZorvanDeviceControlThread::closeFields()
     return last;
 }
 
+// The console-event appliers and the copy buffer reach the open lists and the
+// sync-status counters through this table; it is cleared before the lists
+// close.
+void ZorvanDeviceControlThread::installLinkServices()
+{
+    ZorvanLinkServices services;
+    services.sceneList = [](std::int32_t bank) -> MMSFUNC::ISceneList* {
+        return bank < 0 ? nullptr : ZorvanSceneListFacade().getSceneList(static_cast<std::uint32_t>(bank));
+    };
+    services.libraryList = [](std::int32_t index) -> MMSFUNC::ILibraryList* {
+        return index < 0 ? nullptr : ZorvanLibraryListFacade().getLibraryList(static_cast<std::uint32_t>(index));
+    };
+    services.fileList = []() -> MMSFUNC::IFileList* { return ZorvanFileListFacade().getFileList(); };
+    services.writeSyncStatus = [](std::uint32_t unitIndex, const ZorvanSyncCounters& counters) -> HResult {
+        ZorvanSyncStatus status;
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            status.counters[i] = counters[i];
+        }
+        return writeSyncStatus(status, static_cast<std::int32_t>(unitIndex), true);
+    };
+    setLinkServices(services);
+}
+
 HResult ZorvanDeviceControlThread::onFinalize()
 {
     const HResult base = ZorvanAppThread::onFinalize();
@@ -647,6 +673,7 @@ HResult ZorvanDeviceControlThread::onFinalize()
     (void)getTimers().removeTimer(2, true);
     (void)ZorvanNetworkSettings::getInstance().removeObserver(this);
     (void)ZorvanUserLevel::finalize();
+    setLinkServices(ZorvanLinkServices{});
     (void)closeSceneLists();
     (void)closeLibraryLists();
     (void)closeProjectFileList();

@@ -127,6 +127,7 @@ protected:
     HResult onChangeSystemInfo() override;
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onFinalize() override;
+    void installLinkServices();
     HResult onEvent0() override;
     HResult onEvent1() override;
     HResult onEvent2() override;

@@ -2,6 +2,9 @@
 #include "ZorvanDeviceControlThread.h"
 #include "ZorvanNetworkSettings.h"
 #include "ZorvanFileListFacade.h"
+#include "ZorvanLinkServices.h"
+#include "ZorvanEventText.h"
+#include "ZorvanDirSyncStrategy.h"
 #include "ZorvanProgressReceiver.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"
@@ -331,6 +334,31 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     EXPECT_EQ(1, files.getAbortFlag()->load());
     ASSERT_TRUE(dcRoundTrip(core));
     EXPECT_EQ(4u, core.system.sync.named("Disconnect").size());
+}
+
+TEST(ZorvanDeviceControl, LinkServicesReachTheOpenListsUntilTheyClose)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    {
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        EXPECT_EQ(ZORVAN::ZorvanSceneListFacade().getSceneList(1), ZORVAN::linkSceneList(1));
+        EXPECT_NE(nullptr, ZORVAN::linkSceneList(0));
+        EXPECT_NE(nullptr, ZORVAN::linkLibraryList(0));
+        EXPECT_EQ(ZORVAN::ZorvanFileListFacade().getFileList(), ZORVAN::linkFileList());
+        EXPECT_EQ(nullptr, ZORVAN::linkSceneList(-1));
+        // A peer's counters arrive through the event applier and make the
+        // scene synchronisation busy.
+        EXPECT_TRUE(ZORVAN::isSceneSyncIdle(true));
+        ASSERT_EQ(0u, ZORVAN::applyNotifySyncStatusEvent(241, "SCN0INI:5"));
+        EXPECT_FALSE(ZORVAN::isSceneSyncIdle(true));
+        ASSERT_EQ(0u, ZORVAN::applyNotifySyncStatusEvent(241, "SCN0INI:0"));
+        EXPECT_TRUE(ZORVAN::isSceneSyncIdle(true));
+    }
+    EXPECT_EQ(nullptr, ZORVAN::linkSceneList(0));
+    EXPECT_EQ(nullptr, ZORVAN::linkFileList());
 }
 
 TEST(ZorvanDeviceControl, LoadWithoutAnOpenProjectListDoesNothing)
