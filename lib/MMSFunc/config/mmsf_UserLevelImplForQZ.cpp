@@ -86,7 +86,16 @@ HResult UserLevelImplForQZ::initialize(const FieldCollection* fields)
     m_folder = ProjectFolders::getDataDirectory(6);
     m_factoryFolder = ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(6, true);
     m_fields = fields;
+    removeStaleSaves();
     return 0;
+}
+
+void UserLevelImplForQZ::removeStaleSaves() const
+{
+    const QDir folder(QString::fromUtf8(m_folder.c_str()));
+    for (const QString& name : folder.entryList(QStringList() << "*.saving", QDir::Files | QDir::Hidden)) {
+        (void)fsw_deleteFile((m_folder + "/" + name.toUtf8().toStdString()).c_str());
+    }
 }
 
 void UserLevelImplForQZ::setTemplateFolders(const std::string& user, const std::string& factory)

@@ -59,6 +59,9 @@ public:
     [[nodiscard]] const std::string& getFactoryTemplateFolder() const { return m_factoryFolder; }
     // Both folders at once (after initialize; tests and tools).
     void setTemplateFolders(const std::string& user, const std::string& factory);
+    // Removes temporary files of template saves that never finished (done by
+    // initialize).
+    void removeStaleSaves() const;
 
 private:
     [[nodiscard]] HResult copyElement(const char* path, MMS::Field* source, MMS::Field* target, std::int32_t from,

@@ -1,3 +1,4 @@
+#include "../../tests/fault_sweep.h"
 #include "mmsf_UserLevelFilterImplForQZ.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "project_config_test_support.h"
@@ -8,6 +9,7 @@
 #include "fsw_faultinject.h"
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_FieldData.h"
 #include "mmsf_Exclusive.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_RecursiveMutex.h"
@@ -430,6 +432,47 @@ TEST(FactoryUserLevelTemplate, ShippedTemplatesMatchTheDefinitions)
         loader.setTemplateFolders(out.path().toStdString() + "/none", QFileInfo(shipped).path().toStdString());
         EXPECT_EQ(loader.loadUserLevelFile("Template.qzu", 3, 0, 0), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Template save and load under the fault sweep.
+TEST_F(UserLevelFileTest, TemplateSaveAndLoadUnderFailingSteps)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    faultsweep::Operation op;
+    op.root = dir.path().toStdString() + "/sweep";
+    const std::string user = op.root + "/UserAccount";
+    const std::string factory = op.root + "/Factory";
+    std::vector<MMSFUNC::FieldData> start(1);
+    ASSERT_EQ(0u, start[0].captureWhole(memory.getField(kSecurity), nullptr));
+    op.memory = [&] { return faultsweep::fieldImages({memory.getField(kSecurity)}); };
+    op.isTemporary = [](const std::string& name) { return name.find(".saving") != std::string::npos; };
+    op.reopen = [&] { levels.removeStaleSaves(); };
+    op.prepare = [&] {
+        MMSFUNC::FieldData copy(start[0]);
+        ASSERT_FALSE(hlib_failed(copy.applyWhole(memory.getField(kSecurity), nullptr, nullptr, 0, false, false, true)));
+        levels.setTemplateFolders(user, factory);
+        setTarget(0, 0, 0x44u);
+        ASSERT_EQ(levels.saveUserLevelFile("Template.qzu", 3, 0), 0u);
+        setTarget(0, 0, 0x55u);
+    };
+    // A save replaces the user's template.
+    op.name = "user-level save";
+    op.run = [&] { return levels.saveUserLevelFile("Template.qzu", 3, 0); };
+    faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.steps, 0u);
+    // A template load changes the memory only.
+    op.name = "template load";
+    op.run = [&] { return levels.loadUserLevelFile("Template.qzu", 3, 0, 0); };
+    out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_EQ(0u, out.steps);
 }
 
 }  // namespace
