@@ -8,7 +8,7 @@ namespace MMSFUNC {
 
 namespace {
 
-bool fsExists(const std::string& path)
+bool fileSwapExists(const std::string& path)
 {
     int attributes = 0;
     return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) == 0;
@@ -99,7 +99,7 @@ void FileSwap::rollBack()
         } else if (e.placed && hlib_succeeded(fsw_deleteFile(e.target.c_str()))) {
             e.placed = false;
         }
-        if (e.copied && (hlib_succeeded(fsw_deleteFile(part.c_str())) || !fsExists(part))) {
+        if (e.copied && (hlib_succeeded(fsw_deleteFile(part.c_str())) || !fileSwapExists(part))) {
             e.copied = false;
         }
     }
@@ -126,10 +126,10 @@ HResult FileSwap::writeJournal(bool done) const
 HResult FileSwap::commit()
 {
     for (Entry& e : m_entries) {
-        if (!e.source.empty() && !fsExists(e.source)) {
+        if (!e.source.empty() && !fileSwapExists(e.source)) {
             return 0x80000001u;
         }
-        e.hadFile = fsExists(e.target);
+        e.hadFile = fileSwapExists(e.target);
     }
     // The intent record comes first: from here on the next start can clean up.
     if (hlib_failed(writeJournal(false))) {
@@ -162,7 +162,7 @@ HResult FileSwap::commit()
         }
     }
     for (Entry& e : m_entries) {
-        if (!fsExists(e.target)) {
+        if (!fileSwapExists(e.target)) {
             continue;
         }
         const std::string aside = e.target + kAsideSuffix;
@@ -196,7 +196,7 @@ HResult FileSwap::commit()
     }
     bool clean = true;
     for (const Entry& e : m_entries) {
-        clean = clean && !fsExists(e.target + kAsideSuffix);
+        clean = clean && !fileSwapExists(e.target + kAsideSuffix);
     }
     if (clean && !m_journal.empty()) {
         (void)fsw_deleteFile(m_journal.c_str());
@@ -238,18 +238,18 @@ void FileSwap::recover(const std::string& journalPath)
         const std::string aside = target + kAsideSuffix;
         const std::string part = target + kPartSuffix;
         if (done) {
-            if (fsExists(aside) && hlib_failed(fsw_deleteFile(aside.c_str()))) {
+            if (fileSwapExists(aside) && hlib_failed(fsw_deleteFile(aside.c_str()))) {
                 clean = false;
             }
         } else {
-            if (fsExists(aside)) {
+            if (fileSwapExists(aside)) {
                 // The old file returns (over a new one already placed).
                 clean = clean && hlib_succeeded(fsw_move(aside.c_str(), target.c_str()));
-            } else if (put && !hadFile && fsExists(target)) {
+            } else if (put && !hadFile && fileSwapExists(target)) {
                 clean = clean && hlib_succeeded(fsw_deleteFile(target.c_str()));
             }
         }
-        if (fsExists(part)) {
+        if (fileSwapExists(part)) {
             clean = clean && hlib_succeeded(fsw_deleteFile(part.c_str()));
         }
     }

@@ -479,6 +479,8 @@ HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const
 void ProjectFile::recoverAtStart(const std::string& projectFolder)
 {
     const std::string root = ProjectFolders::getDataDirectory(0);
+    // A selective load's file swap first (its own record).
+    FileSwap::recover(root + "/" + kSelectiveRecordName);
     const std::string record = root + "/" + kLoadRecordName;
     const std::string text = mmsfReadRecord(record);
     bool clean = true;

@@ -105,13 +105,16 @@ public:
 
     [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
-    // Start-up: finishes or undoes a folder swap of a load that was
-    // interrupted (from its intent record beside the data folders), removes
+    // Start-up: finishes or undoes a folder swap of a load (or the file swap
+    // of a selective load) that was interrupted (from its intent record
+    // beside the data folders), removes
     // stale staging folders and the temporary files of unfinished saves in
     // projectFolder (may be empty).
     static void recoverAtStart(const std::string& projectFolder);
     // The intent record of a load's folder swap, in the data folder.
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
+    // The intent record of a selective load's file swap, in the data folder.
+    static constexpr const char* kSelectiveRecordName = "SelectiveLoad.journal";
 
 private:
     struct ProjectMove {

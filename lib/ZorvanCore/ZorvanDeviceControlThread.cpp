@@ -5,6 +5,9 @@
 #include "ZorvanFileListFacade.h"
 #include "ZorvanInitialValue.h"
 #include "ZorvanLibraryListFacade.h"
+#include "ZorvanDirSyncStrategy.h"
+#include "ZorvanLinkServices.h"
+#include "ZorvanProgressReceiver.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
 #include "ZorvanUserLevel.h"
@@ -142,24 +145,10 @@ ZorvanDeviceControlThread::~ZorvanDeviceControlThread()
     if (getTaskId() != -1) {
         (void)release();
     }
-    // Fields still registered as closing are in use by another thread: they
-    // are left to the process rather than pulled from under that thread, and
-    // so are the link plug-ins they call.
-    bool leftInUse = false;
-    std::lock_guard<std::mutex> guard(m_fieldLock);
-    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
-        std::uint32_t state = 0;
-        const ZORVAN::MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
-        if (m_fields[i] != nullptr && row != nullptr &&
-            !hlib_failed(DeviceControl::Broker::getInstance().getItemState(&state, row->name)) &&
-            state == DeviceControl::ITEM_CLOSING) {
-            leftInUse = true;
-            continue;
-        }
-        delete m_fields[i];  // detaches its plug-ins
-        m_fields[i] = nullptr;
-    }
-    if (leftInUse) {
+    // Fields still registered are in use by another thread: they are left to
+    // the process rather than pulled from under that thread, and so are the
+    // link plug-ins they call.
+    if (deleteUnregisteredFields()) {
         (void)m_linkManager.release();
     }
 }
@@ -250,6 +239,15 @@ void ZorvanDeviceControlThread::installConsoleRules()
     MMSFUNC::installDataConverterForQZ();
     installInitialValueSource();
     if (MMSFUNC::getSelectedItemLoader() == nullptr) {
+        // A selective load that would not fit is shown by the GUI system.
+        zdcSelectedItemLoader().setPreCheckNotifier([](std::uint32_t estimateA, std::uint32_t estimateB) {
+            if (IProgressReceiver* receiver = progressReceiver()) {
+                MMSFUNC::LoadPreCheckResult result;
+                result.result = estimateA;
+                result.detail = estimateB;
+                (void)receiver->onLoadPreCheck(result);
+            }
+        });
         (void)MMSFUNC::registerSelectedItemLoader(&zdcSelectedItemLoader());
     }
     installDeviceControlKeyServices();
@@ -262,6 +260,7 @@ HResult ZorvanDeviceControlThread::buildFields()
         (void)log("[E] ZorvanDeviceControlThread::onInitialize - Cannot initialize 'MMS Broker'!\n");
         return 0x80000000u;
     }
+    m_brokerInitialised = true;
     {
         std::lock_guard<std::mutex> guard(m_fieldLock);
         for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
@@ -503,6 +502,7 @@ HResult ZorvanDeviceControlThread::startUp()
     (void)openSceneLists(product.getDataDirectory(ZorvanProductInfo::kDirSceneList, false).c_str(), this);
     (void)openLibraryLists(product.getDataDirectory(ZorvanProductInfo::kDirLibrary, false).c_str(), this);
     (void)openProjectFileList(product.getStoragePath().c_str(), this);
+    installLinkServices();
     (void)ZorvanUserLevel::initialize();
 
     MMSFUNC::MMSAddress battery(&m_fieldCollection, 7, nullptr, "BatteryStatus/LowVoltage");
@@ -631,10 +631,41 @@ HResult ZorvanDeviceControlThread::closeFields()
     return last;
 }
 
+// The console-event appliers and the copy buffer reach the open lists and the
+// sync-status counters through this table; it is cleared before the lists
+// close.
+void ZorvanDeviceControlThread::installLinkServices()
+{
+    ZorvanLinkServices services;
+    services.sceneList = [](std::int32_t bank) -> MMSFUNC::ISceneList* {
+        return bank < 0 ? nullptr : ZorvanSceneListFacade().getSceneList(static_cast<std::uint32_t>(bank));
+    };
+    services.libraryList = [](std::int32_t index) -> MMSFUNC::ILibraryList* {
+        return index < 0 ? nullptr : ZorvanLibraryListFacade().getLibraryList(static_cast<std::uint32_t>(index));
+    };
+    services.fileList = []() -> MMSFUNC::IFileList* { return ZorvanFileListFacade().getFileList(); };
+    services.writeSyncStatus = [](std::uint32_t unitIndex, const ZorvanSyncCounters& counters) -> HResult {
+        ZorvanSyncStatus status;
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            status.counters[i] = counters[i];
+        }
+        return writeSyncStatus(status, static_cast<std::int32_t>(unitIndex), true);
+    };
+    setLinkServices(services);
+}
+
 HResult ZorvanDeviceControlThread::onFinalize()
 {
     const HResult base = ZorvanAppThread::onFinalize();
     if (!m_started) {
+        // A start-up that failed: only the fields it made and registered go.
+        const HResult closed = closeFields();
+        (void)closed;
+        (void)deleteUnregisteredFields();
+        if (m_brokerInitialised && !anyFieldLeft()) {
+            DeviceControl::Broker::getInstance().reset();
+            m_brokerInitialised = false;
+        }
         return base;
     }
     (void)getTimers().removeTimer(0, true);
@@ -642,6 +673,7 @@ HResult ZorvanDeviceControlThread::onFinalize()
     (void)getTimers().removeTimer(2, true);
     (void)ZorvanNetworkSettings::getInstance().removeObserver(this);
     (void)ZorvanUserLevel::finalize();
+    setLinkServices(ZorvanLinkServices{});
     (void)closeSceneLists();
     (void)closeLibraryLists();
     (void)closeProjectFileList();
@@ -667,7 +699,45 @@ HResult ZorvanDeviceControlThread::onFinalize()
     if (!hlib_failed(last)) {
         publishMMSState(0);
     }
+    // The broker points at this thread's memory lock and at the thread as its
+    // notifier: once every field is gone it forgets both. A field still in
+    // use keeps the broker as it is, for its user to release it.
+    if (m_brokerInitialised && !anyFieldLeft()) {
+        DeviceControl::Broker::getInstance().reset();
+        m_brokerInitialised = false;
+    }
     return last;
+}
+
+bool ZorvanDeviceControlThread::deleteUnregisteredFields()
+{
+    bool leftInUse = false;
+    std::lock_guard<std::mutex> guard(m_fieldLock);
+    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+        std::uint32_t state = 0;
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (m_fields[i] == nullptr) {
+            continue;
+        }
+        if (row != nullptr && !hlib_failed(DeviceControl::Broker::getInstance().getItemState(&state, row->name))) {
+            leftInUse = true;  // still registered (closing): its user has it
+            continue;
+        }
+        delete m_fields[i];  // detaches its plug-ins
+        m_fields[i] = nullptr;
+    }
+    return leftInUse;
+}
+
+bool ZorvanDeviceControlThread::anyFieldLeft() const
+{
+    std::lock_guard<std::mutex> guard(m_fieldLock);
+    for (const MMS::Field* field : m_fields) {
+        if (field != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ZorvanDeviceControlThread::onBrokerEvent(std::uint16_t /*ownerTask*/, std::uint32_t event)

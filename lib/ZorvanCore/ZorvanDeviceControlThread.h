@@ -127,6 +127,7 @@ protected:
     HResult onChangeSystemInfo() override;
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onFinalize() override;
+    void installLinkServices();
     HResult onEvent0() override;
     HResult onEvent1() override;
     HResult onEvent2() override;
@@ -144,6 +145,10 @@ private:
     HResult repairFaderBankSelection();
     void applyTimeZone();
     HResult closeFields();
+    [[nodiscard]] bool anyFieldLeft() const;
+    // Deletes every field the broker no longer lists; true when a field is
+    // still registered (in use by another thread) and was left.
+    bool deleteUnregisteredFields();
     void publishMMSState(std::uint32_t state);
 
     // Change tracking and notifications.
@@ -194,6 +199,7 @@ private:
     std::unique_ptr<ZorvanMMSLinkPluginManager> m_linkManager = std::make_unique<ZorvanMMSLinkPluginManager>();
     MMSFUNC::MMSAddress m_watched[kWatchCount];
     bool m_fieldsRegistered = false;
+    bool m_brokerInitialised = false;
 
     // List flags: bit 0 changed, bit 1 to be rebuilt. Set by list
     // notifications in any thread, consumed by the housekeeping.
@@ -223,6 +229,8 @@ private:
     // The project operation running in this thread: 0 none, 1 save, 2 load
     // (the progress of an extraction is reported as writing).
     std::atomic<int> m_projectOperation{0};
+    // Set when the running operation reported its end or an error itself.
+    std::atomic<bool> m_projectReported{false};
 
     // The shutdown wait: woken by broker event 2.
     std::mutex m_closeLock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mmsf_ProjectFile.h"
 #include "mmsf_SelectiveLoader.h"
 
 #include <cstdint>
@@ -72,7 +73,7 @@ public:
     // Finishes or undoes a commit that was interrupted (start-up; the intent
     // record lies beside the live folders).
     void recover();
-    static constexpr const char* kJournalName = "SelectiveLoad.journal";
+    static constexpr const char* kJournalName = ProjectFile::kSelectiveRecordName;
 
 private:
     [[nodiscard]] std::string journalPath() const;

@@ -2,10 +2,15 @@
 #include "ZorvanDeviceControlThread.h"
 #include "ZorvanNetworkSettings.h"
 #include "ZorvanFileListFacade.h"
+#include "ZorvanLinkServices.h"
+#include "ZorvanEventText.h"
+#include "ZorvanDirSyncStrategy.h"
+#include "ZorvanProgressReceiver.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
 
+#include "ZorvanChInfo.h"
 #include "ZorvanKeyServices.h"
 #include "mmsf_SelectiveLoader.h"
 
@@ -204,6 +209,29 @@ TEST(ZorvanDeviceControl, InitializeAndBackupCommandsReply)
     EXPECT_EQ(-32768, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
 }
 
+// The GUI system's progress receiver, as a stand-in that records.
+class DcProgress : public ZORVAN::IProgressReceiver {
+public:
+    std::int32_t onSaveLoadProgress(ZORVAN::SaveLoadProgress progress) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        reports.push_back(progress);
+        return 0;
+    }
+    std::int32_t onLoadPreCheck(MMSFUNC::LoadPreCheckResult) override { return 0; }
+    std::vector<ZORVAN::SaveLoadProgress> taken()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<ZORVAN::SaveLoadProgress> out;
+        out.swap(reports);
+        return out;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<ZORVAN::SaveLoadProgress> reports;
+};
+
 TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
 {
     TMS::TMSInitializer os;
@@ -211,6 +239,11 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     ASSERT_EQ(0, setup.result);
     CoreRun core;
     ASSERT_EQ(0u, core.start());
+    DcProgress progress;
+    ZORVAN::setProgressReceiver(&progress);
+    struct Detach {
+        ~Detach() { ZORVAN::setProgressReceiver(nullptr); }
+    } detach;
     ZORVAN::ZorvanFileListFacade files;
     const std::string storage = setup.root + "/storage";
 
@@ -219,6 +252,17 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
     ASSERT_TRUE(dcRoundTrip(core));
     ASSERT_TRUE(dctest::fileExists(storage + "/First.qzf"));
+    {
+        const std::vector<ZORVAN::SaveLoadProgress> saved = progress.taken();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(1u, saved.back().type);
+        EXPECT_TRUE(saved.back().stopped);
+        EXPECT_EQ(saved.back().current, saved.back().max);
+        EXPECT_EQ(0, saved.back().result);
+        for (const ZORVAN::SaveLoadProgress& p : saved) {
+            EXPECT_EQ(1u, p.type);
+        }
+    }
 
     // Saved again under a new name, replacing the first.
     ASSERT_EQ(0u, dcFader(-200));
@@ -237,10 +281,23 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     EXPECT_EQ(-300, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
 
     // A full load restores the project's memory.
+    (void)progress.taken();
     ASSERT_EQ(0u, files.loadProject(nullptr, "Second.qzf", nullptr));
     ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() == 2; }));
     EXPECT_EQ(-200, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
     EXPECT_GE(core.warnings->count("WMID_FILE_LOAD_FINISH"), 1u);
+    {
+        // The load reports as a load, also while it extracts (which the
+        // container reports as writing).
+        const std::vector<ZORVAN::SaveLoadProgress> loaded = progress.taken();
+        ASSERT_FALSE(loaded.empty());
+        for (const ZORVAN::SaveLoadProgress& p : loaded) {
+            if (p.fileName.contains(QStringLiteral("Second"))) {
+                EXPECT_EQ(0u, p.type);
+            }
+        }
+        EXPECT_EQ(0u, loaded.back().type);
+    }
 
     // With a path: saved into and loaded from that folder.
     const std::string elsewhere = setup.root + "/elsewhere";
@@ -253,6 +310,22 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() == 3; }));
     EXPECT_EQ(-200, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
 
+    // A damaged project changes nothing, reports the failure and still
+    // reconnects.
+    dctest::writeFile(storage + "/Bad.qzf", "#HALVEX not a project at all");
+    ASSERT_TRUE(dctest::waitUntil([&] { return files.getFileList()->getHandleByName("Bad.qzf").isValid(); }));
+    ASSERT_EQ(0u, dcFader(-450));
+    core.warnings->clear();
+    ASSERT_EQ(0u, files.loadProject(nullptr, "Bad.qzf", nullptr));
+    ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() == 4; }));
+    EXPECT_EQ(-450, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+    EXPECT_EQ(0u, core.warnings->count("WMID_FILE_LOAD_FINISH"));
+    EXPECT_GE(core.warnings->count("WMID_FILE_FORMAT_ERROR") + core.warnings->count("WMID_FILE_ACCESS_ERROR") +
+                  core.warnings->count("WMID_FILE_OTHER_ERROR") + core.warnings->count("WMID_FILE_LOAD_ABORT"),
+              1u)
+        << core.warnings->all();
+    EXPECT_TRUE(dctest::fileExists(storage + "/Second.qzf"));
+
     // The user level forbids loading: nothing is sent.
     ASSERT_EQ(0u, dctest::writeValue(5, "UserAccount/QZ/UserLevel/General/FileLoad", HVariant(0u), {0, 0, 0, 0}));
     ASSERT_EQ(0u, files.abort());
@@ -260,7 +333,32 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     EXPECT_TRUE(core.warnings->waitFor("WMID_PERMISSION_DENIED"));
     EXPECT_EQ(1, files.getAbortFlag()->load());
     ASSERT_TRUE(dcRoundTrip(core));
-    EXPECT_EQ(3u, core.system.sync.named("Disconnect").size());
+    EXPECT_EQ(4u, core.system.sync.named("Disconnect").size());
+}
+
+TEST(ZorvanDeviceControl, LinkServicesReachTheOpenListsUntilTheyClose)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    {
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        EXPECT_EQ(ZORVAN::ZorvanSceneListFacade().getSceneList(1), ZORVAN::linkSceneList(1));
+        EXPECT_NE(nullptr, ZORVAN::linkSceneList(0));
+        EXPECT_NE(nullptr, ZORVAN::linkLibraryList(0));
+        EXPECT_EQ(ZORVAN::ZorvanFileListFacade().getFileList(), ZORVAN::linkFileList());
+        EXPECT_EQ(nullptr, ZORVAN::linkSceneList(-1));
+        // A peer's counters arrive through the event applier and make the
+        // scene synchronisation busy.
+        EXPECT_TRUE(ZORVAN::isSceneSyncIdle(true));
+        ASSERT_EQ(0u, ZORVAN::applyNotifySyncStatusEvent(241, "SCN0INI:5"));
+        EXPECT_FALSE(ZORVAN::isSceneSyncIdle(true));
+        ASSERT_EQ(0u, ZORVAN::applyNotifySyncStatusEvent(241, "SCN0INI:0"));
+        EXPECT_TRUE(ZORVAN::isSceneSyncIdle(true));
+    }
+    EXPECT_EQ(nullptr, ZORVAN::linkSceneList(0));
+    EXPECT_EQ(nullptr, ZORVAN::linkFileList());
 }
 
 TEST(ZorvanDeviceControl, LoadWithoutAnOpenProjectListDoesNothing)
@@ -545,7 +643,8 @@ TEST(ZorvanDeviceControl, SceneReportsAndFadeOnTheConsole)
     EXPECT_TRUE(core.system.sync.waitFor([](const Received& r) {
         return r.get("Operation") == "s:Store" && r.get("Status") == "s:Start" && r.get("Factor") == "u:5";
     }));
-    EXPECT_EQ("A01", dctest::readText(3, "Scene/LastScene"));
+    // The report goes out just before the last scene is written.
+    EXPECT_TRUE(dctest::waitUntil([] { return dctest::readText(3, "Scene/LastScene") == "A01"; }));
     MMSFUNC::ListItemHandle item;
     (void)bankA->findItem(&item, "A01");
     ASSERT_TRUE(item.isValid());
@@ -628,6 +727,67 @@ TEST(ZorvanDeviceControl, ShutdownWaitIsBoundedWhenAFacadeIsNeverReleased)
     EXPECT_EQ(nullptr, core.dc().getField(1));
     EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
     ASSERT_EQ(0u, broker.releaseFacade(facade, "Mixing"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZorvanDeviceControl, AStartUpWithoutTheBrokerPublishesNothing)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    DeviceControl::MMSMutex otherLock;
+    ASSERT_EQ(0u, DeviceControl::Broker::getInstance().init(&otherLock, nullptr));
+    CoreRun core;
+    core.warnings = &dctest::Warnings::install();
+    ASSERT_EQ(0u, core.system.bootChildren());
+    EXPECT_EQ(1u, dctest::logLines(core.dc(),
+                                   "[E] ZorvanDeviceControlThread::onInitialize - Cannot initialize 'MMS Broker'!"));
+    EXPECT_EQ(0, core.system.mmsState());
+    EXPECT_EQ(nullptr, core.dc().getField(0));
+    ZORVAN::ZorvanSceneListFacade scenes;
+    EXPECT_EQ(nullptr, scenes.getSceneList(0));
+    EXPECT_EQ(0u, core.stop());
+}
+
+// Fader-bank selections on a model without the second input block.
+TEST(ZorvanDeviceControl, FaderBankSelectionsAreRepairedOnTheSmallModels)
+{
+    using ZORVAN::ZorvanChInfo;
+    struct Model {
+        const char* name;
+        std::uint32_t code;
+        bool repaired;
+    };
+    const Model models[] = {{"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2, true},
+                            {"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, false}};
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        TMS::TMSInitializer os;
+        ProductSetup setup(false, model.name, model.code);
+        ASSERT_EQ(0, setup.result);
+        const std::uint32_t second = ZorvanChInfo(ZorvanChInfo::kInput2, 0).encode();
+        const std::uint32_t first = ZorvanChInfo(ZorvanChInfo::kInput, 0).encode();
+        const std::uint32_t mix = ZorvanChInfo(ZorvanChInfo::kMix, 1).encode();
+        {
+            CoreRun core;
+            ASSERT_EQ(0u, core.start());
+            ASSERT_EQ(0u, dctest::writeValue(15, "FaderBank/Bank/SelectedCH", HVariant(second), {0, 0}));
+            ASSERT_EQ(0u, dctest::writeValue(15, "FaderBank/Bank/SelectedCH", HVariant(mix), {0, 2}));
+            ASSERT_EQ(0u, dctest::writeValue(15, "Common/SelectedCH", HVariant(second)));
+            ASSERT_TRUE(dcRoundTrip(core));
+        }
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        const auto code = [](std::initializer_list<std::int32_t> indices, const char* path) {
+            return static_cast<std::uint32_t>(dctest::readValue(15, path, indices).toInt());
+        };
+        EXPECT_EQ(model.repaired ? first : second, code({0, 0}, "FaderBank/Bank/SelectedCH"));
+        EXPECT_EQ(mix, code({0, 2}, "FaderBank/Bank/SelectedCH"));  // available: kept
+        EXPECT_EQ(model.repaired ? first : second, code({}, "Common/SelectedCH"));
+    }
 }
 
 }  // namespace

@@ -383,6 +383,18 @@ public:
             (void)release();
         }
     }
+    // Up to the point where every child runs (the core's start-up is over,
+    // whether it published "MMSState" 1 or not).
+    HResult bootChildren()
+    {
+        HResult r = initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                               TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap());
+        if (hlib_failed(r)) {
+            return r;
+        }
+        return waitUntil([&] { return getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; }) ? 0
+                                                                                                       : 0x80000003u;
+    }
     HResult boot()
     {
         HResult r = initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
@@ -502,16 +514,6 @@ inline std::string readText(std::uint32_t field, const char* path, std::initiali
 {
     const HVariant v = readValue(field, path, indices);
     return v.toString() != nullptr ? v.toString() : std::string();
-}
-
-inline void dumpLog(TMS::AbstractThread& thread)
-{
-    for (std::uint32_t i = 0; i < thread.getLogger().getCount(); ++i) {
-        char buffer[512];
-        if (thread.getLogger().getLine(i, buffer, sizeof(buffer)) == 0) {
-            fprintf(stderr, "LOG %s\n", buffer);
-        }
-    }
 }
 
 inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text)

@@ -107,6 +107,33 @@ protected:
         }
         return faultsweep::fieldImages(fields);
     }
+    // The project saved with the memory once (then put back as bytes), the
+    // live folders and memory changed after it.
+    void prepareLoadSweep()
+    {
+        op.memory = [this] { return images(); };
+        op.prepare = [this] {
+            const std::string file = projects + "/song.qzf";
+            if (projectBytes.empty()) {
+                dataAndMemory("saved", -500);
+                savedImages = images();
+                freshProject();
+                ASSERT_EQ(0u, project->saveWithMemory("song.qzf"));
+                projectBytes = faultsweep::readTree(projects).at("song.qzf");
+            } else {
+                ASSERT_TRUE(writeText(file, projectBytes));
+            }
+            dataAndMemory("live", -100);
+            freshProject();
+        };
+        // Writes and folder creations are left out here, to keep the sweep
+        // short: the extraction writes every stored file in many pieces and
+        // walks every parent folder again for each, all inside the staging
+        // folder before the intent record, where such a failure takes the
+        // same path as a failing create (the file-cache sweeps cover
+        // extraction).
+        op.kinds = FSW_STEP_ALL & ~(FSW_STEP_WRITE | FSW_STEP_DIRECTORY);
+    }
     void expectClean()
     {
         const faultsweep::Outcome out = faultsweep::sweep(op);
@@ -122,6 +149,8 @@ protected:
     faultsweep::Operation op;
     std::unique_ptr<MMSFUNC::ProjectFile> project;
     std::unique_ptr<MMSFUNC::FileList> list;
+    std::string projectBytes;
+    std::vector<std::string> savedImages;
 };
 
 TEST_F(ProjectSweepTest, SaveNewAndReplacing)
@@ -174,45 +203,34 @@ TEST_F(ProjectSweepTest, StoreReplacingUnderAnotherName)
         faultsweep::Tree files = s.files;
         return files.erase("Projects/first.qzf") == 1 && files.count("Projects/second.qzf") == 1;
     };
+    // Writes are left out to keep the sweep short: the store writes the
+    // memory's backup and the project in many pieces, each into a temporary
+    // file whose failing write takes the path of a failing create.
+    op.kinds = FSW_STEP_ALL & ~FSW_STEP_WRITE;
     op.name = "store replacing under another name";
     expectClean();
 }
 
-TEST_F(ProjectSweepTest, LoadAndLoadWithMemory)
+// Loads start from the project saved with the memory at -500 over live
+// folders and a memory at -100.
+TEST_F(ProjectSweepTest, Load)
 {
-    std::vector<std::string> saved;
-    std::string projectBytes;  // written once, then put back as bytes
-    op.memory = [this] { return images(); };
-    op.prepare = [this, &saved, &projectBytes] {
-        const std::string file = projects + "/song.qzf";
-        if (projectBytes.empty()) {
-            dataAndMemory("saved", -500);
-            saved = images();
-            freshProject();
-            ASSERT_EQ(0u, project->saveWithMemory("song.qzf"));
-            projectBytes = faultsweep::readTree(projects).at("song.qzf");
-        } else {
-            ASSERT_TRUE(writeText(file, projectBytes));
-        }
-        dataAndMemory("live", -100);
-        freshProject();
-    };
-    // Writes and folder creations are left out here, to keep the sweep
-    // short: the extraction writes every stored file in many pieces and
-    // walks every parent folder again for each, all inside the staging
-    // folder before the intent record, where such a failure takes the same
-    // path as a failing create (the file-cache sweeps cover extraction).
-    op.kinds = FSW_STEP_ALL & ~(FSW_STEP_WRITE | FSW_STEP_DIRECTORY);
+    prepareLoadSweep();
     op.run = [this] { return project->load("song.qzf", nullptr, nullptr, nullptr, 0); };
     op.name = "project load";
     expectClean();
+}
+
+TEST_F(ProjectSweepTest, LoadWithMemory)
+{
+    prepareLoadSweep();
     op.run = [this] { return project->loadWithMemory("song.qzf"); };
     op.name = "project load with memory";
     expectClean();
     // The load with memory brought the saved memory back.
     op.prepare();
     ASSERT_EQ(0u, project->loadWithMemory("song.qzf"));
-    EXPECT_EQ(saved, images());
+    EXPECT_EQ(savedImages, images());
 }
 
 // A project whose backup is damaged is refused by a load with memory before
