@@ -426,6 +426,33 @@ TEST_F(ChBarTest, OverviewPressSelectsChannelAndModuleAndABlinkingThumbnailOpens
               QVariant(QStringLiteral("_ChangedSelectedStrip")));
 }
 
+TEST_F(ChBarTest, NavigationColumnPressOpensTheModuleAndTheBlinkingOneGoesHome)
+{
+    ASSERT_EQ(registerModuleThumbMaker(kModuleToAux, &makeTestThumb), 0u);
+    write(kModule, HVariant(std::uint32_t(3)));
+    write("/StaticSetup/Preference:0/HomeKey:0/Mode:0", HVariant(std::int32_t(0)));
+    auto b = bar(3, 6, 1);
+    b->show();
+    auto* aux = static_cast<TestThumb*>(b->thumbOfModule(kModuleToAux));
+    ASSERT_NE(aux, nullptr);
+    EXPECT_FALSE(aux->isBlinking());
+    aux->pressExternal();
+    aux->releaseExternal();
+    EXPECT_EQ(read(kModule), 12);
+    settle();
+    EXPECT_EQ(layerView("LayerMain"), QStringLiteral("View_SelChEQ"));  // the thumbnail's own view
+
+    ASSERT_EQ(b->refreshBlink(), 0u);
+    ASSERT_TRUE(aux->isBlinking());
+    aux->pressExternal();
+    aux->releaseExternal();
+    settle();
+    EXPECT_EQ(layerView("LayerMain"), QStringLiteral("View_Overview"));
+    const QVariantMap& args = viewLogs()[QStringLiteral("View_Overview")].opened.back();
+    EXPECT_TRUE(args.contains(QStringLiteral("_ScrollVertical")));
+    EXPECT_EQ(args.value(QStringLiteral("_ChInfo")).value<ZorvanChInfo>(), ZorvanChInfo(3, 6));
+}
+
 TEST_F(ChBarTest, ModulesOutsideTheRangeAreNeverWrittenAndReadAsNone)
 {
     auto b = bar(3, 0);
