@@ -175,6 +175,16 @@ inline void vsock_stopService() { vsock_cleanup(); }
 [[nodiscard]] VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int32_t timeLimitMs);
 // TCP client or accepted connection: one receive into buffer (the tag).
 [[nodiscard]] VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t timeLimitMs);
+// TCP client or accepted connection, in the calling thread and without a
+// completion: sends what the connection takes now. The count sent (0 when
+// nothing fits), VSOCK_E_PENDING while a vsock_send is in flight (its bytes
+// go first), or the mapped failure.
+[[nodiscard]] VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length);
+// TCP client or accepted connection, in the calling thread and without a
+// completion: takes bytes that already wait, at most size. The count taken,
+// or VSOCK_E_PENDING when none wait or a vsock_receive is in flight (the end
+// of the stream and failures are left to the background receive).
+[[nodiscard]] VSockResult vsock_receiveNow(int id, void* buffer, std::uint32_t size);
 // UDP: hands one datagram to the worker (data stays the caller's until the
 // completion). A UDP send already pending answers VSOCK_E_OBJ.
 [[nodiscard]] VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length,

@@ -27,6 +27,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1219,6 +1220,60 @@ VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t
   rec->receiveState = VSockOp::Pending;
   vsockWakeWorker();
   return VSOCK_E_PENDING;
+}
+
+VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if ((rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) || !rec->connected) {
+    return VSOCK_E_OBJ;
+  }
+  if (data == nullptr || length == 0 || length > 0x7FFFFFFFu) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->sendState != VSockOp::Idle) {
+    return VSOCK_E_PENDING;
+  }
+  const ssize_t n = ::send(vsockFd(*rec), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n < 0) {
+    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
+    return mapped == VSOCK_E_PENDING ? 0 : mapped;
+  }
+  return static_cast<VSockResult>(n);
+}
+
+VSockResult vsock_receiveNow(int id, void* buffer, std::uint32_t size)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if ((rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) || !rec->connected) {
+    return VSOCK_E_OBJ;
+  }
+  if (buffer == nullptr || size == 0 || size > 0x7FFFFFFFu) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->receiveState != VSockOp::Idle) {
+    return VSOCK_E_PENDING;
+  }
+  // Only bytes that wait: the end of the stream (a recv of 0) and failures
+  // stay for the background receive, which reports them as completions.
+  int waiting = 0;
+  const int fd = vsockFd(*rec);
+  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
+    return VSOCK_E_PENDING;
+  }
+  const std::uint32_t want = static_cast<std::uint32_t>(waiting) < size ? static_cast<std::uint32_t>(waiting) : size;
+  const ssize_t n = ::recv(fd, buffer, want, MSG_DONTWAIT);
+  return n > 0 ? static_cast<VSockResult>(n) : VSOCK_E_PENDING;
 }
 
 VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length, const VSockSocketAddress* destination,
