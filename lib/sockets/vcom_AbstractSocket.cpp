@@ -496,9 +496,22 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
       if (callback != nullptr) {
         callback->onReceived(owner, childIndex);
       }
-      std::lock_guard<std::mutex> lock(vcomSocketLock());
-      m_ReceiveResult = kVComReceivePendingMarker;
-      m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+      if (m_Status == VCOM_STATUS_OPEN && m_ReceiveQueue.getFreeCount() >= length) {
+        // The owner read enough just now: the waiting bytes move at once
+        // rather than on some later wake-up.
+        (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
+        m_SavedReceiveLength = 0;
+        startBackgroundReceive();
+        if (callback != nullptr) {
+          callback->onReceived(owner, childIndex);
+        }
+      } else if (m_Status == VCOM_STATUS_OPEN) {
+        // Taken up again when the owner next reads (receive records an
+        // event then).
+        std::lock_guard<std::mutex> lock(vcomSocketLock());
+        m_ReceiveResult = kVComReceivePendingMarker;
+        m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+      }
     } else {
       (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
       m_SavedReceiveLength = 0;
