@@ -53,7 +53,7 @@ HResult ZorvanLinkTableAddressSet::resolveInField(MMS::IField* field, const char
 
 std::int32_t ZorvanLinkTableAddressSet::findItem(const ZorvanMMSChange* change) const
 {
-    if (change == nullptr || change->ids == nullptr || !mayBeItem(change->ids, change->depth)) {
+    if (change == nullptr || change->ids == nullptr) {
         return -1;
     }
     for (std::uint32_t i = 0; i < getItemCount(); ++i) {

@@ -226,7 +226,6 @@ void ZorvanMMSPluginAddressSet::setItems(const char* const* paths, std::uint32_t
     for (std::uint32_t i = 0; i < count; ++i) {
         m_items[i].path = paths[i];
     }
-    rebuildFilters();
 }
 
 void ZorvanMMSPluginAddressSet::setMembers(std::uint32_t k, const char* const* paths, std::uint32_t count)
@@ -238,32 +237,6 @@ void ZorvanMMSPluginAddressSet::setMembers(std::uint32_t k, const char* const* p
     m_memberRecords[k].assign(count, ZorvanPathRecord{nullptr, {0, 0, 0, 0, 0}, 0, false});
     for (std::uint32_t i = 0; i < count; ++i) {
         m_memberRecords[k][i].path = paths[i];
-    }
-    rebuildFilters();
-}
-
-void ZorvanMMSPluginAddressSet::filterAdd(AddressFilter* f, const ZorvanPathRecord& r)
-{
-    if (!r.resolved || r.depth == 0 || r.depth > MMS::MAX_LEVELS) {
-        return;
-    }
-    const std::uint32_t b = filterBit(r.handle, r.depth);
-    f->bits[b / 64] |= std::uint64_t{1} << (b % 64);
-}
-
-void ZorvanMMSPluginAddressSet::rebuildFilters()
-{
-    m_itemFilter = AddressFilter();
-    for (const ZorvanPathRecord& item : m_items) {
-        if (item.path != nullptr) {
-            filterAdd(&m_itemFilter, item);
-        }
-    }
-    m_memberFilters.assign(m_memberRecords.size(), AddressFilter());
-    for (std::size_t k = 0; k < m_memberRecords.size(); ++k) {
-        for (const ZorvanPathRecord& rec : m_memberRecords[k]) {
-            filterAdd(&m_memberFilters[k], rec);
-        }
     }
 }
 
@@ -293,7 +266,6 @@ HResult ZorvanMMSPluginAddressSet::resolveAll(MMS::CollectionWrapper* access, MM
             }
         }
     }
-    rebuildFilters();
     return r;
 }
 
@@ -335,8 +307,7 @@ const std::vector<ZorvanPathRecord>& ZorvanMMSPluginAddressSet::getMemberRecords
 
 bool ZorvanMMSPluginAddressSet::isMember(std::uint32_t k, const std::uint32_t* ids, std::uint32_t depth) const
 {
-    if (ids == nullptr || depth == 0 || depth > MMS::MAX_LEVELS || k >= m_memberFilters.size() ||
-        !filterHas(m_memberFilters[k], ids, depth)) {
+    if (ids == nullptr || depth == 0 || depth > MMS::MAX_LEVELS) {
         return false;
     }
     ZorvanPathRecord key{nullptr, {0, 0, 0, 0, 0}, depth, true};

@@ -134,12 +134,6 @@ public:
     [[nodiscard]] bool hasItem(std::uint32_t i) const;
     [[nodiscard]] const MemberSet& getMemberSet(std::uint32_t k) const;
     [[nodiscard]] bool isMember(std::uint32_t k, const std::uint32_t* ids, std::uint32_t depth) const;
-    // False when no resolved item has these node identifiers: a cheap first
-    // test (a bit per hashed last identifier), true may still be no item.
-    [[nodiscard]] bool mayBeItem(const std::uint32_t* ids, std::uint32_t depth) const
-    {
-        return ids != nullptr && depth > 0 && filterHas(m_itemFilter, ids, depth);
-    }
     [[nodiscard]] std::uint32_t getItemCount() const { return static_cast<std::uint32_t>(m_items.size()); }
     // Every record of member set k, resolved or not (for diagnostics).
     [[nodiscard]] const std::vector<ZorvanPathRecord>& getMemberRecords(std::uint32_t k) const;
@@ -156,25 +150,6 @@ protected:
     std::vector<MemberSet> m_memberSets;
 
 private:
-    // 256 bits, one per hash of (depth, last node identifier) of a resolved
-    // record; rebuilt whenever the records change or resolve.
-    struct AddressFilter {
-        std::uint64_t bits[4] = {};
-    };
-    static std::uint32_t filterBit(const std::uint32_t* ids, std::uint32_t depth)
-    {
-        return ((ids[depth - 1] * 0x9E3779B1u) ^ (depth * 0x85EBCA6Bu)) >> 24;
-    }
-    static bool filterHas(const AddressFilter& f, const std::uint32_t* ids, std::uint32_t depth)
-    {
-        const std::uint32_t b = filterBit(ids, depth);
-        return (f.bits[b / 64] & (std::uint64_t{1} << (b % 64))) != 0;
-    }
-    static void filterAdd(AddressFilter* f, const ZorvanPathRecord& r);
-    void rebuildFilters();
-
-    AddressFilter m_itemFilter;
-    std::vector<AddressFilter> m_memberFilters;
     std::uint32_t m_kind;
 };
 
