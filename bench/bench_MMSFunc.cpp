@@ -2,11 +2,16 @@
 // real definitions) with a project folder of 200 scene and library files
 // (50 scenes and 50 channel libraries per bank), against plain zlib deflate
 // and inflate (level 6, window bits 15, memory level 9) of the same bytes:
-// every file the project holds, each compressed on its own as the "#FILE"
-// blocks do. Save and load each check once that they do the work, and print
-// their floors and ratios: ratio against the same work done durably (a
-// temporary name, flushed, renamed, the folder flushed: what every save and
-// extraction must do), ratio_plain against plain writes.
+// every file the project holds (the memory's backup among them), each
+// compressed on its own as the "#FILE" blocks do. Save and load each check
+// once that they do the work, and print their floors and ratios: ratio
+// against the same work done durably (what every save and extraction must
+// do: the packed project written under a temporary name, flushed, renamed,
+// its folder flushed; the files of a load written into the same folders
+// under temporary names, each flushed, renamed, then each folder flushed
+// once), ratio_plain against plain writes. The floors run beside the
+// product in every iteration (untimed by the framework), so that both meet
+// the same load of the machine and its disk.
 //
 // The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
 // source tree this file was built from.
@@ -130,6 +135,9 @@ struct BenchSetup {
     std::unique_ptr<BenchMemory> memory;
     std::vector<std::vector<std::uint8_t>> files;  // every file the project holds
     std::vector<std::string> paths;                // and where it lies
+    std::vector<std::string> names;                // its name in its folder
+    std::vector<std::size_t> folderOf;             // and that folder's index
+    std::size_t folderCount = 0;
     std::int64_t totalBytes = 0;
     std::int64_t projectBytes = 0;
     bool ok = false;
@@ -184,11 +192,13 @@ struct BenchSetup {
                 }
             }
         }
-        // One save writes the memory's backup into "Current": from then on
-        // the folders hold exactly what every later save collects.
+        // A save with memory stores the memory's backup from a temporary
+        // folder; loading the project once puts that backup into "Current",
+        // so from then on the folders hold exactly the files the project
+        // holds (the backup among them), the set the zlib floors work on.
         MMSFUNC::ProjectFile project;
         if (hlib_failed(project.initialize(memory.get(), projects.c_str())) ||
-            hlib_failed(project.saveWithMemory("bench.qzf"))) {
+            hlib_failed(project.saveWithMemory("bench.qzf")) || hlib_failed(project.loadWithMemory("bench.qzf"))) {
             return;
         }
         for (const auto& folder : folders) {
@@ -196,8 +206,11 @@ struct BenchSetup {
             for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
                 files.push_back(benchReadFile(dir.filePath(name)));
                 paths.push_back(dir.filePath(name).toStdString());
+                names.push_back(name.toStdString());
+                folderOf.push_back(folderCount);
                 totalBytes += static_cast<std::int64_t>(files.back().size());
             }
+            ++folderCount;
         }
         projectBytes = static_cast<std::int64_t>(benchReadFile(QString::fromStdString(projects + "/bench.qzf")).size());
         ok = true;
@@ -254,8 +267,8 @@ bool benchWriteAll(int fd, const std::uint8_t* p, std::size_t n)
     return true;
 }
 
-// Writes one file as every save and extraction must: a temporary name,
-// flushed, renamed over the target, the folder flushed (durable), or plainly.
+// Writes one file as every save must: a temporary name, flushed, renamed
+// over the target, the folder flushed (durable), or plainly.
 bool benchWriteFile(const std::string& dir, int dirFd, const std::string& name, const std::uint8_t* p, std::size_t n,
                     bool durable)
 {
@@ -300,43 +313,60 @@ std::vector<std::uint8_t> benchReadPath(const std::string& path)
     return out;
 }
 
-// Milliseconds of the fastest of three runs of fn.
+// Milliseconds fn takes.
 template <typename Fn>
-double benchFloorMs(Fn fn)
+double benchMs(Fn fn)
 {
-    double best = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The product's mean time per iteration beside its floors.
-void benchRatios(benchmark::State& state, std::chrono::steady_clock::time_point t0, double floorMs,
-                 double plainFloorMs)
+// Times of the product and of its floors, summed over the iterations.
+struct BenchTimes {
+    double product = 0;
+    double floor = 0;
+    double plain = 0;
+    bool ok = true;
+};
+
+// One iteration: the product (timed), then, with the framework's clock
+// stopped, the durable floor and the plain floor; the plain floor's data is
+// then put on the disk, so that it does not weigh on the next product run.
+template <typename Product, typename Floor>
+void benchIteration(benchmark::State& state, BenchTimes* t, int syncFd, Product product, Floor floor)
 {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
-    state.counters["plain_floor_ms"] = plainFloorMs;
-    state.counters["ratio_plain"] = ms / plainFloorMs;
+    t->product += benchMs([&] { t->ok = product() && t->ok; });
+    state.PauseTiming();
+    t->floor += benchMs([&] { t->ok = floor(true) && t->ok; });
+    t->plain += benchMs([&] { t->ok = floor(false) && t->ok; });
+    (void)::syncfs(syncFd);
+    state.ResumeTiming();
+}
+
+// The product's mean time per iteration beside its floors'.
+void benchRatios(benchmark::State& state, const BenchTimes& t)
+{
+    const double n = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ms"] = t.product / n;
+    state.counters["floor_ms"] = t.floor / n;
+    state.counters["ratio"] = t.product / t.floor;
+    state.counters["plain_floor_ms"] = t.plain / n;
+    state.counters["ratio_plain"] = t.product / t.plain;
 }
 
 // The files of every project folder, by folder and name; the memory's own
-// backup in "Current" (written anew by every load, with the load's time
+// backup in "Current" (written anew by every save, with the save's time
 // stamp) is left out.
 std::map<std::string, std::vector<std::uint8_t>> benchFolderContents()
 {
     std::map<std::string, std::vector<std::uint8_t>> all;
     for (const auto& folder : MMSFUNC::ProjectFolders::makeFolderMap()) {
-        if (folder.first == "Current") {
-            continue;
-        }
         const QDir dir(QString::fromStdString(folder.second));
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            if (folder.first == "Current" && name == QLatin1String(MMSFUNC::ProjectFolders::kBackupFileName)) {
+                continue;
+            }
             all[folder.first + "/" + name.toStdString()] = benchReadFile(dir.filePath(name));
         }
     }
@@ -375,24 +405,30 @@ void BM_ProjectSave(benchmark::State& state)
     const int dirFd = ::open(floorDir.c_str(), O_RDONLY | O_DIRECTORY);
     auto floorRun = [&](bool durable) {
         std::vector<std::uint8_t> packed;
-        for (const std::string& path : s.paths) {
-            const std::vector<std::uint8_t> z = benchDeflate(benchReadPath(path));
+        bool ok = true;
+        for (std::size_t i = 0; i < s.paths.size(); ++i) {
+            const std::vector<std::uint8_t> plain = benchReadPath(s.paths[i]);
+            const std::vector<std::uint8_t> z = benchDeflate(plain);
+            ok = ok && !z.empty() && plain.size() == s.files[i].size();
             packed.insert(packed.end(), z.begin(), z.end());
         }
-        (void)benchWriteFile(floorDir, dirFd, "floor.qzf", packed.data(), packed.size(), durable);
+        return benchWriteFile(floorDir, dirFd, "floor.qzf", packed.data(), packed.size(), durable) && ok;
     };
-    const double floorMs = benchFloorMs([&] { floorRun(true); });
-    const double plainMs = benchFloorMs([&] { floorRun(false); });
-    const auto t0 = std::chrono::steady_clock::now();
+    BenchTimes times;
     for (auto _ : state) {
-        MMSFUNC::ProjectFile project;
-        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
-            hlib_failed(project.saveWithMemory("save.qzf"))) {
-            state.SkipWithError("save failed");
+        benchIteration(state, &times, dirFd,
+                       [&] {
+                           MMSFUNC::ProjectFile project;
+                           return hlib_succeeded(project.initialize(s.memory.get(), s.projects.c_str())) &&
+                                  hlib_succeeded(project.saveWithMemory("save.qzf"));
+                       },
+                       floorRun);
+        if (!times.ok) {
+            state.SkipWithError("the save or its floor failed");
             break;
         }
     }
-    benchRatios(state, t0, floorMs, plainMs);
+    benchRatios(state, times);
     if (dirFd >= 0) {
         ::close(dirFd);
     }
@@ -424,11 +460,19 @@ void BM_ProjectLoad(benchmark::State& state)
     for (const auto& data : s.files) {
         packed.push_back(benchDeflate(data));
     }
+    // The floor's files go into as many folders as the project's, under the
+    // same names.
     const std::string floorDir = s.root + "/floor";
-    (void)fsw_makeDirTree(floorDir.c_str());
-    const int dirFd = ::open(floorDir.c_str(), O_RDONLY | O_DIRECTORY);
+    std::vector<std::string> dirs;
+    for (std::size_t f = 0; f < s.folderCount; ++f) {
+        dirs.push_back(floorDir + "/" + std::to_string(f));
+        (void)fsw_makeDirTree(dirs.back().c_str());
+    }
+    const int rootFd = ::open(floorDir.c_str(), O_RDONLY | O_DIRECTORY);
     auto floorRun = [&](bool durable) {
         std::vector<std::uint8_t> plain;
+        std::vector<int> open;
+        bool ok = true;
         for (std::size_t i = 0; i < packed.size(); ++i) {
             plain.resize(s.files[i].size() + 1);
             z_stream zs{};
@@ -437,25 +481,54 @@ void BM_ProjectLoad(benchmark::State& state)
             zs.avail_in = static_cast<uInt>(packed[i].size());
             zs.next_out = plain.data();
             zs.avail_out = static_cast<uInt>(plain.size());
-            (void)inflate(&zs, Z_FINISH);
+            ok = inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.total_out == s.files[i].size() && ok;
             (void)inflateEnd(&zs);
-            (void)benchWriteFile(floorDir, dirFd, "f" + std::to_string(i), plain.data(), zs.total_out, durable);
+            const std::string& dir = dirs[s.folderOf[i]];
+            const std::string target = dir + "/" + (durable ? "." + s.names[i] + ".tmp" : s.names[i]);
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ok = fd >= 0 && benchWriteAll(fd, plain.data(), zs.total_out) && ok;
+            if (durable && fd >= 0) {
+                open.push_back(fd);
+            } else if (fd >= 0) {
+                ok = ::close(fd) == 0 && ok;
+            }
         }
+        if (durable) {
+            // Every file flushed and renamed into place, then every folder
+            // flushed once.
+            for (std::size_t i = 0; i < open.size(); ++i) {
+                ok = ::fsync(open[i]) == 0 && ok;
+                ok = ::close(open[i]) == 0 && ok;
+                const std::string& dir = dirs[s.folderOf[i]];
+                ok = ::rename((dir + "/." + s.names[i] + ".tmp").c_str(), (dir + "/" + s.names[i]).c_str()) == 0 && ok;
+            }
+            for (const std::string& dir : dirs) {
+                const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ok = fd >= 0 && ::fsync(fd) == 0 && ok;
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+        return ok;
     };
-    const double floorMs = benchFloorMs([&] { floorRun(true); });
-    const double plainMs = benchFloorMs([&] { floorRun(false); });
-    const auto t0 = std::chrono::steady_clock::now();
+    BenchTimes times;
     for (auto _ : state) {
-        MMSFUNC::ProjectFile project;
-        if (hlib_failed(project.initialize(s.memory.get(), s.projects.c_str())) ||
-            hlib_failed(project.loadWithMemory("bench.qzf"))) {
-            state.SkipWithError("load failed");
+        benchIteration(state, &times, rootFd,
+                       [&] {
+                           MMSFUNC::ProjectFile project;
+                           return hlib_succeeded(project.initialize(s.memory.get(), s.projects.c_str())) &&
+                                  hlib_succeeded(project.loadWithMemory("bench.qzf"));
+                       },
+                       floorRun);
+        if (!times.ok) {
+            state.SkipWithError("the load or its floor failed");
             break;
         }
     }
-    benchRatios(state, t0, floorMs, plainMs);
-    if (dirFd >= 0) {
-        ::close(dirFd);
+    benchRatios(state, times);
+    if (rootFd >= 0) {
+        ::close(rootFd);
     }
     benchCounters(state, s);
 }
@@ -507,8 +580,8 @@ void BM_ZlibInflateSameBytes(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ZlibDeflateSameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflateSameBytes)->Unit(benchmark::kMillisecond);
 

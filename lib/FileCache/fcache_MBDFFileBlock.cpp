@@ -609,7 +609,7 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
             return r;
         }
         r = produce(&out);
-        if (!hlib_failed(r) && hlib_failed(out.flush())) {
+        if (!hlib_failed(r) && folderFlush != FolderFlush::FileAndFolderByCaller && hlib_failed(out.flush())) {
             r = FCACHE_E_ACCESS;
         }
         if (hlib_failed(out.close()) && !hlib_failed(r)) {

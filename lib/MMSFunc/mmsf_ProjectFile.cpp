@@ -299,7 +299,9 @@ HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag
 }
 
 // Full extract, staged: nothing of the live folders changes until every
-// stored file has been written below the staging folder.
+// stored file has been written below the staging folder. The staged files
+// are written first and flushed together afterwards (every file, then every
+// folder), before the intent record that the swap relies on.
 HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortFlag* abortFlag,
                                 FILECACHE::IMBDFObserver* obs)
 {
@@ -350,7 +352,8 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         if (isPlainProjectEntryName(name) && !block->isDirectory()) {
             r = m_container.openAt(&accessor, it);
             if (hlib_succeeded(r)) {
-                r = block->extract(stagedFolders[target->first].c_str(), &accessor);
+                r = block->extract(stagedFolders[target->first].c_str(), &accessor,
+                                   FILECACHE::MBDFFileBlock::FolderFlush::FileAndFolderByCaller);
             }
             (void)accessor.close();
         } else {
@@ -398,6 +401,7 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // record first; a failure moves everything back, and a process that dies
     // during the swap is undone at the next start (recoverAtStart).
     std::vector<ProjectMove> moves;
+    std::vector<std::string> stagedFiles;
     n = 0;
     for (const auto& folder : m_folders) {
         const std::string old = staging + "/old" + std::to_string(n++);
@@ -419,7 +423,22 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         }
         for (const ProjectEntry& e : staged) {
             moves.push_back({stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name});
+            stagedFiles.push_back(moves.back().from);
         }
+    }
+    // Every staged file and the folders holding them reach the disk before
+    // the record names them.
+    bool flushed = true;
+    for (const std::string& file : stagedFiles) {
+        flushed = flushed && hlib_succeeded(fsw_flushFile(file.c_str()));
+    }
+    for (const auto& folder : stagedFolders) {
+        flushed = flushed && hlib_succeeded(fsw_flushDir(folder.second.c_str()));
+    }
+    if (!flushed || hlib_failed(fsw_flushDir(staging.c_str()))) {
+        obs->onError(0, path.c_str(), kProjAccess);
+        removeProjectTree(staging);
+        return kProjFail;
     }
     const std::string record = root + "/" + kLoadRecordName;
     if (hlib_failed(writeLoadRecord(record, false, moves))) {

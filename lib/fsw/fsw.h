@@ -104,6 +104,11 @@ struct fsw_dateTime
 [[nodiscard]] HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle);
 // Flushes the file's data and size to the disk (fsync).
 [[nodiscard]] HResult fsw_flush(fsw_handle* handle);
+// Flushes the data and size of the file at path to the disk (fsync through a
+// descriptor opened for reading; a symbolic link is refused). Lets a writer
+// put many files down first and flush them together afterwards, which waits
+// for the disk far less than one flush after each file.
+[[nodiscard]] HResult fsw_flushFile(const char* path);
 // Flushes a directory's entries to the disk, so a rename or create inside it
 // survives a power loss. File systems that cannot flush a directory count as
 // success.

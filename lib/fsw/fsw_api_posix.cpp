@@ -542,6 +542,28 @@ HResult fsw_flush(fsw_handle* handle)
   return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
 }
 
+HResult fsw_flushFile(const char* path)
+{
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  r = fswFaultStep(FSW_STEP_FLUSH, path);
+  if (hlib_failed(r))
+    return r;
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return fswLastError();
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    r = fswLastError();
+  else if (S_ISDIR(st.st_mode))
+    r = FSW_E_ACCESS_DENIED;  // fsw_flushDir flushes folders
+  else
+    r = ::fsync(fd) == 0 ? FSW_OK : fswLastError();
+  ::close(fd);
+  return r;
+}
+
 HResult fsw_flushDir(const char* path)
 {
   HResult r = fsw_checkPath(path);

@@ -4,6 +4,7 @@
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
 #include "fcache_test_util.h"
+#include "fsw_faultinject.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -142,14 +143,30 @@ TEST_F(FileBlockTest, StreamedAndHeldContentExtractTheSameFile) {
             ASSERT_EQ(first->writeFile(path("x1").c_str()), 0u);
             EXPECT_EQ(readAll(path("x1/data.bin")), content);
 
-            // Streaming out of a container loaded without bodies, twice; the
-            // second time the caller takes over flushing the folder.
+            // Streaming out of a container loaded without bodies, once per
+            // flush mode: the extraction flushes the file and its folder,
+            // only the file (the caller flushes the folder), or neither (the
+            // caller flushes both), each the same bytes.
             MBDF lean;
             ASSERT_EQ(lean.load(path("c.bin").c_str(), false, nullptr, nullptr), 0u);
-            for (const auto flush : {MBDFFileBlock::FolderFlush::PerFile, MBDFFileBlock::FolderFlush::ByCaller}) {
+            const struct {
+                MBDFFileBlock::FolderFlush mode;
+                std::uint32_t flushes;
+            } modes[] = {{MBDFFileBlock::FolderFlush::PerFile, 2},
+                         {MBDFFileBlock::FolderFlush::ByCaller, 1},
+                         {MBDFFileBlock::FolderFlush::FileAndFolderByCaller, 0}};
+            for (const auto& flush : modes) {
                 FileAccessor acc;
                 ASSERT_EQ(lean.openAt(&acc, lean.begin() + 1), 0u);
-                ASSERT_EQ(toFileBlock(lean, lean.begin() + 1)->extract(path("x2").c_str(), &acc, flush), 0u);
+                fsw_faultPlan plan;
+                plan.kinds = FSW_STEP_FLUSH;
+                {
+                    FswFaultScope scope(&plan);
+                    ASSERT_EQ(toFileBlock(lean, lean.begin() + 1)->extract(path("x2").c_str(), &acc, flush.mode), 0u);
+                    if (scope.installed()) {
+                        EXPECT_EQ(plan.steps.load(), flush.flushes) << static_cast<int>(flush.mode);
+                    }
+                }
                 EXPECT_EQ(readAll(path("x2/data.bin")), content);
             }
         }

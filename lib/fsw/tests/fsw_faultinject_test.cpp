@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +240,24 @@ TEST_F(FswFaultTest, FlushesWorkOnFilesAndFolders)
   EXPECT_EQ(fsw_flushDir(m_dir.path().toStdString().c_str()), FSW_OK);
   EXPECT_EQ(fsw_flushDirOf(path("f").c_str()), FSW_OK);
   EXPECT_EQ(fsw_flushDir(path("missing").c_str()), FSW_E_NOT_FOUND);
+  // A file by its path: the file itself, never a folder or a link's target.
+  EXPECT_EQ(fsw_flushFile(path("f").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_flushFile(path("missing").c_str()), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_flushFile(m_dir.path().toStdString().c_str()), FSW_E_ACCESS_DENIED);
+  ASSERT_EQ(::symlink(path("f").c_str(), path("link").c_str()), 0);
+  EXPECT_TRUE(hlib_failed(fsw_flushFile(path("link").c_str())));
+  // It is one flush step, failed without touching the disk.
+  fsw_faultPlan plan;
+  plan.failAt = 1;
+  {
+    FswFaultScope scope(&plan);
+    if (scope.installed()) {
+      EXPECT_EQ(fsw_flushFile(path("f").c_str()), plan.code);
+      EXPECT_EQ(fsw_flushFile(path("f").c_str()), FSW_OK);
+      EXPECT_EQ(plan.steps.load(), 2u);
+      EXPECT_EQ(plan.failures.load(), 1u);
+    }
+  }
   fsw_handle none = FSW_NO_FILE;
   EXPECT_TRUE(hlib_failed(fsw_flush(&none)));
 }

@@ -15,6 +15,9 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <mutex>
+
 namespace {
 
 class ProjectSweepOs : public ::testing::Environment {
@@ -231,6 +234,96 @@ TEST_F(ProjectSweepTest, LoadWithMemory)
     op.prepare();
     ASSERT_EQ(0u, project->loadWithMemory("song.qzf"));
     EXPECT_EQ(savedImages, images());
+}
+
+// What a load relies on is on the disk first: every file it puts in place
+// is flushed, and so is every folder holding it, before the intent record
+// that the swap relies on; every live folder that received files is flushed
+// after the swap and before the swap is marked done.
+TEST_F(ProjectSweepTest, LoadFlushesFilesAndFoldersBeforeItReliesOnThem)
+{
+    dataAndMemory("saved", -500);
+    freshProject();
+    ASSERT_EQ(0u, project->save("song.qzf", "", "", nullptr, nullptr, 0, 0));
+    dataAndMemory("live", -100);
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_FLUSH | FSW_STEP_RENAME;
+    plan.pathPrefix = data;
+    plan.record = true;
+    {
+        FswFaultScope scope(&plan);
+        freshProject();
+        ASSERT_EQ(0u, project->load("song.qzf", nullptr, nullptr, nullptr, 0));
+    }
+    struct Step {
+        std::string kind;
+        std::string from;
+        std::string to;
+    };
+    std::vector<Step> steps;
+    {
+        std::lock_guard<std::mutex> guard(plan.logLock);
+        for (const std::string& line : plan.log) {
+            const std::size_t kindAt = line.find(' ') + 1;
+            const std::size_t pathAt = line.find(' ', kindAt) + 1;
+            const std::size_t arrow = line.find(" -> ", pathAt);
+            steps.push_back({line.substr(kindAt, pathAt - kindAt - 1),
+                             line.substr(pathAt, arrow == std::string::npos ? std::string::npos : arrow - pathAt),
+                             arrow == std::string::npos ? std::string() : line.substr(arrow + 4)});
+        }
+    }
+    const auto folderOf = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+    const auto isRecord = [](const Step& st) {
+        return st.kind == "rename" && st.to.size() >= std::strlen(MMSFUNC::ProjectFile::kLoadRecordName) &&
+               st.to.compare(st.to.size() - std::strlen(MMSFUNC::ProjectFile::kLoadRecordName), std::string::npos,
+                             MMSFUNC::ProjectFile::kLoadRecordName) == 0;
+    };
+    std::vector<std::size_t> records;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (isRecord(steps[i])) {
+            records.push_back(i);
+        }
+    }
+    ASSERT_EQ(records.size(), 2u) << plan.logText();  // the swap, then its end
+    const auto flushedBetween = [&](const std::string& path, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (steps[i].kind == "flush" && steps[i].from == path) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t placed = 0;
+    for (std::size_t i = records[0] + 1; i < records[1]; ++i) {
+        const Step& st = steps[i];
+        if (st.kind != "rename" || st.from.find("/.projectStaging-") == std::string::npos ||
+            st.to.find("/.projectStaging-") != std::string::npos) {
+            continue;  // a live file stepping aside
+        }
+        ++placed;
+        SCOPED_TRACE(st.from);
+        // The staged file reached its name (a rename inside the staging
+        // folder) before its folder was flushed; the file itself was flushed
+        // before the record.
+        std::size_t named = records[0];
+        for (std::size_t k = 0; k < records[0]; ++k) {
+            if (steps[k].kind == "rename" && steps[k].to == st.from) {
+                named = k;
+            }
+        }
+        ASSERT_LT(named, records[0]);
+        EXPECT_TRUE(flushedBetween(st.from, 0, records[0]));
+        EXPECT_TRUE(flushedBetween(folderOf(st.from), named + 1, records[0]));
+        // Its live folder after the last move, before the end is marked.
+        std::size_t lastMove = i;
+        for (std::size_t k = i; k < records[1]; ++k) {
+            if (steps[k].kind == "rename") {
+                lastMove = k;
+            }
+        }
+        EXPECT_TRUE(flushedBetween(folderOf(st.to), lastMove + 1, records[1]));
+    }
+    EXPECT_GE(placed, MMSFUNC::ProjectFolders::makeFolderMap().size() - 1) << plan.logText();
 }
 
 // A project whose backup is damaged is refused by a load with memory before
