@@ -11,6 +11,7 @@
 #include "gui_PAScrollArea.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -259,6 +260,40 @@ TEST_F(FxPageTest, FilterBarsAndNominalMarksInEveryLayout)
         const bool plain = a.startsWith(QLatin1String("$Delay")) || a == QLatin1String("$Mode") ||
                            a.startsWith(QLatin1String("$Note"));
         EXPECT_EQ(s->nominalMark, !plain) << a.toStdString();
+    }
+}
+
+// Where the slider paints its value bar: red bar, no groove, no knob; the
+// columns left and right of the middle position.
+std::pair<bool, bool> barSides(Widget_Slider& slider)
+{
+    (void)slider.setBarFace(1, "#ff0000");
+    (void)slider.setBackgroundFace(0, nullptr);
+    QImage image(slider.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    slider.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int y = slider.height() / 2;
+    const auto red = [&](int x) { return QColor(image.pixel(x, y)).red() > 200; };
+    return {red(30), red(slider.width() - 30)};  // beyond half a knob from either end
+}
+
+TEST_F(FxPageTest, LowPassFillsFromTheKnobToTheRightEndHighPassFromTheLeft)
+{
+    build(0);
+    for (const char* name : {"Reverb_LPF", "Reverb_HPF"}) {
+        auto* slider = child<Widget_Slider>(name);
+        ASSERT_NE(slider, nullptr);
+        const HVariant lo = slider->modelData(0)->getMinimum(nullptr);
+        const HVariant hi = slider->modelData(0)->getMaximum(nullptr);
+        ASSERT_FALSE(hlib_failed(slider->setValue(HVariant(lo.toInt() + (hi.toInt() - lo.toInt()) / 2), 0)));
+        const std::pair<bool, bool> sides = barSides(*slider);
+        if (std::string(name) == "Reverb_LPF") {
+            EXPECT_FALSE(sides.first) << name;
+            EXPECT_TRUE(sides.second) << name;
+        } else {
+            EXPECT_TRUE(sides.first) << name;
+            EXPECT_FALSE(sides.second) << name;
+        }
     }
 }
 
