@@ -88,7 +88,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
         }
-        const QPixmap shot = host.page->grab();
+        // The page's faces leave the ground to what lies under it: a black
+        // ground, as the console's screen is.
+        QPixmap shot(host.page->size());
+        shot.fill(Qt::black);
+        host.page->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
         const int x = 8 + (n % kColumns) * (kCellW + 8);
         const int y = 8 + (n / kColumns) * (kCellH + 8);
         painter.setPen(QColor(QStringLiteral("#c8ced6")));
