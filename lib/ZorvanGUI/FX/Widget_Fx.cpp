@@ -97,10 +97,26 @@ Widget_Fx::Widget_Fx(QWidget* parent, int effectType, int x, int y, int width, i
     }
     (void)ensureSlot(kBypassSlot);
     (void)setParameterName(QStringLiteral("/FX/#SEL_FX/Bypass:0"), kBypassSlot, true);
+    if (hasTempo(effectType)) {
+        (void)ensureSlot(kSyncSlot);
+        (void)setParameterName(QStringLiteral("$SyncOn"), kSyncSlot, true);
+        m_bpmLabel = findChild<UIWidgets::PALabel*>(QStringLiteral("LabelBPM"));
+        m_bpmValueLabel = findChild<UIWidgets::PALabel*>(QStringLiteral("LabelBPMValue"));
+        if (m_bpmValueLabel != nullptr) {
+            (void)ensureSlot(kTapSlot);
+            (void)setParameterName(QStringLiteral("/ConsoleSetup/Tap:0/Interval:0"), kTapSlot, true);
+        }
+    }
     (void)updateBackground();
 }
 
 Widget_Fx::~Widget_Fx() = default;
+
+bool Widget_Fx::hasTempo(int effectType)
+{
+    return effectType == 7 || effectType == 8 || (effectType >= 10 && effectType <= 16) || effectType == 18 ||
+           effectType == 19;
+}
 
 int Widget_Fx::currentPage() const
 {
@@ -155,6 +171,16 @@ HResult Widget_Fx::modelValueChangedEvent(std::uint32_t slot, ModelFramework::IM
 {
     if (slot == kBypassSlot) {
         (void)updateBackground();
+    } else if (slot == kSyncSlot) {
+        // The BPM readouts are usable only while the effect follows the tempo.
+        const bool on = intValue(kSyncSlot) != 0;
+        for (UIWidgets::PALabel* label : {m_bpmLabel, m_bpmValueLabel}) {
+            if (label != nullptr) {
+                label->setEnabled(on);
+            }
+        }
+    } else if (slot == kTapSlot && m_bpmValueLabel != nullptr) {
+        m_bpmValueLabel->update();
     }
     return 0;
 }

@@ -29,6 +29,8 @@ class Widget_Fx : public UIWidgets::PAWidget {
 public:
     static constexpr std::uint32_t kTag = 400;
     static constexpr std::uint32_t kBypassSlot = 1;
+    static constexpr std::uint32_t kSyncSlot = 2;      // "$SyncOn" of the tempo types
+    static constexpr std::uint32_t kTapSlot = 3;       // tap interval, with a BPM readout
 
     Widget_Fx(QWidget* parent, int effectType, int x, int y, int width, int height, int fxKind, unsigned fxId,
               const ZorvanChInfo& channel);
@@ -50,6 +52,8 @@ public:
     unsigned fxId() const { return m_fxId; }
     const ZorvanChInfo& channel() const { return m_channel; }
     int pageCount() const { return m_pageCount; }
+    // Types 7, 8, 10 to 16, 18 and 19: the effect follows the tempo.
+    static bool hasTempo(int effectType);
     const QList<UIWidgets::PAButton*>& tabButtons() const { return m_tabs; }
     UIWidgets::PAScrollArea* contentArea() const { return m_content; }
 

@@ -195,8 +195,17 @@ TEST_F(FxPageTest, EveryTypeBindsEveryControlThroughItsPlugIn)
         for (auto* s : content()->findChildren<Widget_Slider*>()) {
             EXPECT_FALSE(s->parameterName(0).isEmpty()) << s->objectName().toStdString();
         }
-        // The page follows the bypass of the edited effect.
+        // The page follows the bypass of the edited effect, and the tempo
+        // sync of the effects that have one.
         EXPECT_NE(page().modelData(Widget_Fx::kBypassSlot), nullptr);
+        const bool tempo = Widget_Fx::hasTempo(type);
+        EXPECT_EQ(tempo, type != 9 && type > 6 && type != 17) << type;
+        const QString sync =
+            page().slotCount() > Widget_Fx::kSyncSlot ? page().parameterName(Widget_Fx::kSyncSlot) : QString();
+        EXPECT_EQ(sync, tempo ? QStringLiteral("$SyncOn") : QString());
+        if (tempo) {
+            EXPECT_NE(page().modelData(Widget_Fx::kSyncSlot), nullptr);
+        }
         EXPECT_GE(bound, sliders);
     }
 }
