@@ -218,10 +218,17 @@ void Widget_Fx::buildPageTabs(int count)
     std::vector<ZorvanWidgetDescriptor> tabs;
     for (int i = 0; i < count; ++i) {
         const char* text = FxLayouts::pageTabText(m_effectType, i);
-        tabs.push_back(ZorvanWidgetDescriptor{kZwButton, text, i, (496 - count * kFxTabWidth) / 2 + i * kFxTabWidth,
-                                              kFxTabY, kFxTabWidth, kFxTabHeight, nullptr, nullptr, nullptr, true, false,
-                                              false, nullptr, nullptr, &fxTabProperty(m_effectType, i, count),
-                                              nullptr});
+        ZorvanWidgetDescriptor tab{};
+        tab.type = kZwButton;
+        tab.objectName = text;
+        tab.tag = i;
+        tab.x = (496 - count * kFxTabWidth) / 2 + i * kFxTabWidth;
+        tab.y = kFxTabY;
+        tab.width = kFxTabWidth;
+        tab.height = kFxTabHeight;
+        tab.clickable = true;
+        tab.properties = &fxTabProperty(m_effectType, i, count);
+        tabs.push_back(tab);
     }
     tabs.push_back(ZorvanWidgetDescriptor{kZwEnd, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, false, false,
                                           false, nullptr, nullptr, nullptr, nullptr});

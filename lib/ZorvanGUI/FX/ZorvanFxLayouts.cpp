@@ -445,26 +445,24 @@ List multiBandComp()
     add(l, h("Knee", "$Knee", "MBandComp_Knee", 1129, 200, 1150, 111, 1261, 86));
     add(l, vert("Wet/Dry", kWetDry, "MBandComp_MixBalance", 1416, 53));
     struct Band {
-        const char* thrName;
-        const char* prefix;  // "$Low"...
-        int x;               // threshold slider x; the rest follows
+        int x;  // threshold slider x; the rest of the band follows
         const char* objects[4];
         const char* names[4];
         const char* addresses[6];
         const char* title;
     };
     const Band bands[3] = {
-        {"Low Thr", "Low", 1540,
+        {1540,
          {"MBandComp_LowThreshold", "MBandComp_LowRatio", "MBandComp_LowAttack", "MBandComp_LowRelease"},
          {"Low Thr", "Low Ratio", "Low Attack", "Low Release"},
          {"$LowThreshold", "$LowRatio", "$LowAttack", "$LowRelease", "$LowBypass", "$LowSolo"},
          "Low"},
-        {"Mid Thr", "Mid", 2040,
+        {2040,
          {"MBandComp_MidThreshold", "MBandComp_MidRatio", "MBandComp_MidAttack", "MBandComp_MidRelease"},
          {"Mid Thr", "Mid Ratio", "Mid Attack", "Mid Release"},
          {"$MidThreshold", "$MidRatio", "$MidAttack", "$MidRelease", "$MidBypass", "$MidSolo"},
          "Mid"},
-        {"High Thr", "High", 2540,
+        {2540,
          {"MBandComp_HighThreshold", "MBandComp_HighRatio", "MBandComp_HighAttack", "MBandComp_HighRelease"},
          {"High Thr", "High Ratio", "High Attack", "High Release"},
          {"$HighThreshold", "$HighRatio", "$HighAttack", "$HighRelease", "$HighBypass", "$HighSolo"},
@@ -572,10 +570,11 @@ void header(List& l)
     l.push_back(record(kZwLabel, "TypeName", 131, 52, 155, 24, nullptr, false, false, false, &kTypeName));
 }
 
-const MeterProperty kMeterLow = {2, true, 30, 0, 11, 0, 0, 2, ":/FX/FX_meter_mbc_orange", 2, ":/FX/FX_meter_mbc_bg", 20};
-const MeterProperty kMeterMid = {2, true, 30, 0, 12, 0, 0, 2, ":/FX/FX_meter_mbc_orange", 2, ":/FX/FX_meter_mbc_bg", 20};
-const MeterProperty kMeterHigh = {2, true, 30, 0, 13, 0, 0, 2, ":/FX/FX_meter_mbc_orange", 2, ":/FX/FX_meter_mbc_bg",
-                                  20};
+constexpr const char* kMeterLevel = ":/FX/FX_meter_mbc_orange";
+constexpr const char* kMeterGround = ":/FX/FX_meter_mbc_bg";
+const MeterProperty kMeterLow = {2, true, 30, 0, 11, 0, 0, 2, kMeterLevel, 2, kMeterGround, 20};
+const MeterProperty kMeterMid = {2, true, 30, 0, 12, 0, 0, 2, kMeterLevel, 2, kMeterGround, 20};
+const MeterProperty kMeterHigh = {2, true, 30, 0, 13, 0, 0, 2, kMeterLevel, 2, kMeterGround, 20};
 const LabelProperty kMeterL = {false, 6, "#b4b4b4", 132, "L", v(0), 0, nullptr};
 const LabelProperty kMeterM = {false, 6, "#b4b4b4", 132, "M", v(0), 0, nullptr};
 const LabelProperty kMeterH = {false, 6, "#b4b4b4", 132, "H", v(0), 0, nullptr};

@@ -109,6 +109,97 @@ TEST(FxEffectType, KindTravelsAsRegisteredMetaType)
     EXPECT_EQ(v.value<ET::KindEnum>(), ET::kInsertFx);
 }
 
+// --- Layout lists ----------------------------------------------------------
+
+// The record of the layout whose object name, or (for an unnamed label) text
+// is given, with its place in the list.
+std::pair<int, const ZorvanWidgetDescriptor*> findRecord(int type, const char* key)
+{
+    const ZorvanWidgetDescriptor* list = ET::layoutDescriptors(type);
+    for (int i = 0; list != nullptr && list[i].type != kZwEnd; ++i) {
+        const ZorvanWidgetDescriptor& r = list[i];
+        if (r.objectName != nullptr && std::string(r.objectName) == key) {
+            return {i, &r};
+        }
+        if (r.objectName == nullptr && r.type == kZwLabel && r.properties != nullptr) {
+            const auto* label = static_cast<const UIWidgets::LabelProperty*>(r.properties);
+            if (label->text != nullptr && std::string(label->text) == key) {
+                return {i, &r};
+            }
+        }
+    }
+    return {-1, nullptr};
+}
+
+QRect rectOf(const ZorvanWidgetDescriptor* r)
+{
+    return r != nullptr ? QRect(r->x, r->y, r->width, r->height) : QRect();
+}
+
+TEST(FxLayouts, ControlRecordsFollowTheConventions)
+{
+    // Horizontal control: name label, value label, slider; 151-wide name
+    // labels and 46-wide value labels are 23 high.
+    auto name = findRecord(7, "Feedback Gain");
+    auto slider = findRecord(7, "MonoDelay_FeedbackGain");
+    ASSERT_NE(name.second, nullptr);
+    ASSERT_NE(slider.second, nullptr);
+    EXPECT_EQ(rectOf(name.second), QRect(150, 141, 151, 23));
+    const ZorvanWidgetDescriptor* layout = ET::layoutDescriptors(7);
+    EXPECT_EQ(rectOf(&layout[name.first + 1]), QRect(302, 141, 46, 23));
+    EXPECT_STREQ(layout[name.first + 1].address0, "$FeedbackGain");
+    EXPECT_EQ(slider.first, name.first + 2);
+    EXPECT_EQ(rectOf(slider.second), QRect(129, 157, 240, 46));
+    EXPECT_TRUE(slider.second->clickable);
+    EXPECT_TRUE(slider.second->focusable);
+    const auto* sp = static_cast<const UIWidgets::SliderStateProperty*>(slider.second->properties);
+    EXPECT_EQ(sp->orientation, 1);
+    EXPECT_STREQ(sp->bar.background, ":/Common/Slider/sld_bar_h_fg");
+    EXPECT_EQ(sp->knobWidth, 44);
+    EXPECT_EQ(sp->knobHeight, 46);
+    EXPECT_TRUE(sp->nominalMark);
+
+    // Vertical control: labels at (x - 40, 9) and (x - 40, 30), even where
+    // the slider stands one pixel lower.
+    for (const auto& c : {std::make_tuple(0, "Reverb_MixBalance", 416, 53),
+                          std::make_tuple(15, "Symphonic_MixBalance", 416, 54)}) {
+        auto v = findRecord(std::get<0>(c), std::get<1>(c));
+        ASSERT_NE(v.second, nullptr);
+        const ZorvanWidgetDescriptor* l = ET::layoutDescriptors(std::get<0>(c));
+        EXPECT_EQ(rectOf(v.second), QRect(std::get<2>(c), std::get<3>(c), 44, 210));
+        EXPECT_EQ(rectOf(&l[v.first - 2]), QRect(376, 9, 124, 24));
+        EXPECT_EQ(rectOf(&l[v.first - 1]), QRect(376, 30, 124, 24));
+        EXPECT_STREQ(l[v.first - 1].address0, "/FX/#SEL_FX/MixBalance:0");
+        EXPECT_EQ(static_cast<const UIWidgets::LabelProperty*>(l[v.first - 1].properties)->alignment, 164);
+        EXPECT_EQ(static_cast<const UIWidgets::SliderStateProperty*>(v.second->properties)->orientation, 2);
+    }
+
+    // Orders that differ: the flange's note base after its slider, the
+    // delay-to-reverb feedback's value label before its name label.
+    auto flangeSlider = findRecord(14, "Slider_FLANGE_Note");
+    auto flangeNote = findRecord(14, "Flange_Note");
+    EXPECT_EQ(flangeNote.first, flangeSlider.first + 1);
+    EXPECT_EQ(rectOf(flangeNote.second), QRect(819, 133, 34, 24));
+    auto feedbackName = findRecord(18, "Feedback Gain");
+    const ZorvanWidgetDescriptor* delayRev = ET::layoutDescriptors(18);
+    EXPECT_STREQ(delayRev[feedbackName.first - 1].address0, "$FeedbackGain");
+    EXPECT_EQ(rectOf(&delayRev[feedbackName.first - 1]), QRect(160, 99, 65, 24));
+    EXPECT_STREQ(delayRev[feedbackName.first + 1].objectName, "DelayRev_FeedbackGain");
+
+    // Content backgrounds: unnamed, but "BaseScrollAreaContents" on the
+    // output delay, whose placeholders and unit labels follow the list.
+    for (int type = 0; type < 20; ++type) {
+        const ZorvanWidgetDescriptor* l = ET::layoutDescriptors(type);
+        EXPECT_EQ(rectOf(l), QRect(0, 0, ET::contentWidth(static_cast<unsigned>(type)), 290));
+        EXPECT_EQ(l->objectName == nullptr, type != 9) << type;
+    }
+    EXPECT_STREQ(ET::layoutDescriptors(9)->objectName, "BaseScrollAreaContents");
+    EXPECT_EQ(rectOf(findRecord(9, "BaseDelayRFrame").second), QRect(666, 17, 110, 48));
+    EXPECT_EQ(rectOf(findRecord(9, "SliderDelayR").second), QRect(628, 219, 240, 46));
+    EXPECT_GT(findRecord(9, "BaseDelayLFrame").first, findRecord(9, "SliderDelayR").first);
+    EXPECT_EQ(ET::layoutDescriptors(20), nullptr);
+}
+
 // --- The page on real memory -------------------------------------------------
 
 class FxPageTest : public ::testing::Test {
