@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <deque>
 #include <vector>
 
 namespace ZORVAN {
@@ -45,7 +46,7 @@ const UIWidgets::ButtonStateProperty& fxTabProperty(int type, int page, int coun
         const char* text;
         int place;
     };
-    static std::vector<std::pair<Key, UIWidgets::ButtonStateProperty>> records;
+    static std::deque<std::pair<Key, UIWidgets::ButtonStateProperty>> records;
     const char* text = FxLayouts::pageTabText(type, page);
     const int place = page == 0 ? 0 : (page == count - 1 ? 2 : 1);
     for (const auto& r : records) {
@@ -54,7 +55,6 @@ const UIWidgets::ButtonStateProperty& fxTabProperty(int type, int page, int coun
         }
     }
     const char* const* img = kImages[place];
-    records.reserve(64);
     records.push_back({Key{text, place},
                        UIWidgets::ButtonStateProperty{
                            2, false, text, 132, 2,
