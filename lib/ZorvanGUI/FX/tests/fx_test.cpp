@@ -282,6 +282,12 @@ TEST_F(FxPageTest, EveryTypeBindsEveryControlThroughItsPlugIn)
             }
         }
         EXPECT_GT(sliders, 1);
+        // The value labels show their parameter through its expression.
+        for (auto* label : content()->findChildren<UIWidgets::PALabel*>()) {
+            if (label->valueDisplay()) {
+                EXPECT_FALSE(label->displayText().isEmpty()) << label->parameterName(0).toStdString();
+            }
+        }
         // Every slider, value label, note base and toggle has an address.
         for (auto* s : content()->findChildren<Widget_Slider*>()) {
             EXPECT_FALSE(s->parameterName(0).isEmpty()) << s->objectName().toStdString();
