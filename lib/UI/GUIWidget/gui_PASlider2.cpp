@@ -490,7 +490,10 @@ void PASlider2::paintBar(QPainter& painter)
             clip = QRect(0, L - A + B, W, A - v);
         }
     } else {
-        if (barMode == 3 || barMode == 4) {
+        if (barMode == 3) {
+            // From the knob to the maximum, the right end.
+            clip = QRect(v + B, 0, W - (v + B), H);
+        } else if (barMode == 4) {
             clip = QRect(0, 0, (v >= A ? v - A : A - v) + B, H);
         } else if (v >= A) {
             clip = QRect(A + B, 0, v - A, H);
