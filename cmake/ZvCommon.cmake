@@ -48,6 +48,13 @@ function(zv_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # Test sources compile in small unity batches: most of their time goes to
+  # the GoogleTest and Qt headers, which a batch parses once. Fixtures live in
+  # anonymous namespaces, which a batch sees as included code.
+  if(ZV_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen

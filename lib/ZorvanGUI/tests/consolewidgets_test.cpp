@@ -25,8 +25,8 @@ using namespace ZORVAN;
 using ZgTest::viewLogs;
 using ZvTest::ConsoleTest;
 
-constexpr const char* kSelected = "/ConsoleSetup/Common:0/SelectedCH:0";
-constexpr const char* kModule = "/ConsoleStatus/GUI:0/Module:0";
+constexpr const char* kBarsSelected = "/ConsoleSetup/Common:0/SelectedCH:0";
+constexpr const char* kBarsModule = "/ConsoleStatus/GUI:0/Module:0";
 
 // ---------------------------------------------------------------------------
 // Context menu model and view
@@ -394,8 +394,8 @@ TEST_F(ChBarTest, OverviewPressSelectsChannelAndModuleAndABlinkingThumbnailOpens
     ASSERT_EQ(registerModuleThumbMaker(kModuleEQ, &makeTestThumb), 0u);
     show();
     open("View_Overview");
-    write(kSelected, HVariant(ZorvanChInfo(ZorvanChInfo::kInput, 0).encode()));
-    write(kModule, HVariant(std::uint32_t(0)));
+    write(kBarsSelected, HVariant(ZorvanChInfo(ZorvanChInfo::kInput, 0).encode()));
+    write(kBarsModule, HVariant(std::uint32_t(0)));
     auto b = bar(3, 4);
     b->setFactor('a' + 4);
     b->show();
@@ -404,8 +404,8 @@ TEST_F(ChBarTest, OverviewPressSelectsChannelAndModuleAndABlinkingThumbnailOpens
     EXPECT_FALSE(eq->isBlinking());
 
     QTest::mouseClick(eq, Qt::LeftButton);
-    EXPECT_EQ(static_cast<std::uint32_t>(read(kSelected)), ZorvanChInfo(ZorvanChInfo::kInput, 4).encode());
-    EXPECT_EQ(read(kModule), 3);
+    EXPECT_EQ(static_cast<std::uint32_t>(read(kBarsSelected)), ZorvanChInfo(ZorvanChInfo::kInput, 4).encode());
+    EXPECT_EQ(read(kBarsModule), 3);
     const auto& notified = viewLogs()[QStringLiteral("View_Overview")].notified;
     ASSERT_EQ(notified.size(), 1u);
     EXPECT_EQ(notified[0].value(QStringLiteral("_NotificationType")), QVariant(QStringLiteral("_ChangedFocus")));
@@ -429,7 +429,7 @@ TEST_F(ChBarTest, OverviewPressSelectsChannelAndModuleAndABlinkingThumbnailOpens
 TEST_F(ChBarTest, NavigationColumnPressOpensTheModuleAndTheBlinkingOneGoesHome)
 {
     ASSERT_EQ(registerModuleThumbMaker(kModuleToAux, &makeTestThumb), 0u);
-    write(kModule, HVariant(std::uint32_t(3)));
+    write(kBarsModule, HVariant(std::uint32_t(3)));
     write("/StaticSetup/Preference:0/HomeKey:0/Mode:0", HVariant(std::int32_t(0)));
     auto b = bar(3, 6, 1);
     b->show();
@@ -438,7 +438,7 @@ TEST_F(ChBarTest, NavigationColumnPressOpensTheModuleAndTheBlinkingOneGoesHome)
     EXPECT_FALSE(aux->isBlinking());
     aux->pressExternal();
     aux->releaseExternal();
-    EXPECT_EQ(read(kModule), 12);
+    EXPECT_EQ(read(kBarsModule), 12);
     settle();
     EXPECT_EQ(layerView("LayerMain"), QStringLiteral("View_SelChEQ"));  // the thumbnail's own view
 
@@ -456,16 +456,16 @@ TEST_F(ChBarTest, NavigationColumnPressOpensTheModuleAndTheBlinkingOneGoesHome)
 TEST_F(ChBarTest, ModulesOutsideTheRangeAreNeverWrittenAndReadAsNone)
 {
     auto b = bar(3, 0);
-    write(kModule, HVariant(std::uint32_t(25)));
+    write(kBarsModule, HVariant(std::uint32_t(25)));
     EXPECT_EQ(b->currentModule(), kNoModuleId);
     EXPECT_EQ(b->writeCurrentModule(22), 0x80000000u);
     EXPECT_EQ(b->writeCurrentModule(-1), 0x80000000u);
     EXPECT_EQ(b->writeAlternateModule(22), 0x80000000u);
-    EXPECT_EQ(read(kModule), 25);
+    EXPECT_EQ(read(kBarsModule), 25);
     ASSERT_FALSE(hlib_failed(b->writeCurrentModule(6)));
-    EXPECT_EQ(read(kModule), 6);
+    EXPECT_EQ(read(kBarsModule), 6);
     // A module of 25 selects the name plate.
-    write(kModule, HVariant(std::uint32_t(25)));
+    write(kBarsModule, HVariant(std::uint32_t(25)));
     ASSERT_EQ(b->setSelected(true), 0u);
     auto* plate = b->findChild<Widget_ModuleThumbChNamePlate*>();
     ASSERT_NE(plate, nullptr);

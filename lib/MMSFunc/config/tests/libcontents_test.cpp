@@ -11,7 +11,7 @@ namespace {
 using MMSFUNC::ChLibraryContentsImplForQZ;
 using MMSFUNC::ZorvanAddressSupport::ChannelId;
 
-constexpr std::uint32_t kMixing = 0;
+constexpr std::uint32_t kContentsMixing = 0;
 
 class LibContentsTest : public ::testing::Test {
 protected:
@@ -23,16 +23,16 @@ protected:
     }
     void setInt(const char* path, std::initializer_list<std::int32_t> indices, std::int32_t value)
     {
-        ASSERT_FALSE(hlib_failed(memory.set(kMixing, path, indices, HVariant(value)))) << path;
+        ASSERT_FALSE(hlib_failed(memory.set(kContentsMixing, path, indices, HVariant(value)))) << path;
     }
     void setRelation(std::int32_t channel, std::uint32_t relation)
     {
         ASSERT_FALSE(hlib_failed(
-            memory.set(kMixing, "InputChannel/Signal/Relation", {channel, 0, 0}, HVariant(relation))));
+            memory.set(kContentsMixing, "InputChannel/Signal/Relation", {channel, 0, 0}, HVariant(relation))));
     }
     std::int32_t getInt(const char* path, std::initializer_list<std::int32_t> indices)
     {
-        return memory.get(kMixing, path, indices).toInt();
+        return memory.get(kContentsMixing, path, indices).toInt();
     }
     std::int32_t fader(std::int32_t channel) { return getInt("InputChannel/Fader/Level", {channel, 0, 0}); }
 
