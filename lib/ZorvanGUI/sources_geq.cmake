@@ -8,3 +8,11 @@ list(APPEND ZORVANGUI_SOURCES
 list(APPEND ZORVANGUI_TESTS
   GEQ/tests/geq_curve_test.cpp
 )
+list(APPEND ZORVANGUI_SOURCES
+  GEQ/Widget_GEQ.h
+  GEQ/Widget_GEQ.cpp
+  GEQ/Widget_GEQ_Layout.cpp
+)
+list(APPEND ZORVANGUI_TESTS
+  GEQ/tests/geq_panel_test.cpp
+)
