@@ -140,6 +140,24 @@ TEST(GEQCurve, CalculatorTable)
              (void)peq.computeFilters(out, set);
              return set.bands[1].gain == 0.0f && std::isfinite(out[1].b0);
          }},
+        {"scaling 0 gives 0 and a flat band",
+         [] {
+             ZorvanGEQCurve geq(48000, 31);
+             std::uint32_t block[ZorvanGEQCurve::kBlockWords] = {};
+             block[4 + 5 * 2] = 500; // gain without scaling
+             ZorvanGEQBandSet set;
+             (void)geq.setParameters(&set, block);
+             ZorvanPEQCurve peq(48000, 4);
+             std::uint32_t pblock[ZorvanPEQCurve::kBlockWords] = {};
+             pblock[23] = 600; // band 0 gain, scaling 0
+             pblock[24] = 20;  // Q, scaling 0
+             ZorvanPEQBandSet pset;
+             (void)peq.setParameters(&pset, 3, pblock);
+             ZorvanBiquad out[6];
+             (void)peq.computeFilters(out, pset);
+             return set.bands[2].gain == 0.0f && pset.bands[2].gain == 0.0f && pset.bands[2].q == 0.0f &&
+                    geqTestIdentity(out[2]);
+         }},
         {"GEQ bands: centre frequencies and scaled gains",
          [] {
              ZorvanGEQCurve geq(48000, 99);
