@@ -15,7 +15,10 @@
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -408,6 +411,54 @@ TEST_F(GeqPanelTest, FaderPagesFollowTheStripOnQZ2AndShowFaderPageScrolls)
     make(ZorvanChInfo::kMix, 0);
     EXPECT_TRUE(panel->findChild<UIWidgets::PAButton*>(QStringLiteral("FaderAssign"))->isHidden());
     ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6), 0u);
+}
+
+// Runs with the editor's application type, read from a settings file in a
+// scratch working directory; the console type comes back after.
+class GeqEditorTest : public GeqPanelTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        writeSettings("[ProductInfo]\nApplicationType=EDITOR\n");
+        ASSERT_EQ(ZorvanProductInfo::getInstance().load(), 0u);
+        ASSERT_EQ(ZorvanProductInfo::getInstance().getApplicationType(), 3);
+        ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ2), 0u);
+        GeqPanelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GeqPanelTest::TearDown();
+        writeSettings("[ProductInfo]\nApplicationType=\n");
+        (void)ZorvanProductInfo::getInstance().load();
+        (void)QDir::setCurrent(m_previous);
+        (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
+    }
+    void writeSettings(const char* text)
+    {
+        QFile f(m_dir.filePath(QStringLiteral("SystemSetting.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(GeqEditorTest, TheEditorHidesFaderAssignAndNeverWritesAStartBand)
+{
+    const char* start = "/ConsoleSetup/Common:0/GEQOnFader:0/Mix:0/StartBand:0";
+    write(start, HVariant(std::int32_t(5)));
+    make(ZorvanChInfo::kMix, 0);
+    EXPECT_TRUE(panel->findChild<UIWidgets::PAButton*>(QStringLiteral("FaderAssign"))->isHidden());
+    panel->faderScroll()->setOffsetValue(1449);
+    EXPECT_EQ(panel->setChannel(ZorvanChInfo(ZorvanChInfo::kMix, 0)), 0u);
+    EXPECT_EQ(panel->setGEQOnFader(true), 0u);
+    (void)gui->onMemoryChangedEvent();
+    EXPECT_EQ(read(start), 5);
+    EXPECT_EQ(read("/ConsoleSetup/Common:0/GEQOnFader:0/On:0"), 0);
+    EXPECT_EQ(panel->faderPageIndex(), 0u);
 }
 
 TEST(GeqOverview, RtaHeightsAndGradientStops)
