@@ -65,9 +65,15 @@ const char* const kGeqSlotAddresses[12] = {
     "/ConsoleStatus/GUI:0/GEQ:0/BandSelect:0",
 };
 
+// The cached picture; one registered before the pictures were available is
+// loaded afresh.
 const QPixmap& geqPixmap(QPixmap& scratch, const char* path)
 {
-    return UIWidgets::GUIResourceCache::instance().pixmap(scratch, QString::fromLatin1(path));
+    const QPixmap& cached = UIWidgets::GUIResourceCache::instance().pixmap(scratch, QString::fromLatin1(path));
+    if (!cached.isNull())
+        return cached;
+    (void)scratch.load(QString::fromLatin1(path));
+    return scratch;
 }
 
 }  // namespace
@@ -75,7 +81,6 @@ const QPixmap& geqPixmap(QPixmap& scratch, const char* path)
 Widget_GEQ::Widget_GEQ(QWidget* parent, const ZorvanChInfo& channel, ICallBack* callback)
     : UIWidgets::PAWidget(parent), m_channel(channel), m_callback(callback)
 {
-    (void)m_curveData.setup(0, 0);
     setObjectName(QStringLiteral("Widget_GEQ"));
     (void)m_linkControl.init(&m_fields);
     const std::uint32_t model = ZorvanProductInfo::getInstance().getModel(0);

@@ -8,6 +8,7 @@
 
 #include "ZorvanChInfo.h"
 #include "ZorvanMeterPool.h"
+#include "ZorvanResources.h"
 #include "ZorvanProductInfo.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
@@ -17,7 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -411,6 +414,57 @@ TEST_F(GeqPanelTest, FaderPagesFollowTheStripOnQZ2AndShowFaderPageScrolls)
     make(ZorvanChInfo::kMix, 0);
     EXPECT_TRUE(panel->findChild<UIWidgets::PAButton*>(QStringLiteral("FaderAssign"))->isHidden());
     ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6), 0u);
+}
+
+class GeqRtaOffset : public Widget_GEQ::ICallBack {
+public:
+    int rtaOffset() override { return 258; }  // the low 8 bits count: +2
+};
+
+TEST_F(GeqPanelTest, AnalyserBarsFollowTheLevelCodesPlusTheOffsetInEightBits)
+{
+    ASSERT_EQ(registerResources(), 0u);
+    GeqRtaOffset offset;
+    host = std::make_unique<GeqHost>(screen->window.rootWidget(), ZorvanChInfo(ZorvanChInfo::kMix, 0));
+    panel = std::make_unique<Widget_GEQ>(host.get(), ZorvanChInfo(ZorvanChInfo::kMix, 0), &offset);
+    ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+    std::uint8_t codes[31] = {};
+    codes[0] = 66;   // 68: one pixel, below two: nothing
+    codes[1] = 67;   // 69: a bar one pixel high
+    codes[2] = 125;  // 127 counts as 126: 44 pixels
+    codes[3] = 254;  // 256 wraps to 0: nothing
+    ASSERT_FALSE(hlib_failed(pool.setLevelValues(61, 0, codes, 31, false)));
+    const METERPOOL::MeterBank* bank = pool.getBank(61);
+    ASSERT_NE(bank, nullptr);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(bank->levels()[i].load(), codes[i]) << i;
+    QImage image(575, 57, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        ASSERT_EQ(panel->paintRTA(*panel->graphOverview(), painter), 0u);
+    }
+    // Bands 1 (one pixel at y 55) and 2 (44 pixels from y 12) are copies of
+    // the analyser picture; everything else stays untouched.
+    const QImage rta = QImage(QStringLiteral(":/GEQ/GEQ_bg_graph_RTA")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(rta.size(), QSize(575, 57));
+    const QRect bars[2] = {QRect(28, 55, 15, 1), QRect(46, 12, 15, 44)};
+    for (const QRect& r : bars) {
+        EXPECT_EQ(image.copy(r), rta.copy(r)) << r.x();
+        bool visible = false;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                visible = visible || qAlpha(rta.pixel(x, y)) != 0;
+        EXPECT_TRUE(visible) << r.x();
+    }
+    int outside = 0;
+    for (int y = 0; y < 57; ++y)
+        for (int x = 0; x < 575; ++x)
+            if (!bars[0].contains(x, y) && !bars[1].contains(x, y) && qAlpha(image.pixel(x, y)) != 0)
+                ++outside;
+    EXPECT_EQ(outside, 0);
+    std::uint8_t zeros[31] = {};
+    (void)pool.setLevelValues(61, 0, zeros, 31, false);
 }
 
 // Runs with the editor's application type, read from a settings file in a
