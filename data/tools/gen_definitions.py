@@ -764,12 +764,13 @@ def console_setup(m):
     return [
         C("Common", [ChannelCode("SelectedCH", default=0x0C000000),
                      C("SendsOnFader", [Switch("On"), ChannelCode("TargetBus")]),
+                     # One start band per GEQ of each kind.
                      C("GEQOnFader", [Switch("On"),
-                                      C("Mix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)]),
-                                      C("Matrix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)]),
-                                      C("StMix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)]),
-                                      C("Stereo", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)]),
-                                      C("Mono", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)])])]),
+                                      C("Mix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)], N_MIX),
+                                      C("Matrix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)], N_MATRIX),
+                                      C("StMix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)], N_STMIX),
+                                      C("Stereo", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)], N_STEREO),
+                                      C("Mono", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)], N_MONO)])]),
         C("FaderBank", [Index8("SelectedBank", maximum=N_FADER_BANKS - 1),
                         C("Bank", [ChannelCode("SelectedCH")], N_FADER_BANKS)] + custom),
         C("Preference", [C("AutoSelect", [SwitchOn("Cue"), SwitchOn("Input"), SwitchOn("Output"),

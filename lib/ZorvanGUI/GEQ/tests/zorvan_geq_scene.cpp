@@ -1,0 +1,126 @@
+// The screenshot scene "zorvan-geq" (scripts/scenes/zorvan-geq.sh): the
+// graphic EQ panel of Mix 1 (paired with Mix 2, GEQ on) over the QZ6 memory,
+// with several bands boosted and cut, band 14 (500 Hz) focused, and the overview
+// window dragged to the middle of the range, saved as a PNG.
+#include "zorvangui_test_support.h"
+
+#include "GEQ/Widget_GEQ.h"
+#include "Widget_Slider.h"
+#include "ZorvanGUIResources.h"
+#include "ZorvanResources.h"
+
+#include "gui_PALabel.h"
+
+#include <QMouseEvent>
+
+#include <cstdio>
+
+namespace {
+
+using namespace ZORVAN;
+
+// The selected-channel page's part: "#SEL_CH" names the panel's channel.
+class SceneGeqHost : public UIWidgets::PABase {
+public:
+    SceneGeqHost(QWidget* parent, const ZorvanChInfo& ch) : UIWidgets::PABase(parent), m_channel(ch) {}
+    bool expandAddress(QObject* /*origin*/, QString& address) override
+    {
+        if (!address.contains(QLatin1String("#SEL_CH")))
+            return false;
+        address.replace(QLatin1String("#SEL_CH"),
+                        QString::fromStdString(m_channel.getText(ZorvanChInfo::kStyleAddress)));
+        return true;
+    }
+
+private:
+    ZorvanChInfo m_channel;
+};
+
+void sceneMouse(QWidget* w, QEvent::Type type, const QPoint& pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(w, &ev);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zorvan_geq_scene <output.png>\n");
+        return 2;
+    }
+    (void)GuiTest::app();
+    if (hlib_failed(registerResources())) {
+        std::fprintf(stderr, "cannot register the pictures\n");
+        return 1;
+    }
+    (void)loadConsoleFontsFrom(QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font"));
+    zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
+    if (hlib_failed(memory.result)) {
+        std::fprintf(stderr, "cannot build the memory\n");
+        return 1;
+    }
+    ZgTest::TestConsoleGUI gui;
+    ZgTest::Screen screen(&gui, QStringList{});
+    (void)gui.attachModel(nullptr, nullptr);
+    (void)gui.onMMSStateChanged(1);
+
+    const ZorvanChInfo channel(ZorvanChInfo::kMix, 0);
+    (void)gui.writeParameter("/Mixing/Mix:0/Signal:0/Relation:0", HVariant(std::int32_t(1)));
+    (void)gui.writeParameter("/Mixing/Mix:1/Signal:0/Relation:0", HVariant(std::int32_t(1)));
+    (void)gui.writeParameter("/Mixing/Mix:0/GEQ:0/On:0", HVariant(std::int32_t(1)));
+    (void)gui.writeParameter("/Setup/RecallSafe:0/QZ:0/Mix:0/SafeOn:0", HVariant(std::int32_t(1)));
+    const struct {
+        int band;
+        std::int32_t gain;
+    } gains[] = {{3, -600}, {6, 300}, {10, 900}, {12, 450}, {14, -1200}, {16, -300}, {19, 600}, {24, -450}};
+    for (const auto& g : gains) {
+        const QString a = QStringLiteral("/Mixing/Mix:0/GEQ:0/Band:%1/Gain:0").arg(g.band);
+        (void)gui.writeParameter(a.toUtf8().constData(), HVariant(g.gain));
+    }
+    (void)gui.onMemoryChangedEvent();
+
+    UIWidgets::PAWidget* root = screen.window.rootWidget();
+    auto* host = new SceneGeqHost(root, channel);
+    host->setGeometry(0, 0, 800, 480);
+    (void)host->setBackground(HVariant(std::int32_t(0)), 1, "#15191f");
+    auto* caption = new UIWidgets::PALabel(host);
+    caption->setGeometry(8, 446, 780, 24);
+    (void)caption->setText(QStringLiteral("Graphic EQ of AUX1 (paired): eight bands changed, band 500 Hz focused, window dragged"));
+    (void)caption->setFontId(4);
+    (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
+    (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+    auto* panel = new Widget_GEQ(host, channel, nullptr);
+    panel->setGeometry(50, 0, 700, 440);
+
+    screen.window.show();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    // Drag the overview window to the middle; then focus band 14.
+    QWidget* graph = panel->graphOverview();
+    const int start = panel->overviewWindow().center().x();
+    sceneMouse(graph, QEvent::MouseButtonPress, QPoint(start, 20));
+    for (int x = start; x <= start + 170; x += 10)
+        sceneMouse(graph, QEvent::MouseMove, QPoint(x, 20));
+    sceneMouse(graph, QEvent::MouseButtonRelease, QPoint(start + 170, 20));
+    if (Widget_Slider* focus = panel->bandSlider(14))
+        focus->setFocus(Qt::OtherFocusReason);
+    (void)gui.onMemoryChangedEvent();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QPixmap shot = root->grab();
+    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    delete panel;
+    gui.onCloseLastWindow();
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
+        return 1;
+    }
+    return 0;
+}
