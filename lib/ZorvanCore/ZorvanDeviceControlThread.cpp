@@ -261,7 +261,8 @@ HResult ZorvanDeviceControlThread::buildFields()
         }
         MMS::Field* field = m_fields[i];
         {
-            MMS::MutexLock level2(&m_memoryLock, MMS::LOCK_SHARED);
+            // The control level only: stop and start below take the exclusive
+            // level, which a shared level held by this same thread would block.
             MMS::MutexLock level1(&m_memoryLock, MMS::LOCK_CONTROL);
             for (std::uint32_t n = 0; n < row->itemCount; ++n) {
                 const MMSFieldItem& item = row->items[n];
