@@ -1,5 +1,6 @@
 #include "ZorvanClientViewRegistry.h"
 
+#include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "Main/View_OpeningSplash.h"
 #include "View_SystemMessage.h"
 
@@ -84,7 +85,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerConfirmation", "View_ConfirmScene", false, false, nullptr},
     {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false, nullptr},
     {"LayerConfirmation", "View_ConfirmInput", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
     {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},
     {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},
     {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},

@@ -6,6 +6,10 @@ list(APPEND ZORVANGUI_SOURCES
   Main/View_OpeningSplash.cpp
   Main/Widget_ZorvanLineEdit.h
   Main/Widget_ZorvanLineEdit.cpp
+  Confirmation/View_AbstractConfirmation.h
+  Confirmation/View_AbstractConfirmation.cpp
+  Confirmation/View_ConfirmProgressBarSaveLoad.h
+  Confirmation/View_ConfirmProgressBarSaveLoad.cpp
 )
 list(APPEND ZORVANGUI_TESTS
   tests/shell_test.cpp

@@ -9,7 +9,10 @@
 
 #include "editor_test_support.h"
 
+#include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
+#include "gui_PASlider2.h"
 #include "gui_View.h"
+#include "gui_PAButton.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,6 +20,9 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QSet>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +166,96 @@ TEST_F(EditorGUI, KeysAndWheel)
                       Qt::NoScrollPhase, false);
     EXPECT_TRUE(gui->handleWheel(&still));
     EXPECT_FALSE(still.isAccepted());
+}
+
+TEST_F(EditorGUI, SaveProgressBarAndDone)
+{
+    QVariantMap open{{QStringLiteral("_Message"), QStringLiteral("Saving...")}};
+    ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
+    auto* view = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->closeButton()->text(), QStringLiteral("Abort"));
+    auto progress = [](std::uint32_t current, std::uint32_t max, bool stopped, std::int64_t result = 0) {
+        return QVariantMap{{QStringLiteral("_NotificationType"), QStringLiteral("_ProgressSaveLoad")},
+                           {QStringLiteral("_Type"), 1},
+                           {QStringLiteral("_FileName"), QStringLiteral("/tmp/a.qzf")},
+                           {QStringLiteral("_Result"), static_cast<qlonglong>(result)},
+                           {QStringLiteral("_IsStopped"), stopped},
+                           {QStringLiteral("_Current"), current},
+                           {QStringLiteral("_Max"), max}};
+    };
+    UIWidgets::PASlider2* bar = view->progressBar();
+    QVariantMap half = progress(5, 10, false);
+    EXPECT_EQ(view->onNotify(half), 0u);
+    EXPECT_EQ(bar->position(), bar->travelLength() / 2);
+    // Totals of 0 and counts beyond 32 bits of percent stay sound.
+    EXPECT_EQ(ZORVAN::View_ConfirmProgressBar::percentOf(5, 0), 0u);
+    EXPECT_EQ(ZORVAN::View_ConfirmProgressBar::percentOf(0xFFFFFFFFu, 0xFFFFFFFFu), 100u);
+    EXPECT_EQ(ZORVAN::View_ConfirmProgressBar::percentOf(12, 10), 100u);
+    QVariantMap missing{{QStringLiteral("_NotificationType"), QStringLiteral("_ProgressSaveLoad")}};
+    EXPECT_EQ(view->onNotify(missing), 8u);
+    QVariantMap end = progress(10, 10, true);
+    EXPECT_EQ(view->onNotify(end), 0u);
+    EXPECT_EQ(view->message(), QStringLiteral("Saving... Done."));
+    EXPECT_NE(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
+    EXPECT_TRUE(EdTest::waitFor([&] { return gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) == nullptr; },
+                                5000));
+
+    // Stopped below 100 % (aborted): closes at once.
+    ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
+    auto* second = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    ASSERT_NE(second, nullptr);
+    QVariantMap aborted = progress(3, 10, true);
+    EXPECT_EQ(second->onNotify(aborted), 0u);
+    EXPECT_EQ(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
+}
+
+TEST_F(EditorGUI, ExitWithSaveClosesOnlyAfterAGoodSave)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&, const QStringList&,
+                                                       int) { return 0; };
+    const QString path = QDir::temp().filePath(QStringLiteral("zv_exit_save.qzf"));
+    ZORVAN::ZorvanEditorSeams::instance().saveFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return path;
+    };
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(w->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
+    // A failed save drops the close.
+    w->onSaveLoadFinished(1, path, 0x80000001u);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->followUpAction(), 0);
+    // A load that ends runs nothing either.
+    EXPECT_FALSE(w->close());
+    w->onSaveLoadFinished(0, path, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
+    // Initialise items follow the link state.
+    EXPECT_EQ(w->setSynchronized(true), 0u);
+    EXPECT_FALSE(w->action(QStringLiteral("actionInitAll"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("actionInitCurrent"))->isEnabled());
+    EXPECT_EQ(w->setSynchronized(false), 0u);
+    EXPECT_TRUE(w->action(QStringLiteral("actionInitAll"))->isEnabled());
+    // The good save of that file closes the window.
+    w->onSaveLoadFinished(1, QFileInfo(path).absoluteFilePath(), 0);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(EditorGUI, AdapterChoiceRefusesUnlistedNames)
+{
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+        return QVector<ZORVAN::EditorNetworkInterface>{{QStringLiteral("eth7"), QStringLiteral("Wired 7")}};
+    };
+    EXPECT_EQ(gui->changeNetworkInterface(QStringLiteral("wlan9")), 0x80000000u);
+    EXPECT_TRUE(gui->networkInterfaceName().isEmpty());
+    EXPECT_EQ(gui->interfaceDisplayName(QStringLiteral("eth7")), QStringLiteral("Wired 7"));
+    QSignalSpy changed(gui.get(), &ZORVAN::ZorvanClientGUI::changedNetworkInterfaces);
+    EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
+    EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
+    EXPECT_EQ(changed.count(), 1);
 }
 
 }  // namespace
