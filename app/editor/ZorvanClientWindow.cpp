@@ -28,6 +28,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QSignalBlocker>
+#include <QKeySequence>
+
+#include <cstring>
 
 namespace ZORVAN {
 
@@ -67,7 +71,18 @@ ZorvanClientWindow::ZorvanClientWindow(ZorvanClientGUI* gui) : QMainWindow(nullp
     }
 }
 
-ZorvanClientWindow::~ZorvanClientWindow() = default;
+ZorvanClientWindow::~ZorvanClientWindow()
+{
+    for (auto& data : m_bound) {
+        if (data != nullptr) {
+            (void)data->removeObserver(this);
+            (void)data->release();
+            data = nullptr;
+        }
+    }
+    delete m_managerWindow;
+    delete m_inputListWindow;
+}
 
 HResult ZorvanClientWindow::buildView()
 {
@@ -115,40 +130,112 @@ void ZorvanClientWindow::buildMenus()
         (void)connect(a, &QAction::triggered, this, slot);
         return a;
     };
+    auto choices = [this](QMenu* menu, QActionGroup*& group, const char* prefix,
+                          std::initializer_list<std::pair<const char*, int>> rows) {
+        group = new QActionGroup(this);
+        group->setExclusive(true);
+        for (const auto& row : rows) {
+            QAction* a = menu->addAction(tr(row.first));
+            a->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(row.second));
+            a->setCheckable(true);
+            a->setData(row.second);
+            group->addAction(a);
+        }
+    };
+    ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+
     m_menuFile = menuBar()->addMenu(tr("&File"));
-    (void)add(m_menuFile, tr("&Open..."), "actionFileLoad", &ZorvanClientWindow::onMenuFileLoad);
-    (void)add(m_menuFile, tr("&Save"), "actionFileSave", &ZorvanClientWindow::onMenuFileSave);
-    (void)add(m_menuFile, tr("Save &As..."), "actionFileSaveAs", &ZorvanClientWindow::onMenuFileSaveAs);
+    (void)connect(m_menuFile, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuFileShow);
+    add(m_menuFile, tr("&Load"), "actionFileLoad", &ZorvanClientWindow::onMenuFileLoad)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    add(m_menuFile, tr("&Save"), "actionFileSave", &ZorvanClientWindow::onMenuFileSave)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    (void)add(m_menuFile, tr("&Save As"), "actionFileSaveAs", &ZorvanClientWindow::onMenuFileSaveAs);
     (void)m_menuFile->addSeparator();
-    m_actionInitAll =
-        add(m_menuFile, tr("Initialize All Memory"), "actionInitAll", &ZorvanClientWindow::onMenuInitAllMemory);
-    m_actionInitCurrent = add(m_menuFile, tr("Initialize Current Memory"), "actionInitCurrent",
-                              &ZorvanClientWindow::onMenuInitCurrentMemory);
+    m_actionManager =
+        add(m_menuFile, tr("&Manage Library/Scene"), "actionManager", &ZorvanClientWindow::onMenuSceneLibManager);
+    m_actionInputList = add(m_menuFile, tr("&Input List"), "actionInputList", &ZorvanClientWindow::onMenuInputList);
+    (void)add(m_menuFile, tr("&Get New Kestro Presets"), "actionPresets", &ZorvanClientWindow::onMenuGetNewPresets);
     (void)m_menuFile->addSeparator();
-    (void)add(m_menuFile, tr("E&xit"), "actionExit", &ZorvanClientWindow::onMenuExit);
+    QMenu* init = m_menuFile->addMenu(tr("&Initialize Memory"));
+    m_actionInitCurrent =
+        add(init, tr("&Current Memory"), "actionInitCurrent", &ZorvanClientWindow::onMenuInitCurrentMemory);
+    m_actionInitAll = add(init, tr("&All Memory"), "actionInitAll", &ZorvanClientWindow::onMenuInitAllMemory);
+    (void)m_menuFile->addSeparator();
+    add(m_menuFile, tr("&Exit"), "actionExit", &ZorvanClientWindow::onMenuExit)
+        ->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
 
     m_menuSetup = menuBar()->addMenu(tr("&Setup"));
+    (void)connect(m_menuSetup, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowSetup);
+    m_actionChSelLink = m_menuSetup->addAction(tr("&Channel Select Link"));
+    m_actionChSelLink->setObjectName(QStringLiteral("actionChSelLink"));
+    m_actionChSelLink->setCheckable(true);
+    (void)connect(m_actionChSelLink, &QAction::toggled, this, &ZorvanClientWindow::onMenuChSelLink);
+    (void)m_menuSetup->addSeparator();
+    m_menuNetwork = m_menuSetup->addMenu(tr("&Network Interface"));
+    m_networkGroup = new QActionGroup(this);
+    m_networkGroup->setExclusive(true);
+    (void)connect(m_menuNetwork, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuNetworkIFShow);
+    (void)connect(m_networkGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuNetworkIF);
+    (void)m_menuSetup->addSeparator();
+    QMenu* confirm = m_menuSetup->addMenu(tr("&Confirmation "));
+    (void)connect(confirm, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowConfirmation);
+    auto check = [&](const QString& text, const char* name, void (ZorvanClientWindow::*slot)(bool)) {
+        QAction* a = confirm->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        (void)connect(a, &QAction::toggled, this, slot);
+        return a;
+    };
+    m_actionStore = check(tr("&Store"), "actionConfirmStore", &ZorvanClientWindow::onMenuConfirmStore);
+    m_actionRecall = check(tr("&Recall"), "actionConfirmRecall", &ZorvanClientWindow::onMenuConfirmRecall);
+    m_actionPatch = check(tr("&Input Select/Output Patch"), "actionConfirmPatch",
+                          &ZorvanClientWindow::onMenuConfirmInSelOutPatch);
+    QMenu* delay = m_menuSetup->addMenu(tr("&Display Delay Scale"));
+    choices(delay, m_delayGroup, "actionDelay", {{"frame", 3}, {"meter", 0}, {"feet", 1}, {"ms", 2}});
+    (void)connect(delay, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowDalayScale);
+    (void)connect(m_delayGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuDelayScale);
+    QMenu* frame = m_menuSetup->addMenu(tr("&Frame Rate"));
+    choices(frame, m_frameGroup, "actionFrame",
+            {{"30", 0}, {"30D", 1}, {"29.97", 2}, {"29.97D", 3}, {"25", 4}, {"24", 5}});
+    (void)connect(frame, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowFrameRate);
+    (void)connect(m_frameGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuFrameRate);
+    (void)m_menuSetup->addSeparator();
+    QMenu* home = m_menuSetup->addMenu(tr("&Home Button Function"));
+    choices(home, m_homeGroup, "actionHome",
+            {{"CH Strip", 0}, {"Selected Channel", 3}, {"CH Strip && Selected Channel", 4}});
+    (void)connect(home, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowHomeKeyMode);
+    (void)connect(m_homeGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuHomeKeyMode);
 
     m_menuWindow = menuBar()->addMenu(tr("&Window"));
     (void)connect(m_menuWindow, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuWindowShow);
     QMenu* zoom = m_menuWindow->addMenu(tr("&Zoom"));
-    m_zoomGroup = new QActionGroup(this);
-    const char* names[3] = {"actionZoom100", "actionZoom150", "actionZoom200"};
-    const QString texts[3] = {tr("100%"), tr("150%"), tr("200%")};
-    for (int i = 0; i < 3; ++i) {
-        QAction* a = zoom->addAction(texts[i]);
-        a->setObjectName(QLatin1String(names[i]));
-        a->setCheckable(true);
-        a->setData(i);
-        m_zoomGroup->addAction(a);
+    zoom->setObjectName(QStringLiteral("menuZoom"));
+    choices(zoom, m_zoomGroup, "actionZoom", {{"&100%", 0}, {"&150%", 1}, {"&200%", 2}});
+    const char* keys[3] = {"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3"};
+    for (QAction* a : m_zoomGroup->actions()) {
+        a->setShortcut(QKeySequence(QLatin1String(keys[a->data().toInt()])));
+        a->setChecked(static_cast<std::uint32_t>(a->data().toInt()) == settings.scaleIndex);
     }
     (void)connect(m_zoomGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuWindowSize);
-    m_actionMaximize = m_menuWindow->addAction(tr("Maximize"));
+    (void)m_menuWindow->addSeparator();
+    m_actionMaximize = m_menuWindow->addAction(tr("&Maximize"));
     m_actionMaximize->setObjectName(QStringLiteral("actionMaximize"));
     m_actionMaximize->setCheckable(true);
-    (void)connect(m_actionMaximize, &QAction::triggered, this, &ZorvanClientWindow::onMenuWindowSizeMax);
+    m_actionMaximize->setChecked(settings.maximize);
+    (void)connect(m_actionMaximize, &QAction::toggled, this, &ZorvanClientWindow::onMenuWindowSizeMax);
 
     m_menuHelp = menuBar()->addMenu(tr("&Help"));
+    (void)add(m_menuHelp, tr("&Help"), "actionHelp", &ZorvanClientWindow::onMenuHelp);
+    (void)add(m_menuHelp, tr("&About"), "actionAbout", &ZorvanClientWindow::onMenuAbout);
+    (void)add(m_menuHelp, tr("&Legal"), "actionLegal", &ZorvanClientWindow::onMenuLegal);
+    onMenuFileShow();
+}
+
+ZorvanClientWindow::WindowHooks& ZorvanClientWindow::hooks()
+{
+    static WindowHooks h;
+    return h;
 }
 
 QAction* ZorvanClientWindow::action(const QString& objectName) const
@@ -191,15 +278,301 @@ HResult ZorvanClientWindow::setSynchronized(bool synchronized)
 
 HResult ZorvanClientWindow::setMenusEnabled(bool enabled)
 {
-    for (QMenu* m : {m_menuFile, m_menuSetup, m_menuWindow, m_menuHelp}) {
-        if (m != nullptr) {
-            m->setEnabled(enabled);
+    for (QMenu* m : {m_menuFile, m_menuSetup, m_menuHelp}) {
+        if (m == nullptr) {
+            continue;
+        }
+        m->setEnabled(enabled);
+        for (QAction* a : m->actions()) {
+            if (a->menu() == nullptr && !a->isSeparator()) {
+                a->setEnabled(enabled);
+            }
+        }
+    }
+    if (enabled) {
+        onMenuFileShow();
+        (void)setSynchronized(m_synchronized);
+    }
+    return 0;
+}
+
+namespace {
+
+const char* const kZcwBound[ZorvanClientWindow::kBoundCount] = {
+    "/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/ConsoleToEditor:0",
+    "/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/EditorToConsole:0",
+    "/ConsoleSetup/Preference:0/Confirmation:0/Store:0",
+    "/ConsoleSetup/Preference:0/Confirmation:0/Recall:0",
+    "/ConsoleSetup/Preference:0/Confirmation:0/Patch:0",
+    "/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0",
+    "/ConsoleSetup/Preference:0/Delay:0/Scale:0",
+    "/ConsoleSetup/Preference:0/Delay:0/Frame:0",
+    "/StaticSetup/Preference:0/HomeKey:0/Mode:0",
+};
+
+// The web pages of the Help menu.
+const char* const kZcwManualUrl = "https://www.halvex.example/support/qz/manuals";
+const char* const kZcwPresetUrl = "https://www.halvex.example/support/qz/presets";
+
+}  // namespace
+
+HResult ZorvanClientWindow::bindParameters()
+{
+    ModelFramework::IModelDataCollection* models = m_gui != nullptr ? m_gui->modelCollection() : nullptr;
+    if (models == nullptr) {
+        return 0x80000000u;
+    }
+    if (m_boundOnce) {
+        return 0;
+    }
+    for (int i = 0; i < kBoundCount; ++i) {
+        ModelFramework::IModelData* data = nullptr;
+        const auto length = static_cast<unsigned>(std::strlen(kZcwBound[i]));
+        if (!hlib_failed(models->getModelDataByPath(&data, kZcwBound[i], length)) && data != nullptr) {
+            (void)data->addObserver(this);
+            m_bound[static_cast<std::size_t>(i)] = data;
+        }
+    }
+    m_boundOnce = true;
+    return 0;
+}
+
+bool ZorvanClientWindow::isBound(int index) const
+{
+    return index >= 0 && index < kBoundCount && m_bound[static_cast<std::size_t>(index)] != nullptr;
+}
+
+HResult ZorvanClientWindow::writeBound(int index, const HVariant& value)
+{
+    if (!isBound(index)) {
+        return 0x80000000u;
+    }
+    return m_bound[static_cast<std::size_t>(index)]->setValue(value, 0);
+}
+
+std::int32_t ZorvanClientWindow::readBound(int index) const
+{
+    if (!isBound(index)) {
+        return 0;
+    }
+    return m_bound[static_cast<std::size_t>(index)]->getValue().toInt();
+}
+
+HResult ZorvanClientWindow::onChangeModelData(ModelFramework::IModelData* sender, unsigned)
+{
+    if (sender != nullptr && sender == m_bound[5] && m_gui != nullptr) {
+        const HVariant v = sender->getValue();
+        const char* text = v.toString();
+        if (text != nullptr && text[0] != '\0') {
+            (void)m_gui->changeNetworkInterface(QString::fromUtf8(text));
         }
     }
     return 0;
 }
 
-HResult ZorvanClientWindow::bindParameters() { return 0; }
+void ZorvanClientWindow::onMenuFileShow()
+{
+    if (m_actionManager != nullptr) {
+        m_actionManager->setEnabled(!m_synchronized && hooks().makeManager != nullptr);
+    }
+    if (m_actionInputList != nullptr) {
+        m_actionInputList->setEnabled(hooks().makeInputList != nullptr);
+    }
+}
+
+void ZorvanClientWindow::onMenuShowSetup()
+{
+    const QSignalBlocker block(m_actionChSelLink);
+    m_actionChSelLink->setChecked(readBound(0) != 0);
+}
+
+void ZorvanClientWindow::onMenuChSelLink(bool checked)
+{
+    const HVariant v(static_cast<std::int32_t>(checked ? 1 : 0));
+    (void)writeBound(0, v);
+    (void)writeBound(1, v);
+}
+
+void ZorvanClientWindow::onMenuShowConfirmation()
+{
+    const QSignalBlocker a(m_actionStore);
+    const QSignalBlocker b(m_actionRecall);
+    const QSignalBlocker c(m_actionPatch);
+    m_actionStore->setChecked(readBound(2) != 0);
+    m_actionRecall->setChecked(readBound(3) != 0);
+    m_actionPatch->setChecked(readBound(4) != 0);
+}
+
+void ZorvanClientWindow::onMenuConfirmStore(bool checked)
+{
+    (void)writeBound(2, HVariant(static_cast<std::int32_t>(checked ? 1 : 0)));
+}
+
+void ZorvanClientWindow::onMenuConfirmRecall(bool checked)
+{
+    (void)writeBound(3, HVariant(static_cast<std::int32_t>(checked ? 1 : 0)));
+}
+
+void ZorvanClientWindow::onMenuConfirmInSelOutPatch(bool checked)
+{
+    (void)writeBound(4, HVariant(static_cast<std::int32_t>(checked ? 1 : 0)));
+}
+
+namespace {
+
+void zcwCheckValue(QActionGroup* group, std::int32_t value)
+{
+    for (QAction* a : group->actions()) {
+        if (a->data().toInt() == value) {
+            a->setChecked(true);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ZorvanClientWindow::onMenuShowDalayScale() { zcwCheckValue(m_delayGroup, readBound(6)); }
+void ZorvanClientWindow::onMenuShowFrameRate() { zcwCheckValue(m_frameGroup, readBound(7)); }
+void ZorvanClientWindow::onMenuShowHomeKeyMode() { zcwCheckValue(m_homeGroup, readBound(8)); }
+
+void ZorvanClientWindow::onMenuDelayScale(QAction* action)
+{
+    if (action != nullptr && action->isChecked() && action->data().toUInt() <= 3u) {
+        (void)writeBound(6, HVariant(static_cast<std::uint32_t>(action->data().toUInt())));
+    }
+}
+
+void ZorvanClientWindow::onMenuFrameRate(QAction* action)
+{
+    if (action != nullptr && action->isChecked() && action->data().toUInt() <= 5u) {
+        (void)writeBound(7, HVariant(static_cast<std::uint32_t>(action->data().toUInt())));
+    }
+}
+
+void ZorvanClientWindow::onMenuHomeKeyMode(QAction* action)
+{
+    if (action != nullptr && action->isChecked()) {
+        (void)writeBound(8, HVariant(static_cast<std::uint32_t>(action->data().toUInt())));
+    }
+}
+
+void ZorvanClientWindow::onMenuNetworkIFShow()
+{
+    if (m_gui == nullptr) {
+        return;
+    }
+    for (QAction* a : m_networkGroup->actions()) {
+        m_networkGroup->removeAction(a);
+        delete a;
+    }
+    const QVector<EditorNetworkInterface> list = ZorvanEditorSeams::instance().networkInterfaces();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString shown = m_gui->interfaceDisplayName(list.at(i).name);
+        if (shown.isEmpty()) {
+            continue;
+        }
+        QAction* a = m_menuNetwork->addAction(QStringLiteral("&%1").arg(shown));
+        a->setCheckable(true);
+        a->setData(i);
+        a->setChecked(list.at(i).name == m_gui->networkInterfaceName());
+        m_networkGroup->addAction(a);
+    }
+}
+
+void ZorvanClientWindow::onMenuNetworkIF(QAction* action)
+{
+    if (action == nullptr || m_gui == nullptr) {
+        return;
+    }
+    const int i = action->data().toInt();
+    const QVector<EditorNetworkInterface> list = ZorvanEditorSeams::instance().networkInterfaces();
+    if (i < 0 || i >= list.size()) {
+        return;
+    }
+    const QString name = list.at(i).name;
+    if (name == m_gui->networkInterfaceName()) {
+        return;
+    }
+    if (m_gui->changeNetworkInterface(name) == 0) {
+        const QByteArray bytes = name.toUtf8();
+        (void)writeBound(5, HVariant(bytes.constData(), bytes.size() + 1));
+    }
+}
+
+void ZorvanClientWindow::onMenuSceneLibManager()
+{
+    if (m_synchronized || hooks().makeManager == nullptr) {
+        return;
+    }
+    if (m_managerWindow == nullptr) {
+        m_managerWindow = hooks().makeManager(this);
+        if (m_managerWindow == nullptr) {
+            return;
+        }
+        (void)connect(this, SIGNAL(libraryListChanged()), m_managerWindow, SLOT(onLibraryListChanged()));
+        (void)connect(this, SIGNAL(sceneListChanged()), m_managerWindow, SLOT(onSceneListChanged()));
+        (void)connect(m_managerWindow, SIGNAL(windowClosed()), this, SLOT(onLibSceneManagerClosed()));
+    }
+    if (m_gui != nullptr) {
+        (void)m_gui->setInputEnabled(false, false);
+    }
+    setAcceptDrops(false);
+    m_managerWindow->show();
+}
+
+void ZorvanClientWindow::onLibSceneManagerClosed()
+{
+    setAcceptDrops(true);
+    activateWindow();
+}
+
+void ZorvanClientWindow::onMenuInputList()
+{
+    if (m_inputListWindow == nullptr) {
+        if (hooks().makeInputList == nullptr || m_gui == nullptr || m_gui->mmsState() != 1) {
+            return;
+        }
+        m_inputListWindow = hooks().makeInputList();
+        if (m_inputListWindow == nullptr) {
+            return;
+        }
+        m_inputListWindow->setGeometry(x() + width() / 15, y() + height() / 10, width() * 7 / 8, height() * 7 / 8);
+        (void)connect(m_gui, SIGNAL(sceneRecalled()), m_inputListWindow, SLOT(updateView()));
+        (void)connect(m_gui, SIGNAL(projectChanged()), m_inputListWindow, SLOT(updateView()));
+        m_inputListWindow->installEventFilter(this);
+    }
+    m_inputListWindow->show();
+    if (m_inputListWindow->isMinimized()) {
+        m_inputListWindow->showNormal();
+    }
+    m_inputListWindow->raise();
+}
+
+void ZorvanClientWindow::onMenuHelp() { (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwManualUrl)); }
+
+void ZorvanClientWindow::onMenuGetNewPresets()
+{
+    (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwPresetUrl));
+}
+
+void ZorvanClientWindow::onMenuAbout()
+{
+    ZorvanEditorSeams::instance().message(this, tr("About"), QApplication::applicationName());
+}
+
+void ZorvanClientWindow::onMenuLegal()
+{
+    ZorvanEditorSeams::instance().message(this, tr("Legal"), QApplication::applicationName());
+}
+
+bool ZorvanClientWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_inputListWindow && event->type() == QEvent::WindowActivate && m_gui != nullptr) {
+        (void)m_gui->setInputEnabled(false, true);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------------------
 // Size and scale
@@ -411,18 +784,25 @@ void ZorvanClientWindow::onMenuWindowSize(QAction* action)
 
 void ZorvanClientWindow::onMenuWindowSizeMax(bool checked)
 {
-    if (checked && fitsScreen()) {
-        showMaximized();
-    } else {
-        showNormal();
+    if (checked) {
+        if (!isMaximized()) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+    } else if (fitsScreen()) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     }
+    activateWindow();
 }
 
 void ZorvanClientWindow::onMenuWindowShow()
 {
     if (m_actionMaximize != nullptr) {
-        m_actionMaximize->setEnabled(fitsScreen());
+        const QSignalBlocker block(m_actionMaximize);
+        m_actionMaximize->setEnabled(!isFullScreen() && fitsScreen());
         m_actionMaximize->setChecked(isMaximized());
+    }
+    if (QMenu* zoom = findChild<QMenu*>(QStringLiteral("menuZoom"))) {
+        zoom->setEnabled(!isFullScreen());
     }
     if (m_zoomGroup != nullptr) {
         for (QAction* a : m_zoomGroup->actions()) {
@@ -448,6 +828,10 @@ void ZorvanClientWindow::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    delete m_managerWindow;
+    m_managerWindow = nullptr;
+    delete m_inputListWindow;
+    m_inputListWindow = nullptr;
     TMS::AbstractMessage m;
     (void)m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
     (void)m.setString("CommandName", "Disconnect");

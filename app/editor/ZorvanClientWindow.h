@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IModelData.h"
 #include "hlib_result.h"
 
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class QAction;
@@ -29,9 +31,19 @@ class ZorvanGraphicsView;
 // Editor"), asks before closing whether to save, loads and saves project
 // files through "DeviceControl" and opens a file handed over by a later
 // start. Qt main thread only.
-class ZorvanClientWindow : public QMainWindow {
+class ZorvanClientWindow : public QMainWindow, public ModelFramework::IModelDataObserver {
     Q_OBJECT
 public:
+    // The windows of the library/scene manager and of the input list come
+    // with their own parts of the editor; until a hook is set, its menu
+    // item is disabled. Each makes the window (parent given or none).
+    struct WindowHooks {
+        QWidget* (*makeManager)(QWidget* parent) = nullptr;
+        QWidget* (*makeInputList)() = nullptr;
+    };
+    static WindowHooks& hooks();
+    static constexpr int kBoundCount = 9;
+
     enum FollowUp : std::int32_t {
         kFollowNone = 0,
         kFollowClose = 1,
@@ -81,6 +93,13 @@ public:
 
     QAction* action(const QString& objectName) const;
 
+    // Bound parameter i: write (0x80000000 for an empty entry or another
+    // index) and read (0 for an empty entry).
+    HResult writeBound(int index, const HVariant& value);
+    std::int32_t readBound(int index) const;
+    bool isBound(int index) const;
+    HResult onChangeModelData(ModelFramework::IModelData* sender, unsigned reason) override;
+
 Q_SIGNALS:
     void resized(QSize oldSize, QSize newSize);
     void eventData(QString filename);
@@ -95,6 +114,28 @@ public Q_SLOTS:
     void onMenuInitAllMemory();
     void onMenuInitCurrentMemory();
     void onMenuExit();
+    void onMenuFileShow();
+    void onMenuChSelLink(bool checked);
+    void onMenuShowSetup();
+    void onMenuNetworkIF(QAction* action);
+    void onMenuNetworkIFShow();
+    void onMenuShowConfirmation();
+    void onMenuConfirmInSelOutPatch(bool checked);
+    void onMenuConfirmRecall(bool checked);
+    void onMenuConfirmStore(bool checked);
+    void onMenuShowHomeKeyMode();
+    void onMenuAbout();
+    void onMenuHelp();
+    void onMenuLegal();
+    void onMenuGetNewPresets();
+    void onMenuSceneLibManager();
+    void onLibSceneManagerClosed();
+    void onMenuDelayScale(QAction* action);
+    void onMenuShowDalayScale();
+    void onMenuFrameRate(QAction* action);
+    void onMenuShowFrameRate();
+    void onMenuInputList();
+    void onMenuHomeKeyMode(QAction* action);
     void onMenuWindowSize(QAction* action);
     void onMenuWindowSizeMax(bool checked);
     void onMenuWindowShow();
@@ -107,6 +148,7 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -147,6 +189,21 @@ private:
     QMenu* m_menuWindow = nullptr;
     QMenu* m_menuHelp = nullptr;
     QActionGroup* m_zoomGroup = nullptr;
+    QActionGroup* m_delayGroup = nullptr;
+    QActionGroup* m_frameGroup = nullptr;
+    QActionGroup* m_homeGroup = nullptr;
+    QActionGroup* m_networkGroup = nullptr;
+    QMenu* m_menuNetwork = nullptr;
+    QAction* m_actionChSelLink = nullptr;
+    QAction* m_actionStore = nullptr;
+    QAction* m_actionRecall = nullptr;
+    QAction* m_actionPatch = nullptr;
+    QAction* m_actionManager = nullptr;
+    QAction* m_actionInputList = nullptr;
+    QWidget* m_managerWindow = nullptr;
+    QWidget* m_inputListWindow = nullptr;
+    std::array<ModelFramework::IModelData*, kBoundCount> m_bound{};
+    bool m_boundOnce = false;
     QAction* m_actionMaximize = nullptr;
     QAction* m_actionInitAll = nullptr;
     QAction* m_actionInitCurrent = nullptr;

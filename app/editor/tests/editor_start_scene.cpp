@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         ZORVAN::ZorvanEditorSetting::instance().maximize = false;
         auto* poll = new QTimer(&gui);
         int waited = 0;
-        QObject::connect(poll, &QTimer::timeout, [&, poll]() mutable {
+        QObject::connect(poll, &QTimer::timeout, [&, poll, waited]() mutable {
             waited += 100;
             const bool ready = system.info("ProductState") == 1 && gui.currentViewOfLayer("LayerLogin") == nullptr;
             if (!ready && waited < 60000) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
             }
             poll->stop();
             ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
-            QTimer::singleShot(800, w, [&, w] {
+            QTimer::singleShot(800, w, [&, w, ready] {
                 w->move(0, 0);
                 const QPixmap shot = w->grab();
                 result = shot.save(output) && ready ? 0 : 1;

@@ -5,6 +5,9 @@
 
 #include "ZorvanApplication.h"
 
+#include "ThreadRepository.h"
+#include "vsock.h"
+
 #include <QTest>
 
 namespace EdTest {
@@ -20,6 +23,10 @@ inline ZORVAN::ZorvanApplication& app()
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         instance = new ZORVAN::ZorvanApplication(argc, argv);
+        // The runtime and the socket service live as long as the program.
+        static TMS::TMSInitializer* runtime = new TMS::TMSInitializer;
+        (void)runtime;
+        (void)vsock_startService();
         QCoreApplication::setApplicationName(QStringLiteral("QZ Editor"));
     }
     return *instance;
