@@ -13,12 +13,18 @@
 #include "comctrl_MmsFieldFacade.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanClientWindow.h"
+
+#include <QAction>
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+using ZORVAN::MMSFieldItem;
 
 namespace {
 
@@ -44,6 +50,43 @@ public:
     std::unique_ptr<MMS::Field> field;
     std::unique_ptr<ComControl::MmsFieldFacade> facade;
     HResult loadResult = 1;
+};
+
+// Every synchronised field of the console (QZ6 definitions), each with
+// its facade, in the order of the editor's memory channels.
+class ConsoleMemory {
+public:
+    ConsoleMemory()
+    {
+        const std::string folder = zvDescriptorDir("QZ6");
+        for (std::uint32_t i = 0; i < ZORVAN::ZorvanClientSyncThread::kFieldCount; ++i) {
+            const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
+            if (row == nullptr || row->tag == nullptr || row->syncKind < 1 || row->syncKind > 3) {
+                continue;
+            }
+            auto field = std::make_unique<MMS::Field>(nullptr, nullptr);
+            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
+            for (std::uint32_t k = 0; k < row->itemCount; ++k) {
+                const MMSFieldItem& item = row->items[k];
+                const auto rn = static_cast<std::uint32_t>(std::strlen(item.rootName) + 1);
+                const auto fn = static_cast<std::uint32_t>(std::strlen(item.definitionFile) + 1);
+                loadResult |= MMS::loadDefinitionFile(field.get(), row->name, n, item.rootName, rn, folder.c_str(),
+                                                      static_cast<std::uint32_t>(folder.size() + 1),
+                                                      item.definitionFile, fn, MMS::LOAD_START);
+            }
+            auto facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
+            loadResult |= facade->attach();
+            config.push_back({row->name, row->tag, facade.get()});
+            indices.push_back(i);
+            fields.push_back(std::move(field));
+            facades.push_back(std::move(facade));
+        }
+    }
+    std::vector<std::unique_ptr<MMS::Field>> fields;
+    std::vector<std::unique_ptr<ComControl::MmsFieldFacade>> facades;
+    std::vector<ComControl::ConsolePeerField> config;
+    std::vector<std::uint32_t> indices;
+    HResult loadResult = 0;
 };
 
 class EditorLink : public ::testing::Test {
@@ -80,10 +123,21 @@ protected:
         ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
         ZORVAN::ZorvanEditorSeams::reset();
     }
-    void startConsole(const std::string& password, bool otherEditor)
+    void startConsole(const std::string& password, bool otherEditor, ConsoleMemory* memory = nullptr)
     {
         ComControl::ConsolePeerConfig config;
         config.fields = {{"Property", "PRO", property.facade.get()}};
+        if (memory != nullptr) {
+            // The Property field first, as the console lists it.
+            config.fields.clear();
+            for (const ComControl::ConsolePeerField& f : memory->config) {
+                if (f.fieldName == "Property") {
+                    config.fields.insert(config.fields.begin(), f);
+                } else {
+                    config.fields.push_back(f);
+                }
+            }
+        }
         config.password = password;
         config.otherEditorConnected = otherEditor;
         config.originId = 240;
@@ -191,6 +245,43 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
     // The console vanishes: the editor returns to 0.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // A value only the console holds.
+    ComControl::MmsFieldFacade* setup = nullptr;
+    for (std::size_t i = 0; i < console.indices.size(); ++i) {
+        if (console.config[i].fieldName == "ConsoleSetup") {
+            setup = console.facades[i].get();
+        }
+    }
+    ASSERT_NE(setup, nullptr);
+    char root[64] = {};
+    ASSERT_EQ(setup->getDefaultRootName(root), 0u);
+    ComControl::MmsAddress address;
+    ASSERT_EQ(setup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
+    ASSERT_FALSE(hlib_failed(setup->setValue(root, address, HVariant(static_cast<std::int32_t>(7)),
+                                             ComControl::MmsWriteOrigin{1, 0, 0, 1})));
+    EXPECT_NE(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
+    startConsole("pw", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    const std::string digest = ComControl::consolePasswordDigest("pw");
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6; }));
+    EXPECT_FALSE(gui->mainWindow()->action(QStringLiteral("actionInitAll"))->isEnabled());
+    // The editor's memory now holds the console's value.
+    EXPECT_EQ(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
 }
 
 }  // namespace
