@@ -1,6 +1,7 @@
 #include "ZorvanClientSyncThread.h"
 
 #include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanMeterPool.h"
 
 #include "ThreadMessage.h"
 #include "comctrl_MmsFieldFacade.h"
@@ -11,6 +12,7 @@
 #include "vcom_SocketAddress.h"
 #include "wmsg_WarningManager.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace ZORVAN {
@@ -267,6 +269,7 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
         std::lock_guard<std::mutex> guard(m_lock);
         m_adapter = chosen.name;
     }
+    m_adapterAddress = chosen.address;
     if (chosen.name.empty()) {
         return 0x80000000u;
     }
@@ -326,6 +329,7 @@ HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t 
     }
     (void)setEditorState(2);
     m_direction.store(direction);
+    m_consoleAddress = targetAddress;
     return 0;
 }
 
@@ -366,6 +370,11 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
 {
     (void)log("[i] disconnected - UnitId = %d\n", unitId);
     const std::int32_t was = m_direction.exchange(0);
+    if (m_metersOpen) {
+        (void)m_meters.close();
+        m_metersOpen = false;
+        (void)ZorvanMeterPool::getInstance().reset();
+    }
     // Published directly: the unit may be gone already.
     m_editorState.store(0);
     (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
@@ -380,6 +389,22 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
 void ZorvanClientSyncThread::onSyncFinished(int) { (void)setUserEvent(kUserSyncFinished); }
 
 void ZorvanClientSyncThread::wakeup(int, VCOM::IVCom*) { (void)setUserEvent(kUserSocket); }
+
+void ZorvanClientSyncThread::onDataReady(HMDP::HMDPClient*) { (void)setUserEvent(kUserMeters); }
+
+HResult ZorvanClientSyncThread::onMeterData(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size)
+{
+    LinkRules::MeterBlock block;
+    if (hlib_failed(LinkRules::parseMeterBlock(header, HMDP::HMDP_BLOCK_HEADER_SIZE, &block))) {
+        return 0x80000000u;
+    }
+    ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+    const std::uint32_t poolKind = pool.isKind3Block(block.number) ? 3u : pool.isLevelBlock(block.number) ? 1u : 0u;
+    if (!LinkRules::meterBlockFits(block.kind, poolKind, pool.hasSecondBuffer(block.number))) {
+        return 0x80000000u;
+    }
+    return pool.writeMeterBlock(header, values, size);
+}
 
 // ---------------------------------------------------------------------------
 // Stages
@@ -433,6 +458,17 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         (void)log("[i] Synchronized\n");
         (void)log("[i] Started to Synchronize Scenes and Libraries\n");
         (void)WMSG::showWarning("WMID_EDITOR_CONNECTED");
+        if (!m_metersOpen) {
+            // The console's meter datagrams carry its IPv4 address as key.
+            std::uint8_t key[8] = {};
+            unsigned a[4] = {};
+            if (std::sscanf(m_consoleAddress.c_str(), "%3u.%3u.%3u.%3u", &a[0], &a[1], &a[2], &a[3]) == 4) {
+                for (int i = 0; i < 4; ++i) {
+                    key[i] = static_cast<std::uint8_t>(a[i] & 0xFFu);
+                }
+            }
+            m_metersOpen = !hlib_failed(m_meters.open(this, this, m_adapterAddress.c_str(), key, "QZ"));
+        }
         break;
     default: break;
     }
@@ -602,6 +638,11 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
         }
         break;
     case kUserSyncFinished: (void)advanceSynchronization(); break;
+    case kUserMeters:
+        if (m_metersOpen) {
+            (void)m_meters.receive();
+        }
+        break;
     default: break;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "ZorvanFacadeCollection.h"
 #include "comctrl_EventMessenger.h"
 #include "comctrl_ServerUnit.h"
+#include "hmdp_Client.h"
 #include "vcom_Interfaces.h"
 
 #include <array>
@@ -41,12 +42,15 @@ namespace ZORVAN {
 class ZorvanClientSyncThread : public TMS::AbstractThread,
                                public ComControl::IUnitConnectObserver,
                                public ComControl::IEventExecutor,
-                               public VCOM::IVComWakeupFunction {
+                               public VCOM::IVComWakeupFunction,
+                               public HMDP::IHMDPClientCallback,
+                               public HMDP::IClientMeterDataAccessor {
 public:
     static constexpr std::uint32_t kFieldCount = 18;
     static constexpr std::uint8_t kSourceId = 240;
     static constexpr std::int32_t kTimerId = 0;
     static constexpr std::uint32_t kUserSocket = 16;
+    static constexpr std::uint32_t kUserMeters = 19;
     static constexpr std::uint32_t kUserSyncFinished = 20;
 
     // One adapter: name and IPv4 address text.
@@ -77,6 +81,12 @@ public:
     [[nodiscard]] HResult execute(std::uint32_t executorId, const char* eventName, const char* argumentText) override;
     // IVComWakeupFunction (socket service thread)
     void wakeup(int ownerTaskId, VCOM::IVCom* socket) override;
+    // HMDP::IHMDPClientCallback (socket service thread): raises user event 19.
+    void onDataReady(HMDP::HMDPClient* client) override;
+    // HMDP::IClientMeterDataAccessor: one meter block into the meter pool
+    // (banks below 80, kinds 0-2 matching the pool's bank); 0x80000000 for
+    // a dropped block.
+    HResult onMeterData(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size) override;
 
 protected:
     HResult onInitialize(const TMS::MessageParameterMap& parameters) override;
@@ -117,6 +127,10 @@ private:
     std::int32_t m_runMode = 0;
     std::int32_t m_mmsState = 0;
     LinkRules::ConnectPassword m_password;
+    HMDP::HMDPClient m_meters{HMDP::HMDP_GROUP, HMDP::HMDP_PORT};
+    bool m_metersOpen = false;
+    std::string m_adapterAddress;
+    std::string m_consoleAddress;
     bool m_refusalPending = false;
 };
 

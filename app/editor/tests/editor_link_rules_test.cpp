@@ -144,3 +144,38 @@ TEST(MeterBlocks, HeadersAndPoolKinds)
 }
 
 }  // namespace
+
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanMeterPool.h"
+
+namespace {
+
+TEST(SyncMeters, BlocksGoIntoTheMatchingPoolBankOnly)
+{
+    ZORVAN::ZorvanMeterPool& pool = ZORVAN::ZorvanMeterPool::getInstance();
+    std::uint32_t level = 100;
+    for (std::uint32_t b = 0; b < 80 && level == 100; ++b) {
+        if (pool.isLevelBlock(b) && pool.getBank(b) != nullptr && pool.getBank(b)->count() >= 4) {
+            level = b;
+        }
+    }
+    ASSERT_LT(level, 80u);
+    ZORVAN::ZorvanClientSyncThread sync;
+    const std::uint8_t values[4] = {10, 20, 30, 40};
+    const std::uint8_t good[8] = {0, static_cast<std::uint8_t>(level), 0, 0, 0, 1, 0, 3};
+    ASSERT_EQ(sync.onMeterData(good, values, 3), 0u);
+    EXPECT_EQ(pool.getBank(level)->levels()[1].load(), 10);
+    EXPECT_EQ(pool.getBank(level)->levels()[3].load(), 30);
+    // Bank 80 and above, a gain-reduction kind on a level bank, an unknown
+    // type: dropped, nothing written.
+    const std::uint8_t bank80[8] = {0, 80, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(sync.onMeterData(bank80, values, 1), 0x80000000u);
+    const std::uint8_t wrongKind[8] = {2, static_cast<std::uint8_t>(level), 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(sync.onMeterData(wrongKind, values + 3, 1), 0x80000000u);
+    EXPECT_NE(pool.getBank(level)->levels()[0].load(), 40);
+    const std::uint8_t type16[8] = {16, static_cast<std::uint8_t>(level), 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(sync.onMeterData(type16, values, 1), 0x80000000u);
+    (void)pool.reset();
+}
+
+}  // namespace
