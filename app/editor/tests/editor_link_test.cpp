@@ -108,7 +108,7 @@ protected:
                                        TMS::AbstractMessage::getEmptyParameterMap());
         r |= gui->attachModel(system.get(), system.get());
         ASSERT_EQ(r, 0u);
-        ASSERT_TRUE(EdTest::waitFor([&] { return system->info("ProductState") == 1; }, 60000));
+        ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
     }
     void TearDown() override
     {
@@ -280,8 +280,15 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
     EXPECT_FALSE(gui->mainWindow()->action(QStringLiteral("actionInitAll"))->isEnabled());
     // The editor's memory now holds the console's value.
     EXPECT_EQ(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
+    ASSERT_TRUE(hlib_failed(gui->writeParameter("/Status/Slot:0/InputPort:0/Virtual:0",
+                                                HVariant(static_cast<std::int32_t>(0)))) ||
+                gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt() == 0);
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    // 6 to 0: the slot's input ports are marked virtual.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }));
+    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt(), 1);
+    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:63/Virtual:0").toInt(), 1);
 }
 
 }  // namespace

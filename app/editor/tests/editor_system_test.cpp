@@ -70,7 +70,7 @@ TEST_F(EditorSystem, ProductStateWaitsForMemoryAndGUI)
 TEST_F(EditorSystem, MenusWriteTheirParameters)
 {
     ASSERT_EQ(start(), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("ProductState") == 1; }, 60000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
     ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
     ASSERT_TRUE(EdTest::waitFor([&] { return w->isBound(8); }, 20000));
     EXPECT_EQ(gui->currentViewOfLayer(QStringLiteral("LayerLogin")), nullptr);
@@ -108,6 +108,50 @@ TEST_F(EditorSystem, MenusWriteTheirParameters)
     EXPECT_FALSE(w->action(QStringLiteral("actionFileSave"))->isEnabled());
     EXPECT_EQ(gui->setInputEnabled(true, false), 0u);
     EXPECT_TRUE(w->action(QStringLiteral("actionFileSave"))->isEnabled());
+}
+
+TEST_F(EditorSystem, AdapterChoiceAndCommandLineProject)
+{
+    static QVector<ZORVAN::EditorNetworkInterface> adapters;
+    adapters = {{QStringLiteral("eth-a"), QStringLiteral("Wired A")}, {QStringLiteral("eth-b"), QStringLiteral("Wired B")}};
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] { return adapters; };
+    const QString project = QString::fromStdString(setup->root) + QStringLiteral("/Show.qzf");
+    EdTest::app().setFilePath(project);
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_EQ(start(), 0u);
+    // Not before the memory is ready.
+    EXPECT_TRUE(w->pendingProject().filePath().isEmpty());
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return w->pendingProject().absoluteFilePath() == project; }));
+    EdTest::app().setFilePath(QString());
+    // None saved, two present: the first is taken and saved.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->networkInterfaceName() == QStringLiteral("eth-a"); }, 10000));
+    const HVariant saved = gui->readParameter("/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0");
+    ASSERT_NE(saved.toString(), nullptr);
+    EXPECT_STREQ(saved.toString(), "eth-a");
+    EXPECT_EQ(gui->pollTimerId(), 0);
+    // The adapter in use asked for again changes nothing.
+    EXPECT_EQ(gui->changeNetworkInterface(QStringLiteral("eth-a")), 0u);
+    EXPECT_EQ(gui->networkInterfaceName(), QStringLiteral("eth-a"));
+}
+
+TEST_F(EditorSystem, SavedAdapterUnpluggedIsWaitedFor)
+{
+    static QVector<ZORVAN::EditorNetworkInterface> adapters;
+    adapters.clear();
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] { return adapters; };
+    ASSERT_EQ(start(), 0u);
+    // The GUI has built its model of the memory.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    const HResult w = gui->writeParameter("/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0", HVariant("eth-z", 6));
+    ASSERT_FALSE(hlib_failed(w)) << std::hex << w;
+    // The saved adapter is not plugged in: nothing is chosen.
+    adapters = {{QStringLiteral("eth-a"), QStringLiteral("Wired A")}};
+    gui->onChangedNetworkInterfaces();
+    EXPECT_TRUE(gui->networkInterfaceName().isEmpty());
+    // Until it returns.
+    adapters.push_back({QStringLiteral("eth-z"), QStringLiteral("Dock")});
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->networkInterfaceName() == QStringLiteral("eth-z"); }, 10000));
 }
 
 }  // namespace
