@@ -2,6 +2,8 @@
 
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanMeterPool.h"
+#include "ZorvanHSDPListener.h"
+#include "ZorvanProductInfo.h"
 
 #include "ThreadMessage.h"
 #include "comctrl_MmsFieldFacade.h"
@@ -38,7 +40,7 @@ std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
         if (!hlib_failed(
                 os_getInterfaceAddress(i.name.c_str(), &automatic, &address, &netmask, &broadcast, &found)) &&
             found) {
-            out.push_back({i.name, address.toString()});
+            out.push_back({i.name, address.toString(), netmask.toString()});
         }
     }
     return out;
@@ -89,6 +91,10 @@ HResult ZorvanClientSyncThread::onFinalize()
 {
     const HResult r = TMS::AbstractThread::onFinalize();
     (void)stopClient();
+    if (m_discoveryStarted) {
+        (void)ZorvanHSDPListener::getInstance().stop();
+        m_discoveryStarted = false;
+    }
     releaseFieldFacades();
     return r;
 }
@@ -294,6 +300,35 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     m_unitReady.store(true);
     (void)getTimers().createTimer(kTimerId, LinkRules::kTickMs, 0, this);
     (void)getTimers().getTimer(kTimerId).start();
+
+    // Announce the editor and look for consoles on the adapter.
+    ZorvanHSDPListener& discovery = ZorvanHSDPListener::getInstance();
+    HResult d = 0;
+    if (!m_discoveryStarted) {
+        d = discovery.start("Halvex Corporation", ZorvanProductInfo::getInstance().getModelName(0), this);
+        m_discoveryStarted = !hlib_failed(d);
+    }
+    unsigned char mac[6] = {};
+    if (hlib_failed(os_getMacAddress(chosen.name.c_str(), mac, 6))) {
+        std::memset(mac, 0, sizeof mac);
+    }
+    discovery.setMacAddress(mac, 6);
+    discovery.setAddresses(chosen.address.c_str(), chosen.netmask.c_str());
+    bool isText = false;
+    std::string deviceName;
+    (void)readFieldText(4, "Network/DeviceName", &isText, &deviceName);
+    discovery.setDeviceName(deviceName.c_str());
+    if (!hlib_failed(d)) {
+        d = discovery.addService(ZorvanHSDPListener::kServiceName, chosen.name.c_str());
+    }
+    if (!hlib_failed(d)) {
+        d = discovery.registerServices();
+    }
+    if (hlib_failed(d)) {
+        (void)log("[E] ZorvanClientSyncThread::startClient - cannot start HSDP listener!\n");
+        (void)stopClient();
+        return 0x80000000u;
+    }
     return 0;
 }
 
@@ -302,6 +337,9 @@ HResult ZorvanClientSyncThread::stopClient()
     if (m_unit == nullptr) {
         return 0x80000000u;
     }
+    ZorvanHSDPListener& discovery = ZorvanHSDPListener::getInstance();
+    (void)discovery.unregisterServices();
+    (void)discovery.removeService(ZorvanHSDPListener::kServiceName, nullptr);
     (void)getTimers().getTimer(kTimerId).stop();
     (void)m_unit->disconnect();
     m_unitReady.store(false);
@@ -391,6 +429,8 @@ void ZorvanClientSyncThread::onSyncFinished(int) { (void)setUserEvent(kUserSyncF
 void ZorvanClientSyncThread::wakeup(int, VCOM::IVCom*) { (void)setUserEvent(kUserSocket); }
 
 void ZorvanClientSyncThread::onDataReady(HMDP::HMDPClient*) { (void)setUserEvent(kUserMeters); }
+
+void ZorvanClientSyncThread::onHsdpChanged() { (void)setUserEvent(kUserDiscovery); }
 
 HResult ZorvanClientSyncThread::onMeterData(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size)
 {
@@ -500,9 +540,15 @@ bool ZorvanClientSyncThread::isGroupSynchronized(bool temporaryGroup)
 HResult ZorvanClientSyncThread::readPropertyText(const char* path, std::uint32_t element, bool* isText,
                                                  std::string* text)
 {
+    return readFieldText(9, path, isText, text, element);
+}
+
+HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText,
+                                              std::string* text, std::uint32_t element)
+{
     *isText = false;
     text->clear();
-    ComControl::MmsFieldFacade* facade = m_fieldFacades[9].get();
+    ComControl::MmsFieldFacade* facade = fieldIndex < kFieldCount ? m_fieldFacades[fieldIndex].get() : nullptr;
     if (facade == nullptr) {
         return 0x80000000u;
     }

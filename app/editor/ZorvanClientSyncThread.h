@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvanClientLinkRules.h"
+#include "ZorvanHSDPAbstract.h"
 
 #include "AbstractThread.h"
 #include "ZorvanFacadeCollection.h"
@@ -44,12 +45,14 @@ class ZorvanClientSyncThread : public TMS::AbstractThread,
                                public ComControl::IEventExecutor,
                                public VCOM::IVComWakeupFunction,
                                public HMDP::IHMDPClientCallback,
-                               public HMDP::IClientMeterDataAccessor {
+                               public HMDP::IClientMeterDataAccessor,
+                               public IZorvanHSDPCallback {
 public:
     static constexpr std::uint32_t kFieldCount = 18;
     static constexpr std::uint8_t kSourceId = 240;
     static constexpr std::int32_t kTimerId = 0;
     static constexpr std::uint32_t kUserSocket = 16;
+    static constexpr std::uint32_t kUserDiscovery = 18;
     static constexpr std::uint32_t kUserMeters = 19;
     static constexpr std::uint32_t kUserSyncFinished = 20;
 
@@ -57,6 +60,7 @@ public:
     struct Adapter {
         std::string name;
         std::string address;
+        std::string netmask = "255.255.255.0";
     };
     using AdapterLister = std::vector<Adapter> (*)();
     // Test seams: the adapter list (default: the system's) and the console
@@ -83,6 +87,8 @@ public:
     void wakeup(int ownerTaskId, VCOM::IVCom* socket) override;
     // HMDP::IHMDPClientCallback (socket service thread): raises user event 19.
     void onDataReady(HMDP::HMDPClient* client) override;
+    // IZorvanHSDPCallback (discovery engine): raises user event 18.
+    void onHsdpChanged() override;
     // HMDP::IClientMeterDataAccessor: one meter block into the meter pool
     // (banks below 80, kinds 0-2 matching the pool's bank); 0x80000000 for
     // a dropped block.
@@ -108,6 +114,10 @@ private:
     HResult bindMemoryChannels();
     void releaseFieldFacades();
     HResult readPropertyText(const char* path, std::uint32_t element, bool* isText, std::string* text);
+    // A text of a synchronised field (last level at element); isText false
+    // for a value that is not text.
+    HResult readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText, std::string* text,
+                          std::uint32_t element = 0);
     LinkRules::ConsoleProperties readConsoleProperties();
     HResult sendTo(const char* thread, const char* command,
                    const std::vector<std::pair<const char*, std::string>>& texts,
@@ -129,6 +139,7 @@ private:
     LinkRules::ConnectPassword m_password;
     HMDP::HMDPClient m_meters{HMDP::HMDP_GROUP, HMDP::HMDP_PORT};
     bool m_metersOpen = false;
+    bool m_discoveryStarted = false;
     std::string m_adapterAddress;
     std::string m_consoleAddress;
     bool m_refusalPending = false;
