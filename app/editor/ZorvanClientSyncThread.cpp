@@ -659,6 +659,8 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
     }
     (void)m_unit->process(LinkRules::kTickMs);
     if (m_unit != nullptr && m_unit->isConnected()) {
+        // Changes made on this side since the last tick go out.
+        (void)m_unit->sendMmsChanges();
         std::uint32_t now = 0;
         (void)os_getTickCount(&now);
         switch (LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime())) {

@@ -252,18 +252,18 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
-    ComControl::MmsFieldFacade* setup = nullptr;
+    ComControl::MmsFieldFacade* consoleSetup = nullptr;
     for (std::size_t i = 0; i < console.indices.size(); ++i) {
         if (console.config[i].fieldName == "ConsoleSetup") {
-            setup = console.facades[i].get();
+            consoleSetup = console.facades[i].get();
         }
     }
-    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(consoleSetup, nullptr);
     char root[64] = {};
-    ASSERT_EQ(setup->getDefaultRootName(root), 0u);
+    ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
     ComControl::MmsAddress address;
-    ASSERT_EQ(setup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
-    ASSERT_FALSE(hlib_failed(setup->setValue(root, address, HVariant(static_cast<std::int32_t>(7)),
+    ASSERT_EQ(consoleSetup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
+    ASSERT_FALSE(hlib_failed(consoleSetup->setValue(root, address, HVariant(static_cast<std::int32_t>(7)),
                                              ComControl::MmsWriteOrigin{1, 0, 0, 1})));
     EXPECT_NE(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
     startConsole("pw", false, &console);
@@ -280,6 +280,21 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
     EXPECT_FALSE(gui->mainWindow()->action(QStringLiteral("actionInitAll"))->isEnabled());
     // The editor's memory now holds the console's value.
     EXPECT_EQ(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
+    // Online: a change on the editor reaches the console.
+    ASSERT_FALSE(hlib_failed(
+        gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(static_cast<std::int32_t>(9)))));
+    auto consoleValue = [&] {
+        std::int32_t v = -1;
+        (void)peer.invoke([&](ComControl::ConsoleUnit&) {
+            HVariant value;
+            std::uint8_t origin = 0;
+            if (!hlib_failed(consoleSetup->getValue(root, address, &value, &origin))) {
+                v = value.toInt();
+            }
+        });
+        return v;
+    };
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleValue() == 9; }, 10000));
     ASSERT_TRUE(hlib_failed(gui->writeParameter("/Status/Slot:0/InputPort:0/Virtual:0",
                                                 HVariant(static_cast<std::int32_t>(0)))) ||
                 gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt() == 0);
