@@ -280,9 +280,47 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
     EXPECT_FALSE(gui->mainWindow()->action(QStringLiteral("actionInitAll"))->isEnabled());
     // The editor's memory now holds the console's value.
     EXPECT_EQ(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
-    // Online: a change on the editor reaches the console.
+    ASSERT_TRUE(hlib_failed(gui->writeParameter("/Status/Slot:0/InputPort:0/Virtual:0",
+                                                HVariant(static_cast<std::int32_t>(0)))) ||
+                gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt() == 0);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    // 6 to 0: the slot's input ports are marked virtual.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }));
+    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt(), 1);
+    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:63/Virtual:0").toInt(), 1);
+}
+
+TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    ComControl::MmsFieldFacade* consoleSetup = nullptr;
+    for (std::size_t i = 0; i < console.indices.size(); ++i) {
+        if (console.config[i].fieldName == "ConsoleSetup") {
+            consoleSetup = console.facades[i].get();
+        }
+    }
+    ASSERT_NE(consoleSetup, nullptr);
+    // A value only the editor holds.
     ASSERT_FALSE(hlib_failed(
-        gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(static_cast<std::int32_t>(9)))));
+        gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(static_cast<std::int32_t>(5)))));
+    startConsole("", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    EXPECT_EQ(system->sync().direction(), 1);
+    char root[64] = {};
+    ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
+    ComControl::MmsAddress address;
+    ASSERT_EQ(consoleSetup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
     auto consoleValue = [&] {
         std::int32_t v = -1;
         (void)peer.invoke([&](ComControl::ConsoleUnit&) {
@@ -294,16 +332,9 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
         });
         return v;
     };
-    EXPECT_TRUE(EdTest::waitFor([&] { return consoleValue() == 9; }, 10000));
-    ASSERT_TRUE(hlib_failed(gui->writeParameter("/Status/Slot:0/InputPort:0/Virtual:0",
-                                                HVariant(static_cast<std::int32_t>(0)))) ||
-                gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt() == 0);
-    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
-    // 6 to 0: the slot's input ports are marked virtual.
-    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }));
-    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt(), 1);
-    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:63/Virtual:0").toInt(), 1);
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleValue() == 5; }, 10000)) << consoleValue();
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
 }
 
 }  // namespace
