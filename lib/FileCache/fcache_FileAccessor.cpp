@@ -44,6 +44,10 @@ HResult FileAccessor::open(const char* path, int mode) {
         return r;
     }
     m_handle = handle;
+    m_position = 0;
+    m_positionKnown = true;
+    m_readOnly = mode == kModeReadOnly;
+    m_sizeKnown = false;
     return r;
 }
 
@@ -54,6 +58,8 @@ HResult FileAccessor::close() {
     fsw_handle handle = m_handle;
     const HResult r = fsw_close(&handle);
     m_handle = FSW_NO_FILE;
+    m_positionKnown = false;
+    m_sizeKnown = false;
     return r;
 }
 
@@ -62,7 +68,13 @@ HResult FileAccessor::read(void* buffer, std::uint32_t size, std::uint32_t* coun
         return FCACHE_E_ACCESSOR_STATE;
     }
     fsw_handle handle = m_handle;
-    return fsw_read(buffer, count, size, &handle);
+    const HResult r = fsw_read(buffer, count, size, &handle);
+    if (hlib_failed(r) || count == nullptr) {
+        m_positionKnown = false;
+    } else {
+        m_position += *count;
+    }
+    return r;
 }
 
 HResult FileAccessor::write(const void* buffer, std::uint32_t size, std::uint32_t* count) {
@@ -70,7 +82,14 @@ HResult FileAccessor::write(const void* buffer, std::uint32_t size, std::uint32_
         return FCACHE_E_ACCESSOR_STATE;
     }
     fsw_handle handle = m_handle;
-    return fsw_write(buffer, count, size, &handle);
+    const HResult r = fsw_write(buffer, count, size, &handle);
+    m_sizeKnown = false;
+    if (hlib_failed(r) || count == nullptr) {
+        m_positionKnown = false;
+    } else {
+        m_position += *count;
+    }
+    return r;
 }
 
 HResult FileAccessor::seek(int origin, std::int64_t offset) {
@@ -106,6 +125,7 @@ HResult FileAccessor::seek(int origin, std::int64_t offset) {
         return FSW_E_BEYOND_32_BITS;
     }
     std::int64_t first = target > INT32_MAX ? INT32_MAX : target;
+    m_positionKnown = false;
     HResult r = fsw_seek(static_cast<std::int32_t>(first), FSW_SEEK_BEGIN, &handle);
     if (hlib_failed(r)) {
         return r;
@@ -114,12 +134,19 @@ HResult FileAccessor::seek(int origin, std::int64_t offset) {
     if (rest > 0) {
         r = fsw_seek(static_cast<std::int32_t>(rest), FSW_SEEK_CURRENT, &handle);
     }
+    if (!hlib_failed(r)) {
+        m_position = static_cast<std::uint64_t>(target);
+        m_positionKnown = true;
+    }
     return r;
 }
 
 std::uint64_t FileAccessor::tell() const {
     if (!isOpen()) {
         return 0;
+    }
+    if (m_positionKnown) {
+        return m_position;
     }
     fsw_handle handle = m_handle;
     std::uint32_t position = 0;
@@ -137,12 +164,22 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
     if (!isOpen()) {
         return FCACHE_E_ACCESSOR_STATE;
     }
+    if (m_readOnly && m_sizeKnown) {
+        *size = m_size;
+        return FCACHE_OK;
+    }
     fsw_handle handle = m_handle;
     std::uint32_t position = 0;
-    HResult r = fsw_tell(&position, &handle);
+    HResult r = FSW_OK;
+    if (m_positionKnown && m_position <= 0xFFFFFFFFu) {
+        position = static_cast<std::uint32_t>(m_position);
+    } else {
+        r = fsw_tell(&position, &handle);
+    }
     if (hlib_failed(r)) {
         return r;
     }
+    m_positionKnown = false;  // known again once the position is restored
     r = fsw_seek(0, FSW_SEEK_END, &handle);
     if (hlib_failed(r)) {
         return r;
@@ -160,6 +197,10 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
     } else {
         rb = fsw_seek(static_cast<std::int32_t>(position), FSW_SEEK_BEGIN, &handle);
     }
+    if (!hlib_failed(rb)) {
+        m_position = position;
+        m_positionKnown = true;
+    }
     if (hlib_failed(rt)) {
         return rt;
     }
@@ -167,6 +208,8 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
         return rb;
     }
     *size = end;
+    m_size = end;
+    m_sizeKnown = true;
     return FCACHE_OK;
 }
 

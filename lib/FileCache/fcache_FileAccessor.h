@@ -53,6 +53,14 @@ public:
 
 private:
     std::intptr_t m_handle = -1;  // fsw_handle; -1 when closed
+    // The position as this accessor moved it (every move goes through it),
+    // so that tell needs no system call; unknown after a failed step.
+    std::uint64_t m_position = 0;
+    bool m_positionKnown = false;
+    // A file opened read-only keeps the size first asked for.
+    bool m_readOnly = false;
+    bool m_sizeKnown = false;
+    std::uint64_t m_size = 0;
 };
 
 // Date and time of a file, as the file-system functions give it.

@@ -15,13 +15,18 @@ constexpr std::size_t kSize1Offset = 24;
 constexpr std::size_t kSize2Offset = 28;
 constexpr std::size_t kReservedOffset = 32;
 
-// Zeroed buffer of align4(size) bytes, or null.
+// Buffer of align4(size) bytes whose padding behind size is zeroed (every
+// caller fills the first size bytes), or null.
 std::unique_ptr<std::uint8_t[]> fcacheAllocPadded(std::uint64_t size) {
     const std::uint64_t padded = alignSize(size);
     if (padded == 0 || padded > static_cast<std::uint64_t>(SIZE_MAX)) {
         return nullptr;
     }
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(padded)]());
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(padded)]);
+    if (buffer) {
+        std::memset(buffer.get() + size, 0, static_cast<std::size_t>(padded - size));
+    }
+    return buffer;
 }
 
 std::string fcacheNameText(const std::uint8_t* area, std::size_t from, std::size_t to) {

@@ -16,7 +16,89 @@ namespace FILECACHE {
 
 namespace {
 
-constexpr std::uint32_t kFcacheChunk = 1024;
+// Bytes moved per read, write and compressor call.
+constexpr std::uint32_t kFcacheChunk = 64 * 1024;
+
+// One deflate and one inflate stream and the chunk buffers per thread, set
+// up once and reset for every file (a reset stream gives the same output
+// as a fresh one).
+struct FcacheZlibState {
+    z_stream deflater{};
+    int deflateLevel = -1;  // -1: not set up
+    z_stream inflater{};
+    bool inflateReady = false;
+    std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kFcacheChunk);
+    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kFcacheChunk);
+    bool busy = false;  // a stream is in use (no nested use)
+    FcacheZlibState() = default;
+    FcacheZlibState(const FcacheZlibState&) = delete;
+    FcacheZlibState& operator=(const FcacheZlibState&) = delete;
+    ~FcacheZlibState() {
+        if (deflateLevel >= 0) {
+            deflateEnd(&deflater);
+        }
+        if (inflateReady) {
+            inflateEnd(&inflater);
+        }
+    }
+};
+
+FcacheZlibState& fcacheZlib() {
+    thread_local FcacheZlibState state;
+    return state;
+}
+
+// The thread's deflate stream for level, reset; null when it cannot be set up.
+z_stream* fcacheDeflater(FcacheZlibState& st, int level) {
+    if (st.deflateLevel == level) {
+        // A reset keeps the input pointers: input left by a failed file is dropped.
+        st.deflater.next_in = nullptr;
+        st.deflater.avail_in = 0;
+        return deflateReset(&st.deflater) == Z_OK ? &st.deflater : nullptr;
+    }
+    if (st.deflateLevel >= 0) {
+        deflateEnd(&st.deflater);
+        st.deflateLevel = -1;
+    }
+    std::memset(&st.deflater, 0, sizeof st.deflater);
+    if (deflateInit2(&st.deflater, level, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return nullptr;
+    }
+    st.deflateLevel = level;
+    return &st.deflater;
+}
+
+z_stream* fcacheInflater(FcacheZlibState& st) {
+    if (st.inflateReady) {
+        st.inflater.next_in = nullptr;
+        st.inflater.avail_in = 0;
+        return inflateReset(&st.inflater) == Z_OK ? &st.inflater : nullptr;
+    }
+    std::memset(&st.inflater, 0, sizeof st.inflater);
+    if (inflateInit2(&st.inflater, 15) != Z_OK) {
+        return nullptr;
+    }
+    st.inflateReady = true;
+    return &st.inflater;
+}
+
+// Marks the thread's streams in use for one call.
+class FcacheZlibUse {
+public:
+    explicit FcacheZlibUse(FcacheZlibState& st) : m_st(st), m_ok(!st.busy) { st.busy = true; }
+    ~FcacheZlibUse() {
+        if (m_ok) {
+            m_st.busy = false;
+        }
+    }
+    FcacheZlibUse(const FcacheZlibUse&) = delete;
+    FcacheZlibUse& operator=(const FcacheZlibUse&) = delete;
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+private:
+    FcacheZlibState& m_st;
+    bool m_ok;
+};
 
 // The container format names levels 0 to 10; zlib's highest is 9.
 int fcacheZlibLevel(int level) { return level > 9 ? 9 : level; }
@@ -34,17 +116,18 @@ HResult fcacheWriteExact(FileAccessor* out, const void* data, std::uint32_t size
 // Results: 0; 0x80000004 read failure or sink failure; 0x80000003 compressor error.
 template <class Sink>
 HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::uint8_t xorByte, Sink sink) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (deflateInit2(&zs, fcacheZlibLevel(level), Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    FcacheZlibState& st = fcacheZlib();
+    const FcacheZlibUse use(st);
+    z_stream* zs = use.ok() ? fcacheDeflater(st, fcacheZlibLevel(level)) : nullptr;
+    if (zs == nullptr) {
         return FCACHE_E_FORMAT;
     }
-    std::uint8_t inBuf[kFcacheChunk];
-    std::uint8_t outBuf[kFcacheChunk];
+    std::uint8_t* inBuf = st.in.data();
+    std::uint8_t* outBuf = st.out.data();
     std::uint64_t remaining = size;
     HResult result = FCACHE_OK;
     for (;;) {
-        if (zs.avail_in == 0 && remaining > 0) {
+        if (zs->avail_in == 0 && remaining > 0) {
             const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
             std::uint32_t count = 0;
             if (hlib_failed(in->read(inBuf, want, &count)) || count == 0) {
@@ -53,17 +136,17 @@ HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::
             }
             (void)xorBytes(inBuf, count, xorByte);
             remaining -= count;
-            zs.next_in = inBuf;
-            zs.avail_in = count;
+            zs->next_in = inBuf;
+            zs->avail_in = count;
         }
-        zs.next_out = outBuf;
-        zs.avail_out = kFcacheChunk;
-        const int ret = deflate(&zs, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
+        zs->next_out = outBuf;
+        zs->avail_out = kFcacheChunk;
+        const int ret = deflate(zs, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
         if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
             result = FCACHE_E_FORMAT;
             break;
         }
-        const std::uint32_t produced = kFcacheChunk - zs.avail_out;
+        const std::uint32_t produced = kFcacheChunk - zs->avail_out;
         if (produced > 0 && hlib_failed(sink(outBuf, produced))) {
             result = FCACHE_E_ACCESS;
             break;
@@ -72,7 +155,6 @@ HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::
             break;
         }
     }
-    deflateEnd(&zs);
     return result;
 }
 
@@ -83,18 +165,19 @@ HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::
 template <class Fetch, class Sink>
 HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sink sink, HResult sinkFailure,
                       std::uint64_t maxOutput) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit2(&zs, 15) != Z_OK) {
+    FcacheZlibState& st = fcacheZlib();
+    const FcacheZlibUse use(st);
+    z_stream* zs = use.ok() ? fcacheInflater(st) : nullptr;
+    if (zs == nullptr) {
         return FCACHE_E_FORMAT;
     }
-    std::uint8_t inBuf[kFcacheChunk];
-    std::uint8_t outBuf[kFcacheChunk];
+    std::uint8_t* inBuf = st.in.data();
+    std::uint8_t* outBuf = st.out.data();
     std::uint64_t remaining = size;
     std::uint64_t total = 0;
     HResult result = FCACHE_OK;
     for (;;) {
-        if (zs.avail_in == 0 && remaining > 0) {
+        if (zs->avail_in == 0 && remaining > 0) {
             const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
             std::uint32_t got = 0;
             const HResult r = fetch(inBuf, want, &got);
@@ -103,18 +186,18 @@ HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sin
                 break;
             }
             remaining -= got;
-            zs.next_in = inBuf;
-            zs.avail_in = got;
+            zs->next_in = inBuf;
+            zs->avail_in = got;
         }
-        const uInt inBefore = zs.avail_in;
-        zs.next_out = outBuf;
-        zs.avail_out = kFcacheChunk;
-        const int ret = inflate(&zs, Z_SYNC_FLUSH);
+        const uInt inBefore = zs->avail_in;
+        zs->next_out = outBuf;
+        zs->avail_out = kFcacheChunk;
+        const int ret = inflate(zs, Z_SYNC_FLUSH);
         if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) {
             result = FCACHE_E_FORMAT;
             break;
         }
-        const std::uint32_t produced = kFcacheChunk - zs.avail_out;
+        const std::uint32_t produced = kFcacheChunk - zs->avail_out;
         total += produced;
         if (total > maxOutput) {
             result = FCACHE_E_FORMAT;  // more than the stored stream can honestly hold
@@ -130,17 +213,14 @@ HResult fcacheInflate(std::uint64_t size, std::uint8_t xorByte, Fetch fetch, Sin
         if (ret == Z_STREAM_END) {
             break;
         }
-        if (produced == 0 && zs.avail_in == inBefore && zs.avail_in == 0 && remaining == 0) {
+        if (produced == 0 && zs->avail_in == inBefore && zs->avail_in == 0 && remaining == 0) {
             result = FCACHE_E_FORMAT;  // the stream ends before its end marker
             break;
         }
-        if (produced == 0 && zs.avail_in == inBefore && zs.avail_in != 0) {
+        if (produced == 0 && zs->avail_in == inBefore && zs->avail_in != 0) {
             result = FCACHE_E_FORMAT;  // no progress with input present
             break;
         }
-    }
-    if (inflateEnd(&zs) != Z_OK && !hlib_failed(result)) {
-        result = FCACHE_E_FORMAT;
     }
     return result;
 }
@@ -426,7 +506,8 @@ HResult MBDFFileBlock::writeFileToStream(FileAccessor* accessor, const char* pat
     }
     HResult r = FCACHE_OK;
     if (level == 0) {
-        std::uint8_t buffer[kFcacheChunk];
+        std::vector<std::uint8_t> chunk(kFcacheChunk);
+        std::uint8_t* buffer = chunk.data();
         std::uint64_t remaining = size;
         while (remaining > 0) {
             const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
@@ -501,9 +582,15 @@ HResult MBDFFileBlock::applyAttributes(const std::string& path) const {
 }
 
 HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::string& relative,
+                                      FolderFlush folderFlush,
                                       const std::function<HResult(FileAccessor*)>& produce) {
     if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
-        (void)makeDirTree(destinationFolder);
+        // One look when the folder is there already (every file after the
+        // first of an extraction), else every folder on its path is made.
+        bool isFolder = false;
+        if (hlib_failed(getAttributes(destinationFolder, nullptr, nullptr, nullptr, &isFolder)) || !isFolder) {
+            (void)makeDirTree(destinationFolder);
+        }
     }
     ExtractTarget target;
     HResult r = target.prepare(destinationFolder, relative, isDirectory());
@@ -541,12 +628,14 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         }
         return FCACHE_E_ACCESS;
     }
-    (void)flushFolderOf(target.getPath().c_str());
+    if (folderFlush == FolderFlush::PerFile) {
+        (void)flushFolderOf(target.getPath().c_str());
+    }
     (void)applyAttributes(target.getPath());
     return FCACHE_OK;
 }
 
-HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
+HResult MBDFFileBlock::writeFile(const char* destinationFolder, FolderFlush folderFlush) {
     if (!isValid()) {
         H_DBGBRK();
         return FCACHE_E_STATE;
@@ -563,7 +652,7 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
     const std::uint8_t* body = getBody();
     const std::uint8_t k = getXorByte();
     const bool compressed = isCompressed();
-    return writeExtracted(destinationFolder, relative, [body, size2, k, compressed](FileAccessor* out) {
+    return writeExtracted(destinationFolder, relative, folderFlush, [body, size2, k, compressed](FileAccessor* out) {
         if (size2 == 0) {
             return FCACHE_OK;
         }
@@ -582,7 +671,8 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
                 [out](const std::uint8_t* p, std::uint32_t n) { return fcacheWriteExact(out, p, n); }, FCACHE_E_ACCESS,
                 fcacheInflateBound(size2));
         }
-        std::uint8_t buffer[kFcacheChunk];
+        std::vector<std::uint8_t> chunk(kFcacheChunk);
+        std::uint8_t* buffer = chunk.data();
         HResult r = FCACHE_OK;
         for (std::uint64_t offset = 0; offset < size2 && !hlib_failed(r);) {
             const std::uint64_t left = size2 - offset;
@@ -596,7 +686,7 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder) {
     });
 }
 
-HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor) {
+HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor, FolderFlush folderFlush) {
     if (accessor == nullptr || !accessor->isOpen()) {
         return FCACHE_E_ACCESS;
     }
@@ -608,7 +698,7 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     }
     const std::uint64_t size2 = getBodySize(false);
     if (hadBody || isDirectory() || size2 == 0) {
-        return writeFile(destinationFolder);
+        return writeFile(destinationFolder, folderFlush);
     }
     const std::string relative = getRelativePath();
     if (!isSafeRelativePath(relative.c_str())) {
@@ -621,7 +711,8 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     }
     const std::uint8_t k = getXorByte();
     const bool compressed = isCompressed();
-    return writeExtracted(destinationFolder, relative, [accessor, size2, k, compressed, blockEnd](FileAccessor* out) {
+    return writeExtracted(destinationFolder, relative, folderFlush,
+                          [accessor, size2, k, compressed, blockEnd](FileAccessor* out) {
         if (compressed) {
             HResult result = fcacheInflate(
                 size2, k,
@@ -639,7 +730,8 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
             }
             return result;
         }
-        std::uint8_t buffer[kFcacheChunk];
+        std::vector<std::uint8_t> chunk(kFcacheChunk);
+        std::uint8_t* buffer = chunk.data();
         std::uint64_t remaining = size2;
         while (remaining > 0) {
             const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;

@@ -100,12 +100,18 @@ public:
     // beyond what its stored size can hold (1033 bytes per stored byte plus
     // 4 KiB, and never beyond the inflate ceiling); 0x80000004 for a failed
     // file step.
-    [[nodiscard]] HResult writeFile(const char* destinationFolder);
+    // Whether an extraction flushes the folder that received a file once the
+    // file is renamed into place (each file durable on its own), or leaves
+    // that to the caller, which then flushes every folder it wrote into
+    // before it relies on them (one flush per folder for many files).
+    enum class FolderFlush { PerFile, ByCaller };
+    [[nodiscard]] HResult writeFile(const char* destinationFolder, FolderFlush folderFlush = FolderFlush::PerFile);
     // Reads this block at the accessor's position (the start of the block in
     // a container file) and writes it below destinationFolder, streaming the
     // content out of the container when it was not held. Path checks,
     // temporary file and results as writeFile.
-    [[nodiscard]] HResult extract(const char* destinationFolder, FileAccessor* accessor);
+    [[nodiscard]] HResult extract(const char* destinationFolder, FileAccessor* accessor,
+                                  FolderFlush folderFlush = FolderFlush::PerFile);
     // Copies a disk file into an open accessor, XORed and, for a level above
     // 0, deflated; *written receives the bytes put into the accessor.
     [[nodiscard]] static HResult writeFileToStream(FileAccessor* accessor, const char* path, int level,
@@ -122,6 +128,7 @@ private:
     // Writes this block's entry below destinationFolder: folders directly,
     // a file through produce into a temporary file that is then renamed.
     [[nodiscard]] HResult writeExtracted(const char* destinationFolder, const std::string& relative,
+                                         FolderFlush folderFlush,
                                          const std::function<HResult(FileAccessor*)>& produce);
 
     std::string m_baseFolder;

@@ -142,7 +142,9 @@ HResult HMDPClient::open(IClientMeterDataAccessor* accessor, IHMDPClientCallback
     request.local.port = m_port;
     request.local.ip = local;
     VSockOptions options;
-    options.flags = VSOCK_FLAG_CALLBACK;
+    // The meter data arrive at the group: the socket receives multicast and
+    // joins on the interface of the local address.
+    options.flags = VSOCK_FLAG_CALLBACK | VSOCK_FLAG_MULTICAST_RECEIVER;
     options.callback = &HMDPClient::onSocketEvent;
     // A socket of this address and port closed a moment ago may still be
     // held by the socket service's worker until its poll returns: a refused
@@ -167,7 +169,7 @@ HResult HMDPClient::open(IClientMeterDataAccessor* accessor, IHMDPClientCallback
         for (VSockResult i = 0; i < n; ++i) {
             if (addresses[i].family == 4 && std::memcmp(addresses[i].address, local.address, 4) == 0) {
                 m_interface = index;
-                (void)vsock_joinMulticastGroup(index, &m_group);
+                (void)vsock_joinMulticastGroup(id, index, &m_group);
                 break;
             }
         }
@@ -192,7 +194,7 @@ HResult HMDPClient::close()
         m_callback = nullptr;
     }
     if (m_interface >= 0) {
-        (void)vsock_leaveMulticastGroup(m_interface, &m_group);
+        (void)vsock_leaveMulticastGroup(m_socketId, m_interface, &m_group);
     }
     m_interface = -1;
     if (m_socketId < 0) {

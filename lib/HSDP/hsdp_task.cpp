@@ -67,8 +67,9 @@ bool hsdpQueue(HsdpComm* comm, HsdpTxData* tx)
     return true;
 }
 
-// Joins a service's group on the interface that carries the local address.
-void hsdpJoinGroup(const VSockIpAddress& local, const VSockIpAddress& group)
+// The network's socket joins a service's group on the interface that carries
+// the local address.
+void hsdpJoinGroup(int socketId, const VSockIpAddress& local, const VSockIpAddress& group)
 {
     for (int index = 0; index < 64; ++index) {
         VSockAdapterAddress address[1];
@@ -78,7 +79,7 @@ void hsdpJoinGroup(const VSockIpAddress& local, const VSockIpAddress& group)
         }
         if (n > 0 && address[0].family == local.family &&
             std::memcmp(address[0].address, local.address, local.family == 4 ? 4 : 16) == 0) {
-            (void)vsock_joinMulticastGroup(index, &group);
+            (void)vsock_joinMulticastGroup(socketId, index, &group);
             return;
         }
     }
@@ -121,7 +122,7 @@ std::uint32_t hsdpTickPass(HsdpManager* m)
         if (justOpened) {
             for (HsdpService* s : network->services) {
                 if ((s->kind == HSDP_KIND_RESPONDER || s->kind == HSDP_KIND_PEER) && s->destinationGiven != 0) {
-                    hsdpJoinGroup(network->local, s->destination);
+                    hsdpJoinGroup(comm->socketId, network->local, s->destination);
                 }
                 if ((s->kind == HSDP_KIND_SEEKER || s->kind == HSDP_KIND_PEER) && hsdpQueue(comm, &s->tx)) {
                     hsdpTimerStart(&s->timer, s->interval);

@@ -130,9 +130,23 @@ HResult mmsWriteTagBlock(std::uint8_t* tags, const CollectionNode* c, bool top)
 
 void initRootPosition(ElementPosition* pos, CollectionNode* root)
 {
-    std::memset(pos, 0, sizeof(*pos));
+    // Only what is read before it is written: the levels below the root are
+    // filled as a path is followed (every write path sets a level before it
+    // counts it), so the arrays need no clearing on every access.
     pos->collections[0] = root;
+    pos->collectionFlags[0] = 0;
+    pos->collectionImportFlags[0] = 0;
+    pos->collectionData[0] = 0;
+    pos->collectionOrdinals[0] = 0;
+    pos->collectionIndex[0] = 0;
     pos->collectionCount = 1;
+    pos->parameter = nullptr;
+    pos->parameterIndex = 0;
+    pos->dataPosition = 0;
+    pos->bit = 0;
+    pos->flagPosition = 0;
+    pos->ordinal = 0;
+    pos->extraCount = 0;
 }
 
 Root::Root(SharedMemWrapper* nodeMemory, SharedMemWrapper* dataMemory, SharedMemWrapper* taskMemory)
@@ -495,9 +509,25 @@ HResult Root::collectionForAdd(const std::uint32_t* ids, std::uint32_t count, Co
     if (len == 0 || len >= NAME_SIZE) {
         return MMS_E_ARGUMENT;
     }
-    // The names of a collection's children, kept while the root is defined,
-    // so that each added name is checked in constant time.
+    // A few children are compared one by one; from kIndexedChildren on, the
+    // names are kept in an index while the root is defined, so that each
+    // added name is checked in constant time.
+    constexpr std::uint32_t kIndexedChildren = 16;
     auto found = m_childNames.find(*parent);
+    if (found == m_childNames.end() &&
+        (*parent)->parameters.count + (*parent)->subCollections.count < kIndexedChildren) {
+        for (std::uint32_t i = 0; i < (*parent)->parameters.count; ++i) {
+            if (nameEquals(parameterAt(*parent, i)->name, name, len)) {
+                return MMS_E_EXISTS;
+            }
+        }
+        for (std::uint32_t i = 0; i < (*parent)->subCollections.count; ++i) {
+            if (nameEquals(subCollectionAt(*parent, i)->name, name, len)) {
+                return MMS_E_EXISTS;
+            }
+        }
+        return MMS_OK;
+    }
     if (found == m_childNames.end()) {
         std::unordered_set<std::string>& names = m_childNames[*parent];
         for (std::uint32_t i = 0; i < (*parent)->parameters.count; ++i) {

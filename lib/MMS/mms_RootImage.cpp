@@ -54,6 +54,26 @@ struct MmsImportJob {
 };
 
 
+// Equal bytes; the usual element sizes compared in place.
+inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size)
+{
+    switch (size) {
+        case 1:
+            return a[0] == b[0];
+        case 2:
+            return a[0] == b[0] && a[1] == b[1];
+        case 4: {
+            std::uint32_t x = 0;
+            std::uint32_t y = 0;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x == y;
+        }
+        default:
+            return std::memcmp(a, b, size) == 0;
+    }
+}
+
 bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32_t size, std::uint32_t bit,
                  bool isBit)
 {
@@ -274,26 +294,40 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
             const std::uint32_t size = p->elementSize;
             const std::uint64_t firstFlag = base.collectionFlags[last] + p->firstFlag;
             const std::uint64_t firstOrdinal = base.collectionOrdinals[last] + p->firstOrdinal;
+            // Changed elements are marked in batches: one pass over the
+            // tasks per batch, not per element.
+            std::uint64_t marks[256];
+            std::uint32_t marked = 0;
+            const bool notifyOrder = m_orderNotifier.hasTarget();
             for (std::uint32_t k = 0; k < n; ++k) {
                 const std::uint64_t dataPosition = rootStart + std::uint64_t(k) * size;
-                if (mmsFiltered(job->filter, dataPosition, size, 0, false)) {
+                if (job->filter != nullptr && mmsFiltered(job->filter, dataPosition, size, 0, false)) {
                     continue;
                 }
                 std::uint8_t* at = m_data + dataPosition;
                 const std::uint8_t* from = job->data + imageStart + std::uint64_t(k) * size;
-                if (std::memcmp(at, from, size) == 0) {
+                if (mmsSameBytes(at, from, size)) {
                     continue;
                 }
                 std::memcpy(at, from, size);
                 const std::uint64_t flagPosition = firstFlag + k;
                 if (job->holder != nullptr) {
-                    (void)job->holder->setDirtyFlag(flagPosition);
+                    marks[marked++] = flagPosition;
+                    if (marked == sizeof marks / sizeof marks[0]) {
+                        (void)job->holder->setDirtyFlags(marks, marked);
+                        marked = 0;
+                    }
                 }
-                (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
+                if (notifyOrder) {
+                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
+                }
                 m_writers[flagPosition] = job->writer;
                 ancestorsWritten = true;
                 elementChanged = true;
                 job->changed = true;
+            }
+            if (marked > 0) {
+                (void)job->holder->setDirtyFlags(marks, marked);
             }
             continue;
         }
@@ -558,6 +592,14 @@ HResult Root::importImage(const void* image, std::uint32_t size, const void* fil
 {
     if (image == nullptr || size == 0) {
         return MMS_E_ARGUMENT;
+    }
+    // An image in this host's byte order is only read by the in-place
+    // import (nothing to convert): it needs no copy.
+    ImageHeader header;
+    std::uint32_t order = 0;
+    if (hlib_succeeded(readImageHeader(&header, &order, image, size)) && order == 0) {
+        return importImageInPlace(const_cast<void*>(image), size, filter, filterSize, ids, indices, count, writer,
+                                  includeOrigin, flags, originKey);
     }
     std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(image),
                                    static_cast<const std::uint8_t*>(image) + size);

@@ -370,6 +370,36 @@ HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, s
     return setFlagIn(MmsTaskWriteSelector(), mask, position, originKey, includeOrigin);
 }
 
+HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                                    std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    // Bit 7 of byte 0 is position 0, as setFlagBit counts.
+    const auto mark = [positions, count](std::uint8_t* bitmap) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            bitmap[positions[i] / 8] |= static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+        }
+    };
+    if (alsoGlobal && m_global != nullptr) {
+        mark(m_global);
+    }
+    if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord == 0) {
+            continue;
+        }
+        const std::uint32_t key = reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key;
+        if ((includeOrigin || key != originKey) && (it->mask & mask) == 0) {
+            const std::int64_t off = it->writeBitmap;
+            if (off != 0 && off != offsetOf(it)) {
+                mark(at(off));
+            }
+        }
+    }
+    return MMS_OK;
+}
+
 HResult TaskItemList::setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                     bool includeOrigin)
 {

@@ -69,6 +69,9 @@ public:
 
     HResult setDirtyFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin,
                          bool alsoGlobal);
+    // The same for positions[0..count): the task list is walked once.
+    HResult setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                          std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
     HResult setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin);
     HResult setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                   bool includeOrigin);
@@ -101,6 +104,14 @@ class IDirtyFlagHolder {
 public:
     virtual ~IDirtyFlagHolder() = default;
     virtual HResult setDirtyFlag(std::uint64_t position) = 0;
+    // Marks several elements (the changed one and the elements around it).
+    virtual HResult setDirtyFlags(const std::uint64_t* positions, std::uint32_t count)
+    {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            (void)setDirtyFlag(positions[i]);
+        }
+        return 0;
+    }
     virtual HResult setImportFlag(std::uint64_t position) = 0;
     virtual HResult setImportSearcherFlag(std::uint64_t position) = 0;
 };
@@ -114,6 +125,11 @@ public:
     HResult setDirtyFlag(std::uint64_t position) override
     {
         return m_list ? m_list->setDirtyFlag(m_mask, position, m_originKey, m_includeOrigin, m_alsoGlobal) : 0;
+    }
+    HResult setDirtyFlags(const std::uint64_t* positions, std::uint32_t count) override
+    {
+        return m_list ? m_list->setDirtyFlags(m_mask, positions, count, m_originKey, m_includeOrigin, m_alsoGlobal)
+                      : 0;
     }
     HResult setImportFlag(std::uint64_t position) override
     {

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace MMS {
 
 namespace {
 
-constexpr std::uint32_t kMmsLoaderPiece = 256;
+// Bytes handed to the parser per call.
+constexpr std::uint32_t kMmsLoaderPiece = 64 * 1024;
 constexpr std::uint32_t kMmsLoaderTextMax = 255;
 constexpr std::uint32_t kMmsLoaderMaxDepth = 4;
 
@@ -502,20 +504,15 @@ public:
     MmsTextPieces(const char* text, std::uint32_t size) : m_text(text), m_size(size) {}
     bool next(char* buffer, std::uint32_t* length, bool* last) override
     {
-        std::uint32_t n = 0;
-        bool end = false;
-        while (n < kMmsLoaderPiece) {
-            if (m_pos >= m_size || m_text[m_pos] == '\0') {
-                end = true;
-                break;
-            }
-            buffer[n++] = m_text[m_pos++];
-        }
-        if (!end && (m_pos >= m_size || m_text[m_pos] == '\0')) {
-            end = true;
-        }
+        // Up to the size or the first NUL, whichever comes first.
+        const std::uint32_t want = m_size - m_pos < kMmsLoaderPiece ? m_size - m_pos : kMmsLoaderPiece;
+        const void* nul = std::memchr(m_text + m_pos, '\0', want);
+        const std::uint32_t n =
+            nul != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(nul) - (m_text + m_pos)) : want;
+        std::memcpy(buffer, m_text + m_pos, n);
+        m_pos += n;
         *length = n;
-        *last = end;
+        *last = nul != nullptr || m_pos >= m_size || m_text[m_pos] == '\0';
         return true;
     }
 
@@ -560,7 +557,8 @@ HResult mmsLoaderRun(MmsLoadContext* ctx, IMmsPieceSource* source)
     XML_SetElementHandler(parser, mmsLoaderStart, mmsLoaderEnd);
     XML_SetCharacterDataHandler(parser, mmsLoaderText);
     HResult failure = MMS_OK;
-    char piece[kMmsLoaderPiece];
+    std::vector<char> buffer(kMmsLoaderPiece);
+    char* piece = buffer.data();
     ctx->error = MMS_OK;
     bool last = false;
     while (!last) {

@@ -74,9 +74,7 @@ HResult mmsWrapperBase(ElementPosition* pos, CollectionNode* c, std::uint32_t el
     if (elementIndex >= c->arraySize) {
         return MMS_E_ARGUMENT;
     }
-    std::memset(pos, 0, sizeof(*pos));
-    pos->collections[0] = c;
-    pos->collectionCount = 1;
+    initRootPosition(pos, c);
     pos->collectionIndex[0] = elementIndex;
     pos->collectionData[0] = ctx->dataPosition + std::uint64_t(elementIndex) * c->elementSize;
     pos->collectionFlags[0] = ctx->flagPosition + std::uint64_t(elementIndex) * c->flagsPerElement;

@@ -310,22 +310,32 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
         if (hlib_failed(writeValue(fresh, 0, v, p->type, p->elementSize, 0))) {
             return MMS_E_ARGUMENT;
         }
-        changed = std::memcmp(bytes, fresh, p->elementSize) != 0;
+        // At most four bytes: compared and copied in place.
+        for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+            changed = changed || bytes[b] != fresh[b];
+        }
         if (changed) {
-            std::memcpy(bytes, fresh, p->elementSize);
+            for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+                bytes[b] = fresh[b];
+            }
         }
     }
     if (!changed) {
         return adjusted;
     }
     if (holder != nullptr) {
-        (void)holder->setDirtyFlag(pos.flagPosition);
-        for (std::uint32_t i = 0; i < pos.collectionCount; ++i) {
-            (void)holder->setDirtyFlag(pos.collectionFlags[i]);
+        // The element, its collection elements and those above the linked
+        // collection, marked in one pass over the tasks.
+        std::uint64_t positions[1 + 2 * (MAX_LEVELS + 1)];
+        std::uint32_t n = 0;
+        positions[n++] = pos.flagPosition;
+        for (std::uint32_t i = 0; i < pos.collectionCount && i <= MAX_LEVELS; ++i) {
+            positions[n++] = pos.collectionFlags[i];
         }
-        for (std::uint32_t i = 0; i < pos.extraCount; ++i) {
-            (void)holder->setDirtyFlag(pos.extraFlags[i]);
+        for (std::uint32_t i = 0; i < pos.extraCount && i <= MAX_LEVELS; ++i) {
+            positions[n++] = pos.extraFlags[i];
         }
+        (void)holder->setDirtyFlags(positions, n);
     }
     if (notifyOrder) {
         (void)m_orderNotifier.notify(static_cast<std::uint32_t>(pos.ordinal));
@@ -377,7 +387,23 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
             return MMS_R_LINKED;
         }
     }
-    // No plug-in took the change over: store again in the link class.
+    // No plug-in took the change over: store again in the link class. When
+    // the element still holds the new value (no plug-in wrote it), that
+    // store would change nothing.
+    const ParameterNode* p = pos.parameter;
+    if (p != nullptr && p->type != TYPE_BIT && p->type != TYPE_STRING && p->elementSize <= 4) {
+        std::uint8_t fresh[4] = {};
+        if (hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0))) {
+            const std::uint8_t* bytes = m_data + pos.dataPosition;
+            bool same = true;
+            for (std::uint32_t b = 0; b < p->elementSize; ++b) {
+                same = same && bytes[b] == fresh[b];
+            }
+            if (same) {
+                return MMS_OK;
+            }
+        }
+    }
     const HResult r = storeAt(pos, newValue, writer, adjustFlags, nullptr, &holder, false, nullptr);
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }

@@ -111,6 +111,16 @@ HResult BackupFile::writeFile(const char* fileName)
 
 HResult BackupFile::readFile(const char* fileName)
 {
+    return readOrCheck(fileName, true);
+}
+
+HResult BackupFile::checkFile(const char* fileName)
+{
+    return readOrCheck(fileName, false);
+}
+
+HResult BackupFile::readOrCheck(const char* fileName, bool apply)
+{
     if (fileName == nullptr || m_fields == nullptr) {
         return kBackupFail;
     }
@@ -160,6 +170,9 @@ HResult BackupFile::readFile(const char* fileName)
             H_LOG("[E] BackupFile::readFile - no [%s] block!\n", info->shortName != nullptr ? info->shortName : "");
             return kBackupFail;
         }
+    }
+    if (!apply) {
+        return 0;
     }
     bool failed = false;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -44,12 +44,17 @@ public:
     // container not valid. Every block is checked before the memory is
     // touched, so each of these failures leaves the memory as it was.
     [[nodiscard]] HResult readFile(const char* fileName);
+    // Everything readFile checks, without touching the memory: 0 when
+    // readFile would restore every field of the kind.
+    [[nodiscard]] HResult checkFile(const char* fileName);
 
     [[nodiscard]] std::string getPath(const char* fileName) const;
     [[nodiscard]] std::int32_t getKind() const { return m_kind; }
     [[nodiscard]] const FieldData& getSnapshot(std::uint32_t index) const;
 
 private:
+    [[nodiscard]] HResult readOrCheck(const char* fileName, bool apply);
+
     std::int32_t m_kind = 0;
     const FieldCollection* m_fields = nullptr;
     std::string m_folder;

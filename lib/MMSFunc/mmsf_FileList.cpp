@@ -47,6 +47,9 @@ HResult FileList::initialize(const char* name, const FieldCollection* fields, co
     m_observer = observer;
     m_maxCount = maxCount;
     m_showHidden = showHidden;
+    // The start-up of the project list: a load or save that never finished
+    // is undone or finished, and its leftovers removed, before listing.
+    ProjectFile::recoverAtStart(folder);
     (void)m_mirror.setName(name);
     if (hlib_failed(m_mirror.setRoot(folder, maxCount + 100))) {
         return kFileListFail;
@@ -228,18 +231,24 @@ HResult FileList::storeProject(ListItemHandle* out, const ListItemHandle* replac
         (void)fsw_deleteFile(pathOf(tempName).c_str());
         return kFileListFail;
     }
+    // The new project takes its name first; only then does the project it
+    // replaces (under another name) go. A failed delete leaves both files,
+    // never neither.
+    if (hlib_failed(fsw_move(pathOf(tempName).c_str(), pathOf(name).c_str()))) {
+        (void)fsw_deleteFile(pathOf(tempName).c_str());
+        return kFileListFail;
+    }
+    (void)fsw_flushDirOf(pathOf(name).c_str());
     if (replaced != nullptr) {
         const std::string oldName = replaced->name;
         if (oldName != name && hlib_failed(fsw_deleteFile(pathOf(oldName).c_str()))) {
-            (void)fsw_deleteFile(pathOf(tempName).c_str());
+            // The replacement is in place but the old project stays: the new
+            // file is taken back so the list is exactly as before.
+            (void)fsw_deleteFile(pathOf(name).c_str());
             return kFileListFail;
         }
         m_entries[static_cast<std::size_t>(replace->getIndex())].reset();
         report(oldName, kActionEntrySet, 0);
-    }
-    if (hlib_failed(fsw_move(pathOf(tempName).c_str(), pathOf(name).c_str()))) {
-        (void)fsw_deleteFile(pathOf(tempName).c_str());
-        return kFileListFail;
     }
     (void)project->open(name.c_str());
     (void)requestStorageFlush();

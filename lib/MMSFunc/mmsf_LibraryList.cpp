@@ -1,11 +1,14 @@
 #include "mmsf_LibraryList.h"
 
+#include "fsw.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mmsf_Filter.h"
 #include "mmsf_LibraryItem.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 namespace MMSFUNC {
 
@@ -40,6 +43,7 @@ HResult LibraryList::initialize(const char* name, const FieldCollection* fields,
         return kListFail;
     }
     (void)m_mirror.sort(true);
+    removeStaleSaves(folder);
     m_items.reserve(maxCount);
     // The console's library filter when its maker is installed; recalls run
     // unfiltered without it.
@@ -52,6 +56,29 @@ HResult LibraryList::initialize(const char* name, const FieldCollection* fields,
     }
     (void)m_mirror.startWatching(this, false);
     return rescan();
+}
+
+// Temporary files of item saves (and copies) that never finished.
+void LibraryList::removeStaleSaves(const char* folder)
+{
+    fsw_dir* dir = nullptr;
+    if (hlib_failed(fsw_openDir(&dir, folder))) {
+        return;
+    }
+    std::vector<std::string> stale;
+    char name[1024];
+    while (hlib_succeeded(fsw_readDir(dir, name, sizeof(name)))) {
+        const std::string entry = name;
+        const bool saving = entry.size() > 7 && entry.compare(entry.size() - 7, 7, ".saving") == 0;
+        const bool copying = entry.rfind(".fsw-copy-", 0) == 0;
+        if (saving || copying) {
+            stale.push_back(entry);
+        }
+    }
+    (void)fsw_closeDir(dir);
+    for (const std::string& entry : stale) {
+        (void)fsw_deleteFile((std::string(folder) + "/" + entry).c_str());
+    }
 }
 
 void LibraryList::clearItems()
@@ -135,7 +162,12 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
     if (getCount() - (replacing ? 1u : 0u) >= m_maxCount) {
         return kListNotNow;
     }
-    if (hlib_failed(makeUniqueFileName(name, [this](const std::string& n) { return hasItemNamed(n); }))) {
+    if (replacing) {
+        // The new item takes the replaced item's file: the save renames its
+        // complete temporary file over it in one step, so the old item is
+        // there until the new one is, and no separate delete can fail.
+        name = replace->getName();
+    } else if (hlib_failed(makeUniqueFileName(name, [this](const std::string& n) { return hasItemNamed(n); }))) {
         return kListFail;
     }
     (void)onLibraryAction(name.c_str(), kActionBeforeStore, flag);
@@ -145,10 +177,9 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
                                 values.category, values.ownerName, values.source))) {
         return kListFail;
     }
-    // The new file is complete on disk: only now does the replaced item go.
-    if (replacing && hlib_failed(removeItem(*replace))) {
-        (void)item->removeFile();
-        return kListFail;
+    if (replacing) {
+        m_items[static_cast<std::size_t>(replace->getIndex())].reset();
+        (void)onLibraryAction(replace->getName().c_str(), kActionEntrySet, 0);
     }
     (void)item->freeContents();
     const std::int32_t index = addItem(std::move(item));

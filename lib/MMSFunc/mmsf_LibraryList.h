@@ -162,6 +162,7 @@ private:
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
     [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName);
     void clearItems();
+    static void removeStaleSaves(const char* folder);
 
     const FieldCollection* m_fields = nullptr;
     FILECACHE::VDir m_mirror;

@@ -1,6 +1,7 @@
 #include "mmsf_ProjectFile.h"
 
 #include "mmsf_Clock.h"
+#include "mmsf_FileSwap.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
 #include "hlib_debug.h"
@@ -14,6 +15,7 @@
 #include "mmsf_SelectiveLoader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <cstdio>
@@ -142,10 +144,6 @@ void removeProjectTree(const std::string& path)
     }
 }
 
-bool renameProjectPath(const std::string& from, const std::string& to)
-{
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
 
 }  // namespace
 
@@ -374,63 +372,168 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         removeProjectTree(staging);
         return kProjFail;
     }
+    // An abort raised after the last stored file still stops the load here,
+    // before anything live changes.
+    if (projectAbortRequested(abortFlag)) {
+        obs->onProgress(0, count, count, path.c_str(), "Aborted.", true);
+        removeProjectTree(staging);
+        return kProjAborted;
+    }
+    // A load with memory needs the backup inside the project: it is checked
+    // completely before the folders change.
+    if (m_checkBackup) {
+        const auto current = stagedFolders.find("Current");
+        BackupFile backup;
+        if (current == stagedFolders.end() || hlib_failed(backup.initialize(1, m_fields, current->second.c_str())) ||
+            hlib_failed(backup.checkFile(ProjectFolders::kBackupFileName))) {
+            H_LOG("[E] ProjectFile::extract - the project's memory backup is missing or damaged\n");
+            obs->onError(0, path.c_str(), kProjBadFile);
+            removeProjectTree(staging);
+            return kProjFail;
+        }
+    }
 
     // Swap: the present entries of each folder move aside, the staged ones
-    // take their place; any failure moves everything back.
-    struct Move {
-        std::string from;
-        std::string to;
-    };
-    std::vector<Move> done;
-    bool swapFailed = false;
+    // take their place. Every move is planned and written to the intent
+    // record first; a failure moves everything back, and a process that dies
+    // during the swap is undone at the next start (recoverAtStart).
+    std::vector<ProjectMove> moves;
     n = 0;
     for (const auto& folder : m_folders) {
         const std::string old = staging + "/old" + std::to_string(n++);
         if (hlib_failed(fsw_makeDirTree(old.c_str())) || hlib_failed(fsw_makeDirTree(folder.second.c_str()))) {
-            swapFailed = true;
-            break;
+            obs->onError(0, path.c_str(), kProjAccess);
+            removeProjectTree(staging);
+            return kProjFail;
         }
         std::vector<ProjectEntry> live;
-        if (hlib_failed(listProjectEntries(folder.second, &live))) {
-            swapFailed = true;
-            break;
+        std::vector<ProjectEntry> staged;
+        if (hlib_failed(listProjectEntries(folder.second, &live)) ||
+            hlib_failed(listProjectEntries(stagedFolders[folder.first], &staged))) {
+            obs->onError(0, path.c_str(), kProjAccess);
+            removeProjectTree(staging);
+            return kProjFail;
         }
         for (const ProjectEntry& e : live) {
-            const Move m{folder.second + "/" + e.name, old + "/" + e.name};
-            if (!renameProjectPath(m.from, m.to)) {
-                swapFailed = true;
-                break;
-            }
-            done.push_back(m);
+            moves.push_back({folder.second + "/" + e.name, old + "/" + e.name});
         }
-        if (swapFailed) {
-            break;
-        }
-        std::vector<ProjectEntry> staged;
-        (void)listProjectEntries(stagedFolders[folder.first], &staged);
         for (const ProjectEntry& e : staged) {
-            const Move m{stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name};
-            if (!renameProjectPath(m.from, m.to)) {
-                swapFailed = true;
-                break;
-            }
-            done.push_back(m);
-        }
-        if (swapFailed) {
-            break;
+            moves.push_back({stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name});
         }
     }
-    if (swapFailed) {
-        for (auto m = done.rbegin(); m != done.rend(); ++m) {
-            (void)renameProjectPath(m->to, m->from);
-        }
+    const std::string record = root + "/" + kLoadRecordName;
+    if (hlib_failed(writeLoadRecord(record, false, moves))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
     }
+    std::size_t done = 0;
+    while (done < moves.size() && hlib_succeeded(fsw_move(moves[done].from.c_str(), moves[done].to.c_str()))) {
+        ++done;
+    }
+    if (done < moves.size()) {
+        bool back = true;
+        while (done > 0) {
+            --done;
+            back = hlib_succeeded(fsw_move(moves[done].to.c_str(), moves[done].from.c_str())) && back;
+        }
+        if (back) {
+            (void)fsw_deleteFile(record.c_str());
+            removeProjectTree(staging);
+        }
+        // Otherwise the record stays, and the next start finishes the undo.
+        obs->onError(0, path.c_str(), kProjAccess);
+        return kProjFail;
+    }
+    for (const auto& folder : m_folders) {
+        (void)fsw_flushDir(folder.second.c_str());
+    }
+    // The swap is complete: marked so, the next start will not undo it.
+    if (hlib_failed(writeLoadRecord(record, true, moves))) {
+        bool back = true;
+        for (std::size_t k = moves.size(); k > 0; --k) {
+            back = hlib_succeeded(fsw_move(moves[k - 1].to.c_str(), moves[k - 1].from.c_str())) && back;
+        }
+        if (back) {
+            (void)fsw_deleteFile(record.c_str());
+            removeProjectTree(staging);
+        }
+        obs->onError(0, path.c_str(), kProjAccess);
+        return kProjFail;
+    }
     removeProjectTree(staging);
+    (void)fsw_deleteFile(record.c_str());
     obs->onProgress(0, count, count, path.c_str(), "Finshed.", true);
     return 0;
+}
+
+HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const std::vector<ProjectMove>& moves)
+{
+    std::string text = done ? "DONE\n" : "SWAP\n";
+    for (const ProjectMove& m : moves) {
+        text += m.from + "\t" + m.to + "\n";
+    }
+    return mmsfWriteRecord(record, text);
+}
+
+void ProjectFile::recoverAtStart(const std::string& projectFolder)
+{
+    const std::string root = ProjectFolders::getDataDirectory(0);
+    // A selective load's file swap first (its own record).
+    FileSwap::recover(root + "/" + kSelectiveRecordName);
+    const std::string record = root + "/" + kLoadRecordName;
+    const std::string text = mmsfReadRecord(record);
+    bool clean = true;
+    if (!text.empty() && text.compare(0, 5, "DONE\n") != 0) {
+        // Undo an interrupted swap: every move whose target stands and whose
+        // source is free goes back, last first.
+        std::vector<ProjectMove> moves;
+        std::size_t start = text.find('\n');
+        while (start != std::string::npos && start + 1 < text.size()) {
+            const std::size_t end = text.find('\n', start + 1);
+            const std::string line = text.substr(start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
+            const std::size_t tab = line.find('\t');
+            if (tab != std::string::npos) {
+                moves.push_back({line.substr(0, tab), line.substr(tab + 1)});
+            }
+            start = end;
+        }
+        for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+            if (projectPathExists(m->to) && !projectPathExists(m->from)) {
+                clean = hlib_succeeded(fsw_move(m->to.c_str(), m->from.c_str())) && clean;
+            }
+        }
+    }
+    (void)fsw_deleteFile((record + ".tmp").c_str());
+    if (!clean) {
+        return;  // the staging folder still holds files the record names
+    }
+    (void)fsw_deleteFile(record.c_str());
+    // Stale staging folders of loads that never finished.
+    const QDir data(QString::fromStdString(root));
+    for (const QString& name : data.entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden)) {
+        removeProjectTree(root + "/" + name.toStdString());
+    }
+    // Temporary files of saves that never finished.
+    if (!projectFolder.empty()) {
+        const QDir folder(QString::fromStdString(projectFolder));
+        for (const QString& name : folder.entryList(QStringList() << ".*.tmp" << "*.saving",
+                                                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System)) {
+            const std::string path = projectFolder + "/" + name.toStdString();
+            if (QFileInfo(QString::fromStdString(path)).isDir()) {
+                removeProjectTree(path);
+            } else {
+                (void)fsw_deleteFile(path.c_str());
+            }
+        }
+    }
+    // Temporary files of container saves in the data folders.
+    for (const auto& folder : ProjectFolders::makeFolderMap()) {
+        const QDir live(QString::fromStdString(folder.second));
+        for (const QString& name : live.entryList(QStringList() << "*.saving", QDir::Files | QDir::Hidden)) {
+            (void)fsw_deleteFile((folder.second + "/" + name.toStdString()).c_str());
+        }
+    }
 }
 
 HResult ProjectFile::save(const char* fileName, const char* comment, const char* owner,
@@ -520,6 +623,14 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
         if (hlib_failed(listProjectEntries(folder.second, &entries))) {
             failed = true;
             continue;
+        }
+        if (!m_memoryFolder.empty() && folder.first == "Current") {
+            // The memory's backup comes from its temporary folder, in place
+            // of a backup file the live folder may hold.
+            for (auto e = entries.begin(); e != entries.end();) {
+                e = e->name == ProjectFolders::kBackupFileName ? entries.erase(e) : e + 1;
+            }
+            entries.push_back({m_memoryFolder, ProjectFolders::kBackupFileName});
         }
         for (const ProjectEntry& e : entries) {
             FILECACHE::MBDFFileBlock block;
@@ -724,20 +835,6 @@ bool ProjectFile::isModified(bool clear)
     return modified;
 }
 
-HResult ProjectFile::writeBackup()
-{
-    const auto current = m_folders.find("Current");
-    if (current == m_folders.end()) {
-        return kProjFail;
-    }
-    BackupFile backup;
-    HResult r = backup.initialize(1, m_fields, current->second.c_str());
-    if (hlib_succeeded(r)) {
-        r = backup.writeFile(ProjectFolders::kBackupFileName);
-    }
-    return r;
-}
-
 HResult ProjectFile::restoreBackup()
 {
     const auto current = m_folders.find("Current");
@@ -757,15 +854,38 @@ HResult ProjectFile::saveWithMemory(const char* fileName)
     if (m_fields == nullptr || fileName == nullptr || fileName[0] == '\0') {
         return kProjFail;
     }
-    if (hlib_failed(writeBackup())) {
-        return kProjFail;
+    return saveCarryingMemory(fileName, "", "");
+}
+
+// The memory's backup is written into a temporary folder beside the project
+// and stored from there as the "Current" folder's backup file: a save, failed
+// or not, never changes the live data folders.
+HResult ProjectFile::saveCarryingMemory(const std::string& fileName, const std::string& comment,
+                                        const std::string& owner)
+{
+    const std::string temp = pathOf("." + fileName + ".memory.tmp");
+    removeProjectTree(temp);
+    BackupFile backup;
+    HResult r = backup.initialize(1, m_fields, temp.c_str());
+    if (hlib_succeeded(r)) {
+        r = backup.writeFile(ProjectFolders::kBackupFileName);
     }
-    return save(fileName, "", "", nullptr, nullptr, 0, 0);
+    if (hlib_succeeded(r)) {
+        m_memoryFolder = temp;
+        r = save(fileName.c_str(), comment.c_str(), owner.c_str(), nullptr, nullptr, 0, 0);
+        m_memoryFolder.clear();
+    }
+    removeProjectTree(temp);
+    return hlib_failed(r) ? (r == kProjCannotLoad ? r : kProjFail) : 0;
 }
 
 HResult ProjectFile::loadWithMemory(const char* fileName)
 {
+    // The backup inside the project is checked before the folders change,
+    // so the restore after the swap cannot fail on a damaged backup.
+    m_checkBackup = true;
     const HResult r = load(fileName, nullptr, nullptr, nullptr, 0);
+    m_checkBackup = false;
     if (hlib_failed(r)) {
         return r;
     }
@@ -784,10 +904,7 @@ HResult ProjectFile::flushToFile(const char* newName)
     (void)getValue("Info/OwnerName", nullptr, 0, &owner, 0);
     const std::string commentText = comment.toString() != nullptr ? comment.toString() : "";
     const std::string ownerText = owner.toString() != nullptr ? owner.toString() : "";
-    if (hlib_failed(writeBackup())) {
-        return kProjFail;
-    }
-    return save(target.c_str(), commentText.c_str(), ownerText.c_str(), nullptr, nullptr, 0, 0);
+    return saveCarryingMemory(target, commentText, ownerText);
 }
 
 }  // namespace MMSFUNC

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HVariant;
 
@@ -33,9 +34,10 @@ class Field;
 //
 // The list of project files additionally carries the memory through the
 // project (saveWithMemory, loadWithMemory, flushToFile): the memory's
-// backup file "CurrentBackupFile.bup" (backup kind 1) is written into
-// "Current" before the folders are collected, and restored into the memory
-// after a successful extract.
+// backup file "CurrentBackupFile.bup" (backup kind 1) is stored as the
+// "Current" folder's backup (written to a temporary folder, so a save never
+// changes the live folders), checked before a load with memory swaps any
+// folder, and restored into the memory after a successful extract.
 //
 // One thread at a time (the project file list builds one object per
 // operation, under its lock).
@@ -103,7 +105,24 @@ public:
 
     [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
+    // Start-up: finishes or undoes a folder swap of a load (or the file swap
+    // of a selective load) that was interrupted (from its intent record
+    // beside the data folders), removes
+    // stale staging folders and the temporary files of unfinished saves in
+    // projectFolder (may be empty).
+    static void recoverAtStart(const std::string& projectFolder);
+    // The intent record of a load's folder swap, in the data folder.
+    static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
+    // The intent record of a selective load's file swap, in the data folder.
+    static constexpr const char* kSelectiveRecordName = "SelectiveLoad.journal";
+
 private:
+    struct ProjectMove {
+        std::string from;
+        std::string to;
+    };
+    [[nodiscard]] static HResult writeLoadRecord(const std::string& record, bool done,
+                                                 const std::vector<ProjectMove>& moves);
     [[nodiscard]] std::string pathOf(const std::string& name) const;
     [[nodiscard]] HResult runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag,
                                   FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
@@ -113,7 +132,8 @@ private:
     [[nodiscard]] HResult writeProjectFile(const std::string& name, const FILECACHE::AbortFlag* abortFlag,
                                            FILECACHE::IMBDFObserver* observer);
     [[nodiscard]] HResult resetInfoField();
-    [[nodiscard]] HResult writeBackup();
+    [[nodiscard]] HResult saveCarryingMemory(const std::string& fileName, const std::string& comment,
+                                             const std::string& owner);
     [[nodiscard]] HResult restoreBackup();
 
     const FieldCollection* m_fields = nullptr;
@@ -122,6 +142,8 @@ private:
     MMS::Field* m_info = nullptr;
     DataHash m_hash;
     bool m_modified = false;
+    bool m_checkBackup = false;
+    std::string m_memoryFolder;  // set while a save carries the memory
     FILECACHE::MBDF m_container;
     ProjectFolderMap m_folders;
 };

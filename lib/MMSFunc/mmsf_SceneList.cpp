@@ -225,6 +225,7 @@ HResult SceneList::initialize(const char* listName, const FieldCollection* field
     (void)m_isolate.initialize(0, fields, optionA, optionB);
     (void)m_globalPaste.initialize(fields, optionA, 0);
     m_undoCache.clear();
+    recoverUndoFiles();
     discardUndo(0);  // a temporary file of an interrupted move
     discardUndo(kSceneUndoStore);
     discardUndo(kSceneUndoRemove);
@@ -361,6 +362,26 @@ HResult SceneList::unretire(std::int32_t index, std::unique_ptr<SceneItem> item,
     (void)writeFileNameSlot(item->getName(), fileName);
     m_items[static_cast<std::size_t>(index)] = std::move(item);
     return 0;
+}
+
+// A scene moved to an undo file by an operation that never finished (its
+// slot, restored from the backup at start, still names the file) returns
+// under its name before the undo files are dropped.
+void SceneList::recoverUndoFiles()
+{
+    const std::vector<std::string> names = readFileNameSlots();
+    for (std::int32_t kind : {kSceneUndoStore, kSceneUndoRemove, kSceneUndoCopy}) {
+        if (!undoFileExists(kind)) {
+            continue;
+        }
+        for (const std::string& name : names) {
+            if (!name.empty() && isPlainSceneFileName(name) && !sceneListFileExists(sceneJoinPath(m_folder, name))) {
+                const std::string undo = sceneJoinPath(m_folder, sceneUndoFileName(kind, m_folder));
+                (void)fsw_move(undo.c_str(), sceneJoinPath(m_folder, name).c_str());
+                break;
+            }
+        }
+    }
 }
 
 bool SceneList::undoFileExists(std::int32_t kind) const

@@ -230,6 +230,7 @@ private:
                                  std::unique_ptr<SceneItem>* kept = nullptr);
     // Puts a retired item back at index: its file returns from the undo file
     // and its slot names it again.
+    void recoverUndoFiles();
     [[nodiscard]] HResult unretire(std::int32_t index, std::unique_ptr<SceneItem> item, std::int32_t undoKind);
     [[nodiscard]] HResult writeFileNameSlot(const std::string& itemName, const std::string& fileName);
     [[nodiscard]] bool undoFileExists(std::int32_t kind) const;

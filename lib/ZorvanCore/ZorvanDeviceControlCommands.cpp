@@ -217,6 +217,7 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
         }
     }
     m_projectOperation.store(1);
+    m_projectReported.store(false);
     MMSFUNC::ProjectFile project;
     HResult r = project.initialize(&m_fieldCollection, folder.c_str());
     if (!hlib_failed(r)) {
@@ -227,8 +228,8 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
     if (!hlib_failed(r) && replaced.isValid() && replaced.getName() != name) {
         (void)fsw_deleteFile((folder + "/" + replaced.getName()).c_str());
     }
-    if (hlib_failed(r)) {
-        onError(1, name.c_str(), r);
+    if (hlib_failed(r) && !m_projectReported.load()) {
+        onError(1, name.c_str(), r);  // a failure the saver did not report
     }
     if (!withPath) {
         (void)list->rescan();
@@ -277,10 +278,14 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
     }
     if (!hlib_failed(loaded)) {
         m_projectOperation.store(2);
+        m_projectReported.store(false);
         MMSFUNC::ProjectFile project;
         loaded = project.initialize(&m_fieldCollection, folder.c_str());
         if (!hlib_failed(loaded)) {
             loaded = project.load(fileName.c_str(), files.getAbortFlag(), this, selective ? &selector : nullptr, 0);
+        }
+        if (hlib_failed(loaded) && !m_projectReported.load()) {
+            onError(0, fileName.c_str(), loaded);  // a failure the loader did not report
         }
         m_projectOperation.store(0);
     } else {
@@ -429,7 +434,7 @@ HResult ZorvanDeviceControlThread::commandSynchronize(const TMS::AbstractMessage
     (void)state.setString("Direction", toServer ? "ClientToServer" : "ServerToClient");
     (void)zdmSendIfRunning("SlotControl", state);
     m_connectedClients.fetch_and(~(1u << (unit & 31u)));
-    const HResult links = m_linkManager.resynchronizeLinks();
+    const HResult links = m_linkManager->resynchronizeLinks();
     if (toServer) {
         (void)sendSceneRecallEndReport("SCPServer");
     }

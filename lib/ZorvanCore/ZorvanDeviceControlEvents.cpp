@@ -272,7 +272,7 @@ void ZorvanDeviceControlThread::markFieldChanged(std::uint32_t field)
 HResult ZorvanDeviceControlThread::onEvent1()
 {
     m_backupChanged[kBackupCurrent].store(true);
-    return m_linkManager.refreshLinks();
+    return m_linkManager->refreshLinks();
 }
 
 HResult ZorvanDeviceControlThread::onEvent2()
@@ -598,6 +598,7 @@ void ZorvanDeviceControlThread::onProgress(int direction, std::uint32_t current,
     if (!finished) {
         return;
     }
+    m_projectReported.store(true);
     if (save) {
         if (current == total) {
             (void)WMSG::showWarning("WMID_FILE_SAVE_FINISH");
@@ -619,6 +620,7 @@ void ZorvanDeviceControlThread::onError(int direction, const char* path, HResult
         return;
     }
     const bool save = m_projectOperation != 0 ? m_projectOperation == 1 : direction == 1;
+    m_projectReported.store(true);
     if (IProgressReceiver* receiver = progressReceiver()) {
         SaveLoadProgress progress;
         progress.type = save ? 1u : 0u;

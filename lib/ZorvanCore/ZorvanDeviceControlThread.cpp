@@ -5,12 +5,16 @@
 #include "ZorvanFileListFacade.h"
 #include "ZorvanInitialValue.h"
 #include "ZorvanLibraryListFacade.h"
+#include "ZorvanDirSyncStrategy.h"
+#include "ZorvanLinkServices.h"
+#include "ZorvanProgressReceiver.h"
 #include "ZorvanSceneListFacade.h"
 #include "ZorvanTimeZone.h"
 #include "ZorvanUserLevel.h"
 
 #include "ZorvanChInfo.h"
 #include "ZorvanProductInfo.h"
+#include "SystemThread.h"
 #include "ThreadRepository.h"
 #include "fsw.h"
 #include "hlib_debug.h"
@@ -20,6 +24,7 @@
 #include "mmsf_DataConverter.h"
 #include "mmsf_DataConverterImplForQZ.h"
 #include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
 #include "mmsf_FieldListForQZ.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
@@ -140,19 +145,11 @@ ZorvanDeviceControlThread::~ZorvanDeviceControlThread()
     if (getTaskId() != -1) {
         (void)release();
     }
-    // Fields still registered as closing are in use by another thread: they
-    // are left to the process rather than pulled from under that thread.
-    std::lock_guard<std::mutex> guard(m_fieldLock);
-    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
-        std::uint32_t state = 0;
-        const ZORVAN::MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
-        if (m_fields[i] != nullptr && row != nullptr &&
-            !hlib_failed(DeviceControl::Broker::getInstance().getItemState(&state, row->name)) &&
-            state == DeviceControl::ITEM_CLOSING) {
-            continue;
-        }
-        delete m_fields[i];
-        m_fields[i] = nullptr;
+    // Fields still registered are in use by another thread: they are left to
+    // the process rather than pulled from under that thread, and so are the
+    // link plug-ins they call.
+    if (deleteUnregisteredFields()) {
+        (void)m_linkManager.release();
     }
 }
 
@@ -205,7 +202,7 @@ HResult ZorvanDeviceControlThread::onChangeSystemInfo()
     m_editorState.store(state);
     if (state == 6) {
         m_connectedClients.store(0);
-        return m_linkManager.resynchronizeLinks();
+        return m_linkManager->resynchronizeLinks();
     }
     if (state == 0) {
         m_connectedClients.store(0);
@@ -217,6 +214,20 @@ void ZorvanDeviceControlThread::publishMMSState(std::uint32_t state)
 {
     (void)setSystemInfo("MMSState", 0, HVariant(state));
     (void)commitSystemInfo();
+    if (getStatus() < TMS::STATUS_CLOSING) {
+        return;
+    }
+    // At the shutdown the "System" thread's own task is inside the release of
+    // this thread and cannot publish: the change is published from here, as
+    // the root publishes it (its blocks and child list have their own locks).
+    auto* root = dynamic_cast<TMS::SystemThread*>(getParent());
+    if (root == nullptr || root->getParent() != nullptr) {
+        return;
+    }
+    (void)root->copySystemInfo(root->getPendingSystemInfo());
+    for (TMS::AbstractThread* child : root->getChildren()) {
+        (void)child->raiseSystemInfoFlag();
+    }
 }
 
 void ZorvanDeviceControlThread::installConsoleRules()
@@ -228,6 +239,15 @@ void ZorvanDeviceControlThread::installConsoleRules()
     MMSFUNC::installDataConverterForQZ();
     installInitialValueSource();
     if (MMSFUNC::getSelectedItemLoader() == nullptr) {
+        // A selective load that would not fit is shown by the GUI system.
+        zdcSelectedItemLoader().setPreCheckNotifier([](std::uint32_t estimateA, std::uint32_t estimateB) {
+            if (IProgressReceiver* receiver = progressReceiver()) {
+                MMSFUNC::LoadPreCheckResult result;
+                result.result = estimateA;
+                result.detail = estimateB;
+                (void)receiver->onLoadPreCheck(result);
+            }
+        });
         (void)MMSFUNC::registerSelectedItemLoader(&zdcSelectedItemLoader());
     }
     installDeviceControlKeyServices();
@@ -240,6 +260,7 @@ HResult ZorvanDeviceControlThread::buildFields()
         (void)log("[E] ZorvanDeviceControlThread::onInitialize - Cannot initialize 'MMS Broker'!\n");
         return 0x80000000u;
     }
+    m_brokerInitialised = true;
     {
         std::lock_guard<std::mutex> guard(m_fieldLock);
         for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
@@ -261,9 +282,7 @@ HResult ZorvanDeviceControlThread::buildFields()
         }
         MMS::Field* field = m_fields[i];
         {
-            // The control level only: stop and start below take the exclusive
-            // level, which a shared level held by this same thread would block.
-            MMS::MutexLock level1(&m_memoryLock, MMS::LOCK_CONTROL);
+            // Each field operation takes the memory lock at the levels it needs.
             for (std::uint32_t n = 0; n < row->itemCount; ++n) {
                 const MMSFieldItem& item = row->items[n];
                 (void)field->stop();
@@ -277,7 +296,7 @@ HResult ZorvanDeviceControlThread::buildFields()
                               "[%s] !\n",
                               row->name, item.rootName, item.definitionFile);
                 } else {
-                    (void)m_linkManager.attachToField(field, i);
+                    (void)m_linkManager->attachToField(field, i);
                 }
                 (void)field->start(true);
             }
@@ -439,6 +458,7 @@ HResult ZorvanDeviceControlThread::startUp()
     }
     ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
     MMSFUNC::ProjectFolders::setUserDataPath(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+    MMSFUNC::FieldFactory::setDescriptorFolder(product.getDescriptorDirectory().c_str());
     MMSFUNC::ProjectFolders::setProductModel(product.getModelName(0), product.getVersion(0));
     (void)MMSFUNC::registerFields();
     m_fieldsRegistered = true;
@@ -469,7 +489,7 @@ HResult ZorvanDeviceControlThread::startUp()
         const ZdcEmptyContainer container;
         (void)converter.convert(0x100000, 3, m_fieldCollection.getField(3), 3, 0, &container);
     }
-    (void)m_linkManager.build(&m_fieldCollection);
+    (void)m_linkManager->build(&m_fieldCollection);
 
     (void)getTimers().createTimer(0, 10000, 0, this);
     (void)getTimers().createTimer(1, 1000, 0, this);
@@ -482,6 +502,7 @@ HResult ZorvanDeviceControlThread::startUp()
     (void)openSceneLists(product.getDataDirectory(ZorvanProductInfo::kDirSceneList, false).c_str(), this);
     (void)openLibraryLists(product.getDataDirectory(ZorvanProductInfo::kDirLibrary, false).c_str(), this);
     (void)openProjectFileList(product.getStoragePath().c_str(), this);
+    installLinkServices();
     (void)ZorvanUserLevel::initialize();
 
     MMSFUNC::MMSAddress battery(&m_fieldCollection, 7, nullptr, "BatteryStatus/LowVoltage");
@@ -557,16 +578,16 @@ HResult ZorvanDeviceControlThread::closeFields()
     // Fields with open facades are closing: every application thread was
     // told "MMSState" 2; each released facade ends in broker event 2. The
     // last user gone, the entry is removed here and the field deleted.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
-    for (;;) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_closeWaitMs.load());
+    // One pass over the fields still closing: true while any is held.
+    const auto retry = [&]() {
         bool any = false;
         for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
             if (!pending[i]) {
                 continue;
             }
-            const char* name = getMMSFieldDescriptor(i)->name;
             MMS::IField* given = nullptr;
-            const HResult r = broker.unregisterField(&given, name);
+            const HResult r = broker.unregisterField(&given, getMMSFieldDescriptor(i)->name);
             if (r == 0) {
                 pending[i] = false;
                 std::lock_guard<std::mutex> guard(m_fieldLock);
@@ -581,16 +602,27 @@ HResult ZorvanDeviceControlThread::closeFields()
                 any = true;
             }
         }
-        if (!any) {
+        return any;
+    };
+    for (;;) {
+        std::uint32_t seen = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_closeLock);
+            seen = m_closeEvents;  // taken before the pass: no release is missed
+        }
+        if (!retry()) {
             break;
         }
         std::unique_lock<std::mutex> lock(m_closeLock);
-        const std::uint32_t seen = m_closeEvents;
         if (!m_closeChanged.wait_until(lock, deadline, [&] { return m_closeEvents != seen; })) {
+            lock.unlock();
+            if (!retry()) {
+                break;
+            }
             for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
                 if (pending[i]) {
                     (void)log("[E] ZorvanDeviceControlThread::onFinalize - 'MMS Field[%s]' still held after %u ms\n",
-                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(kCloseWaitMs));
+                              getMMSFieldDescriptor(i)->name, static_cast<unsigned>(m_closeWaitMs.load()));
                 }
             }
             break;
@@ -599,10 +631,41 @@ HResult ZorvanDeviceControlThread::closeFields()
     return last;
 }
 
+// The console-event appliers and the copy buffer reach the open lists and the
+// sync-status counters through this table; it is cleared before the lists
+// close.
+void ZorvanDeviceControlThread::installLinkServices()
+{
+    ZorvanLinkServices services;
+    services.sceneList = [](std::int32_t bank) -> MMSFUNC::ISceneList* {
+        return bank < 0 ? nullptr : ZorvanSceneListFacade().getSceneList(static_cast<std::uint32_t>(bank));
+    };
+    services.libraryList = [](std::int32_t index) -> MMSFUNC::ILibraryList* {
+        return index < 0 ? nullptr : ZorvanLibraryListFacade().getLibraryList(static_cast<std::uint32_t>(index));
+    };
+    services.fileList = []() -> MMSFUNC::IFileList* { return ZorvanFileListFacade().getFileList(); };
+    services.writeSyncStatus = [](std::uint32_t unitIndex, const ZorvanSyncCounters& counters) -> HResult {
+        ZorvanSyncStatus status;
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            status.counters[i] = counters[i];
+        }
+        return writeSyncStatus(status, static_cast<std::int32_t>(unitIndex), true);
+    };
+    setLinkServices(services);
+}
+
 HResult ZorvanDeviceControlThread::onFinalize()
 {
     const HResult base = ZorvanAppThread::onFinalize();
     if (!m_started) {
+        // A start-up that failed: only the fields it made and registered go.
+        const HResult closed = closeFields();
+        (void)closed;
+        (void)deleteUnregisteredFields();
+        if (m_brokerInitialised && !anyFieldLeft()) {
+            DeviceControl::Broker::getInstance().reset();
+            m_brokerInitialised = false;
+        }
         return base;
     }
     (void)getTimers().removeTimer(0, true);
@@ -610,6 +673,7 @@ HResult ZorvanDeviceControlThread::onFinalize()
     (void)getTimers().removeTimer(2, true);
     (void)ZorvanNetworkSettings::getInstance().removeObserver(this);
     (void)ZorvanUserLevel::finalize();
+    setLinkServices(ZorvanLinkServices{});
     (void)closeSceneLists();
     (void)closeLibraryLists();
     (void)closeProjectFileList();
@@ -630,13 +694,50 @@ HResult ZorvanDeviceControlThread::onFinalize()
         (void)MMSFUNC::unregisterFields();
         m_fieldsRegistered = false;
     }
-    m_linkManager.releaseAll();
     const HResult last = closeFields();
     m_started = false;
     if (!hlib_failed(last)) {
         publishMMSState(0);
     }
+    // The broker points at this thread's memory lock and at the thread as its
+    // notifier: once every field is gone it forgets both. A field still in
+    // use keeps the broker as it is, for its user to release it.
+    if (m_brokerInitialised && !anyFieldLeft()) {
+        DeviceControl::Broker::getInstance().reset();
+        m_brokerInitialised = false;
+    }
     return last;
+}
+
+bool ZorvanDeviceControlThread::deleteUnregisteredFields()
+{
+    bool leftInUse = false;
+    std::lock_guard<std::mutex> guard(m_fieldLock);
+    for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+        std::uint32_t state = 0;
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (m_fields[i] == nullptr) {
+            continue;
+        }
+        if (row != nullptr && !hlib_failed(DeviceControl::Broker::getInstance().getItemState(&state, row->name))) {
+            leftInUse = true;  // still registered (closing): its user has it
+            continue;
+        }
+        delete m_fields[i];  // detaches its plug-ins
+        m_fields[i] = nullptr;
+    }
+    return leftInUse;
+}
+
+bool ZorvanDeviceControlThread::anyFieldLeft() const
+{
+    std::lock_guard<std::mutex> guard(m_fieldLock);
+    for (const MMS::Field* field : m_fields) {
+        if (field != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ZorvanDeviceControlThread::onBrokerEvent(std::uint16_t /*ownerTask*/, std::uint32_t event)

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -54,8 +55,10 @@ class ZorvanDeviceControlThread : public ZorvanAppThread,
                                   public IZorvanNetworkSettingsObserver {
 public:
     static constexpr std::uint32_t kQueueCapacity = 5;
-    // How long the shutdown waits for other threads to release the memory.
+    // How long the shutdown waits for other threads to release the memory by
+    // default; setCloseWait changes it (before the shutdown).
     static constexpr std::uint32_t kCloseWaitMs = 10000;
+    void setCloseWait(std::uint32_t ms) { m_closeWaitMs.store(ms); }
 
     // Backups by index.
     enum BackupIndex : std::uint32_t { kBackupCurrent = 0, kBackupList = 1, kBackupUnloadable = 2, kBackupSystem = 3 };
@@ -124,6 +127,7 @@ protected:
     HResult onChangeSystemInfo() override;
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onFinalize() override;
+    void installLinkServices();
     HResult onEvent0() override;
     HResult onEvent1() override;
     HResult onEvent2() override;
@@ -141,6 +145,10 @@ private:
     HResult repairFaderBankSelection();
     void applyTimeZone();
     HResult closeFields();
+    [[nodiscard]] bool anyFieldLeft() const;
+    // Deletes every field the broker no longer lists; true when a field is
+    // still registered (in use by another thread) and was left.
+    bool deleteUnregisteredFields();
     void publishMMSState(std::uint32_t state);
 
     // Change tracking and notifications.
@@ -186,9 +194,12 @@ private:
     MMSFUNC::FieldCollectionForQZ m_fieldCollection;
     ZorvanBackupFunc m_backups[4];
     std::atomic<bool> m_backupChanged[4] = {};
-    ZorvanMMSLinkPluginManager m_linkManager;
+    // The link plug-ins of the fields; the fields go first, the manager after
+    // them (see the destructor).
+    std::unique_ptr<ZorvanMMSLinkPluginManager> m_linkManager = std::make_unique<ZorvanMMSLinkPluginManager>();
     MMSFUNC::MMSAddress m_watched[kWatchCount];
     bool m_fieldsRegistered = false;
+    bool m_brokerInitialised = false;
 
     // List flags: bit 0 changed, bit 1 to be rebuilt. Set by list
     // notifications in any thread, consumed by the housekeeping.
@@ -218,11 +229,14 @@ private:
     // The project operation running in this thread: 0 none, 1 save, 2 load
     // (the progress of an extraction is reported as writing).
     std::atomic<int> m_projectOperation{0};
+    // Set when the running operation reported its end or an error itself.
+    std::atomic<bool> m_projectReported{false};
 
     // The shutdown wait: woken by broker event 2.
     std::mutex m_closeLock;
     std::condition_variable m_closeChanged;
     std::uint32_t m_closeEvents = 0;
+    std::atomic<std::uint32_t> m_closeWaitMs{kCloseWaitMs};
 };
 
 }  // namespace ZORVAN

@@ -12,6 +12,9 @@ namespace ZORVAN {
 namespace {
 
 constexpr std::uint32_t kZdsConsoleStatus = 17;
+// Index levels of "CommSession/DirSync*/<list>/<counter>": the session (one),
+// the unit, the bank.
+constexpr std::uint32_t kZdsUnitLevel = 1;
 
 std::string zdsLower(std::string text)
 {
@@ -35,14 +38,14 @@ bool zdsIdle(bool from, const char* list)
     if (!address.isBound()) {
         return true;
     }
-    const std::int32_t lastUnit = address.getHighestIndex(0);
+    const std::int32_t lastUnit = address.getHighestIndex(kZdsUnitLevel);
     const std::int32_t lastBank = address.getHighestIndex(2);
     if (lastUnit < 0 || lastBank < 0) {
         return true;
     }
     for (std::int32_t unit = 0; unit <= lastUnit; ++unit) {
         for (std::int32_t bank = 0; bank <= lastBank; ++bank) {
-            if (hlib_failed(address.setIndex(0, unit)) || hlib_failed(address.setIndex(2, bank))) {
+            if (hlib_failed(address.setIndex(kZdsUnitLevel, unit)) || hlib_failed(address.setIndex(2, bank))) {
                 return true;
             }
             HVariant value;
@@ -100,7 +103,7 @@ HResult writeSyncStatus(const ZorvanSyncStatus& status, std::int32_t unit, bool 
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (hlib_failed(addresses[i].setAddress(&fields, kZdsConsoleStatus, nullptr,
                                                 zdsPath(from, lists[i / 2], counters[i % 2]).c_str())) ||
-            !addresses[i].isBound() || hlib_failed(addresses[i].setIndex(0, unit))) {
+            !addresses[i].isBound() || hlib_failed(addresses[i].setIndex(kZdsUnitLevel, unit))) {
             return 0x80000000u;
         }
     }

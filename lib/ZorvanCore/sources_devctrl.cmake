@@ -34,4 +34,6 @@ list(APPEND ZORVANCORE_SOURCES ${ZORVANCORE_DEVCTRL_MOC})
 list(APPEND ZORVANCORE_EXTRA_LIBS ComCore sockets ZorvanMMS)
 list(APPEND ZORVANCORE_TESTS
   tests/ZorvanDevCtrlServices_test.cpp
+  tests/ZorvanDeviceControl_test.cpp
+  tests/ZorvanDeviceControlCrash_test.cpp
 )

@@ -8,10 +8,18 @@ list(APPEND ZORVANCORE_SOURCES
     ZorvanLinkServices.cpp
     ZorvanEventText.h
     ZorvanEventText.cpp
+    ZorvanChStripCollection.h
+    ZorvanChStripCollection.cpp
+    ZorvanCopyBuffer.h
+    ZorvanCopyBuffer.cpp
+    ZorvanCopyBufferLists.cpp
 )
 list(APPEND ZORVANCORE_TESTS
     tests/ZorvanDebugConsoleThread_test.cpp
     tests/ZorvanEventText_test.cpp
+    tests/ZorvanChStripCollection_test.cpp
+    tests/ZorvanCopyBuffer_test.cpp
+    tests/ZorvanCopyBufferLists_test.cpp
 )
 list(APPEND ZORVANCORE_EXTRA_LIBS dbgc_commands dbgc_monitor ComCore)
 
@@ -27,4 +35,11 @@ if(ZV_BUILD_TESTS)
   target_include_directories(ZorvanCoreLinkTestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/link_support)
   target_link_libraries(ZorvanCoreLinkTestSupport PUBLIC Qt5::Core MMSFunc PRIVATE zv_common)
   list(APPEND ZORVANCORE_EXTRA_TEST_LIBS ZorvanCoreLinkTestSupport)
+endif()
+
+# libFuzzer target over the event appliers: built only by
+# fuzz_events/build.sh (clang), never by CI.
+option(ZV_CORE_EVENTS_FUZZ "Build the console-event libFuzzer target (clang only)" OFF)
+if(ZV_CORE_EVENTS_FUZZ)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/fuzz_events ${CMAKE_CURRENT_BINARY_DIR}/fuzz_events)
 endif()

@@ -7,6 +7,7 @@
 #include "ZorvanSceneFacade.h"
 
 #include "ThreadRepository.h"
+#include "ZorvanCopyBuffer.h"
 #include "ZorvanProductInfo.h"
 #include "expr_StandardSet.h"
 #include "faderbank_AbstractFaderBank.h"
@@ -62,8 +63,9 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
         (void)manager.setTable(m_warningTable);
         (void)manager.addCallback(this);
     }
-    // The process-wide copy buffer is made by the core's copy-buffer
-    // service once it exists.
+    // The process-wide copy buffer lives as long as the GUI system that made
+    // it (a second GUI system, as in tools and tests, leaves it alone).
+    m_ownsCopyBuffer = !hlib_failed(ZorvanCopyBuffer::create());
 
     for (std::size_t i = 0; i < m_lastModule.size(); ++i) {
         m_lastModule[i] = kZgsLastModuleDefaults[i];
@@ -114,6 +116,10 @@ ZorvanGUISystem::~ZorvanGUISystem()
     delete m_debugConsoleWindow.data();
     if (m_bridge != nullptr && m_bridge->guiSystem() == this) {
         m_bridge = nullptr;
+    }
+    if (m_ownsCopyBuffer) {
+        (void)ZorvanCopyBuffer::destroy();
+        m_ownsCopyBuffer = false;
     }
 }
 
@@ -385,36 +391,12 @@ HResult ZorvanGUISystem::refreshMenu() { return 0; }
 HResult ZorvanGUISystem::onOtherEvent(std::uint32_t) { return 0; }
 HResult ZorvanGUISystem::registerViews() { return 0; }
 HResult ZorvanGUISystem::onRunModeChanged(std::int32_t) { return 0; }
-bool ZorvanGUISystem::classifyInputEvent(QObject*, QEvent*) { return false; }
-bool ZorvanGUISystem::handleKeyCommand(QKeyEvent*) { return false; }
-bool ZorvanGUISystem::handleMouseEvent(QMouseEvent*) { return false; }
-bool ZorvanGUISystem::handleWheel(QWheelEvent*) { return false; }
 HResult ZorvanGUISystem::onSpareHook() { return 0; }
 HResult ZorvanGUISystem::onLibraryAvailable(bool) { return 0; }
 HResult ZorvanGUISystem::onModelReady(bool) { return 0; }
 HResult ZorvanGUISystem::onChannelViewShown(bool) { return 0; }
 HResult ZorvanGUISystem::onFxViewShown(int, bool) { return 0; }
 FaderBank::IChStripCollection* ZorvanGUISystem::createChStripCollection() { return nullptr; }
-
-// The view navigation gives these their work; until then the state after a
-// change is simply the current one.
-HResult ZorvanGUISystem::updateViewStates()
-{
-    killTimer(m_viewStateTimer);
-    return 0;
-}
-
-HResult ZorvanGUISystem::updateCurrentView() { return 0; }
-
-bool ZorvanGUISystem::event(QEvent* e) { return UIWidgets::GUISystem::event(e); }
-
-bool ZorvanGUISystem::eventFilter(QObject* watched, QEvent* e)
-{
-    if (classifyInputEvent(watched, e)) {
-        return true;
-    }
-    return QObject::eventFilter(watched, e);
-}
 
 QObject* ZorvanGUISystem::getDebugConsoleWindow() const { return m_debugConsoleWindow.data(); }
 

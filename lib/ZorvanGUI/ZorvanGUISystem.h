@@ -2,6 +2,7 @@
 
 #include "ZorvanFacadeCollection.h"
 #include "ZorvanProgressReceiver.h"
+#include "ZorvanView.h"
 
 #include "ModelCore.h"
 #include "ModelCoreCollection.h"
@@ -25,6 +26,12 @@
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
+
+namespace UIWidgets {
+class HUIButtonEvent;
+class HUIEncoderEvent;
+class HUIEvent;
+}
 
 namespace FaderBank {
 class IChStripCollection;
@@ -84,7 +91,7 @@ public:
 
     // --- Start, model, shutdown ----------------------------------------
     virtual HResult attachModel(TMS::AbstractThread* systemThread, TMS::AbstractThread* owner);
-    virtual ZorvanView* currentView() { return m_currentConsoleView; }
+    virtual ZorvanView* currentView() { return m_currentConsoleView.data(); }
     virtual QWidget* focusWidget();
     virtual HResult requestLibraryDrag(const QString& path, const QString& title);
     virtual QString selectLogFileName(const QString& suggested);
@@ -122,10 +129,68 @@ public:
     HResult onReceiveEvent(std::uint32_t id);
     HResult refreshViews();
     HResult applyDelayFrameRate();
-    // View states (current console view, timers); bodies come with the view
-    // navigation.
+    // View states: the hooks follow the topmost views (library, channel
+    // view, FX pages); the current console view owns the keyboard focus.
     HResult updateViewStates();
     HResult updateCurrentView();
+
+    // --- View navigation (ZorvanGUISystem_Navigation.cpp) ---------------
+    // The layer search orders, top first.
+    static const QStringList& fullLayers();
+    static const QStringList& fullLayersWithContextMenu();
+    static const QStringList& mainLayers();
+    HResult onViewOpened(const QString& layerName, const QString& viewName) override;
+    HResult onViewClosed(const QString& layerName, const QString& viewName) override;
+    // The first layer of the list that shows a view ends the search: the
+    // name when that view exists and is a console view (any view for the
+    // second form), else empty. True when the name is not empty.
+    bool findTopmostView(const QStringList& layers, QString& out);
+    bool findTopmostAnyView(const QStringList& layers, QString& out);
+    bool getTopmostViewName(QString& out);
+    QString lastHomeViewName() const { return m_lastHomeView; }
+    const QString& currentMainViewName() const { return m_currentMainView; }
+    // The console view of a holder; null when missing or not a console view.
+    ZorvanView* consoleView(const QString& viewName);
+    HResult updateMainViewVisibility();
+    HResult hidePopupMenus(const QString& layerName);
+    HResult notifyPageChanged(const QString& openClose, const QString& layerName, const QString& viewName);
+    HResult notifyMenuCommand(const QString& commandType);
+    HResult closeTopmostPopup();
+    HResult closeIfAllowed(const QString& viewName);
+    HResult closeIfHolderAllows(const QString& viewName);
+    HResult saveBookmark(QString& out, const QString& viewName, const QVariantMap& args);
+    HResult parseBookmark(const QString& text, QString& viewName, QVariantMap& args);
+    // 1 while the FX page of FX return 1 or 2 is on top, 2 for FX return 3
+    // or 4, else 0.
+    int getFxViewState();
+    bool isChannelViewOnTop();
+    bool prepareLibraryArgs(QVariantMap& args);
+    HResult fillFxReturnChannel(QVariantMap& args);
+    const QString& bookmark() const { return m_bookmark; }
+    void setBookmark(const QString& text) { m_bookmark = text; }
+    // How many times the view states were updated (for tools and tests).
+    int viewStateUpdateCount() const { return m_viewStateUpdates; }
+
+    // --- Panel, keyboard and mouse input (ZorvanGUISystem_Input.cpp) -----
+    static constexpr std::uint32_t kHomeKeyId = 0x40000u;
+    static constexpr std::uint32_t kLibraryKeyId = 0x50000u;
+    static constexpr std::uint32_t kEncoderId = 0x20080000u;
+    bool panelEncoderEvent(UIWidgets::HUIEncoderEvent* event) override;
+    bool panelButtonPressEvent(UIWidgets::HUIButtonEvent* event) override;
+    bool panelButtonHoldEvent(UIWidgets::HUIButtonEvent* event) override;
+    bool panelButtonRepeatEvent(UIWidgets::HUIButtonEvent* event) override;
+    bool panelButtonReleaseEvent(UIWidgets::HUIButtonEvent* event) override;
+    HResult sendEncoderTurn(std::int32_t delta, std::int32_t speed, bool stepMode);
+    HResult selectAdjacentChannel(bool next);
+    HResult captureScreen();
+    // The HOME key's target view for the main view, whether a pop-up was
+    // closed, the home-key mode and the overview mode; empty for none.
+    static QString homeTarget(const QString& mainView, bool closed, std::int32_t mode, std::int32_t overviewMode,
+                              const QString& lastHome);
+    // The last screen capture's file; empty before the first.
+    const QString& lastCaptureFile() const { return m_lastCaptureFile; }
+    // The storage folder of captures; empty takes the product's.
+    void setCaptureFolder(const QString& folder) { m_captureFolder = folder; }
 
     // --- Warnings -------------------------------------------------------
     HResult pollWarnings();
@@ -186,6 +251,19 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    bool dispatchPanelButton(UIWidgets::HUIButtonEvent* event);
+    bool routeByControl(UIWidgets::HUIButtonEvent* event);
+    bool onFxKey(UIWidgets::HUIButtonEvent* event);
+    bool onHomeKey(UIWidgets::HUIButtonEvent* event);
+    bool onLibraryKey(UIWidgets::HUIButtonEvent* event);
+    bool onContextMenuKey(UIWidgets::HUIButtonEvent* event);
+    bool forwardToTopmostView(QEvent* event);
+    bool onUserDefinedKey(UIWidgets::HUIButtonEvent* event);
+    bool onUserDefinedKnob(UIWidgets::HUIEvent* event);
+    bool forwardToMaintenanceView(QEvent* event);
+    bool forwardToDiagView(QEvent* event);
+    bool sendKeyButton(std::uint32_t panelId, bool press);
+    HResult postFlushStorage(int attemptsLeft = 100);
     HResult pendingEventPass();
     HResult notifyAllViews(const QVariantMap& args);
     HResult handleSaveLoadProgress(const SaveLoadProgress& progress);
@@ -216,7 +294,7 @@ private:
     FaderBank::IChStripCollection* m_chStripCollection = nullptr;
     WMSG::WarningMessageTableStatic* m_warningTable = nullptr;
     int m_warningTimer = 0;
-    ZorvanView* m_currentConsoleView = nullptr;
+    QPointer<ZorvanView> m_currentConsoleView;
     QString m_bookmark;
     QPointer<ZorvanDebugConsoleWindow> m_debugConsoleWindow;
     QWidget* m_mmsExplorer = nullptr;
@@ -226,6 +304,10 @@ private:
     std::unique_ptr<ZorvanKeyGUIServices> m_keyServices;
     bool m_shutDown = false;
     bool m_expressionsRegistered = false;
+    int m_viewStateUpdates = 0;
+    bool m_ownsCopyBuffer = false;
+    QString m_lastCaptureFile;
+    QString m_captureFolder;
 };
 
 }  // namespace ZORVAN

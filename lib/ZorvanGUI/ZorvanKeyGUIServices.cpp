@@ -75,40 +75,23 @@ IConsoleViewHolder* ZorvanKeyGUIServices::viewHolder(const QString& viewName)
 
 std::int32_t ZorvanKeyGUIServices::closeTopPopup()
 {
-    // The pop-up layers come with the view navigation; nothing to close yet.
-    return -1;
+    return static_cast<std::int32_t>(m_gui->closeTopmostPopup());
 }
 
 bool ZorvanKeyGUIServices::getTopmostViewName(QString& viewName)
 {
-    for (int c = m_gui->courseCount() - 1; c >= 0; --c) {
-        UIWidgets::ViewCourse* course = m_gui->courseAt(c);
-        if (course == nullptr || course->isNull()) {
-            continue;
-        }
-        const QList<UIWidgets::ViewLayer*>& layers = course->layers();
-        for (int i = layers.size() - 1; i >= 0; --i) {
-            if (!layers.at(i)->currentView().isEmpty()) {
-                viewName = layers.at(i)->currentView();
-                return true;
-            }
-        }
+    QString name;
+    if (!m_gui->getTopmostViewName(name)) {
+        return false;
     }
-    return false;
+    viewName = name;
+    return true;
 }
 
 HResult ZorvanKeyGUIServices::makeBookmark(QString& bookmark, const QString& viewName,
                                            const KeyViewArguments& arguments)
 {
-    QString name = viewName;
-    if (name.isEmpty() && !getTopmostViewName(name)) {
-        return 0x80000000u;
-    }
-    if (m_gui->viewHolder(name) == nullptr) {
-        return 0x80000000u;
-    }
-    // A view's bookmark title is its name unless the view gives another.
-    return ZORVAN::makeBookmark(bookmark, name, name, arguments);
+    return m_gui->saveBookmark(bookmark, viewName, arguments);
 }
 
 HResult ZorvanKeyGUIServices::parseBookmark(QString& title, QString& viewName, KeyViewArguments& arguments,

@@ -1,5 +1,7 @@
 #include "ZorvanWidgetFactory.h"
 
+#include "Widget_ChNamePlate.h"
+
 #include "Widget_Label.h"
 #include "Widget_Meter.h"
 #include "Widget_ScrollBar.h"
@@ -224,9 +226,19 @@ Widget_Meter* ZorvanWidgetFactory::createConsoleMeter(QWidget* parent, const Met
     return m;
 }
 
-UIWidgets::PAWidget* ZorvanWidgetFactory::createChNamePlate(QWidget* /*parent*/, const ChNamePlateProperty* /*r*/)
+UIWidgets::PAWidget* ZorvanWidgetFactory::createChNamePlate(QWidget* parent, const ChNamePlateProperty* r)
 {
-    return nullptr;
+    if (r == nullptr) {
+        return new Widget_ChNamePlate(parent, ZorvanChInfo(), Widget_ChNamePlate::kNormal, 0, false, false, nullptr,
+                                      0);
+    }
+    ZorvanChInfo channel;
+    if (hlib_failed(channel.set(r->kind, r->index, ZorvanChInfo::kAnyElement))) {
+        (void)channel.reset();
+    }
+    const int style = r->style >= 1 && r->style <= 4 ? r->style : 0;
+    return new Widget_ChNamePlate(parent, channel, style, r->cornerMask, r->popup == 1,
+                                  (r->focusMark & 0xff) != 0, r->imagePrefix, r->holdTime);
 }
 
 Widget_ScrollBar* ZorvanWidgetFactory::createScrollBar(QWidget* parent, const ScrollBarProperty* r, int width,

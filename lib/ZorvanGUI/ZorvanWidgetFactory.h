@@ -35,8 +35,7 @@ public:
     virtual UIWidgets::PAWidget* createConsoleSlider(QWidget* parent, const UIWidgets::SliderStateProperty* record);
     Widget_Meter* createConsoleMeter(QWidget* parent, const MeterProperty* record, int x, int y, int width,
                                      int height);
-    // The channel name plate comes with its own widget library; until it is
-    // registered here this answers null (reported and skipped).
+    // The channel name plate; without a record an invalid channel, style 1.
     virtual UIWidgets::PAWidget* createChNamePlate(QWidget* parent, const ChNamePlateProperty* record);
     Widget_ScrollBar* createScrollBar(QWidget* parent, const ScrollBarProperty* record, int width, int height);
     Widget_Label* createConsoleLabel(QWidget* parent, const UIWidgets::LabelProperty* record);

@@ -197,7 +197,13 @@ bool ZorvanLinkFieldAddress::matches(const ZorvanMMSChange* change) const
     if (!isBound() || change == nullptr || change->ids == nullptr || change->depth != m_address.depth()) {
         return false;
     }
-    return std::memcmp(change->ids, m_address.getIds(), change->depth * sizeof(std::uint32_t)) == 0;
+    const std::uint32_t* ids = m_address.getIds();
+    for (std::uint32_t l = 0; l < change->depth; ++l) {
+        if (change->ids[l] != ids[l]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 HResult ZorvanLinkFieldAddress::read(HVariant* out, const std::uint32_t* indices) const

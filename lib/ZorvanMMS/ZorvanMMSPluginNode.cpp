@@ -284,7 +284,13 @@ bool ZorvanMMSPluginAddressSet::isItem(std::uint32_t i, const std::uint32_t* ids
     if (!hasItem(i) || ids == nullptr || m_items[i].depth != depth || depth == 0) {
         return false;
     }
-    return std::memcmp(m_items[i].handle, ids, depth * sizeof(std::uint32_t)) == 0;
+    const std::uint32_t* handle = m_items[i].handle;
+    for (std::uint32_t l = 0; l < depth; ++l) {
+        if (handle[l] != ids[l]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const ZorvanMMSPluginAddressSet::MemberSet& ZorvanMMSPluginAddressSet::getMemberSet(std::uint32_t k) const

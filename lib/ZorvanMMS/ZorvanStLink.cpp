@@ -477,6 +477,26 @@ std::int32_t ZorvanStLink::partnerOf(std::uint32_t kind, std::uint32_t channel, 
     return (p >= 0 && p < std::int64_t(m_channels[kind])) ? static_cast<std::int32_t>(p) : -1;
 }
 
+std::int32_t ZorvanStLink::pairedPartnerOf(std::uint32_t kind, std::uint32_t channel,
+                                           MMS::MMS_PLUGIN_STRUCT* context)
+{
+    // partnerOf and isPairedChannel together, with one read of the relation.
+    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
+    if (set == nullptr) {
+        return -1;
+    }
+    std::int64_t p = -1;
+    bool paired = isFixedKind(kind);
+    if (set->hasItem(kStItemRelation)) {
+        const std::int32_t r = relationOf(kind, channel, context);
+        p = r == 1 ? std::int64_t(channel) - 1 : r == 128 ? std::int64_t(channel) + 1 : -1;
+        paired = paired || zvIsRelationValue(r);
+    } else if (isFixedKind(kind)) {
+        p = (channel & 1u) != 0 ? std::int64_t(channel) - 1 : std::int64_t(channel) + 1;
+    }
+    return paired && p >= 0 && p < std::int64_t(m_channels[kind]) ? static_cast<std::int32_t>(p) : -1;
+}
+
 bool ZorvanStLink::isPairedChannel(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
 {
     if (isFixedKind(kind)) {
@@ -493,8 +513,15 @@ bool ZorvanStLink::isDirectlyBelow(std::uint32_t kind, std::uint32_t item, const
         return false;
     }
     const ZorvanPathRecord* r = set->getItem(item);
-    return change->depth == r->depth + 1 &&
-           std::memcmp(change->ids, r->handle, r->depth * sizeof(std::uint32_t)) == 0;
+    if (change->depth != r->depth + 1) {
+        return false;
+    }
+    for (std::uint32_t l = 0; l < r->depth; ++l) {
+        if (change->ids[l] != r->handle[l]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVariant& previousValue,
@@ -545,8 +572,8 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         }
     }
     // 6. Nothing more for a channel without a partner.
-    const std::int32_t partner = partnerOf(kind, channel, context);
-    if (partner < 0 || !isPairedChannel(kind, channel, context)) {
+    const std::int32_t partner = pairedPartnerOf(kind, channel, context);
+    if (partner < 0) {
         return 0;
     }
     // 7. The gain link.

@@ -117,6 +117,8 @@ private:
     // The partner index or -1.
     std::int32_t partnerOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     bool isPairedChannel(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
+    // The partner of a paired channel, else -1.
+    std::int32_t pairedPartnerOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     static bool isFixedKind(std::uint32_t kind);
 
     HResult formPair(std::uint32_t kind, std::uint32_t a, const HVariant& relation, const HVariant& previous,

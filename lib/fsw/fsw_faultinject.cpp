@@ -78,8 +78,10 @@ HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, c
 {
   if ((plan->kinds & kind) == 0)
     return 0;
-  // A write carries no path: its open decided whether it counts.
-  if (kind != FSW_STEP_WRITE && kind != FSW_STEP_FLUSH && !fswFaultPathMatches(plan, path) &&
+  // A write or a file flush carries no path: its open decided whether it
+  // counts. A folder flush is matched by its path like every other step.
+  const bool byHandle = kind == FSW_STEP_WRITE || (kind == FSW_STEP_FLUSH && path == nullptr);
+  if (!byHandle && !fswFaultPathMatches(plan, path) &&
       !(second && fswFaultPathMatches(plan, second)))
     return 0;
   const std::uint32_t step = plan->steps.fetch_add(1) + 1;

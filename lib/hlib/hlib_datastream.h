@@ -16,6 +16,7 @@
 #include "hlib_heap.h"
 #include "hlib_result.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace HLIB {
@@ -106,9 +107,13 @@ public:
             return HDATASTREAM_E_PARAM;
         }
         const uint32_t take = n < m_Count ? n : m_Count;
-        for (uint32_t i = 0; i < take; ++i) {
-            out[i] = m_pBuffer[m_ReadIndex];
-            m_ReadIndex = (m_ReadIndex + 1 == m_Capacity) ? 0 : m_ReadIndex + 1;
+        // At most two runs: up to the end of the storage, then from its start.
+        const uint32_t first = take < m_Capacity - m_ReadIndex ? take : m_Capacity - m_ReadIndex;
+        std::copy(m_pBuffer + m_ReadIndex, m_pBuffer + m_ReadIndex + first, out);
+        std::copy(m_pBuffer, m_pBuffer + (take - first), out + first);
+        m_ReadIndex += take;
+        if (m_ReadIndex >= m_Capacity) {
+            m_ReadIndex -= m_Capacity;
         }
         m_Count -= take;
         if (count != nullptr) {
@@ -169,9 +174,13 @@ protected:
     // n must fit.
     void push(const T* data, uint32_t n)
     {
-        for (uint32_t i = 0; i < n; ++i) {
-            m_pBuffer[m_WriteIndex] = data[i];
-            m_WriteIndex = (m_WriteIndex + 1 == m_Capacity) ? 0 : m_WriteIndex + 1;
+        // At most two runs: up to the end of the storage, then from its start.
+        const uint32_t first = n < m_Capacity - m_WriteIndex ? n : m_Capacity - m_WriteIndex;
+        std::copy(data, data + first, m_pBuffer + m_WriteIndex);
+        std::copy(data + first, data + n, m_pBuffer);
+        m_WriteIndex += n;
+        if (m_WriteIndex >= m_Capacity) {
+            m_WriteIndex -= m_Capacity;
         }
         m_Count += n;
     }

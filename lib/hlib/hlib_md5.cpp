@@ -20,6 +20,12 @@ inline std::uint32_t hlibMd5Load(const std::uint8_t* p) {
 #define HLIB_MD5_STEP(f, a, b, c, d, x, k, s) \
   (a) += f((b), (c), (d)) + (x) + (k);        \
   (a) = hlibMd5Rotl((a), (s)) + (b)
+// The second round as two disjoint parts added one by one: the part without
+// b is ready before b is, which shortens the chain of each step.
+#define HLIB_MD5_STEP_G(a, b, c, d, x, k, s) \
+  (a) += ((c) & ~(d)) + (x) + (k);          \
+  (a) += (b) & (d);                         \
+  (a) = hlibMd5Rotl((a), (s)) + (b)
 
 }  // namespace
 
@@ -48,22 +54,22 @@ void hlib_md5Transform(std::uint32_t state[4], const std::uint8_t block[64]) {
   HLIB_MD5_STEP(HLIB_MD5_F, c, d, a, b, x[14], 0xa679438eu, 17);
   HLIB_MD5_STEP(HLIB_MD5_F, b, c, d, a, x[15], 0x49b40821u, 22);
 
-  HLIB_MD5_STEP(HLIB_MD5_G, a, b, c, d, x[1], 0xf61e2562u, 5);
-  HLIB_MD5_STEP(HLIB_MD5_G, d, a, b, c, x[6], 0xc040b340u, 9);
-  HLIB_MD5_STEP(HLIB_MD5_G, c, d, a, b, x[11], 0x265e5a51u, 14);
-  HLIB_MD5_STEP(HLIB_MD5_G, b, c, d, a, x[0], 0xe9b6c7aau, 20);
-  HLIB_MD5_STEP(HLIB_MD5_G, a, b, c, d, x[5], 0xd62f105du, 5);
-  HLIB_MD5_STEP(HLIB_MD5_G, d, a, b, c, x[10], 0x02441453u, 9);
-  HLIB_MD5_STEP(HLIB_MD5_G, c, d, a, b, x[15], 0xd8a1e681u, 14);
-  HLIB_MD5_STEP(HLIB_MD5_G, b, c, d, a, x[4], 0xe7d3fbc8u, 20);
-  HLIB_MD5_STEP(HLIB_MD5_G, a, b, c, d, x[9], 0x21e1cde6u, 5);
-  HLIB_MD5_STEP(HLIB_MD5_G, d, a, b, c, x[14], 0xc33707d6u, 9);
-  HLIB_MD5_STEP(HLIB_MD5_G, c, d, a, b, x[3], 0xf4d50d87u, 14);
-  HLIB_MD5_STEP(HLIB_MD5_G, b, c, d, a, x[8], 0x455a14edu, 20);
-  HLIB_MD5_STEP(HLIB_MD5_G, a, b, c, d, x[13], 0xa9e3e905u, 5);
-  HLIB_MD5_STEP(HLIB_MD5_G, d, a, b, c, x[2], 0xfcefa3f8u, 9);
-  HLIB_MD5_STEP(HLIB_MD5_G, c, d, a, b, x[7], 0x676f02d9u, 14);
-  HLIB_MD5_STEP(HLIB_MD5_G, b, c, d, a, x[12], 0x8d2a4c8au, 20);
+  HLIB_MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562u, 5);
+  HLIB_MD5_STEP_G(d, a, b, c, x[6], 0xc040b340u, 9);
+  HLIB_MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51u, 14);
+  HLIB_MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aau, 20);
+  HLIB_MD5_STEP_G(a, b, c, d, x[5], 0xd62f105du, 5);
+  HLIB_MD5_STEP_G(d, a, b, c, x[10], 0x02441453u, 9);
+  HLIB_MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681u, 14);
+  HLIB_MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8u, 20);
+  HLIB_MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6u, 5);
+  HLIB_MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6u, 9);
+  HLIB_MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87u, 14);
+  HLIB_MD5_STEP_G(b, c, d, a, x[8], 0x455a14edu, 20);
+  HLIB_MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905u, 5);
+  HLIB_MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8u, 9);
+  HLIB_MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9u, 14);
+  HLIB_MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8au, 20);
 
   HLIB_MD5_STEP(HLIB_MD5_H, a, b, c, d, x[5], 0xfffa3942u, 4);
   HLIB_MD5_STEP(HLIB_MD5_H, d, a, b, c, x[8], 0x8771f681u, 11);
@@ -110,6 +116,7 @@ void hlib_md5Transform(std::uint32_t state[4], const std::uint8_t block[64]) {
 #undef HLIB_MD5_H
 #undef HLIB_MD5_I
 #undef HLIB_MD5_STEP
+#undef HLIB_MD5_STEP_G
 
 void hlib_md5Init(HMD5Context* context) {
   if (context == nullptr) return;

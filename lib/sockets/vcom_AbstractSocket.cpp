@@ -321,19 +321,32 @@ HResult VComAbstractTcpSocket::flushSendQueue()
   if (m_pSendBuff == nullptr) {
     return VCOM_E_SERVICE;
   }
+  // Bytes the connection takes at once leave in this thread: no round trip
+  // through the service worker. Only a rest that does not fit becomes a
+  // background send, whose completion continues the queue.
+  std::uint32_t sentNow = 0;
   while (m_SendQueue.getCount() > 0) {
     std::int32_t moved = 0;
     (void)m_SendQueue.read(m_pSendBuff, kBufferSize, &moved);
+    const auto chunk = static_cast<std::uint32_t>(moved);
+    const VSockResult now = vsock_sendNow(m_ServiceSocketId.load(), m_pSendBuff, chunk);
+    std::uint32_t done = 0;
+    if (now >= 0) {
+      done = static_cast<std::uint32_t>(now) < chunk ? static_cast<std::uint32_t>(now) : chunk;
+      sentNow += done;
+      if (done == chunk) {
+        continue;
+      }
+    }
     {
       std::lock_guard<std::mutex> lock(vcomSocketLock());
-      m_pUnsent = m_pSendBuff;
-      m_UnsentCount = static_cast<std::uint32_t>(moved);
+      m_pUnsent = m_pSendBuff + done;
+      m_UnsentCount = chunk - done;
     }
-    VSockResult r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff, static_cast<std::uint32_t>(moved),
-                               VSOCK_WAIT_FOREVER);
+    VSockResult r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff + done, chunk - done, VSOCK_WAIT_FOREVER);
     if (r == VSOCK_OK) {
       // An earlier failure of this buffer was cleared; send it now.
-      r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff, static_cast<std::uint32_t>(moved), VSOCK_WAIT_FOREVER);
+      r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff + done, chunk - done, VSOCK_WAIT_FOREVER);
     }
     if (r == VSOCK_E_PENDING) {
       m_Sending = true;
@@ -348,6 +361,21 @@ HResult VComAbstractTcpSocket::flushSendQueue()
       m_Wakeup->wakeup(m_OwnerTaskId, this);
     }
     return vcom_mapServiceResult(r);
+  }
+  if (sentNow > 0) {
+    // Told like a completed background send: the owner hears onSent (its
+    // own queues may now move on).
+    {
+      std::lock_guard<std::mutex> lock(vcomSocketLock());
+      m_pUnsent = nullptr;
+      m_UnsentCount = 0;
+      m_SendResult = static_cast<int>(sentNow > 0x7FFFFFFFu ? 0x7FFFFFFFu : sentNow);
+      m_PendingEvents |= VCOM_EVENT_SEND_DONE;
+    }
+    if (m_Wakeup != nullptr) {
+      m_Wakeup->wakeup(m_OwnerTaskId, this);
+    }
+    return VCOM_STARTED;  // as a background send: onSent follows
   }
   return VCOM_OK;
 }
@@ -377,6 +405,16 @@ void VComAbstractTcpSocket::startBackgroundReceive()
 {
   if (m_pReceiveBuff == nullptr || m_ServiceSocketId.load() < 0) {
     return;
+  }
+  // Bytes that already wait go straight into the queue while it has room;
+  // the background receive then waits for the next ones.
+  while (m_ReceiveQueue.getFreeCount() >= kBufferSize) {
+    const VSockResult n = vsock_receiveNow(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize);
+    if (n <= 0) {
+      break;
+    }
+    (void)m_ReceiveQueue.write(m_pReceiveBuff, static_cast<std::uint32_t>(n));
+    recordEvents(VCOM_EVENT_DATA_WAITING);
   }
   (void)vsock_receive(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize, VSOCK_WAIT_FOREVER);
 }
@@ -458,16 +496,29 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
       if (callback != nullptr) {
         callback->onReceived(owner, childIndex);
       }
-      std::lock_guard<std::mutex> lock(vcomSocketLock());
-      m_ReceiveResult = kVComReceivePendingMarker;
-      m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+      if (m_Status == VCOM_STATUS_OPEN && m_ReceiveQueue.getFreeCount() >= length) {
+        // The owner read enough just now: the waiting bytes move at once
+        // rather than on some later wake-up.
+        (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
+        m_SavedReceiveLength = 0;
+        startBackgroundReceive();
+        if (callback != nullptr) {
+          callback->onReceived(owner, childIndex);
+        }
+      } else if (m_Status == VCOM_STATUS_OPEN) {
+        // Taken up again when the owner next reads (receive records an
+        // event then).
+        std::lock_guard<std::mutex> lock(vcomSocketLock());
+        m_ReceiveResult = kVComReceivePendingMarker;
+        m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+      }
     } else {
       (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
       m_SavedReceiveLength = 0;
+      startBackgroundReceive();  // first takes what else waits, so the owner reads it all at once
       if (callback != nullptr) {
         callback->onReceived(owner, childIndex);
       }
-      startBackgroundReceive();
     }
   }
   if ((events & VCOM_EVENT_DATA_WAITING) != 0 && callback != nullptr) {

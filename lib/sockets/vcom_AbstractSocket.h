@@ -111,12 +111,14 @@ protected:
   unsigned short m_PeerPort = 0;
 };
 
-// A TCP connection (client or a server's child): the 10000-byte service
-// buffers, the 15000-byte byte queues and the data paths of send and receive.
+// A TCP connection (client or a server's child): the service buffers, the
+// byte queues and the data paths of send and receive. The sizes let a whole
+// memory image of several hundred KiB pass with few wake-ups of the service
+// worker and of the owner: each costs a thread switch on both sides.
 class VComAbstractTcpSocket : public VComAbstractSocket {
 public:
-  static constexpr std::uint32_t kBufferSize = 10000;
-  static constexpr std::uint32_t kQueueSize = 15000;
+  static constexpr std::uint32_t kBufferSize = 64 * 1024;
+  static constexpr std::uint32_t kQueueSize = 256 * 1024;
 
   ~VComAbstractTcpSocket() override;
 

@@ -60,6 +60,11 @@ constexpr std::int32_t VSOCK_KIND_TCP_CLIENT = 2;
 
 // Option flags: completion callback mode (the only mode there is).
 constexpr std::uint32_t VSOCK_FLAG_CALLBACK = 0x40;
+// UDP: the socket receives multicast. It binds to the any-address and the
+// request's port (a socket bound to a unicast address never sees datagrams
+// sent to a group on Linux); the request's local address still names the
+// interface on which vsock_joinMulticastOn joins.
+constexpr std::uint32_t VSOCK_FLAG_MULTICAST_RECEIVER = 0x80;
 
 // Time limits (ms) of the operations that can become pending.
 constexpr std::int32_t VSOCK_WAIT_FOREVER = -1;  // no limit
@@ -149,7 +154,9 @@ inline void vsock_stopService() { vsock_cleanup(); }
 [[nodiscard]] VSockResult vsock_open(const VSockCreateRequest* request, const VSockOptions* options);
 // Closes a socket. Pending operations complete with VSOCK_E_CLOSED inside the
 // call, in the calling thread. A listener with open accepted connections is
-// refused with VSOCK_E_OBJ.
+// refused with VSOCK_E_OBJ. The call returns once the worker no longer holds
+// the socket (bounded wait), so its port is free and may be bound again at
+// once.
 [[nodiscard]] VSockResult vsock_close(int id);
 // 0 when open, VSOCK_E_PARAM for an id outside 0..63, VSOCK_E_CLOSED otherwise.
 [[nodiscard]] VSockResult vsock_isOpen(int id);
@@ -168,6 +175,16 @@ inline void vsock_stopService() { vsock_cleanup(); }
 [[nodiscard]] VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int32_t timeLimitMs);
 // TCP client or accepted connection: one receive into buffer (the tag).
 [[nodiscard]] VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t timeLimitMs);
+// TCP client or accepted connection, in the calling thread and without a
+// completion: sends what the connection takes now. The count sent (0 when
+// nothing fits), VSOCK_E_PENDING while a vsock_send is in flight (its bytes
+// go first), or the mapped failure.
+[[nodiscard]] VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length);
+// TCP client or accepted connection, in the calling thread and without a
+// completion: takes bytes that already wait, at most size. The count taken,
+// or VSOCK_E_PENDING when none wait or a vsock_receive is in flight (the end
+// of the stream and failures are left to the background receive).
+[[nodiscard]] VSockResult vsock_receiveNow(int id, void* buffer, std::uint32_t size);
 // UDP: hands one datagram to the worker (data stays the caller's until the
 // completion). A UDP send already pending answers VSOCK_E_OBJ.
 [[nodiscard]] VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length,
@@ -182,13 +199,23 @@ inline void vsock_stopService() { vsock_cleanup(); }
 // and leave VSOCK_E_OBJ when there is no UDP socket.
 [[nodiscard]] VSockResult vsock_joinMulticast(int adapterIndex, const VSockIpAddress* group);
 [[nodiscard]] VSockResult vsock_leaveMulticast(int adapterIndex, const VSockIpAddress* group);
-[[nodiscard]] inline VSockResult vsock_joinMulticastGroup(int adapterIndex, const VSockIpAddress* group)
+// Only the UDP socket id joins (leaves) the IPv4 group, on the interface of
+// the local address it was opened with (any interface when that is the
+// any-address). 0, VSOCK_E_PARAM (no IPv4 group), VSOCK_E_OBJ (not a UDP
+// socket), VSOCK_E_CLOSED or the mapped failure of the membership call.
+[[nodiscard]] VSockResult vsock_joinMulticastOn(int id, const VSockIpAddress* group);
+[[nodiscard]] VSockResult vsock_leaveMulticastOn(int id, const VSockIpAddress* group);
+// The socket id joins (leaves) the group; the interface number is not used:
+// the socket's own local address chooses the interface.
+[[nodiscard]] inline VSockResult vsock_joinMulticastGroup(int id, int adapterIndex, const VSockIpAddress* group)
 {
-  return vsock_joinMulticast(adapterIndex, group);
+  (void)adapterIndex;
+  return vsock_joinMulticastOn(id, group);
 }
-[[nodiscard]] inline VSockResult vsock_leaveMulticastGroup(int adapterIndex, const VSockIpAddress* group)
+[[nodiscard]] inline VSockResult vsock_leaveMulticastGroup(int id, int adapterIndex, const VSockIpAddress* group)
 {
-  return vsock_leaveMulticast(adapterIndex, group);
+  (void)adapterIndex;
+  return vsock_leaveMulticastOn(id, group);
 }
 
 // The address and port the socket is bound to (for sockets bound to port 0).

@@ -27,6 +27,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,9 @@ namespace {
 
 constexpr int kVSockWorkerPollLimitMs = 100;
 constexpr int kVSockStartStopLimitMs = 5000;
+// How long a close waits for the worker to leave the poll that may still
+// hold the closed descriptor (the wake-up pipe ends that poll at once).
+constexpr int kVSockCloseReleaseLimitMs = 1000;
 
 // Record states.
 constexpr int kVSockRecordFree = 0;
@@ -139,6 +143,12 @@ struct VSockService {
   std::condition_variable runChanged;
   bool running = false;
   bool finished = false;
+  // Poll rounds: pollStarted is counted under the table lock when the worker
+  // has chosen the descriptors of a round, pollFinished under runLock when
+  // that poll returned. A descriptor closed while pollStarted is ahead of
+  // pollFinished is still held by the kernel's poll (and its port bound).
+  std::uint64_t pollStarted = 0;
+  std::uint64_t pollFinished = 0;
 
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -670,8 +680,14 @@ void vsockWorkerMain()
           watched.push_back(Watched{i, s.generation});
         }
       }
+      ++g.pollStarted;
     }
     const int n = ::poll(fds.data(), fds.size(), kVSockWorkerPollLimitMs);
+    {
+      std::lock_guard<std::mutex> lock(g.runLock);
+      ++g.pollFinished;
+    }
+    g.runChanged.notify_all();
     if (n <= 0) {
       continue;  // limit passed, or EINTR
     }
@@ -704,7 +720,7 @@ void vsockWorkerMain()
 // ---------------------------------------------------------------------------
 // Opening (table lock held; the record is being opened)
 // ---------------------------------------------------------------------------
-VSockResult vsockCreateOsSocket(const VSockCreateRequest& request, int* fdOut)
+VSockResult vsockCreateOsSocket(const VSockCreateRequest& request, const VSockOptions& options, int* fdOut)
 {
   const int type = request.kind == VSOCK_KIND_UDP ? SOCK_DGRAM : SOCK_STREAM;
   const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -720,7 +736,11 @@ VSockResult vsockCreateOsSocket(const VSockCreateRequest& request, int* fdOut)
     if (result == VSOCK_OK && request.local.port != 0) {
       sockaddr_storage local{};
       socklen_t length = 0;
-      result = vsock_toOsAddress(&request.local, &local, &length);
+      VSockSocketAddress bound = request.local;
+      if ((options.flags & VSOCK_FLAG_MULTICAST_RECEIVER) != 0) {
+        std::memset(bound.ip.address, 0, sizeof(bound.ip.address));  // any-address, same port
+      }
+      result = vsock_toOsAddress(&bound, &local, &length);
       if (result == VSOCK_OK && ::bind(fd, reinterpret_cast<sockaddr*>(&local), length) != 0) {
         result = vsockMapError(VSockCall::Bind, errno);
       }
@@ -785,6 +805,45 @@ VSockResult vsockMembership(int option, const VSockIpAddress* group, VSockResult
     }
   }
   return result;
+}
+
+VSockResult vsockSocketMembership(int id, int option, const VSockIpAddress* group)
+{
+  if (group == nullptr || group->family != 4) {
+    return vsockUsable() ? VSOCK_E_PARAM : VSOCK_E_OBJ;
+  }
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if (rec->type != kVSockTypeUdp || rec->request.local.ip.family != 4) {
+    return VSOCK_E_OBJ;
+  }
+  ip_mreq request{};
+  std::memcpy(&request.imr_multiaddr, group->address, 4);
+  // The interface of the address the socket was opened with, also when it is
+  // bound to the any-address to receive the group.
+  std::memcpy(&request.imr_interface, rec->request.local.ip.address, 4);
+  if (::setsockopt(vsockFd(*rec), IPPROTO_IP, option, &request, sizeof(request)) != 0) {
+    return vsockMapError(VSockCall::SockOpt, errno);
+  }
+  return VSOCK_OK;
+}
+
+// Waits until the worker has left the poll round that was under way when a
+// descriptor was closed (round: pollStarted at the close). Never called by
+// the worker itself (callbacks cannot close).
+void vsockAwaitPollRelease(std::uint64_t round)
+{
+  VSockService& g = vsockService();
+  vsockWakeWorker();
+  std::unique_lock<std::mutex> lock(g.runLock);
+  if (!g.runChanged.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs),
+                             [&g, round] { return g.pollFinished >= round || g.finished || !g.running; })) {
+    H_LOG("[W] vsock_close - the worker did not leave its poll in time\n");
+  }
 }
 
 }  // namespace
@@ -909,7 +968,7 @@ VSockResult vsock_open(const VSockCreateRequest* request, const VSockOptions* op
     return VSOCK_E_NORESOURCE;
   }
   int fd = -1;
-  const VSockResult created = vsockCreateOsSocket(*request, &fd);
+  const VSockResult created = vsockCreateOsSocket(*request, *options, &fd);
   if (created != VSOCK_OK) {
     vsockResetRecord(&rec);
     return created;
@@ -951,6 +1010,9 @@ VSockResult vsock_close(int id)
   }
   vsockFreeSlot(rec->slot);
   rec->slot = -1;
+  // The worker's poll may hold the descriptor: the port stays bound until
+  // that poll returns. Waited for below, without the table lock.
+  const std::uint64_t round = g.pollStarted;
 
   // Pending operations end here, in the closing thread.
   switch (rec->type) {
@@ -995,7 +1057,8 @@ VSockResult vsock_close(int id)
     break;
   }
   vsockResetRecord(rec);
-  vsockWakeWorker();
+  lock.unlock();
+  vsockAwaitPollRelease(round);
   return VSOCK_OK;
 }
 
@@ -1159,6 +1222,60 @@ VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t
   return VSOCK_E_PENDING;
 }
 
+VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if ((rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) || !rec->connected) {
+    return VSOCK_E_OBJ;
+  }
+  if (data == nullptr || length == 0 || length > 0x7FFFFFFFu) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->sendState != VSockOp::Idle) {
+    return VSOCK_E_PENDING;
+  }
+  const ssize_t n = ::send(vsockFd(*rec), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n < 0) {
+    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
+    return mapped == VSOCK_E_PENDING ? 0 : mapped;
+  }
+  return static_cast<VSockResult>(n);
+}
+
+VSockResult vsock_receiveNow(int id, void* buffer, std::uint32_t size)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if ((rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) || !rec->connected) {
+    return VSOCK_E_OBJ;
+  }
+  if (buffer == nullptr || size == 0 || size > 0x7FFFFFFFu) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->receiveState != VSockOp::Idle) {
+    return VSOCK_E_PENDING;
+  }
+  // Only bytes that wait: the end of the stream (a recv of 0) and failures
+  // stay for the background receive, which reports them as completions.
+  int waiting = 0;
+  const int fd = vsockFd(*rec);
+  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
+    return VSOCK_E_PENDING;
+  }
+  const std::uint32_t want = static_cast<std::uint32_t>(waiting) < size ? static_cast<std::uint32_t>(waiting) : size;
+  const ssize_t n = ::recv(fd, buffer, want, MSG_DONTWAIT);
+  return n > 0 ? static_cast<VSockResult>(n) : VSOCK_E_PENDING;
+}
+
 VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length, const VSockSocketAddress* destination,
                          std::int32_t timeLimitMs)
 {
@@ -1239,6 +1356,16 @@ VSockResult vsock_leaveMulticast(int adapterIndex, const VSockIpAddress* group)
 {
   (void)adapterIndex;
   return vsockMembership(IP_DROP_MEMBERSHIP, group, VSOCK_E_OBJ);
+}
+
+VSockResult vsock_joinMulticastOn(int id, const VSockIpAddress* group)
+{
+  return vsockSocketMembership(id, IP_ADD_MEMBERSHIP, group);
+}
+
+VSockResult vsock_leaveMulticastOn(int id, const VSockIpAddress* group)
+{
+  return vsockSocketMembership(id, IP_DROP_MEMBERSHIP, group);
 }
 
 VSockResult vsock_getLocalAddress(int id, VSockSocketAddress* out)

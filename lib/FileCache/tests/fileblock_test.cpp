@@ -142,13 +142,14 @@ TEST_F(FileBlockTest, StreamedAndHeldContentExtractTheSameFile) {
             ASSERT_EQ(first->writeFile(path("x1").c_str()), 0u);
             EXPECT_EQ(readAll(path("x1/data.bin")), content);
 
-            // Streaming out of a container loaded without bodies, twice.
+            // Streaming out of a container loaded without bodies, twice; the
+            // second time the caller takes over flushing the folder.
             MBDF lean;
             ASSERT_EQ(lean.load(path("c.bin").c_str(), false, nullptr, nullptr), 0u);
-            for (int round = 0; round < 2; ++round) {
+            for (const auto flush : {MBDFFileBlock::FolderFlush::PerFile, MBDFFileBlock::FolderFlush::ByCaller}) {
                 FileAccessor acc;
                 ASSERT_EQ(lean.openAt(&acc, lean.begin() + 1), 0u);
-                ASSERT_EQ(toFileBlock(lean, lean.begin() + 1)->extract(path("x2").c_str(), &acc), 0u);
+                ASSERT_EQ(toFileBlock(lean, lean.begin() + 1)->extract(path("x2").c_str(), &acc, flush), 0u);
                 EXPECT_EQ(readAll(path("x2/data.bin")), content);
             }
         }

@@ -308,3 +308,43 @@ TEST(MmsImageFunctions, HeaderReaderNeedsWholeHeader)
 }
 
 }  // namespace
+
+// The bytes of exported images stay the same from one version of the code
+// to the next (project files and the console link carry them): the whole
+// root in every byte order, one collection element and the field image of
+// a fixed memory must give the recorded digests.
+TEST_F(MmsImageTest, ExportedBytesAreUnchanged)
+{
+    const auto digestOf = [](const std::vector<std::uint8_t>& bytes) {
+        char text[36] = {};
+        MMS::hashToText(text, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return std::string(text);
+    };
+    const struct {
+        std::uint32_t order;
+        const char* digest;
+    } roots[] = {
+        {MMS::BYTE_ORDER_NATIVE, "0533979efc6a569537f9e45aef055434"},
+        {MMS::BYTE_ORDER_LITTLE, "0533979efc6a569537f9e45aef055434"},
+        {MMS::BYTE_ORDER_BIG, "8751df1ff80ef238bb60d6c39b3dcc13"},
+    };
+    for (const auto& row : roots) {
+        SCOPED_TRACE(row.order);
+        EXPECT_EQ(digestOf(exportRoot(*field, nullptr, row.order)), row.digest);
+    }
+    const std::uint32_t ids[1] = {5};
+    const std::uint32_t idx[1] = {2};
+    std::uint32_t size = 0;
+    ASSERT_EQ(0u, field->getImageSize(&size, nullptr, ids, 1, false));
+    std::vector<std::uint8_t> element(size);
+    std::uint32_t written = 0;
+    ASSERT_EQ(0u, field->exportImage(element.data(), &written, size, nullptr, ids, idx, 1, false, false,
+                                     MMS::BYTE_ORDER_BIG, 0, false, nullptr));
+    element.resize(written);
+    EXPECT_EQ(digestOf(element), "faae003d7bdf3770f47a1c78a7f50032");
+    ASSERT_EQ(0u, field->getFieldImageSize(&size));
+    std::vector<std::uint8_t> whole(size);
+    ASSERT_EQ(0u, field->exportFieldImage(whole.data(), size, &written, MMS::BYTE_ORDER_LITTLE));
+    whole.resize(written);
+    EXPECT_EQ(digestOf(whole), "13036a45e1e6cd692f08b85e651825c9");
+}

@@ -180,3 +180,43 @@ TEST(MmsTree, FiveLevelsAtMost)
 }
 
 }  // namespace
+
+// A name already taken below the same collection is refused whether the
+// collection holds a few children (compared one by one) or many (kept in an
+// index while the root is defined), for parameters and sub-collections alike;
+// a refused name adds nothing, and the same name below another collection is
+// free.
+TEST(MmsTree, DuplicateNamesRefusedInSmallAndLargeCollections)
+{
+    for (const std::uint32_t children : {3u, 15u, 16u, 40u}) {
+        SCOPED_TRACE(children);
+        MMS::Base f(nullptr);
+        ASSERT_EQ(0u, f.stop());
+        ASSERT_EQ(0u, f.defineRoot("R", "Top", 0, 0, 0));
+        std::uint32_t coll = 0;
+        ASSERT_EQ(0u, f.addCollection(&coll, "R", nullptr, 0, "Sub", 2));
+        const std::uint32_t path[1] = {coll};
+        for (std::uint32_t i = 0; i < children; ++i) {
+            ASSERT_EQ(0u, addParam(f, path, 1, ("P" + std::to_string(i)).c_str(), 1, MMS::TYPE_INT8));
+        }
+        std::uint32_t inner = 0;
+        ASSERT_EQ(0u, f.addCollection(&inner, "R", path, 1, "Inner", 1));
+        EXPECT_EQ(0x80000009u, addParam(f, path, 1, "P0", 1, MMS::TYPE_INT8));
+        EXPECT_EQ(0x80000009u, addParam(f, path, 1, ("P" + std::to_string(children - 1)).c_str(), 1, MMS::TYPE_INT8));
+        EXPECT_EQ(0x80000009u, addParam(f, path, 1, "Inner", 1, MMS::TYPE_INT8));
+        std::uint32_t again = 0;
+        EXPECT_EQ(0x80000009u, f.addCollection(&again, "R", path, 1, "P1", 1));
+        EXPECT_EQ(0x80000009u, f.addCollection(&again, "R", path, 1, "Inner", 1));
+        // A new name below, and the same names one level up, are accepted
+        // (the latter last: a top-level parameter moves the ids of the
+        // sub-collections).
+        EXPECT_EQ(0u, addParam(f, path, 1, "Fresh", 1, MMS::TYPE_INT8));
+        EXPECT_EQ(0x80000009u, addParam(f, path, 1, "Fresh", 1, MMS::TYPE_INT8));
+        EXPECT_EQ(0u, addParam(f, nullptr, 0, "P0", 1, MMS::TYPE_INT8));
+        ASSERT_EQ(0u, f.finishDefinition(false));
+        ASSERT_EQ(0u, f.start(false));
+        std::uint32_t parameters = 0;
+        ASSERT_EQ(0u, f.getParameterTagCount(&parameters, "R"));
+        EXPECT_EQ(children + 2, parameters);  // P0..Pn-1, Fresh and the top-level P0
+    }
+}

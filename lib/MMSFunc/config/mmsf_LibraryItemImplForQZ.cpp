@@ -604,9 +604,12 @@ HResult LibraryItemImplForQZ::removeFile()
     const std::string path = pathOf(m_fileName);
     const HResult r = QFileInfo(QString::fromUtf8(path.c_str())).isDir() ? fsw_removeDir(path.c_str(), false)
                                                                          : fsw_deleteFile(path.c_str());
+    if (hlib_failed(r)) {
+        return kFail;  // the item keeps its file
+    }
     m_modified = false;
     m_fileName.clear();
-    return hlib_failed(r) ? kFail : 0;
+    return 0;
 }
 
 bool LibraryItemImplForQZ::isModified(bool clear)

@@ -13,6 +13,7 @@
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldData.h"
 #include "mmsf_FieldFactory.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_Filter.h"
 #include "mmsf_MMSAddress.h"
 
@@ -377,7 +378,7 @@ bool SelectedItemLoaderForQZ::libraryRule(const std::string& type, bool isProtec
     return keep && covered;
 }
 
-HResult SelectedItemLoaderForQZ::commitLibraries(int bank, const std::string& staged)
+HResult SelectedItemLoaderForQZ::planLibraries(int bank, const std::string& staged, FileSwap* swap)
 {
     const auto folder = m_folders.find(kSilBankKeys[bank]);
     if (folder == m_folders.end()) {
@@ -387,7 +388,6 @@ HResult SelectedItemLoaderForQZ::commitLibraries(int bank, const std::string& st
     if (!QDir().mkpath(live)) {
         return 0x80000000u;
     }
-    HResult result = 0;
     LibraryItemImplForQZ reader;
     (void)reader.init(fields(), folder->second.c_str());
     std::uint32_t count = 0;
@@ -401,17 +401,14 @@ HResult SelectedItemLoaderForQZ::commitLibraries(int bank, const std::string& st
             continue;
         }
         if (libraryRule(type, isProtected, bank, std::string())) {
-            if (!QFile::remove(live + "/" + name)) {
-                result = 0x80000000u;
-                ++count;
-            }
+            swap->remove(folder->second + "/" + plain);
         } else {
             ++count;
         }
         progress(1, ++step, static_cast<std::uint32_t>(present.size()), plain.c_str(), "clean libraries ...", false);
     }
     if (staged.empty()) {
-        return result;
+        return 0;
     }
     const QStringList incoming =
         QDir(QString::fromUtf8(staged.c_str())).entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
@@ -419,24 +416,17 @@ HResult SelectedItemLoaderForQZ::commitLibraries(int bank, const std::string& st
         if (count >= kMaxLibraryItems) {
             break;
         }
-        const std::string livePath = folder->second + "/" + name.toUtf8().toStdString();
+        const std::string plain = name.toUtf8().toStdString();
+        const std::string livePath = folder->second + "/" + plain;
         if (!libraryRule(std::string(), false, bank, livePath)) {
             continue;
         }
-        // Copied beside its place first, then renamed over it.
-        const QString target = live + "/" + name;
-        const QString part = target + ".part";
-        QFile::remove(part);
-        if (!QFile::copy(QString::fromUtf8(staged.c_str()) + "/" + name, part) ||
-            (QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(part, target)) {
-            QFile::remove(part);
-            H_LOG("[Load Selector] failed to export library file\n");
-            result = 0x80000000u;
-            continue;
-        }
+        // A covered file of the same name was planned for removal above:
+        // the put replaces it instead.
+        swap->put(livePath, staged + "/" + plain);
         ++count;
     }
-    return result;
+    return 0;
 }
 
 HResult SelectedItemLoaderForQZ::filteredImport(std::uint32_t fieldIndex, const std::uint8_t* image,
@@ -574,10 +564,9 @@ HResult SelectedItemLoaderForQZ::loadFields(const std::string& backupFile)
     return result;
 }
 
-HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const std::string& statusBackup,
-                                            const std::string stagedScenes[2])
+HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const std::string stagedScenes[2],
+                                            FileSwap* swap, const std::function<HResult()>& commit)
 {
-    (void)statusBackup;
     const FieldCollection* list = fields();
     MMS::Field* sceneList = list->getField(10);
     MMS::Field* sceneStatus = list->getField(11);
@@ -586,7 +575,7 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     }
     const bool selected[2] = {isSelected(14) || isSelected(0), isSelected(14) || isSelected(1)};
     if (!selected[0] && !selected[1]) {
-        return 0;
+        return commit();
     }
     // The project's list entries, in a scratch copy of the live list field.
     FieldFactory factory(sceneList);
@@ -594,6 +583,11 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     if (projectList == nullptr) {
         return 0x80000008u;
     }
+    struct Release {
+        FieldFactory& factory;
+        MMS::Field*& field;
+        ~Release() { (void)factory.releaseField(&field); }
+    } release{factory, projectList};
     bool haveList = false;
     {
         (void)registerFieldBlockFactory();
@@ -613,16 +607,20 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
             }
         }
     }
-    HResult result = haveList ? 0 : 0x80000000u;
+    if (!haveList) {
+        return 0x80000000u;
+    }
     const bool overrides = m_selector != nullptr && m_selector->getOverrides();
+    // The plan: which slots take the project's entry, which files go and
+    // which come. Nothing changes yet.
+    std::vector<std::pair<int, std::int32_t>> slots;
     std::uint32_t step = 0;
-    for (int bank = 0; bank < 2 && haveList; ++bank) {
+    for (int bank = 0; bank < 2; ++bank) {
         const auto folder = m_folders.find(bank == 0 ? "Scene:A" : "Scene:B");
         if (!selected[bank] || folder == m_folders.end()) {
             continue;
         }
-        const QString live = QString::fromUtf8(folder->second.c_str());
-        (void)QDir().mkpath(live);
+        (void)QDir().mkpath(QString::fromUtf8(folder->second.c_str()));
         for (std::int32_t number = 0; number < 100; ++number) {
             progress(3, ++step, 200, "", "scene loading...", false);
             std::int32_t isProtected = 0;
@@ -636,28 +634,44 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
             // Scene files are plain names inside the bank folder; anything
             // else is neither deleted nor written.
             if (!oldName.empty() && silIsPlainName(oldName) && oldName != newName) {
-                (void)QFile::remove(live + "/" + QString::fromUtf8(oldName.c_str()));
+                swap->remove(folder->second + "/" + oldName);
             }
             if (!newName.empty() && silIsPlainName(newName)) {
-                const QString source = QString::fromUtf8((stagedScenes[bank] + "/" + newName).c_str());
-                const QString target = live + "/" + QString::fromUtf8(newName.c_str());
-                if (QFileInfo::exists(source)) {
-                    (void)QFile::remove(target + ".part");
-                    if (!QFile::copy(source, target + ".part") ||
-                        (QFileInfo::exists(target) && !QFile::remove(target)) ||
-                        !QFile::rename(target + ".part", target)) {
-                        result = 0x80000000u;
-                    }
-                }
+                // A name without its file in the project fails the commit
+                // before anything changes.
+                swap->put(folder->second + "/" + newName, stagedScenes[bank] + "/" + newName);
             }
-            if (hlib_failed(silCopyElement(projectList, "Root", sceneList, "Bank/Info", bank, number)) ||
-                hlib_failed(silResetElement(sceneStatus, "Bank/Info", bank, number))) {
-                result = 0x80000000u;
-            }
+            slots.emplace_back(bank, number);
         }
     }
-    (void)factory.releaseField(&projectList);
+    const HResult committed = commit();
+    if (hlib_failed(committed)) {
+        return committed;
+    }
+    HResult result = 0;
+    for (const auto& slot : slots) {
+        if (hlib_failed(silCopyElement(projectList, "Root", sceneList, "Bank/Info", slot.first, slot.second)) ||
+            hlib_failed(silResetElement(sceneStatus, "Bank/Info", slot.first, slot.second))) {
+            result = 0x80000000u;
+        }
+    }
     return result;
+}
+
+std::string SelectedItemLoaderForQZ::journalPath() const
+{
+    const auto current = m_folders.find("Current");
+    if (current == m_folders.end()) {
+        return std::string();
+    }
+    const std::size_t slash = current->second.rfind('/');
+    const std::string root = slash == std::string::npos ? std::string(".") : current->second.substr(0, slash);
+    return root + "/" + kJournalName;
+}
+
+void SelectedItemLoaderForQZ::recover()
+{
+    FileSwap::recover(journalPath());
 }
 
 HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE::FileAccessor* accessor,
@@ -756,23 +770,55 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             result = 0x80000000u;
         }
     };
+    // Every file change is planned first and made as one; the memory changes
+    // only after the files are in place.
+    FileSwap swap(journalPath());
     for (int bank = 0; bank < 2; ++bank) {
         if (isSelected(14) || isSelected(2 + static_cast<std::uint32_t>(bank))) {
             const auto folder = staged.find(kSilBankKeys[bank]);
-            note(commitLibraries(bank, folder != staged.end() ? folder->second : std::string()));
+            const HResult r = planLibraries(bank, folder != staged.end() ? folder->second : std::string(), &swap);
+            if (hlib_failed(r)) {
+                obs->onError(0, shownPath, r);
+                return 0x80000000u;
+            }
         }
     }
     const auto current = staged.find("Current");
     const std::string backup =
         current != staged.end() ? current->second + "/" + ProjectFolders::kBackupFileName : std::string();
-    if (!backup.empty() && QFileInfo::exists(QString::fromUtf8(backup.c_str()))) {
-        note(loadFields(backup));
-    }
+    bool committed = false;
+    bool changed = false;
+    auto commitFiles = [&]() -> HResult {
+        committed = true;
+        const HResult r = swap.commit();
+        if (hlib_failed(r)) {
+            H_LOG("[Load Selector] failed to put the project's files in place\n");
+            return r;
+        }
+        changed = true;
+        if (!backup.empty() && QFileInfo::exists(QString::fromUtf8(backup.c_str()))) {
+            note(loadFields(backup));
+        }
+        return 0;
+    };
     const auto list = staged.find("SceneList");
     const std::string scenes[2] = {staged.count("Scene:A") != 0 ? staged["Scene:A"] : std::string(),
                                    staged.count("Scene:B") != 0 ? staged["Scene:B"] : std::string()};
+    HResult r = 0;
     if (list != staged.end()) {
-        note(loadScenes(list->second + "/" + ProjectFolders::kListBackupFileName, backup, scenes));
+        r = loadScenes(list->second + "/" + ProjectFolders::kListBackupFileName, scenes, &swap, commitFiles);
+    }
+    if (!committed && hlib_succeeded(r)) {
+        r = commitFiles();
+    }
+    if (hlib_failed(r)) {
+        obs->onError(0, shownPath, r);
+        if (!changed) {
+            // Failed while planning or committing: the files and the memory
+            // are as before.
+            return 0x80000000u;
+        }
+        result = 0x80000000u;
     }
     MMS::Field* setupField = fields()->getField(3);
     if (setupField != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mmsf_ProjectFile.h"
 #include "mmsf_SelectiveLoader.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace MMSFUNC {
 
 class AbstractFilter;
 class FieldCollection;
+class FileSwap;
 
 class SelectedItemLoaderForQZ : public SelectedItemLoader {
 public:
@@ -68,19 +70,28 @@ public:
     [[nodiscard]] std::uint32_t getEstimate(int bank) const { return bank == 0 ? m_estimate[0] : m_estimate[1]; }
     [[nodiscard]] std::uint32_t getLiveTotal(int bank) const { return bank == 0 ? m_liveTotal[0] : m_liveTotal[1]; }
 
+    // Finishes or undoes a commit that was interrupted (start-up; the intent
+    // record lies beside the live folders).
+    void recover();
+    static constexpr const char* kJournalName = ProjectFile::kSelectiveRecordName;
+
 private:
+    [[nodiscard]] std::string journalPath() const;
     [[nodiscard]] HResult preCheck();
     void progress(std::uint32_t phase, std::uint32_t step, std::uint32_t total, const char* text,
                   const char* message, bool finished);
     [[nodiscard]] bool isSelected(std::uint32_t item) const;
     [[nodiscard]] bool libraryRule(const std::string& type, bool isProtected, int bank,
                                    const std::string& livePath) const;
-    [[nodiscard]] HResult commitLibraries(int bank, const std::string& staged);
+    [[nodiscard]] HResult planLibraries(int bank, const std::string& staged, FileSwap* swap);
     [[nodiscard]] HResult loadFields(const std::string& backupFile);
     [[nodiscard]] HResult filteredImport(std::uint32_t fieldIndex, const std::uint8_t* image, std::uint32_t size,
                                          const AbstractFilter* filter);
-    [[nodiscard]] HResult loadScenes(const std::string& listBackup, const std::string& statusBackup,
-                                     const std::string stagedScenes[2]);
+    // Plans the scene files into swap, runs commit (which changes the files),
+    // then writes the slots. Fails without calling commit when the list
+    // cannot be read or a named scene is missing from the project.
+    [[nodiscard]] HResult loadScenes(const std::string& listBackup, const std::string stagedScenes[2],
+                                     FileSwap* swap, const std::function<HResult()>& commit);
     [[nodiscard]] const FieldCollection* fields() const;
 
     const LoadItemSelector* m_selector = nullptr;

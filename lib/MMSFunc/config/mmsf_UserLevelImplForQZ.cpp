@@ -2,6 +2,8 @@
 
 #include "mmsf_UserLevelFilterImplForQZ.h"
 
+#include "ZorvanProductInfo.h"
+
 #include "fcache_MBDF.h"
 #include "fsw.h"
 #include "hlib_debug.h"
@@ -82,8 +84,36 @@ HResult UserLevelImplForQZ::initialize(const FieldCollection* fields)
         return kUliFail;
     }
     m_folder = ProjectFolders::getDataDirectory(6);
+    m_factoryFolder = ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(6, true);
     m_fields = fields;
+    removeStaleSaves();
     return 0;
+}
+
+void UserLevelImplForQZ::removeStaleSaves() const
+{
+    const QDir folder(QString::fromUtf8(m_folder.c_str()));
+    for (const QString& name : folder.entryList(QStringList() << "*.saving", QDir::Files | QDir::Hidden)) {
+        (void)fsw_deleteFile((m_folder + "/" + name.toUtf8().toStdString()).c_str());
+    }
+}
+
+void UserLevelImplForQZ::setTemplateFolders(const std::string& user, const std::string& factory)
+{
+    m_folder = user;
+    m_factoryFolder = factory;
+}
+
+std::string UserLevelImplForQZ::templatePath(const char* fileName) const
+{
+    // The user's own template first, then the factory one of that name.
+    const std::string user = m_folder + "/" + fileName;
+    int attributes = 0;
+    if (m_factoryFolder.empty() || hlib_succeeded(fsw_getAttributes(&attributes, user.c_str()))) {
+        return user;
+    }
+    const std::string factory = m_factoryFolder + "/" + fileName;
+    return hlib_succeeded(fsw_getAttributes(&attributes, factory.c_str())) ? factory : user;
 }
 
 MMS::Field* UserLevelImplForQZ::security() const
@@ -177,7 +207,7 @@ HResult UserLevelImplForQZ::loadUserLevelFile(const char* fileName, std::int32_t
         return kUliFail;
     }
     (void)registerFieldBlockFactory();
-    const std::string path = m_folder + "/" + fileName;
+    const std::string path = templatePath(fileName);
     FILECACHE::MBDF container;
     if (hlib_failed(container.load(path.c_str(), true, nullptr, nullptr))) {
         return kUliFail;

@@ -15,9 +15,12 @@ class Field;
 // the user-level template files (".qzu", container type "UserAccount", one
 // "#MMS FIELD" block "Security" with the whole Security field).
 //
-// Template files live in the user data folder "/UserAccount" (never in the
-// factory presets, which the editor must not change). File names are plain
-// names: anything with a path separator or ".." is refused.
+// Templates are saved only in the user data folder "/UserAccount" (never
+// among the factory presets, which the editor must not change) and loaded
+// from there, or, when the user has no file of that name, from the factory
+// presets' "/UserAccount" below the system data path (which ships
+// "Template.qzu" for every model). File names are plain names: anything with
+// a path separator or ".." is refused.
 //
 // Not thread safe on its own: the console reaches it through the front under
 // the lock "UserLevelFilter".
@@ -53,15 +56,23 @@ public:
                                             std::int32_t reserved) override;
 
     [[nodiscard]] const std::string& getTemplateFolder() const { return m_folder; }
+    [[nodiscard]] const std::string& getFactoryTemplateFolder() const { return m_factoryFolder; }
+    // Both folders at once (after initialize; tests and tools).
+    void setTemplateFolders(const std::string& user, const std::string& factory);
+    // Removes temporary files of template saves that never finished (done by
+    // initialize).
+    void removeStaleSaves() const;
 
 private:
     [[nodiscard]] HResult copyElement(const char* path, MMS::Field* source, MMS::Field* target, std::int32_t from,
                                       std::int32_t to);
     [[nodiscard]] MMS::Field* security() const;
+    [[nodiscard]] std::string templatePath(const char* fileName) const;
 
     const FieldCollection* m_fields = nullptr;
     FieldData m_snapshot;
     std::string m_folder;
+    std::string m_factoryFolder;
 };
 
 // Installs the makers of the two console implementations for the user-level

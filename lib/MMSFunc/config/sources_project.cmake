@@ -61,3 +61,11 @@ list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
 list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
   tests/fault_sweep_backup_test.cpp
 )
+# Project saves, stores and loads under failing file steps.
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/fault_sweep_project_test.cpp
+)
+# Library items under failing file steps.
+list(APPEND MMSFUNCCONFIG_EXTRA_TESTS
+  tests/fault_sweep_library_test.cpp
+)

@@ -272,8 +272,10 @@ inline Outcome sweep(Operation& op)
         for (bool failAfter : {false, true}) {
             const std::string label = op.name + " step " + std::to_string(n) + (failAfter ? "+" : "");
             detail::prepareFresh(op);
-            if (!(detail::capture(op) == before)) {
-                out.problems.push_back(label + ": the starting state cannot be repeated");
+            const State start = detail::capture(op);
+            if (!(start == before)) {
+                out.problems.push_back(label + ": the starting state cannot be repeated:" +
+                                       detail::describeDifference(start, before, after));
                 continue;
             }
             fsw_faultPlan plan;

@@ -289,11 +289,11 @@ TEST_F(LibraryListTest, StoreAndRecallRoundTripAndReplace)
     EXPECT_EQ(h, observer.actions[1].handle);
     EXPECT_EQ(h, list.getCurrentHandle());
 
-    // Mended: the replaced item goes only after the new file is complete.
+    // The replacing item takes over the replaced item's file, renamed over it
+    // only once complete.
     MMSFUNC::ListItemHandle replaced;
     ASSERT_EQ(0u, list.storeItem(&replaced, &h, "ALL", "t", 0));
-    EXPECT_NE(h.getName(), replaced.getName());
-    EXPECT_FALSE(QFile::exists(root + "/BankA/" + QString::fromStdString(h.getName())));
+    EXPECT_EQ(h.getName(), replaced.getName());
     EXPECT_TRUE(QFile::exists(root + "/BankA/" + QString::fromStdString(replaced.getName())));
     EXPECT_EQ(1u, list.getCount());
 }

@@ -139,10 +139,13 @@ TEST_F(ProjectFileTest, SaveThenLoadRestoresFoldersAndEveryFieldByteForByte)
         MMSFUNC::ProjectFile project;
         EXPECT_EQ(0u, project.initialize(&fields, folder.c_str()));
         EXPECT_EQ(0x80000001u, project.initialize(&fields, folder.c_str()));
+        const auto before = snapshotTree(data.path());
         EXPECT_EQ(0u, project.saveWithMemory("p.qzf"));
-        return snapshotTree(data.path());
+        // The save carries the memory without touching the live folders.
+        EXPECT_EQ(before, snapshotTree(data.path()));
+        return before;
     }();
-    ASSERT_TRUE(savedTree.contains("Current/CurrentBackupFile.bup"));
+    ASSERT_FALSE(savedTree.contains("Current/CurrentBackupFile.bup"));
 
     // Change the memory and the folders in between.
     changeMemory(fields, 1);
@@ -153,8 +156,11 @@ TEST_F(ProjectFileTest, SaveThenLoadRestoresFoldersAndEveryFieldByteForByte)
     MMSFUNC::ProjectFile project;
     ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
     ProjectTest::RecordingMBDFObserver observer;
-    ASSERT_EQ(0u, project.load("p.qzf", nullptr, &observer, nullptr, 0));
-    EXPECT_EQ(savedTree, snapshotTree(data.path()));
+    EXPECT_EQ(0u, project.load("p.qzf", nullptr, &observer, nullptr, 0));
+    // The folders as saved, with the memory's backup in "Current".
+    auto loadedTree = snapshotTree(data.path());
+    EXPECT_TRUE(loadedTree.remove("Current/CurrentBackupFile.bup") == 1);
+    EXPECT_EQ(savedTree, loadedTree);
     ASSERT_FALSE(observer.progress.empty());
     EXPECT_EQ("Finshed.", observer.progress.back().text);
     EXPECT_TRUE(observer.errors.empty());

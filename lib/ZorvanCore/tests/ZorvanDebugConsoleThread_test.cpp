@@ -161,7 +161,10 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort5000
     window.shown.clear();
     ::testing::internal::CaptureStdout();
     (void)dbgc_printf("%s", std::string(500, 'p').c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(399, 'p'));
+    // Other threads may log meanwhile: look for the text, not the whole output.
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string(399, 'p')), std::string::npos);
+    EXPECT_EQ(out.find(std::string(400, 'p')), std::string::npos);
     ASSERT_TRUE(first->readUntil(std::string(399, 'p')));
     EXPECT_EQ(first->received.find(std::string(400, 'p')), std::string::npos);
     ASSERT_TRUE(zdcWaitUntil([&] { return window.shown.contains(QByteArray(399, 'p')); }));

@@ -121,8 +121,9 @@ TEST(ZorvanDirSyncStrategy, CountersAndIdleTests)
     MMSFUNC::FieldCollectionForQZ fields;
     MMSFUNC::MMSAddress unitLevel(&fields, 17, nullptr, "CommSession/DirSyncFrom/SceneList/InitSyncNum");
     ASSERT_TRUE(unitLevel.isBound());
-    const std::int32_t units = unitLevel.getHighestIndex(0) + 1;
-    ASSERT_GE(units, 1);
+    // Index levels: the session, the unit, the bank.
+    const std::int32_t units = unitLevel.getHighestIndex(1) + 1;
+    ASSERT_GE(units, 2);
 
     ZORVAN::ZorvanSyncStatus status;
     EXPECT_TRUE(status == ZORVAN::ZorvanSyncStatus());
@@ -138,7 +139,7 @@ TEST(ZorvanDirSyncStrategy, CountersAndIdleTests)
         ASSERT_EQ(0u, ZORVAN::writeSyncStatus(requested, u, true));
     }
     EXPECT_TRUE(ZORVAN::isSceneSyncIdle(true));
-    EXPECT_EQ(3, memory.num(17, "CommSession/DirSyncFrom/SceneList/RequestedNum", {static_cast<std::uint32_t>(units - 1), 0, 0, 0}));
+    EXPECT_EQ(3, memory.num(17, "CommSession/DirSyncFrom/SceneList/RequestedNum", {0, static_cast<std::uint32_t>(units - 1), 0, 0}));
 
     // Every counter lands in its place.
     ZORVAN::ZorvanSyncStatus all;

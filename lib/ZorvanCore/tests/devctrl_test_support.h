@@ -177,6 +177,15 @@ public:
             return false;
         });
     }
+    std::string all()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::string out;
+        for (const std::string& i : m_ids) {
+            out += i + " ";
+        }
+        return out;
+    }
     std::string textOf(const std::string& id)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -271,9 +280,17 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_messages.clear();
     }
+    std::uint32_t events(std::uint32_t bit) const { return bit < 32 ? m_events[bit].load() : 0; }
     std::atomic<std::int32_t> editorState{0};
 
 protected:
+    HResult onUserEvent(std::uint32_t bit) override
+    {
+        if (bit < 32) {
+            m_events[bit].fetch_add(1);
+        }
+        return 0;
+    }
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override
     {
         const HVariant& name = message.getParameter("CommandName");
@@ -283,6 +300,15 @@ protected:
             (void)commitSystemInfo();
             editorState.store(message.getParameter("Value").toInt());
             return 0;
+        }
+        if (name.toString() != nullptr && std::strcmp(name.toString(), "ForwardPrepareToSync") == 0) {
+            // Sent from this thread, so that the reply comes back here.
+            TMS::AbstractMessage request;
+            HResult r = request.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+            r |= request.setString("CommandName", "PrepareToSync");
+            r |= request.setString("SyncDirection", message.getParameter("SyncDirection").toString());
+            r |= request.setUInt32("UnitId", static_cast<std::uint32_t>(message.getParameter("UnitId").toInt()));
+            return r | request.sendWithWaiting("DeviceControl");
         }
         Received r;
         r.command = message.getCommandId();
@@ -302,6 +328,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Received> m_messages;
+    std::atomic<std::uint32_t> m_events[32] = {};
 };
 
 // An application thread of the core: builds its facades on "MMSState" 1 and
@@ -316,18 +343,36 @@ public:
         }
     }
     std::atomic<std::int32_t> lastState{-1};
+    std::string history()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_history;
+    }
 
 protected:
     HResult onChangeMMSState(std::int32_t state) override
     {
         const HResult r = ZorvanAppThread::onChangeMMSState(state);
+        std::uint32_t open = 0;
+        for (std::uint32_t i = 0; i < 18; ++i) {
+            open += getFacades().getFacade(i) != nullptr ? 1 : 0;
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_history += std::to_string(state) + "/" + std::to_string(open) + " ";
+        }
         lastState.store(state);
         return r;
     }
+
+private:
+    std::mutex m_lock;
+    std::string m_history;
 };
 
 // The "System" thread of the editor shell: defines the system information and
-// starts "Sync", "GUIBridge", "Diag" and the facade holder "HUI" in stage 1,
+// starts "Sync", "GUIBridge", "Diag", "SCPServer" and the facade holder "HUI"
+// in stage 1,
 // then "DeviceControl" in stage 2.
 class CoreSystem : public TMS::SystemThread {
 public:
@@ -337,6 +382,18 @@ public:
         if (getTaskId() != -1) {
             (void)release();
         }
+    }
+    // Up to the point where every child runs (the core's start-up is over,
+    // whether it published "MMSState" 1 or not).
+    HResult bootChildren()
+    {
+        HResult r = initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                               TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap());
+        if (hlib_failed(r)) {
+            return r;
+        }
+        return waitUntil([&] { return getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; }) ? 0
+                                                                                                       : 0x80000003u;
     }
     HResult boot()
     {
@@ -368,13 +425,18 @@ public:
         r |= m.setString("CommandName", "SetEditorState");
         r |= m.setInt32("Value", state);
         r |= m.sendWithWaiting("Sync");
-        return !hlib_failed(r) && waitUntil([&] { return deviceControl.getEditorState() == state; });
+        return !hlib_failed(r) && waitUntil([&] {
+                   HVariant seen;
+                   (void)sync.getSystemInfo(&seen, "EditorState", 0);
+                   return deviceControl.getEditorState() == state && seen.toInt() == state;
+               });
     }
 
     ZORVAN::ZorvanDeviceControlThread deviceControl;
     RecordingThread sync;
     RecordingThread gui;
     RecordingThread diag;
+    RecordingThread scp;
     FacadeHolder holder;
     HResult defineResult = 1;
 
@@ -390,12 +452,15 @@ protected:
                              TMS::DEFAULT_LOG_LINES, 0, none);
         (void)diag.initialize("Diag", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE, TMS::DEFAULT_LOG_LINES,
                               0, none);
+        (void)scp.initialize("SCPServer", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                             TMS::DEFAULT_LOG_LINES, 0, none);
         (void)holder.initialize("HUI", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
                                 TMS::DEFAULT_LOG_LINES, 0, none);
         (void)deviceControl.initialize("DeviceControl", 0, 2, 20000, 20000, 100, 100, none);
         (void)addChildThread(&sync);
         (void)addChildThread(&gui);
         (void)addChildThread(&diag);
+        (void)addChildThread(&scp);
         (void)addChildThread(&holder);
         (void)addChildThread(&deviceControl);
         return 0;
@@ -464,16 +529,14 @@ inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text
     return n;
 }
 
-// A running core in a fresh product set-up; stops it and forgets the broker
-// at the end.
-class RunningCore {
+// The core started by its "System" thread; stopped at the end, and the
+// broker forgotten so that the next core of the process starts afresh.
+class CoreRun {
 public:
-    explicit RunningCore(bool editor, const char* model = "QZ6",
-                         std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
-        : setup(editor, model, modelCode)
-    {
-    }
-    ~RunningCore() { (void)stop(); }
+    CoreRun() = default;
+    ~CoreRun() { (void)stop(); }
+    CoreRun(const CoreRun&) = delete;
+    CoreRun& operator=(const CoreRun&) = delete;
     HResult start()
     {
         warnings = &Warnings::install();
@@ -489,9 +552,8 @@ public:
         DeviceControl::Broker::getInstance().reset();
         return r;
     }
+    ZORVAN::ZorvanDeviceControlThread& dc() { return system.deviceControl; }
 
-    TMS::TMSInitializer os;
-    ProductSetup setup;
     CoreSystem system;
     Warnings* warnings = nullptr;
 

@@ -496,6 +496,9 @@ TEST_F(GuiSystemTest, KeyServicesAndTheDebugConsoleFindTheGuiSystem)
     ASSERT_NE(keys, nullptr);
     QString bookmark;
     const QVariantMap reason{{QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    // Only a console view that exists can be bookmarked.
+    EXPECT_EQ(keys->makeBookmark(bookmark, QStringLiteral("View_ServiceLibrary"), reason), 0x80000000u);
+    ASSERT_EQ(keys->openView(QStringLiteral("View_ServiceLibrary"), QVariantMap(), false), 0u);
     ASSERT_EQ(keys->makeBookmark(bookmark, QStringLiteral("View_ServiceLibrary"), reason), 0u);
     EXPECT_EQ(bookmark, QStringLiteral("View_ServiceLibrary:View_ServiceLibrary&_Reason=Bookmark"));
     EXPECT_EQ(keys->makeBookmark(bookmark, QStringLiteral("View_Unknown"), reason), 0x80000000u);
@@ -509,7 +512,6 @@ TEST_F(GuiSystemTest, KeyServicesAndTheDebugConsoleFindTheGuiSystem)
     ASSERT_NE(keys->viewHolder(QStringLiteral("View_ServiceLibrary")), nullptr);
     EXPECT_EQ(keys->viewHolder(QStringLiteral("View_ServiceLibrary"))->layerName(), QStringLiteral("LayerLibrary"));
     EXPECT_EQ(keys->viewHolder(QStringLiteral("View_Unknown")), nullptr);
-    ASSERT_EQ(keys->openView(QStringLiteral("View_ServiceLibrary"), QVariantMap(), false), 0u);
     QString top;
     ASSERT_TRUE(keys->getTopmostViewName(top));
     EXPECT_EQ(top, QStringLiteral("View_ServiceLibrary"));

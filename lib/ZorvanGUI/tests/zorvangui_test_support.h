@@ -25,7 +25,8 @@ namespace ZgTest {
 // What the recording views were asked, by view name.
 struct ViewLog {
     std::vector<QVariantMap> opened;
-    std::vector<QVariantMap> notified;
+    std::vector<QVariantMap> notified;  // every notification but page changes
+    std::vector<QVariantMap> pageChanges;
     int refreshed = 0;
 };
 
@@ -42,9 +43,9 @@ inline std::vector<std::string>& eventOrder()
     return order;
 }
 
-class RecordingView : public UIWidgets::View {
+class RecordingView : public ZORVAN::ZorvanView {
 public:
-    RecordingView(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent) {}
+    RecordingView(UIWidgets::ViewInfo* info, QWidget* parent) : ZORVAN::ZorvanView(info, parent) {}
     HResult onOpen(const QRect&, QVariantMap& args) override
     {
         viewLogs()[viewInfo()->viewName()].opened.push_back(args);
@@ -58,8 +59,13 @@ public:
     }
     HResult onNotify(QVariantMap& args) override
     {
-        viewLogs()[viewInfo()->viewName()].notified.push_back(args);
-        return 0;
+        ViewLog& log = viewLogs()[viewInfo()->viewName()];
+        if (args.value(QStringLiteral("_NotificationType")).toString() == QLatin1String("_PageChanged")) {
+            log.pageChanges.push_back(args);
+        } else {
+            log.notified.push_back(args);
+        }
+        return ZORVAN::ZorvanView::onNotify(args);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "hlib_md5.h"
 
 #include <cstring>
+#include <new>
 
 namespace ComControl {
 
@@ -178,12 +179,13 @@ MmsSynchronizer::RootEntry* MmsSynchronizer::findEntry(const char* name)
 
 HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16])
 {
+  m_WorkRoot.clear();
   std::uint32_t size = 0;
   HResult r = m_pFacade->getExportSize(root, MmsAddress{}, &size);
   if (hlib_failed(r) || size < MMS_IMAGE_HEADER_SIZE) return 0x80000000u;
-  if (m_Work.size() < size) m_Work.resize(size);
+  if (!growWork(size)) return 0x80000000u;
   std::uint32_t written = 0;
-  r = m_pFacade->exportImage(root, MmsAddress{}, m_Work.data(), size, &written);
+  r = m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written);
   if (hlib_failed(r) || written < MMS_IMAGE_HEADER_SIZE || written > size) return 0x80000000u;
   // The digest of an image already seen is kept with it: comparing the
   // bytes costs a fraction of hashing them again.
@@ -194,7 +196,9 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
       break;
     }
   }
-  if (held != nullptr && held->image.size() == written && std::memcmp(held->image.data(), m_Work.data(), written) == 0) {
+  m_WorkRoot.assign(root, ::strnlen(root, 24));
+  m_WorkSize = written;
+  if (held != nullptr && held->image.size() == written && std::memcmp(held->image.data(), m_Work.get(), written) == 0) {
     std::memcpy(id, held->id, 16);
     std::memcpy(digest, held->digest, 16);
     return 0;
@@ -205,27 +209,40 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   }
   HMD5Context ctx;
   hlib_md5Init(&ctx);
-  hlib_md5Update(&ctx, m_Work.data(), written);
+  hlib_md5Update(&ctx, m_Work.get(), written);
   hlib_md5Final(digest, &ctx);
   if (held == nullptr) {
     m_Digests.emplace_back();
     held = &m_Digests.back();
     std::strncpy(held->root, root, sizeof held->root - 1);
   }
-  held->image.assign(m_Work.begin(), m_Work.begin() + written);
+  held->image.assign(m_Work.get(), m_Work.get() + written);
   std::memcpy(held->id, id, 16);
   std::memcpy(held->digest, digest, 16);
   return 0;
 }
 
-void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id)
+bool MmsSynchronizer::growWork(std::uint32_t size)
+{
+  // Grows without clearing: every use writes what it reads.
+  if (size <= m_WorkCapacity) return true;
+  std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow) std::uint8_t[size]);
+  if (!fresh) return false;
+  m_Work = std::move(fresh);
+  m_WorkCapacity = size;
+  m_WorkRoot.clear();
+  return true;
+}
+
+void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId)
 {
   RootEntry* e = findEntry(root);
   if (e != nullptr && (e->flags & kLocal) != 0) {
     e->flags |= kAnnounced;
-    std::uint8_t localId[16];
+    std::uint8_t ownId[16];
     std::uint8_t digest[16];
-    if (id != nullptr && !hlib_failed(rootInfo(root, localId, digest)) && std::memcmp(localId, id, 16) != 0) {
+    if (localId == nullptr && !hlib_failed(rootInfo(root, ownId, digest))) localId = ownId;
+    if (id != nullptr && localId != nullptr && std::memcmp(localId, id, 16) != 0) {
       e->flags |= kIdDiffers;
     } else {
       e->flags &= static_cast<std::uint8_t>(~kIdDiffers);
@@ -294,11 +311,19 @@ HResult MmsSynchronizer::buildImage(const char* root, const MmsAddress& address,
 {
   std::uint32_t size = 0;
   if (hlib_failed(m_pFacade->getExportSize(root, address, &size))) return 0x80000000u;
-  if (m_Work.size() < size) m_Work.resize(size);
+  if (!growWork(size)) return 0x80000000u;
   std::uint32_t written = 0;
-  if (hlib_failed(m_pFacade->exportImage(root, address, m_Work.data(), size, &written)) || written > size) {
+  m_WorkRoot.clear();
+  if (hlib_failed(m_pFacade->exportImage(root, address, m_Work.get(), size, &written)) || written > size) {
     return 0x80000000u;
   }
+  return buildImagePacket(root, address, useText, mark, written, area, capacity, length);
+}
+
+HResult MmsSynchronizer::buildImagePacket(const char* root, const MmsAddress& address, bool useText,
+                                          std::uint32_t mark, std::uint32_t written, std::uint8_t* area,
+                                          std::uint32_t capacity, std::uint32_t* length)
+{
   std::string text;
   if (useText && address.depth > 0 && hlib_failed(m_pFacade->getAddressText(root, address, &text))) {
     return 0x80000000u;
@@ -308,7 +333,7 @@ HResult MmsSynchronizer::buildImage(const char* root, const MmsAddress& address,
     r = mmsAddAddress(area, capacity, length, m_FieldName, root, address,
                       useText && address.depth > 0 ? &text : nullptr, mark);
   }
-  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_Work.data(), written);
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_Work.get(), written);
   if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_pFilterImage, m_FilterImageSize);
   if (!hlib_failed(r)) r = cnpSetSize(area, length);
   return hlib_failed(r) ? 0x80000003u : 0;
@@ -987,18 +1012,29 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         const char* root = summary.root;
         const std::uint8_t* id = summary.id;
         const std::uint8_t* digest = summary.digest;
-        recordSummary(root, id);
-        if (m_State != State::SyncSending) return 0;
+        // One export of the local root serves the identity check, the
+        // digest check and the image sent.
         RootEntry* e = findEntry(root);
-        if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has
         std::uint8_t localId[16];
         std::uint8_t localDigest[16];
-        if (hlib_failed(rootInfo(root, localId, localDigest)) || std::memcmp(localDigest, digest, 16) == 0) {
+        const bool local = e != nullptr && (e->flags & kLocal) != 0;
+        const bool known = local && !hlib_failed(rootInfo(root, localId, localDigest));
+        recordSummary(root, id, known ? localId : nullptr);
+        if (m_State != State::SyncSending) return 0;
+        e = findEntry(root);
+        if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has
+        if (!known || std::memcmp(localDigest, digest, 16) == 0) {
           return 0;
         }
-        const HResult b = area != nullptr ? buildImage(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0,
-                                                       kMmsOriginSync, area, capacity, length)
-                                          : 0x80000003u;
+        HResult b = 0x80000003u;
+        if (area != nullptr) {
+          // m_Work still holds the image whose digest was just compared.
+          b = mmsSameName(m_WorkRoot.c_str(), e->name)
+                  ? buildImagePacket(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0, kMmsOriginSync, m_WorkSize,
+                                     area, capacity, length)
+                  : buildImage(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0, kMmsOriginSync, area, capacity,
+                               length);
+        }
         if (hlib_failed(b)) {
           *length = 0;
           *flags |= ESP_FLAG_HOLD;

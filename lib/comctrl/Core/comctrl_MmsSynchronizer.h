@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,18 @@ private:
   void setState(State s);
   void rebuildRootTable();
   RootEntry* findEntry(const char* name);
-  void recordSummary(const char* root, const std::uint8_t* id);
+  // localId: this side's identity of the root when already known.
+  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr);
+  [[nodiscard]] bool growWork(std::uint32_t size);
   [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
   [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
                                      std::uint32_t* length);
   [[nodiscard]] HResult buildImage(const char* root, const MmsAddress& address, bool useText, std::uint32_t mark,
                                    std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length);
+  // The image packet of the written bytes held in m_Work.
+  [[nodiscard]] HResult buildImagePacket(const char* root, const MmsAddress& address, bool useText,
+                                         std::uint32_t mark, std::uint32_t written, std::uint8_t* area,
+                                         std::uint32_t capacity, std::uint32_t* length);
   [[nodiscard]] HResult runSender(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   [[nodiscard]] HResult sendListEntry(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   [[nodiscard]] HResult sendChange(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
@@ -126,7 +133,13 @@ private:
   std::uint32_t m_CompareRoot = 0;
   std::uint32_t m_FullRoot = 0;
   bool m_Identical = false;
-  std::vector<std::uint8_t> m_Work;  // grows, never shrinks: reused by every export
+  // Export buffer: grows, never shrinks, reused by every export. After
+  // rootInfo it holds m_WorkSize bytes of the whole image of m_WorkRoot
+  // (empty: nothing known).
+  std::unique_ptr<std::uint8_t[]> m_Work;
+  std::uint32_t m_WorkCapacity = 0;
+  std::uint32_t m_WorkSize = 0;
+  std::string m_WorkRoot;
   // The last image seen of each root with its identity and digest.
   struct RootDigest {
     char root[MMS_ROOT_NAME_SIZE] = {};

@@ -36,17 +36,22 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
   if (vsock_startup() != VSOCK_OK) {
     return 0x80000000u;
   }
-  TMS::TMSMutexLocker guard(&m_mutex);
-  m_socket = std::make_unique<VCOM::VComTcpServerSocket>(1);
-  HResult r = m_socket->initialize(0, this);
-  VCOM::VComSocketAddress local;
-  r |= local.setAddress(4, m_listenAddress.c_str());
-  if (!hlib_failed(r)) {
-    const HResult listened = m_socket->listen(local, static_cast<unsigned short>(m_port));
-    r |= hlib_failed(listened) ? listened : 0;
+  HResult r = 0;
+  {
+    TMS::TMSMutexLocker guard(&m_mutex);
+    m_socket = std::make_unique<VCOM::VComTcpServerSocket>(1);
+    r = m_socket->initialize(0, this);
+    VCOM::VComSocketAddress local;
+    r |= local.setAddress(4, m_listenAddress.c_str());
+    if (!hlib_failed(r)) {
+      const HResult listened = m_socket->listen(local, static_cast<unsigned short>(m_port));
+      r |= hlib_failed(listened) ? listened : 0;
+    }
+    m_console.store(console);
   }
-  m_console.store(console);
   if (hlib_failed(r)) {
+    // Reported outside the mutex: the report prints, and printing threads
+    // take "DBGC" before this mutex.
     (void)H_DBGBRK();
     return 0x80000000u;
   }

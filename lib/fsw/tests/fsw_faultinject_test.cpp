@@ -167,6 +167,8 @@ TEST_F(FswFaultTest, FailAfterFailsEveryLaterStepAndPrefixLimitsTheCount)
   std::uint32_t n = 0;
   EXPECT_EQ(fsw_write("12", &n, 2, &h), FSW_OK);
   EXPECT_EQ(fsw_close(&h), FSW_OK);
+  // A folder flush outside the prefix is not counted either.
+  EXPECT_EQ(fsw_flushDir(outside.c_str()), FSW_OK);
   EXPECT_EQ(plan.steps.load(), 0u);
   // Step 1 passes, 2 and everything after fail.
   EXPECT_EQ(fsw_copyFile((outside + "/x").c_str(), (inside + "/x").c_str()), FSW_OK);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -361,6 +362,113 @@ TEST_F(VSockServiceTest, MulticastJoinAndLeaveOnLoopback)
   ASSERT_EQ(vsock_textToAddress(6, "ff02::1", &v6), VSOCK_OK);
   EXPECT_EQ(vsock_joinMulticast(0, &v6), VSOCK_E_PARAM);
   EXPECT_EQ(vsock_joinMulticast(0, nullptr), VSOCK_E_PARAM);
+}
+
+// Sends one datagram to group:port out of the loopback interface with a
+// plain socket; false when the platform has no way to send it.
+bool sendToGroupOnLoopback(const char* group, std::uint16_t port, const char* text)
+{
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) {
+    return false;
+  }
+  in_addr loop{};
+  loop.s_addr = htonl(INADDR_LOOPBACK);
+  const unsigned char on = 1;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  const bool ok = ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &loop, sizeof(loop)) == 0 &&
+                  ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &on, sizeof(on)) == 0 &&
+                  ::inet_pton(AF_INET, group, &to.sin_addr) == 1 &&
+                  ::sendto(fd, text, std::strlen(text), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) ==
+                      static_cast<ssize_t>(std::strlen(text));
+  ::close(fd);
+  return ok;
+}
+
+// A socket opened as multicast receiver on 127.0.0.1 gets the datagrams sent
+// to the group it joined; the join is its own: another UDP socket is no
+// member until it joins itself.
+TEST_F(VSockServiceTest, MulticastReceiverGetsTheGroupsDatagramsAndJoinsAlone)
+{
+  const char* const groupText = "239.255.42.97";
+  VSockIpAddress group;
+  ASSERT_EQ(vsock_textToAddress(4, groupText, &group), VSOCK_OK);
+  SocketCloser closer;
+  const std::uint16_t port = sockettest::freeUdpPort();
+  ASSERT_NE(port, 0);
+  VSockCreateRequest request;
+  request.kind = VSOCK_KIND_UDP;
+  request.local = loopback(port);
+  VSockOptions options = sockettest::logOptions();
+  options.flags |= VSOCK_FLAG_MULTICAST_RECEIVER;
+  const int receiver = closer.keep(vsock_open(&request, &options));
+  ASSERT_GE(receiver, 0);
+  const int other = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(sockettest::freeUdpPort())));
+  ASSERT_GE(other, 0);
+
+  const VSockResult joined = vsock_joinMulticastOn(receiver, &group);
+  if (joined != VSOCK_OK) {
+    GTEST_SKIP() << "no multicast membership possible on the loopback interface here (answer 0x" << std::hex
+                 << static_cast<std::uint32_t>(joined) << ")";
+  }
+  // The receiver is a member (a second join is refused); the other socket
+  // is not (its own join succeeds, and one leave drops it again).
+  EXPECT_LT(vsock_joinMulticastOn(receiver, &group), 0);
+  EXPECT_EQ(vsock_joinMulticastOn(other, &group), VSOCK_OK);
+  EXPECT_EQ(vsock_leaveMulticastOn(other, &group), VSOCK_OK);
+  EXPECT_LT(vsock_leaveMulticastOn(other, &group), 0);
+
+  if (!sendToGroupOnLoopback(groupText, port, "meter")) {
+    GTEST_SKIP() << "no multicast route on the loopback interface here: datagrams to " << groupText
+                 << " cannot be sent";
+  }
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e))
+      << "a datagram sent to the joined group did not arrive";
+  EXPECT_EQ(e.value, 5);
+  char buffer[16] = {};
+  ASSERT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), 5);
+  EXPECT_EQ(std::string(buffer, 5), "meter");
+  EXPECT_EQ(vsock_leaveMulticastOn(receiver, &group), VSOCK_OK);
+
+  // Only UDP sockets with an IPv4 group.
+  VSockIpAddress v6;
+  ASSERT_EQ(vsock_textToAddress(6, "ff02::1", &v6), VSOCK_OK);
+  EXPECT_EQ(vsock_joinMulticastOn(receiver, &v6), VSOCK_E_PARAM);
+  EXPECT_EQ(vsock_joinMulticastOn(receiver, nullptr), VSOCK_E_PARAM);
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  EXPECT_EQ(vsock_joinMulticastOn(pair.client, &group), VSOCK_E_OBJ);
+}
+
+// A socket the worker watches (a UDP socket always, a listener with an
+// accept pending) frees its port by the time its close returns: opening the
+// same address and port at once succeeds, again and again.
+TEST_F(VSockServiceTest, ClosedSocketsPortCanBeBoundAgainAtOnce)
+{
+  struct Row {
+    const char* name;
+    std::int32_t kind;
+  };
+  const Row rows[] = {{"udp", VSOCK_KIND_UDP}, {"listener with accept pending", VSOCK_KIND_TCP_LISTENER}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::uint16_t port = sockettest::freeUdpPort();
+    ASSERT_NE(port, 0);
+    for (int round = 0; round < 50; ++round) {
+      const int id = openSocket(row.kind, loopback(port));
+      ASSERT_GE(id, 0) << "round " << round << ": the port of the socket closed before is still bound";
+      VSockSocketAddress peer;
+      if (row.kind == VSOCK_KIND_TCP_LISTENER) {
+        ASSERT_EQ(vsock_accept(id, &peer, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+      }
+      // Let the worker enter a poll that watches the socket.
+      std::this_thread::yield();
+      ASSERT_EQ(vsock_close(id), VSOCK_OK);
+    }
+  }
 }
 
 TEST_F(VSockServiceTest, OsSocketsAreLimitedTo32)

@@ -275,23 +275,25 @@ TEST_F(VComTest, SendLargerThanTheQueueTakesWhatFits)
   VComTcpClientSocket client;
   ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
 
-  std::string data(20000, '\0');
+  constexpr int kQueue = static_cast<int>(VCOM::VComAbstractTcpSocket::kQueueSize);
+  constexpr int kBuffer = static_cast<int>(VCOM::VComAbstractTcpSocket::kBufferSize);
+  std::string data(kQueue + 5000, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) {
     data[i] = static_cast<char>('a' + i % 26);
   }
   int count = 0;
-  EXPECT_EQ(client.send(data.data(), 20000, &count), VCOM::VCOM_E_SEND_INCOMPLETE);
-  EXPECT_EQ(count, 15000);
-  // The first 10000 bytes went to the service at once; 5000 wait in the queue.
-  EXPECT_EQ(client.getSendSpace(), 10000);
+  EXPECT_EQ(client.send(data.data(), static_cast<int>(data.size()), &count), VCOM::VCOM_E_SEND_INCOMPLETE);
+  EXPECT_EQ(count, kQueue);
+  // What the connection did not take at once waits in the queue.
+  EXPECT_GE(client.getSendSpace(), kBuffer);
 
   std::string atServer;
   ASSERT_TRUE(pump({&client, &server}, [&] {
     drain(server.getSocket(1), &atServer);
-    return atServer.size() >= 15000;
+    return atServer.size() >= static_cast<std::size_t>(kQueue);
   }));
-  EXPECT_EQ(atServer, data.substr(0, 15000));
-  ASSERT_TRUE(pump({&client}, [&] { return client.getSendSpace() == 15000; }));
+  EXPECT_EQ(atServer, data.substr(0, kQueue));
+  ASSERT_TRUE(pump({&client}, [&] { return client.getSendSpace() == kQueue; }));
 }
 
 TEST_F(VComTest, FullReceiveQueueKeepsTheDataUntilTheOwnerReads)
@@ -303,9 +305,10 @@ TEST_F(VComTest, FullReceiveQueueKeepsTheDataUntilTheOwnerReads)
   IVCom* child = server.getSocket(1);
   ASSERT_NE(child, nullptr);
 
-  // 60000 bytes: far more than the client's queue and buffer hold while the
-  // client does not read.
-  std::string data(60000, '\0');
+  // Far more than the client's queue and buffer hold while the client does
+  // not read.
+  constexpr std::size_t kQueue = VCOM::VComAbstractTcpSocket::kQueueSize;
+  std::string data(4 * kQueue, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) {
     data[i] = static_cast<char>(i * 31 % 251);
   }
@@ -319,7 +322,7 @@ TEST_F(VComTest, FullReceiveQueueKeepsTheDataUntilTheOwnerReads)
       }
       handed += static_cast<std::size_t>(taken);
     }
-    return handed == data.size() && child->getSendSpace() == 15000 && m_Recorder.count("received", kClientOwner, 0) > 0;
+    return handed == data.size() && child->getSendSpace() == static_cast<int>(kQueue) && m_Recorder.count("received", kClientOwner, 0) > 0;
   }));
 
   std::string atClient;

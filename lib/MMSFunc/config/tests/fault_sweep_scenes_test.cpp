@@ -190,3 +190,36 @@ TEST_F(SceneSweepTest, UndoRecallRestoresTheSceneInformation)
 }
 
 }  // namespace
+
+namespace {
+
+// A process that died after a scene moved to its undo file, but before the
+// slots naming the new file were backed up, starts with the old slots: the
+// scene comes back under the name its slot still gives instead of being
+// dropped with the undo files.
+TEST_F(SceneSweepTest, UndoFileOfAnUnfinishedOperationReturnsAtStart)
+{
+    fresh();
+    store(*a, "A01", "Kept", -500);
+    const std::string name = find(*a, "A01").getName();
+    const std::string path = op.root + "/BankA/" + name;
+    const faultsweep::Tree before = faultsweep::readTree(op.root);
+    const std::string slotsBefore = op.memory()[4];
+    // The replacing store moved the old file away; the slots in memory are
+    // lost with the process.
+    store(*a, "A01", "Lost", -100);
+    ASSERT_FALSE(QFile::exists(QString::fromStdString(path)));
+    a.reset();
+    const faultsweep::Tree afterStore = faultsweep::readTree(op.root);
+    // The new scene's file stays unnamed: it is the one a start removes.
+    mem = std::make_unique<SceneMemory>();
+    ASSERT_EQ(0u, mem->loadResult);
+    ASSERT_EQ(0u, mem->set(10, "Bank/Info/FileName", HVariant(name.c_str(), 64), {0, 1, 0}));
+    ASSERT_EQ(slotsBefore, op.memory()[4]);
+    openBanks();
+    EXPECT_EQ(before, faultsweep::readTree(op.root));
+    EXPECT_NE(afterStore, before);
+    EXPECT_TRUE(find(*a, "A01").isValid());
+}
+
+}  // namespace

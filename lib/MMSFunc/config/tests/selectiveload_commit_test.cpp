@@ -1,4 +1,5 @@
 #include "mmsf_SelectedItemLoaderForQZ.h"
+#include "../../tests/fault_sweep.h"
 #include "project_config_test_support.h"
 
 #include "ZorvanProductInfo.h"
@@ -6,7 +7,9 @@
 #include "fcache_MBDFFileBlock.h"
 #include "mms_Field.h"
 #include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldData.h"
 #include "mmsf_FieldFactory.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFolders.h"
 
@@ -287,6 +290,93 @@ TEST_F(SelectiveCommitTest, ProtectedScenesStay)
     EXPECT_TRUE(QDir(liveFolder("Scene:B")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(errors.codes.empty());
     EXPECT_FALSE(QFile::exists(liveFolder("Scene:A") + "/../escape.qzs"));
+}
+
+// A project whose list names a scene file it does not hold is refused, and
+// nothing changes: no scene deleted, no slot written.
+TEST_F(SelectiveCommitTest, MissingSceneSourceChangesNothing)
+{
+    const QString bank = liveFolder("Scene:A");
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "ghost.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "proj1.qzs", "p1");
+    ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", library(false, 0)));
+    addProjectFile("Library:A", "A2.qzp", library(false, 1));
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
+    const auto before = slcTree(dir.path() + "/live");
+    EXPECT_EQ(runLoad(), 0x80000000u);
+    EXPECT_EQ(slcTree(dir.path() + "/live"), before);
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "live0.qzs");
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "");
+}
+
+// Every failing file step of a whole selective load (libraries removed,
+// replaced and added, scenes replaced and added, fields imported) leaves the
+// live folders and the memory as before or as after.
+TEST_F(SelectiveCommitTest, FaultSweepOverTheCommit)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    const QByteArray plainLibrary = library(false, 0);
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+    setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    addProjectFile("Scene:A", "live1.qzs", "p1");
+    addProjectFile("Library:A", "A1.qzp", library(false, 2));
+    addProjectFile("Library:A", "A2.qzp", library(false, 1));
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
+    projectPath = QString(dir.path() + "/project.qzf").toStdString();
+    ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
+    ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
+    // The memory as it was at the start, restored before each run.
+    std::vector<MMSFUNC::FieldData> start(live.getCount());
+    for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+        ASSERT_EQ(0u, start[i].captureWhole(live.getField(i), nullptr));
+    }
+    faultsweep::Operation op;
+    op.name = "selective load";
+    op.root = QString(dir.path() + "/live").toStdString();
+    op.prepare = [&] {
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            MMSFUNC::FieldData copy(start[i]);
+            ASSERT_FALSE(hlib_failed(copy.applyWhole(live.getField(i), nullptr, nullptr, 0, false, false, true)));
+        }
+        for (const auto& folder : folders) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+        }
+        const QString bank = liveFolder("Scene:A");
+        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plainLibrary));
+        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A3.qzp", plainLibrary));
+    };
+    op.run = [&] { return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, nullptr, &errors, selector.get(), 0); };
+    op.memory = [&] {
+        std::vector<MMS::Field*> fields;
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            fields.push_back(live.getField(i));
+        }
+        return faultsweep::fieldImages(fields);
+    };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(MMSFUNC::FileSwap::kPartSuffix) != std::string::npos ||
+               name.find(MMSFUNC::FileSwap::kAsideSuffix) != std::string::npos ||
+               name.find(".fsw-copy-") != std::string::npos ||
+               name.find(SelectedItemLoaderForQZ::kJournalName) != std::string::npos;
+    };
+    op.reopen = [&] { loader.recover(); };
+    const faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.steps, 8u);
 }
 
 }  // namespace

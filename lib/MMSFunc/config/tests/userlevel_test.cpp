@@ -1,3 +1,4 @@
+#include "../../tests/fault_sweep.h"
 #include "mmsf_UserLevelFilterImplForQZ.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "project_config_test_support.h"
@@ -5,6 +6,10 @@
 #include "ZorvanAddressSupport.h"
 #include "ZorvanProductInfo.h"
 #include "fcache_MBDF.h"
+#include "fsw_faultinject.h"
+#include "mms_loader.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldData.h"
 #include "mmsf_Exclusive.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_RecursiveMutex.h"
@@ -13,8 +18,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -301,6 +309,170 @@ TEST(UserLevelFronts, ExclusiveFilterWithConsoleImplementation)
     EXPECT_TRUE(filter.isWritable(memory.address(kMixing, "InputChannel/Fader/Level", {1, 0, 0}), 0));
     MMSFUNC::setUserLevelImplMaker(nullptr);
     MMSFUNC::setUserLevelFilterImplMaker(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A template is loaded from the user's folder, or from the factory presets
+// when the user has none of that name; it is saved to the user's folder only.
+TEST_F(UserLevelFileTest, FactoryTemplateWhenTheUserHasNone)
+{
+    const std::string user = dir.path().toStdString() + "/UserAccount";
+    const std::string factory = dir.path().toStdString() + "/Factory/UserAccount";
+    {
+        setTarget(0, 0, 0x77u);
+        MMSFUNC::UserLevelImplForQZ maker;
+        ASSERT_EQ(maker.initialize(&memory), 0u);
+        maker.setTemplateFolders(factory, std::string());
+        ASSERT_EQ(maker.saveUserLevelFile("Template.qzu", 3, 0), 0u);
+    }
+    const QByteArray factoryBytes = [&] {
+        QFile f(QString::fromStdString(factory + "/Template.qzu"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(factoryBytes.isEmpty());
+    levels.setTemplateFolders(user, factory);
+    setTarget(0, 0, 0x11u);
+    ASSERT_EQ(levels.loadUserLevelFile("Template.qzu", 3, 0, 0), 0u);
+    EXPECT_EQ(target(0, 0), 0x77u);
+    // Saving writes the user's copy and leaves the factory file alone; the
+    // user's copy is found first from then on.
+    setTarget(0, 0, 0x22u);
+    ASSERT_EQ(levels.saveUserLevelFile("Template.qzu", 3, 0), 0u);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(user + "/Template.qzu")));
+    QFile f(QString::fromStdString(factory + "/Template.qzu"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), factoryBytes);
+    setTarget(0, 0, 0x33u);
+    ASSERT_EQ(levels.loadUserLevelFile("Template.qzu", 3, 0, 0), 0u);
+    EXPECT_EQ(target(0, 0), 0x22u);
+    // A name neither folder holds.
+    EXPECT_EQ(levels.loadUserLevelFile("Nowhere.qzu", 3, 0, 0), 0x80000000u);
+    // The folders the console uses by default.
+    MMSFUNC::UserLevelImplForQZ plain;
+    ASSERT_EQ(plain.initialize(&memory), 0u);
+    EXPECT_EQ(plain.getTemplateFolder(), dir.path().toStdString() + "/UserAccount");
+    EXPECT_EQ(plain.getFactoryTemplateFolder(),
+              ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(6, true));
+}
+
+// Only the Security field of a model, from its own definitions.
+class SecurityOnly : public MMSFUNC::FieldCollection {
+public:
+    explicit SecurityOnly(const std::string& folder)
+    {
+        const char* name = "Security";
+        const std::string file = "mms_Security.xml";
+        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+        ok = hlib_succeeded(MMS::loadDefinitionFile(&m_field, name, n, name, n, folder.c_str(),
+                                                    static_cast<std::uint32_t>(folder.size() + 1), file.c_str(),
+                                                    static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START));
+    }
+    MMS::Field* getField(std::uint32_t index) const override
+    {
+        return index == 5 ? const_cast<MMS::Field*>(&m_field) : nullptr;
+    }
+    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
+    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
+    bool ok = false;
+
+private:
+    MMS::Field m_field{nullptr, nullptr};
+    MMSFUNC::FieldCollectionForQZ m_rows;
+};
+
+// Every model ships a factory "Template.qzu": the Security field of its
+// definitions at their defaults. The checked-in files are what this test
+// writes (ZV_WRITE_TEMPLATES=1 writes them into data/ again).
+TEST(FactoryUserLevelTemplate, ShippedTemplatesMatchTheDefinitions)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "needs repeatable unique ids";
+    }
+    struct Model {
+        const char* name;
+        const char* factory;
+    };
+    const Model models[] = {{"QZ2", "FactoryPreset"},
+                            {"QZ4", "FactoryPreset"},
+                            {"QZ6", "FactoryPreset"},
+                            {"QZ-RACK", "FactoryPresetForQZRack"}};
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const bool write = std::getenv("ZV_WRITE_TEMPLATES") != nullptr;
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        SecurityOnly security(zvDescriptorDir(model.name));
+        ASSERT_TRUE(security.ok);
+        MMSFUNC::UserLevelImplForQZ maker;
+        ASSERT_EQ(maker.initialize(&security), 0u);
+        const std::string folder = out.path().toStdString() + "/" + model.name;
+        maker.setTemplateFolders(folder, std::string());
+        ASSERT_TRUE(fsw_setUniqueIdSeed(0x7E3A7E));
+        ASSERT_EQ(maker.saveUserLevelFile("Template.qzu", 3, 0), 0u);
+        (void)fsw_setUniqueIdSeed(0);
+        QFile made(QString::fromStdString(folder + "/Template.qzu"));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        const QByteArray bytes = made.readAll();
+        const QString shipped = QString::fromStdString(zvSourceDir() + "/data/" + model.name + "/" + model.factory +
+                                                       "/UserAccount/Template.qzu");
+        if (write) {
+            QFile target(shipped);
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(target.write(bytes), bytes.size());
+        }
+        QFile file(shipped);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << shipped.toStdString();
+        EXPECT_EQ(file.readAll(), bytes);
+        // And it loads as a factory template.
+        MMSFUNC::UserLevelImplForQZ loader;
+        ASSERT_EQ(loader.initialize(&security), 0u);
+        loader.setTemplateFolders(out.path().toStdString() + "/none", QFileInfo(shipped).path().toStdString());
+        EXPECT_EQ(loader.loadUserLevelFile("Template.qzu", 3, 0, 0), 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Template save and load under the fault sweep.
+TEST_F(UserLevelFileTest, TemplateSaveAndLoadUnderFailingSteps)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    faultsweep::Operation op;
+    op.root = dir.path().toStdString() + "/sweep";
+    const std::string user = op.root + "/UserAccount";
+    const std::string factory = op.root + "/Factory";
+    std::vector<MMSFUNC::FieldData> start(1);
+    ASSERT_EQ(0u, start[0].captureWhole(memory.getField(kSecurity), nullptr));
+    op.memory = [&] { return faultsweep::fieldImages({memory.getField(kSecurity)}); };
+    op.isTemporary = [](const std::string& name) { return name.find(".saving") != std::string::npos; };
+    op.reopen = [&] { levels.removeStaleSaves(); };
+    op.prepare = [&] {
+        MMSFUNC::FieldData copy(start[0]);
+        ASSERT_FALSE(hlib_failed(copy.applyWhole(memory.getField(kSecurity), nullptr, nullptr, 0, false, false, true)));
+        levels.setTemplateFolders(user, factory);
+        setTarget(0, 0, 0x44u);
+        ASSERT_EQ(levels.saveUserLevelFile("Template.qzu", 3, 0), 0u);
+        setTarget(0, 0, 0x55u);
+    };
+    // A save replaces the user's template.
+    op.name = "user-level save";
+    op.run = [&] { return levels.saveUserLevelFile("Template.qzu", 3, 0); };
+    faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.steps, 0u);
+    // A template load changes the memory only.
+    op.name = "template load";
+    op.run = [&] { return levels.loadUserLevelFile("Template.qzu", 3, 0, 0); };
+    out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_EQ(0u, out.steps);
 }
 
 }  // namespace

@@ -232,3 +232,39 @@ TEST(Esp, ChannelTableArguments)
   EXPECT_EQ(esp.findChannel("EEVT", nullptr), 0x80000002u);
   EXPECT_EQ(esp.onReceived(), 0x80000003u);
 }
+
+// The send queue is a ring: frames that wrap around its end, and a queue
+// grown while it holds wrapped bytes, go out whole and in order.
+TEST(Esp, SendQueueWrapsAndGrowsInOrder)
+{
+  EspTestSocket socket;
+  EspTestHandler handler;
+  ESP esp(1, 24);
+  (void)esp.attach(&socket);
+  ASSERT_EQ(esp.setChannel(0, "EEVT", &handler), 0u);
+  ASSERT_EQ(esp.enableChannel(0), 0u);
+  ComCoreBytes expected;
+  std::uint8_t fill = 1;
+  auto send = [&](std::uint32_t n) {
+    handler.pending.assign(n, fill);
+    ComCoreBytes frame = espFrame("EEVT", n, fill);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    ++fill;
+    return esp.writeRequest("EEVT");
+  };
+  // 8 + 10 bytes queued, 7 leave: the next frame wraps around the end.
+  socket.space = 7;
+  ASSERT_EQ(send(10), 0u);
+  socket.space = 0;
+  ASSERT_EQ(send(5), 0u);  // 13 bytes: 11 + 13 = 24, up to the end of the ring and round it
+  EXPECT_EQ(esp.getQueuedBytes(), 24u);
+  ASSERT_EQ(esp.setBufferSize(64), 0u);  // grown while wrapped
+  EXPECT_EQ(esp.getQueuedBytes(), 24u);
+  ASSERT_EQ(send(20), 0u);
+  socket.space = 5;
+  for (int i = 0; i < 100 && esp.getQueuedBytes() > 0; ++i) {
+    ASSERT_EQ(esp.onSent(), 0u);
+  }
+  EXPECT_EQ(esp.getQueuedBytes(), 0u);
+  EXPECT_EQ(socket.out, expected);
+}

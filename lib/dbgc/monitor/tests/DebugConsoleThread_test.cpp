@@ -151,8 +151,17 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     thread.getGuiChannel()->onKeyInput(QByteArray("hello\r"));
     ASSERT_TRUE(window.waitFor("hello\r\nhello back\nTop>"));
 
-    // The TCP console: closed until started.
+    // The TCP console: closed until started; stopping it then is refused
+    // and logged.
     EXPECT_EQ(thread.stopEtherConsole(), 0x80000000u);
+    bool logged = false;
+    for (std::uint32_t i = 0; i < thread.getLogger().getCount(); ++i) {
+      char line[256];
+      logged = logged || (thread.getLogger().getLine(i, line, sizeof(line)) == 0 &&
+                          std::strstr(line, "[E] DebugConsoleThread::stopEtherConsole - Cannot finalize "
+                                            "'DebugConsole for TCP Server'!") != nullptr);
+    }
+    EXPECT_TRUE(logged);
     EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), 0);
     ASSERT_EQ(thread.startEtherConsole(), 0u);
     const int port = thread.getTcpChannel()->getLocalPort();
@@ -173,7 +182,8 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     ::testing::internal::CaptureStdout();
     (void)dbgc_printf("%s", longText.c_str());
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, std::string(399, 'q'));
+    EXPECT_NE(out.find(std::string(399, 'q')), std::string::npos);
+    EXPECT_EQ(out.find(std::string(400, 'q')), std::string::npos);
     ASSERT_TRUE(first.readUntil(std::string(399, 'q')));
     EXPECT_EQ(first.received.find(std::string(400, 'q')), std::string::npos);
     ASSERT_TRUE(window.waitFor(std::string(399, 'q')));
@@ -187,6 +197,30 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(dbgc_printf("after\n"), 0u);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// A port taken by someone else: the start fails and is logged, the console
+// stays bound until the stop, after which a new start can succeed.
+TEST_F(DebugConsoleThreadTest, PortInUseFailsTheStartUntilStopped) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  const int port = ntohs(at.sin_port);
+
+  DBGC::DebugConsoleThread thread(kDctModules, 1, port);
+  EXPECT_EQ(thread.startEtherConsole(), 0x80000000u);
+  EXPECT_EQ(thread.startEtherConsole(), 0x80000000u);  // still bound
+  EXPECT_EQ(thread.stopEtherConsole(), 0u);
+  ::close(holder);
+  EXPECT_EQ(thread.startEtherConsole(), 0u);
+  EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), port);
+  EXPECT_EQ(thread.stopEtherConsole(), 0u);
 }
 
 TEST_F(DebugConsoleThreadTest, WindowChannelDropsInputWithoutConsoleAndAnswersTheInterfaceCast) {

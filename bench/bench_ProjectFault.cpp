@@ -1,0 +1,304 @@
+// What the file fault-injection seam costs and what the safe backup costs.
+//
+// - Project save of a full QZ6 memory with a project folder of 40 scene and
+//   library files, once without and once with a counting fault plan
+//   installed (every file step counted, none failing): the seam must cost
+//   nothing measurable when unused and little when counting.
+// - Memory backup (kind 1: mixing, processing, effects, setup, ...): the
+//   backup write with its temporary file and rotation, and the restore at
+//   start (read, check, import, one backup), against a plain container save
+//   and load of the same field blocks.
+//
+// The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
+// source tree this file was built from.
+#include "ZorvanProductInfo.h"
+#include "fcache_MBDF.h"
+#include "fsw.h"
+#include "fsw_faultinject.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
+#include "mmsf_SceneItemImplForQZ.h"
+#include "os_support.h"
+#include "zorvan_BackupFunc.h"
+#include "zv_source_dir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFilesPerKindAndBank = 10;
+
+// The console's eighteen fields from the real definitions.
+class FaultBenchMemory : public MMSFUNC::FieldCollection {
+public:
+    explicit FaultBenchMemory(const std::string& folder)
+    {
+        for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
+            const char* name = m_rows.getFieldInfo(i)->name;
+            std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
+            const std::string file = std::string("mms_") + name + ".xml";
+            const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+            ok = ok && hlib_succeeded(MMS::loadDefinitionFile(
+                           field.get(), name, n, name, n, folder.c_str(), static_cast<std::uint32_t>(folder.size() + 1),
+                           file.c_str(), static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START));
+            m_fields.push_back(std::move(field));
+        }
+    }
+    MMS::Field* getField(std::uint32_t index) const override
+    {
+        return index < m_fields.size() ? m_fields[index].get() : nullptr;
+    }
+    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
+    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
+
+    bool ok = true;
+
+private:
+    MMSFUNC::FieldCollectionForQZ m_rows;
+    std::vector<std::unique_ptr<MMS::Field>> m_fields;
+};
+
+struct FaultBenchSetup {
+    std::string root;
+    std::string projects;
+    std::string backups;
+    std::unique_ptr<FaultBenchMemory> memory;
+    bool ok = false;
+
+    FaultBenchSetup()
+    {
+        (void)os_init();
+        char pattern[] = "/tmp/bench_faultXXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        root = pattern;
+        projects = root + "/projects";
+        backups = root + "/backup";
+        const std::string descriptors = zvSourceDir() + "/data/QZ6/Descriptor";
+        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::ProjectFolders::setProductModel("QZ6", 1);
+        MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
+        MMSFUNC::ProjectFolders::setUserDataPath((root + "/data").c_str());
+        MMSFUNC::installSceneRulesForQZ();
+        memory.reset(new FaultBenchMemory(descriptors));
+        if (!memory->ok) {
+            return;
+        }
+        (void)fsw_makeDirTree(projects.c_str());
+        const MMSFUNC::ProjectFolderMap folders = MMSFUNC::ProjectFolders::makeFolderMap();
+        for (const auto& folder : folders) {
+            (void)fsw_makeDirTree(folder.second.c_str());
+        }
+        const char* const sceneKeys[2] = {"Scene:A", "Scene:B"};
+        const char* const libraryKeys[2] = {"Library:A", "Library:B"};
+        for (int bank = 0; bank < 2; ++bank) {
+            for (int i = 0; i < kFilesPerKindAndBank; ++i) {
+                MMSFUNC::SceneItemImplForQZ scene;
+                char itemName[8];
+                std::snprintf(itemName, sizeof itemName, "%c%02d", bank == 0 ? 'A' : 'B', i + 1);
+                const std::string fileName = std::string("Scene") + itemName + ".qzs";
+                if (hlib_failed(scene.initialize(memory.get(), folders.at(sceneKeys[bank]).c_str())) ||
+                    hlib_failed(scene.store(fileName.c_str(), itemName, "Bench", "", "", 0))) {
+                    return;
+                }
+                MMSFUNC::LibraryItemImplForQZ item;
+                const std::string preset = "Preset" + std::to_string(bank) + "_" + std::to_string(i) + ".qzp";
+                if (hlib_failed(item.init(memory.get(), folders.at(libraryKeys[bank]).c_str())) ||
+                    hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), preset.c_str(), "Bench", nullptr,
+                                           nullptr, nullptr, 0))) {
+                    return;
+                }
+            }
+        }
+        ok = true;
+    }
+    ~FaultBenchSetup()
+    {
+        (void)fsw_installFaultPlan(nullptr);
+        memory.reset();
+        if (!root.empty()) {
+            (void)fsw_removeDir(root.c_str(), true);
+        }
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+};
+
+FaultBenchSetup& faultBenchSetup()
+{
+    static FaultBenchSetup setup;
+    return setup;
+}
+
+HResult saveOnce(FaultBenchSetup& s)
+{
+    MMSFUNC::ProjectFile project;
+    HResult r = project.initialize(s.memory.get(), s.projects.c_str());
+    if (hlib_succeeded(r)) {
+        r = project.saveWithMemory("bench.qzf");
+    }
+    return r;
+}
+
+void runProjectSave(benchmark::State& state, fsw_faultPlan* plan)
+{
+    FaultBenchSetup& s = faultBenchSetup();
+    if (!s.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    FswFaultScope scope(plan);
+    if (plan != nullptr && !scope.installed()) {
+        state.SkipWithError("built without file fault injection");
+        return;
+    }
+    if (hlib_failed(saveOnce(s))) {
+        state.SkipWithError("project save failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (hlib_failed(saveOnce(s))) {
+            state.SkipWithError("project save failed");
+            break;
+        }
+    }
+    if (plan != nullptr && state.iterations() > 0) {
+        state.counters["steps_per_save"] =
+            static_cast<double>(plan->steps.load()) / static_cast<double>(state.iterations() + 1);
+    }
+}
+
+void BM_ProjectSave(benchmark::State& state)
+{
+    runProjectSave(state, nullptr);
+}
+
+void BM_ProjectSaveCountingPlan(benchmark::State& state)
+{
+    fsw_faultPlan plan;  // counts every step, fails none
+    runProjectSave(state, &plan);
+}
+
+void BM_BackupWrite(benchmark::State& state)
+{
+    FaultBenchSetup& s = faultBenchSetup();
+    ZORVAN::ZorvanBackupFunc backup;
+    if (!s.ok || hlib_failed(backup.init(1, s.memory.get(), s.backups.c_str(), "CurrentBackupFile.bup")) ||
+        hlib_failed(backup.backupMMS())) {
+        state.SkipWithError("backup write failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (hlib_failed(backup.backupMMS())) {
+            state.SkipWithError("backup write failed");
+            break;
+        }
+    }
+}
+
+void BM_BackupRestore(benchmark::State& state)
+{
+    FaultBenchSetup& s = faultBenchSetup();
+    ZORVAN::ZorvanBackupFunc backup;
+    if (!s.ok || hlib_failed(backup.init(1, s.memory.get(), s.backups.c_str(), "CurrentBackupFile.bup")) ||
+        hlib_failed(backup.backupTwice())) {
+        state.SkipWithError("backup set-up failed");
+        return;
+    }
+    MMSFUNC::BackupFile check;
+    if (hlib_failed(check.initialize(1, s.memory.get(), s.backups.c_str())) ||
+        hlib_failed(check.readFile("CurrentBackupFile.bup"))) {
+        state.SkipWithError("backup not readable");
+        return;
+    }
+    for (auto _ : state) {
+        backup.setChanged(true);
+        (void)backup.restoreMMS();
+        if (backup.isChanged()) {  // the restore's own backup failed
+            state.SkipWithError("restore failed");
+            break;
+        }
+    }
+}
+
+// The same field blocks in one container, saved and loaded plainly.
+bool plainContainer(FaultBenchSetup& s, FILECACHE::MBDF* container)
+{
+    (void)MMSFUNC::registerFieldBlockFactory();
+    const std::uint8_t id[16] = {1};
+    if (hlib_failed(container->create("Backup", "QZ", 0, id, sizeof id))) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < s.memory->getCount(); ++i) {
+        const MMSFUNC::FieldInfo* info = s.memory->getFieldInfo(i);
+        if (info->backupKind != 1) {
+            continue;
+        }
+        MMSFUNC::MBDFMMSFieldBlock block;
+        if (hlib_failed(block.initFromField(info->shortName, s.memory->getField(i), nullptr)) ||
+            hlib_failed(container->addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_PlainContainerSave(benchmark::State& state)
+{
+    FaultBenchSetup& s = faultBenchSetup();
+    const std::string path = s.root + "/plain.bup";
+    for (auto _ : state) {
+        FILECACHE::MBDF container;
+        if (!s.ok || !plainContainer(s, &container) ||
+            hlib_failed(container.save(path.c_str(), nullptr, nullptr))) {
+            state.SkipWithError("plain save failed");
+            break;
+        }
+    }
+}
+
+void BM_PlainContainerLoad(benchmark::State& state)
+{
+    FaultBenchSetup& s = faultBenchSetup();
+    const std::string path = s.root + "/plain.bup";
+    FILECACHE::MBDF made;
+    if (!s.ok || !plainContainer(s, &made) || hlib_failed(made.save(path.c_str(), nullptr, nullptr))) {
+        state.SkipWithError("plain save failed");
+        return;
+    }
+    for (auto _ : state) {
+        FILECACHE::MBDF container;
+        if (hlib_failed(container.load(path.c_str(), true, nullptr, nullptr)) || !container.isValid()) {
+            state.SkipWithError("plain load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(container.getBlockCount());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSaveCountingPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupRestore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainContainerSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainContainerLoad)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,217 @@
+// Benchmarks of the console views: building the 69 channel bars of a QZ6
+// overview, one selected-channel change with every bar present, and the
+// key filter's cost per event. Each first checks that the timed call works.
+
+#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+
+#include "Widget_ChBar.h"
+#include "Widget_ChNamePlate.h"
+#include "ZorvanGUISystem.h"
+#include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanResources.h"
+
+#include "ThreadRepository.h"
+#include "ZorvanChInfo.h"
+#include "ZorvanProductInfo.h"
+#include "devctrl_Broker.h"
+#include "devctrl_MMSMutex.h"
+#include "faderbank_DCAChList.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_FieldCollection.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Fontconfig keeps a cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using namespace ZORVAN;
+
+constexpr int kOverviewBars = 69;
+constexpr const char* kSelected = "/ConsoleSetup/Common:0/SelectedCH:0";
+
+// The QZ6 memory registered with the broker, the console GUI system with
+// its model and an overview-sized screen.
+class ViewsBench {
+public:
+    ViewsBench() : m_appReady(&GuiTest::app() != nullptr)
+    {
+        result |= m_os.result();
+        (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
+        const std::string dir = zvDescriptorDir("QZ6");
+        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+        broker.reset();
+        result |= broker.init(&m_lock, nullptr);
+        MMS::Field* table[18] = {};
+        for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
+            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+            m_fields[i] = std::make_unique<MMS::Field>(nullptr, &m_lock);
+            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
+            const char* file = row->items[0].definitionFile;
+            result |= MMS::loadDefinitionFile(m_fields[i].get(), row->name, n, row->name, n, dir.c_str(),
+                                              static_cast<std::uint32_t>(dir.size() + 1), file,
+                                              static_cast<std::uint32_t>(std::strlen(file) + 1), MMS::LOAD_START);
+            result |= broker.registerField(m_fields[i].get(), row->name, 0, 0);
+            if (i < 18) {
+                table[i] = m_fields[i].get();
+            }
+        }
+        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+        if (hlib_failed(result)) {
+            return;
+        }
+        (void)registerResources();
+        gui = std::make_unique<ZorvanGUISystem>();
+        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
+            return;
+        }
+        window = std::make_unique<UIWidgets::Window>(kOverviewBars * 98, 480, gui.get());
+        window->show();
+        ready = gui->core(0) != nullptr;
+    }
+    ~ViewsBench()
+    {
+        bars.clear();
+        window.reset();
+        gui.reset();
+        FaderBank::DCAChList::getInstance().resetForTest();
+        WMSG::WarningManager::getInstance().release();
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        DeviceControl::Broker::getInstance().reset();
+    }
+    // The first 69 channels in the console's order, from input 1.
+    static std::vector<ZorvanChInfo> overviewChannels()
+    {
+        std::vector<ZorvanChInfo> out;
+        ZorvanChInfo c(ZorvanChInfo::kInput, 0);
+        for (int i = 0; i < kOverviewBars && c.isValid(); ++i) {
+            out.push_back(c);
+            (void)c.moveNext();
+        }
+        return out;
+    }
+    // Builds the overview's bars side by side; answers how many got their
+    // name plate.
+    int buildBars()
+    {
+        bars.clear();
+        int plates = 0;
+        int x = 0;
+        for (const ZorvanChInfo& c : overviewChannels()) {
+            auto bar = std::make_unique<Widget_ChBar>(window->rootWidget(), c, 2);
+            bar->setFactor(static_cast<std::uint8_t>('a' + (bars.size() % 48)));
+            (void)bar->placeFaderThumb();
+            bar->move(x, 0);
+            bar->show();
+            x += bar->width() + 1;
+            plates += bar->namePlate() != nullptr ? 1 : 0;
+            bars.push_back(std::move(bar));
+        }
+        return plates;
+    }
+
+    HResult result = 0;
+    bool ready = false;
+    std::unique_ptr<ZorvanGUISystem> gui;
+    std::unique_ptr<UIWidgets::Window> window;
+    std::vector<std::unique_ptr<Widget_ChBar>> bars;
+
+private:
+    bool m_appReady;
+    TMS::TMSInitializer m_os;
+    DeviceControl::MMSMutex m_lock;
+    std::unique_ptr<MMS::Field> m_fields[kMMSFieldCount];
+};
+
+void BM_BuildOverviewBars(benchmark::State& state)
+{
+    ViewsBench b;
+    if (!b.ready) {
+        state.SkipWithError("console GUI not ready");
+        return;
+    }
+    const int expected = static_cast<int>(ViewsBench::overviewChannels().size());
+    if (expected != kOverviewBars || b.buildBars() != kOverviewBars) {
+        state.SkipWithError("the overview's bars were not built");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.buildBars());
+    }
+    state.counters["bars"] = kOverviewBars;
+}
+BENCHMARK(BM_BuildOverviewBars)->Unit(benchmark::kMillisecond);
+
+// What the overview does when the selected channel moves: the memory write
+// delivered, the old strip deselected and the new one selected.
+void BM_SelectedChannelChange(benchmark::State& state)
+{
+    ViewsBench b;
+    if (!b.ready || b.buildBars() != kOverviewBars) {
+        state.SkipWithError("overview not built");
+        return;
+    }
+    std::size_t current = 0;
+    auto step = [&] {
+        const std::size_t next = (current + 1) % b.bars.size();
+        (void)b.gui->writeParameter(kSelected, HVariant(b.bars[next]->chInfo().encode()));
+        (void)b.gui->onMemoryChangedEvent();
+        (void)b.bars[current]->setSelected(false);
+        (void)b.bars[next]->setSelected(true);
+        current = next;
+    };
+    step();
+    if (!b.bars[current]->isSelected() ||
+        static_cast<std::uint32_t>(b.gui->readParameter(kSelected).toInt()) != b.bars[current]->chInfo().encode()) {
+        state.SkipWithError("selection did not move");
+        return;
+    }
+    for (auto _ : state) {
+        step();
+    }
+}
+BENCHMARK(BM_SelectedChannelChange)->Unit(benchmark::kMicrosecond);
+
+// The application filter's classification of events it lets pass: a key
+// outside the table and a mouse move.
+void BM_KeyFilterPerEvent(benchmark::State& state)
+{
+    ViewsBench b;
+    if (!b.ready) {
+        state.SkipWithError("console GUI not ready");
+        return;
+    }
+    QWidget* target = b.window->rootWidget();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    if (b.gui->classifyInputEvent(target, &key) || b.gui->classifyInputEvent(target, &move) ||
+        b.gui->classifyInputEvent(target, &copy)) {
+        state.SkipWithError("an unconsumed event was consumed");
+        return;
+    }
+    const int which = static_cast<int>(state.range(0));
+    QEvent* e = which == 0 ? static_cast<QEvent*>(&key) : which == 1 ? static_cast<QEvent*>(&move) : &copy;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.gui->classifyInputEvent(target, e));
+    }
+    state.SetLabel(which == 0 ? "key Q" : which == 1 ? "mouse move" : "Ctrl+C");
+}
+BENCHMARK(BM_KeyFilterPerEvent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

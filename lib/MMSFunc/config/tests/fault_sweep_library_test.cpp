@@ -1,0 +1,119 @@
+// Library item store, replace and remove on the console's channel presets
+// (real QZ6 definitions) under the fault sweep.
+
+#include "../../tests/fault_sweep.h"
+#include "project_config_test_support.h"
+
+#include "ZorvanProductInfo.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_LibraryList.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+class LibrarySweepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(memory.ok);
+        if (!fsw_faultInjectionAvailable()) {
+            GTEST_SKIP() << "built without fault injection";
+        }
+        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::FieldFactory::setDescriptorFolder(ProjectConfigTest::descriptorFolder().c_str());
+        MMSFUNC::installSceneRulesForQZ();
+        MMSFUNC::installLibraryRulesForQZ();
+        op.root = dir.path().toStdString() + "/Library";
+        op.isTemporary = [](const std::string& name) {
+            return name.find(".tmp") != std::string::npos || name.find(".saving") != std::string::npos ||
+                   name.find(".fsw-copy-") != std::string::npos;
+        };
+        op.memory = [this] {
+            return faultsweep::fieldImages({memory.getField(0), memory.getField(1), memory.getField(2)});
+        };
+        op.finish = [this] { list.reset(); };
+        op.reopen = [this] { openList(); };
+    }
+    void TearDown() override
+    {
+        op.finish = nullptr;
+        list.reset();
+        MMSFUNC::setLibraryItemImplMaker(nullptr);
+        MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
+    }
+    // The memory as at the start (a store names the channel after the item).
+    void resetMemory()
+    {
+        if (start.empty()) {
+            start.resize(memory.getCount());
+            for (std::uint32_t i = 0; i < memory.getCount(); ++i) {
+                ASSERT_EQ(0u, start[i].captureWhole(memory.getField(i), nullptr));
+            }
+        }
+        for (std::uint32_t i = 0; i < memory.getCount(); ++i) {
+            MMSFUNC::FieldData copy(start[i]);
+            ASSERT_FALSE(hlib_failed(copy.applyWhole(memory.getField(i), nullptr, nullptr, 0, false, false, true)));
+        }
+    }
+    void openList()
+    {
+        list = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, (op.root + "/BankA").c_str(), 1000, nullptr));
+    }
+    void setLevel(std::int32_t channel, std::int32_t level)
+    {
+        ASSERT_FALSE(hlib_failed(memory.set(0, "InputChannel/Fader/Level", {channel, 0, 0, 0}, HVariant(level))));
+    }
+    MMSFUNC::ListItemHandle storeOne(const char* title)
+    {
+        MMSFUNC::ListItemHandle stored;
+        EXPECT_EQ(0u, list->storeChannelItem(&stored, nullptr, "CH", 5, title, nullptr, nullptr, nullptr, 0));
+        return stored;
+    }
+    void expectClean(const char* name)
+    {
+        op.name = name;
+        const faultsweep::Outcome out = faultsweep::sweep(op);
+        EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+        EXPECT_GT(out.steps, 0u) << name;
+    }
+
+    QTemporaryDir dir;
+    ProjectConfigTest::RealMemory memory;
+    faultsweep::Operation op;
+    std::unique_ptr<MMSFUNC::LibraryList> list;
+    std::vector<MMSFUNC::FieldData> start;
+};
+
+TEST_F(LibrarySweepTest, StoreReplaceAndRemove)
+{
+    MMSFUNC::ListItemHandle old;
+    op.prepare = [this, &old] {
+        resetMemory();
+        setLevel(5, -500);
+        openList();
+        old = storeOne("Old");
+        setLevel(5, -100);
+    };
+    op.run = [this] {
+        MMSFUNC::ListItemHandle stored;
+        return list->storeChannelItem(&stored, nullptr, "CH", 5, "New", nullptr, nullptr, nullptr, 0);
+    };
+    expectClean("library store");
+    op.run = [this, &old] {
+        MMSFUNC::ListItemHandle stored;
+        return list->storeChannelItem(&stored, &old, "CH", 5, "New", nullptr, nullptr, nullptr, 0);
+    };
+    expectClean("library replace");
+    op.run = [this, &old] { return list->removeItem(old); };
+    expectClean("library remove");
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// Project saves, stores and loads over the real QZ6 memory under the fault
+// sweep, and the start-up recovery of an interrupted load.
+
+#include "../../tests/fault_sweep.h"
+#include "project_config_test_support.h"
+
+#include "mmsf_BackupFile.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_FileList.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
+#include "os_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+class ProjectSweepOs : public ::testing::Environment {
+public:
+    void SetUp() override { (void)os_init(); }
+    void TearDown() override { (void)os_exit(); }
+};
+const ::testing::Environment* const kProjectSweepOs = ::testing::AddGlobalTestEnvironment(new ProjectSweepOs);
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+class ProjectSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mem.ok);
+        ASSERT_TRUE(dir.isValid());
+        if (!fsw_faultInjectionAvailable()) {
+            GTEST_SKIP() << "built without fault injection";
+        }
+        op.root = dir.path().toStdString() + "/root";
+        data = op.root + "/Data";
+        projects = op.root + "/Projects";
+        MMSFUNC::FieldFactory::setDescriptorFolder(ProjectConfigTest::descriptorFolder().c_str());
+        MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+        MMSFUNC::ProjectFolders::setProductModel("QZ6", 0x56040000u);
+        // The memory as loaded, kept outside the swept folder.
+        reference = dir.path().toStdString() + "/reference";
+        MMSFUNC::BackupFile keep;
+        ASSERT_EQ(0u, keep.initialize(1, &mem, reference.c_str()));
+        ASSERT_EQ(0u, keep.writeFile("start.bup"));
+        op.isTemporary = [](const std::string& name) {
+            return name.find(".tmp") != std::string::npos || name.find(".saving") != std::string::npos ||
+                   name.find(".projectStaging-") != std::string::npos ||
+                   name.find(MMSFUNC::ProjectFile::kLoadRecordName) != std::string::npos;
+        };
+        op.reopen = [this] { MMSFUNC::ProjectFile::recoverAtStart(projects); };
+        op.finish = [this] {
+            project.reset();
+            list.reset();
+        };
+    }
+    void TearDown() override
+    {
+        op.finish = nullptr;
+        project.reset();
+        list.reset();
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+        MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
+    }
+    // The data folders holding files marked with tag; the memory with input
+    // 1's fader at level.
+    void dataAndMemory(const std::string& tag, std::int32_t level)
+    {
+        for (const auto& folder : MMSFUNC::ProjectFolders::makeFolderMap()) {
+            QDir(QString::fromStdString(folder.second)).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+            if (folder.first != "Current") {
+                ASSERT_TRUE(writeText(folder.second + "/" + tag + ".dat", tag + " in " + folder.first));
+            }
+        }
+        MMSFUNC::BackupFile keep;
+        ASSERT_EQ(0u, keep.initialize(1, &mem, reference.c_str()));
+        ASSERT_EQ(0u, keep.readFile("start.bup"));
+        std::uint32_t idx[5] = {1, 0, 0, 0, 0};
+        const char* path = "InputChannel/Fader/Level";
+        ASSERT_FALSE(hlib_failed(mem.getField(0)->setValueByPath(HVariant(level), nullptr, path,
+                                                                 static_cast<std::uint32_t>(std::strlen(path)), idx,
+                                                                 5, 1, false, 0, 0, nullptr)));
+    }
+    void freshProject()
+    {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(projects)));
+        project = std::make_unique<MMSFUNC::ProjectFile>();
+        ASSERT_EQ(0u, project->initialize(&mem, projects.c_str()));
+    }
+    std::vector<std::string> images()
+    {
+        std::vector<MMS::Field*> fields;
+        for (std::uint32_t i = 0; i < mem.getCount(); ++i) {
+            if (mem.getFieldInfo(i)->backupKind == 1) {
+                fields.push_back(mem.getField(i));
+            }
+        }
+        return faultsweep::fieldImages(fields);
+    }
+    // The project saved with the memory once (then put back as bytes), the
+    // live folders and memory changed after it.
+    void prepareLoadSweep()
+    {
+        op.memory = [this] { return images(); };
+        op.prepare = [this] {
+            const std::string file = projects + "/song.qzf";
+            if (projectBytes.empty()) {
+                dataAndMemory("saved", -500);
+                savedImages = images();
+                freshProject();
+                ASSERT_EQ(0u, project->saveWithMemory("song.qzf"));
+                projectBytes = faultsweep::readTree(projects).at("song.qzf");
+            } else {
+                ASSERT_TRUE(writeText(file, projectBytes));
+            }
+            dataAndMemory("live", -100);
+            freshProject();
+        };
+        // Writes and folder creations are left out here, to keep the sweep
+        // short: the extraction writes every stored file in many pieces and
+        // walks every parent folder again for each, all inside the staging
+        // folder before the intent record, where such a failure takes the
+        // same path as a failing create (the file-cache sweeps cover
+        // extraction).
+        op.kinds = FSW_STEP_ALL & ~(FSW_STEP_WRITE | FSW_STEP_DIRECTORY);
+    }
+    void expectClean()
+    {
+        const faultsweep::Outcome out = faultsweep::sweep(op);
+        EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+        EXPECT_GT(out.steps, 2u) << op.name;
+    }
+
+    ProjectConfigTest::RealMemory mem;
+    QTemporaryDir dir;
+    std::string data;
+    std::string projects;
+    std::string reference;
+    faultsweep::Operation op;
+    std::unique_ptr<MMSFUNC::ProjectFile> project;
+    std::unique_ptr<MMSFUNC::FileList> list;
+    std::string projectBytes;
+    std::vector<std::string> savedImages;
+};
+
+TEST_F(ProjectSweepTest, SaveNewAndReplacing)
+{
+    op.memory = [this] { return images(); };
+    op.prepare = [this] {
+        dataAndMemory("x", -300);
+        freshProject();
+    };
+    op.run = [this] { return project->save("song.qzf", "comment", "owner", nullptr, nullptr, 0, 0); };
+    op.name = "project save";
+    expectClean();
+    op.prepare = [this] {
+        dataAndMemory("old", -700);
+        freshProject();
+        ASSERT_EQ(0u, project->save("song.qzf", "", "", nullptr, nullptr, 0, 0));
+        dataAndMemory("x", -300);
+    };
+    op.name = "project save replacing";
+    expectClean();
+}
+
+// The list's store writes the memory's backup into "Current" and the
+// project under a temporary name; a replaced project of another name goes
+// only after the new one is in place.
+TEST_F(ProjectSweepTest, StoreReplacingUnderAnotherName)
+{
+    MMSFUNC::ListItemHandle old;
+    op.memory = [this] { return images(); };
+    op.prepare = [this, &old] {
+        dataAndMemory("old", -700);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(projects)));
+        list = std::make_unique<MMSFUNC::FileList>();
+        ASSERT_EQ(0u, list->initialize("FileList", &mem, projects.c_str(), 100, false, nullptr));
+        ASSERT_EQ(0u, list->storeProject(&old, nullptr, "first", 0));
+        dataAndMemory("x", -300);
+        // The backup "Current" receives is part of the state before.
+        MMSFUNC::BackupFile current;
+        ASSERT_EQ(0u, current.initialize(1, &mem, (data + "/Current").c_str()));
+        ASSERT_EQ(0u, current.writeFile(MMSFUNC::ProjectFolders::kBackupFileName));
+    };
+    op.run = [this, &old] {
+        MMSFUNC::ListItemHandle out;
+        return list->storeProject(&out, &old, "second", 0);
+    };
+    // When the old project cannot be deleted and the new one cannot be taken
+    // back either (two failures in a row), both complete projects stay:
+    // nothing is lost, and the list is the state after plus the old file.
+    op.alsoSound = [this](const faultsweep::State& s) {
+        faultsweep::Tree files = s.files;
+        return files.erase("Projects/first.qzf") == 1 && files.count("Projects/second.qzf") == 1;
+    };
+    // Writes are left out to keep the sweep short: the store writes the
+    // memory's backup and the project in many pieces, each into a temporary
+    // file whose failing write takes the path of a failing create.
+    op.kinds = FSW_STEP_ALL & ~FSW_STEP_WRITE;
+    op.name = "store replacing under another name";
+    expectClean();
+}
+
+// Loads start from the project saved with the memory at -500 over live
+// folders and a memory at -100.
+TEST_F(ProjectSweepTest, Load)
+{
+    prepareLoadSweep();
+    op.run = [this] { return project->load("song.qzf", nullptr, nullptr, nullptr, 0); };
+    op.name = "project load";
+    expectClean();
+}
+
+TEST_F(ProjectSweepTest, LoadWithMemory)
+{
+    prepareLoadSweep();
+    op.run = [this] { return project->loadWithMemory("song.qzf"); };
+    op.name = "project load with memory";
+    expectClean();
+    // The load with memory brought the saved memory back.
+    op.prepare();
+    ASSERT_EQ(0u, project->loadWithMemory("song.qzf"));
+    EXPECT_EQ(savedImages, images());
+}
+
+// A project whose backup is damaged is refused by a load with memory before
+// any folder changes; an abort raised while the last stored file is
+// extracted stops the load before the swap.
+TEST_F(ProjectSweepTest, DamagedBackupAndLateAbortChangeNothing)
+{
+    dataAndMemory("saved", -500);
+    ASSERT_TRUE(writeText(data + "/Current/" + MMSFUNC::ProjectFolders::kBackupFileName, "damaged"));
+    freshProject();
+    ASSERT_EQ(0u, project->save("song.qzf", "", "", nullptr, nullptr, 0, 0));
+    dataAndMemory("live", -100);
+    const faultsweep::Tree before = faultsweep::readTree(op.root);
+    const std::vector<std::string> memory = images();
+    freshProject();
+    EXPECT_EQ(0x80000000u, project->loadWithMemory("song.qzf"));
+    EXPECT_EQ(before, faultsweep::readTree(op.root));
+    EXPECT_EQ(memory, images());
+
+    struct LateAbort : FILECACHE::IMBDFObserver {
+        FILECACHE::AbortFlag* flag = nullptr;
+        void onProgress(int, std::uint32_t current, std::uint32_t total, const char*, const char*, bool) override
+        {
+            if (total > 0 && current + 1 == total) {
+                flag->store(1);
+            }
+        }
+        void onError(int, const char*, HResult) override {}
+    } late;
+    FILECACHE::AbortFlag abort{0};
+    late.flag = &abort;
+    freshProject();
+    EXPECT_EQ(0x80000000u, project->load("song.qzf", &abort, &late, nullptr, 0));
+    EXPECT_EQ(1, abort.load());
+    EXPECT_EQ(before, faultsweep::readTree(op.root));
+}
+
+// A load killed half-way through its folder swap is undone at the next
+// start from its intent record; stale staging folders and temporary save
+// files go.
+TEST_F(ProjectSweepTest, StartUpUndoesAnInterruptedSwap)
+{
+    dataAndMemory("saved", -500);
+    freshProject();
+    ASSERT_EQ(0u, project->save("song.qzf", "", "", nullptr, nullptr, 0, 0));
+    dataAndMemory("live", -100);
+    const faultsweep::Tree before = faultsweep::readTree(op.root);
+    // Every swap length: the k-th folder move is the last that happens.
+    fsw_faultPlan counting;
+    counting.kinds = FSW_STEP_RENAME;
+    counting.pathPrefix = data;
+    {
+        FswFaultScope scope(&counting);
+        freshProject();
+        ASSERT_EQ(0u, project->load("song.qzf", nullptr, nullptr, nullptr, 0));
+    }
+    const faultsweep::Tree after = faultsweep::readTree(op.root);
+    const std::uint32_t renames = counting.steps.load();
+    ASSERT_GT(renames, 4u);
+    for (std::uint32_t k = 1; k <= renames; ++k) {
+        SCOPED_TRACE(k);
+        dataAndMemory("live", -100);
+        (void)QFile::remove(QString::fromStdString(data + "/" + MMSFUNC::ProjectFile::kLoadRecordName));
+        ASSERT_EQ(before, faultsweep::readTree(op.root));
+        // Every rename from the k-th on fails, as if the process had died
+        // there: no roll-back can run either.
+        fsw_faultPlan dying;
+        dying.kinds = FSW_STEP_RENAME | FSW_STEP_DELETE | FSW_STEP_DIRECTORY;
+        dying.pathPrefix = data;
+        dying.failAt = k;
+        dying.failAfter = true;
+        {
+            FswFaultScope scope(&dying);
+            freshProject();
+            (void)project->load("song.qzf", nullptr, nullptr, nullptr, 0);
+        }
+        ASSERT_TRUE(writeText(projects + "/.other.qzf.tmp", "half a save"));
+        MMSFUNC::ProjectFile::recoverAtStart(projects);
+        const faultsweep::Tree now = faultsweep::readTree(op.root);
+        EXPECT_TRUE(now == before || now == after);
+    }
+}
+
+}  // namespace

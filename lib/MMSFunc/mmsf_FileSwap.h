@@ -1,0 +1,67 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <string>
+#include <vector>
+
+// A set of file changes made as one: files put in place from a source (a
+// staged copy) and files removed. `commit` changes nothing until every source
+// exists and has been copied beside its target (".part"); then every file to
+// be replaced or removed steps aside (".swap"), every copy is renamed into
+// place, and only then are the files that stepped aside deleted. A failure at
+// any step puts back what already moved and removes the copies, so the
+// folders hold either every old file or every new one.
+//
+// Before the first live file moves, an intent record (the journal: every
+// target, whether it had a file, put or remove) is written beside the
+// folders; once every new file is in place it is marked done. `recover` reads
+// it at the next start, after a process died or a roll-back could not finish:
+// an unmarked record is undone (old files back, new ones gone), a marked one
+// finished (old files deleted); then the copies and the record go.
+namespace MMSFUNC {
+
+// Writes a small record file durably: temporary file, flush, rename, folder
+// flush. 0 or the failing step's code (nothing left behind).
+[[nodiscard]] HResult mmsfWriteRecord(const std::string& path, const std::string& text);
+// The whole text of a record file ("" when missing or unreadable).
+[[nodiscard]] std::string mmsfReadRecord(const std::string& path);
+
+class FileSwap {
+public:
+    // journalPath: where the intent record is written (empty: none).
+    explicit FileSwap(std::string journalPath = std::string()) : m_journal(std::move(journalPath)) {}
+
+    // Puts source at target (replacing a file there).
+    void put(const std::string& target, const std::string& source);
+    // Removes target.
+    void remove(const std::string& target);
+    [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
+    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+
+    // 0; 0x80000001 a source is missing (nothing changed); 0x80000000 a file
+    // step failed (everything put back as far as the disk allows).
+    [[nodiscard]] HResult commit();
+
+    // Finishes or undoes an interrupted commit from its intent record.
+    static void recover(const std::string& journalPath);
+
+    static constexpr const char* kPartSuffix = ".part";
+    static constexpr const char* kAsideSuffix = ".swap";
+
+private:
+    struct Entry {
+        std::string target;
+        std::string source;  // empty: remove
+        bool hadFile = false;
+        bool copied = false;
+        bool aside = false;
+        bool placed = false;
+    };
+    void rollBack();
+    [[nodiscard]] HResult writeJournal(bool done) const;
+    std::vector<Entry> m_entries;
+    std::string m_journal;
+};
+
+}  // namespace MMSFUNC

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ZorvanChInfo.h"
+
+#include "gui_PAButton.h"
+
+#include <QMetaType>
+#include <QPixmap>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+
+class QTimeLine;
+
+// Module thumbnails: the small parameter-bound buttons that summarise one
+// processing block of a channel inside a channel bar or a channel view and
+// open the block's page on a second press. This is their common base (cached
+// background, focus and selection frame with its blink, corner mask, the
+// view to open), the module numbering and the makers by module type.
+// Qt main thread only.
+namespace ZORVAN {
+
+// The module of a channel strip, 0 to 25.
+enum ModuleType : std::int32_t {
+    kModuleInput = 0,
+    kModuleMember = 1,
+    kModuleSendFrom = 2,
+    kModuleEQ = 3,
+    kModuleGEQ = 4,
+    kModuleReserved5 = 5,
+    kModuleGate = 6,
+    kModuleComp = 7,
+    kModuleFxReturn = 8,
+    kModuleFx1 = 9,
+    kModuleFx2 = 10,
+    kModuleInsFx = 11,
+    kModuleToAux = 12,
+    kModuleLeveler = 13,
+    kModuleDucker = 14,
+    kModuleOutput = 15,
+    kModuleAssign = 16,
+    kModuleChNamePlate = 17,
+    kModuleDelay = 18,
+    kModuleAutoMixer = 19,
+    kModuleFader = 20,
+    kModuleReserved21 = 21,
+    kModuleMemberList = 22,
+    kModuleSpacer62 = 23,
+    kModuleSpacer186 = 24,
+    kModuleSpacer124 = 25,
+};
+
+class Widget_AbstractModuleThumb : public UIWidgets::PAButton {
+    Q_OBJECT
+public:
+    Widget_AbstractModuleThumb(QWidget* parent, int index);
+    ~Widget_AbstractModuleThumb() override;
+
+    virtual HResult setChInfo(const ZorvanChInfo& channel);
+    virtual HResult invalidateBackground();
+    virtual HResult updateContents() { return 0; }
+    virtual bool isFocusable() const { return false; }
+    virtual HResult takeFocus();
+    virtual bool hasFocus() const { return QWidget::hasFocus(); }
+    virtual HResult clearFocusAll();
+    virtual HResult setViewArgs(const QVariantMap& args);
+    virtual bool paintCustom(const QRegion& dirty);
+    virtual HResult updateMeters() { return 0; }
+    virtual HResult openModuleView();
+    virtual HResult paintMeters(QPainter& painter);
+    virtual HResult paintContents(QPainter& painter);
+    virtual HResult paintFrame(QPainter& painter);
+
+    HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
+
+    HResult setBackgroundCached(bool on);
+    HResult setRoundCorners(int mask);
+    HResult setBlink(bool on);
+    HResult setStyle(int style);
+    bool isChViewStyle() const { return m_style == 1; }
+
+    const ZorvanChInfo& chInfo() const { return m_chInfo; }
+    int thumbStyle() const { return m_style; }
+    int index() const { return m_index; }
+    bool isBlinking() const { return m_blink; }
+    bool isBackgroundDirty() const { return m_backgroundDirty; }
+    int cornerMask() const { return m_cornerMask; }
+    const QString& viewName() const { return m_viewName; }
+    void setViewName(const QString& name) { m_viewName = name; }
+    const QVariantMap& viewArgs() const { return m_viewArgs; }
+    QTimeLine* blinkTimeLine() const { return m_blinkLine; }
+    // (1 - v) x 0.7 + 0.3 of the blink time line's value, 1.0 from 0.95 up.
+    qreal blinkOpacity() const;
+    // Whether the module shown is switched on (thumbnails that have an on
+    // parameter answer it).
+    virtual bool isModuleOn() const { return true; }
+    // The meter region of thumbnails with meters (empty otherwise).
+    virtual HResult updateMeterRegion() { return updateMeters(); }
+
+Q_SIGNALS:
+    void paintBackground(ZORVAN::Widget_AbstractModuleThumb& widget, QPainter& painter);
+    void paintFocusFrameEvent(ZORVAN::Widget_AbstractModuleThumb& widget, QPainter& painter);
+    void paintSelectFrameEvent(ZORVAN::Widget_AbstractModuleThumb& widget, QPainter& painter);
+    void refreshFocus(uint8_t factor);
+
+public Q_SLOTS:
+    void updateBlink();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    ZorvanChInfo m_chInfo;
+
+private:
+    std::unique_ptr<QPixmap> m_backgroundCache;
+    int m_style = 0;
+    int m_index;
+    bool m_backgroundDirty = true;
+    bool m_blink = false;
+    QTimeLine* m_blinkLine;
+    QString m_viewName;
+    QVariantMap m_viewArgs;
+    int m_cornerMask = 0;
+};
+
+class Widget_ChNamePlate;
+
+// The channel bar's name plate: embeds a name plate with pan (which also
+// switches the channel on) and opens the channel view.
+class Widget_ModuleThumbChNamePlate : public Widget_AbstractModuleThumb {
+    Q_OBJECT
+public:
+    explicit Widget_ModuleThumbChNamePlate(QWidget* parent);
+    ~Widget_ModuleThumbChNamePlate() override;
+
+    HResult setChInfo(const ZorvanChInfo& channel) override;
+    HResult updateContents() override;
+    HResult invalidateBackground() override;
+    Widget_ChNamePlate* plate() const { return m_plate; }
+
+private:
+    Widget_ChNamePlate* m_plate = nullptr;
+};
+
+// What the makers of the thumbnail classes are given.
+struct ModuleThumbArgs {
+    ZorvanChInfo channel;
+    int compPosition = 0;  // compressor: 0, 1 or 2 by its place in the bar
+    int fxKind = 0;        // FX thumbnails: 0-3
+    QString fxTitle;       // FX thumbnails: "FX1", "InsFX2" ...
+    int fxNumber = 0;
+};
+
+using ModuleThumbMaker = Widget_AbstractModuleThumb* (*)(QWidget* parent, const ModuleThumbArgs& args);
+
+// The thumbnail classes register one maker per module type; a type without
+// maker makes the plain thumbnail. 0x80000000 for a type outside 0-25.
+HResult registerModuleThumbMaker(ModuleType type, ModuleThumbMaker maker);
+ModuleThumbMaker moduleThumbMaker(ModuleType type);
+// The thumbnail of a type with the arguments (the plain one without maker);
+// null for the automixer of a channel other than input 1 to 8.
+Widget_AbstractModuleThumb* makeModuleThumb(QWidget* parent, std::int32_t type, const ModuleThumbArgs& args);
+
+}  // namespace ZORVAN
+
+Q_DECLARE_METATYPE(ZORVAN::ModuleType)

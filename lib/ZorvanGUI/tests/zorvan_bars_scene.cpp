@@ -1,0 +1,190 @@
+// The screenshot scene "zorvan-bars" (scripts/scenes/zorvan-bars.sh): overview
+// channel bars of an input channel (the selected strip, its EQ the current
+// module), a stereo input, an FX return, a DCA, a mix and the monitor over
+// the QZ6 memory, and an open pull-down list beside them, saved as a PNG.
+// The module thumbnails are drawn by placeholder makers that print the
+// module's name until the thumbnail classes register their own.
+#include "zorvangui_test_support.h"
+
+#include "Widget_AbstractModuleThumb.h"
+#include "Widget_ChBar.h"
+#include "Widget_ChNamePlate.h"
+#include "Widget_PopupMenu.h"
+#include "ZorvanGUIResources.h"
+#include "ZorvanIcons.h"
+#include "ZorvanResources.h"
+
+#include "gui_PALabel.h"
+#include "gui_Painting.h"
+
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+using namespace ZORVAN;
+
+const char* const kModuleNames[26] = {"INPUT", "MEMBER", "SEND FROM", "EQ", "GEQ", "", "GATE", "COMP",
+                                      "FX",    "FX1",    "FX2",       "INS FX", "TO AUX", "LEVELER", "DUCKER",
+                                      "OUTPUT", "ASSIGN", "",         "DELAY", "AUTOMIX", "FADER", "",
+                                      "MEMBERS", "",     "",          ""};
+const int kModuleHeights[26] = {62, 62, 62, 62, 46, 0, 46, 46, 46, 46, 46, 46, 62, 46, 46,
+                                46, 62, 0,  46, 46, 403, 0, 124, 62, 186, 124};
+
+// A placeholder thumbnail: the module's name over the bar's background.
+class SceneThumb : public Widget_AbstractModuleThumb {
+public:
+    SceneThumb(QWidget* parent, int type, const QString& title) : Widget_AbstractModuleThumb(parent, 0)
+    {
+        resize(97, kModuleHeights[type]);
+        m_title = title.isEmpty() ? QLatin1String(kModuleNames[type]) : title;
+    }
+    HResult paintContents(QPainter& painter) override
+    {
+        if (height() < 20) {
+            return 0;
+        }
+        (void)UIWidgets::drawText(painter, QRect(8, 6, width() - 16, 18), m_title, 4, QColor(QStringLiteral("#c8ced6")),
+                                  1);
+        painter.fillRect(QRect(8, 28, width() - 16, 4), QColor(QStringLiteral("#3a4250")));
+        painter.fillRect(QRect(8, 28, (width() - 16) * 2 / 3, 4), QColor(QStringLiteral("#4fb0e0")));
+        return 0;
+    }
+
+private:
+    QString m_title;
+};
+
+template <int Type>
+Widget_AbstractModuleThumb* makeScene(QWidget* parent, const ModuleThumbArgs& args)
+{
+    return new SceneThumb(parent, Type, args.fxTitle);
+}
+
+template <int... Types>
+void registerAll(std::integer_sequence<int, Types...>)
+{
+    (void)std::initializer_list<int>{
+        (Types == kModuleChNamePlate || Types == kModuleReserved5 || Types == kModuleReserved21
+             ? 0
+             : static_cast<int>(registerModuleThumbMaker(static_cast<ModuleType>(Types), &makeScene<Types>)))...};
+}
+
+void label(zctest::CoreMemory& memory, const char* collection, std::uint32_t index, const char* name,
+           const char* colour, const char* icon)
+{
+    const std::string base = std::string(collection) + "/Label/";
+    (void)memory.set(0, (base + "Name").c_str(), HVariant(name, static_cast<int>(std::strlen(name))), {index, 0, 0});
+    (void)memory.set(0, (base + "Color").c_str(), HVariant(colour, static_cast<int>(std::strlen(colour))),
+                     {index, 0, 0});
+    (void)memory.set(0, (base + "Icon").c_str(), HVariant(icon, static_cast<int>(std::strlen(icon))), {index, 0, 0});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zorvan_bars_scene <output.png>\n");
+        return 2;
+    }
+    (void)GuiTest::app();
+    if (hlib_failed(registerResources())) {
+        std::fprintf(stderr, "cannot register the pictures\n");
+        return 1;
+    }
+    (void)loadConsoleFontsFrom(QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font"));
+    zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
+    if (hlib_failed(memory.result)) {
+        std::fprintf(stderr, "cannot build the memory\n");
+        return 1;
+    }
+    registerAll(std::make_integer_sequence<int, 26>{});
+    ZgTest::TestConsoleGUI gui;
+    ZgTest::Screen screen(&gui, QStringList{});
+    (void)gui.attachModel(nullptr, nullptr);
+    (void)gui.onMMSStateChanged(1);
+
+    label(memory, "InputChannel", 0, "Lead Vox", "Red", "Male");
+    label(memory, "StInChannel", 0, "Keys", "Yellow", "Keyboard");
+    label(memory, "FxRtnChannel", 0, "Hall", "Purple", "Effect");
+    label(memory, "DCA", 0, "Drums", "Orange", "Drumkit");
+    label(memory, "Mix", 0, "Wedge 1", "Green", "Monitor");
+    (void)memory.set(0, "InputChannel/Fader/On", HVariant(std::int32_t(1)), {0, 0, 0});
+    (void)memory.set(0, "Mix/Fader/On", HVariant(std::int32_t(1)), {0, 0, 0});
+    const std::uint32_t selected = ZorvanChInfo(ZorvanChInfo::kInput, 0).encode();
+    (void)gui.writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(selected));
+    (void)gui.writeParameter("/ConsoleStatus/GUI:0/Module:0", HVariant(std::uint32_t(kModuleEQ)));
+    (void)gui.onMemoryChangedEvent();
+
+    UIWidgets::PAWidget* root = screen.window.rootWidget();
+    auto* ground = new UIWidgets::PABase(root);
+    ground->setGeometry(0, 0, 800, 480);
+    (void)ground->setBackground(HVariant(std::int32_t(0)), 1, "#15191f");
+
+    struct BarSpec {
+        std::int32_t kind;
+        std::int32_t index;
+    };
+    const BarSpec specs[] = {{ZorvanChInfo::kInput, 0}, {ZorvanChInfo::kStIn, 0}, {ZorvanChInfo::kFxRtn, 0},
+                             {ZorvanChInfo::kDCA, 0},   {ZorvanChInfo::kMix, 0},  {ZorvanChInfo::kMonitor, 0}};
+    QList<Widget_ChBar*> bars;
+    int x = 4;
+    for (int i = 0; i < 6; ++i) {
+        auto* bar = new Widget_ChBar(root, ZorvanChInfo(specs[i].kind, specs[i].index), 2);
+        bar->setFactor(static_cast<std::uint8_t>('a' + i));
+        (void)bar->placeFaderThumb();
+        bar->move(x, 50);
+        if (i == 0) {
+            (void)bar->setLeftPadding(4);
+            (void)bar->setRoundCorners(5);
+        } else if (i == 5) {
+            (void)bar->setRightPadding(4);
+            (void)bar->setRoundCorners(10);
+        }
+        x += bar->width() + 1;
+        bars.append(bar);
+    }
+    (void)bars.first()->setSelected(true);
+
+    auto* caption = new UIWidgets::PALabel(root);
+    caption->setGeometry(4, 14, 580, 24);
+    (void)caption->setText(QStringLiteral("Overview: input (selected, EQ current), stereo in, FX return, DCA, mix, monitor"));
+    (void)caption->setFontId(4);
+    (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
+    (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+    (void)caption->setOpaque(false);
+
+    // The pull-down list of a channel icon field beside the bars.
+    auto* side = new UIWidgets::PABase(root);
+    side->setGeometry(598, 0, 202, 480);
+    (void)side->setBackground(HVariant(std::int32_t(0)), 1, "#232a33");
+    auto* field = new UIWidgets::PALabel(side);
+    field->setGeometry(14, 14, 174, 40);
+    (void)field->setText(QStringLiteral("Category: Vocal"));
+    (void)field->setFontId(13);
+    (void)field->setTextColor(QColor(QStringLiteral("white")));
+    (void)field->setBackground(HVariant(std::int32_t(0)), 3, ":/Common/PullDown/pulldown_bt");
+    const QStringList items{QStringLiteral("Kick"),   QStringLiteral("Snare"), QStringLiteral("Vocal"),
+                            QStringLiteral("Keys"),   QStringLiteral("Guitar"), QStringLiteral("Bass"),
+                            QStringLiteral("Choir"),  QStringLiteral("Brass")};
+    auto* popup = new Widget_PopupMenu(side, QRect(6, 60, 190, Widget_PopupMenu::heightForItems(6)), items, 2);
+    (void)popup->setNozzle(1, 70);
+    (void)popup->popup(true);
+
+    screen.window.show();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QPixmap shot = root->grab();
+    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    gui.onCloseLastWindow();
+    FaderBank::DCAChList::getInstance().resetForTest();
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
+        return 1;
+    }
+    return 0;
+}
