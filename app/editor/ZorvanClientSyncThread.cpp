@@ -575,6 +575,31 @@ HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const ch
     return 0;
 }
 
+HResult ZorvanClientSyncThread::readFieldInt(std::uint32_t fieldIndex, const char* path, std::int32_t* value)
+{
+    *value = 0;
+    ComControl::MmsFieldFacade* facade = fieldIndex < kFieldCount ? m_fieldFacades[fieldIndex].get() : nullptr;
+    if (facade == nullptr) {
+        return 0x80000000u;
+    }
+    char root[64] = {};
+    HResult r = facade->getDefaultRootName(root);
+    ComControl::MmsAddress address;
+    if (!hlib_failed(r)) {
+        r = facade->resolveAddressText(root, path, &address);
+    }
+    if (hlib_failed(r)) {
+        return 0x80000000u;
+    }
+    HVariant v;
+    std::uint8_t origin = 0;
+    r = facade->getValue(root, address, &v, &origin);
+    if (!hlib_failed(r)) {
+        *value = v.toInt();
+    }
+    return r;
+}
+
 LinkRules::ConsoleProperties ZorvanClientSyncThread::readConsoleProperties()
 {
     LinkRules::ConsoleProperties console;
@@ -621,6 +646,15 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
         return 0;
     }
     if (state == 5 && isGroupSynchronized(false)) {
+        // With the editor's selection linked to the console, the console
+        // learns the selected channel once.
+        std::int32_t linked = 0;
+        std::int32_t channel = 0;
+        if (!hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) &&
+            linked != 0 && !hlib_failed(readFieldInt(15, "Common/SelectedCH", &channel))) {
+            const std::string data = "CHINFO:" + std::to_string(channel);
+            (void)sendEvent("ChangeSelectedCH", data.c_str());
+        }
         return setEditorState(6);
     }
     return 0;

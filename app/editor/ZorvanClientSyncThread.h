@@ -118,6 +118,7 @@ private:
     // for a value that is not text.
     HResult readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText, std::string* text,
                           std::uint32_t element = 0);
+    HResult readFieldInt(std::uint32_t fieldIndex, const char* path, std::int32_t* value);
     LinkRules::ConsoleProperties readConsoleProperties();
     HResult sendTo(const char* thread, const char* command,
                    const std::vector<std::pair<const char*, std::string>>& texts,

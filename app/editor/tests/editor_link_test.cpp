@@ -278,6 +278,9 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
     EXPECT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6; }));
     EXPECT_FALSE(gui->mainWindow()->action(QStringLiteral("actionInitAll"))->isEnabled());
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        EXPECT_NE(e.name, "ChangeSelectedCH");
+    }
     // The editor's memory now holds the console's value.
     EXPECT_EQ(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
     ASSERT_TRUE(hlib_failed(gui->writeParameter("/Status/Slot:0/InputPort:0/Virtual:0",
@@ -304,9 +307,11 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
         }
     }
     ASSERT_NE(consoleSetup, nullptr);
-    // A value only the editor holds.
+    // A value only the editor holds; the selection linked towards the console.
     ASSERT_FALSE(hlib_failed(
         gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(static_cast<std::int32_t>(5)))));
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/EditorToConsole:0",
+                                                 HVariant(static_cast<std::int32_t>(1)))));
     startConsole("", false, &console);
     ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
@@ -333,6 +338,15 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
         return v;
     };
     EXPECT_TRUE(EdTest::waitFor([&] { return consoleValue() == 5; }, 10000)) << consoleValue();
+    auto sent = [&](const std::string& name, const std::string& args) {
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == name && e.args == args) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
 }
