@@ -67,6 +67,32 @@ TEST_F(EditorSystem, ProductStateWaitsForMemoryAndGUI)
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->mainWindow()->isBound(8); }, 20000));
 }
 
+TEST_F(EditorSystem, WorkersStartByStageAndEndInReverse)
+{
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
+    // Stage order: "DebugConsole" 1, "DeviceControl" 2, "GUIBridge" 3,
+    // "Sync" 4; the system thread releases the highest stage first.
+    struct Row {
+        TMS::AbstractThread* thread;
+        const char* name;
+        unsigned stage;
+    };
+    const Row rows[] = {{&system->debugConsole(), "DebugConsole", 1},
+                        {&system->deviceControl(), "DeviceControl", 2},
+                        {&system->guiBridge(), "GUIBridge", 3},
+                        {&system->sync(), "Sync", 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_STREQ(r.thread->getName(), r.name);
+        EXPECT_EQ(static_cast<unsigned>(r.thread->getStartStage()), r.stage);
+    }
+    EXPECT_EQ(system->getChildren().size(), 4u);
+    // Released: every worker has ended.
+    gui->onCloseLastWindow();
+    EXPECT_EQ(system->getReleaseState(), TMS::SystemThread::RELEASE_ALL_RELEASED);
+}
+
 TEST_F(EditorSystem, MenusWriteTheirParameters)
 {
     ASSERT_EQ(start(), 0u);
