@@ -268,8 +268,14 @@ void ZorvanMMSLinkPluginManager::releaseAll()
 {
     for (Entry& entry : m_entries) {
         const std::string path = std::string("/") + entry.rootName;
-        (void)entry.field->unregisterLinkByPath(entry.rootName, path.c_str(),
-                                                static_cast<std::uint32_t>(path.size()));
+        const HResult r = entry.field->unregisterLinkByPath(entry.rootName, path.c_str(),
+                                                            static_cast<std::uint32_t>(path.size()));
+        // A root that keeps the plug-in (it refuses while running) still
+        // points at it until the field is deleted: the plug-in lives on
+        // until this manager ends.
+        if (hlib_failed(r)) {
+            m_retained.push_back(std::move(entry.plugin));
+        }
     }
     m_entries.clear();
 }

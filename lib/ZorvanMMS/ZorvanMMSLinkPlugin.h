@@ -125,6 +125,9 @@ private:
     std::vector<Entry> m_entries;
     std::unique_ptr<ZorvanMMSStLinkInfo> m_pairs;
     std::vector<std::unique_ptr<ZorvanMMSPluginNode>> m_nodes;
+    // Plug-ins that a running root kept at release; freed with the manager
+    // (before the nodes).
+    std::vector<std::unique_ptr<ZorvanMMSLinkPlugin>> m_retained;
     ZorvanStLink* m_stereoLink = nullptr;
     MMSFUNC::FieldCollection* m_fields = nullptr;
     ZorvanCueStack* m_cueStack = nullptr;

@@ -370,7 +370,13 @@ HResult ZorvanProductInfo::load()
 
 void ZorvanProductInfo::setSystemDataPaths(std::uint32_t model)
 {
-    const std::string path = zpiCutSlash(setting("Setting", "SystemDataPath", "."));
+    std::string path = zpiCutSlash(setting("Setting", "SystemDataPath", "."));
+    // "%MODEL%" in the path stands for the model's name (one system-data
+    // folder per model, as the build tree lays them out).
+    const std::string::size_type at = path.find("%MODEL%");
+    if (at != std::string::npos && model <= kModelQZRack) {
+        path.replace(at, 7, kZpiModelNames[model]);
+    }
     m_descriptorDirectory = path + "/Descriptor";
     m_fontDirectory = path + "/Font";
     m_openingDirectory = path + "/Opening";

@@ -1,0 +1,593 @@
+#include "ZorvanClientGUI.h"
+
+#include "ZorvanApplication.h"
+#include "ZorvanClientViewRegistry.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorSetting.h"
+
+#include "ThreadMessage.h"
+#include "ThreadRepository.h"
+#include "ZorvanUserLevel.h"
+#include "faderbank_AbstractFaderBank.h"
+#include "gui_View.h"
+#include "hlib_debug.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <cstring>
+
+namespace ZORVAN {
+
+namespace {
+
+struct ZcgLayerRow {
+    const char* name;
+    int x, y, w, h;
+};
+
+const ZcgLayerRow kZcgMainLayers[11] = {
+    {"LayerMain", 0, 46, 800, 434},        {"LayerNavigation", 0, 46, 104, 434}, {"LayerToolBar", 0, 0, 800, 46},
+    {"LayerChView", 0, 46, 800, 434},      {"LayerService", 0, 46, 800, 434},    {"LayerIncoming", 0, 46, 800, 434},
+    {"LayerLibrary", 0, 46, 800, 434},     {"LayerLibrarySub", 0, 46, 800, 434}, {"LayerSysMessage", 0, 417, 800, 63},
+    {"LayerConfirmation", 0, 0, 800, 480}, {"LayerLogin", 0, 0, 800, 480},
+};
+
+const ZcgLayerRow kZcgEditorLayers[9] = {
+    {"LayerEditorConnect", 4, 160, 114, 310},      {"LayerEditorLibraryHome", 4, 4, 114, 146},
+    {"LayerEditorFaderBank", 4, 480, 114, 210},    {"LayerEditorMenu", 926, 126, 190, 344},
+    {"LayerEditorMute", 926, 4, 190, 112},         {"LayerEditorChStrip", 119, 480, 841, 220},
+    {"LayerEditorSendsOnFader", 1120, 4, 154, 474}, {"LayerEditorMasterStrip", 961, 480, 312, 220},
+    {"LayerEditorPopup", 0, 0, 1280, 700},
+};
+
+const char* const kZcgEditorViews[] = {"View_EditorConnect",  "View_EditorLibraryHome",  "View_EditorFaderBank",
+                                       "View_EditorMute",     "View_EditorMenu",         "View_EditorSendsOnFader",
+                                       "View_EditorChStrip",  "View_EditorMasterStrip"};
+
+TMS::AbstractMessage zcgCommand(const char* name)
+{
+    TMS::AbstractMessage m;
+    (void)m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    (void)m.setString("CommandName", name);
+    return m;
+}
+
+}  // namespace
+
+ZorvanClientGUI::ZorvanClientGUI()
+{
+    (void)connect(this, &ZorvanClientGUI::startLibraryDrag, this, &ZorvanClientGUI::onLibraryDrag);
+    (void)registerViews();
+    (void)openRunModeViews(0);
+}
+
+ZorvanClientGUI::~ZorvanClientGUI()
+{
+    stopPollTimer();
+    delete m_window;
+    m_window = nullptr;
+    m_interfaces.clear();
+}
+
+HResult ZorvanClientGUI::setDeviceName(const QString& name)
+{
+    if (name.isEmpty()) {
+        return 0x80000000u;
+    }
+    m_deviceName = name;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+HResult ZorvanClientGUI::registerViews()
+{
+    if (m_window != nullptr) {
+        return 0;
+    }
+    m_window = new (std::nothrow) ZorvanClientWindow(this);
+    if (m_window == nullptr) {
+        (void)H_DBGBRK();
+        return 0x80000000u;
+    }
+    (void)qRegisterMetaType<uint32_t>("uint32_t");
+    (void)connect(this, &ZorvanClientGUI::notifySaveLoadFinished, m_window, &ZorvanClientWindow::onSaveLoadFinished);
+    (void)connect(m_window, &ZorvanClientWindow::resized, this, &ZorvanClientGUI::resizedEditorWindow);
+    (void)m_window->updateTitle();
+
+    (void)m_editorCourse.init(QStringLiteral("EditorCourse"), m_window->editorArea());
+    (void)addCourse(&m_editorCourse);
+    (void)m_mainCourse.init(QStringLiteral("MainCourse"), m_window->consoleArea());
+    (void)addCourse(&m_mainCourse);
+    for (std::size_t i = 0; i < m_mainLayers.size(); ++i) {
+        const ZcgLayerRow& r = kZcgMainLayers[i];
+        (void)m_mainLayers[i].init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
+        (void)m_mainCourse.addLayer(&m_mainLayers[i]);
+    }
+    std::size_t count = 0;
+    const ZorvanViewRow* rows = editorViewRows(&count);
+    auto registerRows = [&](bool editor) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const ZorvanViewRow& row = rows[i];
+            if (row.editorCourse != editor) {
+                continue;
+            }
+            if (row.make == nullptr) {
+                H_LOG("[i] ZorvanClientGUI::registerViews() - %s is not part of this program.\n", row.view);
+                continue;
+            }
+            UIWidgets::ViewHolder* holder = row.make(this, row.layer, row.view, row.persistent);
+            if (holder != nullptr) {
+                (void)addViewHolder(holder);
+            }
+        }
+    };
+    registerRows(false);
+    for (std::size_t i = 0; i < m_editorLayers.size(); ++i) {
+        const ZcgLayerRow& r = kZcgEditorLayers[i];
+        (void)m_editorLayers[i].init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
+        (void)m_editorCourse.addLayer(&m_editorLayers[i]);
+    }
+    registerRows(true);
+
+    m_window->move(ZorvanEditorSetting::instance().windowPos);
+    m_window->show();
+    return 0;
+}
+
+UIWidgets::View* ZorvanClientGUI::currentViewOfLayer(const QString& layerName)
+{
+    UIWidgets::ViewLayer* l = layer(layerName);
+    if (l == nullptr || l->isNull() || l->currentView().isEmpty()) {
+        return nullptr;
+    }
+    UIWidgets::ViewHolder* holder = viewHolder(l->currentView());
+    return holder != nullptr ? holder->view() : nullptr;
+}
+
+HResult ZorvanClientGUI::getWindowSize(int* width, int* height) const
+{
+    if (m_window == nullptr || m_window->centralWidget() == nullptr || width == nullptr || height == nullptr) {
+        return 0x80000000u;
+    }
+    *width = m_window->centralWidget()->width();
+    *height = m_window->centralWidget()->height();
+    return 0;
+}
+
+QWidget* ZorvanClientGUI::focusWidget()
+{
+    QWidget* container = m_editorCourse.containerWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (container == nullptr || focus == nullptr) {
+        return nullptr;
+    }
+    return container == focus || container->isAncestorOf(focus) ? focus : nullptr;
+}
+
+void ZorvanClientGUI::resizedEditorWindow(QSize oldSize, QSize newSize)
+{
+    if (oldSize.width() < 1 || oldSize.height() < 1) {
+        return;
+    }
+    const int dx = newSize.width() - 1280;
+    if (UIWidgets::View* v = currentViewOfLayer(QStringLiteral("LayerEditorPopup"))) {
+        v->resize(newSize.width(), newSize.height());
+    }
+    if (UIWidgets::View* v = currentViewOfLayer(QStringLiteral("LayerEditorMasterStrip"))) {
+        v->move(961 + dx, 480);
+        v->resize(312, newSize.height() - 480);
+    }
+    if (UIWidgets::View* v = currentViewOfLayer(QStringLiteral("LayerEditorSendsOnFader"))) {
+        v->move(newSize.width() - 154, 4);
+    }
+    if (UIWidgets::View* v = currentViewOfLayer(QStringLiteral("LayerEditorChStrip"))) {
+        v->resize(841 + dx, newSize.height() - 480);
+    }
+    if (UIWidgets::View* v = currentViewOfLayer(QStringLiteral("LayerEditorMenu"))) {
+        v->move(926 + dx / 2, 126);
+    }
+    if (UIWidgets::View* v = currentViewOfLayer(QStringLiteral("LayerEditorMute"))) {
+        v->move(926 + dx / 2, 4);
+    }
+}
+
+HResult ZorvanClientGUI::onRunModeChanged(std::int32_t viewSet) { return openRunModeViews(viewSet); }
+
+HResult ZorvanClientGUI::openRunModeViews(std::int32_t viewSet)
+{
+    const QVariantMap none;
+    switch (viewSet) {
+    case 0: return openView(QStringLiteral("View_OpeningSplash"), none, false);
+    case 1: {
+        (void)closeView(QStringLiteral("LayerLogin"), QString(), false);
+        (void)writeParameter("/ConsoleStatus/GUI:0/MainView:0", HVariant(static_cast<std::int32_t>(0)));
+        (void)writeParameter("/ConsoleStatus/GUI:0/View_ToolBar:0/Tab:0/Services:0",
+                             HVariant(static_cast<std::int32_t>(0)));
+        (void)closeView(QStringLiteral("LayerLogin"), QString(), false);
+        (void)openView(QStringLiteral("View_ToolBar"), none, false);
+        const HVariant home = readParameter("/StaticSetup/Preference:0/HomeKey:0/Mode:0");
+        (void)openView(home.toInt() == 3 ? QStringLiteral("View_SelChView") : QStringLiteral("View_Overview"), none,
+                       false);
+        for (const char* view : kZcgEditorViews) {
+            (void)openView(QLatin1String(view), none, false);
+        }
+        (void)ZorvanUserLevel::releaseConsoleLock();
+        if (m_window != nullptr) {
+            (void)m_window->bindParameters();
+            (void)m_window->applyInitialGeometry();
+        }
+        return 0;
+    }
+    case 2:
+        (void)closeView(QStringLiteral("LayerLogin"), QString(), false);
+        return openView(QStringLiteral("View_Maintenance"), none, false);
+    case 3:
+        (void)closeView(QStringLiteral("LayerLogin"), QString(), false);
+        return openView(QStringLiteral("View_Diag"), none, false);
+    default: return 0;
+    }
+}
+
+HResult ZorvanClientGUI::onViewOpened(const QString& layerName, const QString& viewName)
+{
+    const HResult r = ZorvanGUISystem::onViewOpened(layerName, viewName);
+    (void)notifyCurrentView();
+    return r;
+}
+
+HResult ZorvanClientGUI::onViewClosed(const QString& layerName, const QString& viewName)
+{
+    const HResult r = ZorvanGUISystem::onViewClosed(layerName, viewName);
+    (void)notifyCurrentView();
+    return r;
+}
+
+HResult ZorvanClientGUI::notifyCurrentView()
+{
+    const void* top = currentView();
+    if (top == nullptr) {
+        return 0;
+    }
+    // The topmost console view is found among the console course's layers.
+    for (const UIWidgets::ViewLayer& l : m_mainLayers) {
+        UIWidgets::ViewHolder* holder = l.currentView().isEmpty() ? nullptr : viewHolder(l.currentView());
+        if (holder != nullptr && static_cast<const void*>(holder->view()) == top) {
+            const QVariantMap args{{QStringLiteral("_CurrentView"), holder->info().viewName()}};
+            return notifyView(args, QStringLiteral("LayerEditorMenu"), QString(), true);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Model, system information and messages
+
+HResult ZorvanClientGUI::attachModel(TMS::AbstractThread* systemThread, TMS::AbstractThread* owner)
+{
+    const HResult r = ZorvanGUISystem::attachModel(systemThread, owner);
+    if (!hlib_failed(r)) {
+        (void)m_editorFacades.init("GUIEDITOR", owner);
+    }
+    return r;
+}
+
+HResult ZorvanClientGUI::onMMSStateChanged(std::int32_t state)
+{
+    const HResult base = ZorvanGUISystem::onMMSStateChanged(state);
+    m_lastMMSState = state;
+    if (state == 1) {
+        const HResult r = m_editorFacades.buildFacade(true, 2, 0x80000001u, false);
+        m_facadesBuilt = !hlib_failed(r);
+        auto* app = qobject_cast<ZorvanApplication*>(QCoreApplication::instance());
+        if (app != nullptr && !app->filePath().isEmpty() && m_window != nullptr) {
+            (void)m_window->loadProjectFile(app->filePath());
+        }
+        (void)connect(this, &ZorvanClientGUI::changedNetworkInterfaces, this,
+                      &ZorvanClientGUI::onChangedNetworkInterfaces, Qt::UniqueConnection);
+        if (m_pollTimer == 0) {
+            m_pollTimer = startTimer(kPollPeriodMs, Qt::CoarseTimer);
+        }
+        return r;
+    }
+    if (state == 2) {
+        if (m_facadesBuilt) {
+            (void)m_editorFacades.releaseFacade();
+            m_facadesBuilt = false;
+        }
+    }
+    return base;
+}
+
+HResult ZorvanClientGUI::onChangeSystemInfo()
+{
+    TMS::AbstractThread* bridge = TMS::findThread("GUIBridge");
+    if (bridge == nullptr || bridge->isNull()) {
+        return 0;
+    }
+    const HResult r = ZorvanGUISystem::onChangeSystemInfo();
+    if (bridge->isSystemInfoChanged("EditorState", 0, true)) {
+        HVariant v;
+        (void)bridge->getSystemInfo(&v, "EditorState", 0);
+        const std::int32_t state = v.toInt();
+        if (state != m_editorState) {
+            m_editorState = state;
+            if (m_window != nullptr) {
+                (void)m_window->setSynchronized(state > 5);
+            }
+            if (state == 0) {
+                (void)markSlotPortsVirtual();
+            }
+            const QVariantMap args{{QStringLiteral("_EditorState"), state}};
+            (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
+            (void)notifyView(args, QStringLiteral("LayerEditorConnect"), QStringLiteral("View_EditorConnect"), true);
+        }
+    }
+    return r;
+}
+
+HResult ZorvanClientGUI::markSlotPortsVirtual()
+{
+    // Every input port of the slot, as many as the memory holds.
+    HResult r = 0;
+    for (int i = 0; i < 256; ++i) {
+        const QByteArray address = QStringLiteral("/Status/Slot:0/InputPort:%1/Virtual:0").arg(i).toLatin1();
+        if (hlib_failed(writeParameter(address.constData(), HVariant(static_cast<std::int32_t>(1))))) {
+            if (i == 0) {
+                r = 0x80000000u;
+            }
+            break;
+        }
+    }
+    return r;
+}
+
+void ZorvanClientGUI::onReceiveMessage(TMS::AbstractMessage message)
+{
+    ZorvanGUISystem::onReceiveMessage(message);
+    if (message.getCommandId() != 0) {
+        return;
+    }
+    const char* name = message.getParameter("CommandName").toString();
+    if (name == nullptr || std::strcmp(name, "Disconnected") != 0) {
+        return;
+    }
+    const char* reason = message.getParameter("Reason").toString();
+    const QVariantMap args{{QStringLiteral("_DisconnectedReason"), QString::fromUtf8(reason != nullptr ? reason : "")}};
+    (void)notifyView(args, QStringLiteral("LayerEditorConnect"), QStringLiteral("View_EditorConnect"), true);
+    (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
+}
+
+void ZorvanClientGUI::onCloseLastWindow()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    if (m_window != nullptr) {
+        ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+        settings.windowPos = m_window->pos();
+        const QPoint content = m_window->contentSize();
+        settings.windowSize = QSize(content.x(), content.y());
+        (void)settings.save();
+    }
+    stopPollTimer();
+    if (m_facadesBuilt) {
+        (void)m_editorFacades.releaseFacade();
+        m_facadesBuilt = false;
+    }
+    ZorvanGUISystem::onCloseLastWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+bool ZorvanClientGUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_inputEnabled) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel: return QObject::eventFilter(watched, event);
+        default: break;
+        }
+    }
+    return ZorvanGUISystem::eventFilter(watched, event);
+}
+
+HResult ZorvanClientGUI::setInputEnabled(bool enabled, bool keepMenus)
+{
+    if (m_window != nullptr) {
+        (void)m_window->setMenusEnabled(keepMenus ? true : enabled);
+    }
+    m_inputEnabled = enabled;
+    return 0;
+}
+
+bool ZorvanClientGUI::handleKeyCommand(QKeyEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (event->modifiers() & Qt::ControlModifier) != 0 &&
+        (event->modifiers() & Qt::ShiftModifier) == 0) {
+        int bank = -1;
+        switch (event->key()) {
+        case Qt::Key_1: bank = 0; break;
+        case Qt::Key_2: bank = 3; break;
+        case Qt::Key_3: bank = 2; break;
+        case Qt::Key_4: bank = 4; break;
+        default: break;
+        }
+        if (bank >= 0) {
+            if (FaderBank::IChStripCollection* strips = getChStripCollection()) {
+                (void)strips->selectBank(bank);
+            }
+            return true;
+        }
+    }
+    return ZorvanGUISystem::handleKeyCommand(event);
+}
+
+bool ZorvanClientGUI::handleWheel(QWheelEvent* event)
+{
+    if (event->angleDelta().isNull()) {
+        event->ignore();
+        return true;
+    }
+    return ZorvanGUISystem::handleWheel(event);
+}
+
+// ---------------------------------------------------------------------------
+// Services for the views
+
+HResult ZorvanClientGUI::requestLibraryDrag(const QString& path, const QString& title)
+{
+    Q_EMIT startLibraryDrag(path, title);
+    return 0;
+}
+
+void ZorvanClientGUI::onLibraryDrag(const QString&, const QString&)
+{
+    // Dragging library files out of the window comes with the drag and drop
+    // of library files.
+}
+
+QString ZorvanClientGUI::selectLogFileName(const QString& suggested)
+{
+    if (m_window == nullptr) {
+        return QString();
+    }
+    const QString start = QDir(ZorvanEditorSetting::instance().logFolder).filePath(suggested);
+    return ZorvanEditorSeams::instance().saveFile(m_window, tr("Save Log File"), start,
+                                                  tr("Log File (*.log);;All Files (*)"));
+}
+
+HResult ZorvanClientGUI::setLogFileFolder(const QString& folder)
+{
+    return ZorvanEditorSetting::instance().setLogFolder(folder);
+}
+
+std::int32_t ZorvanClientGUI::onSaveLoadProgress(SaveLoadProgress progress)
+{
+    const std::int32_t r = ZorvanGUISystem::onSaveLoadProgress(progress);
+    if (progress.stopped) {
+        Q_EMIT notifySaveLoadFinished(progress.type, progress.fileName, static_cast<uint32_t>(progress.result));
+    }
+    return r;
+}
+
+HResult ZorvanClientGUI::refreshMenu() { return refreshView(QStringLiteral("View_EditorMenu"), false); }
+
+// ---------------------------------------------------------------------------
+// Network adapter
+
+void ZorvanClientGUI::timerEvent(QTimerEvent* event)
+{
+    ZorvanGUISystem::timerEvent(event);
+    if (m_pollTimer != 0 && event->timerId() == m_pollTimer) {
+        (void)pollNetworkInterfaces();
+    }
+}
+
+void ZorvanClientGUI::stopPollTimer()
+{
+    if (m_pollTimer != 0) {
+        QObject::killTimer(m_pollTimer);
+        m_pollTimer = 0;
+    }
+}
+
+HResult ZorvanClientGUI::pollNetworkInterfaces()
+{
+    const QVector<EditorNetworkInterface> now = ZorvanEditorSeams::instance().networkInterfaces();
+    bool changed = now.size() != m_interfaces.size();
+    for (const EditorNetworkInterface& i : now) {
+        if (changed) {
+            break;
+        }
+        bool known = false;
+        for (const EditorNetworkInterface& j : m_interfaces) {
+            known = known || j.name == i.name;
+        }
+        changed = !known;
+    }
+    m_interfaces = now;
+    if (changed) {
+        Q_EMIT changedNetworkInterfaces();
+    }
+    return 0;
+}
+
+void ZorvanClientGUI::onChangedNetworkInterfaces()
+{
+    if (!m_interfaceName.isEmpty()) {
+        stopPollTimer();
+        return;
+    }
+    const char* address = "/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0";
+    const HVariant saved = readParameter(address);
+    const QString savedName = QString::fromUtf8(saved.toString() != nullptr ? saved.toString() : "");
+    const QVector<EditorNetworkInterface> list = ZorvanEditorSeams::instance().networkInterfaces();
+    QString chosen;
+    if (!savedName.isEmpty()) {
+        for (const EditorNetworkInterface& i : list) {
+            if (i.name == savedName) {
+                chosen = i.name;
+            }
+        }
+    } else if (!list.isEmpty()) {
+        chosen = list.first().name;
+    }
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (changeNetworkInterface(chosen) == 0) {
+        const QByteArray bytes = chosen.toUtf8();
+        (void)writeParameter(address, HVariant(bytes.constData(), bytes.size() + 1));
+        stopPollTimer();
+    }
+}
+
+HResult ZorvanClientGUI::changeNetworkInterface(const QString& name)
+{
+    // The adapter in use already: nothing to switch (a write of the same
+    // name must not drop the link).
+    if (!name.isEmpty() && name == m_interfaceName) {
+        return 0;
+    }
+    bool listed = false;
+    for (const EditorNetworkInterface& i : ZorvanEditorSeams::instance().networkInterfaces()) {
+        listed = listed || i.name == name;
+    }
+    // An adapter that is not there: the link stays as it is.
+    if (!listed) {
+        return 0x80000000u;
+    }
+    HResult r = zcgCommand("Disconnect").sendWithWaiting("Sync");
+    TMS::AbstractMessage set = zcgCommand("SetInterface");
+    const QByteArray bytes = name.toUtf8();
+    r |= set.setString("Interface", bytes.constData());
+    r |= set.sendWithWaiting("Sync");
+    if (!hlib_failed(r)) {
+        m_interfaceName = name;
+    }
+    return r;
+}
+
+QString ZorvanClientGUI::interfaceDisplayName(const QString& name) const
+{
+    for (const EditorNetworkInterface& i : ZorvanEditorSeams::instance().networkInterfaces()) {
+        if (i.name == name) {
+            return i.displayName;
+        }
+    }
+    return QString();
+}
+
+}  // namespace ZORVAN

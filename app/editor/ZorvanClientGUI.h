@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ZorvanEditorSeams.h"
+
+#include "ZorvanFacadeCollection.h"
+#include "ZorvanGUISystem.h"
+#include "gui_ViewCourse.h"
+
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace UIWidgets {
+class View;
+}
+
+namespace ZORVAN {
+
+class ZorvanClientWindow;
+
+// The editor's GUI system: the console GUI system extended for the PC. It
+// owns the main window, lays out the console's "MainCourse" (800 x 480, in
+// the window's console area) and the editor's "EditorCourse" (1280 x 700)
+// with their layers, registers the views of the registry, keeps the editor
+// views in place when the window is resized, reacts to the editor's system
+// information ("EditorState") and messages ("Disconnected"), chooses the
+// network adapter for the console link and turns Ctrl+1..4 into fader-bank
+// changes. Qt main thread only.
+class ZorvanClientGUI : public ZorvanGUISystem {
+    Q_OBJECT
+public:
+    static constexpr int kPollPeriodMs = 1000;
+
+    ZorvanClientGUI();
+    ~ZorvanClientGUI() override;
+
+    ZorvanClientWindow* mainWindow() const { return m_window; }
+    HResult setDeviceName(const QString& name);
+    QString deviceName() const { return m_deviceName; }
+
+    // ZorvanGUISystem
+    HResult attachModel(TMS::AbstractThread* systemThread, TMS::AbstractThread* owner) override;
+    QWidget* focusWidget() override;
+    HResult requestLibraryDrag(const QString& path, const QString& title) override;
+    QString selectLogFileName(const QString& suggested) override;
+    HResult setLogFileFolder(const QString& folder) override;
+    std::int32_t onSaveLoadProgress(SaveLoadProgress progress) override;
+    HResult refreshMenu() override;
+    HResult onMMSStateChanged(std::int32_t state) override;
+    HResult registerViews() override;
+    HResult onRunModeChanged(std::int32_t viewSet) override;
+    bool handleKeyCommand(QKeyEvent* event) override;
+    bool handleWheel(QWheelEvent* event) override;
+
+    HResult openRunModeViews(std::int32_t viewSet);
+    UIWidgets::View* currentViewOfLayer(const QString& layerName);
+    HResult getWindowSize(int* width, int* height) const;
+    HResult setInputEnabled(bool enabled, bool keepMenus);
+    bool inputEnabled() const { return m_inputEnabled; }
+    std::int32_t editorState() const { return m_editorState; }
+
+    // The network adapter of the console link.
+    HResult changeNetworkInterface(const QString& name);
+    QString networkInterfaceName() const { return m_interfaceName; }
+    QString interfaceDisplayName(const QString& name) const;
+    HResult pollNetworkInterfaces();
+    int pollTimerId() const { return m_pollTimer; }
+    // The editor's facade collection ("GUIEDITOR").
+    ZorvanFacadeCollection& editorFacades() { return m_editorFacades; }
+
+Q_SIGNALS:
+    void startLibraryDrag(const QString& path, const QString& title);
+    void notifySaveLoadFinished(uint32_t type, QString fileName, uint32_t result);
+    void changedNetworkInterfaces();
+    void projectChanged();
+    void sceneRecalled();
+
+public Q_SLOTS:
+    void resizedEditorWindow(QSize oldSize, QSize newSize);
+    void onReceiveMessage(TMS::AbstractMessage message) override;
+    HResult onChangeSystemInfo() override;
+    void onCloseLastWindow() override;
+    void onLibraryDrag(const QString& path, const QString& title);
+    void onChangedNetworkInterfaces();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    HResult onViewOpened(const QString& layerName, const QString& viewName) override;
+    HResult onViewClosed(const QString& layerName, const QString& viewName) override;
+
+private:
+    HResult notifyCurrentView();
+    HResult markSlotPortsVirtual();
+    void stopPollTimer();
+
+    ZorvanClientWindow* m_window = nullptr;
+    UIWidgets::ViewCourse m_mainCourse;
+    std::array<UIWidgets::ViewLayer, 11> m_mainLayers;
+    UIWidgets::ViewCourse m_editorCourse;
+    std::array<UIWidgets::ViewLayer, 9> m_editorLayers;
+    ZorvanFacadeCollection m_editorFacades;
+    QString m_deviceName = QStringLiteral("---");
+    std::int32_t m_editorState = 0;
+    bool m_inputEnabled = true;
+    std::int32_t m_lastMMSState = 0;
+    int m_pollTimer = 0;
+    QVector<EditorNetworkInterface> m_interfaces;
+    QString m_interfaceName;
+    bool m_facadesBuilt = false;
+    bool m_closed = false;
+};
+
+}  // namespace ZORVAN

@@ -1,0 +1,85 @@
+#pragma once
+
+// The console link's rules that depend on nothing but their inputs: the
+// supervision on the link's millisecond tick counter, the check of the
+// console's property memory, the stage changes the console's events may
+// cause, the events accepted from the console and the meter blocks taken
+// into the meter pool. The thread "Sync" applies them; the tests and the
+// fuzz target drive them directly.
+
+#include "hlib_result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZORVAN {
+
+namespace LinkRules {
+
+constexpr std::uint32_t kSilenceLimitMs = 10000;
+constexpr std::uint32_t kKeepAliveMs = 1000;
+constexpr std::uint32_t kTickMs = 50;
+constexpr std::uint32_t kMeterBlockLimit = 80;
+
+enum class Supervision { None, Disconnect, KeepAlive };
+
+// One 50 ms tick of a connected link: times since the last reception and
+// the last send in unsigned wrap-around milliseconds (0 when nothing was
+// received or sent yet). A link silent for 10000 ms or more is dropped;
+// otherwise one quiet for 1000 ms or more sends "KeepAlive".
+Supervision supervise(std::uint32_t now, bool received, std::uint32_t lastReceived, bool sent,
+                      std::uint32_t lastSent);
+
+enum class ConsoleCheck { Accept, RefusedProtocol, OtherEditorConnected, WrongPassword };
+
+// The console's property memory as the editor reads it after the
+// temporary group arrived. protocolVersion null: not a text.
+struct ConsoleProperties {
+    const char* protocolVersion = nullptr;
+    std::vector<std::string> clientTypes;
+    bool hasConsolePassword = false;
+    std::string consolePassword;
+};
+
+// The password given with "Connect": absent when the message had none.
+struct ConnectPassword {
+    bool present = false;
+    std::string digest;
+};
+
+// Protocol "1.0" exactly, no client type "Editor", the password present
+// and equal. A refusal names another editor first, then the password; a
+// wrong protocol alone is RefusedProtocol ("WMID_EDITOR_REFUSED").
+ConsoleCheck checkConsole(const ConsoleProperties& console, const ConnectPassword& password);
+// "OtherEditorConnected" or "WrongPassword" for the two refusals that
+// carry a reason; null otherwise.
+const char* refusalReason(ConsoleCheck check);
+
+// The events an editor executes from a console; any other is refused.
+bool isAcceptedConsoleEvent(const char* name);
+// The editor state after the console's event name in the given state:
+// "onSetClientType" leads from 4 to 5 and is ignored in any other state.
+std::int32_t stateAfterConsoleEvent(std::int32_t state, const char* name);
+
+// The value of key in an event's data text ("KEY:value KEY:value"); false
+// when the key is absent. size bounds the text (no terminator needed).
+bool eventValue(const char* data, std::size_t size, const char* key, std::string* value);
+
+// A meter block header: byte 0 type, byte 1 block number, bytes 4-5 start
+// (most significant first). kind = the block kind the header's type gives.
+struct MeterBlock {
+    std::uint32_t number = 0;
+    std::uint32_t kind = 0;
+    std::uint32_t start = 0;
+};
+// 0 and the block for a header of at least 6 bytes whose number is below
+// 80 and whose kind is 0, 1 or 2; 0x80000000 otherwise.
+[[nodiscard]] HResult parseMeterBlock(const std::uint8_t* header, std::size_t size, MeterBlock* out);
+// Whether a block of that kind goes into a pool block of poolKind (with or
+// without its second value buffer).
+bool meterBlockFits(std::uint32_t kind, std::uint32_t poolKind, bool hasSecondBuffer);
+
+}  // namespace LinkRules
+
+}  // namespace ZORVAN

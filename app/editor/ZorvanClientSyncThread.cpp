@@ -1,0 +1,733 @@
+#include "ZorvanClientSyncThread.h"
+
+#include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanMeterPool.h"
+#include "ZorvanHSDPListener.h"
+#include "ZorvanProductInfo.h"
+
+#include "ThreadMessage.h"
+#include "comctrl_MmsFieldFacade.h"
+#include "devctrl_Broker.h"
+#include "hlib_debug.h"
+#include "os_network.h"
+#include "os_support.h"
+#include "vcom_SocketAddress.h"
+#include "wmsg_WarningManager.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace ZORVAN {
+
+namespace {
+
+// The key of this link's task on every memory field.
+constexpr std::uint32_t kZstTaskKey = 0x020000F0u;
+
+std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
+{
+    std::vector<ZorvanClientSyncThread::Adapter> out;
+    std::vector<OSSUPPORT::NetworkInterface> list;
+    if (hlib_failed(os_getNetworkInterfaces(&list))) {
+        return out;
+    }
+    for (const OSSUPPORT::NetworkInterface& i : list) {
+        bool automatic = false;
+        OSSUPPORT::IPAddress address;
+        OSSUPPORT::IPAddress netmask;
+        OSSUPPORT::IPAddress broadcast;
+        bool found = false;
+        if (!hlib_failed(
+                os_getInterfaceAddress(i.name.c_str(), &automatic, &address, &netmask, &broadcast, &found)) &&
+            found) {
+            out.push_back({i.name, address.toString(), netmask.toString()});
+        }
+    }
+    return out;
+}
+
+ZorvanClientSyncThread::AdapterLister g_zstLister = &zstSystemAdapters;
+unsigned short g_zstPort = ComControl::COMCTRL_CONSOLE_PORT;
+
+const char* zstDirectionText(std::int32_t direction)
+{
+    return direction == 1 ? "ClientToServer" : "ServerToClient";
+}
+
+}  // namespace
+
+void ZorvanClientSyncThread::setAdapterLister(AdapterLister lister)
+{
+    g_zstLister = lister != nullptr ? lister : &zstSystemAdapters;
+}
+
+void ZorvanClientSyncThread::setConsolePort(unsigned short port)
+{
+    g_zstPort = port != 0 ? port : ComControl::COMCTRL_CONSOLE_PORT;
+}
+
+ZorvanClientSyncThread::ZorvanClientSyncThread() : TMS::AbstractThread(5) {}
+
+ZorvanClientSyncThread::~ZorvanClientSyncThread()
+{
+    if (getTaskId() != -1) {
+        (void)release();
+    }
+}
+
+std::string ZorvanClientSyncThread::interfaceName() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_adapter;
+}
+
+HResult ZorvanClientSyncThread::onInitialize(const TMS::MessageParameterMap& parameters)
+{
+    (void)m_facades.init("Sync", this);
+    return TMS::AbstractThread::onInitialize(parameters);
+}
+
+HResult ZorvanClientSyncThread::onFinalize()
+{
+    const HResult r = TMS::AbstractThread::onFinalize();
+    (void)stopClient();
+    if (m_discoveryStarted) {
+        (void)ZorvanHSDPListener::getInstance().stop();
+        m_discoveryStarted = false;
+    }
+    releaseFieldFacades();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// System information and the memory fields
+
+HResult ZorvanClientSyncThread::onChangeSystemInfo()
+{
+    const HResult r = TMS::AbstractThread::onChangeSystemInfo();
+    HVariant v;
+    if (isSystemInfoChanged("MMSState", 0, true)) {
+        (void)getSystemInfo(&v, "MMSState", 0);
+        const std::int32_t state = v.toInt();
+        if (state != m_mmsState) {
+            m_mmsState = state;
+            if (state == 1) {
+                DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+                for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+                    const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+                    MMS::IField* field = nullptr;
+                    if (row == nullptr || hlib_failed(broker.getField(&field, row->name)) || field == nullptr) {
+                        continue;
+                    }
+                    m_fields[i] = field;
+                    auto facade = std::make_unique<ComControl::MmsFieldFacade>(field, kZstTaskKey);
+                    if (!hlib_failed(facade->attach())) {
+                        m_fieldFacades[i] = std::move(facade);
+                    }
+                }
+                (void)bindMemoryChannels();
+            } else if (state == 2) {
+                (void)stopClient();
+                releaseFieldFacades();
+            }
+        }
+    }
+    const bool product = isSystemInfoChanged("ProductState", 0, true);
+    const bool run = isSystemInfoChanged("RunMode", 0, true);
+    if (product || run) {
+        HVariant p;
+        HVariant m;
+        (void)getSystemInfo(&p, "ProductState", 0);
+        (void)getSystemInfo(&m, "RunMode", 0);
+        if (p.toInt() != m_productState || m.toInt() != m_runMode) {
+            m_productState = p.toInt();
+            m_runMode = m.toInt();
+            if (m_productState == 1 && m_runMode != 0) {
+                (void)stopClient();
+            }
+        }
+    }
+    return r;
+}
+
+void ZorvanClientSyncThread::releaseFieldFacades()
+{
+    DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        if (m_fieldFacades[i] != nullptr) {
+            m_fieldFacades[i]->detach();
+            m_fieldFacades[i].reset();
+        }
+        if (m_fields[i] != nullptr) {
+            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+            (void)broker.releaseField(m_fields[i], row != nullptr ? row->name : "");
+            m_fields[i] = nullptr;
+        }
+    }
+}
+
+HResult ZorvanClientSyncThread::bindMemoryChannels()
+{
+    if (m_unit == nullptr || m_mmsState != 1) {
+        return 0;
+    }
+    HResult r = 0;
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (row == nullptr || m_fieldFacades[i] == nullptr) {
+            continue;
+        }
+        r |= m_unit->setupMmsSynchronizer(i, row->name, m_fieldFacades[i].get(), nullptr, 0, kSourceId);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+HResult ZorvanClientSyncThread::sendTo(const char* thread, const char* command,
+                                       const std::vector<std::pair<const char*, std::string>>& texts,
+                                       const std::vector<std::pair<const char*, std::int32_t>>& numbers)
+{
+    TMS::AbstractMessage m;
+    HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= m.setString("CommandName", command);
+    for (const auto& t : texts) {
+        r |= m.setString(t.first, t.second.c_str());
+    }
+    for (const auto& n : numbers) {
+        r |= m.setInt32(n.first, n.second);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return m.sendWithWaiting(thread);
+}
+
+HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& message)
+{
+    (void)TMS::AbstractThread::onReceiveMessage(message);
+    if (message.getCommandId() != 0 || m_runMode != 0) {
+        return 0;
+    }
+    const char* command = message.getParameter("CommandName").toString();
+    if (command == nullptr) {
+        return 0;
+    }
+    if (std::strcmp(command, "SetInterface") == 0) {
+        (void)stopClient();
+        const char* name = message.getParameter("Interface").toString();
+        return startClient(name);
+    }
+    if (std::strcmp(command, "Connect") == 0) {
+        const char* direction = message.getParameter("Direction").toString();
+        const char* target = message.getParameter("TargetIP").toString();
+        const HResult r =
+            connect(target, direction != nullptr && std::strcmp(direction, "ClientToServer") == 0 ? 1 : 2);
+        // The password as given (none when the message had none); kept
+        // only until the link ends, never logged.
+        const HVariant& password = message.getParameter("Password");
+        m_password.present = password.isValid() && password.toString() != nullptr;
+        m_password.digest = m_password.present ? password.toString() : "";
+        return r;
+    }
+    if (std::strcmp(command, "Disconnect") == 0) {
+        return disconnect();
+    }
+    if (std::strcmp(command, "Re:PrepareToSync") == 0) {
+        if (m_unit != nullptr && m_unit->isConnected() && m_editorState.load() == 3) {
+            return setEditorState(4);
+        }
+        return 0;
+    }
+    if (std::strcmp(command, "Scene") == 0 && m_unit != nullptr) {
+        const char* operation = message.getParameter("Operation").toString();
+        const char* status = message.getParameter("Status").toString();
+        const char* number = message.getParameter("NumberString").toString();
+        if (operation != nullptr && status != nullptr && std::strcmp(operation, "Recall") == 0 &&
+            std::strcmp(status, "Start") == 0) {
+            const std::string data = std::string("NUMBER:") + (number != nullptr ? number : "");
+            return sendEvent("RecallScene", data.c_str());
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Adapter, unit and connection
+
+HResult ZorvanClientSyncThread::startClient(const char* adapterName)
+{
+    if (adapterName == nullptr) {
+        return 0x80000000u;
+    }
+    const std::vector<Adapter> adapters = g_zstLister();
+    Adapter chosen;
+    if (adapters.size() == 1) {
+        chosen = adapters.front();
+    }
+    for (const Adapter& a : adapters) {
+        if (a.name == adapterName) {
+            chosen = a;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_adapter = chosen.name;
+    }
+    m_adapterAddress = chosen.address;
+    if (chosen.name.empty()) {
+        return 0x80000000u;
+    }
+    VCOM::VComSocketAddress local;
+    HResult r = local.setAddress(4, chosen.address.c_str());
+    m_unit = std::make_unique<ComControl::ServerUnit>();
+    r |= m_unit->initialize(0, 1, kFieldCount, 0, 0, local, this, this, 0x100000);
+    r |= m_unit->setEventChannelName(0, "EVT");
+    r |= m_unit->setupEventMessenger(0, "Event", this, kSourceId);
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (row != nullptr && row->tag != nullptr) {
+            r |= m_unit->setMmsChannelName(i, row->tag);
+        }
+    }
+    r |= bindMemoryChannels();
+    if (hlib_failed(r)) {
+        (void)log("[E] ZorvanClientSyncThread::startClient - cannot initialize ServerUnit!\n");
+        (void)stopClient();
+        return 0x80000000u;
+    }
+    m_unitReady.store(true);
+    (void)getTimers().createTimer(kTimerId, LinkRules::kTickMs, 0, this);
+    (void)getTimers().getTimer(kTimerId).start();
+
+    // Announce the editor and look for consoles on the adapter.
+    ZorvanHSDPListener& discovery = ZorvanHSDPListener::getInstance();
+    HResult d = 0;
+    if (!m_discoveryStarted) {
+        d = discovery.start("Halvex Corporation", ZorvanProductInfo::getInstance().getModelName(0), this);
+        m_discoveryStarted = !hlib_failed(d);
+    }
+    unsigned char mac[6] = {};
+    if (hlib_failed(os_getMacAddress(chosen.name.c_str(), mac, 6))) {
+        std::memset(mac, 0, sizeof mac);
+    }
+    discovery.setMacAddress(mac, 6);
+    discovery.setAddresses(chosen.address.c_str(), chosen.netmask.c_str());
+    bool isText = false;
+    std::string deviceName;
+    (void)readFieldText(4, "Network/DeviceName", &isText, &deviceName);
+    discovery.setDeviceName(deviceName.c_str());
+    if (!hlib_failed(d)) {
+        d = discovery.addService(ZorvanHSDPListener::kServiceName, chosen.name.c_str());
+    }
+    if (!hlib_failed(d)) {
+        d = discovery.registerServices();
+    }
+    if (hlib_failed(d)) {
+        (void)log("[E] ZorvanClientSyncThread::startClient - cannot start HSDP listener!\n");
+        (void)stopClient();
+        return 0x80000000u;
+    }
+    return 0;
+}
+
+HResult ZorvanClientSyncThread::stopClient()
+{
+    if (m_unit == nullptr) {
+        return 0x80000000u;
+    }
+    ZorvanHSDPListener& discovery = ZorvanHSDPListener::getInstance();
+    (void)discovery.unregisterServices();
+    (void)discovery.removeService(ZorvanHSDPListener::kServiceName, nullptr);
+    (void)getTimers().getTimer(kTimerId).stop();
+    (void)m_unit->disconnect();
+    m_unitReady.store(false);
+    m_unit.reset();
+    if (m_editorState.load() != 0) {
+        onDisconnected(0);
+    }
+    return 0;
+}
+
+HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t direction)
+{
+    if (m_unit == nullptr || m_editorState.load() != 0 || targetAddress == nullptr ||
+        (direction != 1 && direction != 2)) {
+        return 0x80000000u;
+    }
+    VCOM::VComSocketAddress console;
+    HResult r = console.setAddress(4, targetAddress);
+    if (!hlib_failed(r)) {
+        r = m_unit->connect(console, g_zstPort);
+    }
+    if (hlib_failed(r)) {
+        (void)log("[E] ZorvanClientSyncThread::connect - cannot connect to %s\n", targetAddress);
+        return 0x80000000u;
+    }
+    (void)setEditorState(2);
+    m_direction.store(direction);
+    m_consoleAddress = targetAddress;
+    return 0;
+}
+
+HResult ZorvanClientSyncThread::disconnect()
+{
+    if (m_unit == nullptr || m_editorState.load() == 0) {
+        return 0x80000000u;
+    }
+    (void)setEditorState(1);
+    if (m_unit->isConnected()) {
+        return m_unit->disconnect();
+    }
+    onDisconnected(0);
+    return 0;
+}
+
+void ZorvanClientSyncThread::onConnected(int)
+{
+    // A new link starts from whole images: earlier changes are not sent.
+    for (auto& facade : m_fieldFacades) {
+        if (facade != nullptr) {
+            (void)facade->clearChanges();
+        }
+    }
+    const std::int32_t d = m_direction.load();
+    if ((d == 1 || d == 2) && m_unit != nullptr) {
+        (void)setEditorState(3);
+    }
+}
+
+void ZorvanClientSyncThread::onConnectFailed(int unitId)
+{
+    (void)log("[i] connectFailed - UnitId = %d\n", unitId);
+    onDisconnected(unitId);
+}
+
+void ZorvanClientSyncThread::onDisconnected(int unitId)
+{
+    (void)log("[i] disconnected - UnitId = %d\n", unitId);
+    const std::int32_t was = m_direction.exchange(0);
+    if (m_metersOpen) {
+        (void)m_meters.close();
+        m_metersOpen = false;
+        (void)ZorvanMeterPool::getInstance().reset();
+    }
+    // Published directly: the unit may be gone already.
+    m_editorState.store(0);
+    (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
+    (void)commitSystemInfo();
+    m_password = LinkRules::ConnectPassword();
+    if (was == 2) {
+        (void)sendTo("DeviceControl", "Scene", {{"Operation", "ListCompensation"}});
+    }
+    (void)WMSG::showWarning("WMID_EDITOR_DISCONNECTED");
+}
+
+void ZorvanClientSyncThread::onSyncFinished(int) { (void)setUserEvent(kUserSyncFinished); }
+
+void ZorvanClientSyncThread::wakeup(int, VCOM::IVCom*) { (void)setUserEvent(kUserSocket); }
+
+void ZorvanClientSyncThread::onDataReady(HMDP::HMDPClient*) { (void)setUserEvent(kUserMeters); }
+
+void ZorvanClientSyncThread::onHsdpChanged() { (void)setUserEvent(kUserDiscovery); }
+
+HResult ZorvanClientSyncThread::onMeterData(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size)
+{
+    LinkRules::MeterBlock block;
+    if (hlib_failed(LinkRules::parseMeterBlock(header, HMDP::HMDP_BLOCK_HEADER_SIZE, &block))) {
+        return 0x80000000u;
+    }
+    ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+    const std::uint32_t poolKind = pool.isKind3Block(block.number) ? 3u : pool.isLevelBlock(block.number) ? 1u : 0u;
+    if (!LinkRules::meterBlockFits(block.kind, poolKind, pool.hasSecondBuffer(block.number))) {
+        return 0x80000000u;
+    }
+    return pool.writeMeterBlock(header, values, size);
+}
+
+// ---------------------------------------------------------------------------
+// Stages
+
+HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
+{
+    if (m_unit == nullptr || state < 0 || state > 6) {
+        return 0x80000000u;
+    }
+    if (state == m_editorState.load()) {
+        return 0;
+    }
+    HResult r = setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(state)));
+    r |= commitSystemInfo();
+    m_editorState.store(state);
+    const std::int32_t d = m_direction.load();
+    switch (state) {
+    case 3:
+        (void)log("[i] Synchronizing Temporarily\n");
+        for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+            if (row != nullptr && row->syncKind == 1) {
+                r |= m_unit->startMmsSync(i, 2);
+            }
+        }
+        break;
+    case 4: {
+        (void)log("[i] Preparing to Synchronize Memories\n");
+        const std::string data = "TYPE:Editor SYNCDIR:" + std::to_string(d);
+        r |= sendEvent("SetClientType", data.c_str());
+        break;
+    }
+    case 5:
+        (void)log("[i] Synchronizing Memories\n");
+        for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+            if (row == nullptr || m_fieldFacades[i] == nullptr) {
+                continue;
+            }
+            if (row->syncKind == 2) {
+                r |= m_unit->startMmsSync(i, d);
+            } else if (row->syncKind == 3) {
+                r |= m_unit->startMmsSync(i, 2);
+            }
+        }
+        if (d == 1) {
+            (void)sendTo("DeviceControl", "Scene", {{"Operation", "ClearGarbageFiles"}});
+        }
+        break;
+    case 6:
+        (void)log("[i] Synchronized\n");
+        (void)log("[i] Started to Synchronize Scenes and Libraries\n");
+        (void)WMSG::showWarning("WMID_EDITOR_CONNECTED");
+        if (!m_metersOpen) {
+            // The console's meter datagrams carry its IPv4 address as key.
+            std::uint8_t key[8] = {};
+            unsigned a[4] = {};
+            if (std::sscanf(m_consoleAddress.c_str(), "%3u.%3u.%3u.%3u", &a[0], &a[1], &a[2], &a[3]) == 4) {
+                for (int i = 0; i < 4; ++i) {
+                    key[i] = static_cast<std::uint8_t>(a[i] & 0xFFu);
+                }
+            }
+            m_metersOpen = !hlib_failed(m_meters.open(this, this, m_adapterAddress.c_str(), key, "QZ"));
+        }
+        break;
+    default: break;
+    }
+    return r;
+}
+
+bool ZorvanClientSyncThread::isGroupSynchronized(bool temporaryGroup)
+{
+    if (m_unit == nullptr) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (row == nullptr) {
+            continue;
+        }
+        const bool member = temporaryGroup ? row->syncKind == 1 : (row->syncKind == 2 || row->syncKind == 3);
+        if (!member || m_fieldFacades[i] == nullptr) {
+            continue;
+        }
+        int state = -1;
+        if (hlib_failed(m_unit->getMmsState(i, &state)) || state != 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HResult ZorvanClientSyncThread::readPropertyText(const char* path, std::uint32_t element, bool* isText,
+                                                 std::string* text)
+{
+    return readFieldText(9, path, isText, text, element);
+}
+
+HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText,
+                                              std::string* text, std::uint32_t element)
+{
+    *isText = false;
+    text->clear();
+    ComControl::MmsFieldFacade* facade = fieldIndex < kFieldCount ? m_fieldFacades[fieldIndex].get() : nullptr;
+    if (facade == nullptr) {
+        return 0x80000000u;
+    }
+    char root[64] = {};
+    HResult r = facade->getDefaultRootName(root);
+    ComControl::MmsAddress address;
+    if (!hlib_failed(r)) {
+        r = facade->resolveAddressText(root, path, &address);
+    }
+    if (hlib_failed(r) || address.depth == 0) {
+        return 0x80000000u;
+    }
+    address.indices[address.depth - 1] = element;
+    HVariant value;
+    std::uint8_t origin = 0;
+    r = facade->getValue(root, address, &value, &origin);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (value.toString() != nullptr) {
+        *isText = true;
+        *text = value.toString();
+    }
+    return 0;
+}
+
+HResult ZorvanClientSyncThread::readFieldInt(std::uint32_t fieldIndex, const char* path, std::int32_t* value)
+{
+    *value = 0;
+    ComControl::MmsFieldFacade* facade = fieldIndex < kFieldCount ? m_fieldFacades[fieldIndex].get() : nullptr;
+    if (facade == nullptr) {
+        return 0x80000000u;
+    }
+    char root[64] = {};
+    HResult r = facade->getDefaultRootName(root);
+    ComControl::MmsAddress address;
+    if (!hlib_failed(r)) {
+        r = facade->resolveAddressText(root, path, &address);
+    }
+    if (hlib_failed(r)) {
+        return 0x80000000u;
+    }
+    HVariant v;
+    std::uint8_t origin = 0;
+    r = facade->getValue(root, address, &v, &origin);
+    if (!hlib_failed(r)) {
+        *value = v.toInt();
+    }
+    return r;
+}
+
+LinkRules::ConsoleProperties ZorvanClientSyncThread::readConsoleProperties()
+{
+    LinkRules::ConsoleProperties console;
+    static thread_local std::string version;
+    bool isText = false;
+    if (!hlib_failed(readPropertyText("Specification/Unit/ProtocolVersion", 0, &isText, &version)) && isText) {
+        console.protocolVersion = version.c_str();
+    }
+    for (std::uint32_t e = 0; e < 64; ++e) {
+        std::string type;
+        if (hlib_failed(readPropertyText("Status/CommSession/ClientType", e, &isText, &type))) {
+            break;
+        }
+        console.clientTypes.push_back(type);
+    }
+    std::string password;
+    if (!hlib_failed(readPropertyText("UserAccount/Unit/Password", 0, &isText, &password)) && isText) {
+        console.hasConsolePassword = true;
+        console.consolePassword = password;
+    }
+    return console;
+}
+
+HResult ZorvanClientSyncThread::advanceSynchronization()
+{
+    if (m_unit == nullptr) {
+        return 0x80000000u;
+    }
+    const std::int32_t state = m_editorState.load();
+    if (state == 3 && isGroupSynchronized(true)) {
+        const LinkRules::ConsoleCheck check = LinkRules::checkConsole(readConsoleProperties(), m_password);
+        if (check == LinkRules::ConsoleCheck::Accept) {
+            return sendTo("DeviceControl", "PrepareToSync", {{"SyncDirection", zstDirectionText(m_direction.load())}},
+                          {{"UnitId", 0}});
+        }
+        (void)TMS::AbstractThread::sleep(500);
+        (void)disconnect();
+        const char* reason = LinkRules::refusalReason(check);
+        if (reason == nullptr) {
+            (void)WMSG::showWarning("WMID_EDITOR_REFUSED");
+        } else {
+            (void)sendTo("GUIBridge", "Disconnected", {{"Reason", reason}});
+        }
+        return 0;
+    }
+    if (state == 5 && isGroupSynchronized(false)) {
+        // With the editor's selection linked to the console, the console
+        // learns the selected channel once.
+        std::int32_t linked = 0;
+        std::int32_t channel = 0;
+        if (!hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) &&
+            linked != 0 && !hlib_failed(readFieldInt(15, "Common/SelectedCH", &channel))) {
+            const std::string data = "CHINFO:" + std::to_string(channel);
+            (void)sendEvent("ChangeSelectedCH", data.c_str());
+        }
+        return setEditorState(6);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Events, timer, user events
+
+HResult ZorvanClientSyncThread::sendEvent(const char* name, const char* data)
+{
+    if (m_unit == nullptr) {
+        return 0x80000000u;
+    }
+    return m_unit->sendEvent(0, 0, name, data);
+}
+
+HResult ZorvanClientSyncThread::execute(std::uint32_t, const char* eventName, const char*)
+{
+    if (!LinkRules::isAcceptedConsoleEvent(eventName)) {
+        return 0x80000000u;
+    }
+    const std::int32_t state = m_editorState.load();
+    const std::int32_t next = LinkRules::stateAfterConsoleEvent(state, eventName);
+    if (next != state) {
+        (void)setEditorState(next);
+        (void)advanceSynchronization();
+    }
+    return 0;
+}
+
+HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t count)
+{
+    const HResult base = TMS::AbstractThread::onTimer(timerId, count);
+    if (timerId != kTimerId || m_unit == nullptr) {
+        return base;
+    }
+    (void)m_unit->process(LinkRules::kTickMs);
+    if (m_unit != nullptr && m_unit->isConnected()) {
+        // Changes made on this side since the last tick go out.
+        (void)m_unit->sendMmsChanges();
+        std::uint32_t now = 0;
+        (void)os_getTickCount(&now);
+        switch (LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime())) {
+        case LinkRules::Supervision::Disconnect: (void)disconnect(); break;
+        case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
+        default: break;
+        }
+    }
+    return base;
+}
+
+HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
+{
+    if (m_unit == nullptr) {
+        return 0;
+    }
+    switch (bit) {
+    case 0: (void)m_unit->sendMmsChanges(); break;
+    case kUserSocket:
+        (void)m_unit->processSocketEvents();
+        if (m_unit != nullptr) {
+            (void)m_unit->process(0);
+        }
+        break;
+    case kUserSyncFinished: (void)advanceSynchronization(); break;
+    case kUserMeters:
+        if (m_metersOpen) {
+            (void)m_meters.receive();
+        }
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ZorvanClientLinkRules.h"
+#include "ZorvanHSDPAbstract.h"
+
+#include "AbstractThread.h"
+#include "ZorvanFacadeCollection.h"
+#include "comctrl_EventMessenger.h"
+#include "comctrl_ServerUnit.h"
+#include "hmdp_Client.h"
+#include "vcom_Interfaces.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ComControl {
+class MmsFieldFacade;
+}
+namespace MMS {
+class IField;
+}
+
+namespace ZORVAN {
+
+// The console link thread "Sync". On the adapter the GUI system chooses
+// ("SetInterface") it sets up the editor's protocol unit (one event channel
+// "EVT" and one memory channel per synchronised memory field, each over an
+// MmsFieldFacade on the device control's field), connects to a console on
+// "Connect", pulls the console's property memory, checks it (protocol
+// "1.0", no other editor, the password), asks "DeviceControl" to prepare,
+// announces itself ("SetClientType"), synchronises the memory fields and
+// keeps the link alive. The stages are published as "EditorState" 0-6.
+//
+// Threads: messages, user events and the 50 ms object timer run on the
+// thread's own task; the unit's observer and event executor are called by
+// the unit on this task too (the unit only runs here), the socket wake-up by
+// the socket service (it only raises user event 16).
+class ZorvanClientSyncThread : public TMS::AbstractThread,
+                               public ComControl::IUnitConnectObserver,
+                               public ComControl::IEventExecutor,
+                               public VCOM::IVComWakeupFunction,
+                               public HMDP::IHMDPClientCallback,
+                               public HMDP::IClientMeterDataAccessor,
+                               public IZorvanHSDPCallback {
+public:
+    static constexpr std::uint32_t kFieldCount = 18;
+    static constexpr std::uint8_t kSourceId = 240;
+    static constexpr std::int32_t kTimerId = 0;
+    static constexpr std::uint32_t kUserSocket = 16;
+    static constexpr std::uint32_t kUserDiscovery = 18;
+    static constexpr std::uint32_t kUserMeters = 19;
+    static constexpr std::uint32_t kUserSyncFinished = 20;
+
+    // One adapter: name and IPv4 address text.
+    struct Adapter {
+        std::string name;
+        std::string address;
+        std::string netmask = "255.255.255.0";
+    };
+    using AdapterLister = std::vector<Adapter> (*)();
+    // Test seams: the adapter list (default: the system's) and the console
+    // port (default 50368).
+    static void setAdapterLister(AdapterLister lister);
+    static void setConsolePort(unsigned short port);
+
+    ZorvanClientSyncThread();
+    ~ZorvanClientSyncThread() override;
+
+    std::string interfaceName() const;
+    std::int32_t editorState() const { return m_editorState.load(); }
+    std::int32_t direction() const { return m_direction.load(); }
+    bool hasUnit() const { return m_unitReady.load(); }
+
+    // IUnitConnectObserver (the unit, on this task)
+    void onConnected(int unitId) override;
+    void onConnectFailed(int unitId) override;
+    void onDisconnected(int unitId) override;
+    void onSyncFinished(int unitId) override;
+    // IEventExecutor: the events accepted from a console.
+    [[nodiscard]] HResult execute(std::uint32_t executorId, const char* eventName, const char* argumentText) override;
+    // IVComWakeupFunction (socket service thread)
+    void wakeup(int ownerTaskId, VCOM::IVCom* socket) override;
+    // HMDP::IHMDPClientCallback (socket service thread): raises user event 19.
+    void onDataReady(HMDP::HMDPClient* client) override;
+    // IZorvanHSDPCallback (discovery engine): raises user event 18.
+    void onHsdpChanged() override;
+    // HMDP::IClientMeterDataAccessor: one meter block into the meter pool
+    // (banks below 80, kinds 0-2 matching the pool's bank); 0x80000000 for
+    // a dropped block.
+    HResult onMeterData(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size) override;
+
+protected:
+    HResult onInitialize(const TMS::MessageParameterMap& parameters) override;
+    HResult onChangeSystemInfo() override;
+    HResult onUserEvent(std::uint32_t bit) override;
+    HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
+    HResult onTimer(std::int32_t timerId, std::uint32_t count) override;
+    HResult onFinalize() override;
+
+    HResult startClient(const char* adapterName);
+    HResult stopClient();
+    HResult connect(const char* targetAddress, std::int32_t direction);
+    HResult disconnect();
+    HResult setEditorState(std::int32_t state);
+    HResult advanceSynchronization();
+    bool isGroupSynchronized(bool temporaryGroup);
+
+private:
+    HResult bindMemoryChannels();
+    void releaseFieldFacades();
+    HResult readPropertyText(const char* path, std::uint32_t element, bool* isText, std::string* text);
+    // A text of a synchronised field (last level at element); isText false
+    // for a value that is not text.
+    HResult readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText, std::string* text,
+                          std::uint32_t element = 0);
+    HResult readFieldInt(std::uint32_t fieldIndex, const char* path, std::int32_t* value);
+    LinkRules::ConsoleProperties readConsoleProperties();
+    HResult sendTo(const char* thread, const char* command,
+                   const std::vector<std::pair<const char*, std::string>>& texts,
+                   const std::vector<std::pair<const char*, std::int32_t>>& numbers = {});
+    HResult sendEvent(const char* name, const char* data);
+
+    std::unique_ptr<ComControl::ServerUnit> m_unit;
+    std::atomic<bool> m_unitReady{false};
+    ZorvanFacadeCollection m_facades;
+    std::array<MMS::IField*, kFieldCount> m_fields{};
+    std::array<std::unique_ptr<ComControl::MmsFieldFacade>, kFieldCount> m_fieldFacades;
+    mutable std::mutex m_lock;
+    std::string m_adapter;
+    std::atomic<std::int32_t> m_direction{0};
+    std::atomic<std::int32_t> m_editorState{0};
+    std::int32_t m_productState = 0;
+    std::int32_t m_runMode = 0;
+    std::int32_t m_mmsState = 0;
+    LinkRules::ConnectPassword m_password;
+    HMDP::HMDPClient m_meters{HMDP::HMDP_GROUP, HMDP::HMDP_PORT};
+    bool m_metersOpen = false;
+    bool m_discoveryStarted = false;
+    std::string m_adapterAddress;
+    std::string m_consoleAddress;
+    bool m_refusalPending = false;
+};
+
+}  // namespace ZORVAN

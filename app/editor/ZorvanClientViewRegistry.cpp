@@ -1,0 +1,115 @@
+#include "ZorvanClientViewRegistry.h"
+
+#include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
+#include "Main/View_OpeningSplash.h"
+#include "View_SystemMessage.h"
+
+#include "gui_View.h"
+
+namespace ZORVAN {
+
+namespace {
+
+template <class T>
+UIWidgets::ViewHolder* zvrMake(QObject* parent, const char* layer, const char* view, bool persistent)
+{
+    return new UIWidgets::DefaultViewHolder<T>(parent, layer, view, persistent);
+}
+
+// The registry. A view class that joins the program later gets its maker
+// in its row; rows without one are left out of the GUI system.
+const ZorvanViewRow kZvrRows[] = {
+    {"LayerToolBar", "View_ToolBar", true, false, nullptr},
+    {"LayerMain", "View_Overview", true, false, nullptr},
+    {"LayerMain", "View_SelChView", true, false, nullptr},
+    {"LayerMain", "View_SelChInput", true, false, nullptr},
+    {"LayerMain", "View_SelChEQ", true, false, nullptr},
+    {"LayerMain", "View_SelChGate", true, false, nullptr},
+    {"LayerMain", "View_SelChComp", true, false, nullptr},
+    {"LayerMain", "View_SelChAssign", true, false, nullptr},
+    {"LayerMain", "View_SelChDucker", true, false, nullptr},
+    {"LayerMain", "View_SelChGEQ", true, false, nullptr},
+    {"LayerMain", "View_SelChLeveler", true, false, nullptr},
+    {"LayerMain", "View_SelChSendFrom", true, false, nullptr},
+    {"LayerMain", "View_SelChToAUX", true, false, nullptr},
+    {"LayerMain", "View_SelChOutput", true, false, nullptr},
+    {"LayerMain", "View_SelChMember", true, false, nullptr},
+    {"LayerMain", "View_SelChFx", true, false, nullptr},
+    {"LayerMain", "View_SelChEmpty", true, false, nullptr},
+    {"LayerMain", "View_SelChDelay", true, false, nullptr},
+    {"LayerChView", "View_ChView", true, false, nullptr},
+    {"LayerNavigation", "View_SelChNavigation", true, false, nullptr},
+    {"LayerService", "View_ServiceMeter", true, false, nullptr},
+    {"LayerService", "View_ServiceScene", true, false, nullptr},
+    {"LayerService", "View_ServiceMonitor", true, false, nullptr},
+    {"LayerService", "View_SettingMenu", true, false, nullptr},
+    {"LayerService", "View_SettingUserDefined", true, false, nullptr},
+    {"LayerService", "View_SettingBus", true, false, nullptr},
+    {"LayerService", "View_SettingFaderBank", true, false, nullptr},
+    {"LayerService", "View_SettingOmniOut", true, false, nullptr},
+    {"LayerService", "View_SettingDCA", true, false, nullptr},
+    {"LayerService", "View_SettingRecallSafe", true, false, nullptr},
+    {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
+    {"LayerService", "View_SettingAbout", true, false, nullptr},
+    {"LayerService", "View_SettingLog", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceFadeTime", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceAutoMixer", true, false, nullptr},
+    {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
+    {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},
+    {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
+    {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
+    {"LayerIncoming", "View_FxSelectType", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardScene", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardInputGain", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardOutGain", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardChAttribute", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardUnitname", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardAuthorization", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardPFLTrim", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardRTAOffset", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, nullptr},
+    {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
+    {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false, nullptr},
+    {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
+    {"LayerConfirmation", "View_ConfirmWarning", true, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmCustomFaderBank", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmCompOneKnob", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmGEQLinkOn", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmEQOneKnob", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmScene", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmInput", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
+    {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},
+    {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},
+    {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},
+    {"LayerLogin", "View_OpeningSplash", false, false, &zvrMake<View_OpeningSplash>},
+    {"LayerEditorConnect", "View_EditorConnect", true, true, nullptr},
+    {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, nullptr},
+    {"LayerEditorFaderBank", "View_EditorFaderBank", true, true, nullptr},
+    {"LayerEditorMute", "View_EditorMute", true, true, nullptr},
+    {"LayerEditorMenu", "View_EditorMenu", true, true, nullptr},
+    {"LayerEditorChStrip", "View_EditorChStrip", true, true, nullptr},
+    {"LayerEditorMasterStrip", "View_EditorMasterStrip", true, true, nullptr},
+    {"LayerEditorSendsOnFader", "View_EditorSendsOnFader", true, true, nullptr},
+    {"LayerEditorPopup", "View_EditorPopupConnect", true, true, nullptr},
+    {"LayerEditorPopup", "View_EditorPopupDisconnect", true, true, nullptr},
+};
+
+}  // namespace
+
+const ZorvanViewRow* editorViewRows(std::size_t* count)
+{
+    if (count != nullptr) {
+        *count = sizeof(kZvrRows) / sizeof(kZvrRows[0]);
+    }
+    return kZvrRows;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,1035 @@
+#include "ZorvanClientWindow.h"
+
+#include "ZorvanApplication.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSetting.h"
+#include "ZorvanEditorWindow.h"
+
+#include "ThreadMessage.h"
+#include "ZorvanDeviceControlSenders.h"
+#include "ZorvanFileListFacade.h"
+#include "ZorvanProductInfo.h"
+#include "hlib_debug.h"
+#include "mmsf_LoadItemSelectorForQZ.h"
+#include "wmsg_WarningManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QMenuBar>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QSignalBlocker>
+#include <QKeySequence>
+
+#include <cstring>
+
+namespace ZORVAN {
+
+namespace {
+
+const float kZcwScales[3] = {1.0f, 1.5f, 2.0f};
+
+}  // namespace
+
+ZorvanClientWindow::ZorvanClientWindow(ZorvanClientGUI* gui) : QMainWindow(nullptr), m_gui(gui)
+{
+    setAcceptDrops(true);
+    resize(1280, 700);
+    (void)buildView();
+    // A normal frame: the title bar and the maximise button are part of
+    // how the window is used (and how it is found and raised).
+    Qt::WindowFlags flags = windowFlags() & ~Qt::WindowFullscreenButtonHint;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    buildMenus();
+    menuBar()->adjustSize();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        (void)connect(screens.at(i), &QScreen::geometryChanged, this, [this, i] { onScreenChanged(i); });
+    }
+    (void)connect(this, &ZorvanClientWindow::eventData, this, &ZorvanClientWindow::onFileOpenEvent);
+    if (auto* app = qobject_cast<ZorvanApplication*>(QCoreApplication::instance())) {
+        (void)connect(app, &ZorvanApplication::fileHandedOver, this, &ZorvanClientWindow::eventData);
+        (void)connect(app, &ZorvanApplication::activationRequested, this, [this] {
+            if (isMinimized()) {
+                showNormal();
+            }
+            raise();
+            activateWindow();
+        });
+    }
+}
+
+ZorvanClientWindow::~ZorvanClientWindow()
+{
+    for (auto& data : m_bound) {
+        if (data != nullptr) {
+            (void)data->removeObserver(this);
+            (void)data->release();
+            data = nullptr;
+        }
+    }
+    delete m_managerWindow;
+    delete m_inputListWindow;
+}
+
+HResult ZorvanClientWindow::buildView()
+{
+    m_canvas = new (std::nothrow) ZorvanEditorWindow(ZorvanEditorWindow::kWidth, ZorvanEditorWindow::kHeight, m_gui);
+    if (m_canvas == nullptr) {
+        (void)H_DBGBRK();
+        return 0x80000000u;
+    }
+    m_canvas->setMinimumSize(ZorvanEditorWindow::kWidth, ZorvanEditorWindow::kHeight);
+    m_scene = new (std::nothrow) QGraphicsScene(this);
+    if (m_scene == nullptr) {
+        (void)H_DBGBRK();
+        return 0x80000000u;
+    }
+    m_scene->setBackgroundBrush(Qt::black);
+    m_proxy = m_scene->addWidget(m_canvas);
+    if (m_proxy == nullptr) {
+        (void)H_DBGBRK();
+        return 0x80000000u;
+    }
+    m_view = new (std::nothrow) ZorvanGraphicsView(m_scene, this);
+    if (m_view == nullptr) {
+        (void)H_DBGBRK();
+        return 0x80000000u;
+    }
+    m_view->setBackgroundBrush(Qt::black);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setAcceptDrops(false);
+    m_view->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    m_view->viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->setTarget(m_proxy);
+    setCentralWidget(m_view);
+    return 0;
+}
+
+void ZorvanClientWindow::buildMenus()
+{
+    auto add = [this](QMenu* menu, const QString& text, const char* name, auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        (void)connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto choices = [this](QMenu* menu, QActionGroup*& group, const char* prefix,
+                          std::initializer_list<std::pair<const char*, int>> rows) {
+        group = new QActionGroup(this);
+        group->setExclusive(true);
+        for (const auto& row : rows) {
+            QAction* a = menu->addAction(tr(row.first));
+            a->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(row.second));
+            a->setCheckable(true);
+            a->setData(row.second);
+            group->addAction(a);
+        }
+    };
+    ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+
+    m_menuFile = menuBar()->addMenu(tr("&File"));
+    (void)connect(m_menuFile, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuFileShow);
+    add(m_menuFile, tr("&Load"), "actionFileLoad", &ZorvanClientWindow::onMenuFileLoad)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    add(m_menuFile, tr("&Save"), "actionFileSave", &ZorvanClientWindow::onMenuFileSave)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    (void)add(m_menuFile, tr("&Save As"), "actionFileSaveAs", &ZorvanClientWindow::onMenuFileSaveAs);
+    (void)m_menuFile->addSeparator();
+    m_actionManager =
+        add(m_menuFile, tr("&Manage Library/Scene"), "actionManager", &ZorvanClientWindow::onMenuSceneLibManager);
+    m_actionInputList = add(m_menuFile, tr("&Input List"), "actionInputList", &ZorvanClientWindow::onMenuInputList);
+    (void)add(m_menuFile, tr("&Get New Kestro Presets"), "actionPresets", &ZorvanClientWindow::onMenuGetNewPresets);
+    (void)m_menuFile->addSeparator();
+    QMenu* init = m_menuFile->addMenu(tr("&Initialize Memory"));
+    m_actionInitCurrent =
+        add(init, tr("&Current Memory"), "actionInitCurrent", &ZorvanClientWindow::onMenuInitCurrentMemory);
+    m_actionInitAll = add(init, tr("&All Memory"), "actionInitAll", &ZorvanClientWindow::onMenuInitAllMemory);
+    (void)m_menuFile->addSeparator();
+    add(m_menuFile, tr("&Exit"), "actionExit", &ZorvanClientWindow::onMenuExit)
+        ->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+
+    m_menuSetup = menuBar()->addMenu(tr("&Setup"));
+    (void)connect(m_menuSetup, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowSetup);
+    m_actionChSelLink = m_menuSetup->addAction(tr("&Channel Select Link"));
+    m_actionChSelLink->setObjectName(QStringLiteral("actionChSelLink"));
+    m_actionChSelLink->setCheckable(true);
+    (void)connect(m_actionChSelLink, &QAction::toggled, this, &ZorvanClientWindow::onMenuChSelLink);
+    (void)m_menuSetup->addSeparator();
+    m_menuNetwork = m_menuSetup->addMenu(tr("&Network Interface"));
+    m_networkGroup = new QActionGroup(this);
+    m_networkGroup->setExclusive(true);
+    (void)connect(m_menuNetwork, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuNetworkIFShow);
+    (void)connect(m_networkGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuNetworkIF);
+    (void)m_menuSetup->addSeparator();
+    QMenu* confirm = m_menuSetup->addMenu(tr("&Confirmation "));
+    (void)connect(confirm, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowConfirmation);
+    auto check = [&](const QString& text, const char* name, void (ZorvanClientWindow::*slot)(bool)) {
+        QAction* a = confirm->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        (void)connect(a, &QAction::toggled, this, slot);
+        return a;
+    };
+    m_actionStore = check(tr("&Store"), "actionConfirmStore", &ZorvanClientWindow::onMenuConfirmStore);
+    m_actionRecall = check(tr("&Recall"), "actionConfirmRecall", &ZorvanClientWindow::onMenuConfirmRecall);
+    m_actionPatch = check(tr("&Input Select/Output Patch"), "actionConfirmPatch",
+                          &ZorvanClientWindow::onMenuConfirmInSelOutPatch);
+    QMenu* delay = m_menuSetup->addMenu(tr("&Display Delay Scale"));
+    choices(delay, m_delayGroup, "actionDelay", {{"frame", 3}, {"meter", 0}, {"feet", 1}, {"ms", 2}});
+    (void)connect(delay, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowDalayScale);
+    (void)connect(m_delayGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuDelayScale);
+    QMenu* frame = m_menuSetup->addMenu(tr("&Frame Rate"));
+    choices(frame, m_frameGroup, "actionFrame",
+            {{"30", 0}, {"30D", 1}, {"29.97", 2}, {"29.97D", 3}, {"25", 4}, {"24", 5}});
+    (void)connect(frame, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowFrameRate);
+    (void)connect(m_frameGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuFrameRate);
+    (void)m_menuSetup->addSeparator();
+    QMenu* home = m_menuSetup->addMenu(tr("&Home Button Function"));
+    choices(home, m_homeGroup, "actionHome",
+            {{"CH Strip", 0}, {"Selected Channel", 3}, {"CH Strip && Selected Channel", 4}});
+    (void)connect(home, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowHomeKeyMode);
+    (void)connect(m_homeGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuHomeKeyMode);
+
+    m_menuWindow = menuBar()->addMenu(tr("&Window"));
+    (void)connect(m_menuWindow, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuWindowShow);
+    QMenu* zoom = m_menuWindow->addMenu(tr("&Zoom"));
+    zoom->setObjectName(QStringLiteral("menuZoom"));
+    choices(zoom, m_zoomGroup, "actionZoom", {{"&100%", 0}, {"&150%", 1}, {"&200%", 2}});
+    const char* keys[3] = {"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3"};
+    for (QAction* a : m_zoomGroup->actions()) {
+        a->setShortcut(QKeySequence(QLatin1String(keys[a->data().toInt()])));
+        a->setChecked(static_cast<std::uint32_t>(a->data().toInt()) == settings.scaleIndex);
+    }
+    (void)connect(m_zoomGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuWindowSize);
+    (void)m_menuWindow->addSeparator();
+    m_actionMaximize = m_menuWindow->addAction(tr("&Maximize"));
+    m_actionMaximize->setObjectName(QStringLiteral("actionMaximize"));
+    m_actionMaximize->setCheckable(true);
+    m_actionMaximize->setChecked(settings.maximize);
+    (void)connect(m_actionMaximize, &QAction::toggled, this, &ZorvanClientWindow::onMenuWindowSizeMax);
+
+    m_menuHelp = menuBar()->addMenu(tr("&Help"));
+    (void)add(m_menuHelp, tr("&Help"), "actionHelp", &ZorvanClientWindow::onMenuHelp);
+    (void)add(m_menuHelp, tr("&About"), "actionAbout", &ZorvanClientWindow::onMenuAbout);
+    (void)add(m_menuHelp, tr("&Legal"), "actionLegal", &ZorvanClientWindow::onMenuLegal);
+    onMenuFileShow();
+}
+
+ZorvanClientWindow::WindowHooks& ZorvanClientWindow::hooks()
+{
+    static WindowHooks h;
+    return h;
+}
+
+QAction* ZorvanClientWindow::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
+
+QWidget* ZorvanClientWindow::editorArea() const { return m_canvas != nullptr ? m_canvas->editorArea() : nullptr; }
+QWidget* ZorvanClientWindow::consoleArea() const { return m_canvas != nullptr ? m_canvas->consoleArea() : nullptr; }
+
+int ZorvanClientWindow::menuHeight() const { return menuBar() != nullptr ? menuBar()->height() : 0; }
+
+QPoint ZorvanClientWindow::contentSize() const
+{
+    return QPoint(static_cast<int>(static_cast<float>(width()) / m_scale),
+                  static_cast<int>(static_cast<float>(height() - menuHeight()) / m_scale));
+}
+
+HResult ZorvanClientWindow::updateTitle()
+{
+    const QString project = m_currentProject.exists() && m_currentProject.isFile()
+                                ? m_currentProject.completeBaseName()
+                                : QStringLiteral("Untitled");
+    const QString model = QLatin1String(ZorvanProductInfo::getInstance().getModelName(0));
+    setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(project, model, QApplication::applicationName()));
+    return 0;
+}
+
+HResult ZorvanClientWindow::setSynchronized(bool synchronized)
+{
+    m_synchronized = synchronized;
+    if (m_actionInitAll != nullptr) {
+        m_actionInitAll->setEnabled(!synchronized);
+    }
+    if (m_actionInitCurrent != nullptr) {
+        m_actionInitCurrent->setEnabled(!synchronized);
+    }
+    return 0;
+}
+
+HResult ZorvanClientWindow::setMenusEnabled(bool enabled)
+{
+    for (QMenu* m : {m_menuFile, m_menuSetup, m_menuHelp}) {
+        if (m == nullptr) {
+            continue;
+        }
+        m->setEnabled(enabled);
+        for (QAction* a : m->actions()) {
+            if (a->menu() == nullptr && !a->isSeparator()) {
+                a->setEnabled(enabled);
+            }
+        }
+    }
+    if (enabled) {
+        onMenuFileShow();
+        (void)setSynchronized(m_synchronized);
+    }
+    return 0;
+}
+
+namespace {
+
+const char* const kZcwBound[ZorvanClientWindow::kBoundCount] = {
+    "/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/ConsoleToEditor:0",
+    "/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/EditorToConsole:0",
+    "/ConsoleSetup/Preference:0/Confirmation:0/Store:0",
+    "/ConsoleSetup/Preference:0/Confirmation:0/Recall:0",
+    "/ConsoleSetup/Preference:0/Confirmation:0/Patch:0",
+    "/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0",
+    "/ConsoleSetup/Preference:0/Delay:0/Scale:0",
+    "/ConsoleSetup/Preference:0/Delay:0/Frame:0",
+    "/StaticSetup/Preference:0/HomeKey:0/Mode:0",
+};
+
+// The web pages of the Help menu.
+const char* const kZcwManualUrl = "https://www.halvex.example/support/qz/manuals";
+const char* const kZcwPresetUrl = "https://www.halvex.example/support/qz/presets";
+
+}  // namespace
+
+HResult ZorvanClientWindow::bindParameters()
+{
+    ModelFramework::IModelDataCollection* models = m_gui != nullptr ? m_gui->modelCollection() : nullptr;
+    if (models == nullptr) {
+        return 0x80000000u;
+    }
+    if (m_boundOnce) {
+        return 0;
+    }
+    for (int i = 0; i < kBoundCount; ++i) {
+        ModelFramework::IModelData* data = nullptr;
+        const auto length = static_cast<unsigned>(std::strlen(kZcwBound[i]));
+        if (!hlib_failed(models->getModelDataByPath(&data, kZcwBound[i], length)) && data != nullptr) {
+            (void)data->addObserver(this);
+            m_bound[static_cast<std::size_t>(i)] = data;
+        }
+    }
+    m_boundOnce = true;
+    return 0;
+}
+
+bool ZorvanClientWindow::isBound(int index) const
+{
+    return index >= 0 && index < kBoundCount && m_bound[static_cast<std::size_t>(index)] != nullptr;
+}
+
+HResult ZorvanClientWindow::writeBound(int index, const HVariant& value)
+{
+    if (!isBound(index)) {
+        return 0x80000000u;
+    }
+    return m_bound[static_cast<std::size_t>(index)]->setValue(value, 0);
+}
+
+std::int32_t ZorvanClientWindow::readBound(int index) const
+{
+    if (!isBound(index)) {
+        return 0;
+    }
+    return m_bound[static_cast<std::size_t>(index)]->getValue().toInt();
+}
+
+HResult ZorvanClientWindow::onChangeModelData(ModelFramework::IModelData* sender, unsigned)
+{
+    if (sender != nullptr && sender == m_bound[5] && m_gui != nullptr) {
+        const HVariant v = sender->getValue();
+        const char* text = v.toString();
+        if (text != nullptr && text[0] != '\0') {
+            (void)m_gui->changeNetworkInterface(QString::fromUtf8(text));
+        }
+    }
+    return 0;
+}
+
+void ZorvanClientWindow::onMenuFileShow()
+{
+    if (m_actionManager != nullptr) {
+        m_actionManager->setEnabled(!m_synchronized && hooks().makeManager != nullptr);
+    }
+    if (m_actionInputList != nullptr) {
+        m_actionInputList->setEnabled(hooks().makeInputList != nullptr);
+    }
+}
+
+void ZorvanClientWindow::onMenuShowSetup()
+{
+    const QSignalBlocker block(m_actionChSelLink);
+    m_actionChSelLink->setChecked(readBound(0) != 0);
+}
+
+void ZorvanClientWindow::onMenuChSelLink(bool checked)
+{
+    const HVariant v(static_cast<std::int32_t>(checked ? 1 : 0));
+    (void)writeBound(0, v);
+    (void)writeBound(1, v);
+}
+
+void ZorvanClientWindow::onMenuShowConfirmation()
+{
+    const QSignalBlocker a(m_actionStore);
+    const QSignalBlocker b(m_actionRecall);
+    const QSignalBlocker c(m_actionPatch);
+    m_actionStore->setChecked(readBound(2) != 0);
+    m_actionRecall->setChecked(readBound(3) != 0);
+    m_actionPatch->setChecked(readBound(4) != 0);
+}
+
+void ZorvanClientWindow::onMenuConfirmStore(bool checked)
+{
+    (void)writeBound(2, HVariant(static_cast<std::int32_t>(checked ? 1 : 0)));
+}
+
+void ZorvanClientWindow::onMenuConfirmRecall(bool checked)
+{
+    (void)writeBound(3, HVariant(static_cast<std::int32_t>(checked ? 1 : 0)));
+}
+
+void ZorvanClientWindow::onMenuConfirmInSelOutPatch(bool checked)
+{
+    (void)writeBound(4, HVariant(static_cast<std::int32_t>(checked ? 1 : 0)));
+}
+
+namespace {
+
+void zcwCheckValue(QActionGroup* group, std::int32_t value)
+{
+    for (QAction* a : group->actions()) {
+        if (a->data().toInt() == value) {
+            a->setChecked(true);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ZorvanClientWindow::onMenuShowDalayScale() { zcwCheckValue(m_delayGroup, readBound(6)); }
+void ZorvanClientWindow::onMenuShowFrameRate() { zcwCheckValue(m_frameGroup, readBound(7)); }
+void ZorvanClientWindow::onMenuShowHomeKeyMode() { zcwCheckValue(m_homeGroup, readBound(8)); }
+
+void ZorvanClientWindow::onMenuDelayScale(QAction* action)
+{
+    if (action != nullptr && action->isChecked() && action->data().toUInt() <= 3u) {
+        (void)writeBound(6, HVariant(static_cast<std::uint32_t>(action->data().toUInt())));
+    }
+}
+
+void ZorvanClientWindow::onMenuFrameRate(QAction* action)
+{
+    if (action != nullptr && action->isChecked() && action->data().toUInt() <= 5u) {
+        (void)writeBound(7, HVariant(static_cast<std::uint32_t>(action->data().toUInt())));
+    }
+}
+
+void ZorvanClientWindow::onMenuHomeKeyMode(QAction* action)
+{
+    if (action != nullptr && action->isChecked()) {
+        (void)writeBound(8, HVariant(static_cast<std::uint32_t>(action->data().toUInt())));
+    }
+}
+
+void ZorvanClientWindow::onMenuNetworkIFShow()
+{
+    if (m_gui == nullptr) {
+        return;
+    }
+    for (QAction* a : m_networkGroup->actions()) {
+        m_networkGroup->removeAction(a);
+        delete a;
+    }
+    const QVector<EditorNetworkInterface> list = ZorvanEditorSeams::instance().networkInterfaces();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString shown = m_gui->interfaceDisplayName(list.at(i).name);
+        if (shown.isEmpty()) {
+            continue;
+        }
+        QAction* a = m_menuNetwork->addAction(QStringLiteral("&%1").arg(shown));
+        a->setCheckable(true);
+        a->setData(i);
+        a->setChecked(list.at(i).name == m_gui->networkInterfaceName());
+        m_networkGroup->addAction(a);
+    }
+}
+
+void ZorvanClientWindow::onMenuNetworkIF(QAction* action)
+{
+    if (action == nullptr || m_gui == nullptr) {
+        return;
+    }
+    const int i = action->data().toInt();
+    const QVector<EditorNetworkInterface> list = ZorvanEditorSeams::instance().networkInterfaces();
+    if (i < 0 || i >= list.size()) {
+        return;
+    }
+    const QString name = list.at(i).name;
+    if (name == m_gui->networkInterfaceName()) {
+        return;
+    }
+    if (m_gui->changeNetworkInterface(name) == 0) {
+        const QByteArray bytes = name.toUtf8();
+        (void)writeBound(5, HVariant(bytes.constData(), bytes.size() + 1));
+    }
+}
+
+void ZorvanClientWindow::onMenuSceneLibManager()
+{
+    if (m_synchronized || hooks().makeManager == nullptr) {
+        return;
+    }
+    if (m_managerWindow == nullptr) {
+        m_managerWindow = hooks().makeManager(this);
+        if (m_managerWindow == nullptr) {
+            return;
+        }
+        (void)connect(this, SIGNAL(libraryListChanged()), m_managerWindow, SLOT(onLibraryListChanged()));
+        (void)connect(this, SIGNAL(sceneListChanged()), m_managerWindow, SLOT(onSceneListChanged()));
+        (void)connect(m_managerWindow, SIGNAL(windowClosed()), this, SLOT(onLibSceneManagerClosed()));
+    }
+    if (m_gui != nullptr) {
+        (void)m_gui->setInputEnabled(false, false);
+    }
+    setAcceptDrops(false);
+    m_managerWindow->show();
+}
+
+void ZorvanClientWindow::onLibSceneManagerClosed()
+{
+    setAcceptDrops(true);
+    activateWindow();
+}
+
+void ZorvanClientWindow::onMenuInputList()
+{
+    if (m_inputListWindow == nullptr) {
+        if (hooks().makeInputList == nullptr || m_gui == nullptr || m_gui->mmsState() != 1) {
+            return;
+        }
+        m_inputListWindow = hooks().makeInputList();
+        if (m_inputListWindow == nullptr) {
+            return;
+        }
+        m_inputListWindow->setGeometry(x() + width() / 15, y() + height() / 10, width() * 7 / 8, height() * 7 / 8);
+        (void)connect(m_gui, SIGNAL(sceneRecalled()), m_inputListWindow, SLOT(updateView()));
+        (void)connect(m_gui, SIGNAL(projectChanged()), m_inputListWindow, SLOT(updateView()));
+        m_inputListWindow->installEventFilter(this);
+    }
+    m_inputListWindow->show();
+    if (m_inputListWindow->isMinimized()) {
+        m_inputListWindow->showNormal();
+    }
+    m_inputListWindow->raise();
+}
+
+void ZorvanClientWindow::onMenuHelp() { (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwManualUrl)); }
+
+void ZorvanClientWindow::onMenuGetNewPresets()
+{
+    (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwPresetUrl));
+}
+
+void ZorvanClientWindow::onMenuAbout()
+{
+    ZorvanEditorSeams::instance().message(this, tr("About"), QApplication::applicationName());
+}
+
+void ZorvanClientWindow::onMenuLegal()
+{
+    ZorvanEditorSeams::instance().message(this, tr("Legal"), QApplication::applicationName());
+}
+
+bool ZorvanClientWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_inputListWindow && event->type() == QEvent::WindowActivate && m_gui != nullptr) {
+        (void)m_gui->setInputEnabled(false, true);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Size and scale
+
+QRect ZorvanClientWindow::availableGeometry() const
+{
+    if (m_screenOverride.isValid()) {
+        return m_screenOverride;
+    }
+    QScreen* screen = windowHandle() != nullptr ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+bool ZorvanClientWindow::fitsScreen(const QRect& available) const
+{
+    return available.width() >= minimumWidth() && available.height() >= minimumHeight();
+}
+
+bool ZorvanClientWindow::fitsScreen() const { return fitsScreen(availableGeometry()); }
+
+HResult ZorvanClientWindow::setScale(int index)
+{
+    if (m_view == nullptr || index < 0 || index > 2 || kZcwScales[index] == m_scale) {
+        return 0x80000000u;
+    }
+    m_view->resetTransform();
+    m_view->centerOn(0, 0);
+    m_view->scale(static_cast<qreal>(kZcwScales[index]), static_cast<qreal>(kZcwScales[index]));
+    m_scale = kZcwScales[index];
+    return 0;
+}
+
+void ZorvanClientWindow::setMaximizeHint(bool on)
+{
+    const Qt::WindowFlags before = windowFlags();
+    const Qt::WindowFlags after = on ? before | Qt::WindowMaximizeButtonHint : before & ~Qt::WindowMaximizeButtonHint;
+    if (after != before) {
+        const bool visible = isVisible();
+        setWindowFlags(after);
+        if (visible) {
+            show();
+        }
+    }
+}
+
+HResult ZorvanClientWindow::resizeWindow(bool adjustMaximize)
+{
+    if (m_canvas == nullptr) {
+        return 0x80000000u;
+    }
+    m_contentSize = m_canvas->size();
+    m_savedNormalGeometry = normalGeometry();
+    if (isMaximized()) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    }
+    const QDesktopWidget* desktop = QApplication::desktop();
+    m_screenNumber = desktop != nullptr ? desktop->screenNumber(this) : 0;
+    m_screenGeometry = availableGeometry();
+    const float f = m_scale;
+    const int m = menuHeight();
+    const int minW = static_cast<int>(1280.0f * f);
+    const int minH = static_cast<int>(static_cast<float>(m) + 700.0f * f);
+    int maxH = static_cast<int>(static_cast<float>(m) + 850.0f * f);
+    int maxW = m_screenGeometry.width();
+    if (m_screenGeometry.width() < minW) {
+        maxW = minW;
+        maxH = minH;
+    }
+    setMinimumSize(minW, minH);
+    setMaximumSize(maxW, maxH);
+    const QSize canvasMax = m_screenGeometry.width() >= 1280 ? QSize(m_screenGeometry.width(), 850) : QSize(1280, 700);
+    m_canvas->setMaximumSize(canvasMax);
+    m_canvas->rootWidget()->setMaximumSize(canvasMax);
+    QTimer::singleShot(10, this, &ZorvanClientWindow::resizeWindowDelay);
+    if (adjustMaximize) {
+        setMaximizeHint(m_screenGeometry.width() >= minW && m_screenGeometry.height() >= minH);
+    }
+    return 0;
+}
+
+void ZorvanClientWindow::resizeWindowDelay()
+{
+    const QRect available = availableGeometry();
+    const bool fits = fitsScreen(available);
+    if (m_actionMaximize != nullptr) {
+        m_actionMaximize->setEnabled(fits);
+    }
+    const float f = m_scale;
+    ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+    if (settings.maximize) {
+        const float ratio = f / m_previousScale;
+        const QRect g(m_savedNormalGeometry.topLeft(),
+                      QSize(static_cast<int>(static_cast<float>(m_savedNormalGeometry.width()) * ratio),
+                            static_cast<int>(static_cast<float>(m_savedNormalGeometry.height()) * ratio)));
+        setGeometry(g);
+        if (!fits) {
+            move(available.topLeft());
+        }
+    } else {
+        const QRect g(geometry().topLeft(),
+                      QSize(static_cast<int>(static_cast<float>(m_contentSize.width()) * f),
+                            static_cast<int>(static_cast<float>(menuHeight()) +
+                                             static_cast<float>(m_contentSize.height()) * f)));
+        setGeometry(g);
+        if (!g.intersects(available)) {
+            move(available.topLeft());
+        }
+    }
+    m_previousScale = f;
+    if (settings.maximize && fits) {
+        QTimer::singleShot(10, this, &ZorvanClientWindow::showWindowMaximizedDelay);
+    }
+}
+
+void ZorvanClientWindow::showWindowMaximizedDelay() { showMaximized(); }
+
+HResult ZorvanClientWindow::applyInitialGeometry()
+{
+    ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+    if (!settings.maximize) {
+        setGeometry(QRect(geometry().topLeft(), settings.windowSize));
+    }
+    const int index = settings.scaleIndex <= 2 ? static_cast<int>(settings.scaleIndex) : 0;
+    (void)setScale(index);
+    if (m_zoomGroup != nullptr && index < m_zoomGroup->actions().size()) {
+        m_zoomGroup->actions().at(index)->setChecked(true);
+    }
+    return resizeWindow(true);
+}
+
+void ZorvanClientWindow::resizeEvent(QResizeEvent* event)
+{
+    const int m = menuHeight();
+    if (event->size().width() < minimumWidth() || event->size().height() < minimumHeight() - m) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::resizeEvent(event);
+    const QSize content(static_cast<int>(static_cast<float>(event->size().width()) / m_scale),
+                        static_cast<int>(static_cast<float>(event->size().height() - m) / m_scale));
+    if (m_scene != nullptr) {
+        m_scene->setSceneRect(0, 0, content.width(), content.height());
+    }
+    if (m_canvas != nullptr) {
+        m_canvas->resize(content);
+        if (QWidget* background = m_canvas->editorArea()) {
+            background->resize(content);
+        }
+        if (QWidget* console = m_canvas->consoleArea()) {
+            console->move((content.width() - 1280) / 2 + 122, 0);
+        }
+    }
+    Q_EMIT resized(QSize(event->oldSize().width(), event->oldSize().height() - m), content);
+}
+
+void ZorvanClientWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_screenNumber < 0) {
+        return;
+    }
+    const QDesktopWidget* desktop = QApplication::desktop();
+    const int number = desktop != nullptr ? desktop->screenNumber(this) : 0;
+    if (number != m_screenNumber || availableGeometry() != m_screenGeometry) {
+        (void)resizeWindow(false);
+    }
+}
+
+void ZorvanClientWindow::onScreenChanged(int screen)
+{
+    if (screen == m_screenNumber) {
+        (void)resizeWindow(true);
+    }
+}
+
+void ZorvanClientWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        ZorvanEditorSetting::instance().maximize = isMaximized();
+    }
+}
+
+bool ZorvanClientWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && m_gui != nullptr) {
+        (void)m_gui->setInputEnabled(true, false);
+    }
+    if (event->type() == QEvent::NonClientAreaMouseButtonRelease) {
+        setMaximizeHint(fitsScreen());
+    }
+    return QMainWindow::event(event);
+}
+
+void ZorvanClientWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}
+
+void ZorvanClientWindow::onMenuWindowSize(QAction* action)
+{
+    const int index = action != nullptr ? action->data().toInt() : -1;
+    if (!hlib_failed(setScale(index))) {
+        ZorvanEditorSetting::instance().scaleIndex = static_cast<std::uint32_t>(index);
+        (void)resizeWindow(true);
+    }
+}
+
+void ZorvanClientWindow::onMenuWindowSizeMax(bool checked)
+{
+    if (checked) {
+        if (!isMaximized()) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+    } else if (fitsScreen()) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    }
+    activateWindow();
+}
+
+void ZorvanClientWindow::onMenuWindowShow()
+{
+    if (m_actionMaximize != nullptr) {
+        const QSignalBlocker block(m_actionMaximize);
+        m_actionMaximize->setEnabled(!isFullScreen() && fitsScreen());
+        m_actionMaximize->setChecked(isMaximized());
+    }
+    if (QMenu* zoom = findChild<QMenu*>(QStringLiteral("menuZoom"))) {
+        zoom->setEnabled(!isFullScreen());
+    }
+    if (m_zoomGroup != nullptr) {
+        for (QAction* a : m_zoomGroup->actions()) {
+            a->setChecked(kZcwScales[a->data().toInt()] == m_scale);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Close
+
+void ZorvanClientWindow::onMenuExit() { (void)close(); }
+
+void ZorvanClientWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeConfirmed) {
+        if (m_gui == nullptr) {
+            event->ignore();
+            return;
+        }
+        if (!askSaveFirst(QStringLiteral("before Exiting QZ Editor"), kFollowClose)) {
+            event->ignore();
+            return;
+        }
+    }
+    delete m_managerWindow;
+    m_managerWindow = nullptr;
+    delete m_inputListWindow;
+    m_inputListWindow = nullptr;
+    TMS::AbstractMessage m;
+    (void)m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    (void)m.setString("CommandName", "Disconnect");
+    (void)m.sendWithWaiting("Sync");
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Project files
+
+bool ZorvanClientWindow::askSaveFirst(const QString& phrase, std::int32_t followUp)
+{
+    if (m_gui == nullptr) {
+        return false;
+    }
+    (void)m_gui->setInputEnabled(false, false);
+    const QString text = QStringLiteral("Save to a File %1 ?").arg(phrase);
+    const int answer = ZorvanEditorSeams::instance().question(
+        this, QApplication::applicationName(), text,
+        QStringList{QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")}, 2);
+    if (answer == 0) {
+        m_followUp = kFollowNone;
+        // The follow-up waits for a save that was really requested.
+        if (saveProjectDialog() && m_saveSent) {
+            m_followUp = followUp;
+        }
+        return false;
+    }
+    return answer == 1;
+}
+
+HResult ZorvanClientWindow::loadProjectFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.suffix().toLower() != QLatin1String("qzf")) {
+        ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), tr("Unsupported File!"));
+        return 0x80000000u;
+    }
+    m_pendingProject = file;
+    MMSFUNC::LoadItemSelectorForQZ selector;
+    (void)selector.setAll(false);
+    (void)selector.setOverrides(1);
+    (void)selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1);
+    const QByteArray folder = file.absolutePath().toUtf8();
+    const QByteArray name = file.fileName().toUtf8();
+    ZorvanFileListFacade facade;
+    const HResult r = facade.loadProject(folder.constData(), name.constData(), &selector);
+    if (hlib_failed(r)) {
+        (void)WMSG::showWarning("WMID_OPERATION_FAILED");
+        return r;
+    }
+    if (m_gui != nullptr) {
+        (void)m_gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"),
+                              QVariantMap{{QStringLiteral("_Message"), QStringLiteral("Loading...")}}, true);
+    }
+    return 0;
+}
+
+HResult ZorvanClientWindow::saveProjectFile(const QString& path, const QString& oldFileName)
+{
+    const QFileInfo file(path);
+    m_pendingProject = file;
+    m_saveSent = false;
+    const QByteArray folder = file.absolutePath().toUtf8();
+    const QByteArray base = file.completeBaseName().toUtf8();
+    const QByteArray old = oldFileName.toUtf8();
+    ZorvanFileListFacade facade;
+    const HResult r = facade.saveProject(folder.constData(), base.constData(), nullptr,
+                                         oldFileName.isEmpty() ? nullptr : old.constData());
+    if (hlib_failed(r)) {
+        (void)WMSG::showWarning("WMID_OPERATION_FAILED");
+        return r;
+    }
+    m_saveSent = true;
+    if (m_gui != nullptr) {
+        (void)m_gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"),
+                              QVariantMap{{QStringLiteral("_Message"), QStringLiteral("Saving...")}}, true);
+    }
+    return 0;
+}
+
+bool ZorvanClientWindow::openProjectDialog()
+{
+    const QString path = ZorvanEditorSeams::instance().openFile(
+        this, tr("Open QZF File"), ZorvanEditorSetting::instance().projectFolder, tr("QZF (*.qzf)"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    (void)loadProjectFile(path);
+    return true;
+}
+
+bool ZorvanClientWindow::saveProjectDialog()
+{
+    m_saveSent = false;
+    const QString path = ZorvanEditorSeams::instance().saveFile(
+        this, tr("Save QZF File"), ZorvanEditorSetting::instance().projectFolder, tr("QZF (*.qzf)"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QFileInfo file(path);
+    (void)saveProjectFile(path, file.exists() ? file.fileName() : QString());
+    return true;
+}
+
+HResult ZorvanClientWindow::runFollowUpAction(std::int32_t action)
+{
+    switch (action) {
+    case kFollowClose:
+        m_closeConfirmed = true;
+        (void)close();
+        break;
+    case kFollowOpenDialog: (void)openProjectDialog(); break;
+    case kFollowLoadPending: (void)loadProjectFile(m_pendingOpenPath); break;
+    case kFollowInitCurrent: (void)sendInitializeCurrent(); break;
+    case kFollowInitAll: (void)sendInitializeAll(); break;
+    default: break;
+    }
+    return 0;
+}
+
+void ZorvanClientWindow::onSaveLoadFinished(uint32_t type, QString fileName, uint32_t result)
+{
+    if (result == 0) {
+        if (fileName == m_pendingProject.absoluteFilePath()) {
+            m_currentProject = m_pendingProject;
+            (void)ZorvanEditorSetting::instance().setProjectFolder(m_currentProject.absolutePath());
+            (void)updateTitle();
+        }
+        if (type == 1 && m_followUp != kFollowNone) {
+            const std::int32_t action = m_followUp;
+            m_followUp = kFollowNone;
+            (void)runFollowUpAction(action);
+        }
+    }
+    if (type == 1) {
+        m_followUp = kFollowNone;
+    }
+}
+
+void ZorvanClientWindow::onMenuFileLoad()
+{
+    if (askSaveFirst(QStringLiteral("before Loading QZF File"), kFollowOpenDialog)) {
+        (void)openProjectDialog();
+    }
+}
+
+void ZorvanClientWindow::onMenuFileSave()
+{
+    m_followUp = kFollowNone;
+    if (m_currentProject.exists() && m_currentProject.isFile()) {
+        (void)saveProjectFile(m_currentProject.absoluteFilePath(), m_currentProject.fileName());
+    } else {
+        (void)saveProjectDialog();
+    }
+}
+
+void ZorvanClientWindow::onMenuFileSaveAs()
+{
+    m_followUp = kFollowNone;
+    (void)saveProjectDialog();
+}
+
+void ZorvanClientWindow::onMenuInitAllMemory()
+{
+    if (askSaveFirst(QStringLiteral("before Initializing All Memories"), kFollowInitAll)) {
+        (void)sendInitializeAll();
+    }
+}
+
+void ZorvanClientWindow::onMenuInitCurrentMemory()
+{
+    if (askSaveFirst(QStringLiteral("before Initializing Current Memories"), kFollowInitCurrent)) {
+        (void)sendInitializeCurrent();
+    }
+}
+
+void ZorvanClientWindow::onFileOpenEvent(QString path)
+{
+    if (m_gui != nullptr && !m_gui->inputEnabled()) {
+        return;
+    }
+    m_pendingOpenPath = path;
+    if (askSaveFirst(QStringLiteral("before Loading QZF File"), kFollowLoadPending)) {
+        (void)loadProjectFile(path);
+    }
+}
+
+HResult ZorvanClientWindow::emitLibraryListChanged()
+{
+    Q_EMIT libraryListChanged();
+    return 0;
+}
+
+HResult ZorvanClientWindow::emitSceneListChanged()
+{
+    Q_EMIT sceneListChanged();
+    return 0;
+}
+
+}  // namespace ZORVAN

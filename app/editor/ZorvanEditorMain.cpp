@@ -1,0 +1,78 @@
+#include "ZorvanEditorMain.h"
+
+#include "ZorvanApplication.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSelectMixerTypeDlg.h"
+
+#include "ThreadRepository.h"
+#include "ZorvanProductInfo.h"
+#include "ZorvanResources.h"
+#include "hlib_heap.h"
+#include "vsock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace ZORVAN {
+
+int runEditor(int argc, char** argv, const EditorRunOptions& options)
+{
+    (void)hlib_setHeapTraceFlag(0, 0);
+    // The file argument is taken before the working directory moves.
+    QString fileArgument;
+    if (argc > 1 && argv[1] != nullptr) {
+        fileArgument = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    }
+    auto app = std::make_unique<ZorvanApplication>(argc, argv);
+    if (!fileArgument.isEmpty()) {
+        app->setFilePath(fileArgument);
+    }
+    // "SystemSetting.ini" lives beside the program.
+    (void)QDir::setCurrent(QCoreApplication::applicationDirPath());
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("QZ Editor"));
+    QApplication::setStartDragTime(200);
+    if (options.instanceName != nullptr) {
+        app->setInstanceName(QString::fromUtf8(options.instanceName));
+    }
+    if (!app->acquireInstance()) {
+        return 0;
+    }
+    (void)registerResources();
+    {
+        TMS::TMSInitializer runtime;
+        (void)vsock_startService();
+        ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
+        (void)product.initialize();
+
+        auto dialog = std::make_unique<ZorvanEditorSelectMixerTypeDlg>(nullptr);
+        const bool accepted = options.runStartDialog ? options.runStartDialog(*dialog)
+                                                     : dialog->exec() == QDialog::Accepted;
+        if (accepted) {
+            auto gui = std::make_unique<ZorvanClientGUI>();
+            const int port = options.debugConsolePort >= 0 ? options.debugConsolePort
+                                                           : DBGC::DebugConsoleThread::kDefaultPort;
+            auto system = std::make_unique<ZorvanClientSystemThread>(port);
+            (void)system->initialize("System", 0, 0, 20000, 20000, 100, 100,
+                                     TMS::AbstractMessage::getEmptyParameterMap());
+            (void)gui->attachModel(system.get(), system.get());
+            if (options.started) {
+                options.started(*app, *gui, *system);
+            }
+            (void)QApplication::exec();
+            system.reset();
+            gui.reset();
+        }
+        product.finalize();
+        dialog.reset();
+        vsock_stopService();
+    }
+    unregisterResources();
+    app.reset();
+    return 0;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,189 @@
+#include "ZorvanEditorSetting.h"
+
+#include "ZorvanProductInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextCodec>
+
+namespace ZORVAN {
+
+namespace {
+
+struct ZesModelRow {
+    std::int32_t code;
+    const char* text;
+};
+
+const ZesModelRow kZesModels[] = {{0, ""}, {1, "QZ6"}, {2, "QZ4"}, {3, "QZ2"}, {4, "QZ-RACK"}};
+
+QString zesExistingFolder(const QString& path)
+{
+    if (path.isEmpty()) {
+        return QString();
+    }
+    const QFileInfo info(path);
+    return info.exists() && info.isDir() ? info.absoluteFilePath() : QString();
+}
+
+// An empty text counts as an existing folder (the current one).
+bool zesNamesFolder(const QString& path) { return path.isEmpty() || QFileInfo(path).isDir(); }
+
+}  // namespace
+
+ZorvanEditorSetting& ZorvanEditorSetting::instance()
+{
+    static ZorvanEditorSetting* settings = [] {
+        const std::string root =
+            ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false);
+        QString folder = QString::fromStdString(root);
+        if (!folder.isEmpty()) {
+            (void)QDir().mkpath(folder);
+        }
+        const QString path = folder.isEmpty() ? QString::fromLatin1(kFileName)
+                                              : QDir(folder).filePath(QString::fromLatin1(kFileName));
+        return new ZorvanEditorSetting(path);
+    }();
+    return *settings;
+}
+
+ZorvanEditorSetting::ZorvanEditorSetting(const QString& path) : QSettings(path, QSettings::IniFormat)
+{
+    setIniCodec(QTextCodec::codecForLocale());
+    (void)load();
+}
+
+ZorvanEditorSetting::~ZorvanEditorSetting() = default;
+
+std::int32_t ZorvanEditorSetting::modelCodeFromText(const QString& text)
+{
+    for (const ZesModelRow& row : kZesModels) {
+        if (text.compare(QLatin1String(row.text), Qt::CaseInsensitive) == 0) {
+            return row.code;
+        }
+    }
+    return 0;
+}
+
+QString ZorvanEditorSetting::modelTextFromCode(std::int32_t code)
+{
+    for (const ZesModelRow& row : kZesModels) {
+        if (row.code == code) {
+            return QLatin1String(row.text);
+        }
+    }
+    return QString();
+}
+
+QString ZorvanEditorSetting::storageFolder()
+{
+    return zesExistingFolder(QString::fromStdString(ZorvanProductInfo::getInstance().getStoragePath()));
+}
+
+QString ZorvanEditorSetting::documentsFolder()
+{
+    return zesExistingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+HResult ZorvanEditorSetting::load()
+{
+    const QString storage = storageFolder();
+    const QString documents = documentsFolder();
+
+    beginGroup(QStringLiteral("MixerType"));
+    const QVariant type = value(QStringLiteral("type"), QString());
+    // A value the file holds as a list or another non-text form counts as
+    // no model.
+    modelCode = type.type() == QVariant::String ? modelCodeFromText(type.toString()) : 0;
+    endGroup();
+
+    beginGroup(QStringLiteral("MainWindow"));
+    maximize = value(QStringLiteral("maximize"), false).toBool();
+    bool ok = false;
+    const uint scale = value(QStringLiteral("scale"), 0u).toUInt(&ok);
+    scaleIndex = ok && scale <= 2 ? scale : 0u;
+    windowSize = value(QStringLiteral("size"), QSize(0, 0)).toSize();
+    windowPos = value(QStringLiteral("pos"), QPoint(0, 0)).toPoint();
+    endGroup();
+
+    beginGroup(QStringLiteral("Path"));
+    projectFolder = value(QStringLiteral("project"), storage).toString();
+    if (!zesNamesFolder(projectFolder)) {
+        projectFolder = storage;
+    }
+    logFolder = value(QStringLiteral("log"), storage).toString();
+    if (!zesNamesFolder(logFolder)) {
+        logFolder = storage;
+    }
+    managerLibraryFolder = value(QStringLiteral("ManagerLibrary"), documents).toString();
+    if (!zesNamesFolder(managerLibraryFolder)) {
+        managerLibraryFolder = documents;
+    }
+    managerSceneFolder = value(QStringLiteral("ManagerScene"), documents).toString();
+    if (!zesNamesFolder(managerSceneFolder)) {
+        managerSceneFolder = documents;
+    }
+    endGroup();
+
+    beginGroup(QStringLiteral("InputList"));
+    inputListGeometry = value(QStringLiteral("geometry"), QByteArray()).toByteArray();
+    inputListScreenNum = value(QStringLiteral("screenNum"), 0).toInt();
+    inputListScreenCount = value(QStringLiteral("screenCount"), 0).toInt();
+    inputListConfirmActState = value(QStringLiteral("confirmActState"), false).toBool();
+    endGroup();
+
+    beginGroup(QStringLiteral("Network"));
+    lastDirectIPAddress = value(QStringLiteral("LastDirectIPAddress"), QStringLiteral("0.0.0.0")).toString();
+    endGroup();
+    return 0;
+}
+
+HResult ZorvanEditorSetting::save()
+{
+    const std::uint32_t model = ZorvanProductInfo::getInstance().getModel(0);
+    beginGroup(QStringLiteral("MixerType"));
+    setValue(QStringLiteral("type"), modelTextFromCode(static_cast<std::int32_t>(model)));
+    endGroup();
+
+    beginGroup(QStringLiteral("MainWindow"));
+    setValue(QStringLiteral("maximize"), maximize);
+    setValue(QStringLiteral("scale"), scaleIndex);
+    setValue(QStringLiteral("size"), windowSize);
+    setValue(QStringLiteral("pos"), windowPos);
+    endGroup();
+
+    beginGroup(QStringLiteral("Path"));
+    setValue(QStringLiteral("project"), projectFolder);
+    setValue(QStringLiteral("log"), logFolder);
+    setValue(QStringLiteral("ManagerLibrary"), managerLibraryFolder);
+    setValue(QStringLiteral("ManagerScene"), managerSceneFolder);
+    endGroup();
+
+    beginGroup(QStringLiteral("InputList"));
+    setValue(QStringLiteral("geometry"), inputListGeometry);
+    setValue(QStringLiteral("screenCount"), inputListScreenCount);
+    setValue(QStringLiteral("screenNum"), inputListScreenNum);
+    setValue(QStringLiteral("confirmActState"), inputListConfirmActState);
+    endGroup();
+
+    beginGroup(QStringLiteral("Network"));
+    setValue(QStringLiteral("LastDirectIPAddress"), lastDirectIPAddress);
+    endGroup();
+    sync();
+    return 0;
+}
+
+HResult ZorvanEditorSetting::setLogFolder(const QString& folder)
+{
+    logFolder = folder;
+    return 0;
+}
+
+HResult ZorvanEditorSetting::setProjectFolder(const QString& folder)
+{
+    projectFolder = folder;
+    return 0;
+}
+
+}  // namespace ZORVAN

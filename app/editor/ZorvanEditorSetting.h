@@ -1,0 +1,60 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QSettings>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+namespace ZORVAN {
+
+// The editor's settings file "ZOVezari.ini" in the product's data root: the
+// model last chosen, the main window's geometry and zoom, the last folders,
+// the input-list window's placement and the last direct console address.
+// Loaded once when made; every value lives in a member until save writes
+// them all back. Qt main thread only.
+class ZorvanEditorSetting : public QSettings {
+public:
+    static constexpr const char* kFileName = "ZOVezari.ini";
+
+    // The process-wide object, made and loaded on the first call.
+    static ZorvanEditorSetting& instance();
+
+    // A settings object over the file at path, loaded at once.
+    explicit ZorvanEditorSetting(const QString& path);
+    ~ZorvanEditorSetting() override;
+
+    HResult load();
+    HResult save();
+    HResult setLogFolder(const QString& folder);
+    HResult setProjectFolder(const QString& folder);
+
+    // "QZ6" 1, "QZ4" 2, "QZ2" 3, "QZ-RACK" 4 (any letter case); 0 otherwise.
+    static std::int32_t modelCodeFromText(const QString& text);
+    static QString modelTextFromCode(std::int32_t code);
+
+    bool maximize = false;
+    std::uint32_t scaleIndex = 0;
+    QSize windowSize{0, 0};
+    QPoint windowPos{0, 0};
+    QString projectFolder;
+    QString logFolder;
+    std::int32_t modelCode = 0;
+    QString managerLibraryFolder;
+    QString managerSceneFolder;
+    QByteArray inputListGeometry;
+    std::int32_t inputListScreenCount = 0;
+    std::int32_t inputListScreenNum = 0;
+    bool inputListConfirmActState = false;
+    QString lastDirectIPAddress = QStringLiteral("0.0.0.0");
+
+private:
+    static QString storageFolder();
+    static QString documentsFolder();
+};
+
+}  // namespace ZORVAN

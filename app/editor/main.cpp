@@ -1,0 +1,3 @@
+#include "ZorvanEditorMain.h"
+
+int main(int argc, char** argv) { return ZORVAN::runEditor(argc, argv); }

@@ -1,0 +1,181 @@
+// The console link's rules: supervision on an injected tick counter, the
+// console check, the events and stage changes the console may cause, the
+// event data texts and the meter block headers.
+
+#include "ZorvanClientLinkRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace ZORVAN::LinkRules;
+
+TEST(LinkSupervision, SilentPeerIsDroppedAtTheFirstTickPastTenSeconds)
+{
+    // Ticks every 50 ms from a reception at 1000; the peer stays silent,
+    // the editor keeps sending (no keep-alive due).
+    const std::uint32_t lastReceived = 1000;
+    std::uint32_t droppedAt = 0;
+    for (std::uint32_t now = 1000; now <= 20000; now += kTickMs) {
+        if (supervise(now, true, lastReceived, true, now) == Supervision::Disconnect) {
+            droppedAt = now;
+            break;
+        }
+    }
+    EXPECT_EQ(droppedAt, 11000u);
+    EXPECT_EQ(supervise(10999, true, 1000, true, 10999), Supervision::None);
+    // The tick counter wraps around.
+    const std::uint32_t before = 0xFFFFF000u;
+    EXPECT_EQ(supervise(before + 9999u, true, before, true, before + 9999u), Supervision::None);
+    EXPECT_EQ(supervise(before + 10000u, true, before, true, before + 10000u), Supervision::Disconnect);
+    // Nothing received yet counts as 0.
+    EXPECT_EQ(supervise(50000, false, 0, true, 50000), Supervision::None);
+}
+
+TEST(LinkSupervision, ReceiveOnlyLinkSendsKeepAliveEverySecond)
+{
+    // The console keeps sending; the editor sends only keep-alives.
+    std::uint32_t lastSent = 0;
+    std::vector<std::uint32_t> sends;
+    for (std::uint32_t now = 0; now <= 5000 + 7; now += kTickMs) {
+        const std::uint32_t tick = now + 7;  // ticks not aligned with the sends
+        if (supervise(tick, true, tick, true, lastSent) == Supervision::KeepAlive) {
+            sends.push_back(tick);
+            lastSent = tick;
+        }
+    }
+    ASSERT_GE(sends.size(), 4u);
+    for (std::size_t i = 1; i < sends.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(sends[i] - sends[i - 1], 1000u);
+        EXPECT_LE(sends[i] - sends[i - 1], 1050u);
+    }
+}
+
+TEST(ConsoleChecks, Table)
+{
+    struct Row {
+        const char* name;
+        const char* protocol;
+        std::vector<std::string> types;
+        bool consoleHasPassword;
+        const char* consolePassword;
+        bool connectHasPassword;
+        const char* connectPassword;
+        ConsoleCheck expected;
+    };
+    const Row rows[] = {
+        {"good", "1.0", {"Console", ""}, true, "kAFQ", true, "kAFQ", ConsoleCheck::Accept},
+        {"empty passwords match", "1.0", {}, true, "", true, "", ConsoleCheck::Accept},
+        {"protocol 1.00", "1.00", {}, true, "x", true, "x", ConsoleCheck::RefusedProtocol},
+        {"protocol not text", nullptr, {}, true, "x", true, "x", ConsoleCheck::RefusedProtocol},
+        {"other editor and wrong password", "1.0", {"Console", "Editor"}, true, "x", true, "y",
+         ConsoleCheck::OtherEditorConnected},
+        {"connect without password", "1.0", {}, true, "", false, "", ConsoleCheck::WrongPassword},
+        {"wrong password and protocol", "2.0", {}, true, "x", true, "y", ConsoleCheck::WrongPassword},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConsoleProperties console;
+        console.protocolVersion = r.protocol;
+        console.clientTypes = r.types;
+        console.hasConsolePassword = r.consoleHasPassword;
+        console.consolePassword = r.consolePassword;
+        ConnectPassword password{r.connectHasPassword, r.connectPassword};
+        EXPECT_EQ(checkConsole(console, password), r.expected);
+    }
+    EXPECT_STREQ(refusalReason(ConsoleCheck::OtherEditorConnected), "OtherEditorConnected");
+    EXPECT_STREQ(refusalReason(ConsoleCheck::WrongPassword), "WrongPassword");
+    EXPECT_EQ(refusalReason(ConsoleCheck::RefusedProtocol), nullptr);
+}
+
+TEST(ConsoleEvents, AcceptedNamesAndTheClientTypeAnswerOnlyInStageFour)
+{
+    for (const char* name : {"KeepAlive", "ChangeSelectedCH", "NotifySyncStatus", "onSetClientType",
+                             "onRecalledScene", "onSetWarningMessage"}) {
+        EXPECT_TRUE(isAcceptedConsoleEvent(name)) << name;
+    }
+    for (const char* name : {"FormatDisk", "keepalive", "KeepAlive ", ""}) {
+        EXPECT_FALSE(isAcceptedConsoleEvent(name)) << name;
+    }
+    EXPECT_FALSE(isAcceptedConsoleEvent(nullptr));
+    for (std::int32_t state = 0; state <= 6; ++state) {
+        EXPECT_EQ(stateAfterConsoleEvent(state, "onSetClientType"), state == 4 ? 5 : state) << state;
+        EXPECT_EQ(stateAfterConsoleEvent(state, "KeepAlive"), state);
+    }
+}
+
+TEST(ConsoleEvents, DataValues)
+{
+    std::string v;
+    const char data[] = "TYPE:Editor SYNCDIR:2 CHINFO:17";
+    EXPECT_TRUE(eventValue(data, std::strlen(data), "SYNCDIR", &v));
+    EXPECT_EQ(v, "2");
+    EXPECT_TRUE(eventValue(data, std::strlen(data), "CHINFO", &v));
+    EXPECT_EQ(v, "17");
+    EXPECT_FALSE(eventValue(data, std::strlen(data), "TYP", &v));
+    // The size bounds the text: a key cut off is not found.
+    EXPECT_FALSE(eventValue(data, 20, "CHINFO", &v));
+    EXPECT_TRUE(eventValue("A:1", 3, "A", &v));
+    EXPECT_EQ(v, "1");
+}
+
+TEST(MeterBlocks, HeadersAndPoolKinds)
+{
+    MeterBlock b;
+    const std::uint8_t good[8] = {0x81, 79, 0, 0, 0x01, 0x02, 0, 4};
+    ASSERT_EQ(parseMeterBlock(good, sizeof good, &b), 0u);
+    EXPECT_EQ(b.kind, 1u);
+    EXPECT_EQ(b.number, 79u);
+    EXPECT_EQ(b.start, 0x0102u);
+    const std::uint8_t bank80[8] = {0, 80, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(parseMeterBlock(bank80, sizeof bank80, &b), 0x80000000u);
+    const std::uint8_t type16[8] = {16, 1, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(parseMeterBlock(type16, sizeof type16, &b), 0x80000000u);
+    EXPECT_EQ(parseMeterBlock(good, 5, &b), 0x80000000u);
+    EXPECT_TRUE(meterBlockFits(0, 2, false));
+    EXPECT_FALSE(meterBlockFits(1, 2, false));
+    EXPECT_TRUE(meterBlockFits(1, 1, true));
+    EXPECT_TRUE(meterBlockFits(2, 3, false));
+    EXPECT_FALSE(meterBlockFits(2, 1, true));
+    EXPECT_FALSE(meterBlockFits(3, 3, true));
+}
+
+}  // namespace
+
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanMeterPool.h"
+
+namespace {
+
+TEST(SyncMeters, BlocksGoIntoTheMatchingPoolBankOnly)
+{
+    ZORVAN::ZorvanMeterPool& pool = ZORVAN::ZorvanMeterPool::getInstance();
+    std::uint32_t level = 100;
+    for (std::uint32_t b = 0; b < 80 && level == 100; ++b) {
+        if (pool.isLevelBlock(b) && pool.getBank(b) != nullptr && pool.getBank(b)->count() >= 4) {
+            level = b;
+        }
+    }
+    ASSERT_LT(level, 80u);
+    ZORVAN::ZorvanClientSyncThread sync;
+    const std::uint8_t values[4] = {10, 20, 30, 40};
+    const std::uint8_t good[8] = {0, static_cast<std::uint8_t>(level), 0, 0, 0, 1, 0, 3};
+    ASSERT_EQ(sync.onMeterData(good, values, 3), 0u);
+    EXPECT_EQ(pool.getBank(level)->levels()[1].load(), 10);
+    EXPECT_EQ(pool.getBank(level)->levels()[3].load(), 30);
+    // Bank 80 and above, a gain-reduction kind on a level bank, an unknown
+    // type: dropped, nothing written.
+    const std::uint8_t bank80[8] = {0, 80, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(sync.onMeterData(bank80, values, 1), 0x80000000u);
+    const std::uint8_t wrongKind[8] = {2, static_cast<std::uint8_t>(level), 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(sync.onMeterData(wrongKind, values + 3, 1), 0x80000000u);
+    EXPECT_NE(pool.getBank(level)->levels()[0].load(), 40);
+    const std::uint8_t type16[8] = {16, static_cast<std::uint8_t>(level), 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(sync.onMeterData(type16, values, 1), 0x80000000u);
+    (void)pool.reset();
+}
+
+}  // namespace

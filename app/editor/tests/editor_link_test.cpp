@@ -1,0 +1,354 @@
+// The console link thread "Sync" of the whole editor against the stand-in
+// console on 127.0.0.1: the console checks before anything is synchronised.
+
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSeams.h"
+
+#include "devctrl_test_support.h"
+#include "editor_test_support.h"
+
+#include "comctrl_ConsolePeer.h"
+#include "comctrl_MmsFieldFacade.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanClientWindow.h"
+
+#include <QAction>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using ZORVAN::MMSFieldItem;
+
+namespace {
+
+std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopbackOnly() { return {{"lo", "127.0.0.1"}}; }
+
+// The console's "Property" field (QZ6 definitions) behind the stand-in.
+class ConsoleProperty {
+public:
+    ConsoleProperty() : field(new MMS::Field(nullptr, nullptr))
+    {
+        const std::string folder = zvDescriptorDir("QZ6");
+        const char* name = "Property";
+        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+        const std::string file = "mms_Property.xml";
+        loadResult = MMS::loadDefinitionFile(field.get(), name, n, name, n, folder.c_str(),
+                                             static_cast<std::uint32_t>(folder.size() + 1), file.c_str(),
+                                             static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START);
+        facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
+        if (!hlib_failed(loadResult)) {
+            loadResult = facade->attach();
+        }
+    }
+    std::unique_ptr<MMS::Field> field;
+    std::unique_ptr<ComControl::MmsFieldFacade> facade;
+    HResult loadResult = 1;
+};
+
+// Every synchronised field of the console (QZ6 definitions), each with
+// its facade, in the order of the editor's memory channels.
+class ConsoleMemory {
+public:
+    ConsoleMemory()
+    {
+        const std::string folder = zvDescriptorDir("QZ6");
+        for (std::uint32_t i = 0; i < ZORVAN::ZorvanClientSyncThread::kFieldCount; ++i) {
+            const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
+            if (row == nullptr || row->tag == nullptr || row->syncKind < 1 || row->syncKind > 3) {
+                continue;
+            }
+            auto field = std::make_unique<MMS::Field>(nullptr, nullptr);
+            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
+            for (std::uint32_t k = 0; k < row->itemCount; ++k) {
+                const MMSFieldItem& item = row->items[k];
+                const auto rn = static_cast<std::uint32_t>(std::strlen(item.rootName) + 1);
+                const auto fn = static_cast<std::uint32_t>(std::strlen(item.definitionFile) + 1);
+                loadResult |= MMS::loadDefinitionFile(field.get(), row->name, n, item.rootName, rn, folder.c_str(),
+                                                      static_cast<std::uint32_t>(folder.size() + 1),
+                                                      item.definitionFile, fn, MMS::LOAD_START);
+            }
+            auto facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
+            loadResult |= facade->attach();
+            config.push_back({row->name, row->tag, facade.get()});
+            indices.push_back(i);
+            fields.push_back(std::move(field));
+            facades.push_back(std::move(facade));
+        }
+    }
+    std::vector<std::unique_ptr<MMS::Field>> fields;
+    std::vector<std::unique_ptr<ComControl::MmsFieldFacade>> facades;
+    std::vector<ComControl::ConsolePeerField> config;
+    std::vector<std::uint32_t> indices;
+    HResult loadResult = 0;
+};
+
+class EditorLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        ZORVAN::ZorvanEditorSeams::reset();
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopbackOnly);
+        setup = std::make_unique<dctest::ProductSetup>(true);
+        ASSERT_EQ(setup->loadResult, 0u);
+        ASSERT_EQ(property.loadResult, 0u);
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+        HResult r = system->initialize("System", 0, 0, 20000, 20000, 100, 100,
+                                       TMS::AbstractMessage::getEmptyParameterMap());
+        r |= gui->attachModel(system.get(), system.get());
+        ASSERT_EQ(r, 0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    }
+    void TearDown() override
+    {
+        peer.stop();
+        if (gui != nullptr) {
+            gui->onCloseLastWindow();
+        }
+        system.reset();
+        gui.reset();
+        setup.reset();
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    void startConsole(const std::string& password, bool otherEditor, ConsoleMemory* memory = nullptr)
+    {
+        ComControl::ConsolePeerConfig config;
+        config.fields = {{"Property", "PRO", property.facade.get()}};
+        if (memory != nullptr) {
+            // The Property field first, as the console lists it.
+            config.fields.clear();
+            for (const ComControl::ConsolePeerField& f : memory->config) {
+                if (f.fieldName == "Property") {
+                    config.fields.insert(config.fields.begin(), f);
+                } else {
+                    config.fields.push_back(f);
+                }
+            }
+        }
+        config.password = password;
+        config.otherEditorConnected = otherEditor;
+        config.originId = 240;
+        ASSERT_EQ(peer.start(config), 0u);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    }
+    HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
+    {
+        TMS::AbstractMessage m;
+        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+        for (const auto& t : texts) {
+            r |= m.setString(t.first, t.second);
+        }
+        return r | m.sendWithWaiting("Sync");
+    }
+    // The reason of the first "Disconnected" the GUI received, or "".
+    static std::string reasonOf(const QSignalSpy& spy)
+    {
+        for (const QList<QVariant>& call : spy) {
+            const auto m = call.at(0).value<TMS::AbstractMessage>();
+            const char* name = m.getParameter("CommandName").toString();
+            if (name != nullptr && std::strcmp(name, "Disconnected") == 0) {
+                const char* reason = m.getParameter("Reason").toString();
+                return reason != nullptr ? reason : "";
+            }
+        }
+        return std::string();
+    }
+
+    ConsoleProperty property;
+    ComControl::ConsolePeer peer;
+    std::unique_ptr<dctest::ProductSetup> setup;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
+};
+
+TEST_F(EditorLink, RefusalsNameTheirReasonAndEndTheLink)
+{
+    struct Row {
+        const char* name;
+        const char* consolePassword;
+        bool otherEditor;
+        const char* password;  // null: "Connect" without "Password"
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"no password given", "", false, nullptr, "WrongPassword"},
+        {"other editor and wrong password", "secret", true, "wrong", "OtherEditorConnected"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        startConsole(r.consolePassword, r.otherEditor);
+        QSignalSpy messages(&system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived);
+        ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+        std::vector<std::pair<const char*, const char*>> connect = {
+            {"CommandName", "Connect"}, {"Direction", "ServerToClient"}, {"TargetIP", "127.0.0.1"}};
+        std::string digest;
+        if (r.password != nullptr) {
+            digest = ComControl::consolePasswordDigest(r.password);
+            connect.push_back({"Password", digest.c_str()});
+        }
+        ASSERT_EQ(send(connect), 0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return !reasonOf(messages).empty(); }, 20000));
+        EXPECT_EQ(reasonOf(messages), r.reason);
+        EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+        peer.stop();
+    }
+}
+
+TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
+{
+    startConsole("secret", false);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "eth-none"}}), 0u);
+    // The one adapter present is taken whatever the name asked for.
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    EXPECT_EQ(system->sync().interfaceName(), "lo");
+    const std::string digest = ComControl::consolePasswordDigest("secret");
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    // Checked, prepared by "DeviceControl", announced, answered.
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    EXPECT_EQ(system->sync().direction(), 2);
+    bool announced = false;
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        announced = announced || (e.name == "SetClientType" && e.args == "TYPE:Editor SYNCDIR:2");
+    }
+    EXPECT_TRUE(announced);
+    // A second "Connect" while connected is refused.
+    ASSERT_EQ(send({{"CommandName", "Connect"}, {"Direction", "ClientToServer"}, {"TargetIP", "127.0.0.1"}}), 0u);
+    EXPECT_EQ(system->sync().direction(), 2);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    EXPECT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }));
+    // Ready to connect again.
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 3; }, 20000));
+    // The console vanishes: the editor returns to 0.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // A value only the console holds.
+    ComControl::MmsFieldFacade* consoleSetup = nullptr;
+    for (std::size_t i = 0; i < console.indices.size(); ++i) {
+        if (console.config[i].fieldName == "ConsoleSetup") {
+            consoleSetup = console.facades[i].get();
+        }
+    }
+    ASSERT_NE(consoleSetup, nullptr);
+    char root[64] = {};
+    ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
+    ComControl::MmsAddress address;
+    ASSERT_EQ(consoleSetup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
+    ASSERT_FALSE(hlib_failed(consoleSetup->setValue(root, address, HVariant(static_cast<std::int32_t>(7)),
+                                             ComControl::MmsWriteOrigin{1, 0, 0, 1})));
+    EXPECT_NE(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
+    startConsole("pw", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    const std::string digest = ComControl::consolePasswordDigest("pw");
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6; }));
+    EXPECT_FALSE(gui->mainWindow()->action(QStringLiteral("actionInitAll"))->isEnabled());
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        EXPECT_NE(e.name, "ChangeSelectedCH");
+    }
+    // The editor's memory now holds the console's value.
+    EXPECT_EQ(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
+    ASSERT_TRUE(hlib_failed(gui->writeParameter("/Status/Slot:0/InputPort:0/Virtual:0",
+                                                HVariant(static_cast<std::int32_t>(0)))) ||
+                gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt() == 0);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    // 6 to 0: the slot's input ports are marked virtual.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }));
+    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:0/Virtual:0").toInt(), 1);
+    EXPECT_EQ(gui->readParameter("/Status/Slot:0/InputPort:63/Virtual:0").toInt(), 1);
+}
+
+TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    ComControl::MmsFieldFacade* consoleSetup = nullptr;
+    for (std::size_t i = 0; i < console.indices.size(); ++i) {
+        if (console.config[i].fieldName == "ConsoleSetup") {
+            consoleSetup = console.facades[i].get();
+        }
+    }
+    ASSERT_NE(consoleSetup, nullptr);
+    // A value only the editor holds; the selection linked towards the console.
+    ASSERT_FALSE(hlib_failed(
+        gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(static_cast<std::int32_t>(5)))));
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/EditorToConsole:0",
+                                                 HVariant(static_cast<std::int32_t>(1)))));
+    startConsole("", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    EXPECT_EQ(system->sync().direction(), 1);
+    char root[64] = {};
+    ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
+    ComControl::MmsAddress address;
+    ASSERT_EQ(consoleSetup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
+    auto consoleValue = [&] {
+        std::int32_t v = -1;
+        (void)peer.invoke([&](ComControl::ConsoleUnit&) {
+            HVariant value;
+            std::uint8_t origin = 0;
+            if (!hlib_failed(consoleSetup->getValue(root, address, &value, &origin))) {
+                v = value.toInt();
+            }
+        });
+        return v;
+    };
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleValue() == 5; }, 10000)) << consoleValue();
+    auto sent = [&](const std::string& name, const std::string& args) {
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == name && e.args == args) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Start-up of the editor: settings file, single instance with the file
+// hand-over, the model start dialog and the "System" thread's rules.
+
+#include "ZorvanApplication.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSelectMixerTypeDlg.h"
+#include "ZorvanEditorSetting.h"
+
+#include "editor_test_support.h"
+
+#include "ZorvanProductInfo.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeIni(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("ZOVezari.ini"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        (void)f.write(text);
+    }
+    return path;
+}
+
+TEST(EditorSetting, ModelTextsAndBadValues)
+{
+    struct Row {
+        const char* file;
+        std::int32_t model;
+        std::uint32_t scale;
+    };
+    const Row rows[] = {
+        {"[MixerType]\ntype=qz-rack\n", 4, 0},
+        {"[MixerType]\ntype=QZ2\n[MainWindow]\nscale=2\n", 3, 2},
+        {"[MixerType]\ntype=QZ8\n[MainWindow]\nscale=3\n", 0, 0},
+        {"[MixerType]\ntype=QZ4, QZ6\n[MainWindow]\nscale=-1\n", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        QTemporaryDir dir;
+        ZORVAN::ZorvanEditorSetting s(writeIni(dir, r.file));
+        EXPECT_EQ(s.modelCode, r.model);
+        EXPECT_EQ(s.scaleIndex, r.scale);
+    }
+}
+
+TEST(EditorSetting, MissingFolderFallsBackAndSaveWritesEveryGroup)
+{
+    QTemporaryDir dir;
+    const QString path = writeIni(dir, "[Path]\nproject=/no/such/folder\nlog=\n[MainWindow]\nsize=@Size(1400 800)\n");
+    {
+        ZORVAN::ZorvanEditorSetting s(path);
+        EXPECT_NE(s.projectFolder, QStringLiteral("/no/such/folder"));
+        EXPECT_TRUE(s.logFolder.isEmpty());
+        EXPECT_EQ(s.windowSize, QSize(1400, 800));
+        EXPECT_EQ(s.lastDirectIPAddress, QStringLiteral("0.0.0.0"));
+        s.lastDirectIPAddress = QStringLiteral("192.168.0.10");
+        EXPECT_EQ(s.save(), 0u);
+    }
+    QSettings raw(path, QSettings::IniFormat);
+    for (const char* group : {"MixerType", "MainWindow", "Path", "InputList", "Network"}) {
+        EXPECT_TRUE(raw.childGroups().contains(QLatin1String(group))) << group;
+    }
+    ZORVAN::ZorvanEditorSetting again(path);
+    EXPECT_EQ(again.lastDirectIPAddress, QStringLiteral("192.168.0.10"));
+}
+
+TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)
+{
+    (void)EdTest::app();
+    struct Row {
+        std::int32_t remembered;
+        int checked;
+    };
+    for (const Row r : {Row{0, 1}, Row{4, 4}, Row{3, 3}, Row{9, -1}}) {
+        SCOPED_TRACE(r.remembered);
+        ZORVAN::ZorvanEditorSelectMixerTypeDlg dlg(r.remembered, nullptr);
+        EXPECT_EQ(dlg.buttonGroup()->checkedId(), r.checked);
+        EXPECT_EQ(dlg.size(), QSize(350, 300));
+    }
+    ZORVAN::ZorvanEditorSelectMixerTypeDlg dlg(1, nullptr);
+    dlg.show();
+    // The label picture is part of the hit area.
+    QAbstractButton* rack = dlg.modelButton(4);
+    ASSERT_NE(rack, nullptr);
+    QTest::mouseClick(rack, Qt::LeftButton, Qt::NoModifier, QPoint(120, 14));
+    EXPECT_EQ(dlg.buttonGroup()->checkedId(), 4);
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    QTest::mouseClick(dlg.startButton(), Qt::LeftButton);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getModel(0), 4u);
+}
+
+class Instance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        name = QDir(dir.path()).filePath(QStringLiteral("ZOVezariMutexName"));
+    }
+    QTemporaryDir dir;
+    QString name;
+};
+
+TEST_F(Instance, UnsupportedFileEndsWithoutLock)
+{
+    ZORVAN::ZorvanApplication& a = EdTest::app();
+    a.setInstanceName(name);
+    QStringList shown;
+    a.setMessageBox([&](const QString&, const QString& text) { shown << text; });
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("x.qzf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& bad : {folder, QDir(dir.path()).filePath(QStringLiteral("missing.qzf")),
+                               QDir(dir.path()).filePath(QStringLiteral("show.qzp"))}) {
+        a.setFilePath(bad);
+        EXPECT_FALSE(a.acquireInstance()) << bad.toStdString();
+        EXPECT_FALSE(a.holdsInstance());
+    }
+    EXPECT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.value(0).toStdString(), "Unsupported File!");
+    a.setFilePath(QString());
+}
+
+TEST_F(Instance, SecondStartHandsItsProjectOver)
+{
+    ZORVAN::ZorvanApplication& a = EdTest::app();
+    a.setInstanceName(name);
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("SHOW.QZF"));
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    a.setFilePath(project);
+    ASSERT_TRUE(a.acquireInstance());
+    ASSERT_TRUE(a.holdsInstance());
+    QSignalSpy files(&a, &ZORVAN::ZorvanApplication::fileHandedOver);
+    QSignalSpy raised(&a, &ZORVAN::ZorvanApplication::activationRequested);
+    // Whatever model the first instance shows, and with the NUL bytes a
+    // sender may add.
+    EXPECT_TRUE(ZORVAN::ZorvanApplication::handOver(name, project + QChar(0) + QChar(0)));
+    ASSERT_TRUE(EdTest::waitFor([&] { return files.count() == 1; }));
+    EXPECT_EQ(files.at(0).at(0).toString(), project);
+    // A start without a file only raises the window.
+    EXPECT_TRUE(ZORVAN::ZorvanApplication::handOver(name, QString()));
+    ASSERT_TRUE(EdTest::waitFor([&] { return raised.count() == 2; }));
+    EXPECT_EQ(files.count(), 1);
+    a.releaseInstance();
+    EXPECT_FALSE(ZORVAN::ZorvanApplication::handOver(name, project));
+    a.setFilePath(QString());
+}
+
+TEST(HandOver, TextDropsTrailingNulBytesOnly)
+{
+    EXPECT_EQ(ZORVAN::ZorvanApplication::decodeHandOver(QByteArray("C:/a.qzf\0\0", 10)).toStdString(), "C:/a.qzf");
+    EXPECT_EQ(ZORVAN::ZorvanApplication::decodeHandOver(QByteArray("\0", 1)).toStdString(), "");
+    EXPECT_EQ(ZORVAN::ZorvanApplication::decodeHandOver(QByteArray("a\0b", 3)).size(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The whole editor started as the program starts it (QZ6 system data in a
+// temporary product folder, no console): the "System" thread's product
+// state rule, the run-mode views and the menus' bound parameters.
+
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorSeams.h"
+
+#include "devctrl_test_support.h"
+#include "editor_test_support.h"
+
+#include <QAction>
+#include <QActionGroup>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        ZORVAN::ZorvanEditorSeams::reset();
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        setup = std::make_unique<dctest::ProductSetup>(true);
+        ASSERT_EQ(setup->loadResult, 0u);
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+    }
+    void TearDown() override
+    {
+        if (gui != nullptr) {
+            gui->onCloseLastWindow();
+        }
+        system.reset();
+        gui.reset();
+        setup.reset();
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    HResult start()
+    {
+        const HResult r = system->initialize("System", 0, 0, 20000, 20000, 100, 100,
+                                             TMS::AbstractMessage::getEmptyParameterMap());
+        return r | gui->attachModel(system.get(), system.get());
+    }
+    std::unique_ptr<dctest::ProductSetup> setup;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
+};
+
+TEST_F(EditorSystem, ProductStateWaitsForMemoryAndGUI)
+{
+    // Without the splash nothing reports the GUI ready.
+    ASSERT_EQ(gui->closeView(QStringLiteral("LayerLogin"), QString(), false), 0u);
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
+    EXPECT_EQ(system->info("ProductState"), 0);
+    HResult r = system->guiBridge().setSystemInfo("GUIState", 0, HVariant(static_cast<std::uint32_t>(1)));
+    r |= system->guiBridge().commitSystemInfo();
+    ASSERT_EQ(r, 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("ProductState") == 1; }, 20000));
+    // The working screens replace the (closed) splash; the menus are bound.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->mainWindow()->isBound(8); }, 20000));
+}
+
+TEST_F(EditorSystem, WorkersStartByStageAndEndInReverse)
+{
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
+    // Stage order: "DebugConsole" 1, "DeviceControl" 2, "GUIBridge" 3,
+    // "Sync" 4; the system thread releases the highest stage first.
+    struct Row {
+        TMS::AbstractThread* thread;
+        const char* name;
+        unsigned stage;
+    };
+    const Row rows[] = {{&system->debugConsole(), "DebugConsole", 1},
+                        {&system->deviceControl(), "DeviceControl", 2},
+                        {&system->guiBridge(), "GUIBridge", 3},
+                        {&system->sync(), "Sync", 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_STREQ(r.thread->getName(), r.name);
+        EXPECT_EQ(static_cast<unsigned>(r.thread->getStartStage()), r.stage);
+    }
+    EXPECT_EQ(system->getChildren().size(), 4u);
+    // Released: every worker has ended.
+    gui->onCloseLastWindow();
+    EXPECT_EQ(system->getReleaseState(), TMS::SystemThread::RELEASE_ALL_RELEASED);
+}
+
+TEST_F(EditorSystem, MenusWriteTheirParameters)
+{
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_TRUE(EdTest::waitFor([&] { return w->isBound(8); }, 20000));
+    EXPECT_EQ(gui->currentViewOfLayer(QStringLiteral("LayerLogin")), nullptr);
+    struct Row {
+        const char* action;
+        const char* address;
+        std::int32_t value;
+    };
+    const Row rows[] = {
+        {"actionHome3", "/StaticSetup/Preference:0/HomeKey:0/Mode:0", 3},
+        {"actionHome4", "/StaticSetup/Preference:0/HomeKey:0/Mode:0", 4},
+        {"actionDelay3", "/ConsoleSetup/Preference:0/Delay:0/Scale:0", 3},
+        {"actionFrame5", "/ConsoleSetup/Preference:0/Delay:0/Frame:0", 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.action);
+        QAction* a = w->action(QLatin1String(r.action));
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        EXPECT_EQ(gui->readParameter(r.address).toInt(), r.value);
+    }
+    QAction* store = w->action(QStringLiteral("actionConfirmStore"));
+    ASSERT_NE(store, nullptr);
+    store->setChecked(true);
+    EXPECT_EQ(gui->readParameter("/ConsoleSetup/Preference:0/Confirmation:0/Store:0").toInt(), 1);
+    store->setChecked(false);
+    EXPECT_EQ(gui->readParameter("/ConsoleSetup/Preference:0/Confirmation:0/Store:0").toInt(), 0);
+    // The check marks follow the memory when the menu opens.
+    EXPECT_FALSE(hlib_failed(
+        gui->writeParameter("/StaticSetup/Preference:0/HomeKey:0/Mode:0", HVariant(static_cast<std::int32_t>(0)))));
+    w->onMenuShowHomeKeyMode();
+    EXPECT_TRUE(w->action(QStringLiteral("actionHome0"))->isChecked());
+    // Menus off while a modal dialog runs, the Window menu untouched.
+    EXPECT_EQ(gui->setInputEnabled(false, false), 0u);
+    EXPECT_FALSE(w->action(QStringLiteral("actionFileSave"))->isEnabled());
+    EXPECT_EQ(gui->setInputEnabled(true, false), 0u);
+    EXPECT_TRUE(w->action(QStringLiteral("actionFileSave"))->isEnabled());
+}
+
+TEST_F(EditorSystem, AdapterChoiceAndCommandLineProject)
+{
+    static QVector<ZORVAN::EditorNetworkInterface> adapters;
+    adapters = {{QStringLiteral("eth-a"), QStringLiteral("Wired A")}, {QStringLiteral("eth-b"), QStringLiteral("Wired B")}};
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] { return adapters; };
+    const QString project = QString::fromStdString(setup->root) + QStringLiteral("/Show.qzf");
+    EdTest::app().setFilePath(project);
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_EQ(start(), 0u);
+    // Not before the memory is ready.
+    EXPECT_TRUE(w->pendingProject().filePath().isEmpty());
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return w->pendingProject().absoluteFilePath() == project; }));
+    EdTest::app().setFilePath(QString());
+    // None saved, two present: the first is taken and saved.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->networkInterfaceName() == QStringLiteral("eth-a"); }, 10000));
+    const HVariant saved = gui->readParameter("/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0");
+    ASSERT_NE(saved.toString(), nullptr);
+    EXPECT_STREQ(saved.toString(), "eth-a");
+    EXPECT_EQ(gui->pollTimerId(), 0);
+    // The adapter in use asked for again changes nothing.
+    EXPECT_EQ(gui->changeNetworkInterface(QStringLiteral("eth-a")), 0u);
+    EXPECT_EQ(gui->networkInterfaceName(), QStringLiteral("eth-a"));
+}
+
+TEST_F(EditorSystem, SavedAdapterUnpluggedIsWaitedFor)
+{
+    static QVector<ZORVAN::EditorNetworkInterface> adapters;
+    adapters.clear();
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] { return adapters; };
+    ASSERT_EQ(start(), 0u);
+    // The GUI has built its model of the memory.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    const HResult w = gui->writeParameter("/StaticSetup/Editor:0/Synchronize:0/EthernetAdapter:0", HVariant("eth-z", 6));
+    ASSERT_FALSE(hlib_failed(w)) << std::hex << w;
+    // The saved adapter is not plugged in: nothing is chosen.
+    adapters = {{QStringLiteral("eth-a"), QStringLiteral("Wired A")}};
+    gui->onChangedNetworkInterfaces();
+    EXPECT_TRUE(gui->networkInterfaceName().isEmpty());
+    // Until it returns.
+    adapters.push_back({QStringLiteral("eth-z"), QStringLiteral("Dock")});
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->networkInterfaceName() == QStringLiteral("eth-z"); }, 10000));
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The editor GUI system and its main window, offscreen: layers, registry,
+// canvas geometry, zoom against the screen, the close question.
+
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientViewRegistry.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorWindow.h"
+
+#include "editor_test_support.h"
+
+#include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
+#include "gui_PASlider2.h"
+#include "gui_View.h"
+#include "gui_PAButton.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QSet>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorGUI : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        ZORVAN::ZorvanEditorSeams::reset();
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+    }
+    void TearDown() override
+    {
+        gui.reset();
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+};
+
+TEST(ViewRegistry, OneRowPerViewWithTheRegistryLayers)
+{
+    std::size_t count = 0;
+    const ZORVAN::ZorvanViewRow* rows = ZORVAN::editorViewRows(&count);
+    ASSERT_EQ(count, 81u);
+    QSet<QString> names;
+    int nonPersistent = 0;
+    int editor = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        names.insert(QLatin1String(rows[i].view));
+        nonPersistent += rows[i].persistent ? 0 : 1;
+        editor += rows[i].editorCourse ? 1 : 0;
+    }
+    EXPECT_EQ(names.size(), 81);
+    EXPECT_TRUE(names.contains(QStringLiteral("View_ConfrimStartupHelp")));
+    EXPECT_EQ(nonPersistent, 16);
+    EXPECT_EQ(editor, 10);
+}
+
+TEST_F(EditorGUI, CoursesLayersAndTheSplash)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gui->courseAt(0)->name(), QStringLiteral("EditorCourse"));
+    EXPECT_EQ(gui->courseAt(1)->name(), QStringLiteral("MainCourse"));
+    EXPECT_EQ(gui->courseAt(0)->containerWidget(), w->editorArea());
+    EXPECT_EQ(gui->courseAt(1)->containerWidget(), w->consoleArea());
+    EXPECT_EQ(w->consoleArea()->geometry(), QRect(122, 0, 800, 480));
+    EXPECT_FALSE(gui->layer(QStringLiteral("LayerEditorPopup"))->isNull());
+    EXPECT_TRUE(gui->layer(QStringLiteral("LayerDiagUpper"))->isNull());
+    // The splash is open from the start and is a new object each opening.
+    UIWidgets::View* first = gui->currentViewOfLayer(QStringLiteral("LayerLogin"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("View_OpeningSplash"));
+    QPointer<UIWidgets::View> gone(first);
+    EXPECT_EQ(gui->closeView(QStringLiteral("LayerLogin"), QString(), false), 0u);
+    EXPECT_EQ(gui->openView(QStringLiteral("View_OpeningSplash"), QVariantMap(), false), 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_NE(gui->currentViewOfLayer(QStringLiteral("LayerLogin")), nullptr);
+    // The persistent strip is the same object every time.
+    ASSERT_EQ(gui->openView(QStringLiteral("View_SystemMessage"), QVariantMap(), false), 0u);
+    UIWidgets::View* strip = gui->currentViewOfLayer(QStringLiteral("LayerSysMessage"));
+    ASSERT_EQ(gui->closeView(QStringLiteral("LayerSysMessage"), QString(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_SystemMessage"), QVariantMap(), false), 0u);
+    EXPECT_EQ(gui->currentViewOfLayer(QStringLiteral("LayerSysMessage")), strip);
+}
+
+TEST_F(EditorGUI, TitleNamesProjectModelAndProgram)
+{
+    const QString title = gui->mainWindow()->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Untitled - "))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QStringLiteral(" - QZ Editor"))) << title.toStdString();
+}
+
+TEST_F(EditorGUI, WideContentCentresTheConsoleArea)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    w->setScreenGeometryOverride(QRect(0, 0, 1920, 1080));
+    (void)w->resizeWindow(true);
+    w->resize(1480, 700 + w->menuBar()->height());
+    EXPECT_EQ(w->consoleArea()->x(), 222);
+    EXPECT_EQ(ZORVAN::ZorvanEditorWindow::consoleX(1480), 222);
+    EXPECT_EQ(ZORVAN::ZorvanEditorWindow::consoleX(1280), 122);
+}
+
+TEST_F(EditorGUI, ZoomAgainstTheScreen)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    w->setScreenGeometryOverride(QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(w->setScale(0), 0x80000000u);  // the current factor
+    EXPECT_EQ(w->setScale(3), 0x80000000u);
+    ASSERT_EQ(w->setScale(2), 0u);
+    ASSERT_EQ(w->resizeWindow(true), 0u);
+    EXPECT_EQ(w->minimumWidth(), 2560);
+    EXPECT_EQ(w->maximumWidth(), 2560);
+    EXPECT_FALSE(w->fitsScreen());
+    w->resizeWindowDelay();
+    QAction* maximize = w->action(QStringLiteral("actionMaximize"));
+    ASSERT_NE(maximize, nullptr);
+    EXPECT_FALSE(maximize->isEnabled());
+    ASSERT_EQ(w->setScale(1), 0u);
+    ASSERT_EQ(w->resizeWindow(true), 0u);
+    w->resizeWindowDelay();
+    EXPECT_EQ(w->minimumWidth(), 1920);
+    EXPECT_TRUE(maximize->isEnabled());
+}
+
+TEST_F(EditorGUI, CancelInTheCloseQuestionKeepsTheWindow)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    QStringList asked;
+    ZORVAN::ZorvanEditorSeams::instance().question = [&](QWidget*, const QString&, const QString& text,
+                                                        const QStringList& buttons, int escape) {
+        asked << text;
+        EXPECT_EQ(buttons.join(',').toStdString(), "Save,Don't Save,Cancel");
+        return escape;
+    };
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).toStdString(), "Save to a File before Exiting QZ Editor ?");
+    // "Save" with no file chosen arms nothing and closes nothing.
+    ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&, const QStringList&,
+                                                       int) { return 0; };
+    ZORVAN::ZorvanEditorSeams::instance().saveFile = [](QWidget*, const QString&, const QString&, const QString&) {
+        return QString();
+    };
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(w->followUpAction(), 0);
+}
+
+TEST_F(EditorGUI, KeysAndWheel)
+{
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(gui->handleKeyCommand(&shifted));
+    QKeyEvent bank(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(gui->handleKeyCommand(&bank));
+    QWheelEvent still(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_TRUE(gui->handleWheel(&still));
+    EXPECT_FALSE(still.isAccepted());
+}
+
+TEST_F(EditorGUI, SaveProgressBarAndDone)
+{
+    QVariantMap open{{QStringLiteral("_Message"), QStringLiteral("Saving...")}};
+    ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
+    auto* view = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->closeButton()->text(), QStringLiteral("Abort"));
+    auto progress = [](std::uint32_t current, std::uint32_t max, bool stopped, std::int64_t result = 0) {
+        return QVariantMap{{QStringLiteral("_NotificationType"), QStringLiteral("_ProgressSaveLoad")},
+                           {QStringLiteral("_Type"), 1},
+                           {QStringLiteral("_FileName"), QStringLiteral("/tmp/a.qzf")},
+                           {QStringLiteral("_Result"), static_cast<qlonglong>(result)},
+                           {QStringLiteral("_IsStopped"), stopped},
+                           {QStringLiteral("_Current"), current},
+                           {QStringLiteral("_Max"), max}};
+    };
+    UIWidgets::PASlider2* bar = view->progressBar();
+    QVariantMap half = progress(5, 10, false);
+    EXPECT_EQ(view->onNotify(half), 0u);
+    EXPECT_EQ(bar->position(), bar->travelLength() / 2);
+    // Totals of 0 and counts beyond 32 bits of percent stay sound.
+    EXPECT_EQ(ZORVAN::View_ConfirmProgressBar::percentOf(5, 0), 0u);
+    EXPECT_EQ(ZORVAN::View_ConfirmProgressBar::percentOf(0xFFFFFFFFu, 0xFFFFFFFFu), 100u);
+    EXPECT_EQ(ZORVAN::View_ConfirmProgressBar::percentOf(12, 10), 100u);
+    QVariantMap missing{{QStringLiteral("_NotificationType"), QStringLiteral("_ProgressSaveLoad")}};
+    EXPECT_EQ(view->onNotify(missing), 8u);
+    QVariantMap end = progress(10, 10, true);
+    EXPECT_EQ(view->onNotify(end), 0u);
+    EXPECT_EQ(view->message(), QStringLiteral("Saving... Done."));
+    EXPECT_NE(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
+    EXPECT_TRUE(EdTest::waitFor([&] { return gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) == nullptr; },
+                                5000));
+
+    // Stopped below 100 % (aborted): closes at once.
+    ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
+    auto* second = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    ASSERT_NE(second, nullptr);
+    QVariantMap aborted = progress(3, 10, true);
+    EXPECT_EQ(second->onNotify(aborted), 0u);
+    EXPECT_EQ(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
+}
+
+TEST_F(EditorGUI, ExitWithSaveClosesOnlyAfterAGoodSave)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&, const QStringList&,
+                                                       int) { return 0; };
+    const QString path = QDir::temp().filePath(QStringLiteral("zv_exit_save.qzf"));
+    ZORVAN::ZorvanEditorSeams::instance().saveFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return path;
+    };
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(w->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
+    // A failed save drops the close.
+    w->onSaveLoadFinished(1, path, 0x80000001u);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->followUpAction(), 0);
+    // A load that ends runs nothing either.
+    EXPECT_FALSE(w->close());
+    w->onSaveLoadFinished(0, path, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
+    // Initialise items follow the link state.
+    EXPECT_EQ(w->setSynchronized(true), 0u);
+    EXPECT_FALSE(w->action(QStringLiteral("actionInitAll"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("actionInitCurrent"))->isEnabled());
+    EXPECT_EQ(w->setSynchronized(false), 0u);
+    EXPECT_TRUE(w->action(QStringLiteral("actionInitAll"))->isEnabled());
+    // The good save of that file closes the window.
+    w->onSaveLoadFinished(1, QFileInfo(path).absoluteFilePath(), 0);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(EditorGUI, AdapterChoiceRefusesUnlistedNames)
+{
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+        return QVector<ZORVAN::EditorNetworkInterface>{{QStringLiteral("eth7"), QStringLiteral("Wired 7")}};
+    };
+    EXPECT_EQ(gui->changeNetworkInterface(QStringLiteral("wlan9")), 0x80000000u);
+    EXPECT_TRUE(gui->networkInterfaceName().isEmpty());
+    EXPECT_EQ(gui->interfaceDisplayName(QStringLiteral("eth7")), QStringLiteral("Wired 7"));
+    QSignalSpy changed(gui.get(), &ZORVAN::ZorvanClientGUI::changedNetworkInterfaces);
+    EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
+    EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+}  // namespace

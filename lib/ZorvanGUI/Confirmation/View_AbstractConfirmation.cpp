@@ -1,0 +1,166 @@
+#include "View_AbstractConfirmation.h"
+
+#include "gui_PAButton.h"
+#include "gui_PALabel.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace ZORVAN {
+
+namespace {
+
+UIWidgets::PAButton* zacButton(QWidget* panel, const char* name, const char* text, const QRect& rect)
+{
+    // A push button (type 2).
+    auto* b = new UIWidgets::PAButton(panel, 2, QLatin1String(text));
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(rect);
+    b->setTextFlags(0x84);
+    (void)b->addState(HVariant(static_cast<std::int32_t>(0)), 12, "#dadada", nullptr, nullptr, 2,
+                      ":/Common/Confirmation/cfm_bt", ":/Common/Confirmation/cfm_bt_handled");
+    (void)b->addState(HVariant(static_cast<std::int32_t>(1)), 12, "#181818", nullptr, nullptr, 2,
+                      ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled");
+    return b;
+}
+
+}  // namespace
+
+View_AbstractConfirmation::View_AbstractConfirmation(UIWidgets::ViewInfo* info, QWidget* parent)
+    : UIWidgets::View(info, parent)
+{
+    setFixedSize(800, 480);
+    setObjectName(QStringLiteral("View_AbstractConfirmation"));
+    setOpaque(false);
+    m_panel = new UIWidgets::PABase(this);
+    m_panel->setObjectName(QStringLiteral("Base"));
+    m_panel->setGeometry(0, 0, 432, 211);
+    (void)m_panel->setBackground(HVariant(static_cast<std::int32_t>(0)), 2, ":/Common/Confirmation/cfm_bg");
+    m_cancel = zacButton(m_panel, "CancelButton", "Cancel", QRect(81, 137, 120, 50));
+    m_ok = zacButton(m_panel, "OKButton", "OK", QRect(231, 137, 120, 50));
+    m_title = new UIWidgets::PALabel(m_panel);
+    m_title->setObjectName(QStringLiteral("TitleLabel"));
+    m_title->setGeometry(195, 23, 39, 39);
+    m_close = zacButton(m_panel, "CloseButton", "Close", QRect(156, 137, 120, 50));
+    m_message = new UIWidgets::PALabel(m_panel);
+    m_message->setObjectName(QStringLiteral("MessageLabel"));
+    m_message->setGeometry(56, 69, 320, 54);
+    (void)m_message->setFontId(12);
+    (void)m_message->setTextColor(QColor(QStringLiteral("#dadada")));
+    (void)m_message->setAlignment(0x1000 | Qt::AlignCenter);
+    (void)m_message->setText(QStringLiteral("Message....."));
+    (void)connect(m_cancel, &UIWidgets::PAButton::released, this,
+                  static_cast<void (View_AbstractConfirmation::*)(UIWidgets::PAButton*)>(&View_AbstractConfirmation::cancel));
+    (void)connect(m_close, &UIWidgets::PAButton::released, this,
+                  static_cast<void (View_AbstractConfirmation::*)(UIWidgets::PAButton*)>(&View_AbstractConfirmation::done));
+    (void)connect(m_ok, &UIWidgets::PAButton::released, this,
+                  static_cast<void (View_AbstractConfirmation::*)(UIWidgets::PAButton*)>(&View_AbstractConfirmation::done));
+    (void)setTitleIcon(1);
+}
+
+View_AbstractConfirmation::~View_AbstractConfirmation() = default;
+
+HResult View_AbstractConfirmation::onOpen(const QRect& rect, QVariantMap& args)
+{
+    setGeometry(rect);
+    m_buttonMode = 0;
+    const QVariant text = args.value(QStringLiteral("_Message"));
+    if (text.isValid()) {
+        (void)setMessage(text.toString());
+    }
+    (void)setButtonsEnabled(true);
+    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+    return 0;
+}
+
+HResult View_AbstractConfirmation::onRefresh()
+{
+    applyButtonMode();
+    return 0;
+}
+
+HResult View_AbstractConfirmation::onNotify(QVariantMap&) { return 0; }
+
+void View_AbstractConfirmation::applyButtonMode()
+{
+    const bool twoButtons = m_buttonMode == 1;
+    m_cancel->setVisible(twoButtons);
+    m_ok->setVisible(twoButtons);
+    m_close->setVisible(!twoButtons);
+    (twoButtons ? static_cast<QWidget*>(m_ok) : m_close)->raise();
+}
+
+HResult View_AbstractConfirmation::setMessage(const QString& text) { return m_message->setText(text); }
+
+QString View_AbstractConfirmation::message() const { return m_message->text(); }
+
+HResult View_AbstractConfirmation::setButtonMode(int mode)
+{
+    if (mode != m_buttonMode) {
+        m_buttonMode = mode;
+        applyButtonMode();
+    }
+    return 0;
+}
+
+HResult View_AbstractConfirmation::setTitleIcon(int type)
+{
+    static const char* const icons[3] = {":/Common/Confirmation/cfm_icon_info", ":/Common/Confirmation/cfm_icon_warn",
+                                         ":/Common/Confirmation/cfm_icon_error"};
+    if (type < 0 || type > 2) {
+        m_title->hide();
+        return 0;
+    }
+    m_title->show();
+    return m_title->setText(QLatin1String(icons[type]));
+}
+
+HResult View_AbstractConfirmation::closeSelf()
+{
+    UIWidgets::IGUISystem* gui = guiSystem();
+    if (gui == nullptr || viewInfo() == nullptr) {
+        return 0;
+    }
+    (void)gui->closeView(viewInfo()->layerName(), viewInfo()->viewName(), false);
+    return 0;
+}
+
+HResult View_AbstractConfirmation::onCancel() { return closeSelf(); }
+HResult View_AbstractConfirmation::onDone() { return closeSelf(); }
+
+HResult View_AbstractConfirmation::setButtonsEnabled(bool on)
+{
+    m_close->setEnabled(on);
+    m_cancel->setEnabled(on);
+    m_ok->setEnabled(on);
+    if (!on) {
+        QTimer::singleShot(kButtonBlockMs, this, &View_AbstractConfirmation::timeoutButtonDisable);
+    }
+    return 0;
+}
+
+void View_AbstractConfirmation::cancel(UIWidgets::PAButton*) { cancel(); }
+
+void View_AbstractConfirmation::cancel()
+{
+    (void)setButtonsEnabled(false);
+    (void)onCancel();
+}
+
+void View_AbstractConfirmation::done(UIWidgets::PAButton*) { done(); }
+
+void View_AbstractConfirmation::done()
+{
+    (void)setButtonsEnabled(false);
+    (void)onDone();
+}
+
+void View_AbstractConfirmation::timeoutButtonDisable() { (void)setButtonsEnabled(true); }
+
+void View_AbstractConfirmation::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 192));
+}
+
+}  // namespace ZORVAN
