@@ -52,7 +52,7 @@ enum KindEnum : std::int32_t {
     kRackFx = 3,    // "FX:<id>"
 };
 
-// Icon path (":/FX/FX_icon_..."), its "_handled" form when handled; empty
+// Icon path (the ":/FX/" folder, "FX_icon_" and the type's icon name), its "_handled" form when handled; empty
 // for a type not in the table.
 QString iconPath(unsigned type, bool handled);
 QString displayName(unsigned type);
