@@ -4,6 +4,7 @@
 #include "os_support.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -164,7 +165,12 @@ void dbgc_setEnabled(bool enabled) { s_dbgcEnabled.store(enabled); }
 
 bool dbgc_isEnabled() { return s_dbgcEnabled.load(); }
 
-HResult dbgc_addOutputChannel(DBGC::IOutputChannel* channel) {
+namespace {
+
+// Adds channel to a fixed table of output slots under the output lock:
+// 0x80000000 for none, a channel already there or a full table.
+template <typename Channel, std::size_t N>
+HResult dbgcAddSlot(Channel* (&slots)[N], std::uint32_t& count, Channel* channel) {
   if (channel == nullptr) {
     return 0x80000000u;
   }
@@ -173,88 +179,64 @@ HResult dbgc_addOutputChannel(DBGC::IOutputChannel* channel) {
     return locked;
   }
   HResult r = H_OK;
-  for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
-    if (s_dbgcChannels[i] == channel) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (slots[i] == channel) {
       r = 0x80000000u;
     }
   }
   if (r == H_OK) {
-    if (s_dbgcChannelCount == DBGC_MAX_OUTPUT_CHANNELS) {
+    if (count == N) {
       r = 0x80000000u;
     } else {
-      s_dbgcChannels[s_dbgcChannelCount++] = channel;
+      slots[count++] = channel;
     }
   }
   (void)dbgc_unlockOutput();
   return r;
 }
 
-HResult dbgc_removeOutputChannel(DBGC::IOutputChannel* channel) {
+// Removes channel from the table, keeping the others in order: 0x80000000
+// when it was not there.
+template <typename Channel, std::size_t N>
+HResult dbgcRemoveSlot(Channel* (&slots)[N], std::uint32_t& count, Channel* channel) {
   const HResult locked = dbgc_lockOutput();
   if (hlib_failed(locked)) {
     return locked;
   }
   HResult r = 0x80000000u;
-  for (std::uint32_t i = 0; i < s_dbgcChannelCount; ++i) {
-    if (s_dbgcChannels[i] == channel) {
-      for (std::uint32_t j = i + 1; j < s_dbgcChannelCount; ++j) {
-        s_dbgcChannels[j - 1] = s_dbgcChannels[j];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (slots[i] == channel) {
+      for (std::uint32_t j = i + 1; j < count; ++j) {
+        slots[j - 1] = slots[j];
       }
-      s_dbgcChannels[--s_dbgcChannelCount] = nullptr;
+      slots[--count] = nullptr;
       r = H_OK;
       break;
     }
   }
   (void)dbgc_unlockOutput();
   return r;
+}
+
+}  // namespace
+
+HResult dbgc_addOutputChannel(DBGC::IOutputChannel* channel) {
+  return dbgcAddSlot(s_dbgcChannels, s_dbgcChannelCount, channel);
+}
+
+HResult dbgc_removeOutputChannel(DBGC::IOutputChannel* channel) {
+  return dbgcRemoveSlot(s_dbgcChannels, s_dbgcChannelCount, channel);
 }
 
 HResult dbgc_addLowIO(DBGC::IDebugConsoleLowIO* channel) {
   if (!s_dbgcEnabled.load()) {
     return H_OK;
   }
-  if (channel == nullptr) {
-    return 0x80000000u;
-  }
-  const HResult locked = dbgc_lockOutput();
-  if (hlib_failed(locked)) {
-    return locked;
-  }
-  HResult r = H_OK;
-  for (std::uint32_t i = 0; i < s_dbgcLowIOCount; ++i) {
-    if (s_dbgcLowIO[i] == channel) {
-      r = 0x80000000u;
-    }
-  }
-  if (r == H_OK) {
-    if (s_dbgcLowIOCount == DBGC_MAX_LOWIO_CHANNELS) {
-      r = 0x80000000u;
-    } else {
-      s_dbgcLowIO[s_dbgcLowIOCount++] = channel;
-    }
-  }
-  (void)dbgc_unlockOutput();
-  return r;
+  return dbgcAddSlot(s_dbgcLowIO, s_dbgcLowIOCount, channel);
 }
 
 HResult dbgc_removeLowIO(DBGC::IDebugConsoleLowIO* channel) {
-  const HResult locked = dbgc_lockOutput();
-  if (hlib_failed(locked)) {
-    return locked;
-  }
-  HResult r = 0x80000000u;
-  for (std::uint32_t i = 0; i < s_dbgcLowIOCount; ++i) {
-    if (s_dbgcLowIO[i] == channel) {
-      for (std::uint32_t j = i + 1; j < s_dbgcLowIOCount; ++j) {
-        s_dbgcLowIO[j - 1] = s_dbgcLowIO[j];
-      }
-      s_dbgcLowIO[--s_dbgcLowIOCount] = nullptr;
-      r = H_OK;
-      break;
-    }
-  }
-  (void)dbgc_unlockOutput();
-  return r;
+  return dbgcRemoveSlot(s_dbgcLowIO, s_dbgcLowIOCount, channel);
 }
 
 HResult dbgc_finalize() {
