@@ -41,10 +41,14 @@ function(zv_add_test name)
   if(NOT ZV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(WARNING "${name}: no sources yet, target skipped")
     return()
+  endif()
+  set(_zv_serial FALSE)
+  if(ARG_RUN_SERIAL)
+    set(_zv_serial TRUE)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
@@ -59,7 +63,8 @@ function(zv_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
                ENVIRONMENT_MODIFICATION ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}
-               TIMEOUT 120)
+               TIMEOUT 120
+               RUN_SERIAL ${_zv_serial})
 endfunction()
 
 # zv_present(<out> files...): the listed files that exist in the current

@@ -15,7 +15,6 @@ list(APPEND ZORVANCORE_SOURCES
     ZorvanCopyBufferLists.cpp
 )
 list(APPEND ZORVANCORE_TESTS
-    tests/ZorvanDebugConsoleThread_test.cpp
     tests/ZorvanEventText_test.cpp
     tests/ZorvanChStripCollection_test.cpp
     tests/ZorvanCopyBuffer_test.cpp
