@@ -38,14 +38,4 @@ list(APPEND ZORVANGUI_TESTS
 )
 
 # The screenshot scene "zorvan-bars" (scripts/scenes/zorvan-bars.sh).
-if(ZV_BUILD_TESTS)
-  add_executable(zorvan_bars_scene ${CMAKE_CURRENT_SOURCE_DIR}/tests/zorvan_bars_scene.cpp
-                                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/zorvangui_lsan.cpp)
-  target_link_libraries(zorvan_bars_scene PRIVATE zv_common zv_testsupport ZorvanGUI Qt5::Test GTest::gtest)
-  target_include_directories(zorvan_bars_scene PRIVATE
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    ${PROJECT_SOURCE_DIR}/lib/UI/GUISystem/tests
-    ${PROJECT_SOURCE_DIR}/lib/ZorvanCore/tests)
-  target_compile_definitions(zorvan_bars_scene PRIVATE ZV_SYSTEM_DATA_DIR="${ZV_SYSTEM_DATA_DIR}")
-  add_dependencies(zorvan_bars_scene ZvFonts)
-endif()
+zorvan_gui_scene(zorvan_bars_scene ${CMAKE_CURRENT_SOURCE_DIR}/tests/zorvan_bars_scene.cpp)

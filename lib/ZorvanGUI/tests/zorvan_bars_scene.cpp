@@ -4,6 +4,7 @@
 // the QZ6 memory, and an open pull-down list beside them, saved as a PNG.
 // The module thumbnails are drawn by placeholder makers that print the
 // module's name until the thumbnail classes register their own.
+#include "zorvangui_scene_support.h"
 #include "zorvangui_test_support.h"
 
 #include "Widget_AbstractModuleThumb.h"
@@ -85,16 +86,9 @@ void label(zctest::CoreMemory& memory, const char* collection, std::uint32_t ind
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zorvan_bars_scene <output.png>\n");
-        return 2;
+    if (const int failed = ZgScene::start(argc, "zorvan_bars_scene")) {
+        return failed;
     }
-    (void)GuiTest::app();
-    if (hlib_failed(registerResources())) {
-        std::fprintf(stderr, "cannot register the pictures\n");
-        return 1;
-    }
-    (void)loadConsoleFontsFrom(QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font"));
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
     if (hlib_failed(memory.result)) {
         std::fprintf(stderr, "cannot build the memory\n");

@@ -2,6 +2,7 @@
 // console sliders in styles 0 to 7, meters in styles 9, 10 and 21, a
 // scrolling label and the system message strip showing a warning, built by
 // the console widget factory over the QZ6 memory, saved as a PNG.
+#include "zorvangui_scene_support.h"
 #include "zorvangui_test_support.h"
 
 #include "View_SystemMessage.h"
@@ -96,16 +97,9 @@ void caption(QWidget* parent, const QString& text, int x, int y, int w)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zorvan_widgets_scene <output.png>\n");
-        return 2;
+    if (const int failed = ZgScene::start(argc, "zorvan_widgets_scene")) {
+        return failed;
     }
-    (void)GuiTest::app();
-    if (hlib_failed(registerResources())) {
-        std::fprintf(stderr, "cannot register the pictures\n");
-        return 1;
-    }
-    (void)loadConsoleFontsFrom(QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font"));
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
     if (hlib_failed(memory.result)) {
         std::fprintf(stderr, "cannot build the memory\n");

@@ -3,6 +3,7 @@
 // the effect-parameter model installed by a host view: a hall reverb, a
 // bypassed mono delay on its second page, a chorus, the multiband
 // compressor and the dual pitch shifter, saved side by side as a PNG.
+#include "zorvangui_scene_support.h"
 #include "fx_test_support.h"
 
 #include "ZorvanGUIResources.h"
@@ -42,16 +43,9 @@ HResult setFx(FxTest::Host& host, const char* name, std::int32_t value)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zorvan_fx_scene <output.png>\n");
-        return 2;
+    if (const int failed = ZgScene::start(argc, "zorvan_fx_scene")) {
+        return failed;
     }
-    (void)GuiTest::app();
-    if (hlib_failed(registerResources())) {
-        std::fprintf(stderr, "cannot register the pictures\n");
-        return 1;
-    }
-    (void)loadConsoleFontsFrom(QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font"));
 
     const Shot shots[] = {
         {EffectType::kReverbHall, 0, false, {{"ReverbTime", 150}, {"InitialDelay", 40}}},

@@ -2,6 +2,7 @@
 // graphic EQ panel of Mix 1 (paired with Mix 2, GEQ on) over the QZ6 memory,
 // with several bands boosted and cut, band 14 (500 Hz) focused, and the overview
 // window dragged to the middle of the range, saved as a PNG.
+#include "zorvangui_scene_support.h"
 #include "zorvangui_test_support.h"
 
 #include "GEQ/Widget_GEQ.h"
@@ -48,16 +49,9 @@ void sceneMouse(QWidget* w, QEvent::Type type, const QPoint& pos)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zorvan_geq_scene <output.png>\n");
-        return 2;
+    if (const int failed = ZgScene::start(argc, "zorvan_geq_scene")) {
+        return failed;
     }
-    (void)GuiTest::app();
-    if (hlib_failed(registerResources())) {
-        std::fprintf(stderr, "cannot register the pictures\n");
-        return 1;
-    }
-    (void)loadConsoleFontsFrom(QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font"));
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
     if (hlib_failed(memory.result)) {
         std::fprintf(stderr, "cannot build the memory\n");
