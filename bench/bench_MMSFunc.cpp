@@ -15,6 +15,7 @@
 //
 // The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
 // source tree this file was built from.
+#include "bench_qz_memory.h"
 #include "ZorvanProductInfo.h"
 #include "fsw.h"
 #include "hlib_variant.h"
@@ -61,28 +62,10 @@ std::string benchSourceDir()
     return zvSourceDir();
 }
 
-// The console's eighteen fields, each with one root named like the field.
-class BenchMemory : public MMSFUNC::FieldCollection {
+// The console's memory with its numeric parameters moved off their defaults.
+class BenchMemory : public QZBenchMemory {
 public:
-    explicit BenchMemory(const std::string& folder)
-    {
-        for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
-            const char* name = m_rows.getFieldInfo(i)->name;
-            std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
-            const std::string file = std::string("mms_") + name + ".xml";
-            const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-            ok = ok && hlib_succeeded(MMS::loadDefinitionFile(
-                           field.get(), name, n, name, n, folder.c_str(), static_cast<std::uint32_t>(folder.size() + 1),
-                           file.c_str(), static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START));
-            m_fields.push_back(std::move(field));
-        }
-    }
-    MMS::Field* getField(std::uint32_t index) const override
-    {
-        return index < m_fields.size() ? m_fields[index].get() : nullptr;
-    }
-    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
-    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
+    using QZBenchMemory::QZBenchMemory;
 
     // Moves numeric parameters off their defaults, so that the images look
     // like a console in use rather than a factory reset.
@@ -110,11 +93,6 @@ public:
         }
     }
 
-    bool ok = true;
-
-private:
-    MMSFUNC::FieldCollectionForQZ m_rows;
-    std::vector<std::unique_ptr<MMS::Field>> m_fields;
 };
 
 std::vector<std::uint8_t> benchReadFile(const QString& path)

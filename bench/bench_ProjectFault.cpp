@@ -11,6 +11,7 @@
 //
 // The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
 // source tree this file was built from.
+#include "bench_qz_memory.h"
 #include "ZorvanProductInfo.h"
 #include "fcache_MBDF.h"
 #include "fsw.h"
@@ -44,35 +45,7 @@ namespace {
 
 constexpr int kFilesPerKindAndBank = 10;
 
-// The console's eighteen fields from the real definitions.
-class FaultBenchMemory : public MMSFUNC::FieldCollection {
-public:
-    explicit FaultBenchMemory(const std::string& folder)
-    {
-        for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
-            const char* name = m_rows.getFieldInfo(i)->name;
-            std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
-            const std::string file = std::string("mms_") + name + ".xml";
-            const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-            ok = ok && hlib_succeeded(MMS::loadDefinitionFile(
-                           field.get(), name, n, name, n, folder.c_str(), static_cast<std::uint32_t>(folder.size() + 1),
-                           file.c_str(), static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START));
-            m_fields.push_back(std::move(field));
-        }
-    }
-    MMS::Field* getField(std::uint32_t index) const override
-    {
-        return index < m_fields.size() ? m_fields[index].get() : nullptr;
-    }
-    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
-    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
-
-    bool ok = true;
-
-private:
-    MMSFUNC::FieldCollectionForQZ m_rows;
-    std::vector<std::unique_ptr<MMS::Field>> m_fields;
-};
+using FaultBenchMemory = QZBenchMemory;
 
 struct FaultBenchSetup {
     std::string root;

@@ -1,0 +1,45 @@
+#pragma once
+// The console's eighteen fields built from the real definitions in one
+// folder, each with one root named like the field: the memory the project,
+// backup and file benchmarks save and load.
+
+#include "hlib_result.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldFactory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QZBenchMemory : public MMSFUNC::FieldCollection {
+public:
+    explicit QZBenchMemory(const std::string& folder)
+    {
+        for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
+            const char* name = m_rows.getFieldInfo(i)->name;
+            std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
+            const std::string file = std::string("mms_") + name + ".xml";
+            const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+            ok = ok && hlib_succeeded(MMS::loadDefinitionFile(
+                           field.get(), name, n, name, n, folder.c_str(), static_cast<std::uint32_t>(folder.size() + 1),
+                           file.c_str(), static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START));
+            m_fields.push_back(std::move(field));
+        }
+    }
+    MMS::Field* getField(std::uint32_t index) const override
+    {
+        return index < m_fields.size() ? m_fields[index].get() : nullptr;
+    }
+    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override { return m_rows.getFieldInfo(index); }
+    std::uint32_t getCount() const override { return MMSFUNC::FieldCollectionForQZ::kFieldCount; }
+
+    bool ok = true;
+
+protected:
+    MMSFUNC::FieldCollectionForQZ m_rows;
+    std::vector<std::unique_ptr<MMS::Field>> m_fields;
+};
