@@ -98,19 +98,7 @@ ZorvanGUISystem::~ZorvanGUISystem()
         app->removeEventFilter(this);
     }
     detachWarnings();
-    releaseObservedParameter(m_selectedChannel);
-    releaseObservedParameter(m_delayFrameRate);
-    (void)ZorvanSceneFacade::instance().release();
-    zgsDeleteKeyManager(m_udKeyManager);
-    m_udKeyManager = nullptr;
-    for (auto& core : m_cores) {
-        if (core != nullptr) {
-            (void)m_models.removeCore(core);
-            delete core;
-            core = nullptr;
-        }
-    }
-    (void)m_facades.releaseFacade();
+    releaseModelBindings();
     delete m_chStripCollection;
     m_chStripCollection = nullptr;
     delete m_debugConsoleWindow.data();
@@ -190,9 +178,11 @@ HResult ZorvanGUISystem::buildGUIModel()
     return r;
 }
 
-HResult ZorvanGUISystem::releaseViews()
+// Bindings into the model cores end before the cores do: the observed
+// parameters, the scene watchers and the key manager, then the cores and the
+// facades under them.
+void ZorvanGUISystem::releaseModelBindings()
 {
-    // Bindings into the cores end before the cores do.
     releaseObservedParameter(m_selectedChannel);
     releaseObservedParameter(m_delayFrameRate);
     (void)ZorvanSceneFacade::instance().release();
@@ -206,6 +196,12 @@ HResult ZorvanGUISystem::releaseViews()
         }
     }
     (void)m_facades.releaseFacade();
+}
+
+HResult ZorvanGUISystem::releaseViews()
+{
+    // Bindings into the cores end before the cores do.
+    releaseModelBindings();
     (void)refreshView(QString(), true);
     return 0;
 }

@@ -270,6 +270,7 @@ private:
     HResult handleLoadPreCheck(const MMSFUNC::LoadPreCheckResult& result);
     TMS::AbstractThread* bridgeThread() const;
     void releaseObservedParameter(ModelFramework::IModelData*& data);
+    void releaseModelBindings();
     ModelFramework::IModelData* observeParameter(const char* address);
     void killTimer(int& id);
     void detachWarnings();
