@@ -52,6 +52,7 @@ VComTcpServerSocket::VComTcpServerSocket(std::uint32_t children) : VComAbstractS
 VComTcpServerSocket::~VComTcpServerSocket()
 {
   closeChildren();
+  closeListener();
   closeSocket();
   if (m_pChildren != nullptr) {
     (void)hlib_heapDeleteArray(m_pChildren);
@@ -66,9 +67,41 @@ void VComTcpServerSocket::closeChildren()
   }
 }
 
+// The service refuses to close a listener while a connection it accepted is
+// open. A connection accepted just before the close, whose event this socket
+// has not taken yet, belongs to no child: it is closed here, or the listener
+// (and its port) would stay open for the life of the process. While the
+// listener is still mapped, the service records every accept here before it
+// answers the close (both run under its table lock), so one more round closes
+// the last one.
+void VComTcpServerSocket::closeListener()
+{
+  const int id = m_ServiceSocketId.load();
+  if (id < 0) {
+    return;
+  }
+  for (int round = 0; round < 3; ++round) {
+    int accepted = -1;
+    {
+      std::lock_guard<std::mutex> lock(socketLock());
+      accepted = m_AcceptedSocketId;
+      m_AcceptedSocketId = -1;
+      m_PendingEvents &= ~VCOM_EVENT_ACCEPTED;
+    }
+    if (accepted >= 0) {
+      trace("[%d][%d]OnRejected - [%d]\n", m_OwnerId, 0, accepted);
+      (void)vsock_close(accepted);
+    }
+    if (vsock_close(id) != VSOCK_E_OBJ) {
+      break;
+    }
+  }
+}
+
 HResult VComTcpServerSocket::initialize(int ownerId, IVComWakeupFunction* wakeup)
 {
   closeChildren();
+  closeListener();
   return VComAbstractSocket::initialize(ownerId, wakeup);
 }
 
@@ -77,6 +110,7 @@ HResult VComTcpServerSocket::terminate()
   // Children first: the service refuses to close a listener with open
   // accepted connections.
   closeChildren();
+  closeListener();
   return VComAbstractSocket::terminate();
 }
 
@@ -277,6 +311,7 @@ HResult VComTcpServerSocket::dispatchEvents(IVComCallback* callback, int childIn
 {
   if ((events & VCOM_EVENT_DISCONNECTED) != 0) {
     closeChildren();
+    closeListener();
     closeSocket();
     trace("[%d][%d]OnDisconnected\n", m_OwnerId, childIndex);
     if (callback != nullptr) {

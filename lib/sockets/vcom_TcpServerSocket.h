@@ -62,6 +62,7 @@ public:
 private:
   [[nodiscard]] HResult startAccept();
   void closeChildren();
+  void closeListener();
 
   VComTcpServerChildSocket* m_pChildren = nullptr;  // heap array of m_ChildCount
   std::uint32_t m_ChildCount = 0;

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -93,6 +97,31 @@ bool zdcPortAnswers(int port, std::unique_ptr<LoopbackClient>* kept) {
     return true;
   });
 }
+// The TCP console's port 50002 is fixed and machine-wide: a second process
+// running this test at the same time (another build tree, say) would find it
+// taken, and its clients would reach the other process's console, which turns
+// them away while it serves its own client. Every run of the test holds this
+// lock, so they take turns.
+class ZdcFixedPortLock {
+ public:
+  ZdcFixedPortLock() {
+    m_fd = ::open("/tmp/zorvan-debug-console-50002.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+  }
+  ~ZdcFixedPortLock() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  ZdcFixedPortLock(const ZdcFixedPortLock&) = delete;
+  ZdcFixedPortLock& operator=(const ZdcFixedPortLock&) = delete;
+  bool locked() const { return m_locked; }
+
+ private:
+  int m_fd = -1;
+  bool m_locked = false;
+};
+
 bool zdcPortClosed(int port) {
   return zdcWaitUntil([&] { return !LoopbackClient(port).connected(); });
 }
@@ -114,6 +143,8 @@ class ZorvanDebugConsoleThreadTest : public ::testing::Test {
 };
 
 TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort50002FollowingDebugState) {
+  const ZdcFixedPortLock portLock;
+  ASSERT_TRUE(portLock.locked());
   linktest::StandInConsoleWindow window;
   linktest::StandInGUISystem gui(&zdcApp(), &window);
   {
@@ -133,15 +164,13 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort5000
     // "DebugState" 0: port 50002 is closed.
     EXPECT_FALSE(LoopbackClient(50002).connected());
     ASSERT_EQ(zdcPublishDebugState(1), 0u);
-    // Under heavy load the listener can turn a first connection away while
-    // it is still settling; a client that reconnects is served.
+    // This console listens on the port (not some other process): its first
+    // client is served.
+    ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() == 50002; }))
+        << "port 50002 is taken by another process";
     std::unique_ptr<LoopbackClient> first;
-    bool served = false;
-    for (int attempt = 0; attempt < 5 && !served; ++attempt) {
-      ASSERT_TRUE(zdcPortAnswers(50002, &first));
-      served = first->readUntil("== [?]  Help Display\n\nTop>");
-    }
-    ASSERT_TRUE(served);
+    ASSERT_TRUE(zdcPortAnswers(50002, &first));
+    ASSERT_TRUE(first->readUntil("== [?]  Help Display\n\nTop>"));
     EXPECT_NE(first->received.find("\n== HALVEX "), std::string::npos);
     LoopbackClient second(50002);
     EXPECT_TRUE(second.closedByPeer());

@@ -195,10 +195,12 @@ HResult DebugConsole::onConnected(IDebugConsoleLowIO* channel) {
   (void)print("==\n");
   (void)print("== [?]  Help Display\n");
   (void)print("\n");
+  // The prompt belongs to the banner: other threads' output comes before
+  // or after both.
+  printPrompt();
   if (locked) {
     (void)unlockOutput();
   }
-  printPrompt();
   return 0;
 }
 

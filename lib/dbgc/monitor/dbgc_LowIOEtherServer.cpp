@@ -36,6 +36,13 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
   if (vsock_startup() != VSOCK_OK) {
     return 0x80000000u;
   }
+  // The console is known before the port opens: a client that connects at
+  // once is accepted by the service's worker, whose wake-up reaches the
+  // console only through this pointer. Set after the listen, that wake-up
+  // was lost whenever the worker was first: the accepted connection then
+  // waited unserved with no accept re-armed, and the listener's full queue
+  // held every later client in its handshake.
+  m_console.store(console);
   HResult r = 0;
   {
     TMS::TMSMutexLocker guard(&m_mutex);
@@ -47,7 +54,6 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
       const HResult listened = m_socket->listen(local, static_cast<unsigned short>(m_port));
       r |= hlib_failed(listened) ? listened : 0;
     }
-    m_console.store(console);
   }
   if (hlib_failed(r)) {
     // Reported outside the mutex: the report prints, and printing threads

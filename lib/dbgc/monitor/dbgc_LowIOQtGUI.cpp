@@ -1,5 +1,7 @@
 #include "dbgc_LowIOQtGUI.h"
 
+#include "dbgc_console.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -73,8 +75,15 @@ HResult LowIOQtGUI::process() {
     std::lock_guard<std::mutex> guard(m_lock);
     console = m_console;
   }
-  if (console != nullptr) {
-    (void)console->onInputAvailable(this);
+  if (console == nullptr) {
+    return 0;
+  }
+  // As on the TCP channel: the echo, a command's output and the prompt after
+  // it are one piece of output, which other threads' output cannot split.
+  const bool locked = !hlib_failed(dbgc_lockOutput());
+  (void)console->onInputAvailable(this);
+  if (locked) {
+    (void)dbgc_unlockOutput();
   }
   return 0;
 }

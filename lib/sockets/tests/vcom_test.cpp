@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -43,6 +49,14 @@ public:
     std::unique_lock<std::mutex> lock(m_Lock);
     m_Changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_Woken; });
     m_Woken = false;
+  }
+  // Waits (bounded) for a wake-up; true when one came.
+  bool waitForWakeup()
+  {
+    std::unique_lock<std::mutex> lock(m_Lock);
+    const bool woken = m_Changed.wait_for(lock, sockettest::kWaitLimit, [this] { return m_Woken; });
+    m_Woken = false;
+    return woken;
   }
 
 private:
@@ -409,6 +423,45 @@ TEST(VComSocketAddressTest, TextAndBytes)
   EXPECT_EQ(v4[4], 0);
   address.clear();
   EXPECT_EQ(address.toText(&family, text, sizeof(text)), 0x80000000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A connection the service accepted just before the server closes, whose
+// event the owner never took: closing the server closes it too, and with it
+// the listener, so the port is free again at once.
+TEST_F(VComTest, ClosingTheServerClosesAConnectionAcceptedButNotYetTaken)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(m_Port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+  // The worker accepted (its completion wakes the owner); the server's
+  // events stay untaken.
+  ASSERT_TRUE(m_Waker.waitForWakeup());
+
+  EXPECT_EQ(server.terminate(), 0u);
+
+  pollfd p{client, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sockettest::kWaitLimit).count())), 1);
+  char byte = 0;
+  EXPECT_EQ(::recv(client, &byte, 1, 0), 0);  // closed by the server
+  (void)::close(client);
+
+  const int again = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(again, 0);
+  const int one = 1;
+  ASSERT_EQ(::setsockopt(again, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)), 0);
+  EXPECT_EQ(::bind(again, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0) << "the port is still held";
+  (void)::close(again);
 }
 
 }  // namespace

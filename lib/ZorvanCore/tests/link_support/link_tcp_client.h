@@ -1,30 +1,51 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
-// A blocking TCP client on the loopback address with bounded reads, for the
-// tests of the debug console's TCP channel.
+// A TCP client on the loopback address with a bounded connect and bounded
+// reads, for the tests of the debug console's TCP channel.
 namespace linktest {
 
 class LoopbackClient {
  public:
   static constexpr int kWaitMs = 10000;
+  // A listener whose accept queue is full drops the handshake, and the
+  // kernel then retries for minutes: such a connect counts as failed.
+  static constexpr int kConnectMs = 3000;
 
   explicit LoopbackClient(int port) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (m_fd < 0) {
+      return;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+      m_connected = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd p{m_fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t length = sizeof(error);
+      m_connected = ::poll(&p, 1, kConnectMs) == 1 &&
+                    ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    // Reads and writes below wait through poll.
+    const int flags = ::fcntl(m_fd, F_GETFL, 0);
+    if (flags >= 0) {
+      (void)::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
   }
   ~LoopbackClient() {
     if (m_fd >= 0) {
