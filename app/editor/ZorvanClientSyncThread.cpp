@@ -1,5 +1,7 @@
 #include "ZorvanClientSyncThread.h"
 
+#include "ZorvanEventText.h"
+
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanHSDPListener.h"
@@ -650,10 +652,12 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
         // learns the selected channel once.
         std::int32_t linked = 0;
         std::int32_t channel = 0;
-        if (!hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) &&
-            linked != 0 && !hlib_failed(readFieldInt(15, "Common/SelectedCH", &channel))) {
-            const std::string data = "CHINFO:" + std::to_string(channel);
-            (void)sendEvent("ChangeSelectedCH", data.c_str());
+        std::uint8_t origin = 0;
+        const bool known = !hlib_failed(readSelectedChannel(&channel, &origin));
+        m_lastSelectedChannel = known ? channel : kNoChannel;
+        if (known && !hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) &&
+            linked != 0) {
+            (void)sendSelectedChannel();
         }
         return setEditorState(6);
     }
@@ -671,10 +675,30 @@ HResult ZorvanClientSyncThread::sendEvent(const char* name, const char* data)
     return m_unit->sendEvent(0, 0, name, data);
 }
 
-HResult ZorvanClientSyncThread::execute(std::uint32_t, const char* eventName, const char*)
+HResult ZorvanClientSyncThread::execute(std::uint32_t source, const char* eventName, const char* argumentText)
 {
     if (!LinkRules::isAcceptedConsoleEvent(eventName)) {
         return 0x80000000u;
+    }
+    const char* data = argumentText != nullptr ? argumentText : "";
+    // What the console tells goes to the application services; a failure
+    // leaves the event unanswered.
+    HResult applied = 0;
+    if (std::strcmp(eventName, "ChangeSelectedCH") == 0) {
+        applied = applyChangeSelectedChEvent(source, data, true);
+        // The console knows its own selection: it is not sent back (unless
+        // this side has chosen another one since).
+        std::int32_t channel = 0;
+        std::uint8_t origin = 0;
+        if (!hlib_failed(readSelectedChannel(&channel, &origin)) && origin >= kLinkOrigins) {
+            m_lastSelectedChannel = channel;
+        }
+    } else if (std::strcmp(eventName, "NotifySyncStatus") == 0) {
+        applied = applyNotifySyncStatusEvent(source, data);
+    } else if (std::strcmp(eventName, "onRecalledScene") == 0) {
+        applied = applyRecalledSceneEvent(source, data);
+    } else if (std::strcmp(eventName, "onSetWarningMessage") == 0) {
+        applied = applySetWarningMessageEvent(source, data);
     }
     const std::int32_t state = m_editorState.load();
     const std::int32_t next = LinkRules::stateAfterConsoleEvent(state, eventName);
@@ -682,7 +706,60 @@ HResult ZorvanClientSyncThread::execute(std::uint32_t, const char* eventName, co
         (void)setEditorState(next);
         (void)advanceSynchronization();
     }
+    return applied;
+}
+
+HResult ZorvanClientSyncThread::readSelectedChannel(std::int32_t* channel, std::uint8_t* origin)
+{
+    *channel = 0;
+    *origin = 0;
+    ComControl::MmsFieldFacade* facade = m_fieldFacades[kConsoleSetupField].get();
+    if (facade == nullptr) {
+        return 0x80000000u;
+    }
+    char root[64] = {};
+    HResult r = facade->getDefaultRootName(root);
+    ComControl::MmsAddress address;
+    if (!hlib_failed(r)) {
+        r = facade->resolveAddressText(root, "Common/SelectedCH", &address);
+    }
+    HVariant v;
+    if (!hlib_failed(r)) {
+        r = facade->getValue(root, address, &v, origin);
+    }
+    if (hlib_failed(r)) {
+        return 0x80000000u;
+    }
+    *channel = v.toInt();
     return 0;
+}
+
+HResult ZorvanClientSyncThread::sendSelectedChannel()
+{
+    std::string name;
+    std::string data;
+    // An event that cannot be built is not sent.
+    if (hlib_failed(makeChangeSelectedChEvent(&name, &data))) {
+        return 0x80000000u;
+    }
+    return sendEvent(name.c_str(), data.c_str());
+}
+
+void ZorvanClientSyncThread::checkSelectedChannel()
+{
+    std::int32_t channel = 0;
+    std::uint8_t origin = 0;
+    if (hlib_failed(readSelectedChannel(&channel, &origin)) || channel == m_lastSelectedChannel) {
+        return;
+    }
+    m_lastSelectedChannel = channel;
+    // Values written by a link (origins 224 and up, the console's among
+    // them) are not sent back.
+    std::int32_t linked = 0;
+    if (origin < kLinkOrigins &&
+        !hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) && linked != 0) {
+        (void)sendSelectedChannel();
+    }
 }
 
 HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t count)
@@ -693,7 +770,11 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
     }
     (void)m_unit->process(LinkRules::kTickMs);
     if (m_unit != nullptr && m_unit->isConnected()) {
-        // Changes made on this side since the last tick go out.
+        // Changes made on this side since the last tick go out, the
+        // selected channel as its own event.
+        if (m_editorState.load() == 6) {
+            checkSelectedChannel();
+        }
         (void)m_unit->sendMmsChanges();
         std::uint32_t now = 0;
         (void)os_getTickCount(&now);

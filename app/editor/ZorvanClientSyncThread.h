@@ -124,6 +124,17 @@ private:
                    const std::vector<std::pair<const char*, std::string>>& texts,
                    const std::vector<std::pair<const char*, std::int32_t>>& numbers = {});
     HResult sendEvent(const char* name, const char* data);
+    // "Common/SelectedCH" of "ConsoleSetup" and the origin of its last write.
+    HResult readSelectedChannel(std::int32_t* channel, std::uint8_t* origin);
+    HResult sendSelectedChannel();
+    // In state 6: a selected channel changed on this side goes to the
+    // console when the selection is linked towards it.
+    void checkSelectedChannel();
+
+    static constexpr std::uint32_t kConsoleSetupField = 15;
+    static constexpr std::int32_t kNoChannel = -1;
+    // Origins of the values written by a link (the console's among them).
+    static constexpr std::uint8_t kLinkOrigins = 224;
 
     std::unique_ptr<ComControl::ServerUnit> m_unit;
     std::atomic<bool> m_unitReady{false};
@@ -144,6 +155,7 @@ private:
     std::string m_adapterAddress;
     std::string m_consoleAddress;
     bool m_refusalPending = false;
+    std::int32_t m_lastSelectedChannel = kNoChannel;
 };
 
 }  // namespace ZORVAN

@@ -9,12 +9,14 @@
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
 
+#include "ZorvanChInfo.h"
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanClientWindow.h"
+#include "wmsg_WarningManager.h"
 
 #include <QAction>
 
@@ -22,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 using ZORVAN::MMSFieldItem;
 
@@ -349,6 +353,101 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
     EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
+}
+
+// Every warning raised while it is registered, as "ID=text".
+class WarningRecorder : public WMSG::IWarningMessageCallback {
+public:
+    WarningRecorder() { added = WMSG::WarningManager::getInstance().addCallback(this); }
+    ~WarningRecorder() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
+    WarningRecorder(const WarningRecorder&) = delete;
+    WarningRecorder& operator=(const WarningRecorder&) = delete;
+    HResult onWarning(const char* identifier, int, int, const char* text) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        shown.push_back(std::string(identifier) + "=" + (text != nullptr ? text : ""));
+        return 0;
+    }
+    bool has(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::find(shown.begin(), shown.end(), entry) != shown.end();
+    }
+    HResult added = 1;
+
+private:
+    std::mutex lock;
+    std::vector<std::string> shown;
+};
+
+TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // The selection linked both ways.
+    for (const char* way : {"ConsoleToEditor", "EditorToConsole"}) {
+        const std::string path = std::string("/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/") + way + ":0";
+        ASSERT_FALSE(hlib_failed(gui->writeParameter(path.c_str(), HVariant(static_cast<std::int32_t>(1)))));
+    }
+    const auto input5 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 5).encode());
+    const auto input9 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 9).encode());
+    const auto mix2 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kMix, 2).encode());
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input5))));
+    startConsole("", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    auto consoleSends = [&](const char* name, const std::string& args) {
+        HResult r = 1;
+        const bool ran =
+            peer.invoke([&](ComControl::ConsoleUnit& unit) { r = unit.sendEvent(0, 0, name, args.c_str()); });
+        return ran && r == 0;
+    };
+    auto sentToConsole = [&](const std::string& args) {
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == "ChangeSelectedCH" && e.args == args) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string chinfo = "CHINFO:";
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input5)); }, 5000));
+
+    // The console's selection becomes the editor's.
+    ASSERT_TRUE(consoleSends("ChangeSelectedCH", chinfo + std::to_string(mix2)));
+    EXPECT_TRUE(EdTest::waitFor(
+        [&] { return gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt() == mix2; }, 5000));
+    // A selection made in the editor goes to the console; the console's own
+    // one, taken before it, was not sent back.
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input9))));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input9)); }, 5000));
+    EXPECT_FALSE(sentToConsole(chinfo + std::to_string(mix2)));
+
+    // The console's directory counters land in its "DirSyncFrom" counters.
+    ASSERT_TRUE(consoleSends("NotifySyncStatus", "SCN0INI:3 SCN0REQ:0 SCN1INI:0 SCN1REQ:4 LIB0INI:0 LIB0REQ:0 "
+                                                 "LIB1INI:5 LIB1REQ:6"));
+    const char* const base = "/ConsoleStatus/CommSession:0/DirSyncFrom:0/";
+    auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:1/RequestedNum:0") == 6; }, 5000));
+    EXPECT_EQ(counter("SceneList:0/InitSyncNum:0"), 3);
+    EXPECT_EQ(counter("SceneList:1/RequestedNum:0"), 4);
+    EXPECT_EQ(counter("LibraryList:1/InitSyncNum:0"), 5);
+
+    // A link warning is shown with the console's text.
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    ASSERT_TRUE(consoleSends("onSetWarningMessage", "ID:WMID_SYNC_ERROR MESSAGE:Lost\\ word\\:clock"));
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 5000));
+
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
 }  // namespace
