@@ -8,6 +8,7 @@
 #include "ZorvanProductInfo.h"
 
 #include "ThreadMessage.h"
+#include "comctrl_FileAccessor.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "devctrl_Broker.h"
 #include "hlib_debug.h"
@@ -50,6 +51,22 @@ std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
 
 ZorvanClientSyncThread::AdapterLister g_zstLister = &zstSystemAdapters;
 unsigned short g_zstPort = ComControl::COMCTRL_CONSOLE_PORT;
+
+// The scene and library folders mirrored with the console, under the user
+// data folder.
+struct ZstDirRow {
+    const char* tag;
+    const char* name;
+    const char* folder;
+    const char* extension;
+    std::uint32_t entries;
+};
+const ZstDirRow kZstDirRows[ZorvanClientSyncThread::kDirCount] = {
+    {"S_A", "SceneA", "SceneList/BankA", "qzs", 101},
+    {"S_B", "SceneB", "SceneList/BankB", "qzs", 101},
+    {"L_A", "LibraryA", "Library/BankA", "qzp", 1000},
+    {"L_B", "LibraryB", "Library/BankB", "qzp", 1000},
+};
 
 const char* zstDirectionText(std::int32_t direction)
 {
@@ -284,7 +301,7 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     VCOM::VComSocketAddress local;
     HResult r = local.setAddress(4, chosen.address.c_str());
     m_unit = std::make_unique<ComControl::ServerUnit>();
-    r |= m_unit->initialize(0, 1, kFieldCount, 0, 0, local, this, this, 0x100000);
+    r |= m_unit->initialize(0, 1, kFieldCount, 0, kDirCount, local, this, this, 0x100000);
     r |= m_unit->setEventChannelName(0, "EVT");
     r |= m_unit->setupEventMessenger(0, "Event", this, kSourceId);
     for (std::uint32_t i = 0; i < kFieldCount; ++i) {
@@ -294,6 +311,10 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
         }
     }
     r |= bindMemoryChannels();
+    if (!hlib_failed(r)) {
+        // Without its folders the link still works: the memories only.
+        m_dirChannelsReady = !hlib_failed(setupDirectoryChannels());
+    }
     if (hlib_failed(r)) {
         (void)log("[E] ZorvanClientSyncThread::startClient - cannot initialize ServerUnit!\n");
         (void)stopClient();
@@ -343,9 +364,18 @@ HResult ZorvanClientSyncThread::stopClient()
     (void)discovery.unregisterServices();
     (void)discovery.removeService(ZorvanHSDPListener::kServiceName, nullptr);
     (void)getTimers().getTimer(kTimerId).stop();
+    if (m_dirChannelsReady) {
+        for (std::uint32_t i = 0; i < kDirCount; ++i) {
+            (void)m_unit->endDirSync(i);
+        }
+    }
     (void)m_unit->disconnect();
     m_unitReady.store(false);
     m_unit.reset();
+    m_dirChannelsReady = false;
+    for (auto& accessor : m_dirAccessors) {
+        accessor.reset();
+    }
     if (m_editorState.load() != 0) {
         onDisconnected(0);
     }
@@ -420,6 +450,7 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
     (void)commitSystemInfo();
     m_password = LinkRules::ConnectPassword();
+    resetDirSyncCounters();
     if (was == 2) {
         (void)sendTo("DeviceControl", "Scene", {{"Operation", "ListCompensation"}});
     }
@@ -446,6 +477,81 @@ HResult ZorvanClientSyncThread::onMeterData(const std::uint8_t* header, const st
         return 0x80000000u;
     }
     return pool.writeMeterBlock(header, values, size);
+}
+
+// ---------------------------------------------------------------------------
+// Scene and library folders
+
+HResult ZorvanClientSyncThread::setupDirectoryChannels()
+{
+    const std::string user = ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false);
+    if (m_unit == nullptr || user.empty()) {
+        return 0x80000000u;
+    }
+    HResult r = 0;
+    for (std::uint32_t i = 0; i < kDirCount; ++i) {
+        const ZstDirRow& row = kZstDirRows[i];
+        const std::string path = user + "/" + row.folder;
+        m_dirAccessors[i] = std::make_unique<ComControl::FileAccessor>();
+        HResult x = m_dirAccessors[i]->initialize(1, path.c_str(), 256, '/');
+        if (hlib_failed(x)) {
+            (void)log("[E] ZorvanClientSyncThread::startClient - cannot initialize m_pDirSyncObjects!\n");
+        }
+        x |= m_dirStrategies[i].init(nullptr, row.extension);
+        x |= m_unit->setDirSyncChannelName(i, row.tag);
+        ComControl::DirSyncOptions options;
+        options.exclusion = &m_dirStrategies[i];
+        if (!hlib_failed(x)) {
+            x = m_unit->setupDirSync(i, row.name, path.c_str(), row.entries, m_dirAccessors[i].get(), kSourceId,
+                                     options);
+        }
+        r |= x;
+    }
+    return hlib_failed(r) ? 0x80000000u : 0;
+}
+
+void ZorvanClientSyncThread::resetDirSyncCounters()
+{
+    m_lastDirCounters = ZorvanSyncCounters{};
+    const ZorvanSyncStatus zero;
+    (void)writeSyncStatus(zero, 0, true);
+    (void)writeSyncStatus(zero, 0, false);
+}
+
+HResult ZorvanClientSyncThread::updateDirSyncStatus()
+{
+    if (m_unit == nullptr) {
+        return 0x80000000u;
+    }
+    if (!m_dirChannelsReady) {
+        return 0;
+    }
+    ZorvanSyncCounters counters{};
+    for (std::uint32_t i = 0; i < kDirCount; ++i) {
+        std::uint32_t initial = 0;
+        std::uint32_t requested = 0;
+        if (hlib_failed(m_unit->getDirSyncCounts(&initial, &requested, i))) {
+            initial = 0;
+            requested = 0;
+        }
+        counters[2 * i] = static_cast<std::int32_t>(initial);
+        counters[2 * i + 1] = static_cast<std::int32_t>(requested);
+    }
+    if (counters == m_lastDirCounters) {
+        return 0;
+    }
+    m_lastDirCounters = counters;
+    ZorvanSyncStatus status;
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        status.counters[i] = counters[i];
+    }
+    HResult r = writeSyncStatus(status, 0, false);
+    std::string name;
+    std::string data;
+    if (!hlib_failed(makeNotifySyncStatusEvent(&name, &data, counters)) && m_unit->isConnected()) {
+        r |= sendEvent(name.c_str(), data.c_str());
+    }
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -500,6 +606,11 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         (void)log("[i] Synchronized\n");
         (void)log("[i] Started to Synchronize Scenes and Libraries\n");
         (void)WMSG::showWarning("WMID_EDITOR_CONNECTED");
+        if (m_dirChannelsReady) {
+            for (std::uint32_t i = 0; i < kDirCount; ++i) {
+                r |= m_unit->startDirSync(i, d);
+            }
+        }
         if (!m_metersOpen) {
             // The console's meter datagrams carry its IPv4 address as key.
             std::uint8_t key[8] = {};
@@ -661,6 +772,9 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
         }
         return setEditorState(6);
     }
+    if (state == 6) {
+        return updateDirSyncStatus();
+    }
     return 0;
 }
 
@@ -783,6 +897,9 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
         }
+    }
+    if (m_unit != nullptr) {
+        (void)updateDirSyncStatus();
     }
     return base;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ZorvanClientLinkRules.h"
+#include "ZorvanDirSyncStrategy.h"
 #include "ZorvanHSDPAbstract.h"
+#include "ZorvanLinkServices.h"
 
 #include "AbstractThread.h"
 #include "ZorvanFacadeCollection.h"
@@ -19,6 +21,7 @@
 #include <vector>
 
 namespace ComControl {
+class FileAccessor;
 class MmsFieldFacade;
 }
 namespace MMS {
@@ -49,6 +52,8 @@ class ZorvanClientSyncThread : public TMS::AbstractThread,
                                public IZorvanHSDPCallback {
 public:
     static constexpr std::uint32_t kFieldCount = 18;
+    // Scene banks A and B, library banks A and B.
+    static constexpr std::uint32_t kDirCount = 4;
     static constexpr std::uint8_t kSourceId = 240;
     static constexpr std::int32_t kTimerId = 0;
     static constexpr std::uint32_t kUserSocket = 16;
@@ -109,9 +114,14 @@ protected:
     HResult setEditorState(std::int32_t state);
     HResult advanceSynchronization();
     bool isGroupSynchronized(bool temporaryGroup);
+    // The directory channels' counters to "CommSession/DirSyncTo" and, when
+    // they changed since the last report, to the console.
+    HResult updateDirSyncStatus();
 
 private:
     HResult bindMemoryChannels();
+    HResult setupDirectoryChannels();
+    void resetDirSyncCounters();
     void releaseFieldFacades();
     HResult readPropertyText(const char* path, std::uint32_t element, bool* isText, std::string* text);
     // A text of a synchronised field (last level at element); isText false
@@ -156,6 +166,10 @@ private:
     std::string m_consoleAddress;
     bool m_refusalPending = false;
     std::int32_t m_lastSelectedChannel = kNoChannel;
+    std::array<ZorvanDirSyncStrategy, kDirCount> m_dirStrategies;
+    std::array<std::unique_ptr<ComControl::FileAccessor>, kDirCount> m_dirAccessors;
+    ZorvanSyncCounters m_lastDirCounters{};
+    bool m_dirChannelsReady = false;
 };
 
 }  // namespace ZORVAN

@@ -19,12 +19,14 @@
 #include "wmsg_WarningManager.h"
 
 #include <QAction>
+#include <QFile>
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -445,6 +447,68 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     ASSERT_TRUE(consoleSends("onSetWarningMessage", "ID:WMID_SYNC_ERROR MESSAGE:Lost\\ word\\:clock"));
     EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 5000));
 
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+TEST_F(EditorLink, SceneFoldersFollowTheConsoleOnceSynchronised)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // The console's scene bank A holds scenes; its other folders are empty.
+    ComControl::ConsolePeerConfig config;
+    for (const ComControl::ConsolePeerField& f : console.config) {
+        if (f.fieldName == "Property") {
+            config.fields.insert(config.fields.begin(), f);
+        } else {
+            config.fields.push_back(f);
+        }
+    }
+    config.originId = 240;
+    const struct {
+        const char* channel;
+        const char* name;
+    } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
+    for (const auto& f : folders) {
+        const std::string path = setup->root + "/console/" + f.name;
+        dctest::writeFile(path + "/.keep", "");
+        config.folders.push_back({f.channel, f.name, path, 1000});
+    }
+    for (int i = 1; i <= 12; ++i) {
+        char name[16] = {};
+        std::snprintf(name, sizeof name, "a%02d.qzs", i);
+        dctest::writeFile(setup->root + "/console/SceneA/" + name, std::string(4000, static_cast<char>('a' + i)));
+    }
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    // Every scene arrives in the editor's own bank A folder.
+    auto arrived = [&] {
+        for (int i = 1; i <= 12; ++i) {
+            char name[16] = {};
+            std::snprintf(name, sizeof name, "a%02d.qzs", i);
+            QFile file(QString::fromStdString(setup->user("/SceneList/BankA/") + name));
+            if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(4000, static_cast<char>('a' + i))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
+    // Once settled, this editor's counters are 0 again.
+    const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
+    auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("SceneList:0/InitSyncNum:0") == 0; }));
+    EXPECT_EQ(counter("SceneList:0/RequestedNum:0"), 0);
+    EXPECT_EQ(system->sync().editorState(), 6);
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
