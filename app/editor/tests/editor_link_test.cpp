@@ -452,11 +452,12 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
-TEST_F(EditorLink, SceneFoldersFollowTheConsoleOnceSynchronised)
+TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
 {
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
-    // The console's scene bank A holds scenes; its other folders are empty.
+    // Library bank A of the editor holds libraries (and a file of another
+    // kind); the console's folders are empty.
     ComControl::ConsolePeerConfig config;
     for (const ComControl::ConsolePeerField& f : console.config) {
         if (f.fieldName == "Property") {
@@ -477,25 +478,26 @@ TEST_F(EditorLink, SceneFoldersFollowTheConsoleOnceSynchronised)
     }
     for (int i = 1; i <= 12; ++i) {
         char name[16] = {};
-        std::snprintf(name, sizeof name, "a%02d.qzs", i);
-        dctest::writeFile(setup->root + "/console/SceneA/" + name, std::string(4000, static_cast<char>('a' + i)));
+        std::snprintf(name, sizeof name, "a%02d.qzp", i);
+        dctest::writeFile(setup->user("/Library/BankA/") + name, std::string(4000, static_cast<char>('a' + i)));
     }
+    dctest::writeFile(setup->user("/Library/BankA/notes.txt"), "not a library");
     ASSERT_EQ(peer.start(config), 0u);
     ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
     ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
     ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ServerToClient"},
+                    {"Direction", "ClientToServer"},
                     {"TargetIP", "127.0.0.1"},
                     {"Password", ""}}),
               0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
-    // Every scene arrives in the editor's own bank A folder.
+    // Every library reaches the console's bank A folder, nothing else.
     auto arrived = [&] {
         for (int i = 1; i <= 12; ++i) {
             char name[16] = {};
-            std::snprintf(name, sizeof name, "a%02d.qzs", i);
-            QFile file(QString::fromStdString(setup->user("/SceneList/BankA/") + name));
+            std::snprintf(name, sizeof name, "a%02d.qzp", i);
+            QFile file(QString::fromStdString(setup->root + "/console/LibraryA/" + name));
             if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(4000, static_cast<char>('a' + i))) {
                 return false;
             }
@@ -503,12 +505,24 @@ TEST_F(EditorLink, SceneFoldersFollowTheConsoleOnceSynchronised)
         return true;
     };
     EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
+    EXPECT_FALSE(dctest::fileExists(setup->root + "/console/LibraryA/notes.txt"));
     // Once settled, this editor's counters are 0 again.
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
     auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
-    EXPECT_TRUE(EdTest::waitFor([&] { return counter("SceneList:0/InitSyncNum:0") == 0; }));
-    EXPECT_EQ(counter("SceneList:0/RequestedNum:0"), 0);
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:0/InitSyncNum:0") == 0; }));
+    EXPECT_EQ(counter("LibraryList:0/RequestedNum:0"), 0);
     EXPECT_EQ(system->sync().editorState(), 6);
+    // The console was told of the counters while they moved.
+    std::vector<std::string> told;
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        if (e.name == "NotifySyncStatus") {
+            told.push_back(e.args);
+        }
+    }
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("LIB0INI:"), std::string::npos);
+    EXPECT_EQ(told.front().find("LIB0INI:0 "), std::string::npos) << told.front();
+    EXPECT_EQ(told.back(), "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0");
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
