@@ -376,8 +376,11 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
     ZORVAN::ZorvanClientSyncThread& sync = editor.system->sync();
     // One whole round: Connect to state 6, then back to 0.
     std::uint32_t round = 0;
+    double stageSeen[7] = {};
+    double stageTotal[7] = {};
     auto once = [&]() -> double {
         ++round;
+        std::fill(std::begin(stageSeen), std::end(stageSeen), 0.0);
         for (std::size_t i = 0; i < console.fields.size(); ++i) {
             if (console.names[i] == "Property") {
                 continue;
@@ -401,7 +404,17 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
                                {"Direction", "ServerToClient"},
                                {"TargetIP", "127.0.0.1"},
                                {"Password", ""}}) != 0 ||
-            !benchWaitFor([&] { return sync.editorState() == 6; }, 120000)) {
+            !benchWaitFor(
+                [&] {
+                    // When each stage was first seen, from "Connect".
+                    const std::int32_t now = sync.editorState();
+                    if (now >= 3 && now <= 6 && stageSeen[now] == 0) {
+                        stageSeen[now] =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    }
+                    return now == 6;
+                },
+                120000)) {
             peer.stop();
             return -2;
         }
@@ -424,12 +437,21 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
         }
         state.SetIterationTime(s);
         total += s;
+        for (int k = 3; k <= 6; ++k) {
+            stageTotal[k] += stageSeen[k];
+        }
     }
     const double mean = total / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["image_bytes"] = static_cast<double>(bytes.size());
     state.counters["floor_ms"] = floor * 1000.0;
     state.counters["ratio"] = mean / floor;
+    // Where the time goes: "EditorState" 3 (connected), 4 (console checked,
+    // memory prepared), 5 (client type accepted), 6 (memories synchronised).
+    const auto n = static_cast<double>(state.iterations());
+    for (int k = 3; k <= 6; ++k) {
+        state.counters["state" + std::to_string(k) + "_ms"] = stageTotal[k] / n * 1000.0;
+    }
 }
 BENCHMARK(BM_EditorSyncQZ6FromConsole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
