@@ -265,9 +265,49 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
         const char* number = message.getParameter("NumberString").toString();
         if (operation != nullptr && status != nullptr && std::strcmp(operation, "Recall") == 0 &&
             std::strcmp(status, "Start") == 0) {
-            const std::string data = std::string("NUMBER:") + (number != nullptr ? number : "");
-            return sendEvent("RecallScene", data.c_str());
+            std::string name;
+            std::string data;
+            if (hlib_failed(makeRecallSceneEvent(&name, &data, number != nullptr ? number : ""))) {
+                return 0x80000000u;
+            }
+            return sendEvent(name.c_str(), data.c_str());
         }
+        return 0;
+    }
+    if (std::strcmp(command, "LibSync") == 0 && m_unit != nullptr) {
+        const char* onOff = message.getParameter("Switch").toString();
+        if (!m_dirChannelsReady) {
+            return 0x80000000u;
+        }
+        HResult r = 0;
+        for (std::uint32_t i = 2; i < kDirCount; ++i) {
+            r |= onOff != nullptr && std::strcmp(onOff, "On") == 0 ? m_unit->startDirSync(i, m_direction.load())
+                                                                  : m_unit->endDirSync(i);
+        }
+        return r;
+    }
+    if ((std::strcmp(command, "Transport") == 0 || std::strcmp(command, "PlayList") == 0) && m_unit != nullptr) {
+        auto text = [&](const char* key) {
+            const char* value = message.getParameter(key).toString();
+            return value != nullptr ? value : "";
+        };
+        const std::string operation = text("Operation");
+        std::string name;
+        std::string data;
+        HResult r = 0x80000000u;
+        if (std::strcmp(command, "Transport") == 0) {
+            r = makeTransportEvent(&name, &data, operation.c_str(), text("FileName"), text("NumberString"));
+        } else if (operation == "Sort") {
+            r = makePlayListSortEvent(&name, &data, text("ModeName"), text("Direction"));
+        } else if (operation == "Mark") {
+            r = makePlayListMarkEvent(&name, &data, text("Kind"), text("FileName"), text("NumberString"));
+        } else if (operation == "ChangeDirectory") {
+            r = makePlayListChangeDirectoryEvent(&name, &data, text("DirName"), text("NumberString"));
+        } else {
+            return 0;
+        }
+        // An event that cannot be built is not sent.
+        return hlib_failed(r) ? r : sendEvent(name.c_str(), data.c_str());
     }
     return 0;
 }

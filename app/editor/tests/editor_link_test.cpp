@@ -447,6 +447,30 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     ASSERT_TRUE(consoleSends("onSetWarningMessage", "ID:WMID_SYNC_ERROR MESSAGE:Lost\\ word\\:clock"));
     EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 5000));
 
+    // Requests of the editor's views go to the console as events.
+    auto consoleHeard = [&](const std::string& name, const std::string& args) {
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == name && e.args == args) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_EQ(send({{"CommandName", "Transport"},
+                    {"Operation", "Play"},
+                    {"FileName", "take 1.wav"},
+                    {"NumberString", "3"}}),
+              0u);
+    ASSERT_EQ(send({{"CommandName", "PlayList"}, {"Operation", "Sort"}, {"ModeName", "Name"}, {"Direction", "Up"}}),
+              0u);
+    ASSERT_EQ(send({{"CommandName", "PlayList"}, {"Operation", "ChangeDirectory"}, {"DirName", "SONGS"}}), 0u);
+    ASSERT_EQ(send({{"CommandName", "Scene"}, {"Operation", "Recall"}, {"Status", "Start"}, {"NumberString", "A05"}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleHeard("RecallScene", "NUMBER:A05"); }, 5000));
+    EXPECT_TRUE(consoleHeard("Transport", "OPERATE:Play FILENAME:take\\ 1.wav NUMBER:3"));
+    EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:Sort MODE:Name DIR:Up"));
+    EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:ChangeDirectory DIRNAME:SONGS"));
+
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
