@@ -279,10 +279,21 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
         if (!m_dirChannelsReady) {
             return 0x80000000u;
         }
+        const bool on = onOff != nullptr && std::strcmp(onOff, "On") == 0;
         HResult r = 0;
         for (std::uint32_t i = 2; i < kDirCount; ++i) {
-            r |= onOff != nullptr && std::strcmp(onOff, "On") == 0 ? m_unit->startDirSync(i, m_direction.load())
-                                                                  : m_unit->endDirSync(i);
+            m_dirStartPending[i] = false;
+            if (!on) {
+                r |= m_unit->endDirSync(i);
+                continue;
+            }
+            int dirState = 0;
+            if (!hlib_failed(m_unit->getDirSyncState(&dirState, i)) && dirState == 3) {
+                // Still ending: started once the console has answered.
+                m_dirStartPending[i] = true;
+            } else if (dirState == 0) {
+                r |= m_unit->startDirSync(i, m_direction.load());
+            }
         }
         return r;
     }
@@ -491,6 +502,7 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     (void)commitSystemInfo();
     m_password = LinkRules::ConnectPassword();
     resetDirSyncCounters();
+    m_dirStartPending.fill(false);
     if (was == 2) {
         (void)sendTo("DeviceControl", "Scene", {{"Operation", "ListCompensation"}});
     }
@@ -936,6 +948,15 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
         case LinkRules::Supervision::Disconnect: (void)disconnect(); break;
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
+        }
+    }
+    if (m_unit != nullptr && m_unit->isConnected()) {
+        for (std::uint32_t i = 0; i < kDirCount; ++i) {
+            int dirState = 0;
+            if (m_dirStartPending[i] && !hlib_failed(m_unit->getDirSyncState(&dirState, i)) && dirState == 0) {
+                m_dirStartPending[i] = false;
+                (void)m_unit->startDirSync(i, m_direction.load());
+            }
         }
     }
     if (m_unit != nullptr) {

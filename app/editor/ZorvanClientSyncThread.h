@@ -170,6 +170,8 @@ private:
     std::array<std::unique_ptr<ComControl::FileAccessor>, kDirCount> m_dirAccessors;
     ZorvanSyncCounters m_lastDirCounters{};
     bool m_dirChannelsReady = false;
+    // "LibSync" "On" for a channel that was still ending.
+    std::array<bool, kDirCount> m_dirStartPending{};
 };
 
 }  // namespace ZORVAN

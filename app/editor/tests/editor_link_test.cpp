@@ -547,11 +547,23 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     EXPECT_NE(told.front().find("LIB0INI:"), std::string::npos);
     EXPECT_EQ(told.front().find("LIB0INI:0 "), std::string::npos) << told.front();
     EXPECT_EQ(told.back(), "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0");
-    // Library mirroring switched off and on again takes up what came
-    // meanwhile.
+    // Library mirroring switched off (the console's channel ends) and on
+    // again (it runs again, the editor watching its folder): a new library
+    // goes over.
+    auto consoleBankB = [&] {
+        int s = -1;
+        (void)peer.invoke([&](ComControl::ConsoleUnit& unit) {
+            if (hlib_failed(unit.getDirSyncState(&s, 3))) {
+                s = -1;
+            }
+        });
+        return s;
+    };
     ASSERT_EQ(send({{"CommandName", "LibSync"}, {"Switch", "Off"}}), 0u);
-    dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
+    ASSERT_TRUE(EdTest::waitFor([&] { return consoleBankB() == 0; }));
     ASSERT_EQ(send({{"CommandName", "LibSync"}, {"Switch", "On"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return consoleBankB() > 0; }));
+    dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
     EXPECT_TRUE(
         EdTest::waitFor([&] { return dctest::fileExists(setup->root + "/console/LibraryB/b01.qzp"); }, 20000));
     // The console's memory goes with this test: the stand-in stops first.
