@@ -1,22 +1,49 @@
 // Benchmarks of the editor shell: from nothing to the shown main window
 // (the editor GUI system with its canvas, courses, layers, view registry
 // and opening splash) against an empty Qt main window, with the resident
-// memory the editor's window adds. Each first checks that the timed call
-// works.
+// memory the editor's window adds; and a whole QZ6 synchronisation of the
+// running editor from the stand-in console on 127.0.0.1 ("Connect" to
+// "EditorState" 6) against plain TCP of the same image bytes. Each first
+// checks that the timed call works.
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientWindow.h"
 
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanMMSFieldDescriptor.h"
+
+#include "../lib/ZorvanCore/tests/devctrl_test_support.h"
+#include "../lib/comctrl/Core/tests/comctrl_test_mms.h"
 #include "ThreadRepository.h"
 #include "ZorvanResources.h"
+#include "comctrl_ConsolePeer.h"
+#include "comctrl_MmsFieldFacade.h"
+#include "devctrl_Broker.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "vsock.h"
 
 #include <QMainWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 // Fontconfig keeps a cache for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
@@ -104,6 +131,329 @@ void BM_EmptyQtMainWindow(benchmark::State& state)
     state.counters["rss_added_kb"] = static_cast<double>(added);
 }
 BENCHMARK(BM_EmptyQtMainWindow)->Unit(benchmark::kMillisecond);
+
+
+// ---------------------------------------------------------------------------
+// Whole synchronisation from the stand-in console
+
+// Runs the Qt event loop until the condition holds or ms pass.
+bool benchWaitFor(const std::function<bool()>& condition, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> benchFieldImage(MMS::IField& field)
+{
+    std::uint32_t size = 0;
+    if (hlib_failed(field.getFieldImageSize(&size)) || size == 0) {
+        return {};
+    }
+    std::vector<std::uint8_t> image(size);
+    std::uint32_t written = 0;
+    if (hlib_failed(field.exportFieldImage(image.data(), size, &written, MMS::BYTE_ORDER_LITTLE)) || written > size) {
+        return {};
+    }
+    image.resize(written);
+    return image;
+}
+
+// Every synchronised field of a QZ6 console, each with its facade, in the
+// order of the editor's memory channels ("Property" first for the peer).
+struct BenchConsole {
+    BenchConsole()
+    {
+        const std::string folder = zvDescriptorDir("QZ6");
+        for (std::uint32_t i = 0; i < ZORVAN::ZorvanClientSyncThread::kFieldCount; ++i) {
+            const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
+            if (row == nullptr || row->tag == nullptr || row->syncKind < 1 || row->syncKind > 3) {
+                continue;
+            }
+            auto field = std::make_unique<MMS::Field>(nullptr, nullptr);
+            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
+            for (std::uint32_t k = 0; k < row->itemCount; ++k) {
+                const ZORVAN::MMSFieldItem& item = row->items[k];
+                const auto rn = static_cast<std::uint32_t>(std::strlen(item.rootName) + 1);
+                const auto fn = static_cast<std::uint32_t>(std::strlen(item.definitionFile) + 1);
+                result |= MMS::loadDefinitionFile(field.get(), row->name, n, item.rootName, rn, folder.c_str(),
+                                                  static_cast<std::uint32_t>(folder.size() + 1), item.definitionFile,
+                                                  fn, MMS::LOAD_START);
+            }
+            auto facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
+            result |= facade->attach();
+            const ComControl::ConsolePeerField entry{row->name, row->tag, facade.get()};
+            if (std::strcmp(row->name, "Property") == 0) {
+                config.fields.insert(config.fields.begin(), entry);
+            } else {
+                config.fields.push_back(entry);
+            }
+            names.emplace_back(row->name);
+            fields.push_back(std::move(field));
+            facades.push_back(std::move(facade));
+        }
+        config.originId = 240;
+    }
+    // The whole-field images: the bytes a synchronisation of every root
+    // carries at least.
+    std::vector<std::uint8_t> images()
+    {
+        std::vector<std::uint8_t> all;
+        for (auto& f : fields) {
+            const std::vector<std::uint8_t> one = benchFieldImage(*f);
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        return all;
+    }
+    std::vector<std::unique_ptr<MMS::Field>> fields;
+    std::vector<std::unique_ptr<ComControl::MmsFieldFacade>> facades;
+    std::vector<std::string> names;
+    ComControl::ConsolePeerConfig config;
+    HResult result = 0;
+};
+
+// The running editor in a temporary product set-up: GUI system and the
+// "System" thread with its workers ("Sync" on the loopback adapter).
+struct BenchEditor {
+    static std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopback() { return {{"lo", "127.0.0.1"}}; }
+    BenchEditor()
+    {
+        (void)benchApp();
+        (void)vsock_startService();
+        ZORVAN::ZorvanEditorSeams::reset();
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopback);
+        setup = std::make_unique<dctest::ProductSetup>(true);
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+        HResult r = setup->loadResult;
+        r |= system->initialize("System", 0, 0, 20000, 20000, 100, 100, TMS::AbstractMessage::getEmptyParameterMap());
+        r |= gui->attachModel(system.get(), system.get());
+        ready = r == 0 && benchWaitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000) &&
+                send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}) == 0 &&
+                benchWaitFor([&] { return system->sync().hasUnit(); }, 10000);
+    }
+    ~BenchEditor()
+    {
+        gui->onCloseLastWindow();
+        system.reset();
+        gui.reset();
+        setup.reset();
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    BenchEditor(const BenchEditor&) = delete;
+    BenchEditor& operator=(const BenchEditor&) = delete;
+    static HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
+    {
+        TMS::AbstractMessage m;
+        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+        for (const auto& t : texts) {
+            r |= m.setString(t.first, t.second);
+        }
+        return r | m.sendWithWaiting("Sync");
+    }
+    // Whether each named field of the editor is the console's byte for byte.
+    static bool sameAs(BenchConsole& console)
+    {
+        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+        for (std::size_t i = 0; i < console.fields.size(); ++i) {
+            MMS::IField* mine = nullptr;
+            if (hlib_failed(broker.getField(&mine, console.names[i].c_str())) || mine == nullptr) {
+                return false;
+            }
+            const std::vector<std::uint8_t> a = benchFieldImage(*mine);
+            (void)broker.releaseField(mine, console.names[i].c_str());
+            if (a.empty() || a != benchFieldImage(*console.fields[i])) {
+                std::fprintf(stderr, "field %s differs\n", console.names[i].c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+    std::unique_ptr<dctest::ProductSetup> setup;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
+    bool ready = false;
+};
+
+// Plain TCP on loopback: the bytes written once over a fresh connection and
+// read to the end by a second thread; seconds of the fastest of runs (0 when
+// the link fails).
+double benchRawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
+{
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            if (listener >= 0) {
+                ::close(listener);
+            }
+            return 0;
+        }
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool connected =
+            client >= 0 && ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        const int server = connected ? ::accept(listener, nullptr, nullptr) : -1;
+        ::close(listener);
+        if (server < 0) {
+            if (client >= 0) {
+                ::close(client);
+            }
+            return 0;
+        }
+        std::size_t received = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::thread reader([&] {
+            std::vector<char> in(256 * 1024);
+            for (;;) {
+                const ssize_t r = ::recv(server, in.data(), in.size(), 0);
+                if (r <= 0) {
+                    return;
+                }
+                received += static_cast<std::size_t>(r);
+            }
+        });
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t w = ::send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (w <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(w);
+        }
+        ::shutdown(client, SHUT_WR);
+        reader.join();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ::close(client);
+        ::close(server);
+        if (received != data.size()) {
+            return 0;
+        }
+        best = std::min(best, s);
+    }
+    return best;
+}
+
+// One synchronisation from the console per iteration over a new
+// connection, timed from "Connect" to "EditorState" 6 (the checks of the
+// console's properties and the device control's preparation included).
+// Before each round every root of the console but its "Property" field (what
+// the editor checks) gets other values, so every root's image travels; after
+// it the editor's memory must be the console's byte for byte.
+void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
+{
+    BenchEditor editor;
+    if (!editor.ready) {
+        state.SkipWithError("the editor did not come up");
+        return;
+    }
+    BenchConsole console;
+    if (console.result != 0) {
+        state.SkipWithError("the QZ6 console memory cannot be built");
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = console.images();
+    const double floor = benchRawTcpSeconds(bytes, 10);
+    if (floor <= 0) {
+        state.SkipWithError("the raw TCP floor failed");
+        return;
+    }
+    ZORVAN::ZorvanClientSyncThread& sync = editor.system->sync();
+    // One whole round: Connect to state 6, then back to 0.
+    std::uint32_t round = 0;
+    double stageSeen[7] = {};
+    double stageTotal[7] = {};
+    auto once = [&]() -> double {
+        ++round;
+        std::fill(std::begin(stageSeen), std::end(stageSeen), 0.0);
+        for (std::size_t i = 0; i < console.fields.size(); ++i) {
+            if (console.names[i] == "Property") {
+                continue;
+            }
+            std::uint32_t roots = 0;
+            (void)console.fields[i]->getRootCount(&roots);
+            for (std::uint32_t k = 0; k < roots; ++k) {
+                char root[ComControl::MMS_ROOT_NAME_SIZE] = {};
+                if (!hlib_failed(console.fields[i]->getRootName(root, k))) {
+                    (void)comCoreScramble(*console.fields[i], root, round % 5, 3, 7);
+                }
+            }
+        }
+        ComControl::ConsolePeer peer;
+        if (peer.start(console.config) != 0) {
+            return -1;
+        }
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+        const auto t0 = std::chrono::steady_clock::now();
+        if (BenchEditor::send({{"CommandName", "Connect"},
+                               {"Direction", "ServerToClient"},
+                               {"TargetIP", "127.0.0.1"},
+                               {"Password", ""}}) != 0 ||
+            !benchWaitFor(
+                [&] {
+                    // When each stage was first seen, from "Connect".
+                    const std::int32_t now = sync.editorState();
+                    if (now >= 3 && now <= 6 && stageSeen[now] == 0) {
+                        stageSeen[now] =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    }
+                    return now == 6;
+                },
+                120000)) {
+            peer.stop();
+            return -2;
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const bool same = BenchEditor::sameAs(console);
+        (void)BenchEditor::send({{"CommandName", "Disconnect"}});
+        const bool idle = benchWaitFor([&] { return sync.editorState() == 0; }, 20000);
+        peer.stop();
+        return !idle ? -3 : same ? s : -4;
+    };
+    double total = 0;
+    for (auto _ : state) {
+        const double s = once();
+        if (s < 0) {
+            state.SkipWithError(s == -1   ? "the stand-in console did not start"
+                                : s == -2 ? "the synchronisation did not reach state 6"
+                                : s == -3 ? "the editor did not return to state 0"
+                                          : "the editor's memory differs from the console's after the sync");
+            return;
+        }
+        state.SetIterationTime(s);
+        total += s;
+        for (int k = 3; k <= 6; ++k) {
+            stageTotal[k] += stageSeen[k];
+        }
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["image_bytes"] = static_cast<double>(bytes.size());
+    state.counters["floor_ms"] = floor * 1000.0;
+    state.counters["ratio"] = mean / floor;
+    // Where the time goes: "EditorState" 3 (connected), 4 (console checked,
+    // memory prepared), 5 (client type accepted), 6 (memories synchronised).
+    const auto n = static_cast<double>(state.iterations());
+    for (int k = 3; k <= 6; ++k) {
+        state.counters["state" + std::to_string(k) + "_ms"] = stageTotal[k] / n * 1000.0;
+    }
+}
+BENCHMARK(BM_EditorSyncQZ6FromConsole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

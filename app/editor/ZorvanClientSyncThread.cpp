@@ -1,11 +1,14 @@
 #include "ZorvanClientSyncThread.h"
 
+#include "ZorvanEventText.h"
+
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanHSDPListener.h"
 #include "ZorvanProductInfo.h"
 
 #include "ThreadMessage.h"
+#include "comctrl_FileAccessor.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "devctrl_Broker.h"
 #include "hlib_debug.h"
@@ -48,6 +51,22 @@ std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
 
 ZorvanClientSyncThread::AdapterLister g_zstLister = &zstSystemAdapters;
 unsigned short g_zstPort = ComControl::COMCTRL_CONSOLE_PORT;
+
+// The scene and library folders mirrored with the console, under the user
+// data folder.
+struct ZstDirRow {
+    const char* tag;
+    const char* name;
+    const char* folder;
+    const char* extension;
+    std::uint32_t entries;
+};
+const ZstDirRow kZstDirRows[ZorvanClientSyncThread::kDirCount] = {
+    {"S_A", "SceneA", "SceneList/BankA", "qzs", 101},
+    {"S_B", "SceneB", "SceneList/BankB", "qzs", 101},
+    {"L_A", "LibraryA", "Library/BankA", "qzp", 1000},
+    {"L_B", "LibraryB", "Library/BankB", "qzp", 1000},
+};
 
 const char* zstDirectionText(std::int32_t direction)
 {
@@ -246,9 +265,60 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
         const char* number = message.getParameter("NumberString").toString();
         if (operation != nullptr && status != nullptr && std::strcmp(operation, "Recall") == 0 &&
             std::strcmp(status, "Start") == 0) {
-            const std::string data = std::string("NUMBER:") + (number != nullptr ? number : "");
-            return sendEvent("RecallScene", data.c_str());
+            std::string name;
+            std::string data;
+            if (hlib_failed(makeRecallSceneEvent(&name, &data, number != nullptr ? number : ""))) {
+                return 0x80000000u;
+            }
+            return sendEvent(name.c_str(), data.c_str());
         }
+        return 0;
+    }
+    if (std::strcmp(command, "LibSync") == 0 && m_unit != nullptr) {
+        const char* onOff = message.getParameter("Switch").toString();
+        if (!m_dirChannelsReady) {
+            return 0x80000000u;
+        }
+        const bool on = onOff != nullptr && std::strcmp(onOff, "On") == 0;
+        HResult r = 0;
+        for (std::uint32_t i = 2; i < kDirCount; ++i) {
+            m_dirStartPending[i] = false;
+            if (!on) {
+                r |= m_unit->endDirSync(i);
+                continue;
+            }
+            int dirState = 0;
+            if (!hlib_failed(m_unit->getDirSyncState(&dirState, i)) && dirState == 3) {
+                // Still ending: started once the console has answered.
+                m_dirStartPending[i] = true;
+            } else if (dirState == 0) {
+                r |= m_unit->startDirSync(i, m_direction.load());
+            }
+        }
+        return r;
+    }
+    if ((std::strcmp(command, "Transport") == 0 || std::strcmp(command, "PlayList") == 0) && m_unit != nullptr) {
+        auto text = [&](const char* key) {
+            const char* value = message.getParameter(key).toString();
+            return value != nullptr ? value : "";
+        };
+        const std::string operation = text("Operation");
+        std::string name;
+        std::string data;
+        HResult r = 0x80000000u;
+        if (std::strcmp(command, "Transport") == 0) {
+            r = makeTransportEvent(&name, &data, operation.c_str(), text("FileName"), text("NumberString"));
+        } else if (operation == "Sort") {
+            r = makePlayListSortEvent(&name, &data, text("ModeName"), text("Direction"));
+        } else if (operation == "Mark") {
+            r = makePlayListMarkEvent(&name, &data, text("Kind"), text("FileName"), text("NumberString"));
+        } else if (operation == "ChangeDirectory") {
+            r = makePlayListChangeDirectoryEvent(&name, &data, text("DirName"), text("NumberString"));
+        } else {
+            return 0;
+        }
+        // An event that cannot be built is not sent.
+        return hlib_failed(r) ? r : sendEvent(name.c_str(), data.c_str());
     }
     return 0;
 }
@@ -282,7 +352,7 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     VCOM::VComSocketAddress local;
     HResult r = local.setAddress(4, chosen.address.c_str());
     m_unit = std::make_unique<ComControl::ServerUnit>();
-    r |= m_unit->initialize(0, 1, kFieldCount, 0, 0, local, this, this, 0x100000);
+    r |= m_unit->initialize(0, 1, kFieldCount, 0, kDirCount, local, this, this, 0x100000);
     r |= m_unit->setEventChannelName(0, "EVT");
     r |= m_unit->setupEventMessenger(0, "Event", this, kSourceId);
     for (std::uint32_t i = 0; i < kFieldCount; ++i) {
@@ -292,6 +362,10 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
         }
     }
     r |= bindMemoryChannels();
+    if (!hlib_failed(r)) {
+        // Without its folders the link still works: the memories only.
+        m_dirChannelsReady = !hlib_failed(setupDirectoryChannels());
+    }
     if (hlib_failed(r)) {
         (void)log("[E] ZorvanClientSyncThread::startClient - cannot initialize ServerUnit!\n");
         (void)stopClient();
@@ -341,9 +415,18 @@ HResult ZorvanClientSyncThread::stopClient()
     (void)discovery.unregisterServices();
     (void)discovery.removeService(ZorvanHSDPListener::kServiceName, nullptr);
     (void)getTimers().getTimer(kTimerId).stop();
+    if (m_dirChannelsReady) {
+        for (std::uint32_t i = 0; i < kDirCount; ++i) {
+            (void)m_unit->endDirSync(i);
+        }
+    }
     (void)m_unit->disconnect();
     m_unitReady.store(false);
     m_unit.reset();
+    m_dirChannelsReady = false;
+    for (auto& accessor : m_dirAccessors) {
+        accessor.reset();
+    }
     if (m_editorState.load() != 0) {
         onDisconnected(0);
     }
@@ -418,6 +501,8 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
     (void)commitSystemInfo();
     m_password = LinkRules::ConnectPassword();
+    resetDirSyncCounters();
+    m_dirStartPending.fill(false);
     if (was == 2) {
         (void)sendTo("DeviceControl", "Scene", {{"Operation", "ListCompensation"}});
     }
@@ -444,6 +529,81 @@ HResult ZorvanClientSyncThread::onMeterData(const std::uint8_t* header, const st
         return 0x80000000u;
     }
     return pool.writeMeterBlock(header, values, size);
+}
+
+// ---------------------------------------------------------------------------
+// Scene and library folders
+
+HResult ZorvanClientSyncThread::setupDirectoryChannels()
+{
+    const std::string user = ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false);
+    if (m_unit == nullptr || user.empty()) {
+        return 0x80000000u;
+    }
+    HResult r = 0;
+    for (std::uint32_t i = 0; i < kDirCount; ++i) {
+        const ZstDirRow& row = kZstDirRows[i];
+        const std::string path = user + "/" + row.folder;
+        m_dirAccessors[i] = std::make_unique<ComControl::FileAccessor>();
+        HResult x = m_dirAccessors[i]->initialize(1, path.c_str(), 256, '/');
+        if (hlib_failed(x)) {
+            (void)log("[E] ZorvanClientSyncThread::startClient - cannot initialize m_pDirSyncObjects!\n");
+        }
+        x |= m_dirStrategies[i].init(nullptr, row.extension);
+        x |= m_unit->setDirSyncChannelName(i, row.tag);
+        ComControl::DirSyncOptions options;
+        options.exclusion = &m_dirStrategies[i];
+        if (!hlib_failed(x)) {
+            x = m_unit->setupDirSync(i, row.name, path.c_str(), row.entries, m_dirAccessors[i].get(), kSourceId,
+                                     options);
+        }
+        r |= x;
+    }
+    return hlib_failed(r) ? 0x80000000u : 0;
+}
+
+void ZorvanClientSyncThread::resetDirSyncCounters()
+{
+    m_lastDirCounters = ZorvanSyncCounters{};
+    const ZorvanSyncStatus zero;
+    (void)writeSyncStatus(zero, 0, true);
+    (void)writeSyncStatus(zero, 0, false);
+}
+
+HResult ZorvanClientSyncThread::updateDirSyncStatus()
+{
+    if (m_unit == nullptr) {
+        return 0x80000000u;
+    }
+    if (!m_dirChannelsReady) {
+        return 0;
+    }
+    ZorvanSyncCounters counters{};
+    for (std::uint32_t i = 0; i < kDirCount; ++i) {
+        std::uint32_t initial = 0;
+        std::uint32_t requested = 0;
+        if (hlib_failed(m_unit->getDirSyncCounts(&initial, &requested, i))) {
+            initial = 0;
+            requested = 0;
+        }
+        counters[2 * i] = static_cast<std::int32_t>(initial);
+        counters[2 * i + 1] = static_cast<std::int32_t>(requested);
+    }
+    if (counters == m_lastDirCounters) {
+        return 0;
+    }
+    m_lastDirCounters = counters;
+    ZorvanSyncStatus status;
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        status.counters[i] = counters[i];
+    }
+    HResult r = writeSyncStatus(status, 0, false);
+    std::string name;
+    std::string data;
+    if (!hlib_failed(makeNotifySyncStatusEvent(&name, &data, counters)) && m_unit->isConnected()) {
+        r |= sendEvent(name.c_str(), data.c_str());
+    }
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -498,6 +658,11 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         (void)log("[i] Synchronized\n");
         (void)log("[i] Started to Synchronize Scenes and Libraries\n");
         (void)WMSG::showWarning("WMID_EDITOR_CONNECTED");
+        if (m_dirChannelsReady) {
+            for (std::uint32_t i = 0; i < kDirCount; ++i) {
+                r |= m_unit->startDirSync(i, d);
+            }
+        }
         if (!m_metersOpen) {
             // The console's meter datagrams carry its IPv4 address as key.
             std::uint8_t key[8] = {};
@@ -650,12 +815,17 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
         // learns the selected channel once.
         std::int32_t linked = 0;
         std::int32_t channel = 0;
-        if (!hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) &&
-            linked != 0 && !hlib_failed(readFieldInt(15, "Common/SelectedCH", &channel))) {
-            const std::string data = "CHINFO:" + std::to_string(channel);
-            (void)sendEvent("ChangeSelectedCH", data.c_str());
+        std::uint8_t origin = 0;
+        const bool known = !hlib_failed(readSelectedChannel(&channel, &origin));
+        m_lastSelectedChannel = known ? channel : kNoChannel;
+        if (known && !hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) &&
+            linked != 0) {
+            (void)sendSelectedChannel();
         }
         return setEditorState(6);
+    }
+    if (state == 6) {
+        return updateDirSyncStatus();
     }
     return 0;
 }
@@ -671,10 +841,30 @@ HResult ZorvanClientSyncThread::sendEvent(const char* name, const char* data)
     return m_unit->sendEvent(0, 0, name, data);
 }
 
-HResult ZorvanClientSyncThread::execute(std::uint32_t, const char* eventName, const char*)
+HResult ZorvanClientSyncThread::execute(std::uint32_t source, const char* eventName, const char* argumentText)
 {
     if (!LinkRules::isAcceptedConsoleEvent(eventName)) {
         return 0x80000000u;
+    }
+    const char* data = argumentText != nullptr ? argumentText : "";
+    // What the console tells goes to the application services; a failure
+    // leaves the event unanswered.
+    HResult applied = 0;
+    if (std::strcmp(eventName, "ChangeSelectedCH") == 0) {
+        applied = applyChangeSelectedChEvent(source, data, true);
+        // The console knows its own selection: it is not sent back (unless
+        // this side has chosen another one since).
+        std::int32_t channel = 0;
+        std::uint8_t origin = 0;
+        if (!hlib_failed(readSelectedChannel(&channel, &origin)) && origin >= kLinkOrigins) {
+            m_lastSelectedChannel = channel;
+        }
+    } else if (std::strcmp(eventName, "NotifySyncStatus") == 0) {
+        applied = applyNotifySyncStatusEvent(source, data);
+    } else if (std::strcmp(eventName, "onRecalledScene") == 0) {
+        applied = applyRecalledSceneEvent(source, data);
+    } else if (std::strcmp(eventName, "onSetWarningMessage") == 0) {
+        applied = applySetWarningMessageEvent(source, data);
     }
     const std::int32_t state = m_editorState.load();
     const std::int32_t next = LinkRules::stateAfterConsoleEvent(state, eventName);
@@ -682,7 +872,60 @@ HResult ZorvanClientSyncThread::execute(std::uint32_t, const char* eventName, co
         (void)setEditorState(next);
         (void)advanceSynchronization();
     }
+    return applied;
+}
+
+HResult ZorvanClientSyncThread::readSelectedChannel(std::int32_t* channel, std::uint8_t* origin)
+{
+    *channel = 0;
+    *origin = 0;
+    ComControl::MmsFieldFacade* facade = m_fieldFacades[kConsoleSetupField].get();
+    if (facade == nullptr) {
+        return 0x80000000u;
+    }
+    char root[64] = {};
+    HResult r = facade->getDefaultRootName(root);
+    ComControl::MmsAddress address;
+    if (!hlib_failed(r)) {
+        r = facade->resolveAddressText(root, "Common/SelectedCH", &address);
+    }
+    HVariant v;
+    if (!hlib_failed(r)) {
+        r = facade->getValue(root, address, &v, origin);
+    }
+    if (hlib_failed(r)) {
+        return 0x80000000u;
+    }
+    *channel = v.toInt();
     return 0;
+}
+
+HResult ZorvanClientSyncThread::sendSelectedChannel()
+{
+    std::string name;
+    std::string data;
+    // An event that cannot be built is not sent.
+    if (hlib_failed(makeChangeSelectedChEvent(&name, &data))) {
+        return 0x80000000u;
+    }
+    return sendEvent(name.c_str(), data.c_str());
+}
+
+void ZorvanClientSyncThread::checkSelectedChannel()
+{
+    std::int32_t channel = 0;
+    std::uint8_t origin = 0;
+    if (hlib_failed(readSelectedChannel(&channel, &origin)) || channel == m_lastSelectedChannel) {
+        return;
+    }
+    m_lastSelectedChannel = channel;
+    // Values written by a link (origins 224 and up, the console's among
+    // them) are not sent back.
+    std::int32_t linked = 0;
+    if (origin < kLinkOrigins &&
+        !hlib_failed(readFieldInt(4, "Editor/Synchronize/SyncSelectedCH/EditorToConsole", &linked)) && linked != 0) {
+        (void)sendSelectedChannel();
+    }
 }
 
 HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t count)
@@ -693,7 +936,11 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
     }
     (void)m_unit->process(LinkRules::kTickMs);
     if (m_unit != nullptr && m_unit->isConnected()) {
-        // Changes made on this side since the last tick go out.
+        // Changes made on this side since the last tick go out, the
+        // selected channel as its own event.
+        if (m_editorState.load() == 6) {
+            checkSelectedChannel();
+        }
         (void)m_unit->sendMmsChanges();
         std::uint32_t now = 0;
         (void)os_getTickCount(&now);
@@ -702,6 +949,18 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
         }
+    }
+    if (m_unit != nullptr && m_unit->isConnected()) {
+        for (std::uint32_t i = 0; i < kDirCount; ++i) {
+            int dirState = 0;
+            if (m_dirStartPending[i] && !hlib_failed(m_unit->getDirSyncState(&dirState, i)) && dirState == 0) {
+                m_dirStartPending[i] = false;
+                (void)m_unit->startDirSync(i, m_direction.load());
+            }
+        }
+    }
+    if (m_unit != nullptr) {
+        (void)updateDirSyncStatus();
     }
     return base;
 }

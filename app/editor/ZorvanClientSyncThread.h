@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ZorvanClientLinkRules.h"
+#include "ZorvanDirSyncStrategy.h"
 #include "ZorvanHSDPAbstract.h"
+#include "ZorvanLinkServices.h"
 
 #include "AbstractThread.h"
 #include "ZorvanFacadeCollection.h"
@@ -19,6 +21,7 @@
 #include <vector>
 
 namespace ComControl {
+class FileAccessor;
 class MmsFieldFacade;
 }
 namespace MMS {
@@ -49,6 +52,8 @@ class ZorvanClientSyncThread : public TMS::AbstractThread,
                                public IZorvanHSDPCallback {
 public:
     static constexpr std::uint32_t kFieldCount = 18;
+    // Scene banks A and B, library banks A and B.
+    static constexpr std::uint32_t kDirCount = 4;
     static constexpr std::uint8_t kSourceId = 240;
     static constexpr std::int32_t kTimerId = 0;
     static constexpr std::uint32_t kUserSocket = 16;
@@ -109,9 +114,14 @@ protected:
     HResult setEditorState(std::int32_t state);
     HResult advanceSynchronization();
     bool isGroupSynchronized(bool temporaryGroup);
+    // The directory channels' counters to "CommSession/DirSyncTo" and, when
+    // they changed since the last report, to the console.
+    HResult updateDirSyncStatus();
 
 private:
     HResult bindMemoryChannels();
+    HResult setupDirectoryChannels();
+    void resetDirSyncCounters();
     void releaseFieldFacades();
     HResult readPropertyText(const char* path, std::uint32_t element, bool* isText, std::string* text);
     // A text of a synchronised field (last level at element); isText false
@@ -124,6 +134,17 @@ private:
                    const std::vector<std::pair<const char*, std::string>>& texts,
                    const std::vector<std::pair<const char*, std::int32_t>>& numbers = {});
     HResult sendEvent(const char* name, const char* data);
+    // "Common/SelectedCH" of "ConsoleSetup" and the origin of its last write.
+    HResult readSelectedChannel(std::int32_t* channel, std::uint8_t* origin);
+    HResult sendSelectedChannel();
+    // In state 6: a selected channel changed on this side goes to the
+    // console when the selection is linked towards it.
+    void checkSelectedChannel();
+
+    static constexpr std::uint32_t kConsoleSetupField = 15;
+    static constexpr std::int32_t kNoChannel = -1;
+    // Origins of the values written by a link (the console's among them).
+    static constexpr std::uint8_t kLinkOrigins = 224;
 
     std::unique_ptr<ComControl::ServerUnit> m_unit;
     std::atomic<bool> m_unitReady{false};
@@ -144,6 +165,13 @@ private:
     std::string m_adapterAddress;
     std::string m_consoleAddress;
     bool m_refusalPending = false;
+    std::int32_t m_lastSelectedChannel = kNoChannel;
+    std::array<ZorvanDirSyncStrategy, kDirCount> m_dirStrategies;
+    std::array<std::unique_ptr<ComControl::FileAccessor>, kDirCount> m_dirAccessors;
+    ZorvanSyncCounters m_lastDirCounters{};
+    bool m_dirChannelsReady = false;
+    // "LibSync" "On" for a channel that was still ending.
+    std::array<bool, kDirCount> m_dirStartPending{};
 };
 
 }  // namespace ZORVAN

@@ -9,20 +9,26 @@
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
 
+#include "ZorvanChInfo.h"
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanClientWindow.h"
+#include "wmsg_WarningManager.h"
 
 #include <QAction>
+#include <QFile>
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 using ZORVAN::MMSFieldItem;
 
@@ -349,6 +355,220 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
     EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
+}
+
+// Every warning raised while it is registered, as "ID=text".
+class WarningRecorder : public WMSG::IWarningMessageCallback {
+public:
+    WarningRecorder() { added = WMSG::WarningManager::getInstance().addCallback(this); }
+    ~WarningRecorder() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
+    WarningRecorder(const WarningRecorder&) = delete;
+    WarningRecorder& operator=(const WarningRecorder&) = delete;
+    HResult onWarning(const char* identifier, int, int, const char* text) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        shown.push_back(std::string(identifier) + "=" + (text != nullptr ? text : ""));
+        return 0;
+    }
+    bool has(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::find(shown.begin(), shown.end(), entry) != shown.end();
+    }
+    HResult added = 1;
+
+private:
+    std::mutex lock;
+    std::vector<std::string> shown;
+};
+
+TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // The selection linked both ways.
+    for (const char* way : {"ConsoleToEditor", "EditorToConsole"}) {
+        const std::string path = std::string("/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/") + way + ":0";
+        ASSERT_FALSE(hlib_failed(gui->writeParameter(path.c_str(), HVariant(static_cast<std::int32_t>(1)))));
+    }
+    const auto input5 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 5).encode());
+    const auto input9 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 9).encode());
+    const auto mix2 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kMix, 2).encode());
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input5))));
+    startConsole("", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    auto consoleSends = [&](const char* name, const std::string& args) {
+        HResult r = 1;
+        const bool ran =
+            peer.invoke([&](ComControl::ConsoleUnit& unit) { r = unit.sendEvent(0, 0, name, args.c_str()); });
+        return ran && r == 0;
+    };
+    auto sentToConsole = [&](const std::string& args) {
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == "ChangeSelectedCH" && e.args == args) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string chinfo = "CHINFO:";
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input5)); }, 5000));
+
+    // The console's selection becomes the editor's.
+    ASSERT_TRUE(consoleSends("ChangeSelectedCH", chinfo + std::to_string(mix2)));
+    EXPECT_TRUE(EdTest::waitFor(
+        [&] { return gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt() == mix2; }, 5000));
+    // A selection made in the editor goes to the console; the console's own
+    // one, taken before it, was not sent back.
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input9))));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input9)); }, 5000));
+    EXPECT_FALSE(sentToConsole(chinfo + std::to_string(mix2)));
+
+    // The console's directory counters land in its "DirSyncFrom" counters.
+    ASSERT_TRUE(consoleSends("NotifySyncStatus", "SCN0INI:3 SCN0REQ:0 SCN1INI:0 SCN1REQ:4 LIB0INI:0 LIB0REQ:0 "
+                                                 "LIB1INI:5 LIB1REQ:6"));
+    const char* const base = "/ConsoleStatus/CommSession:0/DirSyncFrom:0/";
+    auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:1/RequestedNum:0") == 6; }, 5000));
+    EXPECT_EQ(counter("SceneList:0/InitSyncNum:0"), 3);
+    EXPECT_EQ(counter("SceneList:1/RequestedNum:0"), 4);
+    EXPECT_EQ(counter("LibraryList:1/InitSyncNum:0"), 5);
+
+    // A link warning is shown with the console's text.
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    ASSERT_TRUE(consoleSends("onSetWarningMessage", "ID:WMID_SYNC_ERROR MESSAGE:Lost\\ word\\:clock"));
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 5000));
+
+    // Requests of the editor's views go to the console as events.
+    auto consoleHeard = [&](const std::string& name, const std::string& args) {
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == name && e.args == args) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_EQ(send({{"CommandName", "Transport"},
+                    {"Operation", "Play"},
+                    {"FileName", "take 1.wav"},
+                    {"NumberString", "3"}}),
+              0u);
+    ASSERT_EQ(send({{"CommandName", "PlayList"}, {"Operation", "Sort"}, {"ModeName", "Name"}, {"Direction", "Up"}}),
+              0u);
+    ASSERT_EQ(send({{"CommandName", "PlayList"}, {"Operation", "ChangeDirectory"}, {"DirName", "SONGS"}}), 0u);
+    ASSERT_EQ(send({{"CommandName", "Scene"}, {"Operation", "Recall"}, {"Status", "Start"}, {"NumberString", "A05"}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleHeard("RecallScene", "NUMBER:A05"); }, 5000));
+    EXPECT_TRUE(consoleHeard("Transport", "OPERATE:Play FILENAME:take\\ 1.wav NUMBER:3"));
+    EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:Sort MODE:Name DIR:Up"));
+    EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:ChangeDirectory DIRNAME:SONGS"));
+
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // Library bank A of the editor holds libraries (and a file of another
+    // kind); the console's folders are empty.
+    ComControl::ConsolePeerConfig config;
+    for (const ComControl::ConsolePeerField& f : console.config) {
+        if (f.fieldName == "Property") {
+            config.fields.insert(config.fields.begin(), f);
+        } else {
+            config.fields.push_back(f);
+        }
+    }
+    config.originId = 240;
+    const struct {
+        const char* channel;
+        const char* name;
+    } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
+    for (const auto& f : folders) {
+        const std::string path = setup->root + "/console/" + f.name;
+        dctest::writeFile(path + "/.keep", "");
+        config.folders.push_back({f.channel, f.name, path, 1000});
+    }
+    for (int i = 1; i <= 12; ++i) {
+        char name[16] = {};
+        std::snprintf(name, sizeof name, "a%02d.qzp", i);
+        dctest::writeFile(setup->user("/Library/BankA/") + name, std::string(4000, static_cast<char>('a' + i)));
+    }
+    dctest::writeFile(setup->user("/Library/BankA/notes.txt"), "not a library");
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    // Every library reaches the console's bank A folder, nothing else.
+    auto arrived = [&] {
+        for (int i = 1; i <= 12; ++i) {
+            char name[16] = {};
+            std::snprintf(name, sizeof name, "a%02d.qzp", i);
+            QFile file(QString::fromStdString(setup->root + "/console/LibraryA/" + name));
+            if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(4000, static_cast<char>('a' + i))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
+    EXPECT_FALSE(dctest::fileExists(setup->root + "/console/LibraryA/notes.txt"));
+    // Once settled, this editor's counters are 0 again.
+    const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
+    auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:0/InitSyncNum:0") == 0; }));
+    EXPECT_EQ(counter("LibraryList:0/RequestedNum:0"), 0);
+    EXPECT_EQ(system->sync().editorState(), 6);
+    // The console was told of the counters while they moved.
+    std::vector<std::string> told;
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        if (e.name == "NotifySyncStatus") {
+            told.push_back(e.args);
+        }
+    }
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("LIB0INI:"), std::string::npos);
+    EXPECT_EQ(told.front().find("LIB0INI:0 "), std::string::npos) << told.front();
+    EXPECT_EQ(told.back(), "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0");
+    // Library mirroring switched off (the console's channel ends) and on
+    // again (it runs again, the editor watching its folder): a new library
+    // goes over.
+    auto consoleBankB = [&] {
+        int s = -1;
+        (void)peer.invoke([&](ComControl::ConsoleUnit& unit) {
+            if (hlib_failed(unit.getDirSyncState(&s, 3))) {
+                s = -1;
+            }
+        });
+        return s;
+    };
+    ASSERT_EQ(send({{"CommandName", "LibSync"}, {"Switch", "Off"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return consoleBankB() == 0; }));
+    ASSERT_EQ(send({{"CommandName", "LibSync"}, {"Switch", "On"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return consoleBankB() > 0; }));
+    dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
+    EXPECT_TRUE(
+        EdTest::waitFor([&] { return dctest::fileExists(setup->root + "/console/LibraryB/b01.qzp"); }, 20000));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
 }  // namespace
