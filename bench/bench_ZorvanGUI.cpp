@@ -6,6 +6,7 @@
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
 #include "Widget_Slider.h"
+#include "bench_broker_memory.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanResources.h"
@@ -44,42 +45,7 @@ namespace {
 
 using namespace ZORVAN;
 
-// The nineteen fields of the QZ6, registered with the broker as the
-// device-control thread does.
-class BenchMemory {
-public:
-    BenchMemory()
-    {
-        result |= m_os.result();
-        (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
-        const std::string dir = zvDescriptorDir("QZ6");
-        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
-        broker.reset();
-        result |= broker.init(&m_lock, nullptr);
-        MMS::Field* table[18] = {};
-        for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
-            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
-            m_fields[i] = std::make_unique<MMS::Field>(nullptr, &m_lock);
-            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
-            const char* file = row->items[0].definitionFile;
-            result |= MMS::loadDefinitionFile(m_fields[i].get(), row->name, n, row->name, n, dir.c_str(),
-                                              static_cast<std::uint32_t>(dir.size() + 1), file,
-                                              static_cast<std::uint32_t>(std::strlen(file) + 1), MMS::LOAD_START);
-            result |= broker.registerField(m_fields[i].get(), row->name, 0, 0);
-            if (i < 18) {
-                table[i] = m_fields[i].get();
-            }
-        }
-        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-    }
-    MMS::Field* mixing() { return m_fields[0].get(); }
-    HResult result = 0;
-
-private:
-    TMS::TMSInitializer m_os;
-    DeviceControl::MMSMutex m_lock;
-    std::unique_ptr<MMS::Field> m_fields[kMMSFieldCount];
-};
+using BenchMemory = BrokerQZ6Memory;
 
 // One numeric element of the Mixing field: its relative path, indices,
 // address text and the two values the benchmark alternates.

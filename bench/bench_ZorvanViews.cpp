@@ -5,6 +5,7 @@
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
 #include "Widget_ChBar.h"
+#include "bench_broker_memory.h"
 #include "Widget_ChNamePlate.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanMMSFieldDescriptor.h"
@@ -49,27 +50,7 @@ class ViewsBench {
 public:
     ViewsBench() : m_appReady(&GuiTest::app() != nullptr)
     {
-        result |= m_os.result();
-        (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
-        const std::string dir = zvDescriptorDir("QZ6");
-        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
-        broker.reset();
-        result |= broker.init(&m_lock, nullptr);
-        MMS::Field* table[18] = {};
-        for (std::uint32_t i = 0; i < kMMSFieldCount; ++i) {
-            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
-            m_fields[i] = std::make_unique<MMS::Field>(nullptr, &m_lock);
-            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
-            const char* file = row->items[0].definitionFile;
-            result |= MMS::loadDefinitionFile(m_fields[i].get(), row->name, n, row->name, n, dir.c_str(),
-                                              static_cast<std::uint32_t>(dir.size() + 1), file,
-                                              static_cast<std::uint32_t>(std::strlen(file) + 1), MMS::LOAD_START);
-            result |= broker.registerField(m_fields[i].get(), row->name, 0, 0);
-            if (i < 18) {
-                table[i] = m_fields[i].get();
-            }
-        }
-        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+        result |= m_memory.result;
         if (hlib_failed(result)) {
             return;
         }
@@ -131,9 +112,7 @@ public:
 
 private:
     bool m_appReady;
-    TMS::TMSInitializer m_os;
-    DeviceControl::MMSMutex m_lock;
-    std::unique_ptr<MMS::Field> m_fields[kMMSFieldCount];
+    BrokerQZ6Memory m_memory;
 };
 
 void BM_BuildOverviewBars(benchmark::State& state)
