@@ -107,7 +107,7 @@ public:
     // IZorvanNetworkSettingsObserver: event 7 here and on the six threads.
     HResult onNetworkSettingsChanged(const char* interfaceName) override;
 
-    // Events 1 to 8 as the Parts of the core use them: the own handler (on
+    // Events 1 to 8 as the other core threads expect them: the own handler (on
     // this thread; from another thread, and for 6, through the own event
     // bit), then the same event on "DSP", "SlotControl", "HUI", "GUIBridge",
     // "Sync" and "SCPServer". 0.
