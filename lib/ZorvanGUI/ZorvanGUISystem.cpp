@@ -1,5 +1,7 @@
 #include "ZorvanGUISystem.h"
 
+#include "ZorvanUserDefinedKeyManager.h"
+
 #include "ZorvanDebugConsoleWindow.h"
 #include "ZorvanGUIBridgeThread.h"
 #include "ZorvanGUIResources.h"
@@ -186,7 +188,7 @@ void ZorvanGUISystem::releaseModelBindings()
     releaseObservedParameter(m_selectedChannel);
     releaseObservedParameter(m_delayFrameRate);
     (void)ZorvanSceneFacade::instance().release();
-    zgsDeleteKeyManager(m_udKeyManager);
+    delete m_udKeyManager;
     m_udKeyManager = nullptr;
     for (auto& core : m_cores) {
         if (core != nullptr) {
@@ -256,7 +258,7 @@ HResult ZorvanGUISystem::onMMSStateChanged(std::int32_t state)
         if (m_warningTimer == 0) {
             m_warningTimer = startTimer(kWarningPeriodMs, Qt::CoarseTimer);
         }
-        m_udKeyManager = zgsCreateKeyManager(&m_models);
+        m_udKeyManager = new (std::nothrow) ZorvanUDKeyManager(&m_models);
         (void)ZorvanSceneFacade::instance().initialize(&m_models);
         m_selectedChannel = observeParameter("/ConsoleSetup/Common:0/SelectedCH:0");
         m_delayFrameRate = observeParameter("/ConsoleSetup/Preference:0/Delay:0/Frame:0");
@@ -365,7 +367,7 @@ void ZorvanGUISystem::onCloseLastWindow()
         (void)m_systemThread->release();
     }
     detachWarnings();
-    zgsDeleteKeyManager(m_udKeyManager);
+    delete m_udKeyManager;
     m_udKeyManager = nullptr;
     releaseObservedParameter(m_selectedChannel);
     releaseObservedParameter(m_delayFrameRate);

@@ -50,11 +50,6 @@ class ZorvanKeyGUIServices;
 class ZorvanUDKeyManager;
 class ZorvanView;
 
-// The user-defined key manager's life (ZorvanGUISystem_Keys.cpp).
-ZorvanUDKeyManager* zgsCreateKeyManager(ModelFramework::IModelDataCollection* models);
-void zgsDeleteKeyManager(ZorvanUDKeyManager* manager);
-HResult zgsRebuildKeys(ZorvanUDKeyManager* manager);
-
 // The root of the console GUI, the object named "GUISystem" among the
 // application object's children: the framework's GUI system extended with
 // the GUI's model of the memory fields (18 field facades of the GUI's

@@ -2,6 +2,7 @@
 // flags handled by the 30 ms timer, the timers' dispatch, the observed
 // parameters and the device-control replies for the diagnostic screens.
 #include "ZorvanGUISystem.h"
+#include "ZorvanUserDefinedKeyManager.h"
 
 #include "ZorvanSceneFacade.h"
 
@@ -154,7 +155,7 @@ HResult ZorvanGUISystem::refreshViews()
     (void)dca.setDirty();
     (void)dca.update();
     if (m_udKeyManager != nullptr) {
-        (void)zgsRebuildKeys(m_udKeyManager);
+        (void)m_udKeyManager->rebuildAllKeys();
     }
     (void)refreshView(QString(), false);
     (void)updateCurrentView();
