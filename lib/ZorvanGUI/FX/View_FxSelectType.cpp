@@ -1,5 +1,6 @@
 #include "View_FxSelectType.h"
 
+#include "Service/ZorvanImageWidget.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanEffectType.h"
 #include "ZorvanWidgetFactory.h"
@@ -55,19 +56,6 @@ ZorvanWidgetDescriptor fxsRecord(std::uint32_t type, const char* name, int x, in
                                   nullptr, clickable, false,   false, nullptr, nullptr, properties, nullptr};
 }
 
-// A picture over the view that lets the mouse through.
-void fxsShade(QWidget* parent, const QRect& rect, const char* image)
-{
-    auto* shade = new UIWidgets::PABase(parent);
-    shade->setGeometry(rect);
-    (void)shade->setBackground(HVariant(std::int32_t(0)), 2, image);
-    shade->setClickable(false);
-    shade->setDebuggable(false);
-    (void)shade->setOpaque(false);
-    shade->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    shade->show();
-}
-
 // Icon paths of the types in static storage: the faces keep the pointers.
 const char* fxsIcon(int type, bool handled)
 {
@@ -121,8 +109,9 @@ View_FxSelectType::View_FxSelectType(UIWidgets::ViewInfo* info, QWidget* parent)
     if (m_scrollBar != nullptr) {
         m_scrollBar->installEventFilter(this);
     }
-    fxsShade(this, QRect(QPoint(15, 72), QPoint(784, 83)), ":/FX/FX_list_shade_top");
-    fxsShade(this, QRect(QPoint(40, 409), QPoint(758, 417)), ":/FX/FX_list_shade_bottom");
+    (void)createImageWidget(this, QRect(QPoint(15, 72), QPoint(784, 83)), QStringLiteral(":/FX/FX_list_shade_top"));
+    (void)createImageWidget(this, QRect(QPoint(40, 409), QPoint(758, 417)),
+                            QStringLiteral(":/FX/FX_list_shade_bottom"));
 
     for (std::uint32_t s = kSelectedChannelSlot; s <= kGuiNameSlot; ++s) {
         (void)ensureSlot(s);
