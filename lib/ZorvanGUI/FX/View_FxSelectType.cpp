@@ -78,7 +78,7 @@ const char* fxsIcon(int type, bool handled)
 View_FxSelectType::View_FxSelectType(UIWidgets::ViewInfo* info, QWidget* parent) : View_AbstractIncoming(info, parent)
 {
     installEventFilter(this);
-    const UIWidgets::ViewLayer* layer = info != nullptr ? guiSystem()->layer(info->layerName()) : nullptr;
+    const UIWidgets::ViewLayer* layer = info != nullptr ? incomingGUI()->layer(info->layerName()) : nullptr;
     if (layer != nullptr && !layer->isNull() && !layer->rect().isEmpty()) {
         setFixedSize(layer->rect().size());
         move(layer->rect().topLeft());
@@ -172,7 +172,7 @@ HResult View_FxSelectType::modelValueChangedEvent(std::uint32_t slot, ModelFrame
     if (slot == kSelectedChannelSlot) {
         // The effect belongs to another channel now: no choice any more.
         (void)setTypeButtonsClickable(false);
-        (void)guiSystem()->closeView(kFxsLayer, kFxsView, true);
+        (void)incomingGUI()->closeView(kFxsLayer, kFxsView, true);
     }
     return r;
 }
@@ -494,7 +494,7 @@ bool View_FxSelectType::editedEffect(FXAPI::FxModelAccess::EffectSlot& slot, int
 
 void View_FxSelectType::delayClose()
 {
-    (void)guiSystem()->closeView(kFxsLayer, kFxsView, true);
+    (void)incomingGUI()->closeView(kFxsLayer, kFxsView, true);
 }
 
 void View_FxSelectType::releaseButton(UIWidgets::PAButton* /*button*/)

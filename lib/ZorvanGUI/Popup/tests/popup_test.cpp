@@ -166,6 +166,20 @@ TEST_F(IncomingTest, SlidesInAndBackWhenClosedHalfWay)
     EXPECT_EQ(view->onClose(), UIWidgets::View::kLater);
 }
 
+TEST_F(IncomingTest, OutsideAGuiSystemWindowTheApplicationsGuiSystemServes)
+{
+    // The editor's frame is no GUI-system window: the view still finds the
+    // console GUI system by its name, and its layer.
+    QWidget frame;
+    UIWidgets::ViewInfo info(QStringLiteral("LayerIncoming"), QStringLiteral("View_TestIncoming"));
+    PopupTest::CountingIncoming view(&info, &frame);
+    EXPECT_EQ(view.incomingGUI(), static_cast<UIWidgets::IGUISystem*>(console->gui.get()));
+    EXPECT_EQ(view.size(), QSize(800, 434));
+    UIWidgets::ViewInfo lost(QStringLiteral("LayerNoSuchLayer"), QStringLiteral("View_TestIncoming"));
+    PopupTest::CountingIncoming fallback(&lost, &frame);
+    EXPECT_EQ(fallback.size(), QSize(800, 434));
+}
+
 // --- Focusable value label and the delay-time readouts ----------------------------
 
 class TimeControlsTest : public PopupTestBase {
