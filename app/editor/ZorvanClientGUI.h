@@ -52,6 +52,7 @@ public:
     HResult refreshMenu() override;
     HResult onMMSStateChanged(std::int32_t state) override;
     HResult registerViews() override;
+    FaderBank::IChStripCollection* createChStripCollection() override;
     HResult onRunModeChanged(std::int32_t viewSet) override;
     bool handleKeyCommand(QKeyEvent* event) override;
     bool handleWheel(QWheelEvent* event) override;
