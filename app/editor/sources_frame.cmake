@@ -38,6 +38,7 @@ list(APPEND ZVEDITOR_SOURCES
 list(APPEND ZVEDITOR_TESTS
   Views/tests/frame_widgets_test.cpp
   Views/tests/frame_views_test.cpp
+  Strip/tests/frame_strip_test.cpp
 )
 # The frame tests include their support header beside them.
 if(ZV_BUILD_TESTS)
