@@ -45,3 +45,12 @@ if(ZV_BUILD_TESTS)
   cmake_language(DEFER CALL target_include_directories ZvEditor_tests PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/Views/tests)
 endif()
+
+# The screenshot scenes "editor-frame" and "editor-frame-group"
+# (scripts/scenes/editor-frame*.sh).
+if(ZV_BUILD_TESTS)
+  add_executable(editor_frame_scene Views/tests/editor_frame_scene.cpp tests/editor_lsan.cpp)
+  target_link_libraries(editor_frame_scene PRIVATE zv_common ZvEditor)
+  set_target_properties(editor_frame_scene PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/app)
+  cmake_language(DEFER CALL add_dependencies editor_frame_scene ZvFonts)
+endif()
