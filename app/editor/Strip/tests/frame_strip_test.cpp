@@ -88,9 +88,10 @@ TEST(FrameLevelExpression, MinimumShowsAsMinus140AndTypedTextsAreTruncated)
 // ---------------------------------------------------------------------------
 // Meter scale
 
-TEST(FrameMeterScale, StepsMarksAndColourBar)
+using FrameMeterScale = FrameTest::EditorFixture;
+
+TEST_F(FrameMeterScale, StepsMarksAndColourBar)
 {
-    (void)EdTest::app();
     using M = ZORVAN::Widget_EditorChStripMeter;
     EXPECT_EQ(M::scaleSteps(0), 0);
     EXPECT_EQ(M::scaleSteps(65), 0);
