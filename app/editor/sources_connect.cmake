@@ -7,3 +7,10 @@ list(APPEND ZVEDITOR_SOURCES
 list(APPEND ZVEDITOR_TESTS
   DragDrop/tests/dragdrop_test.cpp
 )
+list(APPEND ZVEDITOR_SOURCES
+  Dialogs/ZorvanEditorModalDlg.h
+  Dialogs/ZorvanEditorModalDlg.cpp
+)
+list(APPEND ZVEDITOR_TESTS
+  Dialogs/tests/dialogs_test.cpp
+)
