@@ -1,5 +1,9 @@
 #include "ZorvanClientViewRegistry.h"
 
+#include "Connect/View_EditorConnect.h"
+#include "Connect/View_EditorPopupConnect.h"
+#include "Connect/View_EditorPopupDisconnect.h"
+
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "FX/View_FxSelectType.h"
 #include "Main/View_OpeningSplash.h"
@@ -91,7 +95,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},
     {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},
     {"LayerLogin", "View_OpeningSplash", false, false, &zvrMake<View_OpeningSplash>},
-    {"LayerEditorConnect", "View_EditorConnect", true, true, nullptr},
+    {"LayerEditorConnect", "View_EditorConnect", true, true, &zvrMake<View_EditorConnect>},
     {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, nullptr},
     {"LayerEditorFaderBank", "View_EditorFaderBank", true, true, nullptr},
     {"LayerEditorMute", "View_EditorMute", true, true, nullptr},
@@ -99,8 +103,8 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerEditorChStrip", "View_EditorChStrip", true, true, nullptr},
     {"LayerEditorMasterStrip", "View_EditorMasterStrip", true, true, nullptr},
     {"LayerEditorSendsOnFader", "View_EditorSendsOnFader", true, true, nullptr},
-    {"LayerEditorPopup", "View_EditorPopupConnect", true, true, nullptr},
-    {"LayerEditorPopup", "View_EditorPopupDisconnect", true, true, nullptr},
+    {"LayerEditorPopup", "View_EditorPopupConnect", true, true, &zvrMake<View_EditorPopupConnect>},
+    {"LayerEditorPopup", "View_EditorPopupDisconnect", true, true, &zvrMake<View_EditorPopupDisconnect>},
 };
 
 }  // namespace

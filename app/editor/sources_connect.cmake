@@ -14,3 +14,16 @@ list(APPEND ZVEDITOR_SOURCES
 list(APPEND ZVEDITOR_TESTS
   Dialogs/tests/dialogs_test.cpp
 )
+list(APPEND ZVEDITOR_SOURCES
+  Connect/ZorvanEditorConnectLink.h
+  Connect/ZorvanEditorConnectLink.cpp
+  Connect/View_EditorConnect.h
+  Connect/View_EditorConnect.cpp
+  Connect/View_EditorPopupDisconnect.h
+  Connect/View_EditorPopupDisconnect.cpp
+  Connect/View_EditorPopupConnect.h
+  Connect/View_EditorPopupConnect.cpp
+)
+list(APPEND ZVEDITOR_TESTS
+  Connect/tests/connect_views_test.cpp
+)
