@@ -27,3 +27,12 @@ list(APPEND ZVEDITOR_SOURCES
 list(APPEND ZVEDITOR_TESTS
   Connect/tests/connect_views_test.cpp
 )
+list(APPEND ZVEDITOR_TESTS
+  Connect/tests/connect_link_test.cpp
+)
+# The connection tests announce stand-in consoles with the discovery tests'
+# loopback helpers.
+if(ZV_BUILD_TESTS)
+  cmake_language(DEFER CALL target_include_directories ZvEditor_tests PRIVATE
+    ${PROJECT_SOURCE_DIR}/lib/HSDP/tests ${CMAKE_CURRENT_SOURCE_DIR}/Connect/tests)
+endif()

@@ -120,9 +120,12 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
     if (state == 6) {
         m_phase = 0;
         m_timer = startTimer(kAnimationMs, Qt::CoarseTimer);
+        // Linked: a reason that arrived after the previous attempt had
+        // already ended says nothing about this link.
+        m_disconnectExpected = false;
     }
     if (state == 0) {
-        if (!m_disconnectExpected) {
+        if (!m_disconnectExpected && !connectPopupShown()) {
             if (UIWidgets::IGUISystem* gui = guiSystem()) {
                 (void)gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
             }
@@ -145,6 +148,14 @@ void View_EditorConnect::releaseButtonConnect(UIWidgets::PAButton* button)
         const QVariantMap args{{QStringLiteral("_MixerName"), deviceNameText()}};
         (void)gui->openView(QStringLiteral("View_EditorPopupDisconnect"), args, true);
     }
+}
+
+bool View_EditorConnect::connectPopupShown() const
+{
+    // Opening it again would restart a pop-up that is still waiting.
+    ZorvanClientGUI* gui = EditorViewSupport::clientGUI();
+    UIWidgets::View* popup = gui != nullptr ? gui->currentViewOfLayer(QStringLiteral("LayerEditorPopup")) : nullptr;
+    return popup != nullptr && popup->isVisible() && popup->objectName() == QLatin1String("View_EditorPopupConnect");
 }
 
 QString View_EditorConnect::deviceNameText() const

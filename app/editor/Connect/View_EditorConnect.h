@@ -60,6 +60,7 @@ protected:
 
 private:
     bool syncing() const;
+    bool connectPopupShown() const;
 
     std::uint32_t m_lastState = 0;
     bool m_disconnectExpected = false;

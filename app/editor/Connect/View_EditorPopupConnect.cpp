@@ -732,9 +732,9 @@ void View_EditorPopupConnect::connectToSelected()
     // The password leaves the pop-up only as its digest.
     const QByteArray digest = EditorConnectLink::passwordDigest(m_password != nullptr ? m_password->text() : QString());
     const EditorConnectLink::Fields fields = {
-        {QByteArray("TargetIP"), target.toLatin1()},
-        {QByteArray("Direction"), direction},
-        {QByteArray("Password"), digest},
+        {"TargetIP", target.toLatin1()},
+        {"Direction", direction},
+        {"Password", digest},
     };
     if (hlib_failed(EditorConnectLink::send("Connect", fields))) {
         // "Sync" never heard of it: no state change will end the wait.

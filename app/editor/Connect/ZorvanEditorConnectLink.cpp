@@ -14,8 +14,8 @@ HResult eclSendToSync(const Fields& fields)
 {
     TMS::AbstractMessage message;
     HResult r = message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-    for (const QPair<QByteArray, QByteArray>& f : fields) {
-        r |= message.setString(f.first.constData(), f.second.constData());
+    for (const QPair<const char*, QByteArray>& f : fields) {
+        r |= message.setString(f.first, f.second.constData());
     }
     if (hlib_failed(r)) {
         return 0x80000000u;
@@ -33,7 +33,7 @@ HResult send(const char* command, const Fields& fields)
 {
     Fields all;
     all.reserve(fields.size() + 1);
-    all.append(qMakePair(QByteArray("CommandName"), QByteArray(command)));
+    all.append(QPair<const char*, QByteArray>("CommandName", QByteArray(command)));
     all.append(fields);
     return g_eclSender(all);
 }

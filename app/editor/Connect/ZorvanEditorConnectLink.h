@@ -13,7 +13,8 @@
 namespace ZORVAN {
 namespace EditorConnectLink {
 
-using Fields = QVector<QPair<QByteArray, QByteArray>>;
+// Field names are kept by the message as pointers: static texts only.
+using Fields = QVector<QPair<const char*, QByteArray>>;
 // Replaces the sending (tests record the messages instead); null restores it.
 using Sender = HResult (*)(const Fields& fields);
 void setSender(Sender sender);

@@ -37,7 +37,7 @@ HResult ctRecordSend(const Fields& fields)
 {
     std::map<std::string, std::string> m;
     for (const auto& f : fields) {
-        m[f.first.toStdString()] = f.second.toStdString();
+        m[f.first] = f.second.toStdString();
     }
     g_sent.push_back(m);
     return 0;
@@ -370,9 +370,10 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
     EXPECT_FALSE(popup->isConnecting());
     EXPECT_EQ(g_warnings, (std::vector<std::string>{"Wrong Password!", "Connection Failed!"}));
     EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
-    // A "Sync" that takes no message: the wait ends at once. (The panel
-    // reopened the pop-up at state 0, which listed the consoles anew.)
-    ASSERT_EQ(popup->rebuildConsoleList({ctDevice("FOH", "127.0.0.1", "QZ6", 1)}), 0u);
+    // The panel left the waiting pop-up alone at state 0.
+    EXPECT_EQ(popup->entries().size(), 1);
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
+    // A "Sync" that takes no message: the wait ends at once.
     g_warnings.clear();
     ZORVAN::EditorConnectLink::setSender(&ctFailSend);
     popup->releaseButton(popup->connectButton());
