@@ -20,5 +20,6 @@ list(APPEND ZORVANGUI_SOURCES
 list(APPEND ZORVANGUI_TESTS
   Service/tests/itemcache_test.cpp
   Common/tests_lists/table_test.cpp
+  Common/tests_lists/curves_test.cpp
 )
 
