@@ -21,5 +21,6 @@ list(APPEND ZORVANGUI_TESTS
   Service/tests/itemcache_test.cpp
   Common/tests_lists/table_test.cpp
   Common/tests_lists/curves_test.cpp
+  Common/tests_lists/picker_test.cpp
 )
 

@@ -32,6 +32,7 @@ std::uint32_t zvPickerTag(int row)
 Widget_PickerCell::Widget_PickerCell(const QSize& size, QWidget* parent)
     : UIWidgets::PATableCell(parent), m_label(new UIWidgets::PALabel(this))
 {
+    (void)qRegisterMetaType<uint32_t>("uint32_t");
     setFixedSize(size);
     (void)setOpaque(false);
     setDebuggable(false);
@@ -118,7 +119,12 @@ void Widget_PickerCell::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------------------
 
-Widget_Picker::Widget_Picker(QWidget* parent) : UIWidgets::PAWidget(parent) {}
+Widget_Picker::Widget_Picker(QWidget* parent) : UIWidgets::PAWidget(parent)
+{
+    // The signal arguments can travel through queued connections and spies.
+    (void)qRegisterMetaType<int32_t>("int32_t");
+    (void)qRegisterMetaType<uint32_t>("uint32_t");
+}
 
 Widget_Picker::~Widget_Picker()
 {
