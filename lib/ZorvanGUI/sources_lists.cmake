@@ -24,3 +24,6 @@ list(APPEND ZORVANGUI_TESTS
   Common/tests_lists/picker_test.cpp
 )
 
+
+# The screenshot scene "zorvan-lists" (scripts/scenes/zorvan-lists.sh).
+zorvan_gui_scene(zorvan_lists_scene ${CMAKE_CURRENT_SOURCE_DIR}/Common/tests_lists/zorvan_lists_scene.cpp)
