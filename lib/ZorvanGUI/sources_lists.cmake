@@ -23,6 +23,14 @@ list(APPEND ZORVANGUI_TESTS
   Common/tests_lists/curves_test.cpp
   Common/tests_lists/picker_test.cpp
 )
+# Built on their own so that the test program's unity batches of the other
+# lists stay as they are.
+set_source_files_properties(
+  Service/tests/itemcache_test.cpp
+  Common/tests_lists/table_test.cpp
+  Common/tests_lists/curves_test.cpp
+  Common/tests_lists/picker_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 
 # The screenshot scene "zorvan-lists" (scripts/scenes/zorvan-lists.sh).
