@@ -1,9 +1,10 @@
 // Benchmarks of the console's long lists and dynamics curves: scrolling a
-// 1,000-row recycling table through its whole length by half rows (each step
-// re-binds the rows that come in, runs the queued clean-up and paints the
-// view), against the same scroll over a framework table holding a cell for
-// every row; and the compressor curve's work on a parameter change and one
-// full repaint. Each first checks that the timed call does its work.
+// recycling table of 200 rows (the scene list A00 to B99) and of 1,000 rows
+// through its whole length by half rows (each step re-binds the rows that
+// come in, runs the queued clean-up and paints the view), against the same
+// scroll over a framework table holding a cell for every row; and the
+// compressor curve's work on a parameter change and one full repaint. Each
+// first checks that the timed call does its work.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -30,7 +32,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-constexpr int kRows = 1000;
 constexpr int kPitch = 46;
 constexpr int kViewHeight = 460;
 
@@ -53,14 +54,20 @@ protected:
     }
 };
 
-// The list's owner: rows "Row 0" to "Row 999".
+// The list's owner: rows "A00" to "B99" for 200 rows, else "Row 0" on.
 class BenchListOwner : public UIWidgets::PATable::ICallBack {
 public:
-    BenchListOwner()
+    explicit BenchListOwner(int count) : count(count)
     {
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < count; ++i) {
             ZORVAN::ItemCache row;
-            const QByteArray text = "Row " + QByteArray::number(i);
+            QByteArray text;
+            if (count == 200) {
+                text = QByteArray(i < 100 ? "A" : "B");
+                text += QByteArray::number(i % 100).rightJustified(2, '0');
+            } else {
+                text = "Row " + QByteArray::number(i);
+            }
             row.setDisplayValue(HVariant(text.constData(), 16));
             rows.push_back(row);
         }
@@ -68,7 +75,7 @@ public:
     bool isListTable() override { return true; }
     UIWidgets::PATableCell* createCell(UIWidgets::PATable* table, int index, QWidget* parent) override
     {
-        if (index < 0 || index >= kRows) {
+        if (index < 0 || index >= count) {
             return nullptr;
         }
         auto* c = new BenchListCell(parent);
@@ -84,6 +91,7 @@ public:
         return 0;
     }
     int cellExtent(UIWidgets::PATable* /*table*/, int /*index*/) override { return kPitch; }
+    int count;
     std::vector<ZORVAN::ItemCache> rows;
 };
 
@@ -91,11 +99,12 @@ public:
 // at its place, and no live cell lies beyond the one margin row below.
 bool benchCellsRight(const ZORVAN::ZorvanTable& table, const BenchListOwner& owner, int offset)
 {
+    const int rows = owner.count;
     const int first = offset / kPitch;
-    const int lastVisible = std::min(kRows - 1, (offset + kViewHeight - 1) / kPitch);
-    std::vector<int> cellsOfRow(kRows, 0);
+    const int lastVisible = std::min(rows - 1, (offset + kViewHeight - 1) / kPitch);
+    std::vector<int> cellsOfRow(static_cast<std::size_t>(rows), 0);
     for (ZORVAN::ZorvanTableCell* c : table.liveCells()) {
-        if (c->row() < first || c->row() > lastVisible + 1 || c->row() >= kRows ||
+        if (c->row() < first || c->row() > lastVisible + 1 || c->row() >= rows ||
             c->item() != &owner.rows[static_cast<std::size_t>(c->row())] || c->y() != c->row() * kPitch) {
             return false;
         }
@@ -111,10 +120,10 @@ bool benchCellsRight(const ZORVAN::ZorvanTable& table, const BenchListOwner& own
 
 // Scrolls the table from the top to the end by half rows, painting the view
 // after each step; answers the number of steps.
-int benchScrollThrough(UIWidgets::PATable& table, QImage& image, bool runQueued)
+int benchScrollThrough(UIWidgets::PATable& table, int rows, QImage& image, bool runQueued)
 {
     int steps = 0;
-    const int end = kRows * kPitch - kViewHeight;
+    const int end = rows * kPitch - kViewHeight;
     for (int offset = 0; offset <= end; offset += kPitch / 2) {
         table.setOffsetValue(offset);
         if (runQueued) {
@@ -135,13 +144,15 @@ void BM_RecyclingTableScroll(benchmark::State& state)
     (void)GuiTest::app();
     QWidget host;
     host.resize(770, kViewHeight);
-    BenchListOwner owner;
-    ZORVAN::ZorvanTable table(&host, 2, kRows, &owner);
+    const int rows = static_cast<int>(state.range(0));
+    BenchListOwner owner(rows);
+    ZORVAN::ZorvanTable table(&host, 2, rows, &owner);
     table.setGeometry(0, 0, 770, kViewHeight);
     (void)table.createCells();
     host.show();
     QImage image(770, kViewHeight, QImage::Format_ARGB32_Premultiplied);
-    for (int offset : {0, kPitch / 2, 123 * kPitch + 7, kRows * kPitch - kViewHeight}) {
+    const int end = rows * kPitch - kViewHeight;
+    for (int offset : {0, kPitch / 2, std::min(end, 123 * kPitch + 7), end}) {
         table.setOffsetValue(offset);
         QCoreApplication::sendPostedEvents(&table, QEvent::MetaCall);
         if (table.offsetValue() != offset || !benchCellsRight(table, owner, offset)) {
@@ -153,39 +164,40 @@ void BM_RecyclingTableScroll(benchmark::State& state)
     QCoreApplication::sendPostedEvents(&table, QEvent::MetaCall);
     int steps = 0;
     for (auto _ : state) {
-        steps = benchScrollThrough(table, image, true);
+        steps = benchScrollThrough(table, rows, image, true);
     }
     state.counters["steps"] = steps;
     state.counters["live_cells"] = table.liveCells().size();
     state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_RecyclingTableScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecyclingTableScroll)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainTableScroll(benchmark::State& state)
 {
     (void)GuiTest::app();
     QWidget host;
     host.resize(770, kViewHeight);
-    BenchListOwner owner;
-    UIWidgets::PATable table(&host, 2, kRows, &owner);
+    const int rows = static_cast<int>(state.range(0));
+    BenchListOwner owner(rows);
+    UIWidgets::PATable table(&host, 2, rows, &owner);
     table.setGeometry(0, 0, 770, kViewHeight);
     host.show();
     QImage image(770, kViewHeight, QImage::Format_ARGB32_Premultiplied);
-    table.setOffsetValue(kRows * kPitch - kViewHeight);
-    if (table.cellCount() != kRows || table.offsetValue() != kRows * kPitch - kViewHeight) {
+    table.setOffsetValue(rows * kPitch - kViewHeight);
+    if (table.cellCount() != rows || table.offsetValue() != rows * kPitch - kViewHeight) {
         state.SkipWithError("the framework table does not hold every row");
         return;
     }
     table.setOffsetValue(0);
     int steps = 0;
     for (auto _ : state) {
-        steps = benchScrollThrough(table, image, false);
+        steps = benchScrollThrough(table, rows, image, false);
     }
     state.counters["steps"] = steps;
     state.counters["live_cells"] = table.cellCount();
     state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_PlainTableScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTableScroll)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One threshold value handed to the curve's slot.
 class BenchValue : public ModelFramework::IModelData {
