@@ -134,6 +134,12 @@ TEST_F(CurveTest, DeEsserIsFlatAboveItsThreshold)
         EXPECT_DOUBLE_EQ(c.outputAt(x), -30.0) << x;
     EXPECT_DOUBLE_EQ(c.outputAt(-50.0), -50.0);
     EXPECT_NEAR(cvCompDrawn(c, 10.0), -30.0, 1e-9);
+    // A later ratio, knee or gain change on a bound slot changes nothing.
+    cvFeed(c, Widget_CompCurve::kSlotRatio, 20);
+    cvFeedText(c, Widget_CompCurve::kSlotKnee, "SOFT-5");
+    cvFeed(c, Widget_CompCurve::kSlotGain, 600);
+    EXPECT_DOUBLE_EQ(c.outputAt(0.0), -30.0);
+    EXPECT_NEAR(cvCompDrawn(c, 10.0), -30.0, 1e-9);
 }
 
 TEST_F(CurveTest, LevelerUsesItsFixedRatioAndKnee)
