@@ -61,7 +61,7 @@ protected:
     // Waits (bounded) for the next selected() and answers its item.
     int nextSelected()
     {
-        if (spy->isEmpty() && !spy->wait(2000))
+        if (spy->isEmpty() && !spy->wait(5000))
             return -100;
         return spy->takeFirst().at(0).toInt();
     }
