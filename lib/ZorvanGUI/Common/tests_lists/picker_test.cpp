@@ -65,10 +65,11 @@ protected:
             return -100;
         return spy->takeFirst().at(0).toInt();
     }
+    // An encoder event as the GUI system delivers it to the focused widget.
     void turn(int delta)
     {
         UIWidgets::HUIEncoderEvent event(UIWidgets::PanelId(0x100u), delta, 1, false);
-        EXPECT_TRUE(picker->panelEncoderEvent(&event));
+        EXPECT_TRUE(QCoreApplication::sendEvent(picker, &event));
     }
     // The drum rests with item centred in the band.
     void expectAtRest(int item)
