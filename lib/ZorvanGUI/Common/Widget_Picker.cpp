@@ -139,8 +139,18 @@ HResult Widget_Picker::setup(const QRect& rect, const QSize& cellSize, const QSt
     if (currentIndex < 0) {
         return 0x80000000u;
     }
-    delete m_table;
-    m_table = nullptr;
+    if (m_table != nullptr) {
+        // The old drum may be the sender of the signal that led here: it is
+        // cut off from this picker now and deleted from the event loop.
+        UIWidgets::PATable* old = m_table;
+        m_table = nullptr;
+        (void)QObject::disconnect(old, nullptr, this, nullptr);
+        for (QObject* child : old->findChildren<QObject*>()) {
+            (void)QObject::disconnect(child, nullptr, this, nullptr);
+        }
+        old->hide();
+        old->deleteLater();
+    }
 
     setGeometry(rect);
     m_items = items;

@@ -171,6 +171,24 @@ TEST_F(PickerTest, FlickSettlesOnTheRowUnderTheMiddleLine)
     EXPECT_EQ(spy->count(), 0);
 }
 
+TEST_F(PickerTest, SetupAgainFromItsOwnSelectedSignal)
+{
+    make(10, 4);
+    int calls = 0;
+    (void)QObject::connect(picker, &Widget_Picker::selected, picker, [&](int32_t item) {
+        if (++calls == 1) {
+            EXPECT_EQ(picker->setup(QRect(10, 20, 120, 200), QSize(120, 40), pkItems(3), item % 3), 0u);
+        }
+    });
+    turn(1);
+    EXPECT_EQ(nextSelected(), 5);
+    EXPECT_EQ(calls, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(picker->table()->cellCount(), 7);
+    expectAtRest(2);
+    EXPECT_EQ(picker->findChildren<UIWidgets::PATable*>().size(), 1);
+}
+
 TEST_F(PickerTest, MiddleBandBoundaryPicksTheLowerRow)
 {
     make(10, 0);
