@@ -7,6 +7,7 @@
 // first checks that the timed call does its work.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
+#include "../lib/ZorvanGUI/Common/tests_lists/lists_test_value.h"
 
 #include "Service/ZorvanItemCache.h"
 #include "Widget_CompCurve.h"
@@ -199,33 +200,9 @@ void BM_PlainTableScroll(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTableScroll)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// One threshold value handed to the curve's slot.
-class BenchValue : public ModelFramework::IModelData {
-public:
-    int getStatus() override { return 0; }
-    bool isWritable(unsigned) override { return false; }
-    int getType(HResult* = nullptr) override { return HVariant::Int32; }
-    const char* getAddress(HResult* = nullptr) override { return "/Bench:0"; }
-    unsigned getAddressSize(HResult* = nullptr) override { return 8; }
-    HResult getIndices(std::vector<unsigned>&) override { return 0; }
-    HResult setValue(const HVariant&, unsigned = 0) override { return 0x80000000u; }
-    HVariant getValue(bool = false, unsigned char* = nullptr, HResult* = nullptr) override { return value; }
-    HVariant getDefault(HResult* = nullptr) override { return value; }
-    HVariant getNominal(HResult* = nullptr) override { return value; }
-    HVariant getMinimum(HResult* = nullptr) override { return value; }
-    HVariant getMaximum(HResult* = nullptr) override { return value; }
-    int getScaling(HResult* = nullptr) override { return 100; }
-    HVariant getStep(HResult* = nullptr) override { return HVariant(std::int32_t(1)); }
-    int getKind(HResult* = nullptr) override { return 0; }
-    HResult addObserver(ModelFramework::IModelDataObserver*) override { return 0; }
-    HResult removeObserver(ModelFramework::IModelDataObserver*) override { return 0; }
-    HResult release() override { return 0; }
-    HVariant value;
-};
-
 void benchCompCurve(ZORVAN::Widget_CompCurve& curve)
 {
-    BenchValue v;
+    ZvListsTest::Value v;
     v.value = HVariant(std::int32_t(-2000));
     (void)curve.modelValueChangedEvent(ZORVAN::Widget_CompCurve::kSlotThreshold, v);
     v.value = HVariant(std::int32_t(40));
@@ -241,7 +218,7 @@ void BM_CompCurveParameterChange(benchmark::State& state)
     (void)GuiTest::app();
     ZORVAN::Widget_CompCurve curve(nullptr, 1, ZORVAN::Widget_CompCurve::kCompressor, 0, 0, 180, 180);
     benchCompCurve(curve);
-    BenchValue v;
+    ZvListsTest::Value v;
     v.value = HVariant(std::int32_t(-2000));
     (void)curve.modelValueChangedEvent(ZORVAN::Widget_CompCurve::kSlotThreshold, v);
     if (curve.threshold() != -20 || curve.polygon().size() < 100 || curve.outputAt(0.0) != -15.0) {

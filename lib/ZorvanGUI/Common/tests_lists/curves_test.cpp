@@ -4,6 +4,8 @@
 // QZ6 memory.
 #include "views_test_support.h"
 
+#include "lists_test_value.h"
+
 #include "Widget_CompCurve.h"
 #include "Widget_GateCurve.h"
 
@@ -18,42 +20,15 @@ namespace {
 
 using namespace ZORVAN;
 
-// One parameter value with its scaling, handed to a curve's slot.
-class CvData : public ModelFramework::IModelData {
-public:
-    CvData(const HVariant& v, int scaling = 100) : value(v), scaling(scaling) {}
-    int getStatus() override { return 0; }
-    bool isWritable(unsigned) override { return false; }
-    int getType(HResult* = nullptr) override { return value.getType(); }
-    const char* getAddress(HResult* = nullptr) override { return "/Test:0"; }
-    unsigned getAddressSize(HResult* = nullptr) override { return 7; }
-    HResult getIndices(std::vector<unsigned>&) override { return 0; }
-    HResult setValue(const HVariant&, unsigned = 0) override { return 0x80000000u; }
-    HVariant getValue(bool = false, unsigned char* = nullptr, HResult* = nullptr) override { return value; }
-    HVariant getDefault(HResult* = nullptr) override { return value; }
-    HVariant getNominal(HResult* = nullptr) override { return value; }
-    HVariant getMinimum(HResult* = nullptr) override { return value; }
-    HVariant getMaximum(HResult* = nullptr) override { return value; }
-    int getScaling(HResult* = nullptr) override { return scaling; }
-    HVariant getStep(HResult* = nullptr) override { return HVariant(std::int32_t(1)); }
-    int getKind(HResult* = nullptr) override { return 0; }
-    HResult addObserver(ModelFramework::IModelDataObserver*) override { return 0; }
-    HResult removeObserver(ModelFramework::IModelDataObserver*) override { return 0; }
-    HResult release() override { return 0; }
-
-    HVariant value;
-    int scaling;
-};
-
 void cvFeed(UIWidgets::PAWidget& w, std::uint32_t slot, std::int32_t raw, int scaling = 100)
 {
-    CvData data{HVariant(raw), scaling};
+    ZvListsTest::Value data(HVariant(raw), scaling);
     (void)w.modelValueChangedEvent(slot, data);
 }
 
 void cvFeedText(UIWidgets::PAWidget& w, std::uint32_t slot, const char* text)
 {
-    CvData data{HVariant(text, 16)};
+    ZvListsTest::Value data(HVariant(text, 16));
     (void)w.modelValueChangedEvent(slot, data);
 }
 

@@ -5,6 +5,8 @@
 // a drum picker of months resting on June; saved as a PNG.
 #include "zorvangui_scene_support.h"
 
+#include "lists_test_value.h"
+
 #include "Widget_CompCurve.h"
 #include "Widget_GateCurve.h"
 #include "Widget_Picker.h"
@@ -28,34 +30,9 @@ using namespace ZORVAN;
 
 constexpr int kScnPitch = 46;
 
-// A parameter value handed straight to a curve's slot.
-class ScnValue : public ModelFramework::IModelData {
-public:
-    explicit ScnValue(const HVariant& v) : value(v) {}
-    int getStatus() override { return 0; }
-    bool isWritable(unsigned) override { return false; }
-    int getType(HResult* = nullptr) override { return value.getType(); }
-    const char* getAddress(HResult* = nullptr) override { return "/Scene:0"; }
-    unsigned getAddressSize(HResult* = nullptr) override { return 8; }
-    HResult getIndices(std::vector<unsigned>&) override { return 0; }
-    HResult setValue(const HVariant&, unsigned = 0) override { return 0x80000000u; }
-    HVariant getValue(bool = false, unsigned char* = nullptr, HResult* = nullptr) override { return value; }
-    HVariant getDefault(HResult* = nullptr) override { return value; }
-    HVariant getNominal(HResult* = nullptr) override { return value; }
-    HVariant getMinimum(HResult* = nullptr) override { return value; }
-    HVariant getMaximum(HResult* = nullptr) override { return value; }
-    int getScaling(HResult* = nullptr) override { return 100; }
-    HVariant getStep(HResult* = nullptr) override { return HVariant(std::int32_t(1)); }
-    int getKind(HResult* = nullptr) override { return 0; }
-    HResult addObserver(ModelFramework::IModelDataObserver*) override { return 0; }
-    HResult removeObserver(ModelFramework::IModelDataObserver*) override { return 0; }
-    HResult release() override { return 0; }
-    HVariant value;
-};
-
 void scnFeed(UIWidgets::PAWidget* w, std::uint32_t slot, const HVariant& v)
 {
-    ScnValue data(v);
+    ZvListsTest::Value data(v);
     (void)w->modelValueChangedEvent(slot, data);
 }
 
