@@ -15,4 +15,6 @@ list(APPEND ZORVANGUI_SOURCES
 )
 list(APPEND ZORVANGUI_TESTS
   UserDefined/tests/userdef_tables_test.cpp
+  UserDefined/tests/userdef_lists_test.cpp
+  UserDefined/tests/userdef_texts_test.cpp
 )
