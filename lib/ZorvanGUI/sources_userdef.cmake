@@ -17,4 +17,5 @@ list(APPEND ZORVANGUI_TESTS
   UserDefined/tests/userdef_tables_test.cpp
   UserDefined/tests/userdef_lists_test.cpp
   UserDefined/tests/userdef_texts_test.cpp
+  UserDefined/tests/userdef_store_test.cpp
 )
