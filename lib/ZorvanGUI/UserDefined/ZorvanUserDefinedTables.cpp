@@ -462,7 +462,9 @@ UserDefinedParamInfo* const kZvUdKeyP1Rows[Util_userDefinedKey::kFunctionCount] 
     &g_zvUdKeyP1[12], &g_zvUdKeyP1[13], &g_zvUdKeyP1[14], &g_zvUdKeyP1[15],
 };
 UserDefinedParamInfo* const kZvUdKnobP1Rows[Util_userDefinedKnob::kFunctionCount] = {
-    &UserDefinedDetail::g_knobP1[0], &UserDefinedDetail::g_knobP1[1], &UserDefinedDetail::g_knobP1[2], &UserDefinedDetail::g_knobP1[3], &UserDefinedDetail::g_knobP1[4], &UserDefinedDetail::g_knobP1[5], &UserDefinedDetail::g_knobP1[6],
+    &UserDefinedDetail::g_knobP1[0], &UserDefinedDetail::g_knobP1[1], &UserDefinedDetail::g_knobP1[2],
+    &UserDefinedDetail::g_knobP1[3], &UserDefinedDetail::g_knobP1[4], &UserDefinedDetail::g_knobP1[5],
+    &UserDefinedDetail::g_knobP1[6],
 };
 
 const UserDefinedTableSet kZvUdFsTables = {kZvUdFootSwitchFunctions, Util_userDefinedFootSwitch::kFunctionCount,

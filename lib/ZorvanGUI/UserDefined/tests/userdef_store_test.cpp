@@ -193,15 +193,14 @@ TEST_P(UserDefinedStoreTest, DuckerKeyInSourceOfTheMemoryNamesAChannel)
 {
     const ZORVAN::ZorvanChInfo stIn(ZORVAN::ZorvanChInfo::kStIn, 1);
     const char* path = "StInChannel/Ducker/KeyIn_QZ/Source";
-    const HVariant initial = memory->get(0, path, {1, 0, 0, 0});
-    EXPECT_EQ(ZORVAN::KeyInSourceNames::sourceText(stIn, static_cast<std::uint32_t>(initial.toInt())), QStringLiteral("CH1"));
+    auto readSource = [&] { return static_cast<std::uint32_t>(memory->get(0, path, {1, 0, 0, 0}).toInt()); };
+    EXPECT_EQ(ZORVAN::KeyInSourceNames::sourceText(stIn, readSource()), QStringLiteral("CH1"));
     const std::uint32_t aux8 = ZORVAN::KeyInSourceNames::makeValue(1, 5, 40);
     ASSERT_EQ(memory->set(0, path, HVariant(aux8), {1, 0, 0, 0}), 0u);
-    EXPECT_EQ(ZORVAN::KeyInSourceNames::sourceText(stIn, static_cast<std::uint32_t>(memory->get(0, path, {1, 0, 0, 0}).toInt())),
-              QStringLiteral("AUX8"));
+    EXPECT_EQ(ZORVAN::KeyInSourceNames::sourceText(stIn, readSource()), QStringLiteral("AUX8"));
     // A class-0 value is outside the parameter's range.
     (void)memory->set(0, path, HVariant(ZORVAN::KeyInSourceNames::makeValue(0, 5, 0)), {1, 0, 0, 0});
-    const auto now = static_cast<std::uint32_t>(memory->get(0, path, {1, 0, 0, 0}).toInt());
+    const std::uint32_t now = readSource();
     EXPECT_EQ(now >> 24, 1u);
     EXPECT_FALSE(ZORVAN::KeyInSourceNames::sourceText(stIn, now).isEmpty());
 }
