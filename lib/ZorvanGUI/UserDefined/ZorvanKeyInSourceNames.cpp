@@ -123,7 +123,11 @@ int KeyInSourceNames::inputSourceIndex(int table, std::uint32_t value)
         return -1;
     }
     const int byte = static_cast<int>(zvKeyInByte(value));
-    if (table != 3) {
+    if (table == 1) {
+        // Bytes 16 and 17 pass the bound but land past the table's end.
+        return byte < sourceCount(1) ? byte + 2 : -1;
+    }
+    if (table == 2) {
         return byte < 16 ? byte + 2 : -1;
     }
     if (byte > kZvKeyInDuckerAux8) {

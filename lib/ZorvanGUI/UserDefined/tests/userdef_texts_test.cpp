@@ -310,6 +310,10 @@ TEST_F(UserDefinedTextsTest, KeyInTablesAndCounts)
     EXPECT_EQ(KeyInSourceNames::sourceTable(ZorvanChInfo(ZorvanChInfo::kInput, 16)), 2);
     EXPECT_EQ(KeyInSourceNames::sourceTable(ZorvanChInfo(ZorvanChInfo::kInput, 32)), 0);
     EXPECT_EQ(KeyInSourceNames::sourceTable(ZorvanChInfo(ZorvanChInfo::kMonitor, 0)), 8);
+    EXPECT_EQ(KeyInSourceNames::inputSourceIndex(1, value(1, 5, 17)), 19);
+    EXPECT_TRUE(KeyInSourceNames::inputSourceName(1, value(1, 5, 17)).isEmpty());
+    EXPECT_EQ(KeyInSourceNames::inputSourceIndex(2, value(1, 5, 16)), -1);
+    EXPECT_EQ(KeyInSourceNames::inputSourceIndex(2, value(0, 5, 0)), 1);
     EXPECT_EQ(KeyInSourceNames::outputSourceIndex(8, value(1, 5, 3)), 3);
     EXPECT_EQ(KeyInSourceNames::outputSourceIndex(3, value(1, 5, 3)), -1);
     EXPECT_EQ(KeyInSourceNames::inputSourceIndex(4, value(1, 5, 3)), -1);
