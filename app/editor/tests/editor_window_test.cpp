@@ -7,7 +7,11 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorWindow.h"
 
+#include "devctrl_test_support.h"
 #include "editor_test_support.h"
+
+#include "Main/Widget_ZorvanLineEdit.h"
+#include "ZorvanProductInfo.h"
 
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "gui_PASlider2.h"
@@ -16,6 +20,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGraphicsProxyWidget>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -256,6 +264,64 @@ TEST_F(EditorGUI, AdapterChoiceRefusesUnlistedNames)
     EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
     EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
     EXPECT_EQ(changed.count(), 1);
+}
+
+bool g_inputWhileMenu = true;
+int g_menusRun = 0;
+QAction* recordMenu(QMenu*, const QPoint&)
+{
+    ++g_menusRun;
+    auto* gui = qobject_cast<ZORVAN::ZorvanClientGUI*>(qApp->findChild<QObject*>(QStringLiteral("GUISystem")));
+    g_inputWhileMenu = gui == nullptr || gui->inputEnabled();
+    return nullptr;
+}
+
+TEST_F(EditorGUI, RightClicksOnALineEditOpenItsEditMenu)
+{
+    dctest::ProductSetup setup(true);
+    ASSERT_EQ(setup.loadResult, 0u);
+    ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getApplicationType(), ZORVAN::ZorvanProductInfo::kAppEditor);
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    auto* edit = new ZORVAN::Widget_ZorvanLineEdit(w->consoleArea());
+    edit->setGeometry(100, 100, 200, 30);
+    edit->show();
+    edit->raise();
+    QLineEdit* e = edit->editor();
+
+    // The line edit itself takes no right press.
+    QSignalSpy pressed(edit, &UIWidgets::PALineEdit::pressed);
+    QTest::mousePress(e, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(e, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(pressed.count(), 0);
+    QTest::mousePress(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(pressed.count(), 1);
+    // A pop-up taking the focus does not end the editing; anything else does.
+    QSignalSpy out(edit, &UIWidgets::PALineEdit::focusOut);
+    QFocusEvent popupOut(QEvent::FocusOut, Qt::PopupFocusReason);
+    (void)QApplication::sendEvent(e, &popupOut);
+    EXPECT_EQ(out.count(), 0);
+    QFocusEvent otherOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    (void)QApplication::sendEvent(e, &otherOut);
+    EXPECT_EQ(out.count(), 1);
+
+    // A context menu over it in the window: the edit menu runs with the GUI's
+    // input held, and the input comes back.
+    ZORVAN::ZorvanGraphicsView* view = w->view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->target(), nullptr);
+    const QPoint onCanvas = e->mapTo(w->canvas(), QPoint(10, 10));
+    const QPoint atViewport = view->mapFromScene(view->target()->mapToScene(QPointF(onCanvas)));
+    g_menusRun = 0;
+    g_inputWhileMenu = true;
+    ZORVAN::Widget_ZorvanLineEdit::setMenuRunner(&recordMenu);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, atViewport, view->viewport()->mapToGlobal(atViewport));
+    (void)QApplication::sendEvent(view->viewport(), &menu);
+    ZORVAN::Widget_ZorvanLineEdit::setMenuRunner(nullptr);
+    EXPECT_EQ(g_menusRun, 1);
+    EXPECT_FALSE(g_inputWhileMenu);
+    EXPECT_TRUE(gui->inputEnabled());
+    delete edit;
 }
 
 }  // namespace

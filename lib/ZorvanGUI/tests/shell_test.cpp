@@ -1,18 +1,24 @@
 // The editor shell's parts of the console GUI: the opening splash, the line
-// edit's desktop edit menu and the confirmation base.
+// edit's desktop edit menu, the text box with its touch edit pop-up and the
+// confirmation base.
 
 #include "Confirmation/View_AbstractConfirmation.h"
 #include "Main/View_OpeningSplash.h"
+#include "Main/Widget_LineEdit.h"
 #include "Main/Widget_ZorvanLineEdit.h"
 
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -209,6 +215,165 @@ TEST_F(ConfirmationTest, ButtonsRestForASecondAfterAPressAndCloseActsAsOK)
     QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(view->cancelCount, 1);
     EXPECT_EQ(view->doneCount, 1);
+}
+
+// An 800 x 480 view holding text boxes, shown offscreen.
+class TextBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)GuiTest::app();
+        view = std::make_unique<UIWidgets::View>(&info, nullptr);
+        view->resize(800, 480);
+        view->show();
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override { QApplication::clipboard()->clear(); }
+    // A press on the inner line edit, then what happens before the release.
+    template <class Between>
+    void pressAndRelease(ZORVAN::Widget_LineEdit& box, int x, Between between)
+    {
+        QLineEdit* e = box.lineEdit()->editor();
+        const QPoint at(x, e->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        (void)QApplication::sendEvent(e, &press);
+        between();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        (void)QApplication::sendEvent(e, &release);
+    }
+
+    UIWidgets::ViewInfo info{QStringLiteral("LayerMain"), QStringLiteral("View_Keyboard")};
+    std::unique_ptr<UIWidgets::View> view;
+};
+
+TEST_F(TextBoxTest, LayoutWithAndWithoutClear)
+{
+    ZORVAN::Widget_LineEdit withClear(view.get(), QRect(10, 20, 350, 48), 12, true);
+    ASSERT_NE(withClear.clearButton(), nullptr);
+    EXPECT_EQ(withClear.clearButton()->geometry(), QRect(313, 7, 28, 32));
+    ASSERT_NE(withClear.lineEdit(), nullptr);
+    EXPECT_EQ(withClear.lineEdit()->geometry(), QRect(20, 10, 284, 28));
+    EXPECT_EQ(withClear.lineEdit()->objectName(), QStringLiteral("LINE_EDIT"));
+    EXPECT_EQ(withClear.lineEdit()->tag(), 101u);
+    ZORVAN::Widget_LineEdit plain(view.get(), QRect(0, 100, 420, 48), 12, false);
+    EXPECT_EQ(plain.clearButton(), nullptr);
+    EXPECT_EQ(plain.lineEdit()->size(), QSize(390, 28));
+    // Forwarding, and the text colour in every colour group.
+    EXPECT_EQ(plain.setMaxLength(4), 0u);
+    EXPECT_EQ(plain.setText(QStringLiteral("abcdef")), 0u);
+    EXPECT_EQ(plain.text(), QStringLiteral("abcd"));
+    EXPECT_EQ(plain.setTextColor(QColor(Qt::red)), 0u);
+    const QPalette palette = plain.lineEdit()->editor()->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), QColor(Qt::red));
+}
+
+TEST_F(TextBoxTest, ClearEmptiesTheTextAndKeepsTheFocus)
+{
+    ZORVAN::Widget_LineEdit box(view.get(), QRect(10, 20, 350, 48), 12, true);
+    QSignalSpy changed(&box, &ZORVAN::Widget_LineEdit::textChanged);
+    ASSERT_EQ(box.setText(QStringLiteral("Vocal 1")), 0u);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::mouseClick(box.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(box.text().isEmpty());
+    EXPECT_GE(changed.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isFocused(); }, 2000));
+    EXPECT_TRUE(box.lineEdit()->editor()->hasFocus());
+}
+
+TEST_F(TextBoxTest, HoldingOpensThePopupWithOnlyPaste)
+{
+    ZORVAN::Widget_LineEdit box(view.get(), QRect(100, 200, 420, 48), 12, false);
+    ASSERT_EQ(box.setText(QStringLiteral("Snare")), 0u);
+    // Nothing to paste yet: every button off.
+    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 3000)); });
+    ASSERT_NE(box.popup(), nullptr);
+    EXPECT_TRUE(box.popup()->isVisible());
+    EXPECT_FALSE(box.popup()->button(1)->isEnabled());
+    EXPECT_FALSE(box.popup()->button(2)->isEnabled());
+    EXPECT_FALSE(box.popup()->button(3)->isEnabled());
+    // With text in the clipboard PASTE is on; it pastes and hides the pop-up.
+    QApplication::clipboard()->setText(QStringLiteral("Kick"));
+    ZORVAN::Widget_PopupEditMenu* first = box.popup();
+    QSignalSpy replaced(first, &QObject::destroyed);
+    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 3000)); });
+    EXPECT_EQ(replaced.count(), 1);  // one pop-up at a time
+    ZORVAN::Widget_PopupEditMenu* popup = box.popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->button(1)->isEnabled());
+    EXPECT_FALSE(popup->button(2)->isEnabled());
+    ASSERT_TRUE(popup->button(3)->isEnabled());
+    box.lineEdit()->editor()->setCursorPosition(5);
+    QTest::mouseClick(popup->button(3), Qt::LeftButton);
+    EXPECT_EQ(box.text(), QStringLiteral("SnareKick"));
+    EXPECT_FALSE(popup->isVisible());
+    // The panel stands above the touch line, over the box's top.
+    EXPECT_EQ(popup->base()->geometry().bottom(), 200 + 7);
+    EXPECT_EQ(popup->base()->geometry().height(), 62);
+}
+
+TEST_F(TextBoxTest, DraggedSelectionOffersCopyAndCut)
+{
+    ZORVAN::Widget_LineEdit box(view.get(), QRect(100, 200, 420, 48), 12, false);
+    ASSERT_EQ(box.setText(QStringLiteral("Lead Vox")), 0u);
+    pressAndRelease(box, 30, [&] { box.lineEdit()->editor()->setSelection(0, 4); });
+    ZORVAN::Widget_PopupEditMenu* popup = box.popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->button(1)->isEnabled());
+    EXPECT_TRUE(popup->button(2)->isEnabled());
+    EXPECT_FALSE(popup->button(3)->isEnabled());
+    QTest::mouseClick(popup->button(2), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Lead"));
+    EXPECT_EQ(box.text(), QStringLiteral(" Vox"));
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(TextBoxTest, PanelStaysInsideTheViewWithThePointerUnderTheNearestButton)
+{
+    // A box across the whole view: its line edit starts at x 20.
+    ZORVAN::Widget_LineEdit box(view.get(), QRect(0, 300, 800, 48), 12, false);
+    struct Row {
+        int x;  // in the line edit
+        int panelLeft;
+        int pointer;
+    };
+    const Row rows[] = {{0, 0, 1}, {380, 400 - 114, 2}, {760, 571, 3}, {5000, 571, 3}, {-50, 0, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.x);
+        ASSERT_EQ(box.showEditPopup(box.lineEdit(), r.x, 10, false), 0u);
+        ASSERT_NE(box.popup(), nullptr);
+        EXPECT_EQ(box.popup()->base()->x(), r.panelLeft);
+        EXPECT_EQ(box.popup()->pointerButton(), r.pointer);
+        EXPECT_LE(box.popup()->base()->geometry().right(), 798);
+    }
+}
+
+TEST_F(TextBoxTest, SwitchedOffOrOutsideAViewNoPopup)
+{
+    ZORVAN::Widget_LineEdit password(view.get(), QRect(0, 0, 420, 48), 12, false);
+    password.editMenuEnabled = false;
+    EXPECT_EQ(password.showEditPopup(password.lineEdit(), 10, 10, true), 0u);
+    EXPECT_EQ(password.popup(), nullptr);
+    ZORVAN::Widget_LineEdit nameOnly(view.get(), QRect(0, 60, 420, 48), 12, false);
+    nameOnly.editPopupAllowed = false;
+    EXPECT_EQ(nameOnly.showEditPopup(nameOnly.lineEdit(), 10, 10, true), 0x80000000u);
+    EXPECT_EQ(nameOnly.showEditPopup(nullptr, 10, 10, true), 0x80000000u);
+    EXPECT_EQ(nameOnly.popup(), nullptr);
+    // Inside a plain widget of the view, or a plain Qt widget: nothing.
+    UIWidgets::PAWidget panel(view.get());
+    ZORVAN::Widget_LineEdit nested(&panel, QRect(0, 0, 420, 48), 12, false);
+    EXPECT_EQ(nested.showEditPopup(nested.lineEdit(), 10, 10, true), 0u);
+    EXPECT_EQ(nested.popup(), nullptr);
+    QWidget plain;
+    ZORVAN::Widget_LineEdit loose(&plain, QRect(0, 0, 420, 48), 12, false);
+    EXPECT_EQ(loose.showEditPopup(loose.lineEdit(), 10, 10, true), 0x80000000u);
+    // The keyboard's shift key reaches every box of the view.
+    ZORVAN::setLineEditsShift(view.get(), true);
+    EXPECT_TRUE(password.lineEdit()->selectionMode);
+    EXPECT_TRUE(nested.lineEdit()->selectionMode);
+    ZORVAN::setLineEditsShift(view.get(), false);
+    EXPECT_FALSE(nameOnly.lineEdit()->selectionMode);
 }
 
 }  // namespace
