@@ -1,5 +1,7 @@
 #include "ZorvanClientGUI.h"
 
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
 #include "ZorvanApplication.h"
 #include "ZorvanClientViewRegistry.h"
 #include "ZorvanClientWindow.h"
@@ -564,10 +566,9 @@ HResult ZorvanClientGUI::requestLibraryDrag(const QString& path, const QString& 
     return 0;
 }
 
-void ZorvanClientGUI::onLibraryDrag(const QString&, const QString&)
+void ZorvanClientGUI::onLibraryDrag(const QString& path, const QString& title)
 {
-    // Dragging library files out of the window comes with the drag and drop
-    // of library files.
+    (void)ZorvanEditorDragDrop::instance().startLibraryDrag(m_window, path, title);
 }
 
 QString ZorvanClientGUI::selectLogFileName(const QString& suggested)
