@@ -1,13 +1,11 @@
 # The editor shell's parts of the console GUI: the opening splash, the line
-# edit with its desktop edit menu, the text box with its touch edit pop-up,
-# the confirmation base and the save/load progress confirmation.
+# edit with its desktop edit menu, the confirmation base and the save/load
+# progress confirmation.
 list(APPEND ZORVANGUI_SOURCES
   Main/View_OpeningSplash.h
   Main/View_OpeningSplash.cpp
   Main/Widget_ZorvanLineEdit.h
   Main/Widget_ZorvanLineEdit.cpp
-  Main/Widget_LineEdit.h
-  Main/Widget_LineEdit.cpp
   Confirmation/View_AbstractConfirmation.h
   Confirmation/View_AbstractConfirmation.cpp
   Confirmation/View_ConfirmProgressBarSaveLoad.h

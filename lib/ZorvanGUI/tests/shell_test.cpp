@@ -4,7 +4,8 @@
 
 #include "Confirmation/View_AbstractConfirmation.h"
 #include "Main/View_OpeningSplash.h"
-#include "Main/Widget_LineEdit.h"
+#include "Keyboard/Widget_LineEdit.h"
+#include "Keyboard/Widget_PopupEditMenu.h"
 #include "Main/Widget_ZorvanLineEdit.h"
 
 #include "gui_test_support.h"
@@ -217,7 +218,8 @@ TEST_F(ConfirmationTest, ButtonsRestForASecondAfterAPressAndCloseActsAsOK)
     EXPECT_EQ(view->doneCount, 1);
 }
 
-// An 800 x 480 view holding text boxes, shown offscreen.
+// The touch gestures of a text box in an 800 x 480 view, shown offscreen:
+// the inner line edit's hold and drag releases open the edit pop-up.
 class TextBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -245,42 +247,6 @@ protected:
     UIWidgets::ViewInfo info{QStringLiteral("LayerMain"), QStringLiteral("View_Keyboard")};
     std::unique_ptr<UIWidgets::View> view;
 };
-
-TEST_F(TextBoxTest, LayoutWithAndWithoutClear)
-{
-    ZORVAN::Widget_LineEdit withClear(view.get(), QRect(10, 20, 350, 48), 12, true);
-    ASSERT_NE(withClear.clearButton(), nullptr);
-    EXPECT_EQ(withClear.clearButton()->geometry(), QRect(313, 7, 28, 32));
-    ASSERT_NE(withClear.lineEdit(), nullptr);
-    EXPECT_EQ(withClear.lineEdit()->geometry(), QRect(20, 10, 284, 28));
-    EXPECT_EQ(withClear.lineEdit()->objectName(), QStringLiteral("LINE_EDIT"));
-    EXPECT_EQ(withClear.lineEdit()->tag(), 101u);
-    ZORVAN::Widget_LineEdit plain(view.get(), QRect(0, 100, 420, 48), 12, false);
-    EXPECT_EQ(plain.clearButton(), nullptr);
-    EXPECT_EQ(plain.lineEdit()->size(), QSize(390, 28));
-    // Forwarding, and the text colour in every colour group.
-    EXPECT_EQ(plain.setMaxLength(4), 0u);
-    EXPECT_EQ(plain.setText(QStringLiteral("abcdef")), 0u);
-    EXPECT_EQ(plain.text(), QStringLiteral("abcd"));
-    EXPECT_EQ(plain.setTextColor(QColor(Qt::red)), 0u);
-    const QPalette palette = plain.lineEdit()->editor()->palette();
-    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Text), QColor(Qt::red));
-    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), QColor(Qt::red));
-}
-
-TEST_F(TextBoxTest, ClearEmptiesTheTextAndKeepsTheFocus)
-{
-    ZORVAN::Widget_LineEdit box(view.get(), QRect(10, 20, 350, 48), 12, true);
-    QSignalSpy changed(&box, &ZORVAN::Widget_LineEdit::textChanged);
-    ASSERT_EQ(box.setText(QStringLiteral("Vocal 1")), 0u);
-    QApplication::setActiveWindow(view.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    QTest::mouseClick(box.clearButton(), Qt::LeftButton);
-    EXPECT_TRUE(box.text().isEmpty());
-    EXPECT_GE(changed.count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isFocused(); }, 2000));
-    EXPECT_TRUE(box.lineEdit()->editor()->hasFocus());
-}
 
 TEST_F(TextBoxTest, HoldingOpensThePopupWithOnlyPaste)
 {
@@ -327,53 +293,6 @@ TEST_F(TextBoxTest, DraggedSelectionOffersCopyAndCut)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Lead"));
     EXPECT_EQ(box.text(), QStringLiteral(" Vox"));
     EXPECT_FALSE(popup->isVisible());
-}
-
-TEST_F(TextBoxTest, PanelStaysInsideTheViewWithThePointerUnderTheNearestButton)
-{
-    // A box across the whole view: its line edit starts at x 20.
-    ZORVAN::Widget_LineEdit box(view.get(), QRect(0, 300, 800, 48), 12, false);
-    struct Row {
-        int x;  // in the line edit
-        int panelLeft;
-        int pointer;
-    };
-    const Row rows[] = {{0, 0, 1}, {380, 400 - 114, 2}, {760, 571, 3}, {5000, 571, 3}, {-50, 0, 1}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.x);
-        ASSERT_EQ(box.showEditPopup(box.lineEdit(), r.x, 10, false), 0u);
-        ASSERT_NE(box.popup(), nullptr);
-        EXPECT_EQ(box.popup()->base()->x(), r.panelLeft);
-        EXPECT_EQ(box.popup()->pointerButton(), r.pointer);
-        EXPECT_LE(box.popup()->base()->geometry().right(), 798);
-    }
-}
-
-TEST_F(TextBoxTest, SwitchedOffOrOutsideAViewNoPopup)
-{
-    ZORVAN::Widget_LineEdit password(view.get(), QRect(0, 0, 420, 48), 12, false);
-    password.editMenuEnabled = false;
-    EXPECT_EQ(password.showEditPopup(password.lineEdit(), 10, 10, true), 0u);
-    EXPECT_EQ(password.popup(), nullptr);
-    ZORVAN::Widget_LineEdit nameOnly(view.get(), QRect(0, 60, 420, 48), 12, false);
-    nameOnly.editPopupAllowed = false;
-    EXPECT_EQ(nameOnly.showEditPopup(nameOnly.lineEdit(), 10, 10, true), 0x80000000u);
-    EXPECT_EQ(nameOnly.showEditPopup(nullptr, 10, 10, true), 0x80000000u);
-    EXPECT_EQ(nameOnly.popup(), nullptr);
-    // Inside a plain widget of the view, or a plain Qt widget: nothing.
-    UIWidgets::PAWidget panel(view.get());
-    ZORVAN::Widget_LineEdit nested(&panel, QRect(0, 0, 420, 48), 12, false);
-    EXPECT_EQ(nested.showEditPopup(nested.lineEdit(), 10, 10, true), 0u);
-    EXPECT_EQ(nested.popup(), nullptr);
-    QWidget plain;
-    ZORVAN::Widget_LineEdit loose(&plain, QRect(0, 0, 420, 48), 12, false);
-    EXPECT_EQ(loose.showEditPopup(loose.lineEdit(), 10, 10, true), 0x80000000u);
-    // The keyboard's shift key reaches every box of the view.
-    ZORVAN::setLineEditsShift(view.get(), true);
-    EXPECT_TRUE(password.lineEdit()->selectionMode);
-    EXPECT_TRUE(nested.lineEdit()->selectionMode);
-    ZORVAN::setLineEditsShift(view.get(), false);
-    EXPECT_FALSE(nameOnly.lineEdit()->selectionMode);
 }
 
 }  // namespace
