@@ -210,6 +210,9 @@ TEST_F(EditorGUI, SaveProgressBarAndDone)
     EXPECT_NE(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
     EXPECT_TRUE(EdTest::waitFor([&] { return gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) == nullptr; },
                                 5000));
+    // Slid out and deleted: the next opening makes a new object.
+    QPointer<UIWidgets::View> first(view);
+    EXPECT_TRUE(EdTest::waitFor([&] { return first.isNull(); }, 5000));
 
     // Stopped below 100 % (aborted): closes at once.
     ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
