@@ -308,4 +308,24 @@ TEST_F(EditorSystem, ControlDigitsSelectFaderBanks)
     EXPECT_EQ(banks->strips->selected, (std::vector<std::int32_t>{3, 2, 4, 0}));
 }
 
+TEST_F(EditorSystem, CancelledCloseLeavesTheLinkThreadRunning)
+{
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    const std::int32_t running = system->sync().getStatus();
+    ASSERT_EQ(running, static_cast<std::int32_t>(TMS::STATUS_RUN));
+    int asked = 0;
+    ZORVAN::ZorvanEditorSeams::instance().question = [&](QWidget*, const QString&, const QString&,
+                                                        const QStringList&, int escape) {
+        ++asked;
+        return escape;  // "Cancel"
+    };
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(system->sync().getStatus(), running);
+    EXPECT_EQ(system->getReleaseState(), TMS::SystemThread::RELEASE_ALL_STARTED);
+}
+
 }  // namespace
