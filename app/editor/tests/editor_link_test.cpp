@@ -316,6 +316,23 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
     // The console vanishes: the editor returns to 0.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    // Gone before it answers: the attempt ends in 0 as well.
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    // And back again, it is reached.
+    startConsole("secret", false);
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
 TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
