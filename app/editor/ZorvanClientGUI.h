@@ -74,6 +74,7 @@ public:
     // be opened for the current view.
     HResult onLibraryAvailable(bool available) override;
     HResult registerViews() override;
+    FaderBank::IChStripCollection* createChStripCollection() override;
     HResult onRunModeChanged(std::int32_t viewSet) override;
     bool handleKeyCommand(QKeyEvent* event) override;
     bool handleWheel(QWheelEvent* event) override;
