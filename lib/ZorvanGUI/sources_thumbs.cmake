@@ -19,4 +19,6 @@ list(APPEND ZORVANGUI_SOURCES
 list(APPEND ZORVANGUI_TESTS
   Common/SelChModule/tests/thumbs_a_mapping_test.cpp
   Common/SelChModule/tests/thumbs_a_eq_test.cpp
+  Common/SelChModule/tests/thumbs_a_input_test.cpp
+  Common/SelChModule/tests/thumbs_a_fx_test.cpp
 )

@@ -111,6 +111,7 @@ public:
 
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
     HResult setChInfo(const ZorvanChInfo& channel) override;
+    bool isModuleOn() const override { return isFocusable(); }
     HResult paintContents(QPainter& painter) override;
 
     // y of a band's dot for gain g between min (< 0) and max (> 0); 30 when
