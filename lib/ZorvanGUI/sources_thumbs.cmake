@@ -21,4 +21,5 @@ list(APPEND ZORVANGUI_TESTS
   Common/SelChModule/tests/thumbs_a_eq_test.cpp
   Common/SelChModule/tests/thumbs_a_input_test.cpp
   Common/SelChModule/tests/thumbs_a_fx_test.cpp
+  Common/SelChModule/tests/thumbs_a_assign_test.cpp
 )

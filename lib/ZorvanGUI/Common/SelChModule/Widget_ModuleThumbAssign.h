@@ -62,6 +62,8 @@ public:
 
     // The group (slot 3) when numeric, else -1.
     int groupIndex() const;
+    // The badge letter of a group index: "a", "b", else "?".
+    static QString groupLetter(int group);
     // Top of the weight bar for weight w (73 for an empty bar).
     static int weightBarTop(std::int32_t w);
     int weightBarTop() const;
