@@ -5,6 +5,7 @@
 #include "Widget_ModuleThumbEQ.h"
 #include "Widget_ModuleThumbFxGateGEQ.h"
 #include "Widget_ModuleThumbInput.h"
+#include "ZorvanModuleThumbs2.h"
 
 #include "gui_PanelEvents.h"
 #include "gui_ValueMapper.h"
@@ -63,6 +64,7 @@ void registerModuleThumbMakers()
     }
     (void)registerModuleThumbMaker(kModuleAssign, &zmtMakeAssign);
     (void)registerModuleThumbMaker(kModuleAutoMixer, &zmtMakeAutoMixer);
+    registerModuleThumbMakers2();
 }
 
 std::int32_t sumLevels(const std::int32_t* terms, std::size_t count, bool* minusInfinity)

@@ -20,9 +20,11 @@ class HUIEncoderEvent;
 // and the small rules the thumbnails share. Qt main thread.
 namespace ZORVAN {
 
-// Registers the makers of the input, EQ, gate, FX, GEQ, assign and automixer
-// thumbnails (and those of the second set when that is built in). Called
-// once when the console GUI system starts; calling it again changes nothing.
+// Registers the makers of every module thumbnail class: input, EQ, gate,
+// FX, GEQ, assign and automixer here, the dynamics, delay, fader, sends,
+// member, output, send-from and leveler classes through
+// registerModuleThumbMakers2. Called when the console GUI system starts;
+// calling it again changes nothing.
 void registerModuleThumbMakers();
 
 // The raw level of minus infinity in the level unit of the model.
