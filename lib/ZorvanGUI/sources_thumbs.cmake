@@ -23,3 +23,6 @@ list(APPEND ZORVANGUI_TESTS
   Common/SelChModule/tests/thumbs_a_fx_test.cpp
   Common/SelChModule/tests/thumbs_a_assign_test.cpp
 )
+
+# The screenshot scene "zorvan-thumbs" (scripts/scenes/zorvan-thumbs.sh).
+zorvan_gui_scene(zorvan_thumbs_scene ${CMAKE_CURRENT_SOURCE_DIR}/Common/SelChModule/tests/zorvan_thumbs_scene.cpp)

@@ -352,6 +352,7 @@ Widget_ModuleThumbGate::Widget_ModuleThumbGate(QWidget* parent, int style) : Wid
     (void)m_thresholdLabel->setFontId(10);
     (void)m_thresholdLabel->setTextColor(Qt::white);
     (void)m_thresholdLabel->setAlignment(2);
+    (void)m_thresholdLabel->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
     (void)m_thresholdLabel->setOpaque(false);
     m_thresholdLabel->setClickable(false);
     m_grMeter = new GateGrMeter(this, style == 1);
