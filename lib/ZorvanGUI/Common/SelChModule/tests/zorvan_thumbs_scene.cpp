@@ -170,7 +170,7 @@ int main(int argc, char** argv)
     rest->setFactor('a');
     (void)rest->placeFaderThumb();
     rest->move(x, 40);
-    rest->setOffsetValue(std::max(0, rest->contentOverflow() - Widget_ChBar::kFaderSection - 100));
+    rest->setOffsetValue(std::max(0, rest->contentOverflow() - Widget_ChBar::kFaderSection - 60));
     bars.append(rest);
 
     window.show();
