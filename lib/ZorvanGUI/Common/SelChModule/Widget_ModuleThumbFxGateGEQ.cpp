@@ -217,9 +217,7 @@ HResult Widget_ModuleThumbFX::paintContents(QPainter& painter)
     const bool bypassed = boolValue(4);
     const QRect viewport(QPoint(0, 0), size());
     painter.save();
-    if (bypassed) {
-        painter.setOpacity(0.3);
-    }
+    painter.setOpacity(textOpacity());
     (void)UIWidgets::drawText(painter, ch ? thumbRect(10, 5, 49, 18) : thumbRect(9, 5, 48, 18), m_name, 2, Qt::white,
                               1);
     const int type = effectType();

@@ -36,6 +36,8 @@ public:
     // pre-fader the send level's own position; post-fader the sum of send,
     // fader and assigned DCA levels, minus infinity when any of them is.
     int actualSendPosition() const;
+    // Opacity of the title, type and value texts: 0.3 while bypassed.
+    qreal textOpacity() const { return boolValue(4) ? 0.3 : 1.0; }
     // The send-level image suffix for the thumbnail's state.
     QString sendLevelImage() const;
     static QString sendLevelImageFor(const QString& t);

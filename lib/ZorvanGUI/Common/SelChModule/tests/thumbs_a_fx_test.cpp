@@ -69,8 +69,10 @@ TEST_F(FxThumbTest, InsertEffectIsTitledByTheChannelAndAddressesItsEffect)
     EXPECT_EQ(ins->name(), QStringLiteral("InsFX3"));
     EXPECT_EQ(ins->fxIndex(), 2);
     // Its slots read the insert effect InsFX:2.
+    EXPECT_EQ(ins->textOpacity(), 1.0);
     write("/FX/InsFX:2/Bypass:0", HVariant(std::int32_t(1)));
     EXPECT_TRUE(ins->boolValue(4));
+    EXPECT_EQ(ins->textOpacity(), 0.3);  // a bypassed effect dims its texts
     write("/FX/InsFX:1/Bypass:0", HVariant(std::int32_t(0)));
     write("/FX/InsFX:3/Bypass:0", HVariant(std::int32_t(0)));
     EXPECT_TRUE(ins->boolValue(4));
