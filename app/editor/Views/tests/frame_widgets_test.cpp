@@ -105,6 +105,7 @@ TEST(FrameConsoleCell, TapHoldAndDragAsTheListExpectsThem)
     EXPECT_EQ(address->text(), QStringLiteral("192.168.0.10"));
     EXPECT_TRUE(cell.isEnabled());
 
+    qRegisterMetaType<uint32_t>("uint32_t");  // the cell's signals carry it
     QSignalSpy pressed(&cell, &ZORVAN::Widget_EditorPopupConnectCell::pressed);
     QSignalSpy released(&cell, &ZORVAN::Widget_EditorPopupConnectCell::released);
 
