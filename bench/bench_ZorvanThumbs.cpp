@@ -6,9 +6,7 @@
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
-#include "SelChModule/Widget_ModuleThumbAssign.h"
 #include "SelChModule/Widget_ModuleThumbEQ.h"
-#include "SelChModule/Widget_ModuleThumbFxGateGEQ.h"
 #include "SelChModule/Widget_ModuleThumbInput.h"
 #include "SelChModule/ZorvanPEQResponse.h"
 #include "Widget_ChBar.h"
@@ -214,54 +212,6 @@ void BM_MeterRegionRefreshAllBars(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MeterRegionRefreshAllBars)->Unit(benchmark::kMicrosecond);
-
-// The meter paints alone, without the platform's window flush: every input,
-// gate and automixer thumbnail of the overview painted over its meter
-// region only, as one tick does.
-void BM_MeterRegionPaintOnly(benchmark::State& state)
-{
-    ThumbsBench b;
-    if (!b.ready) {
-        state.SkipWithError("overview not built");
-        return;
-    }
-    struct Target {
-        Widget_AbstractModuleThumb* thumb;
-        QRegion region;
-    };
-    std::vector<Target> targets;
-    for (const auto& bar : b.bars) {
-        if (auto* in = qobject_cast<Widget_ModuleThumbInput*>(bar->thumbOfModule(kModuleInput))) {
-            if (!in->meterRegion().isEmpty()) {
-                targets.push_back({in, in->meterRegion()});
-            }
-        }
-        if (auto* g = qobject_cast<Widget_ModuleThumbGate*>(bar->thumbOfModule(kModuleGate))) {
-            targets.push_back({g, g->meterRegion()});
-        }
-        if (auto* a = qobject_cast<Widget_ModuleThumbAutoMixer*>(bar->thumbOfModule(kModuleAutoMixer))) {
-            targets.push_back({a, a->meterRegion()});
-        }
-    }
-    QPixmap target(97, 120);
-    auto tick = [&] {
-        for (const Target& t : targets) {
-            t.thumb->render(&target, QPoint(), t.region, QWidget::RenderFlags());
-        }
-    };
-    auto* in = qobject_cast<Widget_ModuleThumbInput*>(b.bars.front()->thumbOfModule(kModuleInput));
-    const std::uint32_t before = in != nullptr && in->meter() != nullptr ? in->meter()->paintCount() : 0;
-    tick();
-    if (targets.empty() || in == nullptr || in->meter() == nullptr || in->meter()->paintCount() == before) {
-        state.SkipWithError("no meter painted");
-        return;
-    }
-    for (auto _ : state) {
-        tick();
-    }
-    state.counters["meters"] = static_cast<double>(targets.size());
-}
-BENCHMARK(BM_MeterRegionPaintOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
