@@ -216,10 +216,9 @@ HResult Widget_ModuleThumbAutoMixer::modelValueChangedEvent(std::uint32_t slot, 
 {
     (void)Widget_AbstractModuleThumb::modelValueChangedEvent(slot, data);
     (void)updateContents();
-    if (isVisible() && !m_inChange) {
+    if (!m_inChange) {
         m_inChange = true;
-        hide();
-        show();
+        reshowKeepingFocus(*this);
         m_inChange = false;
     }
     return 0;

@@ -439,10 +439,7 @@ HResult Widget_ModuleThumbGate::modelValueChangedEvent(std::uint32_t slot, Model
 {
     (void)Widget_AbstractModuleThumb::modelValueChangedEvent(slot, data);
     (void)updateContents();
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    reshowKeepingFocus(*this);
     return 0;
 }
 
@@ -507,10 +504,7 @@ HResult Widget_ModuleThumbGEQ::setChInfo(const ZorvanChInfo& channel)
 HResult Widget_ModuleThumbGEQ::modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data)
 {
     (void)Widget_AbstractModuleThumb::modelValueChangedEvent(slot, data);
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    reshowKeepingFocus(*this);
     return 0;
 }
 

@@ -218,10 +218,7 @@ HResult Widget_ModuleThumbInput::modelValueChangedEvent(std::uint32_t slot, Mode
         (void)refreshParameters(true);
         (void)updateContents();
     }
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    reshowKeepingFocus(*this);
     return 0;
 }
 

@@ -117,6 +117,19 @@ HResult stepSlot(UIWidgets::PAWidget& widget, UIWidgets::ValueMapper& mapper, st
                        kThumbEncoderWriteFlags);
 }
 
+void reshowKeepingFocus(QWidget& widget)
+{
+    if (!widget.isVisible()) {
+        return;
+    }
+    const bool focused = widget.hasFocus();
+    widget.hide();
+    widget.show();
+    if (focused) {
+        widget.setFocus(Qt::OtherFocusReason);
+    }
+}
+
 QString slotText(const UIWidgets::PAWidget& widget, const UIWidgets::ValueMapper& mapper, std::uint32_t slot)
 {
     QString text;

@@ -58,6 +58,11 @@ HResult stepSlot(UIWidgets::PAWidget& widget, UIWidgets::ValueMapper& mapper, st
 // the slot is unbound.
 QString slotText(const UIWidgets::PAWidget& widget, const UIWidgets::ValueMapper& mapper, std::uint32_t slot);
 
+// Hides and shows a visible widget again (so that it and its children
+// re-read what they show), giving the focus back when it had it: a focused
+// thumbnail keeps taking encoder turns while its own value changes.
+void reshowKeepingFocus(QWidget& widget);
+
 // Write flags of encoder steps on thumbnails.
 constexpr unsigned kThumbEncoderWriteFlags = 36;
 

@@ -119,8 +119,16 @@ TEST_F(InputThumbTest, SlotHeadAmpWithoutRemoteControlIsDimmedUnfocusableAndIgno
     write("/Setup/HAControl:0/On:0", HVariant(std::int32_t(1)));
     EXPECT_TRUE(in->isFocusable());
     EXPECT_EQ(in->gainOpacity(), 1.0);
+    ASSERT_EQ(in->takeFocus(), 0u);
+    ASSERT_TRUE(in->hasFocus());
     EXPECT_TRUE(in->panelEncoderEvent(&turn));
+    settle();
+    (void)gui->onMemoryChangedEvent();
     EXPECT_EQ(read("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0"), before + 200);
+    EXPECT_TRUE(in->hasFocus());  // its own change keeps the focus for the next turn
+    write("/Processing/Slot:0/InputPort:4/HeadAmp:0/48V:0", HVariant(std::int32_t(1)));
+    write("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0", HVariant(std::int32_t(1000)));
+    EXPECT_TRUE(in->hasFocus());
 
     // The first stereo input stays controllable with the switch off.
     write("/Setup/HAControl:0/On:0", HVariant(std::int32_t(0)));
