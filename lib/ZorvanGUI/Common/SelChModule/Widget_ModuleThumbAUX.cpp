@@ -1,5 +1,6 @@
 #include "Widget_ModuleThumbAUX.h"
 
+#include "SelChModule/Widget_ModuleThumbDynamics.h"
 #include "ZorvanGUIResources.h"
 
 #include "expr_ExpressionCollection.h"
@@ -95,7 +96,7 @@ HResult Widget_ModuleThumbAUX::setChInfo(const ZorvanChInfo& channel)
 
 HResult Widget_ModuleThumbAUX::bindEntries()
 {
-    if (!m_chInfo.isValid()) {
+    if (!moduleThumbHasChannel(m_chInfo)) {
         return 0x80000000u;
     }
     static const QRegularExpression kIndices(QStringLiteral(":\\d+"));

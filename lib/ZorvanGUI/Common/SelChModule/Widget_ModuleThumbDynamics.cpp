@@ -4,6 +4,7 @@
 #include "ZorvanWidgetDescriptor.h"
 #include "ZorvanWidgetFactory.h"
 
+#include "expr_IExpression.h"
 #include "expr_NumericKinds.h"
 #include "gui_Debug.h"
 #include "gui_PALabel.h"
@@ -79,6 +80,13 @@ const std::int32_t kCompMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 2
 bool dynIsKnob(const UIWidgets::HUIEncoderEvent* event) { return event != nullptr && event->id.controlType() == 8; }
 
 }  // namespace
+
+bool moduleThumbHasChannel(const ZorvanChInfo& channel)
+{
+    std::string name;
+    std::int32_t memoryIndex = 0;
+    return !hlib_failed(channel.getCollection(&name, &memoryIndex));
+}
 
 std::int32_t moduleThumbMeterElement(const ZorvanChInfo& channel)
 {
@@ -168,7 +176,7 @@ HResult Widget_ModuleThumbComp::setChInfo(const ZorvanChInfo& channel)
         (void)m->setMeterAccessor(accessor);
     }
     placeMeters();
-    if (channel.isValid()) {
+    if (moduleThumbHasChannel(channel)) {
         const QString ch = channelText();
         (void)setParameterName(ch + QLatin1String("/Comp:0/On:0"), kSlotOn, false);
         (void)setParameterName(ch + QLatin1String("/Comp:0/Bank:0/Type:0"), kSlotType, false);
@@ -181,7 +189,8 @@ HResult Widget_ModuleThumbComp::setChInfo(const ZorvanChInfo& channel)
 bool Widget_ModuleThumbComp::isCompType() const
 {
     QString text;
-    if (hlib_failed(m_mapper.text(modelData(kSlotType), expression(kSlotType), text, 0))) {
+    if (hlib_failed(m_mapper.text(modelData(kSlotType), expression(kSlotType), text,
+                                  Expression::EXPR_STYLE_ALTERNATIVE))) {
         return false;
     }
     // The type table names its compressors "... COMP" in its upper-case column.
@@ -209,7 +218,7 @@ HResult Widget_ModuleThumbComp::updateContents()
         m_marker->update();
     }
     const QString ch = channelText();
-    const bool valid = m_chInfo.isValid();
+    const bool valid = moduleThumbHasChannel(m_chInfo);
     if (isCompType()) {
         const bool knob = boolValue(kSlotOneKnob);
         if (m_threshold != nullptr) {
@@ -366,7 +375,7 @@ Widget_ModuleThumbDelay::~Widget_ModuleThumbDelay() = default;
 HResult Widget_ModuleThumbDelay::setChInfo(const ZorvanChInfo& channel)
 {
     (void)Widget_AbstractModuleThumb::setChInfo(channel);
-    if (channel.isValid()) {
+    if (moduleThumbHasChannel(channel)) {
         const QString ch = QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress));
         (void)setParameterName(ch + QLatin1String("/Delay:0/On:0"), kSlotOn, false);
         if (m_value != nullptr) {

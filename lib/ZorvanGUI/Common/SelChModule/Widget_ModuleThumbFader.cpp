@@ -122,7 +122,7 @@ Widget_ModuleThumbFader::~Widget_ModuleThumbFader() = default;
 
 bool Widget_ModuleThumbFader::expandAddress(QObject*, QString& address)
 {
-    if (m_chInfo.isValid()) {
+    if (moduleThumbHasChannel(m_chInfo)) {
         address.replace(QStringLiteral("#SEL_ELEMENT"),
                         QString::fromStdString(m_chInfo.getText(ZorvanChInfo::kStyleRelativeAddress)));
     }
@@ -140,7 +140,7 @@ HResult Widget_ModuleThumbFader::setChInfo(const ZorvanChInfo& channel)
     if (m_cue != nullptr) {
         m_cue->setVisible(!monitor);
     }
-    if (channel.isValid()) {
+    if (moduleThumbHasChannel(channel)) {
         (void)setParameterName(QStringLiteral("/ConsoleStatus/Fading:0/%0/On:0")
                                    .arg(QString::fromStdString(channel.getText(ZorvanChInfo::kStyleRelativeAddress))),
                                kSlotFading, false);
@@ -149,7 +149,7 @@ HResult Widget_ModuleThumbFader::setChInfo(const ZorvanChInfo& channel)
     if (monitor) {
         m_faderAddress = QStringLiteral("/Setup/Monitor:0/Level:0/Level:0");
         m_fadeAddress.clear();
-    } else if (channel.isValid()) {
+    } else if (moduleThumbHasChannel(channel)) {
         m_faderAddress =
             QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress)) + QLatin1String("/Fader:0/Level:0");
         m_fadeAddress = QStringLiteral("/ConsoleStatus/Fading:0/") +

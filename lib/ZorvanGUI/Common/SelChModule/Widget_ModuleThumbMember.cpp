@@ -1,5 +1,6 @@
 #include "Widget_ModuleThumbMember.h"
 
+#include "SelChModule/Widget_ModuleThumbDynamics.h"
 #include "ZorvanChStripCollection.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanGUISystem.h"
@@ -299,7 +300,7 @@ Widget_ModuleThumbOutput::~Widget_ModuleThumbOutput() = default;
 
 bool Widget_ModuleThumbOutput::expandAddress(QObject*, QString& address)
 {
-    if (!m_chInfo.isValid()) {
+    if (!moduleThumbHasChannel(m_chInfo)) {
         return true;
     }
     address.replace(QStringLiteral("#SEL_CH"), QString::fromStdString(m_chInfo.getText(ZorvanChInfo::kStyleAddress)));
@@ -345,7 +346,7 @@ QString Widget_ModuleThumbOutput::patchText()
             continue;
         }
         const ZorvanChInfo source(static_cast<std::uint32_t>(v.toInt()));
-        if (source.encode() != own || !m_chInfo.isValid()) {
+        if (source.encode() != own || !moduleThumbHasChannel(m_chInfo)) {
             continue;
         }
         if (ports.size() == 2) {
