@@ -1,11 +1,14 @@
 #include "ZorvanClientGUI.h"
 
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
 #include "ZorvanApplication.h"
 #include "ZorvanClientViewRegistry.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSetting.h"
 
 #include "ThreadMessage.h"
+#include "devctrl_Facade.h"
 #include "ThreadRepository.h"
 #include "ZorvanUserLevel.h"
 #include "faderbank_AbstractFaderBank.h"
@@ -47,6 +50,11 @@ const ZcgLayerRow kZcgEditorLayers[9] = {
 const char* const kZcgEditorViews[] = {"View_EditorConnect",  "View_EditorLibraryHome",  "View_EditorFaderBank",
                                        "View_EditorMute",     "View_EditorMenu",         "View_EditorSendsOnFader",
                                        "View_EditorChStrip",  "View_EditorMasterStrip"};
+
+IInputListChangeSink* g_zcgInputListSink = nullptr;
+
+// Parameters are at most five levels deep.
+constexpr std::uint32_t kZcgMaxLevels = 5;
 
 TMS::AbstractMessage zcgCommand(const char* name)
 {
@@ -284,6 +292,7 @@ HResult ZorvanClientGUI::onMMSStateChanged(std::int32_t state)
     if (state == 1) {
         const HResult r = m_editorFacades.buildFacade(true, 2, 0x80000001u, false);
         m_facadesBuilt = !hlib_failed(r);
+        startInputListSink();
         auto* app = qobject_cast<ZorvanApplication*>(QCoreApplication::instance());
         if (app != nullptr && !app->filePath().isEmpty() && m_window != nullptr) {
             (void)m_window->loadProjectFile(app->filePath());
@@ -296,6 +305,7 @@ HResult ZorvanClientGUI::onMMSStateChanged(std::int32_t state)
         return r;
     }
     if (state == 2) {
+        stopInputListSink();
         if (m_facadesBuilt) {
             (void)m_editorFacades.releaseFacade();
             m_facadesBuilt = false;
@@ -377,11 +387,115 @@ void ZorvanClientGUI::onCloseLastWindow()
         (void)settings.save();
     }
     stopPollTimer();
+    stopInputListSink();
     if (m_facadesBuilt) {
         (void)m_editorFacades.releaseFacade();
         m_facadesBuilt = false;
     }
     ZorvanGUISystem::onCloseLastWindow();
+}
+
+// ---------------------------------------------------------------------------
+// GUI events and the input list's changes
+
+void ZorvanClientGUI::setInputListSink(IInputListChangeSink* sink) { g_zcgInputListSink = sink; }
+
+IInputListChangeSink* ZorvanClientGUI::inputListSink() { return g_zcgInputListSink; }
+
+void ZorvanClientGUI::startInputListSink()
+{
+    if (m_inputListSink == nullptr && g_zcgInputListSink != nullptr) {
+        m_inputListSink = g_zcgInputListSink;
+        (void)m_inputListSink->start();
+    }
+}
+
+void ZorvanClientGUI::stopInputListSink()
+{
+    if (m_inputListSink != nullptr) {
+        m_inputListSink->stop();
+        m_inputListSink = nullptr;
+    }
+}
+
+std::uint32_t ZorvanClientGUI::deliverInputListChanges()
+{
+    if (m_inputListSink == nullptr || !m_facadesBuilt) {
+        return 0;
+    }
+    std::uint32_t delivered = 0;
+    for (std::uint32_t f = 0; f < kMMSLinkedFieldCount; ++f) {
+        DeviceControl::IFacade* facade = m_editorFacades.getFacade(f);
+        if (facade == nullptr) {
+            continue;
+        }
+        const std::uint32_t key = facade->getClientId();
+        std::uint32_t roots = 0;
+        if (hlib_failed(facade->getRootCount(&roots))) {
+            continue;
+        }
+        for (std::uint32_t r = 0; r < roots; ++r) {
+            char root[24] = {};
+            if (hlib_failed(facade->getRootName(root, r))) {
+                continue;
+            }
+            std::uint32_t ids[kZcgMaxLevels] = {};
+            std::uint32_t indices[kZcgMaxLevels] = {};
+            std::uint32_t previousIds[kZcgMaxLevels] = {};
+            std::uint32_t previousIndices[kZcgMaxLevels] = {};
+            std::uint32_t previousCount = 0;
+            for (;;) {
+                std::uint32_t count = 0;
+                const HResult found = facade->findNextDirty(ids, indices, &count, kZcgMaxLevels, root,
+                                                            previousCount > 0 ? previousIds : nullptr,
+                                                            previousCount > 0 ? previousIndices : nullptr,
+                                                            previousCount, true, key);
+                if (hlib_failed(found) || count == 0 || count > kZcgMaxLevels) {
+                    break;
+                }
+                (void)m_inputListSink->notifyChange(f, root, ids, indices, count);
+                ++delivered;
+                std::memcpy(previousIds, ids, sizeof(ids));
+                std::memcpy(previousIndices, indices, sizeof(indices));
+                previousCount = count;
+            }
+        }
+    }
+    return delivered;
+}
+
+HResult ZorvanClientGUI::onMemoryChangedEvent()
+{
+    (void)deliverInputListChanges();
+    return ZorvanGUISystem::onMemoryChangedEvent();
+}
+
+HResult ZorvanClientGUI::onRecalledEvent()
+{
+    Q_EMIT sceneRecalled();
+    return ZorvanGUISystem::onRecalledEvent();
+}
+
+HResult ZorvanClientGUI::onSceneListEvent()
+{
+    if (m_window != nullptr) {
+        Q_EMIT m_window->sceneListChanged();
+    }
+    return ZorvanGUISystem::onSceneListEvent();
+}
+
+HResult ZorvanClientGUI::onLibraryEvent()
+{
+    if (m_window != nullptr) {
+        Q_EMIT m_window->libraryListChanged();
+    }
+    return ZorvanGUISystem::onLibraryEvent();
+}
+
+HResult ZorvanClientGUI::onProjectChangedEvent()
+{
+    Q_EMIT projectChanged();
+    return ZorvanGUISystem::onProjectChangedEvent();
 }
 
 // ---------------------------------------------------------------------------
@@ -452,10 +566,9 @@ HResult ZorvanClientGUI::requestLibraryDrag(const QString& path, const QString& 
     return 0;
 }
 
-void ZorvanClientGUI::onLibraryDrag(const QString&, const QString&)
+void ZorvanClientGUI::onLibraryDrag(const QString& path, const QString& title)
 {
-    // Dragging library files out of the window comes with the drag and drop
-    // of library files.
+    (void)ZorvanEditorDragDrop::instance().startLibraryDrag(m_window, path, title);
 }
 
 QString ZorvanClientGUI::selectLogFileName(const QString& suggested)

@@ -22,6 +22,20 @@ namespace ZORVAN {
 
 class ZorvanClientWindow;
 
+// Where the editor hands the memory's parameter changes for the input list:
+// started once the memory is ready, stopped when it goes away and at
+// shutdown, and told of every changed parameter of the editor's facades
+// (field index 0-17, root, node ids, element indices, depth 1-5) before the
+// views take their own changes. Qt main thread only.
+class IInputListChangeSink {
+public:
+    virtual ~IInputListChangeSink() = default;
+    virtual HResult start() = 0;
+    virtual void stop() = 0;
+    virtual HResult notifyChange(std::uint32_t fieldIndex, const char* root, const std::uint32_t* nodeIds,
+                                 const std::uint32_t* indices, std::uint32_t depth) = 0;
+};
+
 // The editor's GUI system: the console GUI system extended for the PC. It
 // owns the main window, lays out the console's "MainCourse" (800 x 480, in
 // the window's console area) and the editor's "EditorCourse" (1280 x 700)
@@ -51,6 +65,11 @@ public:
     std::int32_t onSaveLoadProgress(SaveLoadProgress progress) override;
     HResult refreshMenu() override;
     HResult onMMSStateChanged(std::int32_t state) override;
+    HResult onMemoryChangedEvent() override;
+    HResult onRecalledEvent() override;
+    HResult onSceneListEvent() override;
+    HResult onLibraryEvent() override;
+    HResult onProjectChangedEvent() override;
     HResult registerViews() override;
     HResult onRunModeChanged(std::int32_t viewSet) override;
     bool handleKeyCommand(QKeyEvent* event) override;
@@ -71,6 +90,14 @@ public:
     int pollTimerId() const { return m_pollTimer; }
     // The editor's facade collection ("GUIEDITOR").
     ZorvanFacadeCollection& editorFacades() { return m_editorFacades; }
+
+    // The input list's change sink (not owned; null: none). Set before the
+    // memory becomes ready; a GUI system takes the sink set at that time.
+    static void setInputListSink(IInputListChangeSink* sink);
+    static IInputListChangeSink* inputListSink();
+    // Every changed parameter of the editor's facades to the sink; the count
+    // handed over.
+    std::uint32_t deliverInputListChanges();
 
 Q_SIGNALS:
     void startLibraryDrag(const QString& path, const QString& title);
@@ -97,6 +124,8 @@ private:
     HResult notifyCurrentView();
     HResult markSlotPortsVirtual();
     void stopPollTimer();
+    void startInputListSink();
+    void stopInputListSink();
 
     ZorvanClientWindow* m_window = nullptr;
     UIWidgets::ViewCourse m_mainCourse;
@@ -112,6 +141,7 @@ private:
     QVector<EditorNetworkInterface> m_interfaces;
     QString m_interfaceName;
     bool m_facadesBuilt = false;
+    IInputListChangeSink* m_inputListSink = nullptr;
     bool m_closed = false;
 };
 

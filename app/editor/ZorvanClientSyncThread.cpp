@@ -517,6 +517,19 @@ void ZorvanClientSyncThread::onDataReady(HMDP::HMDPClient*) { (void)setUserEvent
 
 void ZorvanClientSyncThread::onHsdpChanged() { (void)setUserEvent(kUserDiscovery); }
 
+HResult ZorvanClientSyncThread::applyPeakHold()
+{
+    // The meters of the whole program hold their peaks while the console's
+    // setup says so; without the memory the flag stays as it is.
+    std::int32_t on = 0;
+    const HResult r = readFieldInt(kSetupField, "Meter/PeakHold/On", &on);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    ZorvanMeterPool::setPeakHold(on != 0);
+    return 0;
+}
+
 HResult ZorvanClientSyncThread::onMeterData(const std::uint8_t* header, const std::uint8_t* values, std::uint32_t size)
 {
     LinkRules::MeterBlock block;
@@ -980,6 +993,7 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
         break;
     case kUserSyncFinished: (void)advanceSynchronization(); break;
     case kUserMeters:
+        (void)applyPeakHold();
         if (m_metersOpen) {
             (void)m_meters.receive();
         }

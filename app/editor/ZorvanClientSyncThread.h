@@ -129,6 +129,8 @@ private:
     HResult readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText, std::string* text,
                           std::uint32_t element = 0);
     HResult readFieldInt(std::uint32_t fieldIndex, const char* path, std::int32_t* value);
+    // "Meter/PeakHold/On" of "Setup" to the meter pool's peak-hold flag.
+    HResult applyPeakHold();
     LinkRules::ConsoleProperties readConsoleProperties();
     HResult sendTo(const char* thread, const char* command,
                    const std::vector<std::pair<const char*, std::string>>& texts,
@@ -141,6 +143,7 @@ private:
     // console when the selection is linked towards it.
     void checkSelectedChannel();
 
+    static constexpr std::uint32_t kSetupField = 3;
     static constexpr std::uint32_t kConsoleSetupField = 15;
     static constexpr std::int32_t kNoChannel = -1;
     // Origins of the values written by a link (the console's among them).

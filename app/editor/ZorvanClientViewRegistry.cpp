@@ -1,6 +1,7 @@
 #include "ZorvanClientViewRegistry.h"
 
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
+#include "FX/View_FxSelectType.h"
 #include "Main/View_OpeningSplash.h"
 #include "View_SystemMessage.h"
 
@@ -59,7 +60,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
     {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
-    {"LayerIncoming", "View_FxSelectType", true, false, nullptr},
+    {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
     {"LayerIncoming", "View_KeyboardScene", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardInputGain", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardOutGain", true, false, nullptr},

@@ -1,5 +1,7 @@
 #include "ZorvanClientWindow.h"
 
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanEditorSeams.h"
@@ -30,6 +32,8 @@
 #include <QWindow>
 #include <QSignalBlocker>
 #include <QKeySequence>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 
 #include <cstring>
 
@@ -765,6 +769,29 @@ bool ZorvanClientWindow::event(QEvent* event)
         setMaximizeHint(fitsScreen());
     }
     return QMainWindow::event(event);
+}
+
+// Library files in and out (the window refuses what it dragged itself).
+void ZorvanClientWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this) {
+        event->ignore();
+        return;
+    }
+    (void)ZorvanEditorDragDrop::instance().dragEnter(event);
+}
+
+void ZorvanClientWindow::dragLeaveEvent(QDragLeaveEvent* event) { (void)ZorvanEditorDragDrop::instance().dragLeave(event); }
+
+void ZorvanClientWindow::dropEvent(QDropEvent* event)
+{
+    if (event->source() == this) {
+        event->ignore();
+        return;
+    }
+    activateWindow();
+    raise();
+    (void)ZorvanEditorDragDrop::instance().drop(event);
 }
 
 void ZorvanClientWindow::paintEvent(QPaintEvent*)

@@ -16,6 +16,8 @@
 #include "mms_loader.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanClientWindow.h"
+#include "ZorvanMeterPool.h"
+#include "ZorvanSceneListFacade.h"
 #include "wmsg_WarningManager.h"
 
 #include <QAction>
@@ -566,6 +568,61 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
     EXPECT_TRUE(
         EdTest::waitFor([&] { return dctest::fileExists(setup->root + "/console/LibraryB/b01.qzp"); }, 20000));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
+{
+    startConsole("", false);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    const char* const address = "/Setup/Meter:0/PeakHold:0/On:0";
+    ZORVAN::ZorvanMeterPool::setPeakHold(false);
+    for (const std::int32_t on : {1, 0, 1}) {
+        SCOPED_TRACE(on);
+        ASSERT_FALSE(hlib_failed(gui->writeParameter(address, HVariant(on))));
+        // Meter data arrived: the pool takes the setting before the blocks.
+        ASSERT_EQ(system->sync().setUserEvent(ZORVAN::ZorvanClientSyncThread::kUserMeters), 0u);
+        EXPECT_TRUE(EdTest::waitFor([&] { return ZORVAN::ZorvanMeterPool::isPeakHold() == (on != 0); }, 5000));
+    }
+    ZORVAN::ZorvanMeterPool::setPeakHold(false);
+}
+
+TEST_F(EditorLink, SceneRecalledOnTheConsoleReachesTheEditorWindows)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // Scene A05 exists on this side before the link.
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(bankA, nullptr);
+    ASSERT_EQ(bankA->store("A05", "Verse", "", "", 0, 5, 0, 0), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] {
+        MMSFUNC::ListItemHandle item;
+        (void)bankA->findItem(&item, "A05");
+        return item.isValid();
+    }));
+    startConsole("", false, &console);
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    QSignalSpy recalled(gui.get(), &ZORVAN::ZorvanClientGUI::sceneRecalled);
+    auto consoleSends = [&](const char* args) {
+        HResult r = 1;
+        const bool ran =
+            peer.invoke([&](ComControl::ConsoleUnit& unit) { r = unit.sendEvent(0, 0, "onRecalledScene", args); });
+        return ran && r == 0;
+    };
+    ASSERT_TRUE(consoleSends("STATUS:Start NUMBER:A05"));
+    ASSERT_TRUE(consoleSends("STATUS:End NUMBER:A05"));
+    EXPECT_TRUE(EdTest::waitFor([&] { return recalled.count() > 0; }, 10000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,83 @@ TEST_F(EditorSystem, SavedAdapterUnpluggedIsWaitedFor)
     // Until it returns.
     adapters.push_back({QStringLiteral("eth-z"), QStringLiteral("Dock")});
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->networkInterfaceName() == QStringLiteral("eth-z"); }, 10000));
+}
+
+// The input list's side of the hand-over, as the input list will see it.
+class RecordingSink : public ZORVAN::IInputListChangeSink {
+public:
+    struct Change {
+        std::uint32_t field;
+        std::string root;
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint32_t> indices;
+    };
+    HResult start() override
+    {
+        ++starts;
+        return 0;
+    }
+    void stop() override { ++stops; }
+    HResult notifyChange(std::uint32_t fieldIndex, const char* root, const std::uint32_t* nodeIds,
+                         const std::uint32_t* indices, std::uint32_t depth) override
+    {
+        changes.push_back({fieldIndex, root != nullptr ? root : "", std::vector<std::uint32_t>(nodeIds, nodeIds + depth),
+                           std::vector<std::uint32_t>(indices, indices + depth)});
+        return 0x80000000u;  // as for a parameter the input list does not show
+    }
+    int starts = 0;
+    int stops = 0;
+    std::vector<Change> changes;
+};
+
+TEST_F(EditorSystem, InputListGetsEveryChangedParameterWhileTheMemoryIsReady)
+{
+    RecordingSink sink;
+    ZORVAN::ZorvanClientGUI::setInputListSink(&sink);
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    EXPECT_EQ(sink.starts, 1);
+    EXPECT_EQ(sink.stops, 0);
+    // Settled: then one write, reported with its place in the memory.
+    (void)EdTest::waitFor([&] { return gui->deliverInputListChanges() == 0; }, 5000);
+    sink.changes.clear();
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Preference:0/Delay:0/Frame:0",
+                                                 HVariant(static_cast<std::int32_t>(4)))));
+    ASSERT_TRUE(EdTest::waitFor([&] { return !sink.changes.empty(); }, 5000));
+    // Other threads write too: the change is found among the reports.
+    bool found = false;
+    for (const RecordingSink::Change& c : sink.changes) {
+        found = found || (c.field == 15u && !c.root.empty() && c.ids.size() == 3u &&
+                          c.indices == std::vector<std::uint32_t>(3, 0u));
+    }
+    EXPECT_TRUE(found);
+    // The views still take the change (the sink's refusal stops nothing).
+    EXPECT_EQ(gui->readParameter("/ConsoleSetup/Preference:0/Delay:0/Frame:0").toInt(), 4);
+    // Stopped once at shutdown; later events reach it no more.
+    gui->onCloseLastWindow();
+    EXPECT_EQ(sink.stops, 1);
+    sink.changes.clear();
+    EXPECT_EQ(gui->deliverInputListChanges(), 0u);
+    EXPECT_TRUE(sink.changes.empty());
+    ZORVAN::ZorvanClientGUI::setInputListSink(nullptr);
+}
+
+TEST_F(EditorSystem, RecallProjectAndListEventsAreSignalled)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    QSignalSpy recalled(gui.get(), &ZORVAN::ZorvanClientGUI::sceneRecalled);
+    QSignalSpy project(gui.get(), &ZORVAN::ZorvanClientGUI::projectChanged);
+    QSignalSpy scenes(w, &ZORVAN::ZorvanClientWindow::sceneListChanged);
+    QSignalSpy libraries(w, &ZORVAN::ZorvanClientWindow::libraryListChanged);
+    ASSERT_EQ(gui->onRecalledEvent(), 0u);
+    ASSERT_EQ(gui->onSceneListEvent(), 0u);
+    ASSERT_EQ(gui->onLibraryEvent(), 0u);
+    ASSERT_EQ(gui->onProjectChangedEvent(), 0u);
+    ASSERT_EQ(gui->onSaveLoadEvent(), 0u);
+    EXPECT_EQ(recalled.count(), 1);
+    EXPECT_EQ(project.count(), 1);
+    EXPECT_EQ(scenes.count(), 1);
+    EXPECT_EQ(libraries.count(), 1);
 }
 
 }  // namespace

@@ -354,4 +354,33 @@ HResult Widget_ModuleThumbChNamePlate::invalidateBackground()
     return m_plate != nullptr ? m_plate->invalidate() : 0x80000000u;
 }
 
+HResult Widget_ModuleThumbChNamePlate::takeFocus()
+{
+    return m_plate != nullptr ? m_plate->setFocusToPlate() : Widget_AbstractModuleThumb::takeFocus();
+}
+
+bool Widget_ModuleThumbChNamePlate::hasFocus() const
+{
+    return m_plate != nullptr ? m_plate->isFocused() : Widget_AbstractModuleThumb::hasFocus();
+}
+
+HResult Widget_ModuleThumbChNamePlate::clearFocusAll()
+{
+    (void)Widget_AbstractModuleThumb::clearFocusAll();
+    return m_plate != nullptr ? m_plate->setFocused(false) : 0;
+}
+
+HResult Widget_ModuleThumbChNamePlate::openModuleView()
+{
+    if (chInfo().getKind() != ZorvanChInfo::kMonitor) {
+        return Widget_AbstractModuleThumb::openModuleView();
+    }
+    ModelFramework::TempModelData data;
+    if (!hlib_failed(resolveParameter(data, QStringLiteral("/ConsoleStatus/GUI:0/View_ToolBar:0/Tab:0/Services:0"))) &&
+        data.isValid()) {
+        (void)data.setValue(HVariant(std::uint32_t(5)), 0);
+    }
+    return 0;
+}
+
 }  // namespace ZORVAN

@@ -140,6 +140,13 @@ public:
     HResult setChInfo(const ZorvanChInfo& channel) override;
     HResult updateContents() override;
     HResult invalidateBackground() override;
+    bool isFocusable() const override { return true; }
+    HResult takeFocus() override;
+    bool hasFocus() const override;
+    HResult clearFocusAll() override;
+    // The Monitor's plate selects the monitor tab of the tool bar instead of
+    // opening the channel view.
+    HResult openModuleView() override;
     Widget_ChNamePlate* plate() const { return m_plate; }
 
 private:

@@ -3,7 +3,9 @@
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 
+#include <QEasingCurve>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QTimer>
 
 namespace ZORVAN {
@@ -56,9 +58,22 @@ View_AbstractConfirmation::View_AbstractConfirmation(UIWidgets::ViewInfo* info, 
     (void)connect(m_ok, &UIWidgets::PAButton::released, this,
                   static_cast<void (View_AbstractConfirmation::*)(UIWidgets::PAButton*)>(&View_AbstractConfirmation::done));
     (void)setTitleIcon(1);
+    m_slide = new QPropertyAnimation(m_panel, QByteArrayLiteral("pos"), this);
+    m_slide->setDuration(kSlideMs);
+    QEasingCurve curve(QEasingCurve::OutBack);
+    curve.setOvershoot(0.8);
+    m_slide->setEasingCurve(curve);
 }
 
-View_AbstractConfirmation::~View_AbstractConfirmation() = default;
+View_AbstractConfirmation::~View_AbstractConfirmation()
+{
+    // A slide still under way ends here without completing anything.
+    if (m_slide != nullptr) {
+        (void)m_slide->disconnect();
+        delete m_slide;
+        m_slide = nullptr;
+    }
+}
 
 HResult View_AbstractConfirmation::onOpen(const QRect& rect, QVariantMap& args)
 {
@@ -69,8 +84,38 @@ HResult View_AbstractConfirmation::onOpen(const QRect& rect, QVariantMap& args)
         (void)setMessage(text.toString());
     }
     (void)setButtonsEnabled(true);
-    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
-    return 0;
+    const int x = (width() - m_panel->width()) / 2;
+    const int y = (height() - m_panel->height()) / 2;
+    m_panel->move(x, y);
+
+    // The panel comes up from below the screen.
+    m_slide->setStartValue(QPoint(x, height()));
+    m_slide->setEndValue(QPoint(x, y));
+    (void)m_slide->disconnect();
+    const QAbstractAnimation::State state = m_slide->state();
+    if (m_slide->direction() == QAbstractAnimation::Backward) {
+        // A slide-out under way or finished turns round.
+        m_slide->setDirection(QAbstractAnimation::Forward);
+        if (state == QAbstractAnimation::Stopped) {
+            m_slide->start();
+        } else if (state == QAbstractAnimation::Paused) {
+            m_slide->resume();
+        } else {
+            m_slide->pause();
+            m_slide->resume();
+        }
+    } else if (state == QAbstractAnimation::Running) {
+        return 0;
+    } else if (m_slide->currentTime() >= m_slide->duration()) {
+        // Already in place.
+        return 0;
+    } else if (state == QAbstractAnimation::Paused) {
+        m_slide->resume();
+    } else {
+        m_slide->start();
+    }
+    (void)connect(m_slide, &QAbstractAnimation::finished, this, &View_AbstractConfirmation::opened);
+    return kLater;
 }
 
 HResult View_AbstractConfirmation::onRefresh()
@@ -80,6 +125,39 @@ HResult View_AbstractConfirmation::onRefresh()
 }
 
 HResult View_AbstractConfirmation::onNotify(QVariantMap&) { return 0; }
+
+HResult View_AbstractConfirmation::onClose()
+{
+    if (m_slide == nullptr) {
+        return 0;
+    }
+    (void)m_slide->disconnect();
+    const QAbstractAnimation::State state = m_slide->state();
+    if (m_slide->direction() == QAbstractAnimation::Backward) {
+        // Already going down (or down): the view may go now, or when the
+        // slide ends.
+        if (state == QAbstractAnimation::Running || m_slide->currentTime() == 0) {
+            return 0;
+        }
+        if (state == QAbstractAnimation::Stopped) {
+            m_slide->start();
+        } else {
+            m_slide->resume();
+        }
+    } else {
+        m_slide->setDirection(QAbstractAnimation::Backward);
+        if (state == QAbstractAnimation::Stopped) {
+            m_slide->start();
+        } else if (state == QAbstractAnimation::Paused) {
+            m_slide->resume();
+        } else {
+            m_slide->pause();
+            m_slide->resume();
+        }
+    }
+    (void)connect(m_slide, &QAbstractAnimation::finished, this, &View_AbstractConfirmation::closed);
+    return kLater;
+}
 
 void View_AbstractConfirmation::applyButtonMode()
 {

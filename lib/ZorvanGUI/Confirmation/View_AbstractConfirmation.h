@@ -2,6 +2,8 @@
 
 #include "gui_View.h"
 
+class QPropertyAnimation;
+
 namespace UIWidgets {
 class PABase;
 class PALabel;
@@ -14,18 +16,22 @@ namespace ZORVAN {
 // panel holding a title icon, a message and either one Close button (mode
 // 0) or Cancel and OK (mode 1). A button press disables the buttons for
 // 1000 ms. Cancel runs onCancel, Close and OK run onDone; both default to
-// closing the view (by its registered name, in its own layer). Qt main
-// thread only.
+// closing the view (by its registered name, in its own layer). The panel
+// slides up from below the screen into the centre as the view opens and
+// back down as it closes (200 ms each); the opening or closing completes
+// when the slide ends. Qt main thread only.
 class View_AbstractConfirmation : public UIWidgets::View {
     Q_OBJECT
 public:
     static constexpr int kButtonBlockMs = 1000;
+    static constexpr int kSlideMs = 200;
 
     View_AbstractConfirmation(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_AbstractConfirmation() override;
 
     HResult onOpen(const QRect& rect, QVariantMap& args) override;
     HResult onRefresh() override;
+    HResult onClose() override;
     HResult onNotify(QVariantMap& args) override;
 
     HResult setMessage(const QString& text);
@@ -40,6 +46,7 @@ public:
     UIWidgets::PAButton* okButton() const { return m_ok; }
     UIWidgets::PAButton* cancelButton() const { return m_cancel; }
     UIWidgets::PALabel* messageLabel() const { return m_message; }
+    QPropertyAnimation* slideAnimation() const { return m_slide; }
 
     virtual HResult onCancel();
     virtual HResult onDone();
@@ -58,6 +65,7 @@ protected:
 private:
     void applyButtonMode();
 
+    QPropertyAnimation* m_slide = nullptr;
     UIWidgets::PABase* m_panel = nullptr;
     UIWidgets::PALabel* m_title = nullptr;
     UIWidgets::PALabel* m_message = nullptr;

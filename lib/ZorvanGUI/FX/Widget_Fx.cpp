@@ -97,17 +97,11 @@ Widget_Fx::Widget_Fx(QWidget* parent, int effectType, int x, int y, int width, i
     }
     (void)ensureSlot(kBypassSlot);
     (void)setParameterName(QStringLiteral("/FX/#SEL_FX/Bypass:0"), kBypassSlot, true);
-    if (hasTempo(effectType)) {
-        (void)ensureSlot(kSyncSlot);
-        (void)setParameterName(QStringLiteral("$SyncOn"), kSyncSlot, true);
-        m_bpmLabel = findChild<UIWidgets::PALabel*>(QStringLiteral("LabelBPM"));
-        m_bpmValueLabel = findChild<UIWidgets::PALabel*>(QStringLiteral("LabelBPMValue"));
-        if (m_bpmValueLabel != nullptr) {
-            (void)ensureSlot(kTapSlot);
-            (void)setParameterName(QStringLiteral("/ConsoleSetup/Tap:0/Interval:0"), kTapSlot, true);
-        }
-    }
     (void)updateBackground();
+    (void)connectNoteBases();
+    (void)setupTempoControls();
+    (void)updateTempoEnabled();
+    (void)createDelayTimeLabels();
 }
 
 Widget_Fx::~Widget_Fx() = default;
@@ -172,13 +166,7 @@ HResult Widget_Fx::modelValueChangedEvent(std::uint32_t slot, ModelFramework::IM
     if (slot == kBypassSlot) {
         (void)updateBackground();
     } else if (slot == kSyncSlot) {
-        // The BPM readouts are usable only while the effect follows the tempo.
-        const bool on = intValue(kSyncSlot) != 0;
-        for (UIWidgets::PALabel* label : {m_bpmLabel, m_bpmValueLabel}) {
-            if (label != nullptr) {
-                label->setEnabled(on);
-            }
-        }
+        (void)updateTempoEnabled();
     } else if (slot == kTapSlot && m_bpmValueLabel != nullptr) {
         m_bpmValueLabel->update();
     }

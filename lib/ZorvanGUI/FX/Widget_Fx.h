@@ -2,12 +2,14 @@
 
 #include "ZorvanChInfo.h"
 #include "ZorvanEffectType.h"
+#include "Popup/Widget_FocusableLabel.h"
 
 #include "gui_PAWidget.h"
 
 #include <QList>
 
 class QMouseEvent;
+class QPaintEvent;
 
 namespace UIWidgets {
 class PAButton;
@@ -57,13 +59,29 @@ public:
     const QList<UIWidgets::PAButton*>& tabButtons() const { return m_tabs; }
     UIWidgets::PAScrollArea* contentArea() const { return m_content; }
 
+    // Tempo, note and delay-time set-ups, run at the end of construction in
+    // this order (Popup/Widget_Fx_TimeControls.cpp).
+    HResult connectNoteBases();
+    HResult setupTempoControls();
+    // Enables the BPM labels while "$SyncOn" is on; 0x80000000 when the
+    // sync slot is not bound.
+    HResult updateTempoEnabled();
+    HResult createDelayTimeLabels();
+    // "60000 / interval" in decimal; empty for an interval of 0.
+    static QString bpmText(std::uint32_t intervalMs);
+    // The note picture of a note value 0..14; null for any other value.
+    static const char* noteImage(int value);
+
 Q_SIGNALS:
     // The user released a page tab and the page has moved.
     void pageChanged();
 
 public Q_SLOTS:
+    void paintBaseNote(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& handled);
     void mouseEventEffectTypeLabel(UIWidgets::PAWidget& widget, QMouseEvent& event, bool& handled);
+    void paintLabelBPMVAlue(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& handled);
     void releaseJumpButton(UIWidgets::PAButton* button);
+    void releasedDelayTime(ZORVAN::Widget_FocusableLabel* label);
 
 private:
     void buildPageTabs(int count);

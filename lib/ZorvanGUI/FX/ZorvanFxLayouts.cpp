@@ -589,6 +589,28 @@ void meterGroup(List& l)
     l.push_back(record(kZwLabel, nullptr, 480, 71, 12, 16, nullptr, false, false, false, &kMeterH));
 }
 
+// The tempo group of the delay and modulation types (the page handles it,
+// Widget_Fx_TimeControls.cpp).
+const ButtonStateProperty kSyncButton = {
+    0, true, "Sync", 132, 2,
+    {{v(0), 13, "#dadada", nullptr, nullptr, 2, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
+     {v(1), 13, "#181818", nullptr, nullptr, 2, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}},
+    0};
+const LabelProperty kBpmCaption = {false, 2, "#b4b4b4", 1, "BPM", v(0), 0, nullptr};
+const LabelProperty kBpmValue = {false, 13, "#ffffff", 1, nullptr, v(0), 0, nullptr};
+
+bool followsTempo(int type)
+{
+    return type == 7 || type == 8 || (type >= 10 && type <= 16) || type == 18 || type == 19;
+}
+
+void tempoGroup(List& l)
+{
+    l.push_back(record(kZwButton, nullptr, 447, 5, 66, 42, "$SyncOn", true, false, false, &kSyncButton));
+    l.push_back(record(kZwLabel, "LabelBPM", 450, 67, 26, 16, nullptr, false, false, false, &kBpmCaption));
+    l.push_back(record(kZwLabel, "LabelBPMValue", 477, 61, 36, 24, nullptr, false, false, false, &kBpmValue));
+}
+
 struct Tables {
     std::array<List, 20> layouts;
     std::array<std::array<ZorvanWidgetDescriptor, 2>, 20> containers;
@@ -616,6 +638,8 @@ struct Tables {
             header(p);
             if (t == 17) {
                 meterGroup(p);
+            } else if (followsTempo(t)) {
+                tempoGroup(p);
             }
             p.push_back(record(kZwScrollArea, "BASE_MAIN_CONTENT", 0, 97, 500, kContentHeight, nullptr, false, false,
                                false, &kContentArea, containers[t].data(), 402));

@@ -1,0 +1,334 @@
+// Library files dragged out of the editor and dropped into it: the private
+// copy a drag carries, the banks a drop stores into and their limit.
+
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
+#include "LibraryItemCacheList.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanLibraryListFacade.h"
+#include "editor_test_support.h"
+
+#include "gui_View.h"
+#include "wmsg_WarningManager.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZORVAN::ZorvanEditorDragDrop;
+
+// Every warning raised while it is registered, as "ID=text".
+class DdWarnings : public WMSG::IWarningMessageCallback {
+public:
+    DdWarnings() { added = WMSG::WarningManager::getInstance().addCallback(this); }
+    ~DdWarnings() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
+    DdWarnings(const DdWarnings&) = delete;
+    DdWarnings& operator=(const DdWarnings&) = delete;
+    HResult onWarning(const char* identifier, int, int, const char* text) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        shown.push_back(std::string(identifier) + "=" + (text != nullptr ? text : ""));
+        return 0;
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return shown;
+    }
+    HResult added = 1;
+
+private:
+    std::mutex lock;
+    std::vector<std::string> shown;
+};
+
+QByteArray ddRead(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool ddWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The editor GUI system with both library banks opened on a temporary
+// folder, and a temporary folder for the files the user drags.
+class LibraryDragDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        ZORVAN::ZorvanEditorSeams::reset();
+        ASSERT_TRUE(library.isValid());
+        ASSERT_TRUE(desk.isValid());
+        ASSERT_TRUE(temp.isValid());
+        savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        ASSERT_EQ(ZORVAN::openLibraryLists(QFile::encodeName(library.path()).constData(), nullptr), 0u);
+        ZORVAN::ZorvanLibraryListFacade facade;
+        ASSERT_NE(facade.getLibraryList(0), nullptr);
+        ASSERT_NE(facade.getLibraryList(1), nullptr);
+    }
+    void TearDown() override
+    {
+        (void)ZORVAN::closeLibraryLists();
+        ZorvanEditorDragDrop::setDragRunner(nullptr);
+        gui.reset();
+        if (savedTemp.isEmpty()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", savedTemp);
+        }
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    QString bankFolder(int bank) const
+    {
+        return QDir(library.path()).filePath(bank == 0 ? QStringLiteral("BankA") : QStringLiteral("BankB"));
+    }
+    QStringList bankFiles(int bank) const
+    {
+        return QDir(bankFolder(bank)).entryList({QStringLiteral("*.qzp")}, QDir::Files, QDir::Name);
+    }
+    QList<QUrl> deskFiles(const QStringList& names)
+    {
+        QList<QUrl> urls;
+        for (const QString& n : names) {
+            const QString path = QDir(desk.path()).filePath(n);
+            EXPECT_TRUE(ddWrite(path, "library " + n.toUtf8()));
+            urls << QUrl::fromLocalFile(path);
+        }
+        return urls;
+    }
+    HResult dropUrls(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+        return ZorvanEditorDragDrop::instance().drop(&event);
+    }
+    // The library screen's holder with the bank it shows.
+    void showLibraryBank(QVariant bank)
+    {
+        auto* holder = new UIWidgets::DefaultViewHolder<UIWidgets::View>(gui.get(), "LayerLibrary",
+                                                                         "View_ServiceLibrary", true);
+        ASSERT_EQ(gui->addViewHolder(holder), 0u);
+        (void)holder->info().setProperty(QStringLiteral("_Bank"), bank);
+    }
+
+    QTemporaryDir library;
+    QTemporaryDir desk;
+    QTemporaryDir temp;
+    QByteArray savedTemp;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+};
+
+TEST_F(LibraryDragDrop, DroppedFilesLandUnderNewNamesInTheShownBank)
+{
+    showLibraryBank(QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankB));
+    DdWarnings warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    const QList<QUrl> urls = deskFiles({"one.qzp", "two.QZP", "notes.txt", "three.qzp"});
+    ASSERT_EQ(dropUrls(urls, Qt::NoModifier), 0u);
+    const QStringList stored = bankFiles(1);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_TRUE(bankFiles(0).isEmpty());
+    QStringList contents;
+    for (const QString& name : stored) {
+        EXPECT_TRUE(QRegExp(QStringLiteral("[0-9A-F]{32}\\.qzp")).exactMatch(name)) << name.toStdString();
+        contents << QString::fromUtf8(ddRead(QDir(bankFolder(1)).filePath(name)));
+    }
+    contents.sort();
+    EXPECT_EQ(contents.join(QLatin1Char(',')), QStringLiteral("library one.qzp,library three.qzp,library two.QZP"));
+    // Copied: the desktop files stay.
+    for (const QUrl& u : urls) {
+        EXPECT_TRUE(QFileInfo::exists(u.toLocalFile()));
+    }
+    EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_STORED_LIBRARY_FILE=Stored to Library B"});
+}
+
+TEST_F(LibraryDragDrop, CtrlAloneMovesAndCtrlShiftCopies)
+{
+    struct Row {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool sourceStays;
+    };
+    const Row rows[] = {
+        {"ctrl", Qt::ControlModifier, false},
+        {"ctrl shift", Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"shift", Qt::ShiftModifier, true},
+    };
+    int expected = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QList<QUrl> urls = deskFiles({QString::fromLatin1(r.name) + ".qzp"});
+        QFile::setPermissions(urls.first().toLocalFile(), QFileDevice::ReadOwner);  // read-only is moved too
+        ASSERT_EQ(dropUrls(urls, r.modifiers), 0u);
+        EXPECT_EQ(QFileInfo::exists(urls.first().toLocalFile()), r.sourceStays);
+        EXPECT_EQ(bankFiles(0).size(), ++expected);  // no library screen: bank A
+    }
+}
+
+TEST_F(LibraryDragDrop, OnlyLibraryFilesFirstAreAccepted)
+{
+    struct Row {
+        const char* name;
+        QStringList files;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"library first", {"a.qzp", "b.txt"}, true},
+        {"upper case", {"A.QzP"}, true},
+        {"other file first", {"b.txt", "a.qzp"}, false},
+        {"no suffix", {"qzp"}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QMimeData data;
+        data.setUrls(deskFiles(r.files));
+        QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        ASSERT_EQ(ZorvanEditorDragDrop::instance().dragEnter(&event), 0u);
+        EXPECT_EQ(event.isAccepted(), r.accepted);
+    }
+    QMimeData text;
+    text.setText(QStringLiteral("a.qzp"));
+    QDragEnterEvent plain(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    plain.setAccepted(false);
+    (void)ZorvanEditorDragDrop::instance().dragEnter(&plain);
+    EXPECT_FALSE(plain.isAccepted());
+}
+
+TEST_F(LibraryDragDrop, AFullBankRefusesEachFileAndCountsTheFilesOfTheSameDrop)
+{
+    // 998 items already: two more fit, the third and fourth do not.
+    for (int i = 0; i < 998; ++i) {
+        ASSERT_TRUE(ddWrite(QDir(bankFolder(0)).filePath(QStringLiteral("item%1.qzp").arg(i)), "x"));
+    }
+    ZORVAN::ZorvanLibraryListFacade facade;
+    ASSERT_EQ(facade.getLibraryList(0)->rescan(), 0u);
+    ASSERT_EQ(facade.getLibraryList(0)->getCount(), 998u);
+    DdWarnings warnings;
+    const QList<QUrl> urls = deskFiles({"1.qzp", "2.qzp", "3.qzp", "4.qzp"});
+    EXPECT_EQ(dropUrls(urls, Qt::ControlModifier), 0x80000000u);
+    EXPECT_EQ(bankFiles(0).size(), 1000);
+    // The two stored were moved, the refused stay where they were.
+    EXPECT_FALSE(QFileInfo::exists(urls[0].toLocalFile()));
+    EXPECT_FALSE(QFileInfo::exists(urls[1].toLocalFile()));
+    EXPECT_TRUE(QFileInfo::exists(urls[2].toLocalFile()));
+    EXPECT_TRUE(QFileInfo::exists(urls[3].toLocalFile()));
+    const std::vector<std::string> expected = {"WMID_OVERED_MAX=Operation Failed. Library A Memory Full.",
+                                               "WMID_OVERED_MAX=Operation Failed. Library A Memory Full.",
+                                               "WMID_OPERATION_FAILED=Operation Failed!"};
+    EXPECT_EQ(warnings.all(), expected);
+}
+
+TEST_F(LibraryDragDrop, WithoutGUISystemOrBankListNothingIsStored)
+{
+    (void)ZORVAN::closeLibraryLists();
+    DdWarnings warnings;
+    EXPECT_EQ(dropUrls(deskFiles({"a.qzp"}), Qt::NoModifier), 0x80000000u);
+    EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_OPERATION_FAILED=Operation Failed!"});
+    gui.reset();
+    EXPECT_EQ(dropUrls(deskFiles({"b.qzp"}), Qt::NoModifier), 0x80000000u);
+}
+
+// What the drop target saw during the drag.
+struct DdSeen {
+    QString path;
+    QByteArray bytes;
+    Qt::DropActions actions;
+    HResult dropResult = 1;
+    bool moveAway = false;
+    QString movedTo;
+};
+DdSeen g_ddSeen;
+
+Qt::DropAction ddTarget(QDrag* drag, Qt::DropActions supported)
+{
+    const QList<QUrl> urls = drag->mimeData()->urls();
+    g_ddSeen.path = urls.size() == 1 ? urls.first().toLocalFile() : QString();
+    g_ddSeen.bytes = ddRead(g_ddSeen.path);
+    g_ddSeen.actions = supported;
+    // The editor's own window as the target: ignored.
+    QDropEvent event(QPointF(1, 1), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    g_ddSeen.dropResult = ZorvanEditorDragDrop::instance().drop(&event);
+    if (g_ddSeen.moveAway) {
+        (void)QFile::rename(g_ddSeen.path, g_ddSeen.movedTo);
+    }
+    return Qt::MoveAction;
+}
+
+TEST_F(LibraryDragDrop, ADragCarriesAPrivateCopyAndRemovesOnlyThat)
+{
+    const QString source = QDir(desk.path()).filePath(QStringLiteral("ITEM0001.qzp"));
+    ASSERT_TRUE(ddWrite(source, "the item"));
+    // An unrelated file of the drag's name in the temporary folder.
+    const QString unrelated = QDir(temp.path()).filePath(QStringLiteral("Vocal_ Lead_Main.qzp"));
+    ASSERT_TRUE(ddWrite(unrelated, "someone else's"));
+    ZorvanEditorDragDrop::setDragRunner(&ddTarget);
+    g_ddSeen = DdSeen();
+    DdWarnings warnings;
+    QObject source0;
+    ASSERT_EQ(ZorvanEditorDragDrop::instance().startLibraryDrag(&source0, source, QStringLiteral("Vocal: Lead/Main")),
+              0u);
+    EXPECT_EQ(ZorvanEditorDragDrop::instance().dragSource(), &source0);
+    EXPECT_FALSE(ZorvanEditorDragDrop::instance().isDragRunning());
+    EXPECT_EQ(QFileInfo(g_ddSeen.path).fileName(), QStringLiteral("Vocal_ Lead_Main.qzp"));
+    EXPECT_NE(QFileInfo(g_ddSeen.path).absolutePath(), QFileInfo(unrelated).absolutePath());
+    EXPECT_TRUE(g_ddSeen.path.startsWith(temp.path()));
+    EXPECT_EQ(g_ddSeen.bytes, QByteArray("the item"));
+    EXPECT_EQ(g_ddSeen.actions, Qt::DropActions(Qt::MoveAction));
+    EXPECT_EQ(g_ddSeen.dropResult, 0u);  // ignored: nothing stored, no warning
+    EXPECT_TRUE(bankFiles(0).isEmpty());
+    EXPECT_TRUE(warnings.all().empty());
+    // After the drag: the copy and its folder are gone, the rest is intact.
+    EXPECT_FALSE(QFileInfo::exists(g_ddSeen.path));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(g_ddSeen.path).absolutePath()));
+    EXPECT_EQ(ddRead(unrelated), QByteArray("someone else's"));
+    EXPECT_EQ(ddRead(source), QByteArray("the item"));
+
+    // A target that moved the file away keeps it.
+    g_ddSeen = DdSeen();
+    g_ddSeen.moveAway = true;
+    g_ddSeen.movedTo = QDir(desk.path()).filePath(QStringLiteral("moved.qzp"));
+    ASSERT_EQ(ZorvanEditorDragDrop::instance().startLibraryDrag(&source0, source, QStringLiteral("x")), 0u);
+    EXPECT_EQ(ddRead(g_ddSeen.movedTo), QByteArray("the item"));
+
+    // A missing library file starts no drag.
+    g_ddSeen = DdSeen();
+    EXPECT_EQ(ZorvanEditorDragDrop::instance().startLibraryDrag(&source0, source + "-gone", QStringLiteral("x")),
+              0x80000000u);
+    EXPECT_TRUE(g_ddSeen.path.isEmpty());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Vocal_ Lead_Main.qzp"});
+}
+
+TEST(LibraryDragNames, TitlesBecomeDesktopFileNames)
+{
+    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Lead/Main")),
+              QStringLiteral("Vocal_ Lead_Main.qzp"));
+    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("a\\b*c?d\"e<f>g|h")),
+              QStringLiteral("a_b_c_d_e_f_g_h.qzp"));
+    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("..")), QStringLiteral("...qzp"));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "ZorvanModuleThumbs.h"
+
+#include "Widget_AbstractModuleThumb.h"
+#include "Widget_ModuleThumbAssign.h"
+#include "Widget_ModuleThumbEQ.h"
+#include "Widget_ModuleThumbFxGateGEQ.h"
+#include "Widget_ModuleThumbInput.h"
+
+#include "gui_PanelEvents.h"
+#include "gui_ValueMapper.h"
+
+#include <new>
+
+namespace ZORVAN {
+
+namespace {
+
+Widget_AbstractModuleThumb* zmtMakeEQ(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbEQ(parent);
+}
+
+Widget_AbstractModuleThumb* zmtMakeInput(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbInput(parent, 0);
+}
+
+Widget_AbstractModuleThumb* zmtMakeGEQ(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbGEQ(parent, 0);
+}
+
+Widget_AbstractModuleThumb* zmtMakeGate(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbGate(parent, 0);
+}
+
+Widget_AbstractModuleThumb* zmtMakeFx(QWidget* parent, const ModuleThumbArgs& args)
+{
+    return new (std::nothrow) Widget_ModuleThumbFX(parent, args.fxKind, args.fxTitle, args.fxNumber, 0);
+}
+
+Widget_AbstractModuleThumb* zmtMakeAssign(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbAssign(parent, true);
+}
+
+Widget_AbstractModuleThumb* zmtMakeAutoMixer(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbAutoMixer(parent, 0);
+}
+
+}  // namespace
+
+void registerModuleThumbMakers()
+{
+    (void)registerModuleThumbMaker(kModuleInput, &zmtMakeInput);
+    (void)registerModuleThumbMaker(kModuleEQ, &zmtMakeEQ);
+    (void)registerModuleThumbMaker(kModuleGEQ, &zmtMakeGEQ);
+    (void)registerModuleThumbMaker(kModuleGate, &zmtMakeGate);
+    for (ModuleType fx : {kModuleFxReturn, kModuleFx1, kModuleFx2, kModuleInsFx}) {
+        (void)registerModuleThumbMaker(fx, &zmtMakeFx);
+    }
+    (void)registerModuleThumbMaker(kModuleAssign, &zmtMakeAssign);
+    (void)registerModuleThumbMaker(kModuleAutoMixer, &zmtMakeAutoMixer);
+}
+
+std::int32_t sumLevels(const std::int32_t* terms, std::size_t count, bool* minusInfinity)
+{
+    std::int64_t sum = 0;
+    bool silent = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (terms[i] <= kLevelMinusInfinity) {
+            silent = true;
+            break;
+        }
+        sum += terms[i];
+    }
+    if (minusInfinity != nullptr) {
+        *minusInfinity = silent;
+    }
+    if (silent) {
+        return kLevelMinusInfinity;
+    }
+    if (sum > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return sum <= kLevelMinusInfinity ? kLevelMinusInfinity + 1 : static_cast<std::int32_t>(sum);
+}
+
+std::int32_t sumLevels(std::initializer_list<std::int32_t> terms, bool* minusInfinity)
+{
+    return sumLevels(terms.begin(), terms.size(), minusInfinity);
+}
+
+QString thumbChannelAddress(const ZorvanChInfo& channel)
+{
+    return channel.isValid() ? QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress)) : QString();
+}
+
+bool isEncoderTurn(const UIWidgets::HUIEncoderEvent* event)
+{
+    return event != nullptr && event->id.controlType() == 8;
+}
+
+HResult stepSlot(UIWidgets::PAWidget& widget, UIWidgets::ValueMapper& mapper, std::uint32_t slot,
+                 const UIWidgets::HUIEncoderEvent* event)
+{
+    ModelFramework::IModelData* data = widget.modelData(slot);
+    if (data == nullptr || event == nullptr) {
+        return 0x80000000u;
+    }
+    const int speed = event->speed == 0 ? 1 : event->speed;
+    return mapper.step(data, widget.expression(slot), event->delta, speed, event->shift ? 1 : 2,
+                       kThumbEncoderWriteFlags);
+}
+
+QString slotText(const UIWidgets::PAWidget& widget, const UIWidgets::ValueMapper& mapper, std::uint32_t slot)
+{
+    QString text;
+    ModelFramework::IModelData* data = widget.modelData(slot);
+    if (data == nullptr) {
+        return text;
+    }
+    (void)mapper.text(data, widget.expression(slot), text, 1);
+    return text;
+}
+
+}  // namespace ZORVAN

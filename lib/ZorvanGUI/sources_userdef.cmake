@@ -1,0 +1,18 @@
+# The vocabulary of the user-defined keys, knobs and the foot switch: the
+# assignment tables, the channel option lists, the assignment texts, storing
+# an assignment, and the key-in source and dynamics type names.
+list(APPEND ZORVANGUI_SOURCES
+  UserDefined/ZorvanUserDefined.h
+  UserDefined/ZorvanUserDefinedDetail.h
+  UserDefined/ZorvanUserDefinedTables.cpp
+  UserDefined/ZorvanUserDefinedChannelLists.cpp
+  UserDefined/ZorvanUserDefinedTexts.h
+  UserDefined/ZorvanUserDefinedTexts.cpp
+  UserDefined/ZorvanUserDefinedStore.h
+  UserDefined/ZorvanUserDefinedStore.cpp
+  UserDefined/ZorvanKeyInSourceNames.h
+  UserDefined/ZorvanKeyInSourceNames.cpp
+)
+list(APPEND ZORVANGUI_TESTS
+  UserDefined/tests/userdef_tables_test.cpp
+)
