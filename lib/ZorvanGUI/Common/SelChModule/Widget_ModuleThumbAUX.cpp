@@ -1,6 +1,7 @@
 #include "Widget_ModuleThumbAUX.h"
 
 #include "SelChModule/Widget_ModuleThumbDynamics.h"
+#include "SelChModule/ZorvanModuleThumbs.h"
 #include "ZorvanGUIResources.h"
 
 #include "expr_ExpressionCollection.h"
@@ -168,9 +169,8 @@ int Widget_ModuleThumbAUX::positionOf(int e, const HVariant& value, int count) c
     return static_cast<int>(index);
 }
 
-std::int32_t Widget_ModuleThumbAUX::sumAssignedDcaLevels(bool* minusInfinity)
+void Widget_ModuleThumbAUX::assignedDcaLevels(std::vector<std::int32_t>& terms)
 {
-    std::int32_t sum = 0;
     const std::int32_t channel = channelMemoryIndex();
     const std::int32_t dcas = ZorvanChInfo::getDCACount();
     for (std::int32_t i = 0; i < dcas; ++i) {
@@ -179,16 +179,10 @@ std::int32_t Widget_ModuleThumbAUX::sumAssignedDcaLevels(bool* minusInfinity)
             continue;
         }
         HVariant level;
-        if (!readEntry(kAuxDcaFader, i, -1, level)) {
-            continue;
+        if (readEntry(kAuxDcaFader, i, -1, level)) {
+            terms.push_back(auxInt(level));
         }
-        const std::int32_t v = auxInt(level);
-        if (v <= kMinusInfinity) {
-            *minusInfinity = true;
-        }
-        sum += v;
     }
-    return sum;
 }
 
 HResult Widget_ModuleThumbAUX::computeSendBar(SendBar& bar)
@@ -215,15 +209,15 @@ HResult Widget_ModuleThumbAUX::computeSendBar(SendBar& bar)
         bar.pre = false;
         HVariant fader;
         (void)readEntry(bar.faderEntry, channel, -1, fader);
-        const std::int32_t f = auxInt(fader);
-        bool minusInfinity = f <= kMinusInfinity || x <= kMinusInfinity;
-        const std::int32_t dca = sumAssignedDcaLevels(&minusInfinity);
+        m_terms.clear();
+        m_terms.push_back(auxInt(fader));
+        m_terms.push_back(x);
+        assignedDcaLevels(m_terms);
         const Entry& faderEntry = m_entries[static_cast<std::size_t>(bar.faderEntry)];
         const std::int32_t minimum =
-            faderEntry.attrs.minimum.isValid() ? auxInt(faderEntry.attrs.minimum) : kMinusInfinity;
+            faderEntry.attrs.minimum.isValid() ? auxInt(faderEntry.attrs.minimum) : kLevelMinusInfinity;
         // Minus infinity in any term silences the send whatever the others.
-        std::int64_t total = minusInfinity ? static_cast<std::int64_t>(minimum)
-                                           : static_cast<std::int64_t>(f) + x + dca;
+        std::int64_t total = sumLevels(m_terms.data(), m_terms.size());
         total = std::max<std::int64_t>(total, minimum);
         total = std::min<std::int64_t>(total, 1000);
         bar.width = positionOf(bar.faderEntry, HVariant(static_cast<std::int32_t>(total)), kBarWidth);

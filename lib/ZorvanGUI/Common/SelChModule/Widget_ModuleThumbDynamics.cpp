@@ -1,6 +1,7 @@
 #include "Widget_ModuleThumbDynamics.h"
 
 #include "Widget_Meter.h"
+#include "SelChModule/ZorvanModuleThumbs.h"
 #include "ZorvanWidgetDescriptor.h"
 #include "ZorvanWidgetFactory.h"
 
@@ -76,8 +77,6 @@ const char* const kCompExtraPictures[] = {":/ModuleThumb/Comp/Comp_1_GR_off", ":
 
 // Meter type of a channel kind for the dynamics meters (25: no bank).
 const std::int32_t kCompMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 25, 8, 7, 10};
-
-bool dynIsKnob(const UIWidgets::HUIEncoderEvent* event) { return event != nullptr && event->id.controlType() == 8; }
 
 }  // namespace
 
@@ -326,17 +325,13 @@ HResult Widget_ModuleThumbComp::paintContents(QPainter& painter)
 
 bool Widget_ModuleThumbComp::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)
 {
-    if (!dynIsKnob(event)) {
+    if (!isEncoderTurn(event)) {
         return false;
     }
-    const int speed = event->speed == 0 ? 1 : event->speed;
-    const int mode = event->shift ? 1 : 2;
     if (isCompType() && boolValue(kSlotOneKnob)) {
-        (void)m_mapper.step(modelData(kSlotDepth), expression(kSlotDepth), event->delta, speed, mode, 0);
-        return true;
-    }
-    if (m_threshold != nullptr) {
-        (void)m_mapper.step(m_threshold->modelData(0), m_threshold->expression(0), event->delta, speed, mode, 0);
+        (void)stepSlot(*this, m_mapper, kSlotDepth, event);
+    } else if (m_threshold != nullptr) {
+        (void)stepSlot(*m_threshold, m_mapper, 0, event);
     }
     return true;
 }
@@ -457,13 +452,11 @@ HResult Widget_ModuleThumbDelay::modelValueChangedEvent(std::uint32_t slot, Mode
 
 bool Widget_ModuleThumbDelay::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)
 {
-    if (!dynIsKnob(event)) {
+    if (!isEncoderTurn(event)) {
         return false;
     }
     if (m_value != nullptr) {
-        const int speed = event->speed == 0 ? 1 : event->speed;
-        (void)m_mapper.step(m_value->modelData(0), m_value->expression(0), event->delta, speed, event->shift ? 1 : 2,
-                            0);
+        (void)stepSlot(*m_value, m_mapper, 0, event);
     }
     return true;
 }

@@ -19,6 +19,7 @@
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace {
@@ -95,10 +96,13 @@ TEST_F(ThumbsBTest, BarsMakeTheRealThumbnailsOfEveryRegisteredModule)
 
     // The compressor's meter faces follow its place in the bar.
     auto group = bar(ZorvanChInfo::kGroup, 0);
-    auto* comp = thumb<Widget_ModuleThumbComp>(*group, kModuleComp);
-    ASSERT_NE(comp, nullptr);
-    EXPECT_EQ(comp->imageVariant(), comp->y() - 15 >= 233 ? 2 : (comp->y() - 15 >= 186 ? 1 : 0));
-    EXPECT_EQ(thumb<Widget_ModuleThumbComp>(*input, kModuleComp)->imageVariant(), 0);
+    for (Widget_ChBar* b : {group.get(), input.get(), mix.get()}) {
+        auto* comp = thumb<Widget_ModuleThumbComp>(*b, kModuleComp);
+        ASSERT_NE(comp, nullptr);
+        // Measured from 15 pixels below the bar's top.
+        const int y = comp->y() - 15;
+        EXPECT_EQ(comp->imageVariant(), y >= 233 ? 2 : (y >= 186 ? 1 : 0)) << y;
+    }
 }
 
 TEST_F(ThumbsBTest, FirstPressSelectsAndBlinksSecondOpensThePageByNameAndTheKnobEditsTheFocusedOne)

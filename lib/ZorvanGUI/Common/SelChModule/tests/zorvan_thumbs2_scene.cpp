@@ -1,12 +1,14 @@
 // The screenshot scene "zorvan-thumbs2" (scripts/scenes/zorvan-thumbs2.sh):
 // overview channel bars of every channel kind of a QZ6 with the real
 // compressor, delay, fader, sends-to-AUX, member, member-list, output and
-// send-from thumbnails over the memory, some modules on and some off, and
-// meters fed with a block of meter data as the console sends it. Modules
-// whose thumbnail class is not registered here print their name.
+// send-from thumbnails (with the other thumbnail classes) over the memory,
+// some modules on and some off, and meters fed with a block of meter data
+// as the console sends it. Modules without a thumbnail class print their
+// name.
 #include "zorvangui_scene_support.h"
 #include "zorvangui_test_support.h"
 
+#include "SelChModule/ZorvanModuleThumbs.h"
 #include "SelChModule/ZorvanModuleThumbs2.h"
 #include "Widget_AbstractModuleThumb.h"
 #include "Widget_ChBar.h"
@@ -132,6 +134,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot build the memory\n");
         return 1;
     }
+    registerModuleThumbMakers();
     registerModuleThumbMakers2();
     registerThumbs2Names(std::make_integer_sequence<int, 26>{});
     Thumbs2GUI gui;
