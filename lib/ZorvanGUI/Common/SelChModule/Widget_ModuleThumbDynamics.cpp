@@ -272,7 +272,11 @@ HResult Widget_ModuleThumbComp::modelValueChangedEvent(std::uint32_t slot, Model
     return updateContents();
 }
 
-bool Widget_ModuleThumbComp::paintCustom(const QRegion& dirty) { return !m_meterRegion.isEmpty() && dirty == m_meterRegion; }
+bool Widget_ModuleThumbComp::paintCustom(const QRegion& dirty)
+{
+    // A meter tick, also when the bar's viewport cuts the meter region.
+    return !m_meterRegion.isEmpty() && !dirty.isEmpty() && (dirty - m_meterRegion).isEmpty();
+}
 
 HResult Widget_ModuleThumbComp::updateMeters()
 {

@@ -293,7 +293,8 @@ bool Widget_ModuleThumbFader::hasFocus() const { return m_slider != nullptr && m
 
 bool Widget_ModuleThumbFader::paintCustom(const QRegion& dirty)
 {
-    return !m_meterRegion.isEmpty() && dirty == m_meterRegion;
+    // A meter tick, also when the bar's viewport cuts the meter region.
+    return !m_meterRegion.isEmpty() && !dirty.isEmpty() && (dirty - m_meterRegion).isEmpty();
 }
 
 HResult Widget_ModuleThumbFader::updateMeters()
