@@ -556,6 +556,58 @@ TEST_F(ThumbsBAuxTest, OffSendsShowTheDarkTrackAndTheSecondBlockReadsAcrossBothB
     EXPECT_LE(aux.readCount(), perBar * aux.sendBars().size());
 }
 
+TEST_F(ThumbsBTest, AMeterTickRepaintsOnlyTheMetersAlsoWhenTheViewportCutsThem)
+{
+    Widget_ModuleThumbFader fader(screen->window.rootWidget());
+    ASSERT_EQ(fader.setChInfo(ZorvanChInfo(ZorvanChInfo::kStIn, 0)), 0u);
+    const QRegion meters = fader.meterRegion();
+    ASSERT_FALSE(meters.isEmpty());
+    EXPECT_TRUE(fader.paintCustom(meters));
+    EXPECT_TRUE(fader.paintCustom(meters & QRegion(0, 0, 97, 150)));
+    EXPECT_FALSE(fader.paintCustom(meters + QRegion(40, 0, 10, 10)));
+    EXPECT_FALSE(fader.paintCustom(QRegion()));
+    EXPECT_FALSE(fader.paintCustom(QRegion(0, 0, 97, 403)));
+
+    Widget_ModuleThumbComp comp(screen->window.rootWidget(), 1, 0);
+    ASSERT_EQ(comp.setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 0)), 0u);
+    EXPECT_TRUE(comp.paintCustom(comp.meterRegion()));
+    EXPECT_FALSE(comp.paintCustom(QRegion(0, 0, 97, 62)));
+}
+
+TEST_F(ThumbsBTest, ChannelCodesOfNoChannelGiveTheFallbacksAndAFiniteDrawing)
+{
+    const ZorvanChInfo bad(static_cast<std::uint32_t>(15u << 26));
+    const ZorvanChInfo none;
+    QWidget* root = screen->window.rootWidget();
+    std::vector<std::unique_ptr<Widget_AbstractModuleThumb>> thumbs;
+    thumbs.emplace_back(new Widget_ModuleThumbComp(root, 0, 2));
+    thumbs.emplace_back(new Widget_ModuleThumbDelay(root, 0));
+    thumbs.emplace_back(new Widget_ModuleThumbDucker(root));
+    thumbs.emplace_back(new Widget_ModuleThumbFader(root));
+    thumbs.emplace_back(new Widget_ModuleThumbAUX(root));
+    thumbs.emplace_back(new Widget_ModuleThumbMember(root, true));
+    thumbs.emplace_back(new Widget_ModuleThumbMemberList(root));
+    thumbs.emplace_back(new Widget_ModuleThumbOutput(root, true));
+    thumbs.emplace_back(new Widget_ModuleThumbSendFrom(root));
+    thumbs.emplace_back(new Widget_ModuleThumbLeveler(root));
+    for (const ZorvanChInfo& c : {bad, none}) {
+        for (auto& t : thumbs) {
+            SCOPED_TRACE(t->objectName().toStdString());
+            (void)t->setChInfo(c);
+            EXPECT_EQ(t->updateContents(), 0u);
+            EXPECT_EQ(t->updateMeters(), 0u);
+            EXPECT_FALSE(t->grab().isNull());
+        }
+    }
+    auto* aux = static_cast<Widget_ModuleThumbAUX*>(thumbs[4].get());
+    EXPECT_FALSE(aux->entriesBound());
+    auto* fader = static_cast<Widget_ModuleThumbFader*>(thumbs[3].get());
+    EXPECT_TRUE(fader->faderAddress().isEmpty());
+    EXPECT_TRUE(fader->meterRegion().isEmpty());
+    auto* out = static_cast<Widget_ModuleThumbOutput*>(thumbs[7].get());
+    EXPECT_EQ(out->patchText(), QStringLiteral("OMNI "));
+}
+
 // ---------------------------------------------------------------------------
 // Member, member list, output, send from, leveler, library
 
