@@ -174,6 +174,41 @@ TEST_F(ThumbsBTest, AnOffDelayOpensItsPageOnTheSecondPressAndTheKnobStepsTheTime
     EXPECT_EQ(memory.num(0, "StInChannel/Delay/Time", {1, 0}), before);
 }
 
+TEST_F(ThumbsBTest, SendsToAuxAndOutputOpenTheirPagesOnceSelectedAndHandedTheFocus)
+{
+    show();
+    open("View_Overview");
+    auto b = bar(ZorvanChInfo::kMix, 2);
+    b->setFactor('a');
+    b->show();
+    for (ModuleType module : {kModuleOutput, kModuleSendFrom}) {
+        Widget_AbstractModuleThumb* t = b->thumbOfModule(module);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->isFocusable());
+        QTest::mouseClick(t, Qt::LeftButton);
+        EXPECT_EQ(read(kThbModule), module);
+        ASSERT_EQ(b->setSelected(true), 0u);
+        ASSERT_TRUE(t->isBlinking());
+        (void)b->focusBlinkingThumb(-1);
+        QTest::mouseClick(t, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(layerView("LayerMain"), t->viewName());
+        open("View_Overview");
+        ASSERT_EQ(b->setSelected(false), 0u);
+    }
+    auto input = bar(ZorvanChInfo::kInput, 5);
+    input->show();
+    auto* aux = thumb<Widget_ModuleThumbAUX>(*input, kModuleToAux);
+    ASSERT_NE(aux, nullptr);
+    QTest::mouseClick(aux, Qt::LeftButton);
+    EXPECT_EQ(read(kThbModule), kModuleToAux);
+    ASSERT_EQ(input->setSelected(true), 0u);
+    (void)input->focusBlinkingThumb(-1);
+    QTest::mouseClick(aux, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(layerView("LayerMain"), QStringLiteral("View_SelChToAUX"));
+}
+
 TEST_F(ThumbsBTest, AParameterChangeRedrawsOnlyTheCacheOfTheThumbnailThatShowsIt)
 {
     show();
