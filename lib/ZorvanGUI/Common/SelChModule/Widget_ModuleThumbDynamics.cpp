@@ -31,7 +31,7 @@ const MeterProperty kDynKeyIn = {1, false, 30, 0, 0, 21, 0, 2, ":/ModuleThumb/Co
 const MeterProperty kDynGR = {1, true, 30, 0, 0, 20, 0, 2, ":/ModuleThumb/Comp/Comp_1_GR_fg", 2,
                               ":/ModuleThumb/Comp/Comp_1_GR_bg", 5};
 
-const ZorvanWidgetDescriptor kCompTable[] = {
+const ZorvanWidgetDescriptor kDynCompTable[] = {
     {kZwBase, "OneKnob", 0, 10, 6, 17, 18, DYN_NONE, false, false, false, nullptr, nullptr, &kDynOneKnob, nullptr},
     {kZwLabel, "TextThreshold", 0, 36, 3, 50, 24, "#SEL_CH/Comp:0/Bank:0/Compressor:0/Threshold:0", nullptr,
      nullptr, false, false, false, nullptr, nullptr, &kDynThreshold, nullptr},
@@ -42,16 +42,16 @@ const ZorvanWidgetDescriptor kCompTable[] = {
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, DYN_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 
-const UIWidgets::LabelProperty kDelayTitle = {false, 2, "#BEBEBE", 132, "DELAY", dynInt(0), 0, nullptr};
-const UIWidgets::LabelProperty kDelayScale = {false, 2, "#BEBEBE", 132, "meter", dynInt(0), 0, nullptr};
-const UIWidgets::LabelProperty kDelayValue = {true, 11, "white", 132, "", dynInt(0), 0, nullptr};
+const UIWidgets::LabelProperty kDynDelayTitle = {false, 2, "#BEBEBE", 132, "DELAY", dynInt(0), 0, nullptr};
+const UIWidgets::LabelProperty kDynDelayScale = {false, 2, "#BEBEBE", 132, "meter", dynInt(0), 0, nullptr};
+const UIWidgets::LabelProperty kDynDelayValue = {true, 11, "white", 132, "", dynInt(0), 0, nullptr};
 
-const ZorvanWidgetDescriptor kDelayTable[] = {
-    {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDelayTitle, nullptr},
+const ZorvanWidgetDescriptor kDynDelayTable[] = {
+    {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDynDelayTitle, nullptr},
     {kZwLabel, "LabelDelayTimeScale", 0, 55, 46, 33, 12, DYN_NONE, false, false, false, nullptr, nullptr,
-     &kDelayScale, nullptr},
+     &kDynDelayScale, nullptr},
     {kZwLabel, "LabelDelayTimeValue", 0, 8, 27, 82, 16, "#SEL_CH/Delay:0/Time:0", nullptr, nullptr, false, false,
-     false, nullptr, nullptr, &kDelayValue, nullptr},
+     false, nullptr, nullptr, &kDynDelayValue, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, DYN_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -59,7 +59,7 @@ const ZorvanWidgetDescriptor kDelayTable[] = {
 
 // Faces by row (key-in fg, key-in bg, key-in off, GR fg, GR bg) and column
 // (style 1, variants 0-2).
-const char* const kCompFaces[5][4] = {
+const char* const kDynCompFaces[5][4] = {
     {":/ChView/Comp/COMP_in_fg", ":/ModuleThumb/Comp/Comp_1_In_fg", ":/ModuleThumb/Comp/Comp_2_In_fg",
      ":/ModuleThumb/Comp/Comp_3_In_fg"},
     {":/ChView/Comp/COMP_in_bg", ":/ModuleThumb/Comp/Comp_1_In_bg", ":/ModuleThumb/Comp/Comp_2_In_bg",
@@ -71,12 +71,12 @@ const char* const kCompFaces[5][4] = {
     {":/ChView/Comp/COMP_gr_bg", ":/ModuleThumb/Comp/Comp_1_GR_bg", ":/ModuleThumb/Comp/Comp_2_GR_bg",
      ":/ModuleThumb/Comp/Comp_3_GR_bg"},
 };
-const char* const kCompExtraPictures[] = {":/ModuleThumb/Comp/Comp_1_GR_off", ":/ModuleThumb/Comp/Comp_2_GR_off",
+const char* const kDynCompExtraPictures[] = {":/ModuleThumb/Comp/Comp_1_GR_off", ":/ModuleThumb/Comp/Comp_2_GR_off",
                                           ":/ModuleThumb/Comp/Comp_3_GR_off", ":/ChView/Comp/COMP_gr_off",
                                           ":/ModuleThumb/icon_1knob_on"};
 
 // Meter type of a channel kind for the dynamics meters (25: no bank).
-const std::int32_t kCompMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 25, 8, 7, 10};
+const std::int32_t kDynCompMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 25, 8, 7, 10};
 
 }  // namespace
 
@@ -112,7 +112,7 @@ Widget_ModuleThumbComp::Widget_ModuleThumbComp(QWidget* parent, int style, int v
     (void)setStyle(style);
     setViewName(QStringLiteral("View_SelChComp"));
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kCompTable))) {
+    if (hlib_failed(factory.create(this, kDynCompTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbDynamics", __LINE__);
     }
     m_oneKnob = findChild<UIWidgets::PABase*>(QStringLiteral("OneKnob"));
@@ -122,12 +122,12 @@ Widget_ModuleThumbComp::Widget_ModuleThumbComp(QWidget* parent, int style, int v
     m_gr = findChild<Widget_Meter*>(QStringLiteral("MeterGR"));
     const int column = thumbStyle() == 1 ? 0 : m_variant + 1;
     UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
-    for (const auto& row : kCompFaces) {
+    for (const auto& row : kDynCompFaces) {
         for (const char* path : row) {
             (void)cache.addPixmap(QLatin1String(path), true);
         }
     }
-    for (const char* path : kCompExtraPictures) {
+    for (const char* path : kDynCompExtraPictures) {
         (void)cache.addPixmap(QLatin1String(path), true);
     }
     for (Widget_Meter* m : {m_keyIn, m_gr}) {
@@ -136,8 +136,8 @@ Widget_ModuleThumbComp::Widget_ModuleThumbComp(QWidget* parent, int style, int v
         }
         const bool keyIn = m == m_keyIn;
         m->setShowPeak(false);
-        (void)m->setLevelFace(2, kCompFaces[keyIn ? 0 : 3][column]);
-        (void)m->setBackgroundFace(2, kCompFaces[keyIn ? 1 : 4][column]);
+        (void)m->setLevelFace(2, kDynCompFaces[keyIn ? 0 : 3][column]);
+        (void)m->setBackgroundFace(2, kDynCompFaces[keyIn ? 1 : 4][column]);
         // The thumbnail paints its meters on its own meter tick.
         m->hide();
     }
@@ -170,7 +170,7 @@ HResult Widget_ModuleThumbComp::setChInfo(const ZorvanChInfo& channel)
         if (m == nullptr || !m_metersShown) {
             continue;
         }
-        const Widget_Meter::ZorvanMeterAccessor accessor(kCompMeterTypes[kind], m->accessor().meterPoint,
+        const Widget_Meter::ZorvanMeterAccessor accessor(kDynCompMeterTypes[kind], m->accessor().meterPoint,
                                                          moduleThumbMeterElement(channel));
         (void)m->setMeterAccessor(accessor);
     }
@@ -202,7 +202,7 @@ HResult Widget_ModuleThumbComp::updateContents()
     const bool on = boolValue(kSlotOn);
     const int column = thumbStyle() == 1 ? 0 : m_variant + 1;
     if (m_keyIn != nullptr) {
-        (void)m_keyIn->setLevelFace(2, kCompFaces[on ? 0 : 2][column]);
+        (void)m_keyIn->setLevelFace(2, kDynCompFaces[on ? 0 : 2][column]);
     }
     if (m_gr != nullptr) {
         (void)(on ? m_gr->start() : m_gr->stop());
@@ -352,7 +352,7 @@ Widget_ModuleThumbDelay::Widget_ModuleThumbDelay(QWidget* parent, int style) : W
     }
     setViewName(QStringLiteral("View_SelChDelay"));
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kDelayTable))) {
+    if (hlib_failed(factory.create(this, kDynDelayTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbDynamics", __LINE__);
     }
     m_title = findChild<UIWidgets::PALabel*>(QStringLiteral("LabelTitle"));

@@ -36,7 +36,7 @@ const UIWidgets::SliderStateProperty kFdrSlider = {
 const MeterProperty kFdrMeter = {2, false, 30, 0, 0, 24, 0, 2, ":/Common/Meter/meter_fader_fg", 2,
                                  ":/Common/Meter/meter_fader_bg", 21};
 
-const ZorvanWidgetDescriptor kFaderTable[] = {
+const ZorvanWidgetDescriptor kFdrTable[] = {
     {kZwBase, "BaseFaderOn", 0, 15, 7, 66, 42, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrPlaceholder,
      nullptr},
     {kZwLabel, "LabelFader", 0, 15, 52, 66, 18, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrLabel, nullptr},
@@ -55,9 +55,9 @@ const ZorvanWidgetDescriptor kFaderTable[] = {
 #undef FDR_NONE
 
 // Meter type of a channel kind for the fader meters (25: no bank).
-const std::int32_t kFaderMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 9, 8, 7, 10};
+const std::int32_t kFdrMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 9, 8, 7, 10};
 
-const std::vector<UIWidgets::FaceStyle>& faderOnFaces()
+const std::vector<UIWidgets::FaceStyle>& fdrOnFaces()
 {
     static const std::vector<UIWidgets::FaceStyle> faces = [] {
         UIWidgets::FaceStyle off;
@@ -83,11 +83,11 @@ Widget_ModuleThumbFader::Widget_ModuleThumbFader(QWidget* parent) : Widget_Abstr
     resize(97, 403);
     (void)m_link.init(&m_fields);
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kFaderTable))) {
+    if (hlib_failed(factory.create(this, kFdrTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbFader", __LINE__);
     }
     if (auto* placeholder = findChild<UIWidgets::PABase*>(QStringLiteral("BaseFaderOn"))) {
-        m_onButton = new Widget_FaderOnButton(this, ZorvanChInfo(), faderOnFaces(), Widget_FaderOnButton::kMuteAware,
+        m_onButton = new Widget_FaderOnButton(this, ZorvanChInfo(), fdrOnFaces(), Widget_FaderOnButton::kMuteAware,
                                               300);
         m_onButton->setGeometry(placeholder->geometry());
         delete placeholder;
@@ -221,10 +221,10 @@ bool Widget_ModuleThumbFader::bindMeter(Widget_Meter* meter, const ZorvanChInfo&
         return false;
     }
     const std::int32_t kind = channel.getKind();
-    if (kind < 0 || kind > 14 || kFaderMeterTypes[kind] == 25) {
+    if (kind < 0 || kind > 14 || kFdrMeterTypes[kind] == 25) {
         return false;
     }
-    const std::int32_t type = kFaderMeterTypes[kind];
+    const std::int32_t type = kFdrMeterTypes[kind];
     const bool monitor = kind == ZorvanChInfo::kMonitor;
     const std::int32_t point = meteringPoint(type, channel.isInputSide(), channel.isOutputSide() && !monitor,
                                              settingBound, setting);
