@@ -85,6 +85,20 @@ TEST(FrameLevelExpression, MinimumShowsAsMinus140AndTypedTextsAreTruncated)
     EXPECT_EQ(untouched.toInt(), 7);
 }
 
+TEST(FrameChangeTags, LetterCodesAreUnsignedBytesForAll48Strips)
+{
+    for (std::uint32_t strip = 0; strip < 48; ++strip) {
+        const std::uint8_t code = ZORVAN::indexToLetter(strip);
+        EXPECT_EQ(code, 97u + strip);
+        EXPECT_EQ(ZORVAN::letterToIndex(code), static_cast<std::int32_t>(strip));
+    }
+    // Strip 31 onwards lies above 0x7F, where a signed character would turn
+    // negative and compare wrongly.
+    EXPECT_EQ(ZORVAN::indexToLetter(31), 0x80);
+    EXPECT_EQ(ZORVAN::indexToLetter(48), 0);
+    EXPECT_EQ(ZORVAN::letterToIndex(0x91), -1);
+}
+
 // ---------------------------------------------------------------------------
 // Meter scale
 
