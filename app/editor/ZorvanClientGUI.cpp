@@ -1,6 +1,7 @@
 #include "ZorvanClientGUI.h"
 
 #include "DragDrop/ZorvanEditorDragDrop.h"
+#include "Strip/faderbank_EditorFaderBank.h"
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientViewRegistry.h"
@@ -206,6 +207,12 @@ void ZorvanClientGUI::resizedEditorWindow(QSize oldSize, QSize newSize)
 }
 
 HResult ZorvanClientGUI::onRunModeChanged(std::int32_t viewSet) { return openRunModeViews(viewSet); }
+
+FaderBank::IChStripCollection* ZorvanClientGUI::createChStripCollection()
+{
+    ZorvanEditorChStripCollectionFactory factory;
+    return factory.create();
+}
 
 HResult ZorvanClientGUI::openRunModeViews(std::int32_t viewSet)
 {

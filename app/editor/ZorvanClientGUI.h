@@ -71,6 +71,7 @@ public:
     HResult onLibraryEvent() override;
     HResult onProjectChangedEvent() override;
     HResult registerViews() override;
+    FaderBank::IChStripCollection* createChStripCollection() override;
     HResult onRunModeChanged(std::int32_t viewSet) override;
     bool handleKeyCommand(QKeyEvent* event) override;
     bool handleWheel(QWheelEvent* event) override;

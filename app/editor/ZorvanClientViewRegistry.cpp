@@ -8,6 +8,9 @@
 #include "FX/View_FxSelectType.h"
 #include "Main/View_OpeningSplash.h"
 #include "View_SystemMessage.h"
+#include "Views/view_EditorChStrip.h"
+#include "Views/view_EditorMasterStrip.h"
+#include "Views/view_EditorPanels.h"
 
 #include "gui_View.h"
 
@@ -96,13 +99,13 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},
     {"LayerLogin", "View_OpeningSplash", false, false, &zvrMake<View_OpeningSplash>},
     {"LayerEditorConnect", "View_EditorConnect", true, true, &zvrMake<View_EditorConnect>},
-    {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, nullptr},
-    {"LayerEditorFaderBank", "View_EditorFaderBank", true, true, nullptr},
-    {"LayerEditorMute", "View_EditorMute", true, true, nullptr},
-    {"LayerEditorMenu", "View_EditorMenu", true, true, nullptr},
-    {"LayerEditorChStrip", "View_EditorChStrip", true, true, nullptr},
-    {"LayerEditorMasterStrip", "View_EditorMasterStrip", true, true, nullptr},
-    {"LayerEditorSendsOnFader", "View_EditorSendsOnFader", true, true, nullptr},
+    {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, &zvrMake<View_EditorLibraryHome>},
+    {"LayerEditorFaderBank", "View_EditorFaderBank", true, true, &zvrMake<View_EditorFaderBank>},
+    {"LayerEditorMute", "View_EditorMute", true, true, &zvrMake<View_EditorMute>},
+    {"LayerEditorMenu", "View_EditorMenu", true, true, &zvrMake<View_EditorMenu>},
+    {"LayerEditorChStrip", "View_EditorChStrip", true, true, &zvrMake<View_EditorChStrip>},
+    {"LayerEditorMasterStrip", "View_EditorMasterStrip", true, true, &zvrMake<View_EditorMasterStrip>},
+    {"LayerEditorSendsOnFader", "View_EditorSendsOnFader", true, true, &zvrMake<View_EditorSendsOnFader>},
     {"LayerEditorPopup", "View_EditorPopupConnect", true, true, &zvrMake<View_EditorPopupConnect>},
     {"LayerEditorPopup", "View_EditorPopupDisconnect", true, true, &zvrMake<View_EditorPopupDisconnect>},
 };

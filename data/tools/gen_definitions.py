@@ -763,7 +763,7 @@ def console_setup(m):
               for model in ("QZ6", "QZ4", "QZ2", "QZ-RACK")]
     return [
         C("Common", [ChannelCode("SelectedCH", default=0x0C000000),
-                     C("SendsOnFader", [Switch("On"), ChannelCode("TargetBus")]),
+                     C("SendsOnFader", [Switch("On"), Index8("TargetBus", maximum=16)]),
                      # One start band per GEQ of each kind.
                      C("GEQOnFader", [Switch("On"),
                                       C("Mix", [Index8("StartBand", maximum=N_GEQ_BANDS - 1)], N_MIX),

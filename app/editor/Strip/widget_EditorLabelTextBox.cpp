@@ -63,13 +63,15 @@ HResult Widget_EditorLabelTextBox::ensureEditor()
         palette.setColor(group, QPalette::Text, textColor());
     }
     edit->editor()->setPalette(palette);
+    // The box writes the typed text itself (with its change tag): the field
+    // stays unlinked, so Return only hands the focus back.
     if (valueDisplay() && slotCount() > 0) {
-        edit->linked = true;
         (void)edit->setParameterName(parameterName(0), 0, true);
     }
     edit->hide();
     connect(edit, &UIWidgets::PALineEdit::focusOut, this, &Widget_EditorLabelTextBox::focusOutLineEdit);
     connect(edit, &UIWidgets::PAWidget::delegatePaintEvent, this, &Widget_EditorLabelTextBox::paintLineEditEvent);
+    connect(edit, &UIWidgets::PALineEdit::keyPress, this, &Widget_EditorLabelTextBox::keyPressLineEdit);
     m_editor = edit;
     return 0;
 }
@@ -111,6 +113,22 @@ void Widget_EditorLabelTextBox::focusOutLineEdit(UIWidgets::PALineEdit* pLineEdi
     if (pLineEdit != nullptr) {
         pLineEdit->hide();
     }
+}
+
+void Widget_EditorLabelTextBox::keyPressLineEdit(UIWidgets::PALineEdit* pLineEdit, QKeyEvent* event)
+{
+    if (pLineEdit == nullptr || event == nullptr ||
+        (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) {
+        return;
+    }
+    ModelFramework::IModelData* data = pLineEdit->slotCount() > 0 ? pLineEdit->modelData(0) : nullptr;
+    Expression::IExpression* expr = pLineEdit->slotCount() > 0 ? pLineEdit->expression(0) : nullptr;
+    if (data == nullptr || expr == nullptr) {
+        return;
+    }
+    UIWidgets::ValueMapper mapper;
+    mapper.setChangeTag(m_changeTag);
+    (void)mapper.setText(data, expr, pLineEdit->text());
 }
 
 void Widget_EditorLabelTextBox::paintLineEditEvent(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/,

@@ -53,6 +53,9 @@ public:
     const EditorLabelTextBoxStyle& style() const { return m_style; }
     void setEntryExpression(Expression::IExpression* expression) { m_entryExpression = expression; }
     Expression::IExpression* entryExpression() const { return m_entryExpression; }
+    // The change tag that a typed value is written with (0: none).
+    void setChangeTag(std::uint8_t tag) { m_changeTag = tag; }
+    std::uint8_t changeTag() const { return m_changeTag; }
 
     // 0x80000000 when the entry field cannot be made.
     HResult openEditor();
@@ -66,6 +69,7 @@ public Q_SLOTS:
     void resizeEvent(QResizeEvent* event) override;
     void focusOutLineEdit(UIWidgets::PALineEdit* pLineEdit);
     void paintLineEditEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
+    void keyPressLineEdit(UIWidgets::PALineEdit* pLineEdit, QKeyEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -79,6 +83,7 @@ private:
     QPointer<Widget_ZorvanLineEdit> m_editor;
     EditorLabelTextBoxStyle m_style{};
     Expression::IExpression* m_entryExpression = nullptr;
+    std::uint8_t m_changeTag = 0;
 };
 
 }  // namespace ZORVAN

@@ -95,7 +95,7 @@ void ValueMapper::readAttributes(ModelFramework::IModelData* data, Expression::P
 HResult ValueMapper::write(ModelFramework::IModelData* data, const HVariant& value, unsigned flags)
 {
     if (data != nullptr) {
-        return data->setValue(value, flags);
+        return data->setValue(value, m_changeTag != 0 ? m_changeTag : flags);
     }
     HVariant v = value;
     switch (value.getType()) {

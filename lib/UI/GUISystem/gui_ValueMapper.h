@@ -41,6 +41,12 @@ public:
                  int formatFlags) const;
     HResult setRange(const HVariant& minimum, const HVariant& maximum);
 
+    // A non-zero tag replaces the write flags of every write to bound data:
+    // the one-byte change tag that observers read back with the value
+    // (the editor strips write 'a' + strip).
+    void setChangeTag(std::uint8_t tag) { m_changeTag = tag; }
+    std::uint8_t changeTag() const { return m_changeTag; }
+
     const HVariant& ownValue() const { return m_value; }
     const HVariant& minimum() const { return m_minimum; }
     const HVariant& maximum() const { return m_maximum; }
@@ -61,6 +67,7 @@ private:
     HVariant m_value;
     HVariant m_minimum;
     HVariant m_maximum;
+    std::uint8_t m_changeTag = 0;
 };
 
 }  // namespace UIWidgets

@@ -35,6 +35,11 @@ public:
     HResult clearStates();
     HResult setStateValue(int index, const HVariant& value);
     int stateCount() const { return m_states.size(); }
+    // The face of state index; null outside the states.
+    const StateFace* stateFaceAt(int index) const
+    {
+        return index >= 0 && index < m_states.size() ? &m_states.at(index) : nullptr;
+    }
 
     virtual HResult setButtonType(std::uint32_t type);
     virtual int state() const;

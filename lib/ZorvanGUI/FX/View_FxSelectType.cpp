@@ -1,5 +1,6 @@
 #include "View_FxSelectType.h"
 
+#include "Service/ZorvanImageWidget.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanEffectType.h"
 #include "ZorvanWidgetFactory.h"
@@ -55,19 +56,6 @@ ZorvanWidgetDescriptor fxsRecord(std::uint32_t type, const char* name, int x, in
                                   nullptr, clickable, false,   false, nullptr, nullptr, properties, nullptr};
 }
 
-// A picture over the view that lets the mouse through.
-void fxsShade(QWidget* parent, const QRect& rect, const char* image)
-{
-    auto* shade = new UIWidgets::PABase(parent);
-    shade->setGeometry(rect);
-    (void)shade->setBackground(HVariant(std::int32_t(0)), 2, image);
-    shade->setClickable(false);
-    shade->setDebuggable(false);
-    (void)shade->setOpaque(false);
-    shade->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    shade->show();
-}
-
 // Icon paths of the types in static storage: the faces keep the pointers.
 const char* fxsIcon(int type, bool handled)
 {
@@ -90,7 +78,7 @@ const char* fxsIcon(int type, bool handled)
 View_FxSelectType::View_FxSelectType(UIWidgets::ViewInfo* info, QWidget* parent) : View_AbstractIncoming(info, parent)
 {
     installEventFilter(this);
-    const UIWidgets::ViewLayer* layer = info != nullptr ? guiSystem()->layer(info->layerName()) : nullptr;
+    const UIWidgets::ViewLayer* layer = info != nullptr ? incomingGUI()->layer(info->layerName()) : nullptr;
     if (layer != nullptr && !layer->isNull() && !layer->rect().isEmpty()) {
         setFixedSize(layer->rect().size());
         move(layer->rect().topLeft());
@@ -121,8 +109,9 @@ View_FxSelectType::View_FxSelectType(UIWidgets::ViewInfo* info, QWidget* parent)
     if (m_scrollBar != nullptr) {
         m_scrollBar->installEventFilter(this);
     }
-    fxsShade(this, QRect(QPoint(15, 72), QPoint(784, 83)), ":/FX/FX_list_shade_top");
-    fxsShade(this, QRect(QPoint(40, 409), QPoint(758, 417)), ":/FX/FX_list_shade_bottom");
+    (void)createImageWidget(this, QRect(QPoint(15, 72), QPoint(784, 83)), QStringLiteral(":/FX/FX_list_shade_top"));
+    (void)createImageWidget(this, QRect(QPoint(40, 409), QPoint(758, 417)),
+                            QStringLiteral(":/FX/FX_list_shade_bottom"));
 
     for (std::uint32_t s = kSelectedChannelSlot; s <= kGuiNameSlot; ++s) {
         (void)ensureSlot(s);
@@ -183,7 +172,7 @@ HResult View_FxSelectType::modelValueChangedEvent(std::uint32_t slot, ModelFrame
     if (slot == kSelectedChannelSlot) {
         // The effect belongs to another channel now: no choice any more.
         (void)setTypeButtonsClickable(false);
-        (void)guiSystem()->closeView(kFxsLayer, kFxsView, true);
+        (void)incomingGUI()->closeView(kFxsLayer, kFxsView, true);
     }
     return r;
 }
@@ -505,7 +494,7 @@ bool View_FxSelectType::editedEffect(FXAPI::FxModelAccess::EffectSlot& slot, int
 
 void View_FxSelectType::delayClose()
 {
-    (void)guiSystem()->closeView(kFxsLayer, kFxsView, true);
+    (void)incomingGUI()->closeView(kFxsLayer, kFxsView, true);
 }
 
 void View_FxSelectType::releaseButton(UIWidgets::PAButton* /*button*/)

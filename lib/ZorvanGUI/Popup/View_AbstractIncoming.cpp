@@ -6,6 +6,7 @@
 #include "gui_PALabel.h"
 #include "gui_Painting.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -65,7 +66,7 @@ View_AbstractIncoming::View_AbstractIncoming(UIWidgets::ViewInfo* info, QWidget*
     // The size of the layer; the incoming layer's own size when the view
     // stands outside a GUI system that knows it.
     const UIWidgets::ViewLayer* layer =
-        info != nullptr ? guiSystem()->layer(info->layerName()) : nullptr;
+        info != nullptr ? incomingGUI()->layer(info->layerName()) : nullptr;
     if (layer != nullptr && !layer->isNull() && !layer->rect().isEmpty()) {
         setFixedSize(layer->rect().size());
     } else {
@@ -105,6 +106,19 @@ View_AbstractIncoming::~View_AbstractIncoming()
 {
     m_slide.stop();
     m_slide.disconnect();
+}
+
+UIWidgets::IGUISystem* View_AbstractIncoming::incomingGUI() const
+{
+    if (qobject_cast<UIWidgets::Window*>(window()) != nullptr) {
+        return guiSystem();
+    }
+    if (qApp != nullptr) {
+        if (auto* gui = dynamic_cast<UIWidgets::IGUISystem*>(qApp->findChild<QObject*>(QStringLiteral("GUISystem")))) {
+            return gui;
+        }
+    }
+    return UIWidgets::NullGUISystem::instance();
 }
 
 UIWidgets::PALabel* View_AbstractIncoming::titleLabel() const
@@ -254,7 +268,7 @@ HResult View_AbstractIncoming::closeSelf()
     if (viewInfo() == nullptr) {
         return 0;
     }
-    (void)guiSystem()->closeView(viewInfo()->layerName(), QString(), true);
+    (void)incomingGUI()->closeView(viewInfo()->layerName(), QString(), true);
     return 0;
 }
 

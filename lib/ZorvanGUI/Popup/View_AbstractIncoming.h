@@ -54,6 +54,11 @@ public:
     // layer; 0.
     HResult closeSelf();
 
+    // The GUI system of the window holding the view; where that window is
+    // not a GUI-system window (the editor's frame), the application's
+    // "GUISystem"; the do-nothing GUI system when there is neither.
+    UIWidgets::IGUISystem* incomingGUI() const;
+
     UIWidgets::PAButton* okButton() const { return m_ok; }
     UIWidgets::PAButton* cancelButton() const { return m_cancel; }
     UIWidgets::PAButton* closeButton() const { return m_close; }

@@ -12,6 +12,7 @@
 #include "zorvancore_test_support.h"
 
 #include "SystemInfo.h"
+#include "ThreadRepository.h"
 #include "ZorvanGUIBridgeThread.h"
 #include "faderbank_DCAChList.h"
 #include "wmsg_WarningManager.h"
@@ -41,12 +42,19 @@ class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The memory brings up the runtime (and takes it down at its end);
+        // a runtime that an earlier test of this process left running
+        // (the editor tests' application object keeps one) cannot be shared.
+        if (TMS::getThreadRepository() != nullptr) {
+            GTEST_SKIP() << "an earlier test's runtime runs in this process; the frame tests run alone (ctest)";
+        }
+        memory = std::make_unique<zctest::CoreMemory>("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, true);
         (void)EdTest::app();
         ZORVAN::ZorvanEditorSeams::reset();
         ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
             return QVector<ZORVAN::EditorNetworkInterface>();
         };
-        ASSERT_EQ(memory.result, 0u);
+        ASSERT_EQ(memory->result, 0u);
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         bridge = std::make_unique<ZORVAN::ZorvanGUIBridgeThread>();
         ASSERT_EQ(bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
@@ -72,6 +80,7 @@ protected:
         FaderBank::DCAChList::getInstance().resetForTest();
         WMSG::WarningManager::getInstance().release();
         ZORVAN::ZorvanEditorSeams::reset();
+        memory.reset();
     }
     void setInfo(std::initializer_list<std::pair<const char*, std::uint32_t>> values)
     {
@@ -91,7 +100,7 @@ protected:
     std::int32_t read(const char* address) { return gui->readParameter(address).toInt(); }
     void deliver() { (void)gui->onMemoryChangedEvent(); QCoreApplication::processEvents(); }
 
-    zctest::CoreMemory memory{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, true};
+    std::unique_ptr<zctest::CoreMemory> memory;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
     std::unique_ptr<ZORVAN::ZorvanGUIBridgeThread> bridge;
 };

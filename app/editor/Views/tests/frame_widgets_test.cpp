@@ -59,9 +59,10 @@ TEST_F(FramePopup, OpenDimsTheWindowAndLocksInputUntilClosed)
     EXPECT_TRUE(gui->inputEnabled());
 }
 
-TEST(FrameProgress, TwelveFramesAndASecondStartFails)
+using FrameSmall = FrameTest::EditorFixture;
+
+TEST_F(FrameSmall, ProgressIndicatorHasTwelveFramesAndASecondStartFails)
 {
-    (void)EdTest::app();
     ZORVAN::Widget_EditorProgressIndicator indicator;
     EXPECT_EQ(indicator.size(), QSize(44, 48));
     EXPECT_FALSE(indicator.isVisible());
@@ -85,9 +86,8 @@ void sendMouse(QWidget* w, QEvent::Type type, QPoint pos)
     QApplication::sendEvent(w, &e);
 }
 
-TEST(FrameConsoleCell, TapHoldAndDragAsTheListExpectsThem)
+TEST_F(FrameSmall, ConsoleCellTapHoldAndDragAsTheListExpectsThem)
 {
-    (void)EdTest::app();
     ZORVAN::Widget_EditorPopupConnectCell cell(QSize(416, 39), nullptr);
     cell.setTag(4);
     EXPECT_EQ(cell.objectName(), QStringLiteral("Widget_PopupConnectCell"));
@@ -105,6 +105,7 @@ TEST(FrameConsoleCell, TapHoldAndDragAsTheListExpectsThem)
     EXPECT_EQ(address->text(), QStringLiteral("192.168.0.10"));
     EXPECT_TRUE(cell.isEnabled());
 
+    qRegisterMetaType<uint32_t>("uint32_t");  // the cell's signals carry it
     QSignalSpy pressed(&cell, &ZORVAN::Widget_EditorPopupConnectCell::pressed);
     QSignalSpy released(&cell, &ZORVAN::Widget_EditorPopupConnectCell::released);
 

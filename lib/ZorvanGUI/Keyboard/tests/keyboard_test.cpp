@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,546 @@
+// The editor strips and their parts on the QZ6 memory: the level entry
+// expression, meter scale, name plates, strips (addresses, meters, writes
+// with their change tag), the strip unit, and the editor fader banks.
+
+#include "frame_test_support.h"
+
+#include "Strip/expr_EditorLevelExpression.h"
+#include "Strip/faderbank_EditorFaderBank.h"
+#include "Strip/widget_EditorChNamePlate.h"
+#include "Strip/widget_EditorChStrip.h"
+#include "Strip/widget_EditorChStripMeter.h"
+#include "Strip/widget_EditorChStripSlider.h"
+#include "Strip/widget_EditorChStripUnit.h"
+#include "Strip/widget_EditorLabelTextBox.h"
+
+#include "Main/Widget_ZorvanLineEdit.h"
+#include "Widget_FaderOnButton.h"
+#include "Widget_ScrollBar.h"
+#include "ZorvanChStripCollection.h"
+
+#include "gui_PAButton.h"
+#include "gui_PALabel.h"
+#include "gui_PanelEvents.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+using ZORVAN::ZorvanChInfo;
+
+// ---------------------------------------------------------------------------
+// Level entry expression
+
+Expression::ParameterAttributes levelAttributes()
+{
+    Expression::ParameterAttributes a;
+    a.minimum = HVariant(static_cast<std::int32_t>(-32768));
+    a.maximum = HVariant(static_cast<std::int32_t>(1000));
+    a.scaling = 100;
+    return a;
+}
+
+TEST(FrameLevelExpression, MinimumShowsAsMinus140AndTypedTextsAreTruncated)
+{
+    const Expression::EditorLevelExpression& e = Expression::EditorLevelExpression::instance();
+    const Expression::ParameterAttributes a = levelAttributes();
+    struct Shown {
+        std::int32_t value;
+        const char* text;
+    };
+    for (const Shown& s : {Shown{0, "0.00"}, Shown{1000, "10.00"}, Shown{-950, "-9.50"}, Shown{-10000, "-100.0"},
+                           Shown{-13805, "-138.0"}, Shown{-32768, "-140.0"}}) {
+        SCOPED_TRACE(s.text);
+        char buffer[16] = {};
+        unsigned length = 0;
+        ASSERT_EQ(e.toText(buffer, &length, sizeof buffer, HVariant(s.value), a, 0), 0u);
+        EXPECT_STREQ(buffer, s.text);
+        EXPECT_EQ(length, std::strlen(s.text) + 1);
+    }
+    char small[7] = {'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    unsigned length = 99;
+    EXPECT_EQ(e.toText(small, &length, sizeof small, HVariant(static_cast<std::int32_t>(0)), a, 0), 0u);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(small[0], '\0');
+    EXPECT_EQ(e.toText(nullptr, &length, 16, HVariant(static_cast<std::int32_t>(0)), a, 0), 0x80000007u);
+
+    struct Typed {
+        const char* text;
+        std::int32_t stored;
+    };
+    for (const Typed& t : {Typed{"-138.5", -32768}, Typed{"-140", -32768}, Typed{"-200", -32768},
+                           Typed{"-139", -32768}, Typed{"-138", -13800}, Typed{"-137.995", -13799},
+                           Typed{"12", 1000}, Typed{" -5 ", -500}}) {
+        SCOPED_TRACE(t.text);
+        HVariant out;
+        ASSERT_EQ(e.fromText(out, t.text, static_cast<unsigned>(std::strlen(t.text)), a), 0u);
+        EXPECT_EQ(out.toInt(), t.stored);
+    }
+    HVariant untouched(static_cast<std::int32_t>(7));
+    EXPECT_EQ(e.fromText(untouched, "abc", 3, a), 0x80000003u);
+    EXPECT_EQ(untouched.toInt(), 7);
+}
+
+// ---------------------------------------------------------------------------
+// Meter scale
+
+using FrameMeterScale = FrameTest::EditorFixture;
+
+TEST_F(FrameMeterScale, StepsMarksAndColourBar)
+{
+    using M = ZORVAN::Widget_EditorChStripMeter;
+    EXPECT_EQ(M::scaleSteps(0), 0);
+    EXPECT_EQ(M::scaleSteps(65), 0);
+    EXPECT_EQ(M::scaleSteps(66), 1);
+    EXPECT_EQ(M::scaleSteps(126), 49);
+    EXPECT_EQ(M::meterScalePosition(100, 6), 13);
+    EXPECT_EQ(M::meterScalePosition(100, 60), 96);
+    EXPECT_EQ(M::meterScalePosition(100, 0), 100);
+    EXPECT_EQ(M::meterScalePosition(100, 127), 100);
+
+    // Type 25 reads no bank: nothing lit, nothing to repaint, hidden or not.
+    M meter(nullptr, 25, 23, 0);
+    EXPECT_EQ(meter.accessor().bank, 81u);
+    EXPECT_EQ(meter.accessor().getRawLevel(), 0u);
+    ASSERT_EQ(meter.resizeMeter(3, 55), 0u);
+    EXPECT_EQ(meter.colourBar().size(), QSize(3, 55));
+    EXPECT_FALSE(meter.needsRepaint());
+    meter.setShown(true);
+    EXPECT_FALSE(meter.needsRepaint());
+}
+
+// ---------------------------------------------------------------------------
+// Strips on the memory
+
+class FrameStrip : public FrameTest::EditorFixture {
+protected:
+    void SetUp() override
+    {
+        FrameTest::EditorFixture::SetUp();
+        host = std::make_unique<UIWidgets::PABase>();
+        (void)host->setModels(&gui->models(), &gui->expressions());
+        host->resize(400, 220);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        FrameTest::EditorFixture::TearDown();
+    }
+    ZORVAN::Widget_EditorChStrip* strip(const ZorvanChInfo& channel, bool master = false)
+    {
+        auto* s = new ZORVAN::Widget_EditorChStrip(host.get(), channel.encode(), master);
+        s->move(next, 0);
+        next += 52;
+        s->show();
+        return s;
+    }
+    // The value and change tag of a parameter, read through the GUI model.
+    std::int32_t readTagged(const char* address, std::uint8_t* tag)
+    {
+        ModelFramework::IModelData* data = nullptr;
+        if (hlib_failed(gui->models().getModelDataByPath(&data, address,
+                                                         static_cast<unsigned>(std::strlen(address)))) ||
+            data == nullptr) {
+            ADD_FAILURE() << address;
+            return 0;
+        }
+        unsigned char writer = 0;
+        const HVariant v = data->getValue(false, &writer, nullptr);
+        (void)data->release();
+        *tag = writer;
+        return v.toInt();
+    }
+    static QString resolved(UIWidgets::PAWidget* w, std::uint32_t slot)
+    {
+        return w->slot(slot) != nullptr ? w->slot(slot)->resolvedAddress() : QString();
+    }
+    std::unique_ptr<UIWidgets::PABase> host;
+    int next = 0;
+};
+
+TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
+{
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kNone, -1));
+    EXPECT_FALSE(s->hasChannel());
+    EXPECT_NE(s->onButton(), nullptr);
+    EXPECT_NE(s->valueBox(), nullptr);
+    EXPECT_NE(s->fader(), nullptr);
+    EXPECT_NE(s->cueButton(), nullptr);
+    EXPECT_EQ(s->namePlate(), nullptr);
+    EXPECT_EQ(s->focusOverlay(), nullptr);
+    ASSERT_NE(s->placeholder(), nullptr);
+    EXPECT_EQ(s->placeholder()->objectName(), QStringLiteral("ChStripNamePlate"));
+    EXPECT_EQ(s->cueButton()->stateCount(), 0);
+    QFocusEvent in(QEvent::FocusIn);
+    bool consumed = true;
+    s->childWidgetFocusEvent(*s->fader(), in, consumed);
+    EXPECT_FALSE(in.isAccepted());
+    EXPECT_TRUE(consumed);
+}
+
+TEST_F(FrameStrip, SendsOnFaderMacrosAddressTheSendToTheTarget)
+{
+    ZORVAN::Widget_EditorChStrip* input = strip(ZorvanChInfo(ZorvanChInfo::kInput, 5));
+    ZORVAN::Widget_EditorChStrip* dca = strip(ZorvanChInfo(ZorvanChInfo::kDCA, 2));
+    struct Case {
+        std::uint8_t target;
+        const char* input;
+        const char* dca;
+    };
+    const Case cases[] = {
+        {0, "/Mixing/InputChannel:5/Fader:0/Level:0", "/Mixing/DCA:2/Fader:0/Level:0"},
+        {3, "/Mixing/InputChannel:5/ToMix:2/Level:0", "/Mixing/DCA:2/Fader:0/Level:0"},
+        {10, "/Mixing/InputChannel:5/ToStMix:2/Level:0", "/Mixing/DCA:2/Fader:0/Level:0"},
+        {16, "/Mixing/InputChannel:5/ToFX:1/Level:0", "/Mixing/DCA:2/Fader:0/Level:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        write("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(c.target));
+        ASSERT_EQ(input->refreshStrip(), 0u);
+        ASSERT_EQ(dca->refreshStrip(), 0u);
+        EXPECT_EQ(input->fader()->slot(0)->requestedAddress(), QStringLiteral("#FADER/Level:0"));
+        QString a = QStringLiteral("#FADER/Level:0");
+        (void)input->expandAddress(input->fader(), a);
+        EXPECT_EQ(a, QLatin1String(c.input));
+        QString d = QStringLiteral("#FADER/Level:0");
+        (void)dca->expandAddress(dca->fader(), d);
+        EXPECT_EQ(d, QLatin1String(c.dca));
+        EXPECT_EQ(input->fader()->modelData(0) != nullptr, true);
+    }
+    EXPECT_EQ(ZORVAN::Widget_EditorChStrip::sendSourceElement(12), QStringLiteral("StMix:6"));
+    EXPECT_EQ(ZORVAN::Widget_EditorChStrip::sendSourceElement(15), QStringLiteral("FxRtnChannel:0"));
+    EXPECT_EQ(ZORVAN::Widget_EditorChStrip::sendSourceElement(0), QString());
+    EXPECT_EQ(ZORVAN::Widget_EditorChStrip::sendElement(ZorvanChInfo(ZorvanChInfo::kGroup, 0), 1),
+              QStringLiteral("ToMix:0"));
+    EXPECT_EQ(ZORVAN::Widget_EditorChStrip::sendElement(ZorvanChInfo(ZorvanChInfo::kInput, 0), 17), QString());
+}
+
+TEST_F(FrameStrip, DragWheelAndTypedLevelCarryTheStripsChangeTag)
+{
+    // Strip 40 of the bank: 'a' + 40 = 0x89, above the signed range of a char.
+    write("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(static_cast<std::uint8_t>(0)));
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 3));
+    const std::uint8_t code = ZORVAN::indexToLetter(40);
+    ASSERT_EQ(code, 0x89);
+    s->setPositionCode(code);
+    ASSERT_EQ(s->refreshStrip(), 0u);
+    const char* level = "/Mixing/InputChannel:3/Fader:0/Level:0";
+    write(level, HVariant(static_cast<std::int32_t>(-32768)));
+    std::uint8_t tag = 0;
+
+    // Drag: press, then a vertical move starts dragging at once.
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    ASSERT_TRUE(f->isEnabled());
+    const QPoint from(20, f->height() - 5);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f, &press);
+    for (int dy = 5; dy <= 60; dy += 5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(0, dy)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(f, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from - QPoint(0, 60)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(f, &release);
+    const std::int32_t dragged = readTagged(level, &tag);
+    EXPECT_GT(dragged, -32768);
+    EXPECT_EQ(tag, code);
+
+    // One wheel step (an encoder step of the focus widget).
+    write(level, HVariant(static_cast<std::int32_t>(-1000)));
+    UIWidgets::HUIEncoderEvent step(UIWidgets::PanelId(0), 1, 1, false);
+    QApplication::sendEvent(f, &step);
+    EXPECT_GT(readTagged(level, &tag), -1000);
+    EXPECT_EQ(tag, code);
+
+    // A typed level.
+    write(level, HVariant(static_cast<std::int32_t>(-1000)));
+    ASSERT_EQ(s->valueBox()->openEditor(), 0u);
+    QLineEdit* line = s->valueBox()->editor()->editor();
+    EXPECT_EQ(line->text(), QStringLiteral("-10.00"));
+    line->setText(QStringLiteral("-12.5"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(readTagged(level, &tag), -1250);
+    EXPECT_EQ(tag, code);
+
+    // The minimum shows as -140.0 in the entry field.
+    write(level, HVariant(static_cast<std::int32_t>(-32768)));
+    ASSERT_EQ(s->valueBox()->openEditor(), 0u);
+    EXPECT_EQ(line->text(), QStringLiteral("-140.0"));
+}
+
+TEST_F(FrameStrip, PlateSelectsTheChannelButNotForTheMonitor)
+{
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 7));
+    ZORVAN::Widget_EditorChStrip* monitor = strip(ZorvanChInfo(ZorvanChInfo::kMonitor, 0));
+    const char* selected = "/ConsoleSetup/Common:0/SelectedCH:0";
+    s->setPositionCode(ZORVAN::indexToLetter(7));
+    const std::int32_t before = read(selected);
+    ASSERT_NE(monitor->namePlate(), nullptr);
+    monitor->releaseEditorChNamePlate(monitor->namePlate());
+    EXPECT_EQ(read(selected), before);
+    EXPECT_EQ(monitor->fader()->meter(0), nullptr);
+    EXPECT_FALSE(monitor->cueButton()->isEnabled());
+
+    ASSERT_NE(s->namePlate(), nullptr);
+    QTest::mouseClick(s->namePlate(), Qt::LeftButton);
+    std::uint8_t tag = 0;
+    EXPECT_EQ(static_cast<std::uint32_t>(readTagged(selected, &tag)), ZorvanChInfo(ZorvanChInfo::kInput, 7).encode());
+    EXPECT_EQ(tag, ZORVAN::indexToLetter(7));
+    deliver();
+    EXPECT_TRUE(s->isSelected());
+}
+
+TEST_F(FrameStrip, MetersFollowPairingAndTheSecondInputBlockCountsOn)
+{
+    ZORVAN::Widget_EditorChStrip* second = strip(ZorvanChInfo(ZorvanChInfo::kInput2, 3));
+    ZORVAN::Widget_EditorChStrip* stereo = strip(ZorvanChInfo(ZorvanChInfo::kStIn, 0));
+    ZORVAN::Widget_EditorChStrip* dca = strip(ZorvanChInfo(ZorvanChInfo::kDCA, 0));
+    ASSERT_EQ(second->refreshStrip(), 0u);
+    ASSERT_EQ(stereo->refreshStrip(), 0u);
+    ASSERT_EQ(dca->refreshStrip(), 0u);
+
+    ZORVAN::Widget_EditorChStripMeter* mono = second->fader()->meter(0);
+    ASSERT_NE(mono, nullptr);
+    EXPECT_TRUE(mono->isShown());
+    EXPECT_FALSE(second->fader()->meter(1)->isShown());
+    EXPECT_EQ(mono->accessor().element, 35u);
+
+    // A stereo input pair: left and right meters, no mono meter.
+    EXPECT_FALSE(stereo->fader()->meter(0)->isShown());
+    EXPECT_TRUE(stereo->fader()->meter(1)->isShown());
+    EXPECT_TRUE(stereo->fader()->meter(2)->isShown());
+    EXPECT_EQ(stereo->fader()->meter(1)->accessor().element, 0u);
+    EXPECT_EQ(stereo->fader()->meter(2)->accessor().element, 1u);
+
+    // DCA: meters made, none shown.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(dca->fader()->meter(i), nullptr);
+        EXPECT_FALSE(dca->fader()->meter(i)->isShown());
+    }
+    // Metering point 1: input side 23, an effect return 6.
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripSlider::meteringPoint(ZorvanChInfo(ZorvanChInfo::kInput, 0), 0, true, 1),
+              23);
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripSlider::meteringPoint(ZorvanChInfo(ZorvanChInfo::kFxRtn, 0), 2, true, 1),
+              6);
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripSlider::meteringPoint(ZorvanChInfo(ZorvanChInfo::kMix, 0), 5, true, 0), 4);
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripSlider::meteringPoint(ZorvanChInfo(ZorvanChInfo::kMix, 0), 5, false, 0),
+              27);
+}
+
+TEST_F(FrameStrip, EffectSendTargetDisablesTheMasterSlotsEffectReturn)
+{
+    write("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(static_cast<std::uint8_t>(15)));
+    ZORVAN::Widget_EditorChStrip* master = strip(ZorvanChInfo(ZorvanChInfo::kFxRtn, 4), true);
+    ZORVAN::Widget_EditorChStrip* plain = strip(ZorvanChInfo(ZorvanChInfo::kFxRtn, 0));
+    ASSERT_EQ(master->refreshStrip(), 0u);
+    ASSERT_EQ(plain->refreshStrip(), 0u);
+    EXPECT_TRUE(master->fxReturnToFx());
+    EXPECT_FALSE(master->fader()->isEnabled());
+    EXPECT_FALSE(master->cueButton()->isEnabled());
+    ASSERT_NE(master->namePlate(), nullptr);
+    EXPECT_FALSE(master->namePlate()->isEnabled());
+    EXPECT_EQ(master->valueBox()->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(plain->fxReturnToFx());
+    EXPECT_FALSE(plain->fader()->isEnabled());
+    EXPECT_EQ(plain->fader()->knobPath(), QStringLiteral(":/Editor/ChStrip/Slider/Knobs/slider_knob_wht"));
+}
+
+TEST_F(FrameStrip, NamePlatesShowChipIconAndShortName)
+{
+    ZORVAN::Widget_EditorChNamePlate strip0(host.get(), ZorvanChInfo(ZorvanChInfo::kInput, 0), 0, 300);
+    write("/Mixing/InputChannel:0/Label:0/Color:0", HVariant("", 16));
+    EXPECT_EQ(strip0.chipPath(), QStringLiteral(":/Editor/ChStrip/ChPlate/ChColor/chstrip_chcolor_gray"));
+    write("/Mixing/InputChannel:0/Label:0/Color:0", HVariant("Blue", 16));
+    write("/Mixing/InputChannel:0/Label:0/Icon:0", HVariant("Hi-Hat", 16));
+    EXPECT_EQ(strip0.chipPath(), QStringLiteral(":/Editor/ChStrip/ChPlate/ChColor/chstrip_chcolor_blue"));
+    EXPECT_EQ(strip0.iconPath(), QStringLiteral(":/Editor/ChStrip/ChPlate/ChIcons/chstrip_chicon_hihat"));
+    write("/Mixing/InputChannel:0/Label:0/Icon:0", HVariant("Nothing", 16));
+    EXPECT_EQ(strip0.iconPath(), QString());
+    EXPECT_TRUE(strip0.hasCache());
+
+    ZORVAN::Widget_EditorChNamePlate mixStrip(host.get(), ZorvanChInfo(ZorvanChInfo::kMix, 0), 0, 300);
+    ZORVAN::Widget_EditorChNamePlate mixSends(host.get(), ZorvanChInfo(ZorvanChInfo::kMix, 0), 1, 0);
+    EXPECT_EQ(mixStrip.shortName(), QStringLiteral("AUX 1"));
+    EXPECT_EQ(mixSends.shortName(), QStringLiteral("1"));
+    EXPECT_EQ(mixSends.size(), QSize(144, 30));
+    EXPECT_FALSE(mixSends.hasCache());
+
+    ZORVAN::Widget_EditorChNamePlate monitor(nullptr, ZorvanChInfo(ZorvanChInfo::kMonitor, 0), 0, 300);
+    EXPECT_EQ(monitor.chipPath(), QStringLiteral(":/Editor/ChStrip/ChPlate/ChColor/chstrip_chcolor_purple"));
+    EXPECT_EQ(monitor.iconPath(), QStringLiteral(":/Editor/ChStrip/ChPlate/ChIcons/chstrip_chicon_blank"));
+
+    struct Word {
+        const char* name;
+        const char* word;
+    };
+    for (const Word& w : {Word{"In-Ear", "inear"}, Word{"Perc.", "perc"}, Word{"DynamicMic", "dynamic"},
+                          Word{"ArrowRight", "arrowR"}, Word{"kick", ""}}) {
+        EXPECT_EQ(ZORVAN::Widget_EditorChNamePlate::iconFileWord(QLatin1String(w.name)), QLatin1String(w.word));
+    }
+    ZORVAN::Widget_EditorChNamePlate bad(nullptr, ZorvanChInfo(ZorvanChInfo::kInput, 0), 3, 0);
+    EXPECT_EQ(bad.chipPath(), QString());
+    EXPECT_FALSE(bad.hasCache());
+}
+
+// ---------------------------------------------------------------------------
+// Strip unit
+
+TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
+{
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::contentWidth(40, 10), 2132);
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::contentWidth(40, 0), 2112);
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::contentWidth(5, 0), 260);
+    EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::placeRect(8, 10, 200).x(), 434);
+
+    auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), true);
+    unit->setGeometry(0, 0, 841, 220);
+    unit->show();
+    const int built = unit->builtCount();
+    std::vector<ZORVAN::EditorStripEntry> a;
+    for (int i = 0; i < 40; ++i) {
+        a.push_back({ZorvanChInfo(ZorvanChInfo::kInput, i < 32 ? i : 0), ZORVAN::indexToLetter(i)});
+    }
+    for (int i = 32; i < 40; ++i) {
+        a[static_cast<std::size_t>(i)].channel = ZorvanChInfo(ZorvanChInfo::kInput2, i - 32);
+    }
+    ASSERT_EQ(unit->setStrips(a), 0u);
+    EXPECT_EQ(unit->strips().size(), 40u);
+    EXPECT_EQ(unit->content()->width(), 2132);
+    EXPECT_EQ(unit->strips()[8]->x(), 434);
+    EXPECT_NE(unit->meterTimerId(), 0);
+    EXPECT_EQ(unit->builtCount(), built);
+
+    // Another 40-channel list: Input 30 moves to place 2.
+    std::vector<ZORVAN::EditorStripEntry> b = a;
+    std::swap(b[2], b[30]);
+    b[2].positionCode = ZORVAN::indexToLetter(2);
+    b[30].channel = ZorvanChInfo(ZorvanChInfo::kDCA, 0);
+    ASSERT_EQ(unit->setStrips(b), 0u);
+    std::set<std::pair<int, int>> seen;
+    for (std::size_t i = 0; i < unit->strips().size(); ++i) {
+        const ZorvanChInfo& c = unit->strips()[i]->channel();
+        EXPECT_EQ(c.getKind(), b[i].channel.getKind()) << i;
+        EXPECT_EQ(c.getIndex(), b[i].channel.getIndex()) << i;
+        EXPECT_TRUE(seen.insert({c.getKind(), c.getIndex()}).second) << "shown twice at " << i;
+        EXPECT_EQ(unit->strips()[i]->positionCode(), b[i].positionCode);
+        EXPECT_TRUE(unit->strips()[i]->isVisible());
+    }
+    EXPECT_EQ(unit->builtCount(), built);
+
+    // Selecting a channel on page 3 scrolls to it.
+    write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(ZorvanChInfo(ZorvanChInfo::kInput, 17).encode()));
+    EXPECT_EQ(unit->scrollArea()->offsetValue(), 848);
+
+    // A rebuild to fewer strips parks the rest.
+    ASSERT_EQ(unit->setStrips(std::vector<ZORVAN::EditorStripEntry>(a.begin(), a.begin() + 5)), 0u);
+    EXPECT_EQ(unit->strips().size(), 5u);
+    EXPECT_EQ(unit->scrollArea()->offsetValue(), 0);
+    EXPECT_FALSE(unit->scrollBar()->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Fader banks
+
+class FrameBanks : public FrameTest::EditorFixture {
+protected:
+    ZORVAN::ZorvanChStripCollection* strips()
+    {
+        return dynamic_cast<ZORVAN::ZorvanChStripCollection*>(gui->getChStripCollection());
+    }
+    std::vector<std::pair<int, int>> bank(std::int32_t id)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (std::uint32_t i = 0; i < strips()->getStripCount(id); ++i) {
+            ZorvanChInfo c;
+            (void)strips()->getBankChannel(&c, id, i);
+            out.emplace_back(c.getKind(), c.getIndex());
+        }
+        return out;
+    }
+};
+
+TEST_F(FrameBanks, QZ6InputBankAndTheTargetOnTheLastStrip)
+{
+    ASSERT_NE(strips(), nullptr);
+    const auto input = bank(0);
+    ASSERT_EQ(input.size(), 48u);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(input[static_cast<std::size_t>(i)], std::make_pair(3, i));
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(input[static_cast<std::size_t>(32 + i)], std::make_pair(4, i));
+    }
+    const std::vector<std::pair<int, int>> tail = {{5, 0}, {5, 2}, {6, 0}, {6, 2}, {0, -1}, {0, -1}, {0, -1}, {13, 0}};
+    const std::vector<std::pair<int, int>> last8(input.begin() + 40, input.end());
+    EXPECT_EQ(last8, tail);
+    EXPECT_EQ(bank(2).size(), 32u);
+    EXPECT_EQ(bank(3).size(), 40u);
+    EXPECT_EQ(bank(4).size(), 40u);
+
+    struct Case {
+        std::uint8_t target;
+        std::pair<int, int> last;
+    };
+    for (const Case& c : {Case{3, {9, 2}}, Case{12, {10, 6}}, Case{15, {0, -1}}, Case{0, {13, 0}}}) {
+        SCOPED_TRACE(c.target);
+        write("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(c.target));
+        // A bank follows the target while selected and takes it when selected.
+        for (std::int32_t id : {0, 2, 3, 4}) {
+            write("/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(static_cast<std::uint8_t>(id)));
+            EXPECT_EQ(bank(id).back(), c.last) << id;
+        }
+    }
+    ZORVAN::ZorvanEditorFaderBankInput plain;
+    ASSERT_EQ(plain.onSendsOnFaderTargetBusChanged(17), 0u);
+    ZorvanChInfo last;
+    (void)plain.getChannel(&last, plain.getCount() - 1);
+    EXPECT_EQ(last.getKind(), ZorvanChInfo::kNone);
+    EXPECT_FALSE(plain.isDynamicStrip(0));
+}
+
+TEST_F(FrameBanks, GroupAndCustomBanksTakeTheSelectedDCAsMembers)
+{
+    // DCA 0 with two members; three wildcard sources and one bad code.
+    write("/Mixing/InputChannel:4/DCAGroup:0/Assign:0", HVariant(static_cast<std::uint32_t>(1)));
+    write("/Mixing/InputChannel:9/DCAGroup:0/Assign:0", HVariant(static_cast<std::uint32_t>(1)));
+    const std::uint32_t wildcard = ZorvanChInfo(ZorvanChInfo::kRollOut, -1).encode();
+    for (int i = 0; i < 3; ++i) {
+        const std::string a = "/ConsoleSetup/FaderBank:0/CustomBankQZ6:0/ChStrip:" + std::to_string(i) + "/Source:0";
+        write(a.c_str(), HVariant(wildcard));
+    }
+    write("/ConsoleSetup/FaderBank:0/CustomBankQZ6:0/ChStrip:3/Source:0",
+          HVariant(ZorvanChInfo(ZorvanChInfo::kMix, 1).encode()));
+    write("/ConsoleSetup/FaderBank:0/CustomBankQZ6:0/ChStrip:4/Source:0", HVariant(static_cast<std::uint32_t>(0xFFu << 24)));
+    (void)FaderBank::DCAChList::getInstance().update();
+
+    // Before a DCA is selected the member strips are empty.
+    EXPECT_EQ(bank(3)[0], std::make_pair(0, -1));
+    EXPECT_EQ(bank(4)[0], std::make_pair(0, -1));
+    EXPECT_EQ(bank(3)[24], std::make_pair(7, 0));
+
+    write("/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(static_cast<std::uint8_t>(4)));
+    write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(ZorvanChInfo(ZorvanChInfo::kDCA, 0).encode()));
+    const auto custom = bank(4);
+    EXPECT_EQ(custom[0], std::make_pair(3, 4));
+    EXPECT_EQ(custom[1], std::make_pair(3, 9));
+    EXPECT_EQ(custom[2], std::make_pair(0, -1));
+    EXPECT_EQ(custom[3], std::make_pair(9, 1));
+    EXPECT_EQ(custom[4], std::make_pair(0, -1));
+
+    write("/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(static_cast<std::uint8_t>(3)));
+    const auto group = bank(3);
+    EXPECT_EQ(group[0], std::make_pair(3, 4));
+    EXPECT_EQ(group[1], std::make_pair(3, 9));
+    EXPECT_EQ(group[2], std::make_pair(0, -1));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(group[static_cast<std::size_t>(24 + i)], std::make_pair(7, i));
+    }
+}
+
+}  // namespace

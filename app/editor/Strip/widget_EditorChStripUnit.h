@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ZorvanChInfo.h"
+
+#include "gui_PAScrollArea.h"
+#include "gui_PAWidget.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QMouseEvent;
+
+namespace UIWidgets {
+class PABase;
+}
+
+namespace ZORVAN {
+
+class Widget_EditorChStrip;
+class Widget_ScrollBar;
+
+// The strip unit's scroll area: a release less than 50 pixels after the
+// last move sample ends the scroll where it is (no fling, no page snap).
+class widget_EditorStripScrollArea : public UIWidgets::PAScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kFlingDistance = 50;
+    explicit widget_EditorStripScrollArea(QWidget* parent = nullptr) : UIWidgets::PAScrollArea(parent) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// One place of a unit: the channel and the letter code of its place in the
+// bank (the strip's change tag).
+struct EditorStripEntry {
+    ZorvanChInfo channel;
+    std::uint8_t positionCode;
+};
+
+// A horizontally scrolling row of editor strips, 52 pixels apart in pages of
+// eight (424 pixels). Strips of channels not shown are parked in a cache
+// keyed by channel, so a bank change moves widgets instead of building them;
+// a list as long as the one shown is updated in place, never showing one
+// channel twice. Drives the meter refresh of the visible strips every 50 ms.
+// Owns every strip it built. Qt main thread only.
+class Widget_EditorChStripUnit : public UIWidgets::PAWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPitch = 52;
+    static constexpr int kPage = 424;
+    static constexpr int kMeterMs = 50;
+
+    Widget_EditorChStripUnit(QWidget* parent, bool shaded);
+    ~Widget_EditorChStripUnit() override;
+
+    void setShadesVisible(bool visible);
+    bool shadesVisible() const { return m_shaded; }
+    // 0, or 0x80000000 without content.
+    HResult setStrips(const std::vector<EditorStripEntry>& list);
+    HResult scrollToSelected();
+    HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
+
+    std::int32_t masterMode = 0;
+
+    // Place geometry and content width for n places with margin m.
+    static QRect placeRect(int index, int margin, int height);
+    static int contentWidth(int places, int margin);
+
+    const std::vector<Widget_EditorChStrip*>& strips() const { return m_strips; }
+    std::size_t parkedCount() const { return m_parked.size(); }
+    Widget_EditorChStrip* parkedStrip(const ZorvanChInfo& channel) const;
+    UIWidgets::PABase* content() const { return m_content; }
+    widget_EditorStripScrollArea* scrollArea() const { return m_scrollArea; }
+    Widget_ScrollBar* scrollBar() const { return m_scrollBar; }
+    int meterTimerId() const { return m_meterTimer; }
+    int margin() const { return m_shaded ? 10 : 0; }
+    // How many strips were built since construction (cache misses).
+    int builtCount() const { return m_built; }
+    // Runs one meter pass now (what the 50 ms timer does).
+    void refreshVisibleMeters();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    Widget_EditorChStrip* buildStrip(const ZorvanChInfo& channel, bool masterSlot);
+    void parkStrip(Widget_EditorChStrip* strip);
+    Widget_EditorChStrip* takeStrip(const ZorvanChInfo& channel, int place);
+    void placeScrollBar();
+    void stopMeterTimer();
+
+    UIWidgets::PABase* m_content = nullptr;
+    widget_EditorStripScrollArea* m_scrollArea = nullptr;
+    Widget_ScrollBar* m_scrollBar = nullptr;
+    UIWidgets::PABase* m_shadeLeft = nullptr;
+    UIWidgets::PABase* m_shadeRight = nullptr;
+    std::map<ZorvanChInfo, Widget_EditorChStrip*> m_parked;
+    std::vector<Widget_EditorChStrip*> m_strips;
+    bool m_shaded;
+    int m_meterTimer = 0;
+    int m_built = 0;
+};
+
+}  // namespace ZORVAN

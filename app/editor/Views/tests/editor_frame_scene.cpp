@@ -1,0 +1,133 @@
+// Screenshot scenes "editor-frame" and "editor-frame-group": the editor
+// with QZ6, offline, at 100 %, its strip row, master section and panels
+// open. With "--group" the group bank is selected with DCA 1 (two members)
+// as the selected channel, so the member strips and the fixed DCA unit
+// show. The output PNG path is the last argument.
+
+#include "ZorvanApplication.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorMain.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSelectMixerTypeDlg.h"
+#include "ZorvanEditorSetting.h"
+
+#include "ZorvanChInfo.h"
+#include "faderbank_DCAChList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void frameSceneWrite(ZORVAN::ZorvanClientGUI& gui, const char* address, const HVariant& value)
+{
+    (void)gui.writeParameter(address, value);
+    (void)gui.onMemoryChangedEvent();
+}
+
+// Names and colours that make the strips readable in the picture.
+void frameSceneLabels(ZORVAN::ZorvanClientGUI& gui)
+{
+    static const char* const names[] = {"Kick", "Snare", "HiHat", "Tom 1", "Tom 2", "OH L", "OH R", "Bass",
+                                        "Gtr 1", "Gtr 2", "Keys L", "Keys R", "Vox 1", "Vox 2", "Vox 3", "Sax"};
+    static const char* const colours[] = {"Red", "Red", "Yellow", "Yellow", "Yellow", "Orange", "Orange", "Blue",
+                                          "Green", "Green", "Purple", "Purple", "SkyBlue", "SkyBlue", "SkyBlue",
+                                          "Pink"};
+    static const char* const icons[] = {"Kick", "Snare", "Hi-Hat", "TomTom", "FloorTom", "Cymbal", "Cymbal",
+                                        "E.Bass", "E.Guitar", "A.Guitar", "Keyboard", "Keyboard", "Male",
+                                        "Female", "Choir", "Saxophone"};
+    for (int i = 0; i < 16; ++i) {
+        const std::string base = "/Mixing/InputChannel:" + std::to_string(i) + "/Label:0/";
+        frameSceneWrite(gui, (base + "Name:0").c_str(), HVariant(names[i], 16));
+        frameSceneWrite(gui, (base + "Color:0").c_str(), HVariant(colours[i], 16));
+        frameSceneWrite(gui, (base + "Icon:0").c_str(), HVariant(icons[i], 16));
+        const std::string level = "/Mixing/InputChannel:" + std::to_string(i) + "/Fader:0/Level:0";
+        frameSceneWrite(gui, level.c_str(), HVariant(static_cast<std::int32_t>(-400 * (i % 6))));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s [--group] <output.png>\n", argv[0]);
+        return 2;
+    }
+    bool group = false;
+    for (int i = 1; i < argc - 1; ++i) {
+        group = group || std::strcmp(argv[i], "--group") == 0;
+    }
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    // A fresh user data folder: no backup of an earlier run is restored.
+    QTemporaryDir data;
+    if (data.isValid()) {
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    }
+    char* args[] = {argv[0], nullptr};
+    int count = 1;
+    int result = 1;
+    ZORVAN::EditorRunOptions options;
+    options.debugConsolePort = 0;
+    options.instanceName = "/tmp/zv_editor_frame_scene_instance";
+    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
+        dlg.modelButton(1)->click();
+        dlg.startButtonClicked();
+        return true;
+    };
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
+                                                           const QStringList&, int) { return 1; };
+        ZORVAN::ZorvanEditorSetting::instance().scaleIndex = 0;
+        ZORVAN::ZorvanEditorSetting::instance().maximize = false;
+        auto* poll = new QTimer(&gui);
+        int waited = 0;
+        QObject::connect(poll, &QTimer::timeout, [&, poll, waited]() mutable {
+            waited += 100;
+            const bool ready = system.info("ProductState") == 1 && gui.currentViewOfLayer("LayerLogin") == nullptr;
+            if (!ready && waited < 60000) {
+                return;
+            }
+            poll->stop();
+            frameSceneLabels(gui);
+            frameSceneWrite(gui, "/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(std::uint8_t{0}));
+            if (group) {
+                using ZORVAN::ZorvanChInfo;
+                frameSceneWrite(gui, "/Mixing/InputChannel:12/DCAGroup:0/Assign:0", HVariant(std::uint32_t{1}));
+                frameSceneWrite(gui, "/Mixing/InputChannel:13/DCAGroup:0/Assign:0", HVariant(std::uint32_t{1}));
+                frameSceneWrite(gui, "/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(std::uint8_t{3}));
+                frameSceneWrite(gui, "/ConsoleSetup/Common:0/SelectedCH:0",
+                                HVariant(ZorvanChInfo(ZorvanChInfo::kDCA, 0).encode()));
+            } else {
+                frameSceneWrite(gui, "/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(std::uint8_t{0}));
+                frameSceneWrite(gui, "/ConsoleSetup/Common:0/SelectedCH:0",
+                                HVariant(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 1).encode()));
+            }
+            (void)FaderBank::DCAChList::getInstance().setDirty();
+            ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
+            QTimer::singleShot(1200, w, [&, w, ready] {
+                w->move(0, 0);
+                const QPixmap shot = w->grab();
+                result = shot.save(output) && ready ? 0 : 1;
+                std::fprintf(stderr, "editor-frame: ProductState %d, window %dx%d\n", system.info("ProductState"),
+                             w->width(), w->height());
+                (void)w->close();
+            });
+        });
+        poll->start(100);
+    };
+    (void)ZORVAN::runEditor(count, args, options);
+    return result;
+}
