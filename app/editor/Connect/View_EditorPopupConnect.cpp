@@ -156,6 +156,12 @@ bool epcParseMac(const QString& text, std::array<std::uint8_t, 6>* mac)
     return true;
 }
 
+bool epcSameEntry(const EditorConsoleEntry& a, const EditorConsoleEntry& b)
+{
+    return a.name == b.name && a.ipAddress == b.ipAddress && a.macAddress == b.macAddress &&
+           a.sameModel == b.sameModel && a.full == b.full && a.modelName == b.modelName;
+}
+
 }  // namespace
 
 void View_EditorPopupConnect::setWarningBox(WarningBox box) { g_epcWarning = box != nullptr ? box : &epcDefaultWarning; }
@@ -574,11 +580,12 @@ HResult View_EditorPopupConnect::rebuildConsoleList(const std::vector<ZorvanHSDP
     int offset = m_list->offsetValue();
 
     const QString edited = QString::fromLatin1(ZorvanProductInfo::getInstance().getModelName(0));
-    m_entries.clear();
+    QList<EditorConsoleEntry> entries;
+    entries.reserve(static_cast<int>(found.size()));
     for (const ZorvanHSDPDeviceInfo& d : found) {
-        m_entries.append(makeEntry(d, edited));
+        entries.append(makeEntry(d, edited));
     }
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const EditorConsoleEntry& a, const EditorConsoleEntry& b) {
+    std::stable_sort(entries.begin(), entries.end(), [](const EditorConsoleEntry& a, const EditorConsoleEntry& b) {
         const QByteArray an = a.name.toUtf8();
         const QByteArray bn = b.name.toUtf8();
         if (an != bn) {
@@ -586,9 +593,18 @@ HResult View_EditorPopupConnect::rebuildConsoleList(const std::vector<ZorvanHSDP
         }
         return a.ipAddress.toUtf8() < b.ipAddress.toUtf8();
     });
-    (void)m_list->setCellCount(m_entries.size());
-    for (int i = 0; i < m_list->cellCount(); ++i) {
-        (void)updateCell(m_list, i, m_list->cell(i));
+    // The cells change only when the consoles did: the list is refreshed
+    // every half second while nothing on the network moves.
+    const bool changed = entries.size() != m_entries.size() || entries.size() != m_list->cellCount() ||
+                         !std::equal(entries.begin(), entries.end(), m_entries.begin(), &epcSameEntry);
+    m_entries = entries;
+    if (changed) {
+        const int before = m_list->cellCount();
+        (void)m_list->setCellCount(m_entries.size());
+        // New cells were enabled by the table after they took their entry.
+        for (int i = before; i < m_list->cellCount(); ++i) {
+            (void)updateCell(m_list, i, m_list->cell(i));
+        }
     }
     int chosen = -1;
     int fallback = -1;
