@@ -11,6 +11,7 @@
 #include "editor_test_support.h"
 
 #include "Main/Widget_ZorvanLineEdit.h"
+#include "Views/view_EditorPanels.h"
 #include "ZorvanProductInfo.h"
 
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
@@ -327,37 +328,20 @@ TEST_F(EditorGUI, RightClicksOnALineEditOpenItsEditMenu)
     delete edit;
 }
 
-// An editor view that keeps what it was told.
-class LibraryHomeProbe : public UIWidgets::View {
-public:
-    LibraryHomeProbe(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent) { resize(114, 146); }
-    HResult onNotify(QVariantMap& args) override
-    {
-        if (args.contains(QStringLiteral("_LibraryLED"))) {
-            leds << args.value(QStringLiteral("_LibraryLED")).toString();
-        }
-        return 0;
-    }
-    static QStringList leds;
-};
-QStringList LibraryHomeProbe::leds;
-
 TEST_F(EditorGUI, LibraryButtonLightsWhileTheLibraryCanOpen)
 {
-    if (gui->viewHolder(QStringLiteral("View_EditorLibraryHome")) != nullptr) {
-        GTEST_SKIP() << "the program has its own library home view";
-    }
-    ASSERT_EQ(gui->addViewHolder(new UIWidgets::DefaultViewHolder<LibraryHomeProbe>(
-                  gui.get(), "LayerEditorLibraryHome", "View_EditorLibraryHome", true)),
-              0u);
     ASSERT_EQ(gui->openView(QStringLiteral("View_EditorLibraryHome"), QVariantMap(), false), 0u);
-    // Nothing of the console is open: the GUI's own checks say "_OFF"; the
-    // answer "available" lights it, posted.
-    LibraryHomeProbe::leds.clear();
+    auto* home = qobject_cast<ZORVAN::View_EditorLibraryHome*>(
+        gui->currentViewOfLayer(QStringLiteral("LayerEditorLibraryHome")));
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->libraryButton(), nullptr);
+    // No console screen is open: the GUI's own check greys it out.
+    ASSERT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 5000));
+    // Told posted, both ways.
     ASSERT_EQ(gui->onLibraryAvailable(true), 0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return LibraryHomeProbe::leds.contains(QStringLiteral("_ON")); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return home->libraryButton()->isEnabled(); }, 5000));
     ASSERT_EQ(gui->onLibraryAvailable(false), 0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return LibraryHomeProbe::leds.last() == QStringLiteral("_OFF"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 5000));
 }
 
 }  // namespace
