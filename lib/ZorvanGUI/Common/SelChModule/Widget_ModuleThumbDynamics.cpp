@@ -454,6 +454,13 @@ HResult Widget_ModuleThumbDelay::modelValueChangedEvent(std::uint32_t slot, Mode
     return 0;
 }
 
+void Widget_ModuleThumbDelay::showEvent(QShowEvent* event)
+{
+    (void)updateContents();
+    (void)invalidateBackground();
+    Widget_AbstractModuleThumb::showEvent(event);
+}
+
 bool Widget_ModuleThumbDelay::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)
 {
     if (!isEncoderTurn(event)) {

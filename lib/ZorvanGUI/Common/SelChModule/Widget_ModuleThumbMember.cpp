@@ -205,6 +205,12 @@ HResult Widget_ModuleThumbMemberList::refreshMembers(bool force)
     return Widget_AbstractModuleThumb::invalidateBackground();
 }
 
+void Widget_ModuleThumbMemberList::showEvent(QShowEvent* event)
+{
+    (void)invalidateBackground();
+    Widget_AbstractModuleThumb::showEvent(event);
+}
+
 HResult Widget_ModuleThumbMemberList::onDCAMembersChanged() { return refreshMembers(false); }
 
 HResult Widget_ModuleThumbMemberList::invalidateBackground()
