@@ -111,8 +111,13 @@ public:
             for (std::uint32_t i = 0; i < values.size(); ++i) {
                 values[i] = static_cast<std::uint8_t>(70 + (i * 13 + phase) % 57);
             }
-            const std::uint8_t header[8] = {static_cast<std::uint8_t>(gr ? 2 : 0), static_cast<std::uint8_t>(table[r].id),
-                                            0, 0, 0, 0, static_cast<std::uint8_t>(values.size() >> 8),
+            const std::uint8_t header[8] = {static_cast<std::uint8_t>(gr ? 2 : 0),
+                                            static_cast<std::uint8_t>(table[r].id),
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            static_cast<std::uint8_t>(values.size() >> 8),
                                             static_cast<std::uint8_t>(values.size() & 0xFF)};
             (void)pool.writeMeterBlock(header, values.data(), static_cast<std::uint32_t>(values.size()));
         }

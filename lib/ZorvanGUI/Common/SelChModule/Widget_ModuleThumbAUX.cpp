@@ -95,6 +95,12 @@ HResult Widget_ModuleThumbAUX::setChInfo(const ZorvanChInfo& channel)
     return 0;
 }
 
+void Widget_ModuleThumbAUX::showEvent(QShowEvent* event)
+{
+    (void)invalidateBackground();
+    Widget_AbstractModuleThumb::showEvent(event);
+}
+
 HResult Widget_ModuleThumbAUX::bindEntries()
 {
     if (!moduleThumbHasChannel(m_chInfo)) {

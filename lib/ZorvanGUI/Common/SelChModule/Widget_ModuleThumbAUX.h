@@ -61,6 +61,10 @@ public:
     std::uint64_t readCount() const { return m_reads; }
     void clearReadCount() { m_reads = 0; }
 
+protected:
+    // Hidden thumbnails miss parameter changes: redraw when shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Entry {
         MMSFUNC::MMSAddress address;

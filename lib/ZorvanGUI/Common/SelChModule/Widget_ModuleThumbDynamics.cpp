@@ -47,7 +47,8 @@ const UIWidgets::LabelProperty kDynDelayScale = {false, 2, "#BEBEBE", 132, "mete
 const UIWidgets::LabelProperty kDynDelayValue = {true, 11, "white", 132, "", dynInt(0), 0, nullptr};
 
 const ZorvanWidgetDescriptor kDynDelayTable[] = {
-    {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDynDelayTitle, nullptr},
+    {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDynDelayTitle,
+     nullptr},
     {kZwLabel, "LabelDelayTimeScale", 0, 55, 46, 33, 12, DYN_NONE, false, false, false, nullptr, nullptr,
      &kDynDelayScale, nullptr},
     {kZwLabel, "LabelDelayTimeValue", 0, 8, 27, 82, 16, "#SEL_CH/Delay:0/Time:0", nullptr, nullptr, false, false,
@@ -452,6 +453,13 @@ HResult Widget_ModuleThumbDelay::modelValueChangedEvent(std::uint32_t slot, Mode
         }
     }
     return 0;
+}
+
+void Widget_ModuleThumbDelay::showEvent(QShowEvent* event)
+{
+    (void)updateContents();
+    (void)invalidateBackground();
+    Widget_AbstractModuleThumb::showEvent(event);
 }
 
 bool Widget_ModuleThumbDelay::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)

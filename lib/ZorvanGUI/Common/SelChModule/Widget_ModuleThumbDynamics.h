@@ -105,6 +105,10 @@ public:
     static const char* unitText(int scale);
     static Expression::IExpression* scaleExpression(int scale);
 
+protected:
+    // Hidden thumbnails miss parameter changes: re-read and redraw.
+    void showEvent(QShowEvent* event) override;
+
 private:
     UIWidgets::ValueMapper m_mapper;
     UIWidgets::PALabel* m_title = nullptr;

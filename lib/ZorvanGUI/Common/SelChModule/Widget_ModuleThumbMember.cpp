@@ -87,10 +87,11 @@ void mbrPaintRecallSafe(MbrRecallSafeFaces& faces, UIWidgets::PAWidget& widget, 
         faces.built = true;
     }
     const bool safeOn = button->modelData(0) != nullptr && button->intValue(0) != 0;
-    const bool target = safeOn && button->slotCount() > 1 && button->modelData(1) != nullptr && button->intValue(1) != 0;
+    const bool target =
+        safeOn && button->slotCount() > 1 && button->modelData(1) != nullptr && button->intValue(1) != 0;
     QPainter painter(button);
-    (void)UIWidgets::drawFace(painter, painter.viewport(), 132, button->text(), faces.faces[recallSafeFace(safeOn, target)],
-                              button->isHandled());
+    (void)UIWidgets::drawFace(painter, painter.viewport(), 132, button->text(),
+                              faces.faces[recallSafeFace(safeOn, target)], button->isHandled());
     returnConsumed = true;
 }
 
@@ -203,6 +204,12 @@ HResult Widget_ModuleThumbMemberList::refreshMembers(bool force)
     }
     m_members = std::move(list);
     return Widget_AbstractModuleThumb::invalidateBackground();
+}
+
+void Widget_ModuleThumbMemberList::showEvent(QShowEvent* event)
+{
+    (void)invalidateBackground();
+    Widget_AbstractModuleThumb::showEvent(event);
 }
 
 HResult Widget_ModuleThumbMemberList::onDCAMembersChanged() { return refreshMembers(false); }
@@ -457,8 +464,8 @@ HResult Widget_ModuleThumbLibrary::paintContents(QPainter& painter)
     const QString title = shownTitle();
     painter.setPen(QPen(QColor(QStringLiteral("#d8d8d8")), 1));
     painter.setFont(UIWidgets::GUIResourceCache::instance().font(3));
-    return UIWidgets::drawText(painter, QRect(QPoint(6, 48), QPoint(85, 61)), title, 3, QColor(QStringLiteral("#d8d8d8")),
-                               8321);
+    return UIWidgets::drawText(painter, QRect(QPoint(6, 48), QPoint(85, 61)), title, 3,
+                               QColor(QStringLiteral("#d8d8d8")), 8321);
 }
 
 }  // namespace ZORVAN

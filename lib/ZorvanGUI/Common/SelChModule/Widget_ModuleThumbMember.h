@@ -57,6 +57,10 @@ public:
     // The dot colour of the last painted row.
     QColor lastDotColour() const { return m_lastDot; }
 
+protected:
+    // Hidden thumbnails miss name and colour changes: redraw when shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::vector<ZorvanChInfo> m_members;
     int m_paintedRows = 0;

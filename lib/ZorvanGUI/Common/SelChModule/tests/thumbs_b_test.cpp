@@ -367,6 +367,14 @@ TEST_F(ThumbsBTest, DelayScaleChangesTheUnitAndExpressionOfEveryDelayThumbnailAt
         EXPECT_EQ(unitA->text(), QLatin1String(r.unit));
         EXPECT_EQ(valueB->expression(0), Widget_ModuleThumbDelay::scaleExpression(r.scale));
     }
+    // A thumbnail hidden while the setting changes catches up when shown.
+    a.hide();
+    ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Preference:0/Delay:0/Scale:0", HVariant(1))));
+    (void)gui->onMemoryChangedEvent();
+    EXPECT_EQ(unitA->text(), QLatin1String("frame"));
+    a.show();
+    EXPECT_EQ(unitA->text(), QLatin1String("feet"));
+
     // Settings the memory cannot hold still map: anything but 0-2 is frames.
     EXPECT_EQ(QLatin1String(Widget_ModuleThumbDelay::unitText(7)), QLatin1String("frame"));
     EXPECT_EQ(Widget_ModuleThumbDelay::scaleExpression(7), Widget_ModuleThumbDelay::scaleExpression(3));
