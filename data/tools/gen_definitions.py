@@ -532,7 +532,7 @@ def setup(m):
         C("Automixer", [C("Master", [Switch("Bypass"), LevelZero("Level")], 2)]),
         C("Cue", [Choice("Mode", 2), C("Input", [PatchPoint("Point"), LevelZero("Trim")]),
                   C("Output", [PatchPoint("Point"), LevelZero("Trim")])]),
-        C("Meter", [C("Input", [PatchPoint("Point")]), C("Output", [PatchPoint("Point")]),
+        C("Meter", [C("Input", [Choice("Point", 3)]), C("Output", [Choice("Point", 3)]),
                     C("PeakHold", [Switch("On")])]),
         C("Monitor", [C("Source", [Choice("Select", 8)]), C("Level", [LevelZero("Level")]),
                       C("Mode", [Switch("Mono")]), C("Out", [SwitchOn("On")]),

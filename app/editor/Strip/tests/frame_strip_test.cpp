@@ -17,6 +17,7 @@
 #include "Widget_FaderOnButton.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanChStripCollection.h"
+#include "ZorvanMeterPool.h"
 #include "ZorvanProductInfo.h"
 
 #include "gui_PAButton.h"
@@ -350,6 +351,47 @@ TEST_F(FrameStrip, MetersFollowPairingAndTheSecondInputBlockCountsOn)
     EXPECT_EQ(ZORVAN::Widget_EditorChStripSlider::meteringPoint(ZorvanChInfo(ZorvanChInfo::kMix, 0), 5, true, 0), 4);
     EXPECT_EQ(ZORVAN::Widget_EditorChStripSlider::meteringPoint(ZorvanChInfo(ZorvanChInfo::kMix, 0), 5, false, 0),
               27);
+}
+
+TEST_F(FrameStrip, MeterDataRepaintsOnlyTheChangedMeterWithoutTheName)
+{
+    write("/Mixing/InputChannel:6/Label:0/Name:0", HVariant("Bass", 16));
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 6));
+    ASSERT_EQ(s->refreshStrip(), 0u);
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    ZORVAN::Widget_EditorChStripMeter* m = f->meter(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->isShown());
+    QPixmap canvas(f->size());
+    f->render(&canvas);
+    const int names = f->namePaintCount();
+    EXPECT_GT(names, 0);
+    EXPECT_FALSE(m->needsRepaint());
+
+    ZORVAN::ZorvanMeterPool& pool = ZORVAN::ZorvanMeterPool::getInstance();
+    const std::uint32_t bank = m->accessor().bank;
+    ASSERT_NE(bank, 81u);
+    const std::uint8_t level = 120;
+    ASSERT_EQ(pool.storeBlock(bank, 6, &level, 1, 0), 0u);
+    EXPECT_TRUE(m->needsRepaint());
+    ASSERT_EQ(s->refreshMeters(), 0u);
+    EXPECT_EQ(f->meterRegion(), QRegion(m->geometry()));
+    f->render(&canvas, QPoint(), f->meterRegion());
+    EXPECT_EQ(m->lastLevel(), 120);
+    EXPECT_FALSE(m->needsRepaint());
+    EXPECT_EQ(f->namePaintCount(), names);
+
+    // Over: bit 7 reads as level 127; drawn full with the over mark.
+    const std::uint8_t over = 0x80 | 100;
+    ASSERT_EQ(pool.storeBlock(bank, 6, &over, 1, 0), 0u);
+    ASSERT_EQ(s->refreshMeters(), 0u);
+    f->render(&canvas, QPoint(), f->meterRegion());
+    EXPECT_EQ(m->lastLevel(), 127);
+    EXPECT_EQ(m->accessor().getLevel(), 0u);
+    const std::uint8_t quiet = 0;
+    ASSERT_EQ(pool.storeBlock(bank, 6, &quiet, 1, 0), 0u);
+    f->render(&canvas);
+    EXPECT_GT(f->namePaintCount(), names);
 }
 
 TEST_F(FrameStrip, EffectSendTargetDisablesTheMasterSlotsEffectReturn)
