@@ -394,6 +394,30 @@ TEST_F(FrameStrip, MeterDataRepaintsOnlyTheChangedMeterWithoutTheName)
     EXPECT_GT(f->namePaintCount(), names);
 }
 
+TEST_F(FrameStrip, PairingAnInputSwitchesBetweenOneAndTwoMetersAndRedrawsTheBackground)
+{
+    const char* relation = "/Mixing/InputChannel:10/Signal:0/Relation:0";
+    write(relation, HVariant(static_cast<std::uint8_t>(0)));
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 10));
+    ASSERT_EQ(s->refreshStrip(), 0u);
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    EXPECT_TRUE(f->meter(0)->isShown());
+    EXPECT_FALSE(f->meter(1)->isShown());
+    QPixmap canvas(f->size());
+    f->render(&canvas);
+    EXPECT_FALSE(f->backgroundStale());
+
+    // Paired (left of 10 and 11): the relation parameter's change sets up
+    // two meters and marks the cached background.
+    write(relation, HVariant(static_cast<std::uint8_t>(128)));
+    EXPECT_FALSE(f->meter(0)->isShown());
+    EXPECT_TRUE(f->meter(1)->isShown());
+    EXPECT_TRUE(f->meter(2)->isShown());
+    EXPECT_EQ(f->meter(1)->accessor().element, 10u);
+    EXPECT_EQ(f->meter(2)->accessor().element, 11u);
+    EXPECT_TRUE(f->backgroundStale());
+}
+
 TEST_F(FrameStrip, EffectSendTargetDisablesTheMasterSlotsEffectReturn)
 {
     write("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(static_cast<std::uint8_t>(15)));
