@@ -1,5 +1,9 @@
 #include "ZorvanClientViewRegistry.h"
 
+#include "Connect/View_EditorConnect.h"
+#include "Connect/View_EditorPopupConnect.h"
+#include "Connect/View_EditorPopupDisconnect.h"
+
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "FX/View_FxSelectType.h"
 #include "Main/View_OpeningSplash.h"
@@ -94,7 +98,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},
     {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},
     {"LayerLogin", "View_OpeningSplash", false, false, &zvrMake<View_OpeningSplash>},
-    {"LayerEditorConnect", "View_EditorConnect", true, true, nullptr},
+    {"LayerEditorConnect", "View_EditorConnect", true, true, &zvrMake<View_EditorConnect>},
     {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, &zvrMake<View_EditorLibraryHome>},
     {"LayerEditorFaderBank", "View_EditorFaderBank", true, true, &zvrMake<View_EditorFaderBank>},
     {"LayerEditorMute", "View_EditorMute", true, true, &zvrMake<View_EditorMute>},
@@ -102,8 +106,8 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerEditorChStrip", "View_EditorChStrip", true, true, &zvrMake<View_EditorChStrip>},
     {"LayerEditorMasterStrip", "View_EditorMasterStrip", true, true, &zvrMake<View_EditorMasterStrip>},
     {"LayerEditorSendsOnFader", "View_EditorSendsOnFader", true, true, &zvrMake<View_EditorSendsOnFader>},
-    {"LayerEditorPopup", "View_EditorPopupConnect", true, true, nullptr},
-    {"LayerEditorPopup", "View_EditorPopupDisconnect", true, true, nullptr},
+    {"LayerEditorPopup", "View_EditorPopupConnect", true, true, &zvrMake<View_EditorPopupConnect>},
+    {"LayerEditorPopup", "View_EditorPopupDisconnect", true, true, &zvrMake<View_EditorPopupDisconnect>},
 };
 
 }  // namespace

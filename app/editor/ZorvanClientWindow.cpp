@@ -1,5 +1,6 @@
 #include "ZorvanClientWindow.h"
 
+#include "Dialogs/ZorvanEditorModalDlg.h"
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
 #include "ZorvanApplication.h"
@@ -562,12 +563,14 @@ void ZorvanClientWindow::onMenuGetNewPresets()
 
 void ZorvanClientWindow::onMenuAbout()
 {
-    ZorvanEditorSeams::instance().message(this, tr("About"), QApplication::applicationName());
+    ZorvanEditorAboutDlg dialog(this);
+    (void)dialog.exec();
 }
 
 void ZorvanClientWindow::onMenuLegal()
 {
-    ZorvanEditorSeams::instance().message(this, tr("Legal"), QApplication::applicationName());
+    ZorvanEditorLegalDlg dialog(this);
+    (void)dialog.exec();
 }
 
 bool ZorvanClientWindow::eventFilter(QObject* watched, QEvent* event)

@@ -7,3 +7,32 @@ list(APPEND ZVEDITOR_SOURCES
 list(APPEND ZVEDITOR_TESTS
   DragDrop/tests/dragdrop_test.cpp
 )
+list(APPEND ZVEDITOR_SOURCES
+  Dialogs/ZorvanEditorModalDlg.h
+  Dialogs/ZorvanEditorModalDlg.cpp
+)
+list(APPEND ZVEDITOR_TESTS
+  Dialogs/tests/dialogs_test.cpp
+)
+list(APPEND ZVEDITOR_SOURCES
+  Connect/ZorvanEditorConnectLink.h
+  Connect/ZorvanEditorConnectLink.cpp
+  Connect/View_EditorConnect.h
+  Connect/View_EditorConnect.cpp
+  Connect/View_EditorPopupDisconnect.h
+  Connect/View_EditorPopupDisconnect.cpp
+  Connect/View_EditorPopupConnect.h
+  Connect/View_EditorPopupConnect.cpp
+)
+list(APPEND ZVEDITOR_TESTS
+  Connect/tests/connect_views_test.cpp
+)
+list(APPEND ZVEDITOR_TESTS
+  Connect/tests/connect_link_test.cpp
+)
+# The connection tests announce stand-in consoles with the discovery tests'
+# loopback helpers.
+if(ZV_BUILD_TESTS)
+  cmake_language(DEFER CALL target_include_directories ZvEditor_tests PRIVATE
+    ${PROJECT_SOURCE_DIR}/lib/HSDP/tests ${CMAKE_CURRENT_SOURCE_DIR}/Connect/tests)
+endif()

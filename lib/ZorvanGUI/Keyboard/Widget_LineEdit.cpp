@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGraphicsProxyWidget>
 #include <QPainter>
 
 namespace ZORVAN {
@@ -33,7 +34,11 @@ bool hasFocusWithin(const QWidget* widget)
     if (widget == nullptr) {
         return false;
     }
-    const QWidget* focus = QApplication::focusWidget();
+    // A window embedded in a graphics scene (the editor's canvas) keeps its
+    // own focus widget; the application's is the graphics view then.
+    const QWidget* top = widget->window();
+    const QWidget* focus =
+        top != nullptr && top->graphicsProxyWidget() != nullptr ? top->focusWidget() : QApplication::focusWidget();
     return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Keyboard/Widget_PopupEditMenu.h"
 #include "gui_PAWidget.h"
 
 #include "hlib_result.h"
@@ -17,7 +18,7 @@ class PALineEdit;
 
 namespace ZORVAN {
 
-class Widget_PopupEditMenu;
+
 class Widget_ZorvanLineEdit;
 
 // True when the widget or any widget below it has the keyboard focus.

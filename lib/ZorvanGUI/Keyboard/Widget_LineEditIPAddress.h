@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Keyboard/Widget_PopupEditMenu.h"
 #include "gui_PAWidget.h"
 
 #include "hlib_result.h"
@@ -18,7 +19,7 @@ class PALineEdit;
 
 namespace ZORVAN {
 
-class Widget_PopupEditMenu;
+
 
 // The IPv4 address box: four octet line edits (0..255, no leading zero) in
 // one framed box with the dots painted between them and an optional

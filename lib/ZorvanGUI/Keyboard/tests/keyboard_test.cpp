@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>

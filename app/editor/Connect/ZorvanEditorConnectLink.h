@@ -1,0 +1,29 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <QByteArray>
+#include <QPair>
+#include <QVector>
+
+// How the connection panel and its pop-ups reach the "Sync" thread: one
+// application message (class 2) of text fields, sent with waiting. The
+// fields may hold the password digest: nothing here logs or keeps them.
+// Qt main thread only.
+namespace ZORVAN {
+namespace EditorConnectLink {
+
+// Field names are kept by the message as pointers: static texts only.
+using Fields = QVector<QPair<const char*, QByteArray>>;
+// Replaces the sending (tests record the messages instead); null restores it.
+using Sender = HResult (*)(const Fields& fields);
+void setSender(Sender sender);
+// Sends {"CommandName": command} plus fields to "Sync".
+HResult send(const char* command, const Fields& fields = Fields());
+
+// The "Password" field of "Connect" as the console compares it: empty for an
+// empty password, else the Base64 text of the MD5 digest of its bytes.
+QByteArray passwordDigest(const QString& password);
+
+}  // namespace EditorConnectLink
+}  // namespace ZORVAN

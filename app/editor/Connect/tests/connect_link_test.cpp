@@ -1,0 +1,193 @@
+// The connect pop-up against stand-in consoles on loopback: found by the
+// editor's discovery listener, linked by the real "Sync" thread to the
+// stand-in console, which checks the password digest as a console does.
+
+#include "connect_standin.h"
+
+#include "Connect/View_EditorConnect.h"
+#include "Connect/View_EditorPopupConnect.h"
+#include "Keyboard/Widget_LineEdit.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSeams.h"
+
+#include "devctrl_test_support.h"
+#include "editor_test_support.h"
+
+#include "ZorvanHSDPListener.h"
+#include "comctrl_ConsolePeer.h"
+#include "comctrl_MmsFieldFacade.h"
+#include "gui_PAButton.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> clAdapters()
+{
+    return {{"lo", hsdptest::text(ConnectTest::editorAddress())}};
+}
+
+std::vector<std::string> g_clWarnings;
+void clRecordWarning(const QString&, const QString& text) { g_clWarnings.push_back(text.toStdString()); }
+bool clWarned(const char* text)
+{
+    for (const std::string& w : g_clWarnings) {
+        if (w == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ConnectLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        g_clWarnings.clear();
+        ZORVAN::ZorvanEditorSeams::reset();
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::View_EditorPopupConnect::setWarningBox(&clRecordWarning);
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&clAdapters);
+        setup = std::make_unique<dctest::ProductSetup>(true);
+        ASSERT_EQ(setup->loadResult, 0u);
+        // The console's "Property" field (QZ6 definitions) behind the stand-in.
+        const std::string folder = zvDescriptorDir("QZ6");
+        const std::string file = "mms_Property.xml";
+        const char* name = "Property";
+        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+        ASSERT_EQ(MMS::loadDefinitionFile(property.get(), name, n, name, n, folder.c_str(),
+                                          static_cast<std::uint32_t>(folder.size() + 1), file.c_str(),
+                                          static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START),
+                  0u);
+        facade = std::make_unique<ComControl::MmsFieldFacade>(property.get(), 0x30u);
+        ASSERT_EQ(facade->attach(), 0u);
+
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+        HResult r = system->initialize("System", 0, 0, 20000, 20000, 100, 100,
+                                       TMS::AbstractMessage::getEmptyParameterMap());
+        r |= gui->attachModel(system.get(), system.get());
+        ASSERT_EQ(r, 0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    }
+    void TearDown() override
+    {
+        peer.stop();
+        if (gui != nullptr) {
+            gui->onCloseLastWindow();
+        }
+        system.reset();
+        gui.reset();
+        setup.reset();
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    HResult sendToSync(const char* command, const char* key = nullptr, const char* value = nullptr)
+    {
+        TMS::AbstractMessage m;
+        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+        r |= m.setString("CommandName", command);
+        if (key != nullptr) {
+            r |= m.setString(key, value);
+        }
+        return r | m.sendWithWaiting("Sync");
+    }
+    static std::size_t consolesFound()
+    {
+        std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found;
+        (void)ZORVAN::ZorvanHSDPListener::getInstance().getServiceList(&found, "_hpax-qz");
+        return found.size();
+    }
+
+    std::unique_ptr<MMS::Field> property{new MMS::Field(nullptr, nullptr)};
+    std::unique_ptr<ComControl::MmsFieldFacade> facade;
+    ComControl::ConsolePeer peer;
+    std::unique_ptr<dctest::ProductSetup> setup;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
+};
+
+TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
+{
+    ComControl::ConsolePeerConfig config;
+    config.fields = {{"Property", "PRO", facade.get()}};
+    config.password = "pw";
+    config.originId = 240;
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+
+    // Two consoles answer: the stand-in (QZ6) and one of another model.
+    const std::vector<ConnectTest::StandInConsole> consoles = {
+        {"Stand-in FOH", "QZ6", {127, 0, 0, 1}, 0x01},
+        {"Stand-in MON", "QZ4", {127, 0, 0, 2}, 0x02},
+    };
+    int tries = 0;
+    ASSERT_TRUE(EdTest::waitFor([&] {
+        if (tries++ % 20 == 0) {
+            (void)ConnectTest::announce(consoles);
+        }
+        return consolesFound() == 2;
+    }));
+
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    auto* panel = qobject_cast<ZORVAN::View_EditorConnect*>(gui->currentViewOfLayer("LayerEditorConnect"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(popup->entries().size(), 2);
+    EXPECT_EQ(popup->entries().at(0).name, QStringLiteral("Stand-in FOH"));
+    EXPECT_TRUE(popup->entries().at(0).sameModel);
+    EXPECT_FALSE(popup->entries().at(1).sameModel);
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), 0);
+    EXPECT_EQ(popup->interfaceNameText().isEmpty(), false);
+
+    // A wrong password: refused with its reason, the pop-up stays.
+    (void)popup->passwordEntry()->setText(QStringLiteral("wrong123"));
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(EdTest::waitFor([&] { return clWarned("Wrong Password!") && clWarned("Connection Failed!"); }, 20000));
+    EXPECT_FALSE(popup->isConnecting());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(gui->editorState(), 0);
+
+    // The right one: the console takes the digest and the link comes up.
+    g_clWarnings.clear();
+    (void)popup->passwordEntry()->setText(QStringLiteral("pw"));
+    ASSERT_TRUE(popup->connectButton()->isEnabled());
+    popup->releaseButton(popup->connectButton());
+    EXPECT_TRUE(popup->isConnecting());
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    EXPECT_TRUE(peer.isConnected());
+    EXPECT_EQ(gui->deviceName(), QStringLiteral("Stand-in FOH"));
+    EXPECT_TRUE(g_clWarnings.empty());
+
+    // Cancel while connecting ends the link; the pop-up does not come back.
+    UIWidgets::PAButton* cancel = popup->findChild<UIWidgets::PAButton*>(QStringLiteral("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(popup->isConnecting());
+    EXPECT_TRUE(popup->isVisible());
+    popup->releaseButton(cancel);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(panel->lastState(), 0u);
+    EXPECT_TRUE(gui->inputEnabled());
+}
+
+}  // namespace

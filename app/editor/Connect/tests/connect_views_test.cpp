@@ -1,0 +1,429 @@
+// The connection panel and its pop-ups on the editor GUI system, offscreen:
+// editor states and reasons as the GUI system delivers them, the console
+// list as the discovery listener answers, and the messages to "Sync"
+// recorded instead of sent.
+
+#include "frame_test_support.h"
+
+#include "Connect/View_EditorConnect.h"
+#include "Connect/View_EditorPopupConnect.h"
+#include "Connect/View_EditorPopupDisconnect.h"
+#include "Connect/ZorvanEditorConnectLink.h"
+#include "Keyboard/Widget_LineEdit.h"
+#include "Main/Widget_ZorvanLineEdit.h"
+#include "ZorvanEditorSetting.h"
+#include "Keyboard/Widget_LineEditIPAddress.h"
+#include "Views/widget_EditorProgressIndicator.h"
+
+#include "ZorvanHSDPAbstract.h"
+#include "comctrl_ConsolePeer.h"
+#include "gui_PAButton.h"
+#include "gui_PALabel.h"
+#include "gui_PALineEdit.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZORVAN::EditorConnectLink::Fields;
+
+std::vector<std::map<std::string, std::string>> g_sent;
+HResult ctRecordSend(const Fields& fields)
+{
+    std::map<std::string, std::string> m;
+    for (const auto& f : fields) {
+        m[f.first] = f.second.toStdString();
+    }
+    g_sent.push_back(m);
+    return 0;
+}
+HResult ctFailSend(const Fields&) { return 0x80000000u; }
+
+std::vector<std::string> g_warnings;
+void ctRecordWarning(const QString&, const QString& text) { g_warnings.push_back(text.toStdString()); }
+
+int ctCount(const char* command)
+{
+    int n = 0;
+    for (const auto& m : g_sent) {
+        auto it = m.find("CommandName");
+        n += it != m.end() && it->second == command ? 1 : 0;
+    }
+    return n;
+}
+
+ZORVAN::ZorvanHSDPDeviceInfo ctDevice(const char* name, const char* address, const char* model, std::uint8_t macLast,
+                                      std::uint8_t flags = 0)
+{
+    ZORVAN::ZorvanHSDPDeviceInfo d;
+    d.serviceName = "_hpax-qz";
+    d.address = address;
+    const std::uint8_t mac[6] = {0x02, 0x00, 0x5E, 0x10, 0x00, macLast};
+    std::copy(mac, mac + 6, d.mac);
+    d.manufacturer = "Halvex Corporation";
+    d.model = model;
+    d.deviceName = name;
+    d.flags = flags;
+    return d;
+}
+
+class ConnectViews : public FrameTest::EditorFixture {
+protected:
+    void SetUp() override
+    {
+        FrameTest::EditorFixture::SetUp();
+        // The window shown and active: no activation arrives later.
+        gui->mainWindow()->show();
+        gui->mainWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(gui->mainWindow()));
+        g_sent.clear();
+        g_warnings.clear();
+        ZORVAN::EditorConnectLink::setSender(&ctRecordSend);
+        ZORVAN::View_EditorPopupConnect::setWarningBox(&ctRecordWarning);
+        ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+        connectView = qobject_cast<ZORVAN::View_EditorConnect*>(gui->currentViewOfLayer("LayerEditorConnect"));
+        ASSERT_NE(connectView, nullptr);
+    }
+    void TearDown() override
+    {
+        ZORVAN::EditorConnectLink::setSender(nullptr);
+        ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+        FrameTest::EditorFixture::TearDown();
+    }
+    void state(std::uint32_t s)
+    {
+        setInfo({{"EditorState", s}});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void notifyConnectView(const QVariantMap& args)
+    {
+        ASSERT_EQ(gui->notifyView(args, QStringLiteral("LayerEditorConnect"), QStringLiteral("View_EditorConnect"),
+                                  false),
+                  0u);
+        QCoreApplication::processEvents();
+    }
+    QString popupName()
+    {
+        UIWidgets::View* v = gui->currentViewOfLayer(QStringLiteral("LayerEditorPopup"));
+        return v != nullptr && v->isVisible() ? v->objectName() : QString();
+    }
+    ZORVAN::View_EditorPopupConnect* openConnectPopup()
+    {
+        EXPECT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+        QCoreApplication::processEvents();
+        return qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    }
+    UIWidgets::PAButton* button(QWidget* in, const char* name)
+    {
+        return in->findChild<UIWidgets::PAButton*>(QLatin1String(name));
+    }
+    void closePopups()
+    {
+        (void)gui->closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
+        QCoreApplication::processEvents();
+    }
+
+    ZORVAN::View_EditorConnect* connectView = nullptr;
+};
+
+TEST_F(ConnectViews, PanelReopensTheConnectPopupOnlyWhenTheLinkDropsByItself)
+{
+    EXPECT_EQ(connectView->geometry(), QRect(4, 160, 114, 310));
+    // The first state 0 after start changes nothing.
+    state(0);
+    EXPECT_EQ(popupName(), QString());
+    // 0, 2, 0 without reason.
+    state(2);
+    EXPECT_EQ(popupName(), QString());
+    state(0);
+    EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
+    closePopups();
+    // A reason first, then 0: no pop-up; a later drop opens it again.
+    state(3);
+    notifyConnectView({{QStringLiteral("_DisconnectedReason"), QStringLiteral("WrongPassword")}});
+    state(0);
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_FALSE(connectView->disconnectExpected());
+    state(5);
+    state(0);
+    EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
+    closePopups();
+    // The user's own Disconnect.
+    state(6);
+    notifyConnectView({{QStringLiteral("_Disconnect"), QStringLiteral("Disconnect")}});
+    state(0);
+    EXPECT_EQ(popupName(), QString());
+}
+
+TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
+{
+    ASSERT_EQ(gui->setDeviceName(QStringLiteral("FOH")), 0u);
+    EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("----"));
+    state(6);
+    EXPECT_TRUE(connectView->isAnimating());
+    EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("FOH"));
+    EXPECT_EQ(connectView->statusText(), QString());
+    EXPECT_EQ(connectView->countText(), QString());
+    write("/ConsoleStatus/CommSession:0/DirSyncTo:0/LibraryList:1/RequestedNum:0", HVariant(std::uint32_t(3)));
+    EXPECT_EQ(connectView->countText(), QStringLiteral("3"));
+    auto* status = connectView->findChild<UIWidgets::PALabel*>(QStringLiteral("LabelStatusName"));
+    ASSERT_NE(status, nullptr);
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        seen << connectView->statusText();
+        (void)status->grab();  // one paint moves the dots on
+    }
+    EXPECT_EQ(seen.join(QLatin1Char(',')), QStringLiteral("Sync,Sync.,Sync..,Sync...,Sync"));
+    write("/ConsoleStatus/CommSession:0/DirSyncFrom:0/SceneList:0/InitSyncNum:0", HVariant(std::uint32_t(2)));
+    EXPECT_EQ(connectView->countText(), QStringLiteral("5"));
+    // Any state but 6: nothing shown, no animation.
+    state(3);
+    EXPECT_FALSE(connectView->isAnimating());
+    EXPECT_EQ(connectView->statusText(), QString());
+    EXPECT_EQ(connectView->countText(), QString());
+    EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("----"));
+}
+
+TEST_F(ConnectViews, KeyOpensConnectOfflineAndDisconnectWithTheName)
+{
+    UIWidgets::PAButton* key = button(connectView, "ButtonConnect");
+    ASSERT_NE(key, nullptr);
+    connectView->releaseButtonConnect(key);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
+    closePopups();
+    struct Row {
+        std::uint32_t state;
+        const char* message;
+    };
+    ASSERT_EQ(gui->setDeviceName(QStringLiteral("Main Hall")), 0u);
+    const Row rows[] = {{3, "Disconnect ----?"}, {6, "Disconnect Main Hall?"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        state(r.state);
+        connectView->releaseButtonConnect(key);
+        QCoreApplication::processEvents();
+        auto* popup = qobject_cast<ZORVAN::View_EditorPopupDisconnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupDisconnect"));
+        EXPECT_EQ(popup->messageLabel()->text(), QLatin1String(r.message));
+        EXPECT_FALSE(gui->inputEnabled());
+        popup->releaseButton(button(popup, "Cancel"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(popupName(), QString());
+        EXPECT_TRUE(gui->inputEnabled());
+    }
+    EXPECT_TRUE(g_sent.empty());
+    // Without "_MixerName" the message is empty; the panel centres on the window.
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupDisconnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupDisconnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->messageLabel()->text(), QString());
+    int w = 0;
+    int h = 0;
+    ASSERT_EQ(gui->getWindowSize(&w, &h), 0u);
+    EXPECT_EQ(popup->geometry(), QRect(0, 0, w, h));
+    EXPECT_EQ(popup->base()->geometry(), QRect(w / 2 - 216, h / 2 - 105, 432, 211));
+}
+
+TEST_F(ConnectViews, DisconnectSendsOneMessageAndTheConnectPopupStaysAway)
+{
+    state(6);
+    connectView->releaseButtonConnect(button(connectView, "ButtonConnect"));
+    QCoreApplication::processEvents();
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupDisconnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    popup->releaseButton(button(popup, "DisonnectButton"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(ctCount("Disconnect"), 1);
+    state(0);
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_EQ(ctCount("Disconnect"), 1);
+}
+
+TEST_F(ConnectViews, ConsoleListOrdersSelectsAndRefusesOtherModels)
+{
+    ASSERT_STREQ(ZORVAN::ZorvanProductInfo::getInstance().getModelName(0), "QZ6");
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isRefreshing());
+    EXPECT_FALSE(gui->inputEnabled());
+    int w = 0;
+    int h = 0;
+    ASSERT_EQ(gui->getWindowSize(&w, &h), 0u);
+    EXPECT_EQ(popup->popupBase()->geometry(), QRect(w / 2 - 293, h / 2 - 275, 586, 550));
+    // The console last connected to lands in row 2.
+    write(ZORVAN::View_EditorPopupConnect::kLastMacAddress, HVariant("02:00:5E:10:00:22", 18));
+    const std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found = {
+        ctDevice("FOH", "192.168.0.9", "QZ6", 0x11),   ctDevice("FOH", "192.168.0.10", "QZ6", 0x22),
+        ctDevice("MON", "192.168.0.20", "QZ6", 0x33),  ctDevice("Aux", "192.168.0.30", "QZ", 0x44),
+        ctDevice("Blank", "192.168.0.31", "", 0x55),   ctDevice("Zone", "192.168.0.40", "QZ6", 0x66),
+        ctDevice("Stage", "192.168.0.41", "QZ4", 0x77),
+    };
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    QStringList order;
+    for (const ZORVAN::EditorConsoleEntry& e : popup->entries()) {
+        order << e.name + "@" + e.ipAddress + (e.sameModel ? "+" : "-");
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')),
+              QStringLiteral("Aux@192.168.0.30- Blank@192.168.0.31- FOH@192.168.0.10+ FOH@192.168.0.9+ "
+                             "MON@192.168.0.20+ Stage@192.168.0.41- Zone@192.168.0.40+"));
+    // Selected and scrolled to 2 x 39.
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), 2);
+    EXPECT_EQ(popup->consoleList()->offsetValue(), 78);
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
+    // Rows of other models cannot be chosen; a same-model row can.
+    popup->cellPressed(0);
+    popup->cellPressed(1);
+    popup->cellPressed(5);
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), 2);
+    EXPECT_FALSE(popup->consoleList()->cell(0)->isEnabled());
+    popup->cellPressed(4);
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), 4);
+    // A refresh keeps the selection by MAC even when the rows move.
+    std::vector<ZORVAN::ZorvanHSDPDeviceInfo> fewer(found.begin() + 1, found.end());
+    ASSERT_EQ(popup->rebuildConsoleList(fewer), 0u);
+    EXPECT_EQ(popup->entries().at(popup->consoleList()->selectedIndex()).name, QStringLiteral("MON"));
+    // Only other models: nothing selected, Connect off.
+    ASSERT_EQ(popup->rebuildConsoleList({ctDevice("Aux", "10.0.0.1", "QZ", 1), ctDevice("B", "10.0.0.2", "", 2)}), 0u);
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), -1);
+    EXPECT_FALSE(popup->connectButton()->isEnabled());
+    popup->releaseButton(popup->connectButton());
+    EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
+{
+    write(ZORVAN::View_EditorPopupConnect::kDirectionAddress, HVariant(std::int32_t(1)));
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->rebuildConsoleList({ctDevice("FOH", "127.0.0.1", "QZ6", 0xA1),
+                                         ctDevice("Full", "127.0.0.2", "QZ6", 0xA2, 0x01)}),
+              0u);
+    ASSERT_EQ(popup->consoleList()->selectedIndex(), 0);
+    ZORVAN::Widget_LineEdit* password = popup->passwordEntry();
+    EXPECT_EQ(password->lineEdit()->editor()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->lineEdit()->editor()->maxLength(), 8);
+    EXPECT_FALSE(password->editMenuEnabled());
+    (void)password->setText(QStringLiteral("Secret12"));
+
+    // A full console: the refusal, nothing sent.
+    popup->cellPressed(1);
+    popup->releaseButton(popup->connectButton());
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Refused.<br>The selected mixer has already reached the "
+                                                   "maximum number of connected devices."});
+    popup->cellPressed(0);
+    popup->releaseButton(popup->connectButton());
+    ASSERT_EQ(g_sent.size(), 1u);
+    const std::string digest = ComControl::consolePasswordDigest("Secret12");
+    EXPECT_EQ(g_sent[0]["CommandName"], "Connect");
+    EXPECT_EQ(g_sent[0]["TargetIP"], "127.0.0.1");
+    EXPECT_EQ(g_sent[0]["Direction"], "ClientToServer");
+    EXPECT_EQ(g_sent[0]["Password"], digest);
+    EXPECT_NE(g_sent[0]["Password"], "Secret12");
+    EXPECT_EQ(gui->deviceName(), QStringLiteral("FOH"));
+    HVariant mac;
+    ASSERT_EQ(popup->valueOf(mac, QLatin1String(ZORVAN::View_EditorPopupConnect::kLastMacAddress)), 0u);
+    EXPECT_STREQ(mac.toString(), "02:00:5E:10:00:A1");
+    // Connecting: controls off, no refresh, the indicator after a second.
+    EXPECT_TRUE(popup->isConnecting());
+    EXPECT_FALSE(popup->connectButton()->isEnabled());
+    EXPECT_FALSE(popup->consoleList()->isEnabled());
+    EXPECT_FALSE(password->isEnabled());
+    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 5000));
+    // Cancel: "Disconnect", the panel warned, and state 0 reopens nothing.
+    state(2);
+    popup->releaseButton(button(popup, "Cancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ctCount("Disconnect"), 1);
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_FALSE(popup->progressIndicator()->isRunning());
+    state(0);
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_TRUE(gui->inputEnabled());
+}
+
+TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->rebuildConsoleList({ctDevice("FOH", "127.0.0.1", "QZ6", 1)}), 0u);
+    popup->releaseButton(popup->connectButton());
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0]["Password"], "");  // no digest of an empty text
+    EXPECT_EQ(g_sent[0]["Direction"], "ServerToClient");
+    state(3);
+    notifyConnectView({});  // unrelated
+    ASSERT_EQ(gui->notifyView({{QStringLiteral("_DisconnectedReason"), QStringLiteral("WrongPassword")}},
+                              QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), false),
+              0u);
+    state(0);
+    EXPECT_FALSE(popup->isConnecting());
+    EXPECT_EQ(g_warnings, (std::vector<std::string>{"Wrong Password!", "Connection Failed!"}));
+    EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
+    // The panel left the waiting pop-up alone at state 0.
+    EXPECT_EQ(popup->entries().size(), 1);
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
+    // A "Sync" that takes no message: the wait ends at once.
+    g_warnings.clear();
+    ZORVAN::EditorConnectLink::setSender(&ctFailSend);
+    popup->releaseButton(popup->connectButton());
+    EXPECT_FALSE(popup->isConnecting());
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    ZORVAN::EditorConnectLink::setSender(&ctRecordSend);
+    // Synchronised: the pop-up closes.
+    popup->releaseButton(popup->connectButton());
+    state(4);
+    state(6);
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_TRUE(gui->inputEnabled());
+}
+
+TEST_F(ConnectViews, DirectAddressModeNeedsFourOctetsAndTabsToThePassword)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    EXPECT_TRUE(popup->isDirectIP());
+    EXPECT_FALSE(popup->isRefreshing());
+    EXPECT_FALSE(popup->consoleList()->isVisible());
+    ZORVAN::Widget_LineEditIPAddress* ip = popup->ipEntry();
+    EXPECT_TRUE(ip->isVisible());
+    EXPECT_EQ(ip->geometry(), QRect(250, 170, 250, 48));
+    ip->releaseButtonClear(nullptr);
+    EXPECT_FALSE(popup->connectButton()->isEnabled());
+    (void)ip->setText(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
+    (void)ip->octet(2)->setText(QString());
+    EXPECT_FALSE(popup->connectButton()->isEnabled());
+    (void)ip->octet(2)->setText(QStringLiteral("0"));
+    // Tab: address -> password -> address.
+    (void)ip->octet(0)->focusEditor();
+    ASSERT_TRUE(ZORVAN::hasFocusWithin(ip));
+    QTest::keyClick(ip->octet(0)->editor(), Qt::Key_Tab);
+    EXPECT_TRUE(ZORVAN::hasFocusWithin(popup->passwordEntry()));
+    QTest::keyClick(popup->passwordEntry()->lineEdit()->editor(), Qt::Key_Tab);
+    EXPECT_TRUE(ZORVAN::hasFocusWithin(ip));
+    popup->releaseButton(popup->connectButton());
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0]["TargetIP"], "127.0.0.1");
+    EXPECT_EQ(gui->deviceName(), QStringLiteral("127.0.0.1"));
+    state(6);
+    EXPECT_EQ(popupName(), QString());
+    EXPECT_EQ(ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress, QStringLiteral("127.0.0.1"));
+    // Back to the list on the next opening when Direct IP is switched off.
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
+}
+
+}  // namespace
