@@ -21,6 +21,7 @@
 #include "ZorvanProductInfo.h"
 
 #include "gui_PAButton.h"
+#include "gui_PAScrollArea.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
 
@@ -527,6 +528,38 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_EQ(unit->strips().size(), 5u);
     EXPECT_EQ(unit->scrollArea()->offsetValue(), 0);
     EXPECT_FALSE(unit->scrollBar()->isVisible());
+}
+
+TEST_F(FrameStrip, ShortReleaseEndsTheScrollWhereItIsALongOneSnaps)
+{
+    auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), false);
+    unit->setGeometry(0, 0, 400, 220);
+    unit->show();
+    std::vector<ZORVAN::EditorStripEntry> list;
+    for (int i = 0; i < 32; ++i) {
+        list.push_back({ZorvanChInfo(ZorvanChInfo::kInput, i), ZORVAN::indexToLetter(static_cast<std::uint32_t>(i))});
+    }
+    ASSERT_EQ(unit->setStrips(list), 0u);
+    UIWidgets::PAScrollArea* area = unit->scrollArea();
+    auto drag = [&](int releaseX) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 100), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &press);
+        for (int x : {290, 280, 270, 260}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseX, 100), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(area, &release);
+    };
+    drag(230);  // 30 pixels after the last move
+    const int stopped = area->offsetValue();
+    EXPECT_EQ(stopped, 40);
+    EXPECT_FALSE(area->isAnimating());
+
+    drag(200);  // 60 pixels: the common release snaps to a page
+    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() % 424 == 0 && !area->isAnimating(); }, 3000))
+        << area->offsetValue();
 }
 
 // ---------------------------------------------------------------------------
