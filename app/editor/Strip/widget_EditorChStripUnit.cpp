@@ -65,9 +65,10 @@ ZorvanChInfo ecuKey(const ZorvanChInfo& channel)
 
 void widget_EditorStripScrollArea::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The history holds the newest sample first.
     int d = 0;
     if (pointHistory.size() >= 3) {
-        d = along(event->pos()) - along(pointHistory.last());
+        d = along(event->pos()) - along(pointHistory.first());
     }
     if (std::abs(d) > kFlingDistance) {
         UIWidgets::PAScrollArea::mouseReleaseEvent(event);

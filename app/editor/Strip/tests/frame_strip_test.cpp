@@ -17,9 +17,11 @@
 #include "Widget_FaderOnButton.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanChStripCollection.h"
+#include "ZorvanMeterPool.h"
 #include "ZorvanProductInfo.h"
 
 #include "gui_PAButton.h"
+#include "gui_PAScrollArea.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
 
@@ -352,6 +354,71 @@ TEST_F(FrameStrip, MetersFollowPairingAndTheSecondInputBlockCountsOn)
               27);
 }
 
+TEST_F(FrameStrip, MeterDataRepaintsOnlyTheChangedMeterWithoutTheName)
+{
+    write("/Mixing/InputChannel:6/Label:0/Name:0", HVariant("Bass", 16));
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 6));
+    ASSERT_EQ(s->refreshStrip(), 0u);
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    ZORVAN::Widget_EditorChStripMeter* m = f->meter(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->isShown());
+    QPixmap canvas(f->size());
+    f->render(&canvas);
+    const int names = f->namePaintCount();
+    EXPECT_GT(names, 0);
+    EXPECT_FALSE(m->needsRepaint());
+
+    ZORVAN::ZorvanMeterPool& pool = ZORVAN::ZorvanMeterPool::getInstance();
+    const std::uint32_t bank = m->accessor().bank;
+    ASSERT_NE(bank, 81u);
+    const std::uint8_t level = 120;
+    ASSERT_EQ(pool.storeBlock(bank, 6, &level, 1, 0), 0u);
+    EXPECT_TRUE(m->needsRepaint());
+    ASSERT_EQ(s->refreshMeters(), 0u);
+    EXPECT_EQ(f->meterRegion(), QRegion(m->geometry()));
+    f->render(&canvas, QPoint(), f->meterRegion());
+    EXPECT_EQ(m->lastLevel(), 120);
+    EXPECT_FALSE(m->needsRepaint());
+    EXPECT_EQ(f->namePaintCount(), names);
+
+    // Over: bit 7 reads as level 127; drawn full with the over mark.
+    const std::uint8_t over = 0x80 | 100;
+    ASSERT_EQ(pool.storeBlock(bank, 6, &over, 1, 0), 0u);
+    ASSERT_EQ(s->refreshMeters(), 0u);
+    f->render(&canvas, QPoint(), f->meterRegion());
+    EXPECT_EQ(m->lastLevel(), 127);
+    EXPECT_EQ(m->accessor().getLevel(), 0u);
+    const std::uint8_t quiet = 0;
+    ASSERT_EQ(pool.storeBlock(bank, 6, &quiet, 1, 0), 0u);
+    f->render(&canvas);
+    EXPECT_GT(f->namePaintCount(), names);
+}
+
+TEST_F(FrameStrip, PairingAnInputSwitchesBetweenOneAndTwoMetersAndRedrawsTheBackground)
+{
+    const char* relation = "/Mixing/InputChannel:10/Signal:0/Relation:0";
+    write(relation, HVariant(static_cast<std::uint8_t>(0)));
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 10));
+    ASSERT_EQ(s->refreshStrip(), 0u);
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    EXPECT_TRUE(f->meter(0)->isShown());
+    EXPECT_FALSE(f->meter(1)->isShown());
+    QPixmap canvas(f->size());
+    f->render(&canvas);
+    EXPECT_FALSE(f->backgroundStale());
+
+    // Paired (left of 10 and 11): the relation parameter's change sets up
+    // two meters and marks the cached background.
+    write(relation, HVariant(static_cast<std::uint8_t>(128)));
+    EXPECT_FALSE(f->meter(0)->isShown());
+    EXPECT_TRUE(f->meter(1)->isShown());
+    EXPECT_TRUE(f->meter(2)->isShown());
+    EXPECT_EQ(f->meter(1)->accessor().element, 10u);
+    EXPECT_EQ(f->meter(2)->accessor().element, 11u);
+    EXPECT_TRUE(f->backgroundStale());
+}
+
 TEST_F(FrameStrip, EffectSendTargetDisablesTheMasterSlotsEffectReturn)
 {
     write("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(static_cast<std::uint8_t>(15)));
@@ -461,6 +528,38 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_EQ(unit->strips().size(), 5u);
     EXPECT_EQ(unit->scrollArea()->offsetValue(), 0);
     EXPECT_FALSE(unit->scrollBar()->isVisible());
+}
+
+TEST_F(FrameStrip, ShortReleaseEndsTheScrollWhereItIsALongOneSnaps)
+{
+    auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), false);
+    unit->setGeometry(0, 0, 400, 220);
+    unit->show();
+    std::vector<ZORVAN::EditorStripEntry> list;
+    for (int i = 0; i < 32; ++i) {
+        list.push_back({ZorvanChInfo(ZorvanChInfo::kInput, i), ZORVAN::indexToLetter(static_cast<std::uint32_t>(i))});
+    }
+    ASSERT_EQ(unit->setStrips(list), 0u);
+    UIWidgets::PAScrollArea* area = unit->scrollArea();
+    auto drag = [&](int releaseX) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 100), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &press);
+        for (int x : {290, 280, 270, 260}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseX, 100), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(area, &release);
+    };
+    drag(230);  // 30 pixels after the last move
+    const int stopped = area->offsetValue();
+    EXPECT_EQ(stopped, 40);
+    EXPECT_FALSE(area->isAnimating());
+
+    drag(200);  // 60 pixels: the common release snaps to a page
+    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() % 424 == 0 && !area->isAnimating(); }, 3000))
+        << area->offsetValue();
 }
 
 // ---------------------------------------------------------------------------

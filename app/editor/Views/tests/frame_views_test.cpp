@@ -284,6 +284,17 @@ TEST_F(FrameViews, HomeAndLibraryPostThePanelKeys)
     EXPECT_EQ(recorder.keys, expected);
 }
 
+TEST_F(FrameViews, LibraryKeyLightsWhileTheLibraryCanOpen)
+{
+    auto* home = view<ZORVAN::View_EditorLibraryHome>("View_EditorLibraryHome");
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(gui->onLibraryAvailable(true), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return home->libraryButton()->isEnabled(); }, 5000));
+    ASSERT_EQ(gui->onLibraryAvailable(false), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(home->homeButton()->isEnabled());
+}
+
 TEST_F(FrameViews, StripViewWithoutCollectionStaysEmpty)
 {
     UIWidgets::ViewInfo info(QStringLiteral("LayerEditorChStrip"), QStringLiteral("View_EditorChStrip"));
