@@ -505,6 +505,12 @@ HResult ZorvanClientGUI::onProjectChangedEvent()
     return ZorvanGUISystem::onProjectChangedEvent();
 }
 
+HResult ZorvanClientGUI::onLibraryAvailable(bool available)
+{
+    const QVariantMap args{{QStringLiteral("_LibraryLED"), available ? QStringLiteral("_ON") : QStringLiteral("_OFF")}};
+    return notifyView(args, QStringLiteral("LayerEditorLibraryHome"), QStringLiteral("View_EditorLibraryHome"), true);
+}
+
 // ---------------------------------------------------------------------------
 // Input
 

@@ -70,6 +70,9 @@ public:
     HResult onSceneListEvent() override;
     HResult onLibraryEvent() override;
     HResult onProjectChangedEvent() override;
+    // The library button of the editor lights while the library screen can
+    // be opened for the current view.
+    HResult onLibraryAvailable(bool available) override;
     HResult registerViews() override;
     FaderBank::IChStripCollection* createChStripCollection() override;
     HResult onRunModeChanged(std::int32_t viewSet) override;

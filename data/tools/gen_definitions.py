@@ -191,6 +191,13 @@ DeEsserFrequency = kind_factory("uint32_t", minimum=8000, maximum=160000, defaul
                                 unit="Hz", scaling=10)
 KeyInSource = kind_factory("uint8_t", minimum=0, maximum=N_KEYIN_SOURCES - 1, default=0, step=1,
                            kind=14)
+# The stereo-input ducker's key-in source: class << 24 | tap << 16 | source byte.
+# Only another channel after its EQ (class 1, tap 5) keys the ducker: bytes 0-39
+# are CH1-CH40, byte 40 is AUX8; a class-0 value ("the channel itself") is out
+# of range, so none can stand for another channel.
+DUCKER_KEYIN_FIRST = 0x01050000
+DuckerKeyInSource = kind_factory("uint32_t", minimum=DUCKER_KEYIN_FIRST,
+                                 maximum=DUCKER_KEYIN_FIRST + 40, default=DUCKER_KEYIN_FIRST, step=1)
 Depth = kind_factory("uint8_t", minimum=0, maximum=100, default=0, step=1, unit="%")
 Relation = kind_factory("uint8_t", minimum=0, maximum=128, default=0, step=1, kind=40)
 PatchPoint = kind_factory("uint8_t", minimum=10, maximum=140, default=10, step=10, kind=34)
@@ -381,7 +388,7 @@ def input_side_channel(name, count, stereo_input=False, fx_return=False):
         kids += [
             C("Leveler", [Switch("On"), Threshold("Threshold"), DynGain("Gain")]),
             C("Ducker", [Switch("On"), Threshold("Threshold"), Range("Range", default=-2000),
-                         PMRelease("Release"), DynGain("Gain"), C("KeyIn_QZ", [KeyInSource("Source")])]),
+                         PMRelease("Release"), DynGain("Gain"), C("KeyIn_QZ", [DuckerKeyInSource("Source")])]),
         ]
     if not stereo_input and not fx_return:
         kids.append(C("AutoMixer", [Switch("On"), Choice("Group", 2), AutoMixWeight("Weight")]))
@@ -532,7 +539,7 @@ def setup(m):
         C("Automixer", [C("Master", [Switch("Bypass"), LevelZero("Level")], 2)]),
         C("Cue", [Choice("Mode", 2), C("Input", [PatchPoint("Point"), LevelZero("Trim")]),
                   C("Output", [PatchPoint("Point"), LevelZero("Trim")])]),
-        C("Meter", [C("Input", [PatchPoint("Point")]), C("Output", [PatchPoint("Point")]),
+        C("Meter", [C("Input", [Choice("Point", 3)]), C("Output", [Choice("Point", 3)]),
                     C("PeakHold", [Switch("On")])]),
         C("Monitor", [C("Source", [Choice("Select", 8)]), C("Level", [LevelZero("Level")]),
                       C("Mode", [Switch("Mono")]), C("Out", [SwitchOn("On")]),

@@ -20,5 +20,18 @@ list(APPEND ZORVANGUI_SOURCES
 list(APPEND ZORVANGUI_TESTS
   Service/tests/itemcache_test.cpp
   Common/tests_lists/table_test.cpp
+  Common/tests_lists/curves_test.cpp
+  Common/tests_lists/picker_test.cpp
 )
+# Built on their own so that the test program's unity batches of the other
+# lists stay as they are.
+set_source_files_properties(
+  Service/tests/itemcache_test.cpp
+  Common/tests_lists/table_test.cpp
+  Common/tests_lists/curves_test.cpp
+  Common/tests_lists/picker_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
+
+# The screenshot scene "zorvan-lists" (scripts/scenes/zorvan-lists.sh).
+zorvan_gui_scene(zorvan_lists_scene ${CMAKE_CURRENT_SOURCE_DIR}/Common/tests_lists/zorvan_lists_scene.cpp)

@@ -19,4 +19,10 @@ list(APPEND ZORVANGUI_SOURCES
 list(APPEND ZORVANGUI_TESTS
   Common/SelChModule/tests/thumbs_a_mapping_test.cpp
   Common/SelChModule/tests/thumbs_a_eq_test.cpp
+  Common/SelChModule/tests/thumbs_a_input_test.cpp
+  Common/SelChModule/tests/thumbs_a_fx_test.cpp
+  Common/SelChModule/tests/thumbs_a_assign_test.cpp
 )
+
+# The screenshot scene "zorvan-thumbs" (scripts/scenes/zorvan-thumbs.sh).
+zorvan_gui_scene(zorvan_thumbs_scene ${CMAKE_CURRENT_SOURCE_DIR}/Common/SelChModule/tests/zorvan_thumbs_scene.cpp)

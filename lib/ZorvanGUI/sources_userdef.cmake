@@ -15,4 +15,13 @@ list(APPEND ZORVANGUI_SOURCES
 )
 list(APPEND ZORVANGUI_TESTS
   UserDefined/tests/userdef_tables_test.cpp
+  UserDefined/tests/userdef_lists_test.cpp
+  UserDefined/tests/userdef_texts_test.cpp
+  UserDefined/tests/userdef_store_test.cpp
 )
+
+# libFuzzer target over the assignment texts: built only by
+# UserDefined/fuzz/build.sh (clang), never by CI.
+if(ZV_USERDEF_FUZZ)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/UserDefined/fuzz ${CMAKE_CURRENT_BINARY_DIR}/UserDefined/fuzz)
+endif()

@@ -18,6 +18,7 @@
 #include "ZorvanClientWindow.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanSceneListFacade.h"
+#include "ZorvanProductInfo.h"
 #include "wmsg_WarningManager.h"
 
 #include <QAction>
@@ -182,6 +183,37 @@ protected:
     std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
 };
 
+// Every warning raised while it is registered, as "ID=text".
+class WarningRecorder : public WMSG::IWarningMessageCallback {
+public:
+    WarningRecorder() { added = WMSG::WarningManager::getInstance().addCallback(this); }
+    ~WarningRecorder() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
+    WarningRecorder(const WarningRecorder&) = delete;
+    WarningRecorder& operator=(const WarningRecorder&) = delete;
+    HResult onWarning(const char* identifier, int, int, const char* text) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        shown.push_back(std::string(identifier) + "=" + (text != nullptr ? text : ""));
+        return 0;
+    }
+    bool hasId(const std::string& id)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const std::string& s) { return s.compare(0, id.size() + 1, id + "=") == 0; });
+    }
+    bool has(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::find(shown.begin(), shown.end(), entry) != shown.end();
+    }
+    HResult added = 1;
+
+private:
+    std::mutex lock;
+    std::vector<std::string> shown;
+};
+
 TEST_F(EditorLink, RefusalsNameTheirReasonAndEndTheLink)
 {
     struct Row {
@@ -214,6 +246,37 @@ TEST_F(EditorLink, RefusalsNameTheirReasonAndEndTheLink)
         EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
         peer.stop();
     }
+}
+
+TEST_F(EditorLink, ConsoleOfAnOldProtocolIsRefused)
+{
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    startConsole("", false);
+    // The console speaks protocol "1.00".
+    char root[64] = {};
+    ASSERT_EQ(property.facade->getDefaultRootName(root), 0u);
+    ComControl::MmsAddress address;
+    ASSERT_EQ(property.facade->resolveAddressText(root, "Specification/Unit/ProtocolVersion", &address), 0u);
+    HResult written = 1;
+    ASSERT_TRUE(peer.invoke([&](ComControl::ConsoleUnit&) {
+        written = property.facade->setValue(root, address, HVariant("1.00", 5), ComControl::MmsWriteOrigin{1, 0, 0, 1});
+    }));
+    ASSERT_FALSE(hlib_failed(written));
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return warnings.hasId("WMID_EDITOR_REFUSED"); }, 20000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    bool announced = false;
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        announced = announced || e.name == "SetClientType";
+    }
+    EXPECT_FALSE(announced);
 }
 
 TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
@@ -252,6 +315,23 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 3; }, 20000));
     // The console vanishes: the editor returns to 0.
     peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    // Gone before it answers: the attempt ends in 0 as well.
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    // And back again, it is reached.
+    startConsole("secret", false);
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", digest.c_str()}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
@@ -320,6 +400,14 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
         gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(static_cast<std::int32_t>(5)))));
     ASSERT_FALSE(hlib_failed(gui->writeParameter("/StaticSetup/Editor:0/Synchronize:0/SyncSelectedCH:0/EditorToConsole:0",
                                                  HVariant(static_cast<std::int32_t>(1)))));
+    // A file in scene bank A that no scene names.
+    const std::string stray = ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(
+                                  ZORVAN::ZorvanProductInfo::kDirSceneList, false) +
+                              "/BankA/stray.bin";
+    dctest::writeFile(stray, "left over");
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ASSERT_NE(scenes.getSceneList(0), nullptr);
+    ASSERT_EQ(scenes.getSceneList(0)->rescan(), 0u);
     startConsole("", false, &console);
     ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
@@ -330,6 +418,8 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
               0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
     EXPECT_EQ(system->sync().direction(), 1);
+    // Sending its memory, the editor had its scene banks cleared of stray files.
+    EXPECT_TRUE(EdTest::waitFor([&] { return !dctest::fileExists(stray); }, 10000)) << stray;
     char root[64] = {};
     ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
     ComControl::MmsAddress address;
@@ -358,31 +448,6 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
 }
-
-// Every warning raised while it is registered, as "ID=text".
-class WarningRecorder : public WMSG::IWarningMessageCallback {
-public:
-    WarningRecorder() { added = WMSG::WarningManager::getInstance().addCallback(this); }
-    ~WarningRecorder() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
-    WarningRecorder(const WarningRecorder&) = delete;
-    WarningRecorder& operator=(const WarningRecorder&) = delete;
-    HResult onWarning(const char* identifier, int, int, const char* text) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        shown.push_back(std::string(identifier) + "=" + (text != nullptr ? text : ""));
-        return 0;
-    }
-    bool has(const std::string& entry)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return std::find(shown.begin(), shown.end(), entry) != shown.end();
-    }
-    HResult added = 1;
-
-private:
-    std::mutex lock;
-    std::vector<std::string> shown;
-};
 
 TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
 {

@@ -8,10 +8,12 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
+#include "faderbank_AbstractFaderBank.h"
 #include "editor_test_support.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,74 @@ TEST_F(EditorSystem, RecallProjectAndListEventsAreSignalled)
     EXPECT_EQ(project.count(), 1);
     EXPECT_EQ(scenes.count(), 1);
     EXPECT_EQ(libraries.count(), 1);
+}
+
+// The fader banks as the keys choose them.
+class RecordingStrips : public FaderBank::AbstractChStripCollection {
+public:
+    HResult selectBank(std::int32_t bankId) override
+    {
+        selected.push_back(bankId);
+        return 0;
+    }
+    std::int32_t getSelectedBank() override { return selected.empty() ? -1 : selected.back(); }
+    HResult reloadChannels() override { return 0; }
+    std::vector<std::int32_t> selected;
+};
+
+class BankGUI : public ZORVAN::ZorvanClientGUI {
+public:
+    FaderBank::IChStripCollection* createChStripCollection() override
+    {
+        strips = new RecordingStrips;
+        return strips;
+    }
+    RecordingStrips* strips = nullptr;
+};
+
+TEST_F(EditorSystem, ControlDigitsSelectFaderBanks)
+{
+    // The system thread takes the GUI system made before it.
+    system.reset();
+    gui.reset();
+    auto* banks = new BankGUI;
+    gui.reset(banks);
+    system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    ASSERT_NE(banks->strips, nullptr);
+    ASSERT_EQ(gui->getChStripCollection(), banks->strips);
+    const int keys[] = {Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_1};
+    for (const int key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        EXPECT_TRUE(gui->handleKeyCommand(&press));
+    }
+    // With Shift, or another digit, it is no bank command.
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    (void)gui->handleKeyCommand(&shifted);
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::ControlModifier);
+    (void)gui->handleKeyCommand(&five);
+    EXPECT_EQ(banks->strips->selected, (std::vector<std::int32_t>{3, 2, 4, 0}));
+}
+
+TEST_F(EditorSystem, CancelledCloseLeavesTheLinkThreadRunning)
+{
+    ASSERT_EQ(start(), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+    const std::int32_t running = system->sync().getStatus();
+    ASSERT_EQ(running, static_cast<std::int32_t>(TMS::STATUS_RUN));
+    int asked = 0;
+    ZORVAN::ZorvanEditorSeams::instance().question = [&](QWidget*, const QString&, const QString&,
+                                                        const QStringList&, int escape) {
+        ++asked;
+        return escape;  // "Cancel"
+    };
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(system->sync().getStatus(), running);
+    EXPECT_EQ(system->getReleaseState(), TMS::SystemThread::RELEASE_ALL_STARTED);
 }
 
 }  // namespace

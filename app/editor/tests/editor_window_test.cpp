@@ -7,7 +7,11 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorWindow.h"
 
+#include "devctrl_test_support.h"
 #include "editor_test_support.h"
+
+#include "Main/Widget_ZorvanLineEdit.h"
+#include "ZorvanProductInfo.h"
 
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "gui_PASlider2.h"
@@ -16,6 +20,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGraphicsProxyWidget>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -202,6 +210,9 @@ TEST_F(EditorGUI, SaveProgressBarAndDone)
     EXPECT_NE(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
     EXPECT_TRUE(EdTest::waitFor([&] { return gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) == nullptr; },
                                 5000));
+    // Slid out and deleted: the next opening makes a new object.
+    QPointer<UIWidgets::View> first(view);
+    EXPECT_TRUE(EdTest::waitFor([&] { return first.isNull(); }, 5000));
 
     // Stopped below 100 % (aborted): closes at once.
     ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
@@ -256,6 +267,97 @@ TEST_F(EditorGUI, AdapterChoiceRefusesUnlistedNames)
     EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
     EXPECT_EQ(gui->pollNetworkInterfaces(), 0u);
     EXPECT_EQ(changed.count(), 1);
+}
+
+bool g_inputWhileMenu = true;
+int g_menusRun = 0;
+QAction* recordMenu(QMenu*, const QPoint&)
+{
+    ++g_menusRun;
+    auto* gui = qobject_cast<ZORVAN::ZorvanClientGUI*>(qApp->findChild<QObject*>(QStringLiteral("GUISystem")));
+    g_inputWhileMenu = gui == nullptr || gui->inputEnabled();
+    return nullptr;
+}
+
+TEST_F(EditorGUI, RightClicksOnALineEditOpenItsEditMenu)
+{
+    dctest::ProductSetup setup(true);
+    ASSERT_EQ(setup.loadResult, 0u);
+    ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getApplicationType(), ZORVAN::ZorvanProductInfo::kAppEditor);
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    auto* edit = new ZORVAN::Widget_ZorvanLineEdit(w->consoleArea());
+    edit->setGeometry(100, 100, 200, 30);
+    edit->show();
+    edit->raise();
+    QLineEdit* e = edit->editor();
+
+    // The line edit itself takes no right press.
+    QSignalSpy pressed(edit, &UIWidgets::PALineEdit::pressed);
+    QTest::mousePress(e, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(e, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(pressed.count(), 0);
+    QTest::mousePress(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(pressed.count(), 1);
+    // A pop-up taking the focus does not end the editing; anything else does.
+    QSignalSpy out(edit, &UIWidgets::PALineEdit::focusOut);
+    QFocusEvent popupOut(QEvent::FocusOut, Qt::PopupFocusReason);
+    (void)QApplication::sendEvent(e, &popupOut);
+    EXPECT_EQ(out.count(), 0);
+    QFocusEvent otherOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    (void)QApplication::sendEvent(e, &otherOut);
+    EXPECT_EQ(out.count(), 1);
+
+    // A context menu over it in the window: the edit menu runs with the GUI's
+    // input held, and the input comes back.
+    ZORVAN::ZorvanGraphicsView* view = w->view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->target(), nullptr);
+    const QPoint onCanvas = e->mapTo(w->canvas(), QPoint(10, 10));
+    const QPoint atViewport = view->mapFromScene(view->target()->mapToScene(QPointF(onCanvas)));
+    g_menusRun = 0;
+    g_inputWhileMenu = true;
+    ZORVAN::Widget_ZorvanLineEdit::setMenuRunner(&recordMenu);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, atViewport, view->viewport()->mapToGlobal(atViewport));
+    (void)QApplication::sendEvent(view->viewport(), &menu);
+    ZORVAN::Widget_ZorvanLineEdit::setMenuRunner(nullptr);
+    EXPECT_EQ(g_menusRun, 1);
+    EXPECT_FALSE(g_inputWhileMenu);
+    EXPECT_TRUE(gui->inputEnabled());
+    delete edit;
+}
+
+// An editor view that keeps what it was told.
+class LibraryHomeProbe : public UIWidgets::View {
+public:
+    LibraryHomeProbe(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent) { resize(114, 146); }
+    HResult onNotify(QVariantMap& args) override
+    {
+        if (args.contains(QStringLiteral("_LibraryLED"))) {
+            leds << args.value(QStringLiteral("_LibraryLED")).toString();
+        }
+        return 0;
+    }
+    static QStringList leds;
+};
+QStringList LibraryHomeProbe::leds;
+
+TEST_F(EditorGUI, LibraryButtonLightsWhileTheLibraryCanOpen)
+{
+    if (gui->viewHolder(QStringLiteral("View_EditorLibraryHome")) != nullptr) {
+        GTEST_SKIP() << "the program has its own library home view";
+    }
+    ASSERT_EQ(gui->addViewHolder(new UIWidgets::DefaultViewHolder<LibraryHomeProbe>(
+                  gui.get(), "LayerEditorLibraryHome", "View_EditorLibraryHome", true)),
+              0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorLibraryHome"), QVariantMap(), false), 0u);
+    // Nothing of the console is open: the GUI's own checks say "_OFF"; the
+    // answer "available" lights it, posted.
+    LibraryHomeProbe::leds.clear();
+    ASSERT_EQ(gui->onLibraryAvailable(true), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return LibraryHomeProbe::leds.contains(QStringLiteral("_ON")); }, 5000));
+    ASSERT_EQ(gui->onLibraryAvailable(false), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return LibraryHomeProbe::leds.last() == QStringLiteral("_OFF"); }, 5000));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ZorvanWidgetFactory.h"
 
 #include "TempModelData.h"
+#include "ZorvanChStripCollection.h"
 #include "ZorvanProductInfo.h"
 #include "gui_PALabel.h"
 #include "gui_Painting.h"
@@ -34,9 +35,6 @@ ZorvanGUISystem* findGUISystem()
 {
     return qApp != nullptr ? qApp->findChild<ZorvanGUISystem*>(QStringLiteral("GUISystem")) : nullptr;
 }
-
-int letterToIndex(std::uint8_t code) { return code >= 97 && code <= 144 ? code - 97 : -1; }
-std::uint8_t indexToLetter(int n) { return static_cast<std::uint8_t>('a' + n); }
 
 }  // namespace
 
@@ -633,7 +631,7 @@ HResult Widget_ChBar::focusBlinkingThumb(int n)
     if (m_barType != 2) {
         return 0x80000000u;
     }
-    const std::uint8_t code = n < 0 ? 0 : indexToLetter(n);
+    const std::uint8_t code = n < 0 ? 0 : indexToLetter(static_cast<std::uint32_t>(n));
     HResult r = 0x80000000u;
     for (Widget_AbstractModuleThumb* t : allThumbs()) {
         if (t->isBlinking() && (n == -1 || code == m_factor) && t->isModuleOn()) {

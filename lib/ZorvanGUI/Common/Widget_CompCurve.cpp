@@ -102,6 +102,7 @@ HResult Widget_CompCurve::modelValueChangedEvent(std::uint32_t slot, ModelFramew
         (void)reloadParameters();
     } else if (slot >= kSlotThreshold && slot <= kSlotGain) {
         storeSlot(slot, data);
+        applyFixedValues();
         (void)recomputeCurve();
     } else if (slot == kSlotOneKnobOn || slot == kSlotOn) {
         storeSlot(slot, data);
@@ -123,6 +124,15 @@ HResult Widget_CompCurve::reloadParameters()
             storeSlot(slot, *data);
         }
     }
+    applyFixedValues();
+    (void)recomputeCurve();
+    (void)updateStyle();
+    (void)invalidate();
+    return 0;
+}
+
+void Widget_CompCurve::applyFixedValues()
+{
     if (m_type == kDeEsser) {
         m_ratio = 255;
         m_knee = 0;
@@ -131,10 +141,6 @@ HResult Widget_CompCurve::reloadParameters()
         m_ratio = 15;
         m_knee = 5;
     }
-    (void)recomputeCurve();
-    (void)updateStyle();
-    (void)invalidate();
-    return 0;
 }
 
 void Widget_CompCurve::setType(int type)

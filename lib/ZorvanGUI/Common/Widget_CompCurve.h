@@ -60,6 +60,10 @@ public:
 
 private:
     void storeSlot(std::uint32_t slot, ModelFramework::IModelData& data);
+    // The values a type does not read: the de-esser has an infinite ratio,
+    // a hard knee and no gain, the leveler 1.5:1 with knee 5, whatever its
+    // slots deliver.
+    void applyFixedValues();
     // Slope and knee half-width shared by every type.
     double slope() const;
     double kneeWidth() const;

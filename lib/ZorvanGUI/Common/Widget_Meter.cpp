@@ -248,6 +248,9 @@ HResult Widget_Meter::setStyle(int index, int x, int y, int width, int height)
             const QString base = m_levelFace.left(at);
             m_overOn = base + QStringLiteral("_over_fg");
             m_overOff = base + QStringLiteral("_over_bg");
+            // Drawn on every meter refresh: loaded once into the cache.
+            (void)UIWidgets::GUIResourceCache::instance().addPixmap(m_overOn, true);
+            (void)UIWidgets::GUIResourceCache::instance().addPixmap(m_overOff, true);
             m_barOffset = QPoint(-s.dx, -s.dy);
             const QRect g = geometry();
             setGeometry(g.x() + s.dx, g.y() + s.dy, g.width() - s.dx, g.height() - s.dy);

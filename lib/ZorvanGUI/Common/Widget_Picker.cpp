@@ -32,6 +32,7 @@ std::uint32_t zvPickerTag(int row)
 Widget_PickerCell::Widget_PickerCell(const QSize& size, QWidget* parent)
     : UIWidgets::PATableCell(parent), m_label(new UIWidgets::PALabel(this))
 {
+    (void)qRegisterMetaType<uint32_t>("uint32_t");
     setFixedSize(size);
     (void)setOpaque(false);
     setDebuggable(false);
@@ -118,7 +119,12 @@ void Widget_PickerCell::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------------------
 
-Widget_Picker::Widget_Picker(QWidget* parent) : UIWidgets::PAWidget(parent) {}
+Widget_Picker::Widget_Picker(QWidget* parent) : UIWidgets::PAWidget(parent)
+{
+    // The signal arguments can travel through queued connections and spies.
+    (void)qRegisterMetaType<int32_t>("int32_t");
+    (void)qRegisterMetaType<uint32_t>("uint32_t");
+}
 
 Widget_Picker::~Widget_Picker()
 {
@@ -133,8 +139,18 @@ HResult Widget_Picker::setup(const QRect& rect, const QSize& cellSize, const QSt
     if (currentIndex < 0) {
         return 0x80000000u;
     }
-    delete m_table;
-    m_table = nullptr;
+    if (m_table != nullptr) {
+        // The old drum may be the sender of the signal that led here: it is
+        // cut off from this picker now and deleted from the event loop.
+        UIWidgets::PATable* old = m_table;
+        m_table = nullptr;
+        (void)QObject::disconnect(old, nullptr, this, nullptr);
+        for (QObject* child : old->findChildren<QObject*>()) {
+            (void)QObject::disconnect(child, nullptr, this, nullptr);
+        }
+        old->hide();
+        old->deleteLater();
+    }
 
     setGeometry(rect);
     m_items = items;

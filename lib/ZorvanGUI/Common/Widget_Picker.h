@@ -72,9 +72,10 @@ public:
     ~Widget_Picker() override;
 
     // Lays the picker out at rect (parent coordinates) with rows of cellSize
-    // showing items, the item currentIndex in the band. May be repeated (the
-    // old drum goes). 0x80000000 for a negative current index (nothing
-    // changes).
+    // showing items, the item currentIndex in the band. May be repeated, also
+    // from a slot of the picker's own signals (the old drum is cut off at
+    // once and deleted from the event loop). 0x80000000 for a negative
+    // current index (nothing changes).
     HResult setup(const QRect& rect, const QSize& cellSize, const QStringList& items, std::int32_t currentIndex);
     HResult setup(const QRect& rect, const QSize& cellSize, const char* const* items, std::uint32_t count,
                   std::int32_t currentIndex);

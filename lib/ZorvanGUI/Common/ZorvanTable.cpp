@@ -2,6 +2,7 @@
 
 #include "Service/ZorvanItemCache.h"
 
+#include <QResizeEvent>
 #include <QString>
 
 #include <algorithm>
@@ -150,6 +151,7 @@ void ZorvanTable::adoptOrRefuse(UIWidgets::PATableCell* made, int row)
 
 void ZorvanTable::rebuildCells()
 {
+    m_reduced = true;
     const std::pair<int, int> range = visibleRange(offsetValue());
     const int first = range.first;
     const int last = range.second;
@@ -295,6 +297,14 @@ HResult ZorvanTable::onOffsetChanged(int newOffset)
     }
     placeCells();
     return 0;
+}
+
+void ZorvanTable::resizeEvent(QResizeEvent* event)
+{
+    UIWidgets::PATable::resizeEvent(event);
+    if (m_reduced) {
+        rebuildCells();
+    }
 }
 
 void ZorvanTable::offsetChanged()

@@ -80,6 +80,11 @@ public Q_SLOTS:
     // Queued after every offset change: deletes the cells that left the view.
     void offsetChanged();
 
+protected:
+    // Once the cells were reduced to the rows in view, a resize brings them in
+    // step with the new view.
+    void resizeEvent(QResizeEvent* event) override;
+
 Q_SIGNALS:
     void delegatePanelButtonPress(UIWidgets::HUIButtonEvent& event, bool& isConsume);
 
@@ -96,6 +101,7 @@ private:
     int m_rowCount;
     int m_rowPitch = 0;
     int m_firstVisibleRow = 0;
+    bool m_reduced = false;
     QList<ZorvanTableCell*> m_live;
 };
 

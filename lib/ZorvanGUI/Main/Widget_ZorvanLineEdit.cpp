@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -120,6 +121,14 @@ bool Widget_ZorvanLineEdit::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::KeyPress && isEditMenuVisible()) {
             return true;
+        }
+        // Opening the edit menu (or another pop-up) does not end the editing.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::PopupFocusReason ||
+                (reason == Qt::ActiveWindowFocusReason && isEditMenuVisible())) {
+                return true;
+            }
         }
     }
     return UIWidgets::PALineEdit::eventFilter(watched, event);

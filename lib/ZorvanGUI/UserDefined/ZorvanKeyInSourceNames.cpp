@@ -13,6 +13,12 @@ constexpr int kZvKeyInTableCount = 7;
 constexpr int kZvKeyInFirstBlock = 32;
 constexpr int kZvKeyInDuckerAux8 = 40;
 
+// A one-digit number keeps the column with a second space.
+QString zvKeyInGap(int number)
+{
+    return number < 10 ? QStringLiteral("  ") : QStringLiteral(" ");
+}
+
 // Tables 1 to 7 at positions 0 to 6, built on first use.
 const QStringList* zvKeyInTables()
 {
@@ -21,8 +27,7 @@ const QStringList* zvKeyInTables()
         const QStringList self = {QStringLiteral("SELF PRE EQ"), QStringLiteral("SELF POST EQ")};
         built[0] = self;
         for (int n = 1; n <= 16; ++n) {
-            // A one-digit number keeps the column with a second space.
-            built[0].append(QStringLiteral("CH%1%2POST EQ").arg(QString::number(n), n < 10 ? QStringLiteral("  ") : QStringLiteral(" ")));
+            built[0].append(QStringLiteral("CH%1%2POST EQ").arg(QString::number(n), zvKeyInGap(n)));
         }
         built[1] = self;
         for (int n = 17; n <= 32; ++n) {
@@ -43,7 +48,7 @@ const QStringList* zvKeyInTables()
         }
         built[5] = self;
         for (int n = 9; n <= 20; ++n) {
-            built[5].append(QStringLiteral("AUX%1%2POST EQ").arg(QString::number(n), n < 10 ? QStringLiteral("  ") : QStringLiteral(" ")));
+            built[5].append(QStringLiteral("AUX%1%2POST EQ").arg(QString::number(n), zvKeyInGap(n)));
         }
         built[6] = built[4];
         built[6] << QStringLiteral("STEREO L") << QStringLiteral("STEREO R") << QStringLiteral("SUB");
@@ -118,7 +123,11 @@ int KeyInSourceNames::inputSourceIndex(int table, std::uint32_t value)
         return -1;
     }
     const int byte = static_cast<int>(zvKeyInByte(value));
-    if (table != 3) {
+    if (table == 1) {
+        // Bytes 16 and 17 pass the bound but land past the table's end.
+        return byte < sourceCount(1) ? byte + 2 : -1;
+    }
+    if (table == 2) {
         return byte < 16 ? byte + 2 : -1;
     }
     if (byte > kZvKeyInDuckerAux8) {

@@ -21,8 +21,8 @@
 // names). Tables other than 3 begin with "SELF PRE EQ" and "SELF POST EQ"
 // (class 0, tap 4 or 5, byte 0); class-1 values with tap 5 name the other
 // channel: byte b is entry b + 2 (tables 1 and 2: byte 0-15 is the first to
-// sixteenth channel of the owner's block of sixteen; tables 4-7: bytes
-// 0-15).
+// sixteenth channel of the owner's block of sixteen, so CH17 is byte 0 on
+// table 2; tables 4-7: bytes 0-15).
 //
 // Table 3, the stereo-input ducker ("/Mixing/StInChannel/Ducker/KeyIn_QZ/
 // Source"), is keyed by another channel only: "CH1" to "CH40" and "AUX8",

@@ -57,6 +57,7 @@ struct UserDefinedTableSet {
     UserDefinedParamInfo* const* parameter1;
     // Per function, one description per parameter-1 option.
     UserDefinedParamInfo* const* parameter2;
+    // The kind's shared function-name list.
     QStringList& (*functionNameList)();
 };
 

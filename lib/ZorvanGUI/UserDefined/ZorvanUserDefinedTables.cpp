@@ -70,18 +70,11 @@ const QStringList& zvUdKnobNoOption(int)
     return list;
 }
 
-const QStringList& zvUdAutomixerGroups(int)
+// The fixed lists are made once; a provider hands out a shared copy in the
+// shared parameter-2 list (no per-call string building).
+QStringList zvUdMakeEffectUnits()
 {
-    QStringList& list = UserDefinedDetail::parameter2List();
-    list.clear();
-    list << QStringLiteral("Group a") << QStringLiteral("Group b");
-    return list;
-}
-
-const QStringList& zvUdEffectUnits(int)
-{
-    QStringList& list = UserDefinedDetail::parameter2List();
-    list.clear();
+    QStringList list;
     for (int n = 1; n <= 2; ++n) {
         list.append(QStringLiteral("FX %1").arg(n));
     }
@@ -91,44 +84,10 @@ const QStringList& zvUdEffectUnits(int)
     return list;
 }
 
-const QStringList& zvUdEqBands(int)
-{
-    QStringList& list = UserDefinedDetail::parameter2List();
-    list.clear();
-    list << QStringLiteral("HPF") << QStringLiteral("LPF") << QStringLiteral("Low") << QStringLiteral("Low-Mid")
-         << QStringLiteral("High-Mid") << QStringLiteral("High");
-    return list;
-}
-
-const QStringList& zvUdMonitorSources(int)
-{
-    QStringList& list = UserDefinedDetail::parameter2List();
-    list.clear();
-    if (UserDefinedDetail::isRackModel()) {
-        list << QStringLiteral("STEREO") << QStringLiteral("SUB") << QStringLiteral("ST IN")
-             << QStringLiteral("USB 33/34") << QStringLiteral("Playback");
-    } else {
-        list << QStringLiteral("STEREO") << QStringLiteral("SUB") << QStringLiteral("ST IN 1")
-             << QStringLiteral("ST IN 2") << QStringLiteral("USB 33/34") << QStringLiteral("Playback");
-    }
-    return list;
-}
-
-const QStringList& zvUdRecorderTransport(int)
-{
-    QStringList& list = UserDefinedDetail::parameter2List();
-    list.clear();
-    list << QStringLiteral("Play/Pause") << QStringLiteral("Stop") << QStringLiteral("Next")
-         << QStringLiteral("Previous") << QStringLiteral("Rec") << QStringLiteral("Auto Rec")
-         << QStringLiteral("Rec & Start");
-    return list;
-}
-
 // "A00" to "A99", then "B00" to "B99": the scene texts the scene keys read.
-const QStringList& zvUdSceneNumbers(int)
+QStringList zvUdMakeSceneNumbers()
 {
-    QStringList& list = UserDefinedDetail::parameter2List();
-    list.clear();
+    QStringList list;
     list.reserve(200);
     for (int bank = 0; bank < 2; ++bank) {
         for (int number = 0; number < 100; ++number) {
@@ -136,6 +95,58 @@ const QStringList& zvUdSceneNumbers(int)
         }
     }
     return list;
+}
+
+const QStringList& zvUdHandOut(const QStringList& fixed)
+{
+    QStringList& list = UserDefinedDetail::parameter2List();
+    list = fixed;
+    return list;
+}
+
+const QStringList& zvUdAutomixerGroups(int)
+{
+    static const QStringList fixed = {QStringLiteral("Group a"), QStringLiteral("Group b")};
+    return zvUdHandOut(fixed);
+}
+
+const QStringList& zvUdEffectUnits(int)
+{
+    static const QStringList fixed = zvUdMakeEffectUnits();
+    return zvUdHandOut(fixed);
+}
+
+const QStringList& zvUdEqBands(int)
+{
+    static const QStringList fixed = {QStringLiteral("HPF"),     QStringLiteral("LPF"),      QStringLiteral("Low"),
+                                      QStringLiteral("Low-Mid"), QStringLiteral("High-Mid"), QStringLiteral("High")};
+    return zvUdHandOut(fixed);
+}
+
+// The model is read on every call.
+const QStringList& zvUdMonitorSources(int)
+{
+    static const QStringList rack = {QStringLiteral("STEREO"), QStringLiteral("SUB"), QStringLiteral("ST IN"),
+                                     QStringLiteral("USB 33/34"), QStringLiteral("Playback")};
+    static const QStringList others = {QStringLiteral("STEREO"),  QStringLiteral("SUB"),
+                                       QStringLiteral("ST IN 1"), QStringLiteral("ST IN 2"),
+                                       QStringLiteral("USB 33/34"), QStringLiteral("Playback")};
+    return zvUdHandOut(UserDefinedDetail::isRackModel() ? rack : others);
+}
+
+const QStringList& zvUdRecorderTransport(int)
+{
+    static const QStringList fixed = {QStringLiteral("Play/Pause"), QStringLiteral("Stop"),
+                                      QStringLiteral("Next"),       QStringLiteral("Previous"),
+                                      QStringLiteral("Rec"),        QStringLiteral("Auto Rec"),
+                                      QStringLiteral("Rec & Start")};
+    return zvUdHandOut(fixed);
+}
+
+const QStringList& zvUdSceneNumbers(int)
+{
+    static const QStringList fixed = zvUdMakeSceneNumbers();
+    return zvUdHandOut(fixed);
 }
 
 // ---- option entries (key / name) ----
@@ -451,7 +462,9 @@ UserDefinedParamInfo* const kZvUdKeyP1Rows[Util_userDefinedKey::kFunctionCount] 
     &g_zvUdKeyP1[12], &g_zvUdKeyP1[13], &g_zvUdKeyP1[14], &g_zvUdKeyP1[15],
 };
 UserDefinedParamInfo* const kZvUdKnobP1Rows[Util_userDefinedKnob::kFunctionCount] = {
-    &UserDefinedDetail::g_knobP1[0], &UserDefinedDetail::g_knobP1[1], &UserDefinedDetail::g_knobP1[2], &UserDefinedDetail::g_knobP1[3], &UserDefinedDetail::g_knobP1[4], &UserDefinedDetail::g_knobP1[5], &UserDefinedDetail::g_knobP1[6],
+    &UserDefinedDetail::g_knobP1[0], &UserDefinedDetail::g_knobP1[1], &UserDefinedDetail::g_knobP1[2],
+    &UserDefinedDetail::g_knobP1[3], &UserDefinedDetail::g_knobP1[4], &UserDefinedDetail::g_knobP1[5],
+    &UserDefinedDetail::g_knobP1[6],
 };
 
 const UserDefinedTableSet kZvUdFsTables = {kZvUdFootSwitchFunctions, Util_userDefinedFootSwitch::kFunctionCount,

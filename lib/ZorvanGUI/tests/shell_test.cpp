@@ -1,18 +1,25 @@
 // The editor shell's parts of the console GUI: the opening splash, the line
-// edit's desktop edit menu and the confirmation base.
+// edit's desktop edit menu, the text box with its touch edit pop-up and the
+// confirmation base.
 
 #include "Confirmation/View_AbstractConfirmation.h"
 #include "Main/View_OpeningSplash.h"
+#include "Keyboard/Widget_LineEdit.h"
+#include "Keyboard/Widget_PopupEditMenu.h"
 #include "Main/Widget_ZorvanLineEdit.h"
 
 #include "gui_test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -209,6 +216,83 @@ TEST_F(ConfirmationTest, ButtonsRestForASecondAfterAPressAndCloseActsAsOK)
     QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(view->cancelCount, 1);
     EXPECT_EQ(view->doneCount, 1);
+}
+
+// The touch gestures of a text box in an 800 x 480 view, shown offscreen:
+// the inner line edit's hold and drag releases open the edit pop-up.
+class TextBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)GuiTest::app();
+        view = std::make_unique<UIWidgets::View>(&info, nullptr);
+        view->resize(800, 480);
+        view->show();
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override { QApplication::clipboard()->clear(); }
+    // A press on the inner line edit, then what happens before the release.
+    template <class Between>
+    void pressAndRelease(ZORVAN::Widget_LineEdit& box, int x, Between between)
+    {
+        QLineEdit* e = box.lineEdit()->editor();
+        const QPoint at(x, e->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        (void)QApplication::sendEvent(e, &press);
+        between();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        (void)QApplication::sendEvent(e, &release);
+    }
+
+    UIWidgets::ViewInfo info{QStringLiteral("LayerMain"), QStringLiteral("View_Keyboard")};
+    std::unique_ptr<UIWidgets::View> view;
+};
+
+TEST_F(TextBoxTest, HoldingOpensThePopupWithOnlyPaste)
+{
+    ZORVAN::Widget_LineEdit box(view.get(), QRect(100, 200, 420, 48), 12, false);
+    ASSERT_EQ(box.setText(QStringLiteral("Snare")), 0u);
+    // Nothing to paste yet: every button off.
+    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 3000)); });
+    ASSERT_NE(box.popup(), nullptr);
+    EXPECT_TRUE(box.popup()->isVisible());
+    EXPECT_FALSE(box.popup()->button(1)->isEnabled());
+    EXPECT_FALSE(box.popup()->button(2)->isEnabled());
+    EXPECT_FALSE(box.popup()->button(3)->isEnabled());
+    // With text in the clipboard PASTE is on; it pastes and hides the pop-up.
+    QApplication::clipboard()->setText(QStringLiteral("Kick"));
+    ZORVAN::Widget_PopupEditMenu* first = box.popup();
+    QSignalSpy replaced(first, &QObject::destroyed);
+    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 3000)); });
+    EXPECT_EQ(replaced.count(), 1);  // one pop-up at a time
+    ZORVAN::Widget_PopupEditMenu* popup = box.popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->button(1)->isEnabled());
+    EXPECT_FALSE(popup->button(2)->isEnabled());
+    ASSERT_TRUE(popup->button(3)->isEnabled());
+    box.lineEdit()->editor()->setCursorPosition(5);
+    QTest::mouseClick(popup->button(3), Qt::LeftButton);
+    EXPECT_EQ(box.text(), QStringLiteral("SnareKick"));
+    EXPECT_FALSE(popup->isVisible());
+    // The panel stands above the touch line, over the box's top.
+    EXPECT_EQ(popup->base()->geometry().bottom(), 200 + 7);
+    EXPECT_EQ(popup->base()->geometry().height(), 62);
+}
+
+TEST_F(TextBoxTest, DraggedSelectionOffersCopyAndCut)
+{
+    ZORVAN::Widget_LineEdit box(view.get(), QRect(100, 200, 420, 48), 12, false);
+    ASSERT_EQ(box.setText(QStringLiteral("Lead Vox")), 0u);
+    pressAndRelease(box, 30, [&] { box.lineEdit()->editor()->setSelection(0, 4); });
+    ZORVAN::Widget_PopupEditMenu* popup = box.popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->button(1)->isEnabled());
+    EXPECT_TRUE(popup->button(2)->isEnabled());
+    EXPECT_FALSE(popup->button(3)->isEnabled());
+    QTest::mouseClick(popup->button(2), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Lead"));
+    EXPECT_EQ(box.text(), QStringLiteral(" Vox"));
+    EXPECT_FALSE(popup->isVisible());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Widget_FaderOnButton.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanChStripCollection.h"
+#include "ZorvanProductInfo.h"
 
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
@@ -83,6 +84,20 @@ TEST(FrameLevelExpression, MinimumShowsAsMinus140AndTypedTextsAreTruncated)
     HVariant untouched(static_cast<std::int32_t>(7));
     EXPECT_EQ(e.fromText(untouched, "abc", 3, a), 0x80000003u);
     EXPECT_EQ(untouched.toInt(), 7);
+}
+
+TEST(FrameChangeTags, LetterCodesAreUnsignedBytesForAll48Strips)
+{
+    for (std::uint32_t strip = 0; strip < 48; ++strip) {
+        const std::uint8_t code = ZORVAN::indexToLetter(strip);
+        EXPECT_EQ(code, 97u + strip);
+        EXPECT_EQ(ZORVAN::letterToIndex(code), static_cast<std::int32_t>(strip));
+    }
+    // Strip 31 onwards lies above 0x7F, where a signed character would turn
+    // negative and compare wrongly.
+    EXPECT_EQ(ZORVAN::indexToLetter(31), 0x80);
+    EXPECT_EQ(ZORVAN::indexToLetter(48), 0);
+    EXPECT_EQ(ZORVAN::letterToIndex(0x91), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,6 +191,10 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
     ASSERT_NE(s->placeholder(), nullptr);
     EXPECT_EQ(s->placeholder()->objectName(), QStringLiteral("ChStripNamePlate"));
     EXPECT_EQ(s->cueButton()->stateCount(), 0);
+    // A code that names no channel gives the same empty strip.
+    ZORVAN::Widget_EditorChStrip bad(host.get(), 0xFF000000u, false);
+    EXPECT_FALSE(bad.hasChannel());
+    EXPECT_EQ(bad.namePlate(), nullptr);
     QFocusEvent in(QEvent::FocusIn);
     bool consumed = true;
     s->childWidgetFocusEvent(*s->fader(), in, consumed);
@@ -502,6 +521,24 @@ TEST_F(FrameBanks, QZ6InputBankAndTheTargetOnTheLastStrip)
     (void)plain.getChannel(&last, plain.getCount() - 1);
     EXPECT_EQ(last.getKind(), ZorvanChInfo::kNone);
     EXPECT_FALSE(plain.isDynamicStrip(0));
+}
+
+TEST_F(FrameBanks, NoModelKnownUsesTheQZ6Rows)
+{
+    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    ASSERT_EQ(product.setModel(ZORVAN::ZorvanProductInfo::kModelUnknown), 0u);
+    write("/ConsoleSetup/FaderBank:0/CustomBankQZ6:0/ChStrip:0/Source:0",
+          HVariant(ZorvanChInfo(ZorvanChInfo::kMix, 3).encode()));
+    ZORVAN::ZorvanEditorFaderBankInput input;
+    ZORVAN::ZorvanEditorFaderBankGroup group;
+    ZORVAN::ZorvanEditorFaderBankCustom custom;
+    EXPECT_EQ(input.getCount(), 48u);
+    EXPECT_EQ(group.getCount(), 40u);
+    ZorvanChInfo first;
+    (void)custom.getChannel(&first, 0);
+    EXPECT_EQ(first.getKind(), ZorvanChInfo::kMix);
+    EXPECT_EQ(first.getIndex(), 3);
+    ASSERT_EQ(product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6), 0u);
 }
 
 TEST_F(FrameBanks, GroupAndCustomBanksTakeTheSelectedDCAsMembers)

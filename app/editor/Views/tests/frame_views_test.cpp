@@ -256,4 +256,43 @@ TEST_F(FrameViews, MenuShowsTheCurrentScreensEntriesAndLibraryKeyFollowsItsLED)
     EXPECT_TRUE(home->libraryButton()->isEnabled());
 }
 
+// Records the panel-key presses posted to the GUI system.
+class KeyRecorder : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == UIWidgets::PanelEventTypes::get().buttonPress) {
+            keys.push_back(static_cast<UIWidgets::HUIButtonEvent*>(event)->id.value());
+            return true;
+        }
+        return false;
+    }
+    std::vector<std::uint32_t> keys;
+};
+
+TEST_F(FrameViews, HomeAndLibraryPostThePanelKeys)
+{
+    auto* home = view<ZORVAN::View_EditorLibraryHome>("View_EditorLibraryHome");
+    ASSERT_NE(home, nullptr);
+    KeyRecorder recorder;
+    gui->installEventFilter(&recorder);
+    home->releaseHomeButtonEvent(home->homeButton());
+    home->releaseLibraryButtonEvent(home->libraryButton());
+    QCoreApplication::processEvents();
+    gui->removeEventFilter(&recorder);
+    const std::vector<std::uint32_t> expected = {0x40000u, 0x50000u};
+    EXPECT_EQ(recorder.keys, expected);
+}
+
+TEST_F(FrameViews, StripViewWithoutCollectionStaysEmpty)
+{
+    UIWidgets::ViewInfo info(QStringLiteral("LayerEditorChStrip"), QStringLiteral("View_EditorChStrip"));
+    ZORVAN::View_EditorChStrip orphan(&info, nullptr);
+    EXPECT_EQ(orphan.collection(), nullptr);
+    QVariantMap none;
+    EXPECT_EQ(orphan.onOpen(QRect(0, 0, 841, 220), none), 0x80000000u);
+    EXPECT_EQ(orphan.reloadStrips(), 0x80000000u);
+    EXPECT_TRUE(orphan.mainUnit()->strips().empty());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Widget_ModuleThumbAUX.h"
 
+#include "SelChModule/Widget_ModuleThumbDynamics.h"
+#include "SelChModule/ZorvanModuleThumbs.h"
 #include "ZorvanGUIResources.h"
 
 #include "expr_ExpressionCollection.h"
@@ -15,27 +17,27 @@ namespace ZORVAN {
 namespace {
 
 // Entry texts; "#SEL_CH" is the channel's collection without indices.
-const char* const kAuxEntryTexts[Widget_ModuleThumbAUX::kEntryCount] = {
+const char* const kThbAuxEntryTexts[Widget_ModuleThumbAUX::kEntryCount] = {
     "#SEL_CH/ToMix/Level",    "#SEL_CH/ToStMix/Level",     "#SEL_CH/ToMix/Pre",         "#SEL_CH/ToStMix/Pre",
     "/Mixing/DCA/Fader/Level", "#SEL_CH/Fader/Level",      "/Mixing/Mix/Label/Color",   "/Mixing/StMix/Label/Color",
     "#SEL_CH/ToMix/On",       "#SEL_CH/ToStMix/On",        "#SEL_CH/DCAGroup/Assign",
 };
 
-enum AuxEntry : int {
-    kAuxMixLevel = 0,
-    kAuxStMixLevel = 1,
-    kAuxMixPre = 2,
-    kAuxStMixPre = 3,
-    kAuxDcaFader = 4,
-    kAuxFader = 5,
-    kAuxMixColour = 6,
-    kAuxStMixColour = 7,
-    kAuxMixOn = 8,
-    kAuxStMixOn = 9,
-    kAuxDcaAssign = 10,
+enum ThbAuxEntry : int {
+    kThbAuxMixLevel = 0,
+    kThbAuxStMixLevel = 1,
+    kThbAuxMixPre = 2,
+    kThbAuxStMixPre = 3,
+    kThbAuxDcaFader = 4,
+    kThbAuxFader = 5,
+    kThbAuxMixColour = 6,
+    kThbAuxStMixColour = 7,
+    kThbAuxMixOn = 8,
+    kThbAuxStMixOn = 9,
+    kThbAuxDcaAssign = 10,
 };
 
-std::int32_t auxInt(const HVariant& v) { return v.toInt(); }
+std::int32_t thbAuxInt(const HVariant& v) { return v.toInt(); }
 
 }  // namespace
 
@@ -53,13 +55,13 @@ Widget_ModuleThumbAUX::Widget_ModuleThumbAUX(QWidget* parent) : Widget_AbstractM
         b.bar = QRect(30, y, kBarWidth, 4);
         b.busKind = ZorvanChInfo::kMix;
         b.busIndex = n;
-        b.levelEntry = kAuxMixLevel;
-        b.faderEntry = kAuxFader;
-        b.preEntry = kAuxMixPre;
-        b.dcaFaderEntry = kAuxDcaFader;
-        b.colourEntry = kAuxMixColour;
-        b.onEntry = kAuxMixOn;
-        b.dcaAssignEntry = kAuxDcaAssign;
+        b.levelEntry = kThbAuxMixLevel;
+        b.faderEntry = kThbAuxFader;
+        b.preEntry = kThbAuxMixPre;
+        b.dcaFaderEntry = kThbAuxDcaFader;
+        b.colourEntry = kThbAuxMixColour;
+        b.onEntry = kThbAuxMixOn;
+        b.dcaAssignEntry = kThbAuxDcaAssign;
         m_bars.push_back(b);
     }
     for (std::int32_t n = 0; n < pairs; ++n) {
@@ -69,13 +71,13 @@ Widget_ModuleThumbAUX::Widget_ModuleThumbAUX(QWidget* parent) : Widget_AbstractM
         b.bar = QRect(30, y, kBarWidth, 4);
         b.busKind = ZorvanChInfo::kStMix;
         b.busIndex = 2 * n;
-        b.levelEntry = kAuxStMixLevel;
-        b.faderEntry = kAuxFader;
-        b.preEntry = kAuxStMixPre;
-        b.dcaFaderEntry = kAuxDcaFader;
-        b.colourEntry = kAuxStMixColour;
-        b.onEntry = kAuxStMixOn;
-        b.dcaAssignEntry = kAuxDcaAssign;
+        b.levelEntry = kThbAuxStMixLevel;
+        b.faderEntry = kThbAuxFader;
+        b.preEntry = kThbAuxStMixPre;
+        b.dcaFaderEntry = kThbAuxDcaFader;
+        b.colourEntry = kThbAuxStMixColour;
+        b.onEntry = kThbAuxStMixOn;
+        b.dcaAssignEntry = kThbAuxDcaAssign;
         m_bars.push_back(b);
     }
     (void)setBackgroundCached(true);
@@ -95,7 +97,7 @@ HResult Widget_ModuleThumbAUX::setChInfo(const ZorvanChInfo& channel)
 
 HResult Widget_ModuleThumbAUX::bindEntries()
 {
-    if (!m_chInfo.isValid()) {
+    if (!moduleThumbHasChannel(m_chInfo)) {
         return 0x80000000u;
     }
     static const QRegularExpression kIndices(QStringLiteral(":\\d+"));
@@ -106,7 +108,7 @@ HResult Widget_ModuleThumbAUX::bindEntries()
     }
     Expression::IExpressionCollection* expressions = expressionCollection();
     for (int e = 0; e < kEntryCount; ++e) {
-        QString text = QLatin1String(kAuxEntryTexts[e]);
+        QString text = QLatin1String(kThbAuxEntryTexts[e]);
         text.replace(QStringLiteral("#SEL_CH"), collection);
         (void)setParameterName(text, kFirstEntrySlot + static_cast<std::uint32_t>(e), false);
         Entry& entry = m_entries[static_cast<std::size_t>(e)];
@@ -167,27 +169,20 @@ int Widget_ModuleThumbAUX::positionOf(int e, const HVariant& value, int count) c
     return static_cast<int>(index);
 }
 
-std::int32_t Widget_ModuleThumbAUX::sumAssignedDcaLevels(bool* minusInfinity)
+void Widget_ModuleThumbAUX::assignedDcaLevels(std::vector<std::int32_t>& terms)
 {
-    std::int32_t sum = 0;
     const std::int32_t channel = channelMemoryIndex();
     const std::int32_t dcas = ZorvanChInfo::getDCACount();
     for (std::int32_t i = 0; i < dcas; ++i) {
         HVariant assign;
-        if (!readEntry(kAuxDcaAssign, channel, i, assign) || auxInt(assign) != 1) {
+        if (!readEntry(kThbAuxDcaAssign, channel, i, assign) || thbAuxInt(assign) != 1) {
             continue;
         }
         HVariant level;
-        if (!readEntry(kAuxDcaFader, i, -1, level)) {
-            continue;
+        if (readEntry(kThbAuxDcaFader, i, -1, level)) {
+            terms.push_back(thbAuxInt(level));
         }
-        const std::int32_t v = auxInt(level);
-        if (v <= kMinusInfinity) {
-            *minusInfinity = true;
-        }
-        sum += v;
     }
-    return sum;
 }
 
 HResult Widget_ModuleThumbAUX::computeSendBar(SendBar& bar)
@@ -203,26 +198,26 @@ HResult Widget_ModuleThumbAUX::computeSendBar(SendBar& bar)
     }
     HVariant level;
     (void)readEntry(bar.levelEntry, channel, bar.busIndex, level);
-    const std::int32_t x = auxInt(level);
+    const std::int32_t x = thbAuxInt(level);
     bar.marker = positionOf(bar.levelEntry, level, kBarWidth);
     const Entry& levelEntry = m_entries[static_cast<std::size_t>(bar.levelEntry)];
-    bar.nominal = level.isValid() && levelEntry.attrs.nominal.isValid() && x == auxInt(levelEntry.attrs.nominal);
+    bar.nominal = level.isValid() && levelEntry.attrs.nominal.isValid() && x == thbAuxInt(levelEntry.attrs.nominal);
     HVariant pre;
-    if (readEntry(bar.preEntry, channel, bar.busIndex, pre) && auxInt(pre) != 0) {
+    if (readEntry(bar.preEntry, channel, bar.busIndex, pre) && thbAuxInt(pre) != 0) {
         bar.width = bar.marker;
     } else {
         bar.pre = false;
         HVariant fader;
         (void)readEntry(bar.faderEntry, channel, -1, fader);
-        const std::int32_t f = auxInt(fader);
-        bool minusInfinity = f <= kMinusInfinity || x <= kMinusInfinity;
-        const std::int32_t dca = sumAssignedDcaLevels(&minusInfinity);
+        m_terms.clear();
+        m_terms.push_back(thbAuxInt(fader));
+        m_terms.push_back(x);
+        assignedDcaLevels(m_terms);
         const Entry& faderEntry = m_entries[static_cast<std::size_t>(bar.faderEntry)];
         const std::int32_t minimum =
-            faderEntry.attrs.minimum.isValid() ? auxInt(faderEntry.attrs.minimum) : kMinusInfinity;
+            faderEntry.attrs.minimum.isValid() ? thbAuxInt(faderEntry.attrs.minimum) : kLevelMinusInfinity;
         // Minus infinity in any term silences the send whatever the others.
-        std::int64_t total = minusInfinity ? static_cast<std::int64_t>(minimum)
-                                           : static_cast<std::int64_t>(f) + x + dca;
+        std::int64_t total = sumLevels(m_terms.data(), m_terms.size());
         total = std::max<std::int64_t>(total, minimum);
         total = std::min<std::int64_t>(total, 1000);
         bar.width = positionOf(bar.faderEntry, HVariant(static_cast<std::int32_t>(total)), kBarWidth);
@@ -230,7 +225,7 @@ HResult Widget_ModuleThumbAUX::computeSendBar(SendBar& bar)
     bar.width = std::min(bar.width, kBarWidth);
     bar.marker = std::min(bar.marker, kBarWidth);
     HVariant on;
-    bar.on = readEntry(bar.onEntry, channel, bar.busIndex, on) && auxInt(on) != 0;
+    bar.on = readEntry(bar.onEntry, channel, bar.busIndex, on) && thbAuxInt(on) != 0;
     return 0;
 }
 

@@ -27,8 +27,6 @@ public:
     static constexpr int kBarWidth = 53;
     static constexpr int kEntryCount = 11;
     static constexpr std::uint32_t kFirstEntrySlot = 2;
-    // The raw value of minus infinity of the level parameters.
-    static constexpr std::int32_t kMinusInfinity = -32768;
 
     struct SendBar {
         QRect indicator;
@@ -74,12 +72,14 @@ private:
     std::int32_t channelMemoryIndex() const;
     bool readEntry(int entry, std::int32_t level0, std::int32_t level1, HVariant& out);
     int positionOf(int entry, const HVariant& value, int count) const;
-    std::int32_t sumAssignedDcaLevels(bool* minusInfinity);
+    // Appends the fader levels of the DCAs the channel is assigned to.
+    void assignedDcaLevels(std::vector<std::int32_t>& terms);
     void paintSendBar(QPainter& painter, const SendBar& bar);
 
     MMSFUNC::FieldCollectionForQZ m_fields;
     std::array<Entry, kEntryCount> m_entries;
     std::vector<SendBar> m_bars;
+    std::vector<std::int32_t> m_terms;
     QString m_boundCollection;
     bool m_bound = false;
     std::uint64_t m_reads = 0;

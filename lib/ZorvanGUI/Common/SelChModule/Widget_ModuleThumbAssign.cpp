@@ -216,10 +216,9 @@ HResult Widget_ModuleThumbAutoMixer::modelValueChangedEvent(std::uint32_t slot, 
 {
     (void)Widget_AbstractModuleThumb::modelValueChangedEvent(slot, data);
     (void)updateContents();
-    if (isVisible() && !m_inChange) {
+    if (!m_inChange) {
         m_inChange = true;
-        hide();
-        show();
+        reshowKeepingFocus(*this);
         m_inChange = false;
     }
     return 0;
@@ -253,6 +252,11 @@ int Widget_ModuleThumbAutoMixer::groupIndex() const
     return ok ? g : -1;
 }
 
+QString Widget_ModuleThumbAutoMixer::groupLetter(int group)
+{
+    return group == 0 ? QStringLiteral("a") : (group == 1 ? QStringLiteral("b") : QStringLiteral("?"));
+}
+
 int Widget_ModuleThumbAutoMixer::weightBarTop(std::int32_t w)
 {
     w = std::max<std::int32_t>(w, -3000);
@@ -281,8 +285,7 @@ HResult Widget_ModuleThumbAutoMixer::paintContents(QPainter& painter)
     painter.setBrush(badge);
     const QRect box = thumbRect(12, 60 + dy, 33, 72 + dy);
     painter.drawRoundedRect(box, 6, 6);
-    const QString letter = group == 0 ? QStringLiteral("a") : (group == 1 ? QStringLiteral("b") : QStringLiteral("?"));
-    (void)UIWidgets::drawText(painter, box, letter, 1, QColor(QStringLiteral("#dfdfdf")), 0x84);
+    (void)UIWidgets::drawText(painter, box, groupLetter(group), 1, QColor(QStringLiteral("#dfdfdf")), 0x84);
     painter.restore();
     (void)UIWidgets::drawPixmap(painter, QPoint(70, 19 + dy),
                                 QStringLiteral(":/ModuleThumb/AutoMixer/automixer_weight_base"));

@@ -20,6 +20,7 @@ public:
 
     bool expandAddress(QObject* origin, QString& address) override;
     HResult setChInfo(const ZorvanChInfo& channel) override;
+    bool isModuleOn() const override { return isFocusable(); }
     HResult paintContents(QPainter& painter) override;
 
     bool isTall() const { return m_tall; }
@@ -53,6 +54,7 @@ public:
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
     HResult setChInfo(const ZorvanChInfo& channel) override;
     HResult updateContents() override;
+    bool isModuleOn() const override { return isFocusable(); }
     HResult updateMeters() override;
     bool paintCustom(const QRegion& dirty) override;
     HResult paintMeters(QPainter& painter) override;
@@ -60,6 +62,8 @@ public:
 
     // The group (slot 3) when numeric, else -1.
     int groupIndex() const;
+    // The badge letter of a group index: "a", "b", else "?".
+    static QString groupLetter(int group);
     // Top of the weight bar for weight w (73 for an empty bar).
     static int weightBarTop(std::int32_t w);
     int weightBarTop() const;

@@ -1,9 +1,11 @@
 #include "Widget_ModuleThumbDynamics.h"
 
 #include "Widget_Meter.h"
+#include "SelChModule/ZorvanModuleThumbs.h"
 #include "ZorvanWidgetDescriptor.h"
 #include "ZorvanWidgetFactory.h"
 
+#include "expr_IExpression.h"
 #include "expr_NumericKinds.h"
 #include "gui_Debug.h"
 #include "gui_PALabel.h"
@@ -29,7 +31,7 @@ const MeterProperty kDynKeyIn = {1, false, 30, 0, 0, 21, 0, 2, ":/ModuleThumb/Co
 const MeterProperty kDynGR = {1, true, 30, 0, 0, 20, 0, 2, ":/ModuleThumb/Comp/Comp_1_GR_fg", 2,
                               ":/ModuleThumb/Comp/Comp_1_GR_bg", 5};
 
-const ZorvanWidgetDescriptor kCompTable[] = {
+const ZorvanWidgetDescriptor kDynCompTable[] = {
     {kZwBase, "OneKnob", 0, 10, 6, 17, 18, DYN_NONE, false, false, false, nullptr, nullptr, &kDynOneKnob, nullptr},
     {kZwLabel, "TextThreshold", 0, 36, 3, 50, 24, "#SEL_CH/Comp:0/Bank:0/Compressor:0/Threshold:0", nullptr,
      nullptr, false, false, false, nullptr, nullptr, &kDynThreshold, nullptr},
@@ -40,16 +42,16 @@ const ZorvanWidgetDescriptor kCompTable[] = {
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, DYN_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 
-const UIWidgets::LabelProperty kDelayTitle = {false, 2, "#BEBEBE", 132, "DELAY", dynInt(0), 0, nullptr};
-const UIWidgets::LabelProperty kDelayScale = {false, 2, "#BEBEBE", 132, "meter", dynInt(0), 0, nullptr};
-const UIWidgets::LabelProperty kDelayValue = {true, 11, "white", 132, "", dynInt(0), 0, nullptr};
+const UIWidgets::LabelProperty kDynDelayTitle = {false, 2, "#BEBEBE", 132, "DELAY", dynInt(0), 0, nullptr};
+const UIWidgets::LabelProperty kDynDelayScale = {false, 2, "#BEBEBE", 132, "meter", dynInt(0), 0, nullptr};
+const UIWidgets::LabelProperty kDynDelayValue = {true, 11, "white", 132, "", dynInt(0), 0, nullptr};
 
-const ZorvanWidgetDescriptor kDelayTable[] = {
-    {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDelayTitle, nullptr},
+const ZorvanWidgetDescriptor kDynDelayTable[] = {
+    {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDynDelayTitle, nullptr},
     {kZwLabel, "LabelDelayTimeScale", 0, 55, 46, 33, 12, DYN_NONE, false, false, false, nullptr, nullptr,
-     &kDelayScale, nullptr},
+     &kDynDelayScale, nullptr},
     {kZwLabel, "LabelDelayTimeValue", 0, 8, 27, 82, 16, "#SEL_CH/Delay:0/Time:0", nullptr, nullptr, false, false,
-     false, nullptr, nullptr, &kDelayValue, nullptr},
+     false, nullptr, nullptr, &kDynDelayValue, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, DYN_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -57,7 +59,7 @@ const ZorvanWidgetDescriptor kDelayTable[] = {
 
 // Faces by row (key-in fg, key-in bg, key-in off, GR fg, GR bg) and column
 // (style 1, variants 0-2).
-const char* const kCompFaces[5][4] = {
+const char* const kDynCompFaces[5][4] = {
     {":/ChView/Comp/COMP_in_fg", ":/ModuleThumb/Comp/Comp_1_In_fg", ":/ModuleThumb/Comp/Comp_2_In_fg",
      ":/ModuleThumb/Comp/Comp_3_In_fg"},
     {":/ChView/Comp/COMP_in_bg", ":/ModuleThumb/Comp/Comp_1_In_bg", ":/ModuleThumb/Comp/Comp_2_In_bg",
@@ -69,16 +71,21 @@ const char* const kCompFaces[5][4] = {
     {":/ChView/Comp/COMP_gr_bg", ":/ModuleThumb/Comp/Comp_1_GR_bg", ":/ModuleThumb/Comp/Comp_2_GR_bg",
      ":/ModuleThumb/Comp/Comp_3_GR_bg"},
 };
-const char* const kCompExtraPictures[] = {":/ModuleThumb/Comp/Comp_1_GR_off", ":/ModuleThumb/Comp/Comp_2_GR_off",
+const char* const kDynCompExtraPictures[] = {":/ModuleThumb/Comp/Comp_1_GR_off", ":/ModuleThumb/Comp/Comp_2_GR_off",
                                           ":/ModuleThumb/Comp/Comp_3_GR_off", ":/ChView/Comp/COMP_gr_off",
                                           ":/ModuleThumb/icon_1knob_on"};
 
 // Meter type of a channel kind for the dynamics meters (25: no bank).
-const std::int32_t kCompMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 25, 8, 7, 10};
-
-bool dynIsKnob(const UIWidgets::HUIEncoderEvent* event) { return event != nullptr && event->id.controlType() == 8; }
+const std::int32_t kDynCompMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 25, 8, 7, 10};
 
 }  // namespace
+
+bool moduleThumbHasChannel(const ZorvanChInfo& channel)
+{
+    std::string name;
+    std::int32_t memoryIndex = 0;
+    return !hlib_failed(channel.getCollection(&name, &memoryIndex));
+}
 
 std::int32_t moduleThumbMeterElement(const ZorvanChInfo& channel)
 {
@@ -105,7 +112,7 @@ Widget_ModuleThumbComp::Widget_ModuleThumbComp(QWidget* parent, int style, int v
     (void)setStyle(style);
     setViewName(QStringLiteral("View_SelChComp"));
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kCompTable))) {
+    if (hlib_failed(factory.create(this, kDynCompTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbDynamics", __LINE__);
     }
     m_oneKnob = findChild<UIWidgets::PABase*>(QStringLiteral("OneKnob"));
@@ -115,12 +122,12 @@ Widget_ModuleThumbComp::Widget_ModuleThumbComp(QWidget* parent, int style, int v
     m_gr = findChild<Widget_Meter*>(QStringLiteral("MeterGR"));
     const int column = thumbStyle() == 1 ? 0 : m_variant + 1;
     UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
-    for (const auto& row : kCompFaces) {
+    for (const auto& row : kDynCompFaces) {
         for (const char* path : row) {
             (void)cache.addPixmap(QLatin1String(path), true);
         }
     }
-    for (const char* path : kCompExtraPictures) {
+    for (const char* path : kDynCompExtraPictures) {
         (void)cache.addPixmap(QLatin1String(path), true);
     }
     for (Widget_Meter* m : {m_keyIn, m_gr}) {
@@ -129,8 +136,8 @@ Widget_ModuleThumbComp::Widget_ModuleThumbComp(QWidget* parent, int style, int v
         }
         const bool keyIn = m == m_keyIn;
         m->setShowPeak(false);
-        (void)m->setLevelFace(2, kCompFaces[keyIn ? 0 : 3][column]);
-        (void)m->setBackgroundFace(2, kCompFaces[keyIn ? 1 : 4][column]);
+        (void)m->setLevelFace(2, kDynCompFaces[keyIn ? 0 : 3][column]);
+        (void)m->setBackgroundFace(2, kDynCompFaces[keyIn ? 1 : 4][column]);
         // The thumbnail paints its meters on its own meter tick.
         m->hide();
     }
@@ -163,12 +170,12 @@ HResult Widget_ModuleThumbComp::setChInfo(const ZorvanChInfo& channel)
         if (m == nullptr || !m_metersShown) {
             continue;
         }
-        const Widget_Meter::ZorvanMeterAccessor accessor(kCompMeterTypes[kind], m->accessor().meterPoint,
+        const Widget_Meter::ZorvanMeterAccessor accessor(kDynCompMeterTypes[kind], m->accessor().meterPoint,
                                                          moduleThumbMeterElement(channel));
         (void)m->setMeterAccessor(accessor);
     }
     placeMeters();
-    if (channel.isValid()) {
+    if (moduleThumbHasChannel(channel)) {
         const QString ch = channelText();
         (void)setParameterName(ch + QLatin1String("/Comp:0/On:0"), kSlotOn, false);
         (void)setParameterName(ch + QLatin1String("/Comp:0/Bank:0/Type:0"), kSlotType, false);
@@ -181,7 +188,8 @@ HResult Widget_ModuleThumbComp::setChInfo(const ZorvanChInfo& channel)
 bool Widget_ModuleThumbComp::isCompType() const
 {
     QString text;
-    if (hlib_failed(m_mapper.text(modelData(kSlotType), expression(kSlotType), text, 0))) {
+    if (hlib_failed(m_mapper.text(modelData(kSlotType), expression(kSlotType), text,
+                                  Expression::EXPR_STYLE_ALTERNATIVE))) {
         return false;
     }
     // The type table names its compressors "... COMP" in its upper-case column.
@@ -194,7 +202,7 @@ HResult Widget_ModuleThumbComp::updateContents()
     const bool on = boolValue(kSlotOn);
     const int column = thumbStyle() == 1 ? 0 : m_variant + 1;
     if (m_keyIn != nullptr) {
-        (void)m_keyIn->setLevelFace(2, kCompFaces[on ? 0 : 2][column]);
+        (void)m_keyIn->setLevelFace(2, kDynCompFaces[on ? 0 : 2][column]);
     }
     if (m_gr != nullptr) {
         (void)(on ? m_gr->start() : m_gr->stop());
@@ -209,7 +217,7 @@ HResult Widget_ModuleThumbComp::updateContents()
         m_marker->update();
     }
     const QString ch = channelText();
-    const bool valid = m_chInfo.isValid();
+    const bool valid = moduleThumbHasChannel(m_chInfo);
     if (isCompType()) {
         const bool knob = boolValue(kSlotOneKnob);
         if (m_threshold != nullptr) {
@@ -264,7 +272,11 @@ HResult Widget_ModuleThumbComp::modelValueChangedEvent(std::uint32_t slot, Model
     return updateContents();
 }
 
-bool Widget_ModuleThumbComp::paintCustom(const QRegion& dirty) { return !m_meterRegion.isEmpty() && dirty == m_meterRegion; }
+bool Widget_ModuleThumbComp::paintCustom(const QRegion& dirty)
+{
+    // A meter tick, also when the bar's viewport cuts the meter region.
+    return !m_meterRegion.isEmpty() && !dirty.isEmpty() && (dirty - m_meterRegion).isEmpty();
+}
 
 HResult Widget_ModuleThumbComp::updateMeters()
 {
@@ -317,17 +329,13 @@ HResult Widget_ModuleThumbComp::paintContents(QPainter& painter)
 
 bool Widget_ModuleThumbComp::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)
 {
-    if (!dynIsKnob(event)) {
+    if (!isEncoderTurn(event)) {
         return false;
     }
-    const int speed = event->speed == 0 ? 1 : event->speed;
-    const int mode = event->shift ? 1 : 2;
     if (isCompType() && boolValue(kSlotOneKnob)) {
-        (void)m_mapper.step(modelData(kSlotDepth), expression(kSlotDepth), event->delta, speed, mode, 0);
-        return true;
-    }
-    if (m_threshold != nullptr) {
-        (void)m_mapper.step(m_threshold->modelData(0), m_threshold->expression(0), event->delta, speed, mode, 0);
+        (void)stepSlot(*this, m_mapper, kSlotDepth, event);
+    } else if (m_threshold != nullptr) {
+        (void)stepSlot(*m_threshold, m_mapper, 0, event);
     }
     return true;
 }
@@ -344,7 +352,7 @@ Widget_ModuleThumbDelay::Widget_ModuleThumbDelay(QWidget* parent, int style) : W
     }
     setViewName(QStringLiteral("View_SelChDelay"));
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kDelayTable))) {
+    if (hlib_failed(factory.create(this, kDynDelayTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbDynamics", __LINE__);
     }
     m_title = findChild<UIWidgets::PALabel*>(QStringLiteral("LabelTitle"));
@@ -366,7 +374,7 @@ Widget_ModuleThumbDelay::~Widget_ModuleThumbDelay() = default;
 HResult Widget_ModuleThumbDelay::setChInfo(const ZorvanChInfo& channel)
 {
     (void)Widget_AbstractModuleThumb::setChInfo(channel);
-    if (channel.isValid()) {
+    if (moduleThumbHasChannel(channel)) {
         const QString ch = QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress));
         (void)setParameterName(ch + QLatin1String("/Delay:0/On:0"), kSlotOn, false);
         if (m_value != nullptr) {
@@ -448,13 +456,11 @@ HResult Widget_ModuleThumbDelay::modelValueChangedEvent(std::uint32_t slot, Mode
 
 bool Widget_ModuleThumbDelay::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)
 {
-    if (!dynIsKnob(event)) {
+    if (!isEncoderTurn(event)) {
         return false;
     }
     if (m_value != nullptr) {
-        const int speed = event->speed == 0 ? 1 : event->speed;
-        (void)m_mapper.step(m_value->modelData(0), m_value->expression(0), event->delta, speed, event->shift ? 1 : 2,
-                            0);
+        (void)stepSlot(*m_value, m_mapper, 0, event);
     }
     return true;
 }

@@ -25,6 +25,9 @@ class Widget_Meter;
 // that the second input block counts on after the first block's channels
 // (the numbering the strips and every thumbnail meter read).
 std::int32_t moduleThumbMeterElement(const ZorvanChInfo& channel);
+// The channel has a memory collection (the none channel and kinds without
+// parameters have none): only then are its addresses bound.
+bool moduleThumbHasChannel(const ZorvanChInfo& channel);
 
 // Threshold (or one-knob depth) with the key-in and gain-reduction meters;
 // the encoder changes the threshold or the depth while it has the focus.

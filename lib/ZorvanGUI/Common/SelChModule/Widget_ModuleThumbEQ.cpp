@@ -169,9 +169,10 @@ QColor Widget_ModuleThumbEQ::curveFill(bool on, bool oneKnob)
     return oneKnob ? QColor(217, 195, 208, 51) : QColor(158, 216, 190, 26);
 }
 
-void Widget_ModuleThumbEQ::drawCurve(QPainter& painter, const std::vector<double>& v, std::uint32_t count, bool on,
-                                     bool oneKnob)
+void Widget_ModuleThumbEQ::drawCurve(QPainter& painter, int source, std::uint32_t count, bool on, bool oneKnob)
 {
+    const std::vector<double>& v = source == 0 ? m_bands.total() : m_filters.response(source == 1 ? 0 : 1);
+    m_drawn.push_back({source, on});
     QPolygonF polygon;
     peqResponsePolygon(&polygon, v, count, 8, kEqZeroY, kEqHalf, 20.0f);
     QPainterPath path;
@@ -188,21 +189,22 @@ void Widget_ModuleThumbEQ::drawCurve(QPainter& painter, const std::vector<double
 void Widget_ModuleThumbEQ::paintCurves(QPainter& painter)
 {
     (void)computeCurves();
+    m_drawn.clear();
     const std::uint32_t r = m_bands.drawCount(kSampleRate);
     const bool oneKnob = boolValue(9);
     if (boolValue(2)) {
         if (m_filters.pointCount() == m_bands.pointCount()) {
             (void)m_bands.addTotal(m_filters.total());
         }
-        drawCurve(painter, m_bands.total(), r, true, oneKnob);
+        drawCurve(painter, 0, r, true, oneKnob);
     } else {
         if (boolValue(3)) {
-            drawCurve(painter, m_filters.response(0), r, true, oneKnob);
+            drawCurve(painter, 1, r, true, oneKnob);
         }
         if (boolValue(6)) {
-            drawCurve(painter, m_filters.response(1), r, true, oneKnob);
+            drawCurve(painter, 2, r, true, oneKnob);
         }
-        drawCurve(painter, m_bands.total(), r, false, oneKnob);
+        drawCurve(painter, 0, r, false, oneKnob);
     }
     painter.save();
     painter.setPen(QPen(QColor(0xbb, 0xbb, 0xbb), 1));

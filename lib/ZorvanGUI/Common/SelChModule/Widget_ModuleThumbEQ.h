@@ -39,19 +39,30 @@ public:
     // How many times the responses were computed (a repaint of the cache).
     std::uint32_t computeCount() const { return m_computeCount; }
 
+    // The curves of the last repaint in drawing order: which response
+    // (0 the total, 1 the high-pass, 2 the low-pass) and whether it was
+    // drawn in the "on" colours.
+    struct DrawnCurve {
+        int source;
+        bool on;
+        bool operator==(const DrawnCurve& o) const { return source == o.source && on == o.on; }
+    };
+    const std::vector<DrawnCurve>& drawnCurves() const { return m_drawn; }
+
     // Colours of a curve by state.
     static QColor curvePen(bool on, bool oneKnob);
     static QColor curveFill(bool on, bool oneKnob);
 
 private:
     void paintCurves(QPainter& painter);
-    void drawCurve(QPainter& painter, const std::vector<double>& v, std::uint32_t count, bool on, bool oneKnob);
+    void drawCurve(QPainter& painter, int source, std::uint32_t count, bool on, bool oneKnob);
 
     UIWidgets::ValueMapper m_mapper;
     ZorvanPEQCurve m_curve;
     PEQResponseSet m_bands;
     PEQResponseSet m_filters;
     std::uint32_t m_computeCount = 0;
+    std::vector<DrawnCurve> m_drawn;
 };
 
 }  // namespace ZORVAN

@@ -36,7 +36,7 @@ const UIWidgets::SliderStateProperty kFdrSlider = {
 const MeterProperty kFdrMeter = {2, false, 30, 0, 0, 24, 0, 2, ":/Common/Meter/meter_fader_fg", 2,
                                  ":/Common/Meter/meter_fader_bg", 21};
 
-const ZorvanWidgetDescriptor kFaderTable[] = {
+const ZorvanWidgetDescriptor kFdrTable[] = {
     {kZwBase, "BaseFaderOn", 0, 15, 7, 66, 42, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrPlaceholder,
      nullptr},
     {kZwLabel, "LabelFader", 0, 15, 52, 66, 18, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrLabel, nullptr},
@@ -55,9 +55,9 @@ const ZorvanWidgetDescriptor kFaderTable[] = {
 #undef FDR_NONE
 
 // Meter type of a channel kind for the fader meters (25: no bank).
-const std::int32_t kFaderMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 9, 8, 7, 10};
+const std::int32_t kFdrMeterTypes[15] = {25, 25, 25, 0, 0, 1, 2, 25, 4, 5, 6, 9, 8, 7, 10};
 
-const std::vector<UIWidgets::FaceStyle>& faderOnFaces()
+const std::vector<UIWidgets::FaceStyle>& fdrOnFaces()
 {
     static const std::vector<UIWidgets::FaceStyle> faces = [] {
         UIWidgets::FaceStyle off;
@@ -83,11 +83,11 @@ Widget_ModuleThumbFader::Widget_ModuleThumbFader(QWidget* parent) : Widget_Abstr
     resize(97, 403);
     (void)m_link.init(&m_fields);
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kFaderTable))) {
+    if (hlib_failed(factory.create(this, kFdrTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbFader", __LINE__);
     }
     if (auto* placeholder = findChild<UIWidgets::PABase*>(QStringLiteral("BaseFaderOn"))) {
-        m_onButton = new Widget_FaderOnButton(this, ZorvanChInfo(), faderOnFaces(), Widget_FaderOnButton::kMuteAware,
+        m_onButton = new Widget_FaderOnButton(this, ZorvanChInfo(), fdrOnFaces(), Widget_FaderOnButton::kMuteAware,
                                               300);
         m_onButton->setGeometry(placeholder->geometry());
         delete placeholder;
@@ -122,7 +122,7 @@ Widget_ModuleThumbFader::~Widget_ModuleThumbFader() = default;
 
 bool Widget_ModuleThumbFader::expandAddress(QObject*, QString& address)
 {
-    if (m_chInfo.isValid()) {
+    if (moduleThumbHasChannel(m_chInfo)) {
         address.replace(QStringLiteral("#SEL_ELEMENT"),
                         QString::fromStdString(m_chInfo.getText(ZorvanChInfo::kStyleRelativeAddress)));
     }
@@ -140,7 +140,7 @@ HResult Widget_ModuleThumbFader::setChInfo(const ZorvanChInfo& channel)
     if (m_cue != nullptr) {
         m_cue->setVisible(!monitor);
     }
-    if (channel.isValid()) {
+    if (moduleThumbHasChannel(channel)) {
         (void)setParameterName(QStringLiteral("/ConsoleStatus/Fading:0/%0/On:0")
                                    .arg(QString::fromStdString(channel.getText(ZorvanChInfo::kStyleRelativeAddress))),
                                kSlotFading, false);
@@ -149,7 +149,7 @@ HResult Widget_ModuleThumbFader::setChInfo(const ZorvanChInfo& channel)
     if (monitor) {
         m_faderAddress = QStringLiteral("/Setup/Monitor:0/Level:0/Level:0");
         m_fadeAddress.clear();
-    } else if (channel.isValid()) {
+    } else if (moduleThumbHasChannel(channel)) {
         m_faderAddress =
             QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress)) + QLatin1String("/Fader:0/Level:0");
         m_fadeAddress = QStringLiteral("/ConsoleStatus/Fading:0/") +
@@ -221,10 +221,10 @@ bool Widget_ModuleThumbFader::bindMeter(Widget_Meter* meter, const ZorvanChInfo&
         return false;
     }
     const std::int32_t kind = channel.getKind();
-    if (kind < 0 || kind > 14 || kFaderMeterTypes[kind] == 25) {
+    if (kind < 0 || kind > 14 || kFdrMeterTypes[kind] == 25) {
         return false;
     }
-    const std::int32_t type = kFaderMeterTypes[kind];
+    const std::int32_t type = kFdrMeterTypes[kind];
     const bool monitor = kind == ZorvanChInfo::kMonitor;
     const std::int32_t point = meteringPoint(type, channel.isInputSide(), channel.isOutputSide() && !monitor,
                                              settingBound, setting);
@@ -293,7 +293,8 @@ bool Widget_ModuleThumbFader::hasFocus() const { return m_slider != nullptr && m
 
 bool Widget_ModuleThumbFader::paintCustom(const QRegion& dirty)
 {
-    return !m_meterRegion.isEmpty() && dirty == m_meterRegion;
+    // A meter tick, also when the bar's viewport cuts the meter region.
+    return !m_meterRegion.isEmpty() && !dirty.isEmpty() && (dirty - m_meterRegion).isEmpty();
 }
 
 HResult Widget_ModuleThumbFader::updateMeters()

@@ -217,9 +217,7 @@ HResult Widget_ModuleThumbFX::paintContents(QPainter& painter)
     const bool bypassed = boolValue(4);
     const QRect viewport(QPoint(0, 0), size());
     painter.save();
-    if (bypassed) {
-        painter.setOpacity(0.3);
-    }
+    painter.setOpacity(textOpacity());
     (void)UIWidgets::drawText(painter, ch ? thumbRect(10, 5, 49, 18) : thumbRect(9, 5, 48, 18), m_name, 2, Qt::white,
                               1);
     const int type = effectType();
@@ -352,6 +350,7 @@ Widget_ModuleThumbGate::Widget_ModuleThumbGate(QWidget* parent, int style) : Wid
     (void)m_thresholdLabel->setFontId(10);
     (void)m_thresholdLabel->setTextColor(Qt::white);
     (void)m_thresholdLabel->setAlignment(2);
+    (void)m_thresholdLabel->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
     (void)m_thresholdLabel->setOpaque(false);
     m_thresholdLabel->setClickable(false);
     m_grMeter = new GateGrMeter(this, style == 1);
@@ -440,10 +439,7 @@ HResult Widget_ModuleThumbGate::modelValueChangedEvent(std::uint32_t slot, Model
 {
     (void)Widget_AbstractModuleThumb::modelValueChangedEvent(slot, data);
     (void)updateContents();
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    reshowKeepingFocus(*this);
     return 0;
 }
 
@@ -508,10 +504,7 @@ HResult Widget_ModuleThumbGEQ::setChInfo(const ZorvanChInfo& channel)
 HResult Widget_ModuleThumbGEQ::modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data)
 {
     (void)Widget_AbstractModuleThumb::modelValueChangedEvent(slot, data);
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    reshowKeepingFocus(*this);
     return 0;
 }
 

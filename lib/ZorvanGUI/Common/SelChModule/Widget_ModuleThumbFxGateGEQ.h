@@ -36,6 +36,8 @@ public:
     // pre-fader the send level's own position; post-fader the sum of send,
     // fader and assigned DCA levels, minus infinity when any of them is.
     int actualSendPosition() const;
+    // Opacity of the title, type and value texts: 0.3 while bypassed.
+    qreal textOpacity() const { return boolValue(4) ? 0.3 : 1.0; }
     // The send-level image suffix for the thumbnail's state.
     QString sendLevelImage() const;
     static QString sendLevelImageFor(const QString& t);
@@ -111,6 +113,7 @@ public:
 
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
     HResult setChInfo(const ZorvanChInfo& channel) override;
+    bool isModuleOn() const override { return isFocusable(); }
     HResult paintContents(QPainter& painter) override;
 
     // y of a band's dot for gain g between min (< 0) and max (> 0); 30 when

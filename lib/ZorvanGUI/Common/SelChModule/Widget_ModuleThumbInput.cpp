@@ -218,10 +218,7 @@ HResult Widget_ModuleThumbInput::modelValueChangedEvent(std::uint32_t slot, Mode
         (void)refreshParameters(true);
         (void)updateContents();
     }
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    reshowKeepingFocus(*this);
     return 0;
 }
 
@@ -300,9 +297,7 @@ HResult Widget_ModuleThumbInput::paintContents(QPainter& painter)
                                                  : QStringLiteral(":/ModuleThumb/Input/input_phase_off"));
     }
     if (hasHeadAmp()) {
-        if (!canControlHeadAmp()) {
-            painter.setOpacity(0.3);
-        }
+        painter.setOpacity(gainOpacity());
         paintDial(painter, 6, true);
         if (modelData(7) != nullptr) {
             (void)UIWidgets::drawPixmap(painter, ch ? QPoint(14, 65) : QPoint(16, 75),
@@ -704,9 +699,7 @@ HResult Widget_ModuleThumbHAGain::paintMeters(QPainter& painter)
 HResult Widget_ModuleThumbHAGain::paintContents(QPainter& painter)
 {
     painter.save();
-    if (hasHeadAmp() && !canControlHeadAmp()) {
-        painter.setOpacity(0.3);
-    }
+    painter.setOpacity(gainOpacity());
     HResult r = 0x80000000u;
     if (modelData(0) != nullptr && m_gainFinder != nullptr) {
         const QRect g = m_gainFinder->geometry();
@@ -749,7 +742,9 @@ bool Widget_InputBase::expandAddress(QObject*, QString& address)
     if (!expandInputPortMacro(address, m_chInfo)) {
         return true;
     }
-    return false;
+    // Its own channel is the panel's: expanding it here keeps the block
+    // usable outside the panel too.
+    return inpExpandSelCh(m_chInfo, address);
 }
 
 HResult Widget_InputBase::setChInfo(const ZorvanChInfo& channel)

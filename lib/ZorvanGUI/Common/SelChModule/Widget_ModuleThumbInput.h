@@ -68,6 +68,9 @@ public:
     bool hasHeadAmp() const;
     bool canControlHeadAmp() const;
     bool isVirtualPort() const;
+    // Opacity of the gain and +48V: 0.3 for a head amp that cannot be
+    // controlled, else 1.
+    qreal gainOpacity() const { return hasHeadAmp() && !canControlHeadAmp() ? 0.3 : 1.0; }
     Widget_Meter* meter() const { return m_meter; }
     const QRect& meterRect() const { return m_meterRect; }
     const QRegion& meterRegion() const { return m_meterRegion; }
@@ -94,6 +97,7 @@ public:
     bool expandAddress(QObject* origin, QString& address) override;
     HResult setChInfo(const ZorvanChInfo& channel) override;
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
+    bool isModuleOn() const override { return isFocusable(); }
     HResult paintContents(QPainter& painter) override;
 
     // The icon path and the label of the channel with source value v.
@@ -153,6 +157,7 @@ public:
 
     bool hasHeadAmp() const;
     bool canControlHeadAmp() const;
+    qreal gainOpacity() const { return hasHeadAmp() && !canControlHeadAmp() ? 0.3 : 1.0; }
     Widget_GainFinder* gainFinder() const { return m_gainFinder; }
     Widget_Meter* levelMeter() const { return m_levelMeter; }
 

@@ -1,5 +1,6 @@
 #include "Widget_ModuleThumbMember.h"
 
+#include "SelChModule/Widget_ModuleThumbDynamics.h"
 #include "ZorvanChStripCollection.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanGUISystem.h"
@@ -40,13 +41,13 @@ const UIWidgets::ButtonStateProperty kMbrSub = {
 
 // The buttons only show their parameters: not clickable, no focus, so a
 // press reaches the thumbnail.
-const ZorvanWidgetDescriptor kMemberTable[] = {
+const ZorvanWidgetDescriptor kMbrMemberTable[] = {
     {kZwButton, "assign_recallsafe_button", 0, 6, 59, 40, 16, "#SEL_RECALL_SAFE/SafeOn:0",
      "#SEL_RECALL_SAFE/Target:0", nullptr, false, false, false, nullptr, nullptr, &kMbrRecallSafe, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, MBR_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 
-const ZorvanWidgetDescriptor kOutputTable[] = {
+const ZorvanWidgetDescriptor kMbrOutputTable[] = {
     {kZwButton, "BUTTON_ST", 0, 6, 5, 40, 16, "#SEL_CH/ToStereo:0/Assign:0", nullptr, nullptr, false, false, false,
      nullptr, nullptr, &kMbrSt, nullptr},
     {kZwButton, "BUTTON_SUB", 0, 49, 5, 40, 16, "#SEL_CH/ToMono:0/On:0", nullptr, nullptr, false, false, false, nullptr,
@@ -63,12 +64,12 @@ const char* const kMbrSafeFaces[3] = {":/ModuleThumb/Assign/assign_recallsafe_of
                                       ":/ModuleThumb/Assign/assign_recallsafe_all_on"};
 
 // The three faces of one owner class, built on its first paint.
-struct RecallSafeFaces {
+struct MbrRecallSafeFaces {
     bool built = false;
     UIWidgets::FaceStyle faces[3];
 };
 
-void paintRecallSafe(RecallSafeFaces& faces, UIWidgets::PAWidget& widget, bool& returnConsumed)
+void mbrPaintRecallSafe(MbrRecallSafeFaces& faces, UIWidgets::PAWidget& widget, bool& returnConsumed)
 {
     auto* button = qobject_cast<UIWidgets::PAButton*>(&widget);
     if (button == nullptr) {
@@ -118,7 +119,7 @@ Widget_ModuleThumbMember::Widget_ModuleThumbMember(QWidget* parent, bool withBut
     resize(97, withButton ? 79 : 62);
     if (withButton) {
         ZorvanWidgetFactory factory;
-        if (hlib_failed(factory.create(this, kMemberTable))) {
+        if (hlib_failed(factory.create(this, kMbrMemberTable))) {
             (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbMember", __LINE__);
         }
         m_button = findChild<UIWidgets::PAButton*>(QStringLiteral("assign_recallsafe_button"));
@@ -155,8 +156,8 @@ HResult Widget_ModuleThumbMember::paintContents(QPainter& painter)
 void Widget_ModuleThumbMember::paintRecallMuteSafeButton(UIWidgets::PAWidget& widget, QPaintEvent&,
                                                          bool& returnConsumed)
 {
-    static RecallSafeFaces faces;
-    paintRecallSafe(faces, widget, returnConsumed);
+    static MbrRecallSafeFaces faces;
+    mbrPaintRecallSafe(faces, widget, returnConsumed);
 }
 
 // ---------------------------------------------------------------------------
@@ -275,7 +276,7 @@ Widget_ModuleThumbOutput::Widget_ModuleThumbOutput(QWidget* parent, bool withRec
     setObjectName(QStringLiteral("Output"));
     resize(97, 62);
     ZorvanWidgetFactory factory;
-    if (hlib_failed(factory.create(this, kOutputTable))) {
+    if (hlib_failed(factory.create(this, kMbrOutputTable))) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Common/SelChModule/Widget_ModuleThumbMember", __LINE__);
     }
     m_stButton = findChild<UIWidgets::PAButton*>(QStringLiteral("BUTTON_ST"));
@@ -299,7 +300,7 @@ Widget_ModuleThumbOutput::~Widget_ModuleThumbOutput() = default;
 
 bool Widget_ModuleThumbOutput::expandAddress(QObject*, QString& address)
 {
-    if (!m_chInfo.isValid()) {
+    if (!moduleThumbHasChannel(m_chInfo)) {
         return true;
     }
     address.replace(QStringLiteral("#SEL_CH"), QString::fromStdString(m_chInfo.getText(ZorvanChInfo::kStyleAddress)));
@@ -345,7 +346,7 @@ QString Widget_ModuleThumbOutput::patchText()
             continue;
         }
         const ZorvanChInfo source(static_cast<std::uint32_t>(v.toInt()));
-        if (source.encode() != own || !m_chInfo.isValid()) {
+        if (source.encode() != own || !moduleThumbHasChannel(m_chInfo)) {
             continue;
         }
         if (ports.size() == 2) {
@@ -373,8 +374,8 @@ HResult Widget_ModuleThumbOutput::paintContents(QPainter& painter)
 void Widget_ModuleThumbOutput::paintRecallMuteSafeButton(UIWidgets::PAWidget& widget, QPaintEvent&,
                                                          bool& returnConsumed)
 {
-    static RecallSafeFaces faces;
-    paintRecallSafe(faces, widget, returnConsumed);
+    static MbrRecallSafeFaces faces;
+    mbrPaintRecallSafe(faces, widget, returnConsumed);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Widget_ModuleThumbEQ.h"
 #include "Widget_ModuleThumbFxGateGEQ.h"
 #include "Widget_ModuleThumbInput.h"
+#include "ZorvanModuleThumbs2.h"
 
 #include "gui_PanelEvents.h"
 #include "gui_ValueMapper.h"
@@ -63,6 +64,7 @@ void registerModuleThumbMakers()
     }
     (void)registerModuleThumbMaker(kModuleAssign, &zmtMakeAssign);
     (void)registerModuleThumbMaker(kModuleAutoMixer, &zmtMakeAutoMixer);
+    registerModuleThumbMakers2();
 }
 
 std::int32_t sumLevels(const std::int32_t* terms, std::size_t count, bool* minusInfinity)
@@ -113,6 +115,19 @@ HResult stepSlot(UIWidgets::PAWidget& widget, UIWidgets::ValueMapper& mapper, st
     const int speed = event->speed == 0 ? 1 : event->speed;
     return mapper.step(data, widget.expression(slot), event->delta, speed, event->shift ? 1 : 2,
                        kThumbEncoderWriteFlags);
+}
+
+void reshowKeepingFocus(QWidget& widget)
+{
+    if (!widget.isVisible()) {
+        return;
+    }
+    const bool focused = widget.hasFocus();
+    widget.hide();
+    widget.show();
+    if (focused) {
+        widget.setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString slotText(const UIWidgets::PAWidget& widget, const UIWidgets::ValueMapper& mapper, std::uint32_t slot)

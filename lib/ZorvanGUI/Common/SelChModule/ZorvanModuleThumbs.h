@@ -20,9 +20,11 @@ class HUIEncoderEvent;
 // and the small rules the thumbnails share. Qt main thread.
 namespace ZORVAN {
 
-// Registers the makers of the input, EQ, gate, FX, GEQ, assign and automixer
-// thumbnails (and those of the second set when that is built in). Called
-// once when the console GUI system starts; calling it again changes nothing.
+// Registers the makers of every module thumbnail class: input, EQ, gate,
+// FX, GEQ, assign and automixer here, the dynamics, delay, fader, sends,
+// member, output, send-from and leveler classes through
+// registerModuleThumbMakers2. Called when the console GUI system starts;
+// calling it again changes nothing.
 void registerModuleThumbMakers();
 
 // The raw level of minus infinity in the level unit of the model.
@@ -55,6 +57,11 @@ HResult stepSlot(UIWidgets::PAWidget& widget, UIWidgets::ValueMapper& mapper, st
 // The text of a slot's value through its expression (format 1); empty when
 // the slot is unbound.
 QString slotText(const UIWidgets::PAWidget& widget, const UIWidgets::ValueMapper& mapper, std::uint32_t slot);
+
+// Hides and shows a visible widget again (so that it and its children
+// re-read what they show), giving the focus back when it had it: a focused
+// thumbnail keeps taking encoder turns while its own value changes.
+void reshowKeepingFocus(QWidget& widget);
 
 // Write flags of encoder steps on thumbnails.
 constexpr unsigned kThumbEncoderWriteFlags = 36;

@@ -269,6 +269,19 @@ TEST_F(ZorvanTableTest, ScrollingToTheEndShowsTheLastRows)
     EXPECT_EQ(liveRows(), span(990, 999));
 }
 
+TEST_F(ZorvanTableTest, GrowingViewGetsCellsForTheNewRows)
+{
+    make(1000);
+    (void)table->createCells();
+    host->show();
+    table->resize(770, kTbViewHeight + 3 * kTbPitch);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liveRows(), span(0, 13));
+    table->resize(770, 4 * kTbPitch);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liveRows(), span(0, 4));
+}
+
 TEST_F(ZorvanTableTest, ZeroRowPitchMeansNoRowsInView)
 {
     make(50, 0);

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace udtest_tables {
 
 using ZORVAN::Util_userDefinedCore;
 using ZORVAN::Util_userDefinedFootSwitch;
@@ -266,4 +266,4 @@ TEST_F(UserDefinedTablesTest, OfferedKeysAreTheKeyManagersVocabulary)
     EXPECT_EQ(offered, manager);
 }
 
-}  // namespace
+}  // namespace udtest_tables
