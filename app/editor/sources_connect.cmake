@@ -36,3 +36,13 @@ if(ZV_BUILD_TESTS)
   cmake_language(DEFER CALL target_include_directories ZvEditor_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/lib/HSDP/tests ${CMAKE_CURRENT_SOURCE_DIR}/Connect/tests)
 endif()
+# The screenshot scene "editor-connect" (scripts/scenes/editor-connect.sh).
+if(ZV_BUILD_TESTS)
+  add_executable(editor_connect_scene ${CMAKE_CURRENT_SOURCE_DIR}/Connect/tests/editor_connect_scene.cpp
+                 ${CMAKE_CURRENT_SOURCE_DIR}/tests/editor_lsan.cpp)
+  target_link_libraries(editor_connect_scene PRIVATE zv_common ZvEditor)
+  target_include_directories(editor_connect_scene PRIVATE
+    ${PROJECT_SOURCE_DIR}/lib/HSDP/tests ${CMAKE_CURRENT_SOURCE_DIR}/Connect/tests)
+  set_target_properties(editor_connect_scene PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/app)
+  add_dependencies(editor_connect_scene ZvFonts)
+endif()

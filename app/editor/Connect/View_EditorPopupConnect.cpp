@@ -277,7 +277,7 @@ QString View_EditorPopupConnect::interfaceNameText() const
     return name.isEmpty() ? QStringLiteral("----") : name;
 }
 
-HResult View_EditorPopupConnect::onOpen(const QRect& rect, QVariantMap& args)
+HResult View_EditorPopupConnect::onOpen(const QRect& /*rect*/, QVariantMap& args)
 {
     if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
         int w = m_windowSize.width();
@@ -294,8 +294,8 @@ HResult View_EditorPopupConnect::onOpen(const QRect& rect, QVariantMap& args)
     if (m_directIPButton != nullptr) {
         (void)m_directIPButton->setState(m_directIP ? 1 : 0, true);
     }
+    // The whole window, whatever the layer was given.
     return View_EditorAbstractPopup::onOpen(QRect(0, 0, m_windowSize.width(), m_windowSize.height()), args);
-    (void)rect;
 }
 
 HResult View_EditorPopupConnect::onOpened()

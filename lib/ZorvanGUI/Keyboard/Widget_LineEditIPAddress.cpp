@@ -94,7 +94,9 @@ HResult Widget_LineEditIPAddress::setText(const QString& text)
     for (int i = 0; i < kOctetCount && i < m_octets.size(); ++i) {
         bool ok = false;
         const int v = parts.at(i).toInt(&ok, 10);
-        (void)m_octets.at(i)->setText(ok && v >= 0 && v <= 255 ? parts.at(i) : QStringLiteral("0"));
+        // Written back in plain decimal: "010" would read as octal 8 to
+        // some address parsers down the line.
+        (void)m_octets.at(i)->setText(ok && v >= 0 && v <= 255 ? QString::number(v) : QStringLiteral("0"));
     }
     return 0;
 }

@@ -35,7 +35,8 @@ public:
     ~Widget_LineEditIPAddress() override;
 
     // Dotted text; anything but four parts shows 0.0.0.0, a part that is not
-    // a decimal number 0..255 shows "0". Always 0.
+    // a decimal number 0..255 shows "0", a number is shown without leading
+    // zeros. Always 0.
     HResult setText(const QString& text);
     // The octets joined with ".", an empty octet reading "0".
     QString text() const;

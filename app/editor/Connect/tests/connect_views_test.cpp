@@ -77,6 +77,9 @@ protected:
     void SetUp() override
     {
         FrameTest::EditorFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         // The window shown and active: no activation arrives later.
         gui->mainWindow()->show();
         gui->mainWindow()->activateWindow();

@@ -322,6 +322,53 @@ TEST_F(LibraryDragDrop, ADragCarriesAPrivateCopyAndRemovesOnlyThat)
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Vocal_ Lead_Main.qzp"});
 }
 
+// The editor's own window as the drop target while its drag runs.
+ZORVAN::ZorvanClientWindow* g_ddWindow = nullptr;
+bool g_ddWindowAccepted = true;
+bool g_ddWindowEntered = false;
+Qt::DropAction ddDropOnWindow(QDrag* drag, Qt::DropActions)
+{
+    g_ddSeen.path = drag->mimeData()->urls().value(0).toLocalFile();
+    g_ddSeen.bytes = ddRead(g_ddSeen.path);
+    // Entered (the window takes library files), then dropped.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    (void)QApplication::sendEvent(g_ddWindow, &enter);
+    g_ddWindowEntered = enter.isAccepted();
+    QDropEvent event(QPointF(20, 20), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    (void)QApplication::sendEvent(g_ddWindow, &event);
+    g_ddWindowAccepted = event.isAccepted();
+    return Qt::IgnoreAction;
+}
+
+TEST_F(LibraryDragDrop, TheLibraryScreensDragStartsFromTheMainWindowAndIsNotDroppedBack)
+{
+    const QString source = QDir(desk.path()).filePath(QStringLiteral("ITEM0002.qzp"));
+    ASSERT_TRUE(ddWrite(source, "drum kit"));
+    g_ddWindow = gui->mainWindow();
+    ZorvanEditorDragDrop::setDragRunner(&ddDropOnWindow);
+    g_ddSeen = DdSeen();
+    DdWarnings warnings;
+    ASSERT_EQ(gui->requestLibraryDrag(source, QStringLiteral("Drum Kit")), 0u);
+    EXPECT_EQ(ZorvanEditorDragDrop::instance().dragSource(), gui->mainWindow());
+    EXPECT_EQ(QFileInfo(g_ddSeen.path).fileName(), QStringLiteral("Drum Kit.qzp"));
+    EXPECT_EQ(g_ddSeen.bytes, QByteArray("drum kit"));
+    EXPECT_TRUE(g_ddWindowEntered);
+    EXPECT_FALSE(g_ddWindowAccepted);
+    EXPECT_TRUE(bankFiles(0).isEmpty());
+    EXPECT_TRUE(warnings.all().empty());
+    EXPECT_FALSE(QFileInfo::exists(g_ddSeen.path));
+    // A drop from elsewhere onto the window is stored.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(source)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    (void)QApplication::sendEvent(gui->mainWindow(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    (void)QApplication::sendEvent(gui->mainWindow(), &event);
+    EXPECT_EQ(bankFiles(0).size(), 1);
+    EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_STORED_LIBRARY_FILE=Stored to Library A"});
+}
+
 TEST(LibraryDragNames, TitlesBecomeDesktopFileNames)
 {
     EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Lead/Main")),

@@ -1,0 +1,160 @@
+// Screenshot scene "editor-connect": the editor (QZ6, 100 %) with the connect
+// pop-up listing the stand-in consoles that answer the discovery on
+// loopback, then the About and Legal dialogs. The output PNG path is the
+// last argument; the dialogs are saved beside it as editor-connect-about.png
+// and editor-connect-legal.png.
+
+#include "connect_standin.h"
+
+#include "Dialogs/ZorvanEditorModalDlg.h"
+#include "ZorvanApplication.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorMain.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSelectMixerTypeDlg.h"
+#include "ZorvanEditorSetting.h"
+#include "ZorvanEditorWindow.h"
+
+#include "ThreadMessage.h"
+#include "ZorvanHSDPListener.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> ecsAdapters()
+{
+    return {{"lo", hsdptest::text(ConnectTest::editorAddress())}};
+}
+
+const std::vector<ConnectTest::StandInConsole>& ecsConsoles()
+{
+    static const std::vector<ConnectTest::StandInConsole> consoles = {
+        {"FOH Main", "QZ6", {127, 0, 0, 1}, 0x01},
+        {"Monitor World", "QZ6", {127, 0, 0, 2}, 0x02, true},
+        {"Studio B", "QZ4", {127, 0, 0, 3}, 0x03},
+    };
+    return consoles;
+}
+
+std::size_t ecsFound()
+{
+    std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found;
+    (void)ZORVAN::ZorvanHSDPListener::getInstance().getServiceList(&found, "_hpax-qz");
+    return found.size();
+}
+
+bool ecsGrab(QWidget* w, const QString& path)
+{
+    const QPixmap shot = w->grab();
+    return !shot.isNull() && shot.save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output.png>\n", argv[0]);
+        return 2;
+    }
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
+    const QString legal = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-legal.png"));
+    char* args[] = {argv[0], nullptr};
+    int count = 1;
+    int result = 1;
+    ZORVAN::ZorvanClientSyncThread::setAdapterLister(&ecsAdapters);
+    ZORVAN::EditorRunOptions options;
+    options.debugConsolePort = 0;
+    options.instanceName = "/tmp/zv_editor_connect_scene_instance";
+    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
+        dlg.modelButton(1)->click();
+        dlg.startButtonClicked();
+        return true;
+    };
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
+                                                           const QStringList&, int) { return 1; };
+        ZORVAN::ZorvanEditorSetting::instance().scaleIndex = 0;
+        ZORVAN::ZorvanEditorSetting::instance().maximize = false;
+        auto* poll = new QTimer(&gui);
+        int waited = 0;
+        int phase = 0;
+        QObject::connect(poll, &QTimer::timeout, [&, poll, waited, phase]() mutable {
+            waited += 100;
+            if (phase == 0) {
+                // Started: the discovery runs on the loopback adapter.
+                if (system.info("ProductState") != 1 || gui.currentViewOfLayer("LayerLogin") != nullptr) {
+                    if (waited < 60000) {
+                        return;
+                    }
+                }
+                TMS::AbstractMessage m;
+                (void)m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+                (void)m.setString("CommandName", "SetInterface");
+                (void)m.setString("Interface", "lo");
+                (void)m.sendWithWaiting("Sync");
+                phase = 1;
+                return;
+            }
+            if (phase == 1) {
+                // The stand-ins answer until all are listed.
+                if (waited % 500 == 0) {
+                    (void)ConnectTest::announce(ecsConsoles());
+                }
+                if (ecsFound() < ecsConsoles().size() && waited < 60000) {
+                    return;
+                }
+                (void)gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
+                phase = 2;
+                return;
+            }
+            poll->stop();
+            ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
+            QTimer::singleShot(900, w, [&, w] {
+                w->move(0, 0);
+                const bool listed = ecsFound() == ecsConsoles().size();
+                // The canvas itself: the window's graphics view drops the
+                // pop-up's dimming when it is grabbed.
+                bool ok = ecsGrab(w->canvas(), output) && listed;
+                (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
+                {
+                    ZORVAN::ZorvanEditorAboutDlg dialog(w);
+                    dialog.show();
+                    QApplication::processEvents();
+                    ok = ecsGrab(&dialog, about) && ok;
+                }
+                {
+                    ZORVAN::ZorvanEditorLegalDlg dialog(w);
+                    dialog.resize(640, 700);
+                    dialog.show();
+                    QApplication::processEvents();
+                    ok = ecsGrab(&dialog, legal) && ok;
+                }
+                std::fprintf(stderr, "editor-connect: %zu consoles listed, canvas %dx%d\n", ecsFound(),
+                             w->canvas()->width(), w->canvas()->height());
+                result = ok ? 0 : 1;
+                (void)w->close();
+            });
+        });
+        poll->start(100);
+    };
+    (void)ZORVAN::runEditor(count, args, options);
+    ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
+    return result;
+}
