@@ -2,21 +2,9 @@
 // at 150 %, grabbed once the working screens are open. The output PNG path
 // is the last argument.
 
-#include "ZorvanApplication.h"
-#include "ZorvanClientGUI.h"
-#include "ZorvanClientSystemThread.h"
-#include "ZorvanClientWindow.h"
-#include "ZorvanEditorMain.h"
-#include "ZorvanEditorSeams.h"
-#include "ZorvanEditorSelectMixerTypeDlg.h"
-#include "ZorvanEditorSetting.h"
+#include "editor_scene_support.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QScreen>
-#include <QTimer>
+#include "ZorvanApplication.h"
 
 #include <cstdio>
 
@@ -26,48 +14,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <output.png>\n", argv[0]);
         return 2;
     }
-    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    const QString output = EditorScene::outputPath(argc, argv);
     char* args[] = {argv[0], nullptr};
     int count = 1;
     int result = 1;
-    ZORVAN::EditorRunOptions options;
-    options.debugConsolePort = 0;
-    options.instanceName = "/tmp/zv_editor_scene_instance";
-    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
-        dlg.modelButton(1)->click();
-        dlg.startButtonClicked();
-        return true;
-    };
+    ZORVAN::EditorRunOptions options = EditorScene::qz6Options("/tmp/zv_editor_scene_instance");
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
-        // Offline: no adapter is offered, so nothing is announced.
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
-        ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
-                                                           const QStringList&, int) { return 1; };
-        ZORVAN::ZorvanEditorSetting::instance().scaleIndex = 1;
-        ZORVAN::ZorvanEditorSetting::instance().maximize = false;
-        auto* poll = new QTimer(&gui);
-        int waited = 0;
-        QObject::connect(poll, &QTimer::timeout, [&, poll, waited]() mutable {
-            waited += 100;
-            const bool ready = system.info("ProductState") == 1 && gui.currentViewOfLayer("LayerLogin") == nullptr;
-            if (!ready && waited < 60000) {
-                return;
-            }
-            poll->stop();
-            ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
-            QTimer::singleShot(800, w, [&, w, ready] {
-                w->move(0, 0);
-                const QPixmap shot = w->grab();
-                result = shot.save(output) && ready ? 0 : 1;
-                std::fprintf(stderr, "editor-start: ProductState %d, window %dx%d\n", system.info("ProductState"),
-                             w->width(), w->height());
-                (void)w->close();
-            });
+        EditorScene::offline(1);
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            EditorScene::grabMainWindowLater(gui, system, 800, "editor-start", output, ready, result);
         });
-        poll->start(100);
     };
     (void)ZORVAN::runEditor(count, args, options);
     return result;

@@ -6,26 +6,18 @@
 
 #include "connect_standin.h"
 
+#include "../../tests/editor_scene_support.h"
+
 #include "Dialogs/ZorvanEditorModalDlg.h"
 #include "ZorvanApplication.h"
-#include "ZorvanClientGUI.h"
 #include "ZorvanClientSyncThread.h"
-#include "ZorvanClientSystemThread.h"
-#include "ZorvanClientWindow.h"
-#include "ZorvanEditorMain.h"
-#include "ZorvanEditorSeams.h"
-#include "ZorvanEditorSelectMixerTypeDlg.h"
-#include "ZorvanEditorSetting.h"
 #include "ZorvanEditorWindow.h"
 
 #include "ThreadMessage.h"
 #include "ZorvanHSDPListener.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
 #include <vector>
@@ -54,12 +46,6 @@ std::size_t ecsFound()
     return found.size();
 }
 
-bool ecsGrab(QWidget* w, const QString& path)
-{
-    const QPixmap shot = w->grab();
-    return !shot.isNull() && shot.save(path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,30 +54,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <output.png>\n", argv[0]);
         return 2;
     }
-    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    const QString output = EditorScene::outputPath(argc, argv);
     const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
     const QString legal = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-legal.png"));
     char* args[] = {argv[0], nullptr};
     int count = 1;
     int result = 1;
     ZORVAN::ZorvanClientSyncThread::setAdapterLister(&ecsAdapters);
-    ZORVAN::EditorRunOptions options;
-    options.debugConsolePort = 0;
-    options.instanceName = "/tmp/zv_editor_connect_scene_instance";
-    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
-        dlg.modelButton(1)->click();
-        dlg.startButtonClicked();
-        return true;
-    };
+    ZORVAN::EditorRunOptions options = EditorScene::qz6Options("/tmp/zv_editor_connect_scene_instance");
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
-        ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
-                                                           const QStringList&, int) { return 1; };
-        ZORVAN::ZorvanEditorSetting::instance().scaleIndex = 0;
-        ZORVAN::ZorvanEditorSetting::instance().maximize = false;
+        EditorScene::offline(0);
         auto* poll = new QTimer(&gui);
         int waited = 0;
         int phase = 0;
@@ -99,7 +72,7 @@ int main(int argc, char** argv)
             waited += 100;
             if (phase == 0) {
                 // Started: the discovery runs on the loopback adapter.
-                if (system.info("ProductState") != 1 || gui.currentViewOfLayer("LayerLogin") != nullptr) {
+                if (!EditorScene::isStarted(gui, system)) {
                     if (waited < 60000) {
                         return;
                     }
@@ -131,20 +104,20 @@ int main(int argc, char** argv)
                 const bool listed = ecsFound() == ecsConsoles().size();
                 // The canvas itself: the window's graphics view drops the
                 // pop-up's dimming when it is grabbed.
-                bool ok = ecsGrab(w->canvas(), output) && listed;
+                bool ok = EditorScene::grab(w->canvas(), output) && listed;
                 (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
                 {
                     ZORVAN::ZorvanEditorAboutDlg dialog(w);
                     dialog.show();
                     QApplication::processEvents();
-                    ok = ecsGrab(&dialog, about) && ok;
+                    ok = EditorScene::grab(&dialog, about) && ok;
                 }
                 {
                     ZORVAN::ZorvanEditorLegalDlg dialog(w);
                     dialog.resize(640, 700);
                     dialog.show();
                     QApplication::processEvents();
-                    ok = ecsGrab(&dialog, legal) && ok;
+                    ok = EditorScene::grab(&dialog, legal) && ok;
                 }
                 std::fprintf(stderr, "editor-connect: %zu consoles listed, canvas %dx%d\n", ecsFound(),
                              w->canvas()->width(), w->canvas()->height());

@@ -4,23 +4,14 @@
 // as the selected channel, so the member strips and the fixed DCA unit
 // show. The output PNG path is the last argument.
 
+#include "../../tests/editor_scene_support.h"
+
 #include "ZorvanApplication.h"
-#include "ZorvanClientGUI.h"
-#include "ZorvanClientSystemThread.h"
-#include "ZorvanClientWindow.h"
-#include "ZorvanEditorMain.h"
-#include "ZorvanEditorSeams.h"
-#include "ZorvanEditorSelectMixerTypeDlg.h"
-#include "ZorvanEditorSetting.h"
 
 #include "ZorvanChInfo.h"
 #include "faderbank_DCAChList.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -66,7 +57,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc - 1; ++i) {
         group = group || std::strcmp(argv[i], "--group") == 0;
     }
-    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    const QString output = EditorScene::outputPath(argc, argv);
     // A fresh user data folder: no backup of an earlier run is restored.
     QTemporaryDir data;
     if (data.isValid()) {
@@ -75,32 +66,11 @@ int main(int argc, char** argv)
     char* args[] = {argv[0], nullptr};
     int count = 1;
     int result = 1;
-    ZORVAN::EditorRunOptions options;
-    options.debugConsolePort = 0;
-    options.instanceName = "/tmp/zv_editor_frame_scene_instance";
-    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
-        dlg.modelButton(1)->click();
-        dlg.startButtonClicked();
-        return true;
-    };
+    ZORVAN::EditorRunOptions options = EditorScene::qz6Options("/tmp/zv_editor_frame_scene_instance");
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
-        ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
-                                                           const QStringList&, int) { return 1; };
-        ZORVAN::ZorvanEditorSetting::instance().scaleIndex = 0;
-        ZORVAN::ZorvanEditorSetting::instance().maximize = false;
-        auto* poll = new QTimer(&gui);
-        int waited = 0;
-        QObject::connect(poll, &QTimer::timeout, [&, poll, waited]() mutable {
-            waited += 100;
-            const bool ready = system.info("ProductState") == 1 && gui.currentViewOfLayer("LayerLogin") == nullptr;
-            if (!ready && waited < 60000) {
-                return;
-            }
-            poll->stop();
+        EditorScene::offline(0);
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
             frameSceneLabels(gui);
             frameSceneWrite(gui, "/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0", HVariant(std::uint8_t{0}));
             if (group) {
@@ -116,17 +86,8 @@ int main(int argc, char** argv)
                                 HVariant(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 1).encode()));
             }
             (void)FaderBank::DCAChList::getInstance().setDirty();
-            ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
-            QTimer::singleShot(1200, w, [&, w, ready] {
-                w->move(0, 0);
-                const QPixmap shot = w->grab();
-                result = shot.save(output) && ready ? 0 : 1;
-                std::fprintf(stderr, "editor-frame: ProductState %d, window %dx%d\n", system.info("ProductState"),
-                             w->width(), w->height());
-                (void)w->close();
-            });
+            EditorScene::grabMainWindowLater(gui, system, 1200, "editor-frame", output, ready, result);
         });
-        poll->start(100);
     };
     (void)ZORVAN::runEditor(count, args, options);
     return result;

@@ -1,0 +1,109 @@
+// Shared set-up of the editor's screenshot scene programs: the editor is
+// started with the QZ6 from the start dialog, offline and without questions,
+// and the scene waits until the working screens are open before it grabs.
+#pragma once
+
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorMain.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSelectMixerTypeDlg.h"
+#include "ZorvanEditorSetting.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+namespace EditorScene {
+
+// The output PNG path: the last argument, made absolute.
+inline QString outputPath(int argc, char** argv)
+{
+    return QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+}
+
+// Run options that pick the QZ6 in the start dialog and start it, with no
+// debug console port; instanceName keeps the scenes from meeting each other.
+inline ZORVAN::EditorRunOptions qz6Options(const char* instanceName)
+{
+    ZORVAN::EditorRunOptions options;
+    options.debugConsolePort = 0;
+    options.instanceName = instanceName;
+    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
+        dlg.modelButton(1)->click();
+        dlg.startButtonClicked();
+        return true;
+    };
+    return options;
+}
+
+// Offline (no adapter is offered, so nothing is announced), every question
+// answered with its second button, the window at the given scale and not
+// maximised.
+inline void offline(int scaleIndex)
+{
+    ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+        return QVector<ZORVAN::EditorNetworkInterface>();
+    };
+    ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
+                                                       const QStringList&, int) { return 1; };
+    ZORVAN::ZorvanEditorSetting::instance().scaleIndex = scaleIndex;
+    ZORVAN::ZorvanEditorSetting::instance().maximize = false;
+}
+
+// The editor has started and the login layer is closed.
+inline bool isStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system)
+{
+    return system.info("ProductState") == 1 && gui.currentViewOfLayer("LayerLogin") == nullptr;
+}
+
+// Polls every 100 ms until the editor has started, for 60 s at the most,
+// then calls then(ready) once.
+inline void whenStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
+                        std::function<void(bool)> then)
+{
+    auto* poll = new QTimer(&gui);
+    int waited = 0;
+    QObject::connect(poll, &QTimer::timeout, [&gui, &system, poll, waited, then = std::move(then)]() mutable {
+        waited += 100;
+        const bool ready = isStarted(gui, system);
+        if (!ready && waited < 60000) {
+            return;
+        }
+        poll->stop();
+        then(ready);
+    });
+    poll->start(100);
+}
+
+// Grabs w into path; false when nothing was drawn or the file was not saved.
+inline bool grab(QWidget* w, const QString& path)
+{
+    const QPixmap shot = w->grab();
+    return !shot.isNull() && shot.save(path);
+}
+
+// After delayMs: the main window at the top left is grabbed into output, the
+// scene's line is logged and the window closed. result becomes 0 when the
+// picture was saved and the editor was ready.
+inline void grabMainWindowLater(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
+                                int delayMs, const char* scene, const QString& output, bool ready, int& result)
+{
+    ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
+    QTimer::singleShot(delayMs, w, [&system, &result, w, scene, output, ready] {
+        w->move(0, 0);
+        const QPixmap shot = w->grab();
+        result = shot.save(output) && ready ? 0 : 1;
+        std::fprintf(stderr, "%s: ProductState %d, window %dx%d\n", scene, system.info("ProductState"), w->width(),
+                     w->height());
+        (void)w->close();
+    });
+}
+
+}  // namespace EditorScene
