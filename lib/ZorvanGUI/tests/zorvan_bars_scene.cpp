@@ -26,20 +26,13 @@ namespace {
 
 using namespace ZORVAN;
 
-const char* const kModuleNames[26] = {"INPUT", "MEMBER", "SEND FROM", "EQ", "GEQ", "", "GATE", "COMP",
-                                      "FX",    "FX1",    "FX2",       "INS FX", "TO AUX", "LEVELER", "DUCKER",
-                                      "OUTPUT", "ASSIGN", "",         "DELAY", "AUTOMIX", "FADER", "",
-                                      "MEMBERS", "",     "",          ""};
-const int kModuleHeights[26] = {62, 62, 62, 62, 46, 0, 46, 46, 46, 46, 46, 46, 62, 46, 46,
-                                46, 62, 0,  46, 46, 403, 0, 124, 62, 186, 124};
-
 // A placeholder thumbnail: the module's name over the bar's background.
 class SceneThumb : public Widget_AbstractModuleThumb {
 public:
     SceneThumb(QWidget* parent, int type, const QString& title) : Widget_AbstractModuleThumb(parent, 0)
     {
-        resize(97, kModuleHeights[type]);
-        m_title = title.isEmpty() ? QLatin1String(kModuleNames[type]) : title;
+        resize(97, ZgScene::moduleHeight(type));
+        m_title = title.isEmpty() ? QLatin1String(ZgScene::moduleName(type)) : title;
     }
     HResult paintContents(QPainter& painter) override
     {
@@ -90,15 +83,13 @@ int main(int argc, char** argv)
         return failed;
     }
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
-    if (hlib_failed(memory.result)) {
-        std::fprintf(stderr, "cannot build the memory\n");
+    if (!ZgScene::memoryBuilt(memory)) {
         return 1;
     }
     registerAll(std::make_integer_sequence<int, 26>{});
     ZgTest::TestConsoleGUI gui;
     ZgTest::Screen screen(&gui, QStringList{});
-    (void)gui.attachModel(nullptr, nullptr);
-    (void)gui.onMMSStateChanged(1);
+    ZgScene::attach(gui);
 
     label(memory, "InputChannel", 0, "Lead Vox", "Red", "Male");
     label(memory, "StInChannel", 0, "Keys", "Yellow", "Keyboard");
@@ -113,9 +104,7 @@ int main(int argc, char** argv)
     (void)gui.onMemoryChangedEvent();
 
     UIWidgets::PAWidget* root = screen.window.rootWidget();
-    auto* ground = new UIWidgets::PABase(root);
-    ground->setGeometry(0, 0, 800, 480);
-    (void)ground->setBackground(HVariant(std::int32_t(0)), 1, "#15191f");
+    (void)ZgScene::ground(root, QRect(0, 0, 800, 480));
 
     struct BarSpec {
         std::int32_t kind;
@@ -126,10 +115,8 @@ int main(int argc, char** argv)
     QList<Widget_ChBar*> bars;
     int x = 4;
     for (int i = 0; i < 6; ++i) {
-        auto* bar = new Widget_ChBar(root, ZorvanChInfo(specs[i].kind, specs[i].index), 2);
-        bar->setFactor(static_cast<std::uint8_t>('a' + i));
-        (void)bar->placeFaderThumb();
-        bar->move(x, 50);
+        auto* bar = ZgScene::channelBar(root, ZorvanChInfo(specs[i].kind, specs[i].index), static_cast<char>('a' + i), x,
+                                        50);
         if (i == 0) {
             (void)bar->setLeftPadding(4);
             (void)bar->setRoundCorners(5);
@@ -142,14 +129,9 @@ int main(int argc, char** argv)
     }
     (void)bars.first()->setSelected(true);
 
-    auto* caption = new UIWidgets::PALabel(root);
-    caption->setGeometry(4, 14, 580, 24);
-    (void)caption->setText(QStringLiteral("Overview: input (selected, EQ current), stereo in, FX return, DCA, mix, monitor"));
-    (void)caption->setFontId(4);
-    (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
-    (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
-    (void)caption->setOpaque(false);
+    (void)ZgScene::caption(root, QRect(4, 14, 580, 24),
+                           QStringLiteral("Overview: input (selected, EQ current), stereo in, FX return, DCA, mix, monitor"))
+        ->setOpaque(false);
 
     // The pull-down list of a channel icon field beside the bars.
     auto* side = new UIWidgets::PABase(root);
@@ -169,16 +151,9 @@ int main(int argc, char** argv)
     (void)popup->popup(true);
 
     screen.window.show();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-    const QPixmap shot = root->grab();
-    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    ZgScene::settle();
+    const bool saved = ZgScene::save(root->grab(), argv[argc - 1]);
     gui.onCloseLastWindow();
     FaderBank::DCAChList::getInstance().resetForTest();
-    if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
-        return 1;
-    }
-    return 0;
+    return saved ? 0 : 1;
 }

@@ -101,15 +101,13 @@ int main(int argc, char** argv)
         return failed;
     }
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
-    if (hlib_failed(memory.result)) {
-        std::fprintf(stderr, "cannot build the memory\n");
+    if (!ZgScene::memoryBuilt(memory)) {
         return 1;
     }
     ZgTest::TestConsoleGUI gui;
     ZgTest::Screen screen(&gui, QStringList{});
     screen.addStrip(&gui);
-    (void)gui.attachModel(nullptr, nullptr);
-    (void)gui.onMMSStateChanged(1);
+    ZgScene::attach(gui);
     const std::int32_t levels[8] = {-1200, -500, 0, 0, 0, -2000, -800, 600};
     for (std::uint32_t ch = 0; ch < 8; ++ch) {
         (void)memory.set(0, "InputChannel/Fader/Level", HVariant(levels[ch]), {ch, 0, 0});
@@ -163,16 +161,9 @@ int main(int argc, char** argv)
         (void)gui.pollWarnings();
         (void)finished.wait(2000);
     }
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-    const QPixmap shot = root->grab();
-    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    ZgScene::settle();
+    const bool saved = ZgScene::save(root->grab(), argv[argc - 1]);
     gui.onCloseLastWindow();
     FaderBank::DCAChList::getInstance().resetForTest();
-    if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
-        return 1;
-    }
-    return 0;
+    return saved ? 0 : 1;
 }

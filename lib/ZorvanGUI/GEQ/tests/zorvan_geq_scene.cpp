@@ -53,14 +53,12 @@ int main(int argc, char** argv)
         return failed;
     }
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
-    if (hlib_failed(memory.result)) {
-        std::fprintf(stderr, "cannot build the memory\n");
+    if (!ZgScene::memoryBuilt(memory)) {
         return 1;
     }
     ZgTest::TestConsoleGUI gui;
     ZgTest::Screen screen(&gui, QStringList{});
-    (void)gui.attachModel(nullptr, nullptr);
-    (void)gui.onMMSStateChanged(1);
+    ZgScene::attach(gui);
 
     const ZorvanChInfo channel(ZorvanChInfo::kMix, 0);
     (void)gui.writeParameter("/Mixing/Mix:0/Signal:0/Relation:0", HVariant(std::int32_t(1)));
@@ -81,20 +79,14 @@ int main(int argc, char** argv)
     auto* host = new SceneGeqHost(root, channel);
     host->setGeometry(0, 0, 800, 480);
     (void)host->setBackground(HVariant(std::int32_t(0)), 1, "#15191f");
-    auto* caption = new UIWidgets::PALabel(host);
-    caption->setGeometry(8, 446, 780, 24);
-    (void)caption->setText(QStringLiteral("Graphic EQ of AUX1 (paired): eight bands changed, band 500 Hz focused, window dragged"));
-    (void)caption->setFontId(4);
-    (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
-    (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+    (void)ZgScene::caption(
+        host, QRect(8, 446, 780, 24),
+        QStringLiteral("Graphic EQ of AUX1 (paired): eight bands changed, band 500 Hz focused, window dragged"));
     auto* panel = new Widget_GEQ(host, channel, nullptr);
     panel->setGeometry(50, 0, 700, 440);
 
     screen.window.show();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
+    ZgScene::settle();
     // Drag the overview window to the middle; then focus band 14.
     QWidget* graph = panel->graphOverview();
     const int start = panel->overviewWindow().center().x();
@@ -105,16 +97,9 @@ int main(int argc, char** argv)
     if (Widget_Slider* focus = panel->bandSlider(14))
         focus->setFocus(Qt::OtherFocusReason);
     (void)gui.onMemoryChangedEvent();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-    const QPixmap shot = root->grab();
-    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    ZgScene::settle();
+    const bool saved = ZgScene::save(root->grab(), argv[argc - 1]);
     delete panel;
     gui.onCloseLastWindow();
-    if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
-        return 1;
-    }
-    return 0;
+    return saved ? 0 : 1;
 }

@@ -28,24 +28,17 @@ namespace {
 
 using namespace ZORVAN;
 
-const char* const kThb2Names[26] = {"INPUT", "MEMBER", "SEND FROM", "EQ",     "GEQ",    "",       "GATE",
-                                    "COMP",  "FX",     "FX1",       "FX2",    "INS FX", "TO AUX", "LEVELER",
-                                    "DUCKER", "OUTPUT", "ASSIGN",   "",       "DELAY",  "AUTOMIX", "FADER",
-                                    "",       "MEMBERS", "",        "",       ""};
-const int kThb2Heights[26] = {62, 62, 62, 62, 46, 0, 46, 46, 46, 46, 46, 46, 62, 46, 46,
-                              46, 62, 0,  46, 46, 403, 0, 124, 62, 186, 124};
-
 // Modules drawn by the other thumbnail classes: their name only.
 class Thumbs2NameThumb : public Widget_AbstractModuleThumb {
 public:
     Thumbs2NameThumb(QWidget* parent, int type) : Widget_AbstractModuleThumb(parent, 0), m_type(type)
     {
-        resize(97, kThb2Heights[type]);
+        resize(97, ZgScene::moduleHeight(type));
     }
     HResult paintContents(QPainter& painter) override
     {
         if (height() >= 20) {
-            (void)UIWidgets::drawText(painter, QRect(8, 6, width() - 16, 18), QLatin1String(kThb2Names[m_type]), 4,
+            (void)UIWidgets::drawText(painter, QRect(8, 6, width() - 16, 18), QLatin1String(ZgScene::moduleName(m_type)), 4,
                                       QColor(QStringLiteral("#8a929c")), 1);
         }
         return 0;
@@ -130,8 +123,7 @@ int main(int argc, char** argv)
         return failed;
     }
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
-    if (hlib_failed(memory.result)) {
-        std::fprintf(stderr, "cannot build the memory\n");
+    if (!ZgScene::memoryBuilt(memory)) {
         return 1;
     }
     registerModuleThumbMakers();
@@ -139,8 +131,7 @@ int main(int argc, char** argv)
     registerThumbs2Names(std::make_integer_sequence<int, 26>{});
     Thumbs2GUI gui;
     ZgTest::Screen screen(&gui, QStringList{});
-    (void)gui.attachModel(nullptr, nullptr);
-    (void)gui.onMMSStateChanged(1);
+    ZgScene::attach(gui);
 
     Thumbs2Memory m{memory};
     m.label("InputChannel", 0, "Lead Vox", "Red");
@@ -219,17 +210,13 @@ int main(int argc, char** argv)
     constexpr int kRows = 3;
     constexpr int kRowHeight = 430;
     UIWidgets::PAWidget* root = screen.window.rootWidget();
-    auto* ground = new UIWidgets::PABase(root);
-    ground->setGeometry(0, 0, 8 + count * 98, 40 + kRows * kRowHeight);
-    (void)ground->setBackground(HVariant(std::int32_t(0)), 1, "#15191f");
+    auto* ground = ZgScene::ground(root, QRect(0, 0, 8 + count * 98, 40 + kRows * kRowHeight));
     QList<Widget_ChBar*> bars;
     for (int row = 0; row < kRows; ++row) {
         int x = 4;
         for (int i = 0; i < count; ++i) {
-            auto* bar = new Widget_ChBar(ground, ZorvanChInfo(specs[i].kind, specs[i].index), 2);
-            bar->setFactor(static_cast<std::uint8_t>('a' + i));
-            (void)bar->placeFaderThumb();
-            bar->move(x, 40 + row * kRowHeight);
+            auto* bar = ZgScene::channelBar(ground, ZorvanChInfo(specs[i].kind, specs[i].index),
+                                            static_cast<char>('a' + i), x, 40 + row * kRowHeight);
             const int overflow = std::max(0, bar->contentOverflow());
             bar->setOffsetValue(row == 0 ? 0 : (row == 1 ? std::min(overflow, 230) : overflow), false);
             x += bar->width() + 1;
@@ -240,20 +227,13 @@ int main(int argc, char** argv)
         (void)bars.at(row * count)->setSelected(true);
     }
 
-    auto* caption = new UIWidgets::PALabel(ground);
-    caption->setGeometry(8, 10, ground->width() - 16, 24);
-    (void)caption->setText(QStringLiteral(
-        "Overview bars, QZ6: inputs 1-2, stereo in, FX return, DCA, group, mix, stereo mix, stereo, matrix, monitor"));
-    (void)caption->setFontId(4);
-    (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
-    (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
-    (void)caption->setOpaque(false);
+    (void)ZgScene::caption(ground, QRect(8, 10, ground->width() - 16, 24),
+                           QStringLiteral("Overview bars, QZ6: inputs 1-2, stereo in, FX return, DCA, group, mix, "
+                                          "stereo mix, stereo, matrix, monitor"))
+        ->setOpaque(false);
 
     screen.window.show();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
+    ZgScene::settle();
     for (Widget_ChBar* bar : bars) {
         (void)bar->refreshModuleThumbs();
         (void)bar->updateThumbMeters();
@@ -261,13 +241,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    const QPixmap shot = ground->grab();
-    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    const bool saved = ZgScene::save(ground->grab(), argv[argc - 1]);
     gui.onCloseLastWindow();
     FaderBank::DCAChList::getInstance().resetForTest();
-    if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
-        return 1;
-    }
-    return 0;
+    return saved ? 0 : 1;
 }

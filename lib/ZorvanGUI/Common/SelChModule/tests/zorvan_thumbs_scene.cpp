@@ -60,16 +60,14 @@ int main(int argc, char** argv)
         return failed;
     }
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
-    if (hlib_failed(memory.result)) {
-        std::fprintf(stderr, "cannot build the memory\n");
+    if (!ZgScene::memoryBuilt(memory)) {
         return 1;
     }
     ZgTest::TestConsoleGUI gui;
     constexpr int kBars = 12;
     // One more bar: input 1 again, scrolled to the end of its modules.
     UIWidgets::Window window((kBars + 1) * 98 + 8, 500, &gui);
-    (void)gui.attachModel(nullptr, nullptr);
-    (void)gui.onMMSStateChanged(1);
+    ZgScene::attach(gui);
 
     const QString in0 = QStringLiteral("/Mixing/InputChannel:0");
     // Input 1: PEQ on with a low cut and a presence lift, gate and
@@ -131,19 +129,12 @@ int main(int argc, char** argv)
     thumbsSceneMeters();
 
     UIWidgets::PAWidget* root = window.rootWidget();
-    auto* ground = new UIWidgets::PABase(root);
-    ground->setGeometry(0, 0, window.width(), 500);
-    (void)ground->setBackground(HVariant(std::int32_t(0)), 1, "#15191f");
-    auto* caption = new UIWidgets::PALabel(root);
-    caption->setGeometry(6, 8, 1100, 24);
-    (void)caption->setText(QStringLiteral(
-        "QZ6 overview bars: input 1, input 33, ST IN 1, FX return 1, DCA 1, group 1, mix 1, stereo mix 1, "
-        "monitor, mono, stereo, matrix 1, input 1 scrolled to its sends"));
-    (void)caption->setFontId(4);
-    (void)caption->setTextColor(QColor(QStringLiteral("#c8ced6")));
-    (void)caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    (void)caption->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
-    (void)caption->setOpaque(false);
+    (void)ZgScene::ground(root, QRect(0, 0, window.width(), 500));
+    (void)ZgScene::caption(root, QRect(6, 8, 1100, 24),
+                           QStringLiteral("QZ6 overview bars: input 1, input 33, ST IN 1, FX return 1, DCA 1, group 1, "
+                                          "mix 1, stereo mix 1, monitor, mono, stereo, matrix 1, input 1 scrolled to "
+                                          "its sends"))
+        ->setOpaque(false);
 
     struct BarSpec {
         std::int32_t kind;
@@ -158,36 +149,24 @@ int main(int argc, char** argv)
     QList<Widget_ChBar*> bars;
     int x = 4;
     for (int i = 0; i < kBars; ++i) {
-        auto* bar = new Widget_ChBar(root, ZorvanChInfo(specs[i].kind, specs[i].index), 2);
-        bar->setFactor(static_cast<std::uint8_t>('a' + i));
-        (void)bar->placeFaderThumb();
-        bar->move(x, 40);
+        auto* bar = ZgScene::channelBar(root, ZorvanChInfo(specs[i].kind, specs[i].index), static_cast<char>('a' + i), x,
+                                        40);
         x += bar->width() + 1;
         bars.append(bar);
     }
     (void)bars.first()->setSelected(true);
-    auto* rest = new Widget_ChBar(root, ZorvanChInfo(3, 0), 2);
-    rest->setFactor('a');
-    (void)rest->placeFaderThumb();
-    rest->move(x, 40);
+    auto* rest = ZgScene::channelBar(root, ZorvanChInfo(3, 0), 'a', x, 40);
     rest->setOffsetValue(std::max(0, rest->contentOverflow() - Widget_ChBar::kFaderSection - 60));
     bars.append(rest);
 
     window.show();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
+    ZgScene::settle();
     for (Widget_ChBar* bar : bars) {
         (void)bar->updateThumbMeters();
     }
     QCoreApplication::processEvents();
-    const QPixmap shot = root->grab(QRect(0, 0, window.width(), 462));
-    const bool saved = shot.save(QString::fromLocal8Bit(argv[argc - 1]));
+    const bool saved = ZgScene::save(root->grab(QRect(0, 0, window.width(), 462)), argv[argc - 1]);
     gui.onCloseLastWindow();
     FaderBank::DCAChList::getInstance().resetForTest();
-    if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", argv[argc - 1]);
-        return 1;
-    }
-    return 0;
+    return saved ? 0 : 1;
 }
