@@ -4,20 +4,12 @@
 // refresh of all bars on the 30 ms meter tick. Each first checks that the
 // timed call does its work.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+#include "bench_overview.h"
 
 #include "SelChModule/Widget_ModuleThumbEQ.h"
 #include "SelChModule/Widget_ModuleThumbInput.h"
 #include "SelChModule/ZorvanPEQResponse.h"
-#include "Widget_ChBar.h"
-#include "ZorvanGUISystem.h"
 #include "ZorvanMeterPool.h"
-#include "ZorvanResources.h"
-#include "bench_broker_memory.h"
-
-#include "ZorvanChInfo.h"
-#include "devctrl_Broker.h"
-#include "faderbank_DCAChList.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -27,57 +19,28 @@
 #include <memory>
 #include <vector>
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using namespace ZORVAN;
 
 constexpr int kBars = 69;
 
-class ThumbsBench {
+// The overview's bars side by side, from input 1.
+class ThumbsBench : public OverviewBench {
 public:
-    ThumbsBench() : m_appReady(&GuiTest::app() != nullptr)
+    ThumbsBench() : OverviewBench(kBars)
     {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
+        if (!ready) {
             return;
         }
-        (void)registerResources();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(kBars * 98, 480, gui.get());
-        window->show();
         ZorvanChInfo c(ZorvanChInfo::kInput, 0);
         int x = 0;
         for (int i = 0; i < kBars && c.isValid(); ++i) {
-            auto bar = std::make_unique<Widget_ChBar>(window->rootWidget(), c, 2);
-            bar->setFactor(static_cast<std::uint8_t>('a' + (i % 48)));
-            (void)bar->placeFaderThumb();
-            bar->move(x, 0);
-            bar->show();
-            x += bar->width() + 1;
-            bars.push_back(std::move(bar));
+            (void)addBar(c, x);
             (void)c.moveNext();
         }
         QCoreApplication::processEvents();
-        ready = gui->core(0) != nullptr && bars.size() == static_cast<std::size_t>(kBars);
-    }
-    ~ThumbsBench()
-    {
-        bars.clear();
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
+        ready = bars.size() == static_cast<std::size_t>(kBars);
     }
     std::vector<Widget_ModuleThumbEQ*> eqThumbs() const
     {
@@ -105,16 +68,6 @@ public:
         }
         return painted;
     }
-
-    HResult result = 0;
-    bool ready = false;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    std::vector<std::unique_ptr<Widget_ChBar>> bars;
-
-private:
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
 };
 
 void BM_RepaintOverviewThumbsAfterRecall(benchmark::State& state)

@@ -5,20 +5,13 @@
 // console GUI refreshes meters every 30 ms). Each first checks that the
 // timed call works.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+#include "bench_overview.h"
 
 #include "SelChModule/Widget_ModuleThumbAUX.h"
 #include "SelChModule/Widget_ModuleThumbFader.h"
 #include "SelChModule/ZorvanModuleThumbs.h"
 #include "SelChModule/ZorvanModuleThumbs2.h"
-#include "Widget_ChBar.h"
-#include "ZorvanGUISystem.h"
 #include "ZorvanMeterPool.h"
-#include "ZorvanResources.h"
-#include "bench_broker_memory.h"
-
-#include "ZorvanChInfo.h"
-#include "faderbank_DCAChList.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -28,12 +21,6 @@
 #include <memory>
 #include <vector>
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using namespace ZORVAN;
@@ -42,37 +29,20 @@ constexpr int kThumbBars = 69;
 
 // The QZ6 memory with the broker, the console GUI system with its model, an
 // overview-sized screen and every thumbnail class registered.
-class ThumbsBench {
+class ThumbsBench : public OverviewBench {
 public:
-    ThumbsBench() : m_appReady(&GuiTest::app() != nullptr)
+    ThumbsBench() : OverviewBench(kThumbBars, &registerThumbnails) {}
+    ~ThumbsBench() override
     {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
-            return;
-        }
-        (void)registerResources();
-        registerModuleThumbMakers();
-        registerModuleThumbMakers2();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(kThumbBars * 98, 480, gui.get());
-        window->show();
-        ready = gui->core(0) != nullptr;
-    }
-    ~ThumbsBench()
-    {
-        bars.clear();
-        window.reset();
-        gui.reset();
+        releaseScreen();
         for (int t = 0; t < 26; ++t) {
             (void)registerModuleThumbMaker(static_cast<ModuleType>(t), nullptr);
         }
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
+    }
+    static void registerThumbnails()
+    {
+        registerModuleThumbMakers();
+        registerModuleThumbMakers2();
     }
     // The overview's bars side by side, from input 1; answers the number of
     // thumbnails made.
@@ -83,14 +53,7 @@ public:
         int x = 0;
         ZorvanChInfo c(ZorvanChInfo::kInput, 0);
         for (int i = 0; i < kThumbBars && c.isValid(); ++i) {
-            auto bar = std::make_unique<Widget_ChBar>(window->rootWidget(), c, 2);
-            bar->setFactor(static_cast<std::uint8_t>('a' + (i % 48)));
-            (void)bar->placeFaderThumb();
-            bar->move(x, 0);
-            bar->show();
-            x += bar->width() + 1;
-            thumbs += bar->thumbs().size();
-            bars.push_back(std::move(bar));
+            thumbs += addBar(c, x)->thumbs().size();
             (void)c.moveNext();
         }
         return thumbs;
@@ -122,16 +85,6 @@ public:
             (void)pool.writeMeterBlock(header, values.data(), static_cast<std::uint32_t>(values.size()));
         }
     }
-
-    HResult result = 0;
-    bool ready = false;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    std::vector<std::unique_ptr<Widget_ChBar>> bars;
-
-private:
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
 };
 
 // After a recall every bar re-reads its thumbnails and redraws them: the

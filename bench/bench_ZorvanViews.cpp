@@ -2,24 +2,9 @@
 // overview, one selected-channel change with every bar present, and the
 // key filter's cost per event. Each first checks that the timed call works.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+#include "bench_overview.h"
 
-#include "Widget_ChBar.h"
-#include "bench_broker_memory.h"
 #include "Widget_ChNamePlate.h"
-#include "ZorvanGUISystem.h"
-#include "ZorvanMMSFieldDescriptor.h"
-#include "ZorvanResources.h"
-
-#include "ThreadRepository.h"
-#include "ZorvanChInfo.h"
-#include "ZorvanProductInfo.h"
-#include "devctrl_Broker.h"
-#include "devctrl_MMSMutex.h"
-#include "faderbank_DCAChList.h"
-#include "mms_Field.h"
-#include "mms_loader.h"
-#include "mmsf_FieldCollection.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,12 +16,6 @@
 #include <string>
 #include <vector>
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using namespace ZORVAN;
@@ -46,33 +25,9 @@ constexpr const char* kSelected = "/ConsoleSetup/Common:0/SelectedCH:0";
 
 // The QZ6 memory registered with the broker, the console GUI system with
 // its model and an overview-sized screen.
-class ViewsBench {
+class ViewsBench : public OverviewBench {
 public:
-    ViewsBench() : m_appReady(&GuiTest::app() != nullptr)
-    {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
-            return;
-        }
-        (void)registerResources();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(kOverviewBars * 98, 480, gui.get());
-        window->show();
-        ready = gui->core(0) != nullptr;
-    }
-    ~ViewsBench()
-    {
-        bars.clear();
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
-    }
+    ViewsBench() : OverviewBench(kOverviewBars) {}
     // The first 69 channels in the console's order, from input 1.
     static std::vector<ZorvanChInfo> overviewChannels()
     {
@@ -92,27 +47,10 @@ public:
         int plates = 0;
         int x = 0;
         for (const ZorvanChInfo& c : overviewChannels()) {
-            auto bar = std::make_unique<Widget_ChBar>(window->rootWidget(), c, 2);
-            bar->setFactor(static_cast<std::uint8_t>('a' + (bars.size() % 48)));
-            (void)bar->placeFaderThumb();
-            bar->move(x, 0);
-            bar->show();
-            x += bar->width() + 1;
-            plates += bar->namePlate() != nullptr ? 1 : 0;
-            bars.push_back(std::move(bar));
+            plates += addBar(c, x)->namePlate() != nullptr ? 1 : 0;
         }
         return plates;
     }
-
-    HResult result = 0;
-    bool ready = false;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    std::vector<std::unique_ptr<Widget_ChBar>> bars;
-
-private:
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
 };
 
 void BM_BuildOverviewBars(benchmark::State& state)
