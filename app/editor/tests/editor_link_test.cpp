@@ -113,11 +113,8 @@ protected:
         ASSERT_EQ(property.loadResult, 0u);
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
-        HResult r = system->initialize("System", 0, 0, 20000, 20000, 100, 100,
-                                       TMS::AbstractMessage::getEmptyParameterMap());
-        r |= gui->attachModel(system.get(), system.get());
-        ASSERT_EQ(r, 0u);
-        ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+        ASSERT_EQ(EdTest::startClient(*gui, *system), 0u);
+        ASSERT_TRUE(EdTest::waitStarted(*gui));
     }
     void TearDown() override
     {
@@ -161,6 +158,24 @@ protected:
             r |= m.setString(t.first, t.second);
         }
         return r | m.sendWithWaiting("Sync");
+    }
+    // The sync thread on the loopback adapter, its unit made.
+    void useLoopback()
+    {
+        ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    }
+    // Connected to the stand-in on loopback without a password, the editor
+    // sending its memory to the console.
+    void connectSendingMemory()
+    {
+        ASSERT_NO_FATAL_FAILURE(useLoopback());
+        ASSERT_EQ(send({{"CommandName", "Connect"},
+                        {"Direction", "ClientToServer"},
+                        {"TargetIP", "127.0.0.1"},
+                        {"Password", ""}}),
+                  0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
     }
     // The reason of the first "Disconnected" the GUI received, or "".
     static std::string reasonOf(const QSignalSpy& spy)
@@ -231,8 +246,7 @@ TEST_F(EditorLink, RefusalsNameTheirReasonAndEndTheLink)
         SCOPED_TRACE(r.name);
         startConsole(r.consolePassword, r.otherEditor);
         QSignalSpy messages(&system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived);
-        ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-        ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+        ASSERT_NO_FATAL_FAILURE(useLoopback());
         std::vector<std::pair<const char*, const char*>> connect = {
             {"CommandName", "Connect"}, {"Direction", "ServerToClient"}, {"TargetIP", "127.0.0.1"}};
         std::string digest;
@@ -263,8 +277,7 @@ TEST_F(EditorLink, ConsoleOfAnOldProtocolIsRefused)
         written = property.facade->setValue(root, address, HVariant("1.00", 5), ComControl::MmsWriteOrigin{1, 0, 0, 1});
     }));
     ASSERT_FALSE(hlib_failed(written));
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
     ASSERT_EQ(send({{"CommandName", "Connect"},
                     {"Direction", "ServerToClient"},
                     {"TargetIP", "127.0.0.1"},
@@ -355,8 +368,7 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
                                              ComControl::MmsWriteOrigin{1, 0, 0, 1})));
     EXPECT_NE(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
     startConsole("pw", false, &console);
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
     const std::string digest = ComControl::consolePasswordDigest("pw");
     ASSERT_EQ(send({{"CommandName", "Connect"},
                     {"Direction", "ServerToClient"},
@@ -409,14 +421,7 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
     ASSERT_NE(scenes.getSceneList(0), nullptr);
     ASSERT_EQ(scenes.getSceneList(0)->rescan(), 0u);
     startConsole("", false, &console);
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ClientToServer"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(connectSendingMemory());
     EXPECT_EQ(system->sync().direction(), 1);
     // Sending its memory, the editor had its scene banks cleared of stray files.
     EXPECT_TRUE(EdTest::waitFor([&] { return !dctest::fileExists(stray); }, 10000)) << stray;
@@ -463,14 +468,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     const auto mix2 = static_cast<std::int32_t>(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kMix, 2).encode());
     ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input5))));
     startConsole("", false, &console);
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ClientToServer"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(connectSendingMemory());
     auto consoleSends = [&](const char* name, const std::string& args) {
         HResult r = 1;
         const bool ran =
@@ -575,14 +573,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     dctest::writeFile(setup->user("/Library/BankA/notes.txt"), "not a library");
     ASSERT_EQ(peer.start(config), 0u);
     ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ClientToServer"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(connectSendingMemory());
     // Every library reaches the console's bank A folder, nothing else.
     auto arrived = [&] {
         for (int i = 1; i <= 12; ++i) {
@@ -641,8 +632,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
 TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
 {
     startConsole("", false);
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
     const char* const address = "/Setup/Meter:0/PeakHold:0/On:0";
     ZORVAN::ZorvanMeterPool::setPeakHold(false);
     for (const std::int32_t on : {1, 0, 1}) {
@@ -670,14 +660,7 @@ TEST_F(EditorLink, SceneRecalledOnTheConsoleReachesTheEditorWindows)
         return item.isValid();
     }));
     startConsole("", false, &console);
-    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ClientToServer"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(connectSendingMemory());
     QSignalSpy recalled(gui.get(), &ZORVAN::ZorvanClientGUI::sceneRecalled);
     auto consoleSends = [&](const char* args) {
         HResult r = 1;

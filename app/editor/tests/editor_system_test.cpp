@@ -46,9 +46,7 @@ protected:
     }
     HResult start()
     {
-        const HResult r = system->initialize("System", 0, 0, 20000, 20000, 100, 100,
-                                             TMS::AbstractMessage::getEmptyParameterMap());
-        return r | gui->attachModel(system.get(), system.get());
+        return EdTest::startClient(*gui, *system);
     }
     std::unique_ptr<dctest::ProductSetup> setup;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;

@@ -76,11 +76,8 @@ protected:
 
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
-        HResult r = system->initialize("System", 0, 0, 20000, 20000, 100, 100,
-                                       TMS::AbstractMessage::getEmptyParameterMap());
-        r |= gui->attachModel(system.get(), system.get());
-        ASSERT_EQ(r, 0u);
-        ASSERT_TRUE(EdTest::waitFor([&] { return gui->productState() == 1 && gui->mmsState() == 1; }, 60000));
+        ASSERT_EQ(EdTest::startClient(*gui, *system), 0u);
+        ASSERT_TRUE(EdTest::waitStarted(*gui));
     }
     void TearDown() override
     {
