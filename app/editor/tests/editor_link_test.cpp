@@ -7,6 +7,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
+#include "editor_console_property.h"
 #include "editor_test_support.h"
 
 #include "ZorvanChInfo.h"
@@ -39,27 +40,7 @@ namespace {
 
 std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopbackOnly() { return {{"lo", "127.0.0.1"}}; }
 
-// The console's "Property" field (QZ6 definitions) behind the stand-in.
-class ConsoleProperty {
-public:
-    ConsoleProperty() : field(new MMS::Field(nullptr, nullptr))
-    {
-        const std::string folder = zvDescriptorDir("QZ6");
-        const char* name = "Property";
-        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-        const std::string file = "mms_Property.xml";
-        loadResult = MMS::loadDefinitionFile(field.get(), name, n, name, n, folder.c_str(),
-                                             static_cast<std::uint32_t>(folder.size() + 1), file.c_str(),
-                                             static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START);
-        facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
-        if (!hlib_failed(loadResult)) {
-            loadResult = facade->attach();
-        }
-    }
-    std::unique_ptr<MMS::Field> field;
-    std::unique_ptr<ComControl::MmsFieldFacade> facade;
-    HResult loadResult = 1;
-};
+using EdTest::ConsoleProperty;
 
 // Every synchronised field of the console (QZ6 definitions), each with
 // its facade, in the order of the editor's memory channels.

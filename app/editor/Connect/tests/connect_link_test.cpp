@@ -13,6 +13,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
+#include "editor_console_property.h"
 #include "editor_test_support.h"
 
 #include "ZorvanHSDPListener.h"
@@ -62,17 +63,7 @@ protected:
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(&clAdapters);
         setup = std::make_unique<dctest::ProductSetup>(true);
         ASSERT_EQ(setup->loadResult, 0u);
-        // The console's "Property" field (QZ6 definitions) behind the stand-in.
-        const std::string folder = zvDescriptorDir("QZ6");
-        const std::string file = "mms_Property.xml";
-        const char* name = "Property";
-        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-        ASSERT_EQ(MMS::loadDefinitionFile(property.get(), name, n, name, n, folder.c_str(),
-                                          static_cast<std::uint32_t>(folder.size() + 1), file.c_str(),
-                                          static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START),
-                  0u);
-        facade = std::make_unique<ComControl::MmsFieldFacade>(property.get(), 0x30u);
-        ASSERT_EQ(facade->attach(), 0u);
+        ASSERT_EQ(property.loadResult, 0u);
 
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
@@ -110,8 +101,7 @@ protected:
         return found.size();
     }
 
-    std::unique_ptr<MMS::Field> property{new MMS::Field(nullptr, nullptr)};
-    std::unique_ptr<ComControl::MmsFieldFacade> facade;
+    EdTest::ConsoleProperty property;
     ComControl::ConsolePeer peer;
     std::unique_ptr<dctest::ProductSetup> setup;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
@@ -121,7 +111,7 @@ protected:
 TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
 {
     ComControl::ConsolePeerConfig config;
-    config.fields = {{"Property", "PRO", facade.get()}};
+    config.fields = {{"Property", "PRO", property.facade.get()}};
     config.password = "pw";
     config.originId = 240;
     ASSERT_EQ(peer.start(config), 0u);
