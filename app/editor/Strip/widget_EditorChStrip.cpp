@@ -30,37 +30,36 @@ const char* const kEcsStripPictures[] = {
     ":/Editor/ChStrip/Slider/chstrip_slider_focus",  ":/Editor/ChStrip/Value/chstrip_value_focus",
 };
 
+// An off and an on face of a strip button: grey text over the given
+// pictures.
+std::vector<UIWidgets::FaceStyle> ecsButtonFaces(const char* off, const char* offHandled, const char* on,
+                                                 const char* onHandled)
+{
+    UIWidgets::FaceStyle offFace;
+    offFace.fontId = 3;
+    offFace.textColor = QColor(QStringLiteral("#d8d8d8"));
+    offFace.backgroundType = 2;
+    offFace.background = off;
+    offFace.backgroundHandled = offHandled;
+    UIWidgets::FaceStyle onFace = offFace;
+    onFace.background = on;
+    onFace.backgroundHandled = onHandled;
+    return std::vector<UIWidgets::FaceStyle>{offFace, onFace};
+}
+
 const std::vector<UIWidgets::FaceStyle>& ecsOnFaces()
 {
-    static const std::vector<UIWidgets::FaceStyle> faces = [] {
-        UIWidgets::FaceStyle off;
-        off.fontId = 3;
-        off.textColor = QColor(QStringLiteral("#d8d8d8"));
-        off.backgroundType = 2;
-        off.background = ":/Editor/ChStrip/On/chstrip_bt_ch_off";
-        off.backgroundHandled = ":/Editor/ChStrip/On/chstrip_bt_ch_off_handled";
-        UIWidgets::FaceStyle on = off;
-        on.background = ":/Editor/ChStrip/On/chstrip_bt_ch_on";
-        on.backgroundHandled = ":/Editor/ChStrip/On/chstrip_bt_ch_on_handled";
-        return std::vector<UIWidgets::FaceStyle>{off, on};
-    }();
+    static const std::vector<UIWidgets::FaceStyle> faces =
+        ecsButtonFaces(":/Editor/ChStrip/On/chstrip_bt_ch_off", ":/Editor/ChStrip/On/chstrip_bt_ch_off_handled",
+                       ":/Editor/ChStrip/On/chstrip_bt_ch_on", ":/Editor/ChStrip/On/chstrip_bt_ch_on_handled");
     return faces;
 }
 
 const UIWidgets::FaceStyle& ecsCueFace(int state)
 {
-    static const std::vector<UIWidgets::FaceStyle> faces = [] {
-        UIWidgets::FaceStyle off;
-        off.fontId = 3;
-        off.textColor = QColor(QStringLiteral("#d8d8d8"));
-        off.backgroundType = 2;
-        off.background = ":/Editor/ChStrip/Cue/chstrip_bt_cue_off";
-        off.backgroundHandled = ":/Editor/ChStrip/Cue/chstrip_bt_cue_off_handled";
-        UIWidgets::FaceStyle on = off;
-        on.background = ":/Editor/ChStrip/Cue/chstrip_bt_cue_on";
-        on.backgroundHandled = ":/Editor/ChStrip/Cue/chstrip_bt_cue_on_handled";
-        return std::vector<UIWidgets::FaceStyle>{off, on};
-    }();
+    static const std::vector<UIWidgets::FaceStyle> faces =
+        ecsButtonFaces(":/Editor/ChStrip/Cue/chstrip_bt_cue_off", ":/Editor/ChStrip/Cue/chstrip_bt_cue_off_handled",
+                       ":/Editor/ChStrip/Cue/chstrip_bt_cue_on", ":/Editor/ChStrip/Cue/chstrip_bt_cue_on_handled");
     return faces[state == 1 ? 1 : 0];
 }
 
