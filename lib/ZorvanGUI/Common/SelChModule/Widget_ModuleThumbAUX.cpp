@@ -48,37 +48,30 @@ Widget_ModuleThumbAUX::Widget_ModuleThumbAUX(QWidget* parent) : Widget_AbstractM
     (void)UIWidgets::GUIResourceCache::instance().addPixmap(QStringLiteral(":/ModuleThumb/ToAux/aux_bg_base"), true);
     const std::int32_t mixes = ZorvanChInfo::getMixCount();
     const std::int32_t pairs = ZorvanChInfo::getStMixCount(true);
-    for (std::int32_t n = 0; n < mixes; ++n) {
+    // One bar a send: the mixes from the top, the stereo mixes (one a pair)
+    // below them.
+    auto addSendBar = [this](int y, std::int32_t busKind, std::int32_t busIndex, int levelEntry, int preEntry,
+                             int colourEntry, int onEntry) {
         SendBar b;
-        const int y = 6 + 8 * n;
         b.indicator = QRect(24, y + 1, 3, 3);
         b.bar = QRect(30, y, kBarWidth, 4);
-        b.busKind = ZorvanChInfo::kMix;
-        b.busIndex = n;
-        b.levelEntry = kThbAuxMixLevel;
+        b.busKind = busKind;
+        b.busIndex = busIndex;
+        b.levelEntry = levelEntry;
         b.faderEntry = kThbAuxFader;
-        b.preEntry = kThbAuxMixPre;
+        b.preEntry = preEntry;
         b.dcaFaderEntry = kThbAuxDcaFader;
-        b.colourEntry = kThbAuxMixColour;
-        b.onEntry = kThbAuxMixOn;
+        b.colourEntry = colourEntry;
+        b.onEntry = onEntry;
         b.dcaAssignEntry = kThbAuxDcaAssign;
         m_bars.push_back(b);
+    };
+    for (std::int32_t n = 0; n < mixes; ++n) {
+        addSendBar(6 + 8 * n, ZorvanChInfo::kMix, n, kThbAuxMixLevel, kThbAuxMixPre, kThbAuxMixColour, kThbAuxMixOn);
     }
     for (std::int32_t n = 0; n < pairs; ++n) {
-        SendBar b;
-        const int y = 74 + 8 * n;
-        b.indicator = QRect(24, y + 1, 3, 3);
-        b.bar = QRect(30, y, kBarWidth, 4);
-        b.busKind = ZorvanChInfo::kStMix;
-        b.busIndex = 2 * n;
-        b.levelEntry = kThbAuxStMixLevel;
-        b.faderEntry = kThbAuxFader;
-        b.preEntry = kThbAuxStMixPre;
-        b.dcaFaderEntry = kThbAuxDcaFader;
-        b.colourEntry = kThbAuxStMixColour;
-        b.onEntry = kThbAuxStMixOn;
-        b.dcaAssignEntry = kThbAuxDcaAssign;
-        m_bars.push_back(b);
+        addSendBar(74 + 8 * n, ZorvanChInfo::kStMix, 2 * n, kThbAuxStMixLevel, kThbAuxStMixPre, kThbAuxStMixColour,
+                   kThbAuxStMixOn);
     }
     (void)setBackgroundCached(true);
     setViewName(QStringLiteral("View_SelChToAUX"));
