@@ -101,6 +101,19 @@ void Widget_AbstractCurve::applyLook(const QPen* pen, const QString& fillName, c
     m_colour = colour;
 }
 
+void Widget_AbstractCurve::prepareLooks(const Look* looks, QPen* pens, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        pens[i] = makePen(QColor(QLatin1String(looks[i].colour)));
+        registerPicture(QLatin1String(looks[i].fill));
+    }
+}
+
+void Widget_AbstractCurve::applyLook(const Look* looks, const QPen* pens, int index)
+{
+    applyLook(&pens[index], QLatin1String(looks[index].fill), QColor(QLatin1String(looks[index].colour)));
+}
+
 void Widget_AbstractCurve::fillArea(QPainter& painter, const QPainterPath& area) const
 {
     painter.save();

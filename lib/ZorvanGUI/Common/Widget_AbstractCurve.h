@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class QPainter;
@@ -30,6 +31,12 @@ public:
     static constexpr double kBottomDb = -72.0;
     // Looks: 0 the selected-channel page, 1 the module panel with the dot.
     enum Style : int { kStylePage = 0, kStyleModule = 1 };
+    // One look of a curve: the line colour and the fill picture's name
+    // (under the image folder).
+    struct Look {
+        const char* colour;
+        const char* fill;
+    };
 
     // The graph's top-left (x0, y0) and size inside the widget. A width or
     // height of 0 or less (or not a number) becomes 90, above 400 becomes
@@ -85,6 +92,11 @@ protected:
     void registerPicture(const QString& name);
     // Sets the look: pen, fill picture name (under the image folder), colour.
     void applyLook(const QPen* pen, const QString& fillName, const QColor& colour);
+    // One pen a look into pens (count of each) and the looks' fill pictures
+    // registered.
+    void prepareLooks(const Look* looks, QPen* pens, std::size_t count);
+    // Sets looks[index] with pens[index].
+    void applyLook(const Look* looks, const QPen* pens, int index);
     // Fills the area with the fill picture (top-left at the graph origin).
     void fillArea(QPainter& painter, const QPainterPath& area) const;
     // The level dot and the fill below its height (module look).

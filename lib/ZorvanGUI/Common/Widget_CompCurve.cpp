@@ -6,12 +6,7 @@ namespace ZORVAN {
 
 namespace {
 
-struct ZvCompLook {
-    const char* colour;
-    const char* fill;
-};
-
-constexpr ZvCompLook kZvCompLooks[4] = {
+constexpr Widget_AbstractCurve::Look kZvCompLooks[4] = {
     {"#cbe4c5", "gatecomp_graph_off"},
     {"#efdde8", "gatecomp_graph_1knob_off"},
     {"#33c600", "gatecomp_graph_on"},
@@ -46,10 +41,7 @@ Widget_CompCurve::Widget_CompCurve(QWidget* parent, int style, int type, double 
     : Widget_AbstractCurve(parent, style, x0, y0, w, h), m_type(type)
 {
     setObjectName(QStringLiteral("widget_GateCurve"));
-    for (std::size_t i = 0; i < m_pens.size(); ++i) {
-        m_pens[i] = makePen(QColor(QLatin1String(kZvCompLooks[i].colour)));
-        registerPicture(QLatin1String(kZvCompLooks[i].fill));
-    }
+    prepareLooks(kZvCompLooks, m_pens.data(), m_pens.size());
 }
 
 Widget_CompCurve::~Widget_CompCurve() = default;
@@ -247,9 +239,7 @@ HResult Widget_CompCurve::recomputeCurve()
 
 HResult Widget_CompCurve::updateStyle()
 {
-    const int look = lookIndex();
-    applyLook(&m_pens[static_cast<std::size_t>(look)], QLatin1String(kZvCompLooks[look].fill),
-              QColor(QLatin1String(kZvCompLooks[look].colour)));
+    applyLook(kZvCompLooks, m_pens.data(), lookIndex());
     return 0;
 }
 

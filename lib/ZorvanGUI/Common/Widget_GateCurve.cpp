@@ -6,12 +6,7 @@ namespace ZORVAN {
 
 namespace {
 
-struct ZvGateLook {
-    const char* colour;
-    const char* fill;
-};
-
-constexpr ZvGateLook kZvGateLooks[2] = {
+constexpr Widget_AbstractCurve::Look kZvGateLooks[2] = {
     {"#cbe4c5", "gatecomp_graph_off"},
     {"#33c600", "gatecomp_graph_on"},
 };
@@ -34,10 +29,7 @@ Widget_GateCurve::Widget_GateCurve(QWidget* parent, int style, int type, double 
     : Widget_AbstractCurve(parent, style, x0, y0, w, h), m_type(type)
 {
     setObjectName(QStringLiteral("widget_GateCurve"));
-    for (std::size_t i = 0; i < m_pens.size(); ++i) {
-        m_pens[i] = makePen(QColor(QLatin1String(kZvGateLooks[i].colour)));
-        registerPicture(QLatin1String(kZvGateLooks[i].fill));
-    }
+    prepareLooks(kZvGateLooks, m_pens.data(), m_pens.size());
 }
 
 Widget_GateCurve::~Widget_GateCurve() = default;
@@ -145,9 +137,7 @@ HResult Widget_GateCurve::recomputeCurve()
 
 HResult Widget_GateCurve::updateStyle()
 {
-    const int look = m_on ? 1 : 0;
-    applyLook(&m_pens[static_cast<std::size_t>(look)], QLatin1String(kZvGateLooks[look].fill),
-              QColor(QLatin1String(kZvGateLooks[look].colour)));
+    applyLook(kZvGateLooks, m_pens.data(), m_on ? 1 : 0);
     return 0;
 }
 
