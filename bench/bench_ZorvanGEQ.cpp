@@ -12,6 +12,7 @@
 #include "gui_PALabel.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanResources.h"
+#include "bench_broker_memory.h"
 
 #include "ThreadRepository.h"
 #include "ZorvanChInfo.h"
@@ -104,27 +105,7 @@ class GEQBench {
 public:
     GEQBench() : m_appReady(&GuiTest::app() != nullptr)
     {
-        HResult result = m_os.result();
-        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-        const std::string dir = zvDescriptorDir("QZ6");
-        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
-        broker.reset();
-        result |= broker.init(&m_lock, nullptr);
-        MMS::Field* table[18] = {};
-        for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
-            const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
-            m_fields[i] = std::make_unique<MMS::Field>(nullptr, &m_lock);
-            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
-            const char* file = row->items[0].definitionFile;
-            result |= MMS::loadDefinitionFile(m_fields[i].get(), row->name, n, row->name, n, dir.c_str(),
-                                              static_cast<std::uint32_t>(dir.size() + 1), file,
-                                              static_cast<std::uint32_t>(std::strlen(file) + 1), MMS::LOAD_START);
-            result |= broker.registerField(m_fields[i].get(), row->name, 0, 0);
-            if (i < 18)
-                table[i] = m_fields[i].get();
-        }
-        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-        if (hlib_failed(result))
+        if (hlib_failed(m_memory.result))
             return;
         (void)ZORVAN::registerResources();
         gui = std::make_unique<ZORVAN::ZorvanGUISystem>();
@@ -178,9 +159,7 @@ public:
 private:
     bool m_appReady;
     QPixmap m_target{575, 57};
-    TMS::TMSInitializer m_os;
-    DeviceControl::MMSMutex m_lock;
-    std::unique_ptr<MMS::Field> m_fields[ZORVAN::kMMSFieldCount];
+    BrokerQZ6Memory m_memory;
 };
 
 // A window move on the panel: the strip scrolls, the curve layer is redrawn
