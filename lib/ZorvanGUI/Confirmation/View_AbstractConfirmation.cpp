@@ -26,6 +26,22 @@ UIWidgets::PAButton* zacButton(QWidget* panel, const char* name, const char* tex
     return b;
 }
 
+// Sets the slide going the other way from where it stands (state, read
+// before the turn): a stopped one starts, a paused one goes on, a running
+// one is restarted from its place in the new direction.
+void zacTurnSlide(QAbstractAnimation* slide, QAbstractAnimation::Direction direction, QAbstractAnimation::State state)
+{
+    slide->setDirection(direction);
+    if (state == QAbstractAnimation::Stopped) {
+        slide->start();
+    } else if (state == QAbstractAnimation::Paused) {
+        slide->resume();
+    } else {
+        slide->pause();
+        slide->resume();
+    }
+}
+
 }  // namespace
 
 View_AbstractConfirmation::View_AbstractConfirmation(UIWidgets::ViewInfo* info, QWidget* parent)
@@ -95,15 +111,7 @@ HResult View_AbstractConfirmation::onOpen(const QRect& rect, QVariantMap& args)
     const QAbstractAnimation::State state = m_slide->state();
     if (m_slide->direction() == QAbstractAnimation::Backward) {
         // A slide-out under way or finished turns round.
-        m_slide->setDirection(QAbstractAnimation::Forward);
-        if (state == QAbstractAnimation::Stopped) {
-            m_slide->start();
-        } else if (state == QAbstractAnimation::Paused) {
-            m_slide->resume();
-        } else {
-            m_slide->pause();
-            m_slide->resume();
-        }
+        zacTurnSlide(m_slide, QAbstractAnimation::Forward, state);
     } else if (state == QAbstractAnimation::Running) {
         return 0;
     } else if (m_slide->currentTime() >= m_slide->duration()) {
@@ -145,15 +153,7 @@ HResult View_AbstractConfirmation::onClose()
             m_slide->resume();
         }
     } else {
-        m_slide->setDirection(QAbstractAnimation::Backward);
-        if (state == QAbstractAnimation::Stopped) {
-            m_slide->start();
-        } else if (state == QAbstractAnimation::Paused) {
-            m_slide->resume();
-        } else {
-            m_slide->pause();
-            m_slide->resume();
-        }
+        zacTurnSlide(m_slide, QAbstractAnimation::Backward, state);
     }
     (void)connect(m_slide, &QAbstractAnimation::finished, this, &View_AbstractConfirmation::closed);
     return kLater;
