@@ -7,8 +7,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
-#include "editor_console_property.h"
-#include "editor_test_support.h"
+#include "editor_link_fixture.h"
 
 #include "ZorvanChInfo.h"
 #include "comctrl_ConsolePeer.h"
@@ -39,8 +38,6 @@ using ZORVAN::MMSFieldItem;
 namespace {
 
 std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopbackOnly() { return {{"lo", "127.0.0.1"}}; }
-
-using EdTest::ConsoleProperty;
 
 // Every synchronised field of the console (QZ6 definitions), each with
 // its facade, in the order of the editor's memory channels.
@@ -79,37 +76,9 @@ public:
     HResult loadResult = 0;
 };
 
-class EditorLink : public ::testing::Test {
+class EditorLink : public EdTest::LinkFixture {
 protected:
-    void SetUp() override
-    {
-        (void)EdTest::app();
-        ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
-        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopbackOnly);
-        setup = std::make_unique<dctest::ProductSetup>(true);
-        ASSERT_EQ(setup->loadResult, 0u);
-        ASSERT_EQ(property.loadResult, 0u);
-        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
-        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
-        ASSERT_EQ(EdTest::startClient(*gui, *system), 0u);
-        ASSERT_TRUE(EdTest::waitStarted(*gui));
-    }
-    void TearDown() override
-    {
-        peer.stop();
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
-        ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
-        ZORVAN::ZorvanEditorSeams::reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startEditor(&loopbackOnly)); }
     void startConsole(const std::string& password, bool otherEditor, ConsoleMemory* memory = nullptr)
     {
         ComControl::ConsolePeerConfig config;
@@ -172,11 +141,6 @@ protected:
         return std::string();
     }
 
-    ConsoleProperty property;
-    ComControl::ConsolePeer peer;
-    std::unique_ptr<dctest::ProductSetup> setup;
-    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
-    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
 };
 
 // Every warning raised while it is registered, as "ID=text".

@@ -13,8 +13,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
-#include "editor_console_property.h"
-#include "editor_test_support.h"
+#include "editor_link_fixture.h"
 
 #include "ZorvanHSDPListener.h"
 #include "comctrl_ConsolePeer.h"
@@ -49,40 +48,18 @@ bool clWarned(const char* text)
     return false;
 }
 
-class ConnectLink : public ::testing::Test {
+class ConnectLink : public EdTest::LinkFixture {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
         g_clWarnings.clear();
-        ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
         ZORVAN::View_EditorPopupConnect::setWarningBox(&clRecordWarning);
-        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&clAdapters);
-        setup = std::make_unique<dctest::ProductSetup>(true);
-        ASSERT_EQ(setup->loadResult, 0u);
-        ASSERT_EQ(property.loadResult, 0u);
-
-        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
-        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
-        ASSERT_EQ(EdTest::startClient(*gui, *system), 0u);
-        ASSERT_TRUE(EdTest::waitStarted(*gui));
+        ASSERT_NO_FATAL_FAILURE(startEditor(&clAdapters));
     }
     void TearDown() override
     {
-        peer.stop();
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
-        ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        EdTest::LinkFixture::TearDown();
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
-        ZORVAN::ZorvanEditorSeams::reset();
     }
     HResult sendToSync(const char* command, const char* key = nullptr, const char* value = nullptr)
     {
@@ -101,11 +78,6 @@ protected:
         return found.size();
     }
 
-    EdTest::ConsoleProperty property;
-    ComControl::ConsolePeer peer;
-    std::unique_ptr<dctest::ProductSetup> setup;
-    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
-    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
 };
 
 TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)

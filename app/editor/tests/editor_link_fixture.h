@@ -1,0 +1,64 @@
+#pragma once
+
+// The fixture of the editor link tests: the editor's client started offline
+// (no adapter offered to the user) with its sync thread seeing the given
+// adapters, and a stand-in console's Property field and peer.
+
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSyncThread.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSeams.h"
+
+#include "devctrl_test_support.h"
+#include "editor_console_property.h"
+#include "editor_test_support.h"
+
+#include "comctrl_ConsolePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace EdTest {
+
+class LinkFixture : public ::testing::Test {
+protected:
+    // Call from SetUp under ASSERT_NO_FATAL_FAILURE.
+    void startEditor(ZORVAN::ZorvanClientSyncThread::AdapterLister adapters)
+    {
+        (void)app();
+        ZORVAN::ZorvanEditorSeams::reset();
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(adapters);
+        setup = std::make_unique<dctest::ProductSetup>(true);
+        ASSERT_EQ(setup->loadResult, 0u);
+        ASSERT_EQ(property.loadResult, 0u);
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+        ASSERT_EQ(startClient(*gui, *system), 0u);
+        ASSERT_TRUE(waitStarted(*gui));
+    }
+    void TearDown() override
+    {
+        peer.stop();
+        if (gui != nullptr) {
+            gui->onCloseLastWindow();
+        }
+        system.reset();
+        gui.reset();
+        setup.reset();
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+
+    ConsoleProperty property;
+    ComControl::ConsolePeer peer;
+    std::unique_ptr<dctest::ProductSetup> setup;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
+};
+
+}  // namespace EdTest
