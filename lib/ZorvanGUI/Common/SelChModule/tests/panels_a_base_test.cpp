@@ -14,14 +14,14 @@ using namespace ZORVAN;
 using PanelsTest::PanelsFixture;
 using ZgTest::viewLogs;
 
-constexpr const char* kFader = "#SEL_CH/Fader:0/Level:0";
-constexpr const char* kFaderOn = "#SEL_CH/Fader:0/On:0";
+constexpr const char* kPanelsFader = "#SEL_CH/Fader:0/Level:0";
+constexpr const char* kPanelsFaderOn = "#SEL_CH/Fader:0/On:0";
 
 // A panel of a given module kind with two value labels and one panel slot,
 // as the real panels build theirs.
-class TestPanel : public Widget_SelChModuleAbstract {
+class PanelsBaseTestPanel : public Widget_SelChModuleAbstract {
 public:
-    TestPanel(QWidget* parent, std::int32_t kind, const char* view) : Widget_SelChModuleAbstract(parent)
+    PanelsBaseTestPanel(QWidget* parent, std::int32_t kind, const char* view) : Widget_SelChModuleAbstract(parent)
     {
         setObjectName(QStringLiteral("TestPanel%1").arg(kind));
         m_moduleKind = kind;
@@ -31,14 +31,14 @@ public:
         for (const char* text : {"LEVEL", "ON"}) {
             auto* label = new Widget_ParameterLabel(this);
             label->setGeometry(190, y, 54, 39);
-            (void)label->setParameterName(QLatin1String(text[0] == 'L' ? kFader : kFaderOn), 0, true);
+            (void)label->setParameterName(QLatin1String(text[0] == 'L' ? kPanelsFader : kPanelsFaderOn), 0, true);
             (void)label->setText(QLatin1String(text));
             label->setObjectName(objectName() + QLatin1Char('_') + QLatin1String(text));
             (void)connect(label, &UIWidgets::PAWidget::delegateFocusEvent, this,
                           &Widget_SelChModuleAbstract::focusEventChildren);
             y += 41;
         }
-        (void)setParameterName(QLatin1String(kFader), 1, false);
+        (void)setParameterName(QLatin1String(kPanelsFader), 1, false);
     }
     HResult refreshContents() override
     {
@@ -55,14 +55,14 @@ TEST_F(PanelsFixture, LabelWithoutChannelStaysUnboundAndDrawsDimmed)
     EXPECT_EQ(label.objectName(), QStringLiteral("Widget_ParameterLabel"));
     EXPECT_FALSE(label.valueDisplay());
     EXPECT_EQ(label.slotCount(), 0u);  // nothing taken over from the host
-    (void)label.setParameterName(QLatin1String(kFader), 0, true);
+    (void)label.setParameterName(QLatin1String(kPanelsFader), 0, true);
     (void)label.setText(QStringLiteral("LEVEL"));
     EXPECT_EQ(label.modelData(0), nullptr);
     EXPECT_DOUBLE_EQ(label.contentOpacity(), 0.3);
     EXPECT_TRUE(label.valueText().isEmpty());
-    QString address = QLatin1String(kFader);
+    QString address = QLatin1String(kPanelsFader);
     EXPECT_TRUE(label.expandAddress(nullptr, address));
-    EXPECT_EQ(address, QLatin1String(kFader));
+    EXPECT_EQ(address, QLatin1String(kPanelsFader));
     EXPECT_FALSE(label.grab().isNull());
 
     put(QStringLiteral("/Mixing/InputChannel:2/Fader:0/Level:0"), -1000);
@@ -72,7 +72,7 @@ TEST_F(PanelsFixture, LabelWithoutChannelStaysUnboundAndDrawsDimmed)
     EXPECT_DOUBLE_EQ(label.contentOpacity(), 1.0);
     EXPECT_FALSE(label.valueText().isEmpty());
     EXPECT_EQ(label.text(), QStringLiteral("LEVEL"));  // the caption, not the value
-    address = QLatin1String(kFader);
+    address = QLatin1String(kPanelsFader);
     EXPECT_TRUE(label.expandAddress(nullptr, address));  // the label's own channel ends the walk
     EXPECT_EQ(address, QStringLiteral("/Mixing/InputChannel:2/Fader:0/Level:0"));
 
@@ -83,7 +83,7 @@ TEST_F(PanelsFixture, LabelWithoutChannelStaysUnboundAndDrawsDimmed)
 
 TEST_F(PanelsFixture, PanelBindsItsChannelAddressesOnlyOnceTheChannelIsValid)
 {
-    auto* panel = host->add(new TestPanel(host, Widget_SelChModuleAbstract::kModuleComp, "View_SelChComp"));
+    auto* panel = host->add(new PanelsBaseTestPanel(host, Widget_SelChModuleAbstract::kModuleComp, "View_SelChComp"));
     EXPECT_EQ(panel->geometry(), QRect(QPoint(553, 214), QPoint(796, 425)));
     EXPECT_NE(panel->modelData(0), nullptr);  // the selected module is bound at once
     EXPECT_EQ(panel->parameterName(0), QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress));
@@ -92,9 +92,9 @@ TEST_F(PanelsFixture, PanelBindsItsChannelAddressesOnlyOnceTheChannelIsValid)
     for (Widget_ParameterLabel* l : panel->valueLabels()) {
         EXPECT_EQ(l->modelData(0), nullptr) << l->objectName().toStdString();
     }
-    QString address = QLatin1String(kFader);
+    QString address = QLatin1String(kPanelsFader);
     EXPECT_TRUE(panel->expandAddress(nullptr, address));
-    EXPECT_EQ(address, QLatin1String(kFader));
+    EXPECT_EQ(address, QLatin1String(kPanelsFader));
 
     put(QStringLiteral("/Mixing/Mix:4/Fader:0/Level:0"), -600);
     put(QStringLiteral("/Mixing/Mix:4/Fader:0/On:0"), 0);
@@ -104,7 +104,7 @@ TEST_F(PanelsFixture, PanelBindsItsChannelAddressesOnlyOnceTheChannelIsValid)
     ASSERT_EQ(panel->setChInfo(ZorvanChInfo(ZorvanChInfo::kMix, 4)), 0u);
     EXPECT_EQ(panel->refreshed, 1);
     EXPECT_EQ(panel->intValue(1), -600);
-    address = QLatin1String(kFader);
+    address = QLatin1String(kPanelsFader);
     EXPECT_FALSE(panel->expandAddress(nullptr, address));
     EXPECT_EQ(address, QStringLiteral("/Mixing/Mix:4/Fader:0/Level:0"));
     for (Widget_ParameterLabel* l : panel->valueLabels()) {
@@ -122,8 +122,8 @@ TEST_F(PanelsFixture, FocusFollowsTheSelectedModuleBetweenPanels)
 {
     show();
     ASSERT_TRUE(host->isCurrentView());
-    auto* gate = host->add(new TestPanel(host, Widget_SelChModuleAbstract::kModuleGate, "View_SelChGate"));
-    auto* comp = host->add(new TestPanel(host, Widget_SelChModuleAbstract::kModuleComp, "View_SelChComp"));
+    auto* gate = host->add(new PanelsBaseTestPanel(host, Widget_SelChModuleAbstract::kModuleGate, "View_SelChGate"));
+    auto* comp = host->add(new PanelsBaseTestPanel(host, Widget_SelChModuleAbstract::kModuleComp, "View_SelChComp"));
     host->setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 0));
     ASSERT_TRUE(gate->isVisible());
     ASSERT_TRUE(comp->isVisible());
@@ -155,7 +155,7 @@ TEST_F(PanelsFixture, FocusFollowsTheSelectedModuleBetweenPanels)
     EXPECT_EQ(comp->restoreChildFocus(), 0x80000000u);
     EXPECT_TRUE(gateOn->hasFocus());
     comp->label(0)->setEnabled(true);
-    TestPanel fresh(host, 4, "");
+    PanelsBaseTestPanel fresh(host, 4, "");
     EXPECT_EQ(fresh.restoreChildFocus(), 0x80000000u);
 
     // Hiding the panel for a channel without its module takes the focus away.
@@ -171,7 +171,7 @@ TEST_F(PanelsFixture, PressBesideTheOpenButtonOpensThePageWithTheOverviewScroll)
     UIWidgets::ViewHolder* overview = gui->viewHolder(QStringLiteral("View_Overview"));
     ASSERT_NE(overview, nullptr);
     ASSERT_EQ(overview->info().setProperty(QStringLiteral("_ChBarScroll"), 37), 0u);
-    auto* gate = host->add(new TestPanel(host, Widget_SelChModuleAbstract::kModuleGate, "View_SelChGate"));
+    auto* gate = host->add(new PanelsBaseTestPanel(host, Widget_SelChModuleAbstract::kModuleGate, "View_SelChGate"));
     host->setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 1));
     put(QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress), 3);
     ASSERT_NE(gate->openButton(), nullptr);
@@ -195,7 +195,7 @@ TEST_F(PanelsFixture, PressBesideTheOpenButtonOpensThePageWithTheOverviewScroll)
     EXPECT_EQ(viewLogs()[QStringLiteral("View_SelChGate")].opened.back().value(QStringLiteral("_ScrollVertical")),
               QVariant(37));
 
-    TestPanel nameless(host, 5, "");
+    PanelsBaseTestPanel nameless(host, 5, "");
     EXPECT_EQ(nameless.openModuleView(), 0x80000000u);
     EXPECT_EQ(nameless.objectName(), QStringLiteral("TestPanel5"));
     EXPECT_EQ(Widget_SelChModuleAbstract::panelRect(4), Widget_SelChModuleAbstract::panelRect(6));
