@@ -17,3 +17,6 @@ list(APPEND ZORVANGUI_TESTS
   Common/SelChModule/tests/panels_a_base_test.cpp
   Common/SelChModule/tests/panels_a_dynamics_test.cpp
 )
+
+# The screenshot scene "zorvan-panels" (scripts/scenes/zorvan-panels.sh).
+zorvan_gui_scene(zorvan_panels_scene ${CMAKE_CURRENT_SOURCE_DIR}/Common/SelChModule/tests/zorvan_panels_scene.cpp)

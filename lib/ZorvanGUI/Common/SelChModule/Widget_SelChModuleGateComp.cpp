@@ -83,7 +83,9 @@ void Widget_SelChModuleGateComp::buildPanel(const ZorvanWidgetDescriptor* table,
         }
     }
 
-    // The gain-reduction meter is painted by the panel on its meter tick.
+    // The gain-reduction meter is repainted by the panel's meter tick. It
+    // stays a visible child: the scale picture beside it would cover a level
+    // painted on the panel itself.
     m_meter = findChild<Widget_Meter*>(QStringLiteral("MeterGr"));
     if (m_meter == nullptr) {
         (void)H_DBGBRK();
@@ -92,7 +94,6 @@ void Widget_SelChModuleGateComp::buildPanel(const ZorvanWidgetDescriptor* table,
         m_meterRect = QRect(m_meter->mapTo(this, QPoint(0, 0)), m_meter->size());
         m_meterRegion += m_meterRect;
         (void)m_meter->start();
-        m_meter->setVisible(false);
     }
 
     const QRect first(190, 8, 54, 39);
@@ -258,7 +259,8 @@ HResult Widget_SelChModuleGateComp::paintBackground(QPainter& painter)
 
 HResult Widget_SelChModuleGateComp::paintForeground(QPainter& painter)
 {
-    if (m_meter != nullptr) {
+    // Only a hidden meter is drawn here; a visible one paints itself above.
+    if (m_meter != nullptr && m_meter->isHidden()) {
         m_meter->paintMeter(painter, m_meterRect);
     }
     return 0;
