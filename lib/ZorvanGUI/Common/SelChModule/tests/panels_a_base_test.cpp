@@ -130,9 +130,12 @@ TEST_F(PanelsFixture, FocusFollowsTheSelectedModuleBetweenPanels)
     put(QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress), 0);
 
     Widget_ParameterLabel* gateOn = gate->label(1);
+    const QString shiftLamp = QStringLiteral("/ConsoleStatus/PanelLEDState:0/Shift:0");
+    put(shiftLamp, 1);
     gateOn->setFocus(Qt::OtherFocusReason);
     deliver();
     EXPECT_EQ(selectedModule(), 6);
+    EXPECT_EQ(get(shiftLamp), 0);  // a panel that becomes the selected module puts the Shift lamp out
     EXPECT_TRUE(gate->isSelectedModule());
     EXPECT_EQ(gate->lastFocusName(), QStringLiteral("TestPanel6_ON"));
 
