@@ -46,7 +46,19 @@ public:
         return 0;
     }
     Widget_ParameterLabel* label(int i) const { return valueLabels().value(i); }
+    bool panelButtonPressEvent(UIWidgets::HUIButtonEvent* event) override
+    {
+        presses.push_back(event->id.controlType());
+        return true;
+    }
+    bool panelButtonReleaseEvent(UIWidgets::HUIButtonEvent* event) override
+    {
+        releases.push_back(event->id.controlType());
+        return true;
+    }
     int refreshed = 0;
+    std::vector<std::uint32_t> presses;
+    std::vector<std::uint32_t> releases;
 };
 
 TEST_F(PanelsFixture, LabelWithoutChannelStaysUnboundAndDrawsDimmed)
@@ -203,6 +215,31 @@ TEST_F(PanelsFixture, PressBesideTheOpenButtonOpensThePageWithTheOverviewScroll)
     EXPECT_EQ(nameless.objectName(), QStringLiteral("TestPanel5"));
     EXPECT_EQ(Widget_SelChModuleAbstract::panelRect(4), Widget_SelChModuleAbstract::panelRect(6));
     EXPECT_TRUE(Widget_SelChModuleAbstract::panelRect(5).isNull());
+}
+
+TEST_F(PanelsFixture, HostForwardsPanelKeysToTheVisibleSelectedPanelOnly)
+{
+    show();
+    auto* gate = host->add(new PanelsBaseTestPanel(host, Widget_SelChModuleAbstract::kModuleGate, "View_SelChGate"));
+    auto* comp = host->add(new PanelsBaseTestPanel(host, Widget_SelChModuleAbstract::kModuleComp, "View_SelChComp"));
+    host->setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    put(QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress), 7);
+    for (std::uint32_t type : {8u, 4u, 2u}) {
+        UIWidgets::HUIButtonEvent press = PanelsTest::buttonEvent(PanelsTest::panelKey(type), true);
+        UIWidgets::HUIButtonEvent release = PanelsTest::buttonEvent(PanelsTest::panelKey(type), false);
+        (void)QCoreApplication::sendEvent(host, &press);
+        (void)QCoreApplication::sendEvent(host, &release);
+    }
+    EXPECT_EQ(comp->presses, (std::vector<std::uint32_t>{8u, 2u}));  // control type 4 presses stay
+    EXPECT_EQ(comp->releases, (std::vector<std::uint32_t>{8u, 4u, 2u}));
+    EXPECT_TRUE(gate->presses.empty());
+    // A hidden panel gets nothing even while selected.
+    host->setChannel(ZorvanChInfo(ZorvanChInfo::kMix, 0));
+    put(QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress), 6);
+    UIWidgets::HUIButtonEvent press = PanelsTest::buttonEvent(PanelsTest::panelKey(8), true);
+    (void)QCoreApplication::sendEvent(host, &press);
+    EXPECT_TRUE(gate->presses.empty());
+    EXPECT_EQ(host->selectedPanel(), nullptr);
 }
 
 }  // namespace

@@ -130,7 +130,9 @@ inline UIWidgets::HUIButtonEvent buttonEvent(const UIWidgets::PanelId& id, bool 
 }
 
 // The console fixture with the host open on "LayerMain" as the current view
-// and recording views under the page names the panels open.
+// and recording views under the page names the panels open. Tests that need
+// focus or visible panels (the host forwards keys only to a visible panel)
+// call show() first.
 class PanelsFixture : public ZvTest::ConsoleTest {
 protected:
     void SetUp() override
