@@ -112,6 +112,27 @@ TEST_F(DynamicsPanels, LayoutNamesAndBindings)
     EXPECT_FALSE(comp->grab().isNull());
 }
 
+TEST_F(DynamicsPanels, CompressorLabelTakesTheFocusAndSixGivesItBackToTheGateLabel)
+{
+    Widget_ParameterLabel* range = gate->labels().at(1);
+    range->setFocus(Qt::OtherFocusReason);
+    deliver();
+    EXPECT_EQ(selectedModule(), 6);
+    comp->labels().at(1)->setFocus(Qt::OtherFocusReason);
+    deliver();
+    EXPECT_EQ(selectedModule(), 7);
+    EXPECT_FALSE(range->hasFocus());
+    put(QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress), 6);
+    EXPECT_TRUE(range->hasFocus());
+    EXPECT_EQ(comp->lastFocusName(), QStringLiteral("Widget_SelChModuleComp_RATIO"));
+
+    // Nothing remembered: the threshold handle takes the focus instead.
+    auto* fresh = host->add(new Widget_SelChModuleGate(host));
+    (void)fresh->setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    EXPECT_EQ(fresh->restoreChildFocus(), 0u);
+    EXPECT_TRUE(fresh->thresholdHandle()->hasFocus());
+}
+
 TEST_F(DynamicsPanels, GateDragOfThreePixelsDoesNothingFivePixelsWritesTheThreshold)
 {
     const int scaling = gate->modelData(Widget_SelChModuleGate::kSlotThreshold)->getScaling();
