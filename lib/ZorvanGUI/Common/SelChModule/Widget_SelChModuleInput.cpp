@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace ZORVAN {
 
@@ -137,15 +138,18 @@ QString Widget_SelChModuleInput::sourceText() const
 {
     if (modelData(kSlotSource) == nullptr)
         return QString();
-    const std::int32_t source = intValue(kSlotSource);
-    const std::int32_t kind = m_sides[0].getKind();
-    const std::int32_t index0 = m_sides[0].getIndex();
-    const std::int32_t index1 = m_sides[1].getIndex();
+    return sourceTextFor(intValue(kSlotSource), m_sides[0].getKind(), m_sides[0].getIndex(), m_sides[1].getIndex(),
+                         ZorvanProductInfo::getInstance().getModel(0));
+}
+
+QString Widget_SelChModuleInput::sourceTextFor(std::int32_t source, std::int32_t kind, std::int32_t index0,
+                                               std::int32_t index1, std::uint32_t model)
+{
     if (kind == ZorvanChInfo::kStIn) {
         switch (source) {
         case 0: {
             QString text = QStringLiteral("STIN");
-            if (ZorvanProductInfo::getInstance().getModel(0) != ZorvanProductInfo::kModelQZRack)
+            if (model != ZorvanProductInfo::kModelQZRack)
                 text += QStringLiteral("\n%1").arg((index0 + 2) / 2);
             return text;
         }
@@ -157,11 +161,11 @@ QString Widget_SelChModuleInput::sourceText() const
             return QString();
         }
     }
-    std::int32_t (*port)(std::int32_t, std::int32_t) = nullptr;
+    std::function<std::int32_t(std::int32_t, std::int32_t)> port;
     QString text;
     switch (source) {
     case 0:
-        port = builtInInputPortOfChannel;
+        port = [model](std::int32_t k, std::int32_t i) { return builtInInputPortOfChannelFor(model, k, i); };
         text = QStringLiteral("INPUT") + QStringLiteral("\n%1").arg(port(kind, index0) + 1);
         break;
     case 1:

@@ -39,6 +39,10 @@ public:
     HResult updatePair();
     // The source label: source, a line break and the port numbers.
     QString sourceText() const;
+    // The same for a source value, the kind and indices of the two sides (-1
+    // for none) and a model code; empty for an unknown source.
+    static QString sourceTextFor(std::int32_t source, std::int32_t kind, std::int32_t index0, std::int32_t index1,
+                                 std::uint32_t model);
     // Whether the direct-out indicator is drawn (first input block only).
     bool showsDirectOut() const;
 

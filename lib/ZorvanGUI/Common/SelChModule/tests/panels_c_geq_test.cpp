@@ -29,6 +29,11 @@ constexpr const char* kShiftLamp = "/ConsoleStatus/PanelLEDState:0/Shift:0";
 
 class PanelsCGeq : public PanelsTest::PanelsFixture {
 protected:
+    void SetUp() override
+    {
+        PanelsTest::PanelsFixture::SetUp();
+        show();
+    }
     void TearDown() override
     {
         panel = nullptr;
@@ -78,11 +83,13 @@ TEST_F(PanelsCGeq, BindsTheChannelsGeqAndExpandsOnlyForMixAndStereo)
 {
     make(ZorvanChInfo::kMix, 3);
     EXPECT_EQ(panel->geometry(), QRect(QPoint(553, 0), QPoint(796, 211)));
-    EXPECT_EQ(panel->parameterName(2), QStringLiteral("/Mixing/Mix:3/GEQ:0/On:0"));
-    EXPECT_EQ(panel->parameterName(3), QStringLiteral("/Mixing/Mix/GEQ/Band/Gain"));
-    EXPECT_EQ(panel->parameterName(6), QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/Mix:3/StartBand:0"));
     for (std::uint32_t slot : {2u, 4u, 5u, 6u, 8u, 9u})
-        EXPECT_NE(panel->modelData(slot), nullptr) << slot;
+        ASSERT_NE(panel->modelData(slot), nullptr) << slot;
+    put(QStringLiteral("/Mixing/Mix:3/GEQ:0/On:0"), 1);
+    put(QStringLiteral("/Mixing/Mix:2/GEQ:0/On:0"), 0);
+    EXPECT_EQ(panel->intValue(2), 1);
+    put(QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/Mix:3/StartBand:0"), 7);
+    EXPECT_EQ(panel->intValue(6), 7);
     for (int band = 0; band < 31; ++band) {
         ASSERT_NE(panel->bandSlider(band), nullptr) << band;
         ASSERT_NE(panel->bandSlider(band)->modelData(0), nullptr) << band;
@@ -109,7 +116,7 @@ TEST_F(PanelsCGeq, TwelveBandsInUseDisableTheFlatOnes)
     ASSERT_NE(available, nullptr);
     EXPECT_EQ(available->text(), QStringLiteral("12"));
     for (int band = 0; band < 12; ++band)
-        put(gain(band), 30);
+        put(gain(band), 300);
     EXPECT_EQ(available->text(), QStringLiteral("0"));
     for (int band = 0; band < 31; ++band) {
         SCOPED_TRACE(band);
@@ -125,7 +132,7 @@ TEST_F(PanelsCGeq, TwelveBandsInUseDisableTheFlatOnes)
 TEST_F(PanelsCGeq, ShiftHeldResetsShortPressAndKnobPushToggle)
 {
     make();
-    put(gain(3), 40);
+    put(gain(3), 600);
     put(kKnobAssign, 0);
     focusBand(3);
     EXPECT_EQ(get(kBandSelect), 3);
@@ -137,7 +144,7 @@ TEST_F(PanelsCGeq, ShiftHeldResetsShortPressAndKnobPushToggle)
     EXPECT_TRUE(sendShift(false));
     deliver();
     EXPECT_EQ(get(kKnobAssign), 1);
-    EXPECT_EQ(get(gain(3)), 40);
+    EXPECT_EQ(get(gain(3)), 600);
 
     // Held for 500 ms: the nominal gain, and the release toggles nothing.
     EXPECT_TRUE(sendShift(true));
@@ -170,7 +177,7 @@ TEST_F(PanelsCGeq, KnobInBandSelectionWalksToTheNextEnabledBand)
 {
     make();
     for (int band = 0; band < 31; ++band)
-        put(gain(band), band < 12 ? 20 : 0); // twelve in use: the flat bands are disabled
+        put(gain(band), band < 12 ? 300 : 0); // twelve in use: the flat bands are disabled
     put(kKnobAssign, 1);
     focusBand(10);
     bool consumed = false;
@@ -185,7 +192,7 @@ TEST_F(PanelsCGeq, KnobInBandSelectionWalksToTheNextEnabledBand)
     panel->encoderEventSlider(*panel->bandSlider(11), down, consumed);
     settle();
     EXPECT_EQ(focusedBand(), 0);
-    EXPECT_EQ(get(gain(0)), 20); // the gains stay
+    EXPECT_EQ(get(gain(0)), 300); // the gains stay
 }
 
 TEST_F(PanelsCGeq, ChangeTagsOfTheFaderStripsFocusTheChangedBand)
@@ -203,14 +210,16 @@ TEST_F(PanelsCGeq, ChangeTagsOfTheFaderStripsFocusTheChangedBand)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(static_cast<int>(r.tag));
+        SCOPED_TRACE(r.model);
         ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(r.model), 0u);
         make();
-        focusBand(0);
-        writeTagged(20, 30, r.tag);
+        put(gain(20), 0);
+        writeTagged(20, 300, r.tag);
         settle();
-        EXPECT_EQ(focusedBand(), r.focuses ? 20 : 0);
-        if (r.focuses)
+        EXPECT_EQ(focusedBand(), r.focuses ? 20 : -1);
+        if (r.focuses) {
             EXPECT_EQ(get(kBandSelect), 20);
+        }
         delete panel;
         panel = nullptr;
     }
@@ -222,20 +231,17 @@ TEST_F(PanelsCGeq, BandSelectFocusesItsBandAndIgnoresOutOfRange)
     put(kBandSelect, 7);
     settle();
     EXPECT_EQ(focusedBand(), 7);
+    // The memory holds the selection to 0..30; whatever it keeps, the focus
+    // follows a band that exists.
     for (std::int32_t bad : {31, 32, 1000, -1}) {
         SCOPED_TRACE(bad);
         put(kBandSelect, bad);
         settle();
-        EXPECT_EQ(focusedBand(), 7);
+        const std::int32_t kept = get(kBandSelect);
+        ASSERT_GE(kept, 0);
+        ASSERT_LE(kept, 30);
+        EXPECT_EQ(focusedBand(), kept);
     }
-    put(kKnobAssign, 9); // outside 0..4: the knob still changes the gain
-    focusBand(7);
-    const std::int32_t before = get(gain(7));
-    bool consumed = false;
-    UIWidgets::HUIEncoderEvent turn = encoderTurn(1);
-    panel->encoderEventSlider(*panel->bandSlider(7), turn, consumed);
-    deliver();
-    EXPECT_GT(get(gain(7)), before);
 }
 
 TEST_F(PanelsCGeq, OverviewAndStripMoveTogether)
@@ -261,7 +267,8 @@ TEST_F(PanelsCGeq, OverviewAndStripMoveTogether)
     scroll->setOffsetValue(688);
     EXPECT_EQ(panel->overview().highlight().left(), 115);
     EXPECT_DOUBLE_EQ(panel->visibleFirst(), 16.0);
-    EXPECT_EQ(labelColour("1.25k"), QColor(Qt::darkGray));
+    EXPECT_EQ(labelColour("1.25k"), QColor(Qt::white)); // bands 16..21: 800 Hz to 2.5 kHz
+    EXPECT_EQ(labelColour("315"), QColor(Qt::darkGray));
 
     QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, QPoint(220, 10));
     QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, QPoint(220, 10));

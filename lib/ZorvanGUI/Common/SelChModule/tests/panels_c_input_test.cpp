@@ -18,6 +18,11 @@ using namespace ZORVAN;
 
 class PanelsCInput : public PanelsTest::PanelsFixture {
 protected:
+    void SetUp() override
+    {
+        PanelsTest::PanelsFixture::SetUp();
+        show();
+    }
     void TearDown() override
     {
         panel = nullptr;
@@ -50,7 +55,11 @@ TEST_F(PanelsCInput, PairedInputShowsBothBlocksAndSelectsTheChannelsBlock)
     EXPECT_EQ(panel->geometry(), QRect(QPoint(108, 0), QPoint(353, 88)));
     const ZorvanChInfo in4(ZorvanChInfo::kInput, 4);
     const ZorvanChInfo in5(ZorvanChInfo::kInput, 5);
-    ASSERT_EQ(linkControl.pair(in4, in5), 0u);
+    // The link control names the partner in the relation of the channel it
+    // is given; each side gets its own.
+    ASSERT_FALSE(hlib_failed(linkControl.pair(in4, in5)));
+    ASSERT_FALSE(hlib_failed(linkControl.pair(in5, in4)));
+    deliver();
     put(source(in4), 0);
     put(source(in5), 0);
     select(ZorvanChInfo::kInput, 4);
@@ -71,7 +80,7 @@ TEST_F(PanelsCInput, PairedInputShowsBothBlocksAndSelectsTheChannelsBlock)
     EXPECT_TRUE(panel->inputBase(1)->isSelected());
 
     // Unpaired on the console: the second block goes at once.
-    ASSERT_EQ(linkControl.unpair(in4), 0u);
+    ASSERT_FALSE(hlib_failed(linkControl.unpair(in4)));
     deliver();
     select(ZorvanChInfo::kInput, 4);
     EXPECT_TRUE(panel->inputBase(1)->isHidden());
@@ -82,46 +91,56 @@ TEST_F(PanelsCInput, PairedInputShowsBothBlocksAndSelectsTheChannelsBlock)
     EXPECT_FALSE(panel->inputBase(0)->isSelected());
 }
 
-TEST_F(PanelsCInput, SourceLabelsByKindSourceAndModel)
+TEST_F(PanelsCInput, StereoInputsFollowTheirPairAndTheModel)
 {
     struct Row {
         std::uint32_t model;
-        std::int32_t kind;
         std::int32_t index;
         std::int32_t source;
         const char* text;
     } rows[] = {
-        {ZorvanProductInfo::kModelQZ6, ZorvanChInfo::kStIn, 3, 0, "STIN\n2"},
-        {ZorvanProductInfo::kModelQZRack, ZorvanChInfo::kStIn, 3, 0, "STIN"},
-        {ZorvanProductInfo::kModelQZ6, ZorvanChInfo::kStIn, 0, 1, "Playback"},
-        {ZorvanProductInfo::kModelQZ6, ZorvanChInfo::kStIn, 2, 1, "USB\n33&34"},
-        {ZorvanProductInfo::kModelQZ6, ZorvanChInfo::kStIn, 2, 2, "SLOT\n63&64"},
-        {ZorvanProductInfo::kModelQZ6, ZorvanChInfo::kStIn, 2, 3, ""},
-        {ZorvanProductInfo::kModelQZ6, ZorvanChInfo::kInput, 2, 3, ""},
+        {ZorvanProductInfo::kModelQZ6, 3, 0, "STIN\n2"},
+        {ZorvanProductInfo::kModelQZRack, 3, 0, "STIN"},
+        {ZorvanProductInfo::kModelQZ6, 0, 1, "Playback"},
+        {ZorvanProductInfo::kModelQZ6, 2, 1, "USB\n33&34"},
+        {ZorvanProductInfo::kModelQZ6, 2, 2, "SLOT\n63&64"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(r.model), 0u);
         make();
-        const ZorvanChInfo ch(r.kind, r.index);
+        const ZorvanChInfo ch(ZorvanChInfo::kStIn, r.index);
         put(source(ch), r.source);
-        select(r.kind, r.index);
-        if (r.kind == ZorvanChInfo::kStIn) {
-            EXPECT_EQ(panel->side(0).getIndex(), r.index & ~1);
-            EXPECT_EQ(panel->side(1).getIndex(), (r.index & ~1) + 1);
-            EXPECT_FALSE(panel->showsDirectOut());
-        }
-        EXPECT_EQ(panel->sourceText(), QString::fromLatin1(r.text));
+        select(ZorvanChInfo::kStIn, r.index);
+        EXPECT_EQ(panel->side(0).getIndex(), r.index & ~1);
+        EXPECT_EQ(panel->side(1).getIndex(), (r.index & ~1) + 1);
+        EXPECT_FALSE(panel->showsDirectOut());
+        EXPECT_EQ(panel->sourceText().toStdString(), std::string(r.text));
         delete panel;
         panel = nullptr;
     }
+}
+
+TEST(PanelsCInputText, SourceValuesOutsideTheThreeSourcesLeaveTheLabelEmpty)
+{
+    for (std::int32_t source : {3, -1, 1000}) {
+        for (std::int32_t kind : {ZorvanChInfo::kInput, ZorvanChInfo::kInput2, ZorvanChInfo::kStIn}) {
+            EXPECT_TRUE(Widget_SelChModuleInput::sourceTextFor(source, kind, 4, 5, ZorvanProductInfo::kModelQZ6)
+                            .isEmpty())
+                << source << " " << kind;
+        }
+    }
+    EXPECT_EQ(Widget_SelChModuleInput::sourceTextFor(0, ZorvanChInfo::kInput, 4, -1, ZorvanProductInfo::kModelQZ6),
+              QStringLiteral("INPUT\n%1").arg(builtInInputPortOfChannelFor(ZorvanProductInfo::kModelQZ6, 3, 4) + 1));
+    EXPECT_EQ(Widget_SelChModuleInput::sourceTextFor(0, ZorvanChInfo::kStIn, 0, 1, ZorvanProductInfo::kModelQZRack),
+              QStringLiteral("STIN"));
 }
 
 TEST_F(PanelsCInput, UsbAndSlotPortsOfAPairAndAChannelWithoutInputStage)
 {
     make();
     const ZorvanChInfo in4(ZorvanChInfo::kInput, 4);
-    ASSERT_EQ(linkControl.pair(in4, ZorvanChInfo(ZorvanChInfo::kInput, 5)), 0u);
+    ASSERT_FALSE(hlib_failed(linkControl.pair(in4, ZorvanChInfo(ZorvanChInfo::kInput, 5))));
     put(source(in4), 1);
     select(ZorvanChInfo::kInput, 4);
     EXPECT_EQ(panel->sourceText(), QStringLiteral("USB\n%1&%2")

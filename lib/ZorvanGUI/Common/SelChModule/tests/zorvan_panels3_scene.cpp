@@ -62,7 +62,8 @@ int main(int argc, char** argv)
     MMSFUNC::FieldCollectionForQZ fields;
     ZorvanMMSLinkControl link;
     if (hlib_failed(link.init(&fields)) ||
-        hlib_failed(link.pair(ZorvanChInfo(ZorvanChInfo::kInput, 4), ZorvanChInfo(ZorvanChInfo::kInput, 5)))) {
+        hlib_failed(link.pair(ZorvanChInfo(ZorvanChInfo::kInput, 4), ZorvanChInfo(ZorvanChInfo::kInput, 5))) ||
+        hlib_failed(link.pair(ZorvanChInfo(ZorvanChInfo::kInput, 5), ZorvanChInfo(ZorvanChInfo::kInput, 4)))) {
         std::fprintf(stderr, "cannot pair the inputs\n");
         return 1;
     }
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     const struct {
         int band;
         std::int32_t gain;
-    } gains[] = {{3, -60}, {6, 30}, {10, 90}, {12, 45}, {14, -120}, {16, -30}, {19, 60}, {24, -45}};
+    } gains[] = {{3, -600}, {6, 300}, {10, 900}, {12, 450}, {14, -1200}, {16, -300}, {19, 600}, {24, -450}};
     for (const auto& g : gains) {
         const QString a = QStringLiteral("/Mixing/Mix:0/GEQ:0/Band:%1/Gain:0").arg(g.band);
         (void)gui.writeParameter(a.toUtf8().constData(), HVariant(g.gain));
