@@ -13,7 +13,10 @@
 #include "gui_PALabel.h"
 #include "gui_PAScrollArea.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -328,6 +331,57 @@ TEST_F(PanelsCGeq, OpenButtonOpensTheGeqPageWithTheBandRange)
     EXPECT_EQ(args.value(QStringLiteral("_EndBand")).toInt(), 9);
     EXPECT_EQ(args.value(QStringLiteral("_FocusBand")).toInt(), 6);
     EXPECT_TRUE(args.contains(QStringLiteral("_ScrollVertical")) || args.contains(QStringLiteral("_GEQOnFader")));
+}
+
+} // namespace
+
+namespace {
+
+// Runs with the editor's application type, read from a settings file in a
+// scratch working directory; the console type comes back after.
+class PanelsCGeqEditor : public PanelsCGeq {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        writeSettings("[ProductInfo]\nApplicationType=EDITOR\n");
+        ASSERT_EQ(ZorvanProductInfo::getInstance().load(), 0u);
+        ASSERT_EQ(ZorvanProductInfo::getInstance().getApplicationType(), 3);
+        ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ2), 0u);
+        PanelsCGeq::SetUp();
+    }
+    void TearDown() override
+    {
+        PanelsCGeq::TearDown();
+        writeSettings("[ProductInfo]\nApplicationType=\n");
+        (void)ZorvanProductInfo::getInstance().load();
+        (void)QDir::setCurrent(m_previous);
+        (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
+    }
+    void writeSettings(const char* text)
+    {
+        QFile f(m_dir.filePath(QStringLiteral("SystemSetting.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(PanelsCGeqEditor, TheGeqOnFaderKeyIsHiddenAndNothingIsWritten)
+{
+    put(QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/Mix:0/StartBand:0"), 0);
+    make();
+    EXPECT_TRUE(panel->isEditor());
+    EXPECT_TRUE(panel->faderAssignButton()->isHidden());
+    panel->faderScroll()->setOffsetValue(43 * 13); // would be page 1 on the console
+    deliver();
+    EXPECT_EQ(get(QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/Mix:0/StartBand:0")), 0);
+    put(QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/On:0"), 1);
+    // The console's target is never named by the editor's panel.
+    EXPECT_NE(get(QStringLiteral("/ConsoleStatus/Common:0/GEQOnFader:0/TargetGEQ:0")), 1);
 }
 
 } // namespace
