@@ -26,9 +26,9 @@ using PanelsTest::buttonEvent;
 using PanelsTest::encoderTurn;
 using PanelsTest::panelKey;
 
-constexpr const char* kKnobAssign = "/ConsoleStatus/GUI:0/GEQ:0/KnobAssign:0";
-constexpr const char* kBandSelect = "/ConsoleStatus/GUI:0/GEQ:0/BandSelect:0";
-constexpr const char* kShiftLamp = "/ConsoleStatus/PanelLEDState:0/Shift:0";
+constexpr const char* kPanelsCKnobAssign = "/ConsoleStatus/GUI:0/GEQ:0/KnobAssign:0";
+constexpr const char* kPanelsCBandSelect = "/ConsoleStatus/GUI:0/GEQ:0/BandSelect:0";
+constexpr const char* kPanelsCShiftLamp = "/ConsoleStatus/PanelLEDState:0/Shift:0";
 
 class PanelsCGeq : public PanelsTest::PanelsFixture {
 protected:
@@ -136,17 +136,17 @@ TEST_F(PanelsCGeq, ShiftHeldResetsShortPressAndKnobPushToggle)
 {
     make();
     put(gain(3), 600);
-    put(kKnobAssign, 0);
+    put(kPanelsCKnobAssign, 0);
     focusBand(3);
-    EXPECT_EQ(get(kBandSelect), 3);
+    EXPECT_EQ(get(kPanelsCBandSelect), 3);
     EXPECT_EQ(selectedModule(), Widget_SelChModuleAbstract::kModuleGEQ);
-    EXPECT_EQ(get(kShiftLamp), 1); // the focused band is away from nominal
+    EXPECT_EQ(get(kPanelsCShiftLamp), 1); // the focused band is away from nominal
 
     // A short Shift press toggles the knob assignment.
     EXPECT_TRUE(sendShift(true));
     EXPECT_TRUE(sendShift(false));
     deliver();
-    EXPECT_EQ(get(kKnobAssign), 1);
+    EXPECT_EQ(get(kPanelsCKnobAssign), 1);
     EXPECT_EQ(get(gain(3)), 600);
 
     // Held for 500 ms: the nominal gain, and the release toggles nothing.
@@ -154,7 +154,7 @@ TEST_F(PanelsCGeq, ShiftHeldResetsShortPressAndKnobPushToggle)
     QTRY_COMPARE_WITH_TIMEOUT(get(gain(3)), 0, 3000);
     EXPECT_TRUE(sendShift(false));
     deliver();
-    EXPECT_EQ(get(kKnobAssign), 1);
+    EXPECT_EQ(get(kPanelsCKnobAssign), 1);
 
     // A push of the panel knob without turning toggles; with turning not.
     Widget_Slider* fader = panel->bandSlider(3);
@@ -164,14 +164,14 @@ TEST_F(PanelsCGeq, ShiftHeldResetsShortPressAndKnobPushToggle)
     panel->panelButtonEventSlider(*fader, press, consumed);
     panel->panelButtonEventSlider(*fader, release, consumed);
     deliver();
-    EXPECT_EQ(get(kKnobAssign), 0);
+    EXPECT_EQ(get(kPanelsCKnobAssign), 0);
     panel->panelButtonEventSlider(*fader, press, consumed);
     UIWidgets::HUIEncoderEvent turn = encoderTurn(2);
     panel->encoderEventSlider(*fader, turn, consumed);
     EXPECT_EQ(panel->encoderPushState(), 2);
     panel->panelButtonEventSlider(*fader, release, consumed);
     deliver();
-    EXPECT_EQ(get(kKnobAssign), 0);
+    EXPECT_EQ(get(kPanelsCKnobAssign), 0);
     EXPECT_EQ(panel->encoderPushState(), 0);
     EXPECT_GT(get(gain(3)), 0); // the turn changed the gain (knob on gain)
 }
@@ -181,7 +181,7 @@ TEST_F(PanelsCGeq, KnobInBandSelectionWalksToTheNextEnabledBand)
     make();
     for (int band = 0; band < 31; ++band)
         put(gain(band), band < 12 ? 300 : 0); // twelve in use: the flat bands are disabled
-    put(kKnobAssign, 1);
+    put(kPanelsCKnobAssign, 1);
     focusBand(10);
     bool consumed = false;
     UIWidgets::HUIEncoderEvent up = encoderTurn(1);
@@ -221,7 +221,7 @@ TEST_F(PanelsCGeq, ChangeTagsOfTheFaderStripsFocusTheChangedBand)
         settle();
         EXPECT_EQ(focusedBand(), r.focuses ? 20 : -1);
         if (r.focuses) {
-            EXPECT_EQ(get(kBandSelect), 20);
+            EXPECT_EQ(get(kPanelsCBandSelect), 20);
         }
         delete panel;
         panel = nullptr;
@@ -231,16 +231,16 @@ TEST_F(PanelsCGeq, ChangeTagsOfTheFaderStripsFocusTheChangedBand)
 TEST_F(PanelsCGeq, BandSelectFocusesItsBandAndIgnoresOutOfRange)
 {
     make();
-    put(kBandSelect, 7);
+    put(kPanelsCBandSelect, 7);
     settle();
     EXPECT_EQ(focusedBand(), 7);
     // The memory holds the selection to 0..30; whatever it keeps, the focus
     // follows a band that exists.
     for (std::int32_t bad : {31, 32, 1000, -1}) {
         SCOPED_TRACE(bad);
-        put(kBandSelect, bad);
+        put(kPanelsCBandSelect, bad);
         settle();
-        const std::int32_t kept = get(kBandSelect);
+        const std::int32_t kept = get(kPanelsCBandSelect);
         ASSERT_GE(kept, 0);
         ASSERT_LE(kept, 30);
         EXPECT_EQ(focusedBand(), kept);

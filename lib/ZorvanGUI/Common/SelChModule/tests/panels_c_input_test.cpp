@@ -150,6 +150,11 @@ TEST_F(PanelsCInput, UsbAndSlotPortsOfAPairAndAChannelWithoutInputStage)
     EXPECT_EQ(panel->sourceText(), QStringLiteral("SLOT\n%1&%2")
                                        .arg(slotInputPortOfChannel(3, 4) + 1)
                                        .arg(slotInputPortOfChannel(3, 5) + 1));
+    // The second input block has no direct-out indicator.
+    select(ZorvanChInfo::kInput2, 0);
+    EXPECT_EQ(panel->side(0).getKind(), ZorvanChInfo::kInput2);
+    EXPECT_FALSE(panel->showsDirectOut());
+    select(ZorvanChInfo::kInput, 4);
     // A Mix channel has no input stage: the sides stay as they were.
     (void)panel->setChInfo(ZorvanChInfo(ZorvanChInfo::kMix, 0));
     EXPECT_EQ(panel->updatePair(), 0x80000000u);

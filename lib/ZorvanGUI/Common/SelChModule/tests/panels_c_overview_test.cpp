@@ -15,11 +15,11 @@ namespace {
 
 using ZORVAN::ZorvanGEQOverview;
 
-constexpr int kGraphWidth = 229;
-constexpr int kGraphHeight = 25;
-constexpr int kRange = (1333 - 1) - (215 - 1); // 1118
+constexpr int kPanelsCGraphWidth = 229;
+constexpr int kPanelsCGraphHeight = 25;
+constexpr int kPanelsCRange = (1333 - 1) - (215 - 1); // 1118
 
-ZorvanGEQOverview::BandState flatState(bool on)
+ZorvanGEQOverview::BandState panelsCFlatState(bool on)
 {
     ZorvanGEQOverview::BandState s;
     s.on = on;
@@ -39,12 +39,12 @@ protected:
     void SetUp() override { (void)GuiTest::app(); }
 };
 
-QImage render(ZorvanGEQOverview& overview, const ZorvanGEQOverview::BandState& state)
+QImage panelsCRender(ZorvanGEQOverview& overview, const ZorvanGEQOverview::BandState& state)
 {
-    QImage image(kGraphWidth, kGraphHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kPanelsCGraphWidth, kPanelsCGraphHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    EXPECT_EQ(0u, overview.renderCurve(painter, kGraphHeight, state));
+    EXPECT_EQ(0u, overview.renderCurve(painter, kPanelsCGraphHeight, state));
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -87,54 +87,54 @@ TEST_F(PanelsCOverview, HighlightFollowsTheStrip)
 {
     ZorvanGEQOverview overview;
     EXPECT_TRUE(overview.highlight().isNull());
-    EXPECT_FALSE(overview.followScroll(100, kRange, kGraphWidth)); // nothing before the bands are bound
-    overview.resetHighlight(kGraphHeight);
+    EXPECT_FALSE(overview.followScroll(100, kPanelsCRange, kPanelsCGraphWidth)); // nothing before the bands are bound
+    overview.resetHighlight(kPanelsCGraphHeight);
     EXPECT_EQ(QRect(0, 0, 42, 25), overview.highlight());
-    ASSERT_TRUE(overview.followScroll(688, kRange, kGraphWidth));
+    ASSERT_TRUE(overview.followScroll(688, kPanelsCRange, kPanelsCGraphWidth));
     EXPECT_EQ(115, overview.highlight().left()); // (228 - 41) * 688 / 1118
     EXPECT_EQ(42, overview.highlight().width());
-    ASSERT_TRUE(overview.followScroll(kRange, kRange, kGraphWidth));
-    EXPECT_EQ(kGraphWidth - 1, overview.highlight().right());
-    EXPECT_FALSE(overview.followScroll(10, 0, kGraphWidth)); // a strip without range
+    ASSERT_TRUE(overview.followScroll(kPanelsCRange, kPanelsCRange, kPanelsCGraphWidth));
+    EXPECT_EQ(kPanelsCGraphWidth - 1, overview.highlight().right());
+    EXPECT_FALSE(overview.followScroll(10, 0, kPanelsCGraphWidth)); // a strip without range
 }
 
 TEST_F(PanelsCOverview, PressAndDragScrollTheStrip)
 {
     ZorvanGEQOverview overview;
-    overview.resetHighlight(kGraphHeight);
+    overview.resetHighlight(kPanelsCGraphHeight);
     int offset = -1;
     // Beside the highlight at x 220: 220 - 21 passes the right edge.
-    ASSERT_TRUE(overview.mouse(QEvent::MouseButtonPress, QPoint(220, 10), kGraphWidth, kRange, &offset));
+    ASSERT_TRUE(overview.mouse(QEvent::MouseButtonPress, QPoint(220, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
     EXPECT_EQ(187, overview.highlight().left());
     EXPECT_EQ(1118, offset);
-    (void)overview.mouse(QEvent::MouseButtonRelease, QPoint(220, 10), kGraphWidth, kRange, &offset);
+    (void)overview.mouse(QEvent::MouseButtonRelease, QPoint(220, 10), kPanelsCGraphWidth, kPanelsCRange, &offset);
 
     // Inside the highlight: 10 pixels do nothing, the 11th starts the drag.
-    overview.moveHighlight(50, kGraphWidth);
+    overview.moveHighlight(50, kPanelsCGraphWidth);
     offset = -1;
-    EXPECT_FALSE(overview.mouse(QEvent::MouseButtonPress, QPoint(60, 10), kGraphWidth, kRange, &offset));
-    EXPECT_FALSE(overview.mouse(QEvent::MouseMove, QPoint(70, 10), kGraphWidth, kRange, &offset));
+    EXPECT_FALSE(overview.mouse(QEvent::MouseButtonPress, QPoint(60, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
+    EXPECT_FALSE(overview.mouse(QEvent::MouseMove, QPoint(70, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
     EXPECT_EQ(50, overview.highlight().left());
     EXPECT_FALSE(overview.isDragging());
-    ASSERT_TRUE(overview.mouse(QEvent::MouseMove, QPoint(71, 10), kGraphWidth, kRange, &offset));
+    ASSERT_TRUE(overview.mouse(QEvent::MouseMove, QPoint(71, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
     EXPECT_TRUE(overview.isDragging());
     EXPECT_EQ(61, overview.highlight().left());
-    EXPECT_EQ(kRange * 61 / 187, offset);
+    EXPECT_EQ(kPanelsCRange * 61 / 187, offset);
     // While dragging, the strip's own offset changes do not move the highlight.
-    EXPECT_FALSE(overview.followScroll(0, kRange, kGraphWidth));
-    ASSERT_TRUE(overview.mouse(QEvent::MouseMove, QPoint(0, 10), kGraphWidth, kRange, &offset));
+    EXPECT_FALSE(overview.followScroll(0, kPanelsCRange, kPanelsCGraphWidth));
+    ASSERT_TRUE(overview.mouse(QEvent::MouseMove, QPoint(0, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
     EXPECT_EQ(0, overview.highlight().left());
     EXPECT_EQ(0, offset);
-    EXPECT_FALSE(overview.mouse(QEvent::MouseButtonRelease, QPoint(0, 10), kGraphWidth, kRange, &offset));
+    EXPECT_FALSE(overview.mouse(QEvent::MouseButtonRelease, QPoint(0, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
     EXPECT_FALSE(overview.isDragging());
-    EXPECT_FALSE(overview.mouse(QEvent::MouseButtonDblClick, QPoint(0, 10), kGraphWidth, kRange, &offset));
+    EXPECT_FALSE(overview.mouse(QEvent::MouseButtonDblClick, QPoint(0, 10), kPanelsCGraphWidth, kPanelsCRange, &offset));
 }
 
 TEST_F(PanelsCOverview, FlatGainsDrawAStraightLineAtMidHeight)
 {
     ZorvanGEQOverview overview;
-    overview.resetHighlight(kGraphHeight);
-    (void)render(overview, flatState(true));
+    overview.resetHighlight(kPanelsCGraphHeight);
+    (void)panelsCRender(overview, panelsCFlatState(true));
     const QPolygonF& p = overview.polygon();
     ASSERT_EQ(static_cast<int>(overview.drawCount()) + 2, p.size());
     EXPECT_EQ(QPointF(10.5, 12.5), p.front());
@@ -144,7 +144,7 @@ TEST_F(PanelsCOverview, FlatGainsDrawAStraightLineAtMidHeight)
     // At 48 kHz the curve stops before 20 kHz; above it uses all 211 points.
     EXPECT_LT(overview.drawCount(), 211u);
     overview.setSampleRate(96000);
-    (void)render(overview, flatState(true));
+    (void)panelsCRender(overview, panelsCFlatState(true));
     EXPECT_EQ(211u, overview.drawCount());
     EXPECT_EQ(213, overview.polygon().size());
 }
@@ -164,8 +164,8 @@ TEST_F(PanelsCOverview, ColoursFollowGeqOnAndTheHighlight)
     for (const Row& r : rows) {
         SCOPED_TRACE(QStringLiteral("on %1 x %2").arg(r.on).arg(r.x).toStdString());
         ZorvanGEQOverview overview;
-        overview.resetHighlight(kGraphHeight);
-        const QImage image = render(overview, flatState(r.on));
+        overview.resetHighlight(kPanelsCGraphHeight);
+        const QImage image = panelsCRender(overview, panelsCFlatState(r.on));
         const QColor c = image.pixelColor(r.x, 12);
         ASSERT_GT(c.alpha(), 200);
         EXPECT_NEAR(r.colour.red(), c.red(), 12);
@@ -177,30 +177,30 @@ TEST_F(PanelsCOverview, ColoursFollowGeqOnAndTheHighlight)
 TEST_F(PanelsCOverview, RaisedBandLiftsTheCurveAndExtremesStayGuarded)
 {
     ZorvanGEQOverview overview;
-    overview.resetHighlight(kGraphHeight);
-    ZorvanGEQOverview::BandState s = flatState(true);
+    overview.resetHighlight(kPanelsCGraphHeight);
+    ZorvanGEQOverview::BandState s = panelsCFlatState(true);
     s.gain[17] = 120; // +12 dB at 1 kHz
-    (void)render(overview, s);
+    (void)panelsCRender(overview, s);
     double lowest = 100;
     for (const QPointF& q : overview.polygon())
         lowest = std::min(lowest, q.y());
     EXPECT_NEAR(12.5 - 12.0 / 24.0 * 12.5, lowest, 1.0);
 
     // A gain whose scaling is 0 draws flat.
-    s = flatState(true);
+    s = panelsCFlatState(true);
     s.gain[10] = 120;
     s.scaling[10] = 0;
-    (void)render(overview, s);
+    (void)panelsCRender(overview, s);
     for (const QPointF& q : overview.polygon())
         EXPECT_DOUBLE_EQ(12.5, q.y());
 
     // Extreme words everywhere: every point finite and inside the guard.
-    s = flatState(true);
+    s = panelsCFlatState(true);
     for (int i = 0; i < ZorvanGEQOverview::kBands; ++i) {
         s.gain[static_cast<std::size_t>(i)] = (i & 1) != 0 ? 0x7fffffff : static_cast<std::int32_t>(0x80000000u);
         s.scaling[static_cast<std::size_t>(i)] = 1;
     }
-    (void)render(overview, s);
+    (void)panelsCRender(overview, s);
     for (double v : overview.curveData().total) {
         ASSERT_TRUE(std::isfinite(v));
         EXPECT_LE(v, 60.0);
@@ -223,7 +223,7 @@ TEST_F(PanelsCOverview, BandPoints)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.gain);
-        const QPointF p = ZorvanGEQOverview::bandPoint(15, r.gain, r.minimum, r.maximum, 210, kGraphHeight);
+        const QPointF p = ZorvanGEQOverview::bandPoint(15, r.gain, r.minimum, r.maximum, 210, kPanelsCGraphHeight);
         EXPECT_DOUBLE_EQ(15 * 210 / 30 + 10.5, p.x());
         EXPECT_DOUBLE_EQ(r.y, p.y());
     }
@@ -232,11 +232,11 @@ TEST_F(PanelsCOverview, BandPoints)
 TEST_F(PanelsCOverview, CacheRendersOnlyWhenDirty)
 {
     ZorvanGEQOverview overview;
-    overview.resetHighlight(kGraphHeight);
-    QImage image(kGraphWidth, kGraphHeight, QImage::Format_ARGB32_Premultiplied);
+    overview.resetHighlight(kPanelsCGraphHeight);
+    QImage image(kPanelsCGraphWidth, kPanelsCGraphHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
-    const ZorvanGEQOverview::BandState s = flatState(true);
+    const ZorvanGEQOverview::BandState s = panelsCFlatState(true);
     overview.paint(painter, image.size(), &s);
     EXPECT_EQ(1, overview.renderCount());
     EXPECT_FALSE(overview.isDirty());
