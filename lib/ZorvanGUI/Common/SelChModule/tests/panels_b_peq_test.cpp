@@ -11,6 +11,7 @@
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QTouchEvent>
@@ -31,6 +32,15 @@ UIWidgets::HUIButtonEvent panelButton(std::uint32_t controlType, bool press)
     (void)id.set(0, 0, controlType, 0, 0);
     const UIWidgets::PanelEventTypes& t = UIWidgets::PanelEventTypes::get();
     return UIWidgets::HUIButtonEvent(id, press ? t.buttonPress : t.buttonRelease);
+}
+
+// A mouse event sent straight to the graph (the handles let the mouse through).
+void graphMouse(QWidget* graph, QEvent::Type type, const QPoint& pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, pos, graph->mapToGlobal(pos), button, held, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(graph, &ev);
 }
 
 UIWidgets::HUIEncoderEvent knobTurn(int delta, bool shift = false)
@@ -79,8 +89,8 @@ protected:
     void tap(const char* name)
     {
         const QPoint c = handle(name)->geometry().center();
-        QTest::mousePress(panel->graph(), Qt::LeftButton, Qt::NoModifier, c);
-        QTest::mouseRelease(panel->graph(), Qt::LeftButton, Qt::NoModifier, c);
+        graphMouse(panel->graph(), QEvent::MouseButtonPress, c);
+        graphMouse(panel->graph(), QEvent::MouseButtonRelease, c);
         (void)gui->onMemoryChangedEvent();
     }
     // Snapshot of every EQ parameter of the channel.
@@ -169,12 +179,12 @@ TEST_F(PeqPanelTest, DraggingHpChangesOnlyTheHpfFrequency)
     UIWidgets::PAButton* hp = handle("HP");
     const QPoint start = hp->geometry().center();
     const QPoint topLeft = hp->pos();
-    QTest::mousePress(panel->graph(), Qt::LeftButton, Qt::NoModifier, start);
+    graphMouse(panel->graph(), QEvent::MouseButtonPress, start);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() == hp; }, 2000));
     for (int step = 1; step <= 8; ++step) {
-        QTest::mouseMove(panel->graph(), start + QPoint(15 * step, 10 * step));
+        graphMouse(panel->graph(), QEvent::MouseMove, start + QPoint(15 * step, 10 * step));
     }
-    QTest::mouseRelease(panel->graph(), Qt::LeftButton, Qt::NoModifier, start + QPoint(120, 80));
+    graphMouse(panel->graph(), QEvent::MouseButtonRelease, start + QPoint(120, 80));
     (void)gui->onMemoryChangedEvent();
     EXPECT_GT(readEq("/Bank:0/HPF:0/Frequency:0"), hpfBefore);
     EXPECT_EQ(eqValues(), before);
@@ -186,10 +196,10 @@ TEST_F(PeqPanelTest, DraggingHpChangesOnlyTheHpfFrequency)
     const std::int32_t gain = readEq("/Bank:0/Band:0/Gain:0");
     UIWidgets::PAButton* lm = handle("LM");
     const QPoint c = lm->geometry().center();
-    QTest::mousePress(panel->graph(), Qt::LeftButton, Qt::NoModifier, c);
+    graphMouse(panel->graph(), QEvent::MouseButtonPress, c);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() == lm; }, 2000));
-    QTest::mouseMove(panel->graph(), c + QPoint(0, -40));
-    QTest::mouseRelease(panel->graph(), Qt::LeftButton, Qt::NoModifier, c + QPoint(0, -40));
+    graphMouse(panel->graph(), QEvent::MouseMove, c + QPoint(0, -40));
+    graphMouse(panel->graph(), QEvent::MouseButtonRelease, c + QPoint(0, -40));
     (void)gui->onMemoryChangedEvent();
     EXPECT_GT(readEq("/Bank:0/Band:0/Gain:0"), gain);
 }
@@ -342,8 +352,8 @@ TEST_F(PeqPanelTest, OneKnobOnDisablesHandlesButHpInIntensity)
     // Touching a disabled handle shakes the switch and changes nothing.
     const std::vector<std::int32_t> before = eqValues();
     const QPoint c = handle("LM")->geometry().center();
-    QTest::mousePress(panel->graph(), Qt::LeftButton, Qt::NoModifier, c);
-    QTest::mouseRelease(panel->graph(), Qt::LeftButton, Qt::NoModifier, c);
+    graphMouse(panel->graph(), QEvent::MouseButtonPress, c);
+    graphMouse(panel->graph(), QEvent::MouseButtonRelease, c);
     EXPECT_EQ(panel->shakeAnimation()->state(), QAbstractAnimation::Running);
     EXPECT_EQ(eqValues(), before);
 
@@ -381,8 +391,8 @@ TEST_F(PeqPanelTest, GraphFollowsTheParametersAndTheFootAlternatesInTheEditor)
 
     // A press in the empty foot area advances the foot mode.
     const int before = panel->footMode();
-    QTest::mousePress(panel->graph(), Qt::LeftButton, Qt::NoModifier, QPoint(420, 260));
-    QTest::mouseRelease(panel->graph(), Qt::LeftButton, Qt::NoModifier, QPoint(420, 260));
+    graphMouse(panel->graph(), QEvent::MouseButtonPress, QPoint(420, 260));
+    graphMouse(panel->graph(), QEvent::MouseButtonRelease, QPoint(420, 260));
     EXPECT_EQ(panel->footMode(), (before + 1) % 3);
 }
 
