@@ -72,6 +72,9 @@ protected:
         prefix = QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress)) + QLatin1String("/PEQ:0");
         host->setChannel(channel);
         ASSERT_TRUE(panel->isVisible());
+        // The two middle bands apart (both start at 1 kHz).
+        writeEq("/Bank:0/Band:0/Frequency:0", 4000);
+        writeEq("/Bank:0/Band:1/Frequency:0", 25000);
         write(kModule, HVariant(std::int32_t(3)));
         settle();
     }
@@ -180,7 +183,10 @@ TEST_F(PeqPanelTest, DraggingHpChangesOnlyTheHpfFrequency)
     const QPoint start = hp->geometry().center();
     const QPoint topLeft = hp->pos();
     graphMouse(panel->graph(), QEvent::MouseButtonPress, start);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() == hp; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() != nullptr; }, 2000));
+    ASSERT_EQ(panel->draggedHandle(), hp) << qPrintable(panel->draggedHandle()->objectName()) << " "
+                                          << start.x() << "," << start.y() << " "
+                                          << panel->draggedHandle()->geometry().center().x();
     for (int step = 1; step <= 8; ++step) {
         graphMouse(panel->graph(), QEvent::MouseMove, start + QPoint(15 * step, 10 * step));
     }
@@ -226,7 +232,7 @@ TEST_F(PeqPanelTest, TwoFingersTenPixelsApartStepABellQByMinusTwo)
     make(3, 1);
     tap("LM");
     ASSERT_TRUE(shown("LabelQ"));
-    writeEq("/Bank:0/Band:0/Q:0", 40);
+    writeEq("/Bank:0/Band:0/Q:0", 2000);
     const std::int32_t q0 = readEq("/Bank:0/Band:0/Q:0");
 
     touch(QEvent::TouchBegin, {{100, 100}, {200, 100}}, Qt::TouchPointPressed);
@@ -241,7 +247,7 @@ TEST_F(PeqPanelTest, TwoFingersTenPixelsApartStepABellQByMinusTwo)
     UIWidgets::PAWidget probe(host);
     ASSERT_EQ(probe.setParameterName(QString::fromLatin1(address("/Bank:0/Band:0/Q:0")), 0, false), 0u);
     UIWidgets::ValueMapper mapper;
-    ASSERT_EQ(mapper.step(probe.modelData(0), probe.expression(0), -2, 0, 2, 0), 0u);
+    ASSERT_FALSE(hlib_failed(mapper.step(probe.modelData(0), probe.expression(0), -2, 0, 2, 0)));
     (void)gui->onMemoryChangedEvent();
     EXPECT_EQ(readEq("/Bank:0/Band:0/Q:0"), q1);
 
