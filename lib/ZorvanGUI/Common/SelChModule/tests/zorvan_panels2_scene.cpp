@@ -77,6 +77,10 @@ int main(int argc, char** argv)
     if (UIWidgets::PAButton* lm = input->handleNamed(QStringLiteral("LM"))) {
         lm->setFocus(Qt::OtherFocusReason);
     }
+    // The knob is shared GUI state: the mix's one-knob took it; give it
+    // back to the gain of the focused band.
+    (void)gui.writeParameter("/ConsoleStatus/GUI:0/View_SelChEQ:0/KnobAssign:0", HVariant(std::int32_t(2)));
+    (void)gui.onMemoryChangedEvent();
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
