@@ -277,6 +277,17 @@ TEST(PeqGraph, ExtremeAndDamagedValuesDrawFiniteClampedCurves)
             }
         }
     }
+    // A gain whose scaling is 0 draws flat instead of dividing by zero.
+    {
+        PEQRawParameters raw;
+        raw.setWord(PEQRawParameters::kOn, 1);
+        raw.setBand(1, 0, 0, 10000, 1200, 200, 10, 0, 100);
+        QPainter p(&image);
+        ASSERT_EQ(graph.drawResponse(p, 3, raw, false, -1), 0u);
+        for (const QPointF& pt : graph.lastCurve()) {
+            ASSERT_EQ(pt.y(), 130.0);
+        }
+    }
     // A non-finite response point draws on the 0 dB line.
     const std::vector<double> bad = {NAN, INFINITY, -INFINITY, 1e300};
     const QPolygonF line = ZorvanPEQGraph::polyline(bad, 10);
