@@ -5,7 +5,6 @@ list(APPEND ZVEDITOR_SOURCES
   Views/view_EditorFace.cpp
   Views/view_EditorAbstractPopup.h
   Views/view_EditorAbstractPopup.cpp
-  Views/view_EditorLibraryBank.h
   Views/widget_EditorPopupConnectCell.h
   Views/widget_EditorPopupConnectCell.cpp
   Views/widget_EditorProgressIndicator.h

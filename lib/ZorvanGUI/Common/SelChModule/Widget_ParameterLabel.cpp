@@ -1,0 +1,97 @@
+#include "Widget_ParameterLabel.h"
+
+#include "gui_Painting.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace ZORVAN {
+
+namespace {
+
+constexpr const char* kParamLabelFocusFrame = ":/ModuleThumb/thumb_frame_focus";
+
+const QColor& paramLabelCaptionColour()
+{
+    static const QColor colour(QStringLiteral("#bebebe"));
+    return colour;
+}
+
+const QColor& paramLabelValueColour()
+{
+    static const QColor colour(Qt::white);
+    return colour;
+}
+
+// Rectangles from inclusive corners (left, top, right, bottom).
+QRect paramLabelRect(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); }
+
+}  // namespace
+
+// Not valid (kind -1, index -1) until the panel gives a channel.
+Widget_ParameterLabel::Widget_ParameterLabel(QWidget* parent)
+    : Widget_FocusableLabel(parent), m_chInfo(ZorvanChInfo::kInvalidCode)
+{
+    // The focusable label takes over its parent's addresses; this label
+    // starts without any, the panel binds slot 0.
+    (void)setParameterList(QStringList());
+    (void)setValueDisplay(0);
+    setObjectName(QStringLiteral("Widget_ParameterLabel"));
+    (void)UIWidgets::GUIResourceCache::instance().addPixmap(QLatin1String(kParamLabelFocusFrame), true);
+}
+
+Widget_ParameterLabel::~Widget_ParameterLabel() = default;
+
+HResult Widget_ParameterLabel::setChInfo(const ZorvanChInfo& channel)
+{
+    m_chInfo = channel;
+    (void)refreshParameters(true);
+    return 0;
+}
+
+bool Widget_ParameterLabel::expandAddress(QObject* /*origin*/, QString& address)
+{
+    if (address.contains(QLatin1String("#SEL_CH")) && m_chInfo.isValid()) {
+        address.replace(QStringLiteral("#SEL_CH"),
+                        QString::fromStdString(m_chInfo.getText(ZorvanChInfo::kStyleAddress)));
+    }
+    return true;
+}
+
+QString Widget_ParameterLabel::valueText() const
+{
+    ModelFramework::IModelData* data = slotCount() > 0 ? modelData(0) : nullptr;
+    if (data == nullptr) {
+        return QString();
+    }
+    QString out;
+    (void)m_mapper.text(data, expression(0), out, valueFormat());
+    return out;
+}
+
+qreal Widget_ParameterLabel::contentOpacity() const
+{
+    const bool bound = slotCount() > 0 && modelData(0) != nullptr;
+    return isEnabled() && bound ? 1.0 : 0.3;
+}
+
+void Widget_ParameterLabel::paintEvent(QPaintEvent* event)
+{
+    if (event == nullptr) {
+        return;
+    }
+    QPainter painter(this);
+    const qreal o = painter.opacity();
+    painter.setOpacity(o * contentOpacity());
+    (void)UIWidgets::drawText(painter, paramLabelRect(2, 3, 51, 14), text(), 1, paramLabelCaptionColour(), 129,
+                              -1);
+    (void)UIWidgets::drawText(painter, paramLabelRect(0, 15, 49, 36), valueText(), 11, paramLabelValueColour(), 130,
+                              -1);
+    if (hasFocus()) {
+        painter.setOpacity(focusOpacity(pulse().currentValue()) * o);
+        (void)UIWidgets::drawHorizontalThreePatch(painter, rect(), QLatin1String(kParamLabelFocusFrame), 15, 15);
+    }
+    painter.setOpacity(o);
+}
+
+}  // namespace ZORVAN
