@@ -268,12 +268,15 @@ HResult ZorvanMMSPluginAddressSet::resolveAll(MMS::CollectionWrapper* access, MM
         }
     }
     m_memberKeys.assign(m_memberSets.size(), {});
+    m_memberFilters.assign(m_memberSets.size(), MemberFilter{});
     for (std::size_t k = 0; k < m_memberSets.size(); ++k) {
         m_memberKeys[k].reserve(m_memberSets[k].size());
         for (const ZorvanPathRecord* rec : m_memberSets[k]) {
             MemberKey key{rec->depth, {0, 0, 0, 0, 0}};
             std::memcpy(key.handle, rec->handle, std::min<std::uint32_t>(rec->depth, MMS::MAX_LEVELS) * 4u);
             m_memberKeys[k].push_back(key);
+            const std::uint32_t bit = keyBit(key);
+            m_memberFilters[k].words[bit / 64] |= std::uint64_t{1} << (bit % 64);
         }
     }
     return r;
@@ -301,21 +304,13 @@ bool ZorvanMMSPluginAddressSet::isMember(std::uint32_t k, const std::uint32_t* i
     }
     MemberKey key{depth, {0, 0, 0, 0, 0}};
     std::memcpy(key.handle, ids, depth * sizeof(std::uint32_t));
+    const std::uint32_t bit = keyBit(key);
+    if ((m_memberFilters[k].words[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
+        return false;
+    }
     const std::vector<MemberKey>& keys = m_memberKeys[k];
-    return std::binary_search(keys.begin(), keys.end(), key, keyBefore);
-}
-
-bool ZorvanMMSPluginAddressSet::keyBefore(const MemberKey& a, const MemberKey& b)
-{
-    if (a.depth != b.depth) {
-        return a.depth < b.depth;
-    }
-    for (std::uint32_t l = 0; l < MMS::MAX_LEVELS; ++l) {
-        if (a.handle[l] != b.handle[l]) {
-            return a.handle[l] < b.handle[l];
-        }
-    }
-    return false;
+    return std::binary_search(keys.begin(), keys.end(), key,
+                              [](const MemberKey& a, const MemberKey& b) { return keyBefore(a, b); });
 }
 
 // --- observers -------------------------------------------------------------

@@ -176,8 +176,34 @@ private:
         std::uint32_t depth;
         std::uint32_t handle[MMS::MAX_LEVELS];
     };
-    static bool keyBefore(const MemberKey& a, const MemberKey& b);
+    // A filter word per set: a key whose bit is clear is no member, so most
+    // writes outside a set are refused without the search.
+    static constexpr std::uint32_t kFilterWords = 16;
+    struct MemberFilter {
+        std::uint64_t words[kFilterWords];
+    };
+    static std::uint32_t keyBit(const MemberKey& key)
+    {
+        std::uint32_t h = key.depth * 0x9E3779B1u;
+        for (std::uint32_t l = 0; l < MMS::MAX_LEVELS; ++l) {
+            h = (h ^ key.handle[l]) * 0x9E3779B1u;
+        }
+        return h >> 22;  // 0 .. 64 * kFilterWords - 1
+    }
+    static bool keyBefore(const MemberKey& a, const MemberKey& b)
+    {
+        if (a.depth != b.depth) {
+            return a.depth < b.depth;
+        }
+        for (std::uint32_t l = 0; l < MMS::MAX_LEVELS; ++l) {
+            if (a.handle[l] != b.handle[l]) {
+                return a.handle[l] < b.handle[l];
+            }
+        }
+        return false;
+    }
     std::vector<std::vector<MemberKey>> m_memberKeys;
+    std::vector<MemberFilter> m_memberFilters;
     std::uint32_t m_kind;
 };
 
