@@ -819,7 +819,7 @@ def gui_tree(m):
         view("View_FxSelectType", [Text("PluginName", FX_NAME_LEN)]),
         view("View_Maintenance", [tab(), C("ChColorCaribration",
                                            [Index8("SelectedColor", maximum=N_CH_COLORS - 1)])]),
-        view("View_SelChEQ", [Index8("KnobAssign", maximum=1)]),
+        view("View_SelChEQ", [Index8("KnobAssign", maximum=4)]),
         view("View_ServiceMeter", [tab()]),
         view("View_ServiceMonitor", [tab()]),
         view("View_ServiceRecorder", [tab()]),

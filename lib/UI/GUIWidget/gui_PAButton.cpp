@@ -113,7 +113,7 @@ HResult PAButton::setState(int index, bool confirm)
     m_changedByPress = true;
     if (m_stateLinked) {
         if (ModelFramework::IModelData* data = modelData(0)) {
-            (void)data->setValue(m_states.at(index).value, 0);
+            (void)data->setValue(m_states.at(index).value, m_changeTag);
         }
     } else {
         m_localState = index;

@@ -58,6 +58,9 @@ public:
     std::uint32_t buttonType() const { return m_buttonType; }
     HResult setHoldTime(int ms);
     int holdTime() const { return m_holdTime; }
+    // The change tag the button's own writes carry to the observers (0: none).
+    void setChangeTag(std::uint8_t tag) { m_changeTag = tag; }
+    std::uint8_t changeTag() const { return m_changeTag; }
     void setText(const QString& text) { m_text = text; }
     const QString& text() const { return m_text; }
     void setTextFlags(int flags) { m_textFlags = flags; }
@@ -96,6 +99,7 @@ private:
     int m_localState = 0;
     bool m_pressCancelled = false;
     int m_holdTime = 0;
+    std::uint8_t m_changeTag = 0;
     int m_holdTimer = 0;
     int m_pressPhase = 0;
     QString m_text;

@@ -71,9 +71,13 @@ protected:
         UIWidgets::HUIEncoderEvent event(UIWidgets::PanelId(0x100u), delta, 1, false);
         EXPECT_TRUE(QCoreApplication::sendEvent(picker, &event));
     }
-    // The drum rests with item centred in the band.
+    // The drum rests with item centred in the band. A flick reports its
+    // item as it starts the last snapping move, so give that move (200 ms)
+    // its time, bounded.
     void expectAtRest(int item)
     {
+        for (int i = 0; i < 300 && picker->table()->isAnimating(); ++i)
+            QTest::qWait(10);
         EXPECT_FALSE(picker->table()->isAnimating());
         EXPECT_EQ(picker->currentIndex(), item);
         EXPECT_EQ(picker->table()->offsetValue(), item * 40);
