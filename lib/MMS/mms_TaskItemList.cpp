@@ -386,15 +386,16 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         return MMS_OK;
     }
     for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
-        if (it->keyRecord == 0) {
+        // The key record is read only when the origin is left out.
+        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
             continue;
         }
-        const std::uint32_t key = reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key;
-        if ((includeOrigin || key != originKey) && (it->mask & mask) == 0) {
-            const std::int64_t off = it->writeBitmap;
-            if (off != 0 && off != offsetOf(it)) {
-                mark(at(off));
-            }
+        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
+            continue;
+        }
+        const std::int64_t off = it->writeBitmap;
+        if (off != 0 && off != offsetOf(it)) {
+            mark(at(off));
         }
     }
     return MMS_OK;

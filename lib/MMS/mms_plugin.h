@@ -43,8 +43,10 @@ struct MMS_PLUGIN_STRUCT {
     std::uint64_t importFlagPosition = 0;
     std::uint64_t ordinalPosition = 0;
     // Flag positions of the collection elements above the linked collection
-    // (root first), marked when something below them changes.
-    std::uint64_t ancestorFlags[MAX_LEVELS + 1] = {};
+    // (root first), marked when something below them changes. Only the first
+    // ancestorCount entries are meaningful; the rest is left unset, as the
+    // link pass builds one context per plug-in on every linked write.
+    std::uint64_t ancestorFlags[MAX_LEVELS + 1];
     std::uint32_t ancestorCount = 0;
     const LinkTableEntry* linkTable = nullptr;
     std::uint32_t linkCount = 0;

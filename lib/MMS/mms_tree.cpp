@@ -20,15 +20,6 @@ std::int64_t* mmsListArray(const ChildList* list)
     return reinterpret_cast<std::int64_t*>(reinterpret_cast<std::uintptr_t>(list) + list->arrayOffset);
 }
 
-void* mmsListEntry(const ChildList* list, std::uint32_t index)
-{
-    std::int64_t* array = mmsListArray(list);
-    if (array == nullptr || index >= list->count) {
-        return nullptr;
-    }
-    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(&array[index]) + array[index]);
-}
-
 bool mmsIsSigned(std::uint32_t type)
 {
     return type == TYPE_INT8 || type == TYPE_INT16 || type == TYPE_INT32;
@@ -99,16 +90,6 @@ int mmsTreeCompare(std::uint32_t type, std::uint32_t a, std::uint32_t b)
 }
 
 }  // namespace
-
-CollectionNode* subCollectionAt(const CollectionNode* node, std::uint32_t index)
-{
-    return node != nullptr ? static_cast<CollectionNode*>(mmsListEntry(&node->subCollections, index)) : nullptr;
-}
-
-ParameterNode* parameterAt(const CollectionNode* node, std::uint32_t index)
-{
-    return node != nullptr ? static_cast<ParameterNode*>(mmsListEntry(&node->parameters, index)) : nullptr;
-}
 
 std::uint32_t childCount(const CollectionNode* node)
 {

@@ -72,9 +72,27 @@ struct ParameterNode {
     std::uint32_t itemNumber;
 };
 
+// Entry index of a child list (null when out of range or the list is empty).
+// Inline: every located write follows one per level.
+[[nodiscard]] inline void* mmsListEntry(const ChildList* list, std::uint32_t index)
+{
+    if (index >= list->count || list->arrayOffset == 0) {
+        return nullptr;
+    }
+    const auto* array =
+        reinterpret_cast<const std::int64_t*>(reinterpret_cast<std::uintptr_t>(list) + list->arrayOffset);
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(&array[index]) + array[index]);
+}
+
 // Child access by node id: ids 0..P-1 parameters, P..P+C-1 sub-collections.
-[[nodiscard]] CollectionNode* subCollectionAt(const CollectionNode* node, std::uint32_t index);
-[[nodiscard]] ParameterNode* parameterAt(const CollectionNode* node, std::uint32_t index);
+[[nodiscard]] inline CollectionNode* subCollectionAt(const CollectionNode* node, std::uint32_t index)
+{
+    return node != nullptr ? static_cast<CollectionNode*>(mmsListEntry(&node->subCollections, index)) : nullptr;
+}
+[[nodiscard]] inline ParameterNode* parameterAt(const CollectionNode* node, std::uint32_t index)
+{
+    return node != nullptr ? static_cast<ParameterNode*>(mmsListEntry(&node->parameters, index)) : nullptr;
+}
 [[nodiscard]] std::uint32_t childCount(const CollectionNode* node);
 // Appends a node to a child list (grows the array by one entry).
 [[nodiscard]] HResult appendChild(SharedMemWrapper* wrapper, ChildList* list, const void* node);

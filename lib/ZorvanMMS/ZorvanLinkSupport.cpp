@@ -4,6 +4,7 @@
 
 #include "mms_Field.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZORVAN {
@@ -82,7 +83,16 @@ bool ZorvanLinkSetTable::add(std::unique_ptr<ZorvanLinkTableAddressSet> set, MMS
     if (!set || hlib_failed(set->resolve(access)) || !set->hasItem(0)) {
         return false;
     }
-    m_byRoot[set->rootId()] = set.get();
+    const std::uint32_t id = set->rootId();
+    const auto held = std::find_if(m_byRoot.begin(), m_byRoot.end(),
+                                   [id](const std::pair<std::uint32_t, ZorvanLinkTableAddressSet*>& e) {
+                                       return e.first == id;
+                                   });
+    if (held != m_byRoot.end()) {
+        held->second = set.get();
+    } else {
+        m_byRoot.emplace_back(id, set.get());
+    }
     m_sets.push_back(std::move(set));
     return true;
 }
@@ -92,8 +102,13 @@ ZorvanLinkTableAddressSet* ZorvanLinkSetTable::find(const ZorvanMMSChange* chang
     if (change == nullptr || change->ids == nullptr || change->depth == 0) {
         return nullptr;
     }
-    const auto it = m_byRoot.find(change->ids[0]);
-    return it != m_byRoot.end() ? it->second : nullptr;
+    const std::uint32_t id = change->ids[0];
+    for (const auto& e : m_byRoot) {
+        if (e.first == id) {
+            return e.second;
+        }
+    }
+    return nullptr;
 }
 
 ZorvanLinkTableAddressSet* ZorvanLinkSetTable::byKind(std::uint32_t kind) const

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<ZorvanLinkTableAddressSet>> m_sets;
-    std::map<std::uint32_t, ZorvanLinkTableAddressSet*> m_byRoot;
+    // Root identifier and set, one entry per identifier: a handful of sets,
+    // searched in a row on every linked write.
+    std::vector<std::pair<std::uint32_t, ZorvanLinkTableAddressSet*>> m_byRoot;
 };
 
 // Node base: item reads and writes through the link access with the change

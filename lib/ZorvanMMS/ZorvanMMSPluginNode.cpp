@@ -2,6 +2,7 @@
 
 #include "hlib_debug.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZORVAN {
@@ -266,31 +267,19 @@ HResult ZorvanMMSPluginAddressSet::resolveAll(MMS::CollectionWrapper* access, MM
             }
         }
     }
-    return r;
-}
-
-const ZorvanPathRecord* ZorvanMMSPluginAddressSet::getItem(std::uint32_t i) const
-{
-    return i < m_items.size() ? &m_items[i] : nullptr;
-}
-
-bool ZorvanMMSPluginAddressSet::hasItem(std::uint32_t i) const
-{
-    return i < m_items.size() && m_items[i].resolved && m_items[i].path != nullptr;
-}
-
-bool ZorvanMMSPluginAddressSet::isItem(std::uint32_t i, const std::uint32_t* ids, std::uint32_t depth) const
-{
-    if (!hasItem(i) || ids == nullptr || m_items[i].depth != depth || depth == 0) {
-        return false;
-    }
-    const std::uint32_t* handle = m_items[i].handle;
-    for (std::uint32_t l = 0; l < depth; ++l) {
-        if (handle[l] != ids[l]) {
-            return false;
+    m_memberKeys.assign(m_memberSets.size(), {});
+    m_memberFilters.assign(m_memberSets.size(), MemberFilter{});
+    for (std::size_t k = 0; k < m_memberSets.size(); ++k) {
+        m_memberKeys[k].reserve(m_memberSets[k].size());
+        for (const ZorvanPathRecord* rec : m_memberSets[k]) {
+            MemberKey key{rec->depth, {0, 0, 0, 0, 0}};
+            std::memcpy(key.handle, rec->handle, std::min<std::uint32_t>(rec->depth, MMS::MAX_LEVELS) * 4u);
+            m_memberKeys[k].push_back(key);
+            const std::uint32_t bit = keyBit(key);
+            m_memberFilters[k].words[bit / 64] |= std::uint64_t{1} << (bit % 64);
         }
     }
-    return true;
+    return r;
 }
 
 const ZorvanMMSPluginAddressSet::MemberSet& ZorvanMMSPluginAddressSet::getMemberSet(std::uint32_t k) const
@@ -310,10 +299,18 @@ bool ZorvanMMSPluginAddressSet::isMember(std::uint32_t k, const std::uint32_t* i
     if (ids == nullptr || depth == 0 || depth > MMS::MAX_LEVELS) {
         return false;
     }
-    ZorvanPathRecord key{nullptr, {0, 0, 0, 0, 0}, depth, true};
+    if (k >= m_memberKeys.size()) {
+        return false;
+    }
+    MemberKey key{depth, {0, 0, 0, 0, 0}};
     std::memcpy(key.handle, ids, depth * sizeof(std::uint32_t));
-    const MemberSet& set = getMemberSet(k);
-    return set.find(&key) != set.end();
+    const std::uint32_t bit = keyBit(key);
+    if ((m_memberFilters[k].words[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
+        return false;
+    }
+    const std::vector<MemberKey>& keys = m_memberKeys[k];
+    return std::binary_search(keys.begin(), keys.end(), key,
+                              [](const MemberKey& a, const MemberKey& b) { return keyBefore(a, b); });
 }
 
 // --- observers -------------------------------------------------------------

@@ -128,10 +128,29 @@ public:
                                        std::uint32_t count);
 
     [[nodiscard]] std::uint32_t getKind() const { return m_kind; }
-    [[nodiscard]] const ZorvanPathRecord* getItem(std::uint32_t i) const;
+    // Inline: the link nodes ask these on every linked write.
+    [[nodiscard]] const ZorvanPathRecord* getItem(std::uint32_t i) const
+    {
+        return i < m_items.size() ? &m_items[i] : nullptr;
+    }
     // Item i exists, is resolved, and has exactly these node identifiers.
-    [[nodiscard]] bool isItem(std::uint32_t i, const std::uint32_t* ids, std::uint32_t depth) const;
-    [[nodiscard]] bool hasItem(std::uint32_t i) const;
+    [[nodiscard]] bool isItem(std::uint32_t i, const std::uint32_t* ids, std::uint32_t depth) const
+    {
+        if (!hasItem(i) || ids == nullptr || m_items[i].depth != depth || depth == 0) {
+            return false;
+        }
+        const std::uint32_t* handle = m_items[i].handle;
+        for (std::uint32_t l = 0; l < depth; ++l) {
+            if (handle[l] != ids[l]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    [[nodiscard]] bool hasItem(std::uint32_t i) const
+    {
+        return i < m_items.size() && m_items[i].resolved && m_items[i].path != nullptr;
+    }
     [[nodiscard]] const MemberSet& getMemberSet(std::uint32_t k) const;
     [[nodiscard]] bool isMember(std::uint32_t k, const std::uint32_t* ids, std::uint32_t depth) const;
     [[nodiscard]] std::uint32_t getItemCount() const { return static_cast<std::uint32_t>(m_items.size()); }
@@ -150,6 +169,41 @@ protected:
     std::vector<MemberSet> m_memberSets;
 
 private:
+    // The resolved members of each set as flat keys in MemberSet order (the
+    // identifiers behind the depth are zero), searched by isMember without
+    // following tree nodes; rebuilt with the sets in resolveAll.
+    struct MemberKey {
+        std::uint32_t depth;
+        std::uint32_t handle[MMS::MAX_LEVELS];
+    };
+    // A filter word per set: a key whose bit is clear is no member, so most
+    // writes outside a set are refused without the search.
+    static constexpr std::uint32_t kFilterWords = 16;
+    struct MemberFilter {
+        std::uint64_t words[kFilterWords];
+    };
+    static std::uint32_t keyBit(const MemberKey& key)
+    {
+        std::uint32_t h = key.depth * 0x9E3779B1u;
+        for (std::uint32_t l = 0; l < MMS::MAX_LEVELS; ++l) {
+            h = (h ^ key.handle[l]) * 0x9E3779B1u;
+        }
+        return h >> 22;  // 0 .. 64 * kFilterWords - 1
+    }
+    static bool keyBefore(const MemberKey& a, const MemberKey& b)
+    {
+        if (a.depth != b.depth) {
+            return a.depth < b.depth;
+        }
+        for (std::uint32_t l = 0; l < MMS::MAX_LEVELS; ++l) {
+            if (a.handle[l] != b.handle[l]) {
+                return a.handle[l] < b.handle[l];
+            }
+        }
+        return false;
+    }
+    std::vector<std::vector<MemberKey>> m_memberKeys;
+    std::vector<MemberFilter> m_memberFilters;
     std::uint32_t m_kind;
 };
 

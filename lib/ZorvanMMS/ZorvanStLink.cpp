@@ -4,6 +4,7 @@
 
 #include "mms_Field.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZORVAN {
@@ -345,7 +346,16 @@ HResult ZorvanStLink::attach()
                 m_channels[kind] = n;
             }
         }
-        m_byRootId[root->handle[0]] = set.get();
+        const std::uint32_t id = root->handle[0];
+        const auto held = std::find_if(m_byRootId.begin(), m_byRootId.end(),
+                                       [id](const std::pair<std::uint32_t, ZorvanStLinkAddressSet*>& e) {
+                                           return e.first == id;
+                                       });
+        if (held != m_byRootId.end()) {
+            held->second = set.get();
+        } else {
+            m_byRootId.emplace_back(id, set.get());
+        }
         m_sets[kind] = std::move(set);
     }
     (void)reloadPairs();
@@ -398,8 +408,13 @@ ZorvanStLinkAddressSet* ZorvanStLink::findAddressSet(const ZorvanMMSChange* chan
     if (change == nullptr || change->ids == nullptr || change->depth == 0) {
         return nullptr;
     }
-    const auto it = m_byRootId.find(change->ids[0]);
-    return it != m_byRootId.end() ? it->second : nullptr;
+    const std::uint32_t id = change->ids[0];
+    for (const auto& e : m_byRootId) {
+        if (e.first == id) {
+            return e.second;
+        }
+    }
+    return nullptr;
 }
 
 HResult ZorvanStLink::read(HVariant* out, std::uint32_t kind, std::uint32_t item, std::uint32_t channel,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,7 +142,9 @@ private:
     MMSFUNC::FieldCollection* m_fields;
     ZorvanMMSStLinkInfo* m_pairs;
     std::unique_ptr<ZorvanStLinkAddressSet> m_sets[kStLinkKindCount];
-    std::map<std::uint32_t, ZorvanStLinkAddressSet*> m_byRootId;
+    // Root identifier and set of each resolved kind (one entry per
+    // identifier), searched in a row on every linked write.
+    std::vector<std::pair<std::uint32_t, ZorvanStLinkAddressSet*>> m_byRootId;
     std::uint32_t m_channels[kStLinkKindCount] = {};
     std::uint32_t m_gainUnlinkIds[2][MMS::MAX_LEVELS] = {};
     std::uint32_t m_gainUnlinkDepth[2] = {};
