@@ -91,11 +91,30 @@ HResult ParameterAddressCache::bind(PAWidget& widget, const QString& expanded)
 
 HResult ParameterAddressCache::unbind(PAWidget& widget, bool keepText)
 {
-    if (m_model != nullptr && !m_nodeIndices.empty()) {
+    // The models register an observer once per handle or node, however many
+    // slots of the widget bind there, and hand out one shared handle per
+    // address. The registration and the handle are given back only by the last
+    // slot that holds them: the others would otherwise keep a freed handle.
+    bool nodeShared = false;
+    bool dataShared = false;
+    for (std::uint32_t i = 0; i < widget.slotCount(); ++i) {
+        const ParameterAddressCache* other = widget.slot(i);
+        if (other == this) {
+            continue;
+        }
+        if (isNodeBinding() && other->isNodeBinding() && other->m_model == m_model &&
+            m_model->isSameNode(m_nodeIndices.data(), other->m_nodeIndices.data())) {
+            nodeShared = true;
+        }
+        if (m_data != nullptr && other->m_data == m_data) {
+            dataShared = true;
+        }
+    }
+    if (isNodeBinding() && !nodeShared) {
         (void)m_model->removeNodeObserver(&widget, m_nodeIndices.data(),
                                           static_cast<std::uint32_t>(m_nodeIndices.size()));
     }
-    if (m_data != nullptr) {
+    if (m_data != nullptr && !dataShared) {
         (void)m_data->removeObserver(&widget);
         (void)m_data->release();
     }

@@ -552,6 +552,64 @@ TEST_F(WidgetTest, ListsFollowTheirSizeAndMenusShowTheCurrentRow)
 }
 
 // ---------------------------------------------------------------------------
+// Slots sharing one address
+
+class SlotRecorder : public PAWidget {
+public:
+    using PAWidget::PAWidget;
+    HResult modelValueChangedEvent(std::uint32_t slotIndex, ModelFramework::IModelData& data) override
+    {
+        heard.push_back(slotIndex);
+        return PAWidget::modelValueChangedEvent(slotIndex, data);
+    }
+    std::vector<std::uint32_t> heard;
+};
+
+TEST_F(WidgetTest, SlotsBoundToOneAddressKeepTheSharedBindingUntilTheLastLetsGo)
+{
+    const QString level = QString::fromUtf8(GuiGallery::kLevelAddress);
+    const QString pan = QString::fromUtf8(GuiGallery::kPanAddress);
+    const QString node = QStringLiteral("/Mixing/InputChannel/Fader/Level");
+    show();
+    {
+        // Destroyed while both slots hold the one handle.
+        auto* w = new SlotRecorder(&root);
+        ASSERT_EQ(w->setParameterName(level, 0, true), 0u);
+        ASSERT_EQ(w->setParameterName(level, 1, true), 0u);
+        ASSERT_NE(w->modelData(0), nullptr);
+        EXPECT_EQ(w->modelData(0), w->modelData(1));
+        delete w;
+    }
+    {
+        // The first slot moves on: the second still hears its parameter.
+        auto* w = new SlotRecorder(&root);
+        ASSERT_EQ(w->setParameterName(level, 0, true), 0u);
+        ASSERT_EQ(w->setParameterName(level, 1, true), 0u);
+        ASSERT_EQ(w->setParameterName(pan, 0, true), 0u);
+        w->show();
+        ASSERT_TRUE(hlib_succeeded(memory.write(GuiGallery::kLevelAddress, HVariant(std::int32_t{-900}))));
+        memory.process();
+        EXPECT_EQ(w->heard, std::vector<std::uint32_t>{1u});
+        EXPECT_EQ(w->intValue(1), -900);
+        delete w;
+    }
+    {
+        // The same for two slots observing one node.
+        auto* w = new SlotRecorder(&root);
+        ASSERT_EQ(w->setParameterName(node, 0, true), 0u);
+        ASSERT_EQ(w->setParameterName(node, 1, true), 0u);
+        ASSERT_TRUE(w->slot(1)->isNodeBinding());
+        ASSERT_EQ(w->setParameterName(pan, 0, true), 0u);
+        w->show();
+        ASSERT_TRUE(
+            hlib_succeeded(memory.write("/Mixing/InputChannel:2/Fader:0/Level:0", HVariant(std::int32_t{-700}))));
+        memory.process();
+        EXPECT_EQ(w->heard, std::vector<std::uint32_t>{1u});
+        delete w;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Factory
 
 TEST_F(WidgetTest, FactoryReportsUnknownTypesAndGoesOn)
