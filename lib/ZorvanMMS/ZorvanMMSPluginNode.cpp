@@ -235,6 +235,13 @@ void ZorvanMMSPluginAddressSet::setMembers(std::uint32_t k, const char* const* p
         m_memberRecords.resize(k + 1);
         m_memberSets.resize(k + 1);
     }
+    // The resolved set and its keys point into the records replaced here:
+    // the set stays empty until the next resolveAll.
+    m_memberSets[k].clear();
+    if (k < m_memberKeys.size()) {
+        m_memberKeys[k].clear();
+        m_memberFilters[k] = MemberFilter{};
+    }
     m_memberRecords[k].assign(count, ZorvanPathRecord{nullptr, {0, 0, 0, 0, 0}, 0, false});
     for (std::uint32_t i = 0; i < count; ++i) {
         m_memberRecords[k][i].path = paths[i];

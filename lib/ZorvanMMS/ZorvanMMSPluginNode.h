@@ -159,7 +159,8 @@ public:
 
 protected:
     // Storage set-up by the subclass: item paths (null: no such item) and
-    // member-set paths.
+    // member-set paths. Member paths given again after resolveAll take effect
+    // at the next resolveAll; until then that set is empty.
     void setItems(const char* const* paths, std::uint32_t count);
     void setMembers(std::uint32_t k, const char* const* paths, std::uint32_t count);
     HResult resolveAll(MMS::CollectionWrapper* access, MMS::IField* field, const char* rootName);

@@ -1,5 +1,6 @@
 #include "zorvanmms_test_support.h"
 
+#include "ZorvanMMSPluginNode.h"
 #include "ZorvanStLink.h"
 
 #include <string>
@@ -54,6 +55,65 @@ TEST(StereoLinkAddresses, ResolveOnEveryModel)
         EXPECT_TRUE(text.empty()) << text;
     }
     (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+}
+
+// An address set whose member lists are given again after it was resolved
+// (the stereo-link sets give theirs once, before resolving).
+class ZvReplacedMembers : public ZORVAN::ZorvanMMSPluginAddressSet {
+public:
+    ZvReplacedMembers() : ZORVAN::ZorvanMMSPluginAddressSet(0)
+    {
+        const char* const items[] = {"InputChannel"};
+        setItems(items, 1);
+    }
+    HResult resolve(MMS::CollectionWrapper*) override { return 0x80000000u; }
+    HResult resolveInField(MMS::IField* field, const char* rootName) override
+    {
+        return resolveAll(nullptr, field, rootName);
+    }
+    void members(std::initializer_list<const char*> paths)
+    {
+        const std::vector<const char*> list(paths);
+        setMembers(0, list.data(), static_cast<std::uint32_t>(list.size()));
+    }
+};
+
+TEST(PluginAddressSet, MembersGivenAgainAfterResolvingWaitForTheNextResolve)
+{
+    zvtest::LinkedMemory mem;
+    ASSERT_EQ(0u, mem.buildResult);
+    const auto idsOf = [&](const char* path, std::uint32_t* ids) {
+        std::uint32_t depth = 0;
+        EXPECT_FALSE(hlib_failed(mem.field(0)->resolvePath(ids, &depth, MMS::MAX_LEVELS, mem.root(0), path,
+                                                           static_cast<std::uint32_t>(std::strlen(path)))))
+            << path;
+        return depth;
+    };
+    std::uint32_t level[MMS::MAX_LEVELS] = {};
+    std::uint32_t on[MMS::MAX_LEVELS] = {};
+    const std::uint32_t levelDepth = idsOf("InputChannel/Fader/Level", level);
+    const std::uint32_t onDepth = idsOf("InputChannel/Fader/On", on);
+
+    ZvReplacedMembers set;
+    set.members({"InputChannel/Fader/Level"});
+    ASSERT_FALSE(hlib_failed(set.resolveInField(mem.field(0), mem.root(0))));
+    ASSERT_EQ(1u, set.getMemberSet(0).size());
+    EXPECT_TRUE(set.isMember(0, level, levelDepth));
+
+    // More records than before: the old records are freed. The resolved set
+    // no longer names them, and the old member is no longer one.
+    set.members({"InputChannel/Fader/On", "InputChannel/Label/Name", "InputChannel/Signal/Relation"});
+    EXPECT_TRUE(set.getMemberSet(0).empty());
+    EXPECT_FALSE(set.isMember(0, level, levelDepth));
+    EXPECT_FALSE(set.isMember(0, on, onDepth));
+
+    ASSERT_FALSE(hlib_failed(set.resolveInField(mem.field(0), mem.root(0))));
+    EXPECT_EQ(3u, set.getMemberSet(0).size());
+    for (const ZORVAN::ZorvanPathRecord* rec : set.getMemberSet(0)) {
+        EXPECT_TRUE(rec->resolved) << rec->path;
+    }
+    EXPECT_TRUE(set.isMember(0, on, onDepth));
+    EXPECT_FALSE(set.isMember(0, level, levelDepth));
 }
 
 }  // namespace
