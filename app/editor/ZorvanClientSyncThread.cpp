@@ -721,11 +721,9 @@ HResult ZorvanClientSyncThread::readPropertyText(const char* path, std::uint32_t
     return readFieldText(9, path, isText, text, element);
 }
 
-HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText,
-                                              std::string* text, std::uint32_t element)
+HResult ZorvanClientSyncThread::readFieldValue(std::uint32_t fieldIndex, const char* path,
+                                               const std::uint32_t* element, HVariant* value, std::uint8_t* origin)
 {
-    *isText = false;
-    text->clear();
     ComControl::MmsFieldFacade* facade = fieldIndex < kFieldCount ? m_fieldFacades[fieldIndex].get() : nullptr;
     if (facade == nullptr) {
         return 0x80000000u;
@@ -736,13 +734,23 @@ HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const ch
     if (!hlib_failed(r)) {
         r = facade->resolveAddressText(root, path, &address);
     }
-    if (hlib_failed(r) || address.depth == 0) {
+    if (hlib_failed(r) || (element != nullptr && address.depth == 0)) {
         return 0x80000000u;
     }
-    address.indices[address.depth - 1] = element;
+    if (element != nullptr) {
+        address.indices[address.depth - 1] = *element;
+    }
+    return facade->getValue(root, address, value, origin);
+}
+
+HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText,
+                                              std::string* text, std::uint32_t element)
+{
+    *isText = false;
+    text->clear();
     HVariant value;
     std::uint8_t origin = 0;
-    r = facade->getValue(root, address, &value, &origin);
+    const HResult r = readFieldValue(fieldIndex, path, &element, &value, &origin);
     if (hlib_failed(r)) {
         return r;
     }
@@ -756,22 +764,9 @@ HResult ZorvanClientSyncThread::readFieldText(std::uint32_t fieldIndex, const ch
 HResult ZorvanClientSyncThread::readFieldInt(std::uint32_t fieldIndex, const char* path, std::int32_t* value)
 {
     *value = 0;
-    ComControl::MmsFieldFacade* facade = fieldIndex < kFieldCount ? m_fieldFacades[fieldIndex].get() : nullptr;
-    if (facade == nullptr) {
-        return 0x80000000u;
-    }
-    char root[64] = {};
-    HResult r = facade->getDefaultRootName(root);
-    ComControl::MmsAddress address;
-    if (!hlib_failed(r)) {
-        r = facade->resolveAddressText(root, path, &address);
-    }
-    if (hlib_failed(r)) {
-        return 0x80000000u;
-    }
     HVariant v;
     std::uint8_t origin = 0;
-    r = facade->getValue(root, address, &v, &origin);
+    const HResult r = readFieldValue(fieldIndex, path, nullptr, &v, &origin);
     if (!hlib_failed(r)) {
         *value = v.toInt();
     }
@@ -892,21 +887,8 @@ HResult ZorvanClientSyncThread::readSelectedChannel(std::int32_t* channel, std::
 {
     *channel = 0;
     *origin = 0;
-    ComControl::MmsFieldFacade* facade = m_fieldFacades[kConsoleSetupField].get();
-    if (facade == nullptr) {
-        return 0x80000000u;
-    }
-    char root[64] = {};
-    HResult r = facade->getDefaultRootName(root);
-    ComControl::MmsAddress address;
-    if (!hlib_failed(r)) {
-        r = facade->resolveAddressText(root, "Common/SelectedCH", &address);
-    }
     HVariant v;
-    if (!hlib_failed(r)) {
-        r = facade->getValue(root, address, &v, origin);
-    }
-    if (hlib_failed(r)) {
+    if (hlib_failed(readFieldValue(kConsoleSetupField, "Common/SelectedCH", nullptr, &v, origin))) {
         return 0x80000000u;
     }
     *channel = v.toInt();

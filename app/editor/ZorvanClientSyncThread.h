@@ -124,6 +124,11 @@ private:
     void resetDirSyncCounters();
     void releaseFieldFacades();
     HResult readPropertyText(const char* path, std::uint32_t element, bool* isText, std::string* text);
+    // The value at path of a synchronised field, the last level at *element
+    // when given: 0x80000000 for a missing field or address, else the read's
+    // answer.
+    HResult readFieldValue(std::uint32_t fieldIndex, const char* path, const std::uint32_t* element,
+                           HVariant* value, std::uint8_t* origin);
     // A text of a synchronised field (last level at element); isText false
     // for a value that is not text.
     HResult readFieldText(std::uint32_t fieldIndex, const char* path, bool* isText, std::string* text,
