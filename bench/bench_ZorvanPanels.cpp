@@ -13,7 +13,7 @@
 #include "ZorvanGUISystem.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanResources.h"
-#include "bench_broker_memory.h"
+#include "bench_overview.h"
 
 #include "ZorvanChInfo.h"
 #include "devctrl_Broker.h"
@@ -27,29 +27,18 @@
 
 #include <memory>
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
 using namespace ZORVAN;
 
-class PanelsBench {
+class PanelsBench : public ConsoleGUIBench {
 public:
-    PanelsBench() : m_appReady(&GuiTest::app() != nullptr)
+    PanelsBench() : ConsoleGUIBench(800)
     {
-        if (hlib_failed(m_memory.result)) {
+        if (!ready) {
             return;
         }
-        (void)registerResources();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
         gate = new Widget_SelChModuleGate(window->rootWidget());
         gate->setGeometry(Widget_SelChModuleAbstract::panelRect(6));
         comp = new Widget_SelChModuleComp(window->rootWidget());
@@ -59,30 +48,17 @@ public:
         (void)gate->setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 0));
         (void)comp->setChInfo(ZorvanChInfo(ZorvanChInfo::kStereo, 0));
         QCoreApplication::processEvents();
-        ready = gui->core(0) != nullptr && gate->curve() != nullptr && comp->levelSource2() != nullptr;
+        ready = gate->curve() != nullptr && comp->levelSource2() != nullptr;
     }
-    ~PanelsBench()
+    ~PanelsBench() override
     {
         delete gate;
         delete comp;
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
     }
     std::int32_t gateThreshold() { return gui->readParameter("/Mixing/InputChannel:0/Gate:0/Bank:0/Gate:0/Threshold:0").toInt(); }
 
-    bool ready = false;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
     Widget_SelChModuleGate* gate = nullptr;
     Widget_SelChModuleComp* comp = nullptr;
-
-private:
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
 };
 
 void BM_GateThresholdDragStep(benchmark::State& state)

@@ -10,7 +10,7 @@
 #include "SelChModule/ZorvanPEQGraph.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanResources.h"
-#include "bench_broker_memory.h"
+#include "bench_overview.h"
 #include "gui_PALabel.h"
 
 #include "ZorvanChInfo.h"
@@ -26,11 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -100,19 +95,13 @@ BENCHMARK(BM_PEQGraphResponsesOnly)->Unit(benchmark::kMicrosecond);
 // pixel column further per iteration (the values are written, the memory
 // change is delivered, the handle snaps) and the graph cache is rendered as
 // the 150 ms graph timer does.
-class PanelBench {
+class PanelBench : public ConsoleGUIBench {
 public:
-    PanelBench() : m_appReady(&GuiTest::app() != nullptr)
+    PanelBench() : ConsoleGUIBench(800)
     {
-        if (hlib_failed(m_memory.result)) {
+        if (!ready) {
             return;
         }
-        (void)registerResources();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
         window->show();
         panel = new Widget_SelChModuleEQ(window->rootWidget());
         panel->setGeometry(108, 91, Widget_SelChModuleEQ::kWidth, Widget_SelChModuleEQ::kHeight);
@@ -125,17 +114,11 @@ public:
         (void)gui->onMemoryChangedEvent();
         (void)panel->setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 2));
         QCoreApplication::processEvents();
-        ready = gui->core(0) != nullptr && panel->handleNamed(QStringLiteral("LM")) != nullptr;
+        ready = panel->handleNamed(QStringLiteral("LM")) != nullptr;
     }
-    ~PanelBench()
+    ~PanelBench() override
     {
         delete panel;
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
     }
     void mouse(QEvent::Type type, const QPoint& pos)
     {
@@ -147,14 +130,7 @@ public:
     }
     std::int32_t gain() { return gui->readParameter("/Mixing/InputChannel:2/PEQ:0/Bank:0/Band:0/Gain:0").toInt(); }
 
-    bool ready = false;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
     Widget_SelChModuleEQ* panel = nullptr;
-
-private:
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
 };
 
 void BM_PEQPanelDragAndRedraw(benchmark::State& state)

@@ -1,7 +1,7 @@
 #pragma once
-// The console GUI over the QZ6 memory registered with the broker, with an
-// overview-sized screen for channel bars side by side: what the overview,
-// view and thumbnail benchmarks time their calls on.
+// The console GUI over the QZ6 memory registered with the broker, on a screen
+// of a given width, or overview-sized for channel bars side by side: what the
+// overview, view, thumbnail and panel benchmarks time their calls on.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -23,11 +23,12 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-class OverviewBench {
+// The console GUI system over the QZ6 memory on a screen width pixels wide
+// and 480 high; prepare (when given) runs after the pictures are registered
+// and before the GUI system is made.
+class ConsoleGUIBench {
 public:
-    // A screen wide enough for barCount bars; prepare (when given) runs after
-    // the pictures are registered and before the GUI system is made.
-    explicit OverviewBench(int barCount, void (*prepare)() = nullptr) : m_appReady(&GuiTest::app() != nullptr)
+    explicit ConsoleGUIBench(int width, void (*prepare)() = nullptr) : m_appReady(&GuiTest::app() != nullptr)
     {
         result |= m_memory.result;
         if (hlib_failed(result)) {
@@ -41,20 +42,37 @@ public:
         if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
             return;
         }
-        window = std::make_unique<UIWidgets::Window>(barCount * 98, 480, gui.get());
+        window = std::make_unique<UIWidgets::Window>(width, 480, gui.get());
         window->show();
         ready = gui->core(0) != nullptr;
     }
-    OverviewBench(const OverviewBench&) = delete;
-    OverviewBench& operator=(const OverviewBench&) = delete;
-    virtual ~OverviewBench()
+    ConsoleGUIBench(const ConsoleGUIBench&) = delete;
+    ConsoleGUIBench& operator=(const ConsoleGUIBench&) = delete;
+    virtual ~ConsoleGUIBench()
     {
-        releaseScreen();
+        window.reset();
+        gui.reset();
         FaderBank::DCAChList::getInstance().resetForTest();
         WMSG::WarningManager::getInstance().release();
         MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
         DeviceControl::Broker::getInstance().reset();
     }
+
+    HResult result = 0;
+    bool ready = false;
+    std::unique_ptr<ZORVAN::ZorvanGUISystem> gui;
+    std::unique_ptr<UIWidgets::Window> window;
+
+private:
+    bool m_appReady;
+    BrokerQZ6Memory m_memory;
+};
+
+class OverviewBench : public ConsoleGUIBench {
+public:
+    // A screen wide enough for barCount bars.
+    explicit OverviewBench(int barCount, void (*prepare)() = nullptr) : ConsoleGUIBench(barCount * 98, prepare) {}
+    ~OverviewBench() override { releaseScreen(); }
 
     // The next bar of the overview at x (advanced past it), shown.
     ZORVAN::Widget_ChBar* addBar(const ZORVAN::ZorvanChInfo& channel, int& x)
@@ -69,10 +87,6 @@ public:
         return bars.back().get();
     }
 
-    HResult result = 0;
-    bool ready = false;
-    std::unique_ptr<ZORVAN::ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
     std::vector<std::unique_ptr<ZORVAN::Widget_ChBar>> bars;
 
 protected:
@@ -83,8 +97,4 @@ protected:
         window.reset();
         gui.reset();
     }
-
-private:
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
 };
