@@ -17,6 +17,7 @@
 
 #include "../lib/ZorvanCore/tests/devctrl_test_support.h"
 #include "../lib/comctrl/Core/tests/comctrl_test_mms.h"
+#include "../app/editor/tests/editor_console_memory.h"
 #include "ThreadRepository.h"
 #include "ZorvanResources.h"
 #include "comctrl_ConsolePeer.h"
@@ -167,38 +168,15 @@ std::vector<std::uint8_t> benchFieldImage(MMS::IField& field)
 
 // Every synchronised field of a QZ6 console, each with its facade, in the
 // order of the editor's memory channels ("Property" first for the peer).
-struct BenchConsole {
+struct BenchConsole : EdTest::ConsoleMemory {
     BenchConsole()
     {
-        const std::string folder = zvDescriptorDir("QZ6");
-        for (std::uint32_t i = 0; i < ZORVAN::ZorvanClientSyncThread::kFieldCount; ++i) {
-            const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
-            if (row == nullptr || row->tag == nullptr || row->syncKind < 1 || row->syncKind > 3) {
-                continue;
-            }
-            auto field = std::make_unique<MMS::Field>(nullptr, nullptr);
-            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
-            for (std::uint32_t k = 0; k < row->itemCount; ++k) {
-                const ZORVAN::MMSFieldItem& item = row->items[k];
-                const auto rn = static_cast<std::uint32_t>(std::strlen(item.rootName) + 1);
-                const auto fn = static_cast<std::uint32_t>(std::strlen(item.definitionFile) + 1);
-                result |= MMS::loadDefinitionFile(field.get(), row->name, n, item.rootName, rn, folder.c_str(),
-                                                  static_cast<std::uint32_t>(folder.size() + 1), item.definitionFile,
-                                                  fn, MMS::LOAD_START);
-            }
-            auto facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
-            result |= facade->attach();
-            const ComControl::ConsolePeerField entry{row->name, row->tag, facade.get()};
-            if (std::strcmp(row->name, "Property") == 0) {
-                config.fields.insert(config.fields.begin(), entry);
-            } else {
-                config.fields.push_back(entry);
-            }
-            names.emplace_back(row->name);
-            fields.push_back(std::move(field));
-            facades.push_back(std::move(facade));
+        result = loadResult;
+        peerConfig.fields = peerFields();
+        peerConfig.originId = 240;
+        for (const ComControl::ConsolePeerField& f : config) {
+            names.push_back(f.fieldName);
         }
-        config.originId = 240;
     }
     // The whole-field images: the bytes a synchronisation of every root
     // carries at least.
@@ -211,10 +189,8 @@ struct BenchConsole {
         }
         return all;
     }
-    std::vector<std::unique_ptr<MMS::Field>> fields;
-    std::vector<std::unique_ptr<ComControl::MmsFieldFacade>> facades;
     std::vector<std::string> names;
-    ComControl::ConsolePeerConfig config;
+    ComControl::ConsolePeerConfig peerConfig;  // "Property" first
     HResult result = 0;
 };
 
@@ -395,7 +371,7 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
             }
         }
         ComControl::ConsolePeer peer;
-        if (peer.start(console.config) != 0) {
+        if (peer.start(console.peerConfig) != 0) {
             return -1;
         }
         ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());

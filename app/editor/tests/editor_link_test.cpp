@@ -7,6 +7,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
+#include "editor_console_memory.h"
 #include "editor_link_fixture.h"
 
 #include "ZorvanChInfo.h"
@@ -39,42 +40,7 @@ namespace {
 
 std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopbackOnly() { return {{"lo", "127.0.0.1"}}; }
 
-// Every synchronised field of the console (QZ6 definitions), each with
-// its facade, in the order of the editor's memory channels.
-class ConsoleMemory {
-public:
-    ConsoleMemory()
-    {
-        const std::string folder = zvDescriptorDir("QZ6");
-        for (std::uint32_t i = 0; i < ZORVAN::ZorvanClientSyncThread::kFieldCount; ++i) {
-            const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
-            if (row == nullptr || row->tag == nullptr || row->syncKind < 1 || row->syncKind > 3) {
-                continue;
-            }
-            auto field = std::make_unique<MMS::Field>(nullptr, nullptr);
-            const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
-            for (std::uint32_t k = 0; k < row->itemCount; ++k) {
-                const MMSFieldItem& item = row->items[k];
-                const auto rn = static_cast<std::uint32_t>(std::strlen(item.rootName) + 1);
-                const auto fn = static_cast<std::uint32_t>(std::strlen(item.definitionFile) + 1);
-                loadResult |= MMS::loadDefinitionFile(field.get(), row->name, n, item.rootName, rn, folder.c_str(),
-                                                      static_cast<std::uint32_t>(folder.size() + 1),
-                                                      item.definitionFile, fn, MMS::LOAD_START);
-            }
-            auto facade = std::make_unique<ComControl::MmsFieldFacade>(field.get(), 0x30u);
-            loadResult |= facade->attach();
-            config.push_back({row->name, row->tag, facade.get()});
-            indices.push_back(i);
-            fields.push_back(std::move(field));
-            facades.push_back(std::move(facade));
-        }
-    }
-    std::vector<std::unique_ptr<MMS::Field>> fields;
-    std::vector<std::unique_ptr<ComControl::MmsFieldFacade>> facades;
-    std::vector<ComControl::ConsolePeerField> config;
-    std::vector<std::uint32_t> indices;
-    HResult loadResult = 0;
-};
+using EdTest::ConsoleMemory;
 
 class EditorLink : public EdTest::LinkFixture {
 protected:
@@ -84,15 +50,7 @@ protected:
         ComControl::ConsolePeerConfig config;
         config.fields = {{"Property", "PRO", property.facade.get()}};
         if (memory != nullptr) {
-            // The Property field first, as the console lists it.
-            config.fields.clear();
-            for (const ComControl::ConsolePeerField& f : memory->config) {
-                if (f.fieldName == "Property") {
-                    config.fields.insert(config.fields.begin(), f);
-                } else {
-                    config.fields.push_back(f);
-                }
-            }
+            config.fields = memory->peerFields();
         }
         config.password = password;
         config.otherEditorConnected = otherEditor;
@@ -298,12 +256,7 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
-    ComControl::MmsFieldFacade* consoleSetup = nullptr;
-    for (std::size_t i = 0; i < console.indices.size(); ++i) {
-        if (console.config[i].fieldName == "ConsoleSetup") {
-            consoleSetup = console.facades[i].get();
-        }
-    }
+    ComControl::MmsFieldFacade* consoleSetup = console.facadeOf("ConsoleSetup");
     ASSERT_NE(consoleSetup, nullptr);
     char root[64] = {};
     ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
@@ -345,12 +298,7 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
 {
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
-    ComControl::MmsFieldFacade* consoleSetup = nullptr;
-    for (std::size_t i = 0; i < console.indices.size(); ++i) {
-        if (console.config[i].fieldName == "ConsoleSetup") {
-            consoleSetup = console.facades[i].get();
-        }
-    }
+    ComControl::MmsFieldFacade* consoleSetup = console.facadeOf("ConsoleSetup");
     ASSERT_NE(consoleSetup, nullptr);
     // A value only the editor holds; the selection linked towards the console.
     ASSERT_FALSE(hlib_failed(
@@ -493,13 +441,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     // Library bank A of the editor holds libraries (and a file of another
     // kind); the console's folders are empty.
     ComControl::ConsolePeerConfig config;
-    for (const ComControl::ConsolePeerField& f : console.config) {
-        if (f.fieldName == "Property") {
-            config.fields.insert(config.fields.begin(), f);
-        } else {
-            config.fields.push_back(f);
-        }
-    }
+    config.fields = console.peerFields();
     config.originId = 240;
     const struct {
         const char* channel;
