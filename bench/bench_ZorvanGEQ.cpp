@@ -8,6 +8,7 @@
 #include "GEQ/Widget_GEQ.h"
 #include "GEQ/ZorvanEQCurve.h"
 #include "GEQ/ZorvanGEQCurveData.h"
+#include "ZorvanConsoleGUI.h"
 #include "ZorvanGUISystem.h"
 #include "gui_PALabel.h"
 #include "ZorvanMMSFieldDescriptor.h"
@@ -108,6 +109,7 @@ public:
         if (hlib_failed(m_memory.result))
             return;
         (void)ZORVAN::registerResources();
+        ZORVAN::registerConsoleGUI();
         gui = std::make_unique<ZORVAN::ZorvanGUISystem>();
         if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1)))
             return;

@@ -7,6 +7,7 @@
 
 #include "Widget_Slider.h"
 #include "bench_broker_memory.h"
+#include "ZorvanConsoleGUI.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanResources.h"
@@ -141,6 +142,7 @@ struct DeliveryBench {
         if (hlib_failed(memory.result)) {
             return;
         }
+        registerConsoleGUI();
         gui = std::make_unique<ZorvanGUISystem>();
         if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
             return;

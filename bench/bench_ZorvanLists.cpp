@@ -7,9 +7,10 @@
 // first checks that the timed call does its work.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
-#include "../lib/ZorvanGUI/Common/tests_lists/lists_test_value.h"
+#include "../lib/ZorvanGUI/Common/tests/lists_test_value.h"
 
-#include "Service/ZorvanItemCache.h"
+#include "ZorvanConsoleGUI.h"
+#include "ZorvanItemCache.h"
 #include "Widget_CompCurve.h"
 #include "ZorvanTable.h"
 
@@ -143,6 +144,7 @@ int benchScrollThrough(UIWidgets::PATable& table, int rows, QImage& image, bool 
 void BM_RecyclingTableScroll(benchmark::State& state)
 {
     (void)GuiTest::app();
+    ZORVAN::registerConsoleGUI();
     QWidget host;
     host.resize(770, kViewHeight);
     const int rows = static_cast<int>(state.range(0));
@@ -176,6 +178,7 @@ BENCHMARK(BM_RecyclingTableScroll)->Arg(200)->Arg(1000)->Unit(benchmark::kMillis
 void BM_PlainTableScroll(benchmark::State& state)
 {
     (void)GuiTest::app();
+    ZORVAN::registerConsoleGUI();
     QWidget host;
     host.resize(770, kViewHeight);
     const int rows = static_cast<int>(state.range(0));
@@ -216,6 +219,7 @@ void benchCompCurve(ZORVAN::Widget_CompCurve& curve)
 void BM_CompCurveParameterChange(benchmark::State& state)
 {
     (void)GuiTest::app();
+    ZORVAN::registerConsoleGUI();
     ZORVAN::Widget_CompCurve curve(nullptr, 1, ZORVAN::Widget_CompCurve::kCompressor, 0, 0, 180, 180);
     benchCompCurve(curve);
     ZvListsTest::Value v;
@@ -240,6 +244,7 @@ BENCHMARK(BM_CompCurveParameterChange);
 void BM_CompCurveRepaint(benchmark::State& state)
 {
     (void)GuiTest::app();
+    ZORVAN::registerConsoleGUI();
     ZORVAN::Widget_CompCurve curve(nullptr, 1, ZORVAN::Widget_CompCurve::kCompressor, 0, 0, 180, 180);
     benchCompCurve(curve);
     curve.resize(180, 180);

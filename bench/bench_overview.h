@@ -6,6 +6,7 @@
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
 #include "Widget_ChBar.h"
+#include "ZorvanConsoleGUI.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanResources.h"
 #include "bench_broker_memory.h"
@@ -35,6 +36,7 @@ public:
             return;
         }
         (void)ZORVAN::registerResources();
+        ZORVAN::registerConsoleGUI();
         if (prepare != nullptr) {
             prepare();
         }

@@ -11,6 +11,7 @@
 #include "ThreadMessage.h"
 #include "devctrl_Facade.h"
 #include "ThreadRepository.h"
+#include "ZorvanConsoleGUI.h"
 #include "ZorvanUserLevel.h"
 #include "faderbank_AbstractFaderBank.h"
 #include "gui_View.h"
@@ -69,6 +70,7 @@ TMS::AbstractMessage zcgCommand(const char* name)
 
 ZorvanClientGUI::ZorvanClientGUI()
 {
+    registerConsoleGUI();
     (void)connect(this, &ZorvanClientGUI::startLibraryDrag, this, &ZorvanClientGUI::onLibraryDrag);
     (void)registerViews();
     (void)openRunModeViews(0);

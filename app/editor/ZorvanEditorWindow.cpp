@@ -2,7 +2,7 @@
 
 #include "ZorvanClientGUI.h"
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 #include "gui_PALabel.h"
 #include "gui_View.h"
 #include "hlib_debug.h"

@@ -7,7 +7,6 @@
 #include "ZorvanGUIResources.h"
 #include "ZorvanKeyGUIServices.h"
 #include "ZorvanSceneFacade.h"
-#include "Common/SelChModule/ZorvanModuleThumbs.h"
 
 #include "ThreadRepository.h"
 #include "ZorvanCopyBuffer.h"
@@ -48,7 +47,6 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
         app->installEventFilter(this);
     }
     (void)loadConsoleFonts();
-    registerModuleThumbMakers();
 
     if (ZorvanProductInfo::getInstance().isDebugConsoleEnabled()) {
         auto* window = new ZorvanDebugConsoleWindow(nullptr);

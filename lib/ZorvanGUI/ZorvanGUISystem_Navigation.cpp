@@ -3,7 +3,6 @@
 // pop-up's close, bookmarks and the FX page state.
 #include "ZorvanGUISystem.h"
 
-#include "Widget_PopupMenu.h"
 #include "ZorvanBookmark.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanView.h"
@@ -251,9 +250,7 @@ HResult ZorvanGUISystem::hidePopupMenus(const QString& layerName)
             break;
         }
         if (holder->view() != nullptr) {
-            for (Widget_PopupMenu* menu : holder->view()->findChildren<Widget_PopupMenu*>()) {
-                menu->hide();
-            }
+            (void)hideZorvanPopupMenus(*holder->view());
         }
     }
     return 0;

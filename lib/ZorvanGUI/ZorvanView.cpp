@@ -1,6 +1,5 @@
 #include "ZorvanView.h"
 
-#include "Widget_PopupMenu.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanGUISystem.h"
 
@@ -57,16 +56,24 @@ HResult ZorvanView::onClose()
     return 0;
 }
 
-int ZorvanView::hidePopupMenus()
+int hideZorvanPopupMenus(QWidget& root)
 {
     int shown = 0;
-    for (Widget_PopupMenu* menu : findChildren<Widget_PopupMenu*>()) {
-        if (menu->isVisible()) {
+    for (UIWidgets::LocalPopup* popup : root.findChildren<UIWidgets::LocalPopup*>()) {
+        if (dynamic_cast<IZorvanPopupMenu*>(popup) == nullptr) {
+            continue;
+        }
+        if (popup->isVisible()) {
             ++shown;
         }
-        menu->hide();
+        popup->hide();
     }
     return shown;
+}
+
+int ZorvanView::hidePopupMenus()
+{
+    return hideZorvanPopupMenus(*this);
 }
 
 HResult ZorvanView::onNotify(QVariantMap& args)

@@ -14,6 +14,18 @@ class PAWidget;
 // GUI system asks a view (bookmark, module, focus). Qt main thread only.
 namespace ZORVAN {
 
+// What the view base and the console GUI system know of the console's
+// pull-down lists (Widget_PopupMenu implements it): a shown one is hidden
+// when the screen under it changes. A pull-down list is a
+// UIWidgets::LocalPopup child of its view.
+class IZorvanPopupMenu {
+public:
+    virtual ~IZorvanPopupMenu() = default;
+};
+
+// Hides every pull-down list below root; answers how many were shown.
+int hideZorvanPopupMenus(QWidget& root);
+
 class ZorvanView : public UIWidgets::View {
     Q_OBJECT
 public:

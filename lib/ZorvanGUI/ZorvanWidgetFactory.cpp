@@ -1,12 +1,5 @@
 #include "ZorvanWidgetFactory.h"
 
-#include "Widget_ChNamePlate.h"
-
-#include "Widget_Label.h"
-#include "Widget_Meter.h"
-#include "Widget_ScrollBar.h"
-#include "Widget_Slider.h"
-
 #include "gui_PAScrollArea.h"
 #include "gui_Painting.h"
 #include "hlib_debug.h"
@@ -15,20 +8,10 @@ namespace ZORVAN {
 
 namespace {
 
-// Faces are drawn at every paint: their pictures go into the resource cache
-// once, so that painting does not decode them again.
-void zwfCache(const char* path)
+ZorvanConsoleWidgetMakers& zwfMakers()
 {
-    if (path != nullptr && path[0] == ':') {
-        (void)UIWidgets::GUIResourceCache::instance().addPixmap(QString::fromUtf8(path), true);
-    }
-}
-
-void zwfCacheFace(std::int32_t type, const char* spec)
-{
-    if (type == 2 || type == 3) {
-        zwfCache(spec);
-    }
+    static ZorvanConsoleWidgetMakers makers;
+    return makers;
 }
 
 void zwfNotDebuggable(QWidget* widget)
@@ -43,6 +26,16 @@ void zwfNotDebuggable(QWidget* widget)
 }
 
 }  // namespace
+
+void setConsoleWidgetMakers(const ZorvanConsoleWidgetMakers& makers)
+{
+    zwfMakers() = makers;
+}
+
+const ZorvanConsoleWidgetMakers& consoleWidgetMakers()
+{
+    return zwfMakers();
+}
 
 ZorvanWidgetFactory::~ZorvanWidgetFactory() = default;
 
@@ -156,126 +149,41 @@ HResult ZorvanWidgetFactory::applyDescriptor(UIWidgets::PAWidget* widget, const 
 
 UIWidgets::PAWidget* ZorvanWidgetFactory::createSlider(QWidget* parent, const UIWidgets::SliderRecord* record)
 {
-    auto* s = new Widget_Slider(parent, 0, 1);
-    if (record != nullptr) {
-        (void)s->setOrientation(record->orientation);
-        (void)s->setBarFace(record->barBackgroundType, record->barBackground);
-        (void)s->setBackgroundFace(record->grooveBackgroundType, record->grooveBackground);
-        (void)s->setKnobSize(record->knobWidth, record->knobHeight);
-        (void)s->setHoldTime(record->holdTime);
-        (void)s->setKnobStyle(record->knobFontId, record->knobTextColor, record->knobIcon, record->knobIconHandled,
-                              record->knobBackgroundType, record->knobBackground, record->knobBackgroundHandled);
-        s->bound = record->bound;
-        (void)s->setKnobVisible(record->knobVisible);
-        s->barMode = record->barMode;
-        s->direction = record->barMode;
-    }
-    return s;
+    const ZorvanConsoleWidgetMakers& makers = consoleWidgetMakers();
+    return makers.sliderRecord != nullptr ? makers.sliderRecord(parent, record) : nullptr;
 }
 
 UIWidgets::PAWidget* ZorvanWidgetFactory::createConsoleSlider(QWidget* parent,
-                                                              const UIWidgets::SliderStateProperty* r)
+                                                              const UIWidgets::SliderStateProperty* record)
 {
-    auto* s = new Widget_Slider(parent, 0, 1);
-    if (r == nullptr) {
-        return s;
-    }
-    (void)s->setOrientation(r->orientation);
-    (void)s->setBarFace(r->bar.backgroundType, r->bar.background);
-    (void)s->setBackgroundFace(r->groove.backgroundType, r->groove.background);
-    (void)s->setKnobSize(r->knobWidth, r->knobHeight);
-    (void)s->setHoldTime(r->holdTime);
-    s->accelerationEnabled = r->acceleration;
-    (void)s->setKnobStyle(r->knob.fontId, r->knob.textColor, r->knob.icon, r->knob.iconHandled,
-                          r->knob.backgroundType, r->knob.background, r->knob.backgroundHandled);
-    s->bound = r->linked;
-    s->knobText = QString::fromUtf8(r->knobText);
-    s->knobTextFlags = static_cast<int>(r->knobTextFlags);
-    (void)s->setOpaque(true);
-    (void)s->setKnobVisible(r->knobVisible);
-    s->barMode = r->barMode;
-    s->direction = r->barMode;
-    s->style = r->style;
-    s->nominalMark = r->nominalMark;
-    zwfCacheFace(r->bar.backgroundType, r->bar.background);
-    zwfCacheFace(r->groove.backgroundType, r->groove.background);
-    zwfCacheFace(r->knob.backgroundType, r->knob.background);
-    zwfCacheFace(r->knob.backgroundType, r->knob.backgroundHandled);
-    zwfCache(r->knob.icon);
-    zwfCache(r->knob.iconHandled);
-    return s;
+    const ZorvanConsoleWidgetMakers& makers = consoleWidgetMakers();
+    return makers.slider != nullptr ? makers.slider(parent, record) : nullptr;
 }
 
-Widget_Meter* ZorvanWidgetFactory::createConsoleMeter(QWidget* parent, const MeterProperty* r, int x, int y,
-                                                      int width, int height)
+UIWidgets::PAWidget* ZorvanWidgetFactory::createConsoleMeter(QWidget* parent, const MeterProperty* record, int x,
+                                                             int y, int width, int height)
 {
-    if (r == nullptr) {
-        return new Widget_Meter(parent, 25, 25, 0);
-    }
-    auto* m = new Widget_Meter(parent, r->meterType, r->meterPoint, r->element);
-    m->setOrientation(r->orientation);
-    m->setReverse(r->reversed);
-    (void)m->setInterval(r->interval);
-    m->setSegments(r->segmentCount < 0 ? 0u : static_cast<unsigned>(r->segmentCount));
-    (void)m->setLevelFace(r->levelFaceType, r->levelFace);
-    (void)m->setBackgroundFace(r->backgroundFaceType, r->backgroundFace);
-    zwfCacheFace(r->levelFaceType, r->levelFace);
-    zwfCacheFace(r->backgroundFaceType, r->backgroundFace);
-    (void)m->setOpaque(true);
-    (void)m->setStyle(r->style, x, y, width, height);
-    return m;
+    const ZorvanConsoleWidgetMakers& makers = consoleWidgetMakers();
+    return makers.meter != nullptr ? makers.meter(parent, record, x, y, width, height) : nullptr;
 }
 
-UIWidgets::PAWidget* ZorvanWidgetFactory::createChNamePlate(QWidget* parent, const ChNamePlateProperty* r)
+UIWidgets::PAWidget* ZorvanWidgetFactory::createChNamePlate(QWidget* parent, const ChNamePlateProperty* record)
 {
-    if (r == nullptr) {
-        return new Widget_ChNamePlate(parent, ZorvanChInfo(), Widget_ChNamePlate::kNormal, 0, false, false, nullptr,
-                                      0);
-    }
-    ZorvanChInfo channel;
-    if (hlib_failed(channel.set(r->kind, r->index, ZorvanChInfo::kAnyElement))) {
-        (void)channel.reset();
-    }
-    const int style = r->style >= 1 && r->style <= 4 ? r->style : 0;
-    return new Widget_ChNamePlate(parent, channel, style, r->cornerMask, r->popup == 1,
-                                  (r->focusMark & 0xff) != 0, r->imagePrefix, r->holdTime);
+    const ZorvanConsoleWidgetMakers& makers = consoleWidgetMakers();
+    return makers.chNamePlate != nullptr ? makers.chNamePlate(parent, record) : nullptr;
 }
 
-Widget_ScrollBar* ZorvanWidgetFactory::createScrollBar(QWidget* parent, const ScrollBarProperty* r, int width,
-                                                       int height)
+UIWidgets::PAWidget* ZorvanWidgetFactory::createScrollBar(QWidget* parent, const ScrollBarProperty* record,
+                                                          int width, int height)
 {
-    const QRect rect(0, 0, width, height);
-    if (r == nullptr) {
-        return new Widget_ScrollBar(parent, 0, rect, 2, 0, nullptr);
-    }
-    const int knob = r->knobSize == -1 ? (r->orientation == 2 ? width : height) : r->knobSize;
-    auto* buddy = qobject_cast<UIWidgets::PAScrollArea*>(r->buddy);
-    auto* bar = new Widget_ScrollBar(parent, r->holdTime, rect, r->orientation, knob, buddy);
-    (void)bar->setBarFace(r->bar.backgroundType, r->bar.background);
-    (void)bar->setBackgroundFace(r->groove.backgroundType, r->groove.background);
-    bar->accelerationEnabled = r->acceleration;
-    bar->scale = r->detentScale > 0.0f ? r->detentScale : 1.0f;
-    (void)bar->setKnobStyle(r->knob.fontId, r->knob.textColor, r->knob.icon, r->knob.iconHandled,
-                            r->knob.backgroundType, r->knob.background, r->knob.backgroundHandled);
-    (void)bar->setOpaque(true);
-    bar->barMode = r->barMode;
-    bar->direction = r->barMode;
-    return bar;
+    const ZorvanConsoleWidgetMakers& makers = consoleWidgetMakers();
+    return makers.scrollBar != nullptr ? makers.scrollBar(parent, record, width, height) : nullptr;
 }
 
-Widget_Label* ZorvanWidgetFactory::createConsoleLabel(QWidget* parent, const UIWidgets::LabelProperty* r)
+UIWidgets::PAWidget* ZorvanWidgetFactory::createConsoleLabel(QWidget* parent, const UIWidgets::LabelProperty* record)
 {
-    auto* label = new Widget_Label(parent);
-    if (r != nullptr) {
-        (void)label->setValueDisplay(r->valueDisplay ? 1u : 0u);
-        (void)label->setText(QString::fromUtf8(r->text));
-        (void)label->setFontId(r->fontId);
-        (void)label->setAlignment(r->alignment);
-        (void)label->setTextColor(r->textColor != nullptr ? QColor(QString::fromUtf8(r->textColor))
-                                                          : QColor(Qt::white));
-        (void)label->setBackground(r->value, r->backgroundType, r->background);
-    }
-    return label;
+    const ZorvanConsoleWidgetMakers& makers = consoleWidgetMakers();
+    return makers.consoleLabel != nullptr ? makers.consoleLabel(parent, record) : nullptr;
 }
 
 }  // namespace ZORVAN

@@ -6,10 +6,32 @@
 
 namespace ZORVAN {
 
-class Widget_Label;
-class Widget_Meter;
-class Widget_ScrollBar;
-class Widget_Slider;
+// How the console widget types of a descriptor table are made. The factory
+// knows no console widget class: the widgets above it fill this table
+// (registerConsoleWidgets, called through registerConsoleGUI before the
+// first view is built). A maker answers a new widget owned by parent, or
+// null. A type whose maker is missing is reported and skipped like any
+// record that cannot be made.
+struct ZorvanConsoleWidgetMakers {
+    // Type kZwSlider, and the framework's slider record (createSlider).
+    UIWidgets::PAWidget* (*slider)(QWidget* parent, const UIWidgets::SliderStateProperty* record) = nullptr;
+    UIWidgets::PAWidget* (*sliderRecord)(QWidget* parent, const UIWidgets::SliderRecord* record) = nullptr;
+    // Type kZwMeter; the geometry goes to the meter's style.
+    UIWidgets::PAWidget* (*meter)(QWidget* parent, const MeterProperty* record, int x, int y, int width,
+                                  int height) = nullptr;
+    // Type kZwChNamePlate; without a record an invalid channel, style 1.
+    UIWidgets::PAWidget* (*chNamePlate)(QWidget* parent, const ChNamePlateProperty* record) = nullptr;
+    // Type kZwScrollBar, sized by the record's width and height.
+    UIWidgets::PAWidget* (*scrollBar)(QWidget* parent, const ScrollBarProperty* record, int width,
+                                      int height) = nullptr;
+    // Type kZwConsoleLabel.
+    UIWidgets::PAWidget* (*consoleLabel)(QWidget* parent, const UIWidgets::LabelProperty* record) = nullptr;
+};
+
+// Replaces the process-wide makers (Qt main thread; every factory made
+// afterwards uses them). Registering the same table again changes nothing.
+void setConsoleWidgetMakers(const ZorvanConsoleWidgetMakers& makers);
+const ZorvanConsoleWidgetMakers& consoleWidgetMakers();
 
 // Builds a descriptor table into live widgets under a parent. Views and
 // composite widgets make one as a local object in their constructor, call
@@ -32,13 +54,15 @@ public:
 
     // The framework's slider record builds a console slider too.
     UIWidgets::PAWidget* createSlider(QWidget* parent, const UIWidgets::SliderRecord* record) override;
+    // The console widget types, through the registered makers (null when
+    // the type has none).
     virtual UIWidgets::PAWidget* createConsoleSlider(QWidget* parent, const UIWidgets::SliderStateProperty* record);
-    Widget_Meter* createConsoleMeter(QWidget* parent, const MeterProperty* record, int x, int y, int width,
-                                     int height);
+    UIWidgets::PAWidget* createConsoleMeter(QWidget* parent, const MeterProperty* record, int x, int y, int width,
+                                            int height);
     // The channel name plate; without a record an invalid channel, style 1.
     virtual UIWidgets::PAWidget* createChNamePlate(QWidget* parent, const ChNamePlateProperty* record);
-    Widget_ScrollBar* createScrollBar(QWidget* parent, const ScrollBarProperty* record, int width, int height);
-    Widget_Label* createConsoleLabel(QWidget* parent, const UIWidgets::LabelProperty* record);
+    UIWidgets::PAWidget* createScrollBar(QWidget* parent, const ScrollBarProperty* record, int width, int height);
+    UIWidgets::PAWidget* createConsoleLabel(QWidget* parent, const UIWidgets::LabelProperty* record);
 
     // How many records were reported and skipped by this factory.
     int skippedCount() const { return m_skipped; }

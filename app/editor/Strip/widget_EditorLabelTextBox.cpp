@@ -1,6 +1,6 @@
 #include "Strip/widget_EditorLabelTextBox.h"
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 
 #include "gui_Painting.h"
 #include "gui_ValueMapper.h"

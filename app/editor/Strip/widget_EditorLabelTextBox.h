@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 
 #include "gui_PALabel.h"
 

@@ -10,7 +10,7 @@
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 #include "Views/view_EditorPanels.h"
 #include "ZorvanProductInfo.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvanView.h"
+
 #include "gui_PATable.h"
 #include "gui_View.h"
 
@@ -53,7 +55,9 @@ private:
     int m_pressState = 0;  // 0 idle, 1 pressed, 2 dragging, 3 held
 };
 
-class Widget_PopupMenu : public UIWidgets::LocalPopup, public UIWidgets::PATable::ICallBack {
+class Widget_PopupMenu : public UIWidgets::LocalPopup,
+                         public UIWidgets::PATable::ICallBack,
+                         public IZorvanPopupMenu {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 40;

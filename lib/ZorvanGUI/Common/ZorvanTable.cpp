@@ -1,6 +1,6 @@
 #include "ZorvanTable.h"
 
-#include "Service/ZorvanItemCache.h"
+#include "ZorvanItemCache.h"
 
 #include <QResizeEvent>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "View_FxSelectType.h"
 
-#include "Service/ZorvanImageWidget.h"
+#include "ZorvanImageWidget.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanEffectType.h"
 #include "ZorvanWidgetFactory.h"

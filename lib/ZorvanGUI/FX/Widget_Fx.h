@@ -60,7 +60,7 @@ public:
     UIWidgets::PAScrollArea* contentArea() const { return m_content; }
 
     // Tempo, note and delay-time set-ups, run at the end of construction in
-    // this order (Popup/Widget_Fx_TimeControls.cpp).
+    // this order (Widget_Fx_TimeControls.cpp).
     HResult connectNoteBases();
     HResult setupTempoControls();
     // Enables the BPM labels while "$SyncOn" is on; 0x80000000 when the

@@ -1,6 +1,6 @@
 #include "Widget_LineEdit.h"
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 #include "Widget_PopupEditMenu.h"
 #include "ZorvanWidgetFactory.h"
 

@@ -1,5 +1,6 @@
 #include "View_OpeningSplash.h"
 
+#include "AbstractThread.h"
 #include "ThreadRepository.h"
 #include "ZorvanProductInfo.h"
 

@@ -2,7 +2,7 @@
 #include "ZorvanKeyGUIServices.h"
 #include "ZorvanSceneFacade.h"
 
-#include "gui_test_support.h"
+#include "zorvangui_app.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -22,7 +22,7 @@ using namespace ZORVAN;
 
 TEST(DebugConsoleWindow, TypedLinesAndCommandFilesBecomeKeyInput)
 {
-    (void)GuiTest::app();
+    (void)ZgTest::consoleApp();
     ZorvanDebugConsoleWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Debug Console"));
     EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
@@ -61,7 +61,7 @@ TEST(DebugConsoleWindow, TypedLinesAndCommandFilesBecomeKeyInput)
 
 TEST(DebugConsoleWindow, OutputSplitInsideACharacterIsDecodedWhole)
 {
-    (void)GuiTest::app();
+    (void)ZgTest::consoleApp();
     QTextCodec* sjis = QTextCodec::codecForName("Shift-JIS");
     if (sjis == nullptr) {
         GTEST_SKIP() << "no Shift-JIS codec on this platform";
@@ -121,7 +121,7 @@ public:
 
 TEST(SceneFacade, ListenersHearParameterChangesOnceEach)
 {
-    (void)GuiTest::app();
+    (void)ZgTest::consoleApp();
     GuiTest::Memory setup("Setup");
     ASSERT_EQ(setup.loadResult, 0u);
     ZorvanSceneFacade& facade = ZorvanSceneFacade::instance();

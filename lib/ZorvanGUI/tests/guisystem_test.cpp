@@ -1,4 +1,5 @@
 #include "zorvangui_test_support.h"
+#include "zorvangui_app.h"
 
 #include "ZorvanGUIBridgeThread.h"
 #include "comctrl_DiagCommands.h"
@@ -60,7 +61,7 @@ class GuiSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        (void)ZgTest::consoleApp();
         ASSERT_EQ(memory.result, 0u);
         ZgTest::resetLogs();
         gui = std::make_unique<ZgTest::TestConsoleGUI>();
@@ -197,7 +198,7 @@ TEST_F(GuiSystemTest, BridgeEventBitsBecomePendingEventsOnlyForIdsZeroToSeven)
 
 TEST(GuiBridge, BuiltBeforeTheGuiSystemStaysUnconnected)
 {
-    (void)GuiTest::app();
+    (void)ZgTest::consoleApp();
     ZorvanGUIBridgeThread lonely;
     EXPECT_EQ(lonely.guiSystem(), nullptr);
     EXPECT_EQ(lonely.onUserEvent(0), 0u);

@@ -3,7 +3,7 @@
 #include "ZorvanChInfo.h"
 #include "ZorvanProductInfo.h"
 #include "gui_Painting.h"
-#include "gui_test_support.h"
+#include "zorvangui_app.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -136,7 +136,7 @@ TEST(GuiResources, ModuleAvailability)
 
 TEST(GuiResources, ConsoleFontsUseTheTwoConsoleFamilies)
 {
-    (void)GuiTest::app();
+    (void)ZgTest::consoleApp();
     const QString fontDir = QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font");
     if (!QFile::exists(fontDir + QStringLiteral("/mplus-1c-medium.ttf"))) {
         GTEST_SKIP() << "console fonts not built (fonts-mplus missing)";

@@ -5,6 +5,7 @@
 // window, and console test views that record what they were asked.
 
 #include "zorvangui_test_support.h"
+#include "zorvangui_app.h"
 
 #include "Widget_Slider.h"
 #include "ZorvanGUIBridgeThread.h"
@@ -142,7 +143,7 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        (void)ZgTest::consoleApp();
         ASSERT_EQ(memory.result, 0u);
         ZgTest::resetLogs();
         gui = std::make_unique<ConsoleGUI>();

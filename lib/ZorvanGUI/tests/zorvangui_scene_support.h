@@ -7,7 +7,7 @@
 #include "ZorvanGUIResources.h"
 #include "ZorvanResources.h"
 #include "gui_PALabel.h"
-#include "gui_test_support.h"
+#include "zorvangui_app.h"
 #include "hlib_result.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ inline int start(int argc, const char* program)
         std::fprintf(stderr, "usage: %s <output.png>\n", program);
         return 2;
     }
-    (void)GuiTest::app();
+    (void)ZgTest::consoleApp();
     if (hlib_failed(ZORVAN::registerResources())) {
         std::fprintf(stderr, "cannot register the pictures\n");
         return 1;

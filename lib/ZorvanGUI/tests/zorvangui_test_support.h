@@ -5,8 +5,9 @@
 // course, and recording views registered under the names that the GUI
 // system opens, refreshes and notifies.
 
-#include "ZorvanGUISystem.h"
 #include "View_SystemMessage.h"
+#include "ZorvanConsoleGUI.h"
+#include "ZorvanGUISystem.h"
 
 #include "faderbank_DCAChList.h"
 #include "gui_View.h"
@@ -69,9 +70,11 @@ public:
     }
 };
 
-// The console GUI system with its hooks recorded.
+// The console GUI system with its hooks recorded. Like the editor's GUI
+// system it registers the console GUI's widgets when it is made.
 class TestConsoleGUI : public ZORVAN::ZorvanGUISystem {
 public:
+    TestConsoleGUI() { ZORVAN::registerConsoleGUI(); }
     HResult onRunModeChanged(std::int32_t mode) override
     {
         runModes.push_back(mode);

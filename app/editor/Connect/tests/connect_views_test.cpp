@@ -10,7 +10,7 @@
 #include "Connect/View_EditorPopupDisconnect.h"
 #include "Connect/ZorvanEditorConnectLink.h"
 #include "Keyboard/Widget_LineEdit.h"
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 #include "ZorvanEditorSetting.h"
 #include "Keyboard/Widget_LineEditIPAddress.h"
 #include "Views/widget_EditorProgressIndicator.h"

@@ -13,7 +13,7 @@
 #include "Strip/widget_EditorChStripUnit.h"
 #include "Strip/widget_EditorLabelTextBox.h"
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 #include "Widget_FaderOnButton.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanChStripCollection.h"

@@ -10,7 +10,7 @@
 #include "Views/widget_EditorPopupConnectCell.h"
 #include "Views/widget_EditorProgressIndicator.h"
 
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 
 #include "gui_PALabel.h"
 #include "gui_View.h"

@@ -1,11 +1,14 @@
 #include "ZorvanModuleThumbs.h"
 
 #include "Widget_AbstractModuleThumb.h"
+#include "Widget_ModuleThumbAUX.h"
 #include "Widget_ModuleThumbAssign.h"
+#include "Widget_ModuleThumbDynamics.h"
 #include "Widget_ModuleThumbEQ.h"
+#include "Widget_ModuleThumbFader.h"
 #include "Widget_ModuleThumbFxGateGEQ.h"
 #include "Widget_ModuleThumbInput.h"
-#include "ZorvanModuleThumbs2.h"
+#include "Widget_ModuleThumbMember.h"
 
 #include "gui_PanelEvents.h"
 #include "gui_ValueMapper.h"
@@ -51,6 +54,56 @@ Widget_AbstractModuleThumb* zmtMakeAutoMixer(QWidget* parent, const ModuleThumbA
     return new (std::nothrow) Widget_ModuleThumbAutoMixer(parent, 0);
 }
 
+Widget_AbstractModuleThumb* zmtMakeComp(QWidget* parent, const ModuleThumbArgs& args)
+{
+    return new (std::nothrow) Widget_ModuleThumbComp(parent, 0, args.compPosition);
+}
+
+Widget_AbstractModuleThumb* zmtMakeDelay(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbDelay(parent, 0);
+}
+
+Widget_AbstractModuleThumb* zmtMakeDucker(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbDucker(parent);
+}
+
+Widget_AbstractModuleThumb* zmtMakeFader(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbFader(parent);
+}
+
+Widget_AbstractModuleThumb* zmtMakeAux(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbAUX(parent);
+}
+
+Widget_AbstractModuleThumb* zmtMakeMember(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbMember(parent, true);
+}
+
+Widget_AbstractModuleThumb* zmtMakeMemberList(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbMemberList(parent);
+}
+
+Widget_AbstractModuleThumb* zmtMakeOutput(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbOutput(parent, true);
+}
+
+Widget_AbstractModuleThumb* zmtMakeSendFrom(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbSendFrom(parent);
+}
+
+Widget_AbstractModuleThumb* zmtMakeLeveler(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new (std::nothrow) Widget_ModuleThumbLeveler(parent);
+}
+
 }  // namespace
 
 void registerModuleThumbMakers()
@@ -64,7 +117,16 @@ void registerModuleThumbMakers()
     }
     (void)registerModuleThumbMaker(kModuleAssign, &zmtMakeAssign);
     (void)registerModuleThumbMaker(kModuleAutoMixer, &zmtMakeAutoMixer);
-    registerModuleThumbMakers2();
+    (void)registerModuleThumbMaker(kModuleComp, &zmtMakeComp);
+    (void)registerModuleThumbMaker(kModuleDelay, &zmtMakeDelay);
+    (void)registerModuleThumbMaker(kModuleDucker, &zmtMakeDucker);
+    (void)registerModuleThumbMaker(kModuleFader, &zmtMakeFader);
+    (void)registerModuleThumbMaker(kModuleToAux, &zmtMakeAux);
+    (void)registerModuleThumbMaker(kModuleMember, &zmtMakeMember);
+    (void)registerModuleThumbMaker(kModuleMemberList, &zmtMakeMemberList);
+    (void)registerModuleThumbMaker(kModuleOutput, &zmtMakeOutput);
+    (void)registerModuleThumbMaker(kModuleSendFrom, &zmtMakeSendFrom);
+    (void)registerModuleThumbMaker(kModuleLeveler, &zmtMakeLeveler);
 }
 
 std::int32_t sumLevels(const std::int32_t* terms, std::size_t count, bool* minusInfinity)

@@ -20,11 +20,12 @@ class HUIEncoderEvent;
 // and the small rules the thumbnails share. Qt main thread.
 namespace ZORVAN {
 
-// Registers the makers of every module thumbnail class: input, EQ, gate,
-// FX, GEQ, assign and automixer here, the dynamics, delay, fader, sends,
-// member, output, send-from and leveler classes through
-// registerModuleThumbMakers2. Called when the console GUI system starts;
-// calling it again changes nothing.
+// Registers the makers of every module thumbnail class with the channel
+// bar's thumbnail factory, one per module type: input, EQ, gate, FX, GEQ,
+// assign, automixer, compressor, delay, ducker, fader, sends to AUX, member,
+// member list, output, send from and leveler. Called by the registration of
+// the whole console GUI (registerConsoleGUI) before the first channel bar
+// is made; calling it again changes nothing.
 void registerModuleThumbMakers();
 
 // The raw level of minus infinity in the level unit of the model.

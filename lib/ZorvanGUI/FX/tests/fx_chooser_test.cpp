@@ -1,4 +1,5 @@
 #include "../../Popup/tests/popup_test_support.h"
+#include "zorvangui_app.h"
 
 #include "Widget_ScrollBar.h"
 #include "zorvancore_test_support.h"
@@ -24,7 +25,7 @@ class FxChooserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        (void)ZgTest::consoleApp();
         ASSERT_EQ(memory.result, 0u);
         console = std::make_unique<Console>(memory);
         ASSERT_EQ(console->result, 0u);

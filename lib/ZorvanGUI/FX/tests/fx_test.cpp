@@ -1,4 +1,5 @@
 #include "fx_test_support.h"
+#include "zorvangui_app.h"
 
 #include "../ZorvanEffectType.h"
 #include "../ZorvanFxLayouts.h"
@@ -206,7 +207,7 @@ class FxPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        (void)ZgTest::consoleApp();
         hostPtr = std::make_unique<FxTest::Host>();
         ASSERT_EQ(host().memory.loadResult, 0u);
     }

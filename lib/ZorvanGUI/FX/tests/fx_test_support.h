@@ -9,6 +9,7 @@
 #include "../../../UI/GUISystem/tests/gui_test_support.h"
 
 #include "../Widget_Fx.h"
+#include "ZorvanConsoleGUI.h"
 
 #include "SimpleModelCore.h"
 #include "fxapi_FxExpression.h"
@@ -38,6 +39,8 @@ class Host {
 public:
     Host() : memory("FX")
     {
+        // The page's sliders and labels come from the console widget factory.
+        ZORVAN::registerConsoleGUI();
         (void)view.setModels(&memory.models, &memory.expressions);
         access.setModelDataCollection(&memory.models);
     }

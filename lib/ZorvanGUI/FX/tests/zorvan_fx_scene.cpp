@@ -4,6 +4,7 @@
 // bypassed mono delay on its second page, a chorus, the multiband
 // compressor and the dual pitch shifter, saved side by side as a PNG.
 #include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
 #include "fx_test_support.h"
 
 #include "ZorvanGUIResources.h"
@@ -41,9 +42,9 @@ HResult setFx(FxTest::Host& host, const char* name, std::int32_t value)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int ZgScenes::drawFx(int argc, char** argv)
 {
-    if (const int failed = ZgScene::start(argc, "zorvan_fx_scene")) {
+    if (const int failed = ZgScene::start(argc, "zorvan-fx")) {
         return failed;
     }
 

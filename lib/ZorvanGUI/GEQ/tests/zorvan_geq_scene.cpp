@@ -3,6 +3,7 @@
 // with several bands boosted and cut, band 14 (500 Hz) focused, and the overview
 // window dragged to the middle of the range, saved as a PNG.
 #include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
 #include "zorvangui_test_support.h"
 
 #include "GEQ/Widget_GEQ.h"
@@ -47,9 +48,9 @@ void sceneMouse(QWidget* w, QEvent::Type type, const QPoint& pos)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int ZgScenes::drawGEQ(int argc, char** argv)
 {
-    if (const int failed = ZgScene::start(argc, "zorvan_geq_scene")) {
+    if (const int failed = ZgScene::start(argc, "zorvan-geq")) {
         return failed;
     }
     zctest::CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);

@@ -4,12 +4,12 @@
 #include "Keyboard/Widget_LineEdit.h"
 #include "Keyboard/Widget_LineEditIPAddress.h"
 #include "Keyboard/Widget_PopupEditMenu.h"
-#include "Main/Widget_ZorvanLineEdit.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
 
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 #include "gui_PALineEdit.h"
-#include "gui_test_support.h"
+#include "zorvangui_app.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +32,7 @@ class KeyboardBoxes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        (void)ZgTest::consoleApp();
         window = std::make_unique<QWidget>();
         window->resize(800, 480);
         info = std::make_unique<UIWidgets::ViewInfo>(QStringLiteral("LayerMain"), QStringLiteral("View_Test"));

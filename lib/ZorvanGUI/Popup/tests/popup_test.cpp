@@ -1,4 +1,5 @@
 #include "popup_test_support.h"
+#include "zorvangui_app.h"
 
 #include "Popup/Widget_FocusableLabel.h"
 #include "zorvancore_test_support.h"
@@ -39,7 +40,7 @@ class PopupTestBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        (void)ZgTest::consoleApp();
         ASSERT_EQ(memory.result, 0u);
         console = std::make_unique<Console>(memory);
         ASSERT_EQ(console->result, 0u);

@@ -11,6 +11,7 @@
 
 #include "FX/View_FxSelectType.h"
 #include "Popup/View_AbstractIncoming.h"
+#include "ZorvanConsoleGUI.h"
 #include "ZorvanGUISystem.h"
 
 #include "SimpleModelCore.h"
@@ -70,6 +71,7 @@ public:
     {
         result |= memory.result;
         keyboardOpens().clear();
+        ZORVAN::registerConsoleGUI();
         gui = std::make_unique<ZORVAN::ZorvanGUISystem>();
         if (hlib_failed(result) || hlib_failed(gui->attachModel(nullptr, nullptr)) ||
             hlib_failed(gui->onMMSStateChanged(1)) || gui->core(0) == nullptr) {

@@ -5,6 +5,7 @@
 // with the current type marked, and the output delay's page with its delay
 // in frames, metres, feet and milliseconds (one readout focused).
 #include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
 #include "popup_test_support.h"
 #include "zorvancore_test_support.h"
 
@@ -42,9 +43,9 @@ void zpsSettle(int rounds = 5)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int ZgScenes::drawPopup(int argc, char** argv)
 {
-    if (const int failed = ZgScene::start(argc, "zorvan_popup_scene")) {
+    if (const int failed = ZgScene::start(argc, "zorvan-popup")) {
         return failed;
     }
     zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};

@@ -1,0 +1,258 @@
+// The input rules, the input and input-patch thumbnails, the gain finder
+// and the head-amp block of the input panel.
+#include "views_test_support.h"
+
+#include "thumb_test_support.h"
+
+#include "SelChModule/Widget_ModuleThumbInput.h"
+#include "SelChModule/ZorvanPortMapping.h"
+
+#include "Widget_ChBar.h"
+#include "ZorvanMeterPool.h"
+#include "ZorvanProductInfo.h"
+
+namespace {
+
+using namespace ZORVAN;
+using ThumbsTest::encoderTurn;
+using ZvTest::ConsoleTest;
+
+
+TEST(ThumbsInputRules, SourcesHeadAmpsAndThePortMacro)
+{
+    for (std::int32_t raw : {2, 3, 7, -1, 255}) {
+        EXPECT_EQ(inputSourceOf(raw), 2) << raw;
+    }
+    EXPECT_EQ(inputSourceOf(0), 0);
+    EXPECT_EQ(inputSourceOf(1), 1);
+
+    const ZorvanChInfo in0(3, 0);
+    const ZorvanChInfo st0(5, 0);
+    const ZorvanChInfo st1(5, 1);
+    const ZorvanChInfo st2(5, 2);
+    const InputRuleValue off{true, 0};
+    const InputRuleValue unbound{};
+    // Slot source: the first stereo input always has a controllable head amp.
+    for (const ZorvanChInfo& c : {st0, st1}) {
+        EXPECT_TRUE(inputHasHeadAmp(2, c, off, false));
+        EXPECT_TRUE(inputCanControlHeadAmp(2, c, off, false));
+        EXPECT_FALSE(inputIsVirtualPort(2, c, {true, 1}));
+    }
+    EXPECT_FALSE(inputHasHeadAmp(2, st2, off, true));
+    EXPECT_TRUE(inputHasHeadAmp(2, in0, unbound, true));   // thumbnails: unbound counts as enabled
+    EXPECT_FALSE(inputHasHeadAmp(2, in0, unbound, false)); // input base: as 0
+    EXPECT_FALSE(inputCanControlHeadAmp(2, in0, off, true));
+    EXPECT_TRUE(inputCanControlHeadAmp(2, in0, unbound, true));
+    EXPECT_FALSE(inputCanControlHeadAmp(2, in0, unbound, false));
+    EXPECT_TRUE(inputIsVirtualPort(2, in0, {true, 1}));
+    EXPECT_FALSE(inputIsVirtualPort(0, in0, {true, 1}));
+    // Built-in: mono inputs have a head amp, stereo inputs do not; USB none.
+    EXPECT_TRUE(inputHasHeadAmp(0, in0, off, false));
+    EXPECT_FALSE(inputHasHeadAmp(0, st0, off, true));
+    EXPECT_FALSE(inputHasHeadAmp(1, in0, {true, 1}, true));
+
+    EXPECT_EQ(inputPortAddress(0, in0), QStringLiteral("/Processing/BuiltIn:0/InputPort:0"));
+    EXPECT_EQ(inputPortAddress(2, ZorvanChInfo(4, 1)), QStringLiteral("/Processing/Slot:0/InputPort:33"));
+    EXPECT_EQ(inputPortAddress(1, in0), QString());
+    EXPECT_EQ(inputPortAddress(2, ZorvanChInfo(9, 0)), QString());
+
+    QString a = QStringLiteral("/Status/Slot:0/#INPUTPORT/Virtual:0");
+    EXPECT_TRUE(expandInputPortMacro(a, st2));
+    EXPECT_EQ(a, QStringLiteral("/Status/Slot:0/InputPort:62/Virtual:0"));
+    // A channel without slot port leaves the address unbindable, never
+    // "InputPort:-1".
+    QString b = QStringLiteral("/Status/Slot:0/#INPUTPORT/Virtual:0");
+    EXPECT_FALSE(expandInputPortMacro(b, ZorvanChInfo(9, 0)));
+    EXPECT_EQ(b, QStringLiteral("/Status/Slot:0/#INPUTPORT/Virtual:0"));
+}
+
+TEST(ThumbsGainFinder, SegmentsOfTheScale)
+{
+    struct Row {
+        int level;
+        int segment;
+    };
+    for (const Row& r : {Row{-126, -1}, Row{-61, -1}, Row{-60, 0}, Row{-31, 0}, Row{-30, 1}, Row{-22, 1},
+                         Row{-21, 2}, Row{-15, 3}, Row{-10, 3}, Row{-9, 4}, Row{0, 4}}) {
+        EXPECT_EQ(Widget_GainFinder::segmentForLevel(r.level), r.segment) << r.level;
+    }
+}
+
+class InputThumbTest : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        screen->add("LayerMain", "View_Overview");
+        screen->add("LayerMain", "View_SelChInput");
+    }
+    Widget_ModuleThumbInput* inputOf(Widget_ChBar& bar)
+    {
+        return qobject_cast<Widget_ModuleThumbInput*>(bar.thumbOfModule(kModuleInput));
+    }
+};
+
+TEST_F(InputThumbTest, SlotHeadAmpWithoutRemoteControlIsDimmedUnfocusableAndIgnoresTurns)
+{
+    show();
+    write("/Setup/HAControl:0/On:0", HVariant(std::int32_t(0)));
+    write("/Status/Slot:0/InputPort:4/HeadAmp:0/Enable:0", HVariant(std::int32_t(1)));
+    write("/Mixing/InputChannel:4/Patch:0/Select:0", HVariant(std::int32_t(2)));
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 4), 2);
+    bar.show();
+    Widget_ModuleThumbInput* in = inputOf(bar);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->inputSource(), 2);
+    EXPECT_TRUE(in->hasHeadAmp());
+    EXPECT_FALSE(in->canControlHeadAmp());
+    EXPECT_FALSE(in->isFocusable());
+    EXPECT_EQ(in->gainOpacity(), 0.3);
+    in->setFocus();
+    EXPECT_FALSE(in->hasFocus());
+    EXPECT_EQ(in->parameterName(6), QStringLiteral("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0"));
+    const std::int32_t before = read("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0");
+    UIWidgets::HUIEncoderEvent turn = encoderTurn(2);
+    EXPECT_FALSE(in->panelEncoderEvent(&turn));
+    EXPECT_EQ(read("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0"), before);
+
+    // Switching the remote control on makes it steerable.
+    write("/Setup/HAControl:0/On:0", HVariant(std::int32_t(1)));
+    EXPECT_TRUE(in->isFocusable());
+    EXPECT_EQ(in->gainOpacity(), 1.0);
+    ASSERT_EQ(in->takeFocus(), 0u);
+    ASSERT_TRUE(in->hasFocus());
+    EXPECT_TRUE(in->panelEncoderEvent(&turn));
+    settle();
+    (void)gui->onMemoryChangedEvent();
+    EXPECT_EQ(read("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0"), before + 200);
+    EXPECT_TRUE(in->hasFocus());  // its own change keeps the focus for the next turn
+    write("/Processing/Slot:0/InputPort:4/HeadAmp:0/48V:0", HVariant(std::int32_t(1)));
+    write("/Processing/Slot:0/InputPort:4/HeadAmp:0/Gain:0", HVariant(std::int32_t(1000)));
+    EXPECT_TRUE(in->hasFocus());
+
+    // The first stereo input stays controllable with the switch off.
+    write("/Setup/HAControl:0/On:0", HVariant(std::int32_t(0)));
+    for (std::int32_t i : {0, 1}) {
+        write(QStringLiteral("/Mixing/StInChannel:%1/Patch:0/Select:0").arg(i).toLatin1().constData(),
+              HVariant(std::int32_t(2)));
+        Widget_ChBar st(screen->window.rootWidget(), ZorvanChInfo(5, i), 2);
+        Widget_ModuleThumbInput* s = inputOf(st);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->hasHeadAmp()) << i;
+        EXPECT_TRUE(s->isFocusable()) << i;
+    }
+}
+
+TEST_F(InputThumbTest, DigitalGainStepsWithoutHeadAmpAndMetersReadTheSecondBlockAfterTheFirst)
+{
+    write("/Mixing/InputChannel:1/Patch:0/Select:0", HVariant(std::int32_t(1)));  // USB: no head amp
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 1), 2);
+    Widget_ModuleThumbInput* in = inputOf(bar);
+    ASSERT_NE(in, nullptr);
+    EXPECT_FALSE(in->hasHeadAmp());
+    UIWidgets::HUIEncoderEvent turn = encoderTurn(-3);
+    EXPECT_TRUE(in->panelEncoderEvent(&turn));
+    EXPECT_EQ(read("/Mixing/InputChannel:1/Input:0/Gain:0"), -300);
+
+    Widget_ChBar second(screen->window.rootWidget(), ZorvanChInfo(4, 2), 2);
+    Widget_ModuleThumbInput* in2 = inputOf(second);
+    ASSERT_NE(in2, nullptr);
+    ASSERT_NE(in2->meter(), nullptr);
+    EXPECT_EQ(in2->meter()->accessor().element, 34u);
+    EXPECT_EQ(in2->meter()->accessor().meterPoint, 2);
+
+    // A channel without a slot port leaves the port's status unbound.
+    Widget_ModuleThumbInput loose(screen->window.rootWidget(), 1);
+    (void)loose.setChInfo(ZorvanChInfo(9, 0));
+    EXPECT_EQ(loose.modelData(4), nullptr);
+    EXPECT_EQ(loose.modelData(5), nullptr);
+    EXPECT_EQ(loose.meter(), nullptr);
+}
+
+TEST_F(InputThumbTest, PatchLabelsAndIconsBySourceAndModel)
+{
+    Widget_ModuleThumbInputPatch p(screen->window.rootWidget());
+    (void)p.setChInfo(ZorvanChInfo(5, 0));
+    EXPECT_EQ(p.labelText(1), QStringLiteral("Playback L"));
+    EXPECT_EQ(p.iconPath(1), QStringLiteral(":/ChView/ChView_icon_USBiPad"));
+    EXPECT_EQ(p.labelText(0), QStringLiteral("1L"));
+    EXPECT_EQ(p.labelText(7), QStringLiteral("61"));
+    (void)p.setChInfo(ZorvanChInfo(5, 1));
+    EXPECT_EQ(p.labelText(1), QStringLiteral("Playback R"));
+    (void)p.setChInfo(ZorvanChInfo(5, 2));
+    EXPECT_EQ(p.labelText(1), QStringLiteral("33"));
+    EXPECT_EQ(p.iconPath(1), QStringLiteral(":/ChView/ChView_icon_host"));
+    (void)p.setChInfo(ZorvanChInfo(3, 5));
+    EXPECT_EQ(p.labelText(0), QStringLiteral("6"));
+    EXPECT_EQ(p.iconPath(2), QStringLiteral(":/ChView/ChView_icon_slot"));
+    (void)p.setChInfo(ZorvanChInfo(9, 0));
+    EXPECT_EQ(p.iconPath(0), QString());
+    EXPECT_EQ(p.labelText(0), QString());
+    EXPECT_FALSE(p.grab().isNull());
+
+    ZorvanProductInfo& info = ZorvanProductInfo::getInstance();
+    const std::uint32_t model = info.getModel(0);
+    ASSERT_EQ(info.setModel(ZorvanProductInfo::kModelQZRack), 0u);
+    (void)p.setChInfo(ZorvanChInfo(5, 1));
+    EXPECT_EQ(p.labelText(0), QStringLiteral("ST IN R"));
+    EXPECT_EQ(builtInInputPortOfChannel(3, 16), 0);
+    ASSERT_EQ(info.setModel(model), 0u);
+    EXPECT_EQ(builtInInputPortOfChannel(3, 16), 16);
+}
+
+TEST_F(InputThumbTest, GainFinderLightsTheSegmentOfThePoolLevelOrTheVirtualIndicator)
+{
+    Widget_GainFinder finder(screen->window.rootWidget(), 1);
+    EXPECT_EQ(finder.size(), QSize(49, 41));
+    ASSERT_EQ(finder.setChInfo(ZorvanChInfo(4, 1), true), 0u);
+    EXPECT_EQ(finder.accessor().element, 33u);
+    EXPECT_EQ(finder.accessor().meterPoint, 1);
+    ASSERT_EQ(finder.start(), 0u);
+    ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+    const std::uint32_t bank = finder.accessor().bank;
+    ASSERT_NE(bank, static_cast<std::uint32_t>(METER_ID_NONE));
+    for (int level : {-61, -30, -9}) {
+        ASSERT_EQ(pool.setLevelValue(bank, 33, static_cast<std::uint8_t>(126 + level), false), 0u);
+        EXPECT_EQ(finder.shownLevel(), level);
+    }
+    EXPECT_EQ(Widget_GainFinder::segmentForLevel(finder.shownLevel()), 4);
+    EXPECT_FALSE(finder.grab().isNull());
+
+    write("/Mixing/InputChannel:3/Patch:0/Select:0", HVariant(std::int32_t(2)));
+    write("/Status/Slot:0/InputPort:3/Virtual:0", HVariant(std::int32_t(1)));
+    ASSERT_EQ(finder.setChInfo(ZorvanChInfo(3, 3), false), 0u);
+    EXPECT_EQ(finder.accessor().meterPoint, 3);
+    EXPECT_TRUE(finder.showsVirtual());
+}
+
+TEST_F(InputThumbTest, InputBaseBindsThePortOfTheChannelAndSelectsItsGainThumbnail)
+{
+    show();
+    write("/Mixing/StInChannel:2/Patch:0/Select:0", HVariant(std::int32_t(2)));
+    Widget_InputBase base(screen->window.rootWidget(), 1);
+    base.show();
+    ASSERT_NE(base.haGain(), nullptr);
+    ASSERT_EQ(base.setChInfo(ZorvanChInfo(5, 2)), 0u);
+    EXPECT_EQ(base.parameterName(3), QStringLiteral("/Status/Slot:0/InputPort:62/HeadAmp:0/Enable:0"));
+    EXPECT_EQ(base.parameterName(4), QStringLiteral("/Processing/Slot:0/InputPort:62/HeadAmp:0/48V:0"));
+    EXPECT_FALSE(base.hasHeadAmp());  // enable 0
+    write("/Status/Slot:0/InputPort:62/HeadAmp:0/Enable:0", HVariant(std::int32_t(1)));
+    EXPECT_TRUE(base.hasHeadAmp());
+    EXPECT_EQ(base.haGain()->parameterName(0), QStringLiteral("/Processing/Slot:0/InputPort:62/HeadAmp:0/Gain:0"));
+    EXPECT_EQ(base.haGain()->viewArgs().value(QStringLiteral("_SelChLR")).toInt(), 1);
+    ASSERT_EQ(base.setSelected(true), 0u);
+    EXPECT_TRUE(base.isSelected());
+    write("/Setup/HAControl:0/On:0", HVariant(std::int32_t(1)));
+    UIWidgets::HUIEncoderEvent turn = encoderTurn(1);
+    EXPECT_TRUE(base.haGain()->panelEncoderEvent(&turn));
+    EXPECT_EQ(read("/Processing/Slot:0/InputPort:62/HeadAmp:0/Gain:0"), 100);
+    ASSERT_EQ(base.setSelected(false), 0u);
+    EXPECT_FALSE(base.isSelected());
+    EXPECT_FALSE(base.grab().isNull());
+
+    Widget_InputBase none(screen->window.rootWidget(), 3);
+    EXPECT_EQ(none.haGain(), nullptr);
+    EXPECT_EQ(none.setSelected(true), 0x80000000u);
+}
+
+}  // namespace

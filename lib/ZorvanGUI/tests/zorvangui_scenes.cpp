@@ -1,0 +1,50 @@
+// The screenshot scenes of the console GUI in one program:
+//   zorvangui_scenes <scene> <output.png>
+// scripts/scenes/<scene>.sh names the scene in scene_args; scripts/
+// screenshots.sh appends the output path. A new scene adds its function to
+// zorvangui_scenes.h, its row here and its source to the scene program in
+// its folder's CMakeLists.txt.
+#include "zorvangui_scenes.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct SceneRow {
+    const char* name;
+    int (*draw)(int argc, char** argv);
+};
+
+const SceneRow kZgScenes[] = {
+    {"zorvan-widgets", &ZgScenes::drawWidgets},
+    {"zorvan-bars", &ZgScenes::drawBars},
+    {"zorvan-lists", &ZgScenes::drawLists},
+    {"zorvan-fx", &ZgScenes::drawFx},
+    {"zorvan-geq", &ZgScenes::drawGEQ},
+    {"zorvan-popup", &ZgScenes::drawPopup},
+    {"zorvan-selch-dynamics", &ZgScenes::drawSelChDynamics},
+    {"zorvan-selch-peq", &ZgScenes::drawSelChPEQ},
+    {"zorvan-selch-input-geq", &ZgScenes::drawSelChInputGEQ},
+    {"zorvan-thumbs-input-eq-fx", &ZgScenes::drawThumbsInputEQFx},
+    {"zorvan-thumbs-dynamics-fader-sends", &ZgScenes::drawThumbsDynamicsFaderSends},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2) {
+        for (const SceneRow& row : kZgScenes) {
+            if (std::strcmp(argv[1], row.name) == 0) {
+                return row.draw(argc - 1, argv + 1);
+            }
+        }
+    }
+    std::fprintf(stderr, "usage: %s <scene> <output.png>\nscenes:", argc > 0 ? argv[0] : "zorvangui_scenes");
+    for (const SceneRow& row : kZgScenes) {
+        std::fprintf(stderr, " %s", row.name);
+    }
+    std::fprintf(stderr, "\n");
+    return 2;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The screenshot scenes of the console GUI, drawn by the one program
+// zorvangui_scenes (tests/zorvangui_scenes.cpp holds the table of names).
+// Each takes the arguments after the scene's name: argv[0] is the name,
+// argv[argc - 1] the PNG path to write; it answers the program's exit code.
+// A scene lives beside the code it shows (<folder>/tests/zorvan_*_scene.cpp).
+
+namespace ZgScenes {
+
+int drawWidgets(int argc, char** argv);
+int drawBars(int argc, char** argv);
+int drawLists(int argc, char** argv);
+int drawFx(int argc, char** argv);
+int drawGEQ(int argc, char** argv);
+int drawPopup(int argc, char** argv);
+int drawSelChDynamics(int argc, char** argv);
+int drawSelChPEQ(int argc, char** argv);
+int drawSelChInputGEQ(int argc, char** argv);
+int drawThumbsInputEQFx(int argc, char** argv);
+int drawThumbsDynamicsFaderSends(int argc, char** argv);
+
+}  // namespace ZgScenes

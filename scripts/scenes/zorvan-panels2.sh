@@ -1,6 +1,0 @@
-# The PEQ panels of the selected channel: input channel 3 (HPF on, four bands
-# changed, the low-mid band focused) and Mix 1 (EQ on with one-knob in
-# "Intensity", low band in HPF mode), over the QZ6 memory, side by side.
-scene_target=zorvan_panels2_scene
-scene_program=lib/ZorvanGUI/zorvan_panels2_scene
-scene_args=()
