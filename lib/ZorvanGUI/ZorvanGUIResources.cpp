@@ -103,20 +103,26 @@ HResult loadConsoleFontsFrom(const QString& dir)
         (void)QFontDatabase::addApplicationFont(dir + QStringLiteral("/mplus-1c-medium.ttf"));
         (void)QFontDatabase::addApplicationFont(dir + QStringLiteral("/mplus-1c-bold.ttf"));
     }
-    const QFontDatabase db;
     for (int id = 0; id < kConsoleFontCount; ++id) {
-        QString family;
-        QString style;
-        int pixels = 0;
-        (void)consoleFontSpec(id, &family, &style, &pixels);
-        QFont font = db.font(family, style, 0);
-        // Without the style in the database the family still names the font.
-        font.setFamily(family);
-        font.setBold(kZgrFonts[id].bold);
-        font.setPixelSize(pixels);
-        (void)UIWidgets::GUIResourceCache::instance().addFont(id, font);
+        (void)UIWidgets::GUIResourceCache::instance().addFont(id, consoleFont(id));
     }
     return 0;
+}
+
+QFont consoleFont(int id)
+{
+    QString family;
+    QString style;
+    int pixels = 0;
+    if (!consoleFontSpec(id, &family, &style, &pixels)) {
+        return QFont();
+    }
+    QFont font = QFontDatabase().font(family, style, 0);
+    // Without the style in the database the family still names the font.
+    font.setFamily(family);
+    font.setBold(kZgrFonts[id].bold);
+    font.setPixelSize(pixels);
+    return font;
 }
 
 QFont& getFont(int pointSize)

@@ -29,12 +29,18 @@ constexpr int kConsoleFontCount = 16;
 // Adds "mplus-1c-medium.ttf" and "mplus-1c-bold.ttf" of the product's font
 // folder to the application fonts and registers fonts 0-15 in the GUI
 // resource cache. A font file that does not load is not reported: the
-// families may also come from the fonts installed on the system. Answers 0.
+// families may also come from the fonts installed on the system. The cache
+// keeps the first font registered under an id: the first console GUI system
+// of the process registers them. Answers 0.
 HResult loadConsoleFonts();
 // The same with the font files of the given folder.
 HResult loadConsoleFontsFrom(const QString& fontFolder);
 // The family and pixel size of console font id (0-15); false for another id.
 bool consoleFontSpec(int id, QString* family, QString* style, int* pixelSize);
+// Console font id (0-15) as the font database gives it now: the family and
+// style of consoleFontSpec at its pixel size; for another id the
+// application's default font. What loadConsoleFontsFrom registers.
+QFont consoleFont(int id);
 
 // One shared "M+ 1c medium" font at the point size (re-made when the size
 // differs). Qt main thread.

@@ -135,7 +135,9 @@ std::uint32_t buildUserDefinedChannelLists();
 // Knob Brightness parameter-1 count (2 on the QZ-RACK, else 4) and the send-
 // level list. 0 or 0x80000000.
 std::uint32_t buildUserDefinedKnobLists();
-// Frees the five lists and clears every description that referred to them.
+// Frees the five lists and clears every description that referred to them;
+// the monitor-source and knob-brightness counts go back to those of the
+// tables (as on every model but the QZ-RACK).
 std::uint32_t releaseUserDefinedChannelLists();
 
 // One list builder: replaces *entries/*count with a new list of the current

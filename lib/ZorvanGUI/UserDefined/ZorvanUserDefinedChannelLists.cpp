@@ -289,6 +289,10 @@ std::uint32_t releaseUserDefinedChannelLists()
     zvUdHang(UserDefinedDetail::g_chSelectP2[2], g_zvUdChannelSelectList);
     zvUdHang(UserDefinedDetail::g_oscillatorP2[1], g_zvUdOscillatorList);
     zvUdHang(UserDefinedDetail::g_knobSelectedChP2[10], g_zvUdSendLevelList);
+    // The counts that follow the model go back to those of the tables (every
+    // model but the QZ-RACK), as before the first build.
+    UserDefinedDetail::g_monitorP2[1].count = 6;
+    UserDefinedDetail::g_knobP1[1].count = 4;
     return 0;
 }
 

@@ -147,11 +147,17 @@ TEST(GuiResources, ConsoleFontsUseTheTwoConsoleFamilies)
         QString family;
         int pixels = 0;
         ASSERT_TRUE(consoleFontSpec(id, &family, nullptr, &pixels));
-        const QFont f = UIWidgets::GUIResourceCache::instance().font(id);
+        // With the font files added the families resolve to the console's.
+        const QFont f = consoleFont(id);
         const QFontInfo info(f);
         EXPECT_EQ(info.family(), family);
         EXPECT_EQ(f.pixelSize(), pixels);
         EXPECT_NE(info.family(), QFontInfo(QFont()).family());
+        // The cache holds the console font of the id, whichever console GUI
+        // system of the process registered it first.
+        const QFont cached = UIWidgets::GUIResourceCache::instance().font(id);
+        EXPECT_EQ(cached.family(), family);
+        EXPECT_EQ(cached.pixelSize(), pixels);
     }
     EXPECT_FALSE(consoleFontSpec(16, nullptr, nullptr, nullptr));
     EXPECT_EQ(getFont(9).family(), QStringLiteral("M+ 1c medium"));

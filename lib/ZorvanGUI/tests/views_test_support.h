@@ -169,6 +169,7 @@ protected:
         bridge.reset();
         FaderBank::DCAChList::getInstance().resetForTest();
         WMSG::WarningManager::getInstance().release();
+        (void)ZORVAN::ZorvanMeterPool::getInstance().reset();
     }
     void setInfo(std::initializer_list<std::pair<const char*, std::uint32_t>> values)
     {
