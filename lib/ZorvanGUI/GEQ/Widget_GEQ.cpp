@@ -34,8 +34,6 @@ namespace {
 
 constexpr HResult kGeqFail = 0x80000000u;
 constexpr std::uint32_t kGeqEncoderControl = 8;
-constexpr std::uint32_t kGeqShiftControl = 7;
-constexpr std::uint32_t kGeqConsoleSetupField = 15;
 constexpr int kGeqRtaBank = 61;
 
 // Bar heights of the analyser by level code (codes 67 to 126; below 0).
@@ -191,9 +189,7 @@ Widget_GEQ::Widget_GEQ(QWidget* parent, const ZorvanChInfo& channel, ICallBack* 
     m_meterMono = findChild<Widget_Meter*>(QStringLiteral("MeterMono"));
     m_meterStL = findChild<Widget_Meter*>(QStringLiteral("MeterStL"));
     m_meterStR = findChild<Widget_Meter*>(QStringLiteral("MeterStR"));
-    m_shiftHoldTimer.setInterval(500);
-    m_shiftHoldTimer.setSingleShot(true);
-    connect(&m_shiftHoldTimer, &QTimer::timeout, this, &Widget_GEQ::panelShiftHolded);
+    connect(&m_keys.shiftHoldTimer(), &QTimer::timeout, this, &Widget_GEQ::panelShiftHolded);
     (void)updateLinkButtons(false);
     (void)updateAvailableBands();
 }
@@ -533,25 +529,7 @@ HResult Widget_GEQ::writeStartBandToAll()
         return kGeqFail;
     if (m_faderPageIndex >= m_faderPageTable->pageCount)
         m_faderPageIndex = 0;
-    const std::uint32_t start = m_faderPageTable->pages[m_faderPageIndex].startBand;
-    const struct {
-        const char* path;
-        std::int32_t count;
-    } kinds[2] = {{"Common/GEQOnFader/Mix/StartBand", ZorvanChInfo::getMixCount()},
-                  {"Common/GEQOnFader/Stereo/StartBand", ZorvanChInfo::getStereoCount(false)}};
-    HResult result = 0;
-    for (const auto& k : kinds) {
-        MMSFUNC::MMSAddress address;
-        if (hlib_failed(keyBindAddress(address, kGeqConsoleSetupField, k.path))) {
-            result = kGeqFail;
-            continue;
-        }
-        for (std::int32_t i = 0; i < k.count; ++i) {
-            if (hlib_succeeded(address.setIndex(2, i)))
-                (void)address.setValue(HVariant(start), 0);
-        }
-    }
-    return result;
+    return writeGEQOnFaderStartBand(m_faderPageTable->pages[m_faderPageIndex].startBand);
 }
 
 HResult Widget_GEQ::followFaderPage()
@@ -560,28 +538,14 @@ HResult Widget_GEQ::followFaderPage()
         return 0;
     if (m_faderPageTable == nullptr)
         return kGeqFail;
-    const ZorvanGEQFaderPageTable& t = *m_faderPageTable;
-    if (m_faderPageIndex >= t.pageCount)
+    if (m_faderPageIndex >= m_faderPageTable->pageCount)
         m_faderPageIndex = 0;
-    std::uint32_t i = m_faderPageIndex;
-    bool changed = false;
-    for (std::uint32_t n = 0; n < t.pageCount; ++n) {
-        if (m_visibleLo < t.pages[i].lo) {
-            if (i == 0)
-                break;
-            --i;
-        } else if (m_visibleHi > t.pages[i].hi) {
-            if (i + 1 >= t.pageCount)
-                break;
-            ++i;
-        } else {
-            break;
-        }
-        changed = true;
-    }
-    if (!changed)
+    bool moved = false;
+    const std::uint32_t page =
+        followGEQFaderPage(*m_faderPageTable, m_faderPageIndex, m_visibleLo, m_visibleHi, &moved);
+    if (!moved)
         return 0;
-    m_faderPageIndex = i;
+    m_faderPageIndex = page;
     return writeStartBandToAll();
 }
 
@@ -821,8 +785,7 @@ void Widget_GEQ::encoderEventSlider(UIWidgets::PAWidget& widget, UIWidgets::HUIE
     handled = true;
     if (event.id.controlType() != kGeqEncoderControl)
         return;
-    if (m_knobPushState == 1)
-        m_knobPushState = 2;
+    m_keys.knobTurned();
     auto* fader = qobject_cast<Widget_Slider*>(&widget);
     if (fader == nullptr)
         return;
@@ -847,50 +810,28 @@ void Widget_GEQ::panelButtonEventSlider(UIWidgets::PAWidget& /*widget*/, UIWidge
                                         bool& handled)
 {
     handled = true;
-    if (event.id.controlType() != kGeqEncoderControl)
-        return;
-    const UIWidgets::PanelEventTypes& types = UIWidgets::PanelEventTypes::get();
-    if (event.type() == types.buttonPress) {
-        m_knobPushState = 1;
-    } else if (event.type() == types.buttonRelease) {
-        if (m_knobPushState == 1)
-            (void)toggleKnobAssign();
-        m_knobPushState = 0;
-    }
+    if (m_keys.knobButton(event))
+        (void)toggleKnobAssign();
 }
 
 bool Widget_GEQ::panelButtonPressEvent(UIWidgets::HUIButtonEvent* event)
 {
-    if (event != nullptr && event->id.controlType() == kGeqShiftControl) {
-        if (Widget_Slider* s = focusedSlider()) {
-            m_shiftTarget = s;
-            m_shiftHoldTimer.start();
-        }
-    }
+    m_keys.keyPressed(event, focusedSlider());
     return true;
 }
 
 bool Widget_GEQ::panelButtonReleaseEvent(UIWidgets::HUIButtonEvent* event)
 {
-    if (event != nullptr && event->id.controlType() == kGeqShiftControl) {
-        m_shiftHoldTimer.stop();
-        if (m_shiftTarget != nullptr) {
-            (void)toggleKnobAssign();
-            m_shiftTarget = nullptr;
-        }
-    }
+    if (m_keys.keyReleased(event))
+        (void)toggleKnobAssign();
     return true;
 }
 
 void Widget_GEQ::panelShiftHolded()
 {
-    m_shiftHoldTimer.stop();
-    if (m_shiftTarget != nullptr && m_shiftTarget->modelData(0) != nullptr) {
-        const HVariant def = m_shiftTarget->modelData(0)->getDefault();
-        (void)m_shiftTarget->modelData(0)->setValue(def, 0);
+    if (m_keys.resetHeldFaderToNominal() != nullptr)
         (void)ensureFocusedBandVisibleInPage();
-    }
-    m_shiftTarget = nullptr;
+    m_keys.releaseHeldFader();
 }
 
 HResult Widget_GEQ::toggleKnobAssign()

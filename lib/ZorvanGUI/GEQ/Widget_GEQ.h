@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ZorvanEQCurve.h"
+#include "ZorvanGEQBandKeys.h"
 #include "ZorvanGEQCurveData.h"
+#include "ZorvanGEQFaderPages.h"
 
 #include "ZorvanChInfo.h"
 #include "ZorvanMMSLinkControl.h"
@@ -32,20 +34,6 @@ namespace ZORVAN {
 class Widget_Meter;
 class Widget_Slider;
 struct ZorvanWidgetDescriptor;
-
-// The pages into which the 31 bands are put on a console's faders.
-struct ZorvanGEQFaderPage {
-    std::uint32_t startBand;
-    double lo;
-    double hi;
-    double barX;
-};
-struct ZorvanGEQFaderPageTable {
-    std::uint32_t pageCount;
-    const char* barImage;
-    std::uint32_t fadersPerPage;
-    const ZorvanGEQFaderPage* pages;
-};
 
 // The 31-band graphic EQ panel of one Mix (kind 9) or Stereo (kind 13)
 // channel: band fader strip, overview graph with the response curve, the
@@ -137,7 +125,7 @@ public:
     UIWidgets::PABase* graphOverview() const { return m_graphOverview; }
     std::uint32_t faderPageIndex() const { return m_faderPageIndex; }
     const ZorvanGEQFaderPageTable* faderPageTable() const { return m_faderPageTable; }
-    int knobPushState() const { return m_knobPushState; }
+    int knobPushState() const { return m_keys.pushState(); }
     int curveComputations() const { return m_curveComputations; }
     double visibleLo() const { return m_visibleLo; }
     double visibleHi() const { return m_visibleHi; }
@@ -222,9 +210,7 @@ private:
     Widget_Meter* m_meterStR = nullptr;
     const ZorvanGEQFaderPageTable* m_faderPageTable = nullptr;
     std::uint32_t m_faderPageIndex = 0;
-    int m_knobPushState = 0;
-    QTimer m_shiftHoldTimer;
-    Widget_Slider* m_shiftTarget = nullptr;
+    ZorvanGEQBandKeys m_keys;
     int m_knobAssign = 0;
     bool m_shown = false;
     bool m_built = false;

@@ -30,8 +30,6 @@ namespace {
 
 constexpr HResult kSelGeqFail = 0x80000000u;
 constexpr std::uint32_t kSelGeqEncoder = 8;
-constexpr std::uint32_t kSelGeqShift = 7;
-constexpr std::uint32_t kSelGeqConsoleSetupField = 15;
 
 const char* const kSelGeqSlotAddresses[10] = {
     nullptr,
@@ -249,9 +247,7 @@ Widget_SelChModuleGEQ::Widget_SelChModuleGEQ(QWidget* parent) : Widget_SelChModu
     }
     m_built = true;
     faderScrolled();
-    m_shiftHoldTimer.setInterval(500);
-    m_shiftHoldTimer.setSingleShot(true);
-    connect(&m_shiftHoldTimer, &QTimer::timeout, this, &Widget_SelChModuleGEQ::panelShiftHolded);
+    connect(&m_keys.shiftHoldTimer(), &QTimer::timeout, this, &Widget_SelChModuleGEQ::panelShiftHolded);
     for (std::uint32_t slot : {2u, 3u, 4u, 5u, 6u, 8u, 9u})
         (void)setParameterName(QString::fromLatin1(kSelGeqSlotAddresses[slot]), slot, true);
     (void)UIWidgets::GUIResourceCache::instance().addPixmap(QStringLiteral(":/SelChView/GEQ/GEQ_bg_graph"), true);
@@ -587,8 +583,7 @@ void Widget_SelChModuleGEQ::encoderEventSlider(UIWidgets::PAWidget& widget, UIWi
     consumed = true;
     if (event.id.controlType() != kSelGeqEncoder)
         return;
-    if (m_encoderPushState == 1)
-        m_encoderPushState = 2;
+    m_keys.knobTurned();
     auto* fader = qobject_cast<Widget_Slider*>(&widget);
     if (fader == nullptr)
         return;
@@ -614,49 +609,29 @@ void Widget_SelChModuleGEQ::panelButtonEventSlider(UIWidgets::PAWidget& /*widget
                                                    bool& consumed)
 {
     consumed = true;
-    if (event.id.controlType() != kSelGeqEncoder)
-        return;
-    const UIWidgets::PanelEventTypes& types = UIWidgets::PanelEventTypes::get();
-    if (event.type() == types.buttonPress) {
-        m_encoderPushState = 1;
-    } else if (event.type() == types.buttonRelease) {
-        if (m_encoderPushState == 1)
-            (void)toggleKnobAssign();
-        m_encoderPushState = 0;
-    }
+    if (m_keys.knobButton(event))
+        (void)toggleKnobAssign();
 }
 
 bool Widget_SelChModuleGEQ::panelButtonPressEvent(UIWidgets::HUIButtonEvent* event)
 {
-    if (event != nullptr && event->id.controlType() == kSelGeqShift) {
-        if (Widget_Slider* s = focusedFader()) {
-            m_heldSlider = s;
-            m_shiftHoldTimer.start();
-        }
-    }
+    m_keys.keyPressed(event, focusedFader());
     return true;
 }
 
 bool Widget_SelChModuleGEQ::panelButtonReleaseEvent(UIWidgets::HUIButtonEvent* event)
 {
-    if (event != nullptr && event->id.controlType() == kSelGeqShift) {
-        m_shiftHoldTimer.stop();
-        if (m_heldSlider != nullptr) {
-            (void)toggleKnobAssign();
-            m_heldSlider = nullptr;
-        }
-    }
+    if (m_keys.keyReleased(event))
+        (void)toggleKnobAssign();
     return true;
 }
 
 void Widget_SelChModuleGEQ::panelShiftHolded()
 {
-    m_shiftHoldTimer.stop();
-    if (m_heldSlider != nullptr && m_heldSlider->modelData(0) != nullptr) {
-        ModelFramework::IModelData* d = m_heldSlider->modelData(0);
-        (void)d->setValue(d->getDefault(), 0);
+    if (m_keys.resetHeldFaderToNominal() != nullptr) {
         (void)scrollBandIntoView(true);
-        m_heldSlider = nullptr;
+        // Let go: the release does not toggle.
+        m_keys.releaseHeldFader();
     }
 }
 
@@ -681,24 +656,12 @@ HResult Widget_SelChModuleGEQ::followFaderPage()
 {
     if (isEditor() || m_pageTable == nullptr)
         return 0;
-    const ZorvanGEQFaderPageTable& t = *m_pageTable;
-    if (m_currentPage >= t.pageCount)
+    if (m_currentPage >= m_pageTable->pageCount)
         m_currentPage = 0;
-    std::uint32_t i = m_currentPage;
-    for (std::uint32_t n = 0; n < t.pageCount; ++n) {
-        if (m_visibleFirst < t.pages[i].lo) {
-            if (i == 0)
-                break;
-            --i;
-        } else if (m_visibleLast > t.pages[i].hi && i + 1 < t.pageCount) {
-            ++i;
-        } else {
-            break;
-        }
-    }
-    if (i == m_currentPage)
+    const std::uint32_t page = followGEQFaderPage(*m_pageTable, m_currentPage, m_visibleFirst, m_visibleLast, nullptr);
+    if (page == m_currentPage)
         return 0;
-    m_currentPage = i;
+    m_currentPage = page;
     return writeStartBands();
 }
 
@@ -710,25 +673,7 @@ HResult Widget_SelChModuleGEQ::writeStartBands()
         return kSelGeqFail;
     if (m_currentPage >= m_pageTable->pageCount)
         m_currentPage = 0;
-    const std::uint32_t start = m_pageTable->pages[m_currentPage].startBand;
-    const struct {
-        const char* path;
-        std::int32_t count;
-    } kinds[2] = {{"Common/GEQOnFader/Mix/StartBand", ZorvanChInfo::getMixCount()},
-                  {"Common/GEQOnFader/Stereo/StartBand", ZorvanChInfo::getStereoCount(false)}};
-    HResult result = 0;
-    for (const auto& k : kinds) {
-        MMSFUNC::MMSAddress address;
-        if (hlib_failed(keyBindAddress(address, kSelGeqConsoleSetupField, k.path))) {
-            result = kSelGeqFail;
-            continue;
-        }
-        for (std::int32_t i = 0; i < k.count; ++i) {
-            if (hlib_succeeded(address.setIndex(2, static_cast<std::uint32_t>(i))))
-                (void)address.setValue(HVariant(start), 0);
-        }
-    }
-    return result;
+    return writeGEQOnFaderStartBand(m_pageTable->pages[m_currentPage].startBand);
 }
 
 HResult Widget_SelChModuleGEQ::applyFaderAssignTarget()
@@ -937,7 +882,7 @@ void Widget_SelChModuleGEQ::hideEvent(QHideEvent* event)
 {
     if (!m_openingPage)
         (void)releaseGEQOnFader();
-    m_encoderPushState = 0;
+    m_keys.resetPush();
     Widget_SelChModuleAbstract::hideEvent(event);
 }
 

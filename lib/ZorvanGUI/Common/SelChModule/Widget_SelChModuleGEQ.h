@@ -4,6 +4,8 @@
 #include "ZorvanGEQOverview.h"
 
 #include "GEQ/Widget_GEQ.h"
+#include "GEQ/ZorvanGEQBandKeys.h"
+#include "GEQ/ZorvanGEQFaderPages.h"
 
 #include "ZorvanMMSLinkControl.h"
 #include "mmsf_FieldCollection.h"
@@ -87,7 +89,7 @@ public:
     std::uint32_t currentPage() const { return m_currentPage; }
     double visibleFirst() const { return m_visibleFirst; }
     double visibleLast() const { return m_visibleLast; }
-    int encoderPushState() const { return m_encoderPushState; }
+    int encoderPushState() const { return m_keys.pushState(); }
     bool isEditor() const;
 
 public Q_SLOTS:
@@ -134,9 +136,7 @@ private:
     QMap<std::uint32_t, BandWidgets> m_bands;
     const ZorvanGEQFaderPageTable* m_pageTable = nullptr;
     std::uint32_t m_currentPage = 0;
-    int m_encoderPushState = 0;
-    QTimer m_shiftHoldTimer;
-    Widget_Slider* m_heldSlider = nullptr;
+    ZorvanGEQBandKeys m_keys;
     std::int32_t m_knobAssign = 0;
     bool m_openingPage = false;
     bool m_built = false;
