@@ -38,6 +38,7 @@ struct ObserverLog {
     int aliveCalls = 0;
     int expiredCalls = 0;
     std::vector<std::string> sources;
+    std::vector<std::string> expiredSources;
 
     static ObserverLog& instance()
     {
@@ -54,6 +55,7 @@ struct ObserverLog {
                 log.sources.push_back(hsdptest::text(service->sourceAddress));
             } else {
                 ++log.expiredCalls;
+                log.expiredSources.push_back(hsdptest::text(service->sourceAddress));
             }
         }
         log.changed.notify_all();
@@ -64,6 +66,7 @@ struct ObserverLog {
         aliveCalls = 0;
         expiredCalls = 0;
         sources.clear();
+        expiredSources.clear();
     }
     bool waitFor(int alive, int expired)
     {
@@ -78,6 +81,19 @@ std::uint32_t serviceCount()
     std::uint32_t n = 0;
     (void)hsdp_getServiceCount(&n);
     return n;
+}
+
+// Whether a present service's datagram came from the address.
+bool listedFrom(const VSockIpAddress& source)
+{
+    const std::uint32_t n = serviceCount();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        HSDP::HsdpServiceDescription d;
+        if (hsdp_getService(i, &d) == 0 && HSDP::sameAddress(d.sourceAddress, source)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class HsdpEngine : public ::testing::Test {
@@ -297,7 +313,9 @@ TEST_F(HsdpEngine, ConsolesAreListedUntilTheyFallSilent)
     EXPECT_EQ(hsdp_getService(0, &d), HSDP::HSDP_E_PARAM);
 }
 
-TEST_F(HsdpEngine, ThirtyThirdConsoleWaitsForAFreeEntry)
+// A full table gives the record heard from longest ago to a new console; its
+// observers hear that the old one expired.
+TEST_F(HsdpEngine, AFullTableGivesTheEntryHeardFromLongestAgoToANewConsole)
 {
     const VSockIpAddress local = testAddress(1);
     ASSERT_EQ(hsdp_addObserver(&ObserverLog::callback), 0u);
@@ -308,24 +326,71 @@ TEST_F(HsdpEngine, ThirtyThirdConsoleWaitsForAFreeEntry)
     for (int i = 0; i < 33; ++i) {
         consoles.push_back(std::make_unique<UdpPeer>(testAddress(static_cast<std::uint8_t>(2 + i)), 0));
         ASSERT_TRUE(consoles.back()->ok());
-        ASSERT_TRUE(consoles.back()->sendTo(answer(), local, HSDP::HSDP_PORT));
     }
-    // Datagrams are read in order: once this change is told, the 33rd
-    // console's answer has been read too.
-    ASSERT_TRUE(consoles[0]->sendTo(answer("QZ2"), local, HSDP::HSDP_PORT));
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_TRUE(consoles[static_cast<std::size_t>(i)]->sendTo(answer(), local, HSDP::HSDP_PORT));
+    }
     ObserverLog& log = ObserverLog::instance();
-    ASSERT_TRUE(log.waitFor(33, 0));
+    ASSERT_TRUE(log.waitFor(32, 0));
     EXPECT_EQ(serviceCount(), 32u);
+    // The first console is heard again (a change, so that its reading is
+    // told); the second is now the one heard from longest ago.
+    g_now = 2000;
+    ASSERT_TRUE(consoles[0]->sendTo(answer("QZ2"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(log.waitFor(33, 0));
+    g_now = 3000;
+    ASSERT_TRUE(consoles[32]->sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(log.waitFor(34, 1));
+    EXPECT_EQ(serviceCount(), 32u);
+    EXPECT_TRUE(listedFrom(testAddress(34)));
+    EXPECT_FALSE(listedFrom(testAddress(3)));
+    EXPECT_TRUE(listedFrom(testAddress(2)));
     {
         std::lock_guard<std::mutex> lock(log.mutex);
-        EXPECT_EQ(std::count(log.sources.begin(), log.sources.end(), hsdptest::text(testAddress(34))), 0);
+        EXPECT_EQ(log.expiredSources, std::vector<std::string>{hsdptest::text(testAddress(3))});
     }
-    g_now = 1000 + 7000;
-    ASSERT_TRUE(log.waitFor(33, 32));
+    // The rest expire as before.
+    g_now = 3000 + 7000;
+    ASSERT_TRUE(log.waitFor(34, 33));
     EXPECT_EQ(serviceCount(), 0u);
-    ASSERT_TRUE(consoles[32]->sendTo(answer(), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(log.waitFor(34, 32));
-    EXPECT_EQ(serviceCount(), 1u);
+}
+
+// A flood of 64 forged consoles from as many senders pushes the real console
+// out of the full table, but its next answer (within one expiry period of the
+// flood) lists it again.
+TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
+{
+    const VSockIpAddress local = testAddress(1);
+    ASSERT_EQ(hsdp_addObserver(&ObserverLog::callback), 0u);
+    g_now = 1000;
+    ASSERT_EQ(registerService(HSDP::HSDP_KIND_SEEKER, local, kName), 0u);
+    ASSERT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
+    UdpPeer real(testAddress(2), 0);
+    ASSERT_TRUE(real.ok());
+    ASSERT_TRUE(real.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ObserverLog& log = ObserverLog::instance();
+    ASSERT_TRUE(log.waitFor(1, 0));
+    ASSERT_TRUE(listedFrom(testAddress(2)));
+
+    const std::uint32_t floodStart = 2000;
+    g_now = floodStart;
+    std::vector<std::unique_ptr<UdpPeer>> forged;
+    for (int i = 0; i < 64; ++i) {
+        forged.push_back(std::make_unique<UdpPeer>(testAddress(static_cast<std::uint8_t>(10 + i)), 0));
+        ASSERT_TRUE(forged.back()->ok());
+        ASSERT_TRUE(forged.back()->sendTo(answer(), local, HSDP::HSDP_PORT));
+    }
+    ASSERT_TRUE(log.waitFor(65, 33));
+    EXPECT_EQ(serviceCount(), 32u);
+    EXPECT_FALSE(listedFrom(testAddress(2)));
+
+    // The console's next answer, one answer period after the first.
+    g_now = 1000 + 5000;
+    ASSERT_LT(g_now.load() - floodStart, HSDP::HSDP_EXPIRY_MS);
+    ASSERT_TRUE(real.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(log.waitFor(66, 34));
+    EXPECT_TRUE(listedFrom(testAddress(2)));
+    EXPECT_EQ(serviceCount(), 32u);
 }
 
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)

@@ -303,6 +303,47 @@ TEST_F(ConnectViews, ConsoleListOrdersSelectsAndRefusesOtherModels)
     EXPECT_TRUE(g_sent.empty());
 }
 
+// A second console announcing the last console's MAC (a twin whose name
+// sorts first) does not take the pre-selection: the MAC and the name of the
+// console last connected to decide, and a MAC that nothing else tells apart
+// selects nothing.
+TEST_F(ConnectViews, PreselectionMatchesTheLastConsolesMacAndName)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    write(ZORVAN::View_EditorPopupConnect::kLastMacAddress, HVariant("02:00:5E:10:00:22", 18));
+    ASSERT_EQ(gui->setDeviceName(QStringLiteral("FOH")), 0u);
+    const std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found = {
+        ctDevice("AAA", "192.168.0.66", "QZ6", 0x22),
+        ctDevice("FOH", "192.168.0.10", "QZ6", 0x22),
+        ctDevice("MON", "192.168.0.20", "QZ6", 0x33),
+    };
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    int row = popup->consoleList()->selectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(popup->entries().at(row).name, QStringLiteral("FOH"));
+    EXPECT_EQ(popup->entries().at(row).ipAddress, QStringLiteral("192.168.0.10"));
+
+    // A refresh keeps it, though the twin still sorts first.
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    row = popup->consoleList()->selectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(popup->entries().at(row).ipAddress, QStringLiteral("192.168.0.10"));
+
+    // The name unknown (no connection in this session) and the MAC on two
+    // rows: the user chooses.
+    ASSERT_EQ(gui->setDeviceName(QStringLiteral("---")), 0u);
+    ASSERT_EQ(popup->consoleList()->deselectAll(), 0u);
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), -1);
+    EXPECT_FALSE(popup->connectButton()->isEnabled());
+    // On one row only, the MAC is enough.
+    ASSERT_EQ(popup->rebuildConsoleList({found[1], found[2]}), 0u);
+    row = popup->consoleList()->selectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(popup->entries().at(row).name, QStringLiteral("FOH"));
+}
+
 TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
 {
     write(ZORVAN::View_EditorPopupConnect::kDirectionAddress, HVariant(std::int32_t(1)));
