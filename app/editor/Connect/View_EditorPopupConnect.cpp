@@ -517,6 +517,9 @@ void View_EditorPopupConnect::showError(int reason)
     case 2:
         text = tr("Connection Failed!");
         break;
+    case 3:
+        text = tr("The password holds a character that cannot be sent.");
+        break;
     default:
         return;
     }
@@ -751,6 +754,7 @@ void View_EditorPopupConnect::connectToSelected()
     const QByteArray direction(directionValue == 0 ? "ServerToClient" : "ClientToServer");
     QString target;
     QString name;
+    QByteArray lastMac;
     if (m_directIP) {
         if (m_ipEntry == nullptr || !m_ipEntry->isComplete()) {
             return;
@@ -769,16 +773,24 @@ void View_EditorPopupConnect::connectToSelected()
             return;
         }
         target = entry.ipAddress;
-        const QByteArray mac = epcMacText(entry.macAddress).toLatin1();
-        (void)setValueOf(QLatin1String(kLastMacAddress), HVariant(mac.constData(), mac.size() + 1));
+        lastMac = epcMacText(entry.macAddress).toLatin1();
         name = entry.name;
+    }
+    // The password leaves the pop-up only as its digest; one that cannot be
+    // sent is refused before anything changes.
+    QByteArray digest;
+    if (hlib_failed(EditorConnectLink::passwordDigest(m_password != nullptr ? m_password->text() : QString(),
+                                                      &digest))) {
+        showError(3);
+        return;
+    }
+    if (!lastMac.isEmpty()) {
+        (void)setValueOf(QLatin1String(kLastMacAddress), HVariant(lastMac.constData(), lastMac.size() + 1));
     }
     if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
         (void)gui->setDeviceName(name);
     }
     setConnecting(true);
-    // The password leaves the pop-up only as its digest.
-    const QByteArray digest = EditorConnectLink::passwordDigest(m_password != nullptr ? m_password->text() : QString());
     const EditorConnectLink::Fields fields = {
         {"TargetIP", target.toLatin1()},
         {"Direction", direction},
