@@ -393,6 +393,72 @@ TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
     EXPECT_EQ(serviceCount(), 32u);
 }
 
+// Another thread lists the devices without pause while the engine is
+// stopped and started again with a device in its table: every call answers
+// from a whole engine or from none (and ThreadSanitizer sees each stop
+// ordered after the listing calls it overlaps).
+TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
+{
+    (void)os_init();
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    hsdp_setClock(nullptr);
+    const VSockIpAddress local = testAddress(1);
+    UdpPeer console(testAddress(2), 0);
+    ASSERT_TRUE(console.ok());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> listed{0};
+    std::atomic<int> badAnswers{0};
+    std::thread lister([&] {
+        while (!stop.load()) {
+            std::uint32_t count = 0;
+            const HResult r = hsdp_getServiceCount(&count);
+            if (r != 0 && r != HSDP::HSDP_E_STATE) {
+                ++badAnswers;
+            }
+            for (std::uint32_t i = 0; i < count; ++i) {
+                HSDP::HsdpServiceDescription d;
+                const HResult got = hsdp_getService(i, &d);
+                if (got == 0) {
+                    listed += d.nameLength == kName.size() ? 1 : 0;
+                } else if (got != HSDP::HSDP_E_PARAM && got != HSDP::HSDP_E_STATE) {
+                    ++badAnswers;
+                }
+            }
+        }
+    });
+    for (int cycle = 0; cycle < 8; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(hsdp_init(), 0u);
+        HSDP::HsdpServiceRegistration reg;
+        reg.kind = HSDP::HSDP_KIND_SEEKER;
+        reg.local = local;
+        reg.netmask = hsdptest::ipv4(255, 255, 255, 0);
+        reg.nameLength = static_cast<std::uint8_t>(kName.size());
+        reg.name = kName.c_str();
+        reg.interval = 5000;
+        std::int32_t handle = -1;
+        EXPECT_EQ(hsdp_registerService(&handle, &reg), 0u);
+        EXPECT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
+        const int before = listed.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (listed.load() == before && std::chrono::steady_clock::now() < end) {
+            (void)console.sendTo(datagram(0x80, 4, kName, texts({"Maker", "QZ6", "FOH"})), local, HSDP::HSDP_PORT);
+            (void)hsdp_waitForTicks(1, kWaitMs);
+        }
+        EXPECT_GT(listed.load(), before) << "the other thread never listed the device";
+        // Stopped with its registration and its device in place, while the
+        // other thread goes on listing.
+        EXPECT_EQ(hsdp_deinit(), 0u);
+        std::uint32_t count = 7;
+        EXPECT_EQ(hsdp_getServiceCount(&count), HSDP::HSDP_E_STATE);
+        EXPECT_EQ(count, 0u);
+    }
+    stop = true;
+    lister.join();
+    EXPECT_EQ(badAnswers.load(), 0);
+}
+
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
 {
     const VSockIpAddress local = testAddress(1);
