@@ -48,11 +48,20 @@ private:
 
 class ZorvanHSDP : public ::testing::Test {
 protected:
+    // The OS layer is ended again when this test started it, so that later
+    // tests of the process can start it themselves.
     void SetUp() override
     {
-        (void)os_init();
+        startedOs = os_init() == 0;
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
     }
+    void TearDown() override
+    {
+        if (startedOs) {
+            (void)os_exit();
+        }
+    }
+    bool startedOs = false;
 
     // The listener on this process's own loopback subnet 127.a.b.0/24.
     void announceOnLoopback(ZorvanHSDPListener* listener)
