@@ -9,8 +9,8 @@ set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/tsan"
 jobs="${TSAN_JOBS:-3}"
-# Thread, socket, memory, device-control, link and console-link suites.
-all_suites=(TMS_tests sockets_tests MMS_tests devctrl_tests ZorvanMMS_tests ComCore_tests)
+# Thread, socket, discovery, memory, device-control, link and console-link suites.
+all_suites=(TMS_tests sockets_tests HSDP_tests MMS_tests devctrl_tests ZorvanMMS_tests ComCore_tests)
 suites=("$@")
 [ ${#suites[@]} -eq 0 ] && suites=("${all_suites[@]}")
 

@@ -77,8 +77,10 @@ private:
         iniTrim(&m_section);
         iniTrim(&m_key);
         iniTrim(&m_value);
-        // A key with its separator is an entry, also with an empty value.
-        if (!m_section.empty() && !m_key.empty() && m_hasSeparator) {
+        // A key with its separator and a value is an entry; an empty value
+        // stores nothing (the key answers its default, and an earlier line
+        // of the key keeps its value).
+        if (!m_section.empty() && !m_key.empty() && m_hasSeparator && !m_value.empty()) {
             (void)m_file.setValue(m_section.c_str(), m_key.c_str(), m_value.c_str());
         }
         m_key.clear();
@@ -215,6 +217,9 @@ HResult IniFile::save(bool withBom) {
     }
     const std::string* previous = nullptr;
     for (const auto& entry : m_entries) {
+        if (entry.second.empty()) {
+            continue;  // never stored (setValue); load would read no entry
+        }
         const std::string& section = entry.first.first;
         if (previous == nullptr || *previous != section) {
             if (previous != nullptr) {
@@ -293,6 +298,12 @@ HResult IniFile::setValue(const char* section, const char* key, const char* valu
     iniTrim(&valueText);
     if (!iniIsStorableName(sectionText) || !iniIsStorableName(keyText) || !iniIsStorableValue(valueText)) {
         return FCACHE_E_FAIL;
+    }
+    if (valueText.empty()) {
+        // A saved "key = " line would load as no entry: the key is removed,
+        // so that memory and a save's reload agree (the default answers).
+        (void)m_entries.erase(std::make_pair(std::move(sectionText), std::move(keyText)));
+        return FCACHE_OK;
     }
     m_entries[std::make_pair(std::move(sectionText), std::move(keyText))] = std::move(valueText);
     return FCACHE_OK;

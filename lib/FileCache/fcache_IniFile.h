@@ -8,10 +8,12 @@
 
 // Small settings files: "[section]" headers and "key = value" lines, UTF-8,
 // optional byte-order mark, "#" and ";" comments. A key line with its
-// separator is an entry also when its value is empty. Entries are kept ordered by
+// separator and a value is an entry; a line whose value is empty stores
+// nothing, so the key answers its default. Entries are kept ordered by
 // section, then key, byte by byte; a save writes them in that order with
 // " = " separators and LF line ends (comments and the file's order are not
-// kept). One thread uses an IniFile at a time.
+// kept) and never writes a line that its load would read differently. One
+// thread uses an IniFile at a time.
 namespace FILECACHE {
 
 class IniFile : public VDirTreeItem {
@@ -40,7 +42,8 @@ public:
     // 0x80000000 (nothing stored) for a null argument, a section or key that
     // is empty after trimming or holds a byte below 32 other than the tab,
     // ':', '=', '[', ']', '#' or ';', and a value holding CR, LF, '#' or ';'.
-    // An empty value is stored (and saved as "key = ", which load keeps).
+    // An empty value (after trimming) removes the key, as a loaded "key = "
+    // line stores nothing: the default answers, and a save leaves it out.
     [[nodiscard]] HResult setValue(const char* section, const char* key, const char* value);
     [[nodiscard]] std::size_t getEntryCount() const { return m_entries.size(); }
     [[nodiscard]] const std::map<std::pair<std::string, std::string>, std::string>& getEntries() const {

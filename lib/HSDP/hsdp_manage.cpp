@@ -20,6 +20,14 @@ int g_hsdpUsage = 0;
 std::atomic<HsdpManager*> g_hsdpManager{nullptr};
 std::atomic<HsdpClock> g_hsdpClock{nullptr};
 
+// The engine's lifetime lock: every function that reads the engine holds it
+// from fetching the engine until it is done (taking the main lock inside
+// it), and hsdp_deinit holds it while it takes the engine out of service and
+// frees it with its locks. So no caller can hold or wait for a lock that is
+// being deleted. The engine's task never takes it (hsdp_deinit ends the
+// task before taking it).
+std::mutex g_hsdpEngineMutex;
+
 // Tick cycles of the task and the start report, for hsdp_init and tests.
 std::mutex g_hsdpTickMutex;
 std::condition_variable g_hsdpTickChanged;
@@ -56,6 +64,18 @@ public:
 
 private:
     std::uint16_t m_id;
+};
+
+// Holds the lifetime lock for a scope and fetches the engine under it (null
+// while there is none).
+class HsdpEngineUse {
+public:
+    HsdpEngineUse() : m_lock(g_hsdpEngineMutex), m_manager(g_hsdpManager.load()) {}
+    [[nodiscard]] HsdpManager* manager() const { return m_manager; }
+
+private:
+    std::lock_guard<std::mutex> m_lock;
+    HsdpManager* m_manager;
 };
 
 void hsdpDeleteLocks(HsdpManager* m)
@@ -232,11 +252,15 @@ HResult hsdp_init()
         std::lock_guard<std::mutex> lock(g_hsdpTickMutex);
         g_hsdpStarted = false;
     }
-    g_hsdpManager.store(m);
+    {
+        std::lock_guard<std::mutex> lifetime(g_hsdpEngineMutex);
+        g_hsdpManager.store(m);
+    }
 
     os_taskAttr_t taskAttr{0, 0, hsdpTaskMain, 10, 0, 4096, 0, "HSDPSVC"};
     std::uint16_t taskId = 0;
     if (hlib_failed(os_createTask(&taskId, &taskAttr))) {
+        std::lock_guard<std::mutex> lifetime(g_hsdpEngineMutex);
         g_hsdpManager.store(nullptr);
         hsdpDeleteLocks(m);
         delete m;
@@ -244,6 +268,7 @@ HResult hsdp_init()
     }
     if (hlib_failed(os_startTask(taskId, nullptr))) {
         (void)os_deleteTask(taskId);
+        std::lock_guard<std::mutex> lifetime(g_hsdpEngineMutex);
         g_hsdpManager.store(nullptr);
         hsdpDeleteLocks(m);
         delete m;
@@ -275,15 +300,24 @@ HResult hsdp_deinit()
     if (m == nullptr) {
         return 0;
     }
+    // The task ends first (bounded wait): it holds the main lock in every
+    // pass and never takes the lifetime lock.
     const std::uint16_t taskId = m->taskId != 0 ? m->taskId : 0;
     if (taskId != 0) {
         (void)os_terminateTask(taskId);
         (void)os_deleteTask(taskId);
     }
-    // The task has ended: close what is still open and free the engine.
-    for (HsdpComm& comm : m->comms) {
-        if (comm.socketId >= 0) {
-            hsdpCloseComm(m, &comm);
+    // Then, with the lifetime lock that the listing functions hold, the
+    // engine leaves service: callers that come later find none, callers that
+    // came earlier have finished. Closing the sockets ends their events.
+    std::lock_guard<std::mutex> lifetime(g_hsdpEngineMutex);
+    {
+        HsdpMainLock lock(m);
+        m->state = kHsdpStateNone;
+        for (HsdpComm& comm : m->comms) {
+            if (comm.socketId >= 0) {
+                hsdpCloseComm(m, &comm);
+            }
         }
     }
     g_hsdpManager.store(nullptr);
@@ -297,7 +331,8 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
     if (handle == nullptr || reg == nullptr) {
         return HSDP_E_PARAM;
     }
-    HsdpManager* m = hsdpManager();
+    const HsdpEngineUse use;
+    HsdpManager* m = use.manager();
     if (m == nullptr || m->state == kHsdpStateNone) {
         return HSDP_E_STATE;
     }
@@ -412,7 +447,8 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
 
 HResult hsdp_unregisterService(std::int32_t handle)
 {
-    HsdpManager* m = hsdpManager();
+    const HsdpEngineUse use;
+    HsdpManager* m = use.manager();
     if (m == nullptr) {
         return HSDP_E_PARAM;
     }
@@ -462,7 +498,8 @@ HResult hsdp_getServiceCount(std::uint32_t* count)
         return HSDP_E_PARAM;
     }
     *count = 0;
-    HsdpManager* m = hsdpManager();
+    const HsdpEngineUse use;
+    HsdpManager* m = use.manager();
     if (m == nullptr) {
         return HSDP_E_STATE;
     }
@@ -485,7 +522,8 @@ HResult hsdp_getService(std::uint32_t index, HsdpServiceDescription* service)
     if (service == nullptr || index > 0xFFFF) {
         return HSDP_E_PARAM;
     }
-    HsdpManager* m = hsdpManager();
+    const HsdpEngineUse use;
+    HsdpManager* m = use.manager();
     if (m == nullptr) {
         return HSDP_E_STATE;
     }
@@ -517,7 +555,8 @@ HResult hsdp_addObserver(HsdpObserverCallback callback)
     if (callback == nullptr) {
         return HSDP_E_PARAM;
     }
-    HsdpManager* m = hsdpManager();
+    const HsdpEngineUse use;
+    HsdpManager* m = use.manager();
     if (m == nullptr || m->state == kHsdpStateNone) {
         return HSDP_E_STATE;
     }
@@ -548,7 +587,8 @@ HResult hsdp_getServiceDestination(std::int32_t handle, VSockSocketAddress* dest
     if (destination == nullptr) {
         return HSDP_E_PARAM;
     }
-    HsdpManager* m = hsdpManager();
+    const HsdpEngineUse use;
+    HsdpManager* m = use.manager();
     if (m == nullptr) {
         return HSDP_E_PARAM;
     }

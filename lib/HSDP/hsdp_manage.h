@@ -16,11 +16,22 @@
 // one UDP socket each), 4 registered services, 32 discovered services, 5
 // observers.
 //
+// Discovered services are told apart by name, type, announced address and
+// the address their datagram came from; the table keeps both addresses, and
+// a record whose announced address differs from its sender is logged once.
+// When the table is full, a new service takes the record heard from longest
+// ago (its observers hear that it expired), so that answers from ever new
+// senders cannot keep a service off the table beyond its next answer.
+//
 // Locks: every function but hsdp_init and hsdp_deinit holds the engine's
-// main lock for its whole run, and so does every pass of the task. The
-// lock is not re-entrant: an observer callback runs with it held (on the
-// task, or on the thread calling hsdp_addObserver) and must not call the
-// engine; it should only signal its owner.
+// lifetime lock and, inside it, the engine's main lock for its whole run;
+// every pass of the task holds the main lock. hsdp_deinit ends the task,
+// then takes the lifetime lock to take the engine out of service and free
+// it, so that any thread may list the devices while another stops the
+// engine. The locks are not re-entrant: an observer callback runs with the
+// main lock held (on the task, or on the thread calling hsdp_addObserver,
+// then with the lifetime lock too) and must not call the engine; it should
+// only signal its owner.
 //
 // hsdp_init and hsdp_deinit are counted and must be called from one thread.
 namespace HSDP {

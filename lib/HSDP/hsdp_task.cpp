@@ -195,8 +195,59 @@ std::uint32_t hsdpSocketPass(HsdpManager* m)
     return request;
 }
 
-// Enters a description in the discovered-service table. Answers the record
-// (null when the table is full) and whether the table changed.
+// Makes room in a full table: the record heard from longest ago (the first
+// of equals in table order) whose reply is not queued gives way, and the
+// observers are told that it is gone. Answers the free record, or null when
+// every record has a reply queued. A flood of answers from ever new senders
+// can so keep a service off the table only until its next answer.
+HsdpLocalHost* hsdpEvictOldestHost(HsdpManager* m)
+{
+    const std::uint32_t now = hsdpNow();
+    HsdpLocalHost* oldest = nullptr;
+    std::uint32_t oldestAge = 0;
+    for (HsdpLocalHost* host : m->activeHosts) {
+        if (host->tx.state != 0) {
+            continue;
+        }
+        // Unsigned difference: correct across the wrap of the 32-bit tick.
+        const std::uint32_t age = now - host->expiry.start;
+        if (oldest == nullptr || age > oldestAge) {
+            oldest = host;
+            oldestAge = age;
+        }
+    }
+    if (oldest == nullptr) {
+        return nullptr;
+    }
+    if (oldest->alive != 0 || oldest->changed != 0) {
+        for (HsdpObserver* o : m->activeObservers) {
+            o->callback(&oldest->description, 0);
+        }
+    }
+    (void)m->activeHosts.remove(oldest);
+    oldest->expiry = HsdpTimer();
+    oldest->changed = 0;
+    oldest->alive = 0;
+    return oldest;
+}
+
+// Logs a new record whose announced address is not the address its answer
+// came from (the table lists it by the sender).
+void hsdpLogAddressMismatch(const HsdpServiceDescription& d)
+{
+    if (sameAddress(d.address, d.sourceAddress)) {
+        return;
+    }
+    char announced[64] = {};
+    char sender[64] = {};
+    (void)vsock_addressToText(&d.address, announced, sizeof(announced));
+    (void)vsock_addressToText(&d.sourceAddress, sender, sizeof(sender));
+    H_LOG("[W] HSDP - a service announces %s but answered from %s: listed by its sender\n", announced, sender);
+}
+
+// Enters a description in the discovered-service table; a full table makes
+// room by hsdpEvictOldestHost. Answers the record (null when no record could
+// be had) and whether the table changed.
 HsdpLocalHost* hsdpUpdateHost(HsdpManager* m, const HsdpServiceDescription& d, bool* changed)
 {
     *changed = false;
@@ -224,8 +275,12 @@ HsdpLocalHost* hsdpUpdateHost(HsdpManager* m, const HsdpServiceDescription& d, b
     }
     HsdpLocalHost* host = m->hostPool.removeFirst();
     if (host == nullptr) {
-        return nullptr;
+        host = hsdpEvictOldestHost(m);
+        if (host == nullptr) {
+            return nullptr;
+        }
     }
+    hsdpLogAddressMismatch(d);
     host->description = d;
     host->changed = 1;
     host->alive = 1;

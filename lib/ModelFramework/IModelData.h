@@ -36,9 +36,11 @@ public:
     virtual ~IModelNodeObserver() = default;
 };
 
-// A handle on one parameter element or collection node. Handles are owned by
-// their model: a holder gives one back with release(); a handle without
-// observers also ends at the next change notification of its address.
+// A handle on one parameter element or collection node. Every successful
+// request (getModelData, getModelDataByPath) makes its caller a holder, who
+// gives the handle back with exactly one release(); requests of one address
+// answer one shared handle, which lives while any holder or observer has it.
+// A handle that outlives its model is detached (status -1).
 class IModelData {
 public:
     virtual int getStatus() = 0;

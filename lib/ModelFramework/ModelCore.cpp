@@ -122,8 +122,8 @@ ModelCore::ModelCore(MMS::IField* field, bool clear, const char* rootName, std::
 
 ModelCore::~ModelCore()
 {
-    // Handles outlive the core only while observed: each is detached (status
-    // -1, observers told reason 16) and released.
+    // Handles outlive the core only while held or observed: each is detached
+    // (status -1, observers told reason 16) and ends when nobody uses it.
     std::map<Key, Private_ModelData*> handles;
     handles.swap(m_handles);
     for (auto& entry : handles) {
@@ -396,6 +396,8 @@ HResult ModelCore::getModelData(IModelData** out, const std::uint32_t* indexAddr
     Key key(indexAddress, indexAddress + words);
     auto it = m_handles.find(key);
     if (it != m_handles.end()) {
+        // The shared handle, with one more holder for this request.
+        it->second->addHolder();
         *out = it->second;
         return MF_OK;
     }
@@ -723,9 +725,10 @@ void ModelCore::processChanges()
         }
         auto it = m_handles.find(current);
         if (it != m_handles.end()) {
+            // A handle that only observers kept ends here once they left.
             Private_ModelData* handle = it->second;
             handle->notify(MF_REASON_VALUE);
-            (void)handle->release();
+            (void)handle->endIfUnused();
         }
         notifyNodeObservers(current.data(), MF_REASON_VALUE);
         current.swap(previous);

@@ -13,7 +13,8 @@ namespace ModelFramework {
 class Private_ModelData;
 
 // The model over one root of one memory field. Hands out one handle per
-// index address while the handle lives; writes go into the field at once,
+// index address while the handle lives, counting a holder per request (see
+// Private_ModelData); writes go into the field at once,
 // observers hear of changes only in processChanges, which consumes the
 // field's dirty flags of the core's task key.
 //

@@ -4,8 +4,45 @@
 #include "WritePermission.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace ModelFramework {
+
+namespace {
+
+// -1: not read from the environment yet.
+int g_mfHandleChecks = -1;
+std::uint32_t g_mfHandleFindings = 0;
+
+void mfHandleFinding(const char* what, const std::string& address)
+{
+    ++g_mfHandleFindings;
+    std::fprintf(stderr, "ModelFramework check: %s: %s\n", what, address.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+bool handleChecksEnabled()
+{
+    if (g_mfHandleChecks < 0) {
+        const char* text = std::getenv("ZV_MODEL_CHECKS");
+        g_mfHandleChecks = text != nullptr && text[0] != '\0' && std::strcmp(text, "0") != 0 ? 1 : 0;
+    }
+    return g_mfHandleChecks == 1;
+}
+
+void setHandleChecks(bool on)
+{
+    g_mfHandleChecks = on ? 1 : 0;
+}
+
+std::uint32_t handleCheckFindings()
+{
+    return g_mfHandleFindings;
+}
 
 Private_ModelData::Private_ModelData(IPrivate_ModelDataInterface* core, int status, const char* addressText,
                                      const std::uint32_t* indexAddress, std::uint32_t wordCount)
@@ -188,11 +225,27 @@ bool Private_ModelData::hasObservers() const
 
 HResult Private_ModelData::release()
 {
-    if (m_notifying || hasObservers()) {
-        return MF_OK;
+    if (m_holders == 0) {
+        // Nobody holds the handle: the caller gives back what it does not
+        // own. Nothing changes.
+        if (handleChecksEnabled()) {
+            mfHandleFinding("release without a holder", m_address);
+            std::abort();
+        }
+        return MF_E_DENIED;
+    }
+    --m_holders;
+    (void)endIfUnused();
+    return MF_OK;
+}
+
+bool Private_ModelData::endIfUnused()
+{
+    if (m_notifying || m_holders > 0 || hasObservers()) {
+        return false;
     }
     delete this;
-    return MF_OK;
+    return true;
 }
 
 void Private_ModelData::notify(unsigned reason)
@@ -217,7 +270,10 @@ void Private_ModelData::detach()
     m_status = MF_STATUS_DETACHED;
     m_core = nullptr;
     notify(MF_REASON_DETACHED);
-    (void)release();
+    if (m_holders > 0 && handleChecksEnabled()) {
+        mfHandleFinding("held when its model goes", m_address);
+    }
+    (void)endIfUnused();
 }
 
 }  // namespace ModelFramework

@@ -8,8 +8,12 @@
 
 namespace ModelFramework {
 
-// The handle that the models hand out. Created and destroyed by its model
-// (destroyed by release() once it has no observers and is not notifying).
+// The handle that the models hand out, one per address. Every request that
+// answers it counts one holder, and every release() gives one back: the
+// handle ends when no holder and no observer is left and it is not
+// notifying (a handle that only observers kept ends at its model's next
+// change notice of the address or with the model). Its model creates it
+// with one holder and is told when it ends.
 class Private_ModelData : public IModelData {
 public:
     Private_ModelData(IPrivate_ModelDataInterface* core, int status, const char* addressText,
@@ -37,11 +41,17 @@ public:
     HResult removeObserver(IModelDataObserver* observer) override;
     HResult release() override;
 
+    // Model side: one more holder (a further request of the address).
+    void addHolder() { ++m_holders; }
     // Model side: tells every observer (observers added during the pass wait
-    // for the next one).
+    // for the next one). A holder may release inside the pass; the handle
+    // then ends at the next endIfUnused.
     void notify(unsigned reason);
-    // Model side: the model goes away. Status -1, observers told reason 16,
-    // then released (destroyed when nobody observes it).
+    // Model side: ends the handle when no holder and no observer is left and
+    // it is not notifying; true when it ended (the pointer is gone).
+    bool endIfUnused();
+    // Model side: the model goes away. Status -1, observers told reason 16;
+    // ends at once when unused, else with its last holder.
     void detach();
     [[nodiscard]] const std::vector<std::uint32_t>& indexAddress() const { return m_indexAddress; }
     [[nodiscard]] bool hasObservers() const;
@@ -59,8 +69,19 @@ private:
     std::string m_accessName;
     IPrivate_ModelDataInterface* m_core;
     std::vector<std::uint32_t> m_indexAddress;
+    std::uint32_t m_holders = 1;
     bool m_notifying = false;
     std::vector<ObserverEntry> m_observers;
 };
+
+// The framework's debug checks of handle use, on when the environment
+// variable ZV_MODEL_CHECKS is set to a value other than "0" (read once), or
+// by setHandleChecks. Each finding is printed on stderr with the handle's
+// address and counted: a release by no holder (then the program aborts: the
+// caller holds a handle it does not own) and a handle still held when its
+// model goes. The count is process-wide; GUI thread only.
+[[nodiscard]] bool handleChecksEnabled();
+void setHandleChecks(bool on);
+[[nodiscard]] std::uint32_t handleCheckFindings();
 
 }  // namespace ModelFramework

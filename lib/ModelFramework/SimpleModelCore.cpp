@@ -32,8 +32,8 @@ private:
 
 SimpleModelCore::~SimpleModelCore()
 {
-    // Handles still held by observers keep working as detached handles only
-    // through detach(); destruction frees nothing of theirs.
+    // Handles still held or observed keep working as detached handles until
+    // their last holder and observer let go.
     for (Private_ModelData* handle : m_handles) {
         if (handle != nullptr) {
             handle->detach();
@@ -128,6 +128,9 @@ HResult SimpleModelCore::getModelData(IModelData** out, const std::uint32_t* ind
             hlib_dbgbrk("lib/ModelFramework/SimpleModelCore", __LINE__);
             return MF_OK;
         }
+    } else {
+        // The shared handle, with one more holder for this request.
+        m_handles[index]->addHolder();
     }
     *out = m_handles[index];
     return MF_OK;
@@ -434,8 +437,9 @@ HResult SimpleModelCore::onChangeValue(std::uint32_t index)
     }
     Private_ModelData* handle = m_handles[index];
     if (handle != nullptr) {
+        // A handle that only observers kept ends here once they left.
         handle->notify(MF_REASON_VALUE);
-        (void)handle->release();
+        (void)handle->endIfUnused();
     }
     return MF_OK;
 }

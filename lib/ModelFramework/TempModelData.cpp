@@ -13,10 +13,14 @@ TempModelData::~TempModelData()
 
 void TempModelData::reset(IModelData* data)
 {
-    if (m_data != nullptr && m_data != data) {
-        (void)m_data->release();
-    }
+    // The holder takes over the new request first, so that giving back the
+    // old one never ends a handle that both name (requests of one address
+    // answer one handle, one holder each).
+    IModelData* old = m_data;
     m_data = data;
+    if (old != nullptr) {
+        (void)old->release();
+    }
 }
 
 int TempModelData::getStatus()

@@ -4,9 +4,10 @@
 
 namespace ModelFramework {
 
-// The handle GUI code keeps: owns one IModelData and releases it when
-// destroyed or reset. Without a handle every operation answers a neutral
-// value and err 0x8000000c.
+// The handle GUI code keeps: holds one request of an IModelData and releases
+// it when destroyed or reset (reset takes over a new request, also one that
+// answered the same handle, and gives the old one back). Without a handle
+// every operation answers a neutral value and err 0x8000000c.
 class TempModelData : public IModelData {
 public:
     explicit TempModelData(IModelData* data = nullptr) : m_data(data) {}

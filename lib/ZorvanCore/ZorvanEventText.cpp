@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::uint32_t kZetStaticSetup = 4;
 constexpr std::uint32_t kZetConsoleSetup = 15;
-// Work area of one item; an item may use at most 254 bytes of it.
+// Work area of one item; an item may use at most 254 bytes of it. The
+// formatters keep room for a terminator after what they write, so the whole
+// area goes to them for a 254-byte item to fit.
 constexpr std::uint32_t kZetItemArea = 256;
 constexpr std::uint32_t kZetItemMax = 254;
 constexpr std::uint32_t kZetMessageArea = 256;
@@ -39,7 +41,7 @@ HResult zetAppend(std::string* text, const char* name, const char* value, const 
   std::uint32_t used = 0;
   HResult r = 0;
   if (number != nullptr) {
-    r = ComControl::eventFormatName(area, kZetItemArea - 1, name, &used);
+    r = ComControl::eventFormatName(area, kZetItemArea, name, &used);
     if (r == 0) {
       char digits[16];
       std::snprintf(digits, sizeof(digits), "%d", static_cast<int>(*number));
@@ -51,7 +53,7 @@ HResult zetAppend(std::string* text, const char* name, const char* value, const 
       used += static_cast<std::uint32_t>(n);
     }
   } else {
-    r = ComControl::eventFormat(area, kZetItemArea - 1, name, value != nullptr ? value : "", &used);
+    r = ComControl::eventFormat(area, kZetItemArea, name, value != nullptr ? value : "", &used);
   }
   if (r != 0 || used > kZetItemMax) {
     return 0x80000000u;

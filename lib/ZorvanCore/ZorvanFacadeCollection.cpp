@@ -13,6 +13,10 @@ ZorvanFacadeCollection::ZorvanFacadeCollection() = default;
 
 ZorvanFacadeCollection::~ZorvanFacadeCollection()
 {
+    // The owner is not owned and may be gone first (a thread object ended
+    // before the object holding this collection): the last release logs
+    // nothing through it.
+    m_owner = nullptr;
     (void)releaseFacade();
 }
 

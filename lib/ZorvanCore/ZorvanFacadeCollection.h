@@ -29,13 +29,13 @@ namespace ZORVAN {
 class ZorvanFacadeCollection {
 public:
     ZorvanFacadeCollection();
-    // Releases everything.
+    // Releases everything, logging nothing: the owner may be gone already.
     virtual ~ZorvanFacadeCollection();
     ZorvanFacadeCollection(const ZorvanFacadeCollection&) = delete;
     ZorvanFacadeCollection& operator=(const ZorvanFacadeCollection&) = delete;
 
     // Stores the name (not copied: the caller keeps it alive) and the log
-    // owner; 0.
+    // owner (not owned; used by init, buildFacade and releaseFacade only); 0.
     HResult init(const char* name, TMS::AbstractThread* owner);
     // Releases, then opens every field's facade (subscription id 0: the
     // calling thread's task id) and, with filters, the communication filters.

@@ -227,8 +227,11 @@ HResult ZorvanHSDPAbstract::getServiceList(std::vector<ZorvanHSDPDeviceInfo>* ou
         }
         ZorvanHSDPDeviceInfo info;
         info.serviceName.assign(d.name, d.nameLength);
+        // The address the answer came from: the one written inside it is
+        // the sender's claim and may name any host (the engine logs such an
+        // answer when it first enters the table).
         char address[64] = {};
-        if (vsock_addressToText(&d.address, address, sizeof(address)) == VSOCK_OK) {
+        if (vsock_addressToText(&d.sourceAddress, address, sizeof(address)) == VSOCK_OK) {
             info.address = address;
         }
         std::memcpy(info.mac, d.mac, 6);

@@ -33,7 +33,7 @@ public:
 // One device found on the network.
 struct ZorvanHSDPDeviceInfo {
     std::string serviceName;
-    std::string address;  // text form of the announced address
+    std::string address;  // text form of the address the answer came from
     std::uint8_t mac[6] = {};
     std::string manufacturer;
     std::string model;

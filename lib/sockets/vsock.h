@@ -62,8 +62,9 @@ constexpr std::int32_t VSOCK_KIND_TCP_CLIENT = 2;
 constexpr std::uint32_t VSOCK_FLAG_CALLBACK = 0x40;
 // UDP: the socket receives multicast. It binds to the any-address and the
 // request's port (a socket bound to a unicast address never sees datagrams
-// sent to a group on Linux); the request's local address still names the
-// interface on which vsock_joinMulticastOn joins.
+// sent to a group on Linux), sharing the port with other receivers of the
+// stream (address and port reuse); the request's local address still names
+// the interface on which vsock_joinMulticastOn joins.
 constexpr std::uint32_t VSOCK_FLAG_MULTICAST_RECEIVER = 0x80;
 
 // Time limits (ms) of the operations that can become pending.

@@ -733,11 +733,23 @@ VSockResult vsockCreateOsSocket(const VSockCreateRequest& request, const VSockOp
     if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one)) != 0) {
       result = vsockMapError(VSockCall::SockOpt, errno);
     }
+    const bool multicastReceiver = (options.flags & VSOCK_FLAG_MULTICAST_RECEIVER) != 0;
+    if (result == VSOCK_OK && multicastReceiver) {
+      // Other programs may receive the same stream on the same port: every
+      // socket bound to a group's port gets each datagram sent to the group.
+      // Linux lets sockets share a UDP port when all of them set
+      // SO_REUSEADDR, or all set SO_REUSEPORT (and run as one user), so both
+      // are set for either kind of neighbour.
+      if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) != 0 ||
+          ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one)) != 0) {
+        result = vsockMapError(VSockCall::SockOpt, errno);
+      }
+    }
     if (result == VSOCK_OK && request.local.port != 0) {
       sockaddr_storage local{};
       socklen_t length = 0;
       VSockSocketAddress bound = request.local;
-      if ((options.flags & VSOCK_FLAG_MULTICAST_RECEIVER) != 0) {
+      if (multicastReceiver) {
         std::memset(bound.ip.address, 0, sizeof(bound.ip.address));  // any-address, same port
       }
       result = vsock_toOsAddress(&bound, &local, &length);

@@ -152,6 +152,11 @@ static const WarningMessageEntry s_wmsgSystemRows[WMSG_SYSTEM_TABLE_ROWS] = {
     {"WMID_PASSWORD_CHANGED", 2, 1, 1, 3000, 0, nullptr, "Password Changed"},
     {"WMID_REENTER_PASSWORD", 2, 0, 3, 3000, 0, nullptr, "Re-Enter Password!"},
     {"WMID_DEBUG_BREAK", 3, 0, 30, 0, 0, nullptr, ""},
+    // Scene operations that the device control and the scene lists refuse
+    // or carry out.
+    {"WMID_OPERATION_BUSY", 2, 0, 3, 3000, 0, nullptr, "Operation Busy! Try Again."},
+    {"WMID_CANNOT_RECALLUNDO", 2, 0, 3, 3000, 0, nullptr, "Cannot Undo Recall!"},
+    {"WMID_UNDORECALLED_SCENE", 1, 0, 1, 3000, 0, nullptr, "SCENE Recall Undone"},
 };
 
 const WarningMessageEntry* systemWarningRows() { return s_wmsgSystemRows; }

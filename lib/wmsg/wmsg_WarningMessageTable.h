@@ -58,13 +58,13 @@ class WarningMessageTableStatic : public IWarningMessageTable {
   std::uint32_t m_count = 0;
 };
 
-// The system's warning table: 146 rows, row 0 "WMID_DEBUG" first.
-constexpr std::uint32_t WMSG_SYSTEM_TABLE_ROWS = 146;
+// The system's warning table: 149 rows, row 0 "WMID_DEBUG" first.
+constexpr std::uint32_t WMSG_SYSTEM_TABLE_ROWS = 149;
 const WarningMessageEntry* systemWarningRows();
 std::uint32_t systemWarningRowCount();
 // The table that the console GUI registers with the warning manager (under
 // the language tag "JPN") and that setting views read templates from: the
-// system rows above; writes the row count (146) when count is not null.
+// system rows above; writes the row count (149) when count is not null.
 const WarningMessageEntry* warningMessageTable(std::uint32_t* count);
 
 }  // namespace WMSG

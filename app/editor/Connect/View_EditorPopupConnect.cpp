@@ -517,6 +517,9 @@ void View_EditorPopupConnect::showError(int reason)
     case 2:
         text = tr("Connection Failed!");
         break;
+    case 3:
+        text = tr("The password holds a character that cannot be sent.");
+        break;
     default:
         return;
     }
@@ -563,18 +566,31 @@ HResult View_EditorPopupConnect::rebuildConsoleList(const std::vector<ZorvanHSDP
     if (m_list == nullptr) {
         return 0x80000000u;
     }
-    // The key: the selected console's MAC, else the one last connected to.
+    // The key: the selected console (MAC, name and address), else the one
+    // last connected to (its stored MAC, and its name when this session
+    // connected to it). A MAC alone is no proof: any sender may announce it.
     bool haveKey = false;
     std::array<std::uint8_t, 6> key{};
+    QString keyName;
+    QString keyAddress;
     const int selected = m_list->selectedIndex();
     if (selected >= 0 && selected < m_entries.size()) {
         key = m_entries.at(selected).macAddress;
+        keyName = m_entries.at(selected).name;
+        keyAddress = m_entries.at(selected).ipAddress;
         haveKey = true;
     } else {
         HVariant stored;
         if (!hlib_failed(valueOf(stored, QLatin1String(kLastMacAddress)))) {
             const char* text = stored.toString();
             haveKey = text != nullptr && epcParseMac(QString::fromLatin1(text), &key);
+        }
+        if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
+            // "---" is the client GUI's name before any connection.
+            const QString name = gui->deviceName();
+            if (name != QLatin1String("---")) {
+                keyName = name;
+            }
         }
     }
     int offset = m_list->offsetValue();
@@ -606,8 +622,14 @@ HResult View_EditorPopupConnect::rebuildConsoleList(const std::vector<ZorvanHSDP
             (void)updateCell(m_list, i, m_list->cell(i));
         }
     }
-    int chosen = -1;
+    // The row of the key's MAC and name (and address, when known, among
+    // several); a MAC alone only when one row has it. A MAC that several rows
+    // announce and nothing else decides leaves the choice to the user.
     int fallback = -1;
+    int macRow = -1;
+    int macRows = 0;
+    int nameRow = -1;
+    int exactRow = -1;
     for (int row = 0; row < m_entries.size(); ++row) {
         const EditorConsoleEntry& e = m_entries.at(row);
         if (!e.sameModel) {
@@ -616,13 +638,26 @@ HResult View_EditorPopupConnect::rebuildConsoleList(const std::vector<ZorvanHSDP
         if (fallback < 0) {
             fallback = row;
         }
-        if (haveKey && e.macAddress == key) {
-            chosen = row;
-            offset = row * kRowHeight;
-            break;
+        if (!haveKey || e.macAddress != key) {
+            continue;
+        }
+        ++macRows;
+        macRow = macRow < 0 ? row : macRow;
+        if (!keyName.isEmpty() && e.name == keyName) {
+            nameRow = nameRow < 0 ? row : nameRow;
+            if (!keyAddress.isEmpty() && e.ipAddress == keyAddress && exactRow < 0) {
+                exactRow = row;
+            }
         }
     }
-    const int row = chosen >= 0 ? chosen : fallback;
+    int chosen = exactRow >= 0 ? exactRow : nameRow;
+    if (chosen < 0 && macRows == 1) {
+        chosen = macRow;
+    }
+    if (chosen >= 0) {
+        offset = chosen * kRowHeight;
+    }
+    const int row = chosen >= 0 ? chosen : (macRows > 1 ? -1 : fallback);
     if (row >= 0) {
         if (m_list->selectedIndex() != row) {
             (void)m_list->setSelected(row, false);
@@ -719,6 +754,7 @@ void View_EditorPopupConnect::connectToSelected()
     const QByteArray direction(directionValue == 0 ? "ServerToClient" : "ClientToServer");
     QString target;
     QString name;
+    QByteArray lastMac;
     if (m_directIP) {
         if (m_ipEntry == nullptr || !m_ipEntry->isComplete()) {
             return;
@@ -737,16 +773,24 @@ void View_EditorPopupConnect::connectToSelected()
             return;
         }
         target = entry.ipAddress;
-        const QByteArray mac = epcMacText(entry.macAddress).toLatin1();
-        (void)setValueOf(QLatin1String(kLastMacAddress), HVariant(mac.constData(), mac.size() + 1));
+        lastMac = epcMacText(entry.macAddress).toLatin1();
         name = entry.name;
+    }
+    // The password leaves the pop-up only as its digest; one that cannot be
+    // sent is refused before anything changes.
+    QByteArray digest;
+    if (hlib_failed(EditorConnectLink::passwordDigest(m_password != nullptr ? m_password->text() : QString(),
+                                                      &digest))) {
+        showError(3);
+        return;
+    }
+    if (!lastMac.isEmpty()) {
+        (void)setValueOf(QLatin1String(kLastMacAddress), HVariant(lastMac.constData(), lastMac.size() + 1));
     }
     if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
         (void)gui->setDeviceName(name);
     }
     setConnecting(true);
-    // The password leaves the pop-up only as its digest.
-    const QByteArray digest = EditorConnectLink::passwordDigest(m_password != nullptr ? m_password->text() : QString());
     const EditorConnectLink::Fields fields = {
         {"TargetIP", target.toLatin1()},
         {"Direction", direction},

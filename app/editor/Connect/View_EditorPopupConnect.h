@@ -61,7 +61,12 @@ public:
 
     // The console list: rebuilt from the discovery listener's records.
     HResult rebuildConsoleList();
-    // The same from given records (the listener's answer).
+    // The same from given records (the listener's answer). The row selected
+    // before stays selected (found by MAC, name and address); without one,
+    // the console last connected to is selected when its MAC and name match
+    // a row, or its MAC alone names exactly one row; a MAC that several rows
+    // announce selects nothing; with no last console, the first row of the
+    // edited model is selected.
     HResult rebuildConsoleList(const std::vector<ZorvanHSDPDeviceInfo>& found);
     // One entry as the list shows it: sameModel compares the console's whole
     // model text with the edited model's name (an empty text matches none).

@@ -38,12 +38,26 @@ HResult send(const char* command, const Fields& fields)
     return g_eclSender(all);
 }
 
-QByteArray passwordDigest(const QString& password)
+HResult passwordDigest(const QString& password, QByteArray* digest)
 {
-    if (password.isEmpty()) {
-        return QByteArray();
+    if (digest == nullptr) {
+        return 0x80000000u;
     }
-    return QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toBase64();
+    digest->clear();
+    // Every surrogate must come as a pair: toUtf8 would put a substitute in
+    // place of a lone one, and two different passwords would hash alike.
+    for (int i = 0; i < password.size(); ++i) {
+        const QChar c = password.at(i);
+        if (c.isHighSurrogate() && i + 1 < password.size() && password.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return 0x80000000u;
+        }
+    }
+    if (!password.isEmpty()) {
+        *digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toBase64();
+    }
+    return 0;
 }
 
 }  // namespace EditorConnectLink

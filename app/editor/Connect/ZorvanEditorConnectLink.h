@@ -22,8 +22,10 @@ void setSender(Sender sender);
 HResult send(const char* command, const Fields& fields = Fields());
 
 // The "Password" field of "Connect" as the console compares it: empty for an
-// empty password, else the Base64 text of the MD5 digest of its bytes.
-QByteArray passwordDigest(const QString& password);
+// empty password, else the Base64 text of the MD5 digest of its UTF-8 bytes
+// (the bytes the console hashes). 0, or 0x80000000 (digest emptied) for a
+// password that UTF-8 cannot carry (a surrogate without its partner).
+[[nodiscard]] HResult passwordDigest(const QString& password, QByteArray* digest);
 
 }  // namespace EditorConnectLink
 }  // namespace ZORVAN

@@ -62,7 +62,9 @@ TEST_F(IniTest, ParserRules) {
         {"colon", "[S]\r\nk : v\r\n", 0, "S", "k", "v"},
         {"value with specials", "[S]\nk = a=b:c[d]\n", 0, "S", "k", "a=b:c[d]"},
         {"comment ends value", "[S]\nk = v ; c\n", 0, "S", "k", "v"},
-        {"empty value kept", "[S]\nk =   \n", 0, "S", "k", ""},
+        {"empty value stores nothing", "[S]\nk =   \n", 0, "S", "k", nullptr},
+        {"empty value after a value keeps it", "[S]\nk = 1\nk =\n", 0, "S", "k", "1"},
+        {"value cut to nothing by a comment", "[S]\nk = ; note\n", 0, "S", "k", nullptr},
         {"key without separator not stored", "[S]\nk   \n", 0, "S", "k", nullptr},
         {"header cut by a comment is trimmed", "[ S\t ; note\nk=v\n", 0, "S", "k", "v"},
         {"later key wins", "[S]\nk=1\nk=2\n", 0, "S", "k", "2"},
@@ -123,14 +125,14 @@ TEST_F(IniTest, SetValueStoresWhatASavedLineCarries) {
         HResult result;
         const char* storedSection;  // as stored and read back
         const char* storedKey;
-        const char* storedValue;
+        const char* storedValue;    // null: no entry (the default answers)
     };
     const Row rows[] = {
         {"plain", "S", "k", "v", 0, "S", "k", "v"},
         {"tabs and blanks trimmed", "\tS \t", " k\t", "\t v \t", 0, "S", "k", "v"},
         {"inner tab kept", "A\tB", "k\tj", "x\ty", 0, "A\tB", "k\tj", "x\ty"},
-        {"empty value", "S", "k", "", 0, "S", "k", ""},
-        {"blank value", "S", "k", " \t ", 0, "S", "k", ""},
+        {"empty value", "S", "k", "", 0, "S", "k", nullptr},
+        {"blank value", "S", "k", " \t ", 0, "S", "k", nullptr},
         {"value with separators", "S", "k", "a=b:c[d]", 0, "S", "k", "a=b:c[d]"},
         {"blank section", " \t", "k", "v", 0x80000000u, nullptr, nullptr, nullptr},
         {"blank key", "S", "\t", "v", 0x80000000u, nullptr, nullptr, nullptr},
@@ -152,13 +154,43 @@ TEST_F(IniTest, SetValueStoresWhatASavedLineCarries) {
             EXPECT_EQ(ini.getEntryCount(), 0u);
             continue;
         }
-        EXPECT_STREQ(ini.getValue(row.storedSection, row.storedKey, "<none>"), row.storedValue);
+        EXPECT_STREQ(ini.getValue(row.storedSection, row.storedKey, "<none>"),
+                     row.storedValue != nullptr ? row.storedValue : "<none>");
         ASSERT_EQ(ini.save(false), 0u);
         IniFile back;
         ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
         ASSERT_EQ(back.load(), 0u);
         EXPECT_EQ(back.getEntries(), ini.getEntries());
     }
+}
+
+// A setting left empty in the file answers its default; an entry set empty
+// is removed, so that a save writes no line for it and what is saved loads
+// back as the same settings.
+TEST_F(IniTest, EmptyValuesStoreNothingAndSavesLoadBackTheSameSettings) {
+    IniFile ini;
+    ASSERT_EQ(loadText(ini, "[Setting]\nMask=\nName = Desk\nLevel = 3\n"), 0u);
+    EXPECT_STREQ(ini.getValue("Setting", "Mask", "255.255.255.0"), "255.255.255.0");
+    EXPECT_EQ(ini.getEntryCount(), 2u);
+
+    ASSERT_EQ(ini.setValue("Setting", "Name", ""), 0u);
+    EXPECT_STREQ(ini.getValue("Setting", "Name", "default"), "default");
+    ASSERT_EQ(ini.setValue("Setting", "Mask", " \t"), 0u);
+    ASSERT_EQ(ini.setValue("Other", "Gone", ""), 0u);
+    EXPECT_EQ(ini.getEntryCount(), 1u);
+    ASSERT_EQ(ini.save(false), 0u);
+    EXPECT_EQ(readText(file()), "[Setting]\nLevel = 3\n");
+    IniFile back;
+    ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
+    ASSERT_EQ(back.load(), 0u);
+    EXPECT_EQ(back.getEntries(), ini.getEntries());
+
+    // The last entry set empty: the file keeps no line of it.
+    ASSERT_EQ(ini.setValue("Setting", "Level", ""), 0u);
+    ASSERT_EQ(ini.save(true), 0u);
+    EXPECT_EQ(readText(file()), "\xEF\xBB\xBF");
+    ASSERT_EQ(back.load(), 0u);
+    EXPECT_EQ(back.getEntryCount(), 0u);
 }
 
 TEST_F(IniTest, LoadedFileSavesAndLoadsBackEqual) {

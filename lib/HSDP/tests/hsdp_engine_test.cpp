@@ -38,6 +38,7 @@ struct ObserverLog {
     int aliveCalls = 0;
     int expiredCalls = 0;
     std::vector<std::string> sources;
+    std::vector<std::string> expiredSources;
 
     static ObserverLog& instance()
     {
@@ -54,6 +55,7 @@ struct ObserverLog {
                 log.sources.push_back(hsdptest::text(service->sourceAddress));
             } else {
                 ++log.expiredCalls;
+                log.expiredSources.push_back(hsdptest::text(service->sourceAddress));
             }
         }
         log.changed.notify_all();
@@ -64,6 +66,7 @@ struct ObserverLog {
         aliveCalls = 0;
         expiredCalls = 0;
         sources.clear();
+        expiredSources.clear();
     }
     bool waitFor(int alive, int expired)
     {
@@ -78,6 +81,19 @@ std::uint32_t serviceCount()
     std::uint32_t n = 0;
     (void)hsdp_getServiceCount(&n);
     return n;
+}
+
+// Whether a present service's datagram came from the address.
+bool listedFrom(const VSockIpAddress& source)
+{
+    const std::uint32_t n = serviceCount();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        HSDP::HsdpServiceDescription d;
+        if (hsdp_getService(i, &d) == 0 && HSDP::sameAddress(d.sourceAddress, source)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class HsdpEngine : public ::testing::Test {
@@ -297,7 +313,9 @@ TEST_F(HsdpEngine, ConsolesAreListedUntilTheyFallSilent)
     EXPECT_EQ(hsdp_getService(0, &d), HSDP::HSDP_E_PARAM);
 }
 
-TEST_F(HsdpEngine, ThirtyThirdConsoleWaitsForAFreeEntry)
+// A full table gives the record heard from longest ago to a new console; its
+// observers hear that the old one expired.
+TEST_F(HsdpEngine, AFullTableGivesTheEntryHeardFromLongestAgoToANewConsole)
 {
     const VSockIpAddress local = testAddress(1);
     ASSERT_EQ(hsdp_addObserver(&ObserverLog::callback), 0u);
@@ -308,24 +326,137 @@ TEST_F(HsdpEngine, ThirtyThirdConsoleWaitsForAFreeEntry)
     for (int i = 0; i < 33; ++i) {
         consoles.push_back(std::make_unique<UdpPeer>(testAddress(static_cast<std::uint8_t>(2 + i)), 0));
         ASSERT_TRUE(consoles.back()->ok());
-        ASSERT_TRUE(consoles.back()->sendTo(answer(), local, HSDP::HSDP_PORT));
     }
-    // Datagrams are read in order: once this change is told, the 33rd
-    // console's answer has been read too.
-    ASSERT_TRUE(consoles[0]->sendTo(answer("QZ2"), local, HSDP::HSDP_PORT));
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_TRUE(consoles[static_cast<std::size_t>(i)]->sendTo(answer(), local, HSDP::HSDP_PORT));
+    }
     ObserverLog& log = ObserverLog::instance();
-    ASSERT_TRUE(log.waitFor(33, 0));
+    ASSERT_TRUE(log.waitFor(32, 0));
     EXPECT_EQ(serviceCount(), 32u);
+    // The first console is heard again (a change, so that its reading is
+    // told); the second is now the one heard from longest ago.
+    g_now = 2000;
+    ASSERT_TRUE(consoles[0]->sendTo(answer("QZ2"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(log.waitFor(33, 0));
+    g_now = 3000;
+    ASSERT_TRUE(consoles[32]->sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(log.waitFor(34, 1));
+    EXPECT_EQ(serviceCount(), 32u);
+    EXPECT_TRUE(listedFrom(testAddress(34)));
+    EXPECT_FALSE(listedFrom(testAddress(3)));
+    EXPECT_TRUE(listedFrom(testAddress(2)));
     {
         std::lock_guard<std::mutex> lock(log.mutex);
-        EXPECT_EQ(std::count(log.sources.begin(), log.sources.end(), hsdptest::text(testAddress(34))), 0);
+        EXPECT_EQ(log.expiredSources, std::vector<std::string>{hsdptest::text(testAddress(3))});
     }
-    g_now = 1000 + 7000;
-    ASSERT_TRUE(log.waitFor(33, 32));
+    // The rest expire as before.
+    g_now = 3000 + 7000;
+    ASSERT_TRUE(log.waitFor(34, 33));
     EXPECT_EQ(serviceCount(), 0u);
-    ASSERT_TRUE(consoles[32]->sendTo(answer(), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(log.waitFor(34, 32));
-    EXPECT_EQ(serviceCount(), 1u);
+}
+
+// A flood of 64 forged consoles from as many senders pushes the real console
+// out of the full table, but its next answer (within one expiry period of the
+// flood) lists it again.
+TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
+{
+    const VSockIpAddress local = testAddress(1);
+    ASSERT_EQ(hsdp_addObserver(&ObserverLog::callback), 0u);
+    g_now = 1000;
+    ASSERT_EQ(registerService(HSDP::HSDP_KIND_SEEKER, local, kName), 0u);
+    ASSERT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
+    UdpPeer real(testAddress(2), 0);
+    ASSERT_TRUE(real.ok());
+    ASSERT_TRUE(real.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ObserverLog& log = ObserverLog::instance();
+    ASSERT_TRUE(log.waitFor(1, 0));
+    ASSERT_TRUE(listedFrom(testAddress(2)));
+
+    const std::uint32_t floodStart = 2000;
+    g_now = floodStart;
+    std::vector<std::unique_ptr<UdpPeer>> forged;
+    for (int i = 0; i < 64; ++i) {
+        forged.push_back(std::make_unique<UdpPeer>(testAddress(static_cast<std::uint8_t>(10 + i)), 0));
+        ASSERT_TRUE(forged.back()->ok());
+        ASSERT_TRUE(forged.back()->sendTo(answer(), local, HSDP::HSDP_PORT));
+    }
+    ASSERT_TRUE(log.waitFor(65, 33));
+    EXPECT_EQ(serviceCount(), 32u);
+    EXPECT_FALSE(listedFrom(testAddress(2)));
+
+    // The console's next answer, one answer period after the first.
+    g_now = 1000 + 5000;
+    ASSERT_LT(g_now.load() - floodStart, HSDP::HSDP_EXPIRY_MS);
+    ASSERT_TRUE(real.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(log.waitFor(66, 34));
+    EXPECT_TRUE(listedFrom(testAddress(2)));
+    EXPECT_EQ(serviceCount(), 32u);
+}
+
+// Another thread lists the devices without pause while the engine is
+// stopped and started again with a device in its table: every call answers
+// from a whole engine or from none (and ThreadSanitizer sees each stop
+// ordered after the listing calls it overlaps).
+TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
+{
+    (void)os_init();
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    hsdp_setClock(nullptr);
+    const VSockIpAddress local = testAddress(1);
+    UdpPeer console(testAddress(2), 0);
+    ASSERT_TRUE(console.ok());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> listed{0};
+    std::atomic<int> badAnswers{0};
+    std::thread lister([&] {
+        while (!stop.load()) {
+            std::uint32_t count = 0;
+            const HResult r = hsdp_getServiceCount(&count);
+            if (r != 0 && r != HSDP::HSDP_E_STATE) {
+                ++badAnswers;
+            }
+            for (std::uint32_t i = 0; i < count; ++i) {
+                HSDP::HsdpServiceDescription d;
+                const HResult got = hsdp_getService(i, &d);
+                if (got == 0) {
+                    listed += d.nameLength == kName.size() ? 1 : 0;
+                } else if (got != HSDP::HSDP_E_PARAM && got != HSDP::HSDP_E_STATE) {
+                    ++badAnswers;
+                }
+            }
+        }
+    });
+    for (int cycle = 0; cycle < 8; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(hsdp_init(), 0u);
+        HSDP::HsdpServiceRegistration reg;
+        reg.kind = HSDP::HSDP_KIND_SEEKER;
+        reg.local = local;
+        reg.netmask = hsdptest::ipv4(255, 255, 255, 0);
+        reg.nameLength = static_cast<std::uint8_t>(kName.size());
+        reg.name = kName.c_str();
+        reg.interval = 5000;
+        std::int32_t handle = -1;
+        EXPECT_EQ(hsdp_registerService(&handle, &reg), 0u);
+        EXPECT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
+        const int before = listed.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (listed.load() == before && std::chrono::steady_clock::now() < end) {
+            (void)console.sendTo(datagram(0x80, 4, kName, texts({"Maker", "QZ6", "FOH"})), local, HSDP::HSDP_PORT);
+            (void)hsdp_waitForTicks(1, kWaitMs);
+        }
+        EXPECT_GT(listed.load(), before) << "the other thread never listed the device";
+        // Stopped with its registration and its device in place, while the
+        // other thread goes on listing.
+        EXPECT_EQ(hsdp_deinit(), 0u);
+        std::uint32_t count = 7;
+        EXPECT_EQ(hsdp_getServiceCount(&count), HSDP::HSDP_E_STATE);
+        EXPECT_EQ(count, 0u);
+    }
+    stop = true;
+    lister.join();
+    EXPECT_EQ(badAnswers.load(), 0);
 }
 
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)

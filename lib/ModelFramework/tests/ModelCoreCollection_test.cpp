@@ -51,6 +51,7 @@ TEST_F(CollectionTest, ResolvesAbsoluteAddressesThroughTheSlot)
     IModelData* again = nullptr;
     ASSERT_EQ(resolve("/Setup/MuteMaster:001/On:0", &again), 0u);
     EXPECT_EQ(again, data);
+    EXPECT_EQ(again->release(), 0u);
 
     struct Row {
         const char* text;
@@ -139,11 +140,11 @@ TEST_F(CollectionTest, NodeObserversShareOneRegistrationAtTheCore)
 
     EXPECT_EQ(models.removeNodeObserver(&a, node, 6), 0u);
     EXPECT_EQ(models.removeNodeObserver(&b, node, 6), 0u);
-    // The unobserved handle ended with the change notification.
-    ASSERT_EQ(resolve("/Setup/MuteMaster:6/Level:0", &level), 0u);
+    // Withdrawn observers hear nothing more.
     ASSERT_FALSE(hlib_failed(level->setValue(HVariant(static_cast<std::int32_t>(2)), 0)));
     core->processChanges();
     EXPECT_EQ(a.reasons.size(), 1u);
+    EXPECT_EQ(level->release(), 0u);
 
     // Observers of the slot's top hear of removal and attachment.
     MfTest::RecordingNodeObserver top;
@@ -153,6 +154,43 @@ TEST_F(CollectionTest, NodeObserversShareOneRegistrationAtTheCore)
     EXPECT_EQ(models.removeCore(core.get()), 0x8000000cu);
     ASSERT_EQ(top.reasons.size(), 1u);
     EXPECT_EQ(top.reasons[0], 16u);
+}
+
+// Every request of an address holds the handle it answers: a nested
+// "resolve, use, release" of an address that nobody observes leaves the outer
+// holder's handle working, and so does a change notification of the address
+// (the graphic EQ reads a band's gain through its own request while a second
+// one resolves and releases the same address).
+TEST_F(CollectionTest, NestedRequestsOfAnUnobservedAddressLeaveTheOuterHandleValid)
+{
+    HResult r = 0;
+    std::unique_ptr<MMS::Field> mixingField = MfTest::makeMixingField(&r);
+    ASSERT_EQ(r, 0u);
+    ModelCore mixing(mixingField.get(), true, nullptr, MfTest::kGuiKey);
+    ASSERT_EQ(models.addCore(&mixing, "/Mixing"), 0u);
+    const char* const gain = "/Mixing/Mix:0/GEQ:0/Band:0/Gain:0";
+
+    IModelData* outer = nullptr;
+    ASSERT_EQ(resolve(gain, &outer), 0u);
+    ASSERT_NE(outer, nullptr);
+    IModelData* inner = nullptr;
+    ASSERT_EQ(resolve(gain, &inner), 0u);
+    EXPECT_EQ(inner, outer);  // still one handle per address
+    EXPECT_FALSE(hlib_failed(inner->setValue(HVariant(std::int32_t{-60}), 0)));
+    EXPECT_EQ(inner->release(), 0u);
+
+    HResult err = 1;
+    EXPECT_EQ(outer->getValue(false, nullptr, &err).toInt(), -60);
+    EXPECT_EQ(err, 0u);
+    EXPECT_STREQ(outer->getAddress(), gain);
+    EXPECT_EQ(outer->getStatus(), 3);
+
+    EXPECT_FALSE(hlib_failed(outer->setValue(HVariant(std::int32_t{30}), 0)));
+    mixing.processChanges();
+    EXPECT_EQ(outer->getValue(false, nullptr, &err).toInt(), 30);
+    EXPECT_EQ(err, 0u);
+    EXPECT_EQ(outer->release(), 0u);
+    EXPECT_EQ(models.removeCore(&mixing), 0u);
 }
 
 TEST_F(CollectionTest, AddressRefusalsOfTheCollection)

@@ -1,5 +1,6 @@
 #include "ModelCore.h"
 #include "ModelFrameworkResult.h"
+#include "Private_ModelData.h"
 #include "TempModelData.h"
 
 #include "mf_test_support.h"
@@ -53,7 +54,11 @@ TEST_F(ModelCoreTest, ResolvesOneHandleWhateverTheSpellingOfTheIndex)
     EXPECT_EQ(data->getAddressSize(), std::strlen("/Setup/MuteMaster:1/On:0") + 1);
     for (const char* spelling : {"MuteMaster:01/On:000", "MuteMaster:+1/On:0", "MuteMaster: 1/On:0"}) {
         SCOPED_TRACE(spelling);
-        EXPECT_EQ(resolve(spelling), data);
+        IModelData* again = resolve(spelling);
+        EXPECT_EQ(again, data);
+        if (again != nullptr) {
+            EXPECT_EQ(again->release(), 0u);  // each request holds the handle once
+        }
     }
     std::vector<unsigned> indices;
     EXPECT_EQ(data->getIndices(indices), 0u);
@@ -156,12 +161,13 @@ TEST_F(ModelCoreTest, ObserversAreCalledOnlyInProcessChanges)
     core->processChanges();  // the flags were consumed
     EXPECT_EQ(observer.reasons.size(), 1u);
 
-    // release inside the notification does nothing; the handle survives.
+    // The holder's release inside the notification gives its request back;
+    // the observed handle survives it.
     observer.releaseInside = true;
     ASSERT_EQ(on->setValue(HVariant(static_cast<std::uint32_t>(0)), 0) & 0x80000000u, 0u);
     core->processChanges();
     EXPECT_EQ(observer.reasons.size(), 2u);
-    EXPECT_EQ(resolve("MuteMaster:1/On:0"), on);
+    EXPECT_EQ(resolve("MuteMaster:1/On:0"), on);  // held again
     EXPECT_EQ(on->removeObserver(&observer), 0u);
     EXPECT_EQ(core->removeNodeObserver(&nodeObserver, nodeAddress, 5), 0u);
     EXPECT_EQ(on->release(), 0u);
@@ -196,7 +202,7 @@ TEST_F(ModelCoreTest, RefusedWriteAnswersDeniedAndWarnsOnlyOnAChange)
     EXPECT_EQ(level->release(), 0u);
 }
 
-TEST_F(ModelCoreTest, UnobservedHandleEndsAtTheNextChangeAndTempModelDataReleases)
+TEST_F(ModelCoreTest, HeldHandlesOutliveChangeNoticesAndTempModelDataReleases)
 {
     MfTest::RecordingObserver observer;
     {
@@ -205,12 +211,32 @@ TEST_F(ModelCoreTest, UnobservedHandleEndsAtTheNextChangeAndTempModelDataRelease
         EXPECT_EQ(temp.addObserver(&observer), 0u);
         EXPECT_EQ(temp.removeObserver(&observer), 0u);
     }
-    // Destroyed with the holder: a new request makes a handle that knows
+    // Ended with its only holder: a new request makes a handle that knows
     // nothing of the old observer.
     IModelData* fresh = resolve("MuteMaster:0/On:0");
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->setValue(HVariant(static_cast<std::uint32_t>(1)), 0) & 0x80000000u, 0u);
-    core->processChanges();  // ends the unobserved handle
+    core->processChanges();
+    EXPECT_TRUE(observer.reasons.empty());
+    // Held without observers: the change notice left it alone.
+    EXPECT_EQ(read(fresh), 1);
+    {
+        // A holder that takes over a second request of its own handle keeps
+        // one hold; the other holder's handle stays.
+        ModelFramework::TempModelData temp(resolve("MuteMaster:0/On:0"));
+        temp.reset(resolve("MuteMaster:0/On:0"));
+        EXPECT_EQ(temp.get(), fresh);
+        EXPECT_EQ(temp.getValue().toInt(), 1);
+    }
+    EXPECT_EQ(read(fresh), 1);
+    // Kept only by an observer after its holder let go, the handle ends at
+    // the change notice after the observer left.
+    EXPECT_EQ(fresh->addObserver(&observer), 0u);
+    EXPECT_EQ(fresh->release(), 0u);
+    EXPECT_EQ(read(fresh), 1);
+    EXPECT_EQ(fresh->removeObserver(&observer), 0u);
+    EXPECT_EQ(fresh->setValue(HVariant(static_cast<std::uint32_t>(0)), 0) & 0x80000000u, 0u);
+    core->processChanges();
     EXPECT_TRUE(observer.reasons.empty());
 
     ModelFramework::TempModelData empty;
@@ -247,6 +273,25 @@ TEST_F(ModelCoreTest, DestroyingTheCoreDetachesObservedHandles)
     EXPECT_EQ(on->release(), 0u);
 }
 
+// A holder may keep its handle past the model: detached, it answers "no
+// source" until released. The debug checks report it.
+TEST_F(ModelCoreTest, AHandleHeldWhenItsModelGoesStaysUsableUntilReleased)
+{
+    IModelData* level = resolve("MuteMaster:4/Level:0");
+    ASSERT_NE(level, nullptr);
+    const bool checks = ModelFramework::handleChecksEnabled();
+    ModelFramework::setHandleChecks(true);
+    const std::uint32_t findings = ModelFramework::handleCheckFindings();
+    core.reset();
+    EXPECT_EQ(ModelFramework::handleCheckFindings(), findings + 1);
+    ModelFramework::setHandleChecks(checks);
+    EXPECT_EQ(level->getStatus(), -1);
+    HResult err = 0;
+    EXPECT_FALSE(level->getValue(false, nullptr, &err).isValid());
+    EXPECT_EQ(err, 0x8000000cu);
+    EXPECT_EQ(level->release(), 0u);
+}
+
 TEST_F(ModelCoreTest, ChildBrowsing)
 {
     HResult err = 1;
@@ -274,12 +319,10 @@ TEST_F(ModelCoreTest, FileRoundTripNotifiesAndMissingFileFails)
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->setValue(HVariant(static_cast<std::int32_t>(7)), 0) & 0x80000000u, 0u);
     core->processChanges();
-    level = resolve("MuteMaster:2/Level:0");
     ASSERT_EQ(core->writeFile(file.c_str()), 0u);
     ASSERT_EQ(level->setValue(HVariant(static_cast<std::int32_t>(-50)), 0) & 0x80000000u, 0u);
     core->processChanges();
 
-    level = resolve("MuteMaster:2/Level:0");
     MfTest::RecordingObserver observer;
     ASSERT_EQ(level->addObserver(&observer), 0u);
     EXPECT_EQ(core->readFile(file.c_str()), 0u);

@@ -106,6 +106,26 @@ TEST(SimpleModelCore, HandlesReadWriteAndNotify)
     EXPECT_EQ(core.getModelDataByPath(&none, "B", 1), 0x80000002u);
 }
 
+// As in the memory models: each request holds the shared handle once, and a
+// change notice ends only a handle that nobody holds or observes.
+TEST(SimpleModelCore, NestedRequestsOfOneParameterLeaveTheOuterHandleValid)
+{
+    FakeAccess access;
+    SimpleModelCore core;
+    ASSERT_EQ(core.attach(&access), 0u);
+    IModelData* outer = nullptr;
+    IModelData* inner = nullptr;
+    ASSERT_EQ(core.getModelDataByPath(&outer, "C", 1), 0u);
+    ASSERT_EQ(core.getModelDataByPath(&inner, "C", 1), 0u);
+    ASSERT_EQ(inner, outer);
+    EXPECT_EQ(inner->release(), 0u);
+    EXPECT_EQ(core.onChangeValue(2), 0u);
+    EXPECT_EQ(outer->setValue(HVariant(static_cast<std::int32_t>(4)), 0), 0u);
+    EXPECT_EQ(outer->getValue().toInt(), 4);
+    EXPECT_STREQ(outer->getAddress(), "C");
+    EXPECT_EQ(outer->release(), 0u);
+}
+
 TEST(SimpleModelCore, DestroyingTheCoreDetachesObservedHandles)
 {
     FakeAccess access;

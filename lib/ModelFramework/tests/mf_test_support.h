@@ -41,6 +41,30 @@ inline std::unique_ptr<MMS::Field> makeSetupField(HResult* result)
     return field;
 }
 
+// A Mixing root: Mix[2] {GEQ[1] {Band[31] {Gain int16 -180..180}}}.
+inline const char* mixingDefinition()
+{
+    return "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+           "<collection name=\"Mix\" arraysize=\"2\"><collection name=\"GEQ\" arraysize=\"1\">"
+           "<collection name=\"Band\" arraysize=\"31\">"
+           "<parameter name=\"Gain\" type=\"int16_t\"><minimum>-180</minimum><maximum>180</maximum>"
+           "<default>0</default></parameter>"
+           "</collection></collection></collection>"
+           "</collections></function>";
+}
+
+inline std::unique_ptr<MMS::Field> makeMixingField(HResult* result)
+{
+    std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
+    const char* text = mixingDefinition();
+    *result = MMS::loadDefinitionText(field.get(), "Mixing", 24, "Mixing", 24, text,
+                                      static_cast<std::uint32_t>(std::strlen(text)), MMS::LOAD_START);
+    if (hlib_succeeded(*result)) {
+        *result = field->addTask(0, kGuiKey, 1, false);
+    }
+    return field;
+}
+
 // Records the notifications of a handle.
 class RecordingObserver : public ModelFramework::IModelDataObserver {
 public:

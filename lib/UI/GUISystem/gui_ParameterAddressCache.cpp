@@ -92,9 +92,9 @@ HResult ParameterAddressCache::bind(PAWidget& widget, const QString& expanded)
 HResult ParameterAddressCache::unbind(PAWidget& widget, bool keepText)
 {
     // The models register an observer once per handle or node, however many
-    // slots of the widget bind there, and hand out one shared handle per
-    // address. The registration and the handle are given back only by the last
-    // slot that holds them: the others would otherwise keep a freed handle.
+    // slots of the widget bind there: the registration is withdrawn only by
+    // the last slot that shares it. The handle is shared too, but each slot's
+    // request holds it once, so every slot gives its own request back.
     bool nodeShared = false;
     bool dataShared = false;
     for (std::uint32_t i = 0; i < widget.slotCount(); ++i) {
@@ -114,8 +114,10 @@ HResult ParameterAddressCache::unbind(PAWidget& widget, bool keepText)
         (void)m_model->removeNodeObserver(&widget, m_nodeIndices.data(),
                                           static_cast<std::uint32_t>(m_nodeIndices.size()));
     }
-    if (m_data != nullptr && !dataShared) {
-        (void)m_data->removeObserver(&widget);
+    if (m_data != nullptr) {
+        if (!dataShared) {
+            (void)m_data->removeObserver(&widget);
+        }
         (void)m_data->release();
     }
     m_model = nullptr;

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -280,6 +281,23 @@ TEST(ZorvanFacadeCollection, AFieldThatIsMissingFailsTheBuildAndLeavesTheOthersO
     EXPECT_EQ(nullptr, facades.getFacade(6));
     EXPECT_NE(nullptr, facades.getFacade(7));
     EXPECT_EQ(0u, facades.releaseFacade());
+}
+
+// The collection logs through its owner thread while that lives; destroyed
+// after the owner object, it still releases its facades and needs nothing of
+// the owner.
+TEST(ZorvanFacadeCollection, OutlivesItsOwnerThread)
+{
+    CoreMemory memory("QZ6", ZorvanProductInfo::kModelQZ6, true);
+    ASSERT_EQ(0u, memory.result);
+    auto facades = std::make_unique<ZORVAN::ZorvanFacadeCollection>();
+    {
+        auto owner = std::make_unique<RecordingAppThread>();
+        ASSERT_EQ(0u, facades->init("Test", owner.get()));
+        ASSERT_EQ(0u, facades->buildFacade(false, 2, 0, false));
+        EXPECT_NE(nullptr, facades->getFacade(0));
+    }
+    facades.reset();
 }
 
 TEST(ZorvanAppThread, FollowsMMSStateRunModeAndUserEvents)

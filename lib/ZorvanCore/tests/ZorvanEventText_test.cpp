@@ -66,6 +66,35 @@ TEST(ZorvanEventMakers, ArgumentTexts) {
         ZORVAN::makeTransportEvent(&name, &text, "Stop", std::string(250, 'f').c_str(), "1"));
 }
 
+// An item may use 254 bytes, escapes counted: "NUMBER:" and 247 characters
+// pass, one more is refused (with an empty text, nothing to send).
+TEST(ZorvanEventMakers, ItemsOf254BytesPassAnd255AreRefused) {
+  struct Row {
+    const char* what;
+    std::string number;
+    HResult result;
+    std::size_t length;  // of the argument text made
+  };
+  const Row rows[] = {
+      {"253 bytes", std::string(246, '7'), 0, 253},
+      {"254 bytes", std::string(247, '7'), 0, 254},
+      {"255 bytes", std::string(248, '7'), 0x80000000u, 0},
+      {"254 bytes with an escaped blank", std::string(245, '7') + " ", 0, 254},
+      {"255 bytes with an escaped blank", std::string(246, '7') + " ", 0x80000000u, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string name;
+    std::string text = "old";
+    EXPECT_EQ(ZORVAN::makeRecallSceneEvent(&name, &text, row.number.c_str()), row.result);
+    EXPECT_EQ(name, "RecallScene");
+    EXPECT_EQ(text.size(), row.length);
+    if (row.length > 0) {
+      EXPECT_EQ(text.rfind("NUMBER:", 0), 0u);
+    }
+  }
+}
+
 // Memory of a QZ6 for the ChangeSelectedCH maker and applier.
 class ZorvanEventMemoryTest : public ::testing::Test {
  protected:

@@ -48,11 +48,20 @@ private:
 
 class ZorvanHSDP : public ::testing::Test {
 protected:
+    // The OS layer is ended again when this test started it, so that later
+    // tests of the process can start it themselves.
     void SetUp() override
     {
-        (void)os_init();
+        startedOs = os_init() == 0;
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
     }
+    void TearDown() override
+    {
+        if (startedOs) {
+            (void)os_exit();
+        }
+    }
+    bool startedOs = false;
 
     // The listener on this process's own loopback subnet 127.a.b.0/24.
     void announceOnLoopback(ZorvanHSDPListener* listener)
@@ -181,7 +190,8 @@ TEST_F(ZorvanHSDP, ListsTheDevicesWithThreeTexts)
     std::sort(list.begin(), list.end(),
               [](const ZorvanHSDPDeviceInfo& x, const ZorvanHSDPDeviceInfo& y) { return x.model > y.model; });
     EXPECT_EQ(list[0].serviceName, "_hpax-qz");
-    EXPECT_EQ(list[0].address, "10.1.2.3");
+    // Where the answer came from, not the address written inside it.
+    EXPECT_EQ(list[0].address, hsdptest::text(testAddress(2)));
     EXPECT_EQ(list[0].manufacturer, "Maker");
     EXPECT_EQ(list[0].model, "QZ6");
     EXPECT_EQ(list[0].deviceName, "FOH");
@@ -200,6 +210,62 @@ TEST_F(ZorvanHSDP, ListsTheDevicesWithThreeTexts)
     EXPECT_EQ(listener.stop(), 0u);
     ASSERT_EQ(listener.getServiceList(&list, nullptr), 0u);  // no engine: no devices, no failure
     EXPECT_TRUE(list.empty());
+}
+
+// A console's answer as it comes from a sender: the address and MAC written
+// inside it given.
+std::vector<std::uint8_t> answerClaiming(const VSockIpAddress& address, const std::uint8_t (&mac)[6],
+                                         const std::string& name)
+{
+    std::vector<std::uint8_t> d = datagram(0x80, 4, "_hpax-qz", texts({"Maker", "QZ6", name}));
+    std::copy(address.address, address.address + 4, d.begin() + 8);
+    std::copy(mac, mac + 6, d.begin() + 24);
+    return d;
+}
+
+// A second sender announcing the real console's MAC and name with another
+// address, or with the real console's own address, is listed by the address
+// its answer came from; the real console by its own. No entry points at an
+// address that a sender only claims.
+TEST_F(ZorvanHSDP, ForgedAnswersAreListedByTheirSenderNotTheAddressTheyClaim)
+{
+    ChangeCounter changes;
+    ZorvanHSDPListener listener;
+    ASSERT_EQ(listener.start("Maker", "QZ6", &changes), 0u);
+    announceOnLoopback(&listener);
+    ASSERT_EQ(listener.registerServices(), 0u);
+    ASSERT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
+
+    const VSockIpAddress local = testAddress(1);
+    const VSockIpAddress realAddress = testAddress(2);
+    const VSockIpAddress elsewhere = hsdptest::ipv4(192, 0, 2, 7);
+    const std::uint8_t mac[6] = {0x02, 0x00, 0x5E, 0x10, 0x00, 0x42};
+    UdpPeer real(realAddress, 0);
+    UdpPeer forger(testAddress(3), 0);
+    ASSERT_TRUE(real.ok() && forger.ok());
+    ASSERT_TRUE(real.sendTo(answerClaiming(realAddress, mac, "FOH"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(forger.sendTo(answerClaiming(elsewhere, mac, "FOH"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(forger.sendTo(answerClaiming(realAddress, mac, "FOH"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(changes.waitFor(3));
+
+    std::vector<ZorvanHSDPDeviceInfo> list;
+    ASSERT_EQ(listener.getServiceList(&list, ZorvanHSDPListener::kServiceName), 0u);
+    ASSERT_EQ(list.size(), 3u);
+    int fromReal = 0;
+    int fromForger = 0;
+    for (const ZorvanHSDPDeviceInfo& d : list) {
+        SCOPED_TRACE(d.address);
+        EXPECT_EQ(d.deviceName, "FOH");
+        EXPECT_EQ(d.mac[5], 0x42);
+        EXPECT_NE(d.address, hsdptest::text(elsewhere));
+        fromReal += d.address == hsdptest::text(realAddress) ? 1 : 0;
+        fromForger += d.address == hsdptest::text(testAddress(3)) ? 1 : 0;
+    }
+    EXPECT_EQ(fromReal, 1);
+    EXPECT_EQ(fromForger, 2);
+
+    EXPECT_EQ(listener.unregisterServices(), 0u);
+    EXPECT_EQ(listener.stop(), 0u);
 }
 
 TEST_F(ZorvanHSDP, ServiceEntriesAndNullAddresses)

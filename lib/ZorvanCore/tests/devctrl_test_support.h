@@ -122,22 +122,15 @@ private:
 };
 
 // Records the warnings raised; installed once per process (the manager keeps
-// its callbacks), with the system table and the rows the core raises beyond
-// it.
+// its callbacks), with the system table.
 class Warnings : public WMSG::IWarningMessageCallback {
 public:
     static Warnings& install()
     {
         static Warnings warnings;
-        static std::vector<WMSG::WarningMessageEntry> rows = [] {
-            std::vector<WMSG::WarningMessageEntry> all(WMSG::systemWarningRows(),
-                                                       WMSG::systemWarningRows() + WMSG::systemWarningRowCount());
-            all.push_back({"WMID_OPERATION_BUSY", 1, 0, 1, 3000, 0, nullptr, "Operation busy"});
-            all.push_back({"WMID_UNDORECALLED_SCENE", 1, 0, 1, 3000, 0, nullptr, "Recall undone"});
-            return all;
-        }();
         static WMSG::WarningMessageTableStatic table;
-        static const HResult initialised = table.init("English", rows.data(), static_cast<std::uint32_t>(rows.size()));
+        static const HResult initialised =
+            table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount());
         (void)initialised;
         WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
         (void)manager.setTable(&table);

@@ -50,7 +50,8 @@ private:
 
 // The password text a console compares with the editor's "Password": empty
 // for an empty password, else the Base64 text of the MD5 digest of the
-// password's bytes. Never logged.
+// password's UTF-8 bytes (the console keeps its texts in UTF-8; the editor
+// hashes the same bytes). Never logged.
 [[nodiscard]] std::string consolePasswordDigest(const char* password);
 
 struct ConsolePeerField {
@@ -69,8 +70,8 @@ struct ConsolePeerFolder {
 struct ConsolePeerConfig {
   // List the "Property" field first: the editor pulls it before the others.
   std::vector<ConsolePeerField> fields;
-  // The console's password (empty: none). Only its digest is stored in the
-  // Property field; neither is ever logged.
+  // The console's password in UTF-8 (empty: none). Only its digest is
+  // stored in the Property field; neither is ever logged.
   std::string password;
   // Marks another editor as connected in the client-type list.
   bool otherEditorConnected = false;

@@ -443,6 +443,66 @@ TEST_F(VSockServiceTest, MulticastReceiverGetsTheGroupsDatagramsAndJoinsAlone)
   EXPECT_EQ(vsock_joinMulticastOn(pair.client, &group), VSOCK_E_OBJ);
 }
 
+// The meter stream's port is shared with other receivers of the stream: a
+// receiver of another program (a plain socket with address reuse, bound
+// first) and two receivers of the service all bind it, and each receiver of
+// the service gets the group's datagrams. A plain UDP socket of the service
+// still takes no port that is in use.
+TEST_F(VSockServiceTest, MulticastReceiversShareTheirPortWithOtherReceivers)
+{
+  const char* const groupText = "239.255.42.98";
+  VSockIpAddress group;
+  ASSERT_EQ(vsock_textToAddress(4, groupText, &group), VSOCK_OK);
+  SocketCloser closer;
+  const std::uint16_t port = sockettest::freeUdpPort();
+  ASSERT_NE(port, 0);
+
+  const int otherProgram = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(otherProgram, 0);
+  const int one = 1;
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_port = htons(port);
+  ASSERT_EQ(::setsockopt(otherProgram, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)), 0);
+  ASSERT_EQ(::bind(otherProgram, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
+
+  VSockCreateRequest request;
+  request.kind = VSOCK_KIND_UDP;
+  request.local = loopback(port);
+  VSockOptions options = sockettest::logOptions();
+  options.flags |= VSOCK_FLAG_MULTICAST_RECEIVER;
+  const int first = closer.keep(vsock_open(&request, &options));
+  const int second = closer.keep(vsock_open(&request, &options));
+  EXPECT_GE(first, 0) << "a receiver cannot bind the port another program receives on";
+  EXPECT_GE(second, 0) << "two receivers cannot share one port";
+  EXPECT_LT(closer.keep(openSocket(VSOCK_KIND_UDP, loopback(port))), 0);
+  if (first < 0 || second < 0) {
+    ::close(otherProgram);
+    return;
+  }
+
+  const VSockResult joined = vsock_joinMulticastOn(first, &group);
+  if (joined != VSOCK_OK || vsock_joinMulticastOn(second, &group) != VSOCK_OK) {
+    ::close(otherProgram);
+    GTEST_SKIP() << "no multicast membership possible on the loopback interface here";
+  }
+  if (!sendToGroupOnLoopback(groupText, port, "meter")) {
+    ::close(otherProgram);
+    GTEST_SKIP() << "no multicast route on the loopback interface here: datagrams to " << groupText
+                 << " cannot be sent";
+  }
+  for (const int receiver : {first, second}) {
+    SCOPED_TRACE(receiver);
+    Event e{};
+    ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e));
+    char buffer[16] = {};
+    ASSERT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), 5);
+    EXPECT_EQ(std::string(buffer, 5), "meter");
+    EXPECT_EQ(vsock_leaveMulticastOn(receiver, &group), VSOCK_OK);
+  }
+  ::close(otherProgram);
+}
+
 // A socket the worker watches (a UDP socket always, a listener with an
 // accept pending) frees its port by the time its close returns: opening the
 // same address and port at once succeeds, again and again.

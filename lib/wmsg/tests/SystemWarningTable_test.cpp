@@ -10,7 +10,7 @@ namespace {
 
 TEST(SystemWarningTable, RowsAreCompleteAndUnique) {
   const WMSG::WarningMessageEntry* rows = WMSG::systemWarningRows();
-  ASSERT_EQ(WMSG::systemWarningRowCount(), 146u);
+  ASSERT_EQ(WMSG::systemWarningRowCount(), 149u);
   std::set<std::string> seen;
   for (std::uint32_t i = 0; i < WMSG::systemWarningRowCount(); ++i) {
     SCOPED_TRACE(i);
@@ -46,6 +46,9 @@ TEST(SystemWarningTable, SampleRows) {
       {140, "WMID_PERMISSION_DENIED", 2, 0, 3, 1000, 0, "Permission Denied!"},
       {143, "WMID_PASSWORD_CHANGED", 2, 1, 1, 3000, 0, "Password Changed"},
       {145, "WMID_DEBUG_BREAK", 3, 0, 30, 0, 0, ""},
+      {146, "WMID_OPERATION_BUSY", 2, 0, 3, 3000, 0, "Operation Busy! Try Again."},
+      {147, "WMID_CANNOT_RECALLUNDO", 2, 0, 3, 3000, 0, "Cannot Undo Recall!"},
+      {148, "WMID_UNDORECALLED_SCENE", 1, 0, 1, 3000, 0, "SCENE Recall Undone"},
   };
   const WMSG::WarningMessageEntry* rows = WMSG::systemWarningRows();
   for (const Row& e : expected) {
@@ -68,7 +71,7 @@ TEST(WarningMessageTableStatic, InitAndFind) {
   EXPECT_EQ(table.init("JPN", WMSG::systemWarningRows(), 0), 0x80000000u);
   ASSERT_EQ(table.init("JPN", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
   EXPECT_STREQ(table.getLanguage(), "JPN");
-  EXPECT_EQ(table.getCount(), 146u);
+  EXPECT_EQ(table.getCount(), 149u);
   EXPECT_EQ(table.find("WMID_DEBUG_BREAK"), &WMSG::systemWarningRows()[145]);
   EXPECT_EQ(table.find("WMID_DEBUG"), &WMSG::systemWarningRows()[0]);
   EXPECT_EQ(table.find("WMID_NOPE"), nullptr);

@@ -174,6 +174,48 @@ TEST_F(WarningManagerTest, UnknownIdentifierTellsNobody) {
   EXPECT_FALSE(m_manager.hasActiveWarnings());
 }
 
+// The warnings that the scene operations raise are shown: each becomes the
+// current message with its text, the callbacks hear of it with its category
+// and display time, the operation log records it with its level, and it
+// expires after its display time.
+TEST_F(WarningManagerTest, SceneOperationWarningsAreShownLoggedAndExpire) {
+  struct Row {
+    const char* id;
+    const char* text;
+    int category;
+    int level;
+  };
+  const Row rows[] = {
+      {"WMID_OPERATION_BUSY", "Operation Busy! Try Again.", 3, 2},
+      {"WMID_CANNOT_RECALLUNDO", "Cannot Undo Recall!", 3, 2},
+      {"WMID_UNDORECALLED_SCENE", "SCENE Recall Undone", 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    m_now = 1000;
+    m_callback.events.clear();
+    const std::uint32_t logged = operationLogTotal();
+    ASSERT_EQ(m_manager.showWarning(row.id, WMSG::WarningArguments()), 0u);
+    EXPECT_EQ(text(row.id), row.text);
+    EXPECT_EQ(currentMessage(), row.id);
+    ASSERT_EQ(m_callback.events.size(), 1u);
+    EXPECT_FALSE(m_callback.events[0].expired);
+    EXPECT_EQ(m_callback.events[0].text, row.text);
+    EXPECT_EQ(m_callback.events[0].category, row.category);
+    EXPECT_EQ(m_callback.events[0].displayTime, 3000);
+    EXPECT_EQ(operationLogTotal() - logged, 1u);
+    DBGC::LogRecord last;
+    const std::uint32_t n = DBGC::DataLogger::instance().getCount(0);
+    ASSERT_GT(n, 0u);
+    ASSERT_EQ(DBGC::DataLogger::instance().getRecord(0, n - 1, last), 0u);
+    EXPECT_EQ(last.text, row.text);
+    EXPECT_EQ(last.level, row.level);
+    m_now = 4001;
+    EXPECT_TRUE(m_manager.update());
+    EXPECT_EQ(text(row.id), "<inactive>");
+  }
+}
+
 TEST_F(WarningManagerTest, ExpiryFollowsTheInjectedClock) {
   m_now = 1000;
   ASSERT_EQ(m_manager.showWarning("WMID_GENERIC_DONE", WMSG::WarningArguments()), 0u);      // 3000 ms
@@ -518,7 +560,7 @@ TEST_F(WarningManagerTest, RemovedCallbackIsToldNothingMore) {
 TEST(WarningMessageTable, RegisteredTableIsTheSystemTable) {
   std::uint32_t count = 0;
   EXPECT_EQ(WMSG::warningMessageTable(&count), WMSG::systemWarningRows());
-  EXPECT_EQ(count, 146u);
+  EXPECT_EQ(count, 149u);
   EXPECT_EQ(WMSG::warningMessageTable(nullptr), WMSG::systemWarningRows());
 }
 

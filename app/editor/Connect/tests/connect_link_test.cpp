@@ -149,4 +149,42 @@ TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
     EXPECT_TRUE(gui->inputEnabled());
 }
 
+// The stand-in console keeps a Cyrillic password; the pop-up's digest of
+// the same text is the one the console compares, and the link comes up.
+TEST_F(ConnectLink, ANonLatinPasswordOpensTheLink)
+{
+    const char* const password = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";  // 6 characters
+    ComControl::ConsolePeerConfig config;
+    config.fields = {{"Property", "PRO", property.facade.get()}};
+    config.password = password;
+    config.originId = 240;
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    const std::vector<ConnectTest::StandInConsole> consoles = {{"Stand-in FOH", "QZ6", {127, 0, 0, 1}, 0x01}};
+    int tries = 0;
+    ASSERT_TRUE(EdTest::waitFor([&] {
+        if (tries++ % 20 == 0) {
+            (void)ConnectTest::announce(consoles);
+        }
+        return consolesFound() == 1;
+    }));
+
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->consoleList()->selectedIndex(), 0);
+    (void)popup->passwordEntry()->setText(QString::fromUtf8(password));
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5 || !g_clWarnings.empty(); }, 20000));
+    EXPECT_TRUE(g_clWarnings.empty()) << (g_clWarnings.empty() ? std::string() : g_clWarnings.front());
+    EXPECT_TRUE(peer.isConnected());
+    UIWidgets::PAButton* cancel = popup->findChild<UIWidgets::PAButton*>(QStringLiteral("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    popup->releaseButton(cancel);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 
 // Stand-in consoles as the discovery listener hears them: announcement
 // datagrams of the service "_hpax-qz" sent over loopback to the editor's
-// discovery socket, each naming the address at which the console takes the
-// link, its MAC, its model and device name, and its "full" flag.
+// discovery socket from the address at which the console takes the link
+// (the editor lists a console by the address its answer came from), each
+// naming that address, its MAC, its model and device name, and its "full"
+// flag.
 
 #include "udp_test_peer.h"
 
@@ -18,7 +20,7 @@ namespace ConnectTest {
 struct StandInConsole {
     std::string name;
     std::string model;
-    std::uint8_t announced[4];  // the address the link goes to
+    std::uint8_t announced[4];  // the address the link goes to, and the sender's
     std::uint8_t macLast;
     bool full = false;
 };
@@ -48,16 +50,19 @@ inline std::vector<std::uint8_t> announcement(const StandInConsole& c)
 }
 
 // The editor's adapter on this process's own loopback subnet 127.a.b.0/24
-// (host 1); the consoles announce from hosts 2, 3, ...
+// (host 1); the consoles announce from their own addresses.
 inline VSockIpAddress editorAddress() { return hsdptest::testAddress(1); }
 
-// Sends every console's announcement once; false when any send failed.
+// Sends every console's announcement once, from the console's address (any
+// free port); false when any send failed.
 inline bool announce(const std::vector<StandInConsole>& consoles)
 {
     bool ok = true;
-    for (std::size_t i = 0; i < consoles.size(); ++i) {
-        hsdptest::UdpPeer peer(hsdptest::testAddress(static_cast<std::uint8_t>(2 + i)), 0);
-        ok = ok && peer.ok() && peer.sendTo(announcement(consoles[i]), editorAddress(), HSDP::HSDP_PORT);
+    for (const StandInConsole& console : consoles) {
+        const VSockIpAddress from =
+            hsdptest::ipv4(console.announced[0], console.announced[1], console.announced[2], console.announced[3]);
+        hsdptest::UdpPeer peer(from, 0);
+        ok = ok && peer.ok() && peer.sendTo(announcement(console), editorAddress(), HSDP::HSDP_PORT);
     }
     return ok;
 }

@@ -303,6 +303,47 @@ TEST_F(ConnectViews, ConsoleListOrdersSelectsAndRefusesOtherModels)
     EXPECT_TRUE(g_sent.empty());
 }
 
+// A second console announcing the last console's MAC (a twin whose name
+// sorts first) does not take the pre-selection: the MAC and the name of the
+// console last connected to decide, and a MAC that nothing else tells apart
+// selects nothing.
+TEST_F(ConnectViews, PreselectionMatchesTheLastConsolesMacAndName)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    write(ZORVAN::View_EditorPopupConnect::kLastMacAddress, HVariant("02:00:5E:10:00:22", 18));
+    ASSERT_EQ(gui->setDeviceName(QStringLiteral("FOH")), 0u);
+    const std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found = {
+        ctDevice("AAA", "192.168.0.66", "QZ6", 0x22),
+        ctDevice("FOH", "192.168.0.10", "QZ6", 0x22),
+        ctDevice("MON", "192.168.0.20", "QZ6", 0x33),
+    };
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    int row = popup->consoleList()->selectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(popup->entries().at(row).name, QStringLiteral("FOH"));
+    EXPECT_EQ(popup->entries().at(row).ipAddress, QStringLiteral("192.168.0.10"));
+
+    // A refresh keeps it, though the twin still sorts first.
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    row = popup->consoleList()->selectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(popup->entries().at(row).ipAddress, QStringLiteral("192.168.0.10"));
+
+    // The name unknown (no connection in this session) and the MAC on two
+    // rows: the user chooses.
+    ASSERT_EQ(gui->setDeviceName(QStringLiteral("---")), 0u);
+    ASSERT_EQ(popup->consoleList()->deselectAll(), 0u);
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    EXPECT_EQ(popup->consoleList()->selectedIndex(), -1);
+    EXPECT_FALSE(popup->connectButton()->isEnabled());
+    // On one row only, the MAC is enough.
+    ASSERT_EQ(popup->rebuildConsoleList({found[1], found[2]}), 0u);
+    row = popup->consoleList()->selectedIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(popup->entries().at(row).name, QStringLiteral("FOH"));
+}
+
 TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
 {
     write(ZORVAN::View_EditorPopupConnect::kDirectionAddress, HVariant(std::int32_t(1)));
@@ -353,6 +394,69 @@ TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
     state(0);
     EXPECT_EQ(popupName(), QString());
     EXPECT_TRUE(gui->inputEnabled());
+}
+
+// The digest is made from the password's UTF-8 bytes, as the console makes
+// its own; a password that UTF-8 cannot carry is refused with a message and
+// nothing is sent or stored.
+TEST_F(ConnectViews, PasswordsAreHashedAsUtf8AndUnencodableOnesRefused)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    write(ZORVAN::View_EditorPopupConnect::kLastMacAddress, HVariant("02:00:5E:10:00:01", 18));
+    ASSERT_EQ(popup->rebuildConsoleList({ctDevice("FOH", "127.0.0.1", "QZ6", 0xA1)}), 0u);
+    ASSERT_EQ(popup->consoleList()->selectedIndex(), 0);
+
+    struct Row {
+        const char* name;
+        QString password;
+    };
+    const Row refused[] = {
+        {"lone high surrogate", QString(QChar(0xD800)) + QStringLiteral("abc")},
+        {"lone low surrogate", QStringLiteral("ab") + QString(QChar(0xDC00))},
+        {"reversed pair", QString(QChar(0xDC00)) + QString(QChar(0xD800))},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        g_warnings.clear();
+        (void)popup->passwordEntry()->setText(row.password);
+        popup->releaseButton(popup->connectButton());
+        EXPECT_TRUE(g_sent.empty());
+        EXPECT_EQ(g_warnings, std::vector<std::string>{"The password holds a character that cannot be sent."});
+        EXPECT_FALSE(popup->isConnecting());
+        HVariant mac;
+        ASSERT_EQ(popup->valueOf(mac, QLatin1String(ZORVAN::View_EditorPopupConnect::kLastMacAddress)), 0u);
+        EXPECT_STREQ(mac.toString(), "02:00:5E:10:00:01");
+    }
+
+    // Cyrillic, CJK and a character beyond the first plane: the console's
+    // digest of the same text in UTF-8.
+    const char* const accepted[] = {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",
+                                    "\xE5\xAF\x86\xE7\xA0\x81" "ab", "\xF0\x9F\x8E\x9B" "mix"};
+    for (const char* utf8 : accepted) {
+        SCOPED_TRACE(utf8);
+        QByteArray digest;
+        ASSERT_EQ(ZORVAN::EditorConnectLink::passwordDigest(QString::fromUtf8(utf8), &digest), 0u);
+        EXPECT_EQ(digest.toStdString(), ComControl::consolePasswordDigest(utf8));
+    }
+    // Two CJK passwords never hash alike.
+    QByteArray first;
+    QByteArray second;
+    ASSERT_EQ(ZORVAN::EditorConnectLink::passwordDigest(QString::fromUtf8("\xE5\xAF\x86\xE7\xA0\x81"), &first), 0u);
+    ASSERT_EQ(ZORVAN::EditorConnectLink::passwordDigest(QString::fromUtf8("\xE9\x8D\xB5\xE5\x8C\x99"), &second), 0u);
+    EXPECT_NE(first, second);
+
+    g_warnings.clear();
+    (void)popup->passwordEntry()->setText(QString::fromUtf8(accepted[1]));
+    popup->releaseButton(popup->connectButton());
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0]["Password"], ComControl::consolePasswordDigest(accepted[1]));
+    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(popup->isConnecting());
+    // The link fails: the wait ends.
+    state(3);
+    state(0);
+    EXPECT_FALSE(popup->isConnecting());
 }
 
 TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)

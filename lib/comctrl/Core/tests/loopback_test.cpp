@@ -142,6 +142,9 @@ TEST(ConsolePeerText, PasswordDigest)
 {
   EXPECT_EQ(consolePasswordDigest(""), "");
   EXPECT_EQ(consolePasswordDigest("abc"), "kAFQmDzST7DWlj99KOF/cg==");
+  // Non-Latin passwords: the digest of their UTF-8 bytes.
+  EXPECT_EQ(consolePasswordDigest("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"), "4kLzb0+V8Slm2o+i79WZkg==");
+  EXPECT_EQ(consolePasswordDigest("\xE5\xAF\x86\xE7\xA0\x81" "ab"), "q7vxDn44jwumFQz21b1qFA==");
 }
 
 TEST_F(LoopbackFixture, EventsAreAnsweredAndUnknownOnesIgnored)
