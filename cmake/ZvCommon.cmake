@@ -8,10 +8,22 @@ target_compile_options(zv_common INTERFACE
 target_compile_definitions(zv_common INTERFACE
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
 
+# The sanitizers go to the project's own targets only (everything that links
+# zv_common); host tools run during the build (resources/zv_picgen) stay
+# plain.
+option(ZV_TSAN "Build with ThreadSanitizer (scripts/tsan.sh)" OFF)
+if(ZV_SANITIZE AND ZV_TSAN)
+  message(FATAL_ERROR "ZV_SANITIZE and ZV_TSAN exclude each other")
+endif()
 if(ZV_SANITIZE)
   set(_zv_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(zv_common INTERFACE ${_zv_san})
   target_link_options(zv_common INTERFACE ${_zv_san})
+endif()
+if(ZV_TSAN)
+  # -O1 keeps the instrumented threads fast enough for the longer suites.
+  target_compile_options(zv_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1)
+  target_link_options(zv_common INTERFACE -fsanitize=thread)
 endif()
 
 # Support for tests and benchmarks: testsupport/zv_source_dir.h finds the
