@@ -125,22 +125,26 @@ function(zv_add_test name)
     message(FATAL_ERROR "${name}: SHARDS must be a positive number")
   endif()
   # A whole program or shard runs many tests: its time-out is that of ten.
-  set(props
-    ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen;ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
-    TIMEOUT 1200
-    RUN_SERIAL ${_zv_serial})
-  if(shards EQUAL 1)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ${props})
-  else()
+  set(tests ${name})
+  if(shards GREATER 1)
     math(EXPR last "${shards} - 1")
+    set(tests)
     foreach(i RANGE ${last})
-      add_test(NAME ${name}/${i} COMMAND ${name})
-      set_tests_properties(${name}/${i} PROPERTIES ${props})
-      set_property(TEST ${name}/${i} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-        GTEST_TOTAL_SHARDS=set:${shards} GTEST_SHARD_INDEX=set:${i})
+      list(APPEND tests ${name}/${i})
     endforeach()
   endif()
+  set(i 0)
+  foreach(test IN LISTS tests)
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 RUN_SERIAL ${_zv_serial})
+    set_property(TEST ${test} PROPERTY ENVIRONMENT_MODIFICATION
+      QT_QPA_PLATFORM=set:offscreen ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR})
+    if(shards GREATER 1)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        GTEST_TOTAL_SHARDS=set:${shards} GTEST_SHARD_INDEX=set:${i})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
 endfunction()
 
 # --- Precompiled headers -----------------------------------------------------
