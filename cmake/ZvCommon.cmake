@@ -151,12 +151,14 @@ endfunction()
 # The standard, Qt and GoogleTest headers that most sources include are
 # compiled once per kind of target and reused by every target of that kind
 # (PRECOMPILE_HEADERS_REUSE_FROM). GCC takes a precompiled header only when
-# the macros it was built with are defined alike and -fPIC matches: the hosts
-# below therefore carry zv_common's settings and the Qt include folders but
-# none of the QT_*_LIB macros (which Qt's Core, Gui and Widgets headers never
-# test), and the test hosts GoogleTest's GTEST_HAS_PTHREAD. QtTest is left
-# out: its headers test QT_GUI_LIB and QT_WIDGETS_LIB. A mismatch is a
-# -Winvalid-pch warning, fatal with ZV_WERROR.
+# every macro it was built with is defined alike where it is used (and
+# -fPIC matches): the hosts below carry zv_common's settings, Qt's include
+# folders and macros except QT_*_LIB (which differ between the users, and
+# which Qt's Core, Gui and Widgets headers never test), and the test hosts
+# GoogleTest's GTEST_HAS_PTHREAD. QtTest is left out: its headers test
+# QT_GUI_LIB and QT_WIDGETS_LIB. A target that uses a host's headers always
+# links what that host stands for, so with a mismatch (a -Winvalid-pch
+# warning, fatal with ZV_WERROR) it still compiles from the headers.
 option(ZV_PCH "Share precompiled standard, Qt and GoogleTest headers between targets" ON)
 
 set(ZV_PCH_STD
@@ -167,12 +169,12 @@ set(ZV_PCH_QTCORE
   <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap>
   <QObject> <QPointer> <QString> <QStringList> <QTemporaryDir> <QTimer> <QVariant>
   <QVector>)
-set(ZV_PCH_QTGUI
+set(ZV_PCH_QTWIDGETS
   <QApplication> <QColor> <QFont> <QFontMetrics> <QImage> <QKeyEvent> <QLabel>
   <QLineEdit> <QMouseEvent> <QPaintEvent> <QPainter> <QPixmap> <QRect> <QWidget>)
 set(ZV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
 
-# _zv_pch_host(<name> <qt level: none|core|gui> <with gtest: ON|OFF>)
+# _zv_pch_host(<name> <Qt modules: none|core|widgets> <with gtest: ON|OFF>)
 function(_zv_pch_host name qt gtest)
   set(src ${PROJECT_BINARY_DIR}/zv_pch/${name}.cpp)
   if(NOT EXISTS ${src})
@@ -181,17 +183,22 @@ function(_zv_pch_host name qt gtest)
   add_library(${name} OBJECT ${src})
   target_link_libraries(${name} PRIVATE zv_common)
   set(headers ${ZV_PCH_STD})
-  if(qt STREQUAL "core" OR qt STREQUAL "gui")
+  set(modules)
+  if(qt STREQUAL "core")
+    set(modules Core)
     list(APPEND headers ${ZV_PCH_QTCORE})
-    target_include_directories(${name} SYSTEM PRIVATE
-      $<TARGET_PROPERTY:Qt5::Core,INTERFACE_INCLUDE_DIRECTORIES>)
+  elseif(qt STREQUAL "widgets")
+    set(modules Core Gui Widgets)
+    list(APPEND headers ${ZV_PCH_QTCORE} ${ZV_PCH_QTWIDGETS})
   endif()
-  if(qt STREQUAL "gui")
-    list(APPEND headers ${ZV_PCH_QTGUI})
+  # The modules' include folders and their macros other than QT_*_LIB (a
+  # build other than Debug adds QT_NO_DEBUG, which qglobal.h tests).
+  foreach(m IN LISTS modules)
     target_include_directories(${name} SYSTEM PRIVATE
-      $<TARGET_PROPERTY:Qt5::Gui,INTERFACE_INCLUDE_DIRECTORIES>
-      $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
-  endif()
+      $<TARGET_PROPERTY:Qt5::${m},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE
+      $<FILTER:$<TARGET_PROPERTY:Qt5::${m},INTERFACE_COMPILE_DEFINITIONS>,EXCLUDE,^QT_[A-Z]+_LIB$>)
+  endforeach()
   if(gtest)
     list(APPEND headers ${ZV_PCH_GTEST})
     target_link_libraries(${name} PRIVATE GTest::gmock)
@@ -243,7 +250,7 @@ endfunction()
 # zv_precompile_headers(): called once at the end of the top CMakeLists,
 # when every target exists. Each compiled target that links zv_common reuses
 # the precompiled headers that match what it links: GoogleTest or not, and
-# none, Core or Gui/Widgets of Qt.
+# no Qt, Qt Core, or Qt Widgets (with Gui and Core).
 function(zv_precompile_headers)
   if(NOT ZV_PCH)
     return()
@@ -270,8 +277,8 @@ function(zv_precompile_headers)
     if("Qt5::Core" IN_LIST closure)
       set(qt core)
     endif()
-    if("Qt5::Gui" IN_LIST closure OR "Qt5::Widgets" IN_LIST closure)
-      set(qt gui)
+    if("Qt5::Widgets" IN_LIST closure)
+      set(qt widgets)
     endif()
     set(gtest OFF)
     set(kind lib)
