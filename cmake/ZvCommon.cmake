@@ -7,11 +7,36 @@ target_compile_options(zv_common INTERFACE
   $<$<BOOL:${ZV_WERROR}>:-Werror>)
 target_compile_definitions(zv_common INTERFACE
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
+# Position-independent code everywhere: Qt's headers ask for it, and one
+# setting for every target lets them all share the precompiled headers.
+target_compile_options(zv_common INTERFACE -fPIC)
 
+# The sanitizers go to the project's own targets only (everything that links
+# zv_common); host tools run during the build (resources/zv_picgen) stay
+# plain.
+option(ZV_TSAN "Build with ThreadSanitizer (scripts/tsan.sh)" OFF)
+if(ZV_SANITIZE AND ZV_TSAN)
+  message(FATAL_ERROR "ZV_SANITIZE and ZV_TSAN exclude each other")
+endif()
 if(ZV_SANITIZE)
   set(_zv_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(zv_common INTERFACE ${_zv_san})
   target_link_options(zv_common INTERFACE ${_zv_san})
+endif()
+if(ZV_TSAN)
+  # -O1 keeps the instrumented threads fast enough for the longer suites.
+  target_compile_options(zv_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1)
+  target_link_options(zv_common INTERFACE -fsanitize=thread)
+endif()
+
+# The linker: lld, where it is installed, links the large test programs in a
+# third of GNU ld's time.
+option(ZV_LLD "Link with lld when it is installed" ON)
+if(ZV_LLD)
+  find_program(ZV_LLD_PROGRAM ld.lld)
+  if(ZV_LLD_PROGRAM)
+    target_link_options(zv_common INTERFACE -fuse-ld=lld)
+  endif()
 endif()
 
 # Support for tests and benchmarks: testsupport/zv_source_dir.h finds the
@@ -26,25 +51,42 @@ target_compile_definitions(zv_testsupport INTERFACE ZV_SOURCE_DIR_DEFAULT="${PRO
 function(zv_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
-    message(WARNING "${name}: no sources yet, target skipped")
-    return()
+    message(FATAL_ERROR "${name}: no sources given")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  # Sources compile in unity batches: a batch parses the shared headers and
+  # generates their inline code once. A class of a .cpp file whose members
+  # use that file's anonymous namespace looks to GCC like one in a header
+  # once the .cpp is included in a batch: -Wno-subobject-linkage.
+  if(ZV_UNITY_LIBS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE zv_common ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# zv_add_test(<name> SOURCES ... LIBS ...)
-# One GoogleTest executable per library; every test runs under CTest.
+# How CTest runs the tests: one process per test (each found by
+# gtest_discover_tests), or one process per test program, or per shard of a
+# program (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX): the latter spares a
+# process start, the static set-up and the test discovery for each of the
+# nearly two thousand tests, but needs every program to pass in one process.
+option(ZV_CTEST_PER_PROGRAM "CTest runs each test program (or each of its shards) as one process" OFF)
+
+# zv_add_test(<name> [RUN_SERIAL] [SHARDS <k>] SOURCES ... LIBS ...)
+# One GoogleTest executable per library; every test runs under CTest, with
+# QT_QPA_PLATFORM=offscreen and ZV_SOURCE_DIR set. RUN_SERIAL: its tests run
+# while no other test runs. SHARDS: with ZV_CTEST_PER_PROGRAM, the program
+# runs as <k> processes that split its tests between them (default: one per
+# eight test sources, at most eight).
 function(zv_add_test name)
   if(NOT ZV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
-    message(WARNING "${name}: no sources yet, target skipped")
-    return()
+    message(FATAL_ERROR "${name}: no sources given")
   endif()
   set(_zv_serial FALSE)
   if(ARG_RUN_SERIAL)
@@ -52,29 +94,203 @@ function(zv_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  # Test sources compile in small unity batches: most of their time goes to
-  # the GoogleTest and Qt headers, which a batch parses once. Fixtures live in
-  # anonymous namespaces, which a batch sees as included code.
+  # Test sources compile in small unity batches: a batch parses and
+  # generates the GoogleTest, GoogleMock and Qt code they share once.
+  # Fixtures live in anonymous namespaces, which a batch sees as included
+  # code (-Wno-subobject-linkage).
   if(ZV_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
-               ENVIRONMENT_MODIFICATION ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}
-               TIMEOUT 120
-               RUN_SERIAL ${_zv_serial})
+  if(NOT ZV_CTEST_PER_PROGRAM)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                 ENVIRONMENT_MODIFICATION ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}
+                 TIMEOUT 120
+                 RUN_SERIAL ${_zv_serial})
+    return()
+  endif()
+  set(shards ${ARG_SHARDS})
+  if(NOT shards)
+    set(cpp ${ARG_SOURCES})
+    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+    list(LENGTH cpp count)
+    math(EXPR shards "(${count} + 7) / 8")
+    if(shards GREATER 8)
+      set(shards 8)
+    endif()
+  endif()
+  if(NOT shards GREATER 0)
+    message(FATAL_ERROR "${name}: SHARDS must be a positive number")
+  endif()
+  # A whole program or shard runs many tests: its time-out is that of ten.
+  set(tests ${name})
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    set(tests)
+    foreach(i RANGE ${last})
+      list(APPEND tests ${name}/${i})
+    endforeach()
+  endif()
+  set(i 0)
+  foreach(test IN LISTS tests)
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 RUN_SERIAL ${_zv_serial})
+    set_property(TEST ${test} PROPERTY ENVIRONMENT_MODIFICATION
+      QT_QPA_PLATFORM=set:offscreen ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR})
+    if(shards GREATER 1)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        GTEST_TOTAL_SHARDS=set:${shards} GTEST_SHARD_INDEX=set:${i})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
 endfunction()
 
-# zv_present(<out> files...): the listed files that exist in the current
-# source folder. Used while a library's files are being brought in one by one.
-function(zv_present out)
-  set(result)
-  foreach(f IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-      list(APPEND result ${f})
-    endif()
+# --- Precompiled headers -----------------------------------------------------
+# The standard, Qt and GoogleTest headers that most sources include are
+# compiled once per kind of target and reused by every target of that kind
+# (PRECOMPILE_HEADERS_REUSE_FROM). GCC takes a precompiled header only when
+# every macro it was built with is defined alike where it is used (and
+# -fPIC matches): the hosts below carry zv_common's settings, Qt's include
+# folders and macros except QT_*_LIB (which differ between the users, and
+# which Qt's Core, Gui and Widgets headers never test), and the test hosts
+# GoogleTest's GTEST_HAS_PTHREAD. QtTest is left out: its headers test
+# QT_GUI_LIB and QT_WIDGETS_LIB. A target that uses a host's headers always
+# links what that host stands for, so with a mismatch (a -Winvalid-pch
+# warning, fatal with ZV_WERROR) it still compiles from the headers.
+option(ZV_PCH "Share precompiled standard, Qt and GoogleTest headers between targets" ON)
+
+set(ZV_PCH_STD
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstddef> <cstdint>
+  <cstdio> <cstdlib> <cstring> <deque> <functional> <map> <memory> <mutex> <set>
+  <string> <thread> <utility> <vector>)
+set(ZV_PCH_QTCORE
+  <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap>
+  <QObject> <QPointer> <QString> <QStringList> <QTemporaryDir> <QTimer> <QVariant>
+  <QVector>)
+set(ZV_PCH_QTWIDGETS
+  <QApplication> <QColor> <QFont> <QFontMetrics> <QImage> <QKeyEvent> <QLabel>
+  <QLineEdit> <QMouseEvent> <QPaintEvent> <QPainter> <QPixmap> <QRect> <QWidget>)
+set(ZV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# _zv_pch_host(<name> <Qt modules: none|core|widgets> <with gtest: ON|OFF>)
+function(_zv_pch_host name qt gtest)
+  set(src ${PROJECT_BINARY_DIR}/zv_pch/${name}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Host of the precompiled headers ${name}.\n")
+  endif()
+  add_library(${name} OBJECT ${src})
+  target_link_libraries(${name} PRIVATE zv_common)
+  set(headers ${ZV_PCH_STD})
+  set(modules)
+  if(qt STREQUAL "core")
+    set(modules Core)
+    list(APPEND headers ${ZV_PCH_QTCORE})
+  elseif(qt STREQUAL "widgets")
+    set(modules Core Gui Widgets)
+    list(APPEND headers ${ZV_PCH_QTCORE} ${ZV_PCH_QTWIDGETS})
+  endif()
+  # The modules' include folders and their macros other than QT_*_LIB (a
+  # build other than Debug adds QT_NO_DEBUG, which qglobal.h tests).
+  foreach(m IN LISTS modules)
+    target_include_directories(${name} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt5::${m},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE
+      $<FILTER:$<TARGET_PROPERTY:Qt5::${m},INTERFACE_COMPILE_DEFINITIONS>,EXCLUDE,^QT_[A-Z]+_LIB$>)
   endforeach()
-  set(${out} ${result} PARENT_SCOPE)
+  if(gtest)
+    list(APPEND headers ${ZV_PCH_GTEST})
+    target_link_libraries(${name} PRIVATE GTest::gmock)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# _zv_link_closure(<out> <target>): every target that <target> links and
+# whose usage requirements reach its compile (LINK_ONLY entries do not).
+function(_zv_link_closure out target)
+  set(seen)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue)
+  endif()
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<" OR NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# _zv_targets_below(<out> <dir>): the build-system targets of <dir> and its
+# sub-folders.
+function(_zv_targets_below out dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _zv_targets_below(more ${sub})
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# zv_precompile_headers(): called once at the end of the top CMakeLists,
+# when every target exists. Each compiled target that links zv_common reuses
+# the precompiled headers that match what it links: GoogleTest or not, and
+# no Qt, Qt Core, or Qt Widgets (with Gui and Core).
+function(zv_precompile_headers)
+  if(NOT ZV_PCH)
+    return()
+  endif()
+  set(hosts)
+  _zv_targets_below(targets ${PROJECT_SOURCE_DIR})
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(direct ${t} LINK_LIBRARIES)
+    if(NOT direct OR NOT "zv_common" IN_LIST direct)
+      continue()
+    endif()
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(off ${t} DISABLE_PRECOMPILE_HEADERS)
+    if(own OR reuse OR off)
+      continue()
+    endif()
+    _zv_link_closure(closure ${t})
+    set(qt none)
+    if("Qt5::Core" IN_LIST closure)
+      set(qt core)
+    endif()
+    if("Qt5::Widgets" IN_LIST closure)
+      set(qt widgets)
+    endif()
+    set(gtest OFF)
+    set(kind lib)
+    if("GTest::gtest" IN_LIST closure)
+      set(gtest ON)
+      set(kind test)
+    endif()
+    set(host zv_pch_${kind}_${qt})
+    if(NOT host IN_LIST hosts)
+      _zv_pch_host(${host} ${qt} ${gtest})
+      list(APPEND hosts ${host})
+    endif()
+    set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
+  endforeach()
 endfunction()

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Builds every target with AddressSanitizer + UndefinedBehaviorSanitizer,
-# warnings fatal, and runs every test with CTest.
+# warnings fatal, and runs every test with CTest. Prints the time of each
+# phase at the end.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/test"
 jobs="$(nproc)"
+t0=$(date +%s)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZV_SANITIZE=ON -DZV_WERROR=ON -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON >/dev/null
+t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
+t2=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || status=$?
+t3=$(date +%s)
+echo "configure: $((t1 - t0)) s"
+echo "build: $((t2 - t1)) s"
+echo "tests: $((t3 - t2)) s"
+exit $status

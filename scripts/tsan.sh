@@ -14,11 +14,11 @@ all_suites=(TMS_tests sockets_tests HSDP_tests MMS_tests devctrl_tests ZorvanMMS
 suites=("$@")
 [ ${#suites[@]} -eq 0 ] && suites=("${all_suites[@]}")
 
-flags="-fsanitize=thread -fno-omit-frame-pointer -g -O1"
+# ZV_TSAN instruments the project's own targets only: the build's host tools
+# (the picture generator) stay plain.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-  -DZV_SANITIZE=OFF -DZV_WERROR=OFF -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=OFF >/dev/null || exit 2
+  -UCMAKE_C_FLAGS -UCMAKE_CXX_FLAGS -UCMAKE_EXE_LINKER_FLAGS \
+  -DZV_TSAN=ON -DZV_SANITIZE=OFF -DZV_WERROR=OFF -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=OFF >/dev/null || exit 2
 cmake --build "$build" -j "$jobs" --target "${suites[@]}" || exit 2
 
 reports="$build/reports"

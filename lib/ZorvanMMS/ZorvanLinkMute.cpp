@@ -12,7 +12,7 @@ enum : std::uint32_t {
     kZvMuteDCAAssign = 2,
     kZvMuteDCAOn = 3,
     kZvMuteSafe = 4,
-    kZvMuteMaster = 5,
+    kZvMuteRoleMaster = 5,
     kZvMuteTempOff = 6,
 };
 
@@ -36,7 +36,7 @@ ZvMuteRole zvMuteRole(std::uint32_t role, std::uint32_t group)
         return {0, "DCA/Fader/On"};
     case kZvMuteSafe:
         return {3, "MuteSafe/" + root + "/On"};
-    case kZvMuteMaster:
+    case kZvMuteRoleMaster:
         return {3, "MuteMaster/On"};
     default:
         return {6, "MuteTemporaryOff/" + root + "/On"};
@@ -142,7 +142,7 @@ bool ZorvanMuteLinkAbstract::isMutedByMuteGroup(std::uint32_t group, std::uint32
         return false;
     }
     for (std::uint32_t m = 0; m < kMasters; ++m) {
-        std::int32_t engaged = readRole(kZvMuteMaster, group, m, 0);
+        std::int32_t engaged = readRole(kZvMuteRoleMaster, group, m, 0);
         if (engaged < 0) {
             return false;
         }
@@ -194,7 +194,7 @@ HResult ZorvanMuteLinkAbstract::restoreIfUnmuted(std::uint32_t group, std::uint3
 bool ZorvanMuteLinkAbstract::isAnyMasterEngaged(std::uint32_t group, std::uint32_t channel)
 {
     for (std::uint32_t m = 0; m < kMasters; ++m) {
-        const std::int32_t engaged = readRole(kZvMuteMaster, group, m, 0);
+        const std::int32_t engaged = readRole(kZvMuteRoleMaster, group, m, 0);
         if (engaged < 0) {
             return false;
         }
@@ -217,7 +217,7 @@ bool ZorvanMuteLinkAbstract::isRelevantMuteGroupAssign(std::uint32_t group, std:
                                                        std::uint32_t muteGroup)
 {
     return group < kGroups && readRole(kZvMuteSafe, group, 0, channel) == 0 && muteGroup + 2 <= 5 &&
-           readRole(kZvMuteMaster, group, muteGroup + 2, 0) == 1;
+           readRole(kZvMuteRoleMaster, group, muteGroup + 2, 0) == 1;
 }
 
 bool ZorvanMuteLinkAbstract::isDCAOff(std::uint32_t group, std::uint32_t dca)

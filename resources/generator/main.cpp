@@ -20,11 +20,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -71,33 +67,17 @@ int makePictures(const QStringList& args)
             return fail(QStringLiteral("cannot create the folder of ") + file);
         }
     }
-    // Pictures are independent: paint and encode them on every core.
-    std::atomic<int> next{0};
-    std::atomic<int> failed{-1};
-    auto work = [&]() {
-        for (int i = next++; i < entries.size(); i = next++) {
-            const PictureEntry& e = entries.at(i);
-            const QImage image = paintPicture(e, glyphs);
-            const QString file = outDir + QLatin1Char('/') + e.path.mid(2) + QStringLiteral(".png");
-            QImageWriter writer(file, "png");
-            writer.setQuality(60);  // light zlib level: fast to write, small enough
-            if (!writer.write(image)) {
-                failed = i;
-            }
+    // One thread draws and writes every picture, in the list's order. QtGui's
+    // font handling (font database, glyph caches) is not safe to use from
+    // several threads at once, and the whole list takes well under a second.
+    for (const PictureEntry& e : entries) {
+        const QImage image = paintPicture(e, glyphs);
+        const QString file = outDir + QLatin1Char('/') + e.path.mid(2) + QStringLiteral(".png");
+        QImageWriter writer(file, "png");
+        writer.setQuality(60);  // light zlib level: fast to write, small enough
+        if (!writer.write(image)) {
+            return fail(QStringLiteral("cannot write the picture ") + e.path);
         }
-    };
-    // Text is painted into images only, which Qt 5 allows from any thread.
-    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& t : pool) {
-        t.join();
-    }
-    if (failed >= 0) {
-        return fail(QStringLiteral("cannot write the picture ") + entries.at(failed).path);
     }
     QByteArray qrc;
     QTextStream ts(&qrc);
@@ -113,8 +93,7 @@ int makePictures(const QStringList& args)
     if (!writeFile(qrcFile, qrc)) {
         return fail(QStringLiteral("cannot write ") + qrcFile);
     }
-    std::printf("zv_picgen: %d pictures in %lld ms on %u threads\n", int(entries.size()),
-                static_cast<long long>(timer.elapsed()), threads);
+    std::printf("zv_picgen: %d pictures in %lld ms\n", int(entries.size()), static_cast<long long>(timer.elapsed()));
     return 0;
 }
 

@@ -23,5 +23,6 @@ bool readGlyphs(const QString& file, GlyphTable* glyphs, QString* error);
 
 // Draws one picture of the list in the house look. The state endings of the
 // name (_on, _off, _handled, _selected, _focus, _fg, _bg, colour words, ...)
-// choose the variant. Thread-safe: every call paints into its own image.
+// choose the variant. Paints into an image of its own; call it from one
+// thread at a time (it uses QtGui's font handling).
 QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs);
