@@ -20,6 +20,10 @@ public:
     static constexpr const char* kSelectedChannelAddress = "/ConsoleSetup/Common:0/SelectedCH:0";
     static constexpr const char* kModuleAddress = "/ConsoleStatus/GUI:0/Module:0";
     static constexpr const char* kServiceTabAddress = "/ConsoleStatus/GUI:0/View_ToolBar:0/Tab:0/Services:0";
+    // The current user. Bound with its indices: a binding of the node
+    // ("/StaticSetup/UserAccount/CurrentUserIndex") is not told of its
+    // changes by the framework in a field shallower than the deepest one.
+    static constexpr const char* kCurrentUserAddress = "/StaticSetup/UserAccount:0/CurrentUserIndex:0";
 
     // The view fixes its size to the rectangle of the layer named in info.
     View_AbstractMain(UIWidgets::ViewInfo* info, QWidget* parent);

@@ -115,7 +115,7 @@ View_Overview::View_Overview(UIWidgets::ViewInfo* info, QWidget* parent)
 
     (void)setParameterName(QLatin1String(kModuleAddress), 1, true);
     (void)setParameterName(QLatin1String(kOvwHomeKeyMode), 2, true);
-    (void)setParameterName(QStringLiteral("/StaticSetup/UserAccount/CurrentUserIndex"), 3, true);
+    (void)setParameterName(QLatin1String(kCurrentUserAddress), 3, true);
 
     m_floating = new UIWidgets::PAWidget(this);
     m_floating->setObjectName(QStringLiteral("FloatingWidget"));

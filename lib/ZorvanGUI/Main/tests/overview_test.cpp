@@ -11,6 +11,9 @@
 
 #include "ZorvanCopyBuffer.h"
 #include "ZorvanProductInfo.h"
+#include "ZorvanUserLevel.h"
+#include "mmsf_UserLevel.h"
+#include "mmsf_UserLevelImplForQZ.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,6 +381,29 @@ TEST_F(Overview, ChannelMenuCopiesPastesAndAsksForTheDefault)
                     {QStringLiteral("_CommandType"), QStringLiteral("_Cut")}};
     EXPECT_EQ(v->onNotify(cut), 0u);
     EXPECT_EQ(warnings->count("WMID_MENU_COPY"), 4);
+}
+
+TEST_F(Overview, ACurrentUserChangeFromElsewhereRefreshesTheMenu)
+{
+    MMSFUNC::installUserLevelImplsForQZ();
+    // User 1 may not operate Mix 1.
+    ASSERT_EQ(memory.set(5, "UserAccount/QZ/UserLevel/Mix/Target", HVariant(std::uint32_t(0)), {0, 0, 1, 0, 0}), 0u);
+    ASSERT_EQ(ZORVAN::ZorvanUserLevel::initialize(), 0u);
+    select(ZorvanChInfo(ZorvanChInfo::kMix, 0));
+    View_Overview* v = openOverview();
+    ZORVAN::ZorvanContextMenu* menu = v->contextMenu();
+    EXPECT_TRUE(menu->item(4)->enabled);
+    // Another user logs in (a change that does not come from this view's
+    // model): the node binding hears it and the menu follows.
+    ASSERT_EQ(memory.set(4, "UserAccount/CurrentUserIndex", HVariant(std::uint32_t(1)), {0, 0}), 0u);
+    deliver();
+    EXPECT_FALSE(menu->item(4)->enabled);
+    ASSERT_EQ(memory.set(4, "UserAccount/CurrentUserIndex", HVariant(std::uint32_t(0)), {0, 0}), 0u);
+    deliver();
+    EXPECT_TRUE(menu->item(4)->enabled);
+    (void)ZORVAN::ZorvanUserLevel::finalize();
+    MMSFUNC::setUserLevelImplMaker(nullptr);
+    MMSFUNC::setUserLevelFilterImplMaker(nullptr);
 }
 
 TEST_F(Overview, FocusAndStripNotificationsRefuseWhatTheyCannotUse)
