@@ -41,15 +41,15 @@ using UIWidgets::StateProperty;
 #define CHV_V0 HVariant(std::int32_t(0))
 #define CHV_V1 HVariant(std::int32_t(1))
 
-const FaceProperty kChvMeterPanel = {CHV_V0, 3, ":/ChView/ChView_thumbnail_c_bg"};
+const FaceProperty kChvMeterPanel = {CHV_V0, 0, nullptr};
 const FaceProperty kChvRecallSafeFrame = {CHV_V0, 3, ":/ChView/ChView_btn_RecallSafe_bg"};
 const FaceProperty kChvDirectOutArea = {CHV_V0, 3, ":/ChView/ChView_DirectOut_bg"};
 const FaceProperty kChvDivider = {CHV_V0, 1, "#3a3d42"};
-const ChNamePlateProperty kChvPlate = {0, -1, 1, 15, 0, 0, nullptr, 0};
+const ChNamePlateProperty kChvPlate = {0, -1, 1, 15, 0, 0, ":/Common/ChNamePlate/cnp_normal", 0};
 
 const ButtonStateProperty kChvStep = {
     2, false, nullptr, 132, 1,
-    {{CHV_V0, 13, "white", nullptr, nullptr, 3, ":/ChView/ChView_rew_bt_off", ":/ChView/ChView_rew_bt_off_handled"},
+    {{CHV_V0, 13, "lightgray", nullptr, nullptr, 0, nullptr, nullptr},
      {CHV_V1, 13, "white", nullptr, nullptr, 0, nullptr, nullptr}},
     0};
 const ButtonStateProperty kChvPencil = {
@@ -107,7 +107,7 @@ const ButtonStateProperty kChvGEQOn = CHV_MODULE_ON("GEQ");
 const ButtonStateProperty kChvDelayOn = CHV_MODULE_ON("DELAY");
 #undef CHV_MODULE_ON
 
-const LabelProperty kChvTitle = {false, 12, "white", 132, "CH VIEW", CHV_V0, 3, ":/ChView/stt_ttl_chview_title"};
+const LabelProperty kChvTitle = {false, 12, "white", 132, "", CHV_V0, 3, ":/ChView/stt_ttl_chview_title"};
 const LabelProperty kChvNumber = {false, 13, "white", 132, "", CHV_V0, 0, nullptr};
 const LabelProperty kChvLevel = {true, 10, "white", 132, "", CHV_V0, 0, nullptr};
 const LabelProperty kChvHA = {false, 13, "white", 132, "HA", CHV_V0, 3, ":/ChView/ChView_bt_gray_plate"};
@@ -291,12 +291,14 @@ View_ChView::View_ChView(UIWidgets::ViewInfo* info, QWidget* parent)
     }
     if (auto* b = qobject_cast<UIWidgets::PAButton*>(widgetByTag(102))) {
         (void)connect(b, &UIWidgets::PAButton::released, this, &View_ChView::releasedChAttributeButton);
+        (void)connect(b, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_ChView::paintPencilButtonEvent);
     }
     if (auto* plate = widgetByTag(101)) {
         (void)connect(plate, &UIWidgets::PAWidget::delegateMouseEvent, this, &View_ChView::chNamePlateMouseEvent);
     }
     if (auto* b = qobject_cast<UIWidgets::PAButton*>(widgetByTag(100))) {
         (void)connect(b, &UIWidgets::PAButton::released, this, &View_ChView::releasedCloseButton);
+        (void)connect(b, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_ChView::paintCloseButtonEvent);
     }
     if (auto* b = widgetByTag(107)) {
         (void)connect(b, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_ChView::recallSafeButtonPaintEvent);
@@ -912,21 +914,49 @@ void View_ChView::menuDefault() { (void)askChannelDefault(*this, QStringLiteral(
 
 void View_ChView::paintChInDecButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent&, bool& returnConsumed)
 {
-    // The stepping buttons: their face (lighter while pressed) and an
-    // arrow pointing the way they step.
+    // The stepping buttons are touch areas over the plate's sides: only
+    // their arrow shows, cyan while pressed.
     returnConsumed = true;
     const bool next = widget.tag() == 104;
     QPainter painter(&widget);
-    const QString face = next ? QStringLiteral(":/ChView/ChView_fwd_bt_off") : QStringLiteral(":/ChView/ChView_rew_bt_off");
-    (void)UIWidgets::drawBackground(painter, widget.rect(), 3,
-                                    widget.isHandled() ? face + QStringLiteral("_handled") : face);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(widget.isHandled() ? QColor(QStringLiteral("#00c8e8")) : QColor(QStringLiteral("#dadada")));
-    const QPointF c = QRectF(widget.rect()).center();
+    const QPointF c(next ? widget.width() - 14.0 : 14.0, widget.height() / 2.0);
     const qreal d = next ? 1.0 : -1.0;
-    const QPointF arrow[3] = {c + QPointF(-7 * d, -11), c + QPointF(9 * d, 0), c + QPointF(-7 * d, 11)};
+    const QPointF arrow[3] = {c + QPointF(-6 * d, -10), c + QPointF(6 * d, 0), c + QPointF(-6 * d, 10)};
     painter.drawPolygon(arrow, 3);
+}
+
+void View_ChView::paintCloseButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent&, bool& returnConsumed)
+{
+    // The close face with its cross.
+    returnConsumed = true;
+    QPainter painter(&widget);
+    (void)UIWidgets::drawBackground(painter, widget.rect(), 3,
+                                    widget.isHandled() ? QStringLiteral(":/Setting/Background/stt_btn_close_handled")
+                                                       : QStringLiteral(":/Setting/Background/stt_btn_close"));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(QStringLiteral("#dadada")), 3, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = QRectF(widget.rect()).center();
+    painter.drawLine(c + QPointF(-9, -9), c + QPointF(9, 9));
+    painter.drawLine(c + QPointF(-9, 9), c + QPointF(9, -9));
+}
+
+void View_ChView::paintPencilButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent&, bool& returnConsumed)
+{
+    // The attribute keyboard's button: a pencil.
+    returnConsumed = true;
+    QPainter painter(&widget);
+    (void)UIWidgets::drawBackground(painter, widget.rect(), 3,
+                                    widget.isHandled() ? QStringLiteral(":/ChView/ChView_pencil_off_handled")
+                                                       : QStringLiteral(":/ChView/ChView_pencil_off"));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(QStringLiteral("#dadada")), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = QRectF(widget.rect()).center();
+    const QPointF body[5] = {c + QPointF(-8, 8), c + QPointF(-8, 4), c + QPointF(5, -9), c + QPointF(9, -5),
+                             c + QPointF(-4, 8)};
+    painter.drawPolygon(body, 5);
 }
 
 void View_ChView::paintSettingRecallSafeButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent&, bool& returnConsumed)

@@ -131,6 +131,8 @@ public Q_SLOTS:
     void paintChInDecButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
     void paintSettingRecallSafeButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
     void delegatePositionChanged();
+    void paintCloseButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
+    void paintPencilButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -630,8 +630,11 @@ void View_ToolBar::paintScene(UIWidgets::PAWidget& widget, QPaintEvent&, bool& r
                               Qt::AlignLeft | Qt::AlignTop);
     painter.save();
     painter.setOpacity((1.0 - m_blink->currentValue()) * 0.7 + 0.3);
-    (void)UIWidgets::drawText(painter, base.adjusted(0, 2, 0, 0), m_sceneNumber, 15, colour,
-                              Qt::AlignLeft | Qt::AlignTop);
+    // The number's baseline 4 pixels above the button's bottom edge: the
+    // console font's line is taller than the button, its capitals are not.
+    painter.setFont(UIWidgets::GUIResourceCache::instance().font(15));
+    painter.setPen(colour);
+    painter.drawText(QPoint(base.left(), widget.height() - 4), m_sceneNumber);
     painter.restore();
 
     static const QRegularExpression number(QStringLiteral("^[AB]\\d{2}$"));
