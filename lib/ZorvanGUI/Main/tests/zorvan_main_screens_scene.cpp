@@ -322,6 +322,7 @@ int ZgScenes::drawSelChEmpty(int argc, char** argv)
     (void)s.gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
     s.select(ZorvanChInfo(ZorvanChInfo::kMonitor, 0));
     (void)s.gui.openView(QStringLiteral("View_SelChEmpty"), QVariantMap(), false);
+    ZmsScreen::feedMeters();
     QTest::qWait(600);
     return zmsSave(s.shot(), QStringLiteral("The empty page beside the navigation strip of the monitor"),
                    argv[argc - 1]);
