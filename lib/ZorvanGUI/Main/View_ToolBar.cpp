@@ -73,9 +73,10 @@ const char* const kZtbTabViews[8] = {nullptr,
                                      "View_SettingMenu",
                                      "View_SettingLogin"};
 
-// The glyph of the glyph tabs (4 recorder, 5 monitor, 6 system).
-const char* const kZtbTabGlyphs[3] = {":/ToolBar/toolbar_recorder", ":/ToolBar/toolbar_monitor",
-                                      ":/ToolBar/toolbar_system"};
+// The glyph of the glyph tabs (4 recorder, 5 monitor, 6 system), completed
+// with "on" or "off".
+const char* const kZtbTabGlyphs[3] = {":/ToolBar/toolbar_recorder_", ":/ToolBar/toolbar_monitor_",
+                                      ":/ToolBar/toolbar_system_"};
 
 struct ZtbMessage {
     int plate;  // plate colour row
@@ -594,7 +595,8 @@ void View_ToolBar::paintEvent(QPaintEvent*)
         if (b == nullptr) {
             continue;
         }
-        const QString glyph = QLatin1String(kZtbTabGlyphs[t - 4]) + (tab == t ? QLatin1String("_on") : QLatin1String("_off"));
+        const QString glyph =
+            QLatin1String(kZtbTabGlyphs[t - 4]) + (tab == t ? QLatin1String("on") : QLatin1String("off"));
         ztbDrawFitted(painter, QRect(b->geometry().center() - QPoint(14, 15), QSize(28, 28)), glyph);
     }
     // Separators between the areas.
