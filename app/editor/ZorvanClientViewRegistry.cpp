@@ -4,9 +4,20 @@
 #include "Connect/View_EditorPopupConnect.h"
 #include "Connect/View_EditorPopupDisconnect.h"
 
+#include "Confirmation/View_ConfirmCompOneKnob.h"
+#include "Confirmation/View_ConfirmEQOneKnob.h"
+#include "Confirmation/View_ConfirmInput.h"
+#include "Confirmation/View_ConfirmPhantomMaster.h"
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
+#include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
+#include "Confirmation/View_ConfirmWarning.h"
 #include "FX/View_FxSelectType.h"
+#include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
+#include "Main/View_Overview.h"
+#include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChNavigation.h"
+#include "Main/View_ToolBar.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -24,11 +35,18 @@ UIWidgets::ViewHolder* zvrMake(QObject* parent, const char* layer, const char* v
     return new UIWidgets::DefaultViewHolder<T>(parent, layer, view, persistent);
 }
 
+// Views with a holder of their own.
+template <class H>
+UIWidgets::ViewHolder* zvrMakeHolder(QObject* parent, const char* layer, const char* view, bool persistent)
+{
+    return new H(parent, layer, view, persistent);
+}
+
 // The registry. A view class that joins the program later gets its maker
 // in its row; rows without one are left out of the GUI system.
 const ZorvanViewRow kZvrRows[] = {
-    {"LayerToolBar", "View_ToolBar", true, false, nullptr},
-    {"LayerMain", "View_Overview", true, false, nullptr},
+    {"LayerToolBar", "View_ToolBar", true, false, &zvrMake<View_ToolBar>},
+    {"LayerMain", "View_Overview", true, false, &zvrMakeHolder<View_Overview::ViewHolder_Overview>},
     {"LayerMain", "View_SelChView", true, false, nullptr},
     {"LayerMain", "View_SelChInput", true, false, nullptr},
     {"LayerMain", "View_SelChEQ", true, false, nullptr},
@@ -43,10 +61,10 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChOutput", true, false, nullptr},
     {"LayerMain", "View_SelChMember", true, false, nullptr},
     {"LayerMain", "View_SelChFx", true, false, nullptr},
-    {"LayerMain", "View_SelChEmpty", true, false, nullptr},
+    {"LayerMain", "View_SelChEmpty", true, false, &zvrMake<View_SelChEmpty>},
     {"LayerMain", "View_SelChDelay", true, false, nullptr},
-    {"LayerChView", "View_ChView", true, false, nullptr},
-    {"LayerNavigation", "View_SelChNavigation", true, false, nullptr},
+    {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
+    {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
     {"LayerService", "View_ServiceMeter", true, false, nullptr},
     {"LayerService", "View_ServiceScene", true, false, nullptr},
     {"LayerService", "View_ServiceMonitor", true, false, nullptr},
@@ -81,18 +99,19 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
     {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false, nullptr},
     {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
-    {"LayerConfirmation", "View_ConfirmWarning", true, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmWarning", true, false, &zvrMake<View_ConfirmWarning>},
+    {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, &zvrMake<View_ConfirmPhantomMaster>},
     {"LayerConfirmation", "View_ConfirmCustomFaderBank", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmCompOneKnob", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmCompOneKnob", false, false, &zvrMake<View_ConfirmCompOneKnob>},
     {"LayerConfirmation", "View_ConfirmGEQLinkOn", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmEQOneKnob", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmEQOneKnob", false, false, &zvrMake<View_ConfirmEQOneKnob>},
     {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false,
+     &zvrMake<View_ConfirmReturnDefaultChSetting>},
     {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
     {"LayerConfirmation", "View_ConfirmScene", false, false, nullptr},
     {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmInput", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmInput", false, false, &zvrMake<View_ConfirmInput>},
     {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
     {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},
     {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},

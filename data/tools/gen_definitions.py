@@ -633,7 +633,8 @@ def volatile(m):
 
 def status(m):
     return [
-        C("CPULoad", [Index8("Total", maximum=100)]),
+        # The load in tenths of a percent (the tool bar writes load x 10).
+        C("CPULoad", [Index16("Total", maximum=1000)]),
         C("QuickConfig", [Switch("Patching")]),
         C("Slot", [Index8("CardType"), C("InputPort", [C("HeadAmp", [Switch("Enable")]),
                                                        Switch("Virtual")], N_SLOT_INPUTS)]),

@@ -17,6 +17,7 @@ UIWidgets::PAButton* zacButton(QWidget* panel, const char* name, const char* tex
     // A push button (type 2).
     auto* b = new UIWidgets::PAButton(panel, 2, QLatin1String(text));
     b->setObjectName(QLatin1String(name));
+    (void)b->setOpaque(false);
     b->setGeometry(rect);
     b->setTextFlags(0x84);
     (void)b->addState(HVariant(static_cast<std::int32_t>(0)), 12, "#dadada", nullptr, nullptr, 2,
@@ -59,10 +60,15 @@ View_AbstractConfirmation::View_AbstractConfirmation(UIWidgets::ViewInfo* info, 
     m_title = new UIWidgets::PALabel(m_panel);
     m_title->setObjectName(QStringLiteral("TitleLabel"));
     m_title->setGeometry(195, 23, 39, 39);
+    // The labels have no background of their own: the panel shows through.
+    (void)m_title->setBackground(HVariant(static_cast<std::int32_t>(0)), 0, nullptr);
+    (void)m_title->setOpaque(false);
     m_close = zacButton(m_panel, "CloseButton", "Close", QRect(156, 137, 120, 50));
     m_message = new UIWidgets::PALabel(m_panel);
     m_message->setObjectName(QStringLiteral("MessageLabel"));
     m_message->setGeometry(56, 69, 320, 54);
+    (void)m_message->setBackground(HVariant(static_cast<std::int32_t>(0)), 0, nullptr);
+    (void)m_message->setOpaque(false);
     (void)m_message->setFontId(12);
     (void)m_message->setTextColor(QColor(QStringLiteral("#dadada")));
     (void)m_message->setAlignment(0x1000 | Qt::AlignCenter);

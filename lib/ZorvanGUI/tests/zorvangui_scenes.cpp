@@ -28,6 +28,13 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-input-geq", &ZgScenes::drawSelChInputGEQ},
     {"zorvan-thumbs-input-eq-fx", &ZgScenes::drawThumbsInputEQFx},
     {"zorvan-thumbs-dynamics-fader-sends", &ZgScenes::drawThumbsDynamicsFaderSends},
+    {"zorvan-overview-modules", &ZgScenes::drawOverviewModules},
+    {"zorvan-overview-faders", &ZgScenes::drawOverviewFaders},
+    {"zorvan-toolbar", &ZgScenes::drawToolBar},
+    {"zorvan-chview-input", &ZgScenes::drawChViewInput},
+    {"zorvan-chview-mix-pair", &ZgScenes::drawChViewMixPair},
+    {"zorvan-confirm-input", &ZgScenes::drawConfirmInput},
+    {"zorvan-selch-empty", &ZgScenes::drawSelChEmpty},
 };
 
 }  // namespace

@@ -18,5 +18,12 @@ int drawSelChPEQ(int argc, char** argv);
 int drawSelChInputGEQ(int argc, char** argv);
 int drawThumbsInputEQFx(int argc, char** argv);
 int drawThumbsDynamicsFaderSends(int argc, char** argv);
+int drawOverviewModules(int argc, char** argv);
+int drawOverviewFaders(int argc, char** argv);
+int drawToolBar(int argc, char** argv);
+int drawChViewInput(int argc, char** argv);
+int drawChViewMixPair(int argc, char** argv);
+int drawConfirmInput(int argc, char** argv);
+int drawSelChEmpty(int argc, char** argv);
 
 }  // namespace ZgScenes

@@ -1,0 +1,544 @@
+// Benchmarks of the main screens over the QZ6 memory on the editor's console
+// layers:
+//   - building the overview's bars of a QZ6 (the view with its cache of a bar
+//     per channel and the table of the first bank) against building the same
+//     number of plain channel bars;
+//   - a bank switch in place (the other bank has as many strips) and one to a
+//     bank of another strip count, each against building the bars the switch
+//     shows as plain channel bars;
+//   - one selected-channel change with every kept main page instantiated
+//     (tool bar, overview, channel view, navigation strip, empty page)
+//     against the console GUI system's 30 ms delivery period;
+//   - the tool bar's 50 ms meter-bridge paint against drawing the same bars
+//     as plain rectangles.
+// Each first checks that the call it times works, then prints the product's
+// time, the floor's and their ratio.
+
+#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+
+#include "bench_broker_memory.h"
+
+#include "Main/View_ChView.h"
+#include "Main/View_Overview.h"
+#include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChNavigation.h"
+#include "Main/View_ToolBar.h"
+#include "Widget_ChBar.h"
+#include "ZorvanChInfo.h"
+#include "ZorvanChStripCollection.h"
+#include "ZorvanConsoleGUI.h"
+#include "ZorvanGUISystem.h"
+#include "ZorvanMeterPool.h"
+#include "ZorvanResources.h"
+
+#include "devctrl_Broker.h"
+#include "faderbank_AbstractFaderBank.h"
+#include "faderbank_DCAChList.h"
+#include "gui_PAButton.h"
+#include "wmsg_WarningManager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+// Fontconfig keeps a cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using namespace ZORVAN;
+
+// A fader bank whose strips the benchmark sets.
+class MsbBank : public FaderBank::AbstractChStripCollection {
+public:
+    HResult getChannel(ZorvanChInfo* out, std::uint32_t strip) override
+    {
+        if (out == nullptr) {
+            return 0x80000000u;
+        }
+        *out = strip < channels.size() ? channels[strip] : ZorvanChInfo();
+        return 0;
+    }
+    std::uint32_t getCount() override { return static_cast<std::uint32_t>(channels.size()); }
+    HResult reloadChannels() override { return 0; }
+
+    std::vector<ZorvanChInfo> channels;
+};
+
+constexpr int kBanks = 4;
+
+// Input channels first..first+count-1 (past the 32 inputs into the second
+// input kind).
+std::vector<ZorvanChInfo> msbInputs(int first, int count)
+{
+    std::vector<ZorvanChInfo> out;
+    ZorvanChInfo c(ZorvanChInfo::kInput, 0);
+    for (int i = 0; i < first + count && c.isValid(); ++i) {
+        if (i >= first) {
+            out.push_back(c);
+        }
+        (void)c.moveNext();
+    }
+    return out;
+}
+
+// The console GUI system whose channel-strip collection holds the four
+// benchmark banks: 0 the inputs 1-16, 1 the inputs 17-32 (as many strips),
+// 2 the inputs 17-33 (one more), 3 the inputs 1-40 of the QZ6.
+class MsbGUI : public ZorvanGUISystem {
+public:
+    FaderBank::IChStripCollection* createChStripCollection() override
+    {
+        auto* collection = new ZorvanChStripCollection();
+        const std::vector<ZorvanChInfo> rows[kBanks] = {msbInputs(0, 16), msbInputs(16, 16), msbInputs(16, 17),
+                                                        msbInputs(0, 40)};
+        for (int id = 0; id < kBanks; ++id) {
+            auto* bank = new MsbBank();
+            bank->channels = rows[id];
+            banks[id] = bank;
+            (void)collection->addBank(id, bank);
+        }
+        return collection;
+    }
+    MsbBank* banks[kBanks] = {};
+};
+
+// The QZ6 memory, the GUI system and the editor's console layers at their
+// rectangles in "MainCourse", with the main screens registered (kept) and
+// shown.
+class MainScreensBench {
+public:
+    MainScreensBench() : m_appReady(&GuiTest::app() != nullptr)
+    {
+        result |= m_memory.result;
+        if (hlib_failed(result)) {
+            return;
+        }
+        (void)registerResources();
+        registerConsoleGUI();
+        gui = std::make_unique<MsbGUI>();
+        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1)) ||
+            gui->getChStripCollection() == nullptr) {
+            result |= 0x80000000u;
+            return;
+        }
+        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
+        (void)course.init(QStringLiteral("MainCourse"), window->rootWidget());
+        struct Row {
+            const char* name;
+            int x, y, w, h;
+        };
+        const Row rows[] = {{"LayerMain", 0, 46, 800, 434},        {"LayerNavigation", 0, 46, 104, 434},
+                            {"LayerToolBar", 0, 0, 800, 46},       {"LayerChView", 0, 46, 800, 434},
+                            {"LayerService", 0, 46, 800, 434},     {"LayerIncoming", 0, 46, 800, 434},
+                            {"LayerSysMessage", 0, 417, 800, 63},  {"LayerConfirmation", 0, 0, 800, 480}};
+        for (const Row& r : rows) {
+            auto layer = std::make_unique<UIWidgets::ViewLayer>();
+            (void)layer->init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
+            (void)course.addLayer(layer.get());
+            layers.push_back(std::move(layer));
+        }
+        (void)gui->addCourse(&course);
+        add<View_ToolBar>("LayerToolBar", "View_ToolBar");
+        (void)gui->addViewHolder(new View_Overview::ViewHolder_Overview(gui.get(), "LayerMain", "View_Overview", true));
+        add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
+        add<View_ChView>("LayerChView", "View_ChView");
+        add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QCoreApplication::processEvents();
+    }
+    MainScreensBench(const MainScreensBench&) = delete;
+    MainScreensBench& operator=(const MainScreensBench&) = delete;
+    ~MainScreensBench()
+    {
+        plainBars.clear();
+        window.reset();
+        gui.reset();
+        FaderBank::DCAChList::getInstance().resetForTest();
+        WMSG::WarningManager::getInstance().release();
+        (void)ZorvanMeterPool::getInstance().reset();
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        DeviceControl::Broker::getInstance().reset();
+    }
+
+    bool ready() const { return !hlib_failed(result); }
+    HResult open(const char* view) { return gui->openView(QLatin1String(view), QVariantMap(), false); }
+    template <class T>
+    T* view(const char* name)
+    {
+        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(name));
+        return h != nullptr ? dynamic_cast<T*>(h->view()) : nullptr;
+    }
+    void select(const ZorvanChInfo& channel)
+    {
+        (void)gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
+        (void)gui->onMemoryChangedEvent();
+    }
+    std::uint32_t selected()
+    {
+        return static_cast<std::uint32_t>(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt());
+    }
+
+    // The floor of the bar benchmarks: the channels built as plain overview
+    // bars side by side (the previous ones destroyed first).
+    void buildPlainBars(const std::vector<ZorvanChInfo>& channels)
+    {
+        plainBars.clear();
+        int x = 0;
+        for (const ZorvanChInfo& c : channels) {
+            auto bar = std::make_unique<Widget_ChBar>(window->rootWidget(), c, 2);
+            bar->setFactor(static_cast<std::uint8_t>('a' + (plainBars.size() % 48)));
+            (void)bar->placeFaderThumb();
+            bar->move(x, 46);
+            bar->show();
+            x += bar->width() + 1;
+            plainBars.push_back(std::move(bar));
+        }
+    }
+
+    // Feeds every meter bank: a falling shape across the positions.
+    static void feedMeters()
+    {
+        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
+            const METERPOOL::MeterBank* bank = pool.getBank(b);
+            if (bank == nullptr) {
+                continue;
+            }
+            for (std::uint32_t i = 0; i < bank->count(); ++i) {
+                const auto level = static_cast<std::uint8_t>(127 - (i * 7 + b * 3) % 60);
+                (void)pool.setLevelValue(b, i, level, false);
+            }
+        }
+    }
+
+    HResult result = 0;
+    std::unique_ptr<MsbGUI> gui;
+    std::unique_ptr<UIWidgets::Window> window;
+    UIWidgets::ViewCourse course;
+    std::vector<std::unique_ptr<UIWidgets::ViewLayer>> layers;
+    std::vector<std::unique_ptr<Widget_ChBar>> plainBars;
+
+private:
+    template <class T>
+    void add(const char* layer, const char* view)
+    {
+        m_names.emplace_back(layer);
+        const char* l = m_names.back().constData();
+        m_names.emplace_back(view);
+        const char* v = m_names.back().constData();
+        (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<T>(gui.get(), l, v, true));
+    }
+
+    bool m_appReady;
+    BrokerQZ6Memory m_memory;
+    std::list<QByteArray> m_names;
+};
+
+using MsbClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ms per call.
+double msbFloorMs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = MsbClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(MsbClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+void msbReport(benchmark::State& state, MsbClock::time_point t0, double floorMs)
+{
+    const double ms = std::chrono::duration<double, std::milli>(MsbClock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
+
+// The channels the overview makes a bar for into its cache: every channel
+// of the inputs, the second inputs, the DCAs, the Mixes and the mono bus, the
+// first of each pair of the stereo inputs, FX returns, stereo Mixes,
+// monitor and stereo bus.
+std::vector<ZorvanChInfo> msbCachedChannels()
+{
+    struct Row {
+        std::int32_t kind;
+        std::int32_t count;
+        std::int32_t step;
+    };
+    const Row rows[] = {
+        {ZorvanChInfo::kInput, ZorvanChInfo::getInputChannelCount(), 1},
+        {ZorvanChInfo::kInput2, ZorvanChInfo::getInputChannel2Count(), 1},
+        {ZorvanChInfo::kStIn, ZorvanChInfo::getStInChannelCount(true), 2},
+        {ZorvanChInfo::kFxRtn, ZorvanChInfo::getFxRtnChannelCount(true), 2},
+        {ZorvanChInfo::kDCA, ZorvanChInfo::getDCACount(), 1},
+        {ZorvanChInfo::kMix, ZorvanChInfo::getMixCount(), 1},
+        {ZorvanChInfo::kStMix, ZorvanChInfo::getStMixCount(true), 2},
+        {ZorvanChInfo::kMonitor, ZorvanChInfo::getMonitorCount(true), 2},
+        {ZorvanChInfo::kMono, ZorvanChInfo::getMonoCount(), 1},
+        {ZorvanChInfo::kStereo, ZorvanChInfo::getStereoCount(true), 2},
+    };
+    std::vector<ZorvanChInfo> out;
+    for (const Row& row : rows) {
+        for (std::int32_t i = 0; i < row.count; ++i) {
+            const ZorvanChInfo c(row.kind, i * row.step);
+            if (c.isValid()) {
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+// The overview made from nothing: a bar per channel of the first kinds into
+// its cache, then the table of bank 3 (the 40 inputs), taken from the cache.
+void BM_OverviewBuildBars(benchmark::State& state)
+{
+    MainScreensBench b;
+    if (!b.ready()) {
+        state.SkipWithError("console GUI not ready");
+        return;
+    }
+    (void)b.gui->getChStripCollection()->selectBank(3);
+    UIWidgets::ViewHolder* holder = b.gui->viewHolder(QStringLiteral("View_Overview"));
+    QWidget* parent = b.window->rootWidget();
+    int built = 0;
+    auto build = [&] {
+        std::unique_ptr<UIWidgets::View> v(holder->createInstance(parent));
+        auto* overview = static_cast<View_Overview*>(v.get());
+        built = overview->cachedCellCount();
+        (void)overview->onFaderBankChanged(3);
+        benchmark::DoNotOptimize(overview->bars().size());
+        return overview->bars().size();
+    };
+    if (holder == nullptr || build() != 40 || built < 40) {
+        state.SkipWithError("the overview did not build the bars of the 40 inputs");
+        return;
+    }
+    const std::vector<ZorvanChInfo> same = msbCachedChannels();
+    b.buildPlainBars(same);
+    if (static_cast<int>(b.plainBars.size()) != built) {
+        state.SkipWithError("the plain bars are not as many as the overview's");
+        return;
+    }
+    const double floorMs = msbFloorMs([&] { b.buildPlainBars(same); }, 3);
+    b.plainBars.clear();
+    const auto t0 = MsbClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(build());
+    }
+    msbReport(state, t0, floorMs);
+    state.counters["bars"] = built;
+}
+BENCHMARK(BM_OverviewBuildBars)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bank 0 and back from the bank `other`: the overview open, the selected
+// channel on input 1. The floor builds the bars both banks show.
+void msbBankSwitch(benchmark::State& state, std::int32_t other)
+{
+    MainScreensBench b;
+    if (!b.ready()) {
+        state.SkipWithError("console GUI not ready");
+        return;
+    }
+    (void)b.gui->getChStripCollection()->selectBank(0);
+    b.select(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    if (hlib_failed(b.open("View_Overview"))) {
+        state.SkipWithError("the overview did not open");
+        return;
+    }
+    QCoreApplication::processEvents();
+    auto* v = b.view<View_Overview>("View_Overview");
+    MsbBank* to = b.gui->banks[other];
+    MsbBank* from = b.gui->banks[0];
+    auto shows = [&](const MsbBank& bank) {
+        if (v->bars().size() != static_cast<int>(bank.channels.size())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < bank.channels.size(); ++i) {
+            if (!v->bars().at(static_cast<int>(i))->chInfo().isSameChannel(bank.channels[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (v == nullptr || !shows(*from) || hlib_failed(v->onFaderBankChanged(other)) || !shows(*to) ||
+        hlib_failed(v->onFaderBankChanged(0)) || !shows(*from)) {
+        state.SkipWithError("the bank switch did not show the bank's channels");
+        return;
+    }
+    std::vector<ZorvanChInfo> both = from->channels;
+    both.insert(both.end(), to->channels.begin(), to->channels.end());
+    const double floorMs = msbFloorMs([&] { b.buildPlainBars(both); }, 3);
+    b.plainBars.clear();
+    const auto t0 = MsbClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(v->onFaderBankChanged(other));
+        benchmark::DoNotOptimize(v->onFaderBankChanged(0));
+    }
+    msbReport(state, t0, floorMs);
+    state.counters["bars"] = static_cast<double>(both.size());
+}
+
+void BM_OverviewBankSwitchInPlace(benchmark::State& state) { msbBankSwitch(state, 1); }
+BENCHMARK(BM_OverviewBankSwitchInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OverviewBankSwitchOtherCount(benchmark::State& state) { msbBankSwitch(state, 2); }
+BENCHMARK(BM_OverviewBankSwitchOtherCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One selected-channel change, delivered, with the posted requests run; the
+// tool bar, the overview, the empty page, the navigation strip and the
+// channel view all made and kept. Argument 0: the overview is the current
+// page (the channel view closed again); 1: the channel view stays open over
+// it and follows the channel.
+void BM_SelectedChannelChangeAllMainPages(benchmark::State& state)
+{
+    MainScreensBench b;
+    if (!b.ready()) {
+        state.SkipWithError("console GUI not ready");
+        return;
+    }
+    const bool chViewOpen = state.range(0) != 0;
+    (void)b.gui->getChStripCollection()->selectBank(3);
+    b.select(ZorvanChInfo(ZorvanChInfo::kMonitor, 0));
+    const char* order[] = {"View_ToolBar", "View_SelChEmpty", "View_ChView", "View_Overview"};
+    for (const char* name : order) {
+        if (hlib_failed(b.open(name))) {
+            state.SkipWithError("a main page did not open");
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
+    if (!chViewOpen) {
+        (void)b.gui->closeView(QStringLiteral("LayerChView"), QString(), false);
+    }
+    b.select(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    QCoreApplication::processEvents();
+    auto* overview = b.view<View_Overview>("View_Overview");
+    auto* chView = b.view<View_ChView>("View_ChView");
+    if (b.view<View_ToolBar>("View_ToolBar") == nullptr || overview == nullptr || chView == nullptr ||
+        b.view<View_SelChEmpty>("View_SelChEmpty") == nullptr ||
+        b.view<View_SelChNavigation>("View_SelChNavigation") == nullptr ||
+        (b.gui->layer(QStringLiteral("LayerChView"))->currentView() == QLatin1String("View_ChView")) != chViewOpen) {
+        state.SkipWithError("a main page was not made");
+        return;
+    }
+    const std::vector<ZorvanChInfo> channels = msbInputs(0, 40);
+    std::size_t next = 17;
+    auto step = [&] {
+        b.select(channels[next]);
+        QCoreApplication::processEvents();
+        next = (next + 9) % channels.size();
+    };
+    step();
+    const bool followed = chViewOpen ? chView->leftChannel().isSameChannel(channels[17])
+                                     : overview->selectedStripIndex() == 17 && overview->bars().at(17)->isSelected();
+    if (b.selected() != channels[17].encode() || !followed) {
+        state.SkipWithError("the current page did not follow the selected channel");
+        return;
+    }
+    const double floorMs = ZorvanGUISystem::kEventPeriodMs;
+    const auto t0 = MsbClock::now();
+    for (auto _ : state) {
+        step();
+    }
+    msbReport(state, t0, floorMs);
+    state.counters["pages"] = 5;
+    state.SetLabel(chViewOpen ? "channel view open" : "overview current");
+}
+BENCHMARK(BM_SelectedChannelChangeAllMainPages)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The meter bridge's paint (the meter tab with its bars of the output
+// buses), as the tool bar's 50 ms timer asks, against the same bars filled
+// as plain rectangles.
+void BM_ToolBarMeterBridgePaint(benchmark::State& state)
+{
+    MainScreensBench b;
+    if (!b.ready() || hlib_failed(b.open("View_ToolBar"))) {
+        state.SkipWithError("the tool bar did not open");
+        return;
+    }
+    QCoreApplication::processEvents();
+    auto* bar = b.view<View_ToolBar>("View_ToolBar");
+    UIWidgets::PAButton* meter = bar != nullptr ? bar->tabButton(2) : nullptr;
+    if (meter == nullptr) {
+        state.SkipWithError("no meter tab");
+        return;
+    }
+    QImage silent(meter->size(), QImage::Format_ARGB32_Premultiplied);
+    silent.fill(Qt::transparent);
+    (void)ZorvanMeterPool::getInstance().reset();
+    meter->render(&silent);
+    MainScreensBench::feedMeters();
+    QImage fed(meter->size(), QImage::Format_ARGB32_Premultiplied);
+    fed.fill(Qt::transparent);
+    meter->render(&fed);
+    int bars = 0;
+    for (int g = 0; g < View_ToolBar::kGroupCount; ++g) {
+        bars += bar->barPositions(static_cast<View_ToolBar::MeterGroup>(g)).size();
+    }
+    if (bars == 0 || fed == silent) {
+        state.SkipWithError("the meter bridge drew no bars");
+        return;
+    }
+    // The floor: every bar at its place and height as a plain rectangle.
+    QImage plain(meter->size(), QImage::Format_ARGB32_Premultiplied);
+    auto drawPlain = [&] {
+        plain.fill(Qt::transparent);
+        QPainter painter(&plain);
+        const ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+        for (int g = 0; g < View_ToolBar::kGroupCount; ++g) {
+            const auto group = static_cast<View_ToolBar::MeterGroup>(g);
+            const int id = bar->meterId(group);
+            const auto bankId = static_cast<std::uint32_t>(id);
+            const METERPOOL::MeterBank* bank = id >= 0 && bankId < pool.getBankCount() ? pool.getBank(bankId) : nullptr;
+            if (bank == nullptr || bank->levels() == nullptr) {
+                continue;
+            }
+            const bool stereo = group == View_ToolBar::kGroupStMix || group == View_ToolBar::kGroupStereo ||
+                                group == View_ToolBar::kGroupMonitor;
+            const int width = stereo ? 4 : 5;
+            const QVector<int>& xs = bar->barPositions(group);
+            for (int i = 0; i < xs.size(); ++i) {
+                const int level = bank->levelAt(static_cast<std::uint32_t>(i));
+                const int h = View_ToolBar::barHeight(level, stereo);
+                painter.fillRect(QRect(xs.at(i), 44 - h, width, h), Qt::yellow);
+                if (View_ToolBar::isOverLevel(level)) {
+                    painter.fillRect(QRect(xs.at(i), 5, width, 4), Qt::magenta);
+                }
+            }
+        }
+    };
+    const double floorMs = msbFloorMs(drawPlain, 200);
+    QImage target(meter->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto t0 = MsbClock::now();
+    for (auto _ : state) {
+        meter->render(&target);
+    }
+    msbReport(state, t0, floorMs);
+    state.counters["bars"] = bars;
+}
+BENCHMARK(BM_ToolBarMeterBridgePaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

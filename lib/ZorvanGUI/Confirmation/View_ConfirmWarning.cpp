@@ -1,0 +1,44 @@
+#include "View_ConfirmWarning.h"
+
+#include "wmsg_WarningManager.h"
+
+namespace ZORVAN {
+
+View_ConfirmWarning::View_ConfirmWarning(UIWidgets::ViewInfo* info, QWidget* parent)
+    : View_AbstractConfirmation(info, parent)
+{
+}
+
+View_ConfirmWarning::~View_ConfirmWarning() = default;
+
+int View_ConfirmWarning::iconOfLevel(const QVariant& level)
+{
+    bool ok = false;
+    const int v = level.toInt(&ok);
+    if (!ok) {
+        return 1;
+    }
+    return v == 0 ? 0 : (v == 2 ? 2 : 1);
+}
+
+HResult View_ConfirmWarning::onOpen(const QRect& rect, QVariantMap& args)
+{
+    const HResult r = View_AbstractConfirmation::onOpen(rect, args);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    // The instance lives on: without a level the warning icon stands again.
+    const auto it = args.constFind(QStringLiteral("_Level"));
+    m_icon = it != args.constEnd() ? iconOfLevel(*it) : 1;
+    (void)setTitleIcon(m_icon);
+    return r;
+}
+
+HResult View_ConfirmWarning::onClosed()
+{
+    // The warning shown here is finished: the next pending one may come.
+    (void)WMSG::WarningManager::getInstance().removeCurrentAlert();
+    return View_AbstractConfirmation::onClosed();
+}
+
+}  // namespace ZORVAN

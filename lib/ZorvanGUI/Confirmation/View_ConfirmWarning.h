@@ -1,0 +1,28 @@
+#pragma once
+
+#include "View_AbstractConfirmation.h"
+
+namespace ZORVAN {
+
+// Shows a pending warning that needs confirming ("_Message", "_Level": 0
+// information, 2 error, else warning icon) with one Close button; when it
+// has closed, the warning manager drops that warning so that the next one
+// can be shown. Its instance lives on between openings. Qt main thread
+// only.
+class View_ConfirmWarning : public View_AbstractConfirmation {
+    Q_OBJECT
+public:
+    View_ConfirmWarning(UIWidgets::ViewInfo* info, QWidget* parent);
+    ~View_ConfirmWarning() override;
+
+    HResult onOpen(const QRect& rect, QVariantMap& args) override;
+    HResult onClosed() override;
+    // The title icon of a level (0 information, 2 error, 1 warning).
+    static int iconOfLevel(const QVariant& level);
+    int titleIcon() const { return m_icon; }
+
+private:
+    int m_icon = 1;
+};
+
+}  // namespace ZORVAN

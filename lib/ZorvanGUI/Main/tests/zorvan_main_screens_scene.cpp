@@ -1,0 +1,329 @@
+// The screenshot scenes of the main screens (scripts/scenes/<scene>.sh), each
+// the editor's console screen of 800 x 480 over the QZ6 memory with the
+// meters of the pool fed:
+//   "zorvan-overview-modules"   tool bar and the overview of input bank 1 in
+//                               module mode, input 3 selected, its EQ the
+//                               current module;
+//   "zorvan-overview-faders"    the same bank in fader mode;
+//   "zorvan-toolbar"            the tool bar twice its size: a scene other
+//                               than the last one selected (its number
+//                               dimmed by the blink), the meter bridge with
+//                               an over mark, the account, then the CUE
+//                               message;
+//   "zorvan-chview-input"       the channel view of input channel 3;
+//   "zorvan-chview-mix-pair"    the channel view of Mix 3 paired with Mix 4;
+//   "zorvan-confirm-input"      the input-source confirmation over the
+//                               overview;
+//   "zorvan-selch-empty"        the empty page beside the navigation strip of
+//                               the monitor.
+#include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
+
+#include "main_screens_test_support.h"
+
+#include "Confirmation/View_ConfirmInput.h"
+#include "Main/View_ChView.h"
+#include "Main/View_Overview.h"
+#include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChNavigation.h"
+#include "Main/View_ToolBar.h"
+
+#include "ZorvanMMSLinkControl.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace ZORVAN;
+
+// The console screen of a scene: memory, the console GUI system with its
+// test banks, the editor's layers and the views the scenes show.
+struct ZmsScreen {
+    ZmsScreen()
+    {
+        if (hlib_failed(memory.result)) {
+            return;
+        }
+        ZgScene::attach(gui);
+        screen = std::make_unique<MainTest::EditorScreen>(&gui);
+        screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
+        screen->addHolder(new View_Overview::ViewHolder_Overview(&gui, "LayerMain", "View_Overview", true));
+        screen->add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
+        screen->add<View_ChView>("LayerChView", "View_ChView");
+        screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
+        screen->add<View_ConfirmInput>("LayerConfirmation", "View_ConfirmInput", false);
+        screen->window.show();
+        QApplication::setActiveWindow(&screen->window);
+        (void)QTest::qWaitForWindowActive(&screen->window);
+        ready = gui.getChStripCollection() != nullptr;
+    }
+    ~ZmsScreen()
+    {
+        screen.reset();
+        gui.onCloseLastWindow();
+    }
+    void write(const char* address, const HVariant& value)
+    {
+        (void)gui.writeParameter(address, value);
+        (void)gui.onMemoryChangedEvent();
+    }
+    void writeText(const char* address, const char* text)
+    {
+        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+    }
+    void select(const ZorvanChInfo& channel) { write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode())); }
+    // Levels in every meter bank: a falling shape across the positions, one
+    // over in the first bank positions of the output buses.
+    static void feedMeters()
+    {
+        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
+            const METERPOOL::MeterBank* bank = pool.getBank(b);
+            if (bank == nullptr) {
+                continue;
+            }
+            for (std::uint32_t i = 0; i < bank->count(); ++i) {
+                const auto level = static_cast<std::uint8_t>(126 - (i * 7 + b * 3) % 40);
+                (void)pool.setLevelValue(b, i, level, false);
+            }
+        }
+    }
+    QPixmap shot()
+    {
+        ZgScene::settle(8);
+        return screen->window.rootWidget()->grab();
+    }
+
+    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
+    MainTest::MainGUI gui;
+    std::unique_ptr<MainTest::EditorScreen> screen;
+    bool ready = false;
+};
+
+int zmsSave(const QPixmap& screenShot, const QString& caption, const char* path)
+{
+    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
+    sheet.fill(QColor(QStringLiteral("#15191f")));
+    {
+        QPainter painter(&sheet);
+        painter.setPen(QColor(QStringLiteral("#c8ced6")));
+        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        painter.drawPixmap(8, 32, screenShot);
+    }
+    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
+}
+
+int zmsStart(int argc, const char* name, ZmsScreen& s)
+{
+    (void)argc;
+    (void)name;
+    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
+        std::fprintf(stderr, "cannot build the console screen\n");
+        return 1;
+    }
+    return 0;
+}
+
+// The home screen: tool bar and overview, input 3 selected.
+void zmsHome(ZmsScreen& s)
+{
+    s.writeText("/Setup/Scene:0/LastScene:0", "A05");
+    s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
+    s.write("/ConsoleStatus/GUI:0/Module:0", HVariant(std::int32_t(kModuleEQ)));
+    s.write("/Mixing/InputChannel:2/PEQ:0/On:0", HVariant(std::int32_t(1)));
+    s.write("/Mixing/InputChannel:2/Comp:0/On:0", HVariant(std::int32_t(1)));
+    s.write("/Mixing/InputChannel:0/Gate:0/On:0", HVariant(std::int32_t(1)));
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray a = QStringLiteral("/Mixing/InputChannel:%1/Fader:0/Level:0").arg(i).toLatin1();
+        s.write(a.constData(), HVariant(std::int32_t(-400 * i)));
+    }
+    s.select(ZorvanChInfo(ZorvanChInfo::kInput, 2));
+    (void)s.gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+    (void)s.gui.openView(QStringLiteral("View_Overview"), QVariantMap(), false);
+    ZmsScreen::feedMeters();
+    // Past the opening fade.
+    QTest::qWait(900);
+}
+
+}  // namespace
+
+int ZgScenes::drawOverviewModules(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-overview-modules")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-overview-modules", s)) {
+        return failed;
+    }
+    zmsHome(s);
+    return zmsSave(s.shot(),
+                   QStringLiteral("Overview, module mode: input bank 1, CH3 selected, its EQ current"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawOverviewFaders(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-overview-faders")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-overview-faders", s)) {
+        return failed;
+    }
+    zmsHome(s);
+    auto* overview = s.screen->view<View_Overview>("View_Overview");
+    if (overview == nullptr || hlib_failed(overview->toggleOverviewMode())) {
+        std::fprintf(stderr, "no fader mode\n");
+        return 1;
+    }
+    QTest::qWait(500);
+    ZmsScreen::feedMeters();
+    return zmsSave(s.shot(), QStringLiteral("Overview, fader mode: the faders of input bank 1 with their meters"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawToolBar(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-toolbar")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-toolbar", s)) {
+        return failed;
+    }
+    s.writeText("/Setup/Scene:0/LastScene:0", "A05");
+    s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "B12");
+    (void)s.gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+    auto* bar = s.screen->view<View_ToolBar>("View_ToolBar");
+    if (bar == nullptr) {
+        std::fprintf(stderr, "no tool bar\n");
+        return 1;
+    }
+    ZmsScreen::feedMeters();
+    // One Mix over full scale.
+    const int mixBank = bar->meterId(View_ToolBar::kGroupMix);
+    if (mixBank >= 0) {
+        (void)ZorvanMeterPool::getInstance().setLevelValue(static_cast<std::uint32_t>(mixBank), 1, 127, false);
+    }
+    // Half-way through the blink: the selected scene's number is dimmed.
+    QTest::qWait(1000);
+    const QPixmap first = bar->grab();
+    s.write("/Volatile/Cue:0/ActiveCategory:0", HVariant(std::int32_t(1)));
+    s.write("/ConsoleStatus/GUI:0/View_ToolBar:0/Tab:0/Services:0", HVariant(std::int32_t(2)));
+    s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
+    ZgScene::settle(8);
+    const QPixmap second = bar->grab();
+
+    const int w = first.width() * 2;
+    const int h = first.height() * 2;
+    QImage sheet(w + 16, 2 * h + 90, QImage::Format_RGB32);
+    sheet.fill(QColor(QStringLiteral("#15191f")));
+    {
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setPen(QColor(QStringLiteral("#c8ced6")));
+        painter.drawText(QRect(8, 4, w, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Tool bar (x2): B12 selected while A05 is the last scene (blinking, here dimmed), "
+                                        "meter bridge with an over mark, the account"));
+        painter.drawPixmap(QRect(8, 32, w, h), first);
+        painter.drawText(QRect(8, 40 + h, w, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("The scene recalled: A05 stands; the meter tab selected; a cue raises the "
+                                        "CUE message"));
+        painter.drawPixmap(QRect(8, 68 + h, w, h), second);
+    }
+    return ZgScene::save(QPixmap::fromImage(sheet), argv[argc - 1]) ? 0 : 1;
+}
+
+int ZgScenes::drawChViewInput(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-chview-input")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-chview-input", s)) {
+        return failed;
+    }
+    zmsHome(s);
+    s.write("/Mixing/InputChannel:2/DirectOut:0/Point:0", HVariant(std::int32_t(100)));
+    s.write("/Mixing/InputChannel:2/DirectOut:0/On:0", HVariant(std::int32_t(1)));
+    s.write("/Mixing/InputChannel:2/Fader:0/On:0", HVariant(std::int32_t(1)));
+    s.write("/Setup/RecallSafe:0/QZ:0/InputChannel:2/SafeOn:0", HVariant(std::int32_t(1)));
+    s.write("/Mixing/InputChannel:2/ToStereo:0/Pan:0", HVariant(std::int32_t(-20)));
+    (void)s.gui.openView(QStringLiteral("View_ChView"), QVariantMap(), false);
+    ZmsScreen::feedMeters();
+    return zmsSave(s.shot(),
+                   QStringLiteral("Channel view of CH3: direct out Pre Fader, recall safe, pan left"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawChViewMixPair(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-chview-mix-pair")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-chview-mix-pair", s)) {
+        return failed;
+    }
+    zmsHome(s);
+    MMSFUNC::FieldCollectionForQZ fields;
+    ZorvanMMSLinkControl link;
+    if (hlib_failed(link.init(&fields)) ||
+        hlib_failed(link.pair(ZorvanChInfo(ZorvanChInfo::kMix, 2), ZorvanChInfo(ZorvanChInfo::kMix, 3)))) {
+        std::fprintf(stderr, "cannot pair the mixes\n");
+        return 1;
+    }
+    s.write("/ConsoleStatus/GUI:0/Module:0", HVariant(std::int32_t(kModuleComp)));
+    s.write("/Mixing/Mix:2/Output:0/Balance:0", HVariant(std::int32_t(25)));
+    s.write("/Mixing/Mix:2/Fader:0/On:0", HVariant(std::int32_t(1)));
+    s.select(ZorvanChInfo(ZorvanChInfo::kMix, 2));
+    (void)s.gui.openView(QStringLiteral("View_ChView"), QVariantMap(), false);
+    ZmsScreen::feedMeters();
+    return zmsSave(s.shot(),
+                   QStringLiteral("Channel view of Mix 3 paired with Mix 4: balance and two meters"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawConfirmInput(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-confirm-input")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-confirm-input", s)) {
+        return failed;
+    }
+    zmsHome(s);
+    (void)s.gui.openView(QStringLiteral("View_ConfirmInput"),
+                         QVariantMap{{QStringLiteral("_StartCh"), 8}, {QStringLiteral("_ChNumber"), 8},
+                                     {QStringLiteral("_Select"), 2}},
+                         false);
+    QTest::qWait(1000);
+    return zmsSave(s.shot(), QStringLiteral("Input-source confirmation over the overview: CH9-16 to SLOT"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawSelChEmpty(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-selch-empty")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (const int failed = zmsStart(argc, "zorvan-selch-empty", s)) {
+        return failed;
+    }
+    s.writeText("/Setup/Scene:0/LastScene:0", "A05");
+    s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
+    (void)s.gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+    s.select(ZorvanChInfo(ZorvanChInfo::kMonitor, 0));
+    (void)s.gui.openView(QStringLiteral("View_SelChEmpty"), QVariantMap(), false);
+    ZmsScreen::feedMeters();
+    QTest::qWait(600);
+    return zmsSave(s.shot(), QStringLiteral("The empty page beside the navigation strip of the monitor"),
+                   argv[argc - 1]);
+}
