@@ -15,6 +15,7 @@
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
+#include "Main/View_SelChEQ.h"
 #include "Main/View_SelChEmpty.h"
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_ToolBar.h"
@@ -49,7 +50,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_Overview", true, false, &zvrMakeHolder<View_Overview::ViewHolder_Overview>},
     {"LayerMain", "View_SelChView", true, false, nullptr},
     {"LayerMain", "View_SelChInput", true, false, nullptr},
-    {"LayerMain", "View_SelChEQ", true, false, nullptr},
+    {"LayerMain", "View_SelChEQ", true, false, &zvrMake<View_SelChEQ>},
     {"LayerMain", "View_SelChGate", true, false, nullptr},
     {"LayerMain", "View_SelChComp", true, false, nullptr},
     {"LayerMain", "View_SelChAssign", true, false, nullptr},
