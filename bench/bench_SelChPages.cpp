@@ -6,7 +6,11 @@
 //     calculators alone on the same grid;
 //   - one selected-channel change with the EQ page in front (the page
 //     rebinds and rebuilds itself) against the console GUI system's 30 ms
-//     delivery period.
+//     delivery period;
+//   - the selected-channel overview's periodic refresh of its panels and
+//     thumbnails (input 1: input, EQ, gate and compressor panels with the
+//     automixer and library thumbnails; meters fed) against its 50 ms
+//     period.
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
@@ -17,6 +21,7 @@
 #include "Main/View_SelChEQ.h"
 #include "Main/View_SelChEmpty.h"
 #include "Main/View_SelChNavigation.h"
+#include "Main/View_SelChView.h"
 #include "SelChModule/ZorvanPEQResponse.h"
 #include "ZorvanChInfo.h"
 #include "ZorvanConsoleGUI.h"
@@ -89,6 +94,8 @@ public:
         add<View_SelChEQ>("LayerMain", "View_SelChEQ");
         add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
+        (void)gui->addViewHolder(
+            new View_SelChView::ViewHolder_SelChView(gui.get(), "LayerMain", "View_SelChView", true));
         window->show();
         QApplication::setActiveWindow(window.get());
         QCoreApplication::processEvents();
@@ -301,6 +308,48 @@ void BM_SelectedChannelChangeWithEQPage(benchmark::State& state)
     state.counters["ratio"] = ms / 30.0;
 }
 BENCHMARK(BM_SelectedChannelChangeWithEQPage)->Unit(benchmark::kMillisecond);
+
+// The selected-channel overview's 50 ms tick on input channel 1 with every
+// meter bank fed: each shown panel and thumbnail updates its meters and
+// graphs. Against the tick's period.
+void BM_SelChViewRefreshOfItsPanels(benchmark::State& state)
+{
+    SelChPagesBench b;
+    if (!b.ready()) {
+        state.SkipWithError("console GUI not ready");
+        return;
+    }
+    b.write(View_SelChView::kHomeKeyModeAddress, 3);
+    b.select(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    if (hlib_failed(b.open("View_SelChView"))) {
+        state.SkipWithError("overview not opened");
+        return;
+    }
+    QCoreApplication::processEvents();
+    auto* view = b.view<View_SelChView>("View_SelChView");
+    ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
+    for (std::uint32_t bank = 0; bank < pool.getBankCount(); ++bank) {
+        const METERPOOL::MeterBank* m = pool.getBank(bank);
+        for (std::uint32_t i = 0; m != nullptr && i < m->count(); ++i) {
+            (void)pool.setLevelValue(bank, i, static_cast<std::uint8_t>(127 - (i * 7 + bank * 3) % 60), false);
+        }
+    }
+    if (view == nullptr || view->shownPanels().size() != 4 || !view->isRefreshTimerActive() ||
+        hlib_failed(view->refreshPanels())) {
+        state.SkipWithError("the overview shows no panels");
+        return;
+    }
+    const auto t0 = ScpClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view->refreshPanels());
+        QCoreApplication::processEvents();
+    }
+    const double ms = scpMsPerIteration(state, t0);
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = View_SelChView::kRefreshMs;
+    state.counters["ratio"] = ms / View_SelChView::kRefreshMs;
+}
+BENCHMARK(BM_SelChViewRefreshOfItsPanels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

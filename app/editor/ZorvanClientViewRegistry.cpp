@@ -18,6 +18,7 @@
 #include "Main/View_SelChEQ.h"
 #include "Main/View_SelChEmpty.h"
 #include "Main/View_SelChNavigation.h"
+#include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
@@ -48,7 +49,7 @@ UIWidgets::ViewHolder* zvrMakeHolder(QObject* parent, const char* layer, const c
 const ZorvanViewRow kZvrRows[] = {
     {"LayerToolBar", "View_ToolBar", true, false, &zvrMake<View_ToolBar>},
     {"LayerMain", "View_Overview", true, false, &zvrMakeHolder<View_Overview::ViewHolder_Overview>},
-    {"LayerMain", "View_SelChView", true, false, nullptr},
+    {"LayerMain", "View_SelChView", true, false, &zvrMakeHolder<View_SelChView::ViewHolder_SelChView>},
     {"LayerMain", "View_SelChInput", true, false, nullptr},
     {"LayerMain", "View_SelChEQ", true, false, &zvrMake<View_SelChEQ>},
     {"LayerMain", "View_SelChGate", true, false, nullptr},
