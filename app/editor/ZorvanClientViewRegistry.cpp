@@ -17,6 +17,7 @@
 #include "Main/View_Overview.h"
 #include "Main/View_SelChComp.h"
 #include "Main/View_SelChEQ.h"
+#include "Main/View_SelChGate.h"
 #include "Main/View_SelChEmpty.h"
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_SelChView.h"
@@ -53,7 +54,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChView", true, false, &zvrMakeHolder<View_SelChView::ViewHolder_SelChView>},
     {"LayerMain", "View_SelChInput", true, false, nullptr},
     {"LayerMain", "View_SelChEQ", true, false, &zvrMake<View_SelChEQ>},
-    {"LayerMain", "View_SelChGate", true, false, nullptr},
+    {"LayerMain", "View_SelChGate", true, false, &zvrMake<View_SelChGate>},
     {"LayerMain", "View_SelChComp", true, false, &zvrMake<View_SelChComp>},
     {"LayerMain", "View_SelChAssign", true, false, nullptr},
     {"LayerMain", "View_SelChDucker", true, false, nullptr},
