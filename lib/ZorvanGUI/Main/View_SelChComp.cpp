@@ -77,7 +77,9 @@ View_SelChComp::View_SelChComp(UIWidgets::ViewInfo* info, QWidget* parent)
         }
     }
 
-    m_mark = widgetByTag(kTagThresholdMark);
+    UIWidgets::PAWidget* mark = widgetByTag(kTagThresholdMark);
+    m_mark = mark;
+    (void)DynamicsPage::drawThresholdMark(mark);
     m_container = findChild<UIWidgets::PAWidget*>(QStringLiteral("BASE_COMPRESSER"));
     if (m_container != nullptr) {
         (void)connect(m_container, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_SelChComp::paintBase);

@@ -106,6 +106,7 @@ View_SelChEQ::View_SelChEQ(UIWidgets::ViewInfo* info, QWidget* parent)
     (void)contextMenu()->setItems(this, kSeqMenu);
     if (auto* popup = findChild<UIWidgets::PAButton*>(QStringLiteral("PopupManual"))) {
         (void)connect(popup, &UIWidgets::PAButton::released, this, &View_SelChEQ::showManualPopup);
+        (void)connect(popup, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_SelChEQ::paintManualPopup);
     }
     if (auto* popup = findChild<UIWidgets::PAButton*>(QStringLiteral("PopupOneKnob"))) {
         (void)connect(popup, &UIWidgets::PAButton::released, this, &View_SelChEQ::showOneKnobPopup);
@@ -427,20 +428,55 @@ void View_SelChEQ::showManualPopup(UIWidgets::PAButton* button)
     if (filter < 2) {
         return;
     }
-    QStringList items;
-    for (const QString& name : EQPageOps::bandTypeNames(m_selectedChannel.getKind(), filter)) {
-        const QString icon = EQPageOps::bandTypeIcon(name, filter);
-        if (icon.isEmpty()) {
-            break;
-        }
-        items << icon;
-    }
+    // The list names the types (their order is the type index); the current
+    // one is the type the button shows.
+    const QStringList items = EQPageOps::bandTypeNames(m_selectedChannel.getKind(), filter).mid(0, 3);
     if (items.size() <= 1) {
         return;
     }
-    QString current = button->text();
-    current.remove(QLatin1String("_selected"));
-    (void)openPopup(items, items.indexOf(current), SLOT(selectedManualPopup(int32_t)));
+    (void)openPopup(items, items.indexOf(m_body->typeNameOf(filter)), SLOT(selectedManualPopup(int32_t)));
+}
+
+void View_SelChEQ::paintManualPopup(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& /*consumed*/)
+{
+    auto* button = qobject_cast<UIWidgets::PAButton*>(&widget);
+    if (button == nullptr) {
+        return;
+    }
+    QPainter p(button);
+    const QRect r = button->rect();
+    (void)UIWidgets::drawBackground(p, r, 3,
+                                    button->isHandled() ? QStringLiteral(":/Common/Button/bt_on")
+                                                        : QStringLiteral(":/Common/PullDown/pulldown_bt"));
+    const int filter = m_body->filterOf(m_body->focusedHandle());
+    const QString type = filter >= 2 && !button->text().isEmpty() ? m_body->typeNameOf(filter) : QString();
+    if (type.isEmpty()) {
+        return;
+    }
+    const QColor ink(button->isEnabled() ? QStringLiteral("#dadada") : QStringLiteral("#6c6c6c"));
+    // The type's curve in a 36 x 20 box left of its name.
+    const QRectF box(10, (r.height() - 20) / 2.0, 36, 20);
+    const double x0 = box.left();
+    const double x1 = box.right();
+    const double yMid = box.center().y();
+    QPolygonF shape;
+    if (type == QLatin1String("Bell")) {
+        shape << QPointF(x0, yMid) << QPointF(x0 + 10, yMid) << QPointF(x0 + 18, box.top())
+              << QPointF(x0 + 26, yMid) << QPointF(x1, yMid);
+    } else if (type == QLatin1String("Shelf")) {
+        const bool low = filter == 2;
+        shape << QPointF(x0, low ? box.top() : yMid) << QPointF(x0 + 12, low ? box.top() : yMid)
+              << QPointF(x0 + 24, low ? yMid : box.top()) << QPointF(x1, low ? yMid : box.top());
+    } else if (type == QLatin1String("HPF")) {
+        shape << QPointF(x0, box.bottom()) << QPointF(x0 + 16, yMid) << QPointF(x1, yMid);
+    } else {
+        shape << QPointF(x0, yMid) << QPointF(x0 + 20, yMid) << QPointF(x1, box.bottom());
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(ink, 2.0));
+    p.drawPolyline(shape);
+    (void)UIWidgets::drawText(p, QRect(QPoint(52, r.top()), r.bottomRight()), type, 13, ink,
+                              Qt::AlignLeft | Qt::AlignVCenter, -1);
 }
 
 void View_SelChEQ::showOneKnobPopup(UIWidgets::PAButton* button)

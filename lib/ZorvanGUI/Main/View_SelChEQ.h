@@ -107,6 +107,8 @@ public:
 
 public Q_SLOTS:
     void showManualPopup(UIWidgets::PAButton* button);
+    // The band-type pull-down's face: the type's curve and its name.
+    void paintManualPopup(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& consumed);
     void showOneKnobPopup(UIWidgets::PAButton* button);
     void selectedManualPopup(int32_t index);
     void selectedOneKnobPopup(int32_t index);

@@ -15,15 +15,15 @@ using UIWidgets::SliderStateProperty;
 
 HVariant seqInt(std::int32_t v) { return HVariant(v); }
 
-const ButtonStateProperty kSeqEqOn = {0, true, "", 132, 2,
-    {{seqInt(0), 0, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_EQ_off", ":/EQ/EQ_bt_EQ_off_handled"},
-     {seqInt(1), 0, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_EQ_on", ":/EQ/EQ_bt_EQ_on_handled"}}, 0};
-const ButtonStateProperty kSeqLpfOn = {0, true, "", 132, 2,
-    {{seqInt(0), 0, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_LPF_off", ":/EQ/EQ_bt_LPF_off_handled"},
-     {seqInt(1), 0, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_LPF_on", ":/EQ/EQ_bt_LPF_on_handled"}}, 0};
-const ButtonStateProperty kSeqHpfOn = {0, true, "", 132, 2,
-    {{seqInt(0), 0, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_HPF_off", ":/EQ/EQ_bt_HPF_off_handled"},
-     {seqInt(1), 0, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_HPF_on", ":/EQ/EQ_bt_HPF_on_handled"}}, 0};
+const ButtonStateProperty kSeqEqOn = {0, true, "EQ", 132, 2,
+    {{seqInt(0), 13, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_EQ_off", ":/EQ/EQ_bt_EQ_off_handled"},
+     {seqInt(1), 13, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_EQ_on", ":/EQ/EQ_bt_EQ_on_handled"}}, 0};
+const ButtonStateProperty kSeqLpfOn = {0, true, "LPF", 132, 2,
+    {{seqInt(0), 13, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_LPF_off", ":/EQ/EQ_bt_LPF_off_handled"},
+     {seqInt(1), 13, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_LPF_on", ":/EQ/EQ_bt_LPF_on_handled"}}, 0};
+const ButtonStateProperty kSeqHpfOn = {0, true, "HPF", 132, 2,
+    {{seqInt(0), 13, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_HPF_off", ":/EQ/EQ_bt_HPF_off_handled"},
+     {seqInt(1), 13, "white", nullptr, nullptr, 2, ":/EQ/EQ_bt_HPF_on", ":/EQ/EQ_bt_HPF_on_handled"}}, 0};
 const ButtonStateProperty kSeqOneKnobOn = {0, true, "1-knob", 132, 2,
     {{seqInt(0), 13, "lightgray", nullptr, nullptr, 3, ":/Common/Button/bt_1knob_off",
       ":/Common/Button/bt_1knob_off_handled"},

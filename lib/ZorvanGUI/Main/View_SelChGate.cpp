@@ -86,7 +86,7 @@ const ZorvanWidgetDescriptor kSgpTable[] = {
      &kSgpValueCentred, nullptr},
     {kZwSlider, "Gate_SliderThreshold", 0, 88, 140, 44, 240, SGP_AT(kSgpThreshold), true, true, false, nullptr,
      nullptr, &kSgpVertical, nullptr},
-    {kZwLabel, nullptr, 0, 323, 100, 50, 24, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpRange, nullptr},
+    {kZwLabel, nullptr, 0, 313, 100, 70, 24, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpRange, nullptr},
     {kZwLabel, "ValueRange", 12, 323, 122, 50, 23, SGP_AT(kSgpRangeAt), false, false, false, nullptr, nullptr,
      &kSgpValueCentred, nullptr},
     {kZwSlider, "SliderRange", 1, 325, 140, 44, 240, SGP_AT(kSgpRangeAt), true, true, false, nullptr, nullptr,
@@ -94,17 +94,17 @@ const ZorvanWidgetDescriptor kSgpTable[] = {
     {kZwLabel, nullptr, 0, 404, 134, 70, 24, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpAttack, nullptr},
     {kZwLabel, "ValueAttack", 13, 506, 135, 60, 23, SGP_AT(kSgpAttackAt), false, false, false, nullptr, nullptr,
      &kSgpValueRight, nullptr},
-    {kZwSlider, "SliderAttack", 2, 383, 150, 204, 46, SGP_AT(kSgpAttackAt), true, true, false, nullptr, nullptr,
+    {kZwSlider, "SliderAttack", 2, 383, 158, 204, 46, SGP_AT(kSgpAttackAt), true, true, false, nullptr, nullptr,
      &kSgpHorizontal, nullptr},
     {kZwLabel, nullptr, 0, 404, 208, 70, 24, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpHold, nullptr},
     {kZwLabel, "ValueHold", 14, 506, 209, 60, 23, SGP_AT(kSgpHoldAt), false, false, false, nullptr, nullptr,
      &kSgpValueRight, nullptr},
-    {kZwSlider, "SliderHold", 3, 383, 224, 204, 46, SGP_AT(kSgpHoldAt), true, true, false, nullptr, nullptr,
+    {kZwSlider, "SliderHold", 3, 383, 232, 204, 46, SGP_AT(kSgpHoldAt), true, true, false, nullptr, nullptr,
      &kSgpHorizontal, nullptr},
     {kZwLabel, nullptr, 0, 404, 282, 70, 24, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpDecay, nullptr},
     {kZwLabel, "ValueDecay", 15, 506, 283, 60, 23, SGP_AT(kSgpDecayAt), false, false, false, nullptr, nullptr,
      &kSgpValueRight, nullptr},
-    {kZwSlider, "SliderDecay", 4, 383, 298, 204, 46, SGP_AT(kSgpDecayAt), true, true, false, nullptr, nullptr,
+    {kZwSlider, "SliderDecay", 4, 383, 306, 204, 46, SGP_AT(kSgpDecayAt), true, true, false, nullptr, nullptr,
      &kSgpHorizontal, nullptr},
     {kZwLabel, nullptr, 0, 604, 92, 33, 21, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpGr, nullptr},
     {kZwMeter, "MeterGr", 6, 617, 134, 8, 228, SGP_NONE, false, false, false, nullptr, nullptr, &kSgpReductionMeter,
@@ -156,7 +156,9 @@ View_SelChGate::View_SelChGate(UIWidgets::ViewInfo* info, QWidget* parent)
         (void)m_curve->setParameterName(QStringLiteral("#SEL_CH/Gate:0/On:0"), Widget_GateCurve::kSlotOn, true);
     }
     (void)m_linkControl->init(&m_fields);
-    m_mark = widgetByTag(kTagThresholdMark);
+    UIWidgets::PAWidget* mark = widgetByTag(kTagThresholdMark);
+    m_mark = mark;
+    (void)DynamicsPage::drawThresholdMark(mark);
     (void)setParameterName(QStringLiteral("#SEL_CH/Signal:0/Relation:0"), kSlotRelation, true);
     (void)setParameterName(QLatin1String(kSgpThreshold), kSlotThreshold, true);
     (void)setParameterName(QLatin1String(kCurrentUserAddress), kSlotUser, true);

@@ -1,7 +1,10 @@
 #include "ZorvanDynamicsPage.h"
 
 #include "Widget_Meter.h"
+#include "gui_PAWidget.h"
 
+#include <QPainter>
+#include <QPolygon>
 #include <QWidget>
 
 #include <algorithm>
@@ -103,6 +106,25 @@ HResult placeThresholdMark(QWidget* mark, const Widget_Meter* reference, int sca
     const int offset = scale.positions != nullptr && scale.positionCount > 0 ? scale.positions[index] : 0;
     const QRect m = reference->geometry();
     mark->move(m.x() - mark->width() / 2 - mark->width(), m.y() + m.height() - mark->height() / 2 - offset);
+    return 0;
+}
+
+HResult drawThresholdMark(UIWidgets::PAWidget* mark)
+{
+    if (mark == nullptr) {
+        return 0x80000000u;
+    }
+    (void)QObject::connect(mark, &UIWidgets::PAWidget::delegatePaintEvent, mark,
+                           [](UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& consumed) {
+                               QPainter p(&widget);
+                               p.setRenderHint(QPainter::Antialiasing, true);
+                               p.setPen(Qt::NoPen);
+                               p.setBrush(QColor(QStringLiteral("#f5b335")));
+                               const int w = widget.width();
+                               const int h = widget.height();
+                               p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(w, h / 2), QPoint(0, h)}));
+                               consumed = true;
+                           });
     return 0;
 }
 

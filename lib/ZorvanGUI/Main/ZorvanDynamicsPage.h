@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace UIWidgets {
+class PAWidget;
+}
+
 // What the compressor and gate pages share: their seven meters (input mono
 // and pair, gain reduction, output mono and pair) assigned by channel kind,
 // and the threshold mark beside the input meter. Qt main thread only.
@@ -74,6 +78,11 @@ std::uint32_t thresholdMarkIndex(std::int32_t rawThreshold, std::int32_t scaling
 // - h / 2 - offset); 0x80000000 (nothing moved) without mark or meter.
 HResult placeThresholdMark(QWidget* mark, const Widget_Meter* reference, int scaleType, std::int32_t rawThreshold,
                            std::int32_t scaling);
+
+// Draws the mark itself: an amber wedge pointing at the meter, over the
+// mark's picture, so it stands out against the meter's dark back. 0, or
+// 0x80000000 for no mark.
+HResult drawThresholdMark(UIWidgets::PAWidget* mark);
 
 }  // namespace DynamicsPage
 }  // namespace ZORVAN

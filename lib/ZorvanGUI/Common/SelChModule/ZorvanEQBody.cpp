@@ -582,6 +582,9 @@ void ZorvanEQBody::updateManualPopup()
     }
     popup->setText(text);
     popup->setEnabled(filter >= 2 && EQPageOps::bandTypeNames(kind(), filter).size() > 1);
+    // The pull-down belongs to a focused band: with a filter or nothing
+    // focused it goes away rather than stand empty.
+    popup->setVisible(filter >= 2);
     popup->update();
 }
 

@@ -143,9 +143,8 @@ TEST_F(EqPage, BandLOfAStereoInputOffersBellShelfAndHpf)
     EXPECT_EQ(popup->text(), QStringLiteral(":/EQ/EQ_icon_bell_selected"));
     QTest::mouseClick(popup, Qt::LeftButton);
     ASSERT_NE(page->popupMenu(), nullptr);
-    EXPECT_EQ(page->popupMenu()->items(), (QStringList{QStringLiteral(":/EQ/EQ_icon_bell"),
-                                                      QStringLiteral(":/EQ/EQ_icon_shelf_L"),
-                                                      QStringLiteral(":/EQ/EQ_icon_HPF")}));
+    EXPECT_EQ(page->popupMenu()->items(),
+              (QStringList{QStringLiteral("Bell"), QStringLiteral("Shelf"), QStringLiteral("HPF")}));
     // "HPF": the band becomes a filter, its handle drops to the 0 dB line
     // and its own switch replaces the gain and Q labels.
     writeAt(ZorvanChInfo(ZorvanChInfo::kStIn, 2), "/PEQ:0/Bank:0/BandL:0/Gain:0", 900);
@@ -163,6 +162,16 @@ TEST_F(EqPage, BandLOfAStereoInputOffersBellShelfAndHpf)
     ASSERT_NE(openOn(ZorvanChInfo(ZorvanChInfo::kGroup, 0)), nullptr);
     tap("LM");
     EXPECT_FALSE(button("PopupManual")->isEnabled());
+    EXPECT_TRUE(shown("PopupManual"));
+
+    // A filter has no type to choose: the pull-down goes away while it is
+    // focused and comes back with a band.
+    ASSERT_NE(openOn(ZorvanChInfo(ZorvanChInfo::kMono, 0)), nullptr);
+    tap("LP");
+    ASSERT_EQ(page->body().focusedHandle(), handle("LP"));
+    EXPECT_FALSE(shown("PopupManual"));
+    tap("L");
+    EXPECT_TRUE(shown("PopupManual"));
 }
 
 // ---------------------------------------------------------------------------
