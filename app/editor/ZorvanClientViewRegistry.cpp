@@ -15,8 +15,12 @@
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
+#include "Main/View_SelChComp.h"
+#include "Main/View_SelChEQ.h"
+#include "Main/View_SelChGate.h"
 #include "Main/View_SelChEmpty.h"
 #include "Main/View_SelChNavigation.h"
+#include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
@@ -47,11 +51,11 @@ UIWidgets::ViewHolder* zvrMakeHolder(QObject* parent, const char* layer, const c
 const ZorvanViewRow kZvrRows[] = {
     {"LayerToolBar", "View_ToolBar", true, false, &zvrMake<View_ToolBar>},
     {"LayerMain", "View_Overview", true, false, &zvrMakeHolder<View_Overview::ViewHolder_Overview>},
-    {"LayerMain", "View_SelChView", true, false, nullptr},
+    {"LayerMain", "View_SelChView", true, false, &zvrMakeHolder<View_SelChView::ViewHolder_SelChView>},
     {"LayerMain", "View_SelChInput", true, false, nullptr},
-    {"LayerMain", "View_SelChEQ", true, false, nullptr},
-    {"LayerMain", "View_SelChGate", true, false, nullptr},
-    {"LayerMain", "View_SelChComp", true, false, nullptr},
+    {"LayerMain", "View_SelChEQ", true, false, &zvrMake<View_SelChEQ>},
+    {"LayerMain", "View_SelChGate", true, false, &zvrMake<View_SelChGate>},
+    {"LayerMain", "View_SelChComp", true, false, &zvrMake<View_SelChComp>},
     {"LayerMain", "View_SelChAssign", true, false, nullptr},
     {"LayerMain", "View_SelChDucker", true, false, nullptr},
     {"LayerMain", "View_SelChGEQ", true, false, nullptr},

@@ -298,7 +298,9 @@ def delay_module():
 
 def peq_bands():
     return [
-        C("HPF", [Switch("On"), Frequency("Frequency", default=800), Slope("Slope")]),
+        # The high-pass filter reaches 600 Hz: its handle runs over the
+        # graph's axis from 20 Hz up to that point.
+        C("HPF", [Switch("On"), Frequency("Frequency", default=800, maximum=6000), Slope("Slope")]),
         C("LPF", [Switch("On"), Frequency("Frequency", default=200000), Slope("Slope")]),
         C("BandL", [EqType("Type"), Frequency("Frequency", default=1250), EqGain("Gain"),
                     EqQ("Q"), Switch("HPFOn")]),

@@ -217,7 +217,7 @@ bool Widget_Slider::panelEncoderEvent(UIWidgets::HUIEncoderEvent* event)
     const int speed = event->speed == 0 ? 1 : event->speed;
     const int mode = event->shift ? 1 : 2;
     // stepBy reverses the delta in bar mode 4 and always signals the move.
-    (void)stepBy(event->delta, speed, mode, true, kEncoderWriteFlags);
+    (void)stepBy(encoderReverse ? -event->delta : event->delta, speed, mode, true, kEncoderWriteFlags);
     update();
     return true;
 }

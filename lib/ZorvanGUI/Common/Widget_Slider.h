@@ -37,6 +37,10 @@ public:
 
     int style;
     bool balance = false;
+    // Encoder steps applied with the opposite sign (on top of the reversal of
+    // bar mode 4), so that a slider drawn reversed steps in its value's own
+    // direction.
+    bool encoderReverse = false;
     bool nominalMark = false;
 
 Q_SIGNALS:

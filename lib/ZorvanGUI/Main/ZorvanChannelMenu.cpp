@@ -94,6 +94,11 @@ HResult refreshChannelMenu(ZorvanView& view, ZorvanContextMenu& menu, const Zorv
         ZorvanUserLevelFacade level;
         reset->enabled = level.isChannelOperationPermitted(channel, 10);
     }
+    return announceMenuChange(view, quiet);
+}
+
+HResult announceMenuChange(ZorvanView& view, bool quiet)
+{
     auto* gui = dynamic_cast<ZorvanGUISystem*>(view.guiSystem());
     if (gui == nullptr) {
         return 0;

@@ -53,6 +53,12 @@ HResult installChannelMenu(ZorvanContextMenu& menu, QObject* receiver, const Zor
 // redraws the GUI system's menu. 0.
 HResult refreshChannelMenu(ZorvanView& view, ZorvanContextMenu& menu, const ZorvanChInfo& channel, bool quiet);
 
+// Tells the menu on screen that the view's entries changed: in the editor,
+// when the view is the topmost view, "LayerEditorMenu" is notified with
+// "_CurrentView" (posted); elsewhere a refresh that is not quiet redraws the
+// GUI system's menu. 0.
+HResult announceMenuChange(ZorvanView& view, bool quiet);
+
 // Copies the channel (kind 1, or 2 with its sends) and raises
 // "WMID_MENU_COPY" with its name, or "WMID_OPERATION_FAILED"; the copy
 // buffer's result.

@@ -35,6 +35,13 @@ const SceneRow kZgScenes[] = {
     {"zorvan-chview-mix-pair", &ZgScenes::drawChViewMixPair},
     {"zorvan-confirm-input", &ZgScenes::drawConfirmInput},
     {"zorvan-selch-empty", &ZgScenes::drawSelChEmpty},
+    {"zorvan-selch-eq-input", &ZgScenes::drawSelChEQInput},
+    {"zorvan-selch-eq-mono", &ZgScenes::drawSelChEQMono},
+    {"zorvan-selch-eq-oneknob", &ZgScenes::drawSelChEQOneKnob},
+    {"zorvan-selch-comp-pair", &ZgScenes::drawSelChCompPair},
+    {"zorvan-selch-gate-pair", &ZgScenes::drawSelChGatePair},
+    {"zorvan-selchview-input", &ZgScenes::drawSelChViewInput},
+    {"zorvan-selchview-mix", &ZgScenes::drawSelChViewMix},
 };
 
 }  // namespace

@@ -25,5 +25,12 @@ int drawChViewInput(int argc, char** argv);
 int drawChViewMixPair(int argc, char** argv);
 int drawConfirmInput(int argc, char** argv);
 int drawSelChEmpty(int argc, char** argv);
+int drawSelChEQInput(int argc, char** argv);
+int drawSelChEQMono(int argc, char** argv);
+int drawSelChEQOneKnob(int argc, char** argv);
+int drawSelChCompPair(int argc, char** argv);
+int drawSelChGatePair(int argc, char** argv);
+int drawSelChViewInput(int argc, char** argv);
+int drawSelChViewMix(int argc, char** argv);
 
 }  // namespace ZgScenes

@@ -33,8 +33,11 @@ Widget_ParameterLabel::Widget_ParameterLabel(QWidget* parent)
     : Widget_FocusableLabel(parent), m_chInfo(ZorvanChInfo::kInvalidCode)
 {
     // The focusable label takes over its parent's addresses; this label
-    // starts without any, the panel binds slot 0.
-    (void)setParameterList(QStringList());
+    // starts without any (each taken-over slot is emptied), the panel binds
+    // slot 0.
+    for (std::uint32_t slot = 0; slot < slotCount(); ++slot) {
+        (void)setParameterName(QStringLiteral(""), slot, false);
+    }
     (void)setValueDisplay(0);
     setObjectName(QStringLiteral("Widget_ParameterLabel"));
     (void)UIWidgets::GUIResourceCache::instance().addPixmap(QLatin1String(kParamLabelFocusFrame), true);

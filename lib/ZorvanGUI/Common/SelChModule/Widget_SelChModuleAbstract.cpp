@@ -14,6 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPolygonF>
+
+#include <algorithm>
 
 namespace ZORVAN {
 
@@ -231,6 +234,15 @@ void Widget_SelChModuleAbstract::paintOpenButton(UIWidgets::PAWidget& widget, QP
     (void)UIWidgets::drawPixmap(painter, QPoint(0, 0),
                                button->isHandled() ? QStringLiteral(":/Common/Button/bt_jump_off_handled")
                                                    : QStringLiteral(":/Common/Button/bt_jump_off"));
+    // The jump arrow: out of the panel to its page, up and to the right.
+    const QRectF box = QRectF(button->rect()).adjusted(0, 0, -1, -1);
+    const double side = std::min(box.width(), box.height()) * 0.36;
+    const QPointF c = box.center();
+    const QPointF tip(c.x() + side / 2, c.y() - side / 2);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(QStringLiteral("#dadada")), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(c.x() - side / 2, c.y() + side / 2), tip);
+    painter.drawPolyline(QPolygonF({QPointF(tip.x() - side * 0.6, tip.y()), tip, QPointF(tip.x(), tip.y() + side * 0.6)}));
 }
 
 void Widget_SelChModuleAbstract::mouseEventOpenButtonWrapper(UIWidgets::PAWidget& /*widget*/, QMouseEvent& event,

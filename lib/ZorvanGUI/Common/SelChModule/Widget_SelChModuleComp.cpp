@@ -30,10 +30,10 @@ const ButtonStateProperty kCompPanelOnSwitch = {
       ":/Common/Button/bt_green_handled"}},
     0};
 const ButtonStateProperty kCompPanelOneKnob = {
-    0, true, nullptr, 132, 2,
-    {{HVariant(std::int32_t(0)), 13, "#dadada", nullptr, nullptr, 2, ":/SelChView/EQ/1knob_btn_off_default",
+    0, true, "1-knob", 132, 2,
+    {{HVariant(std::int32_t(0)), 3, "#dadada", nullptr, nullptr, 2, ":/SelChView/EQ/1knob_btn_off_default",
       ":/SelChView/EQ/1knob_btn_off_pressed"},
-     {HVariant(std::int32_t(1)), 13, "#181818", nullptr, nullptr, 2, ":/SelChView/EQ/1knob_btn_on_default",
+     {HVariant(std::int32_t(1)), 3, "#181818", nullptr, nullptr, 2, ":/SelChView/EQ/1knob_btn_on_default",
       ":/SelChView/EQ/1knob_btn_on_pressed"}},
     0};
 const MeterProperty kCompPanelGrMeter = {2, true, 0, 0, 0, 20, 0, 2, ":/Common/Meter/meter_selch_gr_fg", 2,

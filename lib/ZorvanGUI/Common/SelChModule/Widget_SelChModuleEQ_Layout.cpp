@@ -24,10 +24,10 @@ const ButtonStateProperty kEqHpfButton = {0, true, "HPF", 132, 2,
     {{eqInt(0), 13, "white", nullptr, nullptr, 3, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
      {eqInt(1), 13, "white", nullptr, nullptr, 3, ":/Common/Button/bt_lightgreen",
       ":/Common/Button/bt_lightgreen_handled"}}, 0};
-const ButtonStateProperty kEqOneKnobButton = {0, true, "", 132, 2,
-    {{eqInt(0), 0, "white", nullptr, nullptr, 3, ":/SelChView/EQ/1knob_btn_off_default",
+const ButtonStateProperty kEqOneKnobButton = {0, true, "1-knob", 132, 2,
+    {{eqInt(0), 3, "#dadada", nullptr, nullptr, 3, ":/SelChView/EQ/1knob_btn_off_default",
       ":/SelChView/EQ/1knob_btn_off_pressed"},
-     {eqInt(1), 0, "white", nullptr, nullptr, 3, ":/SelChView/EQ/1knob_btn_on_default",
+     {eqInt(1), 3, "#181818", nullptr, nullptr, 3, ":/SelChView/EQ/1knob_btn_on_default",
       ":/SelChView/EQ/1knob_btn_on_pressed"}}, 0};
 const ButtonStateProperty kEqLabelQ = {3, true, "Q", 132, 2,
     {{eqInt(0), 12, "#6c6c6c", nullptr, nullptr, 1, "transparent", "cyan"},

@@ -5,16 +5,18 @@
 #include "hlib_result.h"
 
 #include <QList>
+#include <QStringList>
 #include <QPoint>
 #include <QString>
 
 #include <cstdint>
 
-// Operations the EQ page ("View_SelChEQ") and the EQ panel of the selected
-// channel share: one body for both, so the page and the panel pick handles,
-// read the knob assignment and the one-knob mode the same way. Both bind the
-// knob assignment to slot 29 and the one-knob mode to slot 9.
-// Qt main thread.
+// Operations and tables the EQ page ("View_SelChEQ") and the EQ panel of the
+// selected channel share: one body for both (the editing itself is
+// ZorvanEQBody), so the page and the panel pick handles, read the knob
+// assignment and the one-knob mode and know what each channel kind shows in
+// the same way. Both bind the knob assignment to slot 29 and the one-knob
+// mode to slot 9. Qt main thread.
 namespace ZORVAN {
 namespace EQPageOps {
 
@@ -36,7 +38,41 @@ enum OneKnobMode : std::int32_t {
     kOneKnobUnknown = 0,
     kOneKnobVocal = 1,
     kOneKnobIntensity = 2,
+    kOneKnobLoudness = 3,
 };
+
+// The handles' names in tag order 3-8 ("HP", "LP", "L", "LM", "HM", "H"),
+// index 0-5 = the filter (0 HPF, 1 LPF, 2-5 the bands); null outside.
+const char* handleName(int filter);
+
+// Whether a channel kind (0-14) shows the element: 0 "HPFOn", 1 "LPFOn",
+// 2 "OneKnobOn", 3-8 the handles "HP" .. "H" (the tag). False for any kind
+// or element outside the table.
+bool isShownForKind(std::int32_t kind, int element);
+
+// The band types a kind offers on band filter (2 L, 3 LM, 4 HM, 5 H) in
+// type-index order ("Bell", "Shelf", "HPF"/"LPF"), at most three; empty
+// for the HPF, the LPF, a kind without an EQ or an index outside.
+QStringList bandTypeNames(std::int32_t kind, int filter);
+
+// The picture of a band type on a band filter: ":/EQ/EQ_icon_bell",
+// ":/EQ/EQ_icon_HPF", ":/EQ/EQ_icon_LPF", ":/EQ/EQ_icon_shelf_L" (band L) or
+// ":/EQ/EQ_icon_shelf_H" (band H); empty for a shelf on another band or an
+// unknown name.
+QString bandTypeIcon(const QString& typeName, int filter);
+
+// The one-knob modes of a kind: 3 "Intensity", "Vocal"; 4, 5, 6
+// "Intensity"; 8, 9, 10, 13, 14 "Intensity", "Loudness"; none otherwise.
+QStringList oneKnobModes(std::int32_t kind);
+
+// Which of "LabelQ", "LabelF", "LabelG", "BandL_HPFOn", "BandH_LPFOn" a
+// focused filter shows: by its type name, the row without type for a filter
+// without a type slot (HPF, LPF) or a type with no name; all hidden without
+// a focused filter (filter < 0).
+struct LabelRow {
+    bool q, f, g, lowOn, highOn;
+};
+LabelRow labelRowFor(int filter, const QString& typeName);
 
 // Among the visible handles (and, when `enabledOnly`, only the enabled ones)
 // whose rectangle (in their parent's coordinates) contains `point`, the one

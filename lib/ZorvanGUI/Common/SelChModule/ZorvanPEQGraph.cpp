@@ -44,19 +44,45 @@ QColor ZorvanPEQGraph::styleColor(int style)
     }
 }
 
-const char* ZorvanPEQGraph::styleFill(int style)
+const ZorvanPEQGraph::Geometry& ZorvanPEQGraph::panelGeometry()
 {
-    static const char* const kFills[4] = {":/SelChView/EQ/EQ_graph_off", ":/SelChView/EQ/EQ_graph_1knob_off",
-                                          ":/SelChView/EQ/EQ_graph_on", ":/SelChView/EQ/EQ_graph_1knob"};
-    return kFills[style & 3];
+    static const Geometry g = {12,
+                               23,
+                               422,
+                               214,
+                               QSize(438, 270),
+                               QRect(QPoint(12, 0), QPoint(455, 253)),
+                               QRect(QPoint(4, 152), QPoint(437, 269)),
+                               QPoint(4, 0),
+                               {":/SelChView/EQ/EQ_graph_off", ":/SelChView/EQ/EQ_graph_1knob_off",
+                                ":/SelChView/EQ/EQ_graph_on", ":/SelChView/EQ/EQ_graph_1knob"}};
+    return g;
 }
 
-ZorvanPEQGraph::ZorvanPEQGraph() : m_curve(kSampleRate, 4), m_filters(2), m_bands(4)
+const ZorvanPEQGraph::Geometry& ZorvanPEQGraph::pageGeometry()
 {
-    (void)m_filters.setPointCount(kWidth, kSampleRate);
-    (void)m_bands.setPointCount(kWidth, kSampleRate);
+    static const Geometry g = {21,
+                               42,
+                               600,
+                               276,
+                               QSize(643, 368),
+                               QRect(QPoint(21, 21), QPoint(622, 338)),
+                               QRect(QPoint(0, 204), QPoint(639, 367)),
+                               QPoint(0, 0),
+                               {":/EQ/EQ_graph_off", ":/EQ/EQ_graph_1knob_off", ":/EQ/EQ_graph_on",
+                                ":/EQ/EQ_graph_1knob"}};
+    return g;
+}
+
+ZorvanPEQGraph::ZorvanPEQGraph(const Geometry& geometry)
+    : m_geometry(geometry), m_curve(kSampleRate, 4), m_filters(2), m_bands(4)
+{
+    const std::uint32_t points = static_cast<std::uint32_t>(std::max(2, m_geometry.points));
+    (void)m_filters.setPointCount(points, kSampleRate);
+    (void)m_bands.setPointCount(points, kSampleRate);
     for (int s = 0; s < 4; ++s) {
-        QLinearGradient g(QPointF(12, 0), QPointF(422, 0));
+        // The line fades in over its first and out over its last tenth.
+        QLinearGradient g(QPointF(m_geometry.left, 0), QPointF(m_geometry.points, 0));
         const QColor c = styleColor(s);
         g.setColorAt(0.0, Qt::transparent);
         g.setColorAt(0.1, c);
@@ -121,19 +147,19 @@ std::uint32_t ZorvanPEQGraph::drawCount() const
     return static_cast<std::uint32_t>(at - grid.begin());
 }
 
-QPolygonF ZorvanPEQGraph::polyline(const std::vector<double>& v, std::uint32_t n)
+QPolygonF ZorvanPEQGraph::polyline(const Geometry& geometry, const std::vector<double>& v, std::uint32_t n)
 {
     n = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(v.size()));
     QPolygonF out;
     out.reserve(static_cast<int>(n) + 2);
-    const float h = static_cast<float>(kHeight);
-    const float h2 = static_cast<float>(kHalf);
+    const float h = static_cast<float>(geometry.height);
+    const float h2 = static_cast<float>(geometry.half());
+    const double top = geometry.top;
     for (std::uint32_t i = 0; i < n; ++i) {
         const float level = std::isfinite(v[i]) ? static_cast<float>(v[i]) : 0.0f;
-        double y = static_cast<double>(kTop) + static_cast<double>(h - (level / 20.0f * h2 + h2));
-        y = std::min(std::max(y, static_cast<double>(kTop) - kMaxOvershoot),
-                     static_cast<double>(kTop + kHeight) + kMaxOvershoot);
-        out.append(QPointF(static_cast<double>(kLeft) + i, y));
+        double y = top + static_cast<double>(h - (level / 20.0f * h2 + h2));
+        y = std::min(std::max(y, top - kMaxOvershoot), top + geometry.height + kMaxOvershoot);
+        out.append(QPointF(static_cast<double>(geometry.left) + i, y));
     }
     return out;
 }
@@ -154,8 +180,8 @@ void ZorvanPEQGraph::drawClosedCurve(QPainter& painter, const std::vector<double
 {
     m_drawn.push_back({source, style});
     QPolygonF polygon = polyline(v, n);
-    polygon.prepend(QPointF(kLeft, kZeroY));
-    polygon.append(QPointF(static_cast<double>(kLeft) + n - 1.0, kZeroY));
+    polygon.prepend(QPointF(m_geometry.left, m_geometry.zeroY()));
+    polygon.append(QPointF(static_cast<double>(m_geometry.left) + n - 1.0, m_geometry.zeroY()));
     m_lastCurve = polygon;
     QPainterPath path;
     path.addPolygon(polygon);
@@ -165,8 +191,8 @@ void ZorvanPEQGraph::drawClosedCurve(QPainter& painter, const std::vector<double
     painter.setPen(pen(style));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
-    painter.setClipPath(path, Qt::ReplaceClip);
-    (void)UIWidgets::drawPixmap(painter, QPoint(4, 0), QLatin1String(styleFill(style)));
+    painter.setClipPath(path, Qt::IntersectClip);
+    (void)UIWidgets::drawPixmap(painter, m_geometry.fillAt, QLatin1String(styleFill(style)));
     painter.restore();
 }
 
@@ -181,7 +207,7 @@ HResult ZorvanPEQGraph::drawResponse(QPainter& painter, std::int32_t kind, const
     }
     const std::uint32_t n = drawCount();
     painter.save();
-    painter.setClipRect(clipRect(), Qt::ReplaceClip);
+    painter.setClipRect(m_geometry.clip, Qt::ReplaceClip);
     const int knob = oneKnob ? 1 : 0;
 
     if (focusedFilter >= 0 && focusedFilter < kFilters &&

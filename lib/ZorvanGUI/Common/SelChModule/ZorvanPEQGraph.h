@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QPen>
 #include <QPolygonF>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <cstdint>
@@ -15,40 +17,53 @@
 
 class QPainter;
 
-// The PEQ response graph of the EQ panel and the EQ page: a 422-pixel
-// logarithmic axis from 20 Hz to 20 kHz, +/-20 dB over 214 pixels, one
-// filled curve for the whole EQ (or the HPF, the LPF and the bands apart
-// while the EQ is off) and a white line for the focused filter alone.
-// The responses are those of ZorvanPEQResponse; this class only gathers the
-// parameters, picks the curves and draws them. Qt main thread.
+// The PEQ response graph of the EQ panel and the EQ page: a logarithmic
+// axis from 20 Hz to 20 kHz with one grid point per pixel column, +/-20 dB
+// over the plot's height, one filled curve for the whole EQ (or the HPF, the
+// LPF and the bands apart while the EQ is off) and a white line for the
+// focused filter alone. The two places differ only in their Geometry: the
+// panel's 422 x 214 plot at (12, 23) and the page's 600 x 276 plot at
+// (21, 42). The responses are those of ZorvanPEQResponse; this class only
+// gathers the parameters, picks the curves and draws them. Qt main thread.
 namespace ZORVAN {
 
 class ZorvanPEQGraph {
 public:
-    // Geometry in graph coordinates.
-    static constexpr int kLeft = 12;
-    static constexpr int kTop = 23;
-    static constexpr int kWidth = 422;
-    static constexpr int kHeight = 214;
-    static constexpr int kHalf = kHeight / 2;  // 107: 20 dB
-    static constexpr int kZeroY = kTop + kHalf;  // 130
-    static constexpr double kRangeDb = 20.0;
-    static constexpr std::int32_t kSampleRate = 48000;
+    // Where a graph draws, in graph coordinates.
+    struct Geometry {
+        int left;    // x of grid point 0
+        int top;     // y of +20 dB
+        int points;  // grid points, one per pixel column
+        int height;  // pixels from +20 dB to -20 dB
+        QSize size;  // the graph widget
+        QRect clip;  // the curves are cut to it
+        QRect foot;  // the foot area under the curves (tap target, RTA repaint)
+        QPoint fillAt;  // top-left of the area pictures
+        const char* fills[4];  // area pictures by style
+        int half() const { return height / 2; }
+        int zeroY() const { return top + height / 2; }
+    };
+    // The EQ panel of the selected-channel overview.
+    static const Geometry& panelGeometry();
+    // The EQ page ("View_SelChEQ").
+    static const Geometry& pageGeometry();
+
+    // The panel's graph widget (panelGeometry().size).
     static constexpr int kGraphWidth = 438;
     static constexpr int kGraphHeight = 270;
+    static constexpr double kRangeDb = 20.0;
+    static constexpr std::int32_t kSampleRate = 48000;
     // A response point is held to this many pixels beyond the plot on
     // either side before it reaches the painter (the clip cuts it anyway).
     static constexpr double kMaxOvershoot = 4096.0;
 
-    static QRect clipRect() { return QRect(QPoint(12, 0), QPoint(455, 253)); }
-    static QRect footRect() { return QRect(QPoint(4, 152), QPoint(437, 269)); }
-
     // Filters: 0 HPF, 1 LPF, 2-5 the bands (low, low-mid, high-mid, high).
     static constexpr int kFilters = 6;
 
-    // Styles by one-knob flag + 2 x on flag.
+    // Styles by one-knob flag + 2 x on flag: the line colour (the same for
+    // both geometries) and the area picture of this graph.
     static QColor styleColor(int style);
-    static const char* styleFill(int style);
+    const char* styleFill(int style) const { return m_geometry.fills[style & 3]; }
 
     // Where a curve of the last drawing came from: 0 the total, 1 the HPF,
     // 2 the LPF; and its style.
@@ -58,7 +73,7 @@ public:
         bool operator==(const DrawnCurve& o) const { return source == o.source && style == o.style; }
     };
 
-    ZorvanPEQGraph();
+    explicit ZorvanPEQGraph(const Geometry& geometry = panelGeometry());
 
     // Fills the zeroed raw block from a widget whose slots follow the EQ
     // panel's layout (1 EQ on, 2-4 HPF, 5-7 LPF, 11-28 the bands); an
@@ -81,11 +96,18 @@ public:
     static HResult drawFilterLine(QPainter& painter, const QPolygonF& polygon);
 
     // How many columns are drawn: with 48000 Hz or less the index of the
-    // first grid point at or above 20 kHz (421), else all.
+    // first grid point at or above 20 kHz (421 on the panel, 599 on the
+    // page), else all.
     std::uint32_t drawCount() const;
-    // Point i = (12 + i, 23 + (H - (v[i] / 20 x H2 + H2))), held to finite
-    // values within kMaxOvershoot pixels of the plot.
-    static QPolygonF polyline(const std::vector<double>& v, std::uint32_t n);
+    // Point i = (left + i, top + (H - (v[i] / 20 x H2 + H2))) in single
+    // precision, a non-finite value on the 0 dB line, held within
+    // kMaxOvershoot pixels of the plot.
+    static QPolygonF polyline(const Geometry& geometry, const std::vector<double>& v, std::uint32_t n);
+    QPolygonF polyline(const std::vector<double>& v, std::uint32_t n) const
+    {
+        return polyline(m_geometry, v, n);
+    }
+    const Geometry& geometry() const { return m_geometry; }
 
     const PEQResponseSet& filterSet() const { return m_filters; }
     const PEQResponseSet& bandSet() const { return m_bands; }
@@ -99,6 +121,7 @@ public:
 private:
     void drawClosedCurve(QPainter& painter, const std::vector<double>& v, std::uint32_t n, int style, int source);
 
+    Geometry m_geometry;
     ZorvanPEQCurve m_curve;
     PEQResponseSet m_filters;
     PEQResponseSet m_bands;

@@ -24,7 +24,7 @@ using MainTest::TestPage;
 using ZORVAN::View_ChView;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kSelChModule = "/ConsoleStatus/GUI:0/Module:0";
+constexpr const char* kChvModuleAddress = "/ConsoleStatus/GUI:0/Module:0";
 
 class ChannelView : public MainTest::MainScreenTest {
 protected:
@@ -262,17 +262,17 @@ TEST_F(ChannelView, OpeningKeepsThePageModuleAndClosingRestoresIt)
 {
     select(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     ASSERT_EQ(open("View_SelChEQ"), 0u);
-    write(kSelChModule, HVariant(std::int32_t(7)));
+    write(kChvModuleAddress, HVariant(std::int32_t(7)));
     ASSERT_EQ(open("View_ChView"), 0u);
-    EXPECT_EQ(read(kSelChModule), 3);
-    write(kSelChModule, HVariant(std::int32_t(6)));
+    EXPECT_EQ(read(kChvModuleAddress), 3);
+    write(kChvModuleAddress, HVariant(std::int32_t(6)));
     ASSERT_EQ(close("LayerChView"), 0u);
-    EXPECT_EQ(read(kSelChModule), 3);
+    EXPECT_EQ(read(kChvModuleAddress), 3);
     // Over the selected-channel overview: 17.
     ASSERT_EQ(open("View_SelChView"), 0u);
     ASSERT_EQ(open("View_ChView"), 0u);
     ASSERT_EQ(close("LayerChView"), 0u);
-    EXPECT_EQ(read(kSelChModule), 17);
+    EXPECT_EQ(read(kChvModuleAddress), 17);
 }
 
 TEST_F(ChannelView, ModuleRowsByKind)
@@ -322,7 +322,7 @@ TEST_F(ChannelView, ModuleRowsByKind)
 
 TEST_F(ChannelView, APressMarksTheModuleTheSecondOpensItsPage)
 {
-    write(kSelChModule, HVariant(std::int32_t(3)));
+    write(kChvModuleAddress, HVariant(std::int32_t(3)));
     View_ChView* v = openChView(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     ZORVAN::Widget_AbstractModuleThumb* gate = nullptr;
     for (auto* t : v->mainThumbs()) {
@@ -331,7 +331,7 @@ TEST_F(ChannelView, APressMarksTheModuleTheSecondOpensItsPage)
     ASSERT_NE(gate, nullptr);
     QTest::mouseClick(gate, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     deliver();
-    EXPECT_EQ(read(kSelChModule), 6);
+    EXPECT_EQ(read(kChvModuleAddress), 6);
     EXPECT_TRUE(gate->isBlinking());
     EXPECT_EQ(layerView("LayerChView"), QStringLiteral("View_ChView"));
     QTest::mouseClick(gate, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
@@ -343,14 +343,14 @@ TEST_F(ChannelView, APressMarksTheModuleTheSecondOpensItsPage)
 
 TEST_F(ChannelView, AModuleWithoutAThumbnailGivesWayToTheFirstOne)
 {
-    write(kSelChModule, HVariant(std::int32_t(15)));
+    write(kChvModuleAddress, HVariant(std::int32_t(15)));
     View_ChView* v = openChView(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     deliver();
-    EXPECT_EQ(read(kSelChModule), 0);
+    EXPECT_EQ(read(kChvModuleAddress), 0);
     ASSERT_FALSE(v->mainThumbs().isEmpty());
     // Module ids past the table mark nothing and write nothing.
-    write(kSelChModule, HVariant(std::int32_t(40)));
-    EXPECT_EQ(read(kSelChModule), 40);
+    write(kChvModuleAddress, HVariant(std::int32_t(40)));
+    EXPECT_EQ(read(kChvModuleAddress), 40);
     EXPECT_EQ(View_ChView::codeOfModule(22), -1);
     EXPECT_EQ(View_ChView::codeOfModule(21), 0);
     EXPECT_EQ(View_ChView::moduleOfCode(21), 22);

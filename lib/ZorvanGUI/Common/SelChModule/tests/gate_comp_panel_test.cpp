@@ -35,13 +35,14 @@ protected:
             return;
         }
         show();
-        gate = host->add(new Widget_SelChModuleGate(host));
-        comp = host->add(new Widget_SelChModuleComp(host));
-        host->show();
+        gate = panelOf<Widget_SelChModuleGate>(Widget_SelChModuleAbstract::kModuleGate);
+        comp = panelOf<Widget_SelChModuleComp>(Widget_SelChModuleAbstract::kModuleComp);
+        ASSERT_NE(gate, nullptr);
+        ASSERT_NE(comp, nullptr);
         put(kPanelsGateThresh, -3000);
         put(kPanelsCompThresh, -2000);
         put(kPanelsCompOneKnob, 0);
-        host->setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+        setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 0));
         ASSERT_TRUE(gate->isVisible());
         ASSERT_TRUE(comp->isVisible());
     }
@@ -127,7 +128,10 @@ TEST_F(DynamicsPanels, CompressorLabelTakesTheFocusAndSixGivesItBackToTheGateLab
     EXPECT_EQ(comp->lastFocusName(), QStringLiteral("Widget_SelChModuleComp_RATIO"));
 
     // Nothing remembered: the threshold handle takes the focus instead.
-    auto* fresh = host->add(new Widget_SelChModuleGate(host));
+    // (a second gate panel on the view, which the view does not manage)
+    auto* fresh = new Widget_SelChModuleGate(host);
+    fresh->setGeometry(Widget_SelChModuleAbstract::panelRect(Widget_SelChModuleAbstract::kModuleGate));
+    fresh->show();
     (void)fresh->setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 0));
     EXPECT_EQ(fresh->restoreChildFocus(), 0u);
     EXPECT_TRUE(fresh->thresholdHandle()->hasFocus());
@@ -257,7 +261,7 @@ TEST_F(DynamicsPanels, WithoutTheProcessingRightTheOneKnobSwitchStays)
     PanelsTest::RaisedWarnings warnings;
     const ZorvanChInfo mix(ZorvanChInfo::kMix, 3);
     ASSERT_FALSE(ZorvanUserLevelFacade().isChannelOperationPermitted(mix, 4));
-    host->setChannel(mix);
+    setChannel(mix);
     ASSERT_TRUE(comp->isVisible());
     const QString oneKnob = QStringLiteral("/Mixing/Mix:3/Comp:0/Bank:0/OneKnob:0/On:0");
 
@@ -295,7 +299,7 @@ TEST_F(DynamicsPanels, MetersReadTheChannelAndAStereoMarksTheLargerLevel)
 
     const ZorvanChInfo stereo(ZorvanChInfo::kStereo, 0);
     ASSERT_TRUE(stereo.isValid());
-    host->setChannel(stereo);
+    setChannel(stereo);
     ASSERT_TRUE(comp->isVisible());
     ASSERT_NE(comp->levelSource(), nullptr);
     ASSERT_NE(comp->levelSource2(), nullptr);

@@ -134,8 +134,8 @@ TEST_F(PeqGraphTest, StylesFollowEqOnHpfAndOneKnob)
     (void)draw(true);
     EXPECT_EQ(graph.drawnCurves(), (Drawn{{0, 3}}));
     EXPECT_EQ(ZorvanPEQGraph::styleColor(3), QColor(QStringLiteral("#ff0098")));
-    EXPECT_STREQ(ZorvanPEQGraph::styleFill(3), ":/SelChView/EQ/EQ_graph_1knob");
-    EXPECT_STREQ(ZorvanPEQGraph::styleFill(1), ":/SelChView/EQ/EQ_graph_1knob_off");
+    EXPECT_STREQ(graph.styleFill(3), ":/SelChView/EQ/EQ_graph_1knob");
+    EXPECT_STREQ(graph.styleFill(1), ":/SelChView/EQ/EQ_graph_1knob_off");
 
     // Each pen fades out at both ends.
     const QPen& pen = graph.pen(3);
@@ -234,7 +234,7 @@ TEST(PeqGraph, ValuesAboveTwentyDbAreCutOnlyByTheClipRectangle)
     }
     EXPECT_LT(c[peak].y(), 23.0);  // above the plot rectangle
     EXPECT_GT(c[peak].y(), 0.0);
-    EXPECT_EQ(ZorvanPEQGraph::clipRect(), QRect(12, 0, 444, 254));
+    EXPECT_EQ(graph.geometry().clip, QRect(12, 0, 444, 254));
     // Drawn above the plot top, nothing left of the clip.
     const int px = static_cast<int>(c[peak].x());
     bool above = false;
@@ -291,7 +291,7 @@ TEST(PeqGraph, ExtremeAndDamagedValuesDrawFiniteClampedCurves)
     }
     // A non-finite response point draws on the 0 dB line.
     const std::vector<double> bad = {NAN, INFINITY, -INFINITY, 1e300};
-    const QPolygonF line = ZorvanPEQGraph::polyline(bad, 10);
+    const QPolygonF line = graph.polyline(bad, 10);
     ASSERT_EQ(line.size(), 4);
     EXPECT_EQ(line[0].y(), 130.0);
     EXPECT_EQ(line[1].y(), 130.0);

@@ -59,18 +59,18 @@ protected:
     }
     void TearDown() override
     {
-        panel.reset();
+        panel = nullptr;
         PanelsTest::PanelsFixture::TearDown();
     }
     // A panel at the overview's PEQ rectangle, showing channel (kind, index).
     void make(std::int32_t kind, std::int32_t index)
     {
-        panel.reset();
-        panel.reset(host->add(new Widget_SelChModuleEQ(host)));
+        panel = panelOf<Widget_SelChModuleEQ>(Widget_SelChModuleAbstract::kModulePEQ);
+        ASSERT_NE(panel, nullptr);
         ASSERT_EQ(panel->geometry(), QRect(QPoint(108, 91), QPoint(550, 425)));
         channel = ZorvanChInfo(kind, index);
         prefix = QString::fromStdString(channel.getText(ZorvanChInfo::kStyleAddress)) + QLatin1String("/PEQ:0");
-        host->setChannel(channel);
+        setChannel(channel);
         ASSERT_TRUE(panel->isVisible());
         // The two middle bands apart (both start at 1 kHz).
         writeEq("/Bank:0/Band:0/Frequency:0", 4000);
@@ -126,7 +126,7 @@ protected:
         (void)gui->onMemoryChangedEvent();
     }
 
-    std::unique_ptr<Widget_SelChModuleEQ> panel;
+    Widget_SelChModuleEQ* panel = nullptr;
     ZorvanChInfo channel;
     QString prefix;
 };
@@ -276,23 +276,23 @@ TEST_F(PeqPanelTest, ShiftHeldResetsTheGainAndAShortShiftToggles)
 
     auto press = panelButton(7, true);
     auto release = panelButton(7, false);
-    (void)QCoreApplication::sendEvent(panel.get(), &press);
-    (void)QCoreApplication::sendEvent(panel.get(), &release);
+    (void)QCoreApplication::sendEvent(panel, &press);
+    (void)QCoreApplication::sendEvent(panel, &release);
     EXPECT_EQ(read(kKnobAssign), 2);
     EXPECT_EQ(readEq("/Bank:0/Band:1/Gain:0"), 600);
 
-    (void)QCoreApplication::sendEvent(panel.get(), &press);
+    (void)QCoreApplication::sendEvent(panel, &press);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shiftState() == 2; }, 3000));
     (void)gui->onMemoryChangedEvent();
     EXPECT_EQ(readEq("/Bank:0/Band:1/Gain:0"), 0);
-    (void)QCoreApplication::sendEvent(panel.get(), &release);
+    (void)QCoreApplication::sendEvent(panel, &release);
     EXPECT_EQ(read(kKnobAssign), 2);  // held: no toggle
     EXPECT_EQ(read(kShiftLed), 0);
     EXPECT_FALSE(panel->isShiftTimerActive());
 
     // Other control types are taken and ignored.
     auto other = panelButton(9, true);
-    EXPECT_TRUE(QCoreApplication::sendEvent(panel.get(), &other));
+    EXPECT_TRUE(QCoreApplication::sendEvent(panel, &other));
     EXPECT_EQ(panel->shiftState(), 0);
 }
 

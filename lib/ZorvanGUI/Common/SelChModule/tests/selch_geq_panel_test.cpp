@@ -45,8 +45,10 @@ protected:
     }
     void make(std::int32_t kind = ZorvanChInfo::kMix, std::int32_t index = 0)
     {
-        panel = host->add(new Widget_SelChModuleGEQ(host));
-        host->setChannel(ZorvanChInfo(kind, index));
+        recreateHost();
+        panel = panelOf<Widget_SelChModuleGEQ>(Widget_SelChModuleAbstract::kModuleGEQ);
+        ASSERT_NE(panel, nullptr);
+        setChannel(ZorvanChInfo(kind, index));
         settle();
     }
     QString gain(int band) const
@@ -215,7 +217,10 @@ TEST_F(SelChGEQPanel, ChangeTagsOfTheFaderStripsFocusTheChangedBand)
         SCOPED_TRACE(static_cast<int>(r.tag));
         SCOPED_TRACE(r.model);
         ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(r.model), 0u);
+        // Another module current: the panel opens without a focused band.
+        put(QLatin1String(Widget_SelChModuleAbstract::kSelectedModuleAddress), 3);
         make();
+        ASSERT_EQ(focusedBand(), -1);
         put(gain(20), 0);
         writeTagged(20, 300, r.tag);
         settle();
@@ -223,7 +228,6 @@ TEST_F(SelChGEQPanel, ChangeTagsOfTheFaderStripsFocusTheChangedBand)
         if (r.focuses) {
             EXPECT_EQ(get(kSelChGEQBandSelect), 20);
         }
-        delete panel;
         panel = nullptr;
     }
 }
@@ -304,11 +308,10 @@ TEST_F(SelChGEQPanel, FaderPagesOnQZ2AndTheHiddenKeyOnQZRack)
     // GEQ on fader names this Mix's GEQ; hiding the panel releases it.
     put(QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/On:0"), 1);
     EXPECT_EQ(get(QStringLiteral("/ConsoleStatus/Common:0/GEQOnFader:0/TargetGEQ:0")), 1);
-    host->setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    setChannel(ZorvanChInfo(ZorvanChInfo::kInput, 0));
     deliver();
     EXPECT_EQ(get(QStringLiteral("/ConsoleSetup/Common:0/GEQOnFader:0/On:0")), 0);
     EXPECT_EQ(get(QStringLiteral("/ConsoleStatus/Common:0/GEQOnFader:0/TargetGEQ:0")), 0);
-    delete panel;
     panel = nullptr;
 
     ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZRack), 0u);

@@ -31,12 +31,14 @@ protected:
     }
     void make()
     {
-        panel = host->add(new Widget_SelChModuleInput(host));
+        recreateHost();
+        panel = panelOf<Widget_SelChModuleInput>(Widget_SelChModuleAbstract::kModuleInput);
+        ASSERT_NE(panel, nullptr);
         ASSERT_EQ(linkControl.init(&fields), 0u);
     }
     void select(std::int32_t kind, std::int32_t index)
     {
-        host->setChannel(ZorvanChInfo(kind, index));
+        setChannel(ZorvanChInfo(kind, index));
         settle();
     }
     QString source(const ZorvanChInfo& ch) const
@@ -116,7 +118,6 @@ TEST_F(SelChInputPanel, StereoInputsFollowTheirPairAndTheModel)
         EXPECT_EQ(panel->side(1).getIndex(), (r.index & ~1) + 1);
         EXPECT_FALSE(panel->showsDirectOut());
         EXPECT_EQ(panel->sourceText().toStdString(), std::string(r.text));
-        delete panel;
         panel = nullptr;
     }
 }

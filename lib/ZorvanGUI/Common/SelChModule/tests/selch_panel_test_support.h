@@ -1,13 +1,15 @@
 #pragma once
 
-// The test host of the selected-channel module panels: a console view that
-// stands where the selected-channel overview will stand, places the panels
-// at their rectangles, shows or hides them for a channel's modules, forwards
-// the panel keys to the selected panel and ticks their meters; and the
-// fixture that registers it as "View_SelChView" beside recording views for
-// the module pages and the one-knob confirmation.
+// The fixture of the selected-channel module panels: the real selected-
+// channel overview ("View_SelChView") open in "LayerMain" as the current
+// view, whose five panels the tests drive, beside recording views for the
+// module pages and the one-knob confirmation. (PanelHostView, a bare host of
+// panels a test makes itself, serves the confirmation tests that only need
+// one panel on a console view.)
 
 #include "views_test_support.h"
+
+#include "Main/View_SelChView.h"
 
 #include "SelChModule/Widget_ParameterLabel.h"
 #include "SelChModule/Widget_SelChModuleAbstract.h"
@@ -129,27 +131,29 @@ inline UIWidgets::HUIButtonEvent buttonEvent(const UIWidgets::PanelId& id, bool 
     return UIWidgets::HUIButtonEvent(id, press ? t.buttonPress : t.buttonRelease);
 }
 
-// The console fixture with the host open on "LayerMain" as the current view
-// and recording views under the page names the panels open. Tests that need
-// focus or visible panels (the host forwards keys only to a visible panel)
-// call show() first.
+// The console fixture with the selected-channel overview open on "LayerMain"
+// as the current view (home-key mode 3 lets its holder open it) and
+// recording views under the page names the panels open, on screen.
 class PanelsFixture : public ZvTest::ConsoleTest {
 protected:
     void SetUp() override
     {
         ZvTest::ConsoleTest::SetUp();
         screen->add("LayerMain", "View_Overview");
-        auto* h = new UIWidgets::DefaultViewHolder<PanelHostView>(gui.get(), "LayerMain", "View_SelChView", true);
+        auto* h = new ZORVAN::View_SelChView::ViewHolder_SelChView(gui.get(), "LayerMain", "View_SelChView", true);
         ASSERT_EQ(gui->addViewHolder(h), 0u);
         for (const char* v : {"View_SelChInput", "View_SelChEQ", "View_SelChGate", "View_SelChComp",
                               "View_SelChGEQ"}) {
             screen->add("LayerMain", v);
         }
         screen->add("LayerConfirmation", "View_ConfirmCompOneKnob", false);
+        put(QLatin1String(ZORVAN::View_SelChView::kHomeKeyModeAddress), 3);
+        // Changes reach a view on screen: the window is shown first.
+        show();
         open("View_SelChView");
         UIWidgets::ViewHolder* holder = gui->viewHolder(QStringLiteral("View_SelChView"));
         ASSERT_NE(holder, nullptr);
-        host = dynamic_cast<PanelHostView*>(holder->view());
+        host = dynamic_cast<ZORVAN::View_SelChView*>(holder->view());
         ASSERT_NE(host, nullptr);
         ASSERT_TRUE(host->isCurrentView());
     }
@@ -158,13 +162,38 @@ protected:
         host = nullptr;
         ZvTest::ConsoleTest::TearDown();
     }
+    // A new overview in place of the one shown: its panels are made anew
+    // (for a model set after the first was built).
+    void recreateHost()
+    {
+        close("LayerMain");
+        delete host;
+        host = nullptr;
+        open("View_SelChView");
+        UIWidgets::ViewHolder* holder = gui->viewHolder(QStringLiteral("View_SelChView"));
+        ASSERT_NE(holder, nullptr);
+        host = dynamic_cast<ZORVAN::View_SelChView*>(holder->view());
+        ASSERT_NE(host, nullptr);
+    }
+    // The view's own panel of a module.
+    template <class T>
+    T* panelOf(std::int32_t module)
+    {
+        return dynamic_cast<T*>(host->panel(module));
+    }
+    // Selects the channel: the view shows the panels of its modules and
+    // gives them the channel.
+    void setChannel(const ZORVAN::ZorvanChInfo& channel)
+    {
+        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
+    }
     // Writes and delivers the change to the observers at once.
     void put(const QString& address, std::int32_t value) { write(address.toLatin1().constData(), HVariant(value)); }
     std::int32_t get(const QString& address) { return read(address.toLatin1().constData()); }
     std::int32_t selectedModule() { return read(ZORVAN::Widget_SelChModuleAbstract::kSelectedModuleAddress); }
     void deliver() { (void)gui->onMemoryChangedEvent(); }
 
-    PanelHostView* host = nullptr;
+    ZORVAN::View_SelChView* host = nullptr;
 };
 
 }  // namespace PanelsTest
