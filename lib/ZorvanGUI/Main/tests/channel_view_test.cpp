@@ -24,7 +24,7 @@ using MainTest::TestPage;
 using ZORVAN::View_ChView;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kModule = "/ConsoleStatus/GUI:0/Module:0";
+constexpr const char* kChViewModule = "/ConsoleStatus/GUI:0/Module:0";
 
 class ChannelView : public MainTest::MainScreenTest {
 protected:
@@ -262,17 +262,17 @@ TEST_F(ChannelView, OpeningKeepsThePageModuleAndClosingRestoresIt)
 {
     select(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     ASSERT_EQ(open("View_SelChEQ"), 0u);
-    write(kModule, HVariant(std::int32_t(7)));
+    write(kChViewModule, HVariant(std::int32_t(7)));
     ASSERT_EQ(open("View_ChView"), 0u);
-    EXPECT_EQ(read(kModule), 3);
-    write(kModule, HVariant(std::int32_t(6)));
+    EXPECT_EQ(read(kChViewModule), 3);
+    write(kChViewModule, HVariant(std::int32_t(6)));
     ASSERT_EQ(close("LayerChView"), 0u);
-    EXPECT_EQ(read(kModule), 3);
+    EXPECT_EQ(read(kChViewModule), 3);
     // Over the selected-channel overview: 17.
     ASSERT_EQ(open("View_SelChView"), 0u);
     ASSERT_EQ(open("View_ChView"), 0u);
     ASSERT_EQ(close("LayerChView"), 0u);
-    EXPECT_EQ(read(kModule), 17);
+    EXPECT_EQ(read(kChViewModule), 17);
 }
 
 TEST_F(ChannelView, ModuleRowsByKind)
@@ -322,7 +322,7 @@ TEST_F(ChannelView, ModuleRowsByKind)
 
 TEST_F(ChannelView, APressMarksTheModuleTheSecondOpensItsPage)
 {
-    write(kModule, HVariant(std::int32_t(3)));
+    write(kChViewModule, HVariant(std::int32_t(3)));
     View_ChView* v = openChView(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     ZORVAN::Widget_AbstractModuleThumb* gate = nullptr;
     for (auto* t : v->mainThumbs()) {
@@ -331,7 +331,7 @@ TEST_F(ChannelView, APressMarksTheModuleTheSecondOpensItsPage)
     ASSERT_NE(gate, nullptr);
     QTest::mouseClick(gate, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     deliver();
-    EXPECT_EQ(read(kModule), 6);
+    EXPECT_EQ(read(kChViewModule), 6);
     EXPECT_TRUE(gate->isBlinking());
     EXPECT_EQ(layerView("LayerChView"), QStringLiteral("View_ChView"));
     QTest::mouseClick(gate, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
@@ -343,14 +343,14 @@ TEST_F(ChannelView, APressMarksTheModuleTheSecondOpensItsPage)
 
 TEST_F(ChannelView, AModuleWithoutAThumbnailGivesWayToTheFirstOne)
 {
-    write(kModule, HVariant(std::int32_t(15)));
+    write(kChViewModule, HVariant(std::int32_t(15)));
     View_ChView* v = openChView(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     deliver();
-    EXPECT_EQ(read(kModule), 0);
+    EXPECT_EQ(read(kChViewModule), 0);
     ASSERT_FALSE(v->mainThumbs().isEmpty());
     // Module ids past the table mark nothing and write nothing.
-    write(kModule, HVariant(std::int32_t(40)));
-    EXPECT_EQ(read(kModule), 40);
+    write(kChViewModule, HVariant(std::int32_t(40)));
+    EXPECT_EQ(read(kChViewModule), 40);
     EXPECT_EQ(View_ChView::codeOfModule(22), -1);
     EXPECT_EQ(View_ChView::codeOfModule(21), 0);
     EXPECT_EQ(View_ChView::moduleOfCode(21), 22);
