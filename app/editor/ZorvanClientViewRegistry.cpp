@@ -12,6 +12,8 @@
 #include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
 #include "Confirmation/View_ConfirmWarning.h"
 #include "FX/View_FxSelectType.h"
+#include "Keyboard/View_KeyboardAddressValue.h"
+#include "Keyboard/View_KeyboardGain.h"
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
@@ -87,17 +89,18 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
     {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
     {"LayerIncoming", "View_KeyboardScene", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardInputGain", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardOutGain", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},
+    {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
     {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardChAttribute", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardUnitname", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardAuthorization", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardPFLTrim", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardRTAOffset", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
+    {"LayerIncoming", "View_KeyboardRTAOffset", true, false, &zvrMake<View_KeyboardRTAOffset>},
     {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, nullptr},
     {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
-    {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false, nullptr},
+    {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false,
+     &zvrMake<View_KeyboardAutoMixerWeight>},
     {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
     {"LayerConfirmation", "View_ConfirmWarning", true, false, &zvrMake<View_ConfirmWarning>},
     {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, &zvrMake<View_ConfirmPhantomMaster>},
