@@ -4,6 +4,7 @@
 #include "Connect/View_EditorPopupConnect.h"
 #include "Connect/View_EditorPopupDisconnect.h"
 
+#include "Confirmation/View_ConfirmChangePatchSelect.h"
 #include "Confirmation/View_ConfirmCompOneKnob.h"
 #include "Confirmation/View_ConfirmEQOneKnob.h"
 #include "Confirmation/View_ConfirmInput.h"
@@ -113,7 +114,8 @@ const ZorvanViewRow kZvrRows[] = {
      &zvrMake<View_ConfirmReturnDefaultChSetting>},
     {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
     {"LayerConfirmation", "View_ConfirmScene", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false,
+     &zvrMake<View_ConfirmChangePatchSelect>},
     {"LayerConfirmation", "View_ConfirmInput", false, false, &zvrMake<View_ConfirmInput>},
     {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
     {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},
