@@ -19,6 +19,7 @@
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
 #include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChInput.h"
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_ToolBar.h"
 #include "View_SystemMessage.h"
@@ -51,7 +52,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerToolBar", "View_ToolBar", true, false, &zvrMake<View_ToolBar>},
     {"LayerMain", "View_Overview", true, false, &zvrMakeHolder<View_Overview::ViewHolder_Overview>},
     {"LayerMain", "View_SelChView", true, false, nullptr},
-    {"LayerMain", "View_SelChInput", true, false, nullptr},
+    {"LayerMain", "View_SelChInput", true, false, &zvrMake<View_SelChInput>},
     {"LayerMain", "View_SelChEQ", true, false, nullptr},
     {"LayerMain", "View_SelChGate", true, false, nullptr},
     {"LayerMain", "View_SelChComp", true, false, nullptr},
