@@ -11,6 +11,7 @@
 #include "Confirmation/View_ConfirmPhantomMaster.h"
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
+#include "Confirmation/View_ConfirmScene.h"
 #include "Confirmation/View_ConfirmWarning.h"
 #include "FX/View_FxSelectType.h"
 #include "Keyboard/View_KeyboardAddressValue.h"
@@ -114,7 +115,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false,
      &zvrMake<View_ConfirmReturnDefaultChSetting>},
     {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmScene", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmScene", false, false, &zvrMake<View_ConfirmScene>},
     {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false,
      &zvrMake<View_ConfirmChangePatchSelect>},
     {"LayerConfirmation", "View_ConfirmInput", false, false, &zvrMake<View_ConfirmInput>},
