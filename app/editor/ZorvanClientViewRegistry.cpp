@@ -16,6 +16,7 @@
 #include "FX/View_FxSelectType.h"
 #include "Keyboard/View_KeyboardAddressValue.h"
 #include "Keyboard/View_KeyboardGain.h"
+#include "Keyboard/View_KeyboardScene.h"
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
@@ -91,7 +92,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
     {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
     {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
-    {"LayerIncoming", "View_KeyboardScene", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardScene", true, false, &zvrMake<View_KeyboardScene>},
     {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},
     {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
     {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},

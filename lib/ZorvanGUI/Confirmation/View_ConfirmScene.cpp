@@ -21,24 +21,6 @@ View_ConfirmScene::View_ConfirmScene(UIWidgets::ViewInfo* info, QWidget* parent)
 
 View_ConfirmScene::~View_ConfirmScene() = default;
 
-std::int32_t View_ConfirmScene::bankOf(const QVariant& value)
-{
-    if (value.userType() == qMetaTypeId<SceneItemCacheList::Bank>()) {
-        return value.value<SceneItemCacheList::Bank>();
-    }
-    bool ok = false;
-    const int n = value.toInt(&ok);
-    return ok ? n : 0;
-}
-
-MMSFUNC::ListItemHandle View_ConfirmScene::handleOf(const QVariant& value)
-{
-    if (value.userType() == qMetaTypeId<MMSFUNC::ListItemHandle>()) {
-        return value.value<MMSFUNC::ListItemHandle>();
-    }
-    return MMSFUNC::ListItemHandle();
-}
-
 HResult View_ConfirmScene::selectScene(const QString& number)
 {
     MMSFUNC::FieldCollectionForQZ fields;
@@ -57,7 +39,7 @@ HResult View_ConfirmScene::onOpen(const QRect& rect, QVariantMap& args)
         return r;
     }
     const QString mode = args.value(QStringLiteral("_Mode")).toString();
-    m_bank = bankOf(args.value(QStringLiteral("_Bank")));
+    m_bank = SceneItemCacheList::bankOfArgument(args.value(QStringLiteral("_Bank")));
     QString message;
     if (mode == QLatin1String("store")) {
         m_mode = kStore;
@@ -71,12 +53,12 @@ HResult View_ConfirmScene::onOpen(const QRect& rect, QVariantMap& args)
     } else if (mode == QLatin1String("recall")) {
         m_mode = kRecall;
         m_number = args.value(QStringLiteral("_Number")).toString();
-        m_handle = handleOf(args.value(QStringLiteral("_Handle")));
+        m_handle = SceneItemCacheList::handleOfArgument(args.value(QStringLiteral("_Handle")));
         message = QStringLiteral("Recall Scene #%0?").replace(QLatin1String("%0"), m_number);
     } else if (mode == QLatin1String("delete")) {
         m_mode = kDelete;
         m_title = args.value(QStringLiteral("_Title")).toString();
-        m_handle = handleOf(args.value(QStringLiteral("_Handle")));
+        m_handle = SceneItemCacheList::handleOfArgument(args.value(QStringLiteral("_Handle")));
         if (!m_handle.isValid()) {
             return 0x80000000u;
         }

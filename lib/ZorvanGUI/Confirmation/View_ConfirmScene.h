@@ -38,10 +38,6 @@ public:
     const MMSFUNC::ListItemHandle& handle() const { return m_handle; }
     const QString& closeRequestView() const { return m_closeView; }
 
-    // The bank of a view argument: a Bank value or a number; 0 otherwise.
-    static std::int32_t bankOf(const QVariant& value);
-    // The handle of a view argument; the invalid handle otherwise.
-    static MMSFUNC::ListItemHandle handleOf(const QVariant& value);
     // Writes the number to the console's selected scene; 0x80000000 when
     // the parameter does not resolve.
     static HResult selectScene(const QString& number);

@@ -71,6 +71,24 @@ void registerSceneMetaTypes()
     (void)registered;
 }
 
+std::int32_t SceneItemCacheList::bankOfArgument(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<Bank>()) {
+        return value.value<Bank>();
+    }
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    return ok ? n : 0;
+}
+
+MMSFUNC::ListItemHandle SceneItemCacheList::handleOfArgument(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<MMSFUNC::ListItemHandle>()) {
+        return value.value<MMSFUNC::ListItemHandle>();
+    }
+    return MMSFUNC::ListItemHandle();
+}
+
 MMSFUNC::ISceneList* SceneItemCacheList::listOfBank(std::int32_t bank)
 {
     ZorvanSceneListFacade facade;

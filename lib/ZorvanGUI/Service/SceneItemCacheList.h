@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -80,6 +81,12 @@ public:
     [[nodiscard]] static QByteArray formatFadeTime(double value, int precision);
     [[nodiscard]] static bool isBankB(std::int32_t bank) { return bank == BankB; }
     [[nodiscard]] static Bank toBank(std::int32_t bank) { return static_cast<Bank>(bank); }
+    // The bank of a view argument ("_Bank"): a Bank value or a number; 0
+    // for anything else.
+    [[nodiscard]] static std::int32_t bankOfArgument(const QVariant& value);
+    // The scene of a view argument ("_Handle"); the invalid handle for
+    // anything but a handle.
+    [[nodiscard]] static MMSFUNC::ListItemHandle handleOfArgument(const QVariant& value);
     // The list of a bank (0 A, anything else B); null when not open.
     [[nodiscard]] static MMSFUNC::ISceneList* listOfBank(std::int32_t bank);
 };

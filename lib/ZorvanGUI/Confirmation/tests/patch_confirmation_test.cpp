@@ -13,9 +13,9 @@ namespace {
 using ZORVAN::View_ConfirmChangePatchSelect;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kPatch3 = "/Mixing/InputChannel:2/Patch:0/Select:0";
-constexpr const char* kOmni0 = "/Processing/BuiltIn:0/OutputPort:0/Patch:0/Source:0";
-constexpr const char* kOmni1 = "/Processing/BuiltIn:0/OutputPort:1/Patch:0/Source:0";
+constexpr const char* kPcfPatch3 = "/Mixing/InputChannel:2/Patch:0/Select:0";
+constexpr const char* kPcfOmni0 = "/Processing/BuiltIn:0/OutputPort:0/Patch:0/Source:0";
+constexpr const char* kPcfOmni1 = "/Processing/BuiltIn:0/OutputPort:1/Patch:0/Source:0";
 
 class PatchConfirmation : public MainTest::MainScreenTest {
 protected:
@@ -45,7 +45,7 @@ protected:
     static QVariantMap inputSelect(const QVariant& value)
     {
         return {{QStringLiteral("_ConfirmMode"), QStringLiteral("ChangeInputSelect")},
-                {QStringLiteral("_MMSAddress"), QLatin1String(kPatch3)},
+                {QStringLiteral("_MMSAddress"), QLatin1String(kPcfPatch3)},
                 {QStringLiteral("_SetValue"), value},
                 {QStringLiteral("_Message"), QStringLiteral("USB 3 -> SLOT 3")}};
     }
@@ -53,56 +53,56 @@ protected:
 
 TEST_F(PatchConfirmation, AnInputSourceChangeAsksAndOkWritesTheOneAddress)
 {
-    write(kPatch3, HVariant(std::int32_t(1)));
+    write(kPcfPatch3, HVariant(std::int32_t(1)));
     View_ConfirmChangePatchSelect* d = openDialog(inputSelect(2u));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->message(), QStringLiteral("Change Input Source?\nUSB 3 -> SLOT 3"));
     EXPECT_EQ(d->buttonMode(), 1);
     EXPECT_EQ(d->mode(), View_ConfirmChangePatchSelect::kModeInputSelect);
-    EXPECT_EQ(read(kPatch3), 1);  // nothing before OK
+    EXPECT_EQ(read(kPcfPatch3), 1);  // nothing before OK
     pressAndWait(d->okButton());
-    EXPECT_EQ(read(kPatch3), 2);
+    EXPECT_EQ(read(kPcfPatch3), 2);
 
     // Cancel writes nothing.
     d = openDialog(inputSelect(0u));
     ASSERT_NE(d, nullptr);
     pressAndWait(d->cancelButton());
-    EXPECT_EQ(read(kPatch3), 2);
+    EXPECT_EQ(read(kPcfPatch3), 2);
 
     // An output patch: its own question, the value written as it is.
     const std::uint32_t mix2 = ZorvanChInfo(ZorvanChInfo::kMix, 1).encode();
     d = openDialog({{QStringLiteral("_ConfirmMode"), QStringLiteral("ChangeOutputPatch")},
-                    {QStringLiteral("_MMSAddress"), QLatin1String(kOmni0)},
+                    {QStringLiteral("_MMSAddress"), QLatin1String(kPcfOmni0)},
                     {QStringLiteral("_SetValue"), mix2},
                     {QStringLiteral("_Message"), QStringLiteral("MIX1 -> MIX2")}});
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->message(), QStringLiteral("Change Output Patch?\nMIX1 -> MIX2"));
     pressAndWait(d->okButton());
-    EXPECT_EQ(readCode(kOmni0), mix2);
+    EXPECT_EQ(readCode(kPcfOmni0), mix2);
 }
 
 TEST_F(PatchConfirmation, ClearingOmniOutWritesNoChannelToEveryAddressAndReportsOnce)
 {
     const std::uint32_t mix1 = ZorvanChInfo(ZorvanChInfo::kMix, 0).encode();
-    write(kOmni0, HVariant(mix1));
-    write(kOmni1, HVariant(mix1));
+    write(kPcfOmni0, HVariant(mix1));
+    write(kPcfOmni1, HVariant(mix1));
     View_ConfirmChangePatchSelect* d =
         openDialog({{QStringLiteral("_ConfirmMode"), QStringLiteral("ClearOmniOutSetting")},
                     {QStringLiteral("_MMSAddress"),
-                     QStringList{QLatin1String(kOmni0), QStringLiteral("/Processing/Nowhere:0/Source:0"),
-                                 QLatin1String(kOmni1)}}});
+                     QStringList{QLatin1String(kPcfOmni0), QStringLiteral("/Processing/Nowhere:0/Source:0"),
+                                 QLatin1String(kPcfOmni1)}}});
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->message(), QStringLiteral("Clear OMNI OUT Setting?"));
     pressAndWait(d->okButton());
     const std::uint32_t none = ZorvanChInfo(0, -1).encode();
-    EXPECT_EQ(readCode(kOmni0), none);
-    EXPECT_EQ(readCode(kOmni1), none);
+    EXPECT_EQ(readCode(kPcfOmni0), none);
+    EXPECT_EQ(readCode(kPcfOmni1), none);
     EXPECT_EQ(warnings->count("WMID_MENU_GENERIC_CLEAR"), 1);
 }
 
 TEST_F(PatchConfirmation, ArgumentsItCannotUseKeepItClosedAndWriteNothing)
 {
-    write(kPatch3, HVariant(std::int32_t(1)));
+    write(kPcfPatch3, HVariant(std::int32_t(1)));
     struct Row {
         const char* what;
         QVariantMap args;
@@ -131,7 +131,7 @@ TEST_F(PatchConfirmation, ArgumentsItCannotUseKeepItClosedAndWriteNothing)
         EXPECT_TRUE(hlib_failed(open("View_ConfirmChangePatchSelect", r.args)));
         settle();
         EXPECT_TRUE(layerView("LayerConfirmation").isEmpty());
-        EXPECT_EQ(read(kPatch3), 1);
+        EXPECT_EQ(read(kPcfPatch3), 1);
     }
 
     // An address that does not resolve: OK closes, nothing written.
@@ -140,25 +140,25 @@ TEST_F(PatchConfirmation, ArgumentsItCannotUseKeepItClosedAndWriteNothing)
     View_ConfirmChangePatchSelect* d = openDialog(nowhere);
     ASSERT_NE(d, nullptr);
     pressAndWait(d->okButton());
-    EXPECT_EQ(read(kPatch3), 1);
+    EXPECT_EQ(read(kPcfPatch3), 1);
 
     // A source the patch does not have never lands outside its range.
     d = openDialog(inputSelect(3u));
     ASSERT_NE(d, nullptr);
     pressAndWait(d->okButton());
-    EXPECT_GE(read(kPatch3), 0);
-    EXPECT_LE(read(kPatch3), 2);
+    EXPECT_GE(read(kPcfPatch3), 0);
+    EXPECT_LE(read(kPcfPatch3), 2);
 }
 
 TEST_F(PatchConfirmation, AnotherSelectedChannelClosesItUnanswered)
 {
     select(ZorvanChInfo(ZorvanChInfo::kInput, 2));
-    write(kPatch3, HVariant(std::int32_t(0)));
+    write(kPcfPatch3, HVariant(std::int32_t(0)));
     View_ConfirmChangePatchSelect* d = openDialog(inputSelect(1u));
     ASSERT_NE(d, nullptr);
     select(ZorvanChInfo(ZorvanChInfo::kInput, 3));
     ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
-    EXPECT_EQ(read(kPatch3), 0);
+    EXPECT_EQ(read(kPcfPatch3), 0);
 }
 
 }  // namespace

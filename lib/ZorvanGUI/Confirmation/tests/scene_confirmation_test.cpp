@@ -18,7 +18,7 @@ using ZORVAN::SceneItemCacheList;
 using ZORVAN::View_ConfirmScene;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kSelectedScene = "/ConsoleSetup/Scene:0/SelectedScene:0";
+constexpr const char* kScfSelectedScene = "/ConsoleSetup/Scene:0/SelectedScene:0";
 
 class SceneConfirmation : public MainTest::MainScreenTest {
 protected:
@@ -32,7 +32,7 @@ protected:
         screen->record("LayerIncoming", "View_KeyboardScene");
         screen->record("LayerMain", "View_Overview");
         show();
-        writeText(kSelectedScene, "A00");
+        writeText(kScfSelectedScene, "A00");
     }
     void TearDown() override
     {
@@ -86,7 +86,7 @@ TEST_F(SceneConfirmation, StoreAsksStoresSelectsAndClosesTheKeyboard)
     HVariant title;
     ASSERT_FALSE(hlib_failed(lists->list(1)->getValue(h, "Info/Title", nullptr, 0, title, 0)));
     EXPECT_STREQ(title.toString(), "Chorus");
-    EXPECT_EQ(readText(kSelectedScene), QStringLiteral("B07"));
+    EXPECT_EQ(readText(kScfSelectedScene), QStringLiteral("B07"));
     EXPECT_EQ(warnings->count("WMID_STORED_SCENE"), 1);
     EXPECT_EQ(warnings->texts["WMID_STORED_SCENE"], "SCENE Stored");
     EXPECT_TRUE(layerView("LayerIncoming").isEmpty());
@@ -97,7 +97,7 @@ TEST_F(SceneConfirmation, StoreAsksStoresSelectsAndClosesTheKeyboard)
     ASSERT_NE(d, nullptr);
     pressAndWait(d->cancelButton());
     EXPECT_EQ(lists->files("BankB").size(), 1);
-    EXPECT_EQ(readText(kSelectedScene), QStringLiteral("B07"));
+    EXPECT_EQ(readText(kScfSelectedScene), QStringLiteral("B07"));
     EXPECT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
 
     // A close request without its layer closes nothing else.
@@ -126,14 +126,14 @@ TEST_F(SceneConfirmation, RecallSelectsTheSceneOnlyWhenTheListRecalled)
     EXPECT_EQ(d->message(), QStringLiteral("Recall Scene #A05?"));
     pressAndWait(d->okButton());
     EXPECT_EQ(warnings->count("WMID_CANNOT_RECALL"), 1);
-    EXPECT_EQ(readText(kSelectedScene), QStringLiteral("A00"));
+    EXPECT_EQ(readText(kScfSelectedScene), QStringLiteral("A00"));
 
     ASSERT_TRUE(lists->startDeviceControl());
     d = openDialog(args);
     ASSERT_NE(d, nullptr);
     pressAndWait(d->okButton());
     ASSERT_TRUE(lists->deviceControl->waitRecalls(1));
-    EXPECT_EQ(readText(kSelectedScene), QStringLiteral("A05"));
+    EXPECT_EQ(readText(kScfSelectedScene), QStringLiteral("A05"));
     EXPECT_EQ(warnings->count("WMID_CANNOT_RECALL"), 1);
 }
 
@@ -181,8 +181,10 @@ TEST_F(SceneConfirmation, ArgumentsItCannotUseKeepItClosed)
         EXPECT_TRUE(layerView("LayerConfirmation").isEmpty());
     }
     EXPECT_TRUE(lists->files("BankA").isEmpty());
-    EXPECT_EQ(View_ConfirmScene::bankOf(QVariant(QStringLiteral("B"))), 0);
-    EXPECT_EQ(View_ConfirmScene::bankOf(QVariant(1)), 1);
+    EXPECT_EQ(SceneItemCacheList::bankOfArgument(QVariant(QStringLiteral("B"))), 0);
+    EXPECT_EQ(SceneItemCacheList::bankOfArgument(QVariant(1)), 1);
+    EXPECT_EQ(SceneItemCacheList::bankOfArgument(QVariant::fromValue(SceneItemCacheList::BankB)), 1);
+    EXPECT_FALSE(SceneItemCacheList::handleOfArgument(QVariant(3)).isValid());
 }
 
 TEST_F(SceneConfirmation, PairingWhileTheStoreQuestionStandsClosesItWithoutStoring)

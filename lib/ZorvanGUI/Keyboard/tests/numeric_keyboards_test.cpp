@@ -13,7 +13,7 @@ using KeyboardTest::KeyboardViewTest;
 using ZORVAN::View_KeyboardInputGain;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kGain5 = "/Mixing/InputChannel:4/Input:0/Gain:0";
+constexpr const char* kNkbGain5 = "/Mixing/InputChannel:4/Input:0/Gain:0";
 
 class NumericKeyboards : public KeyboardViewTest {
 protected:
@@ -22,7 +22,7 @@ protected:
         KeyboardViewTest::SetUp();
         show();
         select(channel5);
-        write(kGain5, HVariant(std::int32_t(-600)));
+        write(kNkbGain5, HVariant(std::int32_t(-600)));
     }
     View_KeyboardInputGain* openGain(const ZorvanChInfo& channel)
     {
@@ -51,7 +51,7 @@ TEST_F(NumericKeyboards, InputGainShowsTheChannelsGainAndTheKeypadsEnterWritesOn
     const std::uint32_t before = kb->writeCount();
     tap(kb->keyboard(), Qt::Key_Enter);
     EXPECT_EQ(kb->writeCount(), before + 1);  // one Enter is one OK
-    EXPECT_EQ(read(kGain5), -300);
+    EXPECT_EQ(read(kNkbGain5), -300);
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
     EXPECT_EQ(kb->writeCount(), before + 1);
 }
@@ -79,17 +79,17 @@ TEST_F(NumericKeyboards, TypedTextIsWrittenLimitedOrNotAtAll)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        write(kGain5, HVariant(std::int32_t(-600)));
+        write(kNkbGain5, HVariant(std::int32_t(-600)));
         View_KeyboardInputGain* kb = openGain(channel5);
         ASSERT_NE(kb, nullptr);
         (void)kb->lineEdit()->setText(QLatin1String(r.text));
         const HResult written = kb->writeText(QLatin1String(r.text));
         EXPECT_EQ(written == 0 || written == 0x80000005u, r.written) << std::hex << written;
-        EXPECT_EQ(read(kGain5), r.gain);
-        write(kGain5, HVariant(std::int32_t(-600)));
+        EXPECT_EQ(read(kNkbGain5), r.gain);
+        write(kNkbGain5, HVariant(std::int32_t(-600)));
         // OK writes the same and closes whatever it wrote.
         QTest::mouseClick(kb->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        EXPECT_EQ(read(kGain5), r.gain);
+        EXPECT_EQ(read(kNkbGain5), r.gain);
         ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
     }
 
@@ -113,7 +113,7 @@ TEST_F(NumericKeyboards, OkLocksTheButtonsForASecondAndReturnActsAsEnter)
     ASSERT_NE(kb, nullptr);
     (void)kb->lineEdit()->setText(QStringLiteral("2"));
     QTest::mouseClick(kb->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_EQ(read(kGain5), 200);
+    EXPECT_EQ(read(kNkbGain5), 200);
     for (UIWidgets::PAButton* b : {kb->okButton(), kb->cancelButton(), kb->closeButton()}) {
         EXPECT_FALSE(b->clickable());
     }
@@ -130,7 +130,7 @@ TEST_F(NumericKeyboards, OkLocksTheButtonsForASecondAndReturnActsAsEnter)
     const std::uint32_t before = kb->writeCount();
     QTest::keyClick(kb->lineEdit()->lineEdit()->editor(), Qt::Key_Return);
     EXPECT_EQ(kb->writeCount(), before + 1);
-    EXPECT_EQ(read(kGain5), -100);
+    EXPECT_EQ(read(kNkbGain5), -100);
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
 }
 
@@ -141,14 +141,14 @@ TEST_F(NumericKeyboards, CancelAndAnotherSelectedChannelWriteNothing)
     type(kb->keyboard(), QStringLiteral("7"));
     QTest::mouseClick(kb->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
-    EXPECT_EQ(read(kGain5), -600);
+    EXPECT_EQ(read(kNkbGain5), -600);
 
     kb = openGain(channel5);
     ASSERT_NE(kb, nullptr);
     (void)kb->lineEdit()->setText(QStringLiteral("7"));
     select(ZorvanChInfo(ZorvanChInfo::kInput, 5));
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
-    EXPECT_EQ(read(kGain5), -600);
+    EXPECT_EQ(read(kNkbGain5), -600);
     EXPECT_EQ(read("/Mixing/InputChannel:5/Input:0/Gain:0"), 0);
 
     // softKeyCancel closes it by its own name.
@@ -157,7 +157,7 @@ TEST_F(NumericKeyboards, CancelAndAnotherSelectedChannelWriteNothing)
     ASSERT_NE(kb, nullptr);
     kb->softKeyCancel();
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
-    EXPECT_EQ(read(kGain5), -600);
+    EXPECT_EQ(read(kNkbGain5), -600);
 }
 
 TEST_F(NumericKeyboards, AnOpeningWithoutAUsableChannelKeepsThePreviousOne)

@@ -27,7 +27,7 @@ using ZORVAN::View_SelChInput;
 using ZORVAN::ZorvanChInfo;
 using ZORVAN::ZorvanProductInfo;
 
-constexpr const char* kConfirmPatch = "/ConsoleSetup/Preference:0/Confirmation:0/Patch:0";
+constexpr const char* kSipConfirmPatch = "/ConsoleSetup/Preference:0/Confirmation:0/Patch:0";
 
 // The main-screen fixture on the memory of one model, with the input page
 // registered and the views it opens recorded.
@@ -73,7 +73,7 @@ protected:
         screen->window.show();
         QApplication::setActiveWindow(&screen->window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&screen->window));
-        write(kConfirmPatch, HVariant(std::int32_t(0)));
+        write(kSipConfirmPatch, HVariant(std::int32_t(0)));
     }
     void TearDown() override
     {
@@ -320,7 +320,7 @@ TEST_F(InputPage, PatchButtonsWriteAtOnceOrAskFirstAndARefusalChangesNothing)
 
     // Asked first: the confirmation opens with the change, the button stays
     // off until OK.
-    write(kConfirmPatch, HVariant(std::int32_t(1)));
+    write(kSipConfirmPatch, HVariant(std::int32_t(1)));
     click(input);
     settle();
     EXPECT_EQ(read(select), 2);
@@ -352,7 +352,7 @@ TEST_F(InputPage, PatchButtonsWriteAtOnceOrAskFirstAndARefusalChangesNothing)
     denyChannel(4);
     for (std::int32_t confirmation : {0, 1}) {
         SCOPED_TRACE(confirmation);
-        write(kConfirmPatch, HVariant(confirmation));
+        write(kSipConfirmPatch, HVariant(confirmation));
         const int before = warnings->count("WMID_PERMISSION_DENIED");
         click(slot);
         settle();

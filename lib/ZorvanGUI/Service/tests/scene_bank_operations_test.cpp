@@ -14,10 +14,10 @@ namespace {
 
 using ZORVAN::SceneItemCacheList;
 
-constexpr const char* kWorkingTime = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/FadeTime:0";
-constexpr const char* kWorkingOn = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/On:0";
-constexpr const char* kWorkingStMix11 = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/StMix:11/On:0";
-constexpr const char* kWorkingInput3 = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/InputChannel:3/On:0";
+constexpr const char* kSboWorkingTime = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/FadeTime:0";
+constexpr const char* kSboWorkingOn = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/On:0";
+constexpr const char* kSboWorkingStMix11 = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/StMix:11/On:0";
+constexpr const char* kSboWorkingInput3 = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/InputChannel:3/On:0";
 
 class SceneBankOperations : public MainTest::MainScreenTest {
 protected:
@@ -54,10 +54,10 @@ protected:
 
 TEST_F(SceneBankOperations, StoreCarriesTheWorkingFadeSettingIntoTheScene)
 {
-    write(kWorkingTime, HVariant(std::uint32_t(1200)));
-    write(kWorkingOn, HVariant(std::uint32_t(1)));
-    write(kWorkingStMix11, HVariant(std::uint32_t(1)));
-    write(kWorkingInput3, HVariant(std::uint32_t(1)));
+    write(kSboWorkingTime, HVariant(std::uint32_t(1200)));
+    write(kSboWorkingOn, HVariant(std::uint32_t(1)));
+    write(kSboWorkingStMix11, HVariant(std::uint32_t(1)));
+    write(kSboWorkingInput3, HVariant(std::uint32_t(1)));
     ASSERT_EQ(SceneItemCacheList::store(SceneItemCacheList::BankA, "A07", "Verse", "quiet"), 0u);
     EXPECT_EQ(lists->files("BankA").size(), 1);
     EXPECT_TRUE(lists->files("BankB").isEmpty());
@@ -72,11 +72,11 @@ TEST_F(SceneBankOperations, StoreCarriesTheWorkingFadeSettingIntoTheScene)
     EXPECT_EQ(itemText(0, h, "Info/Comment"), QStringLiteral("quiet"));
 
     // Back into the working parameters: each element times its scale.
-    write(kWorkingTime, HVariant(std::uint32_t(0)));
-    write(kWorkingStMix11, HVariant(std::uint32_t(0)));
+    write(kSboWorkingTime, HVariant(std::uint32_t(0)));
+    write(kSboWorkingStMix11, HVariant(std::uint32_t(0)));
     ASSERT_EQ(SceneItemCacheList::loadFadeSettings(lists->list(0), h), 0u);
-    EXPECT_EQ(read(kWorkingTime), 1200);
-    EXPECT_EQ(read(kWorkingStMix11), 1);
+    EXPECT_EQ(read(kSboWorkingTime), 1200);
+    EXPECT_EQ(read(kSboWorkingStMix11), 1);
     EXPECT_EQ(SceneItemCacheList::loadFadeSettings(nullptr, h), 0x80000000u);
     EXPECT_EQ(SceneItemCacheList::loadFadeSettings(lists->list(0), MMSFUNC::ListItemHandle()), 0x80000000u);
 }
@@ -89,14 +89,14 @@ TEST_F(SceneBankOperations, RetitlingWritesTitleCommentAndFadeUnlessTheSceneIsRe
     // A small letter names the bank, but the number is looked up as written.
     EXPECT_EQ(SceneItemCacheList::sceneListForLabel(label("b12")), lists->list(1));
     EXPECT_FALSE(SceneItemCacheList::findHandleByLabel(label("b12")).isValid());
-    write(kWorkingTime, HVariant(std::uint32_t(700)));
+    write(kSboWorkingTime, HVariant(std::uint32_t(700)));
     ASSERT_FALSE(hlib_failed(SceneItemCacheList::setTitleCommentAndFade(1, h, "Outro", "loud")));
     EXPECT_EQ(itemText(1, h, "Info/Title"), QStringLiteral("Outro"));
     EXPECT_EQ(itemText(1, h, "Info/Comment"), QStringLiteral("loud"));
     EXPECT_EQ(itemValue(1, h, "Fading/FadeTime"), 7);
-    write(kWorkingTime, HVariant(std::uint32_t(0)));
+    write(kSboWorkingTime, HVariant(std::uint32_t(0)));
     ASSERT_EQ(SceneItemCacheList::loadFadeSettings(lists->list(1), h), 0u);
-    EXPECT_EQ(read(kWorkingTime), 700);
+    EXPECT_EQ(read(kSboWorkingTime), 700);
     HVariant title;
     HVariant comment;
     EXPECT_EQ(SceneItemCacheList::getTitleAndComment(label("B12"), title, comment), 0u);
