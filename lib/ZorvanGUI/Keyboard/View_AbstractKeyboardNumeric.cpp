@@ -5,11 +5,33 @@
 #include "Keyboard/Widget_ZorvanLineEdit.h"
 
 #include "expr_IExpression.h"
+#include "gui_PAButton.h"
 #include "gui_ValueMapper.h"
 
 #include <QKeyEvent>
 
 namespace ZORVAN {
+
+void labelIncomingButtons(View_AbstractIncoming& view)
+{
+    const std::pair<UIWidgets::PAButton*, const char*> rows[] = {
+        {view.cancelButton(), "Cancel"}, {view.okButton(), "OK"}, {view.closeButton(), "Close"}};
+    for (const auto& row : rows) {
+        UIWidgets::PAButton* b = row.first;
+        const UIWidgets::StateFace* face = b != nullptr ? b->stateFaceAt(0) : nullptr;
+        if (face == nullptr) {
+            continue;
+        }
+        const UIWidgets::FaceStyle style = face->face;
+        const HVariant value = face->value;
+        (void)b->clearStates();
+        (void)b->addState(value, 12, "#dadada", style.icon, style.iconHandled, style.backgroundType, style.background,
+                          style.backgroundHandled);
+        b->setText(QLatin1String(row.second));
+        b->setTextFlags(0x84);
+        b->update();
+    }
+}
 
 View_AbstractKeyboardNumeric::View_AbstractKeyboardNumeric(UIWidgets::ViewInfo* info, QWidget* parent,
                                                            const char* titleImage, std::uint32_t editedSlot)
@@ -22,6 +44,7 @@ View_AbstractKeyboardNumeric::View_AbstractKeyboardNumeric(UIWidgets::ViewInfo* 
     (void)m_lineEdit->setMaxLength(kMaxTextLength);
     (void)connect(m_lineEdit, &Widget_LineEdit::keyPress, this, &View_AbstractKeyboardNumeric::keyPressLineEdit);
     (void)setTitle(QLatin1String(titleImage));
+    labelIncomingButtons(*this);
 }
 
 View_AbstractKeyboardNumeric::~View_AbstractKeyboardNumeric() = default;

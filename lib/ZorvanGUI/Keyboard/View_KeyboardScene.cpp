@@ -1,5 +1,6 @@
 #include "View_KeyboardScene.h"
 
+#include "Keyboard/View_AbstractKeyboardNumeric.h"
 #include "Keyboard/Widget_LineEdit.h"
 #include "Keyboard/Widget_SoftKeyboard.h"
 #include "Keyboard/Widget_ZorvanLineEdit.h"
@@ -105,10 +106,12 @@ View_KeyboardScene::View_KeyboardScene(UIWidgets::ViewInfo* info, QWidget* paren
     (void)m_fadeLabel->setTextColor(QColor(QStringLiteral("#dadada")));
     (void)m_fadeLabel->setAlignment(0x84);
 
-    m_jumpButton = new UIWidgets::PAButton(this, 2);
+    // The jump to the fade-time screen; its picture carries no mark.
+    m_jumpButton = new UIWidgets::PAButton(this, 2, QStringLiteral("\u00bb"));
+    m_jumpButton->setTextFlags(0x84);
     m_jumpButton->setGeometry(747, 126, 52, 51);
-    (void)m_jumpButton->addState(HVariant(std::int32_t(0)), 12, "white", ":/Common/Button/bt_jump_off",
-                                 ":/Common/Button/bt_jump_off_handled", 0, nullptr, nullptr);
+    (void)m_jumpButton->addState(HVariant(std::int32_t(0)), 13, "white", nullptr, nullptr, 2,
+                                 ":/Common/Button/bt_jump_off", ":/Common/Button/bt_jump_off_handled");
     (void)m_jumpButton->setStateLinked(false);
     (void)m_jumpButton->setOpaque(false);
     m_jumpButton->setClickable(true);
@@ -121,6 +124,7 @@ View_KeyboardScene::View_KeyboardScene(UIWidgets::ViewInfo* info, QWidget* paren
     m_keypad->show();
 
     (void)setTitle(QStringLiteral(":/Service/Scene/scn_ttl_keyboard"));
+    labelIncomingButtons(*this);
     (void)setParameterName(QStringLiteral("/Mixing/InputChannel/Signal/Relation"), 0, false);
     (void)setParameterName(QStringLiteral("/Mixing/Mix/Signal/Relation"), 1, false);
     (void)setParameterName(QStringLiteral("/Mixing/Matrix/Signal/Relation"), 2, false);

@@ -42,7 +42,8 @@ const FaceProperty kSciLineV = {SCI_V0, 2, ":/Common/Background/bg_line_v"};
 const FaceProperty kSciScale = {SCI_V0, 2, ":/Common/Meter/meter_selch_standard_text_scale"};
 const FaceProperty kSciOver = {SCI_V0, 2, ":/Common/Meter/meter_text_over"};
 const FaceProperty kSciVirtual = {SCI_V0, 2, ":/Input/ipt_ind_virtual_b"};
-const FaceProperty kSciTitle = {SCI_V0, 2, ":/Input/ipt_title"};
+// The page's name over its title picture (which carries no word).
+const LabelProperty kSciTitle = {false, 13, "white", 0x84, "INPUT", SCI_V0, 2, ":/Input/ipt_title"};
 
 const LabelProperty kSciStLinkLabel = {false, 10, "#dadada", 0x84, "Stereo Link", SCI_V0, 0, nullptr};
 const LabelProperty kSciChNumber = {false, 12, "#b4b4b4", 0x84, "", SCI_V0, 0, nullptr};
@@ -81,11 +82,12 @@ const ButtonStateProperty kSci48V = {
      {SCI_V1, 10, "#FFFFFF", nullptr, nullptr, 3, ":/Common/Button/bt_small_on_red",
       ":/Common/Button/bt_small_on_red_handled"}},
     0};
+// The phase mark is written on the button: its pictures carry none.
 const ButtonStateProperty kSciPhase = {
-    0, true, "", 0x84, 2,
-    {{SCI_V0, 10, "#dadada", nullptr, nullptr, 2, ":/Input/ipt_bt_toggle_phase_off",
+    0, true, "\xc3\x98", 0x84, 2,
+    {{SCI_V0, 12, "#dadada", nullptr, nullptr, 2, ":/Input/ipt_bt_toggle_phase_off",
       ":/Input/ipt_bt_toggle_phase_off_handled"},
-     {SCI_V1, 10, "#dadada", nullptr, nullptr, 2, ":/Input/ipt_bt_toggle_phase_on",
+     {SCI_V1, 12, "#181818", nullptr, nullptr, 2, ":/Input/ipt_bt_toggle_phase_on",
       ":/Input/ipt_bt_toggle_phase_on_handled"}},
     0};
 
@@ -179,7 +181,7 @@ const ZorvanWidgetDescriptor* sciStereoTable()
 const ZorvanWidgetDescriptor* sciCommonTable()
 {
     static const ZorvanWidgetDescriptor table[] = {
-        sciRecord(kZwBase, nullptr, 23, 4, 0, 105, 42, &kSciTitle),
+        sciRecord(kZwLabel, nullptr, 23, 4, 0, 105, 42, &kSciTitle),
         sciRecord(kZwLabel, nullptr, View_SelChInput::kTagStLinkLabel, 110, 0, 95, 42, &kSciStLinkLabel),
         sciRecord(kZwButton, "StLink", View_SelChInput::kTagStLink, 206, 0, 138, 42, &kSciStLink, nullptr, true),
         sciEnd(),

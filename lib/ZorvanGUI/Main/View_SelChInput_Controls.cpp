@@ -155,7 +155,20 @@ void View_SelChInput::paintSelectInputButton(UIWidgets::PAWidget& widget, QPaint
     (void)UIWidgets::drawBackground(painter, r, 3, background);
     const QSize iconSize = UIWidgets::pixmapSize(icon);
     const int iconY = (r.height() - iconSize.height()) / 2;
-    (void)UIWidgets::drawPixmap(painter, QPoint(5, iconY), icon);
+    if (on) {
+        // The lit icon is drawn in the dark of the text on the lit button,
+        // where its own colour would not show.
+        QPixmap scratch;
+        QPixmap tinted = UIWidgets::GUIResourceCache::instance().pixmap(scratch, icon).copy();
+        {
+            QPainter tint(&tinted);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(tinted.rect(), QColor(QStringLiteral("#181818")));
+        }
+        painter.drawPixmap(QPoint(5, iconY), tinted);
+    } else {
+        (void)UIWidgets::drawPixmap(painter, QPoint(5, iconY), icon);
+    }
     const int inset = (tag == kTagInputButton || tag == kTagStereoInputButton) ? 5 : 10;
     const QRect textRect(QPoint(5 + iconSize.width() - inset, 0), QPoint(r.right(), r.bottom()));
     (void)UIWidgets::drawText(painter, textRect, patchText(tag, true), 13,

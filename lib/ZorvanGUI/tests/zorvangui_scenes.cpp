@@ -35,6 +35,12 @@ const SceneRow kZgScenes[] = {
     {"zorvan-chview-mix-pair", &ZgScenes::drawChViewMixPair},
     {"zorvan-confirm-input", &ZgScenes::drawConfirmInput},
     {"zorvan-selch-empty", &ZgScenes::drawSelChEmpty},
+    {"zorvan-selch-input-mono", &ZgScenes::drawSelChInputMono},
+    {"zorvan-selch-input-pair-unlink", &ZgScenes::drawSelChInputPairUnlink},
+    {"zorvan-selch-input-usb", &ZgScenes::drawSelChInputUSB},
+    {"zorvan-confirm-patch", &ZgScenes::drawConfirmPatch},
+    {"zorvan-keyboard-scene", &ZgScenes::drawKeyboardScene},
+    {"zorvan-keyboard-input-gain", &ZgScenes::drawKeyboardInputGain},
 };
 
 }  // namespace

@@ -25,5 +25,11 @@ int drawChViewInput(int argc, char** argv);
 int drawChViewMixPair(int argc, char** argv);
 int drawConfirmInput(int argc, char** argv);
 int drawSelChEmpty(int argc, char** argv);
+int drawSelChInputMono(int argc, char** argv);
+int drawSelChInputPairUnlink(int argc, char** argv);
+int drawSelChInputUSB(int argc, char** argv);
+int drawConfirmPatch(int argc, char** argv);
+int drawKeyboardScene(int argc, char** argv);
+int drawKeyboardInputGain(int argc, char** argv);
 
 }  // namespace ZgScenes
