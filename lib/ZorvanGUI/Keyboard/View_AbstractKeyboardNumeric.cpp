@@ -3,6 +3,7 @@
 #include "Keyboard/Widget_LineEdit.h"
 #include "Keyboard/Widget_SoftKeyboard.h"
 #include "Keyboard/Widget_ZorvanLineEdit.h"
+#include "Keyboard/ZorvanTypedValues.h"
 
 #include "expr_IExpression.h"
 #include "gui_PAButton.h"
@@ -84,27 +85,17 @@ HResult View_AbstractKeyboardNumeric::writeText(const QString& text)
     if (data == nullptr || expr == nullptr) {
         return 0x80000000u;
     }
-    Expression::ParameterAttributes attrs;
-    attrs.minimum = data->getMinimum();
-    attrs.maximum = data->getMaximum();
-    attrs.nominal = data->getNominal();
-    attrs.defaultValue = data->getDefault();
-    const int scaling = data->getScaling();
-    attrs.scaling = scaling > 0 ? static_cast<std::uint32_t>(scaling) : 1u;
-    attrs.step = data->getStep();
-    const QByteArray bytes = text.toUtf8();
     HVariant value;
-    const HResult converted =
-        expr->fromText(value, bytes.constData(), static_cast<unsigned>(bytes.size()), attrs);
+    const HResult converted = typedNumericValue(*expr, typedValueAttributes(*data), text, value);
     if (hlib_failed(converted) && converted != Expression::EXPR_E_RANGE) {
-        return 0x80000000u;
+        return converted;
     }
     const HResult written = data->setValue(value, 0);
     if (hlib_failed(written)) {
         return written;
     }
     ++m_writes;
-    return converted == Expression::EXPR_E_RANGE ? converted : 0;
+    return converted;
 }
 
 HResult View_AbstractKeyboardNumeric::onDone()

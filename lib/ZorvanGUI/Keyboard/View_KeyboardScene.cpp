@@ -4,6 +4,7 @@
 #include "Keyboard/Widget_LineEdit.h"
 #include "Keyboard/Widget_SoftKeyboard.h"
 #include "Keyboard/Widget_ZorvanLineEdit.h"
+#include "Keyboard/ZorvanTypedValues.h"
 #include "Service/SceneItemCacheList.h"
 #include "ZorvanImageWidget.h"
 #include "ZorvanWidgetFactory.h"
@@ -317,17 +318,7 @@ HResult View_KeyboardScene::onDone()
 std::uint32_t View_KeyboardScene::fadeTimeMs(const QString& text, std::uint32_t minimum, std::uint32_t maximum,
                                              std::uint32_t step)
 {
-    bool ok = false;
-    const double seconds = text.trimmed().toDouble(&ok);
-    double ms = ok && std::isfinite(seconds) && seconds > 0.0 ? seconds * 1000.0 + 0.5 : 0.0;
-    if (ms > static_cast<double>(maximum)) {
-        ms = static_cast<double>(maximum);
-    }
-    auto value = static_cast<std::uint32_t>(ms);
-    if (step > 1) {
-        value -= value % step;
-    }
-    return value < minimum ? minimum : value;
+    return typedFadeTimeMs(text, minimum, maximum, step);
 }
 
 HResult View_KeyboardScene::syncFadeTime(bool load)

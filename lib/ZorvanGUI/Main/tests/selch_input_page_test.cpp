@@ -19,7 +19,11 @@
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTouchDevice>
+#include <QTouchEvent>
 
 namespace {
 
@@ -660,6 +664,78 @@ TEST_F(InputPage, TheDigitalGainBoxOpensTheKeyboardForItsSide)
     settle();
     EXPECT_EQ(ZgTest::viewLogs()[QStringLiteral("View_KeyboardInputGain")].opened.size(), 1u);
     EXPECT_GE(warnings->count("WMID_PERMISSION_DENIED"), 1);
+}
+
+// In the editor a second finger on one side's gain slider moves that side
+// alone while the first holds "Gain Unlink".
+TEST_F(InputPage, ASecondFingerMovesOneSidesGainWhileGainUnlinkIsHeld)
+{
+    // The product set up as the editor from a scratch working folder, put
+    // back however the test ends.
+    struct EditorProduct {
+        QTemporaryDir dir;
+        QString previous = QDir::currentPath();
+        void settings(const char* text)
+        {
+            QFile f(dir.filePath(QStringLiteral("SystemSetting.ini")));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                f.write(text);
+            }
+        }
+        ~EditorProduct()
+        {
+            settings("[ProductInfo]\nApplicationType=\n");
+            (void)ZorvanProductInfo::getInstance().load();
+            (void)QDir::setCurrent(previous);
+            (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
+        }
+    } product;
+    ASSERT_TRUE(product.dir.isValid());
+    ASSERT_TRUE(QDir::setCurrent(product.dir.path()));
+    product.settings("[ProductInfo]\nApplicationType=EDITOR\n");
+    ASSERT_EQ(ZorvanProductInfo::getInstance().load(), 0u);
+    ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6), 0u);
+
+    pair(ZorvanChInfo(ZorvanChInfo::kInput, 10), ZorvanChInfo(ZorvanChInfo::kInput, 11));
+    const QString left = QStringLiteral("/Processing/BuiltIn:0/InputPort:10/HeadAmp:0/Gain:0");
+    const QString right = QStringLiteral("/Processing/BuiltIn:0/InputPort:11/HeadAmp:0/Gain:0");
+    write(left, HVariant(std::int32_t(0)));
+    write(right, HVariant(std::int32_t(0)));
+    View_SelChInput* page = openPage(ZorvanChInfo(ZorvanChInfo::kInput, 10));
+    ASSERT_NE(page, nullptr);
+    UIWidgets::PAWidget* slider = page->columnWidget(View_SelChInput::kTagSlider, View_SelChInput::kRight);
+    ASSERT_EQ(bound(slider), right);
+    QTouchDevice* device = QTest::createTouchDevice();
+    const int y = slider->height() / 2;
+    const auto touch = [&](QEvent::Type type, int x) {
+        QTouchEvent::TouchPoint finger(1);
+        finger.setPos(QPointF(x, y));
+        finger.setState(type == QEvent::TouchBegin ? Qt::TouchPointPressed
+                        : type == QEvent::TouchEnd ? Qt::TouchPointReleased
+                                                   : Qt::TouchPointMoved);
+        QTouchEvent::TouchPoint holder(0);
+        holder.setPos(QPointF(-300, -300));
+        holder.setState(Qt::TouchPointStationary);
+        QTouchEvent e(type, device, Qt::NoModifier, finger.state(), {holder, finger});
+        (void)QCoreApplication::sendEvent(slider, &e);
+        deliver();
+    };
+    auto drag = [&] {
+        touch(QEvent::TouchBegin, 20);
+        for (int x = 40; x <= slider->width() - 4; x += 30) {
+            touch(QEvent::TouchUpdate, x);
+        }
+        touch(QEvent::TouchEnd, slider->width() - 4);
+    };
+    drag();  // without Gain Unlink held the touch is the slider's own
+    EXPECT_EQ(read(right), 0);
+    auto* unlink = qobject_cast<UIWidgets::PAButton*>(page->widgetByTag(View_SelChInput::kTagGainUnlink));
+    ASSERT_NE(unlink, nullptr);
+    QTest::mousePress(unlink, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    drag();
+    EXPECT_GT(read(right), 0);
+    EXPECT_EQ(read(left), 0);
+    QTest::mouseRelease(unlink, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
 }
 
 }  // namespace
