@@ -129,26 +129,36 @@ void View_SelChInput::paintSelectInputButton(UIWidgets::PAWidget& widget, QPaint
     const std::uint32_t tag = button->tag();
     const bool on = button->isOn();
     const bool pressed = button->isHandled();
-    const char* side = (tag == kTagInputButton || tag == kTagStereoInputButton) ? "l"
-                       : tag == kTagUSBButton                                   ? "c"
-                                                                                : "r";
-    const QString background = QStringLiteral(":/Common/Button/bt_%1_%2%3")
-                                   .arg(QLatin1String(side), on ? QStringLiteral("on") : QStringLiteral("off"),
-                                        pressed ? QStringLiteral("_handled") : QString());
+    // Backgrounds by the button's place in its row: off, off pressed, on,
+    // on pressed.
+    static const char* const kLeft[4] = {":/Common/Button/bt_l_off", ":/Common/Button/bt_l_off_handled",
+                                         ":/Common/Button/bt_l_on", ":/Common/Button/bt_l_on_handled"};
+    static const char* const kCentre[4] = {":/Common/Button/bt_c_off", ":/Common/Button/bt_c_off_handled",
+                                           ":/Common/Button/bt_c_on", ":/Common/Button/bt_c_on_handled"};
+    static const char* const kRight[4] = {":/Common/Button/bt_r_off", ":/Common/Button/bt_r_off_handled",
+                                          ":/Common/Button/bt_r_on", ":/Common/Button/bt_r_on_handled"};
+    const char* const* backgrounds = (tag == kTagInputButton || tag == kTagStereoInputButton) ? kLeft
+                                     : tag == kTagUSBButton                                   ? kCentre
+                                                                                              : kRight;
+    const QString background = QLatin1String(backgrounds[(on ? 2 : 0) + (pressed ? 1 : 0)]);
+    // Icons off and on.
+    static const char* const kStin[2] = {":/Input/ipt_icon_stin_off", ":/Input/ipt_icon_stin_on"};
+    static const char* const kInput[2] = {":/Input/ipt_icon_input_off", ":/Input/ipt_icon_input_on"};
+    static const char* const kSlot[2] = {":/Input/ipt_icon_slot_off", ":/Input/ipt_icon_slot_on"};
+    static const char* const kPlayback[2] = {":/Input/ipt_icon_playback_off", ":/Input/ipt_icon_playback_on"};
+    static const char* const kUsb[2] = {":/Input/ipt_icon_usb_off", ":/Input/ipt_icon_usb_on"};
     const bool stereoInput = m_selectedChannel.getKind() == ZorvanChInfo::kStIn;
-    QString icon;
+    const char* const* icons = kUsb;
     if ((tag == kTagInputButton && stereoInput) || tag == kTagStereoInputButton) {
-        icon = QStringLiteral(":/Input/ipt_icon_stin");
+        icons = kStin;
     } else if (tag == kTagInputButton) {
-        icon = QStringLiteral(":/Input/ipt_icon_input");
+        icons = kInput;
     } else if (tag == kTagSlotButton) {
-        icon = QStringLiteral(":/Input/ipt_icon_slot");
+        icons = kSlot;
     } else if (tag == kTagStereoUSBButton && scciIsFirstStereoInput(m_selectedChannel)) {
-        icon = QStringLiteral(":/Input/ipt_icon_playback");
-    } else {
-        icon = QStringLiteral(":/Input/ipt_icon_usb");
+        icons = kPlayback;
     }
-    icon += on ? QStringLiteral("_on") : QStringLiteral("_off");
+    const QString icon = QLatin1String(icons[on ? 1 : 0]);
 
     QPainter painter(button);
     const QRect r = button->rect();
