@@ -4,14 +4,19 @@
 #include "Connect/View_EditorPopupConnect.h"
 #include "Connect/View_EditorPopupDisconnect.h"
 
+#include "Confirmation/View_ConfirmChangePatchSelect.h"
 #include "Confirmation/View_ConfirmCompOneKnob.h"
 #include "Confirmation/View_ConfirmEQOneKnob.h"
 #include "Confirmation/View_ConfirmInput.h"
 #include "Confirmation/View_ConfirmPhantomMaster.h"
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
+#include "Confirmation/View_ConfirmScene.h"
 #include "Confirmation/View_ConfirmWarning.h"
 #include "FX/View_FxSelectType.h"
+#include "Keyboard/View_KeyboardAddressValue.h"
+#include "Keyboard/View_KeyboardGain.h"
+#include "Keyboard/View_KeyboardScene.h"
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
@@ -19,6 +24,7 @@
 #include "Main/View_SelChEQ.h"
 #include "Main/View_SelChGate.h"
 #include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChInput.h"
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
@@ -52,7 +58,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerToolBar", "View_ToolBar", true, false, &zvrMake<View_ToolBar>},
     {"LayerMain", "View_Overview", true, false, &zvrMakeHolder<View_Overview::ViewHolder_Overview>},
     {"LayerMain", "View_SelChView", true, false, &zvrMakeHolder<View_SelChView::ViewHolder_SelChView>},
-    {"LayerMain", "View_SelChInput", true, false, nullptr},
+    {"LayerMain", "View_SelChInput", true, false, &zvrMake<View_SelChInput>},
     {"LayerMain", "View_SelChEQ", true, false, &zvrMake<View_SelChEQ>},
     {"LayerMain", "View_SelChGate", true, false, &zvrMake<View_SelChGate>},
     {"LayerMain", "View_SelChComp", true, false, &zvrMake<View_SelChComp>},
@@ -90,18 +96,19 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
     {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
     {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
-    {"LayerIncoming", "View_KeyboardScene", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardInputGain", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardOutGain", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardScene", true, false, &zvrMake<View_KeyboardScene>},
+    {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},
+    {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
     {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardChAttribute", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardUnitname", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardAuthorization", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardPFLTrim", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardRTAOffset", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
+    {"LayerIncoming", "View_KeyboardRTAOffset", true, false, &zvrMake<View_KeyboardRTAOffset>},
     {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, nullptr},
     {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
-    {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false, nullptr},
+    {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false,
+     &zvrMake<View_KeyboardAutoMixerWeight>},
     {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
     {"LayerConfirmation", "View_ConfirmWarning", true, false, &zvrMake<View_ConfirmWarning>},
     {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, &zvrMake<View_ConfirmPhantomMaster>},
@@ -113,8 +120,9 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false,
      &zvrMake<View_ConfirmReturnDefaultChSetting>},
     {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmScene", false, false, nullptr},
-    {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmScene", false, false, &zvrMake<View_ConfirmScene>},
+    {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false,
+     &zvrMake<View_ConfirmChangePatchSelect>},
     {"LayerConfirmation", "View_ConfirmInput", false, false, &zvrMake<View_ConfirmInput>},
     {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
     {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},

@@ -1187,7 +1187,8 @@ def collect_addresses(gathered, trees):
     rows = []
     with open(gathered, encoding="utf-8") as f:
         for line in f:
-            if line.startswith("#"):
+            # "# " starts a comment; "#SEL_CH/..." and the like are templates.
+            if line.startswith("# "):
                 continue
             text = line.rstrip("\n")
             if text:

@@ -52,6 +52,18 @@ void repaintParentPAWidget(QWidget* w)
     }
 }
 
+void setLineEditsShift(QWidget* view, bool on)
+{
+    if (view == nullptr) {
+        return;
+    }
+    for (Widget_LineEdit* box : view->findChildren<Widget_LineEdit*>()) {
+        if (box->lineEdit() != nullptr) {
+            box->lineEdit()->selectionMode = on;
+        }
+    }
+}
+
 UIWidgets::PAButton* createTextBoxClearButton(QWidget* parent, std::int32_t tag)
 {
     const ZorvanWidgetDescriptor table[] = {

@@ -101,4 +101,11 @@ UIWidgets::PAButton* createTextBoxClearButton(QWidget* parent, std::int32_t tag)
 // Repaints w's parent when it is a PAWidget.
 void repaintParentPAWidget(QWidget* w);
 
+// The keyboard views' shift slot: every text box below view (with an inner
+// line edit) turns a panel encoder step into a Left or Right key press with
+// the Shift modifier while on is true, extending the selection, and into a
+// plain cursor step again when the on-screen Shift is released. A null view
+// changes nothing.
+void setLineEditsShift(QWidget* view, bool on);
+
 }  // namespace ZORVAN

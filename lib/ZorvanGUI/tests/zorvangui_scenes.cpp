@@ -42,6 +42,12 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-gate-pair", &ZgScenes::drawSelChGatePair},
     {"zorvan-selchview-input", &ZgScenes::drawSelChViewInput},
     {"zorvan-selchview-mix", &ZgScenes::drawSelChViewMix},
+    {"zorvan-selch-input-mono", &ZgScenes::drawSelChInputMono},
+    {"zorvan-selch-input-pair-unlink", &ZgScenes::drawSelChInputPairUnlink},
+    {"zorvan-selch-input-usb", &ZgScenes::drawSelChInputUSB},
+    {"zorvan-confirm-patch", &ZgScenes::drawConfirmPatch},
+    {"zorvan-keyboard-scene", &ZgScenes::drawKeyboardScene},
+    {"zorvan-keyboard-input-gain", &ZgScenes::drawKeyboardInputGain},
 };
 
 }  // namespace

@@ -32,5 +32,11 @@ int drawSelChCompPair(int argc, char** argv);
 int drawSelChGatePair(int argc, char** argv);
 int drawSelChViewInput(int argc, char** argv);
 int drawSelChViewMix(int argc, char** argv);
+int drawSelChInputMono(int argc, char** argv);
+int drawSelChInputPairUnlink(int argc, char** argv);
+int drawSelChInputUSB(int argc, char** argv);
+int drawConfirmPatch(int argc, char** argv);
+int drawKeyboardScene(int argc, char** argv);
+int drawKeyboardInputGain(int argc, char** argv);
 
 }  // namespace ZgScenes

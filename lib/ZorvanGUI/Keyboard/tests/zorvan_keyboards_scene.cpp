@@ -1,0 +1,184 @@
+// The screenshot scenes of the keyboard views (scripts/scenes/<scene>.sh),
+// each the editor's console screen of 800 x 480 over the QZ6 memory:
+//   "zorvan-keyboard-scene"       the scene keyboard over the overview in
+//                                 store mode, Shift on, a title typed;
+//   "zorvan-keyboard-input-gain"  the digital-gain keyboard of CH5 over its
+//                                 input page, -3 typed.
+#include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
+
+#include "Main/tests/main_screens_test_support.h"
+
+#include "Keyboard/View_KeyboardGain.h"
+#include "Keyboard/View_KeyboardScene.h"
+#include "Keyboard/Widget_LineEdit.h"
+#include "Keyboard/Widget_SoftKeyboard.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
+#include "Main/View_Overview.h"
+#include "Main/View_SelChInput.h"
+#include "Main/View_SelChNavigation.h"
+#include "Main/View_ToolBar.h"
+
+#include "gui_PAButton.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace ZORVAN;
+
+struct KbsScreen {
+    KbsScreen()
+    {
+        if (hlib_failed(memory.result)) {
+            return;
+        }
+        ZgScene::attach(gui);
+        screen = std::make_unique<MainTest::EditorScreen>(&gui);
+        screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
+        screen->addHolder(new View_Overview::ViewHolder_Overview(&gui, "LayerMain", "View_Overview", true));
+        screen->add<View_SelChInput>("LayerMain", "View_SelChInput");
+        screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
+        screen->add<View_KeyboardScene>("LayerIncoming", "View_KeyboardScene");
+        screen->add<View_KeyboardInputGain>("LayerIncoming", "View_KeyboardInputGain");
+        screen->window.show();
+        QApplication::setActiveWindow(&screen->window);
+        (void)QTest::qWaitForWindowActive(&screen->window);
+        ready = gui.getChStripCollection() != nullptr;
+    }
+    ~KbsScreen()
+    {
+        screen.reset();
+        gui.onCloseLastWindow();
+    }
+    void write(const char* address, const HVariant& value)
+    {
+        (void)gui.writeParameter(address, value);
+        (void)gui.onMemoryChangedEvent();
+    }
+    void writeText(const char* address, const char* text)
+    {
+        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+    }
+    void home(const ZorvanChInfo& selected)
+    {
+        writeText("/Setup/Scene:0/LastScene:0", "A05");
+        writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
+        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(selected.encode()));
+        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+    }
+    static void tap(Widget_SoftKeyboard* keyboard, std::int32_t key)
+    {
+        if (UIWidgets::PAButton* b = keyboard != nullptr ? keyboard->keyButton(key) : nullptr) {
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        }
+    }
+    QPixmap shot()
+    {
+        QTest::qWait(500);
+        ZgScene::settle(8);
+        return screen->window.rootWidget()->grab();
+    }
+
+    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
+    MainTest::MainGUI gui;
+    std::unique_ptr<MainTest::EditorScreen> screen;
+    bool ready = false;
+};
+
+int kbsSave(const QPixmap& screenShot, const QString& caption, const char* path)
+{
+    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
+    sheet.fill(QColor(QStringLiteral("#15191f")));
+    {
+        QPainter painter(&sheet);
+        painter.setPen(QColor(QStringLiteral("#c8ced6")));
+        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        painter.drawPixmap(8, 32, screenShot);
+    }
+    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
+}
+
+bool kbsReady(KbsScreen& s)
+{
+    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
+        std::fprintf(stderr, "cannot build the console screen\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ZgScenes::drawKeyboardScene(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-scene")) {
+        return failed;
+    }
+    KbsScreen s;
+    if (!kbsReady(s)) {
+        return 1;
+    }
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 2));
+    (void)s.gui.openView(QStringLiteral("View_Overview"), QVariantMap(), false);
+    QTest::qWait(900);
+    s.write(View_KeyboardScene::kFadeTimeAddress, HVariant(std::uint32_t(2500)));
+    s.write(View_KeyboardScene::kFadeOnAddress, HVariant(std::uint32_t(1)));
+    (void)s.gui.openView(QStringLiteral("View_KeyboardScene"),
+                         {{QStringLiteral("_Mode"), true},
+                          {QStringLiteral("_Bank"), 0},
+                          {QStringLiteral("_Number"), QStringLiteral("A06")},
+                          {QStringLiteral("_Title"), QString()},
+                          {QStringLiteral("_Comment"), QStringLiteral("full band, no vocals")}},
+                         false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardScene>("View_KeyboardScene");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no scene keyboard\n");
+        return 1;
+    }
+    kb->titleEdit()->lineEdit()->editor()->setFocus();
+    for (QChar c : QStringLiteral("VERSE")) {
+        KbsScreen::tap(kb->keyboard(), c.toLatin1());
+    }
+    KbsScreen::tap(kb->keyboard(), Qt::Key_Shift);
+    for (QChar c : QStringLiteral("2")) {
+        KbsScreen::tap(kb->keyboard(), c.toLatin1());
+    }
+    return kbsSave(s.shot(), QStringLiteral("Scene keyboard over the overview: storing A06, Shift on, fade time 2.5 s"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawKeyboardInputGain(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-input-gain")) {
+        return failed;
+    }
+    KbsScreen s;
+    if (!kbsReady(s)) {
+        return 1;
+    }
+    const ZorvanChInfo ch5(ZorvanChInfo::kInput, 4);
+    s.write("/Mixing/InputChannel:4/Input:0/Gain:0", HVariant(std::int32_t(-600)));
+    s.home(ch5);
+    (void)s.gui.openView(QStringLiteral("View_SelChInput"), QVariantMap(), false);
+    (void)s.gui.openView(QStringLiteral("View_KeyboardInputGain"), {{QStringLiteral("_ChInfo"), ch5.encode()}},
+                         false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardInputGain>("View_KeyboardInputGain");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no gain keyboard\n");
+        return 1;
+    }
+    kb->lineEdit()->lineEdit()->editor()->setFocus();
+    kb->lineEdit()->lineEdit()->editor()->selectAll();
+    KbsScreen::tap(kb->keyboard(), 0x2D);
+    KbsScreen::tap(kb->keyboard(), '3');
+    return kbsSave(s.shot(), QStringLiteral("Digital-gain keyboard of CH5 over its input page: -3 typed over -6 dB"),
+                   argv[argc - 1]);
+}
