@@ -338,6 +338,11 @@ HResult ExclusiveLibraryList::removeItem(const ListItemHandle& handle)
     return run(kWrapNotInit, [&] { return LibraryList::removeItem(handle); });
 }
 
+HResult ExclusiveLibraryList::forgetItem(const ListItemHandle& handle)
+{
+    return run(kWrapNotInit, [&] { return LibraryList::forgetItem(handle); });
+}
+
 std::string ExclusiveLibraryList::getItemPath(const ListItemHandle& handle)
 {
     return run(std::string(), [&] { return LibraryList::getItemPath(handle); });

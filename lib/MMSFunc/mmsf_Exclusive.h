@@ -99,6 +99,7 @@ public:
     [[nodiscard]] HResult copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out,
                                        bool move) override;
     [[nodiscard]] HResult removeItem(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult forgetItem(const ListItemHandle& handle) override;
     [[nodiscard]] std::string getItemPath(const ListItemHandle& handle) override;
     [[nodiscard]] HResult getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local) override;
     [[nodiscard]] HResult getItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,

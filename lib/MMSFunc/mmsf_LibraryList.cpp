@@ -274,7 +274,10 @@ HResult LibraryList::copyItemFrom(ILibraryList* source, const ListItemHandle& so
     if (source == nullptr || !sourceHandle.isValid() || !isValidItemFileName(sourceHandle.getName())) {
         return kListFail;
     }
-    if (!move && getCount() >= m_maxCount) {
+    if (move) {
+        return moveItemFrom(source, sourceHandle, out);
+    }
+    if (getCount() >= m_maxCount) {
         return kListNotNow;
     }
     std::string name = makeItemFileName();
@@ -296,9 +299,67 @@ HResult LibraryList::copyItemFrom(ILibraryList* source, const ListItemHandle& so
     if (out != nullptr) {
         *out = ListItemHandle(index, name);
     }
-    if (move) {
-        (void)source->removeItem(sourceHandle);
+    return 0;
+}
+
+// A move is one rename of the item's file into this folder: before it the
+// item is only in the source bank, after it only here. The source list then
+// forgets the item without touching the file.
+HResult LibraryList::moveItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out)
+{
+    if (source == this || source->getItemPath(sourceHandle) != sourceHandle.getName()) {
+        return kListFail;
     }
+    const std::string from = source->getFolder() + "/" + sourceHandle.getName();
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, from.c_str())) ||
+        (attributes & (FSW_ATTR_READONLY | FSW_ATTR_DIRECTORY)) != 0) {
+        // A protected item cannot leave its bank, just as it cannot be removed.
+        return kListFail;
+    }
+    std::string name = makeItemFileName();
+    const auto taken = [this](const std::string& n) {
+        int a = 0;
+        return hasItemNamed(n) || hlib_succeeded(fsw_getAttributes(&a, (m_mirror.getPath() + "/" + n).c_str()));
+    };
+    if (hlib_failed(makeUniqueFileName(name, taken))) {
+        return kListFail;
+    }
+    const std::string to = m_mirror.getPath() + "/" + name;
+    if (hlib_failed(fsw_moveNoReplace(from.c_str(), to.c_str()))) {
+        return kListFail;
+    }
+    (void)fsw_flushDirOf(to.c_str());
+    (void)fsw_flushDirOf(from.c_str());
+    (void)source->forgetItem(sourceHandle);
+    std::unique_ptr<LibraryItem> item = makeItem(name);
+    std::int32_t index = -1;
+    if (item != nullptr) {
+        index = addItem(std::move(item));
+    } else {
+        // The file is here; the list takes it when it reads the folder.
+        (void)rescan();
+        for (std::size_t i = 0; i < m_items.size() && index < 0; ++i) {
+            index = m_items[i] != nullptr && m_items[i]->getPath() == name ? static_cast<std::int32_t>(i) : -1;
+        }
+    }
+    if (out != nullptr) {
+        *out = index >= 0 ? ListItemHandle(index, name) : ListItemHandle();
+    }
+    (void)onLibraryAction(name.c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+HResult LibraryList::forgetItem(const ListItemHandle& handle)
+{
+    if (findItem(handle) == nullptr) {
+        return kListFail;
+    }
+    m_items[static_cast<std::size_t>(handle.getIndex())].reset();
+    if (m_current == handle) {
+        m_current.clear();
+    }
+    (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
     return 0;
 }
 

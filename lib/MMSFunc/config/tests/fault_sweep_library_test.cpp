@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -114,6 +116,56 @@ TEST_F(LibrarySweepTest, StoreReplaceAndRemove)
     expectClean("library replace");
     op.run = [this, &old] { return list->removeItem(old); };
     expectClean("library remove");
+}
+
+// A move between banks is one rename of the item's file: under every failing
+// step the item is in its source bank (and the answer a failure) or in the
+// target bank, never in both and never in neither.
+TEST_F(LibrarySweepTest, MoveBetweenBanks)
+{
+    std::unique_ptr<MMSFUNC::LibraryList> target;
+    MMSFUNC::ListItemHandle moved;
+    op.prepare = [this, &target, &moved] {
+        resetMemory();
+        setLevel(5, -500);
+        openList();
+        moved = storeOne("Moving");
+        target = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, target->initialize("BankB", &memory, (op.root + "/BankB").c_str(), 1000, nullptr));
+    };
+    op.run = [this, &target, &moved] {
+        MMSFUNC::ListItemHandle out;
+        const HResult r = target->copyItemFrom(list.get(), moved, &out, true);
+        // The lists follow the disk: the item is listed where its file is.
+        const bool inSource = list->getItemPath(moved) == moved.getName();
+        const bool inTarget = out.isValid() && target->getItemPath(out) == out.getName();
+        EXPECT_EQ(hlib_failed(r), inSource) << r;
+        EXPECT_NE(inSource, inTarget);
+        return r;
+    };
+    op.finish = [this, &target] {
+        list.reset();
+        target.reset();
+    };
+    op.reopen = nullptr;
+    expectClean("library move between banks");
+}
+
+TEST_F(LibrarySweepTest, AProtectedItemDoesNotLeaveItsBank)
+{
+    openList();
+    const MMSFUNC::ListItemHandle item = storeOne("Kept");
+    MMSFUNC::LibraryList target;
+    ASSERT_EQ(0u, target.initialize("BankB", &memory, (op.root + "/BankB").c_str(), 1000, nullptr));
+    const std::string file = op.root + "/BankA/" + item.getName();
+    ASSERT_EQ(0u, fsw_setAttributes(FSW_ATTR_READONLY, file.c_str()));
+    MMSFUNC::ListItemHandle out;
+    EXPECT_EQ(0x80000000u, target.copyItemFrom(list.get(), item, &out, true));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    EXPECT_EQ(1u, list->getCount());
+    EXPECT_EQ(0u, target.getCount());
+    EXPECT_TRUE(QDir(QString::fromStdString(op.root + "/BankB")).entryList(QDir::Files).isEmpty());
+    (void)fsw_setAttributes(0, file.c_str());
 }
 
 }  // namespace
