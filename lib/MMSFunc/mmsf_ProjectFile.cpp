@@ -136,11 +136,12 @@ bool projectPathExists(const std::string& path)
     return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str()));
 }
 
-// Removes a folder tree made by the project file (staging areas).
+// Removes a folder tree made by the project file (staging areas), through
+// the file functions so that each of its steps is a step of the operation.
 void removeProjectTree(const std::string& path)
 {
-    if (!path.empty()) {
-        (void)QDir(QString::fromStdString(path)).removeRecursively();
+    if (!path.empty() && projectPathExists(path)) {
+        (void)fsw_removeDir(path.c_str(), true);
     }
 }
 

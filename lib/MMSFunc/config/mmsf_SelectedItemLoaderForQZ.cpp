@@ -3,6 +3,7 @@
 #include "mmsf_LibraryItemImplForQZ.h"
 
 #include "fcache_MBDFFileBlock.h"
+#include "fsw.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mmsf_FieldCollection.h"
@@ -385,7 +386,7 @@ HResult SelectedItemLoaderForQZ::planLibraries(int bank, const std::string& stag
         return 0x80000008u;
     }
     const QString live = QString::fromUtf8(folder->second.c_str());
-    if (!QDir().mkpath(live)) {
+    if (hlib_failed(fsw_makeDirTree(folder->second.c_str()))) {
         return 0x80000000u;
     }
     LibraryItemImplForQZ reader;
@@ -620,7 +621,7 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
         if (!selected[bank] || folder == m_folders.end()) {
             continue;
         }
-        (void)QDir().mkpath(QString::fromUtf8(folder->second.c_str()));
+        (void)fsw_makeDirTree(folder->second.c_str());
         for (std::int32_t number = 0; number < 100; ++number) {
             progress(3, ++step, 200, "", "scene loading...", false);
             std::int32_t isProtected = 0;
@@ -696,20 +697,20 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     // A fresh staging folder that nothing else uses; removed on every path.
     const std::string staging =
         root + "/zvSelectiveLoad-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    if (!QDir().mkpath(QString::fromUtf8(staging.c_str()))) {
+    if (hlib_failed(fsw_makeDirTree(staging.c_str()))) {
         obs->onError(0, shownPath, 0x80000004u);
         return 0x80000000u;
     }
     struct StagingRemover {
         std::string path;
-        ~StagingRemover() { (void)QDir(QString::fromUtf8(path.c_str())).removeRecursively(); }
+        ~StagingRemover() { (void)fsw_removeDir(path.c_str(), true); }
     } remover{staging};
 
     std::map<std::string, std::string> staged;
     std::size_t n = 0;
     for (const auto& folder : m_folders) {
         staged[folder.first] = staging + "/k" + std::to_string(n++);
-        (void)QDir().mkpath(QString::fromUtf8(staged[folder.first].c_str()));
+        (void)fsw_makeDirTree(staged[folder.first].c_str());
     }
     FILECACHE::FileAccessor own;
     FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
