@@ -122,16 +122,17 @@ private:
 };
 
 // Records the warnings raised; installed once per process (the manager keeps
-// its callbacks), with the system table and the rows the core raises beyond
-// it.
+// its callbacks), with the table the GUI registers and the rows the core
+// raises beyond it.
 class Warnings : public WMSG::IWarningMessageCallback {
 public:
     static Warnings& install()
     {
         static Warnings warnings;
         static std::vector<WMSG::WarningMessageEntry> rows = [] {
-            std::vector<WMSG::WarningMessageEntry> all(WMSG::systemWarningRows(),
-                                                       WMSG::systemWarningRows() + WMSG::systemWarningRowCount());
+            std::uint32_t count = 0;
+            const WMSG::WarningMessageEntry* registered = WMSG::warningMessageTable(&count);
+            std::vector<WMSG::WarningMessageEntry> all(registered, registered + count);
             all.push_back({"WMID_OPERATION_BUSY", 1, 0, 1, 3000, 0, nullptr, "Operation busy"});
             all.push_back({"WMID_UNDORECALLED_SCENE", 1, 0, 1, 3000, 0, nullptr, "Recall undone"});
             return all;
