@@ -210,6 +210,9 @@ public:
     HResult onLibraryAction(ILibraryList*, const ListItemHandle&, int, int) override { return 0; }
     using SceneList::onLibraryAction;
     HResult onFileAction(IFileList*, const ListItemHandle&, int, int) override { return 0; }
+    // Passes the question of the opening list on to the observer given to
+    // initialize (the wrapper as the list).
+    bool areListSlotsRestored(ISceneList* list) override;
 
 private:
     template <class R, class F>
@@ -218,6 +221,8 @@ private:
     bool m_initialized = false;
     RecursiveMutex* m_lock = nullptr;
     ILibraryListObserver* m_outer = nullptr;
+    // The observer given to initialize, asked while the list opens.
+    ILibraryListObserver* m_opening = nullptr;
     // Set while the wrapper's own recall runs the base recall: the base's
     // before/after notifications are replaced by the wrapper's.
     bool m_ownRecall = false;

@@ -56,7 +56,7 @@ HResult FileList::initialize(const char* name, const FieldCollection* fields, co
     m_showHidden = showHidden;
     // The start-up of the project list: a load or save that never finished
     // is undone or finished, and its leftovers removed, before listing.
-    ProjectFile::recoverAtStart(folder);
+    (void)ProjectFile::recoverAtStart(folder);
     (void)m_mirror.setName(name);
     if (hlib_failed(m_mirror.setRoot(folder, maxCount + 100))) {
         return kFileListFail;

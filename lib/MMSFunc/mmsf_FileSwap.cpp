@@ -205,15 +205,17 @@ HResult FileSwap::commit()
     return 0;
 }
 
-void FileSwap::recover(const std::string& journalPath)
+std::uint32_t FileSwap::recover(const std::string& journalPath)
 {
     if (journalPath.empty()) {
-        return;
+        return kNothing;
     }
-    (void)fsw_deleteFile((journalPath + ".tmp").c_str());
+    if (fileSwapExists(journalPath + ".tmp")) {
+        (void)fsw_deleteFile((journalPath + ".tmp").c_str());
+    }
     const std::string text = mmsfReadRecord(journalPath);
     if (text.empty()) {
-        return;
+        return kNothing;
     }
     const bool done = text.compare(0, 5, "DONE\n") == 0;
     std::vector<std::string> lines;
@@ -256,6 +258,7 @@ void FileSwap::recover(const std::string& journalPath)
     if (clean) {
         (void)fsw_deleteFile(journalPath.c_str());
     }
+    return (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
 }
 
 }  // namespace MMSFUNC

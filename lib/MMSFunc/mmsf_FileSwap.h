@@ -2,6 +2,7 @@
 
 #include "hlib_result.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,15 @@ public:
     // step failed (everything put back as far as the disk allows).
     [[nodiscard]] HResult commit();
 
+    // What recover found.
+    enum Recovered : std::uint32_t {
+        kNothing = 0,
+        kUndone = 0x01,      // an unmarked record: the old files are back
+        kFinished = 0x02,    // a record marked done: the old files are gone
+        kIncomplete = 0x04,  // a step failed: the record stays for the next start
+    };
     // Finishes or undoes an interrupted commit from its intent record.
-    static void recover(const std::string& journalPath);
+    static std::uint32_t recover(const std::string& journalPath);
 
     static constexpr const char* kPartSuffix = ".part";
     static constexpr const char* kAsideSuffix = ".swap";

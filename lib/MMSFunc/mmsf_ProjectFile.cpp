@@ -208,6 +208,15 @@ HResult ProjectFile::load(const char* fileName, const FILECACHE::AbortFlag* abor
     return hlib_failed(runLoad(true, abortFlag, observer, selector, importTask)) ? kProjFail : 0;
 }
 
+HResult ProjectFile::loadCheckingMemory(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
+                                       FILECACHE::IMBDFObserver* observer, std::uint32_t importTask)
+{
+    m_checkBackup = true;
+    const HResult r = load(fileName, abortFlag, observer, nullptr, importTask);
+    m_checkBackup = false;
+    return r;
+}
+
 HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag,
                              FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
                              std::uint32_t importTask)
@@ -496,11 +505,15 @@ HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const
     return mmsfWriteRecord(record, text);
 }
 
-void ProjectFile::recoverAtStart(const std::string& projectFolder)
+std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
 {
     const std::string root = ProjectFolders::getDataDirectory(0);
+    std::uint32_t found = kRecoveredNothing;
     // A selective load's file swap first (its own record).
-    FileSwap::recover(root + "/" + kSelectiveRecordName);
+    const std::uint32_t selective = FileSwap::recover(root + "/" + kSelectiveRecordName);
+    found |= (selective & FileSwap::kUndone) != 0 ? kSelectiveUndone : 0u;
+    found |= (selective & FileSwap::kFinished) != 0 ? kSelectiveFinished : 0u;
+    found |= (selective & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
     const std::string record = root + "/" + kLoadRecordName;
     const std::string text = mmsfReadRecord(record);
     bool clean = true;
@@ -523,12 +536,19 @@ void ProjectFile::recoverAtStart(const std::string& projectFolder)
                 clean = hlib_succeeded(fsw_move(m->to.c_str(), m->from.c_str())) && clean;
             }
         }
+        found |= kLoadUndone;
+    } else if (!text.empty()) {
+        found |= kLoadFinished;
     }
-    (void)fsw_deleteFile((record + ".tmp").c_str());
+    if (projectPathExists(record + ".tmp")) {
+        (void)fsw_deleteFile((record + ".tmp").c_str());
+    }
     if (!clean) {
-        return;  // the staging folder still holds files the record names
+        return found | kRecoveryIncomplete;  // the staging folder still holds files the record names
     }
-    (void)fsw_deleteFile(record.c_str());
+    if (projectPathExists(record)) {
+        (void)fsw_deleteFile(record.c_str());
+    }
     // Stale staging folders of loads that never finished.
     const QDir data(QString::fromStdString(root));
     for (const QString& name : data.entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden)) {
@@ -545,6 +565,7 @@ void ProjectFile::recoverAtStart(const std::string& projectFolder)
             } else {
                 (void)fsw_deleteFile(path.c_str());
             }
+            found |= kSaveDiscarded;
         }
     }
     // Temporary files of container saves in the data folders.
@@ -554,6 +575,7 @@ void ProjectFile::recoverAtStart(const std::string& projectFolder)
             (void)fsw_deleteFile((folder.second + "/" + name.toStdString()).c_str());
         }
     }
+    return found;
 }
 
 HResult ProjectFile::save(const char* fileName, const char* comment, const char* owner,

@@ -64,6 +64,13 @@ public:
     [[nodiscard]] HResult load(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
                                FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
                                std::uint32_t importTask);
+    // The full load of the device control: like load without selector, but
+    // the memory backup in the project's "Current" folder is checked
+    // completely before any folder changes (a project whose memory cannot be
+    // restored changes nothing); the caller restores the memory from the
+    // live folder afterwards.
+    [[nodiscard]] HResult loadCheckingMemory(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
+                                             FILECACHE::IMBDFObserver* observer, std::uint32_t importTask);
     // Writes the project under fileName. 0, 0x80000001 (not initialised, no
     // name), 0x80000000 (the file was not written, or a data folder held a
     // subfolder that was left out), 0x8000000b (a source file vanished).
@@ -105,12 +112,23 @@ public:
 
     [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
+    // What recoverAtStart found and did.
+    enum Recovered : std::uint32_t {
+        kRecoveredNothing = 0,
+        kLoadUndone = 0x01,         // a load's folder swap stopped half-way: the old folders are back
+        kLoadFinished = 0x02,       // a load's swap was complete: its leftovers went
+        kSelectiveUndone = 0x04,    // the same for the file swap of a selective load
+        kSelectiveFinished = 0x08,
+        kSaveDiscarded = 0x10,      // a save never finished: its temporary files went
+        kRecoveryIncomplete = 0x20, // a step failed: the record stays for the next start
+    };
     // Start-up: finishes or undoes a folder swap of a load (or the file swap
     // of a selective load) that was interrupted (from its intent record
-    // beside the data folders), removes
-    // stale staging folders and the temporary files of unfinished saves in
-    // projectFolder (may be empty).
-    static void recoverAtStart(const std::string& projectFolder);
+    // beside the data folders), removes stale staging folders and the
+    // temporary files of unfinished saves in projectFolder (may be empty).
+    // Runs before anything reads or cleans the data folders (backups, lists);
+    // a second call finds nothing. Answers what it found (Recovered bits).
+    static std::uint32_t recoverAtStart(const std::string& projectFolder);
     // The intent record of a load's folder swap, in the data folder.
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
     // The intent record of a selective load's file swap, in the data folder.

@@ -85,6 +85,12 @@ void ZorvanBackupFunc::recoverRotation()
 
 HResult ZorvanBackupFunc::backupMMS()
 {
+    m_lastWrite = writeGenerations();
+    return m_lastWrite;
+}
+
+HResult ZorvanBackupFunc::writeGenerations()
+{
     if (m_fields == nullptr) {
         return kBackupFuncFail;
     }
@@ -174,6 +180,7 @@ HResult ZorvanBackupFunc::restoreMMS()
         return kBackupFuncFail;
     }
     recoverRotation();
+    m_restored = Restored::kNotTried;
     if (!memoryComplete()) {
         // The memory cannot take (or give) every field of the kind: the files
         // are left alone, neither moved aside nor written over.
@@ -182,9 +189,11 @@ HResult ZorvanBackupFunc::restoreMMS()
     }
     if (hlib_succeeded(m_file.readFile(m_fileName.c_str()))) {
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Memories were restored from backup file.\n");
+        m_restored = Restored::kFromCurrent;
         (void)backupMMS();
         return 0;
     }
+    const bool anyFile = zvbExists(getCurrentPath()) || zvbExists(getOldPath());
     // The unreadable current file is kept aside (".bad") before anything is
     // written over it.
     const bool currentAside = moveAside(getCurrentPath());
@@ -193,9 +202,11 @@ HResult ZorvanBackupFunc::restoreMMS()
     if (hlib_succeeded(m_file.readFile(oldName.c_str()))) {
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Backup file was corruped when previous power-off. Memories were "
               "restored from old backup file.\n");
+        m_restored = Restored::kFromOld;
     } else {
         H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
         oldAside = moveAside(getOldPath());
+        m_restored = anyFile ? Restored::kUnreadable : Restored::kNoFile;
     }
     if (!currentAside || !oldAside) {
         // A file that could be neither read nor moved aside is never

@@ -36,4 +36,5 @@ list(APPEND ZORVANCORE_TESTS
   tests/ZorvanDevCtrlServices_test.cpp
   tests/ZorvanDeviceControl_test.cpp
   tests/ZorvanDeviceControlCrash_test.cpp
+  tests/ZorvanDeviceControlStartUp_test.cpp
 )

@@ -672,7 +672,7 @@ std::string SelectedItemLoaderForQZ::journalPath() const
 
 void SelectedItemLoaderForQZ::recover()
 {
-    FileSwap::recover(journalPath());
+    (void)FileSwap::recover(journalPath());
 }
 
 HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE::FileAccessor* accessor,
