@@ -33,8 +33,10 @@ public:
     // journalPath: where the intent record is written (empty: none).
     explicit FileSwap(std::string journalPath = std::string()) : m_journal(std::move(journalPath)) {}
 
-    // Puts source at target (replacing a file there).
-    void put(const std::string& target, const std::string& source);
+    // Puts source at target (replacing a file there). The source is copied;
+    // with moveSource (a staged file of the caller's own) it is moved instead,
+    // and a roll-back moves it back.
+    void put(const std::string& target, const std::string& source, bool moveSource = false);
     // Removes target.
     void remove(const std::string& target);
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
@@ -62,6 +64,7 @@ private:
         std::string target;
         std::string source;  // empty: remove
         bool hadFile = false;
+        bool moveSource = false;
         bool copied = false;
         bool aside = false;
         bool placed = false;

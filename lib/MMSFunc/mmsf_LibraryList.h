@@ -171,6 +171,12 @@ private:
     [[nodiscard]] LibraryItem* findItem(const ListItemHandle& handle) const;
     [[nodiscard]] bool hasItemNamed(const std::string& name) const;
     [[nodiscard]] HResult moveItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out);
+    // The store when the data folders are known: the item's file and the
+    // memory's backup in "Current" (the store writes the channel's preset
+    // title into the memory) are put in place as one, with an intent record,
+    // so a crash leaves both as before or both as after; a failure puts the
+    // memory back. The new item, or null.
+    [[nodiscard]] std::unique_ptr<LibraryItem> storeCarryingMemory(const std::string& name, const StoreValues& values);
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
     [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName);
     void clearItems();

@@ -121,6 +121,7 @@ public:
         kSelectiveFinished = 0x08,
         kSaveDiscarded = 0x10,      // a save never finished: its temporary files went
         kRecoveryIncomplete = 0x20, // a step failed: the record stays for the next start
+        kSaveFinished = 0x40,       // a save under another name was in place: the old name went
     };
     // Start-up: finishes or undoes a folder swap of a load (or the file swap
     // of a selective load) that was interrupted (from its intent record
@@ -133,6 +134,9 @@ public:
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
     // The intent record of a selective load's file swap, in the data folder.
     static constexpr const char* kSelectiveRecordName = "SelectiveLoad.journal";
+    // The intent record of a save that replaces a project of another name
+    // (the new file in place, the old one gone, as one), in the data folder.
+    static constexpr const char* kSaveRecordName = "ProjectSave.journal";
 
 private:
     struct ProjectMove {

@@ -54,6 +54,10 @@ public:
         kNoFile,       // neither generation exists (a first start, or the folder is gone)
     };
     [[nodiscard]] Restored lastRestore() const { return m_restored; }
+    // What the last restoreMMS found about the layouts written in the files:
+    // a generation refused for an unreadable layout, a generation of another
+    // layout read by parameter name (and how many values it fitted).
+    [[nodiscard]] const MMSFUNC::BackupFile::LayoutReport& lastLayout() const { return m_layout; }
     // 0 after a successful write of this backup, else the failure of the last
     // write (0x80000000); 0 before the first write.
     [[nodiscard]] HResult lastWriteResult() const { return m_lastWrite; }
@@ -78,6 +82,7 @@ private:
     std::string m_fileName;
     bool m_changed = false;
     Restored m_restored = Restored::kNotTried;
+    MMSFUNC::BackupFile::LayoutReport m_layout;
     HResult m_lastWrite = 0;
 };
 

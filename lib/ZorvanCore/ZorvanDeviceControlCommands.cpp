@@ -12,6 +12,7 @@
 #include "comctrl_DiagCommands.h"
 #include "fsw.h"
 #include "hlib_variant.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFile.h"
 #include "wmsg_WarningManager.h"
@@ -228,12 +229,30 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
     }
     MMSFUNC::ProjectFile project;
     HResult r = project.initialize(&m_fieldCollection, folder.c_str());
-    if (!hlib_failed(r)) {
-        r = project.save(name.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
-    }
-    // The replaced project goes only once its successor is complete.
-    if (!hlib_failed(r) && replaced.isValid() && replaced.getName() != name) {
-        (void)fsw_deleteFile((folder + "/" + replaced.getName()).c_str());
+    if (!replaced.isValid() || replaced.getName() == name) {
+        if (!hlib_failed(r)) {
+            r = project.save(name.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
+        }
+    } else {
+        // Stored under another name: the new project is written completely
+        // under a hidden temporary name, then it takes its name and the
+        // replaced project goes, as one (an intent record lets the next start
+        // finish or undo it): never both files, never neither.
+        const std::string temp = "." + name + ".tmp";
+        if (!hlib_failed(r)) {
+            r = project.save(temp.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
+        }
+        if (!hlib_failed(r)) {
+            MMSFUNC::FileSwap swap(ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false) + "/" +
+                                   MMSFUNC::ProjectFile::kSaveRecordName);
+            swap.put(path, folder + "/" + temp, true);
+            swap.remove(folder + "/" + replaced.getName());
+            r = swap.commit();
+        }
+        int attributes = 0;
+        if (hlib_succeeded(fsw_getAttributes(&attributes, (folder + "/" + temp).c_str()))) {
+            (void)fsw_deleteFile((folder + "/" + temp).c_str());
+        }
     }
     r = finishProjectOperation(path, r);
     if (!withPath) {
@@ -301,9 +320,23 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
         result |= m_backups[kBackupList].restoreMMS();
         noteBackupResult(kBackupCurrent);
         noteBackupResult(kBackupList);
+        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[kBackupCurrent].lastLayout();
+        if (layout.converted) {
+            // The project was saved with another memory layout.
+            const HVariant file("Project", 32);
+            const HVariant count(layout.valuesChanged);
+            (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);
+        }
         if (m_backups[kBackupCurrent].lastRestore() != ZorvanBackupFunc::Restored::kFromCurrent) {
             loaded = 0x80000000u;  // the files are the project's, the memory could not follow
         }
+        // The restore's own changes are tracked after this: the scene edit
+        // flag the project brought is put back behind them, as after a
+        // recall, so that the memory is the project's.
+        HVariant flag;
+        (void)m_watched[kWatchEditFlag].getValue(&flag);
+        m_editFlagAfterLoad.store(flag.toInt() != 0 ? 1 : 0);
+        (void)setUserEvent(6);
     }
     // One end, with the real outcome: an aborted or failed load answers a
     // failure, and then neither the folders nor the memory changed.

@@ -283,7 +283,8 @@ HResult ZorvanDeviceControlThread::onEvent2()
 
 HResult ZorvanDeviceControlThread::onEvent6()
 {
-    return writeWatched(kWatchEditFlag, HVariant(std::int32_t{0}));
+    const std::int32_t kept = m_editFlagAfterLoad.exchange(-1);
+    return writeWatched(kWatchEditFlag, HVariant(std::int32_t{kept > 0 ? 1 : 0}));
 }
 
 HResult ZorvanDeviceControlThread::onEvent8()

@@ -40,6 +40,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -244,6 +245,7 @@ void ZorvanDeviceControlThread::reportStartupFindings(std::uint32_t recovered, s
         {Project::kSelectiveUndone, "Project Load", "Undone"},
         {Project::kLoadFinished, "Project Load", "Finished"},
         {Project::kSelectiveFinished, "Project Load", "Finished"},
+        {Project::kSaveFinished, "Project Save", "Finished"},
         {Project::kSaveDiscarded, "Project Save", "Discarded"},
     };
     for (const Row& row : rows) {
@@ -258,6 +260,31 @@ void ZorvanDeviceControlThread::reportStartupFindings(std::uint32_t recovered, s
     if (hlib_failed(unwritable)) {
         const HVariant reason(zdcFailureText(unwritable), 32);
         (void)WMSG::showWarningWithArgs("WMID_DATA_FOLDER_UNWRITABLE", &reason, nullptr, nullptr);
+    }
+    // Layouts: one warning each, naming the backup when only one is concerned.
+    std::uint32_t fitted = 0;
+    std::vector<const char*> converted;
+    std::vector<const char*> refused;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[i].lastLayout();
+        if (layout.converted) {
+            converted.push_back(kZdcBackupNames[i]);
+            fitted += layout.valuesChanged;
+        }
+        if (layout.refused) {
+            refused.push_back(kZdcBackupNames[i]);
+        }
+    }
+    if (!refused.empty()) {
+        const std::string which = refused.size() == 1 ? std::string("Backup ") + refused.front() : "Backups";
+        const HVariant file(which.c_str(), 32);
+        (void)WMSG::showWarningWithArgs("WMID_LAYOUT_REFUSED", &file, nullptr, nullptr);
+    }
+    if (!converted.empty()) {
+        const std::string which = converted.size() == 1 ? std::string("Backup ") + converted.front() : "Backups";
+        const HVariant file(which.c_str(), 32);
+        const HVariant count(fitted);
+        (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);
     }
     // On the first start the lists are built from the factory presets: the
     // files taken into them are no news.
@@ -609,6 +636,17 @@ HResult ZorvanDeviceControlThread::startUp()
         // The folder's failure is told once for all backups.
         m_backupWarned[i].store(hlib_failed(writable));
         noteBackupResult(i);
+    }
+    // Backups of another memory layout were read by parameter name; one
+    // whose layout was unreadable was not applied. Both are told.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[i].lastLayout();
+        if (layout.refused) {
+            findings |= kFoundLayoutRefused;
+        }
+        if (layout.converted) {
+            findings |= kFoundLayoutConverted;
+        }
     }
     // The scene lists' slots come from the list backup: when it was not
     // restored, the lists must not take their files for garbage.

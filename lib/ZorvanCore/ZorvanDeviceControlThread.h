@@ -277,6 +277,10 @@ private:
     std::atomic<HResult> m_projectError{0};      // the first error reported
     std::atomic<bool> m_projectAborted{false};   // "Aborted." was reported
     std::atomic<std::uint32_t> m_projectTotal{0};  // the last progress total
+    // The scene edit flag a full load brought with the project (-1: none):
+    // event 6 writes it back behind the load's own memory changes, which are
+    // no edits.
+    std::atomic<std::int32_t> m_editFlagAfterLoad{-1};
 
     // The shutdown wait: woken by broker event 2.
     std::mutex m_closeLock;

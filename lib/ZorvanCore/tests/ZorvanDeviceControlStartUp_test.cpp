@@ -11,6 +11,9 @@
 
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fcache_MBDF.h"
+#include "mmsf_FieldBlocks.h"
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
 
 #include <QDir>
@@ -512,6 +515,102 @@ TEST(BackupWrites, AFailureIsToldOnceWithItsReason)
         ASSERT_TRUE(suRoundTrip(core));
     }
     EXPECT_EQ(2u, core.warnings->count("WMID_BACKUP_WRITE_ERROR")) << core.warnings->all();
+}
+
+// The current backup's layout block rewritten by change (both generations).
+void suRewriteLayouts(const std::string& folder, std::string (*change)(const std::string&))
+{
+    (void)MMSFUNC::registerFieldBlockFactory();
+    (void)MMSFUNC::registerLayoutBlockFactory();
+    for (const char* name : {"/CurrentBackupFile.bup", "/CurrentBackupFile.bup.old"}) {
+        const std::string path = folder + name;
+        FILECACHE::MBDF file;
+        ASSERT_EQ(0u, file.load(path.c_str(), true, nullptr, nullptr)) << path;
+        FILECACHE::MBDF rewritten;
+        std::uint8_t id[16] = {7};
+        ASSERT_EQ(0u, rewritten.create("Backup", "QZ", 0, id, sizeof(id)));
+        for (auto it = file.begin(); it != file.end(); ++it) {
+            const FILECACHE::MBDFAbstractBlock* block = file.getBlock(it);
+            const std::string body(reinterpret_cast<const char*>(block->getBody()),
+                                   static_cast<std::size_t>(block->getBodySize(false)));
+            if (MMSFUNC::isLayoutBlock(*block)) {
+                const std::string text = change(body);
+                MMSFUNC::MBDFMMSLayoutBlock copy;
+                copy.setKind(MMSFUNC::kLayoutBlockKind);
+                copy.setSubName(block->getSubName().c_str());
+                ASSERT_EQ(0u, copy.setBody(text.data(), static_cast<std::uint32_t>(text.size())));
+                ASSERT_EQ(0u, rewritten.addBlock<MMSFUNC::MBDFMMSLayoutBlock>(FILECACHE::MBDF::npos, copy));
+            } else {
+                MMSFUNC::MBDFMMSFieldBlock copy;
+                ASSERT_EQ(0u, copy.initFromData(block->getSubName().c_str(), body.data(),
+                                                static_cast<std::uint32_t>(body.size())));
+                ASSERT_EQ(0u, rewritten.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, copy));
+            }
+        }
+        ASSERT_EQ(0u, rewritten.save(path.c_str(), nullptr, nullptr));
+    }
+}
+
+// The layout the file claims: the input channels' fader reached +20 dB then.
+std::string suWiderFaderRange(const std::string& body)
+{
+    std::string out = body;
+    const std::string level = "P\t3\tLevel\t1\t2\t-32768\t1000\t";
+    const std::size_t at = out.find(level);
+    if (at != std::string::npos) {
+        out.replace(at, level.size(), "P\t3\tLevel\t1\t2\t-32768\t2000\t");
+    }
+    return out;
+}
+
+std::string suUnreadableLayout(const std::string&) { return "QZLAYOUT 1\nnot a node\n"; }
+
+// Backups of another memory layout at the start: read by name (and told),
+// or refused when their layout cannot be read (and told, nothing applied).
+TEST(StartUpWithBackupsOfAnotherLayout, ReadsByNameOrRefusesAndTells)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    const auto session = [&](std::int32_t fader) {
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        ASSERT_EQ(0u, dctest::writeValue(0, "InputChannel/Fader/Level", HVariant(fader), {0, 0}));
+        ASSERT_TRUE(suRoundTrip(core));
+        ASSERT_EQ(0u, core.stop());  // both generations hold the fader
+    };
+    session(-700);
+    {
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        ASSERT_EQ(0u, core.stop());
+    }
+    suRewriteLayouts(setup.user("/Current"), &suWiderFaderRange);
+    {
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        EXPECT_EQ(-700, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+        EXPECT_NE(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundLayoutConverted);
+        EXPECT_EQ(1u, core.warnings->count("WMID_LAYOUT_CONVERTED")) << core.warnings->all();
+        EXPECT_NE(std::string::npos, core.warnings->textOf("WMID_LAYOUT_CONVERTED").find("Backup Current"))
+            << core.warnings->textOf("WMID_LAYOUT_CONVERTED");
+        ASSERT_EQ(0u, core.stop());
+    }
+    session(-700);
+    {
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        ASSERT_EQ(0u, core.stop());
+    }
+    suRewriteLayouts(setup.user("/Current"), &suUnreadableLayout);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    // Nothing of the refused files: the memory starts from its defaults.
+    EXPECT_NE(-700, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+    EXPECT_NE(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundLayoutRefused);
+    EXPECT_EQ(1u, core.warnings->count("WMID_LAYOUT_REFUSED")) << core.warnings->all();
+    // The refused files are kept aside, not deleted.
+    EXPECT_TRUE(dctest::fileExists(setup.user("/Current/CurrentBackupFile.bup.bad")));
 }
 
 }  // namespace
