@@ -38,3 +38,9 @@ list(APPEND ZORVANCORE_TESTS
   tests/ZorvanDeviceControlCrash_test.cpp
   tests/ZorvanDeviceControlStartUp_test.cpp
 )
+# The crash driver's child (scripts/fault/crash-driver.sh): the editor's core
+# with its real start-up in a folder; built with the tests, run by hand.
+if(ZV_BUILD_TESTS)
+  add_executable(devctrl_crash_child tests/devctrl_crash_child.cpp)
+  target_link_libraries(devctrl_crash_child PRIVATE zv_common zv_testsupport ZorvanCore ZorvanMMS MMSFuncConfig GTest::gtest)
+endif()
