@@ -613,10 +613,12 @@ std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
             found |= kSaveDiscarded;
         }
     }
-    // Temporary files of container saves in the data folders.
+    // Temporary files of container saves and of file copies (the copies of
+    // a swap) in the data folders.
     for (const auto& folder : ProjectFolders::makeFolderMap()) {
         const QDir live(QString::fromStdString(folder.second));
-        for (const QString& name : live.entryList(QStringList() << "*.saving", QDir::Files | QDir::Hidden)) {
+        for (const QString& name :
+             live.entryList(QStringList() << "*.saving" << ".fsw-copy-*", QDir::Files | QDir::Hidden)) {
             (void)fsw_deleteFile((folder.second + "/" + name.toStdString()).c_str());
         }
     }

@@ -37,7 +37,10 @@ class Field;
 // backup file "CurrentBackupFile.bup" (backup kind 1) is stored as the
 // "Current" folder's backup (written to a temporary folder, so a save never
 // changes the live folders), checked before a load with memory swaps any
-// folder, and restored into the memory after a successful extract.
+// folder, and restored into the memory after a successful extract, together
+// with the scene list's slots from "CurrentListBackupFile.bup" when the
+// project has it. The project information's layout travels in a
+// "#MMS LAYOUT" block behind every other block (mmsf_MemoryLayout.h).
 //
 // One thread at a time (the project file list builds one object per
 // operation, under its lock).

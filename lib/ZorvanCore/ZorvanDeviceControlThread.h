@@ -31,8 +31,12 @@ class AbstractMessage;
 // The "DeviceControl" thread: the console core inside the editor. At its
 // first change from STOP to RUN it builds the nineteen memory fields from the
 // definitions of the running model, registers them with the memory broker,
-// restores the backups, opens the scene, library and project-file lists and
-// publishes "MMSState" 1. It then runs the memory-wide commands one at a time
+// finishes or undoes an operation a crash interrupted (before anything reads
+// or cleans the data folders), checks that the data folder takes writes,
+// restores the backups, opens the scene, library and project-file lists
+// (scene lists whose backup was not restored take their files back instead
+// of deleting them), tells the user once what it found (warnings, and
+// getStartupFindings) and publishes "MMSState" 1. It then runs the memory-wide commands one at a time
 // (initialise, backup, project load and save, scene store and recall,
 // synchronisation preparation), follows memory and list changes, writes
 // changed backups every ten seconds, and tells the other threads what changed

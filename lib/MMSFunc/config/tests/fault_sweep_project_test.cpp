@@ -445,7 +445,10 @@ TEST_F(ProjectSweepTest, StartUpUndoesAnInterruptedSwap)
             (void)project->load("song.qzf", nullptr, nullptr, nullptr, 0);
         }
         ASSERT_TRUE(writeText(projects + "/.other.qzf.tmp", "half a save"));
-        MMSFUNC::ProjectFile::recoverAtStart(projects);
+        // A file copy that a crash stopped half-way leaves its temporary.
+        ASSERT_TRUE(writeText(data + "/CurrentList/.fsw-copy-AbCdEf", "half a copy"));
+        const std::uint32_t found = MMSFUNC::ProjectFile::recoverAtStart(projects);
+        EXPECT_NE(0u, found & MMSFUNC::ProjectFile::kSaveDiscarded);
         const faultsweep::Tree now = faultsweep::readTree(op.root);
         EXPECT_TRUE(now == before || now == after);
     }
