@@ -6,8 +6,11 @@
 #include "mms_Field.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_MemoryLayout.h"
 
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace MMSFUNC {
 
@@ -16,6 +19,7 @@ namespace {
 constexpr HResult kBackupFail = 0x80000000u;
 constexpr HResult kBackupInvalid = 0x80000005u;
 constexpr HResult kBackupWrongType = 0x80000009u;
+constexpr HResult kBackupLayout = 0x8000000cu;
 
 bool mmsfSameText(const char* a, const std::string& b)
 {
@@ -27,6 +31,7 @@ bool mmsfSameText(const char* a, const std::string& b)
 BackupFile::BackupFile()
 {
     (void)registerFieldBlockFactory();
+    (void)registerLayoutBlockFactory();
 }
 
 HResult BackupFile::initialize(std::int32_t kind, const FieldCollection* fields, const char* folder)
@@ -38,6 +43,7 @@ HResult BackupFile::initialize(std::int32_t kind, const FieldCollection* fields,
     m_fields = fields;
     m_folder = folder != nullptr ? folder : "";
     m_snapshots.assign(fields != nullptr ? fields->getCount() : 0, FieldData());
+    m_layouts.assign(m_snapshots.size(), std::string());
     if (!m_folder.empty()) {
         (void)fsw_makeDirTree(m_folder.c_str());
     }
@@ -95,6 +101,28 @@ HResult BackupFile::writeFile(const char* fileName)
             failed = true;
         }
     }
+    // The layout of each image, behind all of them: a reader that does not
+    // know the block skips it, and the blocks before it are as they were.
+    for (std::uint32_t i = 0; i < count && !failed; ++i) {
+        const FieldInfo* info = m_fields->getFieldInfo(i);
+        if (info->backupKind != m_kind) {
+            continue;
+        }
+        if (m_layouts[i].empty()) {
+            MemoryLayout layout;
+            if (hlib_succeeded(layout.describe(m_fields->getField(i), nullptr))) {
+                m_layouts[i] = layout.toText();
+            }
+        }
+        MemoryLayout layout;
+        MBDFMMSLayoutBlock block;
+        if (hlib_failed(layout.parse(reinterpret_cast<const std::uint8_t*>(m_layouts[i].data()), m_layouts[i].size())) ||
+            hlib_failed(block.initFromLayout(info->shortName != nullptr ? info->shortName : "", layout)) ||
+            hlib_failed(container.addBlock<MBDFMMSLayoutBlock>(FILECACHE::MBDF::npos, block))) {
+            H_LOG("[E] BackupFile::writeFile - cannot add the layout block!\n");
+            failed = true;
+        }
+    }
     if (failed) {
         // A backup without the block of every field of its kind would restore
         // only part of the memory: it is not written at all.
@@ -121,6 +149,7 @@ HResult BackupFile::checkFile(const char* fileName)
 
 HResult BackupFile::readOrCheck(const char* fileName, bool apply)
 {
+    m_layoutReport = LayoutReport();
     if (fileName == nullptr || m_fields == nullptr) {
         return kBackupFail;
     }
@@ -141,6 +170,21 @@ HResult BackupFile::readOrCheck(const char* fileName, bool apply)
     const std::uint32_t count = static_cast<std::uint32_t>(m_snapshots.size());
     std::vector<FieldData> staged(count);
     std::vector<bool> found(count, false);
+    // The layouts written beside the images (files of earlier builds have none).
+    std::map<std::string, MemoryLayout> layouts;
+    std::set<std::string> unreadable;
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block == nullptr || !isLayoutBlock(*block)) {
+            continue;
+        }
+        MemoryLayout layout;
+        if (block->getBody() == nullptr || hlib_failed(layout.parse(block->getBody(), block->getBodySize(false)))) {
+            unreadable.insert(block->getSubName());
+        } else {
+            layouts[block->getSubName()] = layout;
+        }
+    }
     for (auto it = container.begin(); it != container.end(); ++it) {
         const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
         if (block == nullptr || !isFieldBlock(*block)) {
@@ -155,9 +199,31 @@ HResult BackupFile::readOrCheck(const char* fileName, bool apply)
             }
             MMS::Field* field = m_fields->getField(i);
             if (found[i] || field == nullptr || block->getBody() == nullptr || bodySize == 0 ||
-                bodySize > 0xFFFFFFFFull ||
-                hlib_failed(staged[i].setDataWhole(field, nullptr, block->getBody(),
-                                                   static_cast<std::uint32_t>(bodySize)))) {
+                bodySize > 0xFFFFFFFFull) {
+                H_LOG("[E] BackupFile::readFile - bad [%s] block!\n", subName.c_str());
+                return kBackupFail;
+            }
+            const auto size = static_cast<std::uint32_t>(bodySize);
+            // A layout that cannot be read, or does not describe its image,
+            // leaves no safe way to read the image: the file is refused.
+            const auto layout = layouts.find(subName);
+            if (unreadable.count(subName) != 0 ||
+                (layout != layouts.end() && !layout->second.describesImage(block->getBody(), size))) {
+                H_LOG("[E] BackupFile::readFile - unreadable layout of [%s]!\n", subName.c_str());
+                m_layoutReport.refused = true;
+                return kBackupLayout;
+            }
+            // Written with another layout: the import takes every value by
+            // its parameter's name; values the new ranges do not hold are
+            // fitted in the image first.
+            std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
+            MemoryLayout current;
+            if (layout != layouts.end() && hlib_succeeded(current.describe(field, nullptr)) &&
+                current != layout->second) {
+                m_layoutReport.converted = true;
+                m_layoutReport.valuesChanged += fitImageToLayout(image.data(), size, layout->second, current);
+            }
+            if (hlib_failed(staged[i].setDataWhole(field, nullptr, image.data(), size))) {
                 H_LOG("[E] BackupFile::readFile - bad [%s] block!\n", subName.c_str());
                 return kBackupFail;
             }

@@ -9,8 +9,10 @@
 
 // One backup file: the current images of every field of the collection whose
 // backup kind equals the file's kind, one "#MMS FIELD" block per field in
-// ascending field index (sub-name = the field's short name), in a container
-// of type "Backup", family "QZ", version 0 and a fresh random 16-byte id.
+// ascending field index (sub-name = the field's short name), then one
+// "#MMS LAYOUT" block per field with the layout of its image
+// (mmsf_MemoryLayout.h), in a container of type "Backup", family "QZ",
+// version 0 and a fresh random 16-byte id.
 //
 // Used only by the device-control thread. Each export and import locks the
 // field it touches; the fields of one file are captured one after the other.
@@ -41,12 +43,24 @@ public:
     // 0; 0x80000000 no file name or collection, the file cannot be loaded, a
     // field of the kind has no block (or two), or a block does not fit its
     // field; 0x80000009 another container type or family; 0x80000005
-    // container not valid. Every block is checked before the memory is
-    // touched, so each of these failures leaves the memory as it was.
+    // container not valid; 0x8000000c the layout written beside an image
+    // cannot be read or does not describe the image (the file is refused,
+    // never applied by position). Every block is checked before the memory
+    // is touched, so each of these failures leaves the memory as it was.
+    // An image written with another layout is read by parameter name, and
+    // its values brought into the current ranges (lastLayoutReport tells).
     [[nodiscard]] HResult readFile(const char* fileName);
     // Everything readFile checks, without touching the memory: 0 when
     // readFile would restore every field of the kind.
     [[nodiscard]] HResult checkFile(const char* fileName);
+
+    // What the last readFile or checkFile found about the written layout.
+    struct LayoutReport {
+        bool refused = false;             // unreadable: nothing applied
+        bool converted = false;           // written with another layout, read by name
+        std::uint32_t valuesChanged = 0;  // values brought into their current range
+    };
+    [[nodiscard]] const LayoutReport& lastLayoutReport() const { return m_layoutReport; }
 
     [[nodiscard]] std::string getPath(const char* fileName) const;
     [[nodiscard]] std::int32_t getKind() const { return m_kind; }
@@ -59,6 +73,8 @@ private:
     const FieldCollection* m_fields = nullptr;
     std::string m_folder;
     std::vector<FieldData> m_snapshots;
+    std::vector<std::string> m_layouts;  // the running fields' layout texts, made once
+    LayoutReport m_layoutReport;
     bool m_lastSaved = false;
 };
 

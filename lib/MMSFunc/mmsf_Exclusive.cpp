@@ -338,6 +338,11 @@ HResult ExclusiveLibraryList::removeItem(const ListItemHandle& handle)
     return run(kWrapNotInit, [&] { return LibraryList::removeItem(handle); });
 }
 
+HResult ExclusiveLibraryList::forgetItem(const ListItemHandle& handle)
+{
+    return run(kWrapNotInit, [&] { return LibraryList::forgetItem(handle); });
+}
+
 std::string ExclusiveLibraryList::getItemPath(const ListItemHandle& handle)
 {
     return run(std::string(), [&] { return LibraryList::getItemPath(handle); });
@@ -440,7 +445,9 @@ HResult ExclusiveSceneList::initialize(const char* listName, RecursiveMutex* loc
     if (m_lock != nullptr && hlib_failed(m_lock->lock())) {
         return 0x80000000u;
     }
+    m_opening = observer;
     const HResult r = SceneList::initialize(listName, fields, optionA, optionB, folder, capacity, this);
+    m_opening = nullptr;
     if (m_lock != nullptr) {
         (void)m_lock->unlock();
     }
@@ -448,6 +455,12 @@ HResult ExclusiveSceneList::initialize(const char* listName, RecursiveMutex* loc
         m_outer = observer;
     }
     return r;
+}
+
+bool ExclusiveSceneList::areListSlotsRestored(ISceneList*)
+{
+    ILibraryListObserver* asked = m_opening != nullptr ? m_opening : m_outer;
+    return asked == nullptr || asked->areListSlotsRestored(this);
 }
 
 HResult ExclusiveSceneList::onSceneAction(ISceneList*, const ListItemHandle& handle, int action, int flag)

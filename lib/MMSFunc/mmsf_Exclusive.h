@@ -99,6 +99,7 @@ public:
     [[nodiscard]] HResult copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out,
                                        bool move) override;
     [[nodiscard]] HResult removeItem(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult forgetItem(const ListItemHandle& handle) override;
     [[nodiscard]] std::string getItemPath(const ListItemHandle& handle) override;
     [[nodiscard]] HResult getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local) override;
     [[nodiscard]] HResult getItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
@@ -209,6 +210,9 @@ public:
     HResult onLibraryAction(ILibraryList*, const ListItemHandle&, int, int) override { return 0; }
     using SceneList::onLibraryAction;
     HResult onFileAction(IFileList*, const ListItemHandle&, int, int) override { return 0; }
+    // Passes the question of the opening list on to the observer given to
+    // initialize (the wrapper as the list).
+    bool areListSlotsRestored(ISceneList* list) override;
 
 private:
     template <class R, class F>
@@ -217,6 +221,8 @@ private:
     bool m_initialized = false;
     RecursiveMutex* m_lock = nullptr;
     ILibraryListObserver* m_outer = nullptr;
+    // The observer given to initialize, asked while the list opens.
+    ILibraryListObserver* m_opening = nullptr;
     // Set while the wrapper's own recall runs the base recall: the base's
     // before/after notifications are replaced by the wrapper's.
     bool m_ownRecall = false;

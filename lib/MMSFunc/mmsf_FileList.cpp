@@ -26,6 +26,13 @@ bool mmsfIsProjectName(const std::string& name)
     return ext == "qzf";
 }
 
+// A plain entry name of the current folder: no separator, not "." or "..".
+bool mmsfIsPlainEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
 }  // namespace
 
 FileList::FileList() : m_mirror(true) {}
@@ -49,7 +56,7 @@ HResult FileList::initialize(const char* name, const FieldCollection* fields, co
     m_showHidden = showHidden;
     // The start-up of the project list: a load or save that never finished
     // is undone or finished, and its leftovers removed, before listing.
-    ProjectFile::recoverAtStart(folder);
+    (void)ProjectFile::recoverAtStart(folder);
     (void)m_mirror.setName(name);
     if (hlib_failed(m_mirror.setRoot(folder, maxCount + 100))) {
         return kFileListFail;
@@ -409,16 +416,40 @@ HResult FileList::copyFileFrom(const char* sourceFolder, const char* fileName, L
 HResult FileList::renameItem(const ListItemHandle& handle, const char* newName, ListItemHandle* out)
 {
     Entry* entry = findEntry(handle);
-    if (entry == nullptr || newName == nullptr) {
+    if (entry == nullptr || newName == nullptr || !mmsfIsPlainEntryName(newName)) {
         return kFileListFail;
     }
-    if (hlib_failed(m_mirror.rename(entry->name.c_str(), newName))) {
+    const std::string target = newName;
+    if (target == entry->name) {
+        if (out != nullptr) {
+            *out = handle;
+        }
+        return 0;
+    }
+    // A name that exists is refused: neither another entry nor a file of
+    // that name on disk is ever replaced by a rename.
+    if (indexOf(target) >= 0 ||
+        hlib_failed(fsw_moveNoReplace(pathOf(entry->name).c_str(), pathOf(target).c_str()))) {
         return kFileListFail;
     }
+    (void)fsw_flushDirOf(pathOf(target).c_str());
+    (void)requestStorageFlush();
+    // The entry takes its new name (and kind, which follows the extension)
+    // at once; the watcher's later notices of the rename find it so.
+    (void)m_mirror.refresh();
+    const auto it = m_mirror.findFirst(0, target.c_str());
+    std::unique_ptr<Entry> renamed = it != m_mirror.end() ? makeEntry(*it) : nullptr;
+    if (m_current == handle) {
+        m_current = renamed != nullptr ? ListItemHandle(handle.getIndex(), target) : ListItemHandle();
+    }
+    m_entries[static_cast<std::size_t>(handle.getIndex())] = std::move(renamed);
     if (out != nullptr) {
-        *out = ListItemHandle(handle.getIndex(), newName);
+        *out = m_entries[static_cast<std::size_t>(handle.getIndex())] != nullptr
+                   ? ListItemHandle(handle.getIndex(), target)
+                   : ListItemHandle();
     }
     report(handle.getName(), kActionEntrySet, 0);
+    report(target, kActionEntrySet, 0);
     return 0;
 }
 

@@ -84,6 +84,9 @@ public:
     [[nodiscard]] HResult getItemAttributes(const ListItemHandle& handle, bool* readOnly, bool* hidden) override;
     [[nodiscard]] HResult copyFileFrom(const char* sourceFolder, const char* fileName, ListItemHandle* out,
                                        bool move) override;
+    // Gives the entry a new plain name in the current folder; *out names it
+    // afterwards. A name that exists (an entry or any file on disk) is
+    // refused with 0x80000000 and nothing changes: a rename never replaces.
     [[nodiscard]] HResult renameItem(const ListItemHandle& handle, const char* newName, ListItemHandle* out) override;
     [[nodiscard]] HResult removeItem(const ListItemHandle& handle) override;
     [[nodiscard]] int getItemKind(const ListItemHandle& handle) override;

@@ -68,11 +68,12 @@ std::string mmsfReadRecord(const std::string& path)
 }
 
 
-void FileSwap::put(const std::string& target, const std::string& source)
+void FileSwap::put(const std::string& target, const std::string& source, bool moveSource)
 {
     Entry e;
     e.target = target;
     e.source = source;
+    e.moveSource = moveSource;
     m_entries.push_back(e);
 }
 
@@ -99,7 +100,12 @@ void FileSwap::rollBack()
         } else if (e.placed && hlib_succeeded(fsw_deleteFile(e.target.c_str()))) {
             e.placed = false;
         }
-        if (e.copied && (hlib_succeeded(fsw_deleteFile(part.c_str())) || !fileSwapExists(part))) {
+        if (e.copied && e.moveSource && fileSwapExists(part)) {
+            // A moved source goes back where it came from.
+            if (hlib_succeeded(fsw_move(part.c_str(), e.source.c_str()))) {
+                e.copied = false;
+            }
+        } else if (e.copied && (hlib_succeeded(fsw_deleteFile(part.c_str())) || !fileSwapExists(part))) {
             e.copied = false;
         }
     }
@@ -155,7 +161,16 @@ HResult FileSwap::commit()
             continue;
         }
         const std::string part = e.target + kPartSuffix;
-        (void)fsw_deleteFile(part.c_str());
+        if (fileSwapExists(part)) {
+            (void)fsw_deleteFile(part.c_str());
+        }
+        if (e.moveSource) {
+            if (hlib_failed(fsw_move(e.source.c_str(), part.c_str()))) {
+                return failed();
+            }
+            e.copied = true;
+            continue;
+        }
         e.copied = true;  // a half copy is removed by the roll-back as well
         if (hlib_failed(fsw_copyFile(e.source.c_str(), part.c_str()))) {
             return failed();
@@ -205,15 +220,17 @@ HResult FileSwap::commit()
     return 0;
 }
 
-void FileSwap::recover(const std::string& journalPath)
+std::uint32_t FileSwap::recover(const std::string& journalPath)
 {
     if (journalPath.empty()) {
-        return;
+        return kNothing;
     }
-    (void)fsw_deleteFile((journalPath + ".tmp").c_str());
+    if (fileSwapExists(journalPath + ".tmp")) {
+        (void)fsw_deleteFile((journalPath + ".tmp").c_str());
+    }
     const std::string text = mmsfReadRecord(journalPath);
     if (text.empty()) {
-        return;
+        return kNothing;
     }
     const bool done = text.compare(0, 5, "DONE\n") == 0;
     std::vector<std::string> lines;
@@ -256,6 +273,7 @@ void FileSwap::recover(const std::string& journalPath)
     if (clean) {
         (void)fsw_deleteFile(journalPath.c_str());
     }
+    return (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
 }
 
 }  // namespace MMSFUNC

@@ -2,6 +2,7 @@
 
 #include "hlib_result.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,10 @@ public:
     // journalPath: where the intent record is written (empty: none).
     explicit FileSwap(std::string journalPath = std::string()) : m_journal(std::move(journalPath)) {}
 
-    // Puts source at target (replacing a file there).
-    void put(const std::string& target, const std::string& source);
+    // Puts source at target (replacing a file there). The source is copied;
+    // with moveSource (a staged file of the caller's own) it is moved instead,
+    // and a roll-back moves it back.
+    void put(const std::string& target, const std::string& source, bool moveSource = false);
     // Removes target.
     void remove(const std::string& target);
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
@@ -43,8 +46,15 @@ public:
     // step failed (everything put back as far as the disk allows).
     [[nodiscard]] HResult commit();
 
+    // What recover found.
+    enum Recovered : std::uint32_t {
+        kNothing = 0,
+        kUndone = 0x01,      // an unmarked record: the old files are back
+        kFinished = 0x02,    // a record marked done: the old files are gone
+        kIncomplete = 0x04,  // a step failed: the record stays for the next start
+    };
     // Finishes or undoes an interrupted commit from its intent record.
-    static void recover(const std::string& journalPath);
+    static std::uint32_t recover(const std::string& journalPath);
 
     static constexpr const char* kPartSuffix = ".part";
     static constexpr const char* kAsideSuffix = ".swap";
@@ -54,6 +64,7 @@ private:
         std::string target;
         std::string source;  // empty: remove
         bool hadFile = false;
+        bool moveSource = false;
         bool copied = false;
         bool aside = false;
         bool placed = false;

@@ -3,8 +3,14 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mmsf_BackupFile.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldData.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_Filter.h"
 #include "mmsf_LibraryItem.h"
+#include "mmsf_ProjectFolders.h"
 
 #include <new>
 #include <string>
@@ -71,13 +77,21 @@ void LibraryList::removeStaleSaves(const char* folder)
         const std::string entry = name;
         const bool saving = entry.size() > 7 && entry.compare(entry.size() - 7, 7, ".saving") == 0;
         const bool copying = entry.rfind(".fsw-copy-", 0) == 0;
-        if (saving || copying) {
+        // What a store carrying the memory staged before its intent record.
+        const bool staged = entry.size() > 8 && entry[0] == '.' && entry.compare(entry.size() - 7, 7, ".staged") == 0;
+        if (saving || copying || staged) {
             stale.push_back(entry);
         }
     }
     (void)fsw_closeDir(dir);
     for (const std::string& entry : stale) {
-        (void)fsw_deleteFile((std::string(folder) + "/" + entry).c_str());
+        const std::string path = std::string(folder) + "/" + entry;
+        int attributes = 0;
+        if (hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) != 0) {
+            (void)fsw_removeDir(path.c_str(), true);
+        } else {
+            (void)fsw_deleteFile(path.c_str());
+        }
     }
 }
 
@@ -171,11 +185,19 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
         return kListFail;
     }
     (void)onLibraryAction(name.c_str(), kActionBeforeStore, flag);
-    std::unique_ptr<LibraryItem> item(new (std::nothrow) LibraryItem());
-    if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str())) ||
-        hlib_failed(item->store(values.kind, values.index, name.c_str(), values.title, values.comment,
-                                values.category, values.ownerName, values.source))) {
-        return kListFail;
+    std::unique_ptr<LibraryItem> item;
+    if (ProjectFolders::isUserDataPathSet()) {
+        item = storeCarryingMemory(name, values);
+        if (item == nullptr) {
+            return kListFail;
+        }
+    } else {
+        item.reset(new (std::nothrow) LibraryItem());
+        if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str())) ||
+            hlib_failed(item->store(values.kind, values.index, name.c_str(), values.title, values.comment,
+                                    values.category, values.ownerName, values.source))) {
+            return kListFail;
+        }
     }
     if (replacing) {
         m_items[static_cast<std::size_t>(replace->getIndex())].reset();
@@ -189,6 +211,67 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
     }
     (void)onLibraryAction(name.c_str(), kActionAfterStore, flag);
     return 0;
+}
+
+std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string& name, const StoreValues& values)
+{
+    const std::lock_guard<std::recursive_mutex> guard(ProjectFolders::backupFileLock());
+    std::vector<FieldData> kept(m_fields->getCount());
+    for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
+        if (m_fields->getFieldInfo(i)->backupKind == 1 && m_fields->getField(i) != nullptr &&
+            hlib_failed(kept[i].captureWhole(m_fields->getField(i), nullptr))) {
+            return nullptr;
+        }
+    }
+    // The item and the memory's backup are written below a hidden staging
+    // folder of the bank first (removed at the next opening if a crash leaves it).
+    const std::string folder = m_mirror.getPath();
+    const std::string staging = folder + "/.memory.staged";
+    int attributes = 0;
+    const auto cleanUp = [&]() {
+        if (hlib_succeeded(fsw_getAttributes(&attributes, staging.c_str()))) {
+            (void)fsw_removeDir(staging.c_str(), true);
+        }
+    };
+    cleanUp();
+    std::unique_ptr<LibraryItem> staged(new (std::nothrow) LibraryItem());
+    HResult r = staged != nullptr ? fsw_makeDirTree(staging.c_str()) : kListFail;
+    if (hlib_succeeded(r)) {
+        r = staged->create(m_fields, staging.c_str());
+    }
+    if (hlib_succeeded(r)) {
+        r = staged->store(values.kind, values.index, name.c_str(), values.title, values.comment, values.category,
+                          values.ownerName, values.source);
+    }
+    if (hlib_succeeded(r)) {
+        BackupFile backup;
+        r = backup.initialize(1, m_fields, staging.c_str());
+        if (hlib_succeeded(r)) {
+            r = backup.writeFile(ProjectFolders::kBackupFileName);
+        }
+    }
+    if (hlib_succeeded(r)) {
+        r = fsw_makeDirTree(ProjectFolders::getDataDirectory(1).c_str());
+    }
+    if (hlib_succeeded(r)) {
+        FileSwap swap(ProjectFolders::getDataDirectory(0) + "/" + ProjectFolders::kLibraryStoreRecordName);
+        swap.put(folder + "/" + name, staging + "/" + name);
+        swap.put(ProjectFolders::getDataDirectory(1) + "/" + ProjectFolders::kBackupFileName,
+                 staging + "/" + ProjectFolders::kBackupFileName);
+        r = swap.commit();
+    }
+    staged.reset();
+    cleanUp();
+    if (hlib_failed(r)) {
+        for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
+            if (kept[i].hasData()) {
+                (void)kept[i].applyWhole(m_fields->getField(i), nullptr, nullptr, values.source, false, false, true);
+            }
+        }
+        return nullptr;
+    }
+    // The list's item is the file now in place.
+    return makeItem(name);
 }
 
 HResult LibraryList::recallItem(const ListItemHandle& handle, const char* module, int flag)
@@ -274,7 +357,10 @@ HResult LibraryList::copyItemFrom(ILibraryList* source, const ListItemHandle& so
     if (source == nullptr || !sourceHandle.isValid() || !isValidItemFileName(sourceHandle.getName())) {
         return kListFail;
     }
-    if (!move && getCount() >= m_maxCount) {
+    if (move) {
+        return moveItemFrom(source, sourceHandle, out);
+    }
+    if (getCount() >= m_maxCount) {
         return kListNotNow;
     }
     std::string name = makeItemFileName();
@@ -296,9 +382,67 @@ HResult LibraryList::copyItemFrom(ILibraryList* source, const ListItemHandle& so
     if (out != nullptr) {
         *out = ListItemHandle(index, name);
     }
-    if (move) {
-        (void)source->removeItem(sourceHandle);
+    return 0;
+}
+
+// A move is one rename of the item's file into this folder: before it the
+// item is only in the source bank, after it only here. The source list then
+// forgets the item without touching the file.
+HResult LibraryList::moveItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out)
+{
+    if (source == this || source->getItemPath(sourceHandle) != sourceHandle.getName()) {
+        return kListFail;
     }
+    const std::string from = source->getFolder() + "/" + sourceHandle.getName();
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, from.c_str())) ||
+        (attributes & (FSW_ATTR_READONLY | FSW_ATTR_DIRECTORY)) != 0) {
+        // A protected item cannot leave its bank, just as it cannot be removed.
+        return kListFail;
+    }
+    std::string name = makeItemFileName();
+    const auto taken = [this](const std::string& n) {
+        int a = 0;
+        return hasItemNamed(n) || hlib_succeeded(fsw_getAttributes(&a, (m_mirror.getPath() + "/" + n).c_str()));
+    };
+    if (hlib_failed(makeUniqueFileName(name, taken))) {
+        return kListFail;
+    }
+    const std::string to = m_mirror.getPath() + "/" + name;
+    if (hlib_failed(fsw_moveNoReplace(from.c_str(), to.c_str()))) {
+        return kListFail;
+    }
+    (void)fsw_flushDirOf(to.c_str());
+    (void)fsw_flushDirOf(from.c_str());
+    (void)source->forgetItem(sourceHandle);
+    std::unique_ptr<LibraryItem> item = makeItem(name);
+    std::int32_t index = -1;
+    if (item != nullptr) {
+        index = addItem(std::move(item));
+    } else {
+        // The file is here; the list takes it when it reads the folder.
+        (void)rescan();
+        for (std::size_t i = 0; i < m_items.size() && index < 0; ++i) {
+            index = m_items[i] != nullptr && m_items[i]->getPath() == name ? static_cast<std::int32_t>(i) : -1;
+        }
+    }
+    if (out != nullptr) {
+        *out = index >= 0 ? ListItemHandle(index, name) : ListItemHandle();
+    }
+    (void)onLibraryAction(name.c_str(), kActionEntrySet, 0);
+    return 0;
+}
+
+HResult LibraryList::forgetItem(const ListItemHandle& handle)
+{
+    if (findItem(handle) == nullptr) {
+        return kListFail;
+    }
+    m_items[static_cast<std::size_t>(handle.getIndex())].reset();
+    if (m_current == handle) {
+        m_current.clear();
+    }
+    (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
     return 0;
 }
 

@@ -64,9 +64,19 @@ public:
     [[nodiscard]] virtual HResult setItemValue(const ListItemHandle& handle, const char* path,
                                                const std::uint32_t* indices, std::uint32_t count,
                                                const HVariant* value, int flag) = 0;
+    // Copies the item of another list into this one under a fresh name;
+    // with move the item leaves the source instead: its file is renamed into
+    // this list's folder in one step, so it is in exactly one bank whatever
+    // happens. A move answers 0x80000000 and changes nothing when the source
+    // file cannot leave its folder (read-only, gone, or the rename fails).
     [[nodiscard]] virtual HResult copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle,
                                                ListItemHandle* out, bool move) = 0;
     [[nodiscard]] virtual HResult removeItem(const ListItemHandle& handle) = 0;
+    // Drops the item from the list without touching its file, which another
+    // list has just taken over (a move between banks). 0, 0x80000000 when
+    // the handle names no item. A list that keeps no items of its own reads
+    // its folder again.
+    [[nodiscard]] virtual HResult forgetItem(const ListItemHandle& /*handle*/) { return rescan(); }
     [[nodiscard]] virtual std::string getItemPath(const ListItemHandle& handle) = 0;
     [[nodiscard]] virtual HResult getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local) = 0;
     [[nodiscard]] virtual HResult getItemValue(const ListItemHandle& handle, const char* path,
@@ -117,6 +127,7 @@ public:
     [[nodiscard]] HResult copyItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out,
                                        bool move) override;
     [[nodiscard]] HResult removeItem(const ListItemHandle& handle) override;
+    [[nodiscard]] HResult forgetItem(const ListItemHandle& handle) override;
     [[nodiscard]] std::string getItemPath(const ListItemHandle& handle) override;
     [[nodiscard]] HResult getItemTimeStamp(const ListItemHandle& handle, fsw_dateTime* out, bool local) override;
     [[nodiscard]] HResult getItemValue(const ListItemHandle& handle, const char* path, const std::uint32_t* indices,
@@ -159,6 +170,13 @@ private:
                                  const char* module, std::uint8_t source, int flag);
     [[nodiscard]] LibraryItem* findItem(const ListItemHandle& handle) const;
     [[nodiscard]] bool hasItemNamed(const std::string& name) const;
+    [[nodiscard]] HResult moveItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out);
+    // The store when the data folders are known: the item's file and the
+    // memory's backup in "Current" (the store writes the channel's preset
+    // title into the memory) are put in place as one, with an intent record,
+    // so a crash leaves both as before or both as after; a failure puts the
+    // memory back. The new item, or null.
+    [[nodiscard]] std::unique_ptr<LibraryItem> storeCarryingMemory(const std::string& name, const StoreValues& values);
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
     [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName);
     void clearItems();

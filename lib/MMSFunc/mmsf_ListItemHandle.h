@@ -62,6 +62,12 @@ public:
     virtual HResult onSceneAction(ISceneList* list, const ListItemHandle& handle, int action, int flag) = 0;
     virtual HResult onLibraryAction(ILibraryList* list, const ListItemHandle& handle, int action, int flag) = 0;
     virtual HResult onFileAction(IFileList* list, const ListItemHandle& handle, int action, int flag) = 0;
+    // Asked by a scene list while it opens (inside initialize): false when
+    // the memory's record of the list's slots was not restored from its
+    // backup at this start. Such a list deletes nothing in its folder as
+    // garbage: it takes the scene files its slots do not name back into free
+    // slots instead. The default answers true (the slots were restored).
+    virtual bool areListSlotsRestored(ISceneList* /*list*/) { return true; }
     virtual ~ILibraryListObserver() = default;
 };
 

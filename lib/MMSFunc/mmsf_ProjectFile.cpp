@@ -12,6 +12,7 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldFactory.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_SelectiveLoader.h"
 
 #include <QDir>
@@ -136,11 +137,12 @@ bool projectPathExists(const std::string& path)
     return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str()));
 }
 
-// Removes a folder tree made by the project file (staging areas).
+// Removes a folder tree made by the project file (staging areas), through
+// the file functions so that each of its steps is a step of the operation.
 void removeProjectTree(const std::string& path)
 {
-    if (!path.empty()) {
-        (void)QDir(QString::fromStdString(path)).removeRecursively();
+    if (!path.empty() && projectPathExists(path)) {
+        (void)fsw_removeDir(path.c_str(), true);
     }
 }
 
@@ -151,6 +153,7 @@ ProjectFile::ProjectFile()
 {
     (void)FILECACHE::MBDFFileBlock::registerFactory();
     (void)registerFieldBlockFactory();
+    (void)registerLayoutBlockFactory();
     m_info = projectInfoFactory.createField("Root", nullptr, false);
     m_folders = ProjectFolders::makeFolderMap();
 }
@@ -205,6 +208,15 @@ HResult ProjectFile::load(const char* fileName, const FILECACHE::AbortFlag* abor
     }
     m_name = fileName;
     return hlib_failed(runLoad(true, abortFlag, observer, selector, importTask)) ? kProjFail : 0;
+}
+
+HResult ProjectFile::loadCheckingMemory(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
+                                       FILECACHE::IMBDFObserver* observer, std::uint32_t importTask)
+{
+    m_checkBackup = true;
+    const HResult r = load(fileName, abortFlag, observer, nullptr, importTask);
+    m_checkBackup = false;
+    return r;
 }
 
 HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag,
@@ -268,15 +280,35 @@ HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag
         container.clear();
         return kProjWrongType;
     }
+    // The layout written beside the information (projects of earlier builds
+    // have none): unreadable, or not describing the image, refuses the file.
+    MemoryLayout layout;
+    bool haveLayout = false;
+    bool layoutRefused = false;
+    for (auto it = container.begin(); it != container.end() && !haveLayout && !layoutRefused; ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block == nullptr || !isLayoutBlock(*block) || block->getSubName() != shortName) {
+            continue;
+        }
+        layoutRefused = hlib_failed(container.loadBody(it, &accessor)) || block->getBody() == nullptr ||
+                        hlib_failed(layout.parse(block->getBody(), block->getBodySize(false)));
+        haveLayout = !layoutRefused;
+        (void)container.releaseBody(it);
+    }
     // The information is imported into a scratch copy first: a block that
     // does not fit leaves the object's information as it was.
     bool importFailed = true;
-    if (hlib_succeeded(container.loadBody(infoBlock, &accessor))) {
+    if (!layoutRefused && hlib_succeeded(container.loadBody(infoBlock, &accessor))) {
         const FILECACHE::MBDFAbstractBlock* block = container.getBlock(infoBlock);
         const std::uint64_t size = block->getBodySize(false);
         if (block->getBody() != nullptr && size > 0 && size <= 0xFFFFFFFFull &&
+            (!haveLayout || layout.describesImage(block->getBody(), static_cast<std::uint32_t>(size))) &&
             hlib_succeeded(resetInfoField())) {
             std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
+            MemoryLayout current;
+            if (haveLayout && hlib_succeeded(current.describe(m_info, nullptr)) && current != layout) {
+                (void)fitImageToLayout(image.data(), static_cast<std::uint32_t>(size), layout, current);
+            }
             importFailed = hlib_failed(m_info->importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
                                                            nullptr, nullptr, nullptr, 0, 0, true, 0, importTask));
         }
@@ -324,9 +356,15 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         stagedFolders[folder.first] = dir;
     }
 
+    // The progress runs up to the last stored file (blocks behind it, as the
+    // layout block, are not extracted).
     std::uint32_t count = 0;
+    std::uint32_t position = 0;
     for (auto it = m_container.begin(); it != m_container.end(); ++it) {
-        ++count;
+        ++position;
+        if (FILECACHE::toFileBlock(m_container, it) != nullptr) {
+            count = position;
+        }
     }
     bool failed = false;
     std::uint32_t index = 0;
@@ -387,8 +425,18 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     if (m_checkBackup) {
         const auto current = stagedFolders.find("Current");
         BackupFile backup;
-        if (current == stagedFolders.end() || hlib_failed(backup.initialize(1, m_fields, current->second.c_str())) ||
-            hlib_failed(backup.checkFile(ProjectFolders::kBackupFileName))) {
+        bool good = current != stagedFolders.end() &&
+                    hlib_succeeded(backup.initialize(1, m_fields, current->second.c_str())) &&
+                    hlib_succeeded(backup.checkFile(ProjectFolders::kBackupFileName));
+        // The scene list's slots travel in the list backup, when the project has one.
+        const auto list = stagedFolders.find("SceneList");
+        if (good && list != stagedFolders.end() &&
+            projectPathExists(list->second + "/" + ProjectFolders::kListBackupFileName)) {
+            BackupFile slots;
+            good = hlib_succeeded(slots.initialize(2, m_fields, list->second.c_str())) &&
+                   hlib_succeeded(slots.checkFile(ProjectFolders::kListBackupFileName));
+        }
+        if (!good) {
             H_LOG("[E] ProjectFile::extract - the project's memory backup is missing or damaged\n");
             obs->onError(0, path.c_str(), kProjBadFile);
             removeProjectTree(staging);
@@ -495,11 +543,22 @@ HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const
     return mmsfWriteRecord(record, text);
 }
 
-void ProjectFile::recoverAtStart(const std::string& projectFolder)
+std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
 {
     const std::string root = ProjectFolders::getDataDirectory(0);
-    // A selective load's file swap first (its own record).
-    FileSwap::recover(root + "/" + kSelectiveRecordName);
+    std::uint32_t found = kRecoveredNothing;
+    // A library store that carried the memory, and a selective load's file
+    // swap, first (records of their own).
+    const std::uint32_t library = FileSwap::recover(root + "/" + ProjectFolders::kLibraryStoreRecordName);
+    found |= (library & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
+    const std::uint32_t saved = FileSwap::recover(root + "/" + kSaveRecordName);
+    found |= (saved & FileSwap::kUndone) != 0 ? kSaveDiscarded : 0u;
+    found |= (saved & FileSwap::kFinished) != 0 ? kSaveFinished : 0u;
+    found |= (saved & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
+    const std::uint32_t selective = FileSwap::recover(root + "/" + kSelectiveRecordName);
+    found |= (selective & FileSwap::kUndone) != 0 ? kSelectiveUndone : 0u;
+    found |= (selective & FileSwap::kFinished) != 0 ? kSelectiveFinished : 0u;
+    found |= (selective & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
     const std::string record = root + "/" + kLoadRecordName;
     const std::string text = mmsfReadRecord(record);
     bool clean = true;
@@ -522,12 +581,19 @@ void ProjectFile::recoverAtStart(const std::string& projectFolder)
                 clean = hlib_succeeded(fsw_move(m->to.c_str(), m->from.c_str())) && clean;
             }
         }
+        found |= kLoadUndone;
+    } else if (!text.empty()) {
+        found |= kLoadFinished;
     }
-    (void)fsw_deleteFile((record + ".tmp").c_str());
+    if (projectPathExists(record + ".tmp")) {
+        (void)fsw_deleteFile((record + ".tmp").c_str());
+    }
     if (!clean) {
-        return;  // the staging folder still holds files the record names
+        return found | kRecoveryIncomplete;  // the staging folder still holds files the record names
     }
-    (void)fsw_deleteFile(record.c_str());
+    if (projectPathExists(record)) {
+        (void)fsw_deleteFile(record.c_str());
+    }
     // Stale staging folders of loads that never finished.
     const QDir data(QString::fromStdString(root));
     for (const QString& name : data.entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden)) {
@@ -544,15 +610,19 @@ void ProjectFile::recoverAtStart(const std::string& projectFolder)
             } else {
                 (void)fsw_deleteFile(path.c_str());
             }
+            found |= kSaveDiscarded;
         }
     }
-    // Temporary files of container saves in the data folders.
+    // Temporary files of container saves and of file copies (the copies of
+    // a swap) in the data folders.
     for (const auto& folder : ProjectFolders::makeFolderMap()) {
         const QDir live(QString::fromStdString(folder.second));
-        for (const QString& name : live.entryList(QStringList() << "*.saving", QDir::Files | QDir::Hidden)) {
+        for (const QString& name :
+             live.entryList(QStringList() << "*.saving" << ".fsw-copy-*", QDir::Files | QDir::Hidden)) {
             (void)fsw_deleteFile((folder.second + "/" + name.toStdString()).c_str());
         }
     }
+    return found;
 }
 
 HResult ProjectFile::save(const char* fileName, const char* comment, const char* owner,
@@ -667,6 +737,15 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
                 }
             }
         }
+    }
+    // The information's layout, behind every other block: a reader without
+    // it skips it, and the blocks before it are as they were.
+    MemoryLayout layout;
+    MBDFMMSLayoutBlock layoutBlock;
+    if (hlib_failed(layout.describe(m_info, nullptr)) || hlib_failed(layoutBlock.initFromLayout(shortName, layout)) ||
+        hlib_failed(container.addBlock<MBDFMMSLayoutBlock>(FILECACHE::MBDF::npos, layoutBlock))) {
+        H_LOG("[E] ProjectFile::writeProjectFile - cannot add [%s] layout block!\n", shortName);
+        return kProjFail;
     }
     const HResult saved = container.save(pathOf(name).c_str(), abortFlag, observer);
     if (hlib_failed(saved)) {
@@ -865,6 +944,16 @@ HResult ProjectFile::restoreBackup()
     if (hlib_succeeded(r)) {
         r = backup.readFile(ProjectFolders::kBackupFileName);
     }
+    // The scene list's slots, which name the scene files just put in place.
+    const auto list = m_folders.find("SceneList");
+    if (hlib_succeeded(r) && list != m_folders.end() &&
+        projectPathExists(list->second + "/" + ProjectFolders::kListBackupFileName)) {
+        BackupFile slots;
+        r = slots.initialize(2, m_fields, list->second.c_str());
+        if (hlib_succeeded(r)) {
+            r = slots.readFile(ProjectFolders::kListBackupFileName);
+        }
+    }
     return r;
 }
 
@@ -900,6 +989,9 @@ HResult ProjectFile::saveCarryingMemory(const std::string& fileName, const std::
 
 HResult ProjectFile::loadWithMemory(const char* fileName)
 {
+    // The "Current" folder's backup is replaced here: no other writer of it
+    // runs meanwhile.
+    const std::lock_guard<std::recursive_mutex> guard(ProjectFolders::backupFileLock());
     // The backup inside the project is checked before the folders change,
     // so the restore after the swap cannot fail on a damaged backup.
     m_checkBackup = true;

@@ -37,7 +37,10 @@ class Field;
 // backup file "CurrentBackupFile.bup" (backup kind 1) is stored as the
 // "Current" folder's backup (written to a temporary folder, so a save never
 // changes the live folders), checked before a load with memory swaps any
-// folder, and restored into the memory after a successful extract.
+// folder, and restored into the memory after a successful extract, together
+// with the scene list's slots from "CurrentListBackupFile.bup" when the
+// project has it. The project information's layout travels in a
+// "#MMS LAYOUT" block behind every other block (mmsf_MemoryLayout.h).
 //
 // One thread at a time (the project file list builds one object per
 // operation, under its lock).
@@ -64,6 +67,13 @@ public:
     [[nodiscard]] HResult load(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
                                FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
                                std::uint32_t importTask);
+    // The full load of the device control: like load without selector, but
+    // the memory backup in the project's "Current" folder is checked
+    // completely before any folder changes (a project whose memory cannot be
+    // restored changes nothing); the caller restores the memory from the
+    // live folder afterwards.
+    [[nodiscard]] HResult loadCheckingMemory(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
+                                             FILECACHE::IMBDFObserver* observer, std::uint32_t importTask);
     // Writes the project under fileName. 0, 0x80000001 (not initialised, no
     // name), 0x80000000 (the file was not written, or a data folder held a
     // subfolder that was left out), 0x8000000b (a source file vanished).
@@ -105,16 +115,31 @@ public:
 
     [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
+    // What recoverAtStart found and did.
+    enum Recovered : std::uint32_t {
+        kRecoveredNothing = 0,
+        kLoadUndone = 0x01,         // a load's folder swap stopped half-way: the old folders are back
+        kLoadFinished = 0x02,       // a load's swap was complete: its leftovers went
+        kSelectiveUndone = 0x04,    // the same for the file swap of a selective load
+        kSelectiveFinished = 0x08,
+        kSaveDiscarded = 0x10,      // a save never finished: its temporary files went
+        kRecoveryIncomplete = 0x20, // a step failed: the record stays for the next start
+        kSaveFinished = 0x40,       // a save under another name was in place: the old name went
+    };
     // Start-up: finishes or undoes a folder swap of a load (or the file swap
     // of a selective load) that was interrupted (from its intent record
-    // beside the data folders), removes
-    // stale staging folders and the temporary files of unfinished saves in
-    // projectFolder (may be empty).
-    static void recoverAtStart(const std::string& projectFolder);
+    // beside the data folders), removes stale staging folders and the
+    // temporary files of unfinished saves in projectFolder (may be empty).
+    // Runs before anything reads or cleans the data folders (backups, lists);
+    // a second call finds nothing. Answers what it found (Recovered bits).
+    static std::uint32_t recoverAtStart(const std::string& projectFolder);
     // The intent record of a load's folder swap, in the data folder.
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
     // The intent record of a selective load's file swap, in the data folder.
     static constexpr const char* kSelectiveRecordName = "SelectiveLoad.journal";
+    // The intent record of a save that replaces a project of another name
+    // (the new file in place, the old one gone, as one), in the data folder.
+    static constexpr const char* kSaveRecordName = "ProjectSave.journal";
 
 private:
     struct ProjectMove {

@@ -11,6 +11,7 @@ namespace {
 struct ProjectFolderState {
     std::mutex lock;
     bool set = false;
+    bool given = false;  // set by a caller, not the default
     std::string root;
     std::string model;
     std::uint32_t version = 0;
@@ -30,6 +31,7 @@ void ProjectFolders::setUserDataPath(const char* path)
     std::lock_guard<std::mutex> guard(state.lock);
     state.root = path != nullptr ? path : "";
     state.set = path != nullptr;
+    state.given = path != nullptr && path[0] != '\0';
 }
 
 std::string ProjectFolders::getUserDataPath()
@@ -41,6 +43,19 @@ std::string ProjectFolders::getUserDataPath()
         state.set = true;
     }
     return state.root;
+}
+
+bool ProjectFolders::isUserDataPathSet()
+{
+    ProjectFolderState& state = projectFolderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.given;
+}
+
+std::recursive_mutex& ProjectFolders::backupFileLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 std::string ProjectFolders::getDataDirectory(int kind)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 // The console's data folders under the user data path, as the project file,
@@ -21,6 +22,10 @@ class ProjectFolders {
 public:
     static void setUserDataPath(const char* path);
     [[nodiscard]] static std::string getUserDataPath();
+    // True once a caller set the user data path (the device control does at
+    // its start-up): operations that also write the memory's backups there
+    // do so only then, never into a default folder.
+    [[nodiscard]] static bool isUserDataPathSet();
     // Empty for an unknown kind.
     [[nodiscard]] static std::string getDataDirectory(int kind);
     // The six folders of a project.
@@ -36,6 +41,15 @@ public:
 
     static constexpr const char* kBackupFileName = "CurrentBackupFile.bup";
     static constexpr const char* kListBackupFileName = "CurrentListBackupFile.bup";
+    // The intent record of a library store that carries the memory (beside
+    // the data folders; recovered at the start with the others).
+    static constexpr const char* kLibraryStoreRecordName = "LibraryStore.journal";
+
+    // Held while a backup file of the data folders is written, rotated or
+    // replaced (the device control's backups, and the operations that put
+    // the memory's backup in place together with their files), so that two
+    // threads never change one backup at once. Recursive.
+    [[nodiscard]] static std::recursive_mutex& backupFileLock();
 };
 
 }  // namespace MMSFUNC

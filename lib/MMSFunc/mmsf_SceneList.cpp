@@ -6,9 +6,11 @@
 #include "mms_Field.h"
 #include "mmsf_FieldCollection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 namespace MMSFUNC {
 
@@ -225,6 +227,14 @@ HResult SceneList::initialize(const char* listName, const FieldCollection* field
     (void)m_isolate.initialize(0, fields, optionA, optionB);
     (void)m_globalPaste.initialize(fields, optionA, 0);
     m_undoCache.clear();
+    m_takenBack = 0;
+    if (observer != nullptr && !observer->areListSlotsRestored(this)) {
+        // The slots say nothing about the folder: nothing in it is garbage.
+        keepUndoFiles();
+        const HResult r = rescan();
+        m_takenBack = takeBackUnlistedFiles();
+        return hlib_failed(r) ? kSceneListFail : 0;
+    }
     recoverUndoFiles();
     discardUndo(0);  // a temporary file of an interrupted move
     discardUndo(kSceneUndoStore);
@@ -232,6 +242,95 @@ HResult SceneList::initialize(const char* listName, const FieldCollection* field
     discardUndo(kSceneUndoCopy);
     const HResult r = rescan() | clearGarbageFiles();
     return hlib_failed(r) ? kSceneListFail : 0;
+}
+
+void SceneList::keepUndoFiles()
+{
+    for (std::int32_t kind : {std::int32_t{0}, std::int32_t{kSceneUndoStore}, std::int32_t{kSceneUndoRemove},
+                              std::int32_t{kSceneUndoCopy}}) {
+        if (!undoFileExists(kind)) {
+            continue;
+        }
+        std::string name;
+        if (hlib_failed(makeNewFileName(&name))) {
+            continue;
+        }
+        const std::string undo = sceneJoinPath(m_folder, sceneUndoFileName(kind, m_folder));
+        (void)fsw_moveNoReplace(undo.c_str(), sceneJoinPath(m_folder, name).c_str());
+    }
+}
+
+std::uint32_t SceneList::takeBackUnlistedFiles()
+{
+    if (m_rules == nullptr) {
+        return 0;
+    }
+    struct Found {
+        std::string fileName;
+        FILECACHE::DateTime stamp;
+        std::unique_ptr<SceneItem> item;
+    };
+    std::vector<Found> found;
+    (void)m_dir.refresh();
+    for (auto it = m_dir.begin(); it != m_dir.end(); ++it) {
+        const FILECACHE::VDirTreeItem* entry = *it;
+        if (entry == nullptr || entry->getKind() != FILECACHE::VDirTreeItem::kFile) {
+            continue;
+        }
+        const std::string name = entry->getName();
+        const std::size_t dot = name.rfind('.');
+        if (!isPlainSceneFileName(name) || dot == std::string::npos || name.substr(dot + 1) != "qzs" ||
+            indexOfFile(name) >= 0) {
+            continue;
+        }
+        Found f;
+        f.fileName = name;
+        f.item = makeItem();
+        // A file that does not open as a scene stays on the disk, unlisted.
+        if (f.item == nullptr || hlib_failed(f.item->open("", name.c_str(), false))) {
+            continue;
+        }
+        (void)f.item->getTimeStamp(f.stamp, false);
+        found.push_back(std::move(f));
+    }
+    const auto key = [](const Found& f) {
+        return std::make_tuple(f.stamp.year, f.stamp.month, f.stamp.day, f.stamp.hour, f.stamp.minute,
+                               f.stamp.second, f.fileName);
+    };
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) { return key(a) < key(b); });
+    std::vector<std::string> names = readFileNameSlots();
+    std::vector<bool> used(names.size(), false);
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+        used[slot] = !names[slot].empty();
+    }
+    for (const auto& item : m_items) {
+        const std::uint32_t number = item != nullptr ? m_rules->getItemNumber(item->getName()) : 0x80000000u;
+        if (number < used.size()) {
+            used[number] = true;
+        }
+    }
+    std::uint32_t taken = 0;
+    std::size_t slot = 0;
+    for (Found& f : found) {
+        while (slot < used.size() && slot < m_capacity && used[slot]) {
+            ++slot;
+        }
+        if (slot >= used.size() || slot >= m_capacity) {
+            break;  // no free slot left: the rest stays on the disk, unlisted
+        }
+        std::string itemName;
+        (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
+        if (hlib_failed(f.item->setName(itemName.c_str()))) {
+            continue;
+        }
+        used[slot] = true;
+        (void)addItem(std::move(f.item), 0);
+        ++taken;
+    }
+    if (taken > 0) {
+        publishSlots();
+    }
+    return taken;
 }
 
 std::uint32_t SceneList::getItemCount() const

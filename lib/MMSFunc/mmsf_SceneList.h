@@ -138,7 +138,14 @@ public:
     SceneList& operator=(const SceneList&) = delete;
 
     // 0x80000000 for a null folder or list name, capacity 0, or when the
-    // slot rules cannot be made.
+    // slot rules cannot be made. Opening recovers the undo files of an
+    // interrupted operation and deletes the files its slots do not name
+    // (garbage of operations that never finished) - unless the observer says
+    // the slots were not restored from their backup (areListSlotsRestored):
+    // then nothing is deleted, the undo files become scenes again and every
+    // scene file the slots do not name is taken back into a free slot
+    // (oldest first), as a file copied in by another program is;
+    // getTakenBackCount tells how many.
     [[nodiscard]] HResult initialize(const char* listName, const FieldCollection* fields, std::int32_t optionA,
                                      MMS::Field* optionB, const char* folder, std::uint32_t capacity,
                                      ILibraryListObserver* observer);
@@ -201,6 +208,9 @@ public:
 
     // The number of items (non-empty entries).
     [[nodiscard]] std::uint32_t getItemCount() const;
+    // Scene files taken back into the slots when the list opened with slots
+    // that were not restored (0 otherwise).
+    [[nodiscard]] std::uint32_t getTakenBackCount() const { return m_takenBack; }
     [[nodiscard]] std::int32_t getBank() const { return m_bank; }
 
 private:
@@ -231,6 +241,10 @@ private:
     // Puts a retired item back at index: its file returns from the undo file
     // and its slot names it again.
     void recoverUndoFiles();
+    // Slots not restored: the undo and temporary files become scene files of
+    // the folder, and every scene file no slot names goes into a free slot.
+    void keepUndoFiles();
+    [[nodiscard]] std::uint32_t takeBackUnlistedFiles();
     [[nodiscard]] HResult unretire(std::int32_t index, std::unique_ptr<SceneItem> item, std::int32_t undoKind);
     [[nodiscard]] HResult writeFileNameSlot(const std::string& itemName, const std::string& fileName);
     [[nodiscard]] bool undoFileExists(std::int32_t kind) const;
@@ -261,6 +275,7 @@ private:
     std::int32_t m_lastRecallOrStore = 0;
     std::int32_t m_lastEdit = 0;
     bool m_editing = false;
+    std::uint32_t m_takenBack = 0;
     RecallUndoCacheForQZ m_undoCache;
 };
 

@@ -3,6 +3,7 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_ProjectFolders.h"
 
 namespace ZORVAN {
 
@@ -84,6 +85,13 @@ void ZorvanBackupFunc::recoverRotation()
 }
 
 HResult ZorvanBackupFunc::backupMMS()
+{
+    const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
+    m_lastWrite = writeGenerations();
+    return m_lastWrite;
+}
+
+HResult ZorvanBackupFunc::writeGenerations()
 {
     if (m_fields == nullptr) {
         return kBackupFuncFail;
@@ -173,29 +181,42 @@ HResult ZorvanBackupFunc::restoreMMS()
     if (m_fields == nullptr) {
         return kBackupFuncFail;
     }
+    const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
     recoverRotation();
+    m_restored = Restored::kNotTried;
+    m_layout = MMSFUNC::BackupFile::LayoutReport();
     if (!memoryComplete()) {
         // The memory cannot take (or give) every field of the kind: the files
         // are left alone, neither moved aside nor written over.
         H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
         return 0;
     }
-    if (hlib_succeeded(m_file.readFile(m_fileName.c_str()))) {
+    const bool currentRead = hlib_succeeded(m_file.readFile(m_fileName.c_str()));
+    m_layout = m_file.lastLayoutReport();
+    if (currentRead) {
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Memories were restored from backup file.\n");
+        m_restored = Restored::kFromCurrent;
         (void)backupMMS();
         return 0;
     }
+    const bool anyFile = zvbExists(getCurrentPath()) || zvbExists(getOldPath());
     // The unreadable current file is kept aside (".bad") before anything is
     // written over it.
     const bool currentAside = moveAside(getCurrentPath());
     const std::string oldName = m_fileName + ".old";
     bool oldAside = true;
-    if (hlib_succeeded(m_file.readFile(oldName.c_str()))) {
+    const bool oldRead = hlib_succeeded(m_file.readFile(oldName.c_str()));
+    const bool refused = m_layout.refused || m_file.lastLayoutReport().refused;
+    m_layout = m_file.lastLayoutReport();
+    m_layout.refused = refused;
+    if (oldRead) {
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Backup file was corruped when previous power-off. Memories were "
               "restored from old backup file.\n");
+        m_restored = Restored::kFromOld;
     } else {
         H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
         oldAside = moveAside(getOldPath());
+        m_restored = anyFile ? Restored::kUnreadable : Restored::kNoFile;
     }
     if (!currentAside || !oldAside) {
         // A file that could be neither read nor moved aside is never

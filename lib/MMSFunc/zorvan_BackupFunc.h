@@ -42,8 +42,25 @@ public:
     // From the current file (then one backup: it becomes the ".old" file),
     // else from the ".old" file; unreadable files go aside to ".bad" and both
     // generations are written from the memory. 0 (0x80000000 without
-    // collection).
+    // collection); lastRestore says what happened.
     [[nodiscard]] HResult restoreMMS();
+
+    // What the last restoreMMS did with the memory.
+    enum class Restored {
+        kNotTried,     // no restore yet, or the memory could not take the fields
+        kFromCurrent,  // read from the current file
+        kFromOld,      // the current file was unreadable or missing: read from ".old"
+        kUnreadable,   // a file was there but none could be read: the memory was not restored
+        kNoFile,       // neither generation exists (a first start, or the folder is gone)
+    };
+    [[nodiscard]] Restored lastRestore() const { return m_restored; }
+    // What the last restoreMMS found about the layouts written in the files:
+    // a generation refused for an unreadable layout, a generation of another
+    // layout read by parameter name (and how many values it fitted).
+    [[nodiscard]] const MMSFUNC::BackupFile::LayoutReport& lastLayout() const { return m_layout; }
+    // 0 after a successful write of this backup, else the failure of the last
+    // write (0x80000000); 0 before the first write.
+    [[nodiscard]] HResult lastWriteResult() const { return m_lastWrite; }
 
     [[nodiscard]] bool isChanged() const { return m_changed; }
     void setChanged(bool changed) { m_changed = changed; }
@@ -52,6 +69,7 @@ public:
     [[nodiscard]] std::string getOldPath() const;
 
 private:
+    [[nodiscard]] HResult writeGenerations();
     std::string tempName() const;
     std::string previousOldPath() const;
     void recoverRotation();
@@ -63,6 +81,9 @@ private:
     std::string m_directory;
     std::string m_fileName;
     bool m_changed = false;
+    Restored m_restored = Restored::kNotTried;
+    MMSFUNC::BackupFile::LayoutReport m_layout;
+    HResult m_lastWrite = 0;
 };
 
 }  // namespace ZORVAN

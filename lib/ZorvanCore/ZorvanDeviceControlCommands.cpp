@@ -12,6 +12,7 @@
 #include "comctrl_DiagCommands.h"
 #include "fsw.h"
 #include "hlib_variant.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFile.h"
 #include "wmsg_WarningManager.h"
@@ -108,6 +109,9 @@ HResult ZorvanDeviceControlThread::commandInitialize(const TMS::AbstractMessage&
         result |= m_backups[kBackupCurrent].backupTwice();
         result |= m_backups[kBackupUnloadable].backupTwice();
         result |= m_backups[kBackupList].restoreMMS();
+        noteBackupResult(kBackupCurrent);
+        noteBackupResult(kBackupUnloadable);
+        noteBackupResult(kBackupList);
         result |= raiseEvent(1);
         (void)raiseEvent(5);
         (void)raiseEvent(8);
@@ -129,6 +133,8 @@ HResult ZorvanDeviceControlThread::commandInitialize(const TMS::AbstractMessage&
         result |= initializeMemory(false);
         result |= m_backups[kBackupCurrent].backupTwice();
         result |= m_backups[kBackupUnloadable].backupTwice();
+        noteBackupResult(kBackupCurrent);
+        noteBackupResult(kBackupUnloadable);
         result |= raiseEvent(1);
         (void)raiseEvent(8);
         (void)raiseEvent(6);
@@ -136,6 +142,7 @@ HResult ZorvanDeviceControlThread::commandInitialize(const TMS::AbstractMessage&
         result |= restoreFactoryPreset(ZorvanProductInfo::kDirSystem, nullptr);
         result |= resetCalibrationMemory();
         result |= m_backups[kBackupSystem].backupTwice();
+        noteBackupResult(kBackupSystem);
         result |= raiseEvent(1);
         (void)raiseEvent(6);
     } else {
@@ -156,7 +163,7 @@ HResult ZorvanDeviceControlThread::commandBackup(const TMS::AbstractMessage& mes
 {
     const std::string target = zdmText(message, "Target");
     const std::string reason = zdmText(message, "Reason");
-    HResult result = target == "System" ? m_backups[kBackupSystem].backupMMS() : 0x80000000u;
+    HResult result = target == "System" ? writeBackup(kBackupSystem) : 0x80000000u;
     if (hlib_failed(result)) {
         result = 0x80000000u;
         (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - backup failed!\n");
@@ -192,12 +199,19 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
     if (list == nullptr) {
         return 0;
     }
-    (void)m_backups[kBackupCurrent].backupMMS();
-    (void)m_backups[kBackupList].backupMMS();
     const std::string name = zdmText(message, "FileNameWithoutExtention") + ".qzf";
     const std::string comment = zdmText(message, "Comment");
     const bool withPath = zdmHas(message, "Path");
     const std::string folder = withPath ? zdmText(message, "Path") : list->getFolder();
+    const std::string path = folder + "/" + name;
+    beginProjectOperation(1);
+    // The project carries the memory through its backups in the data
+    // folders: when they cannot be written, the project would hold an older
+    // memory, so it is not written at all.
+    const HResult memory = writeBackup(kBackupCurrent) | writeBackup(kBackupList);
+    if (hlib_failed(memory)) {
+        return finishProjectOperation(path, 0x80000004u);
+    }
     MMSFUNC::ListItemHandle replaced;
     if (!withPath) {
         if (zdmHas(message, "OldFileName")) {
@@ -210,27 +224,37 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
         }
         const bool replacesAnother = list->getHandleByName(name.c_str()).isValid();
         if (!replaced.isValid() && !replacesAnother && used >= 500) {
-            m_projectOperation.store(1);
-            onError(1, name.c_str(), 0x80000001u);
-            m_projectOperation.store(0);
-            return 0x80000001u;
+            return finishProjectOperation(path, 0x80000001u);
         }
     }
-    m_projectOperation.store(1);
-    m_projectReported.store(false);
     MMSFUNC::ProjectFile project;
     HResult r = project.initialize(&m_fieldCollection, folder.c_str());
-    if (!hlib_failed(r)) {
-        r = project.save(name.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
+    if (!replaced.isValid() || replaced.getName() == name) {
+        if (!hlib_failed(r)) {
+            r = project.save(name.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
+        }
+    } else {
+        // Stored under another name: the new project is written completely
+        // under a hidden temporary name, then it takes its name and the
+        // replaced project goes, as one (an intent record lets the next start
+        // finish or undo it): never both files, never neither.
+        const std::string temp = "." + name + ".tmp";
+        if (!hlib_failed(r)) {
+            r = project.save(temp.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
+        }
+        if (!hlib_failed(r)) {
+            MMSFUNC::FileSwap swap(ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false) + "/" +
+                                   MMSFUNC::ProjectFile::kSaveRecordName);
+            swap.put(path, folder + "/" + temp, true);
+            swap.remove(folder + "/" + replaced.getName());
+            r = swap.commit();
+        }
+        int attributes = 0;
+        if (hlib_succeeded(fsw_getAttributes(&attributes, (folder + "/" + temp).c_str()))) {
+            (void)fsw_deleteFile((folder + "/" + temp).c_str());
+        }
     }
-    m_projectOperation.store(0);
-    // The replaced project goes only once its successor is complete.
-    if (!hlib_failed(r) && replaced.isValid() && replaced.getName() != name) {
-        (void)fsw_deleteFile((folder + "/" + replaced.getName()).c_str());
-    }
-    if (hlib_failed(r) && !m_projectReported.load()) {
-        onError(1, name.c_str(), r);  // a failure the saver did not report
-    }
+    r = finishProjectOperation(path, r);
     if (!withPath) {
         (void)list->rescan();
     }
@@ -260,8 +284,8 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
         return 0;
     }
     (void)zdmSendCommand("Sync", "Disconnect");
-    HResult result = m_backups[kBackupCurrent].backupMMS();
-    result |= m_backups[kBackupList].backupMMS();
+    HResult result = writeBackup(kBackupCurrent);
+    result |= writeBackup(kBackupList);
     setAllListWatching(false);
 
     MMSFUNC::LoadItemSelectorForQZ selector;
@@ -276,27 +300,48 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
         folder = list->getFolder();
         loaded = 0;
     }
+    const std::string path = (folder.empty() ? list->getFolder() : folder) + "/" + fileName;
+    beginProjectOperation(2);
     if (!hlib_failed(loaded)) {
-        m_projectOperation.store(2);
-        m_projectReported.store(false);
         MMSFUNC::ProjectFile project;
         loaded = project.initialize(&m_fieldCollection, folder.c_str());
         if (!hlib_failed(loaded)) {
-            loaded = project.load(fileName.c_str(), files.getAbortFlag(), this, selective ? &selector : nullptr, 0);
+            // A full load checks the project's memory before any folder
+            // changes: the restore below cannot fail on it.
+            loaded = selective ? project.load(fileName.c_str(), files.getAbortFlag(), this, &selector, 0)
+                               : project.loadCheckingMemory(fileName.c_str(), files.getAbortFlag(), this, 0);
         }
-        if (hlib_failed(loaded) && !m_projectReported.load()) {
-            onError(0, fileName.c_str(), loaded);  // a failure the loader did not report
-        }
-        m_projectOperation.store(0);
     } else {
-        onError(0, fileName.c_str(), 0x80000004u);
+        loaded = 0x80000004u;
     }
-    result |= loaded;
     (void)updateSceneListFilters();
-    if (!selective) {
+    if (!selective && !hlib_failed(loaded)) {
         result |= m_backups[kBackupCurrent].restoreMMS();
         result |= m_backups[kBackupList].restoreMMS();
+        noteBackupResult(kBackupCurrent);
+        noteBackupResult(kBackupList);
+        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[kBackupCurrent].lastLayout();
+        if (layout.converted) {
+            // The project was saved with another memory layout.
+            const HVariant file("Project", 32);
+            const HVariant count(layout.valuesChanged);
+            (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);
+        }
+        if (m_backups[kBackupCurrent].lastRestore() != ZorvanBackupFunc::Restored::kFromCurrent) {
+            loaded = 0x80000000u;  // the files are the project's, the memory could not follow
+        }
+        // The restore's own changes are tracked after this: the scene edit
+        // flag the project brought is put back behind them, as after a
+        // recall, so that the memory is the project's.
+        HVariant flag;
+        (void)m_watched[kWatchEditFlag].getValue(&flag);
+        m_editFlagAfterLoad.store(flag.toInt() != 0 ? 1 : 0);
+        (void)setUserEvent(6);
     }
+    // One end, with the real outcome: an aborted or failed load answers a
+    // failure, and then neither the folders nor the memory changed.
+    loaded = finishProjectOperation(path, loaded);
+    result |= loaded;
     result |= raiseEvent(1);
     (void)raiseEvent(5);
     (void)raiseEvent(8);

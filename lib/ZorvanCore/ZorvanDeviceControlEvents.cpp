@@ -172,10 +172,10 @@ HResult ZorvanDeviceControlThread::onEvent0()
         (void)raiseEvent(8);
     }
     if (m_markUserAccount) {
-        (void)m_backups[kBackupUnloadable].backupMMS();
+        (void)writeBackup(kBackupUnloadable);
     }
     if (m_markPassword) {
-        if (hlib_failed(m_backups[kBackupCurrent].backupMMS())) {
+        if (hlib_failed(writeBackup(kBackupCurrent))) {
             m_backupChanged[kBackupCurrent].store(true);
         }
     }
@@ -283,7 +283,8 @@ HResult ZorvanDeviceControlThread::onEvent2()
 
 HResult ZorvanDeviceControlThread::onEvent6()
 {
-    return writeWatched(kWatchEditFlag, HVariant(std::int32_t{0}));
+    const std::int32_t kept = m_editFlagAfterLoad.exchange(-1);
+    return writeWatched(kWatchEditFlag, HVariant(std::int32_t{kept > 0 ? 1 : 0}));
 }
 
 HResult ZorvanDeviceControlThread::onEvent8()
@@ -580,10 +581,43 @@ void ZorvanDeviceControlThread::housekeeping()
     }
 }
 
+namespace {
+
+// A finishing progress that is not a success: the container says "Aborted."
+// (the selective loader "Aborted"), or stops before its total.
+bool zdeProgressAborted(std::uint32_t current, std::uint32_t total, const char* text)
+{
+    return (text != nullptr && std::strncmp(text, "Aborted", 7) == 0) || current != total;
+}
+
+constexpr HResult kZdeAborted = 0x80000007u;  // FCACHE_E_ABORTED
+
+void zdeRaiseFileError(HResult result)
+{
+    switch (result & 0xFFFFu) {
+    case 3: (void)WMSG::showWarning("WMID_FILE_FORMAT_ERROR"); break;
+    case 4: (void)WMSG::showWarning("WMID_FILE_ACCESS_ERROR"); break;
+    default: (void)WMSG::showWarning("WMID_FILE_OTHER_ERROR"); break;
+    }
+}
+
+}  // namespace
+
 void ZorvanDeviceControlThread::onProgress(int direction, std::uint32_t current, std::uint32_t total,
                                            const char* path, const char* text, bool finished)
 {
-    const bool save = m_projectOperation != 0 ? m_projectOperation == 1 : direction == 1;
+    const int operation = m_projectOperation.load();
+    const bool save = operation != 0 ? operation == 1 : direction == 1;
+    const bool aborted = finished && zdeProgressAborted(current, total, text);
+    if (operation != 0) {
+        // A command runs: its end is reported once, with its real outcome,
+        // when the command is over (finishProjectOperation).
+        m_projectTotal.store(total);
+        if (aborted) {
+            m_projectAborted.store(true);
+        }
+        finished = false;
+    }
     if (IProgressReceiver* receiver = progressReceiver()) {
         SaveLoadProgress progress;
         progress.type = save ? 1u : 0u;
@@ -592,21 +626,20 @@ void ZorvanDeviceControlThread::onProgress(int direction, std::uint32_t current,
         progress.fileName = QString::fromUtf8(path != nullptr ? path : "");
         progress.message = QString::fromUtf8(text != nullptr ? text : "");
         progress.stopped = finished;
-        progress.result = 0;
+        progress.result = finished && aborted ? static_cast<std::int32_t>(kZdeAborted) : 0;
         (void)receiver->onSaveLoadProgress(progress);
     }
     if (!finished) {
         return;
     }
-    m_projectReported.store(true);
     if (save) {
-        if (current == total) {
+        if (!aborted) {
             (void)WMSG::showWarning("WMID_FILE_SAVE_FINISH");
         } else {
             (void)log("[E] ZorvanDeviceControlThread::onMBDFProgressChanged - save project file failed!\n");
             (void)WMSG::showWarning("WMID_FILE_SAVE_ABORT");
         }
-    } else if (current == total) {
+    } else if (!aborted) {
         (void)WMSG::showWarning("WMID_FILE_LOAD_FINISH");
     } else {
         (void)log("[E] ZorvanDeviceControlThread::onMBDFProgressChanged - load project file failed!\n");
@@ -619,8 +652,13 @@ void ZorvanDeviceControlThread::onError(int direction, const char* path, HResult
     if (!hlib_failed(result)) {
         return;
     }
-    const bool save = m_projectOperation != 0 ? m_projectOperation == 1 : direction == 1;
-    m_projectReported.store(true);
+    const int operation = m_projectOperation.load();
+    if (operation != 0) {
+        HResult none = 0;
+        (void)m_projectError.compare_exchange_strong(none, result);
+        return;  // told with the command's end
+    }
+    const bool save = direction == 1;
     if (IProgressReceiver* receiver = progressReceiver()) {
         SaveLoadProgress progress;
         progress.type = save ? 1u : 0u;
@@ -629,11 +667,50 @@ void ZorvanDeviceControlThread::onError(int direction, const char* path, HResult
         progress.result = static_cast<std::int32_t>(result);
         (void)receiver->onSaveLoadProgress(progress);
     }
-    switch (result & 0xFFFFu) {
-    case 3: (void)WMSG::showWarning("WMID_FILE_FORMAT_ERROR"); break;
-    case 4: (void)WMSG::showWarning("WMID_FILE_ACCESS_ERROR"); break;
-    default: (void)WMSG::showWarning("WMID_FILE_OTHER_ERROR"); break;
+    zdeRaiseFileError(result);
+}
+
+void ZorvanDeviceControlThread::beginProjectOperation(int operation)
+{
+    m_projectError.store(0);
+    m_projectAborted.store(false);
+    m_projectTotal.store(0);
+    m_projectOperation.store(operation);
+}
+
+HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& path, HResult result)
+{
+    const bool save = m_projectOperation.load() == 1;
+    m_projectOperation.store(0);
+    const bool aborted = m_projectAborted.load() || result == kZdeAborted;
+    HResult outcome = result;
+    if (aborted) {
+        outcome = kZdeAborted;
+    } else if (!hlib_failed(outcome) && hlib_failed(m_projectError.load())) {
+        outcome = m_projectError.load();  // an error the operation carried on after
     }
+    const std::uint32_t total = m_projectTotal.load();
+    if (IProgressReceiver* receiver = progressReceiver()) {
+        SaveLoadProgress progress;
+        progress.type = save ? 1u : 0u;
+        progress.current = hlib_failed(outcome) ? 0u : total;
+        progress.max = total;
+        progress.fileName = QString::fromUtf8(path.c_str());
+        progress.message = QString::fromUtf8(aborted ? "Aborted." : hlib_failed(outcome) ? "Failed." : "Finished.");
+        progress.stopped = true;
+        progress.result = static_cast<std::int32_t>(outcome);
+        (void)receiver->onSaveLoadProgress(progress);
+    }
+    if (!hlib_failed(outcome)) {
+        (void)WMSG::showWarning(save ? "WMID_FILE_SAVE_FINISH" : "WMID_FILE_LOAD_FINISH");
+    } else if (aborted) {
+        (void)WMSG::showWarning(save ? "WMID_FILE_SAVE_ABORT" : "WMID_FILE_LOAD_ABORT");
+    } else {
+        (void)log(save ? "[E] ZorvanDeviceControlThread::onMBDFProgressChanged - save project file failed!\n"
+                       : "[E] ZorvanDeviceControlThread::onMBDFProgressChanged - load project file failed!\n");
+        zdeRaiseFileError(hlib_failed(m_projectError.load()) ? m_projectError.load() : outcome);
+    }
+    return outcome;
 }
 
 }  // namespace ZORVAN

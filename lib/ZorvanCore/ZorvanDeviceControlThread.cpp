@@ -28,15 +28,19 @@
 #include "mmsf_FieldListForQZ.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_FileSwap.h"
+#include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_SelectedItemLoaderForQZ.h"
 #include "mmsf_SelectiveLoader.h"
 #include "mmsf_UserLevelImplForQZ.h"
+#include "wmsg_WarningManager.h"
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -129,6 +133,33 @@ bool zdcFolderIsEmpty(const std::string& path)
     return empty;
 }
 
+// Writes and removes a small file in folder: 0, or the fsw code of the step
+// that failed (through the file functions, so the fault seam reaches it).
+HResult zdcProbeFolder(const std::string& folder)
+{
+    const std::string probe = folder + "/.writeCheck";
+    HResult r = MMSFUNC::mmsfWriteRecord(probe, "QZ");
+    if (hlib_succeeded(r)) {
+        r = fsw_deleteFile(probe.c_str());
+    }
+    return r;
+}
+
+// The reason of a failed write as the warnings name it.
+const char* zdcFailureText(HResult r)
+{
+    switch (r) {
+    case FSW_E_ACCESS_DENIED: return "Access Denied";
+    case FSW_E_DISK_FULL: return "Storage Full";
+    case FSW_E_NOT_FOUND:
+    case FSW_E_INVALID_NAME: return "Folder Missing";
+    case FSW_E_BUSY: return "File Busy";
+    default: return "Write Error";
+    }
+}
+
+const char* const kZdcBackupNames[4] = {"Current", "CurrentList", "CurrentUnloadable", "System"};
+
 // The one loader of selected project items of the process.
 MMSFUNC::SelectedItemLoaderForQZ& zdcSelectedItemLoader()
 {
@@ -161,6 +192,107 @@ bool ZorvanDeviceControlThread::isBackupChanged(std::uint32_t backup) const
 std::uint32_t ZorvanDeviceControlThread::getStartupRebuilds(std::uint32_t bank) const
 {
     return bank < 2 ? m_sceneRebuilds[bank].load() : 0;
+}
+
+HResult ZorvanDeviceControlThread::getBackupResult(std::uint32_t backup) const
+{
+    return backup < 4 ? m_backupResult[backup].load() : 0x80000000u;
+}
+
+bool ZorvanDeviceControlThread::areListSlotsRestored(MMSFUNC::ISceneList* /*list*/)
+{
+    return m_listSlotsRestored;
+}
+
+HResult ZorvanDeviceControlThread::writeBackup(std::uint32_t backup)
+{
+    const HResult r = m_backups[backup].backupMMS();
+    noteBackupResult(backup);
+    return r;
+}
+
+void ZorvanDeviceControlThread::noteBackupResult(std::uint32_t backup)
+{
+    const HResult r = m_backups[backup].lastWriteResult();
+    m_backupResult[backup].store(r);
+    if (!hlib_failed(r)) {
+        m_backupWarned[backup].store(false);
+        return;
+    }
+    if (m_backupWarned[backup].exchange(true)) {
+        return;  // told already; the next success clears it
+    }
+    (void)log("[E] ZorvanDeviceControlThread - backup '%s' not written!\n", kZdcBackupNames[backup]);
+    const std::string folder =
+        ZorvanProductInfo::getInstance().getDataDirectory(kZdcBackups[backup].directory, false);
+    const HVariant which(kZdcBackupNames[backup], 32);
+    const HVariant reason(zdcFailureText(zdcProbeFolder(folder)), 32);
+    (void)WMSG::showWarningWithArgs("WMID_BACKUP_WRITE_ERROR", &which, &reason, nullptr);
+}
+
+void ZorvanDeviceControlThread::reportStartupFindings(std::uint32_t recovered, std::uint32_t takenBack,
+                                                      bool firstRun)
+{
+    using Project = MMSFUNC::ProjectFile;
+    struct Row {
+        std::uint32_t bit;
+        const char* operation;
+        const char* outcome;
+    };
+    // One warning for the most telling of the recoveries.
+    const Row rows[] = {
+        {Project::kLoadUndone, "Project Load", "Undone"},
+        {Project::kSelectiveUndone, "Project Load", "Undone"},
+        {Project::kLoadFinished, "Project Load", "Finished"},
+        {Project::kSelectiveFinished, "Project Load", "Finished"},
+        {Project::kSaveFinished, "Project Save", "Finished"},
+        {Project::kSaveDiscarded, "Project Save", "Discarded"},
+    };
+    for (const Row& row : rows) {
+        if ((recovered & row.bit) != 0) {
+            const HVariant operation(row.operation, 32);
+            const HVariant outcome(row.outcome, 32);
+            (void)WMSG::showWarningWithArgs("WMID_INTERRUPTED_OP_RECOVERED", &operation, &outcome, nullptr);
+            break;
+        }
+    }
+    const HResult unwritable = m_startupResult.load();
+    if (hlib_failed(unwritable)) {
+        const HVariant reason(zdcFailureText(unwritable), 32);
+        (void)WMSG::showWarningWithArgs("WMID_DATA_FOLDER_UNWRITABLE", &reason, nullptr, nullptr);
+    }
+    // Layouts: one warning each, naming the backup when only one is concerned.
+    std::uint32_t fitted = 0;
+    std::vector<const char*> converted;
+    std::vector<const char*> refused;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[i].lastLayout();
+        if (layout.converted) {
+            converted.push_back(kZdcBackupNames[i]);
+            fitted += layout.valuesChanged;
+        }
+        if (layout.refused) {
+            refused.push_back(kZdcBackupNames[i]);
+        }
+    }
+    if (!refused.empty()) {
+        const std::string which = refused.size() == 1 ? std::string("Backup ") + refused.front() : "Backups";
+        const HVariant file(which.c_str(), 32);
+        (void)WMSG::showWarningWithArgs("WMID_LAYOUT_REFUSED", &file, nullptr, nullptr);
+    }
+    if (!converted.empty()) {
+        const std::string which = converted.size() == 1 ? std::string("Backup ") + converted.front() : "Backups";
+        const HVariant file(which.c_str(), 32);
+        const HVariant count(fitted);
+        (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);
+    }
+    // On the first start the lists are built from the factory presets: the
+    // files taken into them are no news.
+    if (takenBack > 0 && !firstRun) {
+        const HVariant list("Scene", 32);
+        const HVariant count(takenBack);
+        (void)WMSG::showWarningWithArgs("WMID_LIST_FILES_TAKEN_BACK", &list, &count, nullptr);
+    }
 }
 
 MMS::Field* ZorvanDeviceControlThread::getField(std::uint32_t index) const
@@ -457,23 +589,41 @@ HResult ZorvanDeviceControlThread::startUp()
         return 0x80000000u;
     }
     ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
-    MMSFUNC::ProjectFolders::setUserDataPath(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+    const std::string root = product.getDataDirectory(ZorvanProductInfo::kDirRoot, false);
+    MMSFUNC::ProjectFolders::setUserDataPath(root.c_str());
     MMSFUNC::FieldFactory::setDescriptorFolder(product.getDescriptorDirectory().c_str());
     MMSFUNC::ProjectFolders::setProductModel(product.getModelName(0), product.getVersion(0));
     (void)MMSFUNC::registerFields();
     m_fieldsRegistered = true;
 
+    // An operation that a crash interrupted (a project load's folder swap, a
+    // selective load's file swap, a save) is finished or undone before
+    // anything reads, restores or cleans the data folders: the backups and
+    // lists below then see the state before it or the state after it.
+    const std::uint32_t recovered = MMSFUNC::ProjectFile::recoverAtStart(product.getStoragePath());
+    std::uint32_t findings = recovered != MMSFUNC::ProjectFile::kRecoveredNothing ? kFoundRecovery : 0u;
+
     // First run: the factory presets go into the user folders that are
     // absent or empty; a user file is never deleted here.
-    const std::string marker = product.getDataDirectory(ZorvanProductInfo::kDirRoot, false) + "/preset_copied";
+    const std::string marker = root + "/preset_copied";
     std::uint32_t size = 0;
-    if (hlib_failed(fsw_getFileSize(&size, marker.c_str()))) {
+    const bool firstRun = hlib_failed(fsw_getFileSize(&size, marker.c_str()));
+    if (firstRun) {
         (void)copyPresetsWhereEmpty();
-        (void)fsw_makeDirTree(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+        (void)fsw_makeDirTree(root.c_str());
         fsw_handle handle = FSW_NO_FILE;
         if (!hlib_failed(fsw_open(&handle, marker.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS))) {
             (void)fsw_close(&handle);
         }
+    }
+    // A data folder that takes no writes loses every backup of this session:
+    // the user is told now, not at the next start.
+    const HResult writable = zdcProbeFolder(root);
+    m_startupResult.store(hlib_failed(writable) ? writable : 0);
+    if (hlib_failed(writable)) {
+        (void)log("[E] ZorvanDeviceControlThread::startUp - the data folder cannot be written (0x%08x)!\n",
+                  static_cast<unsigned>(writable));
+        findings |= kFoundDataFolderUnwritable;
     }
 
     (void)initializeMemory(true);
@@ -483,7 +633,26 @@ HResult ZorvanDeviceControlThread::startUp()
         (void)m_backups[i].init(row.kind, &m_fieldCollection, directory.c_str(), row.file);
         (void)m_backups[i].restoreMMS();
         m_backupChanged[i].store(false);
+        // The folder's failure is told once for all backups.
+        m_backupWarned[i].store(hlib_failed(writable));
+        noteBackupResult(i);
     }
+    // Backups of another memory layout were read by parameter name; one
+    // whose layout was unreadable was not applied. Both are told.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[i].lastLayout();
+        if (layout.refused) {
+            findings |= kFoundLayoutRefused;
+        }
+        if (layout.converted) {
+            findings |= kFoundLayoutConverted;
+        }
+    }
+    // The scene lists' slots come from the list backup: when it was not
+    // restored, the lists must not take their files for garbage.
+    const ZorvanBackupFunc::Restored listRestore = m_backups[kBackupList].lastRestore();
+    m_listSlotsRestored = listRestore == ZorvanBackupFunc::Restored::kFromCurrent ||
+                          listRestore == ZorvanBackupFunc::Restored::kFromOld;
     {
         MMSFUNC::DataConverter converter;
         const ZdcEmptyContainer container;
@@ -500,6 +669,21 @@ HResult ZorvanDeviceControlThread::startUp()
     (void)ZorvanStorageMountChecker::getInstance().registerCallback(this);
 
     (void)openSceneLists(product.getDataDirectory(ZorvanProductInfo::kDirSceneList, false).c_str(), this);
+    std::uint32_t takenBack = 0;
+    {
+        ZorvanSceneListFacade scenes;
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            if (ZorvanSceneList* list = scenes.getSceneList(b)) {
+                takenBack += list->getTakenBackCount();
+            }
+        }
+    }
+    if (takenBack > 0) {
+        findings |= kFoundFilesTakenBack;
+        // The slots that name the files again are kept at once.
+        (void)writeBackup(kBackupList);
+    }
+    m_listSlotsRestored = true;
     (void)openLibraryLists(product.getDataDirectory(ZorvanProductInfo::kDirLibrary, false).c_str(), this);
     (void)openProjectFileList(product.getStoragePath().c_str(), this);
     installLinkServices();
@@ -522,6 +706,8 @@ HResult ZorvanDeviceControlThread::startUp()
     for (auto& changed : m_backupChanged) {
         changed.store(false);
     }
+    m_startupFindings.store(findings);
+    reportStartupFindings(recovered, takenBack, firstRun);
     m_started = true;
     publishMMSState(1);
     return built;
@@ -535,7 +721,7 @@ HResult ZorvanDeviceControlThread::onTimer(std::int32_t timerId, std::uint32_t c
         HResult result = base;
         for (std::uint32_t i = kBackupCurrent; i <= kBackupUnloadable; ++i) {
             if (m_backupChanged[i].exchange(false)) {
-                result = m_backups[i].backupMMS();
+                result = writeBackup(i);
                 if (hlib_failed(result)) {
                     m_backupChanged[i].store(true);  // tried again at the next tick
                 }
@@ -678,13 +864,14 @@ HResult ZorvanDeviceControlThread::onFinalize()
     (void)closeLibraryLists();
     (void)closeProjectFileList();
 
-    // Every backup with changes is written, the current list's included.
-    (void)m_backups[kBackupCurrent].backupMMS();
+    // Every backup with changes is written, the current list's included. A
+    // failure is raised as a warning: the session's edits are not kept.
+    (void)writeBackup(kBackupCurrent);
     if (m_backupChanged[kBackupList].exchange(false)) {
-        (void)m_backups[kBackupList].backupMMS();
+        (void)writeBackup(kBackupList);
     }
-    (void)m_backups[kBackupUnloadable].backupMMS();
-    (void)m_backups[kBackupSystem].backupMMS();
+    (void)writeBackup(kBackupUnloadable);
+    (void)writeBackup(kBackupSystem);
     (void)ZorvanStorageMountChecker::getInstance().unregisterCallback(this);
 
     for (auto& address : m_watched) {

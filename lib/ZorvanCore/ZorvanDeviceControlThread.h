@@ -31,8 +31,12 @@ class AbstractMessage;
 // The "DeviceControl" thread: the console core inside the editor. At its
 // first change from STOP to RUN it builds the nineteen memory fields from the
 // definitions of the running model, registers them with the memory broker,
-// restores the backups, opens the scene, library and project-file lists and
-// publishes "MMSState" 1. It then runs the memory-wide commands one at a time
+// finishes or undoes an operation a crash interrupted (before anything reads
+// or cleans the data folders), checks that the data folder takes writes,
+// restores the backups, opens the scene, library and project-file lists
+// (scene lists whose backup was not restored take their files back instead
+// of deleting them), tells the user once what it found (warnings, and
+// getStartupFindings) and publishes "MMSState" 1. It then runs the memory-wide commands one at a time
 // (initialise, backup, project load and save, scene store and recall,
 // synchronisation preparation), follows memory and list changes, writes
 // changed backups every ten seconds, and tells the other threads what changed
@@ -106,12 +110,34 @@ public:
     void onError(int direction, const char* path, HResult result) override;
     // IZorvanNetworkSettingsObserver: event 7 here and on the six threads.
     HResult onNetworkSettingsChanged(const char* interfaceName) override;
+    // Asked by the scene lists while they open at the start-up: false when
+    // the list backup ("CurrentList") could not be restored, so that the
+    // lists delete none of their files and take them back instead.
+    bool areListSlotsRestored(MMSFUNC::ISceneList* list) override;
 
     // Events 1 to 8 as the other core threads expect them: the own handler (on
     // this thread; from another thread, and for 6, through the own event
     // bit), then the same event on "DSP", "SlotControl", "HUI", "GUIBridge",
     // "Sync" and "SCPServer". 0.
     HResult raiseEvent(std::uint32_t event);
+
+    // What the last start-up found (any thread, once "MMSState" is 1). Each
+    // finding was also raised once as a warning for the user.
+    enum StartupFinding : std::uint32_t {
+        kFoundRecovery = 0x01,          // an interrupted project load or save was finished or undone
+        kFoundDataFolderUnwritable = 0x02,  // the data folder refused a write (getStartupResult says why)
+        kFoundFilesTakenBack = 0x04,    // the scene-list backup was lost: scene files were listed again
+        kFoundLayoutConverted = 0x08,   // a backup of another memory layout was read by parameter name
+        kFoundLayoutRefused = 0x10,     // a backup whose layout was unreadable was not applied
+    };
+    [[nodiscard]] std::uint32_t getStartupFindings() const { return m_startupFindings.load(); }
+    // 0, or the failure of the start-up's write check of the data folder (an
+    // fsw code: FSW_E_ACCESS_DENIED, FSW_E_DISK_FULL, ...).
+    [[nodiscard]] HResult getStartupResult() const { return m_startupResult.load(); }
+    // The result of the last write of a backup (BackupIndex): 0, or its
+    // failure (0x80000000). A failure raises "WMID_BACKUP_WRITE_ERROR" once,
+    // until a write of that backup succeeds again.
+    [[nodiscard]] HResult getBackupResult(std::uint32_t backup) const;
 
     // State for tests and tools (read from any thread).
     [[nodiscard]] bool isBackupChanged(std::uint32_t backup) const;
@@ -145,6 +171,13 @@ private:
     HResult repairFaderBankSelection();
     void applyTimeZone();
     HResult closeFields();
+    // Writes one backup (BackupIndex) and notes the result.
+    HResult writeBackup(std::uint32_t backup);
+    // Notes the result of the backup's last write: a new failure raises
+    // "WMID_BACKUP_WRITE_ERROR" naming the backup and the reason.
+    void noteBackupResult(std::uint32_t backup);
+    // Raises the start-up's findings, each once.
+    void reportStartupFindings(std::uint32_t recovered, std::uint32_t takenBack, bool firstRun);
     [[nodiscard]] bool anyFieldLeft() const;
     // Deletes every field the broker no longer lists; true when a field is
     // still registered (in use by another thread) and was left.
@@ -180,6 +213,13 @@ private:
     HResult commandPrepareToSync(const TMS::AbstractMessage& message);
     HResult commandSynchronize(const TMS::AbstractMessage& message);
     HResult restoreAllFactoryPresets();
+    // Starts noting the progress of a project save (1) or load (2).
+    void beginProjectOperation(int operation);
+    // Ends it: one finishing progress report with the real outcome (0, the
+    // failure, or 0x80000007 when it was aborted) and one warning
+    // ("WMID_FILE_SAVE_FINISH" / "..._LOAD_FINISH", "..._SAVE_ABORT" /
+    // "..._LOAD_ABORT", or the file error). Answers the outcome.
+    HResult finishProjectOperation(const std::string& path, HResult result);
     void setAllListWatching(bool on);
 
     // Diagnostics.
@@ -219,6 +259,13 @@ private:
     std::atomic<bool> m_editEndStage1{false};
     std::atomic<bool> m_editEndStage2{false};
 
+    // The start-up's findings and the backups' write results.
+    std::atomic<std::uint32_t> m_startupFindings{0};
+    std::atomic<HResult> m_startupResult{0};
+    std::atomic<HResult> m_backupResult[4] = {};
+    std::atomic<bool> m_backupWarned[4] = {};
+    bool m_listSlotsRestored = true;
+
     bool m_batteryLow = false;
     std::atomic<std::uint32_t> m_connectedClients{0};
     std::int32_t m_diagCommand = -1;
@@ -227,10 +274,17 @@ private:
     std::atomic<std::int32_t> m_editorState{0};
     bool m_started = false;
     // The project operation running in this thread: 0 none, 1 save, 2 load
-    // (the progress of an extraction is reported as writing).
+    // (the progress of an extraction is reported as writing). While one runs,
+    // its finishing progress and its errors are only noted here; the command
+    // reports its one real end (finishProjectOperation).
     std::atomic<int> m_projectOperation{0};
-    // Set when the running operation reported its end or an error itself.
-    std::atomic<bool> m_projectReported{false};
+    std::atomic<HResult> m_projectError{0};      // the first error reported
+    std::atomic<bool> m_projectAborted{false};   // "Aborted." was reported
+    std::atomic<std::uint32_t> m_projectTotal{0};  // the last progress total
+    // The scene edit flag a full load brought with the project (-1: none):
+    // event 6 writes it back behind the load's own memory changes, which are
+    // no edits.
+    std::atomic<std::int32_t> m_editFlagAfterLoad{-1};
 
     // The shutdown wait: woken by broker event 2.
     std::mutex m_closeLock;

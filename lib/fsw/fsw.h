@@ -128,6 +128,12 @@ struct fsw_dateTime
 // Moves or renames a file or directory, replacing an existing destination
 // file. Access denied on an ordinary destination file answers FSW_E_BUSY.
 [[nodiscard]] HResult fsw_move(const char* source, const char* destination);
+// Moves or renames a file or directory only when nothing exists under the
+// destination name: FSW_E_EXISTS (nothing moved) otherwise, also for a file
+// that appears there while the call runs. One step for the fault injection
+// (a rename). Used where a silent replacement would destroy a user's file
+// (renaming a project, moving a library item to another bank).
+[[nodiscard]] HResult fsw_moveNoReplace(const char* source, const char* destination);
 // Deletes a file (a symbolic link itself, never its target).
 [[nodiscard]] HResult fsw_deleteFile(const char* path);
 // Attribute bits of path: read-only (no write permission for the owner),

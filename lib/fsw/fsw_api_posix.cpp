@@ -774,6 +774,46 @@ HResult fsw_move(const char* source, const char* destination)
   return r;
 }
 
+HResult fsw_moveNoReplace(const char* source, const char* destination)
+{
+  HResult r = fswCheckPathPair(source, destination);
+  if (hlib_failed(r))
+    return r;
+  struct stat from;
+  if (::lstat(source, &from) != 0)
+    return fswLastError();
+  struct stat to;
+  if (::lstat(destination, &to) == 0)
+    return FSW_E_EXISTS;
+  r = fswFaultStep(FSW_STEP_RENAME, source, destination);
+  if (hlib_failed(r))
+    return r;
+  // The kernel refuses an existing destination itself, so a file created
+  // between the check above and the rename is never replaced.
+  if (::renameat2(AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE) == 0)
+    return FSW_OK;
+  const int error = errno;
+  if (error == EEXIST)
+    return FSW_E_EXISTS;
+  if (error != EINVAL && error != ENOSYS)
+    return fsw_mapError(error);
+  // A file system without the exclusive rename: a file gets a second name
+  // (which fails when the destination exists) and loses its first one.
+  if (S_ISREG(from.st_mode)) {
+    if (::link(source, destination) != 0)
+      return errno == EEXIST ? FSW_E_EXISTS : fsw_mapError(errno);
+    if (::unlink(source) != 0) {
+      const int unlinkError = errno;
+      (void)::unlink(destination);
+      return fsw_mapError(unlinkError);
+    }
+    return FSW_OK;
+  }
+  if (::lstat(destination, &to) == 0)
+    return FSW_E_EXISTS;
+  return ::rename(source, destination) == 0 ? FSW_OK : fswLastError();
+}
+
 HResult fsw_deleteFile(const char* path)
 {
   const HResult r = fsw_checkPath(path);

@@ -1,5 +1,7 @@
 #include "wmsg_WarningMessageTable.h"
 
+#include <vector>
+
 namespace WMSG {
 
 // The system's warning table, one row per warning, in row order.
@@ -163,12 +165,54 @@ const WarningMessageEntry* systemWarningRows() { return s_wmsgSystemRows; }
 
 std::uint32_t systemWarningRowCount() { return WMSG_SYSTEM_TABLE_ROWS; }
 
+// ---------------------------------------------------------------------------
+// Failures that cost the user work or data: backups, the data folder, the
+// start-up's recovery of interrupted operations, lists taken back from their
+// folders, files of another memory layout, the settings file. Raised by the
+// device-control thread and the editor; all alerts (category 20, shown until
+// acknowledged), never forwarded to a console. Arguments:
+//   WMID_BACKUP_WRITE_ERROR         %1 backup ("Current", "CurrentList", ...), %2 reason
+//   WMID_DATA_FOLDER_UNWRITABLE     %1 reason
+//   WMID_INTERRUPTED_OP_RECOVERED   %1 operation ("Project Load", ...), %2 "Finished" or "Undone"
+//   WMID_LIST_FILES_TAKEN_BACK      %1 list ("Scene A", "Scene B"), %2 number of files
+//   WMID_LAYOUT_CONVERTED           %1 file ("Backup Current", "Project"), %2 number of values changed
+//   WMID_LAYOUT_REFUSED             %1 file
+//   WMID_SETTINGS_WRITE_ERROR       %1 reason
+static const WarningMessageEntry s_wmsgFileSafetyRows[] = {
+    {"WMID_BACKUP_WRITE_ERROR", 3, 0, 20, 0, 0, nullptr,
+     "Backup %1 Not Saved (%2)! Edits Since the Last Good Backup May Be Lost."},
+    {"WMID_DATA_FOLDER_UNWRITABLE", 3, 0, 20, 0, 0, nullptr,
+     "Data Folder Cannot be Written (%1)! Backups and Edits Will Not be Kept."},
+    {"WMID_INTERRUPTED_OP_RECOVERED", 2, 0, 20, 0, 0, nullptr, "Interrupted %1 %2 at Start."},
+    {"WMID_LIST_FILES_TAKEN_BACK", 2, 0, 20, 0, 0, nullptr,
+     "%1 List was Not Restored: %2 Files Kept and Listed Again."},
+    {"WMID_LAYOUT_CONVERTED", 2, 0, 20, 0, 0, nullptr, "%1 Read from Another Layout: %2 Values Changed to Fit."},
+    {"WMID_LAYOUT_REFUSED", 3, 0, 20, 0, 0, nullptr, "%1 Refused: Its Memory Layout is Unreadable!"},
+    {"WMID_SETTINGS_WRITE_ERROR", 3, 0, 20, 0, 0, nullptr,
+     "Settings Not Saved (%1)! Changed Settings are Lost at the Next Start."},
+};
+
+const WarningMessageEntry* fileSafetyWarningRows() { return s_wmsgFileSafetyRows; }
+
+std::uint32_t fileSafetyWarningRowCount()
+{
+  return static_cast<std::uint32_t>(sizeof(s_wmsgFileSafetyRows) / sizeof(s_wmsgFileSafetyRows[0]));
+}
+
+// ---------------------------------------------------------------------------
+
 const WarningMessageEntry* warningMessageTable(std::uint32_t* count)
 {
+  // The system rows first (in their order), then the further blocks.
+  static const std::vector<WarningMessageEntry> rows = [] {
+    std::vector<WarningMessageEntry> all(systemWarningRows(), systemWarningRows() + systemWarningRowCount());
+    all.insert(all.end(), fileSafetyWarningRows(), fileSafetyWarningRows() + fileSafetyWarningRowCount());
+    return all;
+  }();
   if (count != nullptr) {
-    *count = systemWarningRowCount();
+    *count = static_cast<std::uint32_t>(rows.size());
   }
-  return systemWarningRows();
+  return rows.data();
 }
 
 }  // namespace WMSG

@@ -62,9 +62,15 @@ class WarningMessageTableStatic : public IWarningMessageTable {
 constexpr std::uint32_t WMSG_SYSTEM_TABLE_ROWS = 149;
 const WarningMessageEntry* systemWarningRows();
 std::uint32_t systemWarningRowCount();
+// The rows raised when a failure costs the user work or data (backups, the
+// data folder, start-up recovery, lists taken back, memory layouts, the
+// settings file); wmsg_SystemWarningTable.cpp lists their arguments.
+const WarningMessageEntry* fileSafetyWarningRows();
+std::uint32_t fileSafetyWarningRowCount();
 // The table that the console GUI registers with the warning manager (under
 // the language tag "JPN") and that setting views read templates from: the
-// system rows above; writes the row count (149) when count is not null.
+// system rows above (first, in their order), then the file-safety rows;
+// writes the row count when count is not null.
 const WarningMessageEntry* warningMessageTable(std::uint32_t* count);
 
 }  // namespace WMSG

@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Crash driver (run by hand, not by CI): kills a child process with SIGKILL at
-# random moments of project save and load, backup write, scene store and
-# library store, starts again (start-up recovery) and checks that the folder
-# holds exactly the state before the operation or exactly the state after it.
+# Crash driver (run by hand, not by CI): kills the editor's core with SIGKILL
+# inside file operations, starts it again through its real start-up (the
+# device-control thread: recovery of interrupted operations, backups, lists)
+# and checks that the user's state - the memory the backups carry and every
+# file of the data and project folders - is exactly the state before the
+# operation or exactly the state after it.
 #
-#   scripts/fault/crash-driver.sh [seconds per operation] [build folder]
+#   scripts/fault/crash-driver.sh [seconds per operation] [build folder] [operation ...]
 #
-# Half of the trials kill the child at a random file step (it kills itself
-# there, before the step happens), the other half after a random delay from
-# outside. Prints per operation: trials, how many ended before and after, and
-# every trial that ended in neither (its folder is kept for inspection).
+# Three trials in four kill the child at a file step of the operation (it
+# kills itself there, before the step happens), taking the steps in an order
+# that spreads over the whole operation and tries every step once before any
+# twice; the fourth kills it at a random moment of the operation (a watchdog
+# thread, not at a step). Steps outside the file functions do not exist: the operations make
+# and remove folders through them too. Prints per operation: file steps,
+# trials, how the child ended, how many ended before, after and mixed (a
+# mixed state's folder is kept for inspection with "state detail").
 set -u
-seconds=${1:-30}
+seconds=${1:-180}
 build=${2:-build/test}
-child="$build/lib/MMSFunc/config/MMSFunc_fault_child"
+shift 2 2>/dev/null || shift $#
+operations=("$@")
+if [ ${#operations[@]} -eq 0 ]; then
+  operations=(project-save project-load project-load-memory selective-load project-store-as backup scene-store
+              library-store library-move)
+fi
+child="$build/lib/ZorvanCore/devctrl_crash_child"
 if [ ! -x "$child" ]; then
-  echo "build the child first: cmake --build $build --target MMSFunc_fault_child" >&2
+  echo "build the child first: cmake --build $build --target devctrl_crash_child" >&2
   exit 2
 fi
 child=$(cd "$(dirname "$child")" && pwd)/$(basename "$child")
@@ -24,69 +36,68 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 top=$(mktemp -d /tmp/crash-driver.XXXXXX)
 echo "working in $top"
 
-digest() {
-  (cd "$1/work" && find . -type d | LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum) |
-    sha256sum | cut -d' ' -f1
+state() {
+  "$child" "$op" "$1" state 2>/dev/null | sed -n 's/^state //p'
 }
 
 failures=0
-for op in project-save project-load backup scene-store library-store; do
+printf '%-20s %6s %6s %7s %8s %8s %8s %7s %6s %6s\n' operation steps tried trials "at-step" outside finished \
+  before after mixed
+for op in "${operations[@]}"; do
   base="$top/$op"
-  mkdir -p "$base/start"
-  "$child" "$op" "$base/start" prepare || { echo "$op: prepare failed" >&2; exit 1; }
-  before=$(digest "$base/start")
-  rm -rf "$base/done" && cp -a "$base/start" "$base/done"
-  steps=$("$child" "$op" "$base/done" count | sed -n 's/^steps //p')
-  "$child" "$op" "$base/done" recover
-  after=$(digest "$base/done")
-  rm -rf "$base/done" && cp -a "$base/start" "$base/done"
-  "$child" "$op" "$base/done" run || { echo "$op: run failed" >&2; exit 1; }
-  "$child" "$op" "$base/done" recover
-  [ "$(digest "$base/done")" = "$after" ] || { echo "$op: two runs differ" >&2; exit 1; }
-  # Time of one run, for the delays of outside kills.
-  t0=$(date +%s%N)
-  rm -rf "$base/t" && cp -a "$base/start" "$base/t" && "$child" "$op" "$base/t" run
-  runNs=$(( $(date +%s%N) - t0 ))
-  trials=0; nBefore=0; nAfter=0; nOther=0; killedBySelf=0; killedFromOutside=0; finished=0
+  mkdir -p "$base"
+  "$child" "$op" "$base/start" prepare >/dev/null 2>&1 || { echo "$op: prepare failed" >&2; exit 1; }
+  rm -rf "$base/t" && cp -a "$base/start" "$base/t"
+  before=$(state "$base/t")
+  rm -rf "$base/t" && cp -a "$base/start" "$base/t"
+  counted=$("$child" "$op" "$base/t" count 2>/dev/null) || { echo "$op: run failed" >&2; exit 1; }
+  steps=$(echo "$counted" | sed -n 's/^steps //p')
+  micros=$(echo "$counted" | sed -n 's/^micros //p')
+  after=$(state "$base/t")
+  rm -rf "$base/t" && cp -a "$base/start" "$base/t"
+  "$child" "$op" "$base/t" run >/dev/null 2>&1 || { echo "$op: second run failed" >&2; exit 1; }
+  [ "$(state "$base/t")" = "$after" ] || { echo "$op: two runs differ" >&2; exit 1; }
+  [ "$before" != "$after" ] || { echo "$op: the operation changes nothing" >&2; exit 1; }
+  [ -n "$steps" ] && [ "$steps" -gt 0 ] || { echo "$op: no file steps" >&2; exit 1; }
+  trials=0; nBefore=0; nAfter=0; nMixed=0; atStep=0; outside=0; finished=0; nextStep=0
+  # A stride near 0.618 of the steps that shares no factor with their number.
+  stride=$(( steps * 618 / 1000 )); [ "$stride" -lt 1 ] && stride=1
+  gcd() { local a=$1 b=$2 t; while [ "$b" -ne 0 ]; do t=$((a % b)); a=$b; b=$t; done; echo "$a"; }
+  while [ "$(gcd "$stride" "$steps")" -ne 1 ]; do stride=$((stride + 1)); done
   end=$(( $(date +%s) + seconds ))
   while [ "$(date +%s)" -lt "$end" ]; do
     trials=$((trials + 1))
     trial="$base/trial"
     rm -rf "$trial" && cp -a "$base/start" "$trial"
-    if [ $((RANDOM % 2)) -eq 0 ]; then
-      step=$(( (RANDOM * 32768 + RANDOM) % steps + 1 ))
-      rc=$( ("$child" "$op" "$trial" run "$step" >/dev/null 2>&1); echo $? ) 2>/dev/null
-      how="step $step"
+    if [ $((trials % 4)) -ne 0 ]; then
+      how="step $(( nextStep + 1 ))"
+      nextStep=$(( (nextStep + stride) % steps ))
     else
-      delay=$(( (RANDOM * 32768 + RANDOM) % (runNs / 1000 + 1) ))
-      rc=$( ("$child" "$op" "$trial" run >/dev/null 2>&1 &
-             pid=$!
-             sleep "$(printf '0.%06d' "$delay")" 2>/dev/null
-             kill -9 "$pid" 2>/dev/null
-             wait "$pid" 2>/dev/null
-             echo $?) ) 2>/dev/null
-      how="after ${delay}us"
+      how="after $(( (RANDOM * 32768 + RANDOM) % (micros + 1) ))"
     fi
+    # shellcheck disable=SC2086
+    rc=$( ("$child" "$op" "$trial" run $how >/dev/null 2>&1); echo $? ) 2>/dev/null
     if [ "$rc" -eq 137 ]; then
-      if [ "${how#step}" != "$how" ]; then killedBySelf=$((killedBySelf + 1)); else killedFromOutside=$((killedFromOutside + 1)); fi
+      if [ "${how#step}" != "$how" ]; then atStep=$((atStep + 1)); else outside=$((outside + 1)); fi
     else
       finished=$((finished + 1))
     fi
-    "$child" "$op" "$trial" recover 2>/dev/null
-    got=$(digest "$trial")
+    got=$(state "$trial")
     if [ "$got" = "$before" ]; then
       nBefore=$((nBefore + 1))
     elif [ "$got" = "$after" ]; then
       nAfter=$((nAfter + 1))
     else
-      nOther=$((nOther + 1))
+      nMixed=$((nMixed + 1))
       failures=$((failures + 1))
-      keep="$base/neither-$trials"
-      mv "$trial" "$keep"
-      echo "$op: trial $trials (killed $how, exit $rc) is neither before nor after: $keep"
+      keep="$base/mixed-$trials"
+      rm -rf "$keep" && mv "$trial" "$keep"
+      echo "$op: trial $trials (run $how, exit $rc) is neither before nor after: $keep" >&2
     fi
   done
-  echo "$op: $steps file steps; $trials trials ($killedBySelf killed at a step, $killedFromOutside killed from outside, $finished finished first): $nBefore before, $nAfter after, $nOther neither"
+  tried=$(( atStep < steps ? atStep : steps ))
+  printf '%-20s %6s %6s %7s %8s %8s %8s %7s %6s %6s\n' "$op" "$steps" "$tried" "$trials" "$atStep" "$outside" \
+    "$finished" "$nBefore" "$nAfter" "$nMixed"
 done
 if [ "$failures" -eq 0 ]; then
   rm -rf "$top"

@@ -3,12 +3,14 @@
 #include "mmsf_LibraryItemImplForQZ.h"
 
 #include "fcache_MBDFFileBlock.h"
+#include "fsw.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LoadItemSelector.h"
 
+#include "mmsf_BackupFile.h"
 #include "mmsf_DataConverter.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldData.h"
@@ -16,6 +18,8 @@
 #include "mmsf_FileSwap.h"
 #include "mmsf_Filter.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_MemoryLayout.h"
+#include "mmsf_ProjectFolders.h"
 
 #include "fcache_FileAccessor.h"
 #include "mms_Field.h"
@@ -385,7 +389,7 @@ HResult SelectedItemLoaderForQZ::planLibraries(int bank, const std::string& stag
         return 0x80000008u;
     }
     const QString live = QString::fromUtf8(folder->second.c_str());
-    if (!QDir().mkpath(live)) {
+    if (hlib_failed(fsw_makeDirTree(folder->second.c_str()))) {
         return 0x80000000u;
     }
     LibraryItemImplForQZ reader;
@@ -450,9 +454,25 @@ HResult SelectedItemLoaderForQZ::filteredImport(std::uint32_t fieldIndex, const 
 HResult SelectedItemLoaderForQZ::loadFields(const std::string& backupFile)
 {
     (void)registerFieldBlockFactory();
+    (void)registerLayoutBlockFactory();
     FILECACHE::MBDF backup;
     if (hlib_failed(backup.load(backupFile.c_str(), true, nullptr, nullptr))) {
         return 0x80000000u;
+    }
+    // The layouts written beside the images: an unreadable one refuses them
+    // all; an image of another layout is read by name and fitted.
+    std::map<std::string, MemoryLayout> layouts;
+    for (auto it = backup.begin(); it != backup.end(); ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = backup.getBlock(it);
+        if (block == nullptr || !isLayoutBlock(*block)) {
+            continue;
+        }
+        MemoryLayout layout;
+        if (block->getBody() == nullptr || hlib_failed(layout.parse(block->getBody(), block->getBodySize(false)))) {
+            H_LOG("[FilteredLoad] unreadable layout of \"%s\".\n", block->getSubName().c_str());
+            return 0x8000000cu;
+        }
+        layouts[block->getSubName()] = layout;
     }
     const FieldCollection* list = fields();
     const bool full = isSelected(14);
@@ -555,7 +575,21 @@ HResult SelectedItemLoaderForQZ::loadFields(const std::string& backupFile)
                 H_LOG("[FilteredLoad] : skip loading Field \"%s\". unknown name.\n", name.c_str());
                 continue;
             }
-            if (hlib_failed(filteredImport(static_cast<std::uint32_t>(index), block->getBody(),
+            const auto layout = layouts.find(name);
+            if (layout != layouts.end() &&
+                !layout->second.describesImage(block->getBody(), static_cast<std::uint32_t>(size))) {
+                H_LOG("[FilteredLoad] the layout of \"%s\" does not describe its image.\n", name.c_str());
+                result = 0x8000000cu;
+                continue;
+            }
+            std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
+            MemoryLayout current;
+            if (layout != layouts.end() &&
+                hlib_succeeded(current.describe(list->getField(static_cast<std::uint32_t>(index)), nullptr)) &&
+                current != layout->second) {
+                (void)fitImageToLayout(image.data(), static_cast<std::uint32_t>(size), layout->second, current);
+            }
+            if (hlib_failed(filteredImport(static_cast<std::uint32_t>(index), image.data(),
                                            static_cast<std::uint32_t>(size), filter))) {
                 result = 0x80000000u;
             }
@@ -620,7 +654,7 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
         if (!selected[bank] || folder == m_folders.end()) {
             continue;
         }
-        (void)QDir().mkpath(QString::fromUtf8(folder->second.c_str()));
+        (void)fsw_makeDirTree(folder->second.c_str());
         for (std::int32_t number = 0; number < 100; ++number) {
             progress(3, ++step, 200, "", "scene loading...", false);
             std::int32_t isProtected = 0;
@@ -644,10 +678,8 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
             slots.emplace_back(bank, number);
         }
     }
-    const HResult committed = commit();
-    if (hlib_failed(committed)) {
-        return committed;
-    }
+    // The slots change before the files do: the commit carries the list
+    // backup that names the new files, and puts the slots back when it fails.
     HResult result = 0;
     for (const auto& slot : slots) {
         if (hlib_failed(silCopyElement(projectList, "Root", sceneList, "Bank/Info", slot.first, slot.second)) ||
@@ -655,7 +687,36 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
             result = 0x80000000u;
         }
     }
-    return result;
+    const HResult committed = commit();
+    return hlib_failed(committed) ? committed : result;
+}
+
+HResult SelectedItemLoaderForQZ::stageMemory(const std::string& staging, FileSwap* swap)
+{
+    struct Row {
+        std::int32_t kind;
+        const char* folder;
+        const char* file;
+    };
+    const Row rows[] = {{1, "Current", ProjectFolders::kBackupFileName},
+                        {2, "SceneList", ProjectFolders::kListBackupFileName}};
+    for (const Row& row : rows) {
+        const auto live = m_folders.find(row.folder);
+        if (live == m_folders.end()) {
+            return 0x80000008u;
+        }
+        const std::string folder = staging + "/memory" + std::to_string(row.kind);
+        BackupFile backup;
+        HResult r = backup.initialize(row.kind, fields(), folder.c_str());
+        if (hlib_succeeded(r)) {
+            r = backup.writeFile(row.file);
+        }
+        if (hlib_failed(r)) {
+            return r;
+        }
+        swap->put(live->second + "/" + row.file, folder + "/" + row.file);
+    }
+    return 0;
 }
 
 std::string SelectedItemLoaderForQZ::journalPath() const
@@ -671,7 +732,7 @@ std::string SelectedItemLoaderForQZ::journalPath() const
 
 void SelectedItemLoaderForQZ::recover()
 {
-    FileSwap::recover(journalPath());
+    (void)FileSwap::recover(journalPath());
 }
 
 HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE::FileAccessor* accessor,
@@ -696,20 +757,20 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     // A fresh staging folder that nothing else uses; removed on every path.
     const std::string staging =
         root + "/zvSelectiveLoad-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    if (!QDir().mkpath(QString::fromUtf8(staging.c_str()))) {
+    if (hlib_failed(fsw_makeDirTree(staging.c_str()))) {
         obs->onError(0, shownPath, 0x80000004u);
         return 0x80000000u;
     }
     struct StagingRemover {
         std::string path;
-        ~StagingRemover() { (void)QDir(QString::fromUtf8(path.c_str())).removeRecursively(); }
+        ~StagingRemover() { (void)fsw_removeDir(path.c_str(), true); }
     } remover{staging};
 
     std::map<std::string, std::string> staged;
     std::size_t n = 0;
     for (const auto& folder : m_folders) {
         staged[folder.first] = staging + "/k" + std::to_string(n++);
-        (void)QDir().mkpath(QString::fromUtf8(staged[folder.first].c_str()));
+        (void)fsw_makeDirTree(staged[folder.first].c_str());
     }
     FILECACHE::FileAccessor own;
     FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
@@ -770,8 +831,27 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             result = 0x80000000u;
         }
     };
-    // Every file change is planned first and made as one; the memory changes
-    // only after the files are in place.
+    // Every file change is planned first and made as one. The memory changes
+    // with them: the fields the backups carry are kept, the load's changes
+    // made, and the backups that carry them join the swap - a crash leaves
+    // the files and the memory of one side, and a failed swap puts the
+    // memory back.
+    std::vector<FieldData> kept(fields()->getCount());
+    for (std::uint32_t i = 0; i < fields()->getCount(); ++i) {
+        const std::int32_t kind = fields()->getFieldInfo(i)->backupKind;
+        if ((kind == 1 || kind == 2) && fields()->getField(i) != nullptr &&
+            hlib_failed(kept[i].captureWhole(fields()->getField(i), nullptr))) {
+            obs->onError(0, shownPath, 0x80000000u);
+            return 0x80000000u;
+        }
+    }
+    const auto restoreMemory = [&]() {
+        for (std::uint32_t i = 0; i < fields()->getCount(); ++i) {
+            if (kept[i].hasData()) {
+                (void)kept[i].applyWhole(fields()->getField(i), nullptr, nullptr, m_source, false, false, true);
+            }
+        }
+    };
     FileSwap swap(journalPath());
     for (int bank = 0; bank < 2; ++bank) {
         if (isSelected(14) || isSelected(2 + static_cast<std::uint32_t>(bank))) {
@@ -790,15 +870,25 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     bool changed = false;
     auto commitFiles = [&]() -> HResult {
         committed = true;
-        const HResult r = swap.commit();
-        if (hlib_failed(r)) {
-            H_LOG("[Load Selector] failed to put the project's files in place\n");
-            return r;
-        }
-        changed = true;
         if (!backup.empty() && QFileInfo::exists(QString::fromUtf8(backup.c_str()))) {
             note(loadFields(backup));
         }
+        // The setup's data conversion belongs to the loaded memory too.
+        if (MMS::Field* setupField = fields()->getField(3)) {
+            DataConverter converter;
+            const DataContainer empty(18, nullptr, 0);
+            (void)converter.convert(0x100000, 3, setupField, 0, 0, &empty);
+        }
+        HResult r = stageMemory(staging, &swap);
+        if (hlib_succeeded(r)) {
+            r = swap.commit();
+        }
+        if (hlib_failed(r)) {
+            H_LOG("[Load Selector] failed to put the project's files in place\n");
+            restoreMemory();
+            return r;
+        }
+        changed = true;
         return 0;
     };
     const auto list = staged.find("SceneList");
@@ -819,12 +909,6 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             return 0x80000000u;
         }
         result = 0x80000000u;
-    }
-    MMS::Field* setupField = fields()->getField(3);
-    if (setupField != nullptr) {
-        DataConverter converter;
-        const DataContainer empty(18, nullptr, 0);
-        (void)converter.convert(0x100000, 3, setupField, 0, 0, &empty);
     }
     progress(4, kProgressMaximum, kProgressMaximum, shownPath, "Finshed.", true);
     return result;

@@ -85,6 +85,9 @@ private:
                                    const std::string& livePath) const;
     [[nodiscard]] HResult planLibraries(int bank, const std::string& staged, FileSwap* swap);
     [[nodiscard]] HResult loadFields(const std::string& backupFile);
+    // Writes the memory's "Current" and list backups below staging and puts
+    // them into the swap over the live ones.
+    [[nodiscard]] HResult stageMemory(const std::string& staging, FileSwap* swap);
     [[nodiscard]] HResult filteredImport(std::uint32_t fieldIndex, const std::uint8_t* image, std::uint32_t size,
                                          const AbstractFilter* filter);
     // Plans the scene files into swap, runs commit (which changes the files),

@@ -274,7 +274,7 @@ HResult UserLevelImplForQZ::saveUserLevelFile(const char* fileName, std::int32_t
         hlib_failed(container.addBlock<MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block))) {
         return kUliFail;
     }
-    if (!QDir().mkpath(QString::fromUtf8(m_folder.c_str()))) {
+    if (hlib_failed(fsw_makeDirTree(m_folder.c_str()))) {
         return kUliFail;
     }
     const std::string path = m_folder + "/" + fileName;

@@ -61,12 +61,14 @@ TEST_F(BackupTest, KindOneFileHoldsFieldBlocksInIndexOrder)
     EXPECT_TRUE(container.isType("Backup"));
     EXPECT_EQ("QZ", container.getFamily());
     EXPECT_EQ(0u, container.getVersion());
+    // The field blocks in index order, then the layout of each, behind them.
     std::vector<std::string> names;
     for (auto it = container.begin(); it != container.end(); ++it) {
-        EXPECT_EQ("#MMS FIELD", container.getBlock(it)->getKind());
-        names.push_back(container.getBlock(it)->getSubName());
+        names.push_back(container.getBlock(it)->getKind() + ":" + container.getBlock(it)->getSubName());
     }
-    EXPECT_EQ((std::vector<std::string>{"Mixing", "Process"}), names);
+    EXPECT_EQ((std::vector<std::string>{"#MMS FIELD:Mixing", "#MMS FIELD:Process", "#MMS LAYOUT:Mixing",
+                                        "#MMS LAYOUT:Process"}),
+              names);
 
     // Writing twice without changes differs only in the 16 id bytes.
     const QByteArray first = readAll(path("CurrentBackupFile.bup"));

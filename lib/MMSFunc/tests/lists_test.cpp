@@ -315,7 +315,11 @@ ForwardedCalls g_listsTestCalls;
 
 class RecordingItemImpl final : public MMSFUNC::ILibraryItemImpl {
 public:
-    HResult init(const MMSFUNC::FieldCollection*, const char*) override { return 0; }
+    HResult init(const MMSFUNC::FieldCollection*, const char* folder) override
+    {
+        m_folder = folder != nullptr ? folder : "";
+        return 0;
+    }
     HResult store(const char* kind, std::uint32_t index, const char* fileName, const char* title,
                   const char* comment, const char* category, const char* ownerName, std::uint8_t source) override
     {
@@ -328,7 +332,9 @@ public:
         g_listsTestCalls.owner = ownerName != nullptr ? ownerName : "<null>";
         g_listsTestCalls.source = source;
         m_name = fileName;
-        return 0;
+        // As the console's item does, the store leaves its file.
+        QFile file(QString::fromStdString(m_folder + "/" + m_name));
+        return file.open(QIODevice::WriteOnly) ? 0 : 0x80000000u;
     }
     HResult recallItem(const char* kind, std::uint32_t index, const char* module, MMSFUNC::RecallSafe* protection,
                        std::uint8_t source) override
@@ -359,6 +365,7 @@ public:
     HResult releaseData() override { return 0; }
 
 private:
+    std::string m_folder;
     std::string m_name;
 };
 

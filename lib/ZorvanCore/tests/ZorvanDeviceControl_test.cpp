@@ -17,6 +17,8 @@
 #include "devctrl_test_support.h"
 
 #include "comctrl_DiagCommands.h"
+#include "fsw.h"
+#include "fsw_faultinject.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +336,127 @@ TEST(ZorvanDeviceControl, ProjectsSaveReplaceAndLoadFullOrSelective)
     EXPECT_EQ(1, files.getAbortFlag()->load());
     ASSERT_TRUE(dcRoundTrip(core));
     EXPECT_EQ(4u, core.system.sync.named("Disconnect").size());
+}
+
+// Sets the abort flag at the first step of an operation under a folder, as
+// the user's Cancel arrives while it runs.
+struct DcAbortAtFirstStep {
+    fsw_faultPlan plan;
+    FILECACHE::AbortFlag* flag = nullptr;
+    static void onStep(void* context, std::uint32_t, unsigned, const char*)
+    {
+        static_cast<DcAbortAtFirstStep*>(context)->flag->store(1);
+    }
+};
+
+// A save or load ends with exactly one finishing report that carries the
+// real outcome: 0 only for a good end; "Aborted." answers 0x80000007; every
+// failure answers a failure. The warning says the same.
+TEST(ZorvanDeviceControl, ProjectSaveAndLoadEndWithTheirRealOutcome)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    DcProgress progress;
+    ZORVAN::setProgressReceiver(&progress);
+    struct Detach {
+        ~Detach() { ZORVAN::setProgressReceiver(nullptr); }
+    } detach;
+    ZORVAN::ZorvanFileListFacade files;
+    const std::string storage = setup.root + "/storage";
+    // The one finishing report of the operation just done.
+    const auto finished = [&]() {
+        std::vector<ZORVAN::SaveLoadProgress> ends;
+        for (const ZORVAN::SaveLoadProgress& p : progress.taken()) {
+            if (p.stopped) {
+                ends.push_back(p);
+            }
+        }
+        EXPECT_EQ(1u, ends.size());
+        return ends.empty() ? ZORVAN::SaveLoadProgress() : ends.back();
+    };
+
+    ASSERT_EQ(0u, dcFader(-100));
+    ASSERT_EQ(0u, files.saveProject(nullptr, "Good", "", nullptr));
+    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH"));
+    ASSERT_TRUE(dcRoundTrip(core));
+    {
+        const ZORVAN::SaveLoadProgress end = finished();
+        EXPECT_EQ(0, end.result);
+        EXPECT_EQ(1u, end.type);
+        EXPECT_EQ(QString::fromStdString(storage + "/Good.qzf"), end.fileName);
+        EXPECT_EQ(end.current, end.max);
+    }
+    const std::string good = dcReadFile(storage + "/Good.qzf");
+
+    struct Case {
+        const char* name;
+        bool abort;        // the Cancel arrives (else the disk fails)
+        bool save;
+    };
+    const Case cases[] = {{"aborted save", true, true},
+                          {"failed save", false, true},
+                          {"aborted load", true, false},
+                          {"failed load", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0u, dcFader(-700));
+        ASSERT_TRUE(dcRoundTrip(core));
+        core.warnings->clear();
+        (void)progress.taken();
+        DcAbortAtFirstStep fault;
+        fault.flag = files.getAbortFlag();
+        // A save writes in the storage folder; a load stages in the data folder.
+        fault.plan.pathPrefix = c.save ? storage : setup.user("");
+        if (c.abort) {
+            fault.plan.onStep = &DcAbortAtFirstStep::onStep;
+            fault.plan.context = &fault;
+        } else {
+            fault.plan.failAt = 1;
+            fault.plan.failAfter = true;
+        }
+        {
+            FswFaultScope scope(&fault.plan);
+            const std::size_t connects = core.system.sync.named("Connect").size();
+            if (c.save) {
+                ASSERT_EQ(0u, files.saveProject(nullptr, "Good", "", "Good.qzf"));
+            } else {
+                ASSERT_EQ(0u, files.loadProject(nullptr, "Good.qzf", nullptr));
+                ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() > connects; }));
+            }
+            ASSERT_TRUE(dcRoundTrip(core));
+        }
+        const ZORVAN::SaveLoadProgress end = finished();
+        EXPECT_EQ(c.save ? 1u : 0u, end.type);
+        EXPECT_TRUE(hlib_failed(static_cast<HResult>(end.result))) << end.result;
+        if (c.abort) {
+            EXPECT_EQ(0x80000007u, static_cast<HResult>(end.result));
+            EXPECT_EQ(1u, core.warnings->count(c.save ? "WMID_FILE_SAVE_ABORT" : "WMID_FILE_LOAD_ABORT"))
+                << core.warnings->all();
+        } else {
+            EXPECT_NE(0x80000007u, static_cast<HResult>(end.result));
+        }
+        EXPECT_EQ(0u, core.warnings->count("WMID_FILE_SAVE_FINISH") + core.warnings->count("WMID_FILE_LOAD_FINISH"))
+            << core.warnings->all();
+        // Nothing changed: the saved file, and the memory of the session.
+        EXPECT_TRUE(good == dcReadFile(storage + "/Good.qzf"));
+        EXPECT_EQ(-700, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+    }
+
+    // A project that is no project: the load answers a failure too.
+    dctest::writeFile(storage + "/Bad.qzf", "#HALVEX not a project at all");
+    ASSERT_TRUE(dctest::waitUntil([&] { return files.getFileList()->getHandleByName("Bad.qzf").isValid(); }));
+    (void)progress.taken();
+    const std::size_t connects = core.system.sync.named("Connect").size();
+    ASSERT_EQ(0u, files.loadProject(nullptr, "Bad.qzf", nullptr));
+    ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() > connects; }));
+    ASSERT_TRUE(dcRoundTrip(core));
+    EXPECT_TRUE(hlib_failed(static_cast<HResult>(finished().result)));
 }
 
 TEST(ZorvanDeviceControl, LinkServicesReachTheOpenListsUntilTheyClose)

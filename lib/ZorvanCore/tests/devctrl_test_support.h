@@ -122,15 +122,17 @@ private:
 };
 
 // Records the warnings raised; installed once per process (the manager keeps
-// its callbacks), with the system table.
+// its callbacks), with the table the GUI registers (the system rows, then
+// the file-safety rows).
 class Warnings : public WMSG::IWarningMessageCallback {
 public:
     static Warnings& install()
     {
         static Warnings warnings;
         static WMSG::WarningMessageTableStatic table;
-        static const HResult initialised =
-            table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount());
+        std::uint32_t count = 0;
+        const WMSG::WarningMessageEntry* rows = WMSG::warningMessageTable(&count);
+        static const HResult initialised = table.init("English", rows, count);
         (void)initialised;
         WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
         (void)manager.setTable(&table);

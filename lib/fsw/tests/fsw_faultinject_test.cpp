@@ -1,6 +1,7 @@
 #include "fsw.h"
 #include "fsw_faultinject.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,28 @@ TEST_F(FswFaultTest, FailingStepNAnswersTheCodeWithoutTouchingTheDisk)
     (void)::rmdir(path("d").c_str());
     EXPECT_EQ(everyStep(), FSW_OK);
   }
+}
+
+TEST_F(FswFaultTest, MoveWithoutReplacingIsOneRenameStep)
+{
+  writeFile(path("a"), "A");
+  fsw_faultPlan counting;
+  counting.record = true;
+  {
+    FswFaultScope scope(&counting);
+    ASSERT_EQ(fsw_moveNoReplace(path("a").c_str(), path("b").c_str()), FSW_OK);
+  }
+  EXPECT_EQ(counting.steps.load(), 1u);
+  EXPECT_NE(counting.logText().find("rename"), std::string::npos) << counting.logText();
+
+  fsw_faultPlan failing;
+  failing.failAt = 1;
+  {
+    FswFaultScope scope(&failing);
+    EXPECT_EQ(fsw_moveNoReplace(path("b").c_str(), path("c").c_str()), FSW_E_DISK_FULL);
+  }
+  EXPECT_EQ(readFile(path("b")), "A");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("c"))));
 }
 
 TEST_F(FswFaultTest, FailAfterFailsEveryLaterStepAndPrefixLimitsTheCount)

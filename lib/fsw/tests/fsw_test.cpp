@@ -428,6 +428,31 @@ TEST_F(FswTest, MoveRenamesAndReplaces)
   EXPECT_EQ(fsw_move(path("b").c_str(), nullptr), FSW_E_BAD_ARGUMENT);
 }
 
+TEST_F(FswTest, MoveWithoutReplacingLeavesAnExistingDestination)
+{
+  writeFile(path("a"), "A");
+  writeFile(path("b"), "B");
+  EXPECT_EQ(fsw_moveNoReplace(path("a").c_str(), path("b").c_str()), FSW_E_EXISTS);
+  EXPECT_EQ(readFile(path("a")), "A");
+  EXPECT_EQ(readFile(path("b")), "B");
+
+  ASSERT_EQ(fsw_moveNoReplace(path("a").c_str(), path("c").c_str()), FSW_OK);
+  EXPECT_FALSE(exists(path("a")));
+  EXPECT_EQ(readFile(path("c")), "A");
+
+  // Folders move too, and neither a folder nor a link is replaced.
+  ASSERT_EQ(fsw_makeDirTree(path("d1/inner").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_moveNoReplace(path("d1").c_str(), path("d2").c_str()), FSW_OK);
+  EXPECT_TRUE(isDirectory(path("d2/inner")));
+  EXPECT_EQ(fsw_moveNoReplace(path("c").c_str(), path("d2").c_str()), FSW_E_EXISTS);
+  ASSERT_EQ(::symlink(path("nowhere").c_str(), path("link").c_str()), 0);
+  EXPECT_EQ(fsw_moveNoReplace(path("c").c_str(), path("link").c_str()), FSW_E_EXISTS);
+  EXPECT_EQ(readFile(path("c")), "A");
+
+  EXPECT_EQ(fsw_moveNoReplace(path("missing").c_str(), path("e").c_str()), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_moveNoReplace(path("c").c_str(), nullptr), FSW_E_BAD_ARGUMENT);
+}
+
 // --- Directories ---------------------------------------------------------------
 
 TEST_F(FswTest, MakeDirAndTree)

@@ -25,6 +25,26 @@ TEST(SystemWarningTable, RowsAreCompleteAndUnique) {
   }
 }
 
+TEST(SystemWarningTable, FileSafetyRowsAreCompleteAlertsWithoutClashes) {
+  std::set<std::string> seen;
+  for (std::uint32_t i = 0; i < WMSG::systemWarningRowCount(); ++i) {
+    seen.insert(WMSG::systemWarningRows()[i].identifier);
+  }
+  ASSERT_GT(WMSG::fileSafetyWarningRowCount(), 0u);
+  for (std::uint32_t i = 0; i < WMSG::fileSafetyWarningRowCount(); ++i) {
+    const WMSG::WarningMessageEntry& row = WMSG::fileSafetyWarningRows()[i];
+    SCOPED_TRACE(row.identifier);
+    EXPECT_EQ(std::strncmp(row.identifier, "WMID_", 5), 0);
+    EXPECT_TRUE(seen.insert(row.identifier).second);
+    ASSERT_NE(row.messageTemplate, nullptr);
+    EXPECT_LE(std::strlen(row.messageTemplate), 100u);
+    EXPECT_EQ(row.formatter, nullptr);
+    EXPECT_GE(row.category, 10);  // an alert: the editor shows it until acknowledged
+    EXPECT_EQ(row.displayTime, 0);
+    EXPECT_EQ(row.forward, 0);
+  }
+}
+
 TEST(SystemWarningTable, SampleRows) {
   struct Row {
     std::uint32_t index;

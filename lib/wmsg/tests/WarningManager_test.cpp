@@ -557,11 +557,41 @@ TEST_F(WarningManagerTest, RemovedCallbackIsToldNothingMore) {
   EXPECT_EQ(m_manager.addCallback(&m_callback), 0u);
 }
 
-TEST(WarningMessageTable, RegisteredTableIsTheSystemTable) {
+TEST(WarningMessageTable, RegisteredTableIsTheSystemTableThenTheFileSafetyRows) {
   std::uint32_t count = 0;
-  EXPECT_EQ(WMSG::warningMessageTable(&count), WMSG::systemWarningRows());
-  EXPECT_EQ(count, 149u);
-  EXPECT_EQ(WMSG::warningMessageTable(nullptr), WMSG::systemWarningRows());
+  const WMSG::WarningMessageEntry* rows = WMSG::warningMessageTable(&count);
+  ASSERT_EQ(count, WMSG::systemWarningRowCount() + WMSG::fileSafetyWarningRowCount());
+  EXPECT_EQ(WMSG::warningMessageTable(nullptr), rows);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    const WMSG::WarningMessageEntry& expected =
+        i < WMSG::systemWarningRowCount() ? WMSG::systemWarningRows()[i]
+                                          : WMSG::fileSafetyWarningRows()[i - WMSG::systemWarningRowCount()];
+    EXPECT_STREQ(rows[i].identifier, expected.identifier);
+    EXPECT_STREQ(rows[i].messageTemplate, expected.messageTemplate);
+  }
+  // The manager raises the new rows with their arguments, as alerts.
+  WMSG::WarningMessageTableStatic table;
+  ASSERT_EQ(table.init("JPN", rows, count), 0u);
+  WMSG::WarningManager manager;
+  ASSERT_EQ(manager.setTable(&table), 0u);
+  const HVariant which("Current", 32);
+  const HVariant reason("Storage Full", 32);
+  WMSG::WarningArguments arguments;
+  arguments.argument[0] = &which;
+  arguments.argument[1] = &reason;
+  ASSERT_EQ(manager.showWarning("WMID_BACKUP_WRITE_ERROR", arguments), 0u);
+  int category = 0;
+  int displayTime = -1;
+  char text[WMSG::WMSG_TEXT_SIZE] = {};
+  ASSERT_EQ(manager.getActiveWarning(&category, &displayTime, text, sizeof text, "WMID_BACKUP_WRITE_ERROR"), 0u);
+  EXPECT_STREQ(text, "Backup Current Not Saved (Storage Full)! Edits Since the Last Good Backup May Be Lost.");
+  EXPECT_EQ(category, 20);
+  EXPECT_EQ(displayTime, 0);
+  char alert[40] = {};
+  ASSERT_EQ(manager.getCurrentAlertId(alert, sizeof alert), 0u);
+  EXPECT_STREQ(alert, "WMID_BACKUP_WRITE_ERROR");
+  (void)manager.release();
 }
 
 }  // namespace

@@ -10,9 +10,14 @@
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_BackupFile.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -114,6 +119,106 @@ TEST_F(LibrarySweepTest, StoreReplaceAndRemove)
     expectClean("library replace");
     op.run = [this, &old] { return list->removeItem(old); };
     expectClean("library remove");
+}
+
+// A move between banks is one rename of the item's file: under every failing
+// step the item is in its source bank (and the answer a failure) or in the
+// target bank, never in both and never in neither.
+TEST_F(LibrarySweepTest, MoveBetweenBanks)
+{
+    std::unique_ptr<MMSFUNC::LibraryList> target;
+    MMSFUNC::ListItemHandle moved;
+    op.prepare = [this, &target, &moved] {
+        resetMemory();
+        setLevel(5, -500);
+        openList();
+        moved = storeOne("Moving");
+        target = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, target->initialize("BankB", &memory, (op.root + "/BankB").c_str(), 1000, nullptr));
+    };
+    op.run = [this, &target, &moved] {
+        MMSFUNC::ListItemHandle out;
+        const HResult r = target->copyItemFrom(list.get(), moved, &out, true);
+        // The lists follow the disk: the item is listed where its file is.
+        const bool inSource = list->getItemPath(moved) == moved.getName();
+        const bool inTarget = out.isValid() && target->getItemPath(out) == out.getName();
+        EXPECT_EQ(hlib_failed(r), inSource) << r;
+        EXPECT_NE(inSource, inTarget);
+        return r;
+    };
+    op.finish = [this, &target] {
+        list.reset();
+        target.reset();
+    };
+    op.reopen = nullptr;
+    expectClean("library move between banks");
+}
+
+// With the data folders known (as in the editor), a store carries the
+// memory's backup: the item's file and "Current" change as one, so under
+// every failing step the files and the memory are both as before or both as
+// after.
+TEST_F(LibrarySweepTest, StoreCarryingTheMemoryBackup)
+{
+    const std::string top = dir.path().toStdString() + "/root";
+    const std::string data = top + "/Data";
+    MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    struct Forget {
+        ~Forget() { MMSFUNC::ProjectFolders::setUserDataPath(nullptr); }
+    } forget;
+    MMSFUNC::ListItemHandle old;
+    op.root = top;
+    op.prepare = [this, &old, data] {
+        resetMemory();
+        setLevel(5, -500);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data + "/Current")));
+        list = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, (op.root + "/Library/BankA").c_str(), 1000, nullptr));
+        old = storeOne("Old");
+        setLevel(5, -100);
+    };
+    op.run = [this, &old] {
+        MMSFUNC::ListItemHandle stored;
+        return list->storeChannelItem(&stored, &old, "CH", 5, "New", nullptr, nullptr, nullptr, 0);
+    };
+    op.reopen = [this] {
+        (void)MMSFUNC::ProjectFile::recoverAtStart(std::string());
+        list = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, (op.root + "/Library/BankA").c_str(), 1000, nullptr));
+    };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(".tmp") != std::string::npos || name.find(".saving") != std::string::npos ||
+               name.find(".staged") != std::string::npos || name.find(".journal") != std::string::npos ||
+               name.find(".part") != std::string::npos || name.find(".swap") != std::string::npos;
+    };
+    // Writes are left out to keep the sweep short: the item and the backup
+    // are written in many pieces into staged files, whose failing write takes
+    // the path of a failing create.
+    op.kinds = FSW_STEP_ALL & ~FSW_STEP_WRITE;
+    expectClean("library store carrying the memory");
+    // The memory's backup in "Current" is the memory after the store.
+    op.prepare();
+    ASSERT_EQ(0u, op.run());
+    MMSFUNC::BackupFile current;
+    ASSERT_EQ(0u, current.initialize(1, &memory, (data + "/Current").c_str()));
+    ASSERT_EQ(0u, current.checkFile(MMSFUNC::ProjectFolders::kBackupFileName));
+}
+
+TEST_F(LibrarySweepTest, AProtectedItemDoesNotLeaveItsBank)
+{
+    openList();
+    const MMSFUNC::ListItemHandle item = storeOne("Kept");
+    MMSFUNC::LibraryList target;
+    ASSERT_EQ(0u, target.initialize("BankB", &memory, (op.root + "/BankB").c_str(), 1000, nullptr));
+    const std::string file = op.root + "/BankA/" + item.getName();
+    ASSERT_EQ(0u, fsw_setAttributes(FSW_ATTR_READONLY, file.c_str()));
+    MMSFUNC::ListItemHandle out;
+    EXPECT_EQ(0x80000000u, target.copyItemFrom(list.get(), item, &out, true));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    EXPECT_EQ(1u, list->getCount());
+    EXPECT_EQ(0u, target.getCount());
+    EXPECT_TRUE(QDir(QString::fromStdString(op.root + "/BankB")).entryList(QDir::Files).isEmpty());
+    (void)fsw_setAttributes(0, file.c_str());
 }
 
 }  // namespace

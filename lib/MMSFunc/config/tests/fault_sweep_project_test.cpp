@@ -214,6 +214,50 @@ TEST_F(ProjectSweepTest, StoreReplacingUnderAnotherName)
     expectClean();
 }
 
+// A rename through the project list is one exclusive rename: before or
+// after under every failing step; a name that exists is refused and no
+// project is ever replaced.
+TEST_F(ProjectSweepTest, RenameNeverReplacesAProject)
+{
+    op.prepare = [this] {
+        dataAndMemory("x", -300);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(projects)));
+        list = std::make_unique<MMSFUNC::FileList>();
+        ASSERT_EQ(0u, list->initialize("FileList", &mem, projects.c_str(), 100, false, nullptr));
+        MMSFUNC::ListItemHandle stored;
+        ASSERT_EQ(0u, list->storeProject(&stored, nullptr, "first", 0));
+        dataAndMemory("y", -200);
+        ASSERT_EQ(0u, list->storeProject(&stored, nullptr, "second", 0));
+    };
+    op.run = [this] {
+        MMSFUNC::ListItemHandle renamed;
+        const HResult r = list->renameItem(list->getHandleByName("first.qzf"), "third.qzf", &renamed);
+        EXPECT_EQ(hlib_failed(r), list->getHandleByName("first.qzf").isValid());
+        EXPECT_EQ(hlib_failed(r), !renamed.isValid());
+        return r;
+    };
+    op.name = "project rename";
+    expectClean();
+
+    op.prepare();
+    const faultsweep::Tree before = faultsweep::readTree(projects);
+    MMSFUNC::ListItemHandle renamed;
+    EXPECT_EQ(0x80000000u, list->renameItem(list->getHandleByName("first.qzf"), "second.qzf", &renamed));
+    EXPECT_FALSE(renamed.isValid());
+    EXPECT_EQ(before, faultsweep::readTree(projects));
+    EXPECT_TRUE(list->getHandleByName("first.qzf").isValid());
+    EXPECT_TRUE(list->getHandleByName("second.qzf").isValid());
+    // A file of that name that the list does not show is not replaced either.
+    ASSERT_TRUE(writeText(projects + "/notes.txt", "keep"));
+    EXPECT_EQ(0x80000000u, list->renameItem(list->getHandleByName("first.qzf"), "notes.txt", &renamed));
+    EXPECT_EQ("keep", faultsweep::readTree(projects).at("notes.txt"));
+    EXPECT_EQ(0x80000000u, list->renameItem(list->getHandleByName("first.qzf"), "../out.qzf", &renamed));
+    // The same name is no change at all.
+    EXPECT_EQ(0u, list->renameItem(list->getHandleByName("first.qzf"), "first.qzf", &renamed));
+    EXPECT_EQ("first.qzf", renamed.getName());
+    list.reset();
+}
+
 // Loads start from the project saved with the memory at -500 over live
 // folders and a memory at -100.
 TEST_F(ProjectSweepTest, Load)
@@ -401,7 +445,10 @@ TEST_F(ProjectSweepTest, StartUpUndoesAnInterruptedSwap)
             (void)project->load("song.qzf", nullptr, nullptr, nullptr, 0);
         }
         ASSERT_TRUE(writeText(projects + "/.other.qzf.tmp", "half a save"));
-        MMSFUNC::ProjectFile::recoverAtStart(projects);
+        // A file copy that a crash stopped half-way leaves its temporary.
+        ASSERT_TRUE(writeText(data + "/CurrentList/.fsw-copy-AbCdEf", "half a copy"));
+        const std::uint32_t found = MMSFUNC::ProjectFile::recoverAtStart(projects);
+        EXPECT_NE(0u, found & MMSFUNC::ProjectFile::kSaveDiscarded);
         const faultsweep::Tree now = faultsweep::readTree(op.root);
         EXPECT_TRUE(now == before || now == after);
     }

@@ -1,0 +1,533 @@
+#include "mmsf_MemoryLayout.h"
+
+#include "fcache_MBDF.h"
+#include "hlib_variant.h"
+#include "mms_Field.h"
+#include "mms_image.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace MMSFUNC {
+
+namespace {
+
+constexpr HResult kLayoutFail = 0x80000000u;
+constexpr const char* kLayoutHeader = "QZLAYOUT 1";
+constexpr std::uint32_t kLayoutMaxDepth = 8;
+
+std::string layoutEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool layoutIsSigned(std::uint32_t type)
+{
+    return type == MMS::TYPE_INT8 || type == MMS::TYPE_INT16 || type == MMS::TYPE_INT32;
+}
+
+// A value by the parameter's own type (the variant's kind of integer does
+// not tell whether the parameter is signed).
+double layoutVariantNumber(std::uint32_t type, const HVariant& value)
+{
+    if (value.getType() == HVariant::Float) {
+        return value.toFloat();
+    }
+    return layoutIsSigned(type) ? static_cast<double>(value.toInt())
+                                : static_cast<double>(static_cast<std::uint32_t>(value.toInt()));
+}
+
+std::string layoutValueText(std::uint32_t type, const HVariant& value)
+{
+    char buffer[48];
+    switch (value.getType()) {
+    case HVariant::Int32:
+    case HVariant::UInt32:
+        std::snprintf(buffer, sizeof(buffer), "%.0f", layoutVariantNumber(type, value));
+        return buffer;
+    case HVariant::Float:
+        std::snprintf(buffer, sizeof(buffer), "%.9g", static_cast<double>(value.toFloat()));
+        return buffer;
+    case HVariant::String:
+        return layoutEscape(value.toString() != nullptr ? value.toString() : "");
+    default:
+        return std::string();
+    }
+}
+
+bool layoutIsNumber(std::uint32_t type)
+{
+    return type == MMS::TYPE_INT8 || type == MMS::TYPE_INT16 || type == MMS::TYPE_INT32 || type == MMS::TYPE_UINT8 ||
+           type == MMS::TYPE_UINT16 || type == MMS::TYPE_UINT32 || type == MMS::TYPE_REAL;
+}
+
+bool layoutNumber(const std::string& text, double* out)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(*out);
+}
+
+std::string layoutName(const char* name24)
+{
+    return std::string(name24, strnlen(name24, MMS::NAME_SIZE));
+}
+
+HResult layoutWalk(MMS::IField* field, const char* root, std::uint32_t* ids, std::uint32_t depth,
+                   std::vector<MemoryLayout::Node>* nodes)
+{
+    std::uint32_t children = 0;
+    if (hlib_failed(field->getChildCount(&children, root, ids, depth))) {
+        return kLayoutFail;
+    }
+    if (depth >= kLayoutMaxDepth) {
+        return children == 0 ? 0 : kLayoutFail;
+    }
+    for (std::uint32_t c = 0; c < children; ++c) {
+        ids[depth] = c;
+        const std::uint32_t count = depth + 1;
+        MemoryLayout::Node node;
+        char name[MMS::NAME_SIZE + 1] = {};
+        std::uint32_t kind = 0;
+        if (hlib_failed(field->getName(name, root, ids, count)) ||
+            hlib_failed(field->getNodeKind(&kind, root, ids, count)) ||
+            hlib_failed(field->getArraySize(&node.arraySize, root, ids, count))) {
+            return kLayoutFail;
+        }
+        node.name = layoutName(name);
+        node.depth = count;
+        node.collection = kind == 0;
+        if (!node.collection) {
+            if (hlib_failed(field->getType(&node.type, root, ids, count))) {
+                return kLayoutFail;
+            }
+            HVariant v;
+            if (hlib_succeeded(field->getMinimum(&v, root, ids, count))) {
+                node.minimum = layoutValueText(node.type, v);
+            }
+            if (hlib_succeeded(field->getMaximum(&v, root, ids, count))) {
+                node.maximum = layoutValueText(node.type, v);
+            }
+            if (hlib_succeeded(field->getDefault(&v, root, ids, count))) {
+                node.defaultValue = layoutValueText(node.type, v);
+            }
+        }
+        nodes->push_back(node);
+        if (node.collection && hlib_failed(layoutWalk(field, root, ids, count, nodes))) {
+            return kLayoutFail;
+        }
+    }
+    return 0;
+}
+
+// Checks the collection block at offset of the image's tags against the
+// nodes from *pos on (its parameters, then its sub-collections).
+bool layoutMatchTags(const std::uint8_t* tags, std::uint32_t tagSize, std::uint32_t offset, std::uint32_t depth,
+                     bool convert, const std::vector<MemoryLayout::Node>& nodes, std::size_t* pos)
+{
+    MMS::CollectionTag col;
+    if (offset > tagSize || depth > kLayoutMaxDepth ||
+        hlib_failed(MMS::readCollectionTag(&col, tags + offset, tagSize - offset, convert))) {
+        return false;
+    }
+    const std::uint64_t paramEnd = std::uint64_t(offset) + MMS::COLLECTION_TAG_SIZE + col.parameterTagSize;
+    const std::uint64_t end = paramEnd + col.subCollectionTagSize;
+    if (end > tagSize) {
+        return false;
+    }
+    for (std::uint64_t t = offset + MMS::COLLECTION_TAG_SIZE; t < paramEnd; t += MMS::PARAMETER_TAG_SIZE) {
+        MMS::ParameterTag p;
+        if (hlib_failed(MMS::readParameterTag(&p, tags + t, static_cast<std::uint32_t>(tagSize - t), convert)) ||
+            *pos >= nodes.size()) {
+            return false;
+        }
+        const MemoryLayout::Node& n = nodes[*pos];
+        if (n.collection || n.depth != depth + 1 || n.name != layoutName(p.name) || n.arraySize != p.arraySize) {
+            return false;
+        }
+        ++*pos;
+    }
+    std::uint64_t sub = paramEnd;
+    while (sub < end) {
+        MMS::CollectionTag st;
+        if (hlib_failed(MMS::readCollectionTag(&st, tags + sub, static_cast<std::uint32_t>(tagSize - sub), convert)) ||
+            *pos >= nodes.size()) {
+            return false;
+        }
+        const MemoryLayout::Node& n = nodes[*pos];
+        if (!n.collection || n.depth != depth + 1 || n.name != layoutName(st.name) || n.arraySize != st.arraySize) {
+            return false;
+        }
+        ++*pos;
+        if (!layoutMatchTags(tags, tagSize, static_cast<std::uint32_t>(sub), depth + 1, convert, nodes, pos)) {
+            return false;
+        }
+        const std::uint64_t next = sub + MMS::COLLECTION_TAG_SIZE + st.parameterTagSize + st.subCollectionTagSize;
+        if (next <= sub) {
+            return false;
+        }
+        sub = next;
+    }
+    return sub == end;
+}
+
+std::string layoutPath(const std::vector<std::string>& names)
+{
+    std::string path;
+    for (const std::string& n : names) {
+        path += path.empty() ? n : "/" + n;
+    }
+    return path;
+}
+
+// One parameter of the image whose range changed: its written and current
+// description.
+struct LayoutChange {
+    const MemoryLayout::Node* written;
+    const MemoryLayout::Node* current;
+};
+
+double layoutReadNumber(const std::uint8_t* at, std::uint32_t size, std::uint32_t type)
+{
+    if (type == MMS::TYPE_REAL && size == 4) {
+        float f;
+        std::memcpy(&f, at, 4);
+        return f;
+    }
+    std::uint32_t raw = 0;
+    std::memcpy(&raw, at, size);  // the image is in this host's byte order
+    if (layoutIsSigned(type)) {
+        const std::uint32_t shift = 32 - 8 * size;
+        return static_cast<double>(static_cast<std::int32_t>(raw << shift) >> shift);
+    }
+    return static_cast<double>(raw);
+}
+
+void layoutWriteNumber(std::uint8_t* at, std::uint32_t size, std::uint32_t type, double number)
+{
+    if (type == MMS::TYPE_REAL && size == 4) {
+        const float f = static_cast<float>(number);
+        std::memcpy(at, &f, 4);
+        return;
+    }
+    const std::uint32_t raw = layoutIsSigned(type) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(number))
+                                                   : static_cast<std::uint32_t>(number);
+    std::memcpy(at, &raw, size);
+}
+
+// Walks the elements of the collection block at tagOffset whose data starts
+// at base, fitting the parameters named in changes (by their path).
+std::uint32_t layoutFitBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint8_t* data,
+                             std::uint64_t dataSize, std::uint32_t tagOffset, std::uint64_t base, std::uint32_t depth,
+                             std::vector<std::string>& names, const std::map<std::string, LayoutChange>& changes)
+{
+    MMS::CollectionTag col;
+    if (tagOffset > tagSize || depth > kLayoutMaxDepth ||
+        hlib_failed(MMS::readCollectionTag(&col, tags + tagOffset, tagSize - tagOffset, false))) {
+        return 0;
+    }
+    std::uint32_t changed = 0;
+    const std::uint64_t paramEnd = std::uint64_t(tagOffset) + MMS::COLLECTION_TAG_SIZE + col.parameterTagSize;
+    const std::uint64_t end = paramEnd + col.subCollectionTagSize;
+    if (end > tagSize) {
+        return 0;
+    }
+    // Parameter positions inside one element, as the import reads them: bits
+    // packed one after the other, every other parameter from a whole byte.
+    std::uint64_t pos = 0;
+    std::uint32_t bitPos = 0;
+    for (std::uint64_t t = tagOffset + MMS::COLLECTION_TAG_SIZE; t < paramEnd; t += MMS::PARAMETER_TAG_SIZE) {
+        MMS::ParameterTag p;
+        if (hlib_failed(MMS::readParameterTag(&p, tags + t, static_cast<std::uint32_t>(tagSize - t), false))) {
+            return changed;
+        }
+        if (p.elementSize == 0) {
+            const std::uint32_t total = bitPos + p.arraySize;
+            pos += total / 8;
+            bitPos = total % 8;
+            continue;
+        }
+        if (bitPos != 0) {
+            ++pos;
+            bitPos = 0;
+        }
+        names.push_back(layoutName(p.name));
+        const auto change = changes.find(layoutPath(names));
+        names.pop_back();
+        if (change != changes.end()) {
+            const MemoryLayout::Node& now = *change->second.current;
+            const MemoryLayout::Node& then = *change->second.written;
+            double low = 0.0;
+            double high = 0.0;
+            double oldLow = 0.0;
+            double oldHigh = 0.0;
+            double fallback = 0.0;
+            const bool haveRange = layoutNumber(now.minimum, &low) && layoutNumber(now.maximum, &high);
+            const bool oldRange = layoutNumber(then.minimum, &oldLow) && layoutNumber(then.maximum, &oldHigh);
+            const bool haveDefault = layoutNumber(now.defaultValue, &fallback);
+            for (std::uint32_t k = 0; haveRange && k < p.arraySize; ++k) {
+                const std::uint64_t at = base + pos + std::uint64_t(k) * p.elementSize;
+                if (at + p.elementSize > dataSize) {
+                    break;
+                }
+                const double v = layoutReadNumber(data + at, p.elementSize, then.type);
+                if (v >= low && v <= high) {
+                    continue;
+                }
+                // Held by the written range: the nearest value of the new one;
+                // beyond any range: the default.
+                const bool clamp = !oldRange || (v >= oldLow && v <= oldHigh) || !haveDefault;
+                layoutWriteNumber(data + at, p.elementSize, then.type, clamp ? (v < low ? low : high) : fallback);
+                ++changed;
+            }
+        }
+        pos += std::uint64_t(p.elementSize) * p.arraySize;
+    }
+    std::uint64_t sub = paramEnd;
+    while (sub < end) {
+        MMS::CollectionTag st;
+        if (hlib_failed(MMS::readCollectionTag(&st, tags + sub, static_cast<std::uint32_t>(tagSize - sub), false))) {
+            return changed;
+        }
+        names.push_back(layoutName(st.name));
+        for (std::uint32_t e = 0; e < st.arraySize; ++e) {
+            changed += layoutFitBlock(tags, tagSize, data, dataSize, static_cast<std::uint32_t>(sub),
+                                      base + st.dataOffset + std::uint64_t(e) * st.elementSize, depth + 1, names,
+                                      changes);
+        }
+        names.pop_back();
+        const std::uint64_t next = sub + MMS::COLLECTION_TAG_SIZE + st.parameterTagSize + st.subCollectionTagSize;
+        if (next <= sub) {
+            return changed;
+        }
+        sub = next;
+    }
+    return changed;
+}
+
+}  // namespace
+
+std::string MemoryLayout::Node::text() const
+{
+    if (collection) {
+        return "C\t" + name + "\t" + std::to_string(arraySize);
+    }
+    return "P\t" + name + "\t" + std::to_string(arraySize) + "\t" + std::to_string(type) + "\t" + minimum + "\t" +
+           maximum + "\t" + defaultValue;
+}
+
+HResult MemoryLayout::describe(MMS::IField* field, const char* rootName)
+{
+    m_nodes.clear();
+    if (field == nullptr) {
+        return kLayoutFail;
+    }
+    std::uint32_t ids[kLayoutMaxDepth] = {};
+    const HResult r = layoutWalk(field, rootName, ids, 0, &m_nodes);
+    if (hlib_failed(r)) {
+        m_nodes.clear();
+    }
+    return r;
+}
+
+std::string MemoryLayout::toText() const
+{
+    std::string text = std::string(kLayoutHeader) + "\n";
+    for (const Node& n : m_nodes) {
+        const std::string line = n.text();
+        const std::size_t tab = line.find('\t');
+        text += line.substr(0, tab) + "\t" + std::to_string(n.depth) + line.substr(tab) + "\n";
+    }
+    return text;
+}
+
+HResult MemoryLayout::parse(const std::uint8_t* bytes, std::uint64_t size)
+{
+    m_nodes.clear();
+    if (bytes == nullptr || size == 0 || size > (64u << 20)) {
+        return kLayoutFail;
+    }
+    const std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    std::size_t start = 0;
+    bool header = true;
+    std::uint32_t previousDepth = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            m_nodes.clear();
+            return kLayoutFail;  // every line ends with a new line: a cut body is refused
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (header) {
+            if (line != kLayoutHeader) {
+                return kLayoutFail;
+            }
+            header = false;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', from);
+            f.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        Node n;
+        char* stop = nullptr;
+        const bool isCollection = f.size() == 4 && f[0] == "C";
+        const bool isParameter = f.size() == 8 && f[0] == "P";
+        if (!isCollection && !isParameter) {
+            m_nodes.clear();
+            return kLayoutFail;
+        }
+        n.collection = isCollection;
+        const unsigned long depth = std::strtoul(f[1].c_str(), &stop, 10);
+        const bool depthOk = stop != nullptr && *stop == '\0' && depth >= 1 && depth <= kLayoutMaxDepth &&
+                             depth <= previousDepth + 1;
+        const unsigned long arraySize = std::strtoul(f[3].c_str(), &stop, 10);
+        const bool sizeOk = stop != nullptr && *stop == '\0' && arraySize >= 1 && arraySize <= MMS::MAX_ARRAY;
+        n.name = f[2];
+        if (!depthOk || !sizeOk || n.name.empty() || n.name.size() >= MMS::NAME_SIZE) {
+            m_nodes.clear();
+            return kLayoutFail;
+        }
+        n.depth = static_cast<std::uint32_t>(depth);
+        n.arraySize = static_cast<std::uint32_t>(arraySize);
+        if (isParameter) {
+            n.type = static_cast<std::uint32_t>(std::strtoul(f[4].c_str(), &stop, 10));
+            if (stop == nullptr || *stop != '\0') {
+                m_nodes.clear();
+                return kLayoutFail;
+            }
+            n.minimum = f[5];
+            n.maximum = f[6];
+            n.defaultValue = f[7];
+        }
+        // A parameter has no children: the next node is never deeper.
+        previousDepth = n.collection ? n.depth : n.depth - 1;
+        m_nodes.push_back(n);
+    }
+    if (header || m_nodes.empty()) {
+        m_nodes.clear();
+        return kLayoutFail;
+    }
+    return 0;
+}
+
+bool MemoryLayout::describesImage(const std::uint8_t* image, std::uint32_t size) const
+{
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) ||
+        std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize > size) {
+        return false;
+    }
+    std::size_t pos = 0;
+    return layoutMatchTags(image + MMS::IMAGE_HEADER_SIZE, header.tagSize, 0, 0, order != 0, m_nodes, &pos) &&
+           pos == m_nodes.size();
+}
+
+std::map<std::string, const MemoryLayout::Node*> MemoryLayout::byPath() const
+{
+    std::map<std::string, const Node*> out;
+    std::vector<std::string> names;
+    for (const Node& n : m_nodes) {
+        names.resize(n.depth - 1);
+        names.push_back(n.name);
+        if (!n.collection) {
+            out[layoutPath(names)] = &n;
+        }
+    }
+    return out;
+}
+
+std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const MemoryLayout& written,
+                               const MemoryLayout& current)
+{
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) || order != 0 ||
+        std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
+        return 0;  // images are written in this host's order; any other is read unfitted
+    }
+    // The parameters whose range (not their element type) changed.
+    const std::map<std::string, const MemoryLayout::Node*> before = written.byPath();
+    std::map<std::string, LayoutChange> changes;
+    for (const auto& entry : current.byPath()) {
+        const auto old = before.find(entry.first);
+        if (old == before.end() || old->second->type != entry.second->type || !layoutIsNumber(entry.second->type)) {
+            continue;
+        }
+        if (old->second->minimum != entry.second->minimum || old->second->maximum != entry.second->maximum) {
+            changes[entry.first] = LayoutChange{old->second, entry.second};
+        }
+    }
+    if (changes.empty()) {
+        return 0;
+    }
+    std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
+    std::vector<std::string> names;
+    return layoutFitBlock(tags, header.tagSize, tags + header.tagSize, header.dataSize, 0, 0, 0, names, changes);
+}
+
+bool MBDFMMSLayoutBlock::isValid() const
+{
+    const std::uint8_t* header = getRawHeader();
+    const std::size_t n = std::strlen(kLayoutBlockKind);
+    if (std::memcmp(header, kLayoutBlockKind, n) != 0) {
+        return false;
+    }
+    for (std::size_t i = n; i < 12; ++i) {
+        if (header[i] != 0) {
+            return false;
+        }
+    }
+    return getBodySize(false) != 0;
+}
+
+HResult MBDFMMSLayoutBlock::initFromLayout(const char* subName, const MemoryLayout& layout)
+{
+    clear();
+    setKind(kLayoutBlockKind);
+    setSubName(subName != nullptr ? subName : "");
+    if (layout.empty()) {
+        return 0x80000001u;
+    }
+    const std::string text = layout.toText();
+    return hlib_failed(setBody(text.data(), static_cast<std::uint32_t>(text.size()))) ? 0x80000001u : 0;
+}
+
+bool isLayoutBlock(const FILECACHE::MBDFAbstractBlock& block)
+{
+    return block.getKind() == kLayoutBlockKind;
+}
+
+HResult registerLayoutBlockFactory()
+{
+    static FILECACHE::MBDFBlockFactory<MBDFMMSLayoutBlock> factory;
+    (void)FILECACHE::MBDF::registerBlockFactory(kLayoutBlockKind, &factory);
+    return 0;
+}
+
+}  // namespace MMSFUNC

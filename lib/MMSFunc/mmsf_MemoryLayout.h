@@ -1,0 +1,102 @@
+#pragma once
+
+#include "fcache_MBDFAbstractBlock.h"
+#include "hlib_result.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace MMS {
+class IField;
+}
+
+// The layout of the memory that a file holds an image of: every collection
+// and parameter of the root in the order of the image (a collection's
+// parameters, then its sub-collections, depth first), with names, array
+// sizes, parameter types and value ranges. Backups and projects carry it
+// beside each "#MMS FIELD" block, in a "#MMS LAYOUT" block of the same
+// sub-name that readers without it skip (the container keeps a block of an
+// unknown kind as a plain block, and the readers look only at the kinds they
+// know), so the bytes of the blocks that were there before are unchanged.
+//
+// A file written with another layout (the definitions changed: a parameter
+// inserted, a range or type changed) is read by parameter name and index -
+// the image's own tags name every collection and parameter, and the import
+// matches them by name - and the values that the new layout no longer holds
+// are brought back into range first (fitImageToLayout). A layout block that cannot be
+// read, or that does not describe the image beside it, makes the file
+// unreadable: it is refused, never applied by position.
+//
+// Body (text, UTF-8): "QZLAYOUT 1\n", then one line per node, fields
+// separated by tabs:
+//   C <depth> <name> <array size>
+//   P <depth> <name> <array size> <type> <minimum> <maximum> <default>
+// depth counts from 1 below the root; types are the memory's type codes;
+// values are decimal (real: shortest form; string: its maximum length and
+// default text with "\t", "\n" and "\\" escaped).
+namespace MMSFUNC {
+
+constexpr const char* kLayoutBlockKind = "#MMS LAYOUT";
+
+class MemoryLayout {
+public:
+    struct Node {
+        bool collection = false;
+        std::uint32_t depth = 0;
+        std::string name;
+        std::uint32_t arraySize = 0;
+        std::uint32_t type = 0;
+        std::string minimum;
+        std::string maximum;
+        std::string defaultValue;
+        // The line without the depth, to compare nodes.
+        [[nodiscard]] std::string text() const;
+    };
+
+    // The layout of the field's root (null: the first root) as it runs now.
+    [[nodiscard]] HResult describe(MMS::IField* field, const char* rootName);
+    // Reads a body; 0x80000000 (and an empty layout) when it is not one.
+    [[nodiscard]] HResult parse(const std::uint8_t* bytes, std::uint64_t size);
+    [[nodiscard]] std::string toText() const;
+    [[nodiscard]] const std::vector<Node>& nodes() const { return m_nodes; }
+    [[nodiscard]] bool empty() const { return m_nodes.empty(); }
+    bool operator==(const MemoryLayout& other) const { return toText() == other.toText(); }
+    bool operator!=(const MemoryLayout& other) const { return !(*this == other); }
+
+    // True when the root image's own tags list exactly these collections and
+    // parameters (names, array sizes, order).
+    [[nodiscard]] bool describesImage(const std::uint8_t* image, std::uint32_t size) const;
+
+    // The parameters by their path ("Collection/Sub/Parameter").
+    [[nodiscard]] std::map<std::string, const Node*> byPath() const;
+
+private:
+    std::vector<Node> m_nodes;
+};
+
+// Before an image written with the layout `written` is imported into memory
+// of the layout `current`: every value of a parameter whose range changed
+// (its type the same) that the current range does not hold is fitted in the
+// image - clamped to the range when the written range held it, else set to
+// the current default - so that the import, which matches every parameter by
+// name, takes it. A parameter whose type changed is converted by the import,
+// which leaves a value it cannot hold at its default. Answers the number of
+// values fitted.
+std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const MemoryLayout& written,
+                               const MemoryLayout& current);
+
+// The container block that carries a layout (kind area 12 bytes, sub-name =
+// the field's short name).
+class MBDFMMSLayoutBlock : public FILECACHE::MBDFAbstractBlock {
+public:
+    [[nodiscard]] bool isValid() const override;
+    [[nodiscard]] int getKindLength() const override { return 12; }
+    [[nodiscard]] HResult initFromLayout(const char* subName, const MemoryLayout& layout);
+};
+
+[[nodiscard]] bool isLayoutBlock(const FILECACHE::MBDFAbstractBlock& block);
+HResult registerLayoutBlockFactory();
+
+}  // namespace MMSFUNC

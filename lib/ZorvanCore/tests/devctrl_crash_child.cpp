@@ -1,0 +1,468 @@
+// Child program of scripts/fault/crash-driver.sh: runs one file-changing
+// operation of the editor through the device-control thread (the editor's
+// core: its start-up with recovery, backups and lists, its commands, its
+// shutdown) on the real QZ6 memory in a folder, and can die by SIGKILL at a
+// chosen file step of the operation or a chosen time after it began.
+//
+//   devctrl_crash_child <operation> <folder> prepare        build the starting state
+//   devctrl_crash_child <operation> <folder> run            start up, run, shut down
+//   devctrl_crash_child <operation> <folder> run step <n>   ... killed at file step n
+//   devctrl_crash_child <operation> <folder> run after <us> ... killed <us> after it began
+//   devctrl_crash_child <operation> <folder> count          run; print "steps <n>" and "micros <t>"
+//   devctrl_crash_child <operation> <folder> state          start up as the editor does after a
+//                                                           crash, print "state <digest>", shut down
+//
+// Operations: project-save, project-load, project-load-memory,
+// selective-load, project-store-as, backup, scene-store, library-store,
+// library-move.
+//
+// Only <folder>/work is the user's state: the data folder ("user") and the
+// project folder ("storage"). The settings file and the system data are
+// written beside it at every call, so a copied folder runs where it lies.
+// The state digest covers the memory that the backups carry (every field of
+// a backup kind, as restored at the start) and every file of the work folder
+// but the backup files themselves (each start writes them again; what they
+// hold is the memory). Unique ids and the clock are fixed during the
+// operation, so two complete runs write the same bytes. Exit status 0 on
+// success, 1 when the operation failed, 2 on bad use.
+
+#include "ZorvanFileListFacade.h"
+#include "ZorvanLibraryListFacade.h"
+#include "ZorvanProgressReceiver.h"
+#include "ZorvanSceneListFacade.h"
+
+#include "devctrl_test_support.h"
+
+#include "fsw.h"
+#include "fsw_faultinject.h"
+#include "mms_Field.h"
+#include "mmsf_Clock.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_LoadItemSelectorForQZ.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::time_t kCrashTime = 1767225600;  // 2026-01-01 00:00:00 UTC
+constexpr std::uint64_t kCrashPrepareSeed = 0x5EED0001u;
+constexpr std::uint64_t kCrashRunSeed = 0x5EED0002u;
+
+// The product set-up of the folder: settings file and system data beside
+// the work folder, the user data and the project folder inside it.
+struct CrashSetup {
+    std::string folder;
+    std::string work;
+    bool ok = false;
+
+    explicit CrashSetup(const std::string& where)
+        : folder(QDir(QString::fromStdString(where)).absolutePath().toStdString()), work(folder + "/work")
+    {
+        const std::string system = folder + "/sys";
+        QDir(QString::fromStdString(system)).removeRecursively();
+        (void)QDir().mkpath(QString::fromStdString(system));
+        (void)QFile::link(QString::fromStdString(zvDescriptorDir("QZ6")), QString::fromStdString(system + "/Descriptor"));
+        const std::string factory = system + "/FactoryPreset";
+        for (const char* sub : {"/SceneList/BankA/.keep", "/SceneList/BankB/.keep", "/Library/BankA/.keep",
+                                "/Library/BankB/.keep", "/UserAccount/.keep", "/Current/.keep", "/CurrentList/.keep",
+                                "/CurrentUnloadable/.keep", "/System/.keep"}) {
+            dctest::writeFile(factory + sub, "");
+        }
+        (void)QDir().mkpath(QString::fromStdString(work + "/storage"));
+        dctest::writeFile(folder + "/SystemSetting.ini", "[ProductInfo]\nApplicationType=EDITOR\n[Setting]\nSystemDataPath=" +
+                                                             system + "\nUserDataPath=" + work +
+                                                             "/user\nStoragePath=" + work +
+                                                             "/storage\nEtherPort=zvnoif0\n");
+        dctest::writeFile(folder + "/QZ.model", "QZ6");
+        // The selective loader stages below the temporary folder: kept here.
+        (void)QDir().mkpath(QString::fromStdString(folder + "/tmp"));
+        (void)setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+        ok = chdir(folder.c_str()) == 0;
+        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+        ok = ok && !hlib_failed(product.load());
+        (void)product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+    }
+    std::string user(const std::string& sub) const { return work + "/user" + sub; }
+    std::string storage(const std::string& sub) const { return work + "/storage" + sub; }
+};
+
+// The finishing reports of project saves and loads.
+class CrashProgress : public ZORVAN::IProgressReceiver {
+public:
+    std::int32_t onSaveLoadProgress(ZORVAN::SaveLoadProgress progress) override
+    {
+        if (progress.stopped) {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_results.push_back(progress.result);
+            }
+            m_changed.notify_all();
+        }
+        return 0;
+    }
+    std::int32_t onLoadPreCheck(MMSFUNC::LoadPreCheckResult) override { return 0; }
+    // Waits (bounded) for the next finishing report; true when it is a success.
+    bool waitForEnd(std::size_t seen)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_results.size() > seen; })) {
+            return false;
+        }
+        return m_results[seen] == 0;
+    }
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_results.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::int32_t> m_results;
+};
+
+std::atomic<std::uint32_t> g_crashKillStep{0};
+
+void crashKillAtStep(void*, std::uint32_t step, unsigned, const char*)
+{
+    if (step == g_crashKillStep.load()) {
+        std::raise(SIGKILL);
+    }
+}
+
+bool crashRoundTrip(dctest::CoreRun& core)
+{
+    static std::uint32_t serial = 0;
+    const std::string reason = "crash" + std::to_string(++serial);
+    if (hlib_failed(dctest::sendCommand({{"CommandName", "Backup"}, {"Target", "None"}, {"Reason", reason}}))) {
+        return false;
+    }
+    return core.system.gui.waitFor([&](const dctest::Received& r) { return r.get("Reason") == "s:" + reason; });
+}
+
+bool crashFader(std::int32_t level)
+{
+    return !hlib_failed(dctest::writeValue(0, "InputChannel/Fader/Level", HVariant(level), {0, 0}));
+}
+
+void crashMarkLibraries(const CrashSetup& setup, const std::string& tag)
+{
+    for (const char* bank : {"/Library/BankA/", "/Library/BankB/"}) {
+        for (const QString& old : QDir(QString::fromStdString(setup.user(bank))).entryList({"*.dat"}, QDir::Files)) {
+            (void)QFile::remove(QString::fromStdString(setup.user(bank)) + old);
+        }
+        dctest::writeFile(setup.user(bank) + tag + ".dat", tag);
+    }
+}
+
+bool crashWaitForConnect(dctest::CoreRun& core, std::size_t before)
+{
+    return dctest::waitUntil([&] { return core.system.sync.named("Connect").size() > before; },
+                             std::chrono::milliseconds(60000));
+}
+
+bool crashSave(dctest::CoreRun& core, CrashProgress& progress, const char* name, const char* replaced)
+{
+    ZORVAN::ZorvanFileListFacade files;
+    const std::size_t seen = progress.count();
+    return !hlib_failed(files.saveProject(nullptr, name, "", replaced)) && progress.waitForEnd(seen) &&
+           crashRoundTrip(core);
+}
+
+bool crashLoad(dctest::CoreRun& core, CrashProgress& progress, const MMSFUNC::LoadItemSelector* selector)
+{
+    ZORVAN::ZorvanFileListFacade files;
+    if (!dctest::waitUntil([&] { return files.getFileList()->getHandleByName("Song.qzf").isValid(); })) {
+        return false;
+    }
+    const std::size_t connects = core.system.sync.named("Connect").size();
+    const std::size_t seen = progress.count();
+    return !hlib_failed(files.loadProject(nullptr, "Song.qzf", selector)) && progress.waitForEnd(seen) &&
+           crashWaitForConnect(core, connects) && crashRoundTrip(core);
+}
+
+// The state a load starts from: the project "Song" holds fader -500, the
+// libraries marked "saved" and scene A01; the live state fader -100, the
+// libraries marked "live" and scenes A01 and A02.
+bool crashPrepareLoad(const CrashSetup& setup, dctest::CoreRun& core, CrashProgress& progress)
+{
+    ZORVAN::ZorvanSceneListFacade scenes;
+    if (!crashFader(-500)) {
+        return false;
+    }
+    crashMarkLibraries(setup, "saved");
+    if (hlib_failed(scenes.getSceneList(0)->store("A01", "Saved", "", "", 0, 0, 0, 0)) ||
+        !crashSave(core, progress, "Song", nullptr) || !crashFader(-100)) {
+        return false;
+    }
+    crashMarkLibraries(setup, "live");
+    return !hlib_failed(scenes.getSceneList(0)->store("A02", "Live", "", "", 0, 0, 0, 0)) && crashRoundTrip(core);
+}
+
+bool crashPrepare(const std::string& operation, const CrashSetup& setup, dctest::CoreRun& core,
+                  CrashProgress& progress)
+{
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanLibraryListFacade libraries;
+    MMSFUNC::ListItemHandle stored;
+    if (operation == "project-save" || operation == "project-store-as") {
+        return crashFader(-500) && crashSave(core, progress, "Song", nullptr) && crashFader(-100) &&
+               crashRoundTrip(core);
+    }
+    if (operation == "project-load" || operation == "project-load-memory" || operation == "selective-load") {
+        return crashPrepareLoad(setup, core, progress);
+    }
+    if (operation == "backup") {
+        return crashFader(-500) && crashRoundTrip(core);
+    }
+    if (operation == "scene-store") {
+        return crashFader(-500) && !hlib_failed(scenes.getSceneList(0)->store("A01", "Old", "", "", 0, 0, 0, 0)) &&
+               crashRoundTrip(core);
+    }
+    if (operation == "library-store" || operation == "library-move") {
+        return crashFader(-500) &&
+               !hlib_failed(libraries.getLibraryList(0)->storeChannelItem(&stored, nullptr, "CH", 1, "Old", nullptr,
+                                                                         nullptr, nullptr, 0)) &&
+               crashRoundTrip(core);
+    }
+    return false;
+}
+
+// Anything the operation needs before it begins (not part of it).
+bool crashBefore(const std::string& operation, dctest::CoreRun& core)
+{
+    if (operation == "backup") {
+        return crashFader(-100) && crashRoundTrip(core);
+    }
+    return true;
+}
+
+// The operation itself; the kill points lie in here.
+bool crashOperation(const std::string& operation, dctest::CoreRun& core, CrashProgress& progress)
+{
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanLibraryListFacade libraries;
+    ZORVAN::ZorvanFileListFacade files;
+    if (operation == "project-save") {
+        return crashSave(core, progress, "Song", "Song.qzf");
+    }
+    if (operation == "project-store-as") {
+        return crashSave(core, progress, "Other", "Song.qzf");
+    }
+    if (operation == "project-load") {
+        return crashLoad(core, progress, nullptr);
+    }
+    if (operation == "selective-load") {
+        MMSFUNC::LoadItemSelectorForQZ selector;
+        return !hlib_failed(selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1)) &&
+               !hlib_failed(selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1)) &&
+               crashLoad(core, progress, &selector);
+    }
+    if (operation == "project-load-memory") {
+        // The project list's own load (the list's thread, here this one).
+        MMSFUNC::ExclusiveFileList* list = files.getFileList();
+        if (!dctest::waitUntil([&] { return list->getHandleByName("Song.qzf").isValid(); })) {
+            return false;
+        }
+        return !hlib_failed(list->loadProject(list->getHandleByName("Song.qzf"), 0)) && crashRoundTrip(core);
+    }
+    if (operation == "backup") {
+        return !hlib_failed(core.stop());
+    }
+    if (operation == "scene-store") {
+        // The slots reach the disk with the list backup, at the latest when
+        // the core shuts down: that belongs to the store.
+        return !hlib_failed(scenes.getSceneList(0)->store("A01", "New", "", "", 0, 0, 0, 0)) && crashRoundTrip(core) &&
+               !hlib_failed(core.stop());
+    }
+    if (operation == "library-store") {
+        ZORVAN::ZorvanLibraryList* list = libraries.getLibraryList(0);
+        const MMSFUNC::ListItemHandle old = list->getHandleByIndex(0);
+        MMSFUNC::ListItemHandle stored;
+        return old.isValid() &&
+               !hlib_failed(list->storeChannelItem(&stored, &old, "CH", 1, "New", nullptr, nullptr, nullptr, 0)) &&
+               crashRoundTrip(core);
+    }
+    if (operation == "library-move") {
+        ZORVAN::ZorvanLibraryList* from = libraries.getLibraryList(0);
+        const MMSFUNC::ListItemHandle item = from->getHandleByIndex(0);
+        MMSFUNC::ListItemHandle moved;
+        return item.isValid() &&
+               !hlib_failed(libraries.getLibraryList(1)->copyItemFrom(from, item, &moved, true)) &&
+               crashRoundTrip(core);
+    }
+    return false;
+}
+
+std::string crashHash(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// The memory the backups carry and every file of the work folder but the
+// backup files; one line each (printed with "detail").
+std::vector<std::string> crashState(const CrashSetup& setup)
+{
+    std::vector<std::string> lines;
+    MMSFUNC::FieldCollectionForQZ fields;
+    for (std::uint32_t i = 0; i < fields.getCount(); ++i) {
+        const MMSFUNC::FieldInfo* info = fields.getFieldInfo(i);
+        MMS::Field* field = fields.getField(i);
+        if (info == nullptr || info->backupKind < 1 || info->backupKind > 4 || field == nullptr) {
+            continue;
+        }
+        std::uint32_t size = 0;
+        QByteArray image;
+        if (!hlib_failed(field->getImageSizeByPath(&size, nullptr, nullptr, 0, true)) && size != 0) {
+            image.resize(static_cast<int>(size));
+            std::uint32_t written = 0;
+            if (hlib_failed(field->exportImageByPath(image.data(), &written, size, nullptr, nullptr, 0, nullptr, 0,
+                                                     true, false, 0, 0, false, nullptr))) {
+                image = "<export failed>";
+            } else {
+                image.resize(static_cast<int>(written));
+            }
+        }
+        lines.push_back(std::string("memory ") + (info->name != nullptr ? info->name : "?") + " " + crashHash(image));
+    }
+    // Single values named for a closer look ("field:path,..." in ZV_CRASH_VALUES).
+    const QString named = QString::fromUtf8(std::getenv("ZV_CRASH_VALUES") != nullptr ? std::getenv("ZV_CRASH_VALUES")
+                                                                                       : "");
+    for (const QString& entry : named.split(',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(':');
+        if (parts.size() == 2) {
+            const HVariant v = dctest::readValue(parts[0].toUInt(), parts[1].toUtf8().constData());
+            lines.push_back("value " + entry.toStdString() + " " +
+                            (v.toString() != nullptr ? std::string(v.toString()) : std::to_string(v.toInt())));
+        }
+    }
+    const QDir base(QString::fromStdString(setup.work));
+    QDirIterator it(base.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    std::vector<std::string> files;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const std::string relative = base.relativeFilePath(path).toStdString();
+        if (relative.find(".bup") != std::string::npos) {
+            continue;
+        }
+        if (it.fileInfo().isDir()) {
+            files.push_back("folder " + relative);
+            continue;
+        }
+        QFile file(path);
+        files.push_back("file " + relative + " " +
+                        (file.open(QIODevice::ReadOnly) ? crashHash(file.readAll()) : std::string("<unreadable>")));
+    }
+    std::sort(files.begin(), files.end());
+    lines.insert(lines.end(), files.begin(), files.end());
+    return lines;
+}
+
+void crashWatchdog(std::uint64_t micros)
+{
+    std::thread([micros] {
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        std::raise(SIGKILL);
+    }).detach();
+}
+
+int crashMain(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s <operation> <folder> prepare|run [step <n>|after <us>]|count|state [detail]\n",
+                     argv[0]);
+        return 2;
+    }
+    const std::string operation = argv[1];
+    const std::string mode = argv[3];
+    const std::string how = argc > 5 ? argv[4] : "";
+    const std::uint64_t number = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 0;
+    if (mode == "prepare") {
+        QDir(QString::fromStdString(std::string(argv[2]) + "/work")).removeRecursively();
+    }
+    TMS::TMSInitializer os;
+    CrashSetup setup(argv[2]);
+    if (!setup.ok || hlib_failed(os.result())) {
+        std::fprintf(stderr, "set-up failed\n");
+        return 2;
+    }
+    MMSFUNC::mmsfSetFixedNow(kCrashTime);
+    CrashProgress progress;
+    ZORVAN::setProgressReceiver(&progress);
+    (void)fsw_setUniqueIdSeed(kCrashPrepareSeed);
+    dctest::CoreRun core;
+    if (hlib_failed(core.start())) {
+        std::fprintf(stderr, "the core did not start\n");
+        return 2;
+    }
+    bool ok = true;
+    if (mode == "prepare") {
+        ok = crashPrepare(operation, setup, core, progress);
+    } else if (mode == "state") {
+        const std::vector<std::string> lines = crashState(setup);
+        std::string all;
+        for (const std::string& line : lines) {
+            all += line + "\n";
+            if (how == "detail" || (argc > 4 && std::strcmp(argv[4], "detail") == 0)) {
+                std::printf("%s\n", line.c_str());
+            }
+        }
+        std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
+    } else if (mode == "run" || mode == "count") {
+        ok = crashBefore(operation, core);
+        fsw_faultPlan plan;
+        plan.pathPrefix = setup.work;
+        if (how == "step") {
+            g_crashKillStep.store(static_cast<std::uint32_t>(number));
+            plan.onStep = &crashKillAtStep;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        if (ok) {
+            (void)fsw_setUniqueIdSeed(kCrashRunSeed);
+            MMSFUNC::mmsfSetFixedNow(kCrashTime + 60);
+            (void)fsw_installFaultPlan(&plan);
+            if (how == "after") {
+                crashWatchdog(number);
+            }
+            ok = crashOperation(operation, core, progress);
+            (void)fsw_installFaultPlan(nullptr);
+        }
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+        if (mode == "count") {
+            std::printf("steps %u\nmicros %lld\n", plan.steps.load(), static_cast<long long>(micros));
+        }
+    } else {
+        return 2;
+    }
+    (void)core.stop();
+    ZORVAN::setProgressReceiver(nullptr);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return crashMain(argc, argv);
+}
