@@ -2,7 +2,7 @@
 #include "ZorvanProductInfo.h"
 
 #include "dbgc_DataLogger.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,6 @@ namespace {
 
 using ZORVAN::ZorvanProductInfo;
 using ZORVAN::ZorvanVersionStampTable;
-
-class PiOsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-};
-const ::testing::Environment* const kPiOs = ::testing::AddGlobalTestEnvironment(new PiOsEnvironment);
 
 // Runs each test in a fresh working directory (the settings and the model
 // file are read from there) and restores the previous one and QZ6 after.
