@@ -309,6 +309,7 @@ public:
 TEST(ZorvanNetworkSettings, FallbacksObserverAndRequestWithoutSync)
 {
     TMS::TMSInitializer os;
+    const dctest::NetworkSettingsScope fresh;
     ZORVAN::ZorvanNetworkSettings& settings = ZORVAN::ZorvanNetworkSettings::getInstance();
     bool up = true;
     bool dhcp = false;
@@ -383,6 +384,7 @@ private:
 TEST(ZorvanNetworkSettings, TheQtThreadGetsBusyAtOnceInsteadOfWaiting)
 {
     TMS::TMSInitializer os;
+    const dctest::NetworkSettingsScope fresh;
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     ASSERT_TRUE(ZORVAN::isQtMainThread());

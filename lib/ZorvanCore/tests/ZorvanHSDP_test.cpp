@@ -48,10 +48,17 @@ private:
 
 class ZorvanHSDP : public ::testing::Test {
 protected:
+    // The OS layer and the socket service are process-wide: brought up by
+    // each test and taken down again.
     void SetUp() override
     {
-        (void)os_init();
+        ASSERT_EQ(os_init(), OS_OK);
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    }
+    void TearDown() override
+    {
+        vsock_cleanup();
+        (void)os_exit();
     }
 
     // The listener on this process's own loopback subnet 127.a.b.0/24.

@@ -7,6 +7,7 @@
 // does.
 
 #include "ZorvanDeviceControlThread.h"
+#include "ZorvanNetworkSettings.h"
 #include "ZorvanSystemInfo.h"
 
 #include "ZorvanProductInfo.h"
@@ -121,30 +122,42 @@ private:
     std::string m_previous;
 };
 
-// Records the warnings raised; installed once per process (the manager keeps
-// its callbacks), with the system table and the rows the core raises beyond
-// it.
+// Records the warnings raised while installed: install gives the manager the
+// system table with the rows the core raises beyond it and registers the
+// recorder; the end (uninstall, or the destructor) removes it and releases the
+// manager, which is process-wide. Install and uninstall on a running OS layer.
 class Warnings : public WMSG::IWarningMessageCallback {
 public:
-    static Warnings& install()
+    Warnings()
+        : m_rows(WMSG::systemWarningRows(), WMSG::systemWarningRows() + WMSG::systemWarningRowCount())
     {
-        static Warnings warnings;
-        static std::vector<WMSG::WarningMessageEntry> rows = [] {
-            std::vector<WMSG::WarningMessageEntry> all(WMSG::systemWarningRows(),
-                                                       WMSG::systemWarningRows() + WMSG::systemWarningRowCount());
-            all.push_back({"WMID_OPERATION_BUSY", 1, 0, 1, 3000, 0, nullptr, "Operation busy"});
-            all.push_back({"WMID_UNDORECALLED_SCENE", 1, 0, 1, 3000, 0, nullptr, "Recall undone"});
-            return all;
-        }();
-        static WMSG::WarningMessageTableStatic table;
-        static const HResult initialised = table.init("English", rows.data(), static_cast<std::uint32_t>(rows.size()));
-        (void)initialised;
+        m_rows.push_back({"WMID_OPERATION_BUSY", 1, 0, 1, 3000, 0, nullptr, "Operation busy"});
+        m_rows.push_back({"WMID_UNDORECALLED_SCENE", 1, 0, 1, 3000, 0, nullptr, "Recall undone"});
+        m_tableResult = m_table.init("English", m_rows.data(), static_cast<std::uint32_t>(m_rows.size()));
+    }
+    ~Warnings() override { uninstall(); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+
+    HResult install()
+    {
         WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
-        (void)manager.setTable(&table);
-        static const HResult added = manager.addCallback(&warnings);
-        (void)added;
-        warnings.clear();
-        return warnings;
+        HResult r = m_tableResult | manager.setTable(&m_table);
+        if (!m_installed) {
+            r |= manager.addCallback(this);
+            m_installed = true;
+        }
+        clear();
+        return r;
+    }
+    void uninstall()
+    {
+        if (m_installed) {
+            WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+            (void)manager.removeCallback(this);
+            (void)manager.release();
+            m_installed = false;
+        }
     }
     HResult onWarning(const char* identifier, int, int, const char* text) override
     {
@@ -204,6 +217,10 @@ public:
     }
 
 private:
+    std::vector<WMSG::WarningMessageEntry> m_rows;
+    WMSG::WarningMessageTableStatic m_table;
+    HResult m_tableResult = 0;
+    bool m_installed = false;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<std::string> m_ids;
@@ -529,18 +546,34 @@ inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text
     return n;
 }
 
+// The process-wide network settings as at start while it lives and again
+// after it.
+class NetworkSettingsScope {
+public:
+    NetworkSettingsScope() { ZORVAN::ZorvanNetworkSettings::getInstance().reset(); }
+    ~NetworkSettingsScope() { ZORVAN::ZorvanNetworkSettings::getInstance().reset(); }
+    NetworkSettingsScope(const NetworkSettingsScope&) = delete;
+    NetworkSettingsScope& operator=(const NetworkSettingsScope&) = delete;
+};
+
 // The core started by its "System" thread; stopped at the end, and the
-// broker forgotten so that the next core of the process starts afresh.
+// broker and the warning manager forgotten so that the next core of the
+// process starts afresh.
 class CoreRun {
 public:
     CoreRun() = default;
     ~CoreRun() { (void)stop(); }
     CoreRun(const CoreRun&) = delete;
     CoreRun& operator=(const CoreRun&) = delete;
+    HResult installWarnings()
+    {
+        warnings = &m_warnings;
+        return m_warnings.install();
+    }
     HResult start()
     {
-        warnings = &Warnings::install();
-        return system.boot();
+        const HResult r = installWarnings();
+        return r | system.boot();
     }
     HResult stop()
     {
@@ -550,10 +583,15 @@ public:
         m_stopped = true;
         const HResult r = system.release();
         DeviceControl::Broker::getInstance().reset();
+        m_warnings.uninstall();
         return r;
     }
     ZORVAN::ZorvanDeviceControlThread& dc() { return system.deviceControl; }
 
+private:
+    Warnings m_warnings;  // made before the system, gone after it
+
+public:
     CoreSystem system;
     Warnings* warnings = nullptr;
 
