@@ -34,7 +34,8 @@ protected:
     {
         (void)chdir(m_previous.c_str());
         (void)std::system(("rm -rf '" + m_dir + "'").c_str());
-        // A neutral state for the tests that follow: editor settings, QZ6.
+        // A neutral state for the tests that follow: nothing loaded, QZ6.
+        info().unload();
         (void)info().setModel(ZorvanProductInfo::kModelQZ6);
     }
     static ZorvanProductInfo& info() { return ZorvanProductInfo::getInstance(); }
@@ -121,6 +122,40 @@ TEST_F(ProductInfoTest, DataDirectoriesFollowThePathsAndTheModel)
     EXPECT_STREQ("QZ-RACK", info().getModelName(0));
     EXPECT_STREQ("---", info().getModelName(2));
     EXPECT_EQ(0u, info().getModel(1));  // the editor never keeps a start-up model
+}
+
+// The editor's start-up hands on its caller's folders; unload forgets
+// everything load found.
+TEST_F(ProductInfoTest, CallersFoldersReplaceTheLoadedOnesAndUnloadForgetsThem)
+{
+    writeSettings("[ProductInfo]\nApplicationType=EDITOR\n[Setting]\nSystemDataPath=/data/\nUserDataPath=/user/\n"
+                  "StoragePath=/docs/\nUseDebugConsole=ON\n");
+    ASSERT_EQ(0u, info().load());
+    ASSERT_EQ(0u, info().setModel(ZorvanProductInfo::kModelQZ4));
+    info().setUserDataRoot("/tmp/home/data/");
+    info().setStoragePath("/tmp/home/Documents/");
+    EXPECT_EQ("/tmp/home/data", info().getDataDirectory(0, false));
+    EXPECT_EQ("/tmp/home/data/SceneList", info().getDataDirectory(4, false));
+    EXPECT_EQ("/tmp/home/data/System", info().getDataDirectory(7, false));
+    EXPECT_EQ("/tmp/home/Documents", info().getStoragePath());
+    EXPECT_EQ("/data/FactoryPreset", info().getDataDirectory(0, true));  // the system data stays
+
+    info().unload();
+    EXPECT_EQ(ZorvanProductInfo::kAppUnknown, info().getApplicationType());
+    EXPECT_EQ(0u, info().getModel(0));
+    for (std::uint32_t kind = 0; kind < ZorvanProductInfo::kDirKindCount; ++kind) {
+        EXPECT_EQ("", info().getDataDirectory(kind, false)) << kind;
+        EXPECT_EQ("", info().getDataDirectory(kind, true)) << kind;
+    }
+    EXPECT_EQ("", info().getStoragePath());
+    EXPECT_EQ("", info().getDescriptorDirectory());
+    EXPECT_FALSE(info().isDebugConsoleEnabled());
+    std::string text;
+    EXPECT_EQ(0x80000000u, info().getVersionText(0, &text));
+    // Loaded again, it is what the file says.
+    ASSERT_EQ(0u, info().load());
+    EXPECT_EQ("/user", info().getDataDirectory(0, false));
+    EXPECT_TRUE(info().isDebugConsoleEnabled());
 }
 
 TEST_F(ProductInfoTest, VersionStampsAndKernelSubVersion)
