@@ -77,7 +77,13 @@ TEST(EditorSetting, MissingFolderFallsBackAndSaveWritesEveryGroup)
 
 TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)
 {
-    (void)EdTest::app();
+    const EdTest::Session session(EdTest::Session::Runtime::None);
+    ASSERT_EQ(session.result, 0u);
+    // The model the dialog starts is process-wide: the one before comes back.
+    struct ModelBack {
+        std::uint32_t model = ZORVAN::ZorvanProductInfo::getInstance().getModel(0);
+        ~ModelBack() { (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(model); }
+    } modelBack;
     struct Row {
         std::int32_t remembered;
         int checked;
@@ -101,15 +107,28 @@ TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)
     EXPECT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getModel(0), 4u);
 }
 
+// The application object lives for the whole program: each test gives it
+// an instance lock name in its own folder and takes back the lock, the file
+// argument, the name and its message box at the end.
 class Instance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
+        ZORVAN::ZorvanApplication& a = EdTest::app();
+        previousName = a.instanceName();
         name = QDir(dir.path()).filePath(QStringLiteral("ZOVezariMutexName"));
+    }
+    void TearDown() override
+    {
+        ZORVAN::ZorvanApplication& a = EdTest::app();
+        a.releaseInstance();
+        a.setFilePath(QString());
+        a.setInstanceName(previousName);
+        a.setMessageBox([](const QString&, const QString&) {});
     }
     QTemporaryDir dir;
     QString name;
+    QString previousName;
 };
 
 TEST_F(Instance, UnsupportedFileEndsWithoutLock)

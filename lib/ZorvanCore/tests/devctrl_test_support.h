@@ -17,6 +17,7 @@
 #include "devctrl_Broker.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_ProjectFolders.h"
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
 #include "zv_source_dir.h"
@@ -104,9 +105,16 @@ public:
         loadResult = product.load();
         (void)product.setModel(modelCode);
     }
+    // Nothing process-wide keeps pointing into the folder: the product
+    // information is unloaded (back to QZ6, as the memory tests leave it)
+    // and the project folders forget the user data the core gave them.
     ~ProductSetup()
     {
         (void)chdir(m_previous.c_str());
+        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+        product.unload();
+        (void)product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
         (void)QDir(QString::fromStdString(root)).removeRecursively();
     }
     ProductSetup(const ProductSetup&) = delete;
