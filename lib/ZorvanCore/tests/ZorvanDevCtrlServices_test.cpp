@@ -10,6 +10,7 @@
 
 #include "devctrl_test_support.h"
 #include "zorvancore_test_support.h"
+#include "zv_temp_dir.h"
 
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
@@ -440,9 +441,8 @@ TEST(ZorvanStorageOperator, LabelAndSizesArriveThroughTheFinishedPath)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    char pattern[] = "/tmp/zv_storage_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string dir = pattern;
+    const std::string dir = zvMakeTempDir("zv_storage_");
+    ASSERT_FALSE(dir.empty());
     ZORVAN::ZorvanStorageOperator op(nullptr, QString::fromStdString(dir));
     FinishedRecord record;
     QObject::connect(&op, &ZORVAN::ZorvanStorageOperator::onFinished,

@@ -21,6 +21,7 @@
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
 #include "zv_source_dir.h"
+#include "zv_temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,9 +74,7 @@ public:
     explicit ProductSetup(bool editor, const char* model = "QZ6",
                           std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
     {
-        char pattern[] = "/tmp/zv_devctrl_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made != nullptr ? made : "";
+        root = zvMakeTempDir("zv_devctrl_");
         char previous[4096] = {};
         m_previous = getcwd(previous, sizeof(previous)) != nullptr ? previous : ".";
         const std::string system = root + "/sys";

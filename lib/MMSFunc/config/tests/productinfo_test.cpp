@@ -3,6 +3,7 @@
 
 #include "dbgc_DataLogger.h"
 #include "zv_os_layer.h"
+#include "zv_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,8 @@ protected:
         char cwd[4096] = {};
         ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
         m_previous = cwd;
-        char pattern[] = "/tmp/zv_productinfo_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_dir = pattern;
+        m_dir = zvMakeTempDir("zv_productinfo_");
+        ASSERT_FALSE(m_dir.empty());
         ASSERT_EQ(0, chdir(m_dir.c_str()));
     }
     void TearDown() override
@@ -132,12 +132,12 @@ TEST_F(ProductInfoTest, CallersFoldersReplaceTheLoadedOnesAndUnloadForgetsThem)
                   "StoragePath=/docs/\nUseDebugConsole=ON\n");
     ASSERT_EQ(0u, info().load());
     ASSERT_EQ(0u, info().setModel(ZorvanProductInfo::kModelQZ4));
-    info().setUserDataRoot("/tmp/home/data/");
-    info().setStoragePath("/tmp/home/Documents/");
-    EXPECT_EQ("/tmp/home/data", info().getDataDirectory(0, false));
-    EXPECT_EQ("/tmp/home/data/SceneList", info().getDataDirectory(4, false));
-    EXPECT_EQ("/tmp/home/data/System", info().getDataDirectory(7, false));
-    EXPECT_EQ("/tmp/home/Documents", info().getStoragePath());
+    info().setUserDataRoot("/home/tester/data/");
+    info().setStoragePath("/home/tester/Documents/");
+    EXPECT_EQ("/home/tester/data", info().getDataDirectory(0, false));
+    EXPECT_EQ("/home/tester/data/SceneList", info().getDataDirectory(4, false));
+    EXPECT_EQ("/home/tester/data/System", info().getDataDirectory(7, false));
+    EXPECT_EQ("/home/tester/Documents", info().getStoragePath());
     EXPECT_EQ("/data/FactoryPreset", info().getDataDirectory(0, true));  // the system data stays
 
     info().unload();
