@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,36 @@ TEST(EditorSetting, MissingFolderFallsBackAndSaveWritesEveryGroup)
     }
     ZORVAN::ZorvanEditorSetting again(path);
     EXPECT_EQ(again.lastDirectIPAddress, QStringLiteral("192.168.0.10"));
+}
+
+// The start-up opens the settings file its caller names; without one the
+// file lies in the product's user data root. The process-wide object is the
+// opened one until it is closed.
+TEST(EditorSetting, OpenedFileIsTheEditorsUntilClosedAndTheDefaultIsInTheDataRoot)
+{
+    QTemporaryDir dir;
+    const QString documents = QDir(dir.path()).filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString path = writeIni(dir, "[Network]\nLastDirectIPAddress=10.0.0.7\n");
+    ZORVAN::ZorvanEditorSetting& opened = ZORVAN::ZorvanEditorSetting::open(path, documents);
+    EXPECT_EQ(&ZORVAN::ZorvanEditorSetting::instance(), &opened);
+    EXPECT_EQ(opened.fileName(), path);
+    EXPECT_EQ(opened.lastDirectIPAddress, QStringLiteral("10.0.0.7"));
+    // Folders the file does not name start in the caller's documents folder.
+    EXPECT_EQ(opened.managerLibraryFolder, QFileInfo(documents).absoluteFilePath());
+    EXPECT_EQ(opened.managerSceneFolder, QFileInfo(documents).absoluteFilePath());
+    ZORVAN::ZorvanEditorSetting::close();
+
+    // The default: "ZOVezari.ini" in the user data root, made when missing.
+    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    const QString root = QDir(dir.path()).filePath(QStringLiteral("data"));
+    product.setUserDataRoot(root.toStdString());
+    EXPECT_EQ(ZORVAN::ZorvanEditorSetting::defaultPath(), QDir(root).filePath(QStringLiteral("ZOVezari.ini")));
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    EXPECT_EQ(ZORVAN::ZorvanEditorSetting::instance().fileName(), QDir(root).filePath(QStringLiteral("ZOVezari.ini")));
+    ZORVAN::ZorvanEditorSetting::close();
+    product.unload();
+    (void)product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
 }
 
 TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)

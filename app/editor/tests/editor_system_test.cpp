@@ -41,6 +41,8 @@ protected:
         system.reset();
         gui.reset();
         setup.reset();
+        // A test's input-list sink dies with the test, an early return included.
+        ZORVAN::ZorvanClientGUI::setInputListSink(nullptr);
         ZORVAN::ZorvanEditorSeams::reset();
     }
     HResult start()

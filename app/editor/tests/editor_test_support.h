@@ -14,6 +14,8 @@
 
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
+#include "ZorvanMeterPool.h"
+#include "faderbank_DCAChList.h"
 #include "vsock.h"
 
 #include <QDir>
@@ -51,7 +53,8 @@ inline ZORVAN::ZorvanApplication& app()
 // service and, unless the test's memory brings its own or none is needed
 // (Runtime::None), the thread system. No real dialog can stop a test:
 // questions take their escape answer, messages and the connect popup's
-// warnings are dropped (a test that looks at them installs its own). A
+// warnings are dropped (a test that looks at them installs its own). The
+// process-wide meter pool and DCA member list start and end at rest. A
 // fixture declares it before everything that uses these, so that it is made
 // first and goes last.
 class Session {
@@ -68,6 +71,7 @@ public:
         };
         seams.message = [](QWidget*, const QString&, const QString&) {};
         ZORVAN::View_EditorPopupConnect::setWarningBox([](const QString&, const QString&) {});
+        restProcessWideLists();
         if (runtime == Runtime::Own) {
             m_runtime = std::make_unique<TMS::TMSInitializer>();
             result |= m_runtime->result();
@@ -83,6 +87,7 @@ public:
         m_runtime.reset();
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
         ZORVAN::ZorvanEditorSeams::reset();
+        restProcessWideLists();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -96,6 +101,13 @@ public:
     HResult result = 0;
 
 private:
+    static void restProcessWideLists()
+    {
+        (void)ZORVAN::ZorvanMeterPool::getInstance().reset();
+        METERPOOL::MeterPool::setPeakHold(false);
+        FaderBank::DCAChList::getInstance().resetForTest();
+    }
+
     QTemporaryDir m_folder;
     std::unique_ptr<TMS::TMSInitializer> m_runtime;
 };

@@ -29,14 +29,14 @@ namespace {
 
 using linktest::LoopbackClient;
 
-QCoreApplication& zdcApp() {
-  static int argc = 1;
-  static char name[] = "ZorvanCore_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-  return *app;
-}
+// The Qt application of one test (one lives at a time in a program whose
+// other tests make their own).
+struct ZdcApplication {
+  int argc = 1;
+  char name[24] = "ZorvanCore_tests";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+};
 
 // Waits (bounded) for pred, letting queued Qt deliveries run meanwhile.
 bool zdcWaitUntil(const std::function<bool()>& pred) {
@@ -148,10 +148,7 @@ bool zdcPortClosed(int port) {
 
 class ZorvanDebugConsoleThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    (void)zdcApp();
-    ASSERT_EQ(m_os.result(), 0u);
-  }
+  void SetUp() override { ASSERT_EQ(m_os.result(), 0u); }
   void run(ZdcSystem* system) {
     ASSERT_EQ(system->initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
                                  TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
@@ -159,6 +156,7 @@ class ZorvanDebugConsoleThreadTest : public ::testing::Test {
     ASSERT_TRUE(zdcWaitUntil([&] { return system->getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; }));
     ASSERT_EQ(system->start(TMS::AbstractMessage::getEmptyParameterMap()), 0u);
   }
+  ZdcApplication m_app;  // made first, gone last
   TMS::TMSInitializer m_os;
 };
 
@@ -166,7 +164,7 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort5000
   const ZdcFixedPortLock portLock;
   ASSERT_TRUE(portLock.locked());
   linktest::StandInConsoleWindow window;
-  linktest::StandInGUISystem gui(&zdcApp(), &window);
+  linktest::StandInGUISystem gui(&m_app.app, &window);
   {
     ZORVAN::ZorvanDebugConsoleThread console;
     EXPECT_TRUE(console.isWindowConnected());
