@@ -162,7 +162,8 @@ TEST_F(ThreadRepositoryTest, TheTimersThreadEndsWithTheRepository) {
   const std::string task = "/proc/self/task/" + std::to_string(cb.tid.load());
   EXPECT_EQ(::access(task.c_str(), F_OK), 0);
   ASSERT_EQ(timer.stop(), 0u);
-  EXPECT_NE(::access(task.c_str(), F_OK), 0) << "the timer's thread outlives its stop";
+  // Joined; the kernel drops the task's entry a moment after the join.
+  EXPECT_TRUE(waitUntil([&] { return ::access(task.c_str(), F_OK) != 0; })) << "the timer's thread outlives its stop";
   EXPECT_EQ(timer.stop(), 0x80000000u);
   // Started again: a thread of its own ticks.
   cb.tid.store(0);
