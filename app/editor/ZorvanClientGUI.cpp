@@ -14,6 +14,7 @@
 #include "ZorvanConsoleGUI.h"
 #include "ZorvanUserLevel.h"
 #include "faderbank_AbstractFaderBank.h"
+#include "faderbank_DCAChList.h"
 #include "gui_View.h"
 #include "hlib_debug.h"
 
@@ -82,6 +83,9 @@ ZorvanClientGUI::~ZorvanClientGUI()
     delete m_window;
     m_window = nullptr;
     m_interfaces.clear();
+    // The process-wide DCA member list observes this GUI system's models:
+    // they go with it, and a later GUI system sets its own.
+    (void)FaderBank::DCAChList::getInstance().releaseModelDataCollection(&models());
 }
 
 HResult ZorvanClientGUI::setDeviceName(const QString& name)

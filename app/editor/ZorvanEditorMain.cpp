@@ -4,6 +4,7 @@
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanEditorSelectMixerTypeDlg.h"
+#include "ZorvanEditorSetting.h"
 
 #include "ThreadRepository.h"
 #include "ZorvanProductInfo.h"
@@ -47,6 +48,15 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         (void)vsock_startService();
         ZorvanProductInfo& product = ZorvanProductInfo::getInstance();
         (void)product.initialize();
+        if (!options.dataRoot.isEmpty()) {
+            product.setUserDataRoot(options.dataRoot.toStdString());
+        }
+        if (!options.homeFolder.isEmpty()) {
+            product.setStoragePath(options.homeFolder.toStdString());
+        }
+        (void)ZorvanEditorSetting::open(
+            options.settingsPath.isEmpty() ? ZorvanEditorSetting::defaultPath() : options.settingsPath,
+            options.homeFolder);
 
         auto dialog = std::make_unique<ZorvanEditorSelectMixerTypeDlg>(nullptr);
         const bool accepted = options.runStartDialog ? options.runStartDialog(*dialog)
@@ -68,6 +78,7 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         }
         product.finalize();
         dialog.reset();
+        ZorvanEditorSetting::close();
         vsock_stopService();
     }
     unregisterResources();

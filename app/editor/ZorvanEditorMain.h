@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace ZORVAN {
@@ -11,12 +13,23 @@ class ZorvanEditorSelectMixerTypeDlg;
 
 // What a caller of runEditor may replace: the start dialog's run (answers
 // true when accepted), a hook once the GUI system and the "System" thread
-// exist, the debug console's TCP port and the instance lock's name.
+// exist, the debug console's TCP port, the instance lock's name and the
+// folders (absolute) the editor keeps its files in. An empty one keeps the
+// program's own: the user data root of "SystemSetting.ini" or the
+// application's data folder (~/.local/share/Halvex/QZ Editor), the storage
+// folder of "SystemSetting.ini" or the documents folder, and "ZOVezari.ini"
+// in the user data root.
 struct EditorRunOptions {
     std::function<bool(ZorvanEditorSelectMixerTypeDlg& dialog)> runStartDialog;
     std::function<void(ZorvanApplication& app, ZorvanClientGUI& gui, ZorvanClientSystemThread& system)> started;
     int debugConsolePort = -1;  // -1: the default port
     const char* instanceName = nullptr;
+    // The user's home for the editor: projects, logs and the managers' start.
+    QString homeFolder;
+    // The user data root: current memory, lists, libraries, scenes, accounts.
+    QString dataRoot;
+    // The editor's settings file.
+    QString settingsPath;
 };
 
 // The editor's entry: builds the runtime, takes the single-instance lock

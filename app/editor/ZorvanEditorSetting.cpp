@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTextCodec>
 
+#include <memory>
+
 namespace ZORVAN {
 
 namespace {
@@ -30,25 +32,49 @@ QString zesExistingFolder(const QString& path)
 // An empty text counts as an existing folder (the current one).
 bool zesNamesFolder(const QString& path) { return path.isEmpty() || QFileInfo(path).isDir(); }
 
+std::unique_ptr<ZorvanEditorSetting>& zesInstance()
+{
+    static std::unique_ptr<ZorvanEditorSetting> settings;
+    return settings;
+}
+
 }  // namespace
 
 ZorvanEditorSetting& ZorvanEditorSetting::instance()
 {
-    static ZorvanEditorSetting* settings = [] {
-        const std::string root =
-            ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false);
-        QString folder = QString::fromStdString(root);
-        if (!folder.isEmpty()) {
-            (void)QDir().mkpath(folder);
-        }
-        const QString path = folder.isEmpty() ? QString::fromLatin1(kFileName)
-                                              : QDir(folder).filePath(QString::fromLatin1(kFileName));
-        return new ZorvanEditorSetting(path);
-    }();
+    std::unique_ptr<ZorvanEditorSetting>& settings = zesInstance();
+    if (settings == nullptr) {
+        settings = std::make_unique<ZorvanEditorSetting>(defaultPath());
+    }
     return *settings;
 }
 
-ZorvanEditorSetting::ZorvanEditorSetting(const QString& path) : QSettings(path, QSettings::IniFormat)
+ZorvanEditorSetting& ZorvanEditorSetting::open(const QString& path, const QString& documents)
+{
+    std::unique_ptr<ZorvanEditorSetting>& settings = zesInstance();
+    settings.reset();
+    settings = std::make_unique<ZorvanEditorSetting>(path, documents);
+    return *settings;
+}
+
+void ZorvanEditorSetting::close()
+{
+    zesInstance().reset();
+}
+
+QString ZorvanEditorSetting::defaultPath()
+{
+    const std::string root = ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false);
+    const QString folder = QString::fromStdString(root);
+    if (folder.isEmpty()) {
+        return QString::fromLatin1(kFileName);
+    }
+    (void)QDir().mkpath(folder);
+    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+ZorvanEditorSetting::ZorvanEditorSetting(const QString& path, const QString& documents)
+    : QSettings(path, QSettings::IniFormat), m_documents(documents)
 {
     setIniCodec(QTextCodec::codecForLocale());
     (void)load();
@@ -81,9 +107,10 @@ QString ZorvanEditorSetting::storageFolder()
     return zesExistingFolder(QString::fromStdString(ZorvanProductInfo::getInstance().getStoragePath()));
 }
 
-QString ZorvanEditorSetting::documentsFolder()
+QString ZorvanEditorSetting::documentsFolder() const
 {
-    return zesExistingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return zesExistingFolder(m_documents.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                   : m_documents);
 }
 
 HResult ZorvanEditorSetting::load()

@@ -21,11 +21,24 @@ class ZorvanEditorSetting : public QSettings {
 public:
     static constexpr const char* kFileName = "ZOVezari.ini";
 
-    // The process-wide object, made and loaded on the first call.
+    // The process-wide object: the one open() made, else made and loaded on
+    // the first call over defaultPath().
     static ZorvanEditorSetting& instance();
+    // Makes the process-wide object over the file at path, loaded at once;
+    // one made before is dropped unsaved. The editor's start-up opens the
+    // file its caller names; documents as for the constructor.
+    static ZorvanEditorSetting& open(const QString& path, const QString& documents = QString());
+    // Drops the process-wide object unsaved (no reference to it may be kept);
+    // the next instance() makes it afresh. For the editor's end and tests.
+    static void close();
+    // kFileName in the product's data root (the folder is made when missing),
+    // or in the working folder when the product names no data root.
+    static QString defaultPath();
 
-    // A settings object over the file at path, loaded at once.
-    explicit ZorvanEditorSetting(const QString& path);
+    // A settings object over the file at path, loaded at once. documents:
+    // the folder the library and scene managers start in when the file names
+    // none (empty: the platform's documents folder).
+    explicit ZorvanEditorSetting(const QString& path, const QString& documents = QString());
     ~ZorvanEditorSetting() override;
 
     HResult load();
@@ -54,7 +67,9 @@ public:
 
 private:
     static QString storageFolder();
-    static QString documentsFolder();
+    QString documentsFolder() const;
+
+    QString m_documents;
 };
 
 }  // namespace ZORVAN

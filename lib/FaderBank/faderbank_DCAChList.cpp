@@ -100,15 +100,30 @@ HResult DCAChList::setModelDataCollection(ModelFramework::IModelDataCollection* 
     const std::string paths[] = {custom, "/Mixing/InputChannel/DCAGroup/Assign",
                                  "/Mixing/FxRtnChannel/DCAGroup/Assign", "/Mixing/StInChannel/DCAGroup/Assign"};
     for (const std::string& path : paths) {
-        std::uint32_t indices[16] = {};
+        std::array<std::uint32_t, 16> indices = {};
         const HResult parsed =
-            collection->parseAddress(indices, 16, path.c_str(), static_cast<unsigned>(path.size()));
-        if (!hlib_failed(parsed)) {
-            (void)collection->addNodeObserver(this, indices, 16);
+            collection->parseAddress(indices.data(), 16, path.c_str(), static_cast<unsigned>(path.size()));
+        if (!hlib_failed(parsed) && !hlib_failed(collection->addNodeObserver(this, indices.data(), 16))) {
+            m_observed.push_back(indices);
         }
     }
     m_dirty = true;
     (void)update();
+    return 0;
+}
+
+HResult DCAChList::releaseModelDataCollection(ModelFramework::IModelDataCollection* collection)
+{
+    if (collection == nullptr || collection != m_collection) {
+        return 0x80000000u;
+    }
+    for (const std::array<std::uint32_t, 16>& indices : m_observed) {
+        (void)collection->removeNodeObserver(this, indices.data(), 16);
+    }
+    Locker locker(*this);
+    m_observed.clear();
+    m_collection = nullptr;
+    m_dirty = true;
     return 0;
 }
 
@@ -297,6 +312,7 @@ void DCAChList::resetForTest()
 {
     Locker locker(*this);
     m_collection = nullptr;
+    m_observed.clear();
     m_dataCallbacks.clear();
     m_bankCallbacks.clear();
     m_dirty = true;

@@ -5,6 +5,7 @@
 #include "IModelData.h"
 #include "hlib_result.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,6 +52,11 @@ public:
     // the custom bank sources of the current model and the three assign
     // parameters, then rebuilds (update).
     [[nodiscard]] HResult setModelDataCollection(ModelFramework::IModelDataCollection* collection);
+    // The end of the collection set before (its GUI system goes away): stops
+    // observing it and forgets it, so that the next GUI system can set its
+    // own; the callbacks stay registered and the lists are marked dirty.
+    // 0x80000000 for a collection other than the one set.
+    HResult releaseModelDataCollection(ModelFramework::IModelDataCollection* collection);
     // A copy of the DCA's members; empty for an index beyond the lists.
     void getMembers(std::vector<ZORVAN::ZorvanChInfo>* out, std::uint32_t dca);
     [[nodiscard]] HResult addDataChangeCallback(IDataChangeCallback* callback);
@@ -67,8 +73,9 @@ public:
     HResult update();
     void finalize();
 
-    // Test and tool aid: forgets the collection (so that another can be set)
-    // and every callback; the lists are marked dirty.
+    // Test and tool aid: forgets the collection (so that another can be set,
+    // without telling the old one, which may be gone) and every callback; the
+    // lists are marked dirty.
     void resetForTest();
 
     // The calling thread's 16-bit task id; false when it has none.
@@ -89,6 +96,8 @@ private:
     std::multimap<std::uint16_t, BankEntry> m_bankCallbacks;
     bool m_dirty = true;
     ModelFramework::IModelDataCollection* m_collection = nullptr;
+    // The index addresses observed in m_collection.
+    std::vector<std::array<std::uint32_t, 16>> m_observed;
     std::unique_ptr<MMSFUNC::RecursiveMutex> m_lock;
     std::vector<std::vector<ZORVAN::ZorvanChInfo>> m_members;
 };

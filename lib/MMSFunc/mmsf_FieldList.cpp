@@ -72,6 +72,18 @@ HResult unregisterFieldList(IFieldRegistry* registry)
     return 0;
 }
 
+void resetFieldList()
+{
+    MmsflHeldFields& table = mmsflHeldFields();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.created = false;
+    for (std::uint32_t i = 0; i < FieldCollectionForQZ::kFieldCount; ++i) {
+        table.fields[i] = nullptr;
+        table.held[i] = false;
+    }
+    FieldCollectionForQZ::registerFields(nullptr, 0);
+}
+
 std::int32_t findFieldIndex(const FieldCollection* fields, const char* name)
 {
     if (fields == nullptr || name == nullptr) {

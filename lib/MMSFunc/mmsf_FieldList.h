@@ -45,6 +45,12 @@ public:
 // registered.
 [[nodiscard]] HResult unregisterFieldList(IFieldRegistry* registry);
 
+// Forgets every field the list holds without handing any back and publishes
+// an empty list: the state before the first registration (unregister then
+// answers 0x80000000 again). For the end of a program or a test whose
+// registry is gone; no other thread may use the list meanwhile.
+void resetFieldList();
+
 // The index of the row named name (exact match), or -1; -1 for a null list
 // or name.
 [[nodiscard]] std::int32_t findFieldIndex(const FieldCollection* fields, const char* name);

@@ -56,7 +56,8 @@ HResult OSTimer::start(std::uint32_t periodMs, IOSTimerCallback* callback) {
   ++m_Generation;
   if (!m_Thread.joinable()) {
     try {
-      m_Thread = std::thread([this] { run(); });
+      const std::uint64_t life = m_Life;
+      m_Thread = std::thread([this, life] { run(life); });
     } catch (const std::system_error&) {
       m_Callback = nullptr;
       return TMS_E_FAIL;
@@ -70,20 +71,24 @@ HResult OSTimer::stop() {
   std::unique_lock<std::mutex> lock(m_Lock);
   if (m_Callback == nullptr) return TMS_E_FAIL;
   m_Callback = nullptr;
+  ++m_Life;
+  std::thread ending = std::move(m_Thread);
   m_Wake.notify_all();
-  // A call that is under way finishes before the caller may free the callback.
-  m_Wake.wait(lock, [this] { return !m_InCallback; });
+  lock.unlock();
+  // The thread finishes a call under way, then ends: afterwards the caller
+  // may free the callback. A start meanwhile makes a thread of the new life.
+  if (ending.joinable()) ending.join();
   return TMS_OK;
 }
 
-void OSTimer::run() {
+void OSTimer::run(std::uint64_t life) {
   using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(m_Lock);
   std::uint64_t generation = 0;
   Clock::time_point next = Clock::now();
-  while (!m_Quit) {
+  while (!m_Quit && m_Life == life) {
     if (m_Callback == nullptr) {
-      m_Wake.wait(lock, [this] { return m_Quit || m_Callback != nullptr; });
+      m_Wake.wait(lock, [this, life] { return m_Quit || m_Life != life || m_Callback != nullptr; });
       continue;
     }
     if (generation != m_Generation) {
@@ -92,19 +97,16 @@ void OSTimer::run() {
     }
     next += std::chrono::milliseconds(m_PeriodMs);
     const std::uint64_t wanted = generation;
-    m_Wake.wait_until(lock, next, [this, wanted] {
-      return m_Quit || m_Callback == nullptr || m_Generation != wanted;
+    m_Wake.wait_until(lock, next, [this, wanted, life] {
+      return m_Quit || m_Life != life || m_Callback == nullptr || m_Generation != wanted;
     });
-    if (m_Quit || m_Callback == nullptr || m_Generation != wanted) continue;
+    if (m_Quit || m_Life != life || m_Callback == nullptr || m_Generation != wanted) continue;
     const Clock::time_point now = Clock::now();
     if (now - next > std::chrono::milliseconds(10 * m_PeriodMs)) next = now;  // do not race to catch up
     IOSTimerCallback* callback = m_Callback;
-    m_InCallback = true;
     lock.unlock();
     (void)callback->onOSTimer();
     lock.lock();
-    m_InCallback = false;
-    m_Wake.notify_all();
   }
 }
 

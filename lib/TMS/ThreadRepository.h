@@ -27,17 +27,18 @@ public:
   virtual HResult onOSTimer() = 0;
 };
 
-// The periodic timer: one thread of its own on the monotonic clock. The
-// thread is made on the first start and lives until the process ends; while
-// no timer is set it sleeps on a condition variable.
+// The periodic timer: one thread of its own on the monotonic clock, made by
+// start and ended (joined) by stop, so that no thread of the timer outlives
+// the thread system (a TMSInitializer's life).
 class OSTimer {
 public:
   static OSTimer& getInstance();
 
   // 0x80000000 when a timer is set already.
   HResult start(std::uint32_t periodMs, IOSTimerCallback* callback);
-  // 0x80000000 when no timer is set. On return no call of the old callback
-  // runs any more (stop must not be called from the callback itself).
+  // 0x80000000 when no timer is set. Ends the timer's thread: on return no
+  // call of the old callback runs any more (stop must not be called from the
+  // callback itself).
   HResult stop();
   bool isRunning() const;
 
@@ -47,14 +48,14 @@ public:
 
 private:
   OSTimer() = default;
-  void run();
+  void run(std::uint64_t life);
 
   mutable std::mutex m_Lock;
   std::condition_variable m_Wake;
   IOSTimerCallback* m_Callback = nullptr;
   std::uint32_t m_PeriodMs = 10;
   std::uint64_t m_Generation = 0;  // changes with every start, so the thread restarts its schedule
-  bool m_InCallback = false;
+  std::uint64_t m_Life = 0;        // changes with every stop: the thread of an older life ends
   bool m_Quit = false;
   std::thread m_Thread;
 };

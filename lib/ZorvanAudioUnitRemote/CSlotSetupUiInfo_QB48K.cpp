@@ -128,6 +128,11 @@ CSlotSetupUiInfo_QB48K& CSlotSetupUiInfo_QB48K::getInstance()
   return instance;
 }
 
+void CSlotSetupUiInfo_QB48K::reset()
+{
+  *this = CSlotSetupUiInfo_QB48K();
+}
+
 IPexStatusInfo* CSlotSetupUiInfo_QB48K::rackStatus(std::int32_t index)
 {
   return index >= 0 && index < SLOT_RACK_COUNT ? &m_Racks[index] : nullptr;

@@ -334,6 +334,11 @@ public:
   static CSlotSetupUiInfo_QB48K& getInstance();
   static ISlotSetupContInfo_QB48K& getControllerInfo() { return getInstance(); }
 
+  // Back to the state of a fresh object: every record and the speaker list
+  // as built, the listener and the controller forgotten. For the end of a
+  // program and for tests; nothing may use the object meanwhile.
+  void reset();
+
   HResult getItem(std::int32_t position, std::int32_t item, HVariant* value) override;
   HResult requestUnit(std::int32_t position, const HVariant& value) override;
   HResult requestSpeaker(std::int32_t position, const HVariant& value) override;

@@ -130,11 +130,28 @@ void ZorvanLocalCacheScpParam::setUnitName(const char* name)
   if (name != nullptr) std::strncpy(m_UnitName, name, 32);
 }
 
-ZorvanLocalCacheScpParam* cacheOf(std::uint32_t unit)
+namespace {
+
+std::unique_ptr<ZorvanLocalCacheScpParam[]>& remoteCacheTable()
 {
   static std::unique_ptr<ZorvanLocalCacheScpParam[]> caches(new ZorvanLocalCacheScpParam[REMOTE_UNIT_COUNT]);
+  return caches;
+}
+
+}  // namespace
+
+ZorvanLocalCacheScpParam* cacheOf(std::uint32_t unit)
+{
   const std::uint32_t i = unitIndexOf(unit);
-  return i < REMOTE_UNIT_COUNT ? &caches[i] : nullptr;
+  return i < REMOTE_UNIT_COUNT ? &remoteCacheTable()[i] : nullptr;
+}
+
+void resetCaches()
+{
+  // In place: the caches keep their addresses.
+  for (std::uint32_t i = 0; i < REMOTE_UNIT_COUNT; ++i) {
+    remoteCacheTable()[i] = ZorvanLocalCacheScpParam();
+  }
 }
 
 }  // namespace ZORVAN

@@ -131,6 +131,10 @@ private:
 
 // The cache of the unit index's low byte when it is below 24, else null.
 [[nodiscard]] ZorvanLocalCacheScpParam* cacheOf(std::uint32_t unit);
+// Puts every unit's cache back to its state at start (no values, no marks,
+// no control table). For the end of a program and for tests; nothing may use
+// the caches meanwhile.
+void resetCaches();
 [[nodiscard]] inline std::uint32_t unitIndexOf(std::uint32_t value) { return value & 0xFF; }
 
 }  // namespace ZORVAN

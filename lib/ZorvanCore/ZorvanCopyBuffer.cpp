@@ -826,8 +826,9 @@ HResult ZorvanCopyBuffer::setDefault(std::int32_t contentKind, const ZorvanChInf
     return kNotPermitted;
   }
   const bool wholeChannel = contentKind == kChannel || contentKind == kChannelWithSends;
-  (void)selectFxDefaultStrategy(!wholeChannel);
-  (void)selectInsFxDefaultStrategy(!wholeChannel);
+  // For this operation only: the thread's later operations get the
+  // channel-default rules again.
+  const FxDefaultSelection rules(!wholeChannel);
   ZorvanCopyBufferRecord defaults;
   HResult r = zcbFill(&defaults, contentKind, target, true);
   if (hlib_failed(r)) {

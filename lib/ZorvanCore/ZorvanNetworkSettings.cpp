@@ -19,6 +19,20 @@ ZorvanNetworkSettings& ZorvanNetworkSettings::getInstance()
 
 ZorvanNetworkSettings::ZorvanNetworkSettings() { readSystem(); }
 
+void ZorvanNetworkSettings::reset()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_interface = "eth0";
+        m_applied = false;
+        m_up = false;
+        m_address = OSSUPPORT::IPAddress();
+        m_mask = OSSUPPORT::IPAddress();
+        m_observer = nullptr;
+    }
+    readSystem();
+}
+
 void ZorvanNetworkSettings::readSystem()
 {
     std::lock_guard<std::mutex> guard(m_lock);

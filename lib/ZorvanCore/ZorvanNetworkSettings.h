@@ -53,6 +53,11 @@ public:
 
     [[nodiscard]] std::string getInterfaceName() const;
 
+    // Back to the state at start: interface "eth0" read again, nothing
+    // applied, no observer. For the end of a program and for tests; no other
+    // thread may use the settings meanwhile.
+    void reset();
+
 private:
     ZorvanNetworkSettings();
     ~ZorvanNetworkSettings() = default;

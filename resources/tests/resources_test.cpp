@@ -75,6 +75,8 @@ protected:
         }
         ASSERT_EQ(ZORVAN::registerResources(), H_OK);
     }
+    // The picture tree is process-wide: the suite removes what it registered.
+    static void TearDownTestSuite() { ZORVAN::unregisterResources(); }
     static QGuiApplication* app_;
 };
 
@@ -284,6 +286,16 @@ TEST_F(ResourcesTest, ConsoleFontFamiliesRegister)
     }
     const int idMedium = QFontDatabase::addApplicationFont(medium);
     const int idBold = QFontDatabase::addApplicationFont(bold);
+    // The application's fonts are process-wide: removed again at the end.
+    struct FontRemover {
+        int medium;
+        int bold;
+        ~FontRemover()
+        {
+            (void)QFontDatabase::removeApplicationFont(medium);
+            (void)QFontDatabase::removeApplicationFont(bold);
+        }
+    } remover{idMedium, idBold};
     ASSERT_GE(idMedium, 0);
     ASSERT_GE(idBold, 0);
     EXPECT_EQ(QFontDatabase::applicationFontFamilies(idMedium), QStringList{QStringLiteral("M+ 1c medium")});

@@ -26,8 +26,7 @@ protected:
     // Call from SetUp under ASSERT_NO_FATAL_FAILURE.
     void startEditor(ZORVAN::ZorvanClientSyncThread::AdapterLister adapters)
     {
-        (void)app();
-        ZORVAN::ZorvanEditorSeams::reset();
+        ASSERT_EQ(session.result, 0u);
         ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
             return QVector<ZORVAN::EditorNetworkInterface>();
         };
@@ -54,6 +53,7 @@ protected:
         ZORVAN::ZorvanEditorSeams::reset();
     }
 
+    Session session;
     ConsoleProperty property;
     ComControl::ConsolePeer peer;
     std::unique_ptr<dctest::ProductSetup> setup;

@@ -12,8 +12,11 @@
 #include "ZorvanEditorSetting.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,20 +31,43 @@ inline QString outputPath(int argc, char** argv)
     return QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
 }
 
-// Run options that pick the QZ6 in the start dialog and start it, with no
-// debug console port; instanceName keeps the scenes from meeting each other.
-inline ZORVAN::EditorRunOptions qz6Options(const char* instanceName)
-{
-    ZORVAN::EditorRunOptions options;
-    options.debugConsolePort = 0;
-    options.instanceName = instanceName;
-    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
-        dlg.modelButton(1)->click();
-        dlg.startButtonClicked();
-        return true;
-    };
-    return options;
-}
+// A fresh home for one scene run, in a temporary folder: the instance lock
+// (so that scenes never meet each other or a running editor), the editor's
+// documents and user data folders and its settings file. No scene reads an
+// earlier run's files or writes into the user's own. Lives as long as the
+// run.
+class SceneHome {
+public:
+    SceneHome()
+        : m_instance(QFile::encodeName(QDir(m_dir.path()).filePath(QStringLiteral("ZOVezariMutexName"))))
+    {
+        (void)QDir(m_dir.path()).mkpath(QStringLiteral("Documents"));
+    }
+    SceneHome(const SceneHome&) = delete;
+    SceneHome& operator=(const SceneHome&) = delete;
+
+    // Run options that pick the QZ6 in the start dialog and start it, with
+    // no debug console port, in this home.
+    ZORVAN::EditorRunOptions qz6Options() const
+    {
+        ZORVAN::EditorRunOptions options;
+        options.debugConsolePort = 0;
+        options.instanceName = m_instance.constData();
+        options.homeFolder = QDir(m_dir.path()).filePath(QStringLiteral("Documents"));
+        options.dataRoot = QDir(m_dir.path()).filePath(QStringLiteral("data"));
+        options.settingsPath = QDir(m_dir.path()).filePath(QLatin1String(ZORVAN::ZorvanEditorSetting::kFileName));
+        options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
+            dlg.modelButton(1)->click();
+            dlg.startButtonClicked();
+            return true;
+        };
+        return options;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_instance;
+};
 
 // Offline (no adapter is offered, so nothing is announced), every question
 // answered with its second button, the window at the given scale and not

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     char* args[] = {argv[0], nullptr};
     int count = 1;
     int result = 1;
-    ZORVAN::EditorRunOptions options = EditorScene::qz6Options("/tmp/zv_editor_scene_instance");
+    const EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(1);

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,9 +76,45 @@ TEST(EditorSetting, MissingFolderFallsBackAndSaveWritesEveryGroup)
     EXPECT_EQ(again.lastDirectIPAddress, QStringLiteral("192.168.0.10"));
 }
 
+// The start-up opens the settings file its caller names; without one the
+// file lies in the product's user data root. The process-wide object is the
+// opened one until it is closed.
+TEST(EditorSetting, OpenedFileIsTheEditorsUntilClosedAndTheDefaultIsInTheDataRoot)
+{
+    QTemporaryDir dir;
+    const QString documents = QDir(dir.path()).filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString path = writeIni(dir, "[Network]\nLastDirectIPAddress=10.0.0.7\n");
+    ZORVAN::ZorvanEditorSetting& opened = ZORVAN::ZorvanEditorSetting::open(path, documents);
+    EXPECT_EQ(&ZORVAN::ZorvanEditorSetting::instance(), &opened);
+    EXPECT_EQ(opened.fileName(), path);
+    EXPECT_EQ(opened.lastDirectIPAddress, QStringLiteral("10.0.0.7"));
+    // Folders the file does not name start in the caller's documents folder.
+    EXPECT_EQ(opened.managerLibraryFolder, QFileInfo(documents).absoluteFilePath());
+    EXPECT_EQ(opened.managerSceneFolder, QFileInfo(documents).absoluteFilePath());
+    ZORVAN::ZorvanEditorSetting::close();
+
+    // The default: "ZOVezari.ini" in the user data root, made when missing.
+    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    const QString root = QDir(dir.path()).filePath(QStringLiteral("data"));
+    product.setUserDataRoot(root.toStdString());
+    EXPECT_EQ(ZORVAN::ZorvanEditorSetting::defaultPath(), QDir(root).filePath(QStringLiteral("ZOVezari.ini")));
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    EXPECT_EQ(ZORVAN::ZorvanEditorSetting::instance().fileName(), QDir(root).filePath(QStringLiteral("ZOVezari.ini")));
+    ZORVAN::ZorvanEditorSetting::close();
+    product.unload();
+    (void)product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+}
+
 TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)
 {
-    (void)EdTest::app();
+    const EdTest::Session session(EdTest::Session::Runtime::None);
+    ASSERT_EQ(session.result, 0u);
+    // The model the dialog starts is process-wide: the one before comes back.
+    struct ModelBack {
+        std::uint32_t model = ZORVAN::ZorvanProductInfo::getInstance().getModel(0);
+        ~ModelBack() { (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(model); }
+    } modelBack;
     struct Row {
         std::int32_t remembered;
         int checked;
@@ -101,15 +138,28 @@ TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)
     EXPECT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getModel(0), 4u);
 }
 
+// The application object lives for the whole program: each test gives it
+// an instance lock name in its own folder and takes back the lock, the file
+// argument, the name and its message box at the end.
 class Instance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
+        ZORVAN::ZorvanApplication& a = EdTest::app();
+        previousName = a.instanceName();
         name = QDir(dir.path()).filePath(QStringLiteral("ZOVezariMutexName"));
+    }
+    void TearDown() override
+    {
+        ZORVAN::ZorvanApplication& a = EdTest::app();
+        a.releaseInstance();
+        a.setFilePath(QString());
+        a.setInstanceName(previousName);
+        a.setMessageBox([](const QString&, const QString&) {});
     }
     QTemporaryDir dir;
     QString name;
+    QString previousName;
 };
 
 TEST_F(Instance, UnsupportedFileEndsWithoutLock)

@@ -24,8 +24,7 @@ class EditorSystem : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
-        ZORVAN::ZorvanEditorSeams::reset();
+        ASSERT_EQ(session.result, 0u);
         ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
             return QVector<ZORVAN::EditorNetworkInterface>();
         };
@@ -42,12 +41,15 @@ protected:
         system.reset();
         gui.reset();
         setup.reset();
+        // A test's input-list sink dies with the test, an early return included.
+        ZORVAN::ZorvanClientGUI::setInputListSink(nullptr);
         ZORVAN::ZorvanEditorSeams::reset();
     }
     HResult start()
     {
         return EdTest::startClient(*gui, *system);
     }
+    EdTest::Session session;
     std::unique_ptr<dctest::ProductSetup> setup;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
     std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;

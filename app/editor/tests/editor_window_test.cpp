@@ -41,8 +41,7 @@ class EditorGUI : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
-        ZORVAN::ZorvanEditorSeams::reset();
+        ASSERT_EQ(session.result, 0u);
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
     }
     void TearDown() override
@@ -50,6 +49,7 @@ protected:
         gui.reset();
         ZORVAN::ZorvanEditorSeams::reset();
     }
+    EdTest::Session session;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
 };
 

@@ -310,6 +310,43 @@ TEST_F(FaderBankTest, DCAMembersFromTheAssignParameters)
     EXPECT_EQ(0x80000000u, list.removeDataChangeCallback(&data));
 }
 
+// A GUI system that goes away hands its collection back; the next one sets
+// its own, and the old one's changes no longer reach the list.
+TEST_F(FaderBankTest, AReleasedCollectionIsNoLongerObservedAndTheNextCanBeSet)
+{
+    DCAChList& list = DCAChList::getInstance();
+    RecordingDataCallback data;
+    ASSERT_EQ(0u, list.addDataChangeCallback(&data));
+    ASSERT_EQ(0u, list.setModelDataCollection(&memory.collection));
+    ASSERT_EQ(0u, list.update());
+    ModelFramework::ModelCoreCollection other;
+    EXPECT_EQ(0x80000000u, list.releaseModelDataCollection(&other));
+    EXPECT_EQ(0x80000000u, list.releaseModelDataCollection(nullptr));
+    ASSERT_EQ(0u, list.releaseModelDataCollection(&memory.collection));
+    EXPECT_EQ(0x80000000u, list.releaseModelDataCollection(&memory.collection));
+
+    // Released: dirty once more, then the old collection's notices mark nothing.
+    ASSERT_EQ(0u, list.update());
+    const int afterRelease = data.calls;
+    ASSERT_EQ(0u, memory.write("/Mixing/InputChannel:4/DCAGroup:2/Assign:0", HVariant(std::uint32_t{1})));
+    memory.deliver();
+    ASSERT_EQ(0u, list.update());
+    EXPECT_EQ(afterRelease, data.calls);
+
+    // The next GUI system binds (here the same memory again) and is observed.
+    ASSERT_EQ(0u, list.setModelDataCollection(&memory.collection));
+    std::vector<ZorvanChInfo> members;
+    list.getMembers(&members, 2);
+    ASSERT_EQ(1u, members.size());
+    EXPECT_TRUE(members[0] == ZorvanChInfo(ZorvanChInfo::kInput, 4));
+    ASSERT_EQ(0u, memory.write("/Mixing/InputChannel:5/DCAGroup:2/Assign:0", HVariant(std::uint32_t{1})));
+    memory.deliver();
+    const int beforeChange = data.calls;
+    ASSERT_EQ(0u, list.update());
+    EXPECT_EQ(beforeChange + 1, data.calls);
+    EXPECT_EQ(0u, list.removeDataChangeCallback(&data));
+}
+
 TEST(DCAChListModels, TheSecondInputBlockAddsNothingOnQZ2)
 {
     BankMemory memory("QZ2", ZorvanProductInfo::kModelQZ2);

@@ -181,6 +181,8 @@ TEST(HmdpParse, BlockTable)
 class HmdpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(vsock_startup(), VSOCK_OK); }
+    // The socket service is process-wide: each test stops the worker it started.
+    void TearDown() override { vsock_cleanup(); }
 
     // A free port of this process's loopback address.
     static std::uint16_t freePort()

@@ -100,7 +100,7 @@ class HsdpEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)os_init();
+        ASSERT_EQ(os_init(), OS_OK);
         ObserverLog::instance().reset();
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
         hsdp_setClock(fakeClock);
@@ -116,6 +116,10 @@ protected:
             EXPECT_EQ(hsdp_deinit(), 0u);
         }
         hsdp_setClock(nullptr);
+        // The socket service and the OS layer are process-wide: brought up
+        // by this test, taken down by it.
+        vsock_cleanup();
+        (void)os_exit();
     }
 
     HResult registerService(std::uint8_t kind, const VSockIpAddress& local, const std::string& name,

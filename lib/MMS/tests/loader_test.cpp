@@ -1,4 +1,5 @@
 #include "mms_test_support.h"
+#include "zv_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -255,9 +256,8 @@ class MmsLoaderFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mms_loader_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
+        dir = zvMakeTempDir("mms_loader_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {

@@ -368,6 +368,53 @@ HResult ZorvanProductInfo::load()
     return 0;
 }
 
+void ZorvanProductInfo::unload()
+{
+    Guard guard(*this);
+    m_settings = std::make_unique<FILECACHE::IniFile>();
+    m_settingsLoaded = false;
+    m_startupModel = 0;
+    m_secondModel = 0;
+    m_currentModel = 0;
+    m_applicationType = kAppUnknown;
+    m_versions.clear();
+    m_kernelSubVersion = "--";
+    m_firmwarePath.clear();
+    m_storagePath.clear();
+    m_descriptorDirectory.clear();
+    m_fontDirectory.clear();
+    m_openingDirectory.clear();
+    m_helpDirectory.clear();
+    for (std::uint32_t kind = 0; kind < kDirKindCount; ++kind) {
+        m_dataDirectories[kind][0].clear();
+        m_dataDirectories[kind][1].clear();
+    }
+    m_useHUI = 0;
+    m_huiPort = 0;
+    m_huiBaudRate = 115200;
+    m_etherPort.clear();
+    m_useMMSExplorer = false;
+    m_useDebugConsole = false;
+    m_debugOutputLevel = 0;
+    m_startupDiag = false;
+    m_useCpuLoad = false;
+}
+
+void ZorvanProductInfo::setUserDataRoot(const std::string& root)
+{
+    Guard guard(*this);
+    const std::string userData = zpiCutSlash(root);
+    for (const ZpiDirKind& row : kZpiDirKinds) {
+        m_dataDirectories[row.kind][0] = userData + row.suffix;
+    }
+}
+
+void ZorvanProductInfo::setStoragePath(const std::string& path)
+{
+    Guard guard(*this);
+    m_storagePath = zpiCutSlash(path);
+}
+
 void ZorvanProductInfo::setSystemDataPaths(std::uint32_t model)
 {
     std::string path = zpiCutSlash(setting("Setting", "SystemDataPath", "."));

@@ -91,6 +91,18 @@ public:
     // 0x80000000 (logged, every field as it was) when the settings file is
     // missing or unreadable.
     [[nodiscard]] HResult load();
+    // Forgets what load and setModel set: no settings, application type and
+    // models unknown, every folder empty, version stamps unset, the
+    // developer settings at their defaults (the lock stays). For the end of
+    // a program and for tests whose folders are gone.
+    void unload();
+
+    // The caller's folders instead of those that load found (its settings
+    // file or the platform's defaults): the user-data root (every user data
+    // directory below it) and the storage folder. The editor's start-up
+    // passes them on from its caller; a test gives its temporary folders.
+    void setUserDataRoot(const std::string& root);
+    void setStoragePath(const std::string& path);
 
     [[nodiscard]] std::int32_t getApplicationType() const;
     // which 1: the start-up model; 2: the second model (always 0); anything

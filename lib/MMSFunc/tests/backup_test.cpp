@@ -38,12 +38,13 @@ class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MmsfTest::startLogCapture();
+        ASSERT_EQ(log.result, 0u);
         ASSERT_TRUE(dir.isValid());
         folder = dir.filePath("Current").toStdString();
     }
     std::string path(const char* name) const { return folder + "/" + name; }
 
+    MmsfTest::LogCapture log;
     QTemporaryDir dir;
     std::string folder;
     MmsfTest::TestCollection fields{MmsfTest::backupRows()};

@@ -89,10 +89,15 @@ TEST(FieldList, RowsOfTheConsole)
     EXPECT_EQ(MMSFUNC::findFieldIndex(nullptr, "Mixing"), -1);
 }
 
-// One sequence: the module state is process-wide.
-TEST(FieldList, RegisterPublishesAndUnregisterHandsBack)
+// The list's table is process-wide: the test starts and ends with it reset.
+class FieldListRegistration : public ::testing::Test {
+protected:
+    void SetUp() override { MMSFUNC::resetFieldList(); }
+    void TearDown() override { MMSFUNC::resetFieldList(); }
+};
+
+TEST_F(FieldListRegistration, RegisterPublishesAndUnregisterHandsBack)
 {
-    FieldCollectionForQZ::registerFields(nullptr, 0);  // nothing published
     FakeRegistry registry;
     registry.add("Mixing");
     registry.add("Setup");
@@ -136,7 +141,6 @@ TEST(FieldList, RegisterPublishesAndUnregisterHandsBack)
     // Released fields are not released twice.
     ASSERT_EQ(MMSFUNC::unregisterFieldList(&registry), 0u);
     EXPECT_EQ(registry.released, 3);
-    FieldCollectionForQZ::registerFields(nullptr, 0);
 }
 
 }  // namespace

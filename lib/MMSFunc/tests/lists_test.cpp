@@ -98,7 +98,7 @@ class FileListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MmsfTest::startLogCapture();
+        ASSERT_EQ(log.result, 0u);
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(dataDir.isValid());
         root = dir.path();
@@ -108,6 +108,7 @@ protected:
     {
         return list.initialize("FileList", &fields, root.toUtf8().constData(), max, false, &observer);
     }
+    MmsfTest::LogCapture log;
     QTemporaryDir dir;
     QTemporaryDir dataDir;  // the data folders a project collects
     std::unique_ptr<ProjectTest::ProjectEnvironment> env;

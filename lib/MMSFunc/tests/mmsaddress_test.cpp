@@ -633,16 +633,13 @@ class MMSAddressPermission : public testing::Test {
 protected:
     void SetUp() override
     {
-        (void)os_init();
+        ASSERT_EQ(os_init(), OS_OK);
         ASSERT_EQ(m_table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
         ASSERT_EQ(WMSG::WarningManager::getInstance().setTable(&m_table), 0u);
-        // The manager keeps its callbacks past release: one counter for the
-        // whole process, registered once.
-        static WarningCounter counter;
-        static const bool added = WMSG::WarningManager::getInstance().addCallback(&counter) == 0u;
-        ASSERT_TRUE(added);
-        counter.ids.clear();
-        m_warnings = &counter;
+        // The manager keeps its callbacks past release: the counter is
+        // removed again at the end of the test.
+        ASSERT_EQ(WMSG::WarningManager::getInstance().addCallback(&m_counter), 0u);
+        m_warnings = &m_counter;
         MMSFUNC::setUserLevelFilterSource(&denyingFilterSource);
         m_field = makeAddressField();
         fillSends(m_field.get());
@@ -650,7 +647,10 @@ protected:
     void TearDown() override
     {
         MMSFUNC::setUserLevelFilterSource(nullptr);
+        m_field.reset();
+        (void)WMSG::WarningManager::getInstance().removeCallback(&m_counter);
         (void)WMSG::WarningManager::getInstance().release();
+        (void)os_exit();
     }
     std::int32_t send(std::uint32_t bus, std::uint32_t index) const
     {
@@ -659,6 +659,7 @@ protected:
     }
 
     WMSG::WarningMessageTableStatic m_table;
+    WarningCounter m_counter;
     WarningCounter* m_warnings = nullptr;
     std::unique_ptr<MMS::Field> m_field;
 };

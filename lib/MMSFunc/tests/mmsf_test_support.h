@@ -151,16 +151,31 @@ inline std::vector<MMSFUNC::FieldInfo> backupRows()
             {3, "Volatile", "Volatile", 0, 0}};
 }
 
-// The data logger keeps every log line; tests look for the system's texts.
-inline void startLogCapture()
-{
-    static bool started = false;
-    if (!started) {
-        (void)os_init();
-        (void)DBGC::DataLogger::instance().initialize(0, 300, 1000);
-        started = true;
+// The OS layer and the data logger for one test: the logger keeps every log
+// line; tests look for the system's texts. A fixture declares it before the
+// members that use the layer (made first, gone last) and checks result.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        m_osUp = os_init() == OS_OK;
+        result = m_osUp ? DBGC::DataLogger::instance().initialize(0, 300, 1000) : 0x80000000u;
     }
-}
+    ~LogCapture()
+    {
+        if (m_osUp) {
+            (void)DBGC::DataLogger::instance().finalize();
+            (void)os_exit();
+        }
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    HResult result = 0;
+
+private:
+    bool m_osUp = false;
+};
 
 inline std::uint32_t logTotal()
 {

@@ -107,7 +107,7 @@ class ProjectFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MmsfTest::startLogCapture();
+        ASSERT_EQ(log.result, 0u);
         ASSERT_TRUE(projects.isValid());
         ASSERT_TRUE(data.isValid());
         env.reset(new ProjectTest::ProjectEnvironment(data.path()));
@@ -124,6 +124,7 @@ protected:
     }
     QString projectPath(const char* name) const { return projects.path() + "/" + name; }
 
+    MmsfTest::LogCapture log;
     QTemporaryDir projects;
     QTemporaryDir data;
     std::unique_ptr<ProjectTest::ProjectEnvironment> env;

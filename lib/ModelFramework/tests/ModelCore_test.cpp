@@ -4,6 +4,7 @@
 #include "TempModelData.h"
 
 #include "mf_test_support.h"
+#include "zv_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -309,10 +310,10 @@ TEST_F(ModelCoreTest, ChildBrowsing)
 
 TEST_F(ModelCoreTest, FileRoundTripNotifiesAndMissingFileFails)
 {
-    char dir[] = "/tmp/mfcoreXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/setup.bin";
-    EXPECT_EQ(core->readFile((std::string(dir) + "/missing.bin").c_str()), 0x800000ffu);
+    const std::string dir = zvMakeTempDir("mfcore");
+    ASSERT_FALSE(dir.empty());
+    const std::string file = dir + "/setup.bin";
+    EXPECT_EQ(core->readFile((dir + "/missing.bin").c_str()), 0x800000ffu);
     EXPECT_EQ(core->readFile(nullptr), 0x80000002u);
 
     IModelData* level = resolve("MuteMaster:2/Level:0");
@@ -332,7 +333,7 @@ TEST_F(ModelCoreTest, FileRoundTripNotifiesAndMissingFileFails)
     EXPECT_EQ(level->removeObserver(&observer), 0u);
     EXPECT_EQ(level->release(), 0u);
     (void)std::remove(file.c_str());
-    (void)rmdir(dir);
+    (void)rmdir(dir.c_str());
 }
 
 TEST(ModelCoreWithoutField, AnswersNoSource)

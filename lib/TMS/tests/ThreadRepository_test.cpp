@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -138,6 +141,36 @@ TEST_F(ThreadRepositoryTest, OSTimerRefusesASecondStart) {
   TMS::OSTimer& timer = TMS::OSTimer::getInstance();
   EXPECT_TRUE(timer.isRunning());  // the repository's timer
   EXPECT_EQ(timer.start(10, &cb), 0x80000000u);
+}
+
+// The timer's thread lives from start to stop: once the repository is gone
+// no thread of the timer is left (a program's thread system leaves nothing
+// running behind it), and the next repository's timer ticks again.
+TEST_F(ThreadRepositoryTest, TheTimersThreadEndsWithTheRepository) {
+  struct Cb : TMS::IOSTimerCallback {
+    HResult onOSTimer() override {
+      tid.store(static_cast<long>(::syscall(SYS_gettid)));
+      return 0;
+    }
+    std::atomic<long> tid{0};
+  } cb;
+  (void)TMS::destroyThreadRepository();
+  TMS::OSTimer& timer = TMS::OSTimer::getInstance();
+  EXPECT_FALSE(timer.isRunning());
+  ASSERT_EQ(timer.start(10, &cb), 0u);
+  ASSERT_TRUE(waitUntil([&] { return cb.tid.load() != 0; }));
+  const std::string task = "/proc/self/task/" + std::to_string(cb.tid.load());
+  EXPECT_EQ(::access(task.c_str(), F_OK), 0);
+  ASSERT_EQ(timer.stop(), 0u);
+  // Joined; the kernel drops the task's entry a moment after the join.
+  EXPECT_TRUE(waitUntil([&] { return ::access(task.c_str(), F_OK) != 0; })) << "the timer's thread outlives its stop";
+  EXPECT_EQ(timer.stop(), 0x80000000u);
+  // Started again: a thread of its own ticks.
+  cb.tid.store(0);
+  ASSERT_EQ(timer.start(10, &cb), 0u);
+  ASSERT_TRUE(waitUntil([&] { return cb.tid.load() != 0; }));
+  ASSERT_EQ(timer.stop(), 0u);
+  ASSERT_EQ(TMS::createThreadRepository(), 0u);
 }
 
 TEST_F(ThreadRepositoryTest, ThreadListIsInNameOrder) {

@@ -35,6 +35,12 @@ HResult GUIResourceCache::addPixmap(const QString& path, bool load)
     return 0;
 }
 
+void GUIResourceCache::clear()
+{
+    m_fonts.clear();
+    m_pixmaps.clear();
+}
+
 QFont GUIResourceCache::font(std::int32_t id) const
 {
     return m_fonts.value(id, QFont());

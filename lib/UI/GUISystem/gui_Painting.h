@@ -31,6 +31,10 @@ public:
     QFont font(std::int32_t id) const;
     // The registered picture, else the picture loaded into scratch.
     const QPixmap& pixmap(QPixmap& scratch, const QString& path) const;
+    // Forgets every font and picture: the cache as the process started. For
+    // the end of the GUI and for tests; no widget may paint meanwhile and no
+    // reference from pixmap() may be kept past it.
+    void clear();
 
 private:
     GUIResourceCache() = default;

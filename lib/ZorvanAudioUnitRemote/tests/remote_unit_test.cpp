@@ -29,6 +29,22 @@ struct RecordingObserver : IRemoteUnitObserver {
   void onUnitValueChanged(std::uint32_t unit, std::int32_t code) override { calls.emplace_back(unit, code); }
 };
 
+// The card, rack and loudspeaker records and the units' caches are
+// process-wide: every test starts and ends with them as built.
+class RemoteUnitState : public ::testing::Test {
+protected:
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
+  static void resetAll()
+  {
+    CSlotSetupUiInfo_QB48K::getInstance().reset();
+    resetCaches();
+  }
+};
+using SlotSetupInfo = RemoteUnitState;
+using RemoteCache = RemoteUnitState;
+using RemoteAdaptors = RemoteUnitState;
+
 std::uint32_t itemOf(CSlotSetupUiInfo_QB48K& info, int position, int item)
 {
   HVariant v;
@@ -38,7 +54,7 @@ std::uint32_t itemOf(CSlotSetupUiInfo_QB48K& info, int position, int item)
 
 // ---- status records ---------------------------------------------------------
 
-TEST(SlotSetupInfo, FreshCardShowsNoCardInserted)
+TEST_F(SlotSetupInfo, FreshCardShowsNoCardInserted)
 {
   CSlotSetupUiInfo_QB48K info;
   EXPECT_EQ(itemOf(info, 3, 0), 3u);
@@ -51,7 +67,7 @@ TEST(SlotSetupInfo, FreshCardShowsNoCardInserted)
   EXPECT_EQ(slotCardAboutText(info), "1.2.3.4   10.0.0.0   7.8.9");
 }
 
-TEST(SlotSetupInfo, LimitedSettersCompareUnsigned)
+TEST_F(SlotSetupInfo, LimitedSettersCompareUnsigned)
 {
   CQzStatusInfo card;
   struct Row {
@@ -87,7 +103,7 @@ TEST(SlotSetupInfo, LimitedSettersCompareUnsigned)
   EXPECT_EQ(rack.rackByte17(), 0xFF);
 }
 
-TEST(SlotSetupInfo, ItemCodesByPosition)
+TEST_F(SlotSetupInfo, ItemCodesByPosition)
 {
   CSlotSetupUiInfo_QB48K info;
   HVariant v;
@@ -107,7 +123,7 @@ TEST(SlotSetupInfo, ItemCodesByPosition)
   EXPECT_EQ(itemOf(info, 3, 2), 0u);
 }
 
-TEST(SlotSetupInfo, ListenerAndControllerRegistration)
+TEST_F(SlotSetupInfo, ListenerAndControllerRegistration)
 {
   CSlotSetupUiInfo_QB48K info;
   RecordingListener a, b;
@@ -119,7 +135,7 @@ TEST(SlotSetupInfo, ListenerAndControllerRegistration)
   EXPECT_EQ(info.requestUnit(0, HVariant(std::int32_t{1})), 0x80000000u);
 }
 
-TEST(SlotSetupInfo, SpeakerListAndVersions)
+TEST_F(SlotSetupInfo, SpeakerListAndVersions)
 {
   CSlotSetupUiInfo_QB48K info;
   IKLMStatusInfo* s7 = info.speakerStatus(7);
@@ -166,7 +182,7 @@ TEST(SlotSetupInfo, SpeakerListAndVersions)
   EXPECT_EQ(info.notifySpeaker(3, 0, true), 0x80000000u);
 }
 
-TEST(SlotSetupInfo, UpdateReportsChangedItems)
+TEST_F(SlotSetupInfo, UpdateReportsChangedItems)
 {
   CSlotSetupUiInfo_QB48K info;
   RecordingListener l;
@@ -190,7 +206,7 @@ TEST(SlotSetupInfo, UpdateReportsChangedItems)
 
 // ---- caches -------------------------------------------------------------------
 
-TEST(RemoteCache, FreshCacheAndLookups)
+TEST_F(RemoteCache, FreshCacheAndLookups)
 {
   ZorvanLocalCacheScpParam* c = cacheOf(1);
   ASSERT_NE(c, nullptr);
@@ -217,7 +233,7 @@ TEST(RemoteCache, FreshCacheAndLookups)
   EXPECT_EQ(c->muteOn(), 1);
 }
 
-TEST(RemoteCache, ControlTableLookups)
+TEST_F(RemoteCache, ControlTableLookups)
 {
   auto table = std::make_unique<HeadAmpControlTable>();
   table->semaphoreId = 3;
@@ -298,7 +314,7 @@ SCPMMS::ScpMemoryTarget portTarget(ComControl::IMmsFacade* facade, std::uint32_t
   return t;
 }
 
-TEST(RemoteAdaptors, PerInputValuesAreLimited)
+TEST_F(RemoteAdaptors, PerInputValuesAreLimited)
 {
   struct Row {
     const char* name;
@@ -330,7 +346,7 @@ TEST(RemoteAdaptors, PerInputValuesAreLimited)
   EXPECT_EQ(noUnit.get(nullptr, portTarget(nullptr, 3)), 0x80000000u);
 }
 
-TEST(RemoteAdaptors, DeviceValuesReachCacheRackAndObserver)
+TEST_F(RemoteAdaptors, DeviceValuesReachCacheRackAndObserver)
 {
   CSlotSetupUiInfo_QB48K& slot = CSlotSetupUiInfo_QB48K::getInstance();
   RecordingListener listener;
@@ -402,7 +418,7 @@ TEST(RemoteAdaptors, DeviceValuesReachCacheRackAndObserver)
   EXPECT_EQ(a + b + cc, 0);
 }
 
-TEST(RemoteAdaptors, NameTables)
+TEST_F(RemoteAdaptors, NameTables)
 {
   std::uint32_t n = 0;
   const ScpFixedValueRow* io = remoteIoUnitTable(&n);
@@ -417,7 +433,7 @@ TEST(RemoteAdaptors, NameTables)
   EXPECT_EQ(static_cast<SCPMMS::IParameterAdaptorException*>(all[1]), pex[2].adaptor);
 }
 
-TEST(RemoteAdaptors, HeadAmpConverter)
+TEST_F(RemoteAdaptors, HeadAmpConverter)
 {
   auto table = std::make_unique<HeadAmpControlTable>();
   ZorvanLocalCacheScpParam* c = cacheOf(6);
@@ -449,7 +465,7 @@ TEST(RemoteAdaptors, HeadAmpConverter)
   conv.attachTable(nullptr);
 }
 
-TEST(RemoteAdaptors, MemorySideMarksTheChannelsAPortFeeds)
+TEST_F(RemoteAdaptors, MemorySideMarksTheChannelsAPortFeeds)
 {
   auto table = std::make_unique<HeadAmpControlTable>();
   ZorvanLocalCacheScpParam* c = cacheOf(8);

@@ -1,5 +1,6 @@
 #include "ZorvanCopyBuffer.h"
 
+#include "ZorvanInitialValue.h"
 #include "ZorvanLinkSupport.h"
 #include "ZorvanUserLevel.h"
 
@@ -205,6 +206,13 @@ TEST_F(ZorvanCopyBufferTest, ExchangeSwapsAndDefaultLeavesTheBufferAlone) {
   ASSERT_EQ(ZorvanCopyBuffer::getContent(nullptr, &module), 6);
   EXPECT_EQ(module->source, zcbtChannel(3, 1));
   EXPECT_EQ(ZorvanCopyBuffer::setDefault(6, zcbtChannel(ZorvanChInfo::kMix, 0)), 0x80000001u);
+  // The module's effect-default rules held for that operation only: the
+  // thread's later initial values follow the channel-default rules again
+  // (an insert's factory plug-in, not the one in use).
+  HVariant plugin;
+  ASSERT_EQ(ZORVAN::getInitialValue(&plugin, zctest::elementAddress(2, "InsFX/Param/PluginName", {1, 0, 0})), 0u);
+  ASSERT_NE(plugin.toString(), nullptr);
+  EXPECT_STREQ(plugin.toString(), "ReverbStage");
 }
 
 TEST_F(ZorvanCopyBufferTest, GraphicEqGoesToTheLinkedPartnerToo) {

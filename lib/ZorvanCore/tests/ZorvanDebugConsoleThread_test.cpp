@@ -13,27 +13,30 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
 using linktest::LoopbackClient;
 
-QCoreApplication& zdcApp() {
-  static int argc = 1;
-  static char name[] = "ZorvanCore_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-  return *app;
-}
+// The Qt application of one test (one lives at a time in a program whose
+// other tests make their own).
+struct ZdcApplication {
+  int argc = 1;
+  char name[24] = "ZorvanCore_tests";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+};
 
 // Waits (bounded) for pred, letting queued Qt deliveries run meanwhile.
 bool zdcWaitUntil(const std::function<bool()>& pred) {
@@ -101,12 +104,29 @@ bool zdcPortAnswers(int port, std::unique_ptr<LoopbackClient>* kept) {
 // running this test at the same time (another build tree, say) would find it
 // taken, and its clients would reach the other process's console, which turns
 // them away while it serves its own client. Every run of the test holds this
-// lock, so they take turns.
+// lock, so they take turns: a local socket bound to a name in the abstract
+// namespace (no file anywhere), which only one process can hold and which the
+// kernel frees when its holder ends, however it ends. The wait is bounded.
 class ZdcFixedPortLock {
  public:
   ZdcFixedPortLock() {
-    m_fd = ::open("/tmp/zorvan-debug-console-50002.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+    static const char kName[] = "zorvan-debug-console-50002";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, kName, sizeof(kName) - 1);  // sun_path[0] 0: abstract
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + sizeof(kName) - 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!m_locked && std::chrono::steady_clock::now() < end) {
+      m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      m_locked = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+      if (!m_locked) {
+        if (m_fd >= 0) {
+          ::close(m_fd);
+          m_fd = -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
   }
   ~ZdcFixedPortLock() {
     if (m_fd >= 0) {
@@ -128,10 +148,7 @@ bool zdcPortClosed(int port) {
 
 class ZorvanDebugConsoleThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    (void)zdcApp();
-    ASSERT_EQ(m_os.result(), 0u);
-  }
+  void SetUp() override { ASSERT_EQ(m_os.result(), 0u); }
   void run(ZdcSystem* system) {
     ASSERT_EQ(system->initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
                                  TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
@@ -139,6 +156,7 @@ class ZorvanDebugConsoleThreadTest : public ::testing::Test {
     ASSERT_TRUE(zdcWaitUntil([&] { return system->getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; }));
     ASSERT_EQ(system->start(TMS::AbstractMessage::getEmptyParameterMap()), 0u);
   }
+  ZdcApplication m_app;  // made first, gone last
   TMS::TMSInitializer m_os;
 };
 
@@ -146,7 +164,7 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort5000
   const ZdcFixedPortLock portLock;
   ASSERT_TRUE(portLock.locked());
   linktest::StandInConsoleWindow window;
-  linktest::StandInGUISystem gui(&zdcApp(), &window);
+  linktest::StandInGUISystem gui(&m_app.app, &window);
   {
     ZORVAN::ZorvanDebugConsoleThread console;
     EXPECT_TRUE(console.isWindowConnected());

@@ -10,6 +10,7 @@
 
 #include "devctrl_test_support.h"
 #include "zorvancore_test_support.h"
+#include "zv_temp_dir.h"
 
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
@@ -309,6 +310,7 @@ public:
 TEST(ZorvanNetworkSettings, FallbacksObserverAndRequestWithoutSync)
 {
     TMS::TMSInitializer os;
+    const dctest::NetworkSettingsScope fresh;
     ZORVAN::ZorvanNetworkSettings& settings = ZORVAN::ZorvanNetworkSettings::getInstance();
     bool up = true;
     bool dhcp = false;
@@ -383,6 +385,7 @@ private:
 TEST(ZorvanNetworkSettings, TheQtThreadGetsBusyAtOnceInsteadOfWaiting)
 {
     TMS::TMSInitializer os;
+    const dctest::NetworkSettingsScope fresh;
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     ASSERT_TRUE(ZORVAN::isQtMainThread());
@@ -438,9 +441,8 @@ TEST(ZorvanStorageOperator, LabelAndSizesArriveThroughTheFinishedPath)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    char pattern[] = "/tmp/zv_storage_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string dir = pattern;
+    const std::string dir = zvMakeTempDir("zv_storage_");
+    ASSERT_FALSE(dir.empty());
     ZORVAN::ZorvanStorageOperator op(nullptr, QString::fromStdString(dir));
     FinishedRecord record;
     QObject::connect(&op, &ZORVAN::ZorvanStorageOperator::onFinished,

@@ -798,6 +798,7 @@ namespace {
 TEST(ZorvanDeviceControl, NetworkSettingsReachTheThreadsAndNeedThePermission)
 {
     TMS::TMSInitializer os;
+    const dctest::NetworkSettingsScope fresh;
     ProductSetup setup(true);
     ASSERT_EQ(0, setup.result);
     CoreRun core;
@@ -864,7 +865,7 @@ TEST(ZorvanDeviceControl, AStartUpWithoutTheBrokerPublishesNothing)
     DeviceControl::MMSMutex otherLock;
     ASSERT_EQ(0u, DeviceControl::Broker::getInstance().init(&otherLock, nullptr));
     CoreRun core;
-    core.warnings = &dctest::Warnings::install();
+    ASSERT_EQ(0u, core.installWarnings());
     ASSERT_EQ(0u, core.system.bootChildren());
     EXPECT_EQ(1u, dctest::logLines(core.dc(),
                                    "[E] ZorvanDeviceControlThread::onInitialize - Cannot initialize 'MMS Broker'!"));

@@ -2,6 +2,7 @@
 
 #include "ZorvanChInfo.h"
 #include "zorvancore_test_support.h"
+#include "zorvancore_warning_session.h"
 
 #include "link_fake_lists.h"
 
@@ -310,12 +311,9 @@ TEST(ZorvanEventAppliers, SetWarningMessageRaisesOnlyTheLinkWarnings) {
   ASSERT_EQ(init.result(), 0u);
   WMSG::WarningMessageTableStatic table;
   ASSERT_EQ(table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
-  WMSG::WarningManager& warnings = WMSG::WarningManager::getInstance();
-  ASSERT_EQ(warnings.setTable(&table), 0u);
-  static ZetWarnings recorder;  // the manager keeps its callbacks for the process's life
-  static const HResult added = warnings.addCallback(&recorder);
-  ASSERT_EQ(added, 0u);
-  recorder.shown.clear();
+  ZetWarnings recorder;
+  const zctest::WarningSession session(&table, &recorder);
+  ASSERT_EQ(session.result, 0u);
 
   EXPECT_EQ(ZORVAN::applySetWarningMessageEvent(1, "ID:WMID_SYNC_ERROR MESSAGE:"), 0x80000000u);
   EXPECT_EQ(ZORVAN::applySetWarningMessageEvent(1, "MESSAGE:text"), 0x80000000u);

@@ -48,20 +48,18 @@ private:
 
 class ZorvanHSDP : public ::testing::Test {
 protected:
-    // The OS layer is ended again when this test started it, so that later
-    // tests of the process can start it themselves.
+    // The OS layer and the socket service are process-wide: brought up by
+    // each test and taken down again.
     void SetUp() override
     {
-        startedOs = os_init() == 0;
+        ASSERT_EQ(os_init(), OS_OK);
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
     }
     void TearDown() override
     {
-        if (startedOs) {
-            (void)os_exit();
-        }
+        vsock_cleanup();
+        (void)os_exit();
     }
-    bool startedOs = false;
 
     // The listener on this process's own loopback subnet 127.a.b.0/24.
     void announceOnLoopback(ZorvanHSDPListener* listener)

@@ -1,6 +1,7 @@
 #include "MMSWakeupFunction.h"
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanUserLevel.h"
+#include "zorvancore_warning_session.h"
 
 #include "AbstractThread.h"
 #include "ThreadRepository.h"
@@ -196,18 +197,12 @@ TEST(ZorvanUserLevel, NoFilterPermitsAndFacadeRaisesTheWarning)
     ASSERT_EQ(init.result(), 0u);
     WMSG::WarningMessageTableStatic table;
     ASSERT_EQ(table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
-    WMSG::WarningManager& global = WMSG::WarningManager::getInstance();
-    ASSERT_EQ(global.setTable(&table), 0u);
-    // The manager keeps its callbacks for the life of the process: the
-    // recorder must outlive this test.
-    static WarningRecorder recorder;
-    static const HResult added = global.addCallback(&recorder);
-    ASSERT_EQ(added, 0u);
-    recorder.ids.clear();
+    WarningRecorder recorder;
+    const zctest::WarningSession session(&table, &recorder);
+    ASSERT_EQ(session.result, 0u);
     ZORVAN::ZorvanUserLevelFacade facade;
     EXPECT_EQ(facade.notifyPermissionDenied(), 0u);
     EXPECT_EQ(recorder.ids.count("WMID_PERMISSION_DENIED"), 1u);
-    (void)global.release();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ZorvanUserLevel.h"
+#include "zorvancore_warning_session.h"
 
 #include "ModelCore.h"
 #include "ThreadRepository.h"
@@ -90,14 +91,19 @@ TEST(ZorvanUserLevelFilter, ForbiddenParameterRefusesTheModelWrite)
     ASSERT_EQ(init.result(), 0u);
     WMSG::WarningMessageTableStatic table;
     ASSERT_EQ(table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
-    WMSG::WarningManager& warnings = WMSG::WarningManager::getInstance();
-    ASSERT_EQ(warnings.setTable(&table), 0u);
-    // The manager keeps its callbacks for the life of the process.
-    static ZulWarnings recorder;
-    static const HResult added = warnings.addCallback(&recorder);
-    ASSERT_EQ(added, 0u);
-    recorder.ids.clear();
+    ZulWarnings recorder;
+    const zctest::WarningSession session(&table, &recorder);
+    ASSERT_EQ(session.result, 0u);
 
+    // The filter and the write check are process-wide: taken away again at
+    // the end of the test, an early return included.
+    struct ZulInstalled {
+        ~ZulInstalled()
+        {
+            ZORVAN::ZorvanUserLevel::setUserLevelFilter(nullptr);
+            ZORVAN::ZorvanUserLevel::removeWriteCheck();
+        }
+    } installed;
     ZORVAN::ZorvanUserLevel::setUserLevelFilter(&filter);
     ZORVAN::ZorvanUserLevel::installWriteCheck();
     EXPECT_EQ(ZORVAN::ZorvanUserLevel::getUserLevelFilter(), &filter);
@@ -126,9 +132,6 @@ TEST(ZorvanUserLevelFilter, ForbiddenParameterRefusesTheModelWrite)
     EXPECT_EQ(mixing.setValue(fader3, 16, HVariant(std::int32_t{-300}), 0), 0x8000000bu);
     ZORVAN::ZorvanUserLevel::setUserLevelFilter(nullptr);
     EXPECT_FALSE(hlib_failed(mixing.setValue(fader3, 16, HVariant(std::int32_t{-300}), 0)));
-
-    ZORVAN::ZorvanUserLevel::removeWriteCheck();
-    (void)warnings.release();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // does.
 
 #include "ZorvanDeviceControlThread.h"
+#include "ZorvanNetworkSettings.h"
 #include "ZorvanSystemInfo.h"
 
 #include "ZorvanProductInfo.h"
@@ -16,9 +17,11 @@
 #include "devctrl_Broker.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_ProjectFolders.h"
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
 #include "zv_source_dir.h"
+#include "zv_temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,9 +74,7 @@ public:
     explicit ProductSetup(bool editor, const char* model = "QZ6",
                           std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
     {
-        char pattern[] = "/tmp/zv_devctrl_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made != nullptr ? made : "";
+        root = zvMakeTempDir("zv_devctrl_");
         char previous[4096] = {};
         m_previous = getcwd(previous, sizeof(previous)) != nullptr ? previous : ".";
         const std::string system = root + "/sys";
@@ -103,9 +104,16 @@ public:
         loadResult = product.load();
         (void)product.setModel(modelCode);
     }
+    // Nothing process-wide keeps pointing into the folder: the product
+    // information is unloaded (back to QZ6, as the memory tests leave it)
+    // and the project folders forget the user data the core gave them.
     ~ProductSetup()
     {
         (void)chdir(m_previous.c_str());
+        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+        product.unload();
+        (void)product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
         (void)QDir(QString::fromStdString(root)).removeRecursively();
     }
     ProductSetup(const ProductSetup&) = delete;
@@ -121,25 +129,41 @@ private:
     std::string m_previous;
 };
 
-// Records the warnings raised; installed once per process (the manager keeps
-// its callbacks), with the table the GUI registers (the system rows, then
-// the file-safety rows).
+// Records the warnings raised while installed: install gives the manager the
+// table the GUI registers (the system rows, then the file-safety rows) and registers the
+// recorder; the end (uninstall, or the destructor) removes it and releases the
+// manager, which is process-wide. Install and uninstall on a running OS layer.
 class Warnings : public WMSG::IWarningMessageCallback {
 public:
-    static Warnings& install()
+    Warnings()
     {
-        static Warnings warnings;
-        static WMSG::WarningMessageTableStatic table;
         std::uint32_t count = 0;
         const WMSG::WarningMessageEntry* rows = WMSG::warningMessageTable(&count);
-        static const HResult initialised = table.init("English", rows, count);
-        (void)initialised;
+        m_tableResult = m_table.init("English", rows, count);
+    }
+    ~Warnings() override { uninstall(); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+
+    HResult install()
+    {
         WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
-        (void)manager.setTable(&table);
-        static const HResult added = manager.addCallback(&warnings);
-        (void)added;
-        warnings.clear();
-        return warnings;
+        HResult r = m_tableResult | manager.setTable(&m_table);
+        if (!m_installed) {
+            r |= manager.addCallback(this);
+            m_installed = true;
+        }
+        clear();
+        return r;
+    }
+    void uninstall()
+    {
+        if (m_installed) {
+            WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+            (void)manager.removeCallback(this);
+            (void)manager.release();
+            m_installed = false;
+        }
     }
     HResult onWarning(const char* identifier, int, int, const char* text) override
     {
@@ -199,6 +223,9 @@ public:
     }
 
 private:
+    WMSG::WarningMessageTableStatic m_table;
+    HResult m_tableResult = 0;
+    bool m_installed = false;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<std::string> m_ids;
@@ -524,18 +551,34 @@ inline std::size_t logLines(TMS::AbstractThread& thread, const std::string& text
     return n;
 }
 
+// The process-wide network settings as at start while it lives and again
+// after it.
+class NetworkSettingsScope {
+public:
+    NetworkSettingsScope() { ZORVAN::ZorvanNetworkSettings::getInstance().reset(); }
+    ~NetworkSettingsScope() { ZORVAN::ZorvanNetworkSettings::getInstance().reset(); }
+    NetworkSettingsScope(const NetworkSettingsScope&) = delete;
+    NetworkSettingsScope& operator=(const NetworkSettingsScope&) = delete;
+};
+
 // The core started by its "System" thread; stopped at the end, and the
-// broker forgotten so that the next core of the process starts afresh.
+// broker and the warning manager forgotten so that the next core of the
+// process starts afresh.
 class CoreRun {
 public:
     CoreRun() = default;
     ~CoreRun() { (void)stop(); }
     CoreRun(const CoreRun&) = delete;
     CoreRun& operator=(const CoreRun&) = delete;
+    HResult installWarnings()
+    {
+        warnings = &m_warnings;
+        return m_warnings.install();
+    }
     HResult start()
     {
-        warnings = &Warnings::install();
-        return system.boot();
+        const HResult r = installWarnings();
+        return r | system.boot();
     }
     HResult stop()
     {
@@ -545,10 +588,15 @@ public:
         m_stopped = true;
         const HResult r = system.release();
         DeviceControl::Broker::getInstance().reset();
+        m_warnings.uninstall();
         return r;
     }
     ZORVAN::ZorvanDeviceControlThread& dc() { return system.deviceControl; }
 
+private:
+    Warnings m_warnings;  // made before the system, gone after it
+
+public:
     CoreSystem system;
     Warnings* warnings = nullptr;
 

@@ -11,7 +11,7 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
 #include "zv_source_dir.h"
@@ -72,16 +72,21 @@ inline WMSG::WarningMessageTableStatic& warningTable()
     return table;
 }
 
-// The OS layer (behind the warning lock) and the warning table with the
-// recorder, once for the whole test program.
+// The warning table with the recorder, once for the whole test program, on
+// the program's OS layer (zv_os_layer.h, set up before this and taken down
+// after it).
 class KeysEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        (void)os_init();
         ASSERT_EQ(warningTable().init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()), 0u);
         ASSERT_EQ(WMSG::WarningManager::getInstance().setTable(&warningTable()), 0u);
-        (void)WMSG::WarningManager::getInstance().addCallback(&warnings());
+        ASSERT_EQ(WMSG::WarningManager::getInstance().addCallback(&warnings()), 0u);
+    }
+    void TearDown() override
+    {
+        (void)WMSG::WarningManager::getInstance().removeCallback(&warnings());
+        (void)WMSG::WarningManager::getInstance().release();
     }
 };
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-const ::testing::Environment* const kLinksChOs = ::testing::AddGlobalTestEnvironment(new linkstest::OsEnvironment);
-
 class ChannelLinkTest : public ::testing::Test {
 protected:
     void SetUp() override

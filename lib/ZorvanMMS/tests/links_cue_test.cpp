@@ -6,9 +6,6 @@
 
 namespace {
 
-const ::testing::Environment* const kLinksCueOs =
-    ::testing::AddGlobalTestEnvironment(new linkstest::OsEnvironment);
-
 class CueTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -7,8 +7,6 @@
 
 namespace {
 
-const ::testing::Environment* const kLinksOs = ::testing::AddGlobalTestEnvironment(new linkstest::OsEnvironment);
-
 const char* const kComp = "InputChannel/Comp/Bank/Compressor/";
 
 std::int32_t compValue(linkstest::Memory& mem, const char* name, std::uint32_t ch)

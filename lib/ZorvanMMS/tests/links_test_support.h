@@ -10,7 +10,7 @@
 #include "mmsf_FieldCollection.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 #include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
@@ -180,12 +180,6 @@ private:
     std::vector<std::unique_ptr<ZORVAN::ZorvanMMSPluginNode>> m_nodes;
     std::unique_ptr<MMS::Field> m_fields[18];
     MMSFUNC::FieldCollectionForQZ m_list;
-};
-
-class OsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
 };
 
 }  // namespace linkstest

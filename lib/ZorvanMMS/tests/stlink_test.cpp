@@ -12,8 +12,6 @@
 
 namespace {
 
-const ::testing::Environment* const kZvOs = ::testing::AddGlobalTestEnvironment(new zvtest::OsLayerEnvironment);
-
 constexpr auto kZvWait = std::chrono::seconds(30);
 const HVariant kRelLeft(std::uint32_t{128});
 const HVariant kRelRight(std::uint32_t{1});

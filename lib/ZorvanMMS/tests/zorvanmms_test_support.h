@@ -7,7 +7,7 @@
 #include "mmsf_FieldCollection.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 #include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +112,6 @@ public:
 private:
     std::unique_ptr<MMS::Field> m_fields[18];
     MMSFUNC::FieldCollectionForQZ m_list;
-};
-
-class OsLayerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
 };
 
 }  // namespace zvtest

@@ -1,6 +1,6 @@
 #include "dbgc_DataLogger.h"
 
-#include "os_support.h"
+#include "zv_os_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,6 @@
 #include <vector>
 
 namespace {
-
-// The OS layer must be up for the logger's semaphore.
-class DbgcOsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { (void)os_init(); }
-};
-::testing::Environment* const g_dbgcOsEnvironment = ::testing::AddGlobalTestEnvironment(new DbgcOsEnvironment);
 
 class DataLoggerTest : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 
 #include "dbgc_DataLogger.h"
 #include "hlib_debug.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -255,9 +255,10 @@ namespace {
 
 // After the OS layer is shut down and started again, ids are handed out
 // afresh: the output lock must never wait on or signal an object that now
-// belongs to someone else under its old id.
+// belongs to someone else under its old id. The program's layer
+// (zv_os_layer.h) is taken down and brought up again twice.
 TEST(DbgcOutputLockLife, OldIdIsNotUsedAfterTheLayerRestarts) {
-  (void)os_exit();
+  ASSERT_EQ(os_exit(), 0u);
   ASSERT_EQ(os_init(), 0u);
   ASSERT_EQ(dbgc_lockOutput(), 0u);
   ASSERT_EQ(dbgc_unlockOutput(), 0u);

@@ -3,7 +3,7 @@
 
 #include "mms_Field.h"
 #include "mms_loader.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,6 @@
 #include <thread>
 
 namespace {
-
-class OsLayer : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
-};
-const ::testing::Environment* const kOsLayer = ::testing::AddGlobalTestEnvironment(new OsLayer);
 
 constexpr auto kWait = std::chrono::seconds(10);
 

@@ -1,5 +1,7 @@
 #include "fw_FileWatcher.h"
 
+#include "zv_temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,9 +34,8 @@ public:
 class FileWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/fwtestXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = zvMakeTempDir("fwtest");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         const std::string cmd = "rm -rf '" + dir + "'";

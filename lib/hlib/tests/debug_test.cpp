@@ -42,7 +42,7 @@ class HlibCapturingChannel : public DBGC::IOutputChannel {
 class HlibDebugTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    (void)os_init();  // may already be up
+    ASSERT_EQ(os_init(), OS_OK);
     (void)DBGC::DataLogger::instance().initialize(0, 300, 1000);
     ASSERT_GT(DBGC::DataLogger::instance().getCount(1) + 1, 0u);
     ASSERT_EQ(dbgc_addOutputChannel(&m_channel), 0u);
@@ -51,6 +51,8 @@ class HlibDebugTest : public ::testing::Test {
   void TearDown() override {
     dbgc_setEnabled(false);
     (void)dbgc_removeOutputChannel(&m_channel);
+    (void)DBGC::DataLogger::instance().finalize();
+    (void)os_exit();
   }
 
   // The newest record of the debug ring.

@@ -17,20 +17,12 @@ namespace {
 
 constexpr int32_t kBoundMs = 5000;  // upper bound of every wait in these tests
 
-// Every test starts on fresh tables. Other tests of this executable may have
-// left the layer up; it is left up (and empty) afterwards for them too.
+// Every test brings the layer up on fresh tables and takes it down again:
+// no test of this program leaves it up for another.
 class OsSupportTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        (void)os_exit();
-        ASSERT_EQ(os_init(), OS_OK);
-    }
-    void TearDown() override
-    {
-        (void)os_exit();
-        (void)os_init();
-    }
+    void SetUp() override { ASSERT_EQ(os_init(), OS_OK); }
+    void TearDown() override { (void)os_exit(); }
 };
 
 uint32_t idleTaskEntry(void*) { return 0; }
@@ -83,7 +75,6 @@ bool eventually(Pred pred)
 TEST(OsSupportLayerTest, InitAndExitGuardTheLayer)
 {
     uint16_t id = 0;
-    (void)os_exit();  // whatever an earlier test left
     EXPECT_EQ(os_exit(), OS_E_OBJ);
     os_semaphoreAttr_t sem{0, 0, 1, "x"};
     EXPECT_EQ(os_createSemaphore(&id, &sem), OS_E_OBJ);
@@ -92,7 +83,6 @@ TEST(OsSupportLayerTest, InitAndExitGuardTheLayer)
     EXPECT_EQ(os_init(), OS_E_OBJ);
     EXPECT_EQ(os_exit(), OS_OK);
     EXPECT_EQ(os_exit(), OS_E_OBJ);
-    (void)os_init();
 }
 
 TEST_F(OsSupportTest, TaskIdsRunFrom50DownTo10ThenExhaust)

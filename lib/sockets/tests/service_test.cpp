@@ -33,6 +33,8 @@ protected:
     ASSERT_EQ(vsock_getState(), VSOCK_STATE_RUNNING);
     EventLog::instance().clear();
   }
+  // The service is process-wide: each test stops the worker it started.
+  void TearDown() override { vsock_cleanup(); }
 };
 
 // A listener on 127.0.0.1 with a free port, a connected client and the

@@ -116,6 +116,8 @@ protected:
     ASSERT_EQ(vsock_startup(), VSOCK_OK);
     ASSERT_EQ(m_Loopback.setAddress(4, "127.0.0.1"), 0u);
   }
+  // The socket service is process-wide: each test stops the worker it started.
+  void TearDown() override { vsock_cleanup(); }
 
   // Lets the sockets process their events until done() holds (bounded).
   bool pump(std::initializer_list<IVCom*> sockets, const std::function<bool()>& done)

@@ -18,8 +18,12 @@ namespace {
 class WmsgEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    (void)os_init();
-    (void)DBGC::DataLogger::instance().initialize(0, 300, 1000);
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
+  }
+  void TearDown() override {
+    (void)DBGC::DataLogger::instance().finalize();
+    (void)os_exit();
   }
 };
 ::testing::Environment* const g_wmsgEnvironment = ::testing::AddGlobalTestEnvironment(new WmsgEnvironment);

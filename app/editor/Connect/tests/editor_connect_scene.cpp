@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     int count = 1;
     int result = 1;
     ZORVAN::ZorvanClientSyncThread::setAdapterLister(&ecsAdapters);
-    ZORVAN::EditorRunOptions options = EditorScene::qz6Options("/tmp/zv_editor_connect_scene_instance");
+    const EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(0);

@@ -69,8 +69,7 @@ class EditorDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
-        ZORVAN::ZorvanEditorSeams::reset();
+        ASSERT_EQ(session.result, 0u);
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         window = gui->mainWindow();
         ASSERT_NE(window, nullptr);
@@ -89,6 +88,7 @@ protected:
         QAction* legal = window->action(QStringLiteral("actionLegal"));
         return legal != nullptr && legal->isEnabled();
     }
+    EdTest::Session session;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
     ZORVAN::ZorvanClientWindow* window = nullptr;
 };

@@ -75,8 +75,7 @@ class LibraryDragDrop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)EdTest::app();
-        ZORVAN::ZorvanEditorSeams::reset();
+        ASSERT_EQ(session.result, 0u);
         ASSERT_TRUE(library.isValid());
         ASSERT_TRUE(desk.isValid());
         ASSERT_TRUE(temp.isValid());
@@ -134,6 +133,7 @@ protected:
         (void)holder->info().setProperty(QStringLiteral("_Bank"), bank);
     }
 
+    EdTest::Session session;
     QTemporaryDir library;
     QTemporaryDir desk;
     QTemporaryDir temp;

@@ -20,6 +20,8 @@
 #include "ZorvanMeterPool.h"
 #include "ZorvanProductInfo.h"
 
+#include "ModelCoreCollection.h"
+#include "faderbank_DCAChList.h"
 #include "gui_PAButton.h"
 #include "gui_PAScrollArea.h"
 #include "gui_PALabel.h"
@@ -582,6 +584,19 @@ protected:
         return out;
     }
 };
+
+// The editor's GUI system hands its models back to the process-wide DCA
+// member list when it goes, so that the next GUI system's are observed.
+TEST_F(FrameBanks, TheDCAMembersFollowTheNextGUISystemOnceTheFirstHasGone)
+{
+    FaderBank::DCAChList& list = FaderBank::DCAChList::getInstance();
+    ModelFramework::ModelCoreCollection next;
+    EXPECT_EQ(list.setModelDataCollection(&next), 0x80000000u);  // the fixture's GUI system has it
+    gui->onCloseLastWindow();
+    gui.reset();
+    ASSERT_EQ(list.setModelDataCollection(&next), 0u);
+    EXPECT_EQ(list.releaseModelDataCollection(&next), 0u);
+}
 
 TEST_F(FrameBanks, QZ6InputBankAndTheTargetOnTheLastStrip)
 {

@@ -11,7 +11,6 @@
 #include "ZorvanChInfo.h"
 #include "faderbank_DCAChList.h"
 
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -58,15 +57,12 @@ int main(int argc, char** argv)
         group = group || std::strcmp(argv[i], "--group") == 0;
     }
     const QString output = EditorScene::outputPath(argc, argv);
-    // A fresh user data folder: no backup of an earlier run is restored.
-    QTemporaryDir data;
-    if (data.isValid()) {
-        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    }
     char* args[] = {argv[0], nullptr};
     int count = 1;
     int result = 1;
-    ZORVAN::EditorRunOptions options = EditorScene::qz6Options("/tmp/zv_editor_frame_scene_instance");
+    // A fresh user data folder: no backup of an earlier run is restored.
+    const EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(0);

@@ -42,15 +42,10 @@ class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The memory brings up the runtime (and takes it down at its end);
-        // a runtime that an earlier test of this process left running
-        // (the editor tests' application object keeps one) cannot be shared.
-        if (TMS::getThreadRepository() != nullptr) {
-            GTEST_SKIP() << "an earlier test's runtime runs in this process; the frame tests run alone (ctest)";
-        }
+        // The memory brings up the thread system (and takes it down at its
+        // end); the session brings the rest.
+        ASSERT_EQ(session.result, 0u);
         memory = std::make_unique<zctest::CoreMemory>("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, true);
-        (void)EdTest::app();
-        ZORVAN::ZorvanEditorSeams::reset();
         ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
             return QVector<ZORVAN::EditorNetworkInterface>();
         };
@@ -100,6 +95,7 @@ protected:
     std::int32_t read(const char* address) { return gui->readParameter(address).toInt(); }
     void deliver() { (void)gui->onMemoryChangedEvent(); QCoreApplication::processEvents(); }
 
+    EdTest::Session session{EdTest::Session::Runtime::None};
     std::unique_ptr<zctest::CoreMemory> memory;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
     std::unique_ptr<ZORVAN::ZorvanGUIBridgeThread> bridge;

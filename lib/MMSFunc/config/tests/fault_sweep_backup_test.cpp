@@ -4,7 +4,7 @@
 #include "project_config_test_support.h"
 
 #include "mmsf_BackupFile.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 #include "zorvan_BackupFunc.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class BackupSweepOs : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
-};
-const ::testing::Environment* const kBackupSweepOs = ::testing::AddGlobalTestEnvironment(new BackupSweepOs);
 
 constexpr std::int32_t kKind = 1;  // the current memory: mixing, processing, effects, setup, ...
 const char* const kName = "CurrentBackupFile.bup";

@@ -9,7 +9,7 @@
 #include "mmsf_FileList.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,6 @@
 #include <mutex>
 
 namespace {
-
-class ProjectSweepOs : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
-};
-const ::testing::Environment* const kProjectSweepOs = ::testing::AddGlobalTestEnvironment(new ProjectSweepOs);
 
 bool writeText(const std::string& path, const std::string& text)
 {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const ::testing::Environment* const kSweepOs = ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
-
 using scenetest::SceneMemory;
 
 class SceneSweepTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 
 #include "mms_Field.h"
 #include "mms_loader.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,6 @@
 #include <string>
 
 namespace {
-
-class ZvOsLayer : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
-};
-const ::testing::Environment* const kZvOsLayer = ::testing::AddGlobalTestEnvironment(new ZvOsLayer);
 
 std::unique_ptr<MMS::Field> makeOneParameterField(MMS::IMutex* lock, const char* name)
 {

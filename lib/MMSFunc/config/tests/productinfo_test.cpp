@@ -2,7 +2,8 @@
 #include "ZorvanProductInfo.h"
 
 #include "dbgc_DataLogger.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
+#include "zv_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@ namespace {
 using ZORVAN::ZorvanProductInfo;
 using ZORVAN::ZorvanVersionStampTable;
 
-class PiOsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-};
-const ::testing::Environment* const kPiOs = ::testing::AddGlobalTestEnvironment(new PiOsEnvironment);
-
 // Runs each test in a fresh working directory (the settings and the model
 // file are read from there) and restores the previous one and QZ6 after.
 class ProductInfoTest : public ::testing::Test {
@@ -31,16 +26,16 @@ protected:
         char cwd[4096] = {};
         ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
         m_previous = cwd;
-        char pattern[] = "/tmp/zv_productinfo_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_dir = pattern;
+        m_dir = zvMakeTempDir("zv_productinfo_");
+        ASSERT_FALSE(m_dir.empty());
         ASSERT_EQ(0, chdir(m_dir.c_str()));
     }
     void TearDown() override
     {
         (void)chdir(m_previous.c_str());
         (void)std::system(("rm -rf '" + m_dir + "'").c_str());
-        // A neutral state for the tests that follow: editor settings, QZ6.
+        // A neutral state for the tests that follow: nothing loaded, QZ6.
+        info().unload();
         (void)info().setModel(ZorvanProductInfo::kModelQZ6);
     }
     static ZorvanProductInfo& info() { return ZorvanProductInfo::getInstance(); }
@@ -127,6 +122,40 @@ TEST_F(ProductInfoTest, DataDirectoriesFollowThePathsAndTheModel)
     EXPECT_STREQ("QZ-RACK", info().getModelName(0));
     EXPECT_STREQ("---", info().getModelName(2));
     EXPECT_EQ(0u, info().getModel(1));  // the editor never keeps a start-up model
+}
+
+// The editor's start-up hands on its caller's folders; unload forgets
+// everything load found.
+TEST_F(ProductInfoTest, CallersFoldersReplaceTheLoadedOnesAndUnloadForgetsThem)
+{
+    writeSettings("[ProductInfo]\nApplicationType=EDITOR\n[Setting]\nSystemDataPath=/data/\nUserDataPath=/user/\n"
+                  "StoragePath=/docs/\nUseDebugConsole=ON\n");
+    ASSERT_EQ(0u, info().load());
+    ASSERT_EQ(0u, info().setModel(ZorvanProductInfo::kModelQZ4));
+    info().setUserDataRoot("/home/tester/data/");
+    info().setStoragePath("/home/tester/Documents/");
+    EXPECT_EQ("/home/tester/data", info().getDataDirectory(0, false));
+    EXPECT_EQ("/home/tester/data/SceneList", info().getDataDirectory(4, false));
+    EXPECT_EQ("/home/tester/data/System", info().getDataDirectory(7, false));
+    EXPECT_EQ("/home/tester/Documents", info().getStoragePath());
+    EXPECT_EQ("/data/FactoryPreset", info().getDataDirectory(0, true));  // the system data stays
+
+    info().unload();
+    EXPECT_EQ(ZorvanProductInfo::kAppUnknown, info().getApplicationType());
+    EXPECT_EQ(0u, info().getModel(0));
+    for (std::uint32_t kind = 0; kind < ZorvanProductInfo::kDirKindCount; ++kind) {
+        EXPECT_EQ("", info().getDataDirectory(kind, false)) << kind;
+        EXPECT_EQ("", info().getDataDirectory(kind, true)) << kind;
+    }
+    EXPECT_EQ("", info().getStoragePath());
+    EXPECT_EQ("", info().getDescriptorDirectory());
+    EXPECT_FALSE(info().isDebugConsoleEnabled());
+    std::string text;
+    EXPECT_EQ(0x80000000u, info().getVersionText(0, &text));
+    // Loaded again, it is what the file says.
+    ASSERT_EQ(0u, info().load());
+    EXPECT_EQ("/user", info().getDataDirectory(0, false));
+    EXPECT_TRUE(info().isDebugConsoleEnabled());
 }
 
 TEST_F(ProductInfoTest, VersionStampsAndKernelSubVersion)

@@ -7,9 +7,6 @@
 
 namespace {
 
-const ::testing::Environment* const kExclusiveSceneOs =
-    ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
-
 // Records scene notifications and whether the list's lock was held by the
 // notifying thread.
 class SceneRecorder : public MMSFUNC::ILibraryListObserver {

@@ -12,9 +12,6 @@ namespace {
 
 const std::uint32_t kZeros[5] = {};
 
-const ::testing::Environment* const kSceneOs =
-    ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
-
 using scenetest::SceneMemory;
 
 // Whether the mask marks one element (path in field fieldIndex, full indices).

@@ -13,9 +13,6 @@
 
 namespace {
 
-const ::testing::Environment* const kSceneItemOs =
-    ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
-
 using scenetest::SceneMemory;
 
 std::vector<std::uint8_t> fileBytes(const std::string& path)

@@ -12,9 +12,6 @@
 
 namespace {
 
-const ::testing::Environment* const kSceneListOs =
-    ::testing::AddGlobalTestEnvironment(new scenetest::OsLayerEnvironment);
-
 using scenetest::SceneMemory;
 
 std::vector<std::uint8_t> listFileBytes(const std::string& path)

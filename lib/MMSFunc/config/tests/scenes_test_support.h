@@ -8,7 +8,7 @@
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldFactory.h"
-#include "os_support.h"
+#include "zv_os_layer.h"
 #include "zv_source_dir.h"
 
 #include <gtest/gtest.h>
@@ -120,12 +120,6 @@ private:
     std::unique_ptr<MMS::Field> m_fields[18];
     bool m_present[18] = {true, true, true, true, true, true, true, true, true,
                           true, true, true, true, true, true, true, true, true};
-};
-
-class OsLayerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { (void)os_init(); }
-    void TearDown() override { (void)os_exit(); }
 };
 
 }  // namespace scenetest

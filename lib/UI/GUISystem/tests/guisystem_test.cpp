@@ -645,9 +645,20 @@ TEST_F(WidgetBaseTest, MapperStepsStopOnTheNominalValue)
 // ---------------------------------------------------------------------------
 // Painting
 
-TEST(PaintingTest, NinePatchMarginsAndTiles)
+// The font and picture cache is process-wide: every painting test starts and
+// ends with it empty.
+class PaintingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)GuiTest::app();
+        GUIResourceCache::instance().clear();
+    }
+    void TearDown() override { GUIResourceCache::instance().clear(); }
+};
+
+TEST_F(PaintingTest, NinePatchMarginsAndTiles)
 {
-    (void)GuiTest::app();
     int left = 25;
     int right = 25;
     fitMargins(30, left, right);
@@ -668,9 +679,8 @@ TEST(PaintingTest, NinePatchMarginsAndTiles)
     EXPECT_EQ(drawNinePatch(painter, image.rect(), picture, -1, 25, 10, 10), 0x80000000u);
 }
 
-TEST(PaintingTest, AMissingPictureDrawsThePlaceholder)
+TEST_F(PaintingTest, AMissingPictureDrawsThePlaceholder)
 {
-    (void)GuiTest::app();
     QImage image(20, 20, QImage::Format_ARGB32);
     image.fill(Qt::black);
     {
@@ -681,9 +691,8 @@ TEST(PaintingTest, AMissingPictureDrawsThePlaceholder)
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::lightGray));
 }
 
-TEST(PaintingTest, FontsRegisterOnceAndTextElides)
+TEST_F(PaintingTest, FontsRegisterOnceAndTextElides)
 {
-    (void)GuiTest::app();
     QFont first(QStringLiteral("DejaVu Sans"), 12);
     ASSERT_EQ(GUIResourceCache::instance().addFont(9101, first), 0u);
     EXPECT_EQ(GUIResourceCache::instance().addFont(9101, QFont(QStringLiteral("DejaVu Sans"), 30)), 0x80000000u);

@@ -8,16 +8,27 @@
 #include <string>
 #include <vector>
 
-// Collects what is printed on the debug console while it lives.
+// Collects what is printed on the debug console while it lives. The OS layer
+// (behind the console's output lock) is brought up here unless the test's
+// fixture holds it already, and taken down again; the console's switch goes
+// back to what it was.
 class ComCoreLogCapture : public DBGC::IOutputChannel {
 public:
-  ComCoreLogCapture()
+  ComCoreLogCapture() : m_OsUp(os_init() == OS_OK), m_WasEnabled(dbgc_isEnabled())
   {
-    (void)os_init();  // may already be up
     dbgc_setEnabled(true);
     (void)dbgc_addOutputChannel(this);
   }
-  ~ComCoreLogCapture() override { (void)dbgc_removeOutputChannel(this); }
+  ~ComCoreLogCapture() override
+  {
+    (void)dbgc_removeOutputChannel(this);
+    dbgc_setEnabled(m_WasEnabled);
+    if (m_OsUp) {
+      (void)os_exit();
+    }
+  }
+  ComCoreLogCapture(const ComCoreLogCapture&) = delete;
+  ComCoreLogCapture& operator=(const ComCoreLogCapture&) = delete;
   HResult write(const char* text, std::uint32_t length) override
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -36,6 +47,8 @@ public:
   }
 
 private:
+  bool m_OsUp;
+  bool m_WasEnabled;
   std::mutex m_Mutex;
   std::string m_Text;
 };

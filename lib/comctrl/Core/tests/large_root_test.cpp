@@ -77,12 +77,25 @@ bool largeRootFill(MMS::Field& field, std::uint32_t seed)
                                         MMS::IMPORT_NO_NOTICE, 0));
 }
 
+// The OS layer and the socket service for the test.
+class LargeRootSync : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(vsock_startService(), VSOCK_OK);
+  }
+  void TearDown() override
+  {
+    vsock_stopService();
+    (void)os_exit();
+  }
+};
+
 }  // namespace
 
-TEST(LargeRootSync, EightMebibyteRootCompletes)
+TEST_F(LargeRootSync, EightMebibyteRootCompletes)
 {
-  (void)os_init();
-  (void)vsock_startService();
   const std::string xml = largeRootDefinition(2048);  // 8 MiB of values
   ComCoreFieldLock editorLock;
   ComCoreFieldLock consoleLock;

@@ -60,10 +60,16 @@ private:
 };
 
 struct LoopbackFixture : ::testing::Test {
+  // The OS layer and the socket service for the suite's tests.
   static void SetUpTestSuite()
   {
-    (void)os_init();
-    (void)vsock_startService();
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(vsock_startService(), VSOCK_OK);
+  }
+  static void TearDownTestSuite()
+  {
+    vsock_stopService();
+    (void)os_exit();
   }
 
   LoopbackFixture()
