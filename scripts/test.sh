@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds every target with AddressSanitizer + UndefinedBehaviorSanitizer,
-# warnings fatal, and runs every test with CTest. Prints the time of each
-# phase at the end.
+# warnings fatal, and runs every test with CTest: each test program (or each
+# shard of a long one) runs as one process. Configure the build folder with
+# -DZV_CTEST_PER_PROGRAM=OFF to list and run the tests one by one. Prints the
+# time of each phase at the end.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/test"
 jobs="$(nproc)"
 t0=$(date +%s)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZV_SANITIZE=ON -DZV_WERROR=ON -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON >/dev/null
+  -DZV_SANITIZE=ON -DZV_WERROR=ON -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON \
+  -DZV_CTEST_PER_PROGRAM=ON >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
