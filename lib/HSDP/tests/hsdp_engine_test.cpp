@@ -403,9 +403,18 @@ TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
 // ordered after the listing calls it overlaps).
 TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
 {
-    (void)os_init();
+    ASSERT_EQ(os_init(), OS_OK);
     ASSERT_EQ(vsock_startup(), VSOCK_OK);
     hsdp_setClock(nullptr);
+    // The socket service and the OS layer are process-wide: taken down again
+    // however the test ends, so that later tests can bring them up.
+    struct ProcessServices {
+        ~ProcessServices()
+        {
+            vsock_cleanup();
+            (void)os_exit();
+        }
+    } services;
     const VSockIpAddress local = testAddress(1);
     UdpPeer console(testAddress(2), 0);
     ASSERT_TRUE(console.ok());
