@@ -2,6 +2,7 @@
 
 #include "fcache_MBDF.h"
 #include "mms_Field.h"
+#include "mmsf_ChannelTypeNames.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldData.h"
@@ -28,9 +29,12 @@ void setLibraryItemImplMaker(LibraryItemImplMaker maker)
 }
 
 const LibraryChannelKind kLibraryChannelKinds[13] = {
-    {"CH", 1, "InputChannel"}, {"STIN", 2, "StInChannel"}, {"FXRN", 3, "FxRtnChannel"}, {"GRP", 4, "Group"},
-    {"MX", 5, "Mix"},          {"MXst", 6, "StMix"},       {"ST", 7, "Stereo"},         {"MONO", 8, "Mono"},
-    {"DCA", 9, "DCA"},         {"FX", 10, "FX"},           {"InFX", 11, "InsFX"},       {"MTX", 14, "Matrix"},
+    {kChannelTypeShortNames[1], 1, "InputChannel"}, {kChannelTypeShortNames[2], 2, "StInChannel"},
+    {kChannelTypeShortNames[3], 3, "FxRtnChannel"}, {kChannelTypeShortNames[4], 4, "Group"},
+    {kChannelTypeShortNames[5], 5, "Mix"},          {kChannelTypeShortNames[6], 6, "StMix"},
+    {kChannelTypeShortNames[7], 7, "Stereo"},       {kChannelTypeShortNames[8], 8, "Mono"},
+    {kChannelTypeShortNames[9], 9, "DCA"},          {kChannelTypeShortNames[10], 10, "FX"},
+    {kChannelTypeShortNames[11], 11, "InsFX"},      {kChannelTypeShortNames[14], 14, "Matrix"},
     {nullptr, 0, nullptr},
 };
 

@@ -8,6 +8,7 @@
 
 #include "hlib_debug.h"
 #include "mmsf_ChLibraryContentsImplForQZ.h"
+#include "mmsf_ChannelTypeNames.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_MMSAddress.h"
 
@@ -489,11 +490,13 @@ HResult zcbPasteDelay(const ZorvanChInfo& target, const std::map<std::string, st
 
 // The type code and memory index of a channel for the channel store.
 bool zcbStoreChannel(const ZorvanChInfo& channel, const char** code, std::uint32_t* memoryIndex) {
+  // The screen's channel kind and the channel type code whose short name
+  // the store uses.
   static const struct {
     std::int32_t kind;
-    const char* code;
-  } kCodes[] = {{3, "CH"}, {4, "CH"}, {5, "STIN"}, {6, "FXRN"}, {7, "DCA"},  {8, "GRP"},
-                {9, "MX"}, {10, "MXst"}, {12, "MONO"}, {13, "ST"}, {14, "MTX"}};
+    std::uint32_t type;
+  } kCodes[] = {{3, 1}, {4, 1}, {5, 2},  {6, 3},   {7, 9}, {8, 4},
+                {9, 5}, {10, 6}, {12, 8}, {13, 7}, {14, 14}};
   std::string collection;
   std::int32_t index = 0;
   if (hlib_failed(channel.getCollection(&collection, &index)) || index < 0) {
@@ -501,7 +504,7 @@ bool zcbStoreChannel(const ZorvanChInfo& channel, const char** code, std::uint32
   }
   for (const auto& row : kCodes) {
     if (row.kind == channel.getKind()) {
-      *code = row.code;
+      *code = MMSFUNC::kChannelTypeShortNames[row.type];
       *memoryIndex = static_cast<std::uint32_t>(index);
       return true;
     }

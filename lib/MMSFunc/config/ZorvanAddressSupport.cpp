@@ -2,6 +2,7 @@
 
 #include "ZorvanMMSLinkControl.h"
 #include "ZorvanProductInfo.h"
+#include "mmsf_ChannelTypeNames.h"
 #include "mmsf_FieldCollection.h"
 
 #include "hlib_debug.h"
@@ -100,13 +101,11 @@ bool ChannelId::isValidType(std::uint32_t type, std::uint32_t index)
 
 const char* ChannelId::typeName(std::uint32_t type)
 {
-    static const char* const kNames[15] = {"",   "CH", "STIN", "FXRN", "GRP",  "MX",   "MXst", "ST",
-                                           "MONO", "DCA", "FX",  "InFX", "OUTP", "SLTI", "MTX"};
-    if (type > 14) {
+    if (type >= kChannelTypeCodeCount) {
         (void)H_DBGBRK();
         return nullptr;
     }
-    return kNames[type];
+    return kChannelTypeShortNames[type];
 }
 
 ChannelId ChannelId::fromChInfo(const ZORVAN::ZorvanChInfo& info, HResult* result)

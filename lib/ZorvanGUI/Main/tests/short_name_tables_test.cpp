@@ -64,6 +64,13 @@ TEST(ShortNameTables, CategoriesNameChannelKindsAsTheConfigurationAndTheLibraryD
         // ... and as a channel kind of the library items.
         EXPECT_NE(MMSFUNC::findLibraryChannelKind(rows[i].name), nullptr);
     }
+    // The library items name every kind of theirs as the channel ids name
+    // its type code.
+    for (const MMSFUNC::LibraryChannelKind* kind = MMSFUNC::kLibraryChannelKinds; kind->shortName != nullptr; ++kind) {
+        SCOPED_TRACE(kind->shortName);
+        EXPECT_STREQ(kind->shortName,
+                     MMSFUNC::ZorvanAddressSupport::ChannelId::typeName(static_cast<std::uint32_t>(kind->kindId)));
+    }
 }
 
 class SceneFadeTableOnModel : public ::testing::TestWithParam<const char*> {};
