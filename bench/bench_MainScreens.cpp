@@ -14,9 +14,7 @@
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
-
-#include "bench_broker_memory.h"
+#include "bench_main_layers.h"
 
 #include "Main/View_ChView.h"
 #include "Main/View_Overview.h"
@@ -26,36 +24,13 @@
 #include "Widget_ChBar.h"
 #include "ZorvanChInfo.h"
 #include "ZorvanChStripCollection.h"
-#include "ZorvanConsoleGUI.h"
-#include "ZorvanGUISystem.h"
 #include "ZorvanMeterPool.h"
-#include "ZorvanResources.h"
 
-#include "devctrl_Broker.h"
 #include "faderbank_AbstractFaderBank.h"
-#include "faderbank_DCAChList.h"
 #include "gui_PAButton.h"
-#include "wmsg_WarningManager.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <list>
-#include <memory>
-#include <vector>
-
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -119,79 +94,21 @@ public:
 // The QZ6 memory, the GUI system and the editor's console layers at their
 // rectangles in "MainCourse", with the main screens registered (kept) and
 // shown.
-class MainScreensBench {
+class MainScreensBench : public MainLayersBench<MsbGUI> {
 public:
-    MainScreensBench() : m_appReady(&GuiTest::app() != nullptr)
+    MainScreensBench()
     {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
-            return;
-        }
-        (void)registerResources();
-        registerConsoleGUI();
-        gui = std::make_unique<MsbGUI>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1)) ||
-            gui->getChStripCollection() == nullptr) {
+        if (ready() && gui->getChStripCollection() == nullptr) {
             result |= 0x80000000u;
-            return;
         }
-        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
-        (void)course.init(QStringLiteral("MainCourse"), window->rootWidget());
-        struct Row {
-            const char* name;
-            int x, y, w, h;
-        };
-        const Row rows[] = {{"LayerMain", 0, 46, 800, 434},        {"LayerNavigation", 0, 46, 104, 434},
-                            {"LayerToolBar", 0, 0, 800, 46},       {"LayerChView", 0, 46, 800, 434},
-                            {"LayerService", 0, 46, 800, 434},     {"LayerIncoming", 0, 46, 800, 434},
-                            {"LayerSysMessage", 0, 417, 800, 63},  {"LayerConfirmation", 0, 0, 800, 480}};
-        for (const Row& r : rows) {
-            auto layer = std::make_unique<UIWidgets::ViewLayer>();
-            (void)layer->init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
-            (void)course.addLayer(layer.get());
-            layers.push_back(std::move(layer));
-        }
-        (void)gui->addCourse(&course);
         add<View_ToolBar>("LayerToolBar", "View_ToolBar");
-        (void)gui->addViewHolder(new View_Overview::ViewHolder_Overview(gui.get(), "LayerMain", "View_Overview", true));
+        addHolder<View_Overview::ViewHolder_Overview>("LayerMain", "View_Overview");
         add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         add<View_ChView>("LayerChView", "View_ChView");
         add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QCoreApplication::processEvents();
+        show();
     }
-    MainScreensBench(const MainScreensBench&) = delete;
-    MainScreensBench& operator=(const MainScreensBench&) = delete;
-    ~MainScreensBench()
-    {
-        plainBars.clear();
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        (void)ZorvanMeterPool::getInstance().reset();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
-    }
-
-    bool ready() const { return !hlib_failed(result); }
-    HResult open(const char* view) { return gui->openView(QLatin1String(view), QVariantMap(), false); }
-    template <class T>
-    T* view(const char* name)
-    {
-        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(name));
-        return h != nullptr ? dynamic_cast<T*>(h->view()) : nullptr;
-    }
-    void select(const ZorvanChInfo& channel)
-    {
-        (void)gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
-        (void)gui->onMemoryChangedEvent();
-    }
-    std::uint32_t selected()
-    {
-        return static_cast<std::uint32_t>(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt());
-    }
+    ~MainScreensBench() override { plainBars.clear(); }
 
     // The floor of the bar benchmarks: the channels built as plain overview
     // bars side by side (the previous ones destroyed first).
@@ -226,53 +143,8 @@ public:
         }
     }
 
-    HResult result = 0;
-    std::unique_ptr<MsbGUI> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    UIWidgets::ViewCourse course;
-    std::vector<std::unique_ptr<UIWidgets::ViewLayer>> layers;
     std::vector<std::unique_ptr<Widget_ChBar>> plainBars;
-
-private:
-    template <class T>
-    void add(const char* layer, const char* view)
-    {
-        m_names.emplace_back(layer);
-        const char* l = m_names.back().constData();
-        m_names.emplace_back(view);
-        const char* v = m_names.back().constData();
-        (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<T>(gui.get(), l, v, true));
-    }
-
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
-    std::list<QByteArray> m_names;
 };
-
-using MsbClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ms per call.
-double msbFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = MsbClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(MsbClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-void msbReport(benchmark::State& state, MsbClock::time_point t0, double floorMs)
-{
-    const double ms = std::chrono::duration<double, std::milli>(MsbClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ms"] = ms;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
-}
 
 // The channels the overview makes a bar for into its cache: every channel
 // of the inputs, the second inputs, the DCAs, the Mixes and the mono bus, the
@@ -340,13 +212,13 @@ void BM_OverviewBuildBars(benchmark::State& state)
         state.SkipWithError("the plain bars are not as many as the overview's");
         return;
     }
-    const double floorMs = msbFloorMs([&] { b.buildPlainBars(same); }, 3);
+    const double floorMs = benchFloorMs([&] { b.buildPlainBars(same); }, 3);
     b.plainBars.clear();
-    const auto t0 = MsbClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(build());
     }
-    msbReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["bars"] = built;
 }
 BENCHMARK(BM_OverviewBuildBars)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -388,14 +260,14 @@ void msbBankSwitch(benchmark::State& state, std::int32_t other)
     }
     std::vector<ZorvanChInfo> both = from->channels;
     both.insert(both.end(), to->channels.begin(), to->channels.end());
-    const double floorMs = msbFloorMs([&] { b.buildPlainBars(both); }, 3);
+    const double floorMs = benchFloorMs([&] { b.buildPlainBars(both); }, 3);
     b.plainBars.clear();
-    const auto t0 = MsbClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(v->onFaderBankChanged(other));
         benchmark::DoNotOptimize(v->onFaderBankChanged(0));
     }
-    msbReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["bars"] = static_cast<double>(both.size());
 }
 
@@ -457,11 +329,11 @@ void BM_SelectedChannelChangeAllMainPages(benchmark::State& state)
         return;
     }
     const double floorMs = ZorvanGUISystem::kEventPeriodMs;
-    const auto t0 = MsbClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         step();
     }
-    msbReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["pages"] = 5;
     state.SetLabel(chViewOpen ? "channel view open" : "overview current");
 }
@@ -528,13 +400,13 @@ void BM_ToolBarMeterBridgePaint(benchmark::State& state)
             }
         }
     };
-    const double floorMs = msbFloorMs(drawPlain, 200);
+    const double floorMs = benchFloorMs(drawPlain, 200);
     QImage target(meter->size(), QImage::Format_ARGB32_Premultiplied);
-    const auto t0 = MsbClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         meter->render(&target);
     }
-    msbReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["bars"] = bars;
 }
 BENCHMARK(BM_ToolBarMeterBridgePaint)->Unit(benchmark::kMicrosecond)->UseRealTime();

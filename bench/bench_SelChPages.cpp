@@ -14,9 +14,7 @@
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
-
-#include "bench_broker_memory.h"
+#include "bench_main_layers.h"
 
 #include "Main/View_SelChEQ.h"
 #include "Main/View_SelChEmpty.h"
@@ -24,35 +22,12 @@
 #include "Main/View_SelChView.h"
 #include "SelChModule/ZorvanPEQResponse.h"
 #include "ZorvanChInfo.h"
-#include "ZorvanConsoleGUI.h"
-#include "ZorvanGUISystem.h"
 #include "ZorvanMeterPool.h"
-#include "ZorvanResources.h"
 
-#include "devctrl_Broker.h"
-#include "faderbank_DCAChList.h"
 #include "gui_PAButton.h"
-#include "wmsg_WarningManager.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <list>
-#include <memory>
-#include <vector>
-
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -60,81 +35,17 @@ using namespace ZORVAN;
 
 // The QZ6 memory, the console GUI system and the editor's console layers at
 // their rectangles in "MainCourse", with the selected-channel pages kept.
-class SelChPagesBench {
+class SelChPagesBench : public MainLayersBench<> {
 public:
-    SelChPagesBench() : m_appReady(&GuiTest::app() != nullptr)
+    SelChPagesBench()
     {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
-            return;
-        }
-        (void)registerResources();
-        registerConsoleGUI();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            result |= 0x80000000u;
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
-        (void)course.init(QStringLiteral("MainCourse"), window->rootWidget());
-        struct Row {
-            const char* name;
-            int x, y, w, h;
-        };
-        const Row rows[] = {{"LayerMain", 0, 46, 800, 434},       {"LayerNavigation", 0, 46, 104, 434},
-                            {"LayerToolBar", 0, 0, 800, 46},      {"LayerChView", 0, 46, 800, 434},
-                            {"LayerIncoming", 0, 46, 800, 434},   {"LayerConfirmation", 0, 0, 800, 480}};
-        for (const Row& r : rows) {
-            auto layer = std::make_unique<UIWidgets::ViewLayer>();
-            (void)layer->init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
-            (void)course.addLayer(layer.get());
-            layers.push_back(std::move(layer));
-        }
-        (void)gui->addCourse(&course);
         add<View_SelChEQ>("LayerMain", "View_SelChEQ");
         add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
-        (void)gui->addViewHolder(
-            new View_SelChView::ViewHolder_SelChView(gui.get(), "LayerMain", "View_SelChView", true));
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QCoreApplication::processEvents();
-    }
-    SelChPagesBench(const SelChPagesBench&) = delete;
-    SelChPagesBench& operator=(const SelChPagesBench&) = delete;
-    ~SelChPagesBench()
-    {
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        (void)ZorvanMeterPool::getInstance().reset();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
+        addHolder<View_SelChView::ViewHolder_SelChView>("LayerMain", "View_SelChView");
+        show();
     }
 
-    bool ready() const { return !hlib_failed(result); }
-    HResult open(const char* view) { return gui->openView(QLatin1String(view), QVariantMap(), false); }
-    template <class T>
-    T* view(const char* name)
-    {
-        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(name));
-        return h != nullptr ? dynamic_cast<T*>(h->view()) : nullptr;
-    }
-    void write(const char* address, std::int32_t value)
-    {
-        (void)gui->writeParameter(address, HVariant(value));
-        (void)gui->onMemoryChangedEvent();
-    }
-    void select(const ZorvanChInfo& channel)
-    {
-        (void)gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
-        (void)gui->onMemoryChangedEvent();
-    }
-    std::uint32_t selected()
-    {
-        return static_cast<std::uint32_t>(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt());
-    }
     // The EQ page opened on input channel 3 with its EQ, HPF and bands set.
     View_SelChEQ* openEQPage()
     {
@@ -158,50 +69,7 @@ public:
         QCoreApplication::processEvents();
         return view<View_SelChEQ>("View_SelChEQ");
     }
-
-    HResult result = 0;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    UIWidgets::ViewCourse course;
-    std::vector<std::unique_ptr<UIWidgets::ViewLayer>> layers;
-
-private:
-    template <class T>
-    void add(const char* layer, const char* view)
-    {
-        m_names.emplace_back(layer);
-        const char* l = m_names.back().constData();
-        m_names.emplace_back(view);
-        const char* v = m_names.back().constData();
-        (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<T>(gui.get(), l, v, true));
-    }
-
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
-    std::list<QByteArray> m_names;
 };
-
-using ScpClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ms per call.
-double scpFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = ScpClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(ScpClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-double scpMsPerIteration(benchmark::State& state, ScpClock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(ScpClock::now() - t0).count() /
-           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-}
 
 // The EQ page's curve redraw while the low-mid handle is dragged: each
 // iteration moves the handle one pixel column and a pixel row (the body
@@ -259,18 +127,18 @@ void BM_EQPageCurveWhileDragging(benchmark::State& state)
         return;
     }
     int calcStep = 0;
-    const double calcMs = scpFloorMs(
+    const double calcMs = benchFloorMs(
         [&] {
             const int k = ++calcStep % 200;
             raw.setBand(1, 0, 0, 2000 + 97 * k, -1500 + 15 * k, 2000, 10, 100, 1000);
             benchmark::DoNotOptimize(computePEQResponses(curve, 3, raw, filters, bands));
         },
         50);
-    const auto t0 = ScpClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         drag();
     }
-    const double ms = scpMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_cap_ms"] = ZorvanEQBody::kCurveTimerMs;
     state.counters["ratio_cap"] = ms / ZorvanEQBody::kCurveTimerMs;
@@ -298,11 +166,11 @@ void BM_SelectedChannelChangeWithEQPage(benchmark::State& state)
         return;
     }
     int turn = 0;
-    const auto t0 = ScpClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         b.select(channels[++turn % 2]);
     }
-    const double ms = scpMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = 30;
     state.counters["ratio"] = ms / 30.0;
@@ -339,12 +207,12 @@ void BM_SelChViewRefreshOfItsPanels(benchmark::State& state)
         state.SkipWithError("the overview shows no panels");
         return;
     }
-    const auto t0 = ScpClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(view->refreshPanels());
         QCoreApplication::processEvents();
     }
-    const double ms = scpMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = View_SelChView::kRefreshMs;
     state.counters["ratio"] = ms / View_SelChView::kRefreshMs;

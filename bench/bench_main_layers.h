@@ -1,0 +1,188 @@
+#pragma once
+// The console GUI over the QZ6 memory registered with the broker, on the
+// editor's console layers at their rectangles in "MainCourse": what the
+// benchmarks of the main screens, the selected-channel pages and the
+// keyboards open their views on. Also the floor and report helpers those
+// benchmarks share.
+
+#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+
+#include "bench_broker_memory.h"
+
+#include "ZorvanChInfo.h"
+#include "ZorvanConsoleGUI.h"
+#include "ZorvanGUISystem.h"
+#include "ZorvanMeterPool.h"
+#include "ZorvanResources.h"
+
+#include "devctrl_Broker.h"
+#include "faderbank_DCAChList.h"
+#include "wmsg_WarningManager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+// Fontconfig keeps a cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// The QZ6 memory, a console GUI system of type GUI and the editor's console
+// layers. The benchmark adds its views, then calls show().
+template <class GUI = ZORVAN::ZorvanGUISystem>
+class MainLayersBench {
+public:
+    MainLayersBench() : m_appReady(&GuiTest::app() != nullptr)
+    {
+        result |= m_memory.result;
+        if (hlib_failed(result)) {
+            return;
+        }
+        (void)ZORVAN::registerResources();
+        ZORVAN::registerConsoleGUI();
+        gui = std::make_unique<GUI>();
+        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
+            result |= 0x80000000u;
+            return;
+        }
+        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
+        (void)course.init(QStringLiteral("MainCourse"), window->rootWidget());
+        struct Row {
+            const char* name;
+            int x, y, w, h;
+        };
+        const Row rows[] = {{"LayerMain", 0, 46, 800, 434},       {"LayerNavigation", 0, 46, 104, 434},
+                            {"LayerToolBar", 0, 0, 800, 46},      {"LayerChView", 0, 46, 800, 434},
+                            {"LayerService", 0, 46, 800, 434},    {"LayerIncoming", 0, 46, 800, 434},
+                            {"LayerSysMessage", 0, 417, 800, 63}, {"LayerConfirmation", 0, 0, 800, 480}};
+        for (const Row& r : rows) {
+            auto layer = std::make_unique<UIWidgets::ViewLayer>();
+            (void)layer->init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
+            (void)course.addLayer(layer.get());
+            layers.push_back(std::move(layer));
+        }
+        (void)gui->addCourse(&course);
+    }
+    MainLayersBench(const MainLayersBench&) = delete;
+    MainLayersBench& operator=(const MainLayersBench&) = delete;
+    virtual ~MainLayersBench()
+    {
+        window.reset();
+        gui.reset();
+        FaderBank::DCAChList::getInstance().resetForTest();
+        WMSG::WarningManager::getInstance().release();
+        (void)ZORVAN::ZorvanMeterPool::getInstance().reset();
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        DeviceControl::Broker::getInstance().reset();
+    }
+
+    bool ready() const { return !hlib_failed(result); }
+
+    // Registers view T (kept) under its view name in the layer.
+    template <class T>
+    void add(const char* layer, const char* view)
+    {
+        if (ready()) {
+            (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<T>(gui.get(), name(layer), name(view), true));
+        }
+    }
+    // Registers a view through its own holder type H (kept).
+    template <class H>
+    void addHolder(const char* layer, const char* view)
+    {
+        if (ready()) {
+            (void)gui->addViewHolder(new H(gui.get(), name(layer), name(view), true));
+        }
+    }
+    void show()
+    {
+        if (ready()) {
+            window->show();
+            QApplication::setActiveWindow(window.get());
+            QCoreApplication::processEvents();
+        }
+    }
+
+    HResult open(const char* view) { return gui->openView(QLatin1String(view), QVariantMap(), false); }
+    template <class T>
+    T* view(const char* name)
+    {
+        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(name));
+        return h != nullptr ? dynamic_cast<T*>(h->view()) : nullptr;
+    }
+    void write(const char* address, std::int32_t value)
+    {
+        (void)gui->writeParameter(address, HVariant(value));
+        (void)gui->onMemoryChangedEvent();
+    }
+    void select(const ZORVAN::ZorvanChInfo& channel)
+    {
+        (void)gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
+        (void)gui->onMemoryChangedEvent();
+    }
+    std::uint32_t selected()
+    {
+        return static_cast<std::uint32_t>(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt());
+    }
+
+    HResult result = 0;
+    std::unique_ptr<GUI> gui;
+    std::unique_ptr<UIWidgets::Window> window;
+    UIWidgets::ViewCourse course;
+    std::vector<std::unique_ptr<UIWidgets::ViewLayer>> layers;
+
+private:
+    // Layer and view names live as long as the GUI system that keeps them.
+    const char* name(const char* text)
+    {
+        m_names.emplace_back(text);
+        return m_names.back().constData();
+    }
+
+    bool m_appReady;
+    BrokerQZ6Memory m_memory;
+    std::list<QByteArray> m_names;
+};
+
+using BenchClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ms per call.
+inline double benchFloorMs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = BenchClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+// The ms per iteration of the benchmark loop that began at t0.
+inline double benchMsPerIteration(const benchmark::State& state, BenchClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count() /
+           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+
+// Prints the product's ms per iteration since t0, the floor's and their
+// ratio.
+inline void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorMs)
+{
+    const double ms = benchMsPerIteration(state, t0);
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
