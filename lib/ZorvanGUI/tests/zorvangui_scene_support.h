@@ -11,6 +11,8 @@
 #include "hlib_result.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <cstdio>
@@ -102,6 +104,21 @@ inline bool save(const QPixmap& shot, const char* path)
         return false;
     }
     return true;
+}
+
+// Saves the shot on a dark sheet under a one-line caption that says what
+// the scene shows; 0, or 1 when it cannot be written.
+inline int saveCaptioned(const QPixmap& shot, const QString& text, const char* path)
+{
+    QImage sheet(shot.width() + 16, shot.height() + 40, QImage::Format_RGB32);
+    sheet.fill(QColor(QStringLiteral("#15191f")));
+    {
+        QPainter painter(&sheet);
+        painter.setPen(QColor(QStringLiteral("#c8ced6")));
+        painter.drawText(QRect(8, 4, shot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawPixmap(8, 32, shot);
+    }
+    return save(QPixmap::fromImage(sheet), path) ? 0 : 1;
 }
 
 // The placeholder thumbnails' module names and heights, by module type.

@@ -7,7 +7,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "Main/tests/main_screens_test_support.h"
+#include "Main/tests/main_screen_scene.h"
 
 #include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
@@ -22,7 +22,6 @@
 #include "gui_PAButton.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -32,45 +31,26 @@ namespace {
 
 using namespace ZORVAN;
 
-struct KbsScreen {
+struct KbsScreen : MainTest::SceneScreen {
     KbsScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->addHolder(new View_Overview::ViewHolder_Overview(&gui, "LayerMain", "View_Overview", true));
         screen->add<View_SelChInput>("LayerMain", "View_SelChInput");
         screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
         screen->add<View_KeyboardScene>("LayerIncoming", "View_KeyboardScene");
         screen->add<View_KeyboardInputGain>("LayerIncoming", "View_KeyboardInputGain");
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
-    }
-    ~KbsScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
-    }
-    void write(const char* address, const HVariant& value)
-    {
-        (void)gui.writeParameter(address, value);
-        (void)gui.onMemoryChangedEvent();
-    }
-    void writeText(const char* address, const char* text)
-    {
-        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+        ready = show();
     }
     void home(const ZorvanChInfo& selected)
     {
         writeText("/Setup/Scene:0/LastScene:0", "A05");
         writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
-        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(selected.encode()));
-        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+        select(selected);
+        open("View_ToolBar");
     }
     static void tap(Widget_SoftKeyboard* keyboard, std::int32_t key)
     {
@@ -78,40 +58,10 @@ struct KbsScreen {
             QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         }
     }
-    QPixmap shot()
-    {
-        QTest::qWait(500);
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
-    }
+    QPixmap shot() { return SceneScreen::shot(500); }
 
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
 };
-
-int kbsSave(const QPixmap& screenShot, const QString& caption, const char* path)
-{
-    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, screenShot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
-}
-
-bool kbsReady(KbsScreen& s)
-{
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -121,7 +71,7 @@ int ZgScenes::drawKeyboardScene(int argc, char** argv)
         return failed;
     }
     KbsScreen s;
-    if (!kbsReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.home(ZorvanChInfo(ZorvanChInfo::kInput, 2));
@@ -150,8 +100,10 @@ int ZgScenes::drawKeyboardScene(int argc, char** argv)
     for (QChar c : QStringLiteral("2")) {
         KbsScreen::tap(kb->keyboard(), c.toLatin1());
     }
-    return kbsSave(s.shot(), QStringLiteral("Scene keyboard over the overview: storing A06, Shift on, fade time 2.5 s"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Scene keyboard over the overview: storing A06, Shift on, fade time 2.5 s"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawKeyboardInputGain(int argc, char** argv)
@@ -160,7 +112,7 @@ int ZgScenes::drawKeyboardInputGain(int argc, char** argv)
         return failed;
     }
     KbsScreen s;
-    if (!kbsReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     const ZorvanChInfo ch5(ZorvanChInfo::kInput, 4);
@@ -179,6 +131,8 @@ int ZgScenes::drawKeyboardInputGain(int argc, char** argv)
     kb->lineEdit()->lineEdit()->editor()->selectAll();
     KbsScreen::tap(kb->keyboard(), 0x2D);
     KbsScreen::tap(kb->keyboard(), '3');
-    return kbsSave(s.shot(), QStringLiteral("Digital-gain keyboard of CH5 over its input page: -3 typed over -6 dB"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Digital-gain keyboard of CH5 over its input page: -3 typed over -6 dB"),
+        argv[argc - 1]);
 }

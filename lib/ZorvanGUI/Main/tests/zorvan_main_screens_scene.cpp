@@ -19,7 +19,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "main_screens_test_support.h"
+#include "main_screen_scene.h"
 
 #include "Confirmation/View_ConfirmInput.h"
 #include "Main/View_ChView.h"
@@ -30,7 +30,6 @@
 
 #include "ZorvanMMSLinkControl.h"
 
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -40,93 +39,27 @@ namespace {
 
 using namespace ZORVAN;
 
-// The console screen of a scene: memory, the console GUI system with its
-// test banks, the editor's layers and the views the scenes show.
-struct ZmsScreen {
+// The console screen of a scene with the views the main-screen scenes show.
+struct ZmsScreen : MainTest::SceneScreen {
     ZmsScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->addHolder(new View_Overview::ViewHolder_Overview(&gui, "LayerMain", "View_Overview", true));
         screen->add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         screen->add<View_ChView>("LayerChView", "View_ChView");
         screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
         screen->add<View_ConfirmInput>("LayerConfirmation", "View_ConfirmInput", false);
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
+        ready = show();
     }
-    ~ZmsScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
-    }
-    void write(const char* address, const HVariant& value)
-    {
-        (void)gui.writeParameter(address, value);
-        (void)gui.onMemoryChangedEvent();
-    }
-    void writeText(const char* address, const char* text)
-    {
-        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
-    }
-    void select(const ZorvanChInfo& channel) { write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode())); }
     // Levels in every meter bank: a falling shape across the positions, one
     // over in the first bank positions of the output buses.
-    static void feedMeters()
-    {
-        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
-        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
-            const METERPOOL::MeterBank* bank = pool.getBank(b);
-            if (bank == nullptr) {
-                continue;
-            }
-            for (std::uint32_t i = 0; i < bank->count(); ++i) {
-                const auto level = static_cast<std::uint8_t>(126 - (i * 7 + b * 3) % 40);
-                (void)pool.setLevelValue(b, i, level, false);
-            }
-        }
-    }
-    QPixmap shot()
-    {
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
-    }
+    static void feedMeters() { SceneScreen::feedMeters(126, 7, 3, 40); }
 
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
 };
-
-int zmsSave(const QPixmap& screenShot, const QString& caption, const char* path)
-{
-    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, screenShot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
-}
-
-int zmsStart(int argc, const char* name, ZmsScreen& s)
-{
-    (void)argc;
-    (void)name;
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
-        return 1;
-    }
-    return 0;
-}
 
 // The home screen: tool bar and overview, input 3 selected.
 void zmsHome(ZmsScreen& s)
@@ -157,13 +90,13 @@ int ZgScenes::drawOverviewModules(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-overview-modules", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     zmsHome(s);
-    return zmsSave(s.shot(),
-                   QStringLiteral("Overview, module mode: input bank 1, CH3 selected, its EQ current"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Overview, module mode: input bank 1, CH3 selected, its EQ current"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawOverviewFaders(int argc, char** argv)
@@ -172,8 +105,8 @@ int ZgScenes::drawOverviewFaders(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-overview-faders", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     zmsHome(s);
     auto* overview = s.screen->view<View_Overview>("View_Overview");
@@ -183,8 +116,9 @@ int ZgScenes::drawOverviewFaders(int argc, char** argv)
     }
     QTest::qWait(500);
     ZmsScreen::feedMeters();
-    return zmsSave(s.shot(), QStringLiteral("Overview, fader mode: the faders of input bank 1 with their meters"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Overview, fader mode: the faders of input bank 1 with their meters"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawToolBar(int argc, char** argv)
@@ -193,8 +127,8 @@ int ZgScenes::drawToolBar(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-toolbar", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     s.writeText("/Setup/Scene:0/LastScene:0", "A05");
     s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "B12");
@@ -245,8 +179,8 @@ int ZgScenes::drawChViewInput(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-chview-input", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     zmsHome(s);
     s.write("/Mixing/InputChannel:2/DirectOut:0/Point:0", HVariant(std::int32_t(100)));
@@ -256,9 +190,9 @@ int ZgScenes::drawChViewInput(int argc, char** argv)
     s.write("/Mixing/InputChannel:2/ToStereo:0/Pan:0", HVariant(std::int32_t(-20)));
     (void)s.gui.openView(QStringLiteral("View_ChView"), QVariantMap(), false);
     ZmsScreen::feedMeters();
-    return zmsSave(s.shot(),
-                   QStringLiteral("Channel view of CH3: direct out Pre Fader, recall safe, pan left"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Channel view of CH3: direct out Pre Fader, recall safe, pan left"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawChViewMixPair(int argc, char** argv)
@@ -267,8 +201,8 @@ int ZgScenes::drawChViewMixPair(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-chview-mix-pair", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     zmsHome(s);
     MMSFUNC::FieldCollectionForQZ fields;
@@ -284,9 +218,9 @@ int ZgScenes::drawChViewMixPair(int argc, char** argv)
     s.select(ZorvanChInfo(ZorvanChInfo::kMix, 2));
     (void)s.gui.openView(QStringLiteral("View_ChView"), QVariantMap(), false);
     ZmsScreen::feedMeters();
-    return zmsSave(s.shot(),
-                   QStringLiteral("Channel view of Mix 3 paired with Mix 4: balance and two meters"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Channel view of Mix 3 paired with Mix 4: balance and two meters"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawConfirmInput(int argc, char** argv)
@@ -295,8 +229,8 @@ int ZgScenes::drawConfirmInput(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-confirm-input", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     zmsHome(s);
     (void)s.gui.openView(QStringLiteral("View_ConfirmInput"),
@@ -304,8 +238,9 @@ int ZgScenes::drawConfirmInput(int argc, char** argv)
                                      {QStringLiteral("_Select"), 2}},
                          false);
     QTest::qWait(1000);
-    return zmsSave(s.shot(), QStringLiteral("Input-source confirmation over the overview: CH9-16 to SLOT"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Input-source confirmation over the overview: CH9-16 to SLOT"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawSelChEmpty(int argc, char** argv)
@@ -314,8 +249,8 @@ int ZgScenes::drawSelChEmpty(int argc, char** argv)
         return failed;
     }
     ZmsScreen s;
-    if (const int failed = zmsStart(argc, "zorvan-selch-empty", s)) {
-        return failed;
+    if (!s.ready) {
+        return 1;
     }
     s.writeText("/Setup/Scene:0/LastScene:0", "A05");
     s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
@@ -324,6 +259,7 @@ int ZgScenes::drawSelChEmpty(int argc, char** argv)
     (void)s.gui.openView(QStringLiteral("View_SelChEmpty"), QVariantMap(), false);
     ZmsScreen::feedMeters();
     QTest::qWait(600);
-    return zmsSave(s.shot(), QStringLiteral("The empty page beside the navigation strip of the monitor"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("The empty page beside the navigation strip of the monitor"),
+                                  argv[argc - 1]);
 }

@@ -11,7 +11,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "main_screens_test_support.h"
+#include "main_screen_scene.h"
 
 #include "Confirmation/View_ConfirmChangePatchSelect.h"
 #include "Main/View_SelChInput.h"
@@ -21,7 +21,6 @@
 #include "ZorvanMMSLinkControl.h"
 #include "gui_PAButton.h"
 
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -33,58 +32,25 @@ namespace {
 
 using namespace ZORVAN;
 
-struct SisScreen {
+struct SisScreen : MainTest::SceneScreen {
     SisScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->add<View_SelChInput>("LayerMain", "View_SelChInput");
         screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
         screen->add<View_ConfirmChangePatchSelect>("LayerConfirmation", "View_ConfirmChangePatchSelect", false);
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
-    }
-    ~SisScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
-    }
-    void write(const char* address, const HVariant& value)
-    {
-        (void)gui.writeParameter(address, value);
-        (void)gui.onMemoryChangedEvent();
-    }
-    void writeText(const char* address, const char* text)
-    {
-        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+        ready = show();
     }
     // Levels in every meter bank, falling across the positions.
-    static void feedMeters()
-    {
-        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
-        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
-            const METERPOOL::MeterBank* bank = pool.getBank(b);
-            if (bank == nullptr) {
-                continue;
-            }
-            for (std::uint32_t i = 0; i < bank->count(); ++i) {
-                (void)pool.setLevelValue(b, i, static_cast<std::uint8_t>(106 - (i * 5 + b) % 30), false);
-            }
-        }
-    }
+    static void feedMeters() { SceneScreen::feedMeters(106, 5, 1, 30); }
     View_SelChInput* openPage(const ZorvanChInfo& channel)
     {
-        writeText("/Setup/Scene:0/LastScene:0", "A05");
-        writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
-        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
-        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
-        (void)gui.openView(QStringLiteral("View_SelChInput"), QVariantMap(), false);
+        showSceneA05();
+        select(channel);
+        open("View_SelChInput");
         feedMeters();
         return screen->view<View_SelChInput>("View_SelChInput");
     }
@@ -99,39 +65,12 @@ struct SisScreen {
             (void)ZorvanMeterPool::getInstance().setLevelValue(static_cast<std::uint32_t>(bank), t.first,
                                                                static_cast<std::uint8_t>(t.second + 126), false);
         }
-        QTest::qWait(400);
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
+        return SceneScreen::shot(400);
     }
 
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
     std::vector<std::pair<std::uint32_t, int>> tuners;
 };
-
-int sisSave(const QPixmap& screenShot, const QString& caption, const char* path)
-{
-    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, screenShot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
-}
-
-bool sisReady(SisScreen& s)
-{
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
-        return false;
-    }
-    return true;
-}
 
 void sisMonoInput(SisScreen& s)
 {
@@ -149,7 +88,7 @@ int ZgScenes::drawSelChInputMono(int argc, char** argv)
         return failed;
     }
     SisScreen s;
-    if (!sisReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     sisMonoInput(s);
@@ -157,8 +96,10 @@ int ZgScenes::drawSelChInputMono(int argc, char** argv)
     if (s.openPage(ZorvanChInfo(ZorvanChInfo::kInput, 4)) == nullptr) {
         return 1;
     }
-    return sisSave(s.shot(), QStringLiteral("Input page of CH5 on its built-in port: A.Gain +32, +48V, D.Gain -3, tuner green"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Input page of CH5 on its built-in port: A.Gain +32, +48V, D.Gain -3, tuner green"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawSelChInputPairUnlink(int argc, char** argv)
@@ -167,7 +108,7 @@ int ZgScenes::drawSelChInputPairUnlink(int argc, char** argv)
         return failed;
     }
     SisScreen s;
-    if (!sisReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     MMSFUNC::FieldCollectionForQZ fields;
@@ -194,8 +135,10 @@ int ZgScenes::drawSelChInputPairUnlink(int argc, char** argv)
     QTest::mousePress(unlink, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     const QPixmap shot = s.shot();
     QTest::mouseRelease(unlink, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    return sisSave(shot, QStringLiteral("Input page of CH7 & 8 linked, Gain Unlink held; tuners low (L) and hot (R)"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        shot,
+        QStringLiteral("Input page of CH7 & 8 linked, Gain Unlink held; tuners low (L) and hot (R)"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawSelChInputUSB(int argc, char** argv)
@@ -204,7 +147,7 @@ int ZgScenes::drawSelChInputUSB(int argc, char** argv)
         return failed;
     }
     SisScreen s;
-    if (!sisReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.write("/Mixing/InputChannel:2/Patch:0/Select:0", HVariant(std::int32_t(1)));
@@ -213,8 +156,9 @@ int ZgScenes::drawSelChInputUSB(int argc, char** argv)
     if (s.openPage(ZorvanChInfo(ZorvanChInfo::kInput, 2)) == nullptr) {
         return 1;
     }
-    return sisSave(s.shot(), QStringLiteral("Input page of CH3 patched to USB: the digital gain only, phase on"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Input page of CH3 patched to USB: the digital gain only, phase on"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawConfirmPatch(int argc, char** argv)
@@ -223,7 +167,7 @@ int ZgScenes::drawConfirmPatch(int argc, char** argv)
         return failed;
     }
     SisScreen s;
-    if (!sisReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     sisMonoInput(s);
@@ -235,6 +179,7 @@ int ZgScenes::drawConfirmPatch(int argc, char** argv)
     }
     QTest::mouseClick(slot, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QTest::qWait(800);
-    return sisSave(s.shot(), QStringLiteral("Patch confirmation over the input page: INPUT 5 -> SLOT 5"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Patch confirmation over the input page: INPUT 5 -> SLOT 5"),
+                                  argv[argc - 1]);
 }

@@ -18,7 +18,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "main_screens_test_support.h"
+#include "main_screen_scene.h"
 
 #include "Main/View_Overview.h"
 #include "Main/View_SelChComp.h"
@@ -32,7 +32,6 @@
 #include "ZorvanMMSLinkControl.h"
 #include "gui_PAButton.h"
 
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -43,16 +42,13 @@ namespace {
 
 using namespace ZORVAN;
 
-// The console screen of a scene: memory, the console GUI system with its
-// test banks, the editor's layers and the views the scenes show.
-struct SspScreen {
+// The console screen of a scene with the selected-channel pages.
+struct SspScreen : MainTest::SceneScreen {
     SspScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->addHolder(new View_Overview::ViewHolder_Overview(&gui, "LayerMain", "View_Overview", true));
         screen->addHolder(new View_SelChView::ViewHolder_SelChView(&gui, "LayerMain", "View_SelChView", true));
@@ -61,55 +57,18 @@ struct SspScreen {
         screen->add<View_SelChGate>("LayerMain", "View_SelChGate");
         screen->add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
-    }
-    ~SspScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
-    }
-    void write(const char* address, std::int32_t value)
-    {
-        (void)gui.writeParameter(address, HVariant(value));
-        (void)gui.onMemoryChangedEvent();
-    }
-    void writeText(const char* address, const char* text)
-    {
-        (void)gui.writeParameter(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
-        (void)gui.onMemoryChangedEvent();
+        ready = show();
     }
     // Writes below a channel's address ("/PEQ:0/On:0" ...).
     void writeAt(const ZorvanChInfo& channel, const char* rest, std::int32_t value)
     {
         write((channel.getText(ZorvanChInfo::kStyleAddress) + rest).c_str(), value);
     }
-    void select(const ZorvanChInfo& channel)
-    {
-        (void)gui.writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
-        (void)gui.onMemoryChangedEvent();
-    }
-    void open(const char* view) { (void)gui.openView(QLatin1String(view), QVariantMap(), false); }
-    // Levels in every meter bank: a falling shape across the positions.
-    static void feedMeters()
-    {
-        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
-        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
-            const METERPOOL::MeterBank* bank = pool.getBank(b);
-            for (std::uint32_t i = 0; bank != nullptr && i < bank->count(); ++i) {
-                (void)pool.setLevelValue(b, i, static_cast<std::uint8_t>(120 - (i * 5 + b * 3) % 30), false);
-            }
-        }
-    }
     QPixmap shot()
     {
-        feedMeters();
-        // The navigation strip slides in.
-        QTest::qWait(600);
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
+        // Levels in every meter bank; the navigation strip slides in.
+        feedMeters(120, 5, 3, 30);
+        return SceneScreen::shot(600);
     }
     bool pair(const ZorvanChInfo& a, const ZorvanChInfo& b)
     {
@@ -120,32 +79,8 @@ struct SspScreen {
         (void)gui.onMemoryChangedEvent();
         return done;
     }
-    // Tool bar first, then the scene's page.
-    void start()
-    {
-        writeText("/Setup/Scene:0/LastScene:0", "A05");
-        writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A05");
-        open("View_ToolBar");
-    }
-
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
 };
-
-int sspSave(const QPixmap& screenShot, const QString& caption, const char* path)
-{
-    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, screenShot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
-}
 
 // Runs a scene: the screen, the scene's own set-up, the shot.
 int sspRun(int argc, char** argv, const char* name, const QString& caption, void (*setUp)(SspScreen&))
@@ -154,13 +89,12 @@ int sspRun(int argc, char** argv, const char* name, const QString& caption, void
         return failed;
     }
     SspScreen s;
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
+    if (!s.ready) {
         return 1;
     }
-    s.start();
+    s.showSceneA05();
     setUp(s);
-    return sspSave(s.shot(), caption, argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(), caption, argv[argc - 1]);
 }
 
 void sspEqInput(SspScreen& s)
