@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,98 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     EXPECT_TRUE(QFileInfo(inHome("Friday.qzf")).isFile());
     // The abort is told on the console screen's strip.
     EXPECT_TRUE(stripShows("Saving Aborted"));
+}
+
+// A save whose memory backup and file cannot be written (a full disk, a
+// folder that lost its permission): the window stays with its project, and
+// both failures are on the screen, one after the other.
+TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Friday"));
+    const QString title = window->windowTitle();
+    fsw_faultPlan plan;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    plan.code = FSW_E_DISK_FULL;
+    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME | FSW_STEP_COPY;
+    FswFaultScope scope(&plan);
+    answer(0, inHome("Saturday"));
+    EXPECT_FALSE(window->close());
+    std::uint32_t result = 0;
+    ASSERT_TRUE(waitFinished(&result));
+    EXPECT_NE(result & 0x80000000u, 0u) << std::hex << result;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowNone);
+    EXPECT_EQ(window->currentProject().absoluteFilePath(), QFileInfo(inHome("Friday.qzf")).absoluteFilePath());
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_FALSE(QFileInfo::exists(inHome("Saturday.qzf")));
+    // The alerts stand until acknowledged, each in its words: the save and
+    // the backups it writes first (one row holds one warning: the backup
+    // that failed last is named).
+    QStringList told;
+    for (int i = 0; i < 2; ++i) {
+        ZORVAN::View_ConfirmWarning* alert = shownAlert();
+        ASSERT_NE(alert, nullptr) << told.join(QLatin1String(" / ")).toStdString();
+        told << alert->message();
+        QPointer<ZORVAN::View_ConfirmWarning> gone(alert);
+        alert->cancel();
+        ASSERT_TRUE(EdTest::waitFor([&] {
+            return gone.isNull() || !gone->isVisible() ||
+                   gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) != gone.data() ||
+                   gone->message() != told.last();
+        }));
+    }
+    const QString all = told.join(QLatin1String(" / "));
+    EXPECT_TRUE(told.contains(QStringLiteral("Couldn't Access File."))) << all.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(
+        "Backup CurrentList Not Saved (Storage Full)! Edits Since the Last Good Backup May Be Lost.")))
+        << all.toStdString();
+}
+
+TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection, no step to hold the load at";
+    }
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ModelFramework::IModelData* scale = model(kPfDelayScale);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_FALSE(hlib_failed(scale->setValue(HVariant(static_cast<std::int32_t>(1)), 0)));
+    ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Tuesday"));
+    ASSERT_FALSE(hlib_failed(scale->setValue(HVariant(static_cast<std::int32_t>(2)), 0)));
+    ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Monday"));
+    const QString title = window->windowTitle();
+
+    PfStepGate gate;
+    fsw_faultPlan plan;
+    plan.pathPrefix = setup->user("");
+    plan.onStep = &PfStepGate::onStep;
+    plan.context = &gate;
+    FswFaultScope scope(&plan);
+    answer(1);
+    ASSERT_EQ(window->loadProjectFile(inHome("Tuesday.qzf")), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
+    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    if (progress == nullptr || progress->closeButton() == nullptr) {
+        gate.release();
+        FAIL() << "no progress view while loading";
+    }
+    QTest::mouseClick(progress->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    gate.release();
+    std::uint32_t result = 0;
+    ASSERT_TRUE(waitFinished(&result));
+    EXPECT_NE(result & 0x80000000u, 0u) << std::hex << result;
+    EXPECT_EQ(window->currentProject().absoluteFilePath(), QFileInfo(inHome("Monday.qzf")).absoluteFilePath());
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(scale->getValue().toInt(), 2);
+    EXPECT_TRUE(stripShows("Loading Aborted"));
+    (void)scale->release();
 }
 
 TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
