@@ -391,6 +391,29 @@ TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
     (void)scale->release();
 }
 
+// The same file given as the program's argument: loaded once the memory is
+// ready, refused on screen, the editor left untitled.
+TEST_F(EditorProjectFiles, DamagedProjectAsTheArgumentIsRefusedOnScreen)
+{
+    const QString garbage = inHome("damaged.qzf");
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(512, '\x5a')), 512);
+    }
+    struct Argument {
+        explicit Argument(const QString& path) { EdTest::app().setFilePath(path); }
+        ~Argument() { EdTest::app().setFilePath(QString()); }
+    } argument(garbage);
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ZORVAN::View_ConfirmWarning* alert = shownAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("Unsupported File Format!"));
+    EXPECT_EQ(window->pendingProject().absoluteFilePath(), QFileInfo(garbage).absoluteFilePath());
+    EXPECT_TRUE(window->currentProject().filePath().isEmpty());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Untitled - "))) << window->windowTitle().toStdString();
+}
+
 TEST_F(EditorProjectFiles, MissingOrUnsupportedFilesAreToldBeforeAnythingOpens)
 {
     ASSERT_NO_FATAL_FAILURE(startEditor());
