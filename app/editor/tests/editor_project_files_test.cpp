@@ -295,7 +295,8 @@ TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
         ASSERT_NE(alert, nullptr) << told.join(QLatin1String(" / ")).toStdString();
         told << alert->message();
         QPointer<ZORVAN::View_ConfirmWarning> gone(alert);
-        alert->cancel();
+        ASSERT_NE(alert->closeButton(), nullptr);
+        QTest::mouseClick(alert->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         ASSERT_TRUE(EdTest::waitFor([&] {
             return gone.isNull() || !gone->isVisible() ||
                    gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) != gone.data() ||
@@ -388,6 +389,10 @@ TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
     EXPECT_EQ(window->currentProject().absoluteFilePath(), QFileInfo(inHome("Monday.qzf")).absoluteFilePath());
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(scale->getValue().toInt(), before);
+    // Its button acknowledges it.
+    ASSERT_NE(alert->closeButton(), nullptr);
+    QTest::mouseClick(alert->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_TRUE(EdTest::waitFor([&] { return !alert->isVisible(); }, 10000));
     (void)scale->release();
 }
 
