@@ -162,6 +162,33 @@ protected:
     int saveDialogs = 0;
 };
 
+// The names a save writes and the paths a load accepts.
+TEST(ProjectPaths, SaveNamesAndLoadPaths)
+{
+    struct SaveRow {
+        const char* typed;
+        const char* written;
+    };
+    for (const SaveRow& row : {SaveRow{"/p/Sunday", "/p/Sunday.qzf"}, SaveRow{"/p/Sunday.qzf", "/p/Sunday.qzf"},
+                               SaveRow{"/p/Sunday.QZF", "/p/Sunday.qzf"}, SaveRow{"/p/show.v2", "/p/show.v2.qzf"},
+                               SaveRow{"/p/a.qzf.txt", "/p/a.qzf.txt.qzf"}}) {
+        EXPECT_EQ(ZORVAN::ZorvanClientWindow::projectSavePath(QLatin1String(row.typed)).toStdString(), row.written)
+            << row.typed;
+    }
+    struct LoadRow {
+        QString path;
+        bool accepted;
+    };
+    const QString nul(QChar(0));
+    for (const LoadRow& row :
+         {LoadRow{QStringLiteral("/p/show.qzf"), true}, LoadRow{QStringLiteral("/p/SHOW.QZF"), true},
+          LoadRow{QStringLiteral("/p/show.qzp"), false}, LoadRow{QStringLiteral("/p/.qzf"), false},
+          LoadRow{QStringLiteral("/etc/passwd") + nul + QStringLiteral(".qzf"), false},
+          LoadRow{QStringLiteral("/p/show.qzf") + nul, false}, LoadRow{QString(), false}}) {
+        EXPECT_EQ(ZORVAN::ZorvanClientWindow::isProjectPath(row.path), row.accepted) << row.path.toStdString();
+    }
+}
+
 TEST_F(EditorProjectFiles, SaveAsGivesTheNameItsSuffixAndMakesItCurrent)
 {
     ASSERT_NO_FATAL_FAILURE(startEditor());
