@@ -893,14 +893,25 @@ bool ZorvanClientWindow::askSaveFirst(const QString& phrase, std::int32_t follow
     return answer == 1;
 }
 
+bool ZorvanClientWindow::isProjectPath(const QString& path)
+{
+    // A NUL inside the text would end the name where the file functions
+    // read it, so that another file than the one shown would be opened.
+    return !path.contains(QChar(0)) && path.endsWith(QLatin1String(".qzf"), Qt::CaseInsensitive) &&
+           path.size() > 4 && !path.endsWith(QLatin1String("/.qzf"), Qt::CaseInsensitive);
+}
+
 HResult ZorvanClientWindow::loadProjectFile(const QString& path)
 {
-    const QFileInfo file(path);
-    if (file.suffix().toLower() != QLatin1String("qzf")) {
+    if (!isProjectPath(path)) {
         ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), tr("Unsupported File!"));
         return 0x80000000u;
     }
-    m_pendingProject = file;
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isFile()) {
+        ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), tr("File not found"));
+        return 0x80000000u;
+    }
     MMSFUNC::LoadItemSelectorForQZ selector;
     (void)selector.setAll(false);
     (void)selector.setOverrides(1);
@@ -913,6 +924,9 @@ HResult ZorvanClientWindow::loadProjectFile(const QString& path)
         (void)WMSG::showWarning("WMID_OPERATION_FAILED");
         return r;
     }
+    // Only a load that was really sent waits for its end.
+    m_pendingProject = file;
+    m_pendingType = kPendingLoad;
     if (m_gui != nullptr) {
         (void)m_gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"),
                               QVariantMap{{QStringLiteral("_Message"), QStringLiteral("Loading...")}}, true);
@@ -920,11 +934,26 @@ HResult ZorvanClientWindow::loadProjectFile(const QString& path)
     return 0;
 }
 
+QString ZorvanClientWindow::projectSavePath(const QString& path)
+{
+    // The device control writes the base name with ".qzf"; a name typed
+    // without it (the file dialog adds none) gets it here, so that the file
+    // written is the file the window waits for.
+    const QFileInfo file(path);
+    const QString name = file.suffix().compare(QLatin1String("qzf"), Qt::CaseInsensitive) == 0
+                             ? file.completeBaseName()
+                             : file.fileName();
+    return QDir(file.absolutePath()).filePath(name + QLatin1String(".qzf"));
+}
+
 HResult ZorvanClientWindow::saveProjectFile(const QString& path, const QString& oldFileName)
 {
-    const QFileInfo file(path);
-    m_pendingProject = file;
     m_saveSent = false;
+    if (path.contains(QChar(0))) {
+        ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), tr("Unsupported File!"));
+        return 0x80000000u;
+    }
+    const QFileInfo file(projectSavePath(path));
     const QByteArray folder = file.absolutePath().toUtf8();
     const QByteArray base = file.completeBaseName().toUtf8();
     const QByteArray old = oldFileName.toUtf8();
@@ -935,6 +964,8 @@ HResult ZorvanClientWindow::saveProjectFile(const QString& path, const QString& 
         (void)WMSG::showWarning("WMID_OPERATION_FAILED");
         return r;
     }
+    m_pendingProject = file;
+    m_pendingType = kPendingSave;
     m_saveSent = true;
     if (m_gui != nullptr) {
         (void)m_gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"),
@@ -957,12 +988,24 @@ bool ZorvanClientWindow::openProjectDialog()
 bool ZorvanClientWindow::saveProjectDialog()
 {
     m_saveSent = false;
-    const QString path = ZorvanEditorSeams::instance().saveFile(
+    const QString chosen = ZorvanEditorSeams::instance().saveFile(
         this, tr("Save QZF File"), ZorvanEditorSetting::instance().projectFolder, tr("QZF (*.qzf)"));
-    if (path.isEmpty()) {
+    if (chosen.isEmpty()) {
         return false;
     }
+    const QString path = projectSavePath(chosen);
     const QFileInfo file(path);
+    if (path != QFileInfo(chosen).absoluteFilePath() && file.exists()) {
+        // The dialog asked about the name typed, not about the file the
+        // suffix makes of it.
+        const int answer = ZorvanEditorSeams::instance().question(
+            this, QApplication::applicationName(),
+            tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+            QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, 1);
+        if (answer != 0) {
+            return false;
+        }
+    }
     (void)saveProjectFile(path, file.exists() ? file.fileName() : QString());
     return true;
 }
@@ -985,20 +1028,31 @@ HResult ZorvanClientWindow::runFollowUpAction(std::int32_t action)
 
 void ZorvanClientWindow::onSaveLoadFinished(uint32_t type, QString fileName, uint32_t result)
 {
-    if (result == 0) {
-        if (fileName == m_pendingProject.absoluteFilePath()) {
-            m_currentProject = m_pendingProject;
-            (void)ZorvanEditorSetting::instance().setProjectFolder(m_currentProject.absolutePath());
-            (void)updateTitle();
-        }
-        if (type == 1 && m_followUp != kFollowNone) {
-            const std::int32_t action = m_followUp;
-            m_followUp = kFollowNone;
-            (void)runFollowUpAction(action);
-        }
+    // Only the end of the operation this window sent, and only a real
+    // success (result 0), changes the current project: "Aborted." and every
+    // failure answer a failure and leave project, title and window as they
+    // were.
+    const std::int32_t expected = type == 1 ? kPendingSave : kPendingLoad;
+    const bool ours = m_pendingType == expected && !fileName.isEmpty() &&
+                      QFileInfo(fileName).absoluteFilePath() == m_pendingProject.absoluteFilePath();
+    const bool good = ours && result == 0;
+    if (ours) {
+        m_pendingType = kPendingNone;
     }
-    if (type == 1) {
-        m_followUp = kFollowNone;
+    if (good) {
+        m_currentProject = m_pendingProject;
+        m_currentProject.refresh();
+        (void)ZorvanEditorSetting::instance().setProjectFolder(m_currentProject.absolutePath());
+        (void)updateTitle();
+    }
+    if (type != 1) {
+        return;
+    }
+    // A follow-up (close, load, initialise) runs only after a good save.
+    const std::int32_t action = m_followUp;
+    m_followUp = kFollowNone;
+    if (good && action != kFollowNone) {
+        (void)runFollowUpAction(action);
     }
 }
 
@@ -1042,6 +1096,11 @@ void ZorvanClientWindow::onMenuInitCurrentMemory()
 void ZorvanClientWindow::onFileOpenEvent(QString path)
 {
     if (m_gui != nullptr && !m_gui->inputEnabled()) {
+        return;
+    }
+    // A handed-over path is checked before anything is asked or opened.
+    if (!isProjectPath(path)) {
+        ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), tr("Unsupported File!"));
         return;
     }
     m_pendingOpenPath = path;

@@ -81,7 +81,13 @@ public:
     // Test seam: the available geometry used instead of the screen's.
     void setScreenGeometryOverride(const QRect& geometry) { m_screenOverride = geometry; }
 
-    // Project files.
+    // Project files. A load refuses (with a message, before anything is
+    // opened) a path holding a NUL or not ending in ".qzf", and a missing
+    // file ("File not found"); a save writes the name with ".qzf" added when
+    // it has none. The project becomes current only when its operation ends
+    // with result 0 (onSaveLoadFinished).
+    static bool isProjectPath(const QString& path);
+    static QString projectSavePath(const QString& path);
     HResult loadProjectFile(const QString& path);
     HResult saveProjectFile(const QString& path, const QString& oldFileName);
     bool openProjectDialog();
@@ -178,6 +184,9 @@ private:
     bool m_synchronized = false;
     QFileInfo m_currentProject;
     QFileInfo m_pendingProject;
+    // The operation sent for m_pendingProject.
+    enum PendingType : std::int32_t { kPendingNone = 0, kPendingLoad = 1, kPendingSave = 2 };
+    std::int32_t m_pendingType = kPendingNone;
     bool m_closeConfirmed = false;
     bool m_saveSent = false;
     std::int32_t m_followUp = kFollowNone;

@@ -3,6 +3,7 @@
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSystemThread.h"
+#include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSelectMixerTypeDlg.h"
 #include "ZorvanEditorSetting.h"
 
@@ -63,6 +64,10 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
                                                      : dialog->exec() == QDialog::Accepted;
         if (accepted) {
             auto gui = std::make_unique<ZorvanClientGUI>();
+            // Told at start (the warning shows once the console screen
+            // runs): a settings file that cannot be written loses the
+            // session's settings at its end.
+            (void)ZorvanEditorSetting::instance().checkWritable();
             const int port = options.debugConsolePort >= 0 ? options.debugConsolePort
                                                            : DBGC::DebugConsoleThread::kDefaultPort;
             auto system = std::make_unique<ZorvanClientSystemThread>(port);
@@ -75,6 +80,13 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
             (void)QApplication::exec();
             system.reset();
             gui.reset();
+            // The settings are written when the window has gone: a failure
+            // is told in a message of its own.
+            const ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+            if (hlib_failed(settings.lastSaveResult())) {
+                ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
+                                                      settings.failureMessage());
+            }
         }
         product.finalize();
         dialog.reset();

@@ -1,12 +1,15 @@
 #include "ZorvanEditorSetting.h"
 
 #include "ZorvanProductInfo.h"
+#include "hlib_variant.h"
+#include "wmsg_WarningManager.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextCodec>
 
+#include <cstring>
 #include <memory>
 
 namespace ZORVAN {
@@ -198,7 +201,47 @@ HResult ZorvanEditorSetting::save()
     setValue(QStringLiteral("LastDirectIPAddress"), lastDirectIPAddress);
     endGroup();
     sync();
+    if (status() != QSettings::NoError || !isWritable()) {
+        m_lastSaveResult = 0x80000000u;
+        (void)reportWriteFailure();
+        return m_lastSaveResult;
+    }
+    m_lastSaveResult = 0;
     return 0;
+}
+
+QString ZorvanEditorSetting::failureReason() const
+{
+    return status() == QSettings::FormatError ? QStringLiteral("Format Error") : QStringLiteral("Access Denied");
+}
+
+HResult ZorvanEditorSetting::reportWriteFailure() const
+{
+    const QByteArray reason = failureReason().toUtf8();
+    const HVariant argument(reason.constData(), 32);
+    return WMSG::showWarningWithArg("WMID_SETTINGS_WRITE_ERROR", &argument);
+}
+
+HResult ZorvanEditorSetting::checkWritable()
+{
+    if (isWritable()) {
+        return 0;
+    }
+    (void)reportWriteFailure();
+    return 0x80000000u;
+}
+
+QString ZorvanEditorSetting::failureMessage() const
+{
+    std::uint32_t count = 0;
+    const WMSG::WarningMessageEntry* rows = WMSG::warningMessageTable(&count);
+    for (std::uint32_t i = 0; rows != nullptr && i < count; ++i) {
+        if (rows[i].identifier != nullptr && rows[i].messageTemplate != nullptr &&
+            std::strcmp(rows[i].identifier, "WMID_SETTINGS_WRITE_ERROR") == 0) {
+            return QString::fromUtf8(rows[i].messageTemplate).replace(QLatin1String("%1"), failureReason());
+        }
+    }
+    return failureReason();
 }
 
 HResult ZorvanEditorSetting::setLogFolder(const QString& folder)

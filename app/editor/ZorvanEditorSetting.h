@@ -42,7 +42,18 @@ public:
     ~ZorvanEditorSetting() override;
 
     HResult load();
+    // Writes every value back and syncs the file: 0, or 0x80000000 when the
+    // file could not be written; then the warning "WMID_SETTINGS_WRITE_ERROR"
+    // is raised with the reason, and lastSaveResult() keeps the failure
+    // for a caller that shows it after the window has gone.
     HResult save();
+    HResult lastSaveResult() const { return m_lastSaveResult; }
+    // 0 when the file can be written; else the same warning is raised (at
+    // start, so that the user knows before changing anything) and
+    // 0x80000000 answers.
+    HResult checkWritable();
+    // The warning's text for a failed write, for a message box.
+    QString failureMessage() const;
     HResult setLogFolder(const QString& folder);
     HResult setProjectFolder(const QString& folder);
 
@@ -69,7 +80,11 @@ private:
     static QString storageFolder();
     QString documentsFolder() const;
 
+    QString failureReason() const;
+    HResult reportWriteFailure() const;
+
     QString m_documents;
+    HResult m_lastSaveResult = 0;
 };
 
 }  // namespace ZORVAN

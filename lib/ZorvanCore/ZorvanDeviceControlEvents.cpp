@@ -12,6 +12,7 @@
 #include "ZorvanProductInfo.h"
 #include "ThreadRepository.h"
 #include "devctrl_Facade.h"
+#include "fsw.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
@@ -592,6 +593,22 @@ bool zdeProgressAborted(std::uint32_t current, std::uint32_t total, const char* 
 
 constexpr HResult kZdeAborted = 0x80000007u;  // FCACHE_E_ABORTED
 
+// The project reader answers "access" for a container it cannot parse as
+// well as for a file it cannot open: a load whose file opens for reading
+// failed on what the file holds, and the user is told so.
+HResult zdeLoadFailure(const std::string& path, HResult result)
+{
+    if ((result & 0xFFFFu) != 4u || path.empty()) {
+        return result;
+    }
+    fsw_handle handle;
+    if (hlib_failed(fsw_open(&handle, path.c_str(), FSW_OPEN_READ))) {
+        return result;
+    }
+    (void)fsw_close(&handle);
+    return 0x80000003u;  // a damaged or foreign file
+}
+
 void zdeRaiseFileError(HResult result)
 {
     switch (result & 0xFFFFu) {
@@ -708,7 +725,8 @@ HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& pat
     } else {
         (void)log(save ? "[E] ZorvanDeviceControlThread::onMBDFProgressChanged - save project file failed!\n"
                        : "[E] ZorvanDeviceControlThread::onMBDFProgressChanged - load project file failed!\n");
-        zdeRaiseFileError(hlib_failed(m_projectError.load()) ? m_projectError.load() : outcome);
+        const HResult error = hlib_failed(m_projectError.load()) ? m_projectError.load() : outcome;
+        zdeRaiseFileError(save ? error : zdeLoadFailure(path, error));
     }
     return outcome;
 }

@@ -86,6 +86,9 @@ HResult View_SystemMessage::slideOut()
             }
         }
     } else {
+        if (a.state() == QAbstractAnimation::Stopped && a.currentTime() == 0) {
+            return 0;  // never slid in: nothing to take away
+        }
         a.setDirection(QAbstractAnimation::Backward);
         if (a.state() == QAbstractAnimation::Stopped) {
             a.start();

@@ -1,6 +1,7 @@
 // Save/load progress notifications and the display of warnings: the strip
-// for levels below 10, "View_ConfirmWarning" for confirmations, forwarding
-// of marked warnings to the console.
+// for levels below 10, "View_ConfirmWarning" for confirmations (each told
+// of its own class, whatever the other shows), forwarding of marked
+// warnings to the console.
 #include "ZorvanGUISystem.h"
 
 #include "ThreadMessage.h"
@@ -92,9 +93,16 @@ HResult ZorvanGUISystem::pollWarnings()
         Q_EMIT emptiedWarningMessage();
         return 0;
     }
+    // The strip and the alert dialog are told apart: a strip message raised
+    // (or gone) while an alert stands until acknowledged still reaches the
+    // strip.
     char id[40] = {};
-    if (hlib_failed(manager.getCurrentAlertId(id, sizeof id))) {
+    if (!hlib_failed(manager.getCurrentMessageId(id, sizeof id))) {
         Q_EMIT notifyWarningMessage();
+    } else {
+        Q_EMIT emptiedWarningMessage();
+    }
+    if (hlib_failed(manager.getCurrentAlertId(id, sizeof id))) {
         return 0;
     }
     int level = 0;

@@ -12,6 +12,7 @@
 #include "editor_test_support.h"
 
 #include <QAction>
+#include <QFile>
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -145,6 +146,9 @@ TEST_F(EditorSystem, AdapterChoiceAndCommandLineProject)
     adapters = {{QStringLiteral("eth-a"), QStringLiteral("Wired A")}, {QStringLiteral("eth-b"), QStringLiteral("Wired B")}};
     ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] { return adapters; };
     const QString project = QString::fromStdString(setup->root) + QStringLiteral("/Show.qzf");
+    QFile file(project);  // a missing file is refused before it is sent
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     EdTest::app().setFilePath(project);
     ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
     ASSERT_EQ(start(), 0u);

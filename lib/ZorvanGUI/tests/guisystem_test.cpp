@@ -385,7 +385,10 @@ TEST_F(GuiSystemTest, ConfirmationWarningsOpenTheDialogStripWarningsTheStrip)
     const QVariantMap args = viewLogs()[QStringLiteral("View_ConfirmWarning")].opened.front();
     EXPECT_EQ(args.value(QStringLiteral("_Level")), QVariant(1));
     EXPECT_EQ(args.value(QStringLiteral("_Message")), QVariant(QStringLiteral("Storage Not Found!")));
-    EXPECT_EQ(strip.count(), 1);
+    // The strip's message still stands: the strip is told again, never
+    // told to close.
+    EXPECT_EQ(strip.count(), 2);
+    EXPECT_EQ(emptied.count(), 0);
 
     EXPECT_NE(WMSG::showWarning("WMID_NO_SUCH_WARNING"), 0u);
     EXPECT_NE(WMSG::showWarning(nullptr), 0u);
@@ -395,6 +398,32 @@ TEST_F(GuiSystemTest, ConfirmationWarningsOpenTheDialogStripWarningsTheStrip)
     now += 4000;
     ASSERT_EQ(gui->pollWarnings(), 0u);
     EXPECT_EQ(emptied.count(), 1);
+    manager.setTickFunction({});
+}
+
+// An alert stands until it is acknowledged: strip messages raised and
+// expiring meanwhile still come and go on the strip.
+TEST_F(GuiSystemTest, StripMessagesComeAndGoWhileAnAlertStands)
+{
+    QSignalSpy strip(gui.get(), &ZorvanGUISystem::notifyWarningMessage);
+    QSignalSpy emptied(gui.get(), &ZorvanGUISystem::emptiedWarningMessage);
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    std::uint32_t now = 1000;
+    manager.setTickFunction([&now] { return now; });
+
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_NO_STORAGE_ERROR"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    ASSERT_TRUE(ZgTest::waitFor([] { return !viewLogs()[QStringLiteral("View_ConfirmWarning")].opened.empty(); }));
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_SAVE_ABORT"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    EXPECT_EQ(strip.count(), 1);
+    now += 4000;  // the strip message expires, the alert stays
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    EXPECT_EQ(emptied.count(), 2);
+    char id[40] = {};
+    ASSERT_EQ(manager.getCurrentAlertId(id, sizeof id), 0u);
+    EXPECT_STREQ(id, "WMID_FILE_NO_STORAGE_ERROR");
+    (void)manager.removeCurrentAlert();
     manager.setTickFunction({});
 }
 
@@ -458,6 +487,10 @@ TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
     auto* strip = screen->window.findChild<View_SystemMessage*>(QStringLiteral("View_SystemMessage"));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->size(), QSize(800, 63));
+    EXPECT_EQ(strip->pos(), QPoint(0, 480));
+    // Told to close before it ever came: it stays out, unmoved.
+    Q_EMIT gui->emptiedWarningMessage();
+    EXPECT_EQ(strip->animation().state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(strip->pos(), QPoint(0, 480));
     QSignalSpy finished(&strip->animation(), &QAbstractAnimation::finished);
     Q_EMIT gui->notifyWarningMessage();
