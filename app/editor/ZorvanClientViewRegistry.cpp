@@ -6,8 +6,11 @@
 
 #include "Confirmation/View_ConfirmChangePatchSelect.h"
 #include "Confirmation/View_ConfirmCompOneKnob.h"
+#include "Confirmation/View_ConfirmCustomFaderBank.h"
 #include "Confirmation/View_ConfirmEQOneKnob.h"
+#include "Confirmation/View_ConfirmGEQLinkOn.h"
 #include "Confirmation/View_ConfirmInput.h"
+#include "Confirmation/View_ConfirmMaintenance.h"
 #include "Confirmation/View_ConfirmPhantomMaster.h"
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
@@ -24,6 +27,8 @@
 #include "Main/View_SelChEQ.h"
 #include "Main/View_SelChGate.h"
 #include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChFx.h"
+#include "Main/View_SelChGEQ.h"
 #include "Main/View_SelChInput.h"
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_SelChView.h"
@@ -64,13 +69,13 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChComp", true, false, &zvrMake<View_SelChComp>},
     {"LayerMain", "View_SelChAssign", true, false, nullptr},
     {"LayerMain", "View_SelChDucker", true, false, nullptr},
-    {"LayerMain", "View_SelChGEQ", true, false, nullptr},
+    {"LayerMain", "View_SelChGEQ", true, false, &zvrMake<View_SelChGEQ>},
     {"LayerMain", "View_SelChLeveler", true, false, nullptr},
     {"LayerMain", "View_SelChSendFrom", true, false, nullptr},
     {"LayerMain", "View_SelChToAUX", true, false, nullptr},
     {"LayerMain", "View_SelChOutput", true, false, nullptr},
     {"LayerMain", "View_SelChMember", true, false, nullptr},
-    {"LayerMain", "View_SelChFx", true, false, nullptr},
+    {"LayerMain", "View_SelChFx", true, false, &zvrMake<View_SelChFx>},
     {"LayerMain", "View_SelChEmpty", true, false, &zvrMake<View_SelChEmpty>},
     {"LayerMain", "View_SelChDelay", true, false, nullptr},
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
@@ -112,11 +117,11 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
     {"LayerConfirmation", "View_ConfirmWarning", true, false, &zvrMake<View_ConfirmWarning>},
     {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, &zvrMake<View_ConfirmPhantomMaster>},
-    {"LayerConfirmation", "View_ConfirmCustomFaderBank", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmCustomFaderBank", false, false, &zvrMake<View_ConfirmCustomFaderBank>},
     {"LayerConfirmation", "View_ConfirmCompOneKnob", false, false, &zvrMake<View_ConfirmCompOneKnob>},
-    {"LayerConfirmation", "View_ConfirmGEQLinkOn", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmGEQLinkOn", false, false, &zvrMake<View_ConfirmGEQLinkOn>},
     {"LayerConfirmation", "View_ConfirmEQOneKnob", false, false, &zvrMake<View_ConfirmEQOneKnob>},
-    {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, &zvrMake<View_ConfirmStartupHelp>},
     {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false,
      &zvrMake<View_ConfirmReturnDefaultChSetting>},
     {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
@@ -125,9 +130,9 @@ const ZorvanViewRow kZvrRows[] = {
      &zvrMake<View_ConfirmChangePatchSelect>},
     {"LayerConfirmation", "View_ConfirmInput", false, false, &zvrMake<View_ConfirmInput>},
     {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
-    {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},
-    {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},
-    {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},
+    {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, &zvrMake<View_ConfirmInitializeMemory>},
+    {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, &zvrMake<View_ConfirmResetAllPortTrim>},
+    {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, &zvrMake<View_ConfirmFaderCalibration>},
     {"LayerLogin", "View_OpeningSplash", false, false, &zvrMake<View_OpeningSplash>},
     {"LayerEditorConnect", "View_EditorConnect", true, true, &zvrMake<View_EditorConnect>},
     {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, &zvrMake<View_EditorLibraryHome>},
