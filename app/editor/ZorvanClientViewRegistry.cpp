@@ -18,8 +18,10 @@
 #include "Confirmation/View_ConfirmWarning.h"
 #include "FX/View_FxSelectType.h"
 #include "Keyboard/View_KeyboardAddressValue.h"
+#include "Keyboard/View_KeyboardAuthorization.h"
 #include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
+#include "Keyboard/View_KeyboardUnitname.h"
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
@@ -106,8 +108,8 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
     {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
     {"LayerIncoming", "View_KeyboardChAttribute", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardUnitname", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardAuthorization", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardUnitname", true, false, &zvrMake<View_KeyboardUnitname>},
+    {"LayerIncoming", "View_KeyboardAuthorization", true, false, &zvrMake<View_KeyboardAuthorization>},
     {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
     {"LayerIncoming", "View_KeyboardRTAOffset", true, false, &zvrMake<View_KeyboardRTAOffset>},
     {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, nullptr},
