@@ -19,6 +19,7 @@
 #include "FX/View_FxSelectType.h"
 #include "Keyboard/View_KeyboardAddressValue.h"
 #include "Keyboard/View_KeyboardAuthorization.h"
+#include "Keyboard/View_KeyboardChAttribute.h"
 #include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
 #include "Keyboard/View_KeyboardUnitname.h"
@@ -107,7 +108,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},
     {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
     {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardChAttribute", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardChAttribute", true, false, &zvrMake<View_KeyboardChAttribute>},
     {"LayerIncoming", "View_KeyboardUnitname", true, false, &zvrMake<View_KeyboardUnitname>},
     {"LayerIncoming", "View_KeyboardAuthorization", true, false, &zvrMake<View_KeyboardAuthorization>},
     {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
