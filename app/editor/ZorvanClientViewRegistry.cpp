@@ -20,6 +20,7 @@
 #include "Keyboard/View_KeyboardAddressValue.h"
 #include "Keyboard/View_KeyboardAuthorization.h"
 #include "Keyboard/View_KeyboardChAttribute.h"
+#include "Keyboard/View_KeyboardMuteGroupName.h"
 #include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
 #include "Keyboard/View_KeyboardUnitname.h"
@@ -113,7 +114,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_KeyboardAuthorization", true, false, &zvrMake<View_KeyboardAuthorization>},
     {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
     {"LayerIncoming", "View_KeyboardRTAOffset", true, false, &zvrMake<View_KeyboardRTAOffset>},
-    {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, &zvrMake<View_KeyboardMuteGroupName>},
     {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
     {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false,
      &zvrMake<View_KeyboardAutoMixerWeight>},
