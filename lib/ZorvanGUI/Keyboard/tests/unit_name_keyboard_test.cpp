@@ -4,6 +4,8 @@
 
 #include "Keyboard/View_KeyboardUnitname.h"
 
+#include "gui_PALabel.h"
+
 namespace {
 
 using ZORVAN::View_KeyboardUnitname;
