@@ -10,6 +10,7 @@
 #include "Confirmation/View_ConfirmEQOneKnob.h"
 #include "Confirmation/View_ConfirmGEQLinkOn.h"
 #include "Confirmation/View_ConfirmInput.h"
+#include "Confirmation/View_ConfirmLibrary.h"
 #include "Confirmation/View_ConfirmMaintenance.h"
 #include "Confirmation/View_ConfirmPhantomMaster.h"
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
@@ -128,7 +129,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, &zvrMake<View_ConfirmStartupHelp>},
     {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false,
      &zvrMake<View_ConfirmReturnDefaultChSetting>},
-    {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmLibrary", false, false, &zvrMake<View_ConfirmLibrary>},
     {"LayerConfirmation", "View_ConfirmScene", false, false, &zvrMake<View_ConfirmScene>},
     {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false,
      &zvrMake<View_ConfirmChangePatchSelect>},
