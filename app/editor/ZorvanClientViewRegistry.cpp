@@ -21,6 +21,7 @@
 #include "Keyboard/View_KeyboardAddressValue.h"
 #include "Keyboard/View_KeyboardAuthorization.h"
 #include "Keyboard/View_KeyboardChAttribute.h"
+#include "Keyboard/View_KeyboardLibrary.h"
 #include "Keyboard/View_KeyboardMuteGroupName.h"
 #include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
@@ -116,7 +117,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
     {"LayerIncoming", "View_KeyboardRTAOffset", true, false, &zvrMake<View_KeyboardRTAOffset>},
     {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, &zvrMake<View_KeyboardMuteGroupName>},
-    {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
+    {"LayerLibrarySub", "View_KeyboardLibrary", true, false, &zvrMake<View_KeyboardLibrary>},
     {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false,
      &zvrMake<View_KeyboardAutoMixerWeight>},
     {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
