@@ -62,9 +62,16 @@ HResult View_ConfirmGEQLinkOn::onOpen(const QRect& rect, QVariantMap& args)
     }
     m_channel = channel;
     if (UIWidgets::PALabel* label = messageLabel()) {
-        // The Mix texts are wider than the panel's message: the panel clips
-        // them.
-        label->setFixedWidth(channel.getKind() == ZorvanChInfo::kMix ? width() - label->x() : m_messageWidth);
+        // The Mix texts are wider than the message: the label takes the
+        // panel's whole inner width, so that the text stays inside the panel
+        // and readable (a label as wide as the rest of the view, centred,
+        // put the text's middle past the panel's edge).
+        if (channel.getKind() == ZorvanChInfo::kMix && panel() != nullptr) {
+            label->setFixedWidth(panel()->width() - 2 * kMixMargin);
+            label->move(kMixMargin, label->y());
+        } else {
+            label->setFixedWidth(m_messageWidth);
+        }
     }
     (void)setMessage(QStringLiteral("Link GEQ Parameters?\nParameters are copied ") + direction);
     return result;

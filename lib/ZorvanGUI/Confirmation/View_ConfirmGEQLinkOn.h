@@ -23,6 +23,8 @@ public:
     static constexpr std::uint32_t kSlotRelation = 1;
     static constexpr std::uint32_t kSlotLink = 2;
     static constexpr std::uint32_t kGEQLinkType = 4;
+    // The message's margin in the panel for the wider Mix texts.
+    static constexpr int kMixMargin = 12;
 
     View_ConfirmGEQLinkOn(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_ConfirmGEQLinkOn() override;

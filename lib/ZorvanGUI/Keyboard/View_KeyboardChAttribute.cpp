@@ -69,6 +69,7 @@ UIWidgets::PALabel* kcaLabel(QWidget* parent, const QString& name, const QString
     (void)l->setTextColor(QColor(QStringLiteral("#b4b4b4")));
     (void)l->setAlignment(0x84);
     (void)l->setText(text);
+    (void)l->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
     return l;
 }
 
@@ -737,6 +738,25 @@ void View_KeyboardChAttribute::paintColourButtons(UIWidgets::PAWidget& widget, Q
     (void)UIWidgets::drawBackground(painter, b->rect().adjusted(4, 4, -4, -4), 3, image);
 }
 
+void paintChannelStepButton(UIWidgets::PAButton& button, bool forward)
+{
+    const QString picture = forward ? QStringLiteral(":/ChView/ChView_fwd_bt_off")
+                                    : QStringLiteral(":/ChView/ChView_rew_bt_off");
+    QPainter painter(&button);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // The face sits low in the button, clear of the name plate above it.
+    const QRect face(22, 33, 31, 31);
+    (void)UIWidgets::drawBackground(painter, face, 3, button.isHandled() ? picture + QStringLiteral("_handled") : picture);
+    // The arrow: a triangle pointing the way the button steps.
+    const QPointF c = QRectF(face).center();
+    const qreal h = 7.0;
+    const qreal w = forward ? 6.0 : -6.0;
+    const QPointF points[3] = {QPointF(c.x() - w, c.y() - h), QPointF(c.x() + w, c.y()), QPointF(c.x() - w, c.y() + h)};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(button.isHandled() ? QStringLiteral("#ffffff") : QStringLiteral("#dadada")));
+    painter.drawPolygon(points, 3);
+}
+
 void View_KeyboardChAttribute::paintChInDecButtonEvent(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/,
                                                        bool& handled)
 {
@@ -746,10 +766,18 @@ void View_KeyboardChAttribute::paintChInDecButtonEvent(UIWidgets::PAWidget& widg
         return;
     }
     handled = true;
-    const QString base = b->tag() == kTagDec ? QStringLiteral(":/ChView/ChView_rew_bt_off")
-                                             : QStringLiteral(":/ChView/ChView_fwd_bt_off");
-    QPainter painter(b);
-    (void)UIWidgets::drawPixmap(painter, QPoint(22, 33), b->isHandled() ? base : base + QStringLiteral("_handled"));
+    paintChannelStepButton(*b, b->tag() == kTagInc);
+}
+
+// The mode buttons: a light face while their mode is shown, a dark one
+// otherwise, and a frame that brightens while pressed.
+static void kcaPaintModeFace(QPainter& painter, const UIWidgets::PAButton& b, bool lit)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r = QRectF(b.rect()).adjusted(2, 2, -2, -2);
+    painter.setPen(QPen(QColor(b.isHandled() ? QStringLiteral("#ffffff") : QStringLiteral("#6a6a6a")), 2));
+    painter.setBrush(QColor(lit ? QStringLiteral("#dadada") : QStringLiteral("#2a2a2a")));
+    painter.drawRoundedRect(r, 8, 8);
 }
 
 void View_KeyboardChAttribute::paintSelIconButton(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& handled)
@@ -761,14 +789,12 @@ void View_KeyboardChAttribute::paintSelIconButton(UIWidgets::PAWidget& widget, Q
     }
     const bool lit = m_mode == kModeIcon;
     QPainter painter(b);
-    const QString face = QStringLiteral(":/ChView/Attribute/chname_icon_") + (lit ? QStringLiteral("on") : QStringLiteral("off")) +
-                         (b->isHandled() ? QStringLiteral("_handled") : QString());
-    (void)UIWidgets::drawBackground(painter, b->rect(), 3, face);
+    kcaPaintModeFace(painter, *b, lit);
     const auto it = m_iconByName.constFind(slotText(kSlotIcon));
     if (it != m_iconByName.constEnd()) {
         const IconRecord& r = m_icons[static_cast<std::size_t>(*it)];
-        painter.drawPixmap(QPoint(5 + (48 - r.normalOn.width()) / 2, 5 + (52 - r.normalOn.height()) / 2),
-                           lit ? r.normalOn : r.normalOff);
+        const QPixmap& icon = lit ? r.normalOn : r.normalOff;
+        painter.drawPixmap(QPoint((b->width() - icon.width()) / 2, (b->height() - icon.height()) / 2), icon);
     }
 }
 
@@ -782,9 +808,7 @@ void View_KeyboardChAttribute::paintSelColorButton(UIWidgets::PAWidget& widget, 
     }
     const bool lit = m_mode == kModeColour;
     QPainter painter(b);
-    const QString face = QStringLiteral(":/ChView/Attribute/chname_icon_") + (lit ? QStringLiteral("on") : QStringLiteral("off")) +
-                         (b->isHandled() ? QStringLiteral("_handled") : QString());
-    (void)UIWidgets::drawBackground(painter, b->rect(), 3, face);
+    kcaPaintModeFace(painter, *b, lit);
     const QString current = slotText(kSlotColour);
     for (const KcaColour& c : kKcaColours) {
         if (current == QLatin1String(c.name)) {

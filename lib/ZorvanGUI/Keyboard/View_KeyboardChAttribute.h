@@ -61,6 +61,11 @@ const ChAttributeIcon* chAttributeIconByName(const QString& name);
 // or a picture that does not load.
 QPixmap chAttributeIconPixmap(const QString& name, bool large, const QColor& colour);
 
+// Paints a channel step button (back or forward): its picture over the
+// whole button, the pressed one while handled, and an arrow on it. Shared
+// by the attribute and mute group name keyboards.
+void paintChannelStepButton(UIWidgets::PAButton& button, bool forward);
+
 class View_KeyboardChAttribute : public View_AbstractIncoming {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "View_KeyboardMuteGroupName.h"
 
 #include "Keyboard/View_AbstractKeyboardNumeric.h"
+#include "Keyboard/View_KeyboardChAttribute.h"
 #include "Keyboard/Widget_LineEdit.h"
 #include "Keyboard/Widget_SoftKeyboard.h"
 
@@ -255,10 +256,7 @@ void View_KeyboardMuteGroupName::paintChInDecButtonEvent(UIWidgets::PAWidget& wi
         return;
     }
     handled = true;
-    const QString base = b->tag() == kTagDec ? QStringLiteral(":/ChView/ChView_rew_bt_off")
-                                             : QStringLiteral(":/ChView/ChView_fwd_bt_off");
-    QPainter painter(b);
-    (void)UIWidgets::drawPixmap(painter, QPoint(22, 33), b->isHandled() ? base : base + QStringLiteral("_handled"));
+    paintChannelStepButton(*b, b->tag() == kTagInc);
 }
 
 }  // namespace ZORVAN

@@ -115,6 +115,18 @@ const char* const kSfxInsertTitles[6] = {":/FX/Fx_bg_ttl_INSFX1", ":/FX/Fx_bg_tt
 const char* const kSfxSendWidgets[] = {"ButtonToFxOn", "LabelToFxLevel", "SliderToFxLevel", "ButtonToFxPre",
                                        "LabelSend"};
 
+// A jump button's face: the jump picture in rect (pressed: its "_handled"
+// form) with the jump mark drawn on it, since the picture carries none.
+void sfxPaintJump(QPainter& painter, const QRect& rect, bool pressed)
+{
+    (void)UIWidgets::drawBackground(painter, rect, 3,
+                                    pressed ? QStringLiteral(":/Common/Button/bt_jump_off_handled")
+                                            : QStringLiteral(":/Common/Button/bt_jump_off"));
+    (void)UIWidgets::drawText(painter, rect, QStringLiteral("\u00bb"), 13,
+                              QColor(pressed ? QStringLiteral("#ffffff") : QStringLiteral("#dadada")), 0x84, -1,
+                              nullptr);
+}
+
 // The types whose header carries the divider of the tempo controls.
 bool sfxHasDivider(int type)
 {
@@ -129,6 +141,9 @@ View_SelChFx::View_SelChFx(UIWidgets::ViewInfo* info, QWidget* parent) : View_Ab
     ZorvanWidgetFactory factory;
     (void)factory.create(this, kSfxTable);
     (void)contextMenu()->setItems(this, kSfxMenu);
+    if (auto* base = findChild<UIWidgets::PAWidget*>(QStringLiteral("BaseFXType"))) {
+        (void)connect(base, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_SelChFx::paintTitle);
+    }
     (void)m_effectModel.attach(&m_access);
     (void)setSecondaryModel(&m_effectModel, &FXAPI::getFxExpressionCollection());
     (void)setParameterName(QLatin1String(kCurrentUserAddress), kSlotUser, true);
@@ -410,6 +425,7 @@ HResult View_SelChFx::rebuildEditor()
     ++m_rebuilds;
     if (auto* type = m_editor->findChild<UIWidgets::PAButton*>(QStringLiteral("ButtonEffectType"))) {
         (void)connect(type, &UIWidgets::PAButton::released, this, &View_SelChFx::releaseEffectType);
+        (void)connect(type, &UIWidgets::PAWidget::delegatePaintEvent, this, &View_SelChFx::paintEffectTypeButton);
     }
     (void)connect(m_editor, &Widget_Fx::pageChanged, this, &View_SelChFx::pageChanged);
     m_editor->setEnabled(true);
@@ -424,20 +440,24 @@ HResult View_SelChFx::rebuildEditor()
     return 0;
 }
 
+const char* View_SelChFx::titleImage() const
+{
+    const int n = effectNumber();
+    switch (m_fxKind) {
+    case 0: return ":/FX/Fx_bg_ttl_FX1";
+    case 1: return ":/FX/Fx_bg_ttl_FX2";
+    case 2: return fxChannel().isValid() && n >= 0 && n < 6 ? kSfxInsertTitles[n] : nullptr;
+    case 3: return n == 0 ? ":/FX/Fx_bg_ttl_FX1" : (n == 1 ? ":/FX/Fx_bg_ttl_FX2" : nullptr);
+    default: return nullptr;
+    }
+}
+
 HResult View_SelChFx::updateHeader()
 {
     if (!isAvailable()) {
         return 0x80000000u;
     }
-    const int n = effectNumber();
-    const char* image = nullptr;
-    switch (m_fxKind) {
-    case 0: image = ":/FX/Fx_bg_ttl_FX1"; break;
-    case 1: image = ":/FX/Fx_bg_ttl_FX2"; break;
-    case 2: image = n >= 0 && n < 6 ? kSfxInsertTitles[n] : nullptr; break;
-    case 3: image = n == 0 ? ":/FX/Fx_bg_ttl_FX1" : (n == 1 ? ":/FX/Fx_bg_ttl_FX2" : nullptr); break;
-    default: break;
-    }
+    const char* image = titleImage();
     if (auto* base = findChild<UIWidgets::PABase*>(QStringLiteral("BaseFXType"))) {
         (void)base->setBackground(sfxInt(0), image != nullptr ? 2 : 0, image);
         base->update();
@@ -647,9 +667,39 @@ void View_SelChFx::paintRecallSafeButton(UIWidgets::PAWidget& widget, QPaintEven
         return;
     }
     QPainter painter(button);
-    (void)UIWidgets::drawPixmap(painter, QPoint(13, 11),
-                                button->isHandled() ? QStringLiteral(":/Common/Button/bt_jump_off_handled")
-                                                    : QStringLiteral(":/Common/Button/bt_jump_off"));
+    QPixmap scratch;
+    const QPixmap& picture =
+        UIWidgets::GUIResourceCache::instance().pixmap(scratch, QStringLiteral(":/Common/Button/bt_jump_off"));
+    const QSize size = picture.isNull() ? QSize(26, 29) : picture.size();
+    sfxPaintJump(painter, QRect(QPoint(13, 11), size).intersected(button->rect()), button->isHandled());
+}
+
+void View_SelChFx::paintEffectTypeButton(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& handled)
+{
+    auto* button = qobject_cast<UIWidgets::PAButton*>(&widget);
+    if (button == nullptr) {
+        handled = false;
+        return;
+    }
+    handled = true;
+    QPainter painter(button);
+    sfxPaintJump(painter, button->rect(), button->isHandled());
+}
+
+void View_SelChFx::paintTitle(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& handled)
+{
+    // The title picture, then the title on it: the picture carries no word.
+    handled = true;
+    QPainter painter(&widget);
+    const char* image = titleImage();
+    if (image != nullptr) {
+        (void)UIWidgets::drawBackground(painter, widget.rect(), 3, QLatin1String(image));
+    }
+    QString text;
+    if (hlib_succeeded(title(text)) && m_fxKind == 2 && fxChannel().isValid()) {
+        text = QStringLiteral("INS FX%1").arg(effectNumber() + 1);
+    }
+    (void)UIWidgets::drawText(painter, widget.rect(), text, 13, QColor(QStringLiteral("#ffffff")), 0x84, -1, nullptr);
 }
 
 void View_SelChFx::paintBaseTop(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& /*handled*/)

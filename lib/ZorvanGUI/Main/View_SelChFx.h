@@ -85,6 +85,8 @@ public:
     int currentEffectType() const;
     HResult refreshEffect(bool force);
     HResult rebuildEditor();
+    // The title picture of the kind and effect; null when there is none.
+    const char* titleImage() const;
     HResult updateHeader();
     HResult updateLibraryName();
     HResult updateRecallSafeButton();
@@ -117,6 +119,8 @@ public Q_SLOTS:
     void chanedFocus(UIWidgets::PAWidget& widget, QFocusEvent& event, bool& returnConsumed);
     void paintRecallSafeButton(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& handled);
     void paintBaseTop(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& handled);
+    void paintEffectTypeButton(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& handled);
+    void paintTitle(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& handled);
     void releaseEffectType(UIWidgets::PAButton* button);
     void releaseRSafeOn(UIWidgets::PAButton* button);
     void menuCopy();

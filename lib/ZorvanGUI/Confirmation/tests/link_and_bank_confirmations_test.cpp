@@ -91,8 +91,10 @@ TEST_F(LinkAndBankConfirmations, LinkMessagesNameTheDirectionOfTheCopy)
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->message(), QStringLiteral("Link GEQ Parameters?\nParameters are copied ") + QLatin1String(r.ending));
         EXPECT_EQ(d->buttonMode(), 1);
-        // A Mix message is wider than the panel's own.
-        EXPECT_EQ(d->messageLabel()->width(), r.kind == ZorvanChInfo::kMix ? 744 : 320);
+        // A Mix message takes the panel's inner width and stays inside it.
+        const QRect label = d->messageLabel()->geometry();
+        EXPECT_TRUE(d->panel()->rect().contains(label)) << label.x() << " " << label.width();
+        EXPECT_EQ(label.width(), r.kind == ZorvanChInfo::kMix ? 432 - 24 : 320);
         pressAndWait(d->cancelButton());
     }
 }
