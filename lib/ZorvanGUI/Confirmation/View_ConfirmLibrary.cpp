@@ -2,8 +2,8 @@
 
 #include "LibraryItemCacheList.h"
 #include "SceneItemCacheList.h"
+#include "ZorvanLibraryRecallWarning.h"
 
-#include "gui_Painting.h"
 #include "wmsg_WarningManager.h"
 
 namespace ZORVAN {
@@ -31,8 +31,6 @@ std::uint32_t cflUnsigned(const QVariantMap& args, const char* key)
     return ok ? static_cast<std::uint32_t>(n) : 0;
 }
 
-HVariant cflText(const QByteArray& bytes) { return HVariant(bytes.constData(), bytes.size() + 1); }
-
 }  // namespace
 
 View_ConfirmLibrary::View_ConfirmLibrary(UIWidgets::ViewInfo* info, QWidget* parent)
@@ -48,10 +46,7 @@ QString View_ConfirmLibrary::recallMessage(const QString& destination)
     return QStringLiteral("Recall %0 Parameters from the Library?").replace(QLatin1String("%0"), destination);
 }
 
-QByteArray View_ConfirmLibrary::shownTitle(const QString& title)
-{
-    return UIWidgets::elideText(title, 12, kTitleWidth, QStringLiteral("..")).toUtf8();
-}
+QByteArray View_ConfirmLibrary::shownTitle(const QString& title) { return libraryRecallTitle(title); }
 
 HResult View_ConfirmLibrary::onOpen(const QRect& rect, QVariantMap& args)
 {
@@ -116,12 +111,7 @@ HResult View_ConfirmLibrary::onDone()
             (void)WMSG::showWarning("WMID_CANNOT_RECALL");
             break;
         }
-        // All three arguments go in one pass: a "%" in the title is never
-        // filled again.
-        const HVariant what = cflText(m_destination.toLocal8Bit());
-        const HVariant from = cflText(shownTitle(m_title));
-        const HVariant into = cflText(m_targetSelCh.toLocal8Bit());
-        (void)WMSG::showWarningWithArgs("WMID_RECALLED_LIBRARY", &what, &from, &into);
+        (void)raiseLibraryRecallWarning(m_destination, m_title, m_targetSelCh);
         break;
     }
     case kDelete:

@@ -26,9 +26,6 @@ class View_ConfirmLibrary : public View_AbstractConfirmationSelCh {
     Q_OBJECT
 public:
     enum Mode : int { kStore = 0, kRecall = 1, kDelete = 2 };
-    // The recall warning shortens the title to this width in font 12.
-    static constexpr int kTitleWidth = 410;
-
     View_ConfirmLibrary(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_ConfirmLibrary() override;
 
