@@ -94,6 +94,7 @@ TEST_F(FxPage, EachKindBindsItsEffectItsSendAndItsRecallSafe)
     QString title;
     ASSERT_EQ(page->title(title), 0u);
     EXPECT_EQ(title, QStringLiteral("FX1"));
+    EXPECT_STREQ(page->titleImage(), ":/FX/Fx_bg_ttl_FX1");
     auto* meterL = page->findChild<Widget_Meter*>(QStringLiteral("MeterL"));
     ASSERT_NE(meterL, nullptr);
     EXPECT_EQ(meterL->accessor().meterType, 2);
@@ -133,6 +134,7 @@ TEST_F(FxPage, EachKindBindsItsEffectItsSendAndItsRecallSafe)
     EXPECT_EQ(boundSlot(View_SelChFx::kSlotSafeTarget), QStringLiteral("/Setup/RecallSafe:0/QZ:0/StMix:6/Target:0"));
     auto* base = page->findChild<UIWidgets::PAWidget*>(QStringLiteral("BaseFXType"));
     ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(page->titleImage(), ":/FX/Fx_bg_ttl_INSFX4");
     EXPECT_EQ(page->focusMemoryPrefix(), QStringLiteral("_FXIns3_"));
     EXPECT_FALSE(shown("SliderToFxLevel"));
     EXPECT_EQ(meterL->accessor().meterType, 6);
