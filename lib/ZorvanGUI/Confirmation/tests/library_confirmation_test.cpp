@@ -18,8 +18,8 @@ using ZORVAN::LibraryItemCacheList;
 using ZORVAN::View_ConfirmLibrary;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kEq2 = "/Mixing/InputChannel:2/PEQ:0/Bank:0/BandL:0/Gain:0";
-constexpr const char* kEq5 = "/Mixing/InputChannel:5/PEQ:0/Bank:0/BandL:0/Gain:0";
+constexpr const char* kLcfEq2 = "/Mixing/InputChannel:2/PEQ:0/Bank:0/BandL:0/Gain:0";
+constexpr const char* kLcfEq5 = "/Mixing/InputChannel:5/PEQ:0/Bank:0/BandL:0/Gain:0";
 
 class LibraryConfirmation : public MainTest::MainScreenTest {
 protected:
@@ -31,7 +31,7 @@ protected:
         ZORVAN::registerLibraryMetaTypes();
         screen->add<View_ConfirmLibrary>("LayerConfirmation", "View_ConfirmLibrary", false);
         show();
-        write(kEq2, HVariant(std::int32_t(300)));
+        write(kLcfEq2, HVariant(std::int32_t(300)));
         ASSERT_EQ(LibraryItemCacheList::storeNewItem(0, 0, 2, "50%3 Mix", "first", "Vocal"), 0u);
         ASSERT_EQ(lists->items(0).size(), 1u);
         item = lists->items(0)[0];
@@ -77,13 +77,13 @@ protected:
 
 TEST_F(LibraryConfirmation, RecallAsksForItsPartAndShowsTheTitleLiterally)
 {
-    write(kEq5, HVariant(std::int32_t(0)));
+    write(kLcfEq5, HVariant(std::int32_t(0)));
     auto* d = openDialog(recallArgs(QStringLiteral("EQ"), 5));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->message(), QStringLiteral("Recall EQ Parameters from the Library?"));
     EXPECT_EQ(d->buttonMode(), 1);
     pressAndWait(d->okButton());
-    EXPECT_EQ(read(kEq5), 300);
+    EXPECT_EQ(read(kLcfEq5), 300);
     EXPECT_EQ(warnings->texts["WMID_RECALLED_LIBRARY"], "EQ Parameters are Recalled from 50%3 Mix to CH6.");
 
     // A recall that fails: "Cannot Recall!" and nothing more.
@@ -104,7 +104,7 @@ TEST_F(LibraryConfirmation, RecallAsksForItsPartAndShowsTheTitleLiterally)
 
 TEST_F(LibraryConfirmation, StoreOverAnItemAndDeleteIt)
 {
-    write(kEq2, HVariant(std::int32_t(-250)));
+    write(kLcfEq2, HVariant(std::int32_t(-250)));
     const QVariantMap store{{QStringLiteral("_Mode"), QStringLiteral("store")},
                             {QStringLiteral("_Bank"), QVariant::fromValue(LibraryItemCacheList::BankA)},
                             {QStringLiteral("_ChType"), QVariant::fromValue(LibraryItemCache::kChTypeCH)},
@@ -127,7 +127,7 @@ TEST_F(LibraryConfirmation, StoreOverAnItemAndDeleteIt)
     // The stored item recalls the stored setting.
     EXPECT_EQ(LibraryItemCacheList::recall(0, items[0], 0, 5, 0), 0u);
     deliver();
-    EXPECT_EQ(read(kEq5), -250);
+    EXPECT_EQ(read(kLcfEq5), -250);
 
     d = openDialog({{QStringLiteral("_Mode"), QStringLiteral("delete")},
                     {QStringLiteral("_Bank"), 0},

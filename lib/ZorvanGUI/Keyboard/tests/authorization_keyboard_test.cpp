@@ -15,12 +15,12 @@ namespace {
 
 using ZORVAN::View_KeyboardAuthorization;
 
-constexpr const char* kCurrentUser = "/StaticSetup/UserAccount:0/CurrentUserIndex:0";
-constexpr const char* kLock = "/Volatile/ConsoleLock:0/Lock:0";
+constexpr const char* kAkbCurrentUser = "/StaticSetup/UserAccount:0/CurrentUserIndex:0";
+constexpr const char* kAkbLock = "/Volatile/ConsoleLock:0/Lock:0";
 // The digests of "Qz6mix", "Adm1n" and "user4".
-constexpr const char* kQz6mix = "fMg9eG6LNvxtDBcfNZPW8w==";
-constexpr const char* kAdm1n = "vKkfNzkI9k5v/lcAqCSRug==";
-constexpr const char* kUser4 = "PwLr49eSmwkePYzP3i87xg==";
+constexpr const char* kAkbQz6mix = "fMg9eG6LNvxtDBcfNZPW8w==";
+constexpr const char* kAkbAdm1n = "vKkfNzkI9k5v/lcAqCSRug==";
+constexpr const char* kAkbUser4 = "PwLr49eSmwkePYzP3i87xg==";
 
 class AuthorizationKeyboard : public KeyboardTest::KeyboardViewTest {
 protected:
@@ -53,7 +53,7 @@ protected:
         MMSFUNC::installUserLevelImplsForQZ();
         ASSERT_EQ(ZORVAN::ZorvanUserLevel::initialize(), 0u);
         deliver();
-        ASSERT_EQ(read(kLock), 1);
+        ASSERT_EQ(read(kAkbLock), 1);
     }
     View_KeyboardAuthorization* openFor(QVariant account, QVariant mode)
     {
@@ -74,16 +74,16 @@ protected:
 
 TEST_F(AuthorizationKeyboard, TheDigestIsMd5InBase64OfTheUtf8Bytes)
 {
-    EXPECT_EQ(ZORVAN::passwordDigestOfBytes(QByteArray("Qz6mix")), QByteArray(kQz6mix));
+    EXPECT_EQ(ZORVAN::passwordDigestOfBytes(QByteArray("Qz6mix")), QByteArray(kAkbQz6mix));
     EXPECT_TRUE(ZORVAN::passwordDigestOfBytes(QByteArray()).isEmpty());
     EXPECT_EQ(ZORVAN::passwordDigestOfBytes(QByteArray("Qz6mix")).size(), 24);
 }
 
 TEST_F(AuthorizationKeyboard, LogInWithTheRightPasswordActsOnceAWrongOneWarnsOnce)
 {
-    setPassword(0, kAdm1n);
-    setPassword(2, kQz6mix);
-    write(kCurrentUser, HVariant(std::int32_t(0)));
+    setPassword(0, kAkbAdm1n);
+    setPassword(2, kAkbQz6mix);
+    write(kAkbCurrentUser, HVariant(std::int32_t(0)));
     lockAtStart();
     auto* kb = openFor(2u, 1u);
     ASSERT_NE(kb, nullptr);
@@ -102,8 +102,8 @@ TEST_F(AuthorizationKeyboard, LogInWithTheRightPasswordActsOnceAWrongOneWarnsOnc
     EXPECT_EQ(kb->actionCount(), 0u);
     EXPECT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardAuthorization"));
     EXPECT_EQ(kb->passwordEdit()->text(), QStringLiteral("qz6mix"));
-    EXPECT_EQ(read(kCurrentUser), 0);
-    EXPECT_EQ(read(kLock), 1);
+    EXPECT_EQ(read(kAkbCurrentUser), 0);
+    EXPECT_EQ(read(kAkbLock), 1);
 
     // Right: the account is the current user, the lock released, once.
     ASSERT_EQ(kb->passwordEdit()->setText(QStringLiteral("Qz6mix")), 0u);
@@ -112,17 +112,17 @@ TEST_F(AuthorizationKeyboard, LogInWithTheRightPasswordActsOnceAWrongOneWarnsOnc
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
     deliver();
     EXPECT_EQ(kb->actionCount(), 1u);
-    EXPECT_EQ(read(kCurrentUser), 2);
-    EXPECT_EQ(read(kLock), 0);
+    EXPECT_EQ(read(kAkbCurrentUser), 2);
+    EXPECT_EQ(read(kAkbLock), 0);
     EXPECT_EQ(warnings->count("WMID_WRONG_PASSWORD"), 1);
 }
 
 TEST_F(AuthorizationKeyboard, UnlockingAnAccountAboveOneAlsoTakesTheAdministratorsPassword)
 {
-    setPassword(0, kQz6mix);
-    setPassword(4, kUser4);
-    write(kCurrentUser, HVariant(std::int32_t(4)));
-    write(kLock, HVariant(std::int32_t(1)));
+    setPassword(0, kAkbQz6mix);
+    setPassword(4, kAkbUser4);
+    write(kAkbCurrentUser, HVariant(std::int32_t(4)));
+    write(kAkbLock, HVariant(std::int32_t(1)));
     auto* kb = openFor(4u, 3u);
     ASSERT_NE(kb, nullptr);
     EXPECT_TRUE(kb->showsUnlockMessage());
@@ -132,13 +132,13 @@ TEST_F(AuthorizationKeyboard, UnlockingAnAccountAboveOneAlsoTakesTheAdministrato
     QTest::mouseClick(kb->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
     deliver();
-    EXPECT_EQ(read(kLock), 0);
+    EXPECT_EQ(read(kAkbLock), 0);
     EXPECT_EQ(kb->actionCount(), 1u);
 
     // Account 1 as the current user: only its own password, no message.
-    setPassword(1, kAdm1n);
-    write(kCurrentUser, HVariant(std::int32_t(1)));
-    write(kLock, HVariant(std::int32_t(1)));
+    setPassword(1, kAkbAdm1n);
+    write(kAkbCurrentUser, HVariant(std::int32_t(1)));
+    write(kAkbLock, HVariant(std::int32_t(1)));
     kb = openFor(1u, 3u);
     ASSERT_NE(kb, nullptr);
     EXPECT_FALSE(kb->showsUnlockMessage());
@@ -149,12 +149,12 @@ TEST_F(AuthorizationKeyboard, UnlockingAnAccountAboveOneAlsoTakesTheAdministrato
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
     settle();
     EXPECT_EQ(layerView("LayerService"), QStringLiteral("View_Lock"));
-    EXPECT_EQ(read(kLock), 1);
+    EXPECT_EQ(read(kAkbLock), 1);
 }
 
 TEST_F(AuthorizationKeyboard, NineCharactersOrOthersThanLettersAndDigitsCannotBeTyped)
 {
-    setPassword(2, kQz6mix);
+    setPassword(2, kAkbQz6mix);
     auto* kb = openFor(2u, 1u);
     ASSERT_NE(kb, nullptr);
     type(kb->keyboard(), QStringLiteral("abcdefghi"));
@@ -173,7 +173,7 @@ TEST_F(AuthorizationKeyboard, NineCharactersOrOthersThanLettersAndDigitsCannotBe
 TEST_F(AuthorizationKeyboard, AnAccountWithoutAPasswordActsAtOnce)
 {
     setPassword(3, "");
-    write(kCurrentUser, HVariant(std::int32_t(0)));
+    write(kAkbCurrentUser, HVariant(std::int32_t(0)));
     const HResult r = open("View_KeyboardAuthorization", {{QStringLiteral("_UserAccountIndex"), 3u},
                                                           {QStringLiteral("_Mode"), 1u}});
     EXPECT_FALSE(hlib_failed(r));
@@ -183,13 +183,13 @@ TEST_F(AuthorizationKeyboard, AnAccountWithoutAPasswordActsAtOnce)
     EXPECT_EQ(kb->actionCount(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([this] { return layerView("LayerIncoming").isEmpty(); }, 3000));
     deliver();
-    EXPECT_EQ(read(kCurrentUser), 3);
+    EXPECT_EQ(read(kAkbCurrentUser), 3);
 }
 
 TEST_F(AuthorizationKeyboard, AccountsAndModesItCannotUseKeepItShut)
 {
-    setPassword(2, kQz6mix);
-    write(kCurrentUser, HVariant(std::int32_t(0)));
+    setPassword(2, kAkbQz6mix);
+    write(kAkbCurrentUser, HVariant(std::int32_t(0)));
     const QVariant accounts[] = {5u, 99u, 0xffffffffu, -1, QStringLiteral("two"), QVariant(1e12)};
     for (const QVariant& account : accounts) {
         SCOPED_TRACE(account.toString().toStdString());
@@ -205,14 +205,14 @@ TEST_F(AuthorizationKeyboard, AccountsAndModesItCannotUseKeepItShut)
             (void)close("LayerIncoming");
             settle();
         }
-        EXPECT_EQ(read(kCurrentUser), 0);
+        EXPECT_EQ(read(kAkbCurrentUser), 0);
     }
     for (const QVariant& mode : {QVariant(4u), QVariant(QStringLiteral("unlock")), QVariant(-1)}) {
         SCOPED_TRACE(mode.toString().toStdString());
         EXPECT_TRUE(hlib_failed(open("View_KeyboardAuthorization", {{QStringLiteral("_UserAccountIndex"), 2u},
                                                                     {QStringLiteral("_Mode"), mode}})));
         settle();
-        EXPECT_EQ(read(kCurrentUser), 0);
+        EXPECT_EQ(read(kAkbCurrentUser), 0);
     }
     // Reopened without an account: the same account as last time.
     auto* kb = openFor(2u, 1u);

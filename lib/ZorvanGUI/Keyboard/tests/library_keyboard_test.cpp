@@ -19,8 +19,8 @@ using ZORVAN::LibraryItemCacheList;
 using ZORVAN::View_KeyboardLibrary;
 using ZORVAN::ZorvanChInfo;
 
-constexpr const char* kGain1 = "/Mixing/InputChannel:1/PEQ:0/Bank:0/BandL:0/Gain:0";
-constexpr const char* kGain9 = "/Mixing/InputChannel:9/PEQ:0/Bank:0/BandL:0/Gain:0";
+constexpr const char* kLkbGain1 = "/Mixing/InputChannel:1/PEQ:0/Bank:0/BandL:0/Gain:0";
+constexpr const char* kLkbGain9 = "/Mixing/InputChannel:9/PEQ:0/Bank:0/BandL:0/Gain:0";
 
 class LibraryKeyboard : public KeyboardTest::KeyboardViewTest {
 protected:
@@ -70,8 +70,8 @@ protected:
 
 TEST_F(LibraryKeyboard, StoreRetitleAndRecallThroughKeyboardAndConfirmation)
 {
-    write(kGain1, HVariant(std::int32_t(600)));
-    write(kGain9, HVariant(std::int32_t(0)));
+    write(kLkbGain1, HVariant(std::int32_t(600)));
+    write(kLkbGain9, HVariant(std::int32_t(0)));
     auto* kb = openWith(QStringLiteral("storeAs"), 0, 1, 2);
     ASSERT_NE(kb, nullptr);
     EXPECT_EQ(kb->categoryButton()->text(), QStringLiteral("Drums"));
@@ -130,7 +130,7 @@ TEST_F(LibraryKeyboard, StoreRetitleAndRecallThroughKeyboardAndConfirmation)
     press(d->okButton());
     ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
     deliver();
-    EXPECT_EQ(read(kGain9), 600);
+    EXPECT_EQ(read(kLkbGain9), 600);
     EXPECT_EQ(warnings->texts["WMID_RECALLED_LIBRARY"], "CH Parameters are Recalled from Snare Btm to CH10.");
 }
 

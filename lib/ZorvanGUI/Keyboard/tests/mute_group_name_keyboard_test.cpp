@@ -14,7 +14,7 @@ namespace {
 
 using ZORVAN::View_KeyboardMuteGroupName;
 
-constexpr const char* kGroup = View_KeyboardMuteGroupName::kGroupAddress;
+constexpr const char* kMgkGroup = View_KeyboardMuteGroupName::kGroupAddress;
 
 class MuteGroupNameKeyboard : public KeyboardTest::KeyboardViewTest {
 protected:
@@ -64,19 +64,19 @@ TEST_F(MuteGroupNameKeyboard, StepsCycleThroughGroupsThreeToSix)
     for (const Row& r : rows) {
         EXPECT_EQ(View_KeyboardMuteGroupName::steppedGroup(r.from, r.forward), r.to) << r.from << r.forward;
     }
-    write(kGroup, HVariant(std::int32_t(0)));
+    write(kMgkGroup, HVariant(std::int32_t(0)));
     auto* kb = openKeyboard<View_KeyboardMuteGroupName>("View_KeyboardMuteGroupName");
     ASSERT_NE(kb, nullptr);
     EXPECT_EQ(kb->buttonMode(), ZORVAN::View_AbstractIncoming::kCloseOnly);
     click(kb->stepButton(true));
-    EXPECT_EQ(read(kGroup), 5);
+    EXPECT_EQ(read(kMgkGroup), 5);
     click(kb->stepButton(true));
-    EXPECT_EQ(read(kGroup), 2);
+    EXPECT_EQ(read(kMgkGroup), 2);
     click(kb->stepButton(false));
-    EXPECT_EQ(read(kGroup), 5);
+    EXPECT_EQ(read(kMgkGroup), 5);
     // The name box follows the group.
     setNameOf(3, "Band");
-    write(kGroup, HVariant(std::int32_t(3)));
+    write(kMgkGroup, HVariant(std::int32_t(3)));
     settle();
     EXPECT_EQ(kb->nameEdit()->text(), QStringLiteral("Band"));
 }
@@ -84,7 +84,7 @@ TEST_F(MuteGroupNameKeyboard, StepsCycleThroughGroupsThreeToSix)
 TEST_F(MuteGroupNameKeyboard, EveryLetterRenamesTheGroupAndANinthIsRefused)
 {
     setNameOf(4, "");
-    write(kGroup, HVariant(std::int32_t(4)));
+    write(kMgkGroup, HVariant(std::int32_t(4)));
     auto* kb = openKeyboard<View_KeyboardMuteGroupName>("View_KeyboardMuteGroupName");
     ASSERT_NE(kb, nullptr);
     kb->nameEdit()->setFocus(Qt::OtherFocusReason);
@@ -108,7 +108,7 @@ TEST_F(MuteGroupNameKeyboard, EveryLetterRenamesTheGroupAndANinthIsRefused)
 TEST_F(MuteGroupNameKeyboard, WithoutTheRightNothingIsWrittenAndTheNameComesBack)
 {
     setNameOf(2, "Keep");
-    write(kGroup, HVariant(std::int32_t(2)));
+    write(kMgkGroup, HVariant(std::int32_t(2)));
     MMSFUNC::installUserLevelImplsForQZ();
     ASSERT_EQ(memory.set(5, "UserAccount/QZ/UserLevel/General/MuteGroupName", HVariant(std::int32_t(0)),
                          {0, 0, 0, 0, 0}),
@@ -126,7 +126,7 @@ TEST_F(MuteGroupNameKeyboard, WithoutTheRightNothingIsWrittenAndTheNameComesBack
     EXPECT_EQ(warnings->count("WMID_PERMISSION_DENIED"), 1);
     // The steps need no right.
     click(kb->stepButton(true));
-    EXPECT_EQ(read(kGroup), 3);
+    EXPECT_EQ(read(kMgkGroup), 3);
 }
 
 }  // namespace

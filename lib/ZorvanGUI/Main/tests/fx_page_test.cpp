@@ -202,7 +202,7 @@ TEST_F(FxPage, SendBypassAndTypePickerDrivenWithTheMouse)
 
 // A control of the editor on its third page: a slider or focusable label
 // whose place in the scrolling content lies on page 2.
-QWidget* fxControlOnPage(Widget_Fx& editor, int pageIndex)
+QWidget* fxpControlOnPage(Widget_Fx& editor, int pageIndex)
 {
     UIWidgets::PAScrollArea* area = editor.contentArea();
     if (area == nullptr || area->content() == nullptr) {
@@ -233,13 +233,13 @@ TEST_F(FxPage, FocusComesBackOnItsPageUntilTheTypeChanges)
     for (int t = 0; t < EffectType::kTypeCount && type < 0; ++t) {
         loadType(plugin, t);
         if (page->editor() != nullptr && page->editor()->pageCount() >= 3 &&
-            fxControlOnPage(*page->editor(), 2) != nullptr) {
+            fxpControlOnPage(*page->editor(), 2) != nullptr) {
             type = t;
         }
     }
     ASSERT_GE(type, 0) << "no effect type with a control on a third page";
     ASSERT_EQ(page->editor()->setPage(2), 0u);
-    QWidget* knob = fxControlOnPage(*page->editor(), 2);
+    QWidget* knob = fxpControlOnPage(*page->editor(), 2);
     ASSERT_NE(knob, nullptr);
     const QString knobName = knob->objectName();
     knob->setFocus(Qt::OtherFocusReason);

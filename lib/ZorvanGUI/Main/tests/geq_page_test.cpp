@@ -18,9 +18,9 @@ namespace {
 
 using namespace ZORVAN;
 
-constexpr const char* kGeqOnFader = "/ConsoleSetup/Common:0/GEQOnFader:0/On:0";
-constexpr const char* kShiftLamp = "/ConsoleStatus/PanelLEDState:0/Shift:0";
-constexpr const char* kTargetBus = "/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0";
+constexpr const char* kGpgGeqOnFader = "/ConsoleSetup/Common:0/GEQOnFader:0/On:0";
+constexpr const char* kGpgShiftLamp = "/ConsoleStatus/PanelLEDState:0/Shift:0";
+constexpr const char* kGpgTargetBus = "/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0";
 
 class GeqPage : public SelChPagesTest::PagesFixture {
 protected:
@@ -47,7 +47,7 @@ TEST_F(GeqPage, OpeningArgumentsSwitchGeqOnFaderAndClosingReleasesItLater)
 {
     const QVariantMap on{{QStringLiteral("_GEQOnFader"), true}};
     ASSERT_NE(openOn(ZorvanChInfo(ZorvanChInfo::kMix, 0), on), nullptr);
-    EXPECT_EQ(read(kGeqOnFader), 1);
+    EXPECT_EQ(read(kGpgGeqOnFader), 1);
     EXPECT_TRUE(page->panel().isVisible());
     EXPECT_EQ(page->panel().channel().encode(), ZorvanChInfo(ZorvanChInfo::kMix, 0).encode());
     QVariantMap state;
@@ -57,23 +57,23 @@ TEST_F(GeqPage, OpeningArgumentsSwitchGeqOnFaderAndClosingReleasesItLater)
     // Closing releases it 50 ms later; an opening in between keeps it on.
     ASSERT_EQ(open("View_SelChEQ"), 0u);
     EXPECT_TRUE(page->releasePending());
-    EXPECT_EQ(read(kGeqOnFader), 1);
+    EXPECT_EQ(read(kGpgGeqOnFader), 1);
     ASSERT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SelChGEQ"), on, false)));
     EXPECT_FALSE(page->releasePending());
     QTest::qWait(120);
     deliver();
-    EXPECT_EQ(read(kGeqOnFader), 1);
+    EXPECT_EQ(read(kGpgGeqOnFader), 1);
 
     ASSERT_EQ(open("View_SelChEQ"), 0u);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !page->releasePending(); }, 2000));
     deliver();
-    EXPECT_EQ(read(kGeqOnFader), 0);
+    EXPECT_EQ(read(kGpgGeqOnFader), 0);
 
     // Opening without the argument switches it off at once.
-    write(kGeqOnFader, HVariant(std::int32_t(1)));
+    write(kGpgGeqOnFader, HVariant(std::int32_t(1)));
     ASSERT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SelChGEQ"), QVariantMap(), false)));
     deliver();
-    EXPECT_EQ(read(kGeqOnFader), 0);
+    EXPECT_EQ(read(kGpgGeqOnFader), 0);
 }
 
 TEST_F(GeqPage, CoveringViewsSwitchTheShiftLampOffUntilTheLastOneCloses)
@@ -89,26 +89,26 @@ TEST_F(GeqPage, CoveringViewsSwitchTheShiftLampOffUntilTheLastOneCloses)
     band->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(page->panel().updateShiftLed(false), 0u);
     deliver();
-    ASSERT_EQ(read(kShiftLamp), 1);
+    ASSERT_EQ(read(kGpgShiftLamp), 1);
 
     // A confirmation keeps GEQ on fader, only the lamp goes off.
     ASSERT_EQ(open("View_ConfirmReturnDefaultChSetting"), 0u);
     settle();
     EXPECT_FALSE(page->isPanelActive());
-    EXPECT_EQ(read(kShiftLamp), 0);
-    EXPECT_EQ(read(kGeqOnFader), 1);
+    EXPECT_EQ(read(kGpgShiftLamp), 0);
+    EXPECT_EQ(read(kGpgGeqOnFader), 1);
     EXPECT_EQ(page->coveringViews(), QStringList{QStringLiteral("View_ConfirmReturnDefaultChSetting")});
 
     // A keyboard above it as well switches GEQ on fader off; closing one of
     // the two keeps the panel inactive.
     ASSERT_EQ(open("View_KeyboardMuteGroupName"), 0u);
     settle();
-    EXPECT_EQ(read(kGeqOnFader), 0);
+    EXPECT_EQ(read(kGpgGeqOnFader), 0);
     EXPECT_EQ(page->coveringViews().size(), 2);
     ASSERT_EQ(close("LayerIncoming"), 0u);
     settle();
     EXPECT_FALSE(page->isPanelActive());
-    EXPECT_EQ(read(kShiftLamp), 0);
+    EXPECT_EQ(read(kGpgShiftLamp), 0);
     EXPECT_FALSE(sendPanel(page, 7) && page->isPanelActive());
 
     band->setFocus(Qt::OtherFocusReason);
@@ -116,31 +116,31 @@ TEST_F(GeqPage, CoveringViewsSwitchTheShiftLampOffUntilTheLastOneCloses)
     settle();
     EXPECT_TRUE(page->isPanelActive());
     EXPECT_TRUE(page->coveringViews().isEmpty());
-    EXPECT_EQ(read(kShiftLamp), 1);
+    EXPECT_EQ(read(kGpgShiftLamp), 1);
 }
 
 TEST_F(GeqPage, AChannelWithoutAGraphicEqHidesThePanelAndReleasesGeqOnFader)
 {
     ASSERT_NE(openOn(ZorvanChInfo(ZorvanChInfo::kStereo, 0), {{QStringLiteral("_GEQOnFader"), true}}), nullptr);
     EXPECT_TRUE(page->panel().isVisible());
-    EXPECT_EQ(read(kGeqOnFader), 1);
+    EXPECT_EQ(read(kGpgGeqOnFader), 1);
     select(ZorvanChInfo(ZorvanChInfo::kInput, 4));
     settle();
     EXPECT_TRUE(page->panel().isHidden());
-    EXPECT_EQ(read(kGeqOnFader), 0);
+    EXPECT_EQ(read(kGpgGeqOnFader), 0);
 }
 
 TEST_F(GeqPage, SendsOnFaderSwitchedOnReleasesGeqOnFaderAnotherBusDoesNot)
 {
-    write(kTargetBus, HVariant(std::int32_t(0)));
+    write(kGpgTargetBus, HVariant(std::int32_t(0)));
     const QVariantMap on{{QStringLiteral("_GEQOnFader"), true}};
     ASSERT_NE(openOn(ZorvanChInfo(ZorvanChInfo::kMix, 0), on), nullptr);
-    write(kTargetBus, HVariant(std::int32_t(3)));
-    EXPECT_EQ(read(kGeqOnFader), 0);
-    write(kGeqOnFader, HVariant(std::int32_t(1)));
-    write(kTargetBus, HVariant(std::int32_t(4)));
-    EXPECT_EQ(read(kGeqOnFader), 1);
-    write(kTargetBus, HVariant(std::int32_t(0)));
+    write(kGpgTargetBus, HVariant(std::int32_t(3)));
+    EXPECT_EQ(read(kGpgGeqOnFader), 0);
+    write(kGpgGeqOnFader, HVariant(std::int32_t(1)));
+    write(kGpgTargetBus, HVariant(std::int32_t(4)));
+    EXPECT_EQ(read(kGpgGeqOnFader), 1);
+    write(kGpgTargetBus, HVariant(std::int32_t(0)));
 }
 
 TEST_F(GeqPage, TitleRtaOffsetAndRecallSafeRequest)
@@ -196,13 +196,13 @@ protected:
 
 TEST_F(GeqPageInEditor, OpeningWithGeqOnFaderWritesNothing)
 {
-    write(kGeqOnFader, HVariant(std::int32_t(0)));
+    write(kGpgGeqOnFader, HVariant(std::int32_t(0)));
     ASSERT_NE(openOn(ZorvanChInfo(ZorvanChInfo::kMix, 0), {{QStringLiteral("_GEQOnFader"), true},
                                                             {QStringLiteral("_FaderPage"), 1u},
                                                             {QStringLiteral("_StartBand"), 8u},
                                                             {QStringLiteral("_EndBand"), 15u}}),
               nullptr);
-    EXPECT_EQ(read(kGeqOnFader), 0);
+    EXPECT_EQ(read(kGpgGeqOnFader), 0);
     EXPECT_TRUE(page->panel().isVisible());
 }
 

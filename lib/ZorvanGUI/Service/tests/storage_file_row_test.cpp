@@ -12,7 +12,7 @@ namespace {
 
 using ZORVAN::FileItemCache;
 
-std::string rowText(const HVariant& v) { return v.toString() != nullptr ? v.toString() : "<none>"; }
+std::string ficRowText(const HVariant& v) { return v.toString() != nullptr ? v.toString() : "<none>"; }
 
 TEST(StorageFileRow, ANewRowIsAnUnknownEntryOfTheFirstDayOf2000)
 {
@@ -25,7 +25,7 @@ TEST(StorageFileRow, ANewRowIsAnUnknownEntryOfTheFirstDayOf2000)
     EXPECT_FALSE(row.handle.isValid());
     EXPECT_EQ(row.handle.getIndex(), -1);
     for (const HVariant* t : {&row.displayName, &row.fileName, &row.comment, &row.timeText}) {
-        EXPECT_EQ(rowText(*t), "");
+        EXPECT_EQ(ficRowText(*t), "");
     }
     EXPECT_EQ(row.attribute, 0);
     EXPECT_EQ(row.flag, 0);
@@ -45,23 +45,23 @@ TEST(StorageFileRow, ACopySharesNothingWithItsSource)
     source.timestamp.year = 2026;
 
     FileItemCache copy(source);
-    EXPECT_EQ(rowText(copy.fileName), "Show.qzf");
+    EXPECT_EQ(ficRowText(copy.fileName), "Show.qzf");
     EXPECT_EQ(copy.handle.getName(), "Show.qzf");
     EXPECT_EQ(copy.timestamp.year, 2026);
     copy.fileName = HVariant("Other.qzf", 10);
     copy.comment = HVariant("", 1);
     copy.handle = MMSFUNC::ListItemHandle(7, "Other.qzf");
-    EXPECT_EQ(rowText(source.fileName), "Show.qzf");
-    EXPECT_EQ(rowText(source.comment), "Main hall");
+    EXPECT_EQ(ficRowText(source.fileName), "Show.qzf");
+    EXPECT_EQ(ficRowText(source.comment), "Main hall");
     EXPECT_EQ(source.handle.getIndex(), 4);
     EXPECT_EQ(source.handle.getName(), "Show.qzf");
 
     FileItemCache assigned;
     assigned = source;
     source.displayName = HVariant("Changed", 8);
-    EXPECT_EQ(rowText(assigned.displayName), "Show");
+    EXPECT_EQ(ficRowText(assigned.displayName), "Show");
     assigned = assigned;
-    EXPECT_EQ(rowText(assigned.displayName), "Show");
+    EXPECT_EQ(ficRowText(assigned.displayName), "Show");
 }
 
 TEST(StorageFileRow, RegisteredUnderItsOwnNamesAndCarriedInVariants)
@@ -74,7 +74,7 @@ TEST(StorageFileRow, RegisteredUnderItsOwnNamesAndCarriedInVariants)
     row.fileName = HVariant("Bank.qzp", 9);
     const QVariant v = QVariant::fromValue(row);
     row.fileName = HVariant("", 1);
-    EXPECT_EQ(rowText(v.value<FileItemCache>().fileName), "Bank.qzp");
+    EXPECT_EQ(ficRowText(v.value<FileItemCache>().fileName), "Bank.qzp");
     // A variant of no row gives a new row.
     EXPECT_EQ(QVariant(5).value<FileItemCache>().kind, FileItemCache::kOther);
     const ZORVAN::StorageInfo info = QVariant().value<ZORVAN::StorageInfo>();
