@@ -699,6 +699,11 @@ void View_SelChFx::paintTitle(UIWidgets::PAWidget& widget, QPaintEvent& /*event*
     if (hlib_succeeded(title(text)) && m_fxKind == 2 && fxChannel().isValid()) {
         text = QStringLiteral("INS FX%1").arg(effectNumber() + 1);
     }
+    // A dark rim first, so the words read on light and dark pictures alike.
+    for (const QPoint& d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+        (void)UIWidgets::drawText(painter, widget.rect().translated(d), text, 13, QColor(QStringLiteral("#181818")),
+                                  0x84, -1, nullptr);
+    }
     (void)UIWidgets::drawText(painter, widget.rect(), text, 13, QColor(QStringLiteral("#ffffff")), 0x84, -1, nullptr);
 }
 
