@@ -6,8 +6,12 @@
 
 #include "Confirmation/View_ConfirmChangePatchSelect.h"
 #include "Confirmation/View_ConfirmCompOneKnob.h"
+#include "Confirmation/View_ConfirmCustomFaderBank.h"
 #include "Confirmation/View_ConfirmEQOneKnob.h"
+#include "Confirmation/View_ConfirmGEQLinkOn.h"
 #include "Confirmation/View_ConfirmInput.h"
+#include "Confirmation/View_ConfirmLibrary.h"
+#include "Confirmation/View_ConfirmMaintenance.h"
 #include "Confirmation/View_ConfirmPhantomMaster.h"
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
@@ -15,8 +19,13 @@
 #include "Confirmation/View_ConfirmWarning.h"
 #include "FX/View_FxSelectType.h"
 #include "Keyboard/View_KeyboardAddressValue.h"
+#include "Keyboard/View_KeyboardAuthorization.h"
+#include "Keyboard/View_KeyboardChAttribute.h"
+#include "Keyboard/View_KeyboardLibrary.h"
+#include "Keyboard/View_KeyboardMuteGroupName.h"
 #include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
+#include "Keyboard/View_KeyboardUnitname.h"
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
@@ -24,6 +33,8 @@
 #include "Main/View_SelChEQ.h"
 #include "Main/View_SelChGate.h"
 #include "Main/View_SelChEmpty.h"
+#include "Main/View_SelChFx.h"
+#include "Main/View_SelChGEQ.h"
 #include "Main/View_SelChInput.h"
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_SelChView.h"
@@ -64,13 +75,13 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChComp", true, false, &zvrMake<View_SelChComp>},
     {"LayerMain", "View_SelChAssign", true, false, nullptr},
     {"LayerMain", "View_SelChDucker", true, false, nullptr},
-    {"LayerMain", "View_SelChGEQ", true, false, nullptr},
+    {"LayerMain", "View_SelChGEQ", true, false, &zvrMake<View_SelChGEQ>},
     {"LayerMain", "View_SelChLeveler", true, false, nullptr},
     {"LayerMain", "View_SelChSendFrom", true, false, nullptr},
     {"LayerMain", "View_SelChToAUX", true, false, nullptr},
     {"LayerMain", "View_SelChOutput", true, false, nullptr},
     {"LayerMain", "View_SelChMember", true, false, nullptr},
-    {"LayerMain", "View_SelChFx", true, false, nullptr},
+    {"LayerMain", "View_SelChFx", true, false, &zvrMake<View_SelChFx>},
     {"LayerMain", "View_SelChEmpty", true, false, &zvrMake<View_SelChEmpty>},
     {"LayerMain", "View_SelChDelay", true, false, nullptr},
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
@@ -100,34 +111,34 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},
     {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
     {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardChAttribute", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardUnitname", true, false, nullptr},
-    {"LayerIncoming", "View_KeyboardAuthorization", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardChAttribute", true, false, &zvrMake<View_KeyboardChAttribute>},
+    {"LayerIncoming", "View_KeyboardUnitname", true, false, &zvrMake<View_KeyboardUnitname>},
+    {"LayerIncoming", "View_KeyboardAuthorization", true, false, &zvrMake<View_KeyboardAuthorization>},
     {"LayerIncoming", "View_KeyboardPFLTrim", true, false, &zvrMake<View_KeyboardPFLTrim>},
     {"LayerIncoming", "View_KeyboardRTAOffset", true, false, &zvrMake<View_KeyboardRTAOffset>},
-    {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, nullptr},
-    {"LayerLibrarySub", "View_KeyboardLibrary", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardMuteGroupName", true, false, &zvrMake<View_KeyboardMuteGroupName>},
+    {"LayerLibrarySub", "View_KeyboardLibrary", true, false, &zvrMake<View_KeyboardLibrary>},
     {"LayerLibrarySub", "View_KeyboardAutoMixerWeight", true, false,
      &zvrMake<View_KeyboardAutoMixerWeight>},
     {"LayerSysMessage", "View_SystemMessage", true, false, &zvrMake<View_SystemMessage>},
     {"LayerConfirmation", "View_ConfirmWarning", true, false, &zvrMake<View_ConfirmWarning>},
     {"LayerConfirmation", "View_ConfirmPhantomMaster", false, false, &zvrMake<View_ConfirmPhantomMaster>},
-    {"LayerConfirmation", "View_ConfirmCustomFaderBank", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmCustomFaderBank", false, false, &zvrMake<View_ConfirmCustomFaderBank>},
     {"LayerConfirmation", "View_ConfirmCompOneKnob", false, false, &zvrMake<View_ConfirmCompOneKnob>},
-    {"LayerConfirmation", "View_ConfirmGEQLinkOn", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmGEQLinkOn", false, false, &zvrMake<View_ConfirmGEQLinkOn>},
     {"LayerConfirmation", "View_ConfirmEQOneKnob", false, false, &zvrMake<View_ConfirmEQOneKnob>},
-    {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfrimStartupHelp", false, false, &zvrMake<View_ConfirmStartupHelp>},
     {"LayerConfirmation", "View_ConfirmReturnDefaultChSetting", false, false,
      &zvrMake<View_ConfirmReturnDefaultChSetting>},
-    {"LayerConfirmation", "View_ConfirmLibrary", false, false, nullptr},
+    {"LayerConfirmation", "View_ConfirmLibrary", false, false, &zvrMake<View_ConfirmLibrary>},
     {"LayerConfirmation", "View_ConfirmScene", false, false, &zvrMake<View_ConfirmScene>},
     {"LayerConfirmation", "View_ConfirmChangePatchSelect", false, false,
      &zvrMake<View_ConfirmChangePatchSelect>},
     {"LayerConfirmation", "View_ConfirmInput", false, false, &zvrMake<View_ConfirmInput>},
     {"LayerConfirmation", "View_ConfirmProgressBarSaveLoad", false, false, &zvrMake<View_ConfirmProgressBarSaveLoad>},
-    {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, nullptr},
-    {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, nullptr},
-    {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, nullptr},
+    {"LayerDiagUpper", "View_ConfirmInitializeMemory", false, false, &zvrMake<View_ConfirmInitializeMemory>},
+    {"LayerDiagUpper", "View_ConfirmResetAllPortTrim", false, false, &zvrMake<View_ConfirmResetAllPortTrim>},
+    {"LayerDiagUpper", "View_ConfirmFaderCalibration", false, false, &zvrMake<View_ConfirmFaderCalibration>},
     {"LayerLogin", "View_OpeningSplash", false, false, &zvrMake<View_OpeningSplash>},
     {"LayerEditorConnect", "View_EditorConnect", true, true, &zvrMake<View_EditorConnect>},
     {"LayerEditorLibraryHome", "View_EditorLibraryHome", true, true, &zvrMake<View_EditorLibraryHome>},

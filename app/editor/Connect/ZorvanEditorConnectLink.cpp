@@ -1,8 +1,8 @@
 #include "Connect/ZorvanEditorConnectLink.h"
 
+#include "Keyboard/ZorvanPasswordDigest.h"
 #include "ThreadMessage.h"
 
-#include <QCryptographicHash>
 #include <QString>
 
 namespace ZORVAN {
@@ -54,9 +54,7 @@ HResult passwordDigest(const QString& password, QByteArray* digest)
             return 0x80000000u;
         }
     }
-    if (!password.isEmpty()) {
-        *digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toBase64();
-    }
+    *digest = passwordDigestOfBytes(password.toUtf8());
     return 0;
 }
 

@@ -85,3 +85,4 @@ HResult fxPluginNameAddress(unsigned kind, int fxId, QString& result);
 }  // namespace ZORVAN
 
 Q_DECLARE_METATYPE(ZORVAN::EffectType::KindEnum)
+Q_DECLARE_METATYPE(ZORVAN::EffectType::TypeEnum)

@@ -439,9 +439,16 @@ void Widget_GEQ::paintRecallSafeButton(UIWidgets::PAWidget& widget, QPaintEvent&
         return;
     }
     QPainter painter(&widget);
-    (void)UIWidgets::drawPixmap(painter, QPoint(13, 11),
-                                QString::fromLatin1(button->isHandled() ? ":/Common/Button/bt_jump_off_handled"
-                                                                        : ":/Common/Button/bt_jump_off"));
+    const QString face = QString::fromLatin1(button->isHandled() ? ":/Common/Button/bt_jump_off_handled"
+                                                                 : ":/Common/Button/bt_jump_off");
+    (void)UIWidgets::drawPixmap(painter, QPoint(13, 11), face);
+    // The jump picture carries no mark: the mark goes on it.
+    QPixmap scratch;
+    const QPixmap& picture = UIWidgets::GUIResourceCache::instance().pixmap(scratch, face);
+    if (!picture.isNull()) {
+        (void)UIWidgets::drawText(painter, QRect(QPoint(13, 11), picture.size()), QStringLiteral("\u00bb"), 13,
+                                  QColor(QStringLiteral("#dadada")), 0x84, -1, nullptr);
+    }
     handled = true;
 }
 

@@ -43,7 +43,8 @@ const LabelProperty kGeqFreq9 = {false, 6, "white", 132, "5k", geqInt(0), 1, "bl
 const LabelProperty kGeqFreq10 = {false, 6, "white", 132, "10k", geqInt(0), 1, "black"};
 const LabelProperty kGeqFreq11 = {false, 6, "white", 132, "20k", geqInt(0), 1, "black"};
 
-const ButtonStateProperty kGeqOnButton = {0, true, nullptr, 132, 2,
+// The pictures carry no word: the button names itself.
+const ButtonStateProperty kGeqOnButton = {0, true, "GEQ", 132, 2,
     {{geqInt(0), 13, "#dadada", nullptr, nullptr, 3, ":/GEQ/GEQ_bt_GEQ_off", ":/GEQ/GEQ_bt_GEQ_off_handled"},
      {geqInt(1), 13, "#181818", nullptr, nullptr, 3, ":/GEQ/GEQ_bt_GEQ_on", ":/GEQ/GEQ_bt_GEQ_on_handled"}}, 0};
 const ButtonStateProperty kGeqLinkL = {2, false, "L", 132, 2,

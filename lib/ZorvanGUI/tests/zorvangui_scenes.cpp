@@ -48,6 +48,16 @@ const SceneRow kZgScenes[] = {
     {"zorvan-confirm-patch", &ZgScenes::drawConfirmPatch},
     {"zorvan-keyboard-scene", &ZgScenes::drawKeyboardScene},
     {"zorvan-keyboard-input-gain", &ZgScenes::drawKeyboardInputGain},
+    {"zorvan-selch-fx-input", &ZgScenes::drawSelChFxInput},
+    {"zorvan-selch-fx-insert", &ZgScenes::drawSelChFxInsert},
+    {"zorvan-selch-geq-mix", &ZgScenes::drawSelChGEQMix},
+    {"zorvan-keyboard-chattribute-drums", &ZgScenes::drawKeyboardChAttributeDrums},
+    {"zorvan-keyboard-mutegroup-name", &ZgScenes::drawKeyboardMuteGroupName},
+    {"zorvan-keyboard-authorization", &ZgScenes::drawKeyboardAuthorization},
+    {"zorvan-keyboard-library", &ZgScenes::drawKeyboardLibrary},
+    {"zorvan-confirm-geq-link", &ZgScenes::drawConfirmGEQLink},
+    {"zorvan-confirm-custom-bank", &ZgScenes::drawConfirmCustomBank},
+    {"zorvan-confirm-library", &ZgScenes::drawConfirmLibrary},
 };
 
 }  // namespace

@@ -38,5 +38,15 @@ int drawSelChInputUSB(int argc, char** argv);
 int drawConfirmPatch(int argc, char** argv);
 int drawKeyboardScene(int argc, char** argv);
 int drawKeyboardInputGain(int argc, char** argv);
+int drawSelChFxInput(int argc, char** argv);
+int drawSelChFxInsert(int argc, char** argv);
+int drawSelChGEQMix(int argc, char** argv);
+int drawKeyboardChAttributeDrums(int argc, char** argv);
+int drawKeyboardMuteGroupName(int argc, char** argv);
+int drawKeyboardAuthorization(int argc, char** argv);
+int drawKeyboardLibrary(int argc, char** argv);
+int drawConfirmGEQLink(int argc, char** argv);
+int drawConfirmCustomBank(int argc, char** argv);
+int drawConfirmLibrary(int argc, char** argv);
 
 }  // namespace ZgScenes

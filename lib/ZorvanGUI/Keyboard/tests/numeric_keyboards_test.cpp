@@ -5,6 +5,8 @@
 
 #include "Keyboard/tests/keyboard_views_test_support.h"
 
+#include "gui_PALabel.h"
+
 #include <QKeyEvent>
 
 namespace {

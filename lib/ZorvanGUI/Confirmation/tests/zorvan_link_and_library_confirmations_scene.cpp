@@ -1,0 +1,132 @@
+// The screenshot scenes of the GEQ link, custom fader bank and library
+// confirmations (scripts/scenes/<scene>.sh), each the editor's console
+// screen of 800 x 480 over the QZ6 memory:
+//   "zorvan-confirm-geq-link"     linking the graphic EQs of MIX 5 and 6
+//                                 from MIX 6 ("AUX5  <-  AUX6");
+//   "zorvan-confirm-custom-bank"  faders 3 to 6 of the custom bank to the
+//                                 rollout;
+//   "zorvan-confirm-library"      recalling the EQ of an item titled
+//                                 "50%3 Mix".
+#include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
+
+#include "Main/tests/main_screens_test_support.h"
+
+#include "Confirmation/View_ConfirmCustomFaderBank.h"
+#include "Confirmation/View_ConfirmGEQLinkOn.h"
+#include "Confirmation/View_ConfirmLibrary.h"
+#include "LibraryItemCacheList.h"
+#include "Main/View_ToolBar.h"
+#include "Service/SceneItemCacheList.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace ZORVAN;
+
+struct LcsScreen {
+    LcsScreen()
+    {
+        if (hlib_failed(memory.result)) {
+            return;
+        }
+        ZgScene::attach(gui);
+        screen = std::make_unique<MainTest::EditorScreen>(&gui);
+        screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
+        screen->add<View_ConfirmGEQLinkOn>("LayerConfirmation", "View_ConfirmGEQLinkOn", false);
+        screen->add<View_ConfirmCustomFaderBank>("LayerConfirmation", "View_ConfirmCustomFaderBank", false);
+        screen->add<View_ConfirmLibrary>("LayerConfirmation", "View_ConfirmLibrary", false);
+        screen->window.show();
+        QApplication::setActiveWindow(&screen->window);
+        (void)QTest::qWaitForWindowActive(&screen->window);
+        ready = gui.getChStripCollection() != nullptr;
+    }
+    ~LcsScreen()
+    {
+        screen.reset();
+        gui.onCloseLastWindow();
+    }
+    void home()
+    {
+        (void)gui.writeParameter("/ConsoleSetup/Common:0/SelectedCH:0",
+                                 HVariant(ZorvanChInfo(ZorvanChInfo::kMix, 5).encode()));
+        (void)gui.onMemoryChangedEvent();
+        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+    }
+    QPixmap shot()
+    {
+        QTest::qWait(700);
+        ZgScene::settle(8);
+        return screen->window.rootWidget()->grab();
+    }
+
+    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
+    MainTest::MainGUI gui;
+    std::unique_ptr<MainTest::EditorScreen> screen;
+    bool ready = false;
+};
+
+int lcsDraw(const char* scene, int argc, char** argv, const char* view, const QVariantMap& args, const QString& caption)
+{
+    if (const int failed = ZgScene::start(argc, scene)) {
+        return failed;
+    }
+    LcsScreen s;
+    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
+        std::fprintf(stderr, "cannot build the console screen\n");
+        return 1;
+    }
+    registerLibraryMetaTypes();
+    s.home();
+    if (hlib_failed(s.gui.openView(QLatin1String(view), args, false))) {
+        std::fprintf(stderr, "%s did not open\n", view);
+        return 1;
+    }
+    const QPixmap shot = s.shot();
+    QImage sheet(shot.width() + 16, shot.height() + 40, QImage::Format_RGB32);
+    sheet.fill(QColor(QStringLiteral("#15191f")));
+    {
+        QPainter painter(&sheet);
+        painter.setPen(QColor(QStringLiteral("#c8ced6")));
+        painter.drawText(QRect(8, 4, shot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        painter.drawPixmap(8, 32, shot);
+    }
+    return ZgScene::save(QPixmap::fromImage(sheet), argv[argc - 1]) ? 0 : 1;
+}
+
+}  // namespace
+
+int ZgScenes::drawConfirmGEQLink(int argc, char** argv)
+{
+    return lcsDraw("zorvan-confirm-geq-link", argc, argv, "View_ConfirmGEQLinkOn",
+                   {{QStringLiteral("_ChInfoData"), ZorvanChInfo(ZorvanChInfo::kMix, 5).encode()}},
+                   QStringLiteral("GEQ link confirmation from MIX 6: the copy runs AUX5 <- AUX6"));
+}
+
+int ZgScenes::drawConfirmCustomBank(int argc, char** argv)
+{
+    return lcsDraw("zorvan-confirm-custom-bank", argc, argv, "View_ConfirmCustomFaderBank",
+                   {{QStringLiteral("_ConfirmMode"), 1u}, {QStringLiteral("_FaderTop"), 2u},
+                    {QStringLiteral("_FaderEnd"), 5u}},
+                   QStringLiteral("Custom fader bank confirmation: faders 3 to 6 to the rollout"));
+}
+
+int ZgScenes::drawConfirmLibrary(int argc, char** argv)
+{
+    return lcsDraw("zorvan-confirm-library", argc, argv, "View_ConfirmLibrary",
+                   {{QStringLiteral("_Mode"), QStringLiteral("recall")},
+                    {QStringLiteral("_Bank"), 0},
+                    {QStringLiteral("_Handle"), QVariant::fromValue(MMSFUNC::ListItemHandle(0, "Item.qzp"))},
+                    {QStringLiteral("_Title"), QStringLiteral("50%3 Mix")},
+                    {QStringLiteral("_ChType"), 0},
+                    {QStringLiteral("_Channel"), 5u},
+                    {QStringLiteral("_LibType"), 1},
+                    {QStringLiteral("_Destination"), QStringLiteral("EQ")},
+                    {QStringLiteral("_TargetSelCh"), QStringLiteral("CH6")}},
+                   QStringLiteral("Library confirmation: recall the EQ of \"50%3 Mix\" into CH6"));
+}

@@ -1,0 +1,233 @@
+// The screenshot scenes of the name and password keyboards
+// (scripts/scenes/<scene>.sh), each the editor's console screen of 800 x
+// 480 over the QZ6 memory:
+//   "zorvan-keyboard-chattribute-drums"  the channel attribute keyboard of
+//                                        CH2 in icon mode, category Drums,
+//                                        the snare icon chosen;
+//   "zorvan-keyboard-mutegroup-name"     the mute group name keyboard on
+//                                        group 4, a name typed;
+//   "zorvan-keyboard-authorization"      the authorization keyboard of
+//                                        account 4 unlocking, the password
+//                                        masked;
+//   "zorvan-keyboard-library"            the library keyboard storing CH1
+//                                        as a new item.
+#include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
+
+#include "Main/tests/main_screens_test_support.h"
+
+#include "Keyboard/View_KeyboardAuthorization.h"
+#include "Keyboard/View_KeyboardChAttribute.h"
+#include "Keyboard/View_KeyboardLibrary.h"
+#include "Keyboard/View_KeyboardMuteGroupName.h"
+#include "Keyboard/Widget_LineEdit.h"
+#include "Keyboard/Widget_SoftKeyboard.h"
+#include "Keyboard/Widget_ZorvanLineEdit.h"
+#include "LibraryItemCacheList.h"
+#include "Main/View_ToolBar.h"
+
+#include "gui_PAButton.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace ZORVAN;
+
+struct NkbScreen {
+    NkbScreen()
+    {
+        if (hlib_failed(memory.result)) {
+            return;
+        }
+        ZgScene::attach(gui);
+        screen = std::make_unique<MainTest::EditorScreen>(&gui);
+        screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
+        screen->add<View_KeyboardChAttribute>("LayerIncoming", "View_KeyboardChAttribute");
+        screen->add<View_KeyboardMuteGroupName>("LayerIncoming", "View_KeyboardMuteGroupName");
+        screen->add<View_KeyboardAuthorization>("LayerIncoming", "View_KeyboardAuthorization");
+        screen->add<View_KeyboardLibrary>("LayerLibrarySub", "View_KeyboardLibrary");
+        screen->window.show();
+        QApplication::setActiveWindow(&screen->window);
+        (void)QTest::qWaitForWindowActive(&screen->window);
+        ready = gui.getChStripCollection() != nullptr;
+    }
+    ~NkbScreen()
+    {
+        screen.reset();
+        gui.onCloseLastWindow();
+    }
+    void write(const char* address, const HVariant& value)
+    {
+        (void)gui.writeParameter(address, value);
+        (void)gui.onMemoryChangedEvent();
+    }
+    void writeText(const char* address, const char* text)
+    {
+        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+    }
+    void home(const ZorvanChInfo& selected)
+    {
+        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(selected.encode()));
+        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+    }
+    static void type(Widget_SoftKeyboard* keyboard, const QString& text)
+    {
+        for (QChar c : text) {
+            const char l = c.toLatin1();
+            const std::int32_t key = l >= 'a' && l <= 'z' ? l - 'a' + 'A' : static_cast<unsigned char>(l);
+            if (UIWidgets::PAButton* b = keyboard != nullptr ? keyboard->keyButton(key) : nullptr) {
+                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            }
+        }
+    }
+    QPixmap shot()
+    {
+        QTest::qWait(500);
+        ZgScene::settle(8);
+        return screen->window.rootWidget()->grab();
+    }
+
+    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
+    MainTest::MainGUI gui;
+    std::unique_ptr<MainTest::EditorScreen> screen;
+    bool ready = false;
+};
+
+int nkbSave(const QPixmap& screenShot, const QString& caption, const char* path)
+{
+    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
+    sheet.fill(QColor(QStringLiteral("#15191f")));
+    {
+        QPainter painter(&sheet);
+        painter.setPen(QColor(QStringLiteral("#c8ced6")));
+        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        painter.drawPixmap(8, 32, screenShot);
+    }
+    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
+}
+
+bool nkbReady(NkbScreen& s)
+{
+    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
+        std::fprintf(stderr, "cannot build the console screen\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ZgScenes::drawKeyboardChAttributeDrums(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-chattribute-drums")) {
+        return failed;
+    }
+    NkbScreen s;
+    if (!nkbReady(s)) {
+        return 1;
+    }
+    s.writeText("/Mixing/InputChannel:1/Label:0/Name:0", "Snare");
+    s.writeText("/Mixing/InputChannel:1/Label:0/Icon:0", "Snare");
+    s.writeText("/Mixing/InputChannel:1/Label:0/Color:0", "Yellow");
+    s.writeText("/Mixing/InputChannel:1/Label:0/Category:0", "Drums");
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 1));
+    (void)s.gui.openView(QStringLiteral("View_KeyboardChAttribute"), QVariantMap(), false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardChAttribute>("View_KeyboardChAttribute");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no attribute keyboard\n");
+        return 1;
+    }
+    (void)kb->refreshCategoryButton(true);
+    return nkbSave(s.shot(), QStringLiteral("Channel attribute keyboard of CH2: icon mode, category Drums, Snare chosen"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawKeyboardMuteGroupName(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-mutegroup-name")) {
+        return failed;
+    }
+    NkbScreen s;
+    if (!nkbReady(s)) {
+        return 1;
+    }
+    s.write(View_KeyboardMuteGroupName::kGroupAddress, HVariant(std::int32_t(3)));
+    s.writeText("/Setup/MuteMaster:3/Name:0", "");
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    (void)s.gui.openView(QStringLiteral("View_KeyboardMuteGroupName"), QVariantMap(), false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardMuteGroupName>("View_KeyboardMuteGroupName");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no mute group keyboard\n");
+        return 1;
+    }
+    kb->nameEdit()->lineEdit()->editor()->setFocus();
+    NkbScreen::type(kb->keyboard(), QStringLiteral("horns"));
+    return nkbSave(s.shot(), QStringLiteral("Mute group name keyboard on group 4: \"horns\" typed, written at every letter"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawKeyboardAuthorization(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-authorization")) {
+        return failed;
+    }
+    NkbScreen s;
+    if (!nkbReady(s)) {
+        return 1;
+    }
+    s.writeText("/Security/UserAccount:0/QZ:0/Account:4/UserName:0", "Stage Tech");
+    s.writeText("/Security/UserAccount:0/QZ:0/Account:4/Password:0", "PwLr49eSmwkePYzP3i87xg==");
+    s.write("/StaticSetup/UserAccount:0/CurrentUserIndex:0", HVariant(std::int32_t(4)));
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    (void)s.gui.openView(QStringLiteral("View_KeyboardAuthorization"),
+                         {{QStringLiteral("_UserAccountIndex"), 4u}, {QStringLiteral("_Mode"), 3u}}, false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardAuthorization>("View_KeyboardAuthorization");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no authorization keyboard\n");
+        return 1;
+    }
+    kb->passwordEdit()->lineEdit()->editor()->setFocus();
+    NkbScreen::type(kb->keyboard(), QStringLiteral("user4"));
+    return nkbSave(s.shot(), QStringLiteral("Authorization keyboard unlocking account 4: password masked, administrator hint"),
+                   argv[argc - 1]);
+}
+
+int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-library")) {
+        return failed;
+    }
+    NkbScreen s;
+    if (!nkbReady(s)) {
+        return 1;
+    }
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    (void)s.gui.openView(QStringLiteral("View_KeyboardLibrary"),
+                         {{QStringLiteral("_Mode"), QStringLiteral("storeAs")},
+                          {QStringLiteral("_Bank"), QVariant::fromValue(LibraryItemCacheList::BankA)},
+                          {QStringLiteral("_ChType"), 0},
+                          {QStringLiteral("_Channel"), 0u},
+                          {QStringLiteral("_Category"), 1}},
+                         false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardLibrary>("View_KeyboardLibrary");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no library keyboard\n");
+        return 1;
+    }
+    kb->titleEdit()->lineEdit()->editor()->setFocus();
+    NkbScreen::type(kb->keyboard(), QStringLiteral("lead vox"));
+    (void)kb->commentEdit()->setText(QStringLiteral("SM58, warm, de-essed"));
+    return nkbSave(s.shot(), QStringLiteral("Library keyboard storing CH1 as a new item: title, comment, category Vocal"),
+                   argv[argc - 1]);
+}
