@@ -21,6 +21,7 @@ View_KeyboardDelayTime::View_KeyboardDelayTime(UIWidgets::ViewInfo* info, QWidge
       m_effectModel(std::make_unique<ModelFramework::SimpleModelCore>())
 {
     setObjectName(QStringLiteral("View_KeyboardDelayTime"));
+    m_channel = ZorvanChInfo(ZorvanChInfo::kInvalidCode);
     (void)m_effectModel->attach(m_effectAccess.get());
     m_unitLabel = new UIWidgets::PALabel(this);
     m_unitLabel->setObjectName(QStringLiteral("LabelUnit"));
@@ -104,8 +105,8 @@ HResult View_KeyboardDelayTime::onOpen(const QRect& rect, QVariantMap& args)
             m_channel = channel;
         }
     } else {
-        m_channel.reset();
-        }
+        m_channel = ZorvanChInfo(ZorvanChInfo::kInvalidCode);
+    }
     return result;
 }
 

@@ -185,7 +185,9 @@ HResult View_SelChAssign::createMuteGroupButtons()
             button->setClickable(true);
             (void)button->setParameterName(QStringLiteral("#SEL_CH/MuteGroup:%1/Assign:0").arg(b - 2), 0, true);
         } else {
+            // INPUT and FX are marks of the channel's class, not parameters.
             button->setEnabled(false);
+            (void)button->setStateLinked(false);
         }
         button->setTag(static_cast<std::uint32_t>(b + kTagFirstMuteGroup));
         button->move((cell % 4) * 81 + 96, (cell / 4) * 56 + 300);
