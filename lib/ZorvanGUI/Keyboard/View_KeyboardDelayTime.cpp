@@ -29,6 +29,10 @@ View_KeyboardDelayTime::View_KeyboardDelayTime(UIWidgets::ViewInfo* info, QWidge
     (void)m_unitLabel->setFontId(13);
     (void)m_unitLabel->setTextColor(QColor(QStringLiteral("#bebebe")));
     (void)m_unitLabel->setAlignment(0x81);
+    (void)m_unitLabel->setValueDisplay(0);
+    (void)m_unitLabel->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+    (void)m_unitLabel->setOpaque(false);
+    m_unitLabel->setDebuggable(false);
     (void)m_unitLabel->setText(QString());
     (void)setParameterName(QLatin1String("/ConsoleSetup/Common:0/SelectedCH:0"), 0, false);
 }

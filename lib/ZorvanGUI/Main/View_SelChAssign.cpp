@@ -24,7 +24,8 @@ using UIWidgets::SliderStateProperty;
 
 HVariant sasInt(std::int32_t v) { return HVariant(v); }
 
-const FaceProperty kSasTitle = {sasInt(0), 2, ":/Assign/assign_title"};
+// The title picture carries no word of its own: the page writes it.
+const LabelProperty kSasTitle = {false, 13, "white", 132, "ASSIGN", sasInt(0), 2, ":/Assign/assign_title"};
 const FaceProperty kSasSafeFrame = {sasInt(0), 2, ":/Assign/assign_safe_frame"};
 const FaceProperty kSasSafeBase = {sasInt(0), 2, ":/ChView/ChView_btn_RecallSafe_bg"};
 const FaceProperty kSasLineV = {sasInt(0), 2, ":/Common/Background/bg_line_v"};
@@ -38,10 +39,9 @@ const ButtonStateProperty kSasJump = {2, false, nullptr, 132, 1,
       ":/Common/Button/bt_jump_off_handled"},
      {sasInt(0), 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr}}, 0};
 const ButtonStateProperty kSasMuteSafe = {0, true, "Mute Safe", 132, 2,
-    {{sasInt(0), 13, "#dadada", ":/Common/Icon/icon_mutesafe", ":/Common/Icon/icon_mutesafe_handled", 3,
-      ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
-     {sasInt(1), 13, "white", ":/Common/Icon/icon_mutesafe", ":/Common/Icon/icon_mutesafe_handled", 3,
-      ":/Common/Button/bt_lightgreen", ":/Common/Button/bt_lightgreen_handled"}}, 0};
+    {{sasInt(0), 13, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
+     {sasInt(1), 13, "white", nullptr, nullptr, 3, ":/Common/Button/bt_lightgreen",
+      ":/Common/Button/bt_lightgreen_handled"}}, 0};
 const ButtonStateProperty kSasStereo = {0, true, "ST", 132, 2,
     {{sasInt(0), 13, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
      {sasInt(1), 13, "white", nullptr, nullptr, 3, ":/Common/Button/bt_red", ":/Common/Button/bt_red_handled"}}, 0};
@@ -69,7 +69,7 @@ const ChNamePlateProperty kSasPlate = {ZorvanChInfo::kDCA, 0, 0, 0, 0, 0, ":/Com
 #define SAS_AT(a) a, nullptr, nullptr
 
 const ZorvanWidgetDescriptor kSasTable[] = {
-    {kZwBase, "assign_title", 0, 4, 12, 122, 52, SAS_NONE, false, false, false, nullptr, nullptr, &kSasTitle,
+    {kZwLabel, "assign_title", 0, 4, 12, 122, 52, SAS_NONE, false, false, false, nullptr, nullptr, &kSasTitle,
      nullptr},
     {kZwBase, "assign_safe_base", 0, 37, 70, 395, 56, SAS_NONE, false, false, false, nullptr, nullptr,
      &kSasSafeFrame, nullptr},

@@ -44,7 +44,7 @@ const SliderStateProperty kSdkHorizontal = {
     1.0f,
     {sdkInt(0), 0, nullptr, nullptr, nullptr, 2, ":/Common/Slider/sld_knob_dot", ":/Common/Slider/sld_knob_dot_handled"},
     true, nullptr, 132, true, 0, 1, false};
-const LabelProperty kSdkDb = {false, 13, "white", 132, "dB", sdkInt(0), 0, nullptr};
+const LabelProperty kSdkDb = {false, 10, "white", 132, "dB", sdkInt(0), 0, nullptr};
 const ButtonStateProperty kSdkOn = {0, true, "OFF", 132, 2,
     {{sdkInt(0), 0, "gray", nullptr, nullptr, 1, "darkBlue", "cyan"},
      {sdkInt(1), 0, "white", nullptr, nullptr, 1, "blue", "cyan"}}, 0};
@@ -72,9 +72,11 @@ const ZorvanWidgetDescriptor kSdkTable[] = {
      &kSdkVertical, nullptr},
     {kZwSlider, nullptr, 1, 290, 58, 30, 240, SDK_AT(kSdkRange), true, true, true, nullptr, nullptr, &kSdkVertical,
      nullptr},
-    {kZwLabel, nullptr, 2, 30, 304, 40, 10, SDK_AT("#SEL/Ducker:0/Threshold:0"), true, true, true, nullptr, nullptr,
+    // The dB labels are a little larger than the console's 40 x 10, so
+    // that their text is not cut.
+    {kZwLabel, nullptr, 2, 20, 302, 60, 16, SDK_AT("#SEL/Ducker:0/Threshold:0"), true, true, true, nullptr, nullptr,
      &kSdkDb, nullptr},
-    {kZwLabel, nullptr, 3, 295, 303, 40, 10, SDK_AT("#SEL/Ducker:0/Range:0"), true, true, true, nullptr, nullptr,
+    {kZwLabel, nullptr, 3, 280, 302, 60, 16, SDK_AT("#SEL/Ducker:0/Range:0"), true, true, true, nullptr, nullptr,
      &kSdkDb, nullptr},
     {kZwMeter, nullptr, 4, 12, 58, 6, 240, SDK_NONE, true, true, true, nullptr, nullptr, &kSdkMeter4, nullptr},
     {kZwSlider, nullptr, 5, 353, 100, 240, 30, SDK_AT(""), true, true, true, nullptr, nullptr, &kSdkHorizontal,
@@ -95,7 +97,7 @@ void sdkPaintText(QWidget& widget, const QString& text, const QColor& fill)
 {
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), fill);
-    (void)UIWidgets::drawText(painter, widget.rect(), text, 13, Qt::white, Qt::AlignHCenter | Qt::AlignVCenter);
+    (void)UIWidgets::drawText(painter, widget.rect(), text, 10, Qt::white, Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 }  // namespace
@@ -224,5 +226,7 @@ void View_SelChDucker::paintButton(UIWidgets::PAWidget& widget, QPaintEvent& /*e
 }
 
 void View_SelChDucker::pressButton(UIWidgets::PAButton* /*button*/) {}
+
+void View_SelChDucker::paintEvent(QPaintEvent* /*event*/) {}
 
 }  // namespace ZORVAN

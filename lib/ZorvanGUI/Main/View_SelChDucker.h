@@ -57,6 +57,10 @@ public Q_SLOTS:
     void paintButton(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
     void pressButton(UIWidgets::PAButton* button);
 
+protected:
+    // Draws nothing: the page has no background of its own.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void setDuckerChannel();
 

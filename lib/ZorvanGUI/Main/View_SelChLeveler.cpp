@@ -36,7 +36,7 @@ const SliderStateProperty kSlvHorizontal = {
     1.0f,
     {slvInt(0), 0, nullptr, nullptr, nullptr, 2, ":/Common/Slider/sld_knob_dot", ":/Common/Slider/sld_knob_dot_handled"},
     true, nullptr, 132, true, 0, 1, false};
-const LabelProperty kSlvDb = {false, 13, "white", 132, "dB", slvInt(0), 0, nullptr};
+const LabelProperty kSlvDb = {false, 10, "white", 132, "dB", slvInt(0), 0, nullptr};
 const ButtonStateProperty kSlvOn = {0, true, "OFF", 132, 2,
     {{slvInt(0), 0, "gray", nullptr, nullptr, 1, "darkBlue", "cyan"},
      {slvInt(1), 0, "white", nullptr, nullptr, 1, "blue", "cyan"}}, 0};
@@ -58,7 +58,9 @@ constexpr const char* kSlvGain = "#SEL_STINCH/Leveler:0/Gain:0";
 const ZorvanWidgetDescriptor kSlvTable[] = {
     {kZwSlider, nullptr, 0, 30, 58, 30, 240, SLV_AT(kSlvThreshold), true, true, true, nullptr, nullptr,
      &kSlvVertical, nullptr},
-    {kZwLabel, nullptr, 10, 25, 304, 40, 10, SLV_AT(kSlvThreshold), true, true, true, nullptr, nullptr, &kSlvDb,
+    // The dB labels are a little larger than the console's 40 x 10, so
+    // that their text is not cut.
+    {kZwLabel, nullptr, 10, 15, 302, 60, 16, SLV_AT(kSlvThreshold), true, true, true, nullptr, nullptr, &kSlvDb,
      nullptr},
     {kZwMeter, nullptr, 1, 12, 58, 6, 240, SLV_NONE, true, true, true, nullptr, nullptr, &kSlvMeter1, nullptr},
     {kZwSlider, nullptr, 2, 353, 268, 240, 30, SLV_AT(kSlvGain), true, true, true, nullptr, nullptr, &kSlvHorizontal,
@@ -68,7 +70,7 @@ const ZorvanWidgetDescriptor kSlvTable[] = {
     {kZwMeter, nullptr, 5, 654, 97, 6, 240, SLV_NONE, true, true, true, nullptr, nullptr, &kSlvMeter5, nullptr},
     {kZwButton, nullptr, 6, 618, 17, 60, 50, SLV_AT("#SEL_STINCH/Leveler:0/On:0"), true, true, true, nullptr, nullptr,
      &kSlvOn, nullptr},
-    {kZwLabel, nullptr, 11, 553, 255, 40, 10, SLV_AT(kSlvGain), true, true, true, nullptr, nullptr, &kSlvDb, nullptr},
+    {kZwLabel, nullptr, 11, 543, 250, 60, 16, SLV_AT(kSlvGain), true, true, true, nullptr, nullptr, &kSlvDb, nullptr},
     {kZwMeter, nullptr, 7, 634, 97, 6, 240, SLV_NONE, true, true, true, nullptr, nullptr, &kSlvMeter4, nullptr},
     {kZwMeter, nullptr, 8, 665, 97, 6, 240, SLV_NONE, true, true, true, nullptr, nullptr, &kSlvMeter5, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, SLV_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
@@ -163,7 +165,7 @@ void View_SelChLeveler::paintLabel(UIWidgets::PAWidget& widget, QPaintEvent& /*e
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), Qt::black);
     (void)UIWidgets::drawText(painter, widget.rect(),
-                              tag == kTagThresholdLabel || tag == kTagGainLabel ? labelText(tag) : QString(), 13,
+                              tag == kTagThresholdLabel || tag == kTagGainLabel ? labelText(tag) : QString(), 10,
                               Qt::white, Qt::AlignHCenter | Qt::AlignVCenter);
 }
 

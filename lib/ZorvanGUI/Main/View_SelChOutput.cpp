@@ -37,7 +37,8 @@ const FaceProperty kSopSafeBase = {sopInt(0), 2, ":/ChView/ChView_btn_RecallSafe
 
 const LabelProperty kSopName = {false, 10, "white", 0x81, "", sopInt(0), 0, nullptr};
 const LabelProperty kSopGainCaption = {false, 10, "#b4b4b4", 132, "Out Gain", sopInt(0), 0, nullptr};
-const LabelProperty kSopPorts = {false, 10, "#1b1b1b", 132, "", sopInt(0), 0, nullptr};
+// Light text: the area's pictures are dark.
+const LabelProperty kSopPorts = {false, 10, "#dadada", 132, "", sopInt(0), 0, nullptr};
 const LabelProperty kSopSubLevel = {true, 13, "white", 132, "", sopInt(0), 0, nullptr};
 
 const ButtonStateProperty kSopPhase = {0, true, "\xc3\x98", 132, 2,
@@ -45,8 +46,8 @@ const ButtonStateProperty kSopPhase = {0, true, "\xc3\x98", 132, 2,
      {sopInt(1), 13, "#181818", nullptr, nullptr, 2, ":/Output/opt_bt_phase_on", ":/Output/opt_bt_phase_on_handled"}},
     0};
 const ButtonStateProperty kSopOmni = {2, false, "OMNI OUT", 0x24, 2,
-    {{sopInt(0), 10, "#1b1b1b", nullptr, nullptr, 2, ":/Output/opt_area", ":/Output/opt_area"},
-     {sopInt(1), 10, "#1b1b1b", nullptr, nullptr, 2, ":/Output/opt_area_slot", ":/Output/opt_area_slot"}}, 0};
+    {{sopInt(0), 10, "#b4b4b4", nullptr, nullptr, 2, ":/Output/opt_area", ":/Output/opt_area"},
+     {sopInt(1), 10, "#b4b4b4", nullptr, nullptr, 2, ":/Output/opt_area_slot", ":/Output/opt_area_slot"}}, 0};
 const ButtonStateProperty kSopJump = {2, false, nullptr, 132, 1,
     {{sopInt(0), 13, "#dadada", nullptr, nullptr, 2, ":/Common/Button/bt_jump_off",
       ":/Common/Button/bt_jump_off_handled"},
@@ -111,7 +112,8 @@ const ZorvanWidgetDescriptor kSopTable[] = {
     {kZwBase, "BASE_MONO", 0, 234, 90, 278, 420, SOP_NONE, false, false, false, nullptr, nullptr, &kSopNone, kSopSide},
     {kZwBase, "BASE_ST_R", 0, 294, 90, 278, 420, SOP_NONE, false, false, false, nullptr, nullptr, &kSopNone, kSopSide},
     {kZwBase, "BASE_SUB", 0, 554, 90, 142, 420, SOP_NONE, false, false, false, nullptr, nullptr, &kSopNone, kSopSubTable},
-    {kZwBase, "recallsafe_group", 0, 455, 21, 201, 44, SOP_NONE, false, false, false, nullptr, nullptr, &kSopNone,
+    // Wide enough to show the jump key whole (the console clips it at 201).
+    {kZwBase, "recallsafe_group", 0, 455, 21, 216, 51, SOP_NONE, false, false, false, nullptr, nullptr, &kSopNone,
      kSopSafeGroup},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, SOP_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };

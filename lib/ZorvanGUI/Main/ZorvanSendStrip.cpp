@@ -127,6 +127,10 @@ sendfromNativePABase* build(QWidget* parent, const ZorvanChInfo& channel, Flavou
             slider->setObjectName(slider->objectName() + QLatin1Char('_') + number);
         }
     }
+    // The value stands above the fader's top end.
+    if (QWidget* level = strip->findChild<QWidget*>(QStringLiteral("ChLevel"), Qt::FindDirectChildrenOnly)) {
+        level->raise();
+    }
     if (Widget_ChNamePlate* plate = plateOf(strip)) {
         (void)plate->setChInfo(channel);
         (void)plate->setState(1, true);

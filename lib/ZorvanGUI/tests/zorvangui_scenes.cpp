@@ -48,6 +48,16 @@ const SceneRow kZgScenes[] = {
     {"zorvan-confirm-patch", &ZgScenes::drawConfirmPatch},
     {"zorvan-keyboard-scene", &ZgScenes::drawKeyboardScene},
     {"zorvan-keyboard-input-gain", &ZgScenes::drawKeyboardInputGain},
+    {"zorvan-selch-sendfrom-mix", &ZgScenes::drawSelChSendFromMix},
+    {"zorvan-selch-sendfrom-matrix", &ZgScenes::drawSelChSendFromMatrix},
+    {"zorvan-selch-toaux-input", &ZgScenes::drawSelChToAuxInput},
+    {"zorvan-selch-dca-qz6", &ZgScenes::drawSelChDcaQZ6},
+    {"zorvan-selch-dca-qz2", &ZgScenes::drawSelChDcaQZ2},
+    {"zorvan-selch-output-stmix", &ZgScenes::drawSelChOutputStMix},
+    {"zorvan-selch-assign-input", &ZgScenes::drawSelChAssignInput},
+    {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
+    {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
+    {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
 };
 
 }  // namespace
