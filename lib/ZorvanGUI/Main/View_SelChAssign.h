@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+namespace UIWidgets {
+class PAButton;
+class PAWidget;
+}  // namespace UIWidgets
+
 // The selected channel's assign page ("View_SelChAssign", "ASSIGN", module
 // 16) of the input channels (both blocks), stereo inputs and FX returns:
 // recall safe (with the jump to "View_SettingRecallSafe") and mute safe,

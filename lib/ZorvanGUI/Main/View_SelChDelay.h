@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <memory>
 
+namespace UIWidgets {
+class PAButton;
+class PAWidget;
+}  // namespace UIWidgets
+
 // The selected channel's delay page ("View_SelChDelay", "Delay", module 18)
 // of the stereo inputs and the Matrix buses: on, the delay time shown at
 // once in frames, metres, feet and milliseconds (each display keeps its unit

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+namespace UIWidgets {
+class PAButton;
+class PAWidget;
+}  // namespace UIWidgets
+
 // The ducker page of the stereo inputs ("View_SelChDucker"): on, threshold
 // and range with their values in whole dB, the ducker's transfer curve, the
 // key-in source (shown by name; the button itself changes nothing) and

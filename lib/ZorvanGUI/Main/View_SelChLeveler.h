@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+namespace UIWidgets {
+class PAButton;
+class PAWidget;
+}  // namespace UIWidgets
+
 // The leveler page of the stereo inputs ("View_SelChLeveler"): on,
 // threshold and gain with their values in whole dB, the leveler's transfer
 // curve and plain colour meters, built like the ducker page. It always

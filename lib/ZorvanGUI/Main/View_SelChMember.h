@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+namespace UIWidgets {
+class PAButton;
+class PAWidget;
+}  // namespace UIWidgets
+
 // The DCA assign page ("View_SelChMember", "DCA ASSIGN", module 1) of a
 // selected DCA: one name-plate toggle per channel that can belong to a DCA
 // (the input channels of both blocks, then one per stereo-input pair and one

@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+namespace UIWidgets {
+class PAButton;
+class PAWidget;
+}  // namespace UIWidgets
+
 // The output page ("View_SelChOutput", "OUTPUT", module 15) of the Mix,
 // stereo Mix, Mono, Stereo and Matrix buses: output gain (a focusable label:
 // the first press focuses it, the second opens "View_KeyboardOutGain"),

@@ -9,7 +9,9 @@
 #include <vector>
 
 namespace UIWidgets {
+class PAButton;
 class PAScrollArea;
+class PAWidget;
 }
 
 // The SEND TO AUX page ("View_SelChToAUX", module 12) of a selected source
