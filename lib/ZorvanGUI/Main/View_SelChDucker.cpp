@@ -176,10 +176,8 @@ HResult View_SelChDucker::onRefresh()
     const HResult result = View_AbstractMain::onRefresh();
     m_ducker = m_selectedChannel;
     setDuckerChannel();
-    // The controls follow the module set of the selected channel: the page
-    // edits stereo input 2 but belongs to the stereo inputs' module strip.
-    const bool show = m_ducker.isValid() && m_selectedChannel.isValid() && m_selectedChannel.getElement() >= 0 &&
-                      (m_selectedChannel.getElement() & (1 << kModuleBit)) != 0;
+    const bool show =
+        m_ducker.isValid() && m_ducker.getElement() >= 0 && (m_ducker.getElement() & (1 << kModuleBit)) != 0;
     for (UIWidgets::PAWidget* w : findChildren<UIWidgets::PAWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         w->setVisible(show);
     }

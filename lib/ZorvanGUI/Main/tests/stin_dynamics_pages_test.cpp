@@ -49,7 +49,8 @@ protected:
 
 TEST_F(StInDynamicsPages, DuckerEditsStereoInputTwoWhateverIsSelected)
 {
-    for (const ZorvanChInfo& selected : {ZorvanChInfo(ZorvanChInfo::kStIn, 0), ZorvanChInfo(ZorvanChInfo::kStIn, 3)}) {
+    for (const ZorvanChInfo& selected : {ZorvanChInfo(ZorvanChInfo::kStIn, 0), ZorvanChInfo(ZorvanChInfo::kStIn, 3),
+                                         ZorvanChInfo(ZorvanChInfo::kInput, 5), ZorvanChInfo(ZorvanChInfo::kMix, 1)}) {
         SCOPED_TRACE(selected.getText(5));
         auto* page = openPage<View_SelChDucker>("View_SelChDucker", selected);
         ASSERT_NE(page, nullptr);
