@@ -7,12 +7,18 @@
 
 #include "keyboard_views_test_support.h"
 
+#include "FX/Widget_Fx.h"
+#include "FX/tests/fx_test_support.h"
 #include "Keyboard/View_KeyboardDelayTime.h"
 #include "Keyboard/ZorvanTypedValues.h"
 #include "Main/View_SelChDelay.h"
 #include "Main/ZorvanDelayUnits.h"
 #include "Widget_FocusableLabel.h"
 #include "ZorvanEffectType.h"
+
+#include "SimpleModelCore.h"
+#include "fxapi_FxExpression.h"
+#include "fxapi_FxModelAccess.h"
 
 #include "expr_IExpression.h"
 #include "gui_PALabel.h"
@@ -226,6 +232,61 @@ TEST_F(DelayTimeKeyboard, EffectDelayThroughItsParametersClosesWhenTheTypeChange
               QLatin1String(plugin));
     EXPECT_EQ(kb->writeText(QStringLiteral("120")), 0u);
     EXPECT_EQ(kb->modelData(View_KeyboardDelayTime::kSlotTime)->getValue().toInt(), 120000);
+}
+
+// The effect page of a single delay on rack effect 1, hosted as the
+// selected-channel effect view hosts it: its feet readout opens this
+// keyboard on the effect's "$" parameter.
+TEST_F(DelayTimeKeyboard, TheEffectPagesReadoutOpensItOnTheEffectsParameter)
+{
+    const QByteArray single = ZORVAN::EffectType::pluginName(ZORVAN::EffectType::kSingleDelay).toUtf8();
+    writeText("/FX/FX:0/Param:0/PluginName:0", single.constData());
+    FXAPI::FxModelAccess access;
+    access.setModelDataCollection(gui->modelCollection());
+    ASSERT_EQ(access.open(FXAPI::FxModelAccess::EffectSlot::Rack, 0, FXAPI::FxModelAccess::OpenMode::WriteDefaults),
+              0u);
+    ModelFramework::SimpleModelCore simple;
+    ASSERT_EQ(simple.attach(&access), 0u);
+    auto host = std::make_unique<FxTest::HostView>();
+    host->setParent(screen->window.rootWidget());
+    host->setGeometry(0, 46, 800, 434);
+    (void)host->setModels(gui->modelCollection(), gui->expressionCollection());
+    (void)host->setSecondaryModel(&simple, &FXAPI::getFxExpressionCollection());
+    auto page = std::make_unique<ZORVAN::Widget_Fx>(host.get(), ZORVAN::EffectType::kSingleDelay, 100, 10, 528, 420,
+                                                    ZORVAN::EffectType::kRackFx1, 0u, ZorvanChInfo());
+    host->show();
+    page->show();
+    (void)page->setPage(1);
+    settle();
+    auto* feet = page->findChild<ZORVAN::Widget_FocusableLabel*>(QStringLiteral("FLabelDelayRFeet"));
+    ASSERT_NE(feet, nullptr);
+    ASSERT_TRUE(feet->isVisible());
+    QTest::mouseClick(feet, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(feet, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    View_KeyboardDelayTime* kb = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this, &kb] {
+            kb = screen->view<View_KeyboardDelayTime>("View_KeyboardDelayTime");
+            return kb != nullptr && kb->isVisible() &&
+                   kb->slideAnimation().state() == QAbstractAnimation::Stopped;
+        },
+        3000));
+    EXPECT_EQ(kb->unit(), QStringLiteral("feet"));
+    ModelFramework::IModelData* delay = kb->modelData(View_KeyboardDelayTime::kSlotTime);
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(kb->lineEdit()->text(), feet->text());
+    EXPECT_FALSE(kb->channel().isValid());
+    kb->lineEdit()->lineEdit()->editor()->selectAll();
+    type(kb->keyboard(), QStringLiteral("100"));
+    const std::uint32_t before = kb->writeCount();
+    tap(kb->keyboard(), Qt::Key_Enter);
+    EXPECT_EQ(kb->writeCount(), before + 1);
+    EXPECT_NEAR(delay->getValue().toInt(), expected(DelayUnits::kFeet, "100", delay), 10);
+    ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
+    page.reset();
+    (void)host->setSecondaryModel(nullptr, nullptr);
+    (void)simple.detach();
+    host.reset();
 }
 
 }  // namespace
