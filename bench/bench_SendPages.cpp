@@ -232,7 +232,12 @@ void BM_SendFromPageOnABusChange(benchmark::State& state)
         state.SkipWithError("the page did not follow the bus");
         return;
     }
+    // Shown, as the page is, so that showing and hiding cost what they do
+    // on screen.
     std::unique_ptr<QWidget> plain = bspPlainStrips(71);
+    plain->resize(SendStrip::kViewWidth, SendStrip::kHeight);
+    plain->show();
+    QCoreApplication::processEvents();
     int plainTurn = 0;
     const double plainMs = bspFloorMs(
         [&] {
