@@ -21,22 +21,31 @@
 #include "Keyboard/View_KeyboardAddressValue.h"
 #include "Keyboard/View_KeyboardAuthorization.h"
 #include "Keyboard/View_KeyboardChAttribute.h"
+#include "Keyboard/View_KeyboardDelayTime.h"
+#include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardLibrary.h"
 #include "Keyboard/View_KeyboardMuteGroupName.h"
-#include "Keyboard/View_KeyboardGain.h"
 #include "Keyboard/View_KeyboardScene.h"
 #include "Keyboard/View_KeyboardUnitname.h"
 #include "Main/View_ChView.h"
 #include "Main/View_OpeningSplash.h"
 #include "Main/View_Overview.h"
+#include "Main/View_SelChAssign.h"
 #include "Main/View_SelChComp.h"
+#include "Main/View_SelChDelay.h"
+#include "Main/View_SelChDucker.h"
 #include "Main/View_SelChEQ.h"
-#include "Main/View_SelChGate.h"
 #include "Main/View_SelChEmpty.h"
 #include "Main/View_SelChFx.h"
 #include "Main/View_SelChGEQ.h"
+#include "Main/View_SelChGate.h"
 #include "Main/View_SelChInput.h"
+#include "Main/View_SelChLeveler.h"
+#include "Main/View_SelChMember.h"
 #include "Main/View_SelChNavigation.h"
+#include "Main/View_SelChOutput.h"
+#include "Main/View_SelChSendFrom.h"
+#include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
 #include "View_SystemMessage.h"
@@ -73,17 +82,17 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChEQ", true, false, &zvrMake<View_SelChEQ>},
     {"LayerMain", "View_SelChGate", true, false, &zvrMake<View_SelChGate>},
     {"LayerMain", "View_SelChComp", true, false, &zvrMake<View_SelChComp>},
-    {"LayerMain", "View_SelChAssign", true, false, nullptr},
-    {"LayerMain", "View_SelChDucker", true, false, nullptr},
+    {"LayerMain", "View_SelChAssign", true, false, &zvrMake<View_SelChAssign>},
+    {"LayerMain", "View_SelChDucker", true, false, &zvrMake<View_SelChDucker>},
     {"LayerMain", "View_SelChGEQ", true, false, &zvrMake<View_SelChGEQ>},
-    {"LayerMain", "View_SelChLeveler", true, false, nullptr},
-    {"LayerMain", "View_SelChSendFrom", true, false, nullptr},
-    {"LayerMain", "View_SelChToAUX", true, false, nullptr},
-    {"LayerMain", "View_SelChOutput", true, false, nullptr},
-    {"LayerMain", "View_SelChMember", true, false, nullptr},
+    {"LayerMain", "View_SelChLeveler", true, false, &zvrMake<View_SelChLeveler>},
+    {"LayerMain", "View_SelChSendFrom", true, false, &zvrMake<View_SelChSendFrom>},
+    {"LayerMain", "View_SelChToAUX", true, false, &zvrMake<View_SelChToAUX>},
+    {"LayerMain", "View_SelChOutput", true, false, &zvrMake<View_SelChOutput>},
+    {"LayerMain", "View_SelChMember", true, false, &zvrMake<View_SelChMember>},
     {"LayerMain", "View_SelChFx", true, false, &zvrMake<View_SelChFx>},
     {"LayerMain", "View_SelChEmpty", true, false, &zvrMake<View_SelChEmpty>},
-    {"LayerMain", "View_SelChDelay", true, false, nullptr},
+    {"LayerMain", "View_SelChDelay", true, false, &zvrMake<View_SelChDelay>},
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
     {"LayerService", "View_ServiceMeter", true, false, nullptr},
@@ -110,7 +119,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_KeyboardScene", true, false, &zvrMake<View_KeyboardScene>},
     {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},
     {"LayerIncoming", "View_KeyboardOutGain", true, false, &zvrMake<View_KeyboardOutGain>},
-    {"LayerIncoming", "View_KeyboardDelayTime", true, false, nullptr},
+    {"LayerIncoming", "View_KeyboardDelayTime", true, false, &zvrMake<View_KeyboardDelayTime>},
     {"LayerIncoming", "View_KeyboardChAttribute", true, false, &zvrMake<View_KeyboardChAttribute>},
     {"LayerIncoming", "View_KeyboardUnitname", true, false, &zvrMake<View_KeyboardUnitname>},
     {"LayerIncoming", "View_KeyboardAuthorization", true, false, &zvrMake<View_KeyboardAuthorization>},

@@ -58,6 +58,16 @@ const SceneRow kZgScenes[] = {
     {"zorvan-confirm-geq-link", &ZgScenes::drawConfirmGEQLink},
     {"zorvan-confirm-custom-bank", &ZgScenes::drawConfirmCustomBank},
     {"zorvan-confirm-library", &ZgScenes::drawConfirmLibrary},
+    {"zorvan-selch-sendfrom-mix", &ZgScenes::drawSelChSendFromMix},
+    {"zorvan-selch-sendfrom-matrix", &ZgScenes::drawSelChSendFromMatrix},
+    {"zorvan-selch-toaux-input", &ZgScenes::drawSelChToAuxInput},
+    {"zorvan-selch-dca-qz6", &ZgScenes::drawSelChDcaQZ6},
+    {"zorvan-selch-dca-qz2", &ZgScenes::drawSelChDcaQZ2},
+    {"zorvan-selch-output-stmix", &ZgScenes::drawSelChOutputStMix},
+    {"zorvan-selch-assign-input", &ZgScenes::drawSelChAssignInput},
+    {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
+    {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
+    {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
 };
 
 }  // namespace

@@ -49,4 +49,15 @@ int drawConfirmGEQLink(int argc, char** argv);
 int drawConfirmCustomBank(int argc, char** argv);
 int drawConfirmLibrary(int argc, char** argv);
 
+int drawSelChSendFromMix(int argc, char** argv);
+int drawSelChSendFromMatrix(int argc, char** argv);
+int drawSelChToAuxInput(int argc, char** argv);
+int drawSelChDcaQZ6(int argc, char** argv);
+int drawSelChDcaQZ2(int argc, char** argv);
+int drawSelChOutputStMix(int argc, char** argv);
+int drawSelChAssignInput(int argc, char** argv);
+int drawSelChDucker(int argc, char** argv);
+int drawSelChLeveler(int argc, char** argv);
+int drawSelChDelayKeyboardFeet(int argc, char** argv);
+
 }  // namespace ZgScenes
