@@ -344,8 +344,13 @@ HResult View_EditorPopupConnect::onNotify(QVariantMap& args)
     if (state.isValid()) {
         const int s = state.toInt();
         if (s == 0) {
-            setConnecting(false);
-            g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+            const bool waited = m_connecting || !m_droppedByTimeout;
+            m_droppedByTimeout = false;
+            if (waited) {
+                setConnecting(false);
+                g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+                Q_EMIT connectFailed();
+            }
         } else if (s > 5) {
             if (m_directIP && m_ipEntry != nullptr) {
                 ZorvanEditorSetting::instance().lastDirectIPAddress = m_ipEntry->text();
@@ -386,6 +391,10 @@ void View_EditorPopupConnect::timerEvent(QTimerEvent* event)
         if (!m_connecting) {
             (void)rebuildConsoleList();
         }
+        return;
+    }
+    if (event->timerId() == m_answerTimer && m_answerTimer != 0) {
+        endUnansweredConnect();
         return;
     }
     if (event->timerId() == m_connectDelayTimer && m_connectDelayTimer != 0) {
@@ -474,7 +483,13 @@ void View_EditorPopupConnect::applyInputMode()
 void View_EditorPopupConnect::setConnecting(bool on)
 {
     m_connecting = on;
+    if (m_answerTimer != 0) {
+        killTimer(m_answerTimer);
+        m_answerTimer = 0;
+    }
     if (on) {
+        m_droppedByTimeout = false;
+        m_answerTimer = startTimer(static_cast<int>(EditorConnectLink::answerTimeoutMs()), Qt::PreciseTimer);
         if (m_connectDelayTimer == 0) {
             m_connectDelayTimer = startTimer(kConnectDelayMs, Qt::CoarseTimer);
         }
@@ -501,6 +516,21 @@ void View_EditorPopupConnect::setConnecting(bool on)
             m_connectFocus->setFocus(Qt::OtherFocusReason);
         }
     }
+}
+
+void View_EditorPopupConnect::endUnansweredConnect()
+{
+    if (!m_connecting) {
+        return;
+    }
+    // "Sync" drops the attempt and reports state 0 (or has never left it);
+    // the user is told now, once.
+    m_droppedByTimeout = true;
+    (void)EditorConnectLink::send("Disconnect");
+    setConnecting(false);
+    m_droppedByTimeout = true;
+    g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+    Q_EMIT connectFailed();
 }
 
 void View_EditorPopupConnect::showError(int reason)

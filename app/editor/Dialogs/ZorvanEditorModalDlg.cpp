@@ -7,7 +7,10 @@
 #include "gui_Painting.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -90,6 +93,27 @@ ZorvanEditorLegalDlg::ZorvanEditorLegalDlg(QWidget* parent) : ZorvanEditorModalD
     for (const QByteArray& text : editorLicenceTexts()) {
         appendLicenceText(m_text, text);
     }
+    // The licence texts come with their own line breaks: shown as they are,
+    // never wrapped again, the box as wide as their longest line allows on
+    // the screen (a wider line scrolls sideways).
+    m_text->setLineWrapMode(QTextEdit::NoWrap);
+    m_text->document()->setDocumentMargin(4);
+    const QSize wanted(fittedTextWidth(), 600);
+    QScreen* screen = parent != nullptr && parent->screen() != nullptr ? parent->screen()
+                                                                      : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 700);
+    resize(qMax(500, qMin(wanted.width(), available.width() - 40)), wanted.height());
+}
+
+int ZorvanEditorLegalDlg::fittedTextWidth() const
+{
+    const QFontMetrics metrics(m_text->font());
+    int widest = 0;
+    for (QTextBlock b = m_text->document()->begin(); b.isValid(); b = b.next()) {
+        widest = qMax(widest, metrics.horizontalAdvance(b.text()));
+    }
+    // Text, document margins, frame, vertical scroll bar and grid margins.
+    return widest + 2 * 4 + 2 * m_text->frameWidth() + m_text->verticalScrollBar()->sizeHint().width() + 20 + 8;
 }
 
 ZorvanEditorLegalDlg::~ZorvanEditorLegalDlg() = default;

@@ -11,7 +11,9 @@
 #include "gui_Painting.h"
 
 #include <QEasingCurve>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -179,10 +181,35 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
         connect(m_placeholder, &UIWidgets::PAWidget::delegatePaintEvent, this,
                 &Widget_EditorChStrip::paintChNamePlateBlankEvent);
     }
+    m_fader->installEventFilter(this);
+    m_valueBox->installEventFilter(this);
     resize(50, 210);
 }
 
 Widget_EditorChStrip::~Widget_EditorChStrip() = default;
+
+bool Widget_EditorChStrip::takeWheelFocus()
+{
+    if (m_fader == nullptr || !m_fader->isEnabled() || m_fader->focusPolicy() == Qt::NoFocus || !isVisible()) {
+        return false;
+    }
+    // Typing is never interrupted by a pointer passing by.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr) {
+        return false;
+    }
+    if (!m_fader->hasFocus()) {
+        m_fader->setFocus(Qt::MouseFocusReason);
+    }
+    return m_fader->hasFocus();
+}
+
+bool Widget_EditorChStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && (watched == m_fader || watched == m_valueBox)) {
+        (void)takeWheelFocus();
+    }
+    return UIWidgets::PAWidget::eventFilter(watched, event);
+}
 
 bool Widget_EditorChStrip::hasChannel() const
 {

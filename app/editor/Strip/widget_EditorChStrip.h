@@ -67,6 +67,12 @@ public:
     static QString sendElement(const ZorvanChInfo& channel, std::int32_t target);
     static QString sendSourceElement(std::int32_t target);
 
+    // The wheel steps the fader under the pointer: the GUI system turns each
+    // wheel event into an encoder step of the focus widget, so the fader
+    // takes the focus when the pointer enters it or the level box (unless a
+    // text entry is being typed in). True when the fader has the focus then.
+    bool takeWheelFocus();
+
 public Q_SLOTS:
     void releaseEditorChNamePlate(UIWidgets::PAButton* pEditorChNamePlate);
     void childWidgetFocusEvent(UIWidgets::PAWidget& widget, QFocusEvent& event, bool& returnConsumed);
@@ -75,6 +81,7 @@ public Q_SLOTS:
     void paintFocusEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -153,7 +153,9 @@ HResult Widget_LineEditIPAddress::setFontId(int fontId)
 void Widget_LineEditIPAddress::focusEvent(UIWidgets::PAWidget&, QFocusEvent& event, bool&)
 {
     if (event.type() == QEvent::FocusIn && !m_octets.isEmpty()) {
+        // Coming into the box selects the first octet: typing replaces it.
         (void)m_octets.first()->focusEditor();
+        m_octets.first()->editor()->selectAll();
     }
     repaintParentPAWidget(this);
 }
@@ -201,8 +203,19 @@ void Widget_LineEditIPAddress::keyPressLineEditEvent(UIWidgets::PALineEdit* line
     if (i >= 0 && event != nullptr) {
         QLineEdit* edit = lineEdit->editor();
         const int key = event->key();
-        if ((key == Qt::Key_Period || key == Qt::Key_Right) && edit->cursorPosition() == edit->text().size() &&
-            i + 1 < m_octets.size()) {
+        const bool atEnd = edit->cursorPosition() == edit->text().size() ||
+                           (edit->hasSelectedText() && edit->selectedText() == edit->text());
+        if (key >= Qt::Key_0 && key <= Qt::Key_9 && edit->text() == QLatin1String("0") && !edit->hasSelectedText()) {
+            // A lone "0" (the pre-filled or cleared-to value) is typed over:
+            // a leading zero is never valid, so the digit takes its place.
+            edit->selectAll();
+        } else if (key == Qt::Key_Period && atEnd && i + 1 < m_octets.size()) {
+            // "." goes to the next octet with its text selected, so typing
+            // a whole address replaces the one shown.
+            UIWidgets::PALineEdit* next = m_octets.at(i + 1);
+            (void)next->focusEditor();
+            next->editor()->selectAll();
+        } else if (key == Qt::Key_Right && edit->cursorPosition() == edit->text().size() && i + 1 < m_octets.size()) {
             UIWidgets::PALineEdit* next = m_octets.at(i + 1);
             next->editor()->setCursorPosition(0);
             (void)next->focusEditor();

@@ -486,8 +486,9 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::contentWidth(5, 0), 260);
     EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::placeRect(8, 10, 200).x(), 434);
 
+    // Wide enough for two pages and both 10-pixel margins.
     auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), true);
-    unit->setGeometry(0, 0, 841, 220);
+    unit->setGeometry(0, 0, 860, 220);
     unit->show();
     const int built = unit->builtCount();
     std::vector<ZORVAN::EditorStripEntry> a;
@@ -532,7 +533,7 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_FALSE(unit->scrollBar()->isVisible());
 }
 
-TEST_F(FrameStrip, ShortReleaseEndsTheScrollWhereItIsALongOneSnaps)
+TEST_F(FrameStrip, ShortReleaseSettlesOnTheNearestPageALongOneSnapsOrFlings)
 {
     auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), false);
     unit->setGeometry(0, 0, 400, 220);
@@ -554,10 +555,9 @@ TEST_F(FrameStrip, ShortReleaseEndsTheScrollWhereItIsALongOneSnaps)
                             Qt::NoModifier);
         QApplication::sendEvent(area, &release);
     };
-    drag(230);  // 30 pixels after the last move
-    const int stopped = area->offsetValue();
-    EXPECT_EQ(stopped, 40);
-    EXPECT_FALSE(area->isAnimating());
+    drag(230);  // 30 pixels after the last move: no fling, the nearest page
+    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() == 0 && !area->isAnimating(); }, 3000))
+        << area->offsetValue();
 
     drag(200);  // 60 pixels: the common release snaps to a page
     EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() % 424 == 0 && !area->isAnimating(); }, 3000))
