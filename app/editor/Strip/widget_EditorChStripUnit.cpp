@@ -22,8 +22,10 @@ namespace {
 const ZorvanWidgetDescriptor* ecuTable()
 {
     static const UIWidgets::FaceProperty content = {HVariant(static_cast<std::int32_t>(0)), 1, "black"};
+    // A dark track under the whole row, so the bar reads as one on the
+    // black strip area.
     static const ScrollBarProperty bar = {
-        nullptr, 1, {HVariant(), 1, nullptr}, {HVariant(), 1, nullptr}, 4, 0, false, 1.0f,
+        nullptr, 1, {HVariant(), 1, "#2b2b2b"}, {HVariant(), 1, "#2b2b2b"}, 4, 0, false, 1.0f,
         {HVariant(), 0, "white", nullptr, nullptr, 2, ":/Editor/ChStrip/chstrip_scrollbar",
          ":/Editor/ChStrip/chstrip_scrollbar"},
         0};
@@ -155,6 +157,11 @@ Widget_EditorChStripUnit::Widget_EditorChStripUnit(QWidget* parent, bool shaded)
         (void)m_scrollArea->setAnimationDuration(200);
         (void)m_scrollArea->setOpaque(false);
         if (m_scrollBar != nullptr) {
+            // The bar is built vertical and turned: its knob would keep no
+            // size across a horizontal bar and never show.
+            if (m_scrollBar->knobHeight < kScrollKnobThickness) {
+                (void)m_scrollBar->setKnobSize(m_scrollBar->knobWidth, kScrollKnobThickness);
+            }
             (void)m_scrollBar->setBuddy(m_scrollArea);
             m_scrollBar->raise();
             m_scrollBar->installEventFilter(this);

@@ -54,6 +54,8 @@ public:
     static constexpr int kPitch = 52;
     static constexpr int kPage = 424;
     static constexpr int kMeterMs = 50;
+    // The scroll-bar knob's size across the 10-pixel bar.
+    static constexpr int kScrollKnobThickness = 6;
 
     Widget_EditorChStripUnit(QWidget* parent, bool shaded);
     ~Widget_EditorChStripUnit() override;

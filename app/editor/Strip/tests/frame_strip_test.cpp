@@ -26,6 +26,7 @@
 #include "gui_PAScrollArea.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
+#include "gui_Painting.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -474,6 +475,31 @@ TEST_F(FrameStrip, NamePlatesShowChipIconAndShortName)
     ZORVAN::Widget_EditorChNamePlate bad(nullptr, ZorvanChInfo(ZorvanChInfo::kInput, 0), 3, 0);
     EXPECT_EQ(bad.chipPath(), QString());
     EXPECT_FALSE(bad.hasCache());
+}
+
+// Plate names too wide for the 50-pixel strip plate are shortened by whole
+// parts, never cut inside a word or number.
+TEST_F(FrameStrip, PlateNamesTooWideLoseBlanksThenTheirKindNeverHalfAWord)
+{
+    // Names that fit stay as they are.
+    for (const ZorvanChInfo& c : {ZorvanChInfo(ZorvanChInfo::kMix, 0), ZorvanChInfo(ZorvanChInfo::kDCA, 7),
+                                  ZorvanChInfo(ZorvanChInfo::kGroup, 2), ZorvanChInfo(ZorvanChInfo::kMonitor, 0),
+                                  ZorvanChInfo(ZorvanChInfo::kInput2, 7), ZorvanChInfo(ZorvanChInfo::kMono, 0)}) {
+        ZORVAN::Widget_EditorChNamePlate plate(nullptr, c, 0, 300);
+        SCOPED_TRACE(plate.shortName().toStdString());
+        ASSERT_TRUE(UIWidgets::textFits(plate.shortName(), 1, 50));
+        EXPECT_EQ(plate.fittedShortName(), plate.shortName());
+    }
+    // Stereo mixes: "AUX 9/10" and up keep every digit of both numbers.
+    for (int i = 0; i < 12; i += 2) {
+        ZORVAN::Widget_EditorChNamePlate plate(nullptr, ZorvanChInfo(ZorvanChInfo::kStMix, i), 0, 300);
+        const QString shown = plate.fittedShortName();
+        SCOPED_TRACE(plate.shortName().toStdString());
+        EXPECT_FALSE(shown.contains(QLatin1String("..")));
+        EXPECT_TRUE(UIWidgets::textFits(shown, 1, 50));
+        const QString numbers = QStringLiteral("%1/%2").arg(9 + i).arg(10 + i);
+        EXPECT_TRUE(shown.endsWith(numbers)) << shown.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------

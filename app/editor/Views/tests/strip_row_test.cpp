@@ -122,6 +122,10 @@ TEST_F(StripRow, SixteenStripsFitTheRowAndTheScrollBarShowsForWiderBanks)
     ASSERT_NE(unit->scrollBar(), nullptr);
     EXPECT_TRUE(unit->scrollBar()->isVisible());
     EXPECT_TRUE(unit->scrollBar()->isVisibleTo(row));
+    // Its knob has a size across the bar and along it the share shown.
+    EXPECT_TRUE(unit->scrollBar()->knobVisible);
+    EXPECT_GT(unit->scrollBar()->knobHeight, 0);
+    EXPECT_NEAR(unit->scrollBar()->knobWidth, unit->scrollBar()->width() * unit->width() / unit->content()->width(), 1);
     EXPECT_LE(unit->scrollBar()->geometry().bottom(), row->height() - 1);
 
     // The group bank's member strips (24) scroll beside the DCA masters.
