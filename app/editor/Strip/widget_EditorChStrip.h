@@ -61,6 +61,8 @@ public:
     UIWidgets::PABase* placeholder() const { return m_placeholder; }
     UIWidgets::PABase* focusOverlay() const { return m_focusOverlay; }
     QTimeLine* focusPulse() { return m_focusPulse; }
+    // The fader's focus frame shows (the fader was pressed or stepped).
+    bool faderFocusShown() const;
 
     // The send element ("ToMix:2") and send-source element ("Mix:2") for a
     // target bus; the texts the macros become.
@@ -101,6 +103,8 @@ private:
     bool m_fxReturnToFx = false;
     std::uint8_t m_positionCode = 0;
     QTimeLine* m_focusPulse = nullptr;
+    // The fader has the focus only because the pointer passed over it.
+    bool m_wheelFocusOnly = false;
 };
 
 }  // namespace ZORVAN

@@ -4,8 +4,9 @@
 // "--group" the group bank is selected with DCA 1 (two members) as the
 // selected channel, so the member strips and the fixed DCA unit show; with
 // "--output" the output bank with named mixes; with "--pages N" the INPUT
-// key is pressed N more times, paging the row by eight strips each. The
-// output PNG path is the last argument.
+// key is pressed N more times, paging the row by eight strips each; with
+// "--drag" the third strip's fader is dragged up and let go. The output PNG
+// path is the last argument.
 
 #include "../../tests/editor_scene_support.h"
 
@@ -83,6 +84,38 @@ void frameScenePressInput(ZORVAN::ZorvanClientGUI& gui)
     (void)FaderBank::DCAChList::getInstance().update();
 }
 
+// Drags the fader of the row's third strip up and lets go, as a user does.
+void frameSceneDragFader(ZORVAN::ZorvanClientGUI& gui)
+{
+    UIWidgets::ViewHolder* holder = gui.viewHolder(QStringLiteral("View_EditorChStrip"));
+    QWidget* row = holder != nullptr ? holder->view() : nullptr;
+    QList<QWidget*> faders;
+    if (row != nullptr) {
+        faders = row->findChildren<QWidget*>(QStringLiteral("ChStripFader"));
+    }
+    QWidget* fader = nullptr;
+    for (QWidget* f : faders) {
+        if (f->isVisible() && f->mapTo(row, QPoint(0, 0)).x() / 52 == 2) {
+            fader = f;
+        }
+    }
+    if (fader == nullptr) {
+        std::fprintf(stderr, "no fader to drag\n");
+        return;
+    }
+    const QPoint from(20, fader->height() - 12);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fader, &press);
+    for (int dy = 4; dy <= 28; dy += 4) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(0, dy)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(fader, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from - QPoint(0, 28)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(fader, &release);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -94,9 +127,11 @@ int main(int argc, char** argv)
     bool group = false;
     bool outputBank = false;
     int pages = 0;
+    bool drag = false;
     for (int i = 1; i < argc - 1; ++i) {
         group = group || std::strcmp(argv[i], "--group") == 0;
         outputBank = outputBank || std::strcmp(argv[i], "--output") == 0;
+        drag = drag || std::strcmp(argv[i], "--drag") == 0;
         if (std::strcmp(argv[i], "--pages") == 0 && i + 2 < argc) {
             pages = std::atoi(argv[i + 1]);
         }
@@ -132,6 +167,9 @@ int main(int argc, char** argv)
                                 HVariant(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 1).encode()));
             }
             (void)FaderBank::DCAChList::getInstance().setDirty();
+            if (drag) {
+                QTimer::singleShot(400, &gui, [&gui] { frameSceneDragFader(gui); });
+            }
             if (pages > 0) {
                 // The row shows the input bank first, then each press pages.
                 QTimer::singleShot(400, &gui, [&gui, pages] {

@@ -176,7 +176,7 @@ TEST_F(StripRow, AWheelStepOverAFaderWritesOneStepWithTheStripsTag)
     ZORVAN::Widget_EditorChStrip* strip = row->mainUnit()->strips()[2];
     ZORVAN::Widget_EditorChStrip* elsewhere = row->mainUnit()->strips()[5];
     ASSERT_EQ(strip->channel().getIndex(), 2);
-    // Another fader had the focus before.
+    // Another fader has the focus before each pass.
     elsewhere->fader()->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(elsewhere->fader()->hasFocus());
 
@@ -197,9 +197,12 @@ TEST_F(StripRow, AWheelStepOverAFaderWritesOneStepWithTheStripsTag)
     for (QWidget* under : {static_cast<QWidget*>(strip->fader()), static_cast<QWidget*>(strip->valueBox())}) {
         SCOPED_TRACE(under->objectName().toStdString());
         write(level, HVariant(static_cast<std::int32_t>(-1000)));
+        elsewhere->fader()->setFocus(Qt::MouseFocusReason);
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(under, &enter);
         EXPECT_TRUE(strip->fader()->hasFocus());
+        // Passing over draws no focus frame on the fader.
+        EXPECT_FALSE(strip->faderFocusShown());
         const QPoint at = under->rect().center();
         QWheelEvent wheel(QPointF(at), QPointF(under->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
