@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <cmath>
 #include <string>
 
 namespace ZORVAN {
@@ -107,13 +108,10 @@ ZorvanEditorLegalDlg::ZorvanEditorLegalDlg(QWidget* parent) : ZorvanEditorModalD
 
 int ZorvanEditorLegalDlg::fittedTextWidth() const
 {
-    const QFontMetrics metrics(m_text->font());
-    int widest = 0;
-    for (QTextBlock b = m_text->document()->begin(); b.isValid(); b = b.next()) {
-        widest = qMax(widest, metrics.horizontalAdvance(b.text()));
-    }
-    // Text, document margins, frame, vertical scroll bar and grid margins.
-    return widest + 2 * 4 + 2 * m_text->frameWidth() + m_text->verticalScrollBar()->sizeHint().width() + 20 + 8;
+    // The laid-out width of the longest line (margins included), then the
+    // frame, the vertical scroll bar and the grid's margins.
+    const int widest = static_cast<int>(std::ceil(m_text->document()->idealWidth()));
+    return widest + 2 * m_text->frameWidth() + m_text->verticalScrollBar()->sizeHint().width() + 20 + 4;
 }
 
 ZorvanEditorLegalDlg::~ZorvanEditorLegalDlg() = default;
@@ -164,6 +162,13 @@ void ZorvanEditorLegalDlg::onOK() { accept(); }
 void ZorvanEditorLegalDlg::showEvent(QShowEvent* event)
 {
     ZorvanEditorModalDlg::showEvent(event);
+    // Laid out with the font it shows: wide enough for the longest line.
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 700);
+    const int wanted = qMax(500, qMin(fittedTextWidth(), available.width() - 40));
+    if (width() < wanted) {
+        resize(wanted, height());
+    }
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->minimum());
 }
 
