@@ -9,6 +9,8 @@
 #include "Strip/widget_EditorChStripSlider.h"
 #include "Strip/widget_EditorChStripUnit.h"
 #include "Views/view_EditorChStrip.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorWindow.h"
 
 #include "Widget_ScrollBar.h"
 
@@ -16,6 +18,7 @@
 #include "gui_PAButton.h"
 #include "gui_View.h"
 
+#include <QGraphicsProxyWidget>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -216,6 +219,34 @@ TEST_F(StripRow, AWheelStepOverAFaderWritesOneStepWithTheStripsTag)
         EXPECT_EQ(tag, strip->positionCode());
         EXPECT_EQ(readTag(other, &tag), -1000);
     }
+}
+
+// The same through the main window as the desktop delivers it: the pointer
+// moves over the canvas's view onto a fader and the wheel turns there.
+TEST_F(StripRow, TheWheelOverAFaderInTheWindowStepsThatFader)
+{
+    selectBank(0);
+    const char* level = "/Mixing/InputChannel:4/Fader:0/Level:0";
+    write(level, HVariant(static_cast<std::int32_t>(-1000)));
+    ZORVAN::Widget_EditorChStrip* strip = row->mainUnit()->strips()[4];
+    ASSERT_EQ(strip->channel().getIndex(), 4);
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_NE(w->view(), nullptr);
+    ASSERT_NE(w->canvas(), nullptr);
+    QWidget* viewport = w->view()->viewport();
+    QGraphicsProxyWidget* proxy = w->view()->target();
+    ASSERT_NE(proxy, nullptr);
+    const QPoint inCanvas = strip->fader()->mapTo(proxy->widget(), strip->fader()->rect().center());
+    const QPoint at = w->view()->mapFromScene(proxy->mapToScene(QPointF(inCanvas)));
+    ASSERT_EQ(w->view()->childAtScene(proxy->mapToScene(QPointF(inCanvas))), strip->fader());
+    QTest::mouseMove(viewport, at - QPoint(60, 0));
+    QTest::mouseMove(viewport, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->fader()->hasFocus(); }, 2000));
+    QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    deliver();
+    EXPECT_LT(read(level), -1000);
 }
 
 }  // namespace
