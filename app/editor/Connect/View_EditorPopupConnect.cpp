@@ -525,7 +525,6 @@ void View_EditorPopupConnect::endUnansweredConnect()
     }
     // "Sync" drops the attempt and reports state 0 (or has never left it);
     // the user is told now, once.
-    m_droppedByTimeout = true;
     (void)EditorConnectLink::send("Disconnect");
     setConnecting(false);
     m_droppedByTimeout = true;
