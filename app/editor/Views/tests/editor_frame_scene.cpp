@@ -103,6 +103,9 @@ void frameSceneDragFader(ZORVAN::ZorvanClientGUI& gui)
         std::fprintf(stderr, "no fader to drag\n");
         return;
     }
+    // The window active, as under the user's pointer, so the fader can
+    // take the focus.
+    gui.mainWindow()->activateWindow();
     const QPoint from(20, fader->height() - 12);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(fader, &press);
