@@ -104,7 +104,9 @@ const ZorvanWidgetDescriptor kEpcChildren[] = {
             false, &kEpcPCToConsole),
     EPC_ROW(kZwBase, "ConsoleListAreaBase", 80, 126, 420, 140, nullptr, true, false, &kEpcListArea),
     EPC_ROW(kZwScrollBar, "ConsoleScrollBar", 502, 126, 22, 140, nullptr, true, false, &kEpcScrollBar),
-    EPC_ROW(kZwBase, "BaseTitle", 50, 30, 487, 25, nullptr, false, true, &kEpcTitle),
+    // Painted over the pop-up's own background: a title picture with
+    // transparent parts must not show stale pixels of the screens beneath.
+    EPC_ROW(kZwBase, "BaseTitle", 50, 30, 487, 25, nullptr, false, false, &kEpcTitle),
     EPC_ROW(kZwLabel, "LabelDataSyc", 243, 347, 101, 21, nullptr, false, false, &kEpcDataSync),
     EPC_ROW(kZwLabel, "LabelNetworkIFTitle", 75, 85, 147, 26, nullptr, false, false, &kEpcIFTitle),
     EPC_ROW(kZwBase, "MixerIcon", 113, 383, 120, 74, nullptr, false, false, &kEpcNone),
