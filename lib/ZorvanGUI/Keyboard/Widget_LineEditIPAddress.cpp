@@ -7,6 +7,7 @@
 #include "gui_PALineEdit.h"
 #include "gui_Painting.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -195,10 +196,20 @@ void Widget_LineEditIPAddress::pressedEvent(UIWidgets::PALineEdit*)
     repaintParentPAWidget(this);
 }
 
-void Widget_LineEditIPAddress::releasedEvent(UIWidgets::PALineEdit*) { Q_EMIT released(this); }
+void Widget_LineEditIPAddress::releasedEvent(UIWidgets::PALineEdit* lineEdit)
+{
+    // A click that brings the focus into the box selects the octet clicked,
+    // so typing replaces the address shown; later clicks place the cursor.
+    if (m_entering && lineEdit != nullptr) {
+        lineEdit->editor()->selectAll();
+    }
+    m_entering = false;
+    Q_EMIT released(this);
+}
 
 void Widget_LineEditIPAddress::keyPressLineEditEvent(UIWidgets::PALineEdit* lineEdit, QKeyEvent* event)
 {
+    m_entering = false;
     const int i = m_octets.indexOf(lineEdit);
     if (i >= 0 && event != nullptr) {
         QLineEdit* edit = lineEdit->editor();
@@ -232,12 +243,18 @@ void Widget_LineEditIPAddress::textChangedEvent(const QString& text) { Q_EMIT te
 
 void Widget_LineEditIPAddress::focusInLineEdit(UIWidgets::PALineEdit*)
 {
+    m_entering = !m_focusInside;
+    m_focusInside = true;
     Q_EMIT focusIn(this);
     update();
 }
 
 void Widget_LineEditIPAddress::focusOutLineEdit(UIWidgets::PALineEdit*)
 {
+    // The application's focus widget is already the one taking the focus.
+    QWidget* next = QApplication::focusWidget();
+    m_focusInside = next != nullptr && isAncestorOf(next);
+    m_entering = false;
     update();
     if (m_popup != nullptr) {
         m_popup->hide();

@@ -173,6 +173,7 @@ TEST_F(KeyboardBoxes, TypingAnAddressReplacesThePrefilledOne)
         {"clicked before the zero", "0.0.0.0", 2},
         {"tabbed in", "0.0.0.0", -1},
         {"tabbed into another address", "10.20.30.40", -1},
+        {"clicked into another address", "10.20.30.40", 12},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
