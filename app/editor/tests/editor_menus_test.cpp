@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 
@@ -71,11 +72,13 @@ protected:
         };
         setup = std::make_unique<dctest::ProductSetup>(true);
         ASSERT_EQ(setup->loadResult, 0u);
+        savedScale = ZORVAN::ZorvanEditorSetting::instance().scaleIndex;
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
     }
     void TearDown() override
     {
+        ZORVAN::ZorvanEditorSetting::instance().scaleIndex = savedScale;
         if (gui != nullptr) {
             gui->onCloseLastWindow();
         }
@@ -99,6 +102,7 @@ protected:
     }
 
     EdTest::Session session;
+    std::uint32_t savedScale = 0;
     std::unique_ptr<dctest::ProductSetup> setup;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
     std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
@@ -198,7 +202,6 @@ TEST_F(EditorMenus, ZoomOffersOnlyWhatFitsTheScreen)
     w->setScreenGeometryOverride(QRect(0, 0, 3840, 2100));
     w->onMenuWindowShow();
     EXPECT_TRUE(zoom200->isEnabled());
-    ZORVAN::ZorvanEditorSetting::instance().scaleIndex = 0;
 }
 
 }  // namespace

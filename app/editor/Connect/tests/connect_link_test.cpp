@@ -70,6 +70,8 @@ protected:
     {
         EdTest::LinkFixture::TearDown();
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+        ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+        ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
     }
     HResult sendToSync(const char* command, const char* key = nullptr, const char* value = nullptr)
     {

@@ -98,6 +98,7 @@ protected:
     {
         ZORVAN::EditorConnectLink::setSender(nullptr);
         ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+        ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
         FrameTest::EditorFixture::TearDown();
     }
