@@ -131,6 +131,15 @@ TEST_F(StripRow, SixteenStripsFitTheRowAndTheScrollBarShowsForWiderBanks)
     EXPECT_NEAR(unit->scrollBar()->knobWidth, unit->scrollBar()->width() * unit->width() / unit->content()->width(), 1);
     EXPECT_LE(unit->scrollBar()->geometry().bottom(), row->height() - 1);
 
+    // Every fader's name column lies right of its knob's travel, whatever
+    // the level: the knob never covers the name.
+    for (const ZORVAN::Widget_EditorChStrip* s : unit->strips()) {
+        const ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+        EXPECT_GT(f->nameColumn().left(), f->knobRect().right());
+        EXPECT_LE(f->nameColumn().right(), f->width() - 1);
+        EXPECT_GE(f->nameColumn().width(), 10);
+    }
+
     // The group bank's member strips (24) scroll beside the DCA masters.
     selectBank(3);
     EXPECT_TRUE(row->mainUnit()->scrollBar()->isVisible());
