@@ -13,6 +13,7 @@
 #include "ZorvanDeviceControlSenders.h"
 #include "ZorvanFileListFacade.h"
 #include "ZorvanProductInfo.h"
+#include "gui_View.h"
 #include "hlib_debug.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "wmsg_WarningManager.h"
@@ -36,6 +37,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZORVAN {
@@ -149,17 +151,22 @@ void ZorvanClientWindow::buildMenus()
     };
     ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
 
+    if (m_gui != nullptr) {
+        (void)connect(m_gui, &ZorvanClientGUI::notifySaveLoadFinished, this,
+                      &ZorvanClientWindow::restoreMenusAfterFileOperation, Qt::UniqueConnection);
+    }
     m_menuFile = menuBar()->addMenu(tr("&File"));
     (void)connect(m_menuFile, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuFileShow);
     add(m_menuFile, tr("&Load"), "actionFileLoad", &ZorvanClientWindow::onMenuFileLoad)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     add(m_menuFile, tr("&Save"), "actionFileSave", &ZorvanClientWindow::onMenuFileSave)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    (void)add(m_menuFile, tr("&Save As"), "actionFileSaveAs", &ZorvanClientWindow::onMenuFileSaveAs);
+    // Every item of a menu has its own accelerator letter.
+    (void)add(m_menuFile, tr("Save &As"), "actionFileSaveAs", &ZorvanClientWindow::onMenuFileSaveAs);
     (void)m_menuFile->addSeparator();
     m_actionManager =
         add(m_menuFile, tr("&Manage Library/Scene"), "actionManager", &ZorvanClientWindow::onMenuSceneLibManager);
-    m_actionInputList = add(m_menuFile, tr("&Input List"), "actionInputList", &ZorvanClientWindow::onMenuInputList);
+    m_actionInputList = add(m_menuFile, tr("In&put List"), "actionInputList", &ZorvanClientWindow::onMenuInputList);
     (void)add(m_menuFile, tr("&Get New Kestro Presets"), "actionPresets", &ZorvanClientWindow::onMenuGetNewPresets);
     (void)m_menuFile->addSeparator();
     QMenu* init = m_menuFile->addMenu(tr("&Initialize Memory"));
@@ -183,7 +190,7 @@ void ZorvanClientWindow::buildMenus()
     (void)connect(m_menuNetwork, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuNetworkIFShow);
     (void)connect(m_networkGroup, &QActionGroup::triggered, this, &ZorvanClientWindow::onMenuNetworkIF);
     (void)m_menuSetup->addSeparator();
-    QMenu* confirm = m_menuSetup->addMenu(tr("&Confirmation "));
+    QMenu* confirm = m_menuSetup->addMenu(tr("C&onfirmation "));
     (void)connect(confirm, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuShowConfirmation);
     auto check = [&](const QString& text, const char* name, void (ZorvanClientWindow::*slot)(bool)) {
         QAction* a = confirm->addAction(text);
@@ -216,7 +223,7 @@ void ZorvanClientWindow::buildMenus()
     (void)connect(m_menuWindow, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuWindowShow);
     QMenu* zoom = m_menuWindow->addMenu(tr("&Zoom"));
     zoom->setObjectName(QStringLiteral("menuZoom"));
-    choices(zoom, m_zoomGroup, "actionZoom", {{"&100%", 0}, {"&150%", 1}, {"&200%", 2}});
+    choices(zoom, m_zoomGroup, "actionZoom", {{"&100%", 0}, {"1&50%", 1}, {"&200%", 2}});
     const char* keys[3] = {"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3"};
     for (QAction* a : m_zoomGroup->actions()) {
         a->setShortcut(QKeySequence(QLatin1String(keys[a->data().toInt()])));
@@ -297,6 +304,8 @@ HResult ZorvanClientWindow::setMenusEnabled(bool enabled)
     if (enabled) {
         onMenuFileShow();
         (void)setSynchronized(m_synchronized);
+    } else {
+        QTimer::singleShot(0, this, &ZorvanClientWindow::restoreMenusWhenIdle);
     }
     return 0;
 }
@@ -581,6 +590,21 @@ bool ZorvanClientWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void ZorvanClientWindow::restoreMenusAfterFileOperation(uint32_t, QString, uint32_t) { restoreMenusWhenIdle(); }
+
+void ZorvanClientWindow::restoreMenusWhenIdle()
+{
+    if (m_gui == nullptr || m_gui->inputEnabled() || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr) {
+        return;  // a modal dialog ends with the window's activation
+    }
+    const UIWidgets::View* popup = m_gui->currentViewOfLayer(QStringLiteral("LayerEditorPopup"));
+    if (popup != nullptr && !popup->isHidden()) {
+        return;  // the pop-up gives input back when it closes
+    }
+    (void)m_gui->setInputEnabled(true, false);
+}
+
 // ---------------------------------------------------------------------------
 // Size and scale
 
@@ -599,6 +623,28 @@ bool ZorvanClientWindow::fitsScreen(const QRect& available) const
 }
 
 bool ZorvanClientWindow::fitsScreen() const { return fitsScreen(availableGeometry()); }
+
+bool ZorvanClientWindow::scaleFits(int index) const
+{
+    if (index < 0 || index > 2) {
+        return false;
+    }
+    const QRect available = availableGeometry();
+    const float f = kZcwScales[index];
+    const int w = static_cast<int>(1280.0f * f);
+    const int h = static_cast<int>(static_cast<float>(menuHeight()) + 700.0f * f);
+    return available.width() >= w && available.height() >= h;
+}
+
+int ZorvanClientWindow::largestFittingScale(int wanted) const
+{
+    for (int i = std::min(std::max(wanted, 0), 2); i > 0; --i) {
+        if (scaleFits(i)) {
+            return i;
+        }
+    }
+    return 0;
+}
 
 HResult ZorvanClientWindow::setScale(int index)
 {
@@ -702,7 +748,9 @@ HResult ZorvanClientWindow::applyInitialGeometry()
     if (!settings.maximize) {
         setGeometry(QRect(geometry().topLeft(), settings.windowSize));
     }
-    const int index = settings.scaleIndex <= 2 ? static_cast<int>(settings.scaleIndex) : 0;
+    // A zoom that no longer fits the screen comes back at the largest that
+    // does.
+    const int index = largestFittingScale(settings.scaleIndex <= 2 ? static_cast<int>(settings.scaleIndex) : 0);
     (void)setScale(index);
     if (m_zoomGroup != nullptr && index < m_zoomGroup->actions().size()) {
         m_zoomGroup->actions().at(index)->setChecked(true);
@@ -806,6 +854,10 @@ void ZorvanClientWindow::paintEvent(QPaintEvent*)
 void ZorvanClientWindow::onMenuWindowSize(QAction* action)
 {
     const int index = action != nullptr ? action->data().toInt() : -1;
+    if (!scaleFits(index)) {
+        onMenuWindowShow();  // the check mark stays on the current zoom
+        return;
+    }
     if (!hlib_failed(setScale(index))) {
         ZorvanEditorSetting::instance().scaleIndex = static_cast<std::uint32_t>(index);
         (void)resizeWindow(true);
@@ -837,6 +889,8 @@ void ZorvanClientWindow::onMenuWindowShow()
     if (m_zoomGroup != nullptr) {
         for (QAction* a : m_zoomGroup->actions()) {
             a->setChecked(kZcwScales[a->data().toInt()] == m_scale);
+            // A zoom larger than the screen is not offered.
+            a->setEnabled(a->isChecked() || scaleFits(a->data().toInt()));
         }
     }
 }

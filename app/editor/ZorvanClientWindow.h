@@ -65,6 +65,10 @@ public:
     HResult updateTitle();
     HResult setSynchronized(bool synchronized);
     bool isSynchronized() const { return m_synchronized; }
+    // File, Setup and Help with their items. Disabling them (a question, a
+    // modal dialog, an editor pop-up, a load under way) is undone when the
+    // window is activated again, when a load or save ends, and as soon as
+    // the event loop finds no modal dialog and no editor pop-up left.
     HResult setMenusEnabled(bool enabled);
     HResult bindParameters();
 
@@ -78,6 +82,11 @@ public:
     // The window fits the available geometry given (or of its screen).
     bool fitsScreen(const QRect& available) const;
     bool fitsScreen() const;
+    // The zoom choices: an index fits when the window at that scale (with
+    // the menu bar) fits the available geometry; the largest index up to
+    // wanted that fits (0 when none does).
+    bool scaleFits(int index) const;
+    int largestFittingScale(int wanted) const;
     // Test seam: the available geometry used instead of the screen's.
     void setScreenGeometryOverride(const QRect& geometry) { m_screenOverride = geometry; }
 
@@ -145,6 +154,8 @@ public Q_SLOTS:
     void onMenuWindowSize(QAction* action);
     void onMenuWindowSizeMax(bool checked);
     void onMenuWindowShow();
+    void restoreMenusAfterFileOperation(uint32_t type, QString fileName, uint32_t result);
+    void restoreMenusWhenIdle();
     void onFileOpenEvent(QString path);
     void onScreenChanged(int screen);
     void resizeWindowDelay();

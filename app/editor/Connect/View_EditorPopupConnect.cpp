@@ -104,7 +104,9 @@ const ZorvanWidgetDescriptor kEpcChildren[] = {
             false, &kEpcPCToConsole),
     EPC_ROW(kZwBase, "ConsoleListAreaBase", 80, 126, 420, 140, nullptr, true, false, &kEpcListArea),
     EPC_ROW(kZwScrollBar, "ConsoleScrollBar", 502, 126, 22, 140, nullptr, true, false, &kEpcScrollBar),
-    EPC_ROW(kZwBase, "BaseTitle", 50, 30, 487, 25, nullptr, false, true, &kEpcTitle),
+    // Painted over the pop-up's own background: a title picture with
+    // transparent parts must not show stale pixels of the screens beneath.
+    EPC_ROW(kZwBase, "BaseTitle", 50, 30, 487, 25, nullptr, false, false, &kEpcTitle),
     EPC_ROW(kZwLabel, "LabelDataSyc", 243, 347, 101, 21, nullptr, false, false, &kEpcDataSync),
     EPC_ROW(kZwLabel, "LabelNetworkIFTitle", 75, 85, 147, 26, nullptr, false, false, &kEpcIFTitle),
     EPC_ROW(kZwBase, "MixerIcon", 113, 383, 120, 74, nullptr, false, false, &kEpcNone),
@@ -344,8 +346,13 @@ HResult View_EditorPopupConnect::onNotify(QVariantMap& args)
     if (state.isValid()) {
         const int s = state.toInt();
         if (s == 0) {
-            setConnecting(false);
-            g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+            const bool waited = m_connecting || !m_droppedByTimeout;
+            m_droppedByTimeout = false;
+            if (waited) {
+                setConnecting(false);
+                g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+                Q_EMIT connectFailed();
+            }
         } else if (s > 5) {
             if (m_directIP && m_ipEntry != nullptr) {
                 ZorvanEditorSetting::instance().lastDirectIPAddress = m_ipEntry->text();
@@ -386,6 +393,10 @@ void View_EditorPopupConnect::timerEvent(QTimerEvent* event)
         if (!m_connecting) {
             (void)rebuildConsoleList();
         }
+        return;
+    }
+    if (event->timerId() == m_answerTimer && m_answerTimer != 0) {
+        endUnansweredConnect();
         return;
     }
     if (event->timerId() == m_connectDelayTimer && m_connectDelayTimer != 0) {
@@ -474,7 +485,13 @@ void View_EditorPopupConnect::applyInputMode()
 void View_EditorPopupConnect::setConnecting(bool on)
 {
     m_connecting = on;
+    if (m_answerTimer != 0) {
+        killTimer(m_answerTimer);
+        m_answerTimer = 0;
+    }
     if (on) {
+        m_droppedByTimeout = false;
+        m_answerTimer = startTimer(static_cast<int>(EditorConnectLink::answerTimeoutMs()), Qt::PreciseTimer);
         if (m_connectDelayTimer == 0) {
             m_connectDelayTimer = startTimer(kConnectDelayMs, Qt::CoarseTimer);
         }
@@ -501,6 +518,20 @@ void View_EditorPopupConnect::setConnecting(bool on)
             m_connectFocus->setFocus(Qt::OtherFocusReason);
         }
     }
+}
+
+void View_EditorPopupConnect::endUnansweredConnect()
+{
+    if (!m_connecting) {
+        return;
+    }
+    // "Sync" drops the attempt and reports state 0 (or has never left it);
+    // the user is told now, once.
+    (void)EditorConnectLink::send("Disconnect");
+    setConnecting(false);
+    m_droppedByTimeout = true;
+    g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+    Q_EMIT connectFailed();
 }
 
 void View_EditorPopupConnect::showError(int reason)

@@ -99,6 +99,11 @@ public:
     using WarningBox = void (*)(const QString& title, const QString& text);
     static void setWarningBox(WarningBox box);
 
+Q_SIGNALS:
+    // A wait for the console ended without a link: a refusal, a lost
+    // attempt or no answer within the link's time-out.
+    void connectFailed();
+
 public Q_SLOTS:
     void releaseButton(UIWidgets::PAButton* button);
     void paintBase(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
@@ -124,6 +129,8 @@ private:
     void placeBase();
     void stopRefreshTimer();
     void connectToSelected();
+    // No answer within the link's time-out: the attempt is dropped.
+    void endUnansweredConnect();
 
     UIWidgets::PABase* m_base = nullptr;
     UIWidgets::PAButton* m_connect = nullptr;
@@ -140,6 +147,10 @@ private:
     bool m_connecting = false;
     int m_refreshTimer = 0;
     int m_connectDelayTimer = 0;
+    int m_answerTimer = 0;
+    // The attempt was ended here: the state 0 that follows is not a second
+    // failure.
+    bool m_droppedByTimeout = false;
     QPointer<QWidget> m_connectFocus;
     QPointer<QWidget> m_guiFocus;
     UIWidgets::PAButton* m_directIPButton = nullptr;

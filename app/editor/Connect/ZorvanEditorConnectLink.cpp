@@ -1,6 +1,8 @@
 #include "Connect/ZorvanEditorConnectLink.h"
 
 #include "Keyboard/ZorvanPasswordDigest.h"
+#include "ZorvanClientLinkRules.h"
+
 #include "ThreadMessage.h"
 
 #include <QString>
@@ -24,8 +26,16 @@ HResult eclSendToSync(const Fields& fields)
 }
 
 Sender g_eclSender = &eclSendToSync;
+std::uint32_t g_eclAnswerTimeoutMs = 0;
 
 }  // namespace
+
+std::uint32_t answerTimeoutMs()
+{
+    return g_eclAnswerTimeoutMs != 0 ? g_eclAnswerTimeoutMs : LinkRules::kSilenceLimitMs;
+}
+
+void setAnswerTimeoutMs(std::uint32_t ms) { g_eclAnswerTimeoutMs = ms; }
 
 void setSender(Sender sender) { g_eclSender = sender != nullptr ? sender : &eclSendToSync; }
 

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QVector>
 
+#include <cstdint>
+
 // How the connection panel and its pop-ups reach the "Sync" thread: one
 // application message (class 2) of text fields, sent with waiting. The
 // fields may hold the password digest: nothing here logs or keeps them.
@@ -20,6 +22,12 @@ using Sender = HResult (*)(const Fields& fields);
 void setSender(Sender sender);
 // Sends {"CommandName": command} plus fields to "Sync".
 HResult send(const char* command, const Fields& fields = Fields());
+
+// How long a "Connect" may wait for the console's answer before the wait
+// ends with "Connection Failed!": the link's own silence limit (10000 ms),
+// unless set here (0 restores it). Tests shorten it.
+std::uint32_t answerTimeoutMs();
+void setAnswerTimeoutMs(std::uint32_t ms);
 
 // The "Password" field of "Connect" as the console compares it: empty for an
 // empty password, else the Base64 text of the MD5 digest of its UTF-8 bytes

@@ -7,7 +7,10 @@
 #include "gui_Painting.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <cmath>
 #include <string>
 
 namespace ZORVAN {
@@ -90,6 +94,24 @@ ZorvanEditorLegalDlg::ZorvanEditorLegalDlg(QWidget* parent) : ZorvanEditorModalD
     for (const QByteArray& text : editorLicenceTexts()) {
         appendLicenceText(m_text, text);
     }
+    // The licence texts come with their own line breaks: shown as they are,
+    // never wrapped again, the box as wide as their longest line allows on
+    // the screen (a wider line scrolls sideways).
+    m_text->setLineWrapMode(QTextEdit::NoWrap);
+    m_text->document()->setDocumentMargin(4);
+    const QSize wanted(fittedTextWidth(), 600);
+    QScreen* screen = parent != nullptr && parent->screen() != nullptr ? parent->screen()
+                                                                      : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 700);
+    resize(qMax(500, qMin(wanted.width(), available.width() - 40)), wanted.height());
+}
+
+int ZorvanEditorLegalDlg::fittedTextWidth() const
+{
+    // The laid-out width of the longest line (margins included), then the
+    // frame, the vertical scroll bar and the grid's margins.
+    const int widest = static_cast<int>(std::ceil(m_text->document()->idealWidth()));
+    return widest + 2 * m_text->frameWidth() + m_text->verticalScrollBar()->sizeHint().width() + 20 + 4;
 }
 
 ZorvanEditorLegalDlg::~ZorvanEditorLegalDlg() = default;
@@ -140,6 +162,13 @@ void ZorvanEditorLegalDlg::onOK() { accept(); }
 void ZorvanEditorLegalDlg::showEvent(QShowEvent* event)
 {
     ZorvanEditorModalDlg::showEvent(event);
+    // Laid out with the font it shows: wide enough for the longest line.
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 700);
+    const int wanted = qMax(500, qMin(fittedTextWidth(), available.width() - 40));
+    if (width() < wanted) {
+        resize(wanted, height());
+    }
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->minimum());
 }
 

@@ -50,6 +50,8 @@ public:
     // looked for only within the next 256 characters; without one there the
     // rest of the text is the last line.
     static void appendLicenceText(QTextEdit* edit, const QByteArray& text);
+    // The dialog width at which the longest licence line shows unwrapped.
+    int fittedTextWidth() const;
 
 public Q_SLOTS:
     void onOK();

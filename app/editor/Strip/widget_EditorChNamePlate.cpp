@@ -177,6 +177,32 @@ QString Widget_EditorChNamePlate::shortName() const
     return text;
 }
 
+QString Widget_EditorChNamePlate::fittedShortName() const
+{
+    const EcnLayout& row = kEcnLayouts[m_plateType < 0 || m_plateType > 1 ? 2 : m_plateType];
+    const int room = row.shortName.width();
+    const QString full = shortName();
+    if (room <= 0 || UIWidgets::textFits(full, row.shortFont, room)) {
+        return full;
+    }
+    QString compact = full;
+    compact.remove(QLatin1Char(' '));
+    if (UIWidgets::textFits(compact, row.shortFont, room)) {
+        return compact;
+    }
+    if (compact.contains(QLatin1Char('/'))) {
+        int digits = 0;
+        while (digits < compact.size() && !compact.at(digits).isDigit()) {
+            ++digits;
+        }
+        const QString numbers = compact.mid(digits);
+        if (!numbers.isEmpty() && UIWidgets::textFits(numbers, row.shortFont, room)) {
+            return numbers;
+        }
+    }
+    return UIWidgets::elideText(compact, row.shortFont, room, QStringLiteral(".."));
+}
+
 void Widget_EditorChNamePlate::paintLayers(QPainter& painter)
 {
     const EcnLayout& row = kEcnLayouts[m_plateType];
@@ -209,8 +235,7 @@ void Widget_EditorChNamePlate::paintLayers(QPainter& painter)
         }
     }
     const QColor colour(m_plateType == 1 && state() > 0 ? QStringLiteral("#1c1c1c") : QStringLiteral("#d8d8d8"));
-    const QString name = UIWidgets::elideText(shortName(), row.shortFont, row.shortName.width(), QStringLiteral(".."));
-    (void)UIWidgets::drawText(painter, row.shortName, name, row.shortFont, colour, row.alignment);
+    (void)UIWidgets::drawText(painter, row.shortName, fittedShortName(), row.shortFont, colour, row.alignment);
     if (m_plateType == 1) {
         const QString user = UIWidgets::elideText(slotText(3), row.userFont, 78, QStringLiteral(".."));
         (void)UIWidgets::drawText(painter, row.userName, user, row.userFont, colour, row.alignment);

@@ -32,6 +32,11 @@ public:
     QString chipPath() const;
     QString iconPath() const;
     QString shortName() const;
+    // The short name as the plate shows it in its place: whole when it fits,
+    // else without its blanks ("AUX9/10"), else a pair's numbers alone
+    // ("9/10", as the sends-on-fader plates show them); cut with ".." only
+    // when even that is too wide.
+    QString fittedShortName() const;
 
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
     HResult press(std::uint32_t source) override;

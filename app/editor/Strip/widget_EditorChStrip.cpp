@@ -8,13 +8,17 @@
 #include "Widget_FaderOnButton.h"
 
 #include "gui_PALabel.h"
+#include "gui_PanelEvents.h"
 #include "gui_Painting.h"
 
 #include <QEasingCurve>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace ZORVAN {
@@ -179,10 +183,48 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
         connect(m_placeholder, &UIWidgets::PAWidget::delegatePaintEvent, this,
                 &Widget_EditorChStrip::paintChNamePlateBlankEvent);
     }
+    m_fader->installEventFilter(this);
+    m_valueBox->installEventFilter(this);
     resize(50, 210);
 }
 
 Widget_EditorChStrip::~Widget_EditorChStrip() = default;
+
+bool Widget_EditorChStrip::faderFocusShown() const
+{
+    return m_fader != nullptr && m_fader->hasFocus() && !m_wheelFocusOnly;
+}
+
+bool Widget_EditorChStrip::takeWheelFocus()
+{
+    if (m_fader == nullptr || !m_fader->isEnabled() || m_fader->focusPolicy() == Qt::NoFocus || !isVisible()) {
+        return false;
+    }
+    // Typing is never interrupted by a pointer passing by.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr) {
+        return false;
+    }
+    if (!m_fader->hasFocus()) {
+        // Taken for the wheel only: no focus frame until the fader is used.
+        m_wheelFocusOnly = true;
+        m_fader->setFocus(Qt::MouseFocusReason);
+        if (m_focusOverlay != nullptr) {
+            m_focusOverlay->update();
+        }
+    }
+    return m_fader->hasFocus();
+}
+
+bool Widget_EditorChStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && (watched == m_fader || watched == m_valueBox)) {
+        (void)takeWheelFocus();
+    } else if (watched == m_fader && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+                                      event->type() == UIWidgets::PanelEventTypes::get().encoder)) {
+        m_wheelFocusOnly = false;
+    }
+    return UIWidgets::PAWidget::eventFilter(watched, event);
+}
 
 bool Widget_EditorChStrip::hasChannel() const
 {
@@ -290,6 +332,7 @@ void Widget_EditorChStrip::childWidgetFocusEvent(UIWidgets::PAWidget& /*widget*/
             m_focusPulse->start();
         }
     } else if (event.type() == QEvent::FocusOut) {
+        m_wheelFocusOnly = false;
         m_focusPulse->stop();
         if (m_focusOverlay != nullptr) {
             m_focusOverlay->update();
@@ -352,10 +395,17 @@ void Widget_EditorChStrip::paintFocusEvent(UIWidgets::PAWidget& widget, QPaintEv
         (void)UIWidgets::drawBackground(painter, m_valueBox->geometry(), 3,
                                         QStringLiteral(":/Editor/ChStrip/Value/chstrip_value_focus"));
     }
-    if (m_fader->hasFocus()) {
+    if (m_fader->hasFocus() && !m_wheelFocusOnly) {
+        // One frame round the fader: the picture's corners kept, its edges
+        // stretched along the fader's sides.
         painter.setOpacity(alpha);
-        (void)UIWidgets::drawBackground(painter, m_fader->geometry(), 3,
-                                        QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_focus"));
+        QPixmap scratch;
+        const QPixmap& frame = UIWidgets::GUIResourceCache::instance().pixmap(
+            scratch, QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_focus"));
+        const int corner = std::max(1, std::min(frame.width(), frame.height()) / 4);
+        if (!frame.isNull()) {
+            (void)UIWidgets::drawNinePatch(painter, m_fader->geometry(), frame, corner, corner, corner, corner);
+        }
     }
 }
 

@@ -61,11 +61,19 @@ public:
     UIWidgets::PABase* placeholder() const { return m_placeholder; }
     UIWidgets::PABase* focusOverlay() const { return m_focusOverlay; }
     QTimeLine* focusPulse() { return m_focusPulse; }
+    // The fader's focus frame shows (the fader was pressed or stepped).
+    bool faderFocusShown() const;
 
     // The send element ("ToMix:2") and send-source element ("Mix:2") for a
     // target bus; the texts the macros become.
     static QString sendElement(const ZorvanChInfo& channel, std::int32_t target);
     static QString sendSourceElement(std::int32_t target);
+
+    // The wheel steps the fader under the pointer: the GUI system turns each
+    // wheel event into an encoder step of the focus widget, so the fader
+    // takes the focus when the pointer enters it or the level box (unless a
+    // text entry is being typed in). True when the fader has the focus then.
+    bool takeWheelFocus();
 
 public Q_SLOTS:
     void releaseEditorChNamePlate(UIWidgets::PAButton* pEditorChNamePlate);
@@ -75,6 +83,7 @@ public Q_SLOTS:
     void paintFocusEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -94,6 +103,8 @@ private:
     bool m_fxReturnToFx = false;
     std::uint8_t m_positionCode = 0;
     QTimeLine* m_focusPulse = nullptr;
+    // The fader has the focus only because the pointer passed over it.
+    bool m_wheelFocusOnly = false;
 };
 
 }  // namespace ZORVAN

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace ZORVAN {
@@ -297,6 +298,13 @@ void Widget_EditorChStripSlider::paintStatic(QPainter& painter)
     }
 }
 
+QRect Widget_EditorChStripSlider::nameColumn() const
+{
+    // Beside the knob's travel (x 10 to 38), never under it.
+    const int left = 10 + knobWidth;
+    return QRect(left, 0, std::max(0, width() - left), height());
+}
+
 void Widget_EditorChStripSlider::paintName(QPainter& painter)
 {
     if (!hasChannel() || m_fxReturnToFx || slotCount() <= 2 || modelData(2) == nullptr) {
@@ -313,9 +321,13 @@ void Widget_EditorChStripSlider::paintName(QPainter& painter)
     painter.save();
     painter.translate(0, height());
     painter.rotate(270);
-    const QString shown = UIWidgets::elideText(name, 7, height() - 18, QStringLiteral(".."));
-    (void)UIWidgets::drawText(painter, QRect(QPoint(10, 28), QPoint(height() - 9, 45)), shown, 7,
-                              QColor(QStringLiteral("#d8d8d8")), Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect column = nameColumn();
+    // Rotated: the column's x range becomes the text's line, its length runs
+    // upwards from 10 pixels above the bottom.
+    const QRect line(QPoint(10, column.left()), QPoint(height() - 9, column.right()));
+    const QString shown = UIWidgets::elideText(name, kNameFont, line.width(), QStringLiteral(".."));
+    (void)UIWidgets::drawText(painter, line, shown, kNameFont, QColor(QStringLiteral("#d8d8d8")),
+                              Qt::AlignLeft | Qt::AlignVCenter);
     painter.restore();
 }
 
@@ -347,7 +359,16 @@ void Widget_EditorChStripSlider::paintEvent(QPaintEvent* event)
         if (!isEnabled() || (bound && boundData() == nullptr)) {
             painter.setOpacity(0.3);
         }
-        paintKnob(painter);
+        // The knob keeps its 29 x 18 place whatever size its picture has,
+        // so it never spills over the name column.
+        QPixmap scratch;
+        const QPixmap& knob = UIWidgets::GUIResourceCache::instance().pixmap(scratch, knobPath());
+        if (knob.isNull() || knob.size() == knobRect().size()) {
+            paintKnob(painter);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(knobRect(), knob);
+        }
     }
 }
 

@@ -42,6 +42,11 @@ public:
     QString knobPath() const { return QString::fromUtf8(knobFace.background != nullptr ? knobFace.background : ""); }
     // How many times the channel name was drawn (a meter-only repaint skips it).
     int namePaintCount() const { return m_namePaints; }
+    // Where the channel name is written upwards: the column right of the
+    // knob's travel, so the knob never covers it.
+    QRect nameColumn() const;
+    QRect knobRect() const { return consoleKnobRect(); }
+    static constexpr int kNameFont = 0;
 
     // Meter type of a channel kind 0..14 (25 no meter); metering point for
     // the side and the slot-5 value.

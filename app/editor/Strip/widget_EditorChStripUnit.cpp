@@ -9,8 +9,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ZORVAN {
@@ -20,8 +22,10 @@ namespace {
 const ZorvanWidgetDescriptor* ecuTable()
 {
     static const UIWidgets::FaceProperty content = {HVariant(static_cast<std::int32_t>(0)), 1, "black"};
+    // A dark track under the whole row, so the bar reads as one on the
+    // black strip area.
     static const ScrollBarProperty bar = {
-        nullptr, 1, {HVariant(), 1, nullptr}, {HVariant(), 1, nullptr}, 4, 0, false, 1.0f,
+        nullptr, 1, {HVariant(), 1, "#2b2b2b"}, {HVariant(), 1, "#2b2b2b"}, 4, 0, false, 1.0f,
         {HVariant(), 0, "white", nullptr, nullptr, 2, ":/Editor/ChStrip/chstrip_scrollbar",
          ":/Editor/ChStrip/chstrip_scrollbar"},
         0};
@@ -78,6 +82,44 @@ void widget_EditorStripScrollArea::mouseReleaseEvent(QMouseEvent* event)
     pointerDown = false;
     setHandled(false);
     (void)endScroll();
+    snapToNearestPage();
+}
+
+void widget_EditorStripScrollArea::snapToNearestPage()
+{
+    const int page = nearestPage() * static_cast<int>(stepSize());
+    if (page != offsetValue()) {
+        setOffsetValueWithAnimated(page, animationDuration());
+    }
+}
+
+int Widget_EditorChStripUnit::fittedMargin(int width)
+{
+    const int pages = std::max(1, (width + 8) / kPage);
+    const int span = kPage * pages - 8;
+    return std::max(0, std::min(10, (width - span) / 2));
+}
+
+HResult Widget_EditorChStripUnit::showNextPage()
+{
+    if (m_content == nullptr || m_scrollArea->width() >= m_content->width()) {
+        return 0x80000000u;
+    }
+    const int last = m_content->width() - m_scrollArea->width();
+    const int o = m_scrollArea->offsetValue();
+    const int next = o >= last ? 0 : std::min(last, (o / kPage + 1) * kPage);
+    (void)m_scrollArea->stopScrolling(false);
+    m_scrollArea->setOffsetValue(next);
+    return 0;
+}
+
+bool Widget_EditorChStripUnit::eventFilter(QObject* watched, QEvent* event)
+{
+    // Letting go of the scroll bar's knob settles the row on a page too.
+    if (watched == m_scrollBar && event->type() == QEvent::MouseButtonRelease) {
+        QTimer::singleShot(0, m_scrollArea, [area = m_scrollArea] { area->snapToNearestPage(); });
+    }
+    return UIWidgets::PAWidget::eventFilter(watched, event);
 }
 
 QRect Widget_EditorChStripUnit::placeRect(int index, int margin, int height)
@@ -115,8 +157,14 @@ Widget_EditorChStripUnit::Widget_EditorChStripUnit(QWidget* parent, bool shaded)
         (void)m_scrollArea->setAnimationDuration(200);
         (void)m_scrollArea->setOpaque(false);
         if (m_scrollBar != nullptr) {
+            // The bar is built vertical and turned: its knob would keep no
+            // size across a horizontal bar and never show.
+            if (m_scrollBar->knobHeight < kScrollKnobThickness) {
+                (void)m_scrollBar->setKnobSize(m_scrollBar->knobWidth, kScrollKnobThickness);
+            }
             (void)m_scrollBar->setBuddy(m_scrollArea);
             m_scrollBar->raise();
+            m_scrollBar->installEventFilter(this);
         }
         setShadesVisible(m_shaded);
     }
@@ -271,6 +319,11 @@ HResult Widget_EditorChStripUnit::setStrips(const std::vector<EditorStripEntry>&
                 strip->show();
             }
         }
+        if (m != m_laidMargin) {
+            m_content->resize(contentWidth(static_cast<int>(list.size()), m), h);
+            m_laidMargin = m;
+            placeScrollBar();
+        }
     } else {
         for (Widget_EditorChStrip* strip : m_strips) {
             parkStrip(strip);
@@ -289,6 +342,7 @@ HResult Widget_EditorChStripUnit::setStrips(const std::vector<EditorStripEntry>&
             m_strips.push_back(strip);
         }
         m_content->resize(contentWidth(static_cast<int>(list.size()), m), h);
+        m_laidMargin = m;
         placeScrollBar();
     }
     (void)scrollToSelected();
@@ -365,6 +419,20 @@ void Widget_EditorChStripUnit::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(rect(), Qt::black);
 }
 
+void Widget_EditorChStripUnit::placeStrips()
+{
+    const int m = margin();
+    m_laidMargin = m;
+    if (m_content == nullptr || m_strips.empty()) {
+        return;
+    }
+    const int h = m_content->height();
+    for (std::size_t i = 0; i < m_strips.size(); ++i) {
+        m_strips[i]->setGeometry(placeRect(static_cast<int>(i), m, h));
+    }
+    m_content->resize(contentWidth(static_cast<int>(m_strips.size()), m), h);
+}
+
 void Widget_EditorChStripUnit::resizeEvent(QResizeEvent* /*event*/)
 {
     const int w = width();
@@ -372,6 +440,9 @@ void Widget_EditorChStripUnit::resizeEvent(QResizeEvent* /*event*/)
     const int m = margin();
     if (m_content != nullptr) {
         m_content->resize(m_content->width(), h - 10);
+        if (m != m_laidMargin) {
+            placeStrips();
+        }
         const int offset = m_scrollArea->offsetValue();
         m_scrollArea->setGeometry(0, 0, w, h - 10);
         m_scrollArea->setOffsetValue(offset);

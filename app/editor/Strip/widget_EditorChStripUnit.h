@@ -21,12 +21,15 @@ class Widget_EditorChStrip;
 class Widget_ScrollBar;
 
 // The strip unit's scroll area: a release less than 50 pixels after the
-// last move sample ends the scroll where it is (no fling, no page snap).
+// last move sample starts no fling; the row settles on the nearest page of
+// eight strips.
 class widget_EditorStripScrollArea : public UIWidgets::PAScrollArea {
     Q_OBJECT
 public:
     static constexpr int kFlingDistance = 50;
     explicit widget_EditorStripScrollArea(QWidget* parent = nullptr) : UIWidgets::PAScrollArea(parent) {}
+    // Moves (animated) to the page nearest the current offset.
+    void snapToNearestPage();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -51,6 +54,8 @@ public:
     static constexpr int kPitch = 52;
     static constexpr int kPage = 424;
     static constexpr int kMeterMs = 50;
+    // The scroll-bar knob's size across the 10-pixel bar.
+    static constexpr int kScrollKnobThickness = 6;
 
     Widget_EditorChStripUnit(QWidget* parent, bool shaded);
     ~Widget_EditorChStripUnit() override;
@@ -75,18 +80,27 @@ public:
     widget_EditorStripScrollArea* scrollArea() const { return m_scrollArea; }
     Widget_ScrollBar* scrollBar() const { return m_scrollBar; }
     int meterTimerId() const { return m_meterTimer; }
-    int margin() const { return m_shaded ? 10 : 0; }
+    // The side margin of the places: 10 pixels when shaded, narrowed so
+    // that the whole pages that fit the unit's width are not cut at the
+    // right edge (an 841-pixel row shows sixteen strips edge to edge).
+    int margin() const { return m_shaded ? fittedMargin(width()) : 0; }
+    static int fittedMargin(int width);
+    // The next page of eight to the right, back to the first after the
+    // last; 0, or 0x80000000 when everything fits the unit.
+    HResult showNextPage();
     // How many strips were built since construction (cache misses).
     int builtCount() const { return m_built; }
     // Runs one meter pass now (what the 50 ms timer does).
     void refreshVisibleMeters();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void placeStrips();
     Widget_EditorChStrip* buildStrip(const ZorvanChInfo& channel, bool masterSlot);
     void parkStrip(Widget_EditorChStrip* strip);
     Widget_EditorChStrip* takeStrip(const ZorvanChInfo& channel, int place);
@@ -103,6 +117,7 @@ private:
     bool m_shaded;
     int m_meterTimer = 0;
     int m_built = 0;
+    int m_laidMargin = -1;
 };
 
 }  // namespace ZORVAN

@@ -7,6 +7,7 @@
 #include "gui_PALineEdit.h"
 #include "gui_Painting.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -153,7 +154,9 @@ HResult Widget_LineEditIPAddress::setFontId(int fontId)
 void Widget_LineEditIPAddress::focusEvent(UIWidgets::PAWidget&, QFocusEvent& event, bool&)
 {
     if (event.type() == QEvent::FocusIn && !m_octets.isEmpty()) {
+        // Coming into the box selects the first octet: typing replaces it.
         (void)m_octets.first()->focusEditor();
+        m_octets.first()->editor()->selectAll();
     }
     repaintParentPAWidget(this);
 }
@@ -193,16 +196,37 @@ void Widget_LineEditIPAddress::pressedEvent(UIWidgets::PALineEdit*)
     repaintParentPAWidget(this);
 }
 
-void Widget_LineEditIPAddress::releasedEvent(UIWidgets::PALineEdit*) { Q_EMIT released(this); }
+void Widget_LineEditIPAddress::releasedEvent(UIWidgets::PALineEdit* lineEdit)
+{
+    // A click that brings the focus into the box selects the octet clicked,
+    // so typing replaces the address shown; later clicks place the cursor.
+    if (m_entering && lineEdit != nullptr) {
+        lineEdit->editor()->selectAll();
+    }
+    m_entering = false;
+    Q_EMIT released(this);
+}
 
 void Widget_LineEditIPAddress::keyPressLineEditEvent(UIWidgets::PALineEdit* lineEdit, QKeyEvent* event)
 {
+    m_entering = false;
     const int i = m_octets.indexOf(lineEdit);
     if (i >= 0 && event != nullptr) {
         QLineEdit* edit = lineEdit->editor();
         const int key = event->key();
-        if ((key == Qt::Key_Period || key == Qt::Key_Right) && edit->cursorPosition() == edit->text().size() &&
-            i + 1 < m_octets.size()) {
+        const bool atEnd = edit->cursorPosition() == edit->text().size() ||
+                           (edit->hasSelectedText() && edit->selectedText() == edit->text());
+        if (key >= Qt::Key_0 && key <= Qt::Key_9 && edit->text() == QLatin1String("0") && !edit->hasSelectedText()) {
+            // A lone "0" (the pre-filled or cleared-to value) is typed over:
+            // a leading zero is never valid, so the digit takes its place.
+            edit->selectAll();
+        } else if (key == Qt::Key_Period && atEnd && i + 1 < m_octets.size()) {
+            // "." goes to the next octet with its text selected, so typing
+            // a whole address replaces the one shown.
+            UIWidgets::PALineEdit* next = m_octets.at(i + 1);
+            (void)next->focusEditor();
+            next->editor()->selectAll();
+        } else if (key == Qt::Key_Right && edit->cursorPosition() == edit->text().size() && i + 1 < m_octets.size()) {
             UIWidgets::PALineEdit* next = m_octets.at(i + 1);
             next->editor()->setCursorPosition(0);
             (void)next->focusEditor();
@@ -219,12 +243,18 @@ void Widget_LineEditIPAddress::textChangedEvent(const QString& text) { Q_EMIT te
 
 void Widget_LineEditIPAddress::focusInLineEdit(UIWidgets::PALineEdit*)
 {
+    m_entering = !m_focusInside;
+    m_focusInside = true;
     Q_EMIT focusIn(this);
     update();
 }
 
 void Widget_LineEditIPAddress::focusOutLineEdit(UIWidgets::PALineEdit*)
 {
+    // The application's focus widget is already the one taking the focus.
+    QWidget* next = QApplication::focusWidget();
+    m_focusInside = next != nullptr && isAncestorOf(next);
+    m_entering = false;
     update();
     if (m_popup != nullptr) {
         m_popup->hide();

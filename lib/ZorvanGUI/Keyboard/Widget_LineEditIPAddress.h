@@ -80,6 +80,9 @@ private:
     QRegExpValidator* m_validator = nullptr;
     int m_fontId = 0;
     QColor m_textColor = Qt::white;
+    // An octet holds the focus; the focus has just come in from outside.
+    bool m_focusInside = false;
+    bool m_entering = false;
 };
 
 }  // namespace ZORVAN

@@ -6,6 +6,9 @@
 
 #include "Connect/View_EditorConnect.h"
 #include "Connect/View_EditorPopupConnect.h"
+#include "Connect/ZorvanEditorConnectLink.h"
+#include "Keyboard/Widget_LineEditIPAddress.h"
+#include "ZorvanEditorSetting.h"
 #include "Keyboard/Widget_LineEdit.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSyncThread.h"
@@ -22,7 +25,14 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -60,6 +70,8 @@ protected:
     {
         EdTest::LinkFixture::TearDown();
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+        ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+        ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
     }
     HResult sendToSync(const char* command, const char* key = nullptr, const char* value = nullptr)
     {
@@ -185,6 +197,57 @@ TEST_F(ConnectLink, ANonLatinPasswordOpensTheLink)
     ASSERT_NE(cancel, nullptr);
     popup->releaseButton(cancel);
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+}
+
+// A listener on loopback that takes the connection and never says a word:
+// the real "Sync" thread links, waits for the console's property memory,
+// and the pop-up ends the attempt after the link's time-out (set short
+// here) with one "Connection Failed!".
+TEST_F(ConnectLink, AnAddressWhereNoConsoleAnswersEndsWithTheFailureMessage)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = 0;
+    socklen_t length = sizeof(local);
+    const bool listening = ::bind(silent, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+                           ::listen(silent, 4) == 0 &&
+                           ::getsockname(silent, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    if (!listening) {
+        ::close(silent);
+        FAIL() << "no loopback listener";
+    }
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(ntohs(local.sin_port));
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
+
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(1500);
+    QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+    popup->releaseButton(popup->connectButton());
+    EXPECT_TRUE(popup->isConnecting());
+    const bool ended = failed.wait(20000);
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(popup->isConnecting());
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(popup->isVisible());
+    ::close(silent);
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
 }
 
 }  // namespace

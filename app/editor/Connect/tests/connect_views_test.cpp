@@ -21,7 +21,9 @@
 #include "gui_PALabel.h"
 #include "gui_PALineEdit.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <map>
@@ -95,6 +97,8 @@ protected:
     void TearDown() override
     {
         ZORVAN::EditorConnectLink::setSender(nullptr);
+        ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+        ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
         FrameTest::EditorFixture::TearDown();
     }
@@ -530,6 +534,52 @@ TEST_F(ConnectViews, DirectAddressModeNeedsFourOctetsAndTabsToThePassword)
     EXPECT_EQ(popupName(), QString());
     EXPECT_EQ(ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress, QStringLiteral("127.0.0.1"));
     // Back to the list on the next opening when Direct IP is switched off.
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
+}
+
+// The pre-filled address is typed over as a whole; a connect that nobody
+// answers ends after the link's time-out with one failure message, drops
+// the attempt, and the state 0 that follows adds no second message.
+TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEnds)
+{
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ZORVAN::Widget_LineEditIPAddress* ip = popup->ipEntry();
+    ASSERT_EQ(ip->text(), QStringLiteral("0.0.0.0"));
+    QTest::mouseClick(ip->octet(0)->editor(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 12));
+    ASSERT_TRUE(ip->octet(0)->editor()->hasFocus());
+    for (const QChar c : QStringLiteral("192.168.0.10")) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, c.toLatin1());
+    }
+    EXPECT_EQ(ip->text(), QStringLiteral("192.168.0.10"));
+    ASSERT_TRUE(popup->connectButton()->isEnabled());
+
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(1200);
+    QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+    popup->releaseButton(popup->connectButton());
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0]["TargetIP"], "192.168.0.10");
+    EXPECT_TRUE(popup->isConnecting());
+    // The spinner turns while the pop-up waits.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 5000));
+    ASSERT_TRUE(failed.wait(10000));
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(popup->isConnecting());
+    EXPECT_FALSE(popup->progressIndicator()->isVisible());
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(ctCount("Disconnect"), 1);
+    state(2);
+    state(0);
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
 }
 

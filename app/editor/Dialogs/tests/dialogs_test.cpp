@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,14 @@ TEST_F(EditorDialogs, LegalOpensAtTheTopAndBlocksTheEditorWhileOpen)
         for (const QString& l : lines) {
             EXPECT_FALSE(l.startsWith(QLatin1String("##"))) << l.toStdString();
         }
+        // Every paragraph stays one line: the texts' own breaks, no others.
+        EXPECT_EQ(text->lineWrapMode(), QTextEdit::NoWrap);
+        int wrapped = 0;
+        for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+            wrapped += b.layout() != nullptr && b.layout()->lineCount() > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(wrapped, 0);
+        EXPECT_GE(dlg->width(), 500);
         // While open: no console input, File, Setup and Help disabled.
         EXPECT_FALSE(gui->inputEnabled());
         EXPECT_FALSE(helpMenuEnabled());

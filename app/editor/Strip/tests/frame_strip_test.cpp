@@ -26,6 +26,7 @@
 #include "gui_PAScrollArea.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
+#include "gui_Painting.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -476,6 +477,31 @@ TEST_F(FrameStrip, NamePlatesShowChipIconAndShortName)
     EXPECT_FALSE(bad.hasCache());
 }
 
+// Plate names too wide for the 50-pixel strip plate are shortened by whole
+// parts, never cut inside a word or number.
+TEST_F(FrameStrip, PlateNamesTooWideLoseBlanksThenTheirKindNeverHalfAWord)
+{
+    // Names that fit stay as they are.
+    for (const ZorvanChInfo& c : {ZorvanChInfo(ZorvanChInfo::kMix, 0), ZorvanChInfo(ZorvanChInfo::kDCA, 7),
+                                  ZorvanChInfo(ZorvanChInfo::kGroup, 2), ZorvanChInfo(ZorvanChInfo::kMonitor, 0),
+                                  ZorvanChInfo(ZorvanChInfo::kInput2, 7), ZorvanChInfo(ZorvanChInfo::kMono, 0)}) {
+        ZORVAN::Widget_EditorChNamePlate plate(nullptr, c, 0, 300);
+        SCOPED_TRACE(plate.shortName().toStdString());
+        ASSERT_TRUE(UIWidgets::textFits(plate.shortName(), 1, 50));
+        EXPECT_EQ(plate.fittedShortName(), plate.shortName());
+    }
+    // Stereo mixes: "AUX 9/10" and up keep every digit of both numbers.
+    for (int i = 0; i < 12; i += 2) {
+        ZORVAN::Widget_EditorChNamePlate plate(nullptr, ZorvanChInfo(ZorvanChInfo::kStMix, i), 0, 300);
+        const QString shown = plate.fittedShortName();
+        SCOPED_TRACE(plate.shortName().toStdString());
+        EXPECT_FALSE(shown.contains(QLatin1String("..")));
+        EXPECT_TRUE(UIWidgets::textFits(shown, 1, 50));
+        const QString numbers = QStringLiteral("%1/%2").arg(9 + i).arg(10 + i);
+        EXPECT_TRUE(shown.endsWith(numbers)) << shown.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Strip unit
 
@@ -486,8 +512,9 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::contentWidth(5, 0), 260);
     EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::placeRect(8, 10, 200).x(), 434);
 
+    // Wide enough for two pages and both 10-pixel margins.
     auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), true);
-    unit->setGeometry(0, 0, 841, 220);
+    unit->setGeometry(0, 0, 860, 220);
     unit->show();
     const int built = unit->builtCount();
     std::vector<ZORVAN::EditorStripEntry> a;
@@ -532,7 +559,7 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_FALSE(unit->scrollBar()->isVisible());
 }
 
-TEST_F(FrameStrip, ShortReleaseEndsTheScrollWhereItIsALongOneSnaps)
+TEST_F(FrameStrip, ShortReleaseSettlesOnTheNearestPageALongOneSnapsOrFlings)
 {
     auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), false);
     unit->setGeometry(0, 0, 400, 220);
@@ -554,10 +581,9 @@ TEST_F(FrameStrip, ShortReleaseEndsTheScrollWhereItIsALongOneSnaps)
                             Qt::NoModifier);
         QApplication::sendEvent(area, &release);
     };
-    drag(230);  // 30 pixels after the last move
-    const int stopped = area->offsetValue();
-    EXPECT_EQ(stopped, 40);
-    EXPECT_FALSE(area->isAnimating());
+    drag(230);  // 30 pixels after the last move: no fling, the nearest page
+    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() == 0 && !area->isAnimating(); }, 3000))
+        << area->offsetValue();
 
     drag(200);  // 60 pixels: the common release snaps to a page
     EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() % 424 == 0 && !area->isAnimating(); }, 3000))

@@ -1,8 +1,12 @@
-// Screenshot scenes "editor-frame" and "editor-frame-group": the editor
-// with QZ6, offline, at 100 %, its strip row, master section and panels
-// open. With "--group" the group bank is selected with DCA 1 (two members)
-// as the selected channel, so the member strips and the fixed DCA unit
-// show. The output PNG path is the last argument.
+// Screenshot scenes "editor-frame", "editor-frame-group",
+// "editor-frame-output" and "editor-frame-paged": the editor with QZ6,
+// offline, at 100 %, its strip row, master section and panels open. With
+// "--group" the group bank is selected with DCA 1 (two members) as the
+// selected channel, so the member strips and the fixed DCA unit show; with
+// "--output" the output bank with named mixes; with "--pages N" the INPUT
+// key is pressed N more times, paging the row by eight strips each; with
+// "--drag" the third strip's fader is dragged up and let go. The output PNG
+// path is the last argument.
 
 #include "../../tests/editor_scene_support.h"
 
@@ -12,7 +16,13 @@
 #include "faderbank_DCAChList.h"
 
 
+#include "gui_View.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -44,6 +54,71 @@ void frameSceneLabels(ZORVAN::ZorvanClientGUI& gui)
     }
 }
 
+// Output names as an engineer types them, some too long for a strip.
+void frameSceneOutputLabels(ZORVAN::ZorvanClientGUI& gui)
+{
+    static const char* const names[] = {"Wedge 1", "Wedge 2", "Drum Fill", "Side L", "Side R", "Keys IEM",
+                                        "Vox IEM", "Broadcast Feed"};
+    for (int i = 0; i < 8; ++i) {
+        const std::string base = "/Mixing/Mix:" + std::to_string(i) + "/Label:0/Name:0";
+        frameSceneWrite(gui, base.c_str(), HVariant(names[i], 16));
+    }
+}
+
+// Presses and releases the fader-bank view's INPUT key as a click does.
+void frameScenePressInput(ZORVAN::ZorvanClientGUI& gui)
+{
+    UIWidgets::ViewHolder* holder = gui.viewHolder(QStringLiteral("View_EditorFaderBank"));
+    QWidget* keys = holder != nullptr ? holder->view() : nullptr;
+    auto* input = keys != nullptr ? keys->findChild<QWidget*>(QStringLiteral("Button_Input")) : nullptr;
+    if (input == nullptr) {
+        std::fprintf(stderr, "no INPUT key\n");
+        return;
+    }
+    const QPointF at(20, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(input, &release);
+    (void)gui.onMemoryChangedEvent();
+    (void)FaderBank::DCAChList::getInstance().update();
+}
+
+// Drags the fader of the row's third strip up and lets go, as a user does.
+void frameSceneDragFader(ZORVAN::ZorvanClientGUI& gui)
+{
+    UIWidgets::ViewHolder* holder = gui.viewHolder(QStringLiteral("View_EditorChStrip"));
+    QWidget* row = holder != nullptr ? holder->view() : nullptr;
+    QList<QWidget*> faders;
+    if (row != nullptr) {
+        faders = row->findChildren<QWidget*>(QStringLiteral("ChStripFader"));
+    }
+    QWidget* fader = nullptr;
+    for (QWidget* f : faders) {
+        if (f->isVisible() && f->mapTo(row, QPoint(0, 0)).x() / 52 == 2) {
+            fader = f;
+        }
+    }
+    if (fader == nullptr) {
+        std::fprintf(stderr, "no fader to drag\n");
+        return;
+    }
+    // The window active, as under the user's pointer, so the fader can
+    // take the focus.
+    gui.mainWindow()->activateWindow();
+    const QPoint from(20, fader->height() - 12);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fader, &press);
+    for (int dy = 4; dy <= 28; dy += 4) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(0, dy)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(fader, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from - QPoint(0, 28)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(fader, &release);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,8 +128,16 @@ int main(int argc, char** argv)
         return 2;
     }
     bool group = false;
+    bool outputBank = false;
+    int pages = 0;
+    bool drag = false;
     for (int i = 1; i < argc - 1; ++i) {
         group = group || std::strcmp(argv[i], "--group") == 0;
+        outputBank = outputBank || std::strcmp(argv[i], "--output") == 0;
+        drag = drag || std::strcmp(argv[i], "--drag") == 0;
+        if (std::strcmp(argv[i], "--pages") == 0 && i + 2 < argc) {
+            pages = std::atoi(argv[i + 1]);
+        }
     }
     const QString output = EditorScene::outputPath(argc, argv);
     char* args[] = {argv[0], nullptr};
@@ -76,12 +159,28 @@ int main(int argc, char** argv)
                 frameSceneWrite(gui, "/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(std::uint8_t{3}));
                 frameSceneWrite(gui, "/ConsoleSetup/Common:0/SelectedCH:0",
                                 HVariant(ZorvanChInfo(ZorvanChInfo::kDCA, 0).encode()));
+            } else if (outputBank) {
+                frameSceneOutputLabels(gui);
+                frameSceneWrite(gui, "/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(std::uint8_t{2}));
+                frameSceneWrite(gui, "/ConsoleSetup/Common:0/SelectedCH:0",
+                                HVariant(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kMix, 0).encode()));
             } else {
                 frameSceneWrite(gui, "/ConsoleSetup/FaderBank:0/SelectedBank:0", HVariant(std::uint8_t{0}));
                 frameSceneWrite(gui, "/ConsoleSetup/Common:0/SelectedCH:0",
                                 HVariant(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 1).encode()));
             }
             (void)FaderBank::DCAChList::getInstance().setDirty();
+            if (drag) {
+                QTimer::singleShot(400, &gui, [&gui] { frameSceneDragFader(gui); });
+            }
+            if (pages > 0) {
+                // The row shows the input bank first, then each press pages.
+                QTimer::singleShot(400, &gui, [&gui, pages] {
+                    for (int p = 0; p < pages; ++p) {
+                        frameScenePressInput(gui);
+                    }
+                });
+            }
             EditorScene::grabMainWindowLater(gui, system, 1200, "editor-frame", output, ready, result);
         });
     };

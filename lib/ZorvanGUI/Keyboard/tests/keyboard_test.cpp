@@ -123,8 +123,9 @@ TEST_F(KeyboardBoxes, OctetsRefuseWhatIsNoByteAndDotsMoveOn)
     typeIntoFocus(QStringLiteral("256"));
     EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("25"));
     ip->releaseButtonClear(nullptr);
+    // A digit after a lone "0" takes its place: a leading zero never stands.
     typeIntoFocus(QStringLiteral("01"));
-    EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("1"));
     ip->releaseButtonClear(nullptr);
     EXPECT_EQ(ip->octet(0)->text(), QString());
     EXPECT_TRUE(ip->octet(0)->editor()->hasFocus());
@@ -155,6 +156,41 @@ TEST_F(KeyboardBoxes, OctetsRefuseWhatIsNoByteAndDotsMoveOn)
     EXPECT_TRUE(ip->octet(2)->editor()->hasFocus());
     EXPECT_TRUE(ZORVAN::hasFocusWithin(ip));
     EXPECT_FALSE(ZORVAN::hasFocusWithin(view->parentWidget() == nullptr ? nullptr : ip->clearButton()));
+}
+
+// The address shown is typed over, octet by octet, wherever the user put
+// the cursor in the first one: clicked before or after its "0", or come in
+// by Tab with it selected.
+TEST_F(KeyboardBoxes, TypingAnAddressReplacesThePrefilledOne)
+{
+    struct Row {
+        const char* name;
+        const char* shown;
+        int clickX;  // -1: the box takes the focus by Tab
+    };
+    const Row rows[] = {
+        {"clicked after the zero", "0.0.0.0", 38},
+        {"clicked before the zero", "0.0.0.0", 2},
+        {"tabbed in", "0.0.0.0", -1},
+        {"tabbed into another address", "10.20.30.40", -1},
+        {"clicked into another address", "10.20.30.40", 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* ip = new Widget_LineEditIPAddress(view, QRect(0, 0, 250, 48), 13, true);
+        ip->show();
+        (void)ip->setText(QLatin1String(row.shown));
+        (void)ip->setSelection(0, 0);
+        if (row.clickX >= 0) {
+            QTest::mouseClick(ip->octet(0)->editor(), Qt::LeftButton, Qt::NoModifier, QPoint(row.clickX, 12));
+        } else {
+            ip->setFocus(Qt::TabFocusReason);
+        }
+        ASSERT_TRUE(ip->octet(0)->editor()->hasFocus());
+        typeIntoFocus(QStringLiteral("192.168.0.10"));
+        EXPECT_EQ(ip->text(), QStringLiteral("192.168.0.10"));
+        delete ip;
+    }
 }
 
 TEST_F(KeyboardBoxes, ClearEmptiesTheBoxAndKeepsTheFocus)
