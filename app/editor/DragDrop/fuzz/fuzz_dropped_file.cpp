@@ -43,6 +43,32 @@ struct FdfWorld {
 
 FdfWorld* g_fdf = nullptr;
 
+// At exit, before the leak check: the memory fields keep their trees in
+// blocks that only offsets reach, so they are ended, not left to the
+// process's end.
+void fdfTearDown()
+{
+    if (g_fdf == nullptr) {
+        return;
+    }
+    MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+    MMSFUNC::setLibraryItemImplMaker(nullptr);
+    for (auto& field : g_fdf->fields) {
+        field.reset();
+    }
+    if (!g_fdf->desk.empty()) {
+        (void)std::remove((g_fdf->desk + "/dropped.qzp").c_str());
+        (void)::rmdir(g_fdf->desk.c_str());
+    }
+    if (!g_fdf->staging.empty()) {
+        (void)::rmdir(g_fdf->staging.c_str());
+    }
+    g_fdf->lock.reset();
+    g_fdf->os.reset();
+    delete g_fdf;
+    g_fdf = nullptr;
+}
+
 std::string fdfMakeFolder(const char* pattern)
 {
     const char* tmp = std::getenv("TMPDIR");
@@ -80,6 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     const std::string dir = std::string(top) + "/data/QZ6/Descriptor";
     g_fdf = new FdfWorld;
+    (void)std::atexit(&fdfTearDown);
     g_fdf->os = std::make_unique<TMS::TMSInitializer>();
     g_fdf->lock = std::make_unique<DeviceControl::MMSMutex>();
     MMSFUNC::FieldFactory::setDescriptorFolder(dir.c_str());
