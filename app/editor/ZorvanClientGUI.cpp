@@ -17,6 +17,7 @@
 #include "faderbank_DCAChList.h"
 #include "gui_View.h"
 #include "hlib_debug.h"
+#include "wmsg_WarningManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -302,6 +303,9 @@ HResult ZorvanClientGUI::onMMSStateChanged(std::int32_t state)
 {
     const HResult base = ZorvanGUISystem::onMMSStateChanged(state);
     m_lastMMSState = state;
+    if (state == 1 && hlib_failed(base)) {
+        return reportFailedModelBuild(base);
+    }
     if (state == 1) {
         const HResult r = m_editorFacades.buildFacade(true, 2, 0x80000001u, false);
         m_facadesBuilt = !hlib_failed(r);
@@ -325,6 +329,23 @@ HResult ZorvanClientGUI::onMMSStateChanged(std::int32_t state)
         }
     }
     return base;
+}
+
+HResult ZorvanClientGUI::reportFailedModelBuild(HResult result)
+{
+    // Without the GUI model nothing on screen follows the memory: no strips,
+    // no console views, no warning strip. The user is told at once, in a box
+    // of its own, since the strip that shows warnings needs the model too.
+    H_LOG("[E] ZorvanClientGUI::onMMSStateChanged - Cannot build the GUI model (0x%08X)!\n",
+          static_cast<unsigned>(result));
+    (void)WMSG::showWarning("WMID_OPERATION_FAILED");
+    ZorvanEditorSeams::instance().message(
+        m_window, QCoreApplication::applicationName(),
+        tr("The console memory could not be shown (error 0x%1).\n"
+           "Channel strips and console screens stay empty and edits cannot be made. "
+           "Please close the editor and start it again.")
+            .arg(QString::number(static_cast<uint>(result), 16).toUpper()));
+    return 0x80000000u;
 }
 
 HResult ZorvanClientGUI::onChangeSystemInfo()

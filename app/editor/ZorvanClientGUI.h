@@ -64,6 +64,10 @@ public:
     HResult setLogFileFolder(const QString& folder) override;
     std::int32_t onSaveLoadProgress(SaveLoadProgress progress) override;
     HResult refreshMenu() override;
+    // State 1 builds the GUI model (the base) and then the editor's facades
+    // and input-list sink; when the base cannot build the model the editor
+    // says so (log line, "WMID_OPERATION_FAILED" and a message box) and
+    // answers 0x80000000 without building the rest.
     HResult onMMSStateChanged(std::int32_t state) override;
     HResult onMemoryChangedEvent() override;
     HResult onRecalledEvent() override;
@@ -127,6 +131,7 @@ protected:
 private:
     HResult notifyCurrentView();
     HResult markSlotPortsVirtual();
+    HResult reportFailedModelBuild(HResult result);
     void stopPollTimer();
     void startInputListSink();
     void stopInputListSink();

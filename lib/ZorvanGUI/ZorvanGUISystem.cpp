@@ -100,9 +100,10 @@ ZorvanGUISystem::~ZorvanGUISystem()
         app->removeEventFilter(this);
     }
     detachWarnings();
-    releaseModelBindings();
+    // The strips' fader banks hold handles of the models: they go first.
     delete m_chStripCollection;
     m_chStripCollection = nullptr;
+    releaseModelBindings();
     delete m_debugConsoleWindow.data();
     if (m_bridge != nullptr && m_bridge->guiSystem() == this) {
         m_bridge = nullptr;

@@ -168,9 +168,12 @@ HResult ZorvanGUISystem::onChangeModelData(ModelFramework::IModelData* sender, u
         return 0;
     }
     if (sender == m_selectedChannel) {
+        // The states again after the update: the FX page's state follows the
+        // newly selected channel (an FX return picks page 1 or 2).
         (void)updateViewStates();
-        (void)onFxViewShown(0, false);
-        (void)onFxViewShown(1, false);
+        const int fxState = getFxViewState();
+        (void)onFxViewShown(0, fxState == 1);
+        (void)onFxViewShown(1, fxState == 2);
     } else if (sender == m_delayFrameRate) {
         (void)applyDelayFrameRate();
     }

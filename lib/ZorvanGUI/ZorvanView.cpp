@@ -15,6 +15,7 @@ ZorvanGUISystem* consoleGUI(const UIWidgets::View& view)
 }
 
 const QString kContextMenuLayer = QStringLiteral("LayerContextMenu");
+constexpr const char* kEditPopupClass = "ZORVAN::Widget_PopupEditMenu";
 
 }  // namespace
 
@@ -60,7 +61,9 @@ int hideZorvanPopupMenus(QWidget& root)
 {
     int shown = 0;
     for (UIWidgets::LocalPopup* popup : root.findChildren<UIWidgets::LocalPopup*>()) {
-        if (dynamic_cast<IZorvanPopupMenu*>(popup) == nullptr) {
+        // The text boxes' edit pop-up lives in the keyboard folder, above
+        // the spine: it is known by its class name.
+        if (dynamic_cast<IZorvanPopupMenu*>(popup) == nullptr && !popup->inherits(kEditPopupClass)) {
             continue;
         }
         if (popup->isVisible()) {

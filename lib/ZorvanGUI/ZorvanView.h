@@ -23,7 +23,8 @@ public:
     virtual ~IZorvanPopupMenu() = default;
 };
 
-// Hides every pull-down list below root; answers how many were shown.
+// Hides every pull-down list and every text box's edit pop-up
+// (ZORVAN::Widget_PopupEditMenu) below root; answers how many were shown.
 int hideZorvanPopupMenus(QWidget& root);
 
 class ZorvanView : public UIWidgets::View {

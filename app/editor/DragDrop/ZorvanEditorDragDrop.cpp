@@ -1,11 +1,15 @@
 #include "ZorvanEditorDragDrop.h"
 
+#include "ZorvanDroppedFile.h"
+#include "ZorvanEditorSeams.h"
+
 #include "LibraryItemCacheList.h"
 #include "ZorvanLibraryListFacade.h"
 
 #include "fsw.h"
 #include "gui_GUISystem.h"
 #include "gui_View.h"
+#include "hlib_debug.h"
 #include "wmsg_WarningManager.h"
 
 #include <QApplication>
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -185,6 +191,7 @@ HResult ZorvanEditorDragDrop::drop(QDropEvent* event)
     const std::uint32_t bank = zddBankOfLibraryScreen(gui);
     const bool move = event->keyboardModifiers() == Qt::ControlModifier;
     HResult result = 0;
+    m_refused.clear();
     const QMimeData* data = event->mimeData();
     if (data != nullptr && data->hasUrls()) {
         ZorvanLibraryListFacade facade;
@@ -196,6 +203,14 @@ HResult ZorvanEditorDragDrop::drop(QDropEvent* event)
                 result |= storeFile(bank, url.toLocalFile(), move, &stored, countAtStart);
             }
         }
+    }
+    if (!m_refused.isEmpty()) {
+        const QString letter = bank == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        ZorvanEditorSeams::instance().message(
+            QApplication::activeWindow(), QCoreApplication::applicationName(),
+            QCoreApplication::translate("ZorvanEditorDragDrop", "Not stored to Library %1:\n%2")
+                .arg(letter, m_refused.join(QLatin1Char('\n'))));
+        m_refused.clear();
     }
     if (hlib_failed(result)) {
         (void)WMSG::showWarning("WMID_OPERATION_FAILED");
@@ -223,35 +238,52 @@ HResult ZorvanEditorDragDrop::storeFile(std::uint32_t bank, const QString& sourc
         (void)WMSG::showWarningWithArg("WMID_OVERED_MAX", &letter);
         return 0x80000000u;
     }
-    const QFileInfo from(source);
-    if (!from.isFile()) {
-        return 0x80000000u;
-    }
     const QDir folder(QString::fromStdString(list->getFolder()));
-    QString target;
-    for (int attempt = 0; attempt < 4 && target.isEmpty(); ++attempt) {
-        const QString name = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex().toUpper()) +
-                             QStringLiteral(".qzp");
-        if (!QFileInfo::exists(folder.filePath(name))) {
-            target = folder.filePath(name);
+    QString name;
+    for (int attempt = 0; attempt < 4 && name.isEmpty(); ++attempt) {
+        const QString candidate = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex().toUpper()) +
+                                  QStringLiteral(".qzp");
+        if (!QFileInfo::exists(folder.filePath(candidate))) {
+            name = candidate;
         }
     }
-    if (target.isEmpty()) {
+    if (name.isEmpty()) {
         return 0x80000000u;
     }
-    const QByteArray from8 = QFile::encodeName(from.absoluteFilePath());
+    // The dropped file is checked and copied once into a private folder;
+    // only that copy goes on into the bank.
+    QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("qz-editor-drop-XXXXXX")));
+    if (!staging.isValid()) {
+        return 0x80000000u;
+    }
+    const std::string source8 = QFile::encodeName(source).toStdString();
+    ZorvanDroppedFile::Identity copied;
+    const ZorvanDroppedFile::Verdict verdict =
+        ZorvanDroppedFile::stage(source8, QFile::encodeName(staging.path()).toStdString(), name.toStdString(),
+                                 &copied);
+    if (verdict != ZorvanDroppedFile::Verdict::Accepted) {
+        m_refused << QStringLiteral("%1 %2").arg(QFileInfo(source).fileName(),
+                                                 QString::fromLatin1(ZorvanDroppedFile::reason(verdict)));
+        H_LOG("[W] ZorvanEditorDragDrop::storeFile - dropped file refused: %s\n", ZorvanDroppedFile::reason(verdict));
+        return 0x80000000u;
+    }
+    const QString staged = QDir(staging.path()).filePath(name);
+    const QString target = folder.filePath(name);
+    const QByteArray from8 = QFile::encodeName(staged);
     const QByteArray to8 = QFile::encodeName(target);
     if (hlib_failed(fsw_copyFile(from8.constData(), to8.constData()))) {
         return 0x80000000u;
     }
-    if (QFileInfo(target).size() != from.size()) {
+    if (QFileInfo(target).size() != QFileInfo(staged).size()) {
         (void)QFile::remove(target);
         return 0x80000000u;
     }
     ++*storedSoFar;
-    if (move) {
-        (void)QFile::setPermissions(source, QFile::permissions(source) | QFileDevice::WriteOwner);
-        (void)QFile::remove(source);
+    // A move removes the dropped file only when it is still the one that was
+    // copied; its permissions are never changed (removing a read-only file
+    // needs only its folder's permission).
+    if (move && ZorvanDroppedFile::isSameFile(source8, copied)) {
+        (void)::unlink(source8.c_str());
     }
     return 0;
 }

@@ -61,7 +61,12 @@ public:
     HResult dragEnter(QDragEnterEvent* event);
     HResult dragLeave(QDragLeaveEvent* event);
     // 0 when every ".qzp" file was stored (or the drop was ignored);
-    // 0x80000000 when any store failed or there is no GUI system.
+    // 0x80000000 when any store failed or there is no GUI system. A dropped
+    // file goes into the bank only as ZorvanDroppedFile accepts it (a
+    // regular file, not a link, of at most 10 MiB, that opens as a library
+    // file); the files refused are named to the user in one message with
+    // their reasons. A move removes the dropped file after it was stored
+    // and changes nothing else of it.
     HResult drop(QDropEvent* event);
 
     QObject* dragSource() const { return m_dragSource; }
@@ -82,6 +87,9 @@ private:
                       std::uint32_t countAtStart);
 
     QPointer<QObject> m_dragSource;
+    // The dropped files the current drop refused, each with its reason, as
+    // the user is told.
+    QStringList m_refused;
     // Set while the editor's own drag runs: a drop arriving meanwhile can
     // only be that drag.
     bool m_dragRunning = false;

@@ -438,8 +438,32 @@ HResult View_EditorMenu::onClose()
     for (UIWidgets::PAButton* button : findChildren<UIWidgets::PAButton*>()) {
         disconnect(button, &UIWidgets::PAButton::released, nullptr, nullptr);
     }
-    m_menu = nullptr;
+    unbindMenu();
     return 0;
+}
+
+ZorvanContextMenu* View_EditorMenu::menu() const
+{
+    return m_menuView != nullptr ? m_menuView->contextMenu() : nullptr;
+}
+
+void View_EditorMenu::unbindMenu()
+{
+    if (m_menuView != nullptr) {
+        disconnect(m_menuView, &QObject::destroyed, this, &View_EditorMenu::menuViewDestroyed);
+    }
+    m_menuView.clear();
+}
+
+void View_EditorMenu::menuViewDestroyed()
+{
+    // The view, and the menu and items inside it, are gone: the buttons'
+    // connections to the items went with them; nothing is left to show.
+    m_menuView.clear();
+    for (UIWidgets::PAButton* button : m_buttons) {
+        button->hide();
+    }
+    update();
 }
 
 HResult View_EditorMenu::bindMenu(const QString& viewName)
@@ -453,7 +477,11 @@ HResult View_EditorMenu::bindMenu(const QString& viewName)
     if (menu == nullptr) {
         return 0x80000000u;
     }
-    m_menu = menu;
+    if (view != m_menuView) {
+        unbindMenu();
+        m_menuView = view;
+        connect(view, &QObject::destroyed, this, &View_EditorMenu::menuViewDestroyed);
+    }
     for (int i = 0; i < m_buttons.size(); ++i) {
         UIWidgets::PAButton* button = m_buttons.at(i);
         disconnect(button, &UIWidgets::PAButton::released, nullptr, nullptr);
@@ -471,11 +499,12 @@ HResult View_EditorMenu::bindMenu(const QString& viewName)
 
 HResult View_EditorMenu::refreshButtons()
 {
-    if (m_menu == nullptr) {
+    ZorvanContextMenu* bound = menu();
+    if (bound == nullptr) {
         return 8;
     }
-    for (int i = 0; i < m_buttons.size() && i < m_menu->count(); ++i) {
-        ZorvanContextMenuItem* item = m_menu->item(i);
+    for (int i = 0; i < m_buttons.size() && i < bound->count(); ++i) {
+        ZorvanContextMenuItem* item = bound->item(i);
         if (item == nullptr) {
             continue;
         }
@@ -489,10 +518,11 @@ HResult View_EditorMenu::refreshButtons()
 void View_EditorMenu::paintButton(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& /*returnConsumed*/)
 {
     auto* button = qobject_cast<UIWidgets::PAButton*>(&widget);
-    if (m_menu == nullptr || button == nullptr || static_cast<int>(button->tag()) >= m_menu->count()) {
+    ZorvanContextMenu* bound = menu();
+    if (bound == nullptr || button == nullptr || static_cast<int>(button->tag()) >= bound->count()) {
         return;
     }
-    ZorvanContextMenuItem* item = m_menu->item(static_cast<int>(button->tag()));
+    ZorvanContextMenuItem* item = bound->item(static_cast<int>(button->tag()));
     if (item == nullptr) {
         return;
     }

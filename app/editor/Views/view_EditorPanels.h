@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvanView.h"
+
 #include "gui_View.h"
 
 #include "mmsf_FieldCollection.h"
@@ -105,11 +107,13 @@ public:
     HResult onNotify(QVariantMap& args) override;
 
     // 0, or 0x80000000 for an empty or unknown name or a view without menu
-    // (the previous binding stays).
+    // (the previous binding stays). The menu belongs to its console view:
+    // when that view goes the binding goes with it and the buttons hide.
     HResult bindMenu(const QString& viewName);
     // 8 without a bound menu.
     HResult refreshButtons();
-    ZorvanContextMenu* menu() const { return m_menu; }
+    // The bound menu; null when none is bound or its view has gone.
+    ZorvanContextMenu* menu() const;
     const QList<UIWidgets::PAButton*>& buttons() const { return m_buttons; }
 
 public Q_SLOTS:
@@ -118,8 +122,15 @@ public Q_SLOTS:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+private Q_SLOTS:
+    void menuViewDestroyed();
+
 private:
-    ZorvanContextMenu* m_menu = nullptr;
+    void unbindMenu();
+
+    // The console view whose context menu the buttons show: the menu lives
+    // inside it, so the guarded view says whether the menu still does.
+    QPointer<ZorvanView> m_menuView;
     QList<UIWidgets::PAButton*> m_buttons;
 };
 

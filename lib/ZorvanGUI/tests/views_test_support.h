@@ -87,9 +87,16 @@ public:
         libraryStates.push_back(available);
         return 0;
     }
+    HResult onFxViewShown(int index, bool shown) override
+    {
+        fxViewsShown.emplace_back(index, shown);
+        return 0;
+    }
     std::vector<std::uint32_t> presses;
     std::vector<std::uint32_t> releases;
     std::vector<bool> libraryStates;
+    // (index, shown) of every FX view state passed on.
+    std::vector<std::pair<int, bool>> fxViewsShown;
 };
 
 // Every console layer, bottom first, in the course "MainCourse".

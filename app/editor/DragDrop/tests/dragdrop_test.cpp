@@ -1,6 +1,9 @@
 // Library files dragged out of the editor and dropped into it: the private
-// copy a drag carries, the banks a drop stores into and their limit.
+// copy a drag carries, the banks a drop stores into and their limit, and
+// the dropped files that are refused (links, other kinds of file, files too
+// large, files that are no library file) and named to the user.
 
+#include "DragDrop/ZorvanDroppedFile.h"
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
 #include "LibraryItemCacheList.h"
@@ -9,6 +12,11 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanLibraryListFacade.h"
 #include "editor_test_support.h"
+#include "zorvancore_test_support.h"
+
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryItem.h"
+#include "mmsf_LibraryItemImplForQZ.h"
 
 #include "gui_View.h"
 #include "wmsg_WarningManager.h"
@@ -18,11 +26,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMap>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -70,12 +82,19 @@ bool ddWrite(const QString& path, const QByteArray& bytes)
 }
 
 // The editor GUI system with both library banks opened on a temporary
-// folder, and a temporary folder for the files the user drags.
+// folder, a temporary folder for the files the user drags, and the QZ6
+// memory from which real library files are made for them.
 class LibraryDragDrop : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(session.result, 0u);
+        ASSERT_EQ(memory.result, 0u);
+        MMSFUNC::FieldFactory::setDescriptorFolder(zvDescriptorDir("QZ6").c_str());
+        MMSFUNC::installLibraryRulesForQZ();
+        ZORVAN::ZorvanEditorSeams::instance().message = [this](QWidget*, const QString&, const QString& text) {
+            messages << text;
+        };
         ASSERT_TRUE(library.isValid());
         ASSERT_TRUE(desk.isValid());
         ASSERT_TRUE(temp.isValid());
@@ -98,6 +117,23 @@ protected:
             qputenv("TMPDIR", savedTemp);
         }
         ZORVAN::ZorvanEditorSeams::reset();
+        MMSFUNC::setLibraryItemImplMaker(nullptr);
+        MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
+    }
+    // A library file of input channel `channel` under path, as the console
+    // stores one; its bytes.
+    QByteArray makeLibraryFile(const QString& path, int channel)
+    {
+        const std::string folder = QFile::encodeName(QFileInfo(path).absolutePath()).toStdString();
+        const std::string name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::LibraryItemImplForQZ item;
+        EXPECT_EQ(item.init(&fields, folder.c_str()), 0u);
+        const std::string title = "Preset " + std::to_string(channel);
+        EXPECT_EQ(item.store("CH", static_cast<std::uint32_t>(channel), name.c_str(), title.c_str(), "", "", "", 0),
+                  0u)
+            << path.toStdString();
+        return ddRead(path);
     }
     QString bankFolder(int bank) const
     {
@@ -107,12 +143,17 @@ protected:
     {
         return QDir(bankFolder(bank)).entryList({QStringLiteral("*.qzp")}, QDir::Files, QDir::Name);
     }
+    // Library files (other files: text) on the desk, each of its own channel.
     QList<QUrl> deskFiles(const QStringList& names)
     {
         QList<QUrl> urls;
         for (const QString& n : names) {
             const QString path = QDir(desk.path()).filePath(n);
-            EXPECT_TRUE(ddWrite(path, "library " + n.toUtf8()));
+            if (n.endsWith(QLatin1String(".qzp"), Qt::CaseInsensitive)) {
+                deskBytes[n] = makeLibraryFile(path, ++deskChannel);
+            } else {
+                EXPECT_TRUE(ddWrite(path, "text " + n.toUtf8()));
+            }
             urls << QUrl::fromLocalFile(path);
         }
         return urls;
@@ -133,7 +174,11 @@ protected:
         (void)holder->info().setProperty(QStringLiteral("_Bank"), bank);
     }
 
-    EdTest::Session session;
+    EdTest::Session session{EdTest::Session::Runtime::None};
+    zctest::CoreMemory memory{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6};
+    QStringList messages;
+    QMap<QString, QByteArray> deskBytes;
+    int deskChannel = 0;
     QTemporaryDir library;
     QTemporaryDir desk;
     QTemporaryDir temp;
@@ -151,18 +196,22 @@ TEST_F(LibraryDragDrop, DroppedFilesLandUnderNewNamesInTheShownBank)
     const QStringList stored = bankFiles(1);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_TRUE(bankFiles(0).isEmpty());
-    QStringList contents;
+    QList<QByteArray> contents;
     for (const QString& name : stored) {
         EXPECT_TRUE(QRegExp(QStringLiteral("[0-9A-F]{32}\\.qzp")).exactMatch(name)) << name.toStdString();
-        contents << QString::fromUtf8(ddRead(QDir(bankFolder(1)).filePath(name)));
+        contents << ddRead(QDir(bankFolder(1)).filePath(name));
+        EXPECT_TRUE(ZORVAN::ZorvanDroppedFile::opensAsLibraryFile(QFile::encodeName(bankFolder(1)).toStdString(),
+                                                                  name.toStdString()));
     }
-    contents.sort();
-    EXPECT_EQ(contents.join(QLatin1Char(',')), QStringLiteral("library one.qzp,library three.qzp,library two.QZP"));
+    for (const char* n : {"one.qzp", "two.QZP", "three.qzp"}) {
+        EXPECT_EQ(contents.count(deskBytes[QLatin1String(n)]), 1) << n;
+    }
     // Copied: the desktop files stay.
     for (const QUrl& u : urls) {
         EXPECT_TRUE(QFileInfo::exists(u.toLocalFile()));
     }
     EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_STORED_LIBRARY_FILE=Stored to Library B"});
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(LibraryDragDrop, CtrlAloneMovesAndCtrlShiftCopies)
@@ -250,6 +299,129 @@ TEST_F(LibraryDragDrop, WithoutGUISystemOrBankListNothingIsStored)
     EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_OPERATION_FAILED=Operation Failed!"});
     gui.reset();
     EXPECT_EQ(dropUrls(deskFiles({"b.qzp"}), Qt::NoModifier), 0x80000000u);
+}
+
+// Every kind of dropped file that is not a library file of this console,
+// dropped with Ctrl (a move): none reaches the bank, none is followed,
+// moved or changed (a link's target keeps its bytes and its mode), and the
+// user is told each file's name with its reason in one message.
+TEST_F(LibraryDragDrop, FilesThatAreNoLibraryFilesAreRefusedUntouchedAndNamed)
+{
+    const QDir d(desk.path());
+    const QString target = d.filePath(QStringLiteral("target.qzp"));
+    const QByteArray targetBytes = makeLibraryFile(target, 3);
+    ASSERT_FALSE(targetBytes.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));  // 0444
+    const QFile::Permissions targetMode = QFile::permissions(target);
+
+    ASSERT_TRUE(QFile::link(target, d.filePath(QStringLiteral("link.qzp"))));
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("gone.qzp")), d.filePath(QStringLiteral("dangling.qzp"))));
+    ASSERT_TRUE(d.mkdir(QStringLiteral("folder.qzp")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("pipe.qzp"))).constData(), 0600), 0);
+    {
+        QFile big(d.filePath(QStringLiteral("big.qzp")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write(targetBytes) == targetBytes.size());
+        ASSERT_TRUE(big.resize(static_cast<qint64>(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes) + 1));
+    }
+    ASSERT_TRUE(ddWrite(d.filePath(QStringLiteral("notes.qzp")), "plain text, not a library"));
+    ASSERT_TRUE(ddWrite(d.filePath(QStringLiteral("half.qzp")), targetBytes.left(targetBytes.size() / 2)));
+    QByteArray scene = targetBytes;
+    scene.replace(12, 6, QByteArray("Scene\0", 6));  // the container says it holds a scene
+    ASSERT_TRUE(ddWrite(d.filePath(QStringLiteral("scene.qzp")), scene));
+    ASSERT_TRUE(ddWrite(d.filePath(QStringLiteral("empty.qzp")), QByteArray()));
+
+    struct Row {
+        const char* name;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"link.qzp", "is a link, not a file"},
+        {"dangling.qzp", "is a link, not a file"},
+        {"folder.qzp", "is not a file"},
+        {"pipe.qzp", "is not a file"},
+        {"big.qzp", "is larger than 10 MiB"},
+        {"notes.qzp", "is not a library file of this console"},
+        {"half.qzp", "is not a library file of this console"},
+        {"scene.qzp", "is not a library file of this console"},
+        {"empty.qzp", "is not a library file of this console"},
+        {"missing.qzp", "cannot be found"},
+    };
+    QList<QUrl> urls;
+    for (const Row& r : rows) {
+        urls << QUrl::fromLocalFile(d.filePath(QLatin1String(r.name)));
+    }
+    DdWarnings warnings;
+    EXPECT_EQ(dropUrls(urls, Qt::ControlModifier), 0x80000000u);
+    EXPECT_TRUE(bankFiles(0).isEmpty());
+    EXPECT_EQ(QDir(bankFolder(0)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_OPERATION_FAILED=Operation Failed!"});
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList lines = messages.first().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), static_cast<int>(std::size(rows)) + 1) << messages.first().toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("Not stored to Library A:"));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(lines.at(static_cast<int>(i) + 1),
+                  QStringLiteral("%1 %2").arg(QLatin1String(rows[i].name), QLatin1String(rows[i].reason)));
+        // Refused files stay where they were (the missing one stays missing).
+        EXPECT_EQ(QFileInfo(urls[static_cast<int>(i)].toLocalFile()).exists() ||
+                      QFileInfo(urls[static_cast<int>(i)].toLocalFile()).isSymLink(),
+                  std::string(rows[i].name) != "missing.qzp");
+    }
+    EXPECT_TRUE(QFileInfo(d.filePath(QStringLiteral("link.qzp"))).isSymLink());
+    EXPECT_EQ(ddRead(target), targetBytes);
+    EXPECT_EQ(QFile::permissions(target), targetMode);
+    // Nothing staged is left in the temporary folder.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST_F(LibraryDragDrop, StoredFilesAreStoredBesideRefusedOnesAndOnlyTheStoredAreMoved)
+{
+    const QList<QUrl> good = deskFiles({"good.qzp"});
+    const QString text = QDir(desk.path()).filePath(QStringLiteral("text.qzp"));
+    ASSERT_TRUE(ddWrite(text, "not a library"));
+    DdWarnings warnings;
+    EXPECT_EQ(dropUrls({good.first(), QUrl::fromLocalFile(text)}, Qt::ControlModifier), 0x80000000u);
+    ASSERT_EQ(bankFiles(0).size(), 1);
+    EXPECT_EQ(ddRead(QDir(bankFolder(0)).filePath(bankFiles(0).first())), deskBytes[QStringLiteral("good.qzp")]);
+    EXPECT_FALSE(QFileInfo::exists(good.first().toLocalFile()));
+    EXPECT_EQ(ddRead(text), QByteArray("not a library"));
+    EXPECT_EQ(messages, QStringList{"Not stored to Library A:\ntext.qzp is not a library file of this console"});
+    EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_OPERATION_FAILED=Operation Failed!"});
+}
+
+// The check itself on the largest accepted size: a library file padded to
+// exactly the bound is read whole; one byte more is refused unread.
+TEST_F(LibraryDragDrop, TheSizeBoundIsTheLargestBlockTheConsoleReads)
+{
+    EXPECT_EQ(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes, 0xA00000u);
+    const QString path = QDir(desk.path()).filePath(QStringLiteral("padded.qzp"));
+    const QByteArray bytes = makeLibraryFile(path, 1);
+    ASSERT_FALSE(bytes.isEmpty());
+    // A library item is far below the bound.
+    EXPECT_LT(static_cast<std::uint64_t>(bytes.size()), ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes / 8);
+    QTemporaryDir stage;
+    ASSERT_TRUE(stage.isValid());
+    const std::string folder = QFile::encodeName(stage.path()).toStdString();
+    for (const qint64 extra : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(extra);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(static_cast<qint64>(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes) + extra));
+        }
+        const ZORVAN::ZorvanDroppedFile::Verdict v =
+            ZORVAN::ZorvanDroppedFile::stage(QFile::encodeName(path).toStdString(), folder, "S.qzp");
+        // Bytes after the container's end block are not part of it: the
+        // padded file still opens; one byte above the bound never does.
+        EXPECT_EQ(v, extra == 0 ? ZORVAN::ZorvanDroppedFile::Verdict::Accepted
+                                : ZORVAN::ZorvanDroppedFile::Verdict::TooLarge);
+        EXPECT_EQ(QFileInfo(stage.filePath(QStringLiteral("S.qzp"))).size(),
+                  extra == 0 ? static_cast<qint64>(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes) : 0);
+        (void)QFile::remove(stage.filePath(QStringLiteral("S.qzp")));
+    }
 }
 
 // What the drop target saw during the drag.
@@ -343,7 +515,8 @@ Qt::DropAction ddDropOnWindow(QDrag* drag, Qt::DropActions)
 TEST_F(LibraryDragDrop, TheLibraryScreensDragStartsFromTheMainWindowAndIsNotDroppedBack)
 {
     const QString source = QDir(desk.path()).filePath(QStringLiteral("ITEM0002.qzp"));
-    ASSERT_TRUE(ddWrite(source, "drum kit"));
+    const QByteArray drumKit = makeLibraryFile(source, 7);
+    ASSERT_FALSE(drumKit.isEmpty());
     g_ddWindow = gui->mainWindow();
     ZorvanEditorDragDrop::setDragRunner(&ddDropOnWindow);
     g_ddSeen = DdSeen();
@@ -351,7 +524,7 @@ TEST_F(LibraryDragDrop, TheLibraryScreensDragStartsFromTheMainWindowAndIsNotDrop
     ASSERT_EQ(gui->requestLibraryDrag(source, QStringLiteral("Drum Kit")), 0u);
     EXPECT_EQ(ZorvanEditorDragDrop::instance().dragSource(), gui->mainWindow());
     EXPECT_EQ(QFileInfo(g_ddSeen.path).fileName(), QStringLiteral("Drum Kit.qzp"));
-    EXPECT_EQ(g_ddSeen.bytes, QByteArray("drum kit"));
+    EXPECT_EQ(g_ddSeen.bytes, drumKit);
     EXPECT_TRUE(g_ddWindowEntered);
     EXPECT_FALSE(g_ddWindowAccepted);
     EXPECT_TRUE(bankFiles(0).isEmpty());

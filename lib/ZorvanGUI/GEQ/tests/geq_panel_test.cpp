@@ -416,6 +416,46 @@ TEST_F(GeqPanelTest, FaderPagesFollowTheStripOnQZ2AndShowFaderPageScrolls)
     ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6), 0u);
 }
 
+// A panel of a Mix whose host expands nothing: its "#SEL_CH" addresses
+// stay unbound, and the band points of the overview graph are read through
+// requests of their own of addresses that nobody observes, nested inside
+// the request of the first band. The graph paints them (under the
+// sanitizers: no handle is used after it ended) and keeps following the
+// gains.
+TEST_F(GeqPanelTest, AMixPanelWithoutAHostPaintsItsBandPointsAndFollowsTheGains)
+{
+    ASSERT_EQ(registerResources(), 0u);
+    UIWidgets::PAWidget plain(screen->window.rootWidget());
+    plain.setGeometry(0, 0, 800, 480);
+    plain.show();
+    const char* const first = "/Mixing/Mix:2/GEQ:0/Band:0/Gain:0";
+    const char* const fifth = "/Mixing/Mix:2/GEQ:0/Band:4/Gain:0";
+    write(first, HVariant(std::int32_t(-600)));
+    write(fifth, HVariant(std::int32_t(450)));
+    auto geq = std::make_unique<Widget_GEQ>(&plain, ZorvanChInfo(ZorvanChInfo::kMix, 2), nullptr);
+    geq->setGeometry(0, 0, 700, 440);
+    geq->show();
+    settle();
+    ASSERT_NE(geq->graphOverview(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QImage painted = geq->graphOverview()->grab().toImage();
+        EXPECT_FALSE(painted.isNull());
+        HVariant a;
+        HVariant b;
+        EXPECT_EQ(geq->bandGain(0, a), 0u);
+        EXPECT_EQ(geq->bandGain(4, b), 0u);
+        EXPECT_EQ(a.toInt(), round == 0 ? -600 : 300);
+        EXPECT_EQ(b.toInt(), round == 0 ? 450 : -150);
+        write(first, HVariant(std::int32_t(300)));
+        write(fifth, HVariant(std::int32_t(-150)));
+        settle();
+    }
+    (void)geq->grab();
+    geq.reset();
+    EXPECT_EQ(read(first), 300);
+}
+
 class GeqRtaOffset : public Widget_GEQ::ICallBack {
 public:
     int rtaOffset() override { return 258; }  // the low 8 bits count: +2

@@ -102,6 +102,8 @@ public:
     {
         page.reset();
         (void)simple.detach();
+        // The effect's handles go back before the models that made them.
+        ownedAccess.reset();
         host.reset();
         window.reset();
         gui.reset();
@@ -167,7 +169,9 @@ public:
     UIWidgets::ViewLayer main;
     UIWidgets::ViewLayer incoming;
     std::unique_ptr<FxTest::HostView> host;
-    FXAPI::FxModelAccess access;
+    // Owned apart so that the destructor can end it before the models.
+    std::unique_ptr<FXAPI::FxModelAccess> ownedAccess = std::make_unique<FXAPI::FxModelAccess>();
+    FXAPI::FxModelAccess& access = *ownedAccess;
     ModelFramework::SimpleModelCore simple;
     std::unique_ptr<ZORVAN::Widget_Fx> page;
 
