@@ -8,6 +8,7 @@
 #include "Strip/widget_EditorChStrip.h"
 #include "Strip/widget_EditorChStripSlider.h"
 #include "Strip/widget_EditorChStripUnit.h"
+#include "Strip/widget_EditorLabelTextBox.h"
 #include "Views/view_EditorChStrip.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorWindow.h"
@@ -15,6 +16,7 @@
 #include "Widget_ScrollBar.h"
 
 #include "ZorvanChStripCollection.h"
+#include "gui_PALabel.h"
 #include "gui_PAButton.h"
 #include "gui_View.h"
 
