@@ -34,6 +34,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     QString family;
+    QString note;  // the optional fifth field
 };
 
 QList<Picture> readManifest()
@@ -51,11 +52,12 @@ QList<Picture> readManifest()
         }
         const QStringList f = line.split(QLatin1Char(','));
         Picture p;
-        if (f.size() == 4) {
+        if (f.size() == 4 || f.size() == 5) {
             p.path = f[0];
             p.width = f[1].toInt();
             p.height = f[2].toInt();
             p.family = f[3];
+            p.note = f.value(4);
         }
         list << p;
     }
@@ -99,6 +101,28 @@ TEST_F(ResourcesTest, ManifestIsWellFormed)
         EXPECT_TRUE(families.contains(p.family));
         EXPECT_FALSE(seen.contains(p.path)) << "listed twice";
         seen.insert(p.path);
+    }
+}
+
+// 60 x 60 is the size a new line of the list starts with; a picture keeps it
+// only when its layout really uses it, which the line says in its fifth
+// field. A note names the size the line gives.
+TEST_F(ResourcesTest, NoPictureKeepsTheStartingSizeUnlessItsLayoutSaysSo)
+{
+    const QList<Picture> list = readManifest();
+    ASSERT_FALSE(list.isEmpty());
+    const QRegularExpression note(QStringLiteral("^layout (\\d+)x(\\d+)$"));
+    for (const Picture& p : list) {
+        SCOPED_TRACE(p.path.toStdString());
+        if (!p.note.isEmpty()) {
+            const QRegularExpressionMatch m = note.match(p.note);
+            ASSERT_TRUE(m.hasMatch()) << "fifth field: " << p.note.toStdString();
+            EXPECT_EQ(m.captured(1).toInt(), p.width);
+            EXPECT_EQ(m.captured(2).toInt(), p.height);
+        }
+        if (p.width == 60 && p.height == 60) {
+            EXPECT_EQ(p.note, QStringLiteral("layout 60x60")) << "still at the starting size";
+        }
     }
 }
 
