@@ -719,6 +719,44 @@ void paintChip(QPainter& p, const State& s, int w, int h)
     roundedPanel(p, r, std::min<qreal>(2.0, std::min(w, h) / 2.0), c, QColor(), false);
 }
 
+// The words of a title whose name holds only short forms (ipt_title,
+// mbr_title, selectqz_title, meter_title_fx...): every part of the name
+// but the title word itself, the short forms written out.
+QString titleWordsFromParts(const State& s)
+{
+    static const std::pair<const char*, const char*> longForms[] = {
+        {"ipt", "INPUT"},   {"inp", "INPUT"},         {"mbr", "MEMBER"}, {"mon", "MONITOR"},
+        {"fx", "FX"},       {"selectqz", "SELECT CONSOLE"}, {"stt", ""},   {"svc", ""},
+        {"automixer", "AUTOMIXER"}, {"assign", "ASSIGN"}, {"meter", "METER"}, {"log", "LOG"},
+    };
+    QStringList out;
+    for (const QString& part : s.name.split(QLatin1Char('_'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("ttl") || part == QLatin1String("title") || part == QLatin1String("handled")) {
+            continue;
+        }
+        QString word = part.toUpper();
+        for (const auto& f : longForms) {
+            if (part == QLatin1String(f.first)) {
+                word = QLatin1String(f.second);
+            }
+        }
+        if (!word.isEmpty()) {
+            out << word;
+        }
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// A panel with its title in a header band (the editor's mute master and
+// sends-on-fader panels carry their titles in their pictures).
+void paintTitledPanel(QPainter& p, int w, int h, int band, const QString& title)
+{
+    roundedPanel(p, QRectF(0, 0, w, h), cornerRadius(w, h), kPanel, kPanelLine, true);
+    p.fillRect(QRectF(1, band - 1, w - 2, 1), kPanelLine);
+    // Letters of 14 pixels, centred in the band.
+    drawTitleText(p, QRectF(0, band / 2.0 - 14, w, 28), title, QColor(0xc8, 0xce, 0xd6), Qt::AlignHCenter);
+}
+
 void paintTitle(QPainter& p, const State& s, int w, int h)
 {
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
@@ -727,8 +765,12 @@ void paintTitle(QPainter& p, const State& s, int w, int h)
     if (hasToken(s.name, "bg") || s.name.contains(QLatin1String("base"))) {
         return;  // a ground for texts that the screen draws itself
     }
-    const QString words =
-        s.name == QLatin1String("select_mixer_title") ? QStringLiteral("SELECT MIXER") : wordsOf(s);
+    QString words = s.name == QLatin1String("select_mixer_title") ? QStringLiteral("SELECT MIXER") : wordsOf(s);
+    if (words.isEmpty()) {
+        // A title is never an empty bar: it has its ground and its words.
+        roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+        words = titleWordsFromParts(s);
+    }
     drawTitleText(p, QRectF(0, 0, w, h), words, QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
 }
 
@@ -889,6 +931,14 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
     }
     if (s.name.endsWith(QLatin1String("_rta"))) {
         paintAnalyserBars(p, w, h);
+        return;
+    }
+    if (s.name == QLatin1String("mute_bg")) {
+        paintTitledPanel(p, w, h, 46, QStringLiteral("MUTE MASTER"));
+        return;
+    }
+    if (s.name == QLatin1String("sendsonfader_bg")) {
+        paintTitledPanel(p, w, h, 44, QStringLiteral("SENDS ON FADER"));
         return;
     }
     if (s.name == QLatin1String("select_mixer_bg")) {

@@ -283,7 +283,7 @@ List outputDelay()
 {
     List l;
     begin(l, 1000, "BaseScrollAreaContents");
-    title(l, 51, 85, 70, 24, "LR LINK");
+    title(l, 48, 85, 76, 24, "LR LINK");
     toggle(l, 56, 114, 60, 42, "$LRLink", "LINK");
     placeholder(l, "BaseDelayLMeter", 166, 68);
     unitLabel(l, "LabelDelayLMeter", 276, 82, 71, 20, "meter");
@@ -293,7 +293,7 @@ List outputDelay()
     unitLabel(l, "LabelDelayLMS", 276, 184, 71, 20, "ms");
     l.push_back(record(kZwSlider, "SliderDelayL", 128, 219, 240, 46, "$DelayL", true, true, false,
                        &sliderProperty(false, false, false)));
-    title(l, 551, 85, 70, 24, "LR LINK");
+    title(l, 548, 85, 76, 24, "LR LINK");
     toggle(l, 556, 114, 60, 42, "$LRLink", "LINK");
     placeholder(l, "BaseDelayRMeter", 666, 68);
     unitLabel(l, "LabelDelayRMeter", 776, 82, 71, 20, "meter");

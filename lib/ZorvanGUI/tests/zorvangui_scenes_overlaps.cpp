@@ -17,6 +17,7 @@
 // transparent container or an empty frame covers nothing.
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_View.h"
 #include "gui_Painting.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,9 +82,11 @@ bool zsoTextOf(QWidget* w, ZsoText* out)
     if (auto* button = qobject_cast<UIWidgets::PAButton*>(w)) {
         // A button's word: beside its icon (left aligned after the icon and
         // 25 pixels), else centred in the face.
+        // Buttons that lay out several lines paint them themselves.
         const QString text = button->text();
         const UIWidgets::StateFace* face = button->stateFaceAt(std::max(0, button->state()));
-        if (text.trimmed().isEmpty() || text.startsWith(QLatin1String(":/")) || face == nullptr) {
+        if (text.trimmed().isEmpty() || text.startsWith(QLatin1String(":/")) || text.contains(QLatin1Char('\n')) ||
+            face == nullptr) {
             return false;
         }
         const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(face->face.fontId));
@@ -176,6 +180,28 @@ bool zsoPaintedAfter(const QWidget* a, const QWidget* b)
     return siblings.indexOf(const_cast<QWidget*>(chainB[i])) > siblings.indexOf(const_cast<QWidget*>(chainA[i]));
 }
 
+// A panel whose picture fades what lies under it.
+bool zsoIsFade(const QWidget* w)
+{
+    const auto* base = qobject_cast<const UIWidgets::PABase*>(w);
+    if (base == nullptr || base->face().face.background == nullptr) {
+        return false;
+    }
+    const QString picture = QString::fromUtf8(base->face().face.background).toLower();
+    return picture.contains(QLatin1String("mask")) || picture.contains(QLatin1String("shadow"));
+}
+
+// The view (a layer's page or pop-up) that w belongs to; null outside any.
+const QWidget* zsoViewOf(const QWidget* w)
+{
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+        if (qobject_cast<const UIWidgets::View*>(p) != nullptr) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 QString zsoName(const QWidget* w)
 {
     QString name = QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1);
@@ -203,7 +229,10 @@ public:
             QWidget* window = static_cast<QWidget*>(watched)->window();
             if (!m_checked.contains(window)) {
                 m_checked.insert(window);
-                (void)connect(window, &QObject::destroyed, this, [this, window] { m_checked.remove(window); });
+                (void)connect(window, &QObject::destroyed, this, [this, window] {
+                    m_checked.remove(window);
+                    m_entryOf.remove(window);
+                });
                 if (!m_clearPending) {
                     m_clearPending = true;
                     QTimer::singleShot(0, this, [this] {
@@ -220,24 +249,41 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
+    // Each window's findings are those of its last check (its state when
+    // it was last painted, as the scene grabs it), kept after it closes.
     void writeReport() const
     {
         QFile file(m_report);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             return;
         }
+        QSet<QString> labels;
+        QStringList findings;
+        for (const Entry& e : m_entries) {
+            labels.unite(e.labels);
+            for (const QString& line : e.findings) {
+                if (!findings.contains(line)) {
+                    findings << line;
+                }
+            }
+        }
         QTextStream out(&file);
-        out << m_scene << ": " << m_labels.size() << " labels checked, " << m_findings.size() << " findings\n";
-        for (const QString& line : m_findings) {
+        out << m_scene << ": " << labels.size() << " labels checked, " << findings.size() << " findings\n";
+        for (const QString& line : findings) {
             out << "  " << line << '\n';
         }
     }
 
 private:
+    struct Entry {
+        QSet<QString> labels;
+        QStringList findings;
+    };
+
     void note(const QString& line)
     {
-        if (!m_findings.contains(line)) {
-            m_findings << line;
+        if (!m_entry->findings.contains(line)) {
+            m_entry->findings << line;
         }
     }
 
@@ -260,6 +306,13 @@ private:
 
     void check(QWidget* window)
     {
+        auto found = m_entryOf.find(window);
+        if (found == m_entryOf.end()) {
+            m_entries.push_back(Entry());
+            found = m_entryOf.insert(window, m_entries.size() - 1);
+        }
+        m_entry = &m_entries[*found];
+        *m_entry = Entry();
         m_pixels.clear();
         QList<QWidget*> all;
         all << window;
@@ -282,7 +335,7 @@ private:
             const QString id = QStringLiteral("\"%1\" (%2 %3 in %4)")
                                    .arg(text.text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                                         zsoName(label), zsoRect(QRect(origin, label->size())), where);
-            m_labels.insert(id);
+            m_entry->labels.insert(id);
             // A label cuts its text when the letters leave its own room; a
             // label that a scrolled area shows only in part is not cut.
             const QRect needed = text.needed.translated(origin);
@@ -297,10 +350,16 @@ private:
             }
             const QRect textRect = needed & room & shown;
             for (QWidget* other : all) {
-                // The fades over the ends of a scrolling strip ("Mask...")
-                // are meant to lie over what scrolls under them.
-                if (other == label || !zsoPaintedAfter(label, other) ||
-                    other->objectName().startsWith(QLatin1String("Mask"))) {
+                // Fades over the ends of a scrolling strip or list (pictures
+                // named "mask" or "shadow") are meant to lie over what
+                // scrolls under them, and pop-ups and the views of other
+                // layers over everything below them.
+                if (other == label || !zsoPaintedAfter(label, other) || zsoIsFade(other) ||
+                    qobject_cast<UIWidgets::LocalPopup*>(other) != nullptr) {
+                    continue;
+                }
+                const QWidget* otherView = zsoViewOf(other);
+                if (otherView != nullptr && otherView != zsoViewOf(label) && !otherView->isAncestorOf(label)) {
                     continue;
                 }
                 const QRect overlap = textRect & zsoVisibleRect(other, window);
@@ -335,8 +394,9 @@ private:
     bool m_clearPending = false;
     QSet<QWidget*> m_checked;
     QHash<QWidget*, QImage> m_pixels;
-    QSet<QString> m_labels;
-    QStringList m_findings;
+    QHash<QWidget*, int> m_entryOf;  // open windows
+    QVector<Entry> m_entries;        // every window checked
+    Entry* m_entry = nullptr;        // the window being checked
 };
 
 void zsoInstall()
