@@ -408,6 +408,10 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
         p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
         p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
     }
+    if (s.name.startsWith(QLatin1String("chstrip_bt_clearcue"))) {
+        // The master strip's key that clears every cue: its word.
+        drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("CLEAR"), kGlyph, Qt::AlignHCenter);
+    }
     if (s.name.startsWith(QLatin1String("geq_bt_geq"))) {
         // The graphic EQ's on button carries its word.
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("GEQ"),
@@ -456,6 +460,7 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
     // word "icon" itself is never shown); small badges keep the last word,
     // cut to three letters.
     QString text = wordsOf(s);
+    text.replace(QLatin1String("SENDFROM"), QLatin1String("SEND FROM"));
     if (w < 60 || h < 48) {
         text = text.section(QLatin1Char(' '), -1);
         if (text.size() > 4) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 // Fontconfig keeps caches for the process's lifetime once application fonts
@@ -123,6 +124,42 @@ TEST_F(ResourcesTest, NoPictureKeepsTheStartingSizeUnlessItsLayoutSaysSo)
         if (p.width == 60 && p.height == 60) {
             EXPECT_EQ(p.note, QStringLiteral("layout 60x60")) << "still at the starting size";
         }
+    }
+}
+
+// The waiting spinner's twelve frames, shown in order, turn its bright mark
+// clockwise a twelfth of a turn per frame.
+TEST_F(ResourcesTest, SpinnerFramesTurnClockwise)
+{
+    double previous = 0;
+    for (int frame = 1; frame <= 12; ++frame) {
+        SCOPED_TRACE(frame);
+        const QImage image = QImage(QStringLiteral(":/Common/Confirmation/cfm_progress_circle%1")
+                                        .arg(frame, 2, 10, QLatin1Char('0')))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        // The centre of the lit (amber, opaque) pixels.
+        double sx = 0;
+        double sy = 0;
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) > 230 && qRed(px) > 200 && qGreen(px) > 140 && qBlue(px) < 110) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        }
+        ASSERT_GT(n, 4);
+        // Screen angle, clockwise from 12 o'clock, in degrees.
+        const double angle = std::atan2(sx / n - image.width() / 2.0, -(sy / n - image.height() / 2.0)) * 180.0 / M_PI;
+        if (frame > 1) {
+            const double step = std::fmod(angle - previous + 720.0, 360.0);
+            EXPECT_NEAR(step, 30.0, 8.0);
+        }
+        previous = angle;
     }
 }
 
