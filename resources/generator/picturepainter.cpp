@@ -277,11 +277,15 @@ void drawTitleText(QPainter& p, const QRectF& r, const QString& text, const QCol
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
     int px = std::max(6, std::min(int(r.height() * 0.5), 22));
-    font.setPixelSize(px);
+    // The size is measured with the spacing it is drawn with.
+    const auto setSize = [&font](int size) {
+        font.setPixelSize(size);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, size > 12 ? 1.0 : 0.0);
+    };
+    setSize(px);
     while (px > 6 && QFontMetricsF(font).horizontalAdvance(text) > r.width() - 8) {
-        font.setPixelSize(--px);
+        setSize(--px);
     }
-    font.setLetterSpacing(QFont::AbsoluteSpacing, px > 12 ? 1.0 : 0.0);
     p.setFont(font);
     p.setPen(colour);
     p.drawText(r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
@@ -398,8 +402,9 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
         p.drawPolyline(QPolygonF() << QPointF(cx + a * 0.3, cy - a) << QPointF(cx - a * 0.7, cy)
                                    << QPointF(cx + a * 0.3, cy + a));
     }
-    if (s.name.startsWith(QLatin1String("textbox_bt_clear"))) {
-        // The clear button of a text box: a cross.
+    if (s.name.startsWith(QLatin1String("textbox_bt_clear")) || s.name.contains(QLatin1String("btn_close")) ||
+        s.name.contains(QLatin1String("bt_close"))) {
+        // The clear button of a text box and the close buttons: a cross.
         QPen pen(s.handled ? kLit : kGlyph, 2.0);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
@@ -952,6 +957,12 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
     }
     if (s.name.startsWith(QLatin1String("select_mixer_qz"))) {
         paintModelChoice(p, s, w, h);
+        return;
+    }
+    if (s.name == QLatin1String("fx_bar_selected")) {
+        // The mark under the current effect's name: an amber underline in
+        // the picture's lowest rows, clear of the name above it.
+        roundedPanel(p, QRectF(2, h - 4, w - 4, 3), 1.5, kLit, QColor(), false);
         return;
     }
     if (s.name.startsWith(QLatin1String("geq_bar"))) {
