@@ -874,43 +874,43 @@ void paintModelChoice(QPainter& p, const State& s, int w, int h)
     const bool chosen = s.on && !s.off;
     const QColor body = chosen ? QColor(0x4a, 0x50, 0x58) : QColor(0x35, 0x39, 0x3f);
     const QColor line = chosen ? kLit : kControlLine;
-    const QRectF art(1, 2, 40, h - 4);
+    const QRectF art(1, 2, 36, h - 4);
     p.setPen(QPen(line, 1));
     p.setBrush(body);
     if (model == QLatin1String("QZ-RACK")) {
         // A rack unit: ears, a screen and a row of knobs.
         const QRectF unit(art.left(), art.center().y() - 7, art.width(), 14);
         p.drawRoundedRect(unit, 2, 2);
-        p.fillRect(QRectF(unit.left() + 4, unit.top() + 3, 12, 8), QColor(0x3d, 0xb8, 0xf5));
+        p.fillRect(QRectF(unit.left() + 4, unit.top() + 3, 11, 8), QColor(0x3d, 0xb8, 0xf5));
         p.setPen(Qt::NoPen);
         p.setBrush(kGlyph);
         for (int i = 0; i < 4; ++i) {
-            p.drawEllipse(QPointF(unit.left() + 21 + i * 5, unit.center().y()), 1.6, 1.6);
+            p.drawEllipse(QPointF(unit.left() + 20 + i * 4, unit.center().y()), 1.5, 1.5);
         }
     } else {
         // A desk: the screen at the top left and one fader per channel pair;
         // the larger the model, the more faders.
         const int faders = model == QLatin1String("QZ6") ? 8 : (model == QLatin1String("QZ4") ? 6 : 4);
-        const qreal width = 16 + faders * 3;
+        const qreal width = std::min<qreal>(art.width(), 12 + faders * 3);
         QPolygonF desk;
         desk << QPointF(art.left() + 3, art.top()) << QPointF(art.left() + width - 3, art.top())
              << QPointF(art.left() + width, art.bottom()) << QPointF(art.left(), art.bottom());
         p.drawPolygon(desk);
-        p.fillRect(QRectF(art.left() + 3, art.top() + 3, 10, 7), QColor(0x3d, 0xb8, 0xf5));
+        p.fillRect(QRectF(art.left() + 3, art.top() + 3, 8, 7), QColor(0x3d, 0xb8, 0xf5));
         for (int i = 0; i < faders; ++i) {
-            const qreal x = art.left() + 15 + i * 3;
+            const qreal x = art.left() + 12 + i * 3;
             p.fillRect(QRectF(x, art.top() + 4, 1, art.height() - 8), QColor(0x10, 0x10, 0x10));
             p.fillRect(QRectF(x - 0.5, art.top() + 6 + ((i * 5) % 9), 2, 3), kGlyph);
         }
     }
-    // The name in the largest size up to 15 pixels that fits beside the
-    // drawing.
+    // The names in one size, the largest up to 15 pixels in which the
+    // longest ("QZ-RACK") fits beside the drawing.
     const QRectF nameRect(art.right() + 5, 0, w - art.right() - 5, h);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
     int px = 15;
     font.setPixelSize(px);
-    while (px > 8 && QFontMetricsF(font).horizontalAdvance(model) > nameRect.width() - 1) {
+    while (px > 8 && QFontMetricsF(font).horizontalAdvance(QStringLiteral("QZ-RACK")) > nameRect.width() - 1) {
         font.setPixelSize(--px);
     }
     p.setFont(font);
