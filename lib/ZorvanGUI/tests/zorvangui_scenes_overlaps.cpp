@@ -15,6 +15,8 @@
 // labels. Which widgets draw over a text is decided on their own pixels: each is
 // rendered alone (without its children) into a transparent picture, so a
 // transparent container or an empty frame covers nothing.
+#include "zorvangui_scenes_overlaps.h"
+
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 #include "gui_View.h"
@@ -216,6 +218,112 @@ QString zsoRect(const QRect& r)
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The pixels w paints itself, without its children; null for a widget of
+// no size. Kept in the cache for one check.
+const QImage& zsoOwnPixels(QWidget* w, QHash<QWidget*, QImage>& cache)
+{
+    auto it = cache.find(w);
+    if (it != cache.end()) {
+        return *it;
+    }
+    QImage image;
+    if (!w->size().isEmpty()) {
+        image = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
+    return *cache.insert(w, image);
+}
+
+}  // namespace
+
+QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
+{
+    QStringList findings;
+    const auto note = [&findings](const QString& line) {
+        if (!findings.contains(line)) {
+            findings << line;
+        }
+    };
+    QHash<QWidget*, QImage> pixels;
+    QList<QWidget*> all;
+    all << window;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (zsoShown(w, window) && !w->isWindow()) {
+            all << w;
+        }
+    }
+    const QString where = zsoName(window);
+    for (QWidget* label : all) {
+        ZsoText text;
+        if (!zsoTextOf(label, &text)) {
+            continue;
+        }
+        const QRect shown = zsoVisibleRect(label, window);
+        if (shown.isEmpty()) {
+            continue;
+        }
+        const QPoint origin = label->mapTo(window, QPoint(0, 0));
+        const QString id = QStringLiteral("\"%1\" (%2 %3 in %4)")
+                               .arg(text.text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                    zsoName(label), zsoRect(QRect(origin, label->size())), where);
+        if (labels != nullptr) {
+            labels->insert(id);
+        }
+        // A label cuts its text when the letters leave its own room; a
+        // label that a scrolled area shows only in part is not cut.
+        const QRect needed = text.needed.translated(origin);
+        const QRect room = text.room.translated(origin);
+        if (!room.contains(needed)) {
+            note(QStringLiteral("cut: %1 needs %2x%3, has %4x%5")
+                     .arg(id)
+                     .arg(text.needed.width())
+                     .arg(text.needed.height())
+                     .arg(room.width())
+                     .arg(room.height()));
+        }
+        const QRect textRect = needed & room & shown;
+        for (QWidget* other : all) {
+            // Fades over the ends of a scrolling strip or list (pictures
+            // named "mask" or "shadow") are meant to lie over what scrolls
+            // under them, and pop-ups and the views of other layers over
+            // everything below them.
+            if (other == label || !zsoPaintedAfter(label, other) || zsoIsFade(other) ||
+                qobject_cast<UIWidgets::LocalPopup*>(other) != nullptr) {
+                continue;
+            }
+            const QWidget* otherView = zsoViewOf(other);
+            if (otherView != nullptr && otherView != zsoViewOf(label) && !otherView->isAncestorOf(label)) {
+                continue;
+            }
+            const QRect overlap = textRect & zsoVisibleRect(other, window);
+            if (overlap.isEmpty()) {
+                continue;
+            }
+            const QImage& own = zsoOwnPixels(other, pixels);
+            if (own.isNull()) {
+                continue;
+            }
+            const QPoint otherOrigin = other->mapTo(window, QPoint(0, 0));
+            int covered = 0;
+            for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+                for (int x = overlap.left(); x <= overlap.right(); ++x) {
+                    covered += qAlpha(own.pixel(x - otherOrigin.x(), y - otherOrigin.y())) > 40 ? 1 : 0;
+                }
+            }
+            // A few pixels of a neighbour's anti-aliased rim are not a cover.
+            if (covered >= 4) {
+                note(QStringLiteral("overlap: %1 under %2 %3, %4 px")
+                         .arg(id, zsoName(other), zsoRect(QRect(otherOrigin, other->size())))
+                         .arg(covered));
+            }
+        }
+    }
+    return findings;
+}
+
+namespace {
+
 class ZsoChecker : public QObject {
 public:
     explicit ZsoChecker(QString report, QString scene)
@@ -241,7 +349,14 @@ public:
                     });
                 }
                 m_busy = true;
-                check(window);
+                auto found = m_entryOf.find(window);
+                if (found == m_entryOf.end()) {
+                    m_entries.push_back(Entry());
+                    found = m_entryOf.insert(window, m_entries.size() - 1);
+                }
+                Entry& entry = m_entries[*found];
+                entry = Entry();
+                entry.findings = ZgSceneOverlaps::check(window, &entry.labels);
                 m_busy = false;
                 writeReport();
             }
@@ -280,123 +395,14 @@ private:
         QStringList findings;
     };
 
-    void note(const QString& line)
-    {
-        if (!m_entry->findings.contains(line)) {
-            m_entry->findings << line;
-        }
-    }
-
-    // The pixels w paints itself, without its children; null for a widget
-    // of no size.
-    const QImage& ownPixels(QWidget* w)
-    {
-        auto it = m_pixels.find(w);
-        if (it != m_pixels.end()) {
-            return *it;
-        }
-        QImage image;
-        if (!w->size().isEmpty()) {
-            image = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        }
-        return *m_pixels.insert(w, image);
-    }
-
-    void check(QWidget* window)
-    {
-        auto found = m_entryOf.find(window);
-        if (found == m_entryOf.end()) {
-            m_entries.push_back(Entry());
-            found = m_entryOf.insert(window, m_entries.size() - 1);
-        }
-        m_entry = &m_entries[*found];
-        *m_entry = Entry();
-        m_pixels.clear();
-        QList<QWidget*> all;
-        all << window;
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (zsoShown(w, window) && !w->isWindow()) {
-                all << w;
-            }
-        }
-        const QString where = zsoName(window);
-        for (QWidget* label : all) {
-            ZsoText text;
-            if (!zsoTextOf(label, &text)) {
-                continue;
-            }
-            const QRect shown = zsoVisibleRect(label, window);
-            if (shown.isEmpty()) {
-                continue;
-            }
-            const QPoint origin = label->mapTo(window, QPoint(0, 0));
-            const QString id = QStringLiteral("\"%1\" (%2 %3 in %4)")
-                                   .arg(text.text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                                        zsoName(label), zsoRect(QRect(origin, label->size())), where);
-            m_entry->labels.insert(id);
-            // A label cuts its text when the letters leave its own room; a
-            // label that a scrolled area shows only in part is not cut.
-            const QRect needed = text.needed.translated(origin);
-            const QRect room = text.room.translated(origin);
-            if (!room.contains(needed)) {
-                note(QStringLiteral("cut: %1 needs %2x%3, has %4x%5")
-                         .arg(id)
-                         .arg(text.needed.width())
-                         .arg(text.needed.height())
-                         .arg(room.width())
-                         .arg(room.height()));
-            }
-            const QRect textRect = needed & room & shown;
-            for (QWidget* other : all) {
-                // Fades over the ends of a scrolling strip or list (pictures
-                // named "mask" or "shadow") are meant to lie over what
-                // scrolls under them, and pop-ups and the views of other
-                // layers over everything below them.
-                if (other == label || !zsoPaintedAfter(label, other) || zsoIsFade(other) ||
-                    qobject_cast<UIWidgets::LocalPopup*>(other) != nullptr) {
-                    continue;
-                }
-                const QWidget* otherView = zsoViewOf(other);
-                if (otherView != nullptr && otherView != zsoViewOf(label) && !otherView->isAncestorOf(label)) {
-                    continue;
-                }
-                const QRect overlap = textRect & zsoVisibleRect(other, window);
-                if (overlap.isEmpty()) {
-                    continue;
-                }
-                const QImage& pixels = ownPixels(other);
-                if (pixels.isNull()) {
-                    continue;
-                }
-                const QPoint otherOrigin = other->mapTo(window, QPoint(0, 0));
-                int covered = 0;
-                for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
-                    for (int x = overlap.left(); x <= overlap.right(); ++x) {
-                        covered += qAlpha(pixels.pixel(x - otherOrigin.x(), y - otherOrigin.y())) > 40 ? 1 : 0;
-                    }
-                }
-                // A few pixels of a neighbour's anti-aliased rim are not a cover.
-                if (covered >= 4) {
-                    note(QStringLiteral("overlap: %1 under %2 %3, %4 px")
-                             .arg(id, zsoName(other), zsoRect(QRect(otherOrigin, other->size())))
-                             .arg(covered));
-                }
-            }
-        }
-        m_pixels.clear();
-    }
 
     QString m_report;
     QString m_scene;
     bool m_busy = false;
     bool m_clearPending = false;
     QSet<QWidget*> m_checked;
-    QHash<QWidget*, QImage> m_pixels;
     QHash<QWidget*, int> m_entryOf;  // open windows
     QVector<Entry> m_entries;        // every window checked
-    Entry* m_entry = nullptr;        // the window being checked
 };
 
 void zsoInstall()
