@@ -217,7 +217,7 @@ QString glyphForName(const State& s)
         {"omniout", "g_output"},      {"preference", "g_prefs"}, {"recallsafe", "g_shield"},
         {"saveload", "g_save"},       {"slotsetup", "g_slot"},   {"switchuser", "g_user"}, {"icon_time", "g_clock"},
         {"userdefined", "g_keys"},
-        {"mutesafe", "g_mute"},       {"copyfaderlevel", "g_copy"}, {"copy", "g_copy"},       {"paste", "g_paste"},  {"pasete", "g_paste"},
+        {"mutesafe", "g_mute"},       {"automixer_logo", "g_faders"},       {"copyfaderlevel", "g_copy"}, {"copy", "g_copy"},       {"paste", "g_paste"},  {"pasete", "g_paste"},
         {"cut", "g_cut"},             {"clearall", "g_clearall"}, {"clear", "g_clear"}, {"delete", "g_delete"},
         {"mkdir", "g_mkdir"},         {"makedir", "g_mkdir"},    {"parentfolder", "g_up"}, {"folder", "g_folder"},
         {"unzi", "g_unzip"},          {"selectall", "g_selectall"}, {"back", "g_back"}, {"forward", "g_forward"},
@@ -464,7 +464,18 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
     // No glyph for the word: the name's own words in a rounded badge (the
     // word "icon" itself is never shown); small badges keep the last word,
     // cut to three letters.
-    QString text = wordsOf(s);
+    // Colour words choose the colour, not the letters.
+    QStringList kept;
+    for (const QString& word : wordsOf(s).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        static const QStringList colourWords = {QStringLiteral("GRAY"), QStringLiteral("GREY"),
+                                                QStringLiteral("RED"),  QStringLiteral("GREEN"),
+                                                QStringLiteral("BLUE"), QStringLiteral("ORANGE"),
+                                                QStringLiteral("YELLOW"), QStringLiteral("WHITE")};
+        if (!colourWords.contains(word)) {
+            kept << word;
+        }
+    }
+    QString text = kept.join(QLatin1Char(' '));
     text.replace(QLatin1String("SENDFROM"), QLatin1String("SEND FROM"));
     if (w < 60 || h < 48) {
         text = text.section(QLatin1Char(' '), -1);
