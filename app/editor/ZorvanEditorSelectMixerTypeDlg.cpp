@@ -155,6 +155,10 @@ void ZorvanEditorSelectMixerTypeDlg::build(std::int32_t lastModel)
     m_start->setAttribute(Qt::WA_OpaquePaintEvent, false);
     (void)m_start->setButtonImages(":/Editor/SelectMixer/select_mixer_btn_start",
                                    ":/Editor/SelectMixer/select_mixer_btn_start_handled");
+    // The picture carries the word; the text names the button for keyboard
+    // and accessibility users, and shows where the picture is missing.
+    m_start->setText(QStringLiteral("Start"));
+    m_start->setObjectName(QStringLiteral("start"));
     (void)connect(m_start, &QPushButton::clicked, this, &ZorvanEditorSelectMixerTypeDlg::startButtonClicked);
 }
 

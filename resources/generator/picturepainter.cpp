@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,7 @@ QString glyphForName(const State& s)
         {"omniout", "g_output"},      {"preference", "g_prefs"}, {"recallsafe", "g_shield"},
         {"saveload", "g_save"},       {"slotsetup", "g_slot"},   {"switchuser", "g_user"}, {"icon_time", "g_clock"},
         {"userdefined", "g_keys"},
-        {"copyfaderlevel", "g_copy"}, {"copy", "g_copy"},       {"paste", "g_paste"},  {"pasete", "g_paste"},
+        {"mutesafe", "g_mute"},       {"automixer_logo", "g_faders"},       {"copyfaderlevel", "g_copy"}, {"copy", "g_copy"},       {"paste", "g_paste"},  {"pasete", "g_paste"},
         {"cut", "g_cut"},             {"clearall", "g_clearall"}, {"clear", "g_clear"}, {"delete", "g_delete"},
         {"mkdir", "g_mkdir"},         {"makedir", "g_mkdir"},    {"parentfolder", "g_up"}, {"folder", "g_folder"},
         {"unzi", "g_unzip"},          {"selectall", "g_selectall"}, {"back", "g_back"}, {"forward", "g_forward"},
@@ -255,7 +256,7 @@ QString wordsOf(const State& s)
 {
     static const QRegularExpression drop(QStringLiteral(
         "^(stt|svc|scn|lib|rec|mon|moni|meter|ipt|inp|cfm|wrg|mtc|ud|rcs|svld|slot|log|tm|fw|cnp|cbr|fx|eq|geq|"
-        "gate|comp|mbr|send|assign|automixer|selectqz|select|chstrip|key|pop|x\\d+)$"));
+        "gate|comp|mbr|send|assign|automixer|selectqz|select|chstrip|key|pop|toolbar|icon|x\\d+)$"));
     QStringList out;
     for (const QString& part : s.name.split(QLatin1Char('_'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("ttl") || part == QLatin1String("title") || part == QLatin1String("bg") ||
@@ -276,11 +277,15 @@ void drawTitleText(QPainter& p, const QRectF& r, const QString& text, const QCol
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
     int px = std::max(6, std::min(int(r.height() * 0.5), 22));
-    font.setPixelSize(px);
+    // The size is measured with the spacing it is drawn with.
+    const auto setSize = [&font](int size) {
+        font.setPixelSize(size);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, size > 12 ? 1.0 : 0.0);
+    };
+    setSize(px);
     while (px > 6 && QFontMetricsF(font).horizontalAdvance(text) > r.width() - 8) {
-        font.setPixelSize(--px);
+        setSize(--px);
     }
-    font.setLetterSpacing(QFont::AbsoluteSpacing, px > 12 ? 1.0 : 0.0);
     p.setFont(font);
     p.setPen(colour);
     p.drawText(r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
@@ -296,9 +301,31 @@ void paintButtonGlyph(QPainter& p, const State& s, int w, int h, const QStringLi
     drawGlyph(p, glyph, glyphBox(w, h, 0.62), c);
 }
 
+// The jump mark of a panel (bt_jump_*): a small tile with a chevron in the
+// picture's top left corner, on a clear ground, so widgets of any size that
+// show the picture from its corner show the whole mark.
+void paintJumpMark(QPainter& p, const State& s, int w, int h)
+{
+    const qreal side = std::min<qreal>(24, std::min(w, h) - 2);
+    const QRectF tile(1, 1, side, side);
+    roundedPanel(p, tile, 4, s.handled ? kPressed : kControl, s.on ? kLit : kControlLine, false);
+    QPen pen(s.on ? kLit : kGlyph, 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    const QPointF c = tile.center();
+    const qreal a = side / 6.0;
+    p.drawPolyline(QPolygonF() << c + QPointF(-a * 0.6, -a * 1.4) << c + QPointF(a * 0.8, 0)
+                               << c + QPointF(-a * 0.6, a * 1.4));
+}
+
 void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
 {
     const QRectF r(0, 0, w, h);
+    if (s.name.startsWith(QLatin1String("bt_jump"))) {
+        paintJumpMark(p, s, w, h);
+        return;
+    }
     const qreal rad = cornerRadius(w, h);
     if (s.name.contains(QLatin1String("cell"))) {
         // List cells: flat rows with a separator; selected rows lit in blue.
@@ -375,6 +402,29 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
         p.drawPolyline(QPolygonF() << QPointF(cx + a * 0.3, cy - a) << QPointF(cx - a * 0.7, cy)
                                    << QPointF(cx + a * 0.3, cy + a));
     }
+    if (s.name.startsWith(QLatin1String("textbox_bt_clear")) || s.name.contains(QLatin1String("btn_close")) ||
+        s.name.contains(QLatin1String("bt_close"))) {
+        // The clear button of a text box and the close buttons: a cross.
+        QPen pen(s.handled ? kLit : kGlyph, 2.0);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const qreal a = std::min(w, h) * 0.2;
+        const QPointF c(w / 2.0, h / 2.0);
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+    }
+    if (s.name.startsWith(QLatin1String("chstrip_bt_clearcue"))) {
+        // The master strip's key that clears every cue: its word.
+        drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("CLEAR"), kGlyph, Qt::AlignHCenter);
+    }
+    if (s.name.startsWith(QLatin1String("geq_bt_geq"))) {
+        // The graphic EQ's on button carries its word.
+        drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("GEQ"),
+                      lit ? QColor(0x18, 0x18, 0x18) : kGlyph, Qt::AlignHCenter);
+    }
+    if (s.name.startsWith(QLatin1String("select_mixer_btn_start"))) {
+        drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("START"), kGlyph, Qt::AlignHCenter);
+    }
     if (lit && h >= 20 && w >= 30 && !s.hasColour) {
         // An indicator strip along the top edge marks the lit state.
         p.fillRect(QRectF(rad + 2, 3, w - 2 * rad - 4, 2), QColor(255, 255, 255, 120));
@@ -411,11 +461,27 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
         drawGlyph(p, glyphs.value(g), glyphBox(w, h, fill), colour);
         return;
     }
-    // No glyph for the word: the name's own letters in a rounded badge.
-    QString text = wordsOf(s);
-    text = text.section(QLatin1Char(' '), -1);
-    if (text.size() > 4 && h < 48) {
-        text = text.left(3);
+    // No glyph for the word: the name's own words in a rounded badge (the
+    // word "icon" itself is never shown); small badges keep the last word,
+    // cut to three letters.
+    // Colour words choose the colour, not the letters.
+    QStringList kept;
+    for (const QString& word : wordsOf(s).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        static const QStringList colourWords = {QStringLiteral("GRAY"), QStringLiteral("GREY"),
+                                                QStringLiteral("RED"),  QStringLiteral("GREEN"),
+                                                QStringLiteral("BLUE"), QStringLiteral("ORANGE"),
+                                                QStringLiteral("YELLOW"), QStringLiteral("WHITE")};
+        if (!colourWords.contains(word)) {
+            kept << word;
+        }
+    }
+    QString text = kept.join(QLatin1Char(' '));
+    text.replace(QLatin1String("SENDFROM"), QLatin1String("SEND FROM"));
+    if (w < 60 || h < 48) {
+        text = text.section(QLatin1Char(' '), -1);
+        if (text.size() > 4) {
+            text = text.left(3);
+        }
     }
     const QRectF box = glyphBox(w, h, 0.9);
     p.setPen(QPen(colour, std::max<qreal>(1.0, box.width() / 20)));
@@ -533,6 +599,22 @@ void paintKnob(QPainter& p, const State& s, int w, int h)
     }
     if (s.off || s.disabled) {
         cap = QColor(0x6a, 0x6f, 0x76);
+    }
+    if (s.name.startsWith(QLatin1String("geq_knob")) && w > h && !s.name.endsWith(QLatin1String("_h")) &&
+        !s.name.endsWith(QLatin1String("_v"))) {
+        // Graphic EQ fader caps carry their band's frequency in dark letters
+        // (the slider writes it): a light cap with a soft ridge.
+        const QRectF r(1, 1, w - 2, h - 2);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0xe4, 0xe6, 0xea));
+        g.setColorAt(1, QColor(0xb4, 0xb8, 0xbf));
+        QPainterPath path;
+        path.addRoundedRect(r, 4, 4);
+        p.fillPath(path, g);
+        p.setPen(QPen(s.focus ? kFocus : (s.selected ? kSelect : QColor(0x0a, 0x0b, 0x0c)),
+                      (s.focus || s.selected) ? 2 : 1));
+        p.drawPath(path);
+        return;
     }
     if (fader) {
         // Fader caps: a dark ridged cap with a lit centre line (the channel
@@ -658,6 +740,44 @@ void paintChip(QPainter& p, const State& s, int w, int h)
     roundedPanel(p, r, std::min<qreal>(2.0, std::min(w, h) / 2.0), c, QColor(), false);
 }
 
+// The words of a title whose name holds only short forms (ipt_title,
+// mbr_title, selectqz_title, meter_title_fx...): every part of the name
+// but the title word itself, the short forms written out.
+QString titleWordsFromParts(const State& s)
+{
+    static const std::pair<const char*, const char*> longForms[] = {
+        {"ipt", "INPUT"},   {"inp", "INPUT"},         {"mbr", "MEMBER"}, {"mon", "MONITOR"},
+        {"fx", "FX"},       {"selectqz", "SELECT CONSOLE"}, {"stt", ""},   {"svc", ""},
+        {"automixer", "AUTOMIXER"}, {"assign", "ASSIGN"}, {"meter", "METER"}, {"log", "LOG"},
+    };
+    QStringList out;
+    for (const QString& part : s.name.split(QLatin1Char('_'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("ttl") || part == QLatin1String("title") || part == QLatin1String("handled")) {
+            continue;
+        }
+        QString word = part.toUpper();
+        for (const auto& f : longForms) {
+            if (part == QLatin1String(f.first)) {
+                word = QLatin1String(f.second);
+            }
+        }
+        if (!word.isEmpty()) {
+            out << word;
+        }
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// A panel with its title in a header band (the editor's mute master and
+// sends-on-fader panels carry their titles in their pictures).
+void paintTitledPanel(QPainter& p, int w, int h, int band, const QString& title)
+{
+    roundedPanel(p, QRectF(0, 0, w, h), cornerRadius(w, h), kPanel, kPanelLine, true);
+    p.fillRect(QRectF(1, band - 1, w - 2, 1), kPanelLine);
+    // Letters of 14 pixels, centred in the band.
+    drawTitleText(p, QRectF(0, band / 2.0 - 14, w, 28), title, QColor(0xc8, 0xce, 0xd6), Qt::AlignHCenter);
+}
+
 void paintTitle(QPainter& p, const State& s, int w, int h)
 {
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
@@ -666,7 +786,13 @@ void paintTitle(QPainter& p, const State& s, int w, int h)
     if (hasToken(s.name, "bg") || s.name.contains(QLatin1String("base"))) {
         return;  // a ground for texts that the screen draws itself
     }
-    drawTitleText(p, QRectF(0, 0, w, h), wordsOf(s), QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
+    QString words = s.name == QLatin1String("select_mixer_title") ? QStringLiteral("SELECT MIXER") : wordsOf(s);
+    if (words.isEmpty()) {
+        // A title is never an empty bar: it has its ground and its words.
+        roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+        words = titleWordsFromParts(s);
+    }
+    drawTitleText(p, QRectF(0, 0, w, h), words, QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
 }
 
 // The editor's About picture: product name, a strip of faders as the mark,
@@ -701,11 +827,153 @@ void paintAbout(QPainter& p, int w, int h)
     p.drawText(QRectF(480, 208, 95, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Version"));
 }
 
+// One frame of the waiting spinner (cfm_progress_circleNN, NN = 01..12):
+// twelve marks round a circle, the brightest at the frame's place and a
+// fading tail behind it, so the frames in order turn clockwise.
+void paintSpinnerFrame(QPainter& p, const State& s, int w, int h)
+{
+    const int frame = std::max(1, s.name.right(2).toInt()) - 1;
+    const QPointF c(w / 2.0, h / 2.0);
+    const qreal outer = std::min(w, h) / 2.0 - 2;
+    const qreal inner = outer * 0.55;
+    QPen pen(kLit, std::max<qreal>(2.0, outer / 5));
+    pen.setCapStyle(Qt::RoundCap);
+    for (int i = 0; i < 12; ++i) {
+        const int behind = (frame - i + 12) % 12;  // 0 at the head
+        QColor colour = behind == 0 ? kLit : kGlyphOff;
+        colour.setAlpha(std::max(40, 255 - behind * 30));
+        pen.setColor(colour);
+        p.setPen(pen);
+        const qreal angle = qDegreesToRadians(i * 30.0 - 90.0);
+        const QPointF dir(std::cos(angle), std::sin(angle));
+        p.drawLine(c + dir * inner, c + dir * outer);
+    }
+}
+
+// Level bars of a real-time analyser: the full-height colour column that the
+// graph copies per band (green, yellow towards the top, red at the top).
+void paintAnalyserBars(QPainter& p, int w, int h)
+{
+    QLinearGradient g(0, h, 0, 0);
+    g.setColorAt(0.0, QColor(0x3f, 0xd0, 0x6a, 150));
+    g.setColorAt(0.7, QColor(0xe3, 0xcf, 0x2a, 160));
+    g.setColorAt(1.0, QColor(0xe8, 0x46, 0x3c, 170));
+    p.fillRect(QRect(0, 0, w, h), g);
+}
+
+// The start dialog's ground: a dark field with a header band under the
+// title and a soft line above the Start button.
+void paintStartDialog(QPainter& p, int w, int h)
+{
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, QColor(0x2a, 0x2e, 0x34));
+    g.setColorAt(1, QColor(0x16, 0x18, 0x1b));
+    p.fillRect(QRect(0, 0, w, h), g);
+    p.fillRect(QRectF(0, 0, w, 52), QColor(0x20, 0x23, 0x28));
+    p.fillRect(QRectF(0, 52, w, 2), kLit);
+    p.fillRect(QRectF(20, 234, w - 40, 1), kPanelLine);
+}
+
+// A model of the start dialog: a small drawing of the console's surface and
+// the model's name; the chosen model's name in the lit colour.
+void paintModelChoice(QPainter& p, const State& s, int w, int h)
+{
+    QString model = s.name.section(QLatin1Char('_'), 2, 2).toUpper();
+    if (model == QLatin1String("QZRACK")) {
+        model = QStringLiteral("QZ-RACK");
+    }
+    const bool chosen = s.on && !s.off;
+    const QColor body = chosen ? QColor(0x4a, 0x50, 0x58) : QColor(0x35, 0x39, 0x3f);
+    const QColor line = chosen ? kLit : kControlLine;
+    const QRectF art(1, 2, 36, h - 4);
+    p.setPen(QPen(line, 1));
+    p.setBrush(body);
+    if (model == QLatin1String("QZ-RACK")) {
+        // A rack unit: ears, a screen and a row of knobs.
+        const QRectF unit(art.left(), art.center().y() - 7, art.width(), 14);
+        p.drawRoundedRect(unit, 2, 2);
+        p.fillRect(QRectF(unit.left() + 4, unit.top() + 3, 11, 8), QColor(0x3d, 0xb8, 0xf5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGlyph);
+        for (int i = 0; i < 4; ++i) {
+            p.drawEllipse(QPointF(unit.left() + 20 + i * 4, unit.center().y()), 1.5, 1.5);
+        }
+    } else {
+        // A desk: the screen at the top left and one fader per channel pair;
+        // the larger the model, the more faders.
+        const int faders = model == QLatin1String("QZ6") ? 8 : (model == QLatin1String("QZ4") ? 6 : 4);
+        const qreal width = std::min<qreal>(art.width(), 12 + faders * 3);
+        QPolygonF desk;
+        desk << QPointF(art.left() + 3, art.top()) << QPointF(art.left() + width - 3, art.top())
+             << QPointF(art.left() + width, art.bottom()) << QPointF(art.left(), art.bottom());
+        p.drawPolygon(desk);
+        p.fillRect(QRectF(art.left() + 3, art.top() + 3, 8, 7), QColor(0x3d, 0xb8, 0xf5));
+        for (int i = 0; i < faders; ++i) {
+            const qreal x = art.left() + 12 + i * 3;
+            p.fillRect(QRectF(x, art.top() + 4, 1, art.height() - 8), QColor(0x10, 0x10, 0x10));
+            p.fillRect(QRectF(x - 0.5, art.top() + 6 + ((i * 5) % 9), 2, 3), kGlyph);
+        }
+    }
+    // The names in one size, the largest up to 15 pixels in which the
+    // longest ("QZ-RACK") fits beside the drawing.
+    const QRectF nameRect(art.right() + 5, 0, w - art.right() - 5, h);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    int px = 15;
+    font.setPixelSize(px);
+    while (px > 8 && QFontMetricsF(font).horizontalAdvance(QStringLiteral("QZ-RACK")) > nameRect.width() - 1) {
+        font.setPixelSize(--px);
+    }
+    p.setFont(font);
+    p.setPen(chosen ? kLit : kGlyph);
+    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, model);
+}
+
 void paintPanel(QPainter& p, const State& s, int w, int h)
 {
     const QRectF r(0, 0, w, h);
     if (s.path == QLatin1String(":/editor/about/about")) {
         paintAbout(p, w, h);
+        return;
+    }
+    if (s.name == QLatin1String("geq_bg_availablebands")) {
+        // The count of bands still free: a badge with a row of small faders.
+        roundedPanel(p, r, cornerRadius(w, h), kPanel, kPanelLine, false);
+        for (int i = 0; i < 5; ++i) {
+            const qreal x = w / 2.0 - 12 + i * 6;
+            p.fillRect(QRectF(x, 4, 1.5, h - 8), kGlyphOff);
+            p.fillRect(QRectF(x - 1.5, 5 + ((i * 7) % (h - 12)), 4.5, 3), kGlyph);
+        }
+        return;
+    }
+    if (s.name.startsWith(QLatin1String("cfm_progress_circle"))) {
+        paintSpinnerFrame(p, s, w, h);
+        return;
+    }
+    if (s.name.endsWith(QLatin1String("_rta"))) {
+        paintAnalyserBars(p, w, h);
+        return;
+    }
+    if (s.name == QLatin1String("mute_bg")) {
+        paintTitledPanel(p, w, h, 46, QStringLiteral("MUTE MASTER"));
+        return;
+    }
+    if (s.name == QLatin1String("sendsonfader_bg")) {
+        paintTitledPanel(p, w, h, 44, QStringLiteral("SENDS ON FADER"));
+        return;
+    }
+    if (s.name == QLatin1String("select_mixer_bg")) {
+        paintStartDialog(p, w, h);
+        return;
+    }
+    if (s.name.startsWith(QLatin1String("select_mixer_qz"))) {
+        paintModelChoice(p, s, w, h);
+        return;
+    }
+    if (s.name == QLatin1String("fx_bar_selected")) {
+        // The mark under the current effect's name: an amber underline in
+        // the picture's lowest rows, clear of the name above it.
+        roundedPanel(p, QRectF(2, h - 4, w - 4, 3), 1.5, kLit, QColor(), false);
         return;
     }
     if (s.name.startsWith(QLatin1String("geq_bar"))) {
@@ -841,17 +1109,20 @@ bool readPictureList(const QString& file, QList<PictureEntry>* entries, QString*
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
             continue;
         }
+        // A fifth field is a note for readers (such as "layout 60x60": the
+        // layout really uses that size); the drawing ignores it.
         const QStringList f4 = line.split(QLatin1Char(','));
         bool okW = false;
         bool okH = false;
         PictureEntry e;
-        if (f4.size() == 4) {
+        const bool fieldsOk = f4.size() == 4 || f4.size() == 5;
+        if (fieldsOk) {
             e.path = f4[0];
             e.width = f4[1].toInt(&okW);
             e.height = f4[2].toInt(&okH);
             e.family = f4[3];
         }
-        if (f4.size() != 4 || !okW || !okH || e.width <= 0 || e.height <= 0 || e.width > 4096 ||
+        if (!fieldsOk || !okW || !okH || e.width <= 0 || e.height <= 0 || e.width > 4096 ||
             e.height > 4096 || !e.path.startsWith(QLatin1String(":/")) || e.path.contains(QLatin1String(".."))) {
             *error = file + QLatin1Char(':') + QString::number(lineNo) + QStringLiteral(": malformed line");
             return false;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 // Fontconfig keeps caches for the process's lifetime once application fonts
@@ -34,6 +35,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     QString family;
+    QString note;  // the optional fifth field
 };
 
 QList<Picture> readManifest()
@@ -51,11 +53,12 @@ QList<Picture> readManifest()
         }
         const QStringList f = line.split(QLatin1Char(','));
         Picture p;
-        if (f.size() == 4) {
+        if (f.size() == 4 || f.size() == 5) {
             p.path = f[0];
             p.width = f[1].toInt();
             p.height = f[2].toInt();
             p.family = f[3];
+            p.note = f.value(4);
         }
         list << p;
     }
@@ -99,6 +102,64 @@ TEST_F(ResourcesTest, ManifestIsWellFormed)
         EXPECT_TRUE(families.contains(p.family));
         EXPECT_FALSE(seen.contains(p.path)) << "listed twice";
         seen.insert(p.path);
+    }
+}
+
+// 60 x 60 is the size a new line of the list starts with; a picture keeps it
+// only when its layout really uses it, which the line says in its fifth
+// field. A note names the size the line gives.
+TEST_F(ResourcesTest, NoPictureKeepsTheStartingSizeUnlessItsLayoutSaysSo)
+{
+    const QList<Picture> list = readManifest();
+    ASSERT_FALSE(list.isEmpty());
+    const QRegularExpression note(QStringLiteral("^layout (\\d+)x(\\d+)$"));
+    for (const Picture& p : list) {
+        SCOPED_TRACE(p.path.toStdString());
+        if (!p.note.isEmpty()) {
+            const QRegularExpressionMatch m = note.match(p.note);
+            ASSERT_TRUE(m.hasMatch()) << "fifth field: " << p.note.toStdString();
+            EXPECT_EQ(m.captured(1).toInt(), p.width);
+            EXPECT_EQ(m.captured(2).toInt(), p.height);
+        }
+        if (p.width == 60 && p.height == 60) {
+            EXPECT_EQ(p.note, QStringLiteral("layout 60x60")) << "still at the starting size";
+        }
+    }
+}
+
+// The waiting spinner's twelve frames, shown in order, turn its bright mark
+// clockwise a twelfth of a turn per frame.
+TEST_F(ResourcesTest, SpinnerFramesTurnClockwise)
+{
+    double previous = 0;
+    for (int frame = 1; frame <= 12; ++frame) {
+        SCOPED_TRACE(frame);
+        const QImage image = QImage(QStringLiteral(":/Common/Confirmation/cfm_progress_circle%1")
+                                        .arg(frame, 2, 10, QLatin1Char('0')))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        // The centre of the lit (amber, opaque) pixels.
+        double sx = 0;
+        double sy = 0;
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) > 230 && qRed(px) > 200 && qGreen(px) > 140 && qBlue(px) < 110) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        }
+        ASSERT_GT(n, 4);
+        // Screen angle, clockwise from 12 o'clock, in degrees.
+        const double angle = std::atan2(sx / n - image.width() / 2.0, -(sy / n - image.height() / 2.0)) * 180.0 / M_PI;
+        if (frame > 1) {
+            const double step = std::fmod(angle - previous + 720.0, 360.0);
+            EXPECT_NEAR(step, 30.0, 8.0);
+        }
+        previous = angle;
     }
 }
 

@@ -9,11 +9,13 @@
 #include "editor_test_support.h"
 
 #include "ZorvanProductInfo.h"
+#include "ZorvanResources.h"
 
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +138,54 @@ TEST(StartDialog, PreselectsTheRememberedModelAndStartsWithTheChecked)
     QTest::mouseClick(dlg.startButton(), Qt::LeftButton);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getModel(0), 4u);
+}
+
+// Every picture of the dialog fits the widget that shows it: the radio mark
+// and the model's name side by side within the row, the Start button and
+// the title at their widgets' sizes, the ground at the dialog's.
+TEST(StartDialog, EveryPictureFitsItsWidget)
+{
+    const EdTest::Session session(EdTest::Session::Runtime::None);
+    ASSERT_EQ(session.result, 0u);
+    // The picture tree is process-wide: registered here only for this test
+    // when nothing else has registered it.
+    struct Pictures {
+        bool own = !QFile::exists(QStringLiteral(":/Editor/SelectMixer/select_mixer_bg"));
+        HResult result = own ? ZORVAN::registerResources() : H_OK;
+        ~Pictures()
+        {
+            if (own) {
+                ZORVAN::unregisterResources();
+            }
+        }
+    } pictures;
+    ASSERT_EQ(pictures.result, H_OK);
+    ZORVAN::ZorvanEditorSelectMixerTypeDlg dlg(1, nullptr);
+    const QSize radio = QPixmap(QStringLiteral(":/Editor/Common/bt_radio_on")).size();
+    ASSERT_FALSE(radio.isEmpty());
+    EXPECT_EQ(QPixmap(QStringLiteral(":/Editor/Common/bt_radio_off")).size(), radio);
+    for (const char* model : {"QZ2", "QZ4", "QZ6", "QZRack"}) {
+        for (const char* state : {"on", "off"}) {
+            SCOPED_TRACE(std::string(model) + "_" + state);
+            const QSize label =
+                QPixmap(QStringLiteral(":/Editor/SelectMixer/select_mixer_%1_%2").arg(QLatin1String(model),
+                                                                                      QLatin1String(state)))
+                    .size();
+            ASSERT_FALSE(label.isEmpty());
+            for (QAbstractButton* b : dlg.buttonGroup()->buttons()) {
+                EXPECT_LE(radio.width() + 10 + label.width(), b->width());
+                EXPECT_LE(label.height(), b->height());
+                EXPECT_LE(radio.height(), b->height());
+            }
+        }
+    }
+    EXPECT_EQ(dlg.buttonGroup()->buttons().size(), 4);
+    EXPECT_EQ(QPixmap(QStringLiteral(":/Editor/SelectMixer/select_mixer_btn_start")).size(), dlg.startButton()->size());
+    EXPECT_EQ(QPixmap(QStringLiteral(":/Editor/SelectMixer/select_mixer_btn_start_handled")).size(),
+              dlg.startButton()->size());
+    EXPECT_EQ(dlg.startButton()->text(), QStringLiteral("Start"));
+    EXPECT_EQ(QPixmap(QStringLiteral(":/Editor/SelectMixer/select_mixer_title")).size(), QSize(304, 25));
+    EXPECT_EQ(QPixmap(QStringLiteral(":/Editor/SelectMixer/select_mixer_bg")).size(), dlg.size());
 }
 
 // The application object lives for the whole program: each test gives it

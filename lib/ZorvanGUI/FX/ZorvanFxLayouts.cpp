@@ -15,6 +15,9 @@ using UIWidgets::LabelProperty;
 using UIWidgets::SliderStateProperty;
 
 constexpr int kContentHeight = 290;
+// Height of a slider row's name and value labels, which end where the
+// slider begins.
+constexpr int kRowLabelHeight = 28;
 constexpr int kPageWidth = 500;
 constexpr const char* kWetDry = "/FX/#SEL_FX/MixBalance:0";
 
@@ -152,14 +155,17 @@ void add(List& list, const Control& c)
                            textLabel(12, 164, c.name));
         valueLabel = record(kZwLabel, nullptr, c.x - 40, 30, 124, 24, c.address, false, false, false, &kValueLabelV);
     } else {
-        nameLabel = record(kZwLabel, nullptr, c.nameX, c.y - 16, c.nameW, c.nameW == 151 ? 23 : 24, nullptr, false,
-                           false, false, textLabel(12, 33, c.name));
+        // Name and value stand above the slider's full height (the knob
+        // covers the whole of it), tall enough for the letters below the
+        // line.
+        nameLabel = record(kZwLabel, nullptr, c.nameX, c.y - kRowLabelHeight, c.nameW, kRowLabelHeight, nullptr,
+                           false, false, false, textLabel(12, 33, c.name));
         if (c.note != nullptr) {
             valueLabel = record(kZwBase, c.note, c.noteX, c.noteY, c.noteW, c.noteH, c.address, false, false, false,
                                 &kNoteBase);
         } else {
-            valueLabel = record(kZwLabel, nullptr, c.valueX, c.y - 16, c.valueW, c.valueW == 46 ? 23 : 24, c.address,
-                                false, false, false, &kValueLabelH);
+            valueLabel = record(kZwLabel, nullptr, c.valueX, c.y - kRowLabelHeight, c.valueW, kRowLabelHeight,
+                                c.address, false, false, false, &kValueLabelH);
         }
     }
     const ZorvanWidgetDescriptor slider =
@@ -277,7 +283,7 @@ List outputDelay()
 {
     List l;
     begin(l, 1000, "BaseScrollAreaContents");
-    title(l, 51, 85, 70, 24, "LR LINK");
+    title(l, 48, 85, 76, 24, "LR LINK");
     toggle(l, 56, 114, 60, 42, "$LRLink", "LINK");
     placeholder(l, "BaseDelayLMeter", 166, 68);
     unitLabel(l, "LabelDelayLMeter", 276, 82, 71, 20, "meter");
@@ -287,7 +293,7 @@ List outputDelay()
     unitLabel(l, "LabelDelayLMS", 276, 184, 71, 20, "ms");
     l.push_back(record(kZwSlider, "SliderDelayL", 128, 219, 240, 46, "$DelayL", true, true, false,
                        &sliderProperty(false, false, false)));
-    title(l, 551, 85, 70, 24, "LR LINK");
+    title(l, 548, 85, 76, 24, "LR LINK");
     toggle(l, 556, 114, 60, 42, "$LRLink", "LINK");
     placeholder(l, "BaseDelayRMeter", 666, 68);
     unitLabel(l, "LabelDelayRMeter", 776, 82, 71, 20, "meter");
@@ -431,7 +437,7 @@ List multiBandComp()
 {
     List l;
     begin(l, 3000);
-    title(l, 0, 81, 124, 48, "Low/Mid/High\nLink");
+    title(l, 0, 74, 128, 56, "Low/Mid/High\nLink");
     toggle(l, 23, 130, 79, 42, "$Link", "LINK");
     add(l, vert("Low Thr", "$LowThreshold", "MBandComp_LowThreshold0", 165, 53));
     add(l, vert("Mid Thr", "$MidThreshold", "MBandComp_MidThreshold0", 290, 53));
@@ -559,15 +565,17 @@ const UIWidgets::ScrollAreaProperty kContentArea = {1, 500, 300};
 void header(List& l)
 {
     l.push_back(record(kZwBase, "BaseTop", 0, 0, 597, 97, nullptr, false, false, false, &kTopFace));
-    l.push_back(record(kZwButton, "RSafe", 289, 9, 140, 36, nullptr, false, false, false, &kRecallSafe));
-    l.push_back(record(kZwButton, "ButtonLaunchRSafe", 386, 3, 52, 51, nullptr, true, false, false, &kJump));
+    // The jump mark that opens the recall-safe settings stands beside the
+    // R Safe face, clear of its word.
+    l.push_back(record(kZwButton, "RSafe", 289, 9, 110, 36, nullptr, false, false, false, &kRecallSafe));
+    l.push_back(record(kZwButton, "ButtonLaunchRSafe", 403, 3, 40, 51, nullptr, true, false, false, &kJump));
     l.push_back(record(kZwButton, "MSafe", 287, 50, 144, 42, "/Setup/MuteSafe:0/#SEL_MSAFE_FXTYPE/On:0", true, false,
                        false, &kMuteSafe));
     l.push_back(
         record(kZwLabel, "BaseMainSelectEffect", 23, 17, 98, 66, nullptr, true, false, false, &kEffectIcon));
     l.push_back(record(kZwButton, "ButtonEffectType", 100, 15, 26, 29, nullptr, true, false, false, &kJump));
-    l.push_back(record(kZwLabel, "LibraryName", 131, 21, 155, 24, nullptr, false, false, false, &kLibraryName));
-    l.push_back(record(kZwLabel, "TypeName", 131, 52, 155, 24, nullptr, false, false, false, &kTypeName));
+    l.push_back(record(kZwLabel, "LibraryName", 131, 19, 155, 28, nullptr, false, false, false, &kLibraryName));
+    l.push_back(record(kZwLabel, "TypeName", 131, 50, 155, 28, nullptr, false, false, false, &kTypeName));
 }
 
 constexpr const char* kMeterLevel = ":/FX/FX_meter_mbc_orange";
@@ -584,9 +592,9 @@ void meterGroup(List& l)
     l.push_back(record(kZwMeter, "MeterRackMCompLo", 460, 20, 5, 47, nullptr, false, false, true, &kMeterLow));
     l.push_back(record(kZwMeter, "MeterRackMCompMid", 472, 20, 5, 47, nullptr, false, false, true, &kMeterMid));
     l.push_back(record(kZwMeter, "MeterRackMCompHi", 484, 20, 5, 47, nullptr, false, false, true, &kMeterHigh));
-    l.push_back(record(kZwLabel, nullptr, 456, 71, 12, 16, nullptr, false, false, false, &kMeterL));
-    l.push_back(record(kZwLabel, nullptr, 468, 71, 12, 16, nullptr, false, false, false, &kMeterM));
-    l.push_back(record(kZwLabel, nullptr, 480, 71, 12, 16, nullptr, false, false, false, &kMeterH));
+    l.push_back(record(kZwLabel, nullptr, 454, 71, 16, 16, nullptr, false, false, false, &kMeterL));
+    l.push_back(record(kZwLabel, nullptr, 466, 71, 16, 16, nullptr, false, false, false, &kMeterM));
+    l.push_back(record(kZwLabel, nullptr, 478, 71, 16, 16, nullptr, false, false, false, &kMeterH));
 }
 
 // The tempo group of the delay and modulation types (the page handles it,
@@ -607,7 +615,7 @@ bool followsTempo(int type)
 void tempoGroup(List& l)
 {
     l.push_back(record(kZwButton, nullptr, 447, 5, 66, 42, "$SyncOn", true, false, false, &kSyncButton));
-    l.push_back(record(kZwLabel, "LabelBPM", 450, 67, 26, 16, nullptr, false, false, false, &kBpmCaption));
+    l.push_back(record(kZwLabel, "LabelBPM", 447, 67, 30, 16, nullptr, false, false, false, &kBpmCaption));
     l.push_back(record(kZwLabel, "LabelBPMValue", 477, 61, 36, 24, nullptr, false, false, false, &kBpmValue));
 }
 

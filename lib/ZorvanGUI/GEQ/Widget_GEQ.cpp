@@ -146,8 +146,10 @@ Widget_GEQ::Widget_GEQ(QWidget* parent, const ZorvanChInfo& channel, ICallBack* 
 
     // Masks over the ends of the scrolling strip.
     auto* maskLeft = new UIWidgets::PABase(this);
+    maskLeft->setObjectName(QStringLiteral("MaskLeft"));
     maskLeft->setGeometry(0, 150, 70, 281);
     auto* maskRight = new UIWidgets::PABase(this);
+    maskRight->setObjectName(QStringLiteral("MaskRight"));
     maskRight->setGeometry(575, 160, 34, 281);
     for (auto pair : {std::make_pair(maskLeft, ":/GEQ/GEQ_bg_mask_left"),
                       std::make_pair(maskRight, ":/GEQ/GEQ_bg_mask_right")}) {

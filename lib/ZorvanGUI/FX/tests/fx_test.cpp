@@ -139,15 +139,15 @@ QRect rectOf(const ZorvanWidgetDescriptor* r)
 
 TEST(FxLayouts, ControlRecordsFollowTheConventions)
 {
-    // Horizontal control: name label, value label, slider; 151-wide name
-    // labels and 46-wide value labels are 23 high.
+    // Horizontal control: name label, value label, slider; both labels are
+    // 28 high and end where the slider begins, so the knob never covers them.
     auto name = findRecord(7, "Feedback Gain");
     auto slider = findRecord(7, "MonoDelay_FeedbackGain");
     ASSERT_NE(name.second, nullptr);
     ASSERT_NE(slider.second, nullptr);
-    EXPECT_EQ(rectOf(name.second), QRect(150, 141, 151, 23));
+    EXPECT_EQ(rectOf(name.second), QRect(150, 129, 151, 28));
     const ZorvanWidgetDescriptor* layout = ET::layoutDescriptors(7);
-    EXPECT_EQ(rectOf(&layout[name.first + 1]), QRect(302, 141, 46, 23));
+    EXPECT_EQ(rectOf(&layout[name.first + 1]), QRect(302, 129, 46, 28));
     EXPECT_STREQ(layout[name.first + 1].address0, "$FeedbackGain");
     EXPECT_EQ(slider.first, name.first + 2);
     EXPECT_EQ(rectOf(slider.second), QRect(129, 157, 240, 46));
@@ -184,7 +184,7 @@ TEST(FxLayouts, ControlRecordsFollowTheConventions)
     auto feedbackName = findRecord(18, "Feedback Gain");
     const ZorvanWidgetDescriptor* delayRev = ET::layoutDescriptors(18);
     EXPECT_STREQ(delayRev[feedbackName.first - 1].address0, "$FeedbackGain");
-    EXPECT_EQ(rectOf(&delayRev[feedbackName.first - 1]), QRect(160, 99, 65, 24));
+    EXPECT_EQ(rectOf(&delayRev[feedbackName.first - 1]), QRect(160, 87, 65, 28));
     EXPECT_STREQ(delayRev[feedbackName.first + 1].objectName, "DelayRev_FeedbackGain");
 
     // Content backgrounds: unnamed, but "BaseScrollAreaContents" on the

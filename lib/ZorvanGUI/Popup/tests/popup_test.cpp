@@ -368,7 +368,7 @@ TEST_F(TimeControlsTest, TempoGroupOnlyOnTheTempoTypes)
         EXPECT_EQ(sync->geometry(), QRect(447, 5, 66, 42));
         EXPECT_EQ(sync->parameterName(0), QStringLiteral("$SyncOn"));
         EXPECT_NE(sync->modelData(0), nullptr);
-        EXPECT_EQ(caption->geometry(), QRect(450, 67, 26, 16));
+        EXPECT_EQ(caption->geometry(), QRect(447, 67, 30, 16));
         EXPECT_EQ(value->geometry(), QRect(477, 61, 36, 24));
         EXPECT_EQ(page.parameterName(Widget_Fx::kTapSlot), QStringLiteral("/ConsoleSetup/Tap:0/Interval:0"));
         EXPECT_NE(page.modelData(Widget_Fx::kTapSlot), nullptr);

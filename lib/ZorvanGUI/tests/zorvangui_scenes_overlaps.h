@@ -1,0 +1,24 @@
+#pragma once
+// The overlap check of the screenshot scenes (zorvangui_scenes_overlaps.cpp).
+// Linked into a scene program it runs by itself when ZV_OVERLAP_REPORT names
+// a report file; check() is the check of one window, for the tests.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ZgSceneOverlaps {
+
+// Lays the text of every label under window (the framework's labels, its
+// buttons with a word, Qt's labels) against the widgets painted over it and
+// against its own room. Answers the findings, one line each: "overlap: ..."
+// for a text that another widget puts visible pixels on, "cut: ..." for a
+// text that leaves its label. Pop-ups, views of other layers and fades over
+// scrolled ends are not counted. The labels checked are added to labels
+// when given. GUI thread only; renders the widgets, so not from inside a
+// paint event of the same window.
+QStringList check(QWidget* window, QSet<QString>* labels = nullptr);
+
+}  // namespace ZgSceneOverlaps
