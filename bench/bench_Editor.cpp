@@ -10,6 +10,7 @@
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientWindow.h"
 
+#include "Connect/View_EditorPopupConnect.h"
 #include "ZorvanClientSyncThread.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanEditorSeams.h"
@@ -203,9 +204,15 @@ struct BenchEditor {
         (void)benchApp();
         (void)vsock_startService();
         ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
+        ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+        seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
+        // No dialog may stop a round offscreen: questions take their escape
+        // answer, messages and the connect popup's warnings are dropped.
+        seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
+            return escape;
         };
+        seams.message = [](QWidget*, const QString&, const QString&) {};
+        ZORVAN::View_EditorPopupConnect::setWarningBox([](const QString&, const QString&) {});
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopback);
         setup = std::make_unique<dctest::ProductSetup>(true);
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
@@ -225,6 +232,7 @@ struct BenchEditor {
         setup.reset();
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
         ZORVAN::ZorvanEditorSeams::reset();
     }
     BenchEditor(const BenchEditor&) = delete;
