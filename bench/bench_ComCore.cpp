@@ -5,6 +5,7 @@
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "comctrl_ServerUnit.h"
+#include "hlib_md5.h"
 
 #include "tests/comctrl_test_loop.h"
 #include "tests/comctrl_test_mms.h"
@@ -240,16 +241,26 @@ private:
   std::atomic<std::uint64_t> m_Received{0};
 };
 
-// Seconds of the fastest of runs transfers of data over an open connection
-// (0 when the link fails).
+// The honest floor of a synchronisation: seconds of the fastest of runs
+// transfers of data over an open connection, each followed by one MD5 of
+// the bytes and a copy of them into place (0 when the link fails).
 double rawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
 {
   RawTcpLink link;
   if (!link.ok() || !link.send(data) || link.received() != data.size()) return 0;
+  std::vector<std::uint8_t> place(data.size(), 1);
   double best = 1e30;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     if (!link.send(data)) return 0;
+    HMD5Context ctx;
+    std::uint8_t digest[16];
+    hlib_md5Init(&ctx);
+    hlib_md5Update(&ctx, data.data(), static_cast<std::uint32_t>(data.size()));
+    hlib_md5Final(digest, &ctx);
+    std::memcpy(place.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(digest);
+    benchmark::DoNotOptimize(place.data());
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     best = std::min(best, s);
   }
@@ -299,7 +310,7 @@ bool benchSameImages(const std::vector<std::unique_ptr<MMS::Field>>& a,
 // outside the timing, completion told by the unit's callback). Before the
 // timing one round is checked: the editor's memory must then be the
 // console's byte for byte. The floor is plain TCP of the same image bytes
-// over an open connection.
+// over an open connection, one MD5 of them and a copy into place.
 void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
                      const std::vector<ComControl::IMmsFacade*>& editorFacades,
                      const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
