@@ -427,9 +427,10 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             continue;
         }
         const std::uint32_t imageType = typeFromClass(tag->typeClass, tag->elementSize);
+        // One position for the parameter; each element sets its own fields.
+        ElementPosition ep = base;
+        ep.parameter = const_cast<ParameterNode*>(p);
         for (std::uint32_t k = 0; k < n; ++k) {
-            ElementPosition ep = base;
-            ep.parameter = const_cast<ParameterNode*>(p);
             ep.parameterIndex = k;
             if (rootBit) {
                 const std::uint32_t bit = p->firstBit + k;
