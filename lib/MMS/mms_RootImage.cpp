@@ -375,7 +375,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         }
         if (direct && !rootBit && !job->collect) {
             // Same element size and no previous values wanted: the array is
-            // taken by runs of changed elements, each copied in one piece
+            // taken by runs of changed elements, each copied at once
             // and its flags marked in one batch.
             const std::uint32_t size = p->elementSize;
             const std::uint64_t firstFlag = base.collectionFlags[last] + p->firstFlag;

@@ -307,7 +307,7 @@ HResult ESP::receiveLoop()
 HResult ESP::endBurst(HResult result)
 {
   // The frames queued during the outermost call go to the socket in one
-  // piece (as much as it takes now; the rest on the next send event).
+  // write (as much as it takes now; the rest on the next send event).
   --m_BurstDepth;
   if (m_BurstDepth > 0 || m_Closed || m_pSocket == nullptr || m_QueueCount == 0) {
     return result;

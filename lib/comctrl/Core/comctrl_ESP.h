@@ -5,8 +5,8 @@
 //   4-character channel tag | u32 payload length (big-endian) | payload.
 // Frames produced within one call (the replies to every frame received in
 // one go, a sender polled until it has nothing more) are queued and written
-// to the socket together when the call returns: one burst, one write (in
-// pieces of at most ESP_MAX_FLUSH bytes). A reply that finds no room beside
+// to the socket together when the call returns: one burst, one write (split
+// only at ESP_MAX_FLUSH bytes). A reply that finds no room beside
 // the queued frames has them written first.
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
