@@ -5,6 +5,7 @@
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "comctrl_ServerUnit.h"
+#include "hlib_md5.h"
 
 #include "tests/comctrl_test_loop.h"
 #include "tests/comctrl_test_mms.h"
@@ -240,16 +241,26 @@ private:
   std::atomic<std::uint64_t> m_Received{0};
 };
 
-// Seconds of the fastest of runs transfers of data over an open connection
-// (0 when the link fails).
+// The honest floor of a synchronisation: seconds of the fastest of runs
+// transfers of data over an open connection, each followed by one MD5 of
+// the bytes and a copy of them into place (0 when the link fails).
 double rawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
 {
   RawTcpLink link;
   if (!link.ok() || !link.send(data) || link.received() != data.size()) return 0;
+  std::vector<std::uint8_t> place(data.size(), 1);
   double best = 1e30;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     if (!link.send(data)) return 0;
+    HMD5Context ctx;
+    std::uint8_t digest[16];
+    hlib_md5Init(&ctx);
+    hlib_md5Update(&ctx, data.data(), static_cast<std::uint32_t>(data.size()));
+    hlib_md5Final(digest, &ctx);
+    std::memcpy(place.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(digest);
+    benchmark::DoNotOptimize(place.data());
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     best = std::min(best, s);
   }
@@ -295,11 +306,35 @@ bool benchSameImages(const std::vector<std::unique_ptr<MMS::Field>>& a,
   return true;
 }
 
-// One synchronisation from the console per iteration (connection set up
-// outside the timing, completion told by the unit's callback). Before the
-// timing one round is checked: the editor's memory must then be the
-// console's byte for byte. The floor is plain TCP of the same image bytes
-// over an open connection.
+// The editor's unit made once, as the editor's "Sync" thread makes it: one
+// memory channel per field; every round then connects it to a new peer.
+bool benchSetUpEditor(BenchEditor& editor, const ComControl::ConsolePeerConfig& config,
+                      const std::vector<ComControl::IMmsFacade*>& editorFacades)
+{
+  editor.runner.start(&editor);
+  const auto channels = static_cast<std::uint32_t>(config.fields.size());
+  return editor.call([&]() -> HResult {
+           ComControl::ServerUnit& u = editor.unit;
+           VCOM::VComSocketAddress local;
+           HResult x = u.initialize(0, 1, channels, 0, 0, local, &editor.runner, &editor, 0x100000);
+           if (!x) x = u.setEventChannelName(0, "EVT");
+           if (!x) x = u.setupEventMessenger(0, "EVT", &editor.filter, 240);
+           for (std::uint32_t i = 0; i < channels && !x; ++i) {
+             x = u.setMmsChannelName(i, config.fields[i].shortName.c_str());
+             if (!x) {
+               x = u.setupMmsSynchronizer(i, config.fields[i].fieldName.c_str(), editorFacades[i], nullptr, 0, 240);
+             }
+           }
+           return x;
+         }) == 0;
+}
+
+// One synchronisation from the console per iteration over a new connection
+// of the same editor unit (connection set up outside the timing, completion
+// told by the unit's callback). Before the timing one round is checked: the
+// editor's memory must then be the console's byte for byte. The floor is
+// plain TCP of the same image bytes over an open connection, one MD5 of them
+// and a copy into place.
 void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
                      const std::vector<ComControl::IMmsFacade*>& editorFacades,
                      const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
@@ -314,21 +349,33 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     state.SkipWithError("the raw TCP floor failed");
     return;
   }
+  auto editor = std::make_unique<BenchEditor>(channels);
+  if (!benchSetUpEditor(*editor, config, editorFacades)) {
+    state.SkipWithError("the editor's unit cannot be set up");
+    return;
+  }
   std::uint32_t round = 0;
   double total = 0;
   bool checked = false;
   auto once = [&]() -> double {
     ++round;
     change(round);  // every root differs, so every root's image travels
-    auto peer = std::make_unique<ComControl::ConsolePeer>();
-    auto editor = std::make_unique<BenchEditor>(channels);
-    if (!benchConnect(*peer, *editor, config, channels, editorFacades, 0, {})) return -1;
+    ComControl::ConsolePeer peer;
+    if (peer.start(config) != 0) return -1;
+    const HResult r = editor->call([&]() -> HResult {
+      VCOM::VComSocketAddress console;
+      HResult x = console.setAddress(4, "127.0.0.1");
+      if (!x) x = editor->unit.connect(console, peer.getPort());
+      return x;
+    });
+    if (r != 0 || !loopWaitFor([&] { return editor->connected.load() && peer.isConnected(); })) return -1;
     const auto t0 = std::chrono::steady_clock::now();
     const bool done = editor->syncAll(120000);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    editor.reset();
-    peer.reset();
-    return done ? s : -2;
+    (void)editor->call([&]() { return editor->unit.disconnect(); });
+    const bool closed = loopWaitFor([&] { return !editor->connected.load(); });
+    peer.stop();
+    return done && closed ? s : -2;
   };
   for (auto _ : state) {
     if (!checked) {
@@ -349,6 +396,7 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     state.SetIterationTime(s);
     total += s;
   }
+  editor.reset();
   const double mean = total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
   state.counters["image_bytes"] = static_cast<double>(bytes.size());

@@ -10,6 +10,7 @@
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientWindow.h"
 
+#include "Connect/View_EditorPopupConnect.h"
 #include "ZorvanClientSyncThread.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanEditorSeams.h"
@@ -23,6 +24,7 @@
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "devctrl_Broker.h"
+#include "hlib_md5.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "vsock.h"
@@ -203,9 +205,15 @@ struct BenchEditor {
         (void)benchApp();
         (void)vsock_startService();
         ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
+        ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+        seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
+        // No dialog may stop a round offscreen: questions take their escape
+        // answer, messages and the connect popup's warnings are dropped.
+        seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
+            return escape;
         };
+        seams.message = [](QWidget*, const QString&, const QString&) {};
+        ZORVAN::View_EditorPopupConnect::setWarningBox([](const QString&, const QString&) {});
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopback);
         setup = std::make_unique<dctest::ProductSetup>(true);
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
@@ -225,6 +233,7 @@ struct BenchEditor {
         setup.reset();
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
         ZORVAN::ZorvanEditorSeams::reset();
     }
     BenchEditor(const BenchEditor&) = delete;
@@ -262,11 +271,13 @@ struct BenchEditor {
     bool ready = false;
 };
 
-// Plain TCP on loopback: the bytes written once over a fresh connection and
-// read to the end by a second thread; seconds of the fastest of runs (0 when
-// the link fails).
+// The floor of a synchronisation: the bytes written once over a connection
+// opened beforehand and read to the end by a second thread, then one MD5 of
+// them and a copy into place; seconds of the fastest of runs (0 when the
+// link fails).
 double benchRawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
 {
+    std::vector<std::uint8_t> place(data.size(), 1);
     double best = 1e30;
     for (int run = 0; run < runs; ++run) {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -314,6 +325,15 @@ double benchRawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
         }
         ::shutdown(client, SHUT_WR);
         reader.join();
+        // One MD5 of the bytes and a copy of them into place.
+        HMD5Context ctx;
+        std::uint8_t digest[16];
+        hlib_md5Init(&ctx);
+        hlib_md5Update(&ctx, data.data(), data.size());
+        hlib_md5Final(digest, &ctx);
+        std::memcpy(place.data(), data.data(), data.size());
+        benchmark::DoNotOptimize(digest);
+        benchmark::DoNotOptimize(place.data());
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ::close(client);
         ::close(server);

@@ -356,7 +356,13 @@ HResult AbstractFaderBank::onChangeModelData(ModelFramework::IModelData* sender,
             return 0;
         }
         const ZORVAN::ZorvanChInfo channel(static_cast<std::uint32_t>(value.toInt()));
-        (void)rememberSelectedChannel(channel);
+        // A selection that came over the console link (a synchronisation or
+        // the console's own choice) is not written back into the bank's
+        // memory: that would make this side's memory differ from the
+        // console's right after a synchronisation.
+        if (writer < kFirstLinkWriter) {
+            (void)rememberSelectedChannel(channel);
+        }
         if (channel.getKind() == ZORVAN::ZorvanChInfo::kDCA) {
             if (m_bankId == kBankGroup || m_bankId == kBankCustom) {
                 (void)reloadChannels();

@@ -63,6 +63,10 @@ std::uint32_t defaultTableRowOfModel(std::uint32_t model);
 
 // The change reason of a bank's own write of the selected channel.
 constexpr unsigned kBankSelectReason = 17;
+// Writers from this id up are the links, the console's among them: a
+// selection they wrote is remembered by the side that made it (the console
+// keeps its own banks' selections, and they arrive with its memory).
+constexpr unsigned kFirstLinkWriter = 224;
 
 // The model shared by the editor's and the surface's fader banks: the strip
 // list from a per-model default table, following the console's selected bank,

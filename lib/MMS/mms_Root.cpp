@@ -161,6 +161,7 @@ Root::~Root()
 
 void Root::freeStorage()
 {
+    dropImportLayout();
     if (m_links != nullptr) {
         if ((m_ownership & OWN_LINKS_BORROWED) == 0) {
             for (std::uint32_t i = 0; i < m_linkSlots; ++i) {
@@ -226,6 +227,7 @@ HResult Root::define(const char* functionName, std::uint32_t collections, std::u
     if (len == 0 || len >= NAME_SIZE) {
         return MMS_E_ARGUMENT;
     }
+    dropImportLayout();  // a new definition: nothing matched before holds
     m_rootNode = m_pool.newCollection(m_nodeMemory, functionName, 1);
     if (m_rootNode == nullptr) {
         return MMS_E_NOMEMORY;

@@ -58,6 +58,10 @@ struct ElementPosition {
     std::uint32_t extraCount;
 };
 
+// The matching of an image's tag layout against a root, kept by the root
+// between imports (defined with the import).
+struct ImportLayout;
+
 // Starts a position at element 0 of the root collection.
 void initRootPosition(ElementPosition* pos, CollectionNode* root);
 
@@ -320,9 +324,14 @@ private:
                                      bool parametersOnly) const;
     [[nodiscard]] HResult positionOfFlag(std::uint64_t flag, std::uint32_t* outIds, std::uint32_t* outIndices,
                                          std::uint32_t* outCount, std::uint32_t maxCount, bool* isParameter) const;
-    // Takes one collection element of an image (job: see mms_RootImage.cpp).
-    [[nodiscard]] HResult importInto(void* job, std::uint32_t tagOffset, std::uint64_t imageBase,
-                                     const ElementPosition& base);
+    // Takes one collection element of an image (job and matches: see
+    // mms_RootImage.cpp).
+    [[nodiscard]] HResult importInto(void* job, void* matches, std::uint64_t imageBase, const ElementPosition& base);
+    void prepareImportMatches(void* job, void* matches) const;
+    // The kept matching for a whole root's image with these tags (worked out
+    // again when the tags or the definition differ).
+    [[nodiscard]] ImportLayout* importLayoutFor(const std::uint8_t* tags, std::uint32_t tagSize);
+    void dropImportLayout();
     void freeStorage();
 
     std::uint8_t m_ownership = 0;
@@ -346,6 +355,7 @@ private:
     std::uint32_t m_linkCount = 0;
     std::uint32_t m_flagBits = 0;
     std::uint32_t m_importBits = 0;
+    ImportLayout* m_importLayout = nullptr;  // owned; dropped with the storage
 };
 
 }  // namespace MMS

@@ -21,22 +21,8 @@ struct MmsChangedElement {
     HVariant previous;
 };
 
-struct MmsImageParam {
-    const ParameterTag* tag;
-    std::uint64_t position;  // byte offset within the image collection element
-    std::uint32_t bit;
-};
-
-// The parameters of one image collection and, for each parameter of the
-// root collection it is imported into, the index of the image parameter of
-// the same name (-1: none). Worked out once per import, not per element.
-struct MmsImportMatches {
-    std::vector<MmsImageParam> params;
-    std::vector<std::int32_t> match;
-};
-
 struct MmsImportJob {
-    std::map<std::uint32_t, MmsImportMatches> matches;  // by the image collection's tag offset
+    ImportLayout* layout = nullptr;
     const std::uint8_t* tags = nullptr;
     std::uint32_t tagSize = 0;
     const std::uint8_t* data = nullptr;
@@ -51,8 +37,19 @@ struct MmsImportJob {
     std::uint32_t ids[MAX_LEVELS] = {};
     std::uint32_t indices[MAX_LEVELS] = {};
     std::uint32_t depth = 0;
-};
+    // The collection element last marked at each level: the enclosing
+    // elements of the elements of one array are marked once, not per element.
+    std::uint64_t dirtyMarked[MAX_LEVELS + 1];
+    std::uint64_t importMarked[MAX_LEVELS + 1];
 
+    MmsImportJob()
+    {
+        for (std::uint32_t l = 0; l <= MAX_LEVELS; ++l) {
+            dirtyMarked[l] = ~std::uint64_t{0};
+            importMarked[l] = ~std::uint64_t{0};
+        }
+    }
+};
 
 // Equal bytes; the usual element sizes compared in place.
 inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size)
@@ -92,6 +89,68 @@ bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32
 }
 
 }  // namespace
+
+// What an import works out about an image's tag layout against this root:
+// for each image collection and the root collection it goes into, where each
+// parameter of the image lies, which image parameter each root parameter
+// takes (by name) and which image collection each sub-collection takes (by
+// name). Kept with the root for the next image of the same tag block, so
+// that a synchronisation of an unchanged layout matches nothing again; a
+// root whose definition changes drops it with its storage.
+struct ImportLayout {
+    struct Param {
+        std::uint32_t tagOffset;  // of the parameter's tag in the image's tag block
+        std::uint64_t position;   // byte offset within the image collection element
+        std::uint32_t bit;
+    };
+    struct Collection {
+        std::uint32_t tagOffset = 0;
+        const CollectionNode* node = nullptr;
+        bool ready = false;
+        std::vector<Param> params;
+        std::vector<std::int32_t> match;  // per root parameter: index into params, -1 none
+        struct Sub {
+            std::uint32_t index;      // of the sub-collection in the root collection
+            std::uint32_t tagOffset;  // of the image collection it takes
+            Collection* child;
+        };
+        std::vector<Sub> subs;  // matched sub-collections, in the root's order
+    };
+    const CollectionNode* rootNode = nullptr;
+    std::vector<std::uint8_t> tags;
+    // By image tag offset and root collection; std::map keeps the entries
+    // where they are, so the children's pointers stay valid.
+    std::map<std::pair<std::uint32_t, const CollectionNode*>, Collection> collections;
+
+    Collection* collection(std::uint32_t tagOffset, const CollectionNode* node)
+    {
+        Collection& c = collections[std::make_pair(tagOffset, node)];
+        c.tagOffset = tagOffset;
+        c.node = node;
+        return &c;
+    }
+};
+
+ImportLayout* Root::importLayoutFor(const std::uint8_t* tags, std::uint32_t tagSize)
+{
+    if (m_importLayout == nullptr) {
+        m_importLayout = new ImportLayout();
+    }
+    ImportLayout& layout = *m_importLayout;
+    if (layout.rootNode != m_rootNode || layout.tags.size() != tagSize ||
+        std::memcmp(layout.tags.data(), tags, tagSize) != 0) {
+        layout.collections.clear();
+        layout.tags.assign(tags, tags + tagSize);
+        layout.rootNode = m_rootNode;
+    }
+    return &layout;
+}
+
+void Root::dropImportLayout()
+{
+    delete m_importLayout;
+    m_importLayout = nullptr;
+}
 
 HResult Root::getImageSize(std::uint32_t* out, const std::uint32_t* ids, std::uint32_t count, bool wholeArray) const
 {
@@ -215,73 +274,99 @@ HResult Root::exportImageByPath(void* buffer, std::uint32_t* outSize, std::uint8
                        clearDirty, clearImport, byteOrder, key);
 }
 
-HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t imageBase, const ElementPosition& base)
+// Works out, once per layout, the image parameters and sub-collections that
+// the root collection's parameters and sub-collections take (by name).
+void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
 {
     auto* job = static_cast<MmsImportJob*>(jobPtr);
-    const auto* col = reinterpret_cast<const CollectionTag*>(job->tags + tagOffset);
+    auto* m = static_cast<ImportLayout::Collection*>(collectionPtr);
+    const CollectionNode* c = m->node;
+    const auto* col = reinterpret_cast<const CollectionTag*>(job->tags + m->tagOffset);
+    const std::uint32_t paramEnd = m->tagOffset + COLLECTION_TAG_SIZE + col->parameterTagSize;
+    // Parameter positions inside one element of the image collection.
+    m->params.clear();
+    m->params.reserve(col->parameterTagSize / PARAMETER_TAG_SIZE);
+    std::uint64_t pos = 0;
+    std::uint32_t bitPos = 0;
+    for (std::uint32_t t = m->tagOffset + COLLECTION_TAG_SIZE; t < paramEnd; t += PARAMETER_TAG_SIZE) {
+        const auto* pt = reinterpret_cast<const ParameterTag*>(job->tags + t);
+        if (pt->elementSize == 0) {
+            m->params.push_back(ImportLayout::Param{t, pos, bitPos});
+            const std::uint32_t total = bitPos + pt->arraySize;
+            pos += total / 8;
+            bitPos = total % 8;
+            continue;
+        }
+        if (bitPos != 0) {
+            ++pos;
+            bitPos = 0;
+        }
+        m->params.push_back(ImportLayout::Param{t, pos, 0});
+        pos += std::uint64_t(pt->elementSize) * pt->arraySize;
+    }
+    // The first image parameter of each name; a stored name without its end
+    // inside the name field matches nothing.
+    std::unordered_map<std::string, std::int32_t> byName;
+    byName.reserve(m->params.size());
+    for (std::size_t k = 0; k < m->params.size(); ++k) {
+        const char* stored = reinterpret_cast<const ParameterTag*>(job->tags + m->params[k].tagOffset)->name;
+        const std::uint32_t n = nameLength(stored);
+        if (n < NAME_SIZE) {
+            (void)byName.emplace(std::string(stored, n), static_cast<std::int32_t>(k));
+        }
+    }
+    m->match.assign(c->parameters.count, -1);
+    for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
+        const ParameterNode* p = parameterAt(c, i);
+        const std::uint32_t nameLen = nameLength(p->name);
+        if (nameLen >= NAME_SIZE) {
+            continue;
+        }
+        const auto found = byName.find(std::string(p->name, nameLen));
+        if (found != byName.end()) {
+            m->match[i] = found->second;
+        }
+    }
+    // Sub-collections by name: the first image collection of the name.
+    m->subs.clear();
+    const std::uint32_t end = paramEnd + col->subCollectionTagSize;
+    for (std::uint32_t j = 0; j < c->subCollections.count; ++j) {
+        const CollectionNode* sub = subCollectionAt(c, j);
+        const std::uint32_t nameLen = nameLength(sub->name);
+        for (std::uint32_t at = paramEnd; at < end;) {
+            const auto* st = reinterpret_cast<const CollectionTag*>(job->tags + at);
+            if (nameEquals(st->name, sub->name, nameLen)) {
+                m->subs.push_back(ImportLayout::Collection::Sub{j, at, job->layout->collection(at, sub)});
+                break;
+            }
+            at += COLLECTION_TAG_SIZE + st->parameterTagSize + st->subCollectionTagSize;
+        }
+    }
+    m->ready = true;
+}
+
+HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageBase, const ElementPosition& base)
+{
+    auto* job = static_cast<MmsImportJob*>(jobPtr);
+    auto* matches = static_cast<ImportLayout::Collection*>(collectionPtr);
     const std::uint32_t last = base.collectionCount - 1;
     const CollectionNode* c = base.collections[last];
-    const std::uint32_t paramEnd = tagOffset + COLLECTION_TAG_SIZE + col->parameterTagSize;
-    MmsImportMatches& matches = job->matches[tagOffset];
-    if (matches.match.size() != c->parameters.count) {
-        // Parameter positions inside one element of the image collection.
-        std::vector<MmsImageParam>& params = matches.params;
-        params.clear();
-        params.reserve(col->parameterTagSize / PARAMETER_TAG_SIZE);
-        std::uint64_t pos = 0;
-        std::uint32_t bitPos = 0;
-        for (std::uint32_t t = tagOffset + COLLECTION_TAG_SIZE; t < paramEnd; t += PARAMETER_TAG_SIZE) {
-            const auto* pt = reinterpret_cast<const ParameterTag*>(job->tags + t);
-            if (pt->elementSize == 0) {
-                params.push_back(MmsImageParam{pt, pos, bitPos});
-                const std::uint32_t total = bitPos + pt->arraySize;
-                pos += total / 8;
-                bitPos = total % 8;
-                continue;
-            }
-            if (bitPos != 0) {
-                ++pos;
-                bitPos = 0;
-            }
-            params.push_back(MmsImageParam{pt, pos, 0});
-            pos += std::uint64_t(pt->elementSize) * pt->arraySize;
-        }
-        // The first image parameter of each name; a stored name without its
-        // end inside the name field matches nothing.
-        std::unordered_map<std::string, std::int32_t> byName;
-        byName.reserve(params.size());
-        for (std::size_t k = 0; k < params.size(); ++k) {
-            const char* stored = params[k].tag->name;
-            const std::uint32_t n = nameLength(stored);
-            if (n < NAME_SIZE) {
-                (void)byName.emplace(std::string(stored, n), static_cast<std::int32_t>(k));
-            }
-        }
-        matches.match.assign(c->parameters.count, -1);
-        for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
-            const ParameterNode* p = parameterAt(c, i);
-            const std::uint32_t nameLen = nameLength(p->name);
-            if (nameLen >= NAME_SIZE) {
-                continue;
-            }
-            const auto found = byName.find(std::string(p->name, nameLen));
-            if (found != byName.end()) {
-                matches.match[i] = found->second;
-            }
-        }
+    if (!matches->ready) {
+        prepareImportMatches(job, matches);
     }
     bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
     bool elementChanged = false;    // any value changed: ancestors' import flags set
     for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
         const ParameterNode* p = parameterAt(c, i);
-        if (matches.match[i] < 0) {
+        if (matches->match[i] < 0) {
             continue;
         }
-        const MmsImageParam* match = &matches.params[static_cast<std::size_t>(matches.match[i])];
-        const std::uint32_t n = p->arraySize < match->tag->arraySize ? p->arraySize : match->tag->arraySize;
+        const ImportLayout::Param* match = &matches->params[static_cast<std::size_t>(matches->match[i])];
+        const auto* tag = reinterpret_cast<const ParameterTag*>(job->tags + match->tagOffset);
+        const std::uint32_t n = p->arraySize < tag->arraySize ? p->arraySize : tag->arraySize;
         const bool rootBit = p->type == TYPE_BIT;
-        const bool imageBit = match->tag->elementSize == 0;
-        const bool direct = rootBit == imageBit && match->tag->elementSize == p->elementSize;
+        const bool imageBit = tag->elementSize == 0;
+        const bool direct = rootBit == imageBit && tag->elementSize == p->elementSize;
         const std::uint64_t rootStart = base.collectionData[last] + p->dataOffset;
         const std::uint64_t imageStart = imageBase + match->position;
         if (direct && !rootBit && job->filter == nullptr &&
@@ -289,52 +374,63 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
             continue;  // nothing to take from this parameter
         }
         if (direct && !rootBit && !job->collect) {
-            // Same element size and no previous values wanted: element by
-            // element, bytes compared and copied in place.
+            // Same element size and no previous values wanted: the array is
+            // taken by runs of changed elements, each copied at once
+            // and its flags marked in one batch.
             const std::uint32_t size = p->elementSize;
             const std::uint64_t firstFlag = base.collectionFlags[last] + p->firstFlag;
             const std::uint64_t firstOrdinal = base.collectionOrdinals[last] + p->firstOrdinal;
-            // Changed elements are marked in batches: one pass over the
-            // tasks per batch, not per element.
             std::uint64_t marks[256];
             std::uint32_t marked = 0;
             const bool notifyOrder = m_orderNotifier.hasTarget();
-            for (std::uint32_t k = 0; k < n; ++k) {
+            std::uint32_t k = 0;
+            while (k < n) {
                 const std::uint64_t dataPosition = rootStart + std::uint64_t(k) * size;
-                if (job->filter != nullptr && mmsFiltered(job->filter, dataPosition, size, 0, false)) {
+                if ((job->filter != nullptr && mmsFiltered(job->filter, dataPosition, size, 0, false)) ||
+                    mmsSameBytes(m_data + dataPosition, job->data + imageStart + std::uint64_t(k) * size, size)) {
+                    ++k;
                     continue;
                 }
-                std::uint8_t* at = m_data + dataPosition;
-                const std::uint8_t* from = job->data + imageStart + std::uint64_t(k) * size;
-                if (mmsSameBytes(at, from, size)) {
-                    continue;
+                // A run of changed (and unfiltered) elements from k.
+                std::uint32_t runEnd = k + 1;
+                while (runEnd < n) {
+                    const std::uint64_t at = rootStart + std::uint64_t(runEnd) * size;
+                    if ((job->filter != nullptr && mmsFiltered(job->filter, at, size, 0, false)) ||
+                        mmsSameBytes(m_data + at, job->data + imageStart + std::uint64_t(runEnd) * size, size)) {
+                        break;
+                    }
+                    ++runEnd;
                 }
-                std::memcpy(at, from, size);
-                const std::uint64_t flagPosition = firstFlag + k;
-                if (job->holder != nullptr) {
-                    marks[marked++] = flagPosition;
-                    if (marked == sizeof marks / sizeof marks[0]) {
-                        (void)job->holder->setDirtyFlags(marks, marked);
-                        marked = 0;
+                std::memcpy(m_data + dataPosition, job->data + imageStart + std::uint64_t(k) * size,
+                            std::size_t(runEnd - k) * size);
+                std::memset(m_writers + firstFlag + k, job->writer, runEnd - k);
+                for (std::uint32_t e = k; e < runEnd; ++e) {
+                    if (job->holder != nullptr) {
+                        marks[marked++] = firstFlag + e;
+                        if (marked == sizeof marks / sizeof marks[0]) {
+                            (void)job->holder->setDirtyFlags(marks, marked);
+                            marked = 0;
+                        }
+                    }
+                    if (notifyOrder) {
+                        (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + e));
                     }
                 }
-                if (notifyOrder) {
-                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
-                }
-                m_writers[flagPosition] = job->writer;
                 ancestorsWritten = true;
                 elementChanged = true;
                 job->changed = true;
+                k = runEnd;
             }
             if (marked > 0) {
                 (void)job->holder->setDirtyFlags(marks, marked);
             }
             continue;
         }
-        const std::uint32_t imageType = typeFromClass(match->tag->typeClass, match->tag->elementSize);
+        const std::uint32_t imageType = typeFromClass(tag->typeClass, tag->elementSize);
+        // One position for the parameter; each element sets its own fields.
+        ElementPosition ep = base;
+        ep.parameter = const_cast<ParameterNode*>(p);
         for (std::uint32_t k = 0; k < n; ++k) {
-            ElementPosition ep = base;
-            ep.parameter = const_cast<ParameterNode*>(p);
             ep.parameterIndex = k;
             if (rootBit) {
                 const std::uint32_t bit = p->firstBit + k;
@@ -356,7 +452,7 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
                 ipos += bit / 8;
                 ibit = bit % 8;
             } else {
-                ipos += std::uint64_t(k) * match->tag->elementSize;
+                ipos += std::uint64_t(k) * tag->elementSize;
             }
             HVariant previous;
             if (job->collect) {
@@ -377,7 +473,7 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
                 }
             } else {
                 HVariant v;
-                if (hlib_failed(readValue(&v, job->data + ipos, ibit, imageType, match->tag->elementSize))) {
+                if (hlib_failed(readValue(&v, job->data + ipos, ibit, imageType, tag->elementSize))) {
                     continue;
                 }
                 if (imageBit) {
@@ -409,58 +505,61 @@ HResult Root::importInto(void* jobPtr, std::uint32_t tagOffset, std::uint64_t im
         }
     }
     // The enclosing collection elements are the same for every parameter of
-    // this element: their flags and writers are set once.
+    // this element (and for its siblings above this level): their flags and
+    // writers are set once.
     if (ancestorsWritten) {
         for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
-            if (job->holder != nullptr) {
+            if (job->holder != nullptr && job->dirtyMarked[a] != base.collectionFlags[a]) {
                 (void)job->holder->setDirtyFlag(base.collectionFlags[a]);
+                job->dirtyMarked[a] = base.collectionFlags[a];
             }
             m_writers[base.collectionFlags[a]] = job->writer;
         }
     }
     if (elementChanged && job->holder != nullptr) {
         for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
-            (void)job->holder->setImportFlag(base.collectionImportFlags[a]);
-            (void)job->holder->setImportSearcherFlag(base.collectionImportFlags[a]);
+            if (job->importMarked[a] != base.collectionImportFlags[a]) {
+                (void)job->holder->setImportFlag(base.collectionImportFlags[a]);
+                (void)job->holder->setImportSearcherFlag(base.collectionImportFlags[a]);
+                job->importMarked[a] = base.collectionImportFlags[a];
+            }
         }
     }
-    // Sub-collections by name.
-    for (std::uint32_t j = 0; j < c->subCollections.count; ++j) {
-        const CollectionNode* s = subCollectionAt(c, j);
-        const std::uint32_t nameLen = nameLength(s->name);
-        std::uint32_t sub = paramEnd;
-        const std::uint32_t end = paramEnd + col->subCollectionTagSize;
-        const CollectionTag* match = nullptr;
-        std::uint32_t matchOffset = 0;
-        while (sub < end) {
-            const auto* st = reinterpret_cast<const CollectionTag*>(job->tags + sub);
-            if (nameEquals(st->name, s->name, nameLen)) {
-                match = st;
-                matchOffset = sub;
-                break;
-            }
-            sub += COLLECTION_TAG_SIZE + st->parameterTagSize + st->subCollectionTagSize;
-        }
-        if (match == nullptr || job->depth >= MAX_LEVELS || base.collectionCount > MAX_LEVELS) {
-            continue;
-        }
+    // Sub-collections, element by element: positions stepped from the
+    // element's own (as locateFrom works them out).
+    if (job->depth >= MAX_LEVELS || base.collectionCount > MAX_LEVELS) {
+        return MMS_OK;
+    }
+    for (const ImportLayout::Collection::Sub& sub : matches->subs) {
+        const CollectionNode* s = subCollectionAt(c, sub.index);
+        const auto* match = reinterpret_cast<const CollectionTag*>(job->tags + sub.tagOffset);
         const std::uint32_t n = s->arraySize < match->arraySize ? s->arraySize : match->arraySize;
+        const std::uint32_t level = base.collectionCount;
+        ElementPosition ep = base;
+        ep.parameter = nullptr;
+        ep.collectionCount = level + 1;
+        ep.collections[level] = const_cast<CollectionNode*>(s);
+        const std::uint64_t data = base.collectionData[last] + s->dataOffset;
+        const std::uint64_t flags = base.collectionFlags[last] + s->firstFlag;
+        const std::uint64_t importFlags = base.collectionImportFlags[last] + s->firstImportFlag;
+        const std::uint64_t ordinals = base.collectionOrdinals[last] + s->firstOrdinal;
+        job->ids[job->depth] = c->parameters.count + sub.index;
+        ++job->depth;
         for (std::uint32_t e = 0; e < n; ++e) {
-            ElementPosition ep = base;
-            const std::uint32_t id = c->parameters.count + j;
-            if (hlib_failed(locateFrom(&ep, &id, &e, 1, MMS_E_NOTFOUND))) {
-                continue;
-            }
-            job->ids[job->depth] = id;
-            job->indices[job->depth] = e;
-            ++job->depth;
-            const HResult r = importInto(job, matchOffset, imageBase + match->dataOffset +
-                                                               std::uint64_t(e) * match->elementSize, ep);
-            --job->depth;
+            ep.collectionIndex[level] = e;
+            ep.collectionData[level] = data + std::uint64_t(e) * s->elementSize;
+            ep.collectionFlags[level] = flags + std::uint64_t(e) * s->flagsPerElement;
+            ep.collectionImportFlags[level] = importFlags + std::uint64_t(e) * s->importFlagsPerElement;
+            ep.collectionOrdinals[level] = ordinals + std::uint64_t(e) * s->ordinalsPerElement;
+            job->indices[job->depth - 1] = e;
+            const HResult r =
+                importInto(job, sub.child, imageBase + match->dataOffset + std::uint64_t(e) * match->elementSize, ep);
             if (hlib_failed(r)) {
+                --job->depth;
                 return r;
             }
         }
+        --job->depth;
     }
     return MMS_OK;
 }
@@ -507,7 +606,14 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     const std::uint32_t changeClass = (flags & IMPORT_AS_IMPORT_CLASS) ? CHANGE_IMPORT : CHANGE_WRITE;
     DirtyFlagHolder holder(&m_tasks, changeClass, includeOrigin, originKey);
     holder.setAlsoGlobal(true);
+    // A whole root's image keeps its layout's matching with the root; a
+    // range works its (smaller) matching out for this import alone.
+    ImportLayout rangeLayout;
     MmsImportJob job;
+    job.layout = count == 0 ? importLayoutFor(chk.tags, chk.tagSize) : &rangeLayout;
+    if (count > 0) {
+        rangeLayout.rootNode = m_rootNode;
+    }
     job.tags = chk.tags;
     job.tagSize = chk.tagSize;
     job.data = chk.data;
@@ -524,8 +630,9 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     const auto* top = reinterpret_cast<const CollectionTag*>(chk.tags);
     const std::uint32_t last = base.collectionCount - 1;
     const CollectionNode* c = base.collections[last];
+    ImportLayout::Collection* topMatches = job.layout->collection(0, c);
     if (top->arraySize <= 1 || c->arraySize == 1 || count == 0) {
-        r = importInto(&job, 0, 0, base);
+        r = importInto(&job, topMatches, 0, base);
     } else {
         // An image of the whole array: element e of the image into element e.
         const std::uint32_t idx = base.collectionIndex[last];
@@ -544,7 +651,7 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
                                           std::uint64_t(idx) * c->ordinalsPerElement +
                                           std::uint64_t(e) * c->ordinalsPerElement;
             job.indices[count - 1] = e;
-            r = importInto(&job, 0, std::uint64_t(e) * top->elementSize, ep);
+            r = importInto(&job, topMatches, std::uint64_t(e) * top->elementSize, ep);
         }
     }
     if (hlib_failed(r)) {
@@ -666,7 +773,10 @@ HResult Root::copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags)
         if (flags & 0x1) {
             DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, true, 0);
             holder.setAlsoGlobal(true);
+            ImportLayout layout;
+            layout.rootNode = m_rootNode;
             MmsImportJob job;
+            job.layout = &layout;
             job.tags = m_tagInfo.getTags();
             job.tagSize = m_tagInfo.getTagsSize();
             job.data = static_cast<const std::uint8_t*>(info.dataImage);
@@ -674,7 +784,7 @@ HResult Root::copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags)
             job.holder = &holder;
             ElementPosition base;
             initRootPosition(&base, m_rootNode);
-            const HResult r = importInto(&job, 0, 0, base);
+            const HResult r = importInto(&job, layout.collection(0, m_rootNode), 0, base);
             if (hlib_failed(r)) {
                 return r;
             }
@@ -702,6 +812,7 @@ HResult Root::attach(const RootMemoryInfo& info)
     if (info.tagArea == nullptr || info.tagAreaSize == 0) {
         return MMS_E_ARGUMENT;
     }
+    dropImportLayout();  // another definition: nothing matched before holds
     m_rootNode = static_cast<CollectionNode*>(info.rootNode);
     m_ownership |= OWN_NODES_BORROWED;
     HResult r = m_tasks.initList(m_taskMemory);
@@ -753,6 +864,7 @@ HResult Root::adopt(const RootMemoryInfo& info, std::uint32_t flags, bool owning
     if (info.tagArea == nullptr || info.tagAreaSize == 0) {
         return MMS_E_ARGUMENT;
     }
+    dropImportLayout();  // another definition: nothing matched before holds
     m_rootNode = static_cast<CollectionNode*>(info.rootNode);
     m_ownership |= OWN_NODES_BORROWED;
     if (owningLists) {

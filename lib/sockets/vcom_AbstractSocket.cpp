@@ -265,6 +265,7 @@ void VComAbstractTcpSocket::resetState()
   std::lock_guard<std::mutex> lock(vcomSocketLock());
   m_pUnsent = nullptr;
   m_UnsentCount = 0;
+  m_BackgroundSendDone = false;
 }
 
 HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
@@ -392,6 +393,7 @@ HResult VComAbstractTcpSocket::onSendResult(int result)
       }
       m_UnsentCount -= done;
     }
+    m_BackgroundSendDone = true;
     m_SendResult = result;
     m_PendingEvents |= VCOM_EVENT_SEND_DONE;
   }
@@ -539,12 +541,20 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
     } else {
       const std::uint8_t* unsent = nullptr;
       std::uint32_t unsentCount = 0;
+      bool backgroundDone = false;
       {
         std::lock_guard<std::mutex> lock(vcomSocketLock());
         unsent = m_pUnsent;
         unsentCount = m_UnsentCount;
+        backgroundDone = m_BackgroundSendDone;
+        m_BackgroundSendDone = false;
       }
-      if (unsentCount == 0) {
+      if (unsentCount > 0 && m_Sending && !backgroundDone) {
+        // The event told of bytes sent in this thread before a background
+        // send of the rest was started; that send is still out and its own
+        // completion follows. Sending its bytes again here would put them on
+        // the wire twice.
+      } else if (unsentCount == 0) {
         m_Sending = false;
         if (callback != nullptr) {
           callback->onSent(owner, childIndex);

@@ -154,6 +154,10 @@ protected:
   // onSendResult).
   const std::uint8_t* m_pUnsent = nullptr;
   std::uint32_t m_UnsentCount = 0;
+  // Set by the service when a background send completes: a send-done event
+  // without it was told by a send made in the owner's thread, and says
+  // nothing about a background send started since.
+  bool m_BackgroundSendDone = false;
 };
 
 }  // namespace VCOM

@@ -15,6 +15,7 @@
 #include "comctrl_MmsFieldFacade.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "devctrl_Broker.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanMeterPool.h"
@@ -33,6 +34,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using ZORVAN::MMSFieldItem;
 
@@ -561,6 +564,153 @@ TEST_F(EditorLink, SceneRecalledOnTheConsoleReachesTheEditorWindows)
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+// The whole image of every field of the console's memory, field by field
+// (read on the stand-in's own thread while it runs).
+std::vector<std::vector<std::uint8_t>> elFieldImages(const std::vector<std::unique_ptr<MMS::Field>>& fields)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& field : fields) {
+        std::vector<std::uint8_t> image;
+        std::uint32_t size = 0;
+        if (!hlib_failed(field->getFieldImageSize(&size)) && size > 0) {
+            image.resize(size);
+            std::uint32_t written = 0;
+            if (hlib_failed(field->exportFieldImage(image.data(), size, &written, MMS::BYTE_ORDER_LITTLE)) ||
+                written > size) {
+                written = 0;
+            }
+            image.resize(written);
+        }
+        out.push_back(std::move(image));
+    }
+    return out;
+}
+
+// Every third value of each root of the field (from the first) set to its
+// maximum (its minimum where it already holds the maximum), texts to a short
+// word: a memory the editor's does not have.
+void elScramble(MMS::IField& field)
+{
+    std::uint32_t roots = 0;
+    (void)field.getRootCount(&roots);
+    for (std::uint32_t k = 0; k < roots; ++k) {
+        char root[64] = {};
+        if (hlib_failed(field.getRootName(root, k))) {
+            continue;
+        }
+        for (std::uint32_t ordinal = 1;; ordinal += 3) {
+            std::uint32_t ids[MMS::MAX_LEVELS];
+            std::uint32_t indices[MMS::MAX_LEVELS];
+            std::uint32_t count = 0;
+            if (hlib_failed(field.findByOrdinal(ids, indices, &count, MMS::MAX_LEVELS, root, ordinal))) {
+                break;
+            }
+            std::uint32_t type = 0;
+            HVariant current;
+            if (hlib_failed(field.getType(&type, root, ids, count)) ||
+                hlib_failed(field.getValue(&current, nullptr, root, ids, indices, count, false, 0))) {
+                continue;
+            }
+            HVariant other;
+            if (type == MMS::TYPE_STRING) {
+                (void)other.setString(("w" + std::to_string(ordinal % 97)).c_str(), 64);
+            } else if (hlib_failed(field.getMaximum(&other, root, ids, count)) ||
+                       (other.isEqual(current) && hlib_failed(field.getMinimum(&other, root, ids, count)))) {
+                continue;
+            }
+            (void)field.setValue(other, root, ids, indices, count, 7, false, 0, 0, nullptr);
+        }
+    }
+}
+
+// A synchronisation from the console leaves the two memories equal: at
+// "EditorState" 6 and after the views have taken the new values in (the
+// editor's own reactions to them write nothing back: the fader banks do not
+// remember a selection that came with the console's memory). The console's
+// memory stays what it was before the synchronisation.
+TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    for (std::size_t i = 0; i < console.fields.size(); ++i) {
+        if (console.config[i].fieldName != "Property") {
+            elScramble(*console.fields[i]);
+        }
+    }
+    std::vector<std::string> names;
+    for (const ComControl::ConsolePeerField& f : console.config) {
+        names.push_back(f.fieldName);
+    }
+    const std::vector<std::vector<std::uint8_t>> before = elFieldImages(console.fields);
+    auto editorImages = [&] {
+        std::vector<std::vector<std::uint8_t>> out;
+        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+        for (const std::string& name : names) {
+            MMS::IField* mine = nullptr;
+            std::vector<std::uint8_t> image;
+            if (!hlib_failed(broker.getField(&mine, name.c_str())) && mine != nullptr) {
+                std::uint32_t size = 0;
+                if (!hlib_failed(mine->getFieldImageSize(&size)) && size > 0) {
+                    image.resize(size);
+                    std::uint32_t written = 0;
+                    if (hlib_failed(mine->exportFieldImage(image.data(), size, &written, MMS::BYTE_ORDER_LITTLE)) ||
+                        written > size) {
+                        written = 0;
+                    }
+                    image.resize(written);
+                }
+                (void)broker.releaseField(mine, name.c_str());
+            }
+            out.push_back(std::move(image));
+        }
+        return out;
+    };
+    auto consoleImages = [&] {
+        std::vector<std::vector<std::uint8_t>> out;
+        EXPECT_TRUE(peer.invoke([&](ComControl::ConsoleUnit&) { out = elFieldImages(console.fields); }));
+        return out;
+    };
+    auto expectEqual = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<std::vector<std::uint8_t>> editor = editorImages();
+        const std::vector<std::vector<std::uint8_t>> now = consoleImages();
+        ASSERT_EQ(editor.size(), names.size());
+        ASSERT_EQ(now.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_FALSE(editor[i].empty()) << names[i];
+            EXPECT_TRUE(editor[i] == now[i]) << names[i] << ": the editor's memory differs from the console's";
+            // The console's "Property" field holds its own state of the
+            // session (the clients connected), which the connection changes.
+            if (names[i] != "Property") {
+                EXPECT_TRUE(now[i] == before[i]) << names[i] << ": the console's memory changed";
+            }
+        }
+    };
+    startConsole("", false, &console);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    QSignalSpy delivered(gui.get(), &ZORVAN::ZorvanGUISystem::eventsDelivered);
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    expectEqual("at the synchronised state");
+    // The views take the synchronised values in at the next delivery pass
+    // (the fader banks among them). Anything that wrote back would show
+    // either in the editor's memory (not sent yet) or in the console's (sent).
+    delivered.clear();
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6 && delivered.count() > 0; }, 10000));
+    // A further pass, when something is still pending (none comes when
+    // nothing is).
+    delivered.clear();
+    (void)EdTest::waitFor([&] { return delivered.count() > 0; }, 1000);
+    expectEqual("a delivery pass later");
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    peer.stop();
 }
 
 }  // namespace

@@ -229,6 +229,17 @@ TEST_F(FaderBankTest, MemorizedSelectionIsRestoredAndTheBanksOwnWriteIsNotRememb
     ASSERT_EQ(0u, memory.write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(mix6)));
     memory.deliver();
     EXPECT_EQ(mix6, memory.read("/ConsoleSetup/FaderBank:0/Bank:2/SelectedCH:0"));
+    // One that came over the console link (its writers from 224 up: a
+    // synchronisation writes 240) is the console's to remember: the bank's
+    // memory stays as the console sent it.
+    const std::uint32_t mix7 = ZorvanChInfo(ZorvanChInfo::kMix, 7).encode();
+    for (const unsigned writer : {240u, 224u}) {
+        SCOPED_TRACE(writer);
+        ASSERT_EQ(0u, memory.write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(writer == 240u ? mix7 : mix3),
+                                   writer));
+        memory.deliver();
+        EXPECT_EQ(mix6, memory.read("/ConsoleSetup/FaderBank:0/Bank:2/SelectedCH:0"));
+    }
 }
 
 TEST_F(FaderBankTest, OnlyTheSelectedBankReactsAndADCAChangesNothingInTheInputBank)

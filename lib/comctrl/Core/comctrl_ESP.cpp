@@ -215,22 +215,37 @@ ESP::Delivery ESP::deliver()
   if (c.handler == nullptr) {
     return Delivery::InternalError;
   }
-  const std::uint32_t free = queueFree();
-  std::uint8_t* area = free > ESP_FRAME_HEADER ? m_pReply.get() : nullptr;
-  const std::uint32_t capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
+  std::uint32_t capacity = 0;
   std::uint32_t replyLength = 0;
   std::uint8_t flags = 0;
-  const HResult r = c.handler->onPort(area, capacity, &replyLength, m_pReceive.get() + ESP_FRAME_HEADER,
-                                      m_ReceiveNeed - ESP_FRAME_HEADER, &flags);
-  if (hlib_failed(r) && (r & 0xFFFFu) != 1) {
-    return Delivery::ConnectionFailure;
-  }
-  if (hlib_failed(r) || (flags & ESP_FLAG_HOLD) != 0) {
-    return Delivery::Held;
+  for (;;) {
+    const std::uint32_t free = queueFree();
+    std::uint8_t* area = free > ESP_FRAME_HEADER ? m_pReply.get() : nullptr;
+    capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
+    replyLength = 0;
+    flags = 0;
+    const HResult r = c.handler->onPort(area, capacity, &replyLength, m_pReceive.get() + ESP_FRAME_HEADER,
+                                        m_ReceiveNeed - ESP_FRAME_HEADER, &flags);
+    if (hlib_failed(r) && (r & 0xFFFFu) != 1) {
+      return Delivery::ConnectionFailure;
+    }
+    if (!hlib_failed(r) && (flags & ESP_FLAG_HOLD) == 0) {
+      break;
+    }
+    // The reply did not fit beside the frames of this burst: they go out
+    // now and the frame is offered again once the queue is empty.
+    if (m_QueueCount == 0) {
+      return Delivery::Held;
+    }
+    if (hlib_failed(flush())) {
+      return Delivery::ConnectionFailure;
+    }
+    if (m_QueueCount > 0) {
+      return Delivery::Held;
+    }
   }
   if (replyLength > 0) {
-    if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength)) ||
-        hlib_failed(flush())) {
+    if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength))) {
       return Delivery::ConnectionFailure;
     }
   }
@@ -289,7 +304,28 @@ HResult ESP::receiveLoop()
   }
 }
 
+HResult ESP::endBurst(HResult result)
+{
+  // The frames queued during the outermost call go to the socket in one
+  // write (as much as it takes now; the rest on the next send event).
+  --m_BurstDepth;
+  if (m_BurstDepth > 0 || m_Closed || m_pSocket == nullptr || m_QueueCount == 0) {
+    return result;
+  }
+  if (hlib_failed(flush())) {
+    failConnection();
+    return ESP_E_CONNECTION;
+  }
+  return result;
+}
+
 HResult ESP::onReceived()
+{
+  ++m_BurstDepth;
+  return endBurst(receiveFrames());
+}
+
+HResult ESP::receiveFrames()
 {
   if (m_Closed) {
     return ESP_E_CONNECTION;
@@ -304,6 +340,12 @@ HResult ESP::onReceived()
 }
 
 HResult ESP::onSent()
+{
+  ++m_BurstDepth;
+  return endBurst(sendAndReceive());
+}
+
+HResult ESP::sendAndReceive()
 {
   if (m_Closed) {
     return ESP_E_CONNECTION;
@@ -332,10 +374,16 @@ HResult ESP::onSent()
     case Delivery::Done:
       break;
   }
-  return onReceived();
+  return receiveFrames();
 }
 
 HResult ESP::writeRequest(const char* tag)
+{
+  ++m_BurstDepth;
+  return endBurst(pollSender(tag));
+}
+
+HResult ESP::pollSender(const char* tag)
 {
   if (tag == nullptr) {
     return 0;
@@ -372,16 +420,26 @@ HResult ESP::writeRequest(const char* tag)
     std::uint8_t flags = 0;
     result = c.handler->onPort(area, capacity, &length, nullptr, 0, &flags);
     if (hlib_failed(result)) {
-      if ((result & 0xFFFFu) == 1) {
-        busy = true;
-      } else {
+      if ((result & 0xFFFFu) != 1) {
         failure = true;
+        break;
       }
+      // No room beside the frames of this burst: they go out now, and the
+      // sender is polled again once the queue is empty.
+      if (m_QueueCount > 0) {
+        if (hlib_failed(flush())) {
+          failure = true;
+          break;
+        }
+        if (m_QueueCount == 0) {
+          continue;
+        }
+      }
+      busy = true;
       break;
     }
     if (length > 0) {
-      if (length > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), length)) ||
-          hlib_failed(flush())) {
+      if (length > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), length))) {
         failure = true;
         break;
       }

@@ -3,6 +3,11 @@
 // Channel multiplexer of the console link: carries the packets of many
 // protocol components over one TCP connection. Each frame on the wire is
 //   4-character channel tag | u32 payload length (big-endian) | payload.
+// Frames produced within one call (the replies to every frame received in
+// one go, a sender polled until it has nothing more) are queued and written
+// to the socket together when the call returns: one burst, one write (split
+// only at ESP_MAX_FLUSH bytes). A reply that finds no room beside
+// the queued frames has them written first.
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
 // the channel registration all run on the one thread that processes the
@@ -111,6 +116,12 @@ private:
   enum class Delivery { Done, Held, ConnectionFailure, InternalError };
 
   [[nodiscard]] HResult queueFrame(const char* tag, const std::uint8_t* payload, std::uint32_t n);
+  // The bodies of onReceived, onSent and writeRequest; endBurst sends what
+  // they queued once the outermost of them returns.
+  [[nodiscard]] HResult receiveFrames();
+  [[nodiscard]] HResult sendAndReceive();
+  [[nodiscard]] HResult pollSender(const char* tag);
+  [[nodiscard]] HResult endBurst(HResult result);
   [[nodiscard]] HResult flush();
   [[nodiscard]] Delivery deliver();
   [[nodiscard]] bool frameComplete() const;
@@ -134,6 +145,9 @@ private:
   std::uint32_t m_ReceiveNeed = ESP_FRAME_HEADER;
   bool m_HeaderDone = false;
   bool m_Closed = false;  // closed after a failure, until the next attach
+  // Nesting of onReceived, onSent and writeRequest (a handler may request a
+  // send from inside a delivery): frames are queued while it is above 0.
+  std::uint32_t m_BurstDepth = 0;
 };
 
 }  // namespace ComControl

@@ -112,8 +112,7 @@ void MmsSynchronizer::setState(State s)
   const State old = m_State;
   m_State = s;
   if (s != State::Online && s != old) {
-    m_Staged.clear();  // a synchronisation that did not complete changes nothing
-    m_StagedBytes = 0;
+    dropStaged();  // a synchronisation that did not complete changes nothing
     m_StageLimit = 0;
   }
   if (s == State::SyncReceiving && s != old) {
@@ -147,8 +146,7 @@ HResult MmsSynchronizer::reset()
   m_State = State::Idle;
   m_Sender = Sender::None;
   m_SavedSender = Sender::None;
-  m_Staged.clear();
-  m_StagedBytes = 0;
+  dropStaged();
   m_StageLimit = 0;
   m_Cursor = 0;
   m_ListEndSent = false;
@@ -222,6 +220,43 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   return 0;
 }
 
+void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size)
+{
+  const RootEntry* e = findEntry(root);
+  if (e == nullptr || (e->flags & kLocal) == 0 || !e->peerDigestKnown || size < MMS_IMAGE_HEADER_SIZE) return;
+  std::uint32_t exportSize = 0;
+  if (hlib_failed(m_pFacade->getExportSize(root, MmsAddress{}, &exportSize)) || exportSize != size ||
+      !growWork(size)) {
+    return;
+  }
+  std::uint32_t written = 0;
+  m_WorkRoot.clear();
+  if (hlib_failed(m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written)) || written != size ||
+      std::memcmp(m_Work.get(), image, size) != 0) {
+    return;  // another layout, version or a value this side refused: hashed when next needed
+  }
+  RootDigest* held = nullptr;
+  for (RootDigest& d : m_Digests) {
+    if (mmsSameName(d.root, root)) {
+      held = &d;
+      break;
+    }
+  }
+  if (held == nullptr) {
+    m_Digests.emplace_back();
+    held = &m_Digests.back();
+    std::strncpy(held->root, root, sizeof held->root - 1);
+  }
+  for (int i = 0; i < 16; ++i) {
+    held->id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
+                                            mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
+  }
+  std::memcpy(held->digest, e->peerDigest, 16);
+  held->image.assign(image, image + size);
+  m_WorkRoot.assign(root, ::strnlen(root, 24));
+  m_WorkSize = written;
+}
+
 bool MmsSynchronizer::growWork(std::uint32_t size)
 {
   // Grows without clearing: every use writes what it reads.
@@ -234,14 +269,17 @@ bool MmsSynchronizer::growWork(std::uint32_t size)
   return true;
 }
 
-void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId)
+void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId,
+                                    const std::uint8_t* digest)
 {
   RootEntry* e = findEntry(root);
   if (e != nullptr && (e->flags & kLocal) != 0) {
     e->flags |= kAnnounced;
+    e->peerDigestKnown = digest != nullptr;
+    if (digest != nullptr) std::memcpy(e->peerDigest, digest, 16);
     std::uint8_t ownId[16];
-    std::uint8_t digest[16];
-    if (localId == nullptr && !hlib_failed(rootInfo(root, ownId, digest))) localId = ownId;
+    std::uint8_t ownDigest[16];
+    if (localId == nullptr && !hlib_failed(rootInfo(root, ownId, ownDigest))) localId = ownId;
     if (id != nullptr && localId != nullptr && std::memcmp(localId, id, 16) != 0) {
       e->flags |= kIdDiffers;
     } else {
@@ -676,8 +714,8 @@ void MmsSynchronizer::failSyncPhase()
   H_LOG("[E] MmsSynchronizer - %s: received images exceed the field's own size; synchronisation stopped.\n",
         m_FieldName);
   m_SyncFailed = true;
-  m_Staged.clear();
-  m_StagedBytes = 0;
+  m_Staged.clear();  // what such a peer made us hold is given back
+  dropStaged();
   m_Identical = false;
   if (isAttached()) {
     m_Sender = Sender::Stop;
@@ -687,41 +725,59 @@ void MmsSynchronizer::failSyncPhase()
   }
 }
 
-bool MmsSynchronizer::stageImage(StagedImage&& staged)
+void MmsSynchronizer::dropStaged()
+{
+  m_StagedCount = 0;
+  m_StagedBytes = 0;
+}
+
+bool MmsSynchronizer::stageImage(const char* root, const MmsAddress& address, const std::uint8_t* image,
+                                 std::uint32_t imageSize, const std::uint8_t* filter, std::uint32_t filterSize,
+                                 const MmsWriteOrigin& origin)
 {
   if (m_StageLimit == 0) m_StageLimit = stageLimit();
+  if (filter == nullptr) filterSize = 0;
   std::uint64_t replaced = 0;
-  auto same = m_Staged.end();
-  for (auto it = m_Staged.begin(); it != m_Staged.end(); ++it) {
-    if (it->root == staged.root && std::memcmp(&it->address, &staged.address, sizeof staged.address) == 0) {
-      same = it;
-      replaced = it->image.size() + it->filter.size();
+  std::size_t at = m_StagedCount;
+  for (std::size_t i = 0; i < m_StagedCount; ++i) {
+    const StagedImage& held = m_Staged[i];
+    if (held.root == root && std::memcmp(&held.address, &address, sizeof address) == 0) {
+      at = i;  // a later image of the same range replaces the earlier one
+      replaced = held.image.size() + held.filter.size();
       break;
     }
   }
-  const std::uint64_t added = staged.image.size() + staged.filter.size();
+  const std::uint64_t added = std::uint64_t{imageSize} + filterSize;
   if (m_StagedBytes - replaced + added > m_StageLimit) {
     return false;
   }
+  if (at == m_Staged.size()) m_Staged.emplace_back();
+  StagedImage& slot = m_Staged[at];
+  // assign keeps the capacity a buffer had from an earlier phase.
+  slot.root.assign(root);
+  slot.address = address;
+  slot.image.assign(image, image + imageSize);
+  slot.filter.assign(filter, filter + filterSize);
+  slot.origin = origin;
+  if (at == m_StagedCount) ++m_StagedCount;
   m_StagedBytes = m_StagedBytes - replaced + added;
-  if (same != m_Staged.end()) {
-    *same = std::move(staged);  // a later image of the same range replaces the earlier one
-  } else {
-    m_Staged.push_back(std::move(staged));
-  }
   return true;
 }
 
 void MmsSynchronizer::applyStaged()
 {
-  for (const StagedImage& s : m_Staged) {
+  for (std::size_t i = 0; i < m_StagedCount; ++i) {
+    const StagedImage& s = m_Staged[i];
+    const auto imageSize = static_cast<std::uint32_t>(s.image.size());
     // Import failures are not reported to the peer.
-    (void)importReceived(s.root.c_str(), s.address, s.image.data(), static_cast<std::uint32_t>(s.image.size()),
-                         s.filter.empty() ? nullptr : s.filter.data(), static_cast<std::uint32_t>(s.filter.size()),
-                         s.origin);
+    const HResult r = importReceived(s.root.c_str(), s.address, s.image.data(), imageSize,
+                                     s.filter.empty() ? nullptr : s.filter.data(),
+                                     static_cast<std::uint32_t>(s.filter.size()), s.origin);
+    if (!hlib_failed(r) && s.address.depth == 0 && s.filter.empty()) {
+      adoptPeerDigest(s.root.c_str(), s.image.data(), imageSize);
+    }
   }
-  m_Staged.clear();
-  m_StagedBytes = 0;
+  dropStaged();
 }
 
 void MmsSynchronizer::endPhaseBit(std::uint32_t bit, std::uint32_t other)
@@ -860,13 +916,7 @@ HResult MmsSynchronizer::receiveImage(const std::uint8_t* packet, std::uint32_t 
       failSyncPhase();
       return 0;
     }
-    StagedImage staged;
-    staged.root = root;
-    staged.address = address;
-    staged.image.assign(in.image, in.image + in.imageSize);
-    if (in.filter != nullptr) staged.filter.assign(in.filter, in.filter + in.filterSize);
-    staged.origin = origin;
-    if (!stageImage(std::move(staged))) failSyncPhase();
+    if (!stageImage(root, address, in.image, in.imageSize, in.filter, in.filterSize, origin)) failSyncPhase();
     return 0;
   }
   (void)importReceived(root, address, in.image, in.imageSize, in.filter, in.filterSize, origin);  // not reported
@@ -1019,7 +1069,7 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         std::uint8_t localDigest[16];
         const bool local = e != nullptr && (e->flags & kLocal) != 0;
         const bool known = local && !hlib_failed(rootInfo(root, localId, localDigest));
-        recordSummary(root, id, known ? localId : nullptr);
+        recordSummary(root, id, known ? localId : nullptr, digest);
         if (m_State != State::SyncSending) return 0;
         e = findEntry(root);
         if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has

@@ -65,7 +65,7 @@ public:
   [[nodiscard]] IMmsFacade* getFacade() const { return m_pFacade; }
   [[nodiscard]] const char* getFieldName() const { return m_FieldName; }
   // Images received in the current synchronisation, not yet applied.
-  [[nodiscard]] std::size_t getStagedImageCount() const { return m_Staged.size(); }
+  [[nodiscard]] std::size_t getStagedImageCount() const { return m_StagedCount; }
   // The last synchronisation received more than the field can hold.
   [[nodiscard]] bool hasSyncFailed() const { return m_SyncFailed; }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None && m_Sender != Sender::Change; }
@@ -82,6 +82,9 @@ private:
   struct RootEntry {
     std::uint8_t flags = 0;
     char name[MMS_ROOT_NAME_SIZE] = {};
+    // The digest the peer announced for the root in this phase.
+    bool peerDigestKnown = false;
+    std::uint8_t peerDigest[16] = {};
   };
   struct ValuePacket;
 
@@ -89,7 +92,12 @@ private:
   void rebuildRootTable();
   RootEntry* findEntry(const char* name);
   // localId: this side's identity of the root when already known.
-  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr);
+  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr,
+                     const std::uint8_t* digest = nullptr);
+  // After a whole root arrived and was imported: when the root now exports
+  // as exactly the bytes received, their digest is the one the peer
+  // announced, and it is kept with them instead of being computed again.
+  void adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size);
   [[nodiscard]] bool growWork(std::uint32_t size);
   [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
   [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
@@ -149,7 +157,10 @@ private:
   };
   std::vector<RootDigest> m_Digests;
   // Images received during a synchronisation are applied together when the
-  // phase ends, so that a link lost midway leaves the field as it was.
+  // phase ends, so that a link lost midway leaves the field as it was. The
+  // first m_StagedCount entries are held; the others keep their buffers for
+  // the next phase, so that a synchronisation like the last allocates
+  // nothing.
   struct StagedImage {
     std::string root;
     MmsAddress address;
@@ -158,6 +169,8 @@ private:
     MmsWriteOrigin origin;
   };
   std::vector<StagedImage> m_Staged;
+  std::size_t m_StagedCount = 0;
+  void dropStaged();
   std::uint64_t m_StagedBytes = 0;  // images and filter images held
   std::uint64_t m_StageLimit = 0;   // 0: not yet known in this phase
   bool m_SyncFailed = false;
@@ -166,8 +179,11 @@ private:
   [[nodiscard]] std::uint64_t fieldImageSize();
   // What the images held in one phase may add up to.
   [[nodiscard]] std::uint64_t stageLimit();
-  // Holds an image unless the bound is passed (false: nothing held).
-  [[nodiscard]] bool stageImage(StagedImage&& staged);
+  // Holds a copy of an image unless the bound is passed (false: nothing
+  // held).
+  [[nodiscard]] bool stageImage(const char* root, const MmsAddress& address, const std::uint8_t* image,
+                                std::uint32_t imageSize, const std::uint8_t* filter, std::uint32_t filterSize,
+                                const MmsWriteOrigin& origin);
   void failSyncPhase();
 };
 

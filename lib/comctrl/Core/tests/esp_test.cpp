@@ -29,6 +29,7 @@ public:
     const std::uint32_t n = std::min(count, space);
     out.insert(out.end(), data, data + n);
     *written = n;
+    ++writes;
     return 0;
   }
   std::uint32_t getSendSpace() override { return space; }
@@ -41,6 +42,7 @@ public:
   std::uint32_t space = 100000;
   bool closed = false;
   int reads = 0;
+  int writes = 0;
 };
 
 class EspTestHandler : public IPortObserver {
@@ -63,6 +65,10 @@ public:
       *flags = ESP_FLAG_HOLD;
       return 0;
     }
+    if (holdWhenNoRoom && !reply.empty() && (area == nullptr || capacity < reply.size())) {
+      *flags = ESP_FLAG_HOLD;  // as a component does whose reply does not fit
+      return 0;
+    }
     received.emplace_back(input, input + inputLength);
     if (!reply.empty() && area != nullptr && capacity >= reply.size()) {
       std::memcpy(area, reply.data(), reply.size());
@@ -74,6 +80,7 @@ public:
   ComCoreBytes reply;
   ComCoreBytes pending;
   bool hold = false;
+  bool holdWhenNoRoom = false;
   int polls = 0;
 };
 
@@ -267,4 +274,40 @@ TEST(Esp, SendQueueWrapsAndGrowsInOrder)
   }
   EXPECT_EQ(esp.getQueuedBytes(), 0u);
   EXPECT_EQ(socket.out, expected);
+}
+
+// The replies to every frame taken in one go leave in one write, in order.
+TEST_F(EspFixture, RepliesOfOneBurstLeaveInOneWrite)
+{
+  handler.reply = {7};
+  for (std::uint8_t k = 1; k <= 3; ++k) {
+    const ComCoreBytes f = espFrame("EEVT", 2, k);
+    socket.in.insert(socket.in.end(), f.begin(), f.end());
+  }
+  EXPECT_EQ(esp.onReceived(), 0u);
+  EXPECT_EQ(handler.received.size(), 3u);
+  EXPECT_EQ(socket.writes, 1);
+  ComCoreBytes expected;
+  for (int k = 0; k < 3; ++k) {
+    const ComCoreBytes one{'E', 'E', 'V', 'T', 0, 0, 0, 1, 7};
+    expected.insert(expected.end(), one.begin(), one.end());
+  }
+  EXPECT_EQ(socket.out, expected);
+  EXPECT_EQ(esp.getQueuedBytes(), 0u);
+}
+
+// A reply that finds no room beside the replies queued before it has them
+// written first, then goes out itself: nothing is held back or lost.
+TEST_F(EspFixture, ReplyWithoutRoomBesideQueuedFramesFlushesThemFirst)
+{
+  handler.reply = ComCoreBytes(kSize - 20, 5);  // two such frames do not fit in the queue
+  handler.holdWhenNoRoom = true;
+  const ComCoreBytes f = espFrame("EEVT", 1, 1);
+  socket.in = f;
+  socket.in.insert(socket.in.end(), f.begin(), f.end());
+  EXPECT_EQ(esp.onReceived(), 0u);
+  EXPECT_EQ(handler.received.size(), 2u);
+  EXPECT_GE(socket.writes, 2);  // the queued frame first (the ring may split a write)
+  EXPECT_EQ(socket.out.size(), 2u * (ESP_FRAME_HEADER + kSize - 20));
+  EXPECT_FALSE(socket.closed);
 }
