@@ -25,9 +25,14 @@ void labelIncomingButtons(View_AbstractIncoming& view)
         }
         const UIWidgets::FaceStyle style = face->face;
         const HVariant value = face->value;
+        // The close picture carries a cross for the pop-ups that show no
+        // word; written as a word here, Close stands on the plain button
+        // picture that Cancel and OK use.
+        const bool close = b == view.closeButton();
         (void)b->clearStates();
-        (void)b->addState(value, 12, "#dadada", style.icon, style.iconHandled, style.backgroundType, style.background,
-                          style.backgroundHandled);
+        (void)b->addState(value, 12, "#dadada", style.icon, style.iconHandled, style.backgroundType,
+                          close ? ":/Setting/Background/stt_btn_cancel" : style.background,
+                          close ? ":/Setting/Background/stt_btn_cancel_handled" : style.backgroundHandled);
         b->setText(QLatin1String(row.second));
         b->setTextFlags(0x84);
         b->update();

@@ -4,6 +4,7 @@
 #include "Keyboard/View_KeyboardChAttribute.h"
 #include "Keyboard/Widget_LineEdit.h"
 #include "Keyboard/Widget_SoftKeyboard.h"
+#include "Main/Widget_MuteGroupButton.h"
 
 #include "ZorvanUserLevel.h"
 #include "gui_PAButton.h"
@@ -19,34 +20,6 @@ namespace {
 
 constexpr std::uint32_t kKmgFunctionItem = 7;
 
-MuteGroupButtonSeam& kmgSeam()
-{
-    static MuteGroupButtonSeam seam;
-    return seam;
-}
-
-// The stand-in group button: the group's number on the name plate picture.
-QWidget* kmgMakeStandIn(QWidget* parent, int group)
-{
-    auto* b = new UIWidgets::PAButton(parent, 2);
-    b->setObjectName(QStringLiteral("MuteGroupButton"));
-    b->resize(88, 78);
-    (void)b->setStateLinked(false);
-    (void)b->addState(HVariant(std::int32_t(0)), 13, "#dadada", nullptr, nullptr, 2,
-                      ":/Common/ChNamePlate/cnp_normal", ":/Common/ChNamePlate/cnp_normal");
-    b->setTextFlags(0x84);
-    b->setText(QStringLiteral("MUTE %1").arg(group + 1));
-    return b;
-}
-
-void kmgSetStandIn(QWidget* button, int group)
-{
-    if (auto* b = qobject_cast<UIWidgets::PAButton*>(button)) {
-        b->setText(QStringLiteral("MUTE %1").arg(group + 1));
-        b->update();
-    }
-}
-
 UIWidgets::PAButton* kmgStepButton(QWidget* parent, const char* name, int tag, int x)
 {
     auto* b = new UIWidgets::PAButton(parent, 2);
@@ -60,8 +33,6 @@ UIWidgets::PAButton* kmgStepButton(QWidget* parent, const char* name, int tag, i
 }
 
 }  // namespace
-
-void setMuteGroupButtonSeam(const MuteGroupButtonSeam& seam) { kmgSeam() = seam; }
 
 View_KeyboardMuteGroupName::View_KeyboardMuteGroupName(UIWidgets::ViewInfo* info, QWidget* parent)
     : View_AbstractIncoming(info, parent)
@@ -91,15 +62,13 @@ View_KeyboardMuteGroupName::View_KeyboardMuteGroupName(UIWidgets::ViewInfo* info
         (void)connect(b, &UIWidgets::PAWidget::delegatePaintEvent, this,
                       &View_KeyboardMuteGroupName::paintChInDecButtonEvent);
     }
-    const MuteGroupButtonSeam& seam = kmgSeam();
-    m_groupButton = seam.make != nullptr ? seam.make(this, group()) : kmgMakeStandIn(this, group());
-    if (m_groupButton != nullptr) {
-        m_groupButton->move(355, 57);
-        m_groupButton->setFocusPolicy(Qt::NoFocus);
-        if (auto* pa = qobject_cast<UIWidgets::PAWidget*>(m_groupButton)) {
-            pa->setClickable(false);
-        }
-    }
+    // The group's own mute-group button, as the assign page shows it, for
+    // looking only.
+    m_groupButton = new Widget_MuteGroupButton(this, group(), Widget_MuteGroupButton::kLarge, 0, true,
+                                               QStringLiteral(":/Common/ChNamePlate/cnp_normal"), 0);
+    m_groupButton->move(355, 57);
+    m_groupButton->setFocusPolicy(Qt::NoFocus);
+    m_groupButton->setClickable(false);
     m_top->lower();
     m_nameEdit = new Widget_LineEdit(this, QRect(30, 85, 200, 48), 13, true);
     m_nameEdit->setObjectName(QStringLiteral("MuteGroupName"));
@@ -168,14 +137,7 @@ HResult View_KeyboardMuteGroupName::onRefresh()
 {
     const HResult result = View_AbstractIncoming::onRefresh();
     (void)updateName();
-    const MuteGroupButtonSeam& seam = kmgSeam();
-    if (m_groupButton != nullptr) {
-        if (seam.make != nullptr && seam.setGroup != nullptr) {
-            seam.setGroup(m_groupButton, group());
-        } else if (seam.make == nullptr) {
-            kmgSetStandIn(m_groupButton, group());
-        }
-    }
+    (void)m_groupButton->setMuteGroup(group());
     return result;
 }
 

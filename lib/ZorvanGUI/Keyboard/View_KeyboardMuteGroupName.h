@@ -22,18 +22,8 @@ class PAButton;
 namespace ZORVAN {
 
 class Widget_LineEdit;
+class Widget_MuteGroupButton;
 class Widget_SoftKeyboard;
-
-// The mute-group button that the keyboard shows for its group. The seam
-// until the selected-channel pages' mute-group button is in: a maker that
-// builds the button for a group (parent, group id) and a call that points
-// it at another group. Without a maker installed the keyboard shows a
-// stand-in button with the group's number.
-struct MuteGroupButtonSeam {
-    QWidget* (*make)(QWidget* parent, int group) = nullptr;
-    void (*setGroup)(QWidget* button, int group) = nullptr;
-};
-void setMuteGroupButtonSeam(const MuteGroupButtonSeam& seam);
 
 class View_KeyboardMuteGroupName : public View_AbstractIncoming {
     Q_OBJECT
@@ -66,7 +56,7 @@ public:
     Widget_LineEdit* nameEdit() const { return m_nameEdit; }
     Widget_SoftKeyboard* keyboard() const { return m_keyboard; }
     UIWidgets::PAButton* stepButton(bool forward) const { return forward ? m_incButton : m_decButton; }
-    QWidget* groupButton() const { return m_groupButton; }
+    Widget_MuteGroupButton* groupButton() const { return m_groupButton; }
     int group() const;
 
 public Q_SLOTS:
@@ -82,7 +72,7 @@ private:
     UIWidgets::PABase* m_top = nullptr;
     UIWidgets::PAButton* m_decButton = nullptr;
     UIWidgets::PAButton* m_incButton = nullptr;
-    QWidget* m_groupButton = nullptr;
+    Widget_MuteGroupButton* m_groupButton = nullptr;
     Widget_LineEdit* m_nameEdit = nullptr;
     Widget_SoftKeyboard* m_keyboard = nullptr;
     bool m_updatingName = false;

@@ -5,6 +5,7 @@
 #include "keyboard_views_test_support.h"
 
 #include "Keyboard/View_KeyboardMuteGroupName.h"
+#include "Main/Widget_MuteGroupButton.h"
 
 #include "ZorvanUserLevel.h"
 #include "mmsf_UserLevel.h"
@@ -79,6 +80,9 @@ TEST_F(MuteGroupNameKeyboard, StepsCycleThroughGroupsThreeToSix)
     write(kMgkGroup, HVariant(std::int32_t(3)));
     settle();
     EXPECT_EQ(kb->nameEdit()->text(), QStringLiteral("Band"));
+    // So does the group's own mute-group button.
+    ASSERT_NE(kb->groupButton(), nullptr);
+    EXPECT_EQ(kb->groupButton()->muteGroup(), 3);
 }
 
 TEST_F(MuteGroupNameKeyboard, EveryLetterRenamesTheGroupAndANinthIsRefused)
