@@ -11,9 +11,7 @@
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
-
-#include "bench_broker_memory.h"
+#include "bench_main_layers.h"
 
 #include "FX/Widget_Fx.h"
 #include "FX/ZorvanEffectType.h"
@@ -22,154 +20,35 @@
 #include "Main/View_SelChFx.h"
 #include "Main/View_SelChNavigation.h"
 #include "ZorvanChInfo.h"
-#include "ZorvanConsoleGUI.h"
-#include "ZorvanGUISystem.h"
 #include "ZorvanIcons.h"
 #include "ZorvanMeterPool.h"
-#include "ZorvanResources.h"
 
-#include "devctrl_Broker.h"
-#include "faderbank_DCAChList.h"
-#include "wmsg_WarningManager.h"
-
-#include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <functional>
-#include <list>
-#include <memory>
-#include <vector>
-
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
 using namespace ZORVAN;
 
-using AkeClock = std::chrono::steady_clock;
-
 // The QZ6 memory, the console GUI system and the editor's console layers,
 // with the effect page and the attribute keyboard registered.
-class AkeBench {
+class AkeBench : public MainLayersBench<> {
 public:
-    AkeBench() : m_appReady(&GuiTest::app() != nullptr)
+    AkeBench()
     {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
-            return;
-        }
-        (void)registerResources();
-        registerConsoleGUI();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            result |= 0x80000000u;
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
-        (void)course.init(QStringLiteral("MainCourse"), window->rootWidget());
-        struct Row {
-            const char* name;
-            int x, y, w, h;
-        };
-        const Row rows[] = {{"LayerMain", 0, 46, 800, 434},     {"LayerNavigation", 0, 46, 104, 434},
-                            {"LayerToolBar", 0, 0, 800, 46},    {"LayerChView", 0, 46, 800, 434},
-                            {"LayerIncoming", 0, 46, 800, 434}, {"LayerConfirmation", 0, 0, 800, 480}};
-        for (const Row& r : rows) {
-            auto layer = std::make_unique<UIWidgets::ViewLayer>();
-            (void)layer->init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
-            (void)course.addLayer(layer.get());
-            layers.push_back(std::move(layer));
-        }
-        (void)gui->addCourse(&course);
         add<View_SelChFx>("LayerMain", "View_SelChFx");
         add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QCoreApplication::processEvents();
-    }
-    AkeBench(const AkeBench&) = delete;
-    AkeBench& operator=(const AkeBench&) = delete;
-    ~AkeBench()
-    {
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        (void)ZorvanMeterPool::getInstance().reset();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
+        show();
     }
 
-    bool ready() const { return !hlib_failed(result); }
-    template <class T>
-    T* view(const char* name)
-    {
-        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(name));
-        return h != nullptr ? dynamic_cast<T*>(h->view()) : nullptr;
-    }
     void writeText(const char* address, const QByteArray& text)
     {
         (void)gui->writeParameter(address, HVariant(text.constData(), text.size() + 1));
         (void)gui->onMemoryChangedEvent();
     }
-    void select(const ZorvanChInfo& channel)
-    {
-        (void)gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
-        (void)gui->onMemoryChangedEvent();
-    }
-
-    HResult result = 0;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    UIWidgets::ViewCourse course;
-    std::vector<std::unique_ptr<UIWidgets::ViewLayer>> layers;
-
-private:
-    template <class T>
-    void add(const char* layer, const char* view)
-    {
-        m_names.emplace_back(layer);
-        const char* l = m_names.back().constData();
-        m_names.emplace_back(view);
-        const char* v = m_names.back().constData();
-        (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<T>(gui.get(), l, v, true));
-    }
-
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
-    std::list<QByteArray> m_names;
 };
-
-// The fastest of five rounds of count calls, in ms per call.
-double akeFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = AkeClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(AkeClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-double akeMsPerIteration(benchmark::State& state, AkeClock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(AkeClock::now() - t0).count() /
-           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-}
 
 // Building the attribute keyboard: every icon drawn four times. Against
 // loading the 56 large and the 56 normal icon pictures once.
@@ -191,7 +70,7 @@ void BM_ChAttributeKeyboardBuild(benchmark::State& state)
     }
     int count = 0;
     const ChAttributeIcon* icons = chAttributeIcons(&count);
-    const double floorMs = akeFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (int i = 0; i < count; ++i) {
                 for (int size : {1, 2}) {
@@ -202,12 +81,12 @@ void BM_ChAttributeKeyboardBuild(benchmark::State& state)
             }
         },
         5);
-    const auto t0 = AkeClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         View_KeyboardChAttribute keyboard(&info, b.window->rootWidget());
         benchmark::DoNotOptimize(keyboard.iconCount());
     }
-    const double ms = akeMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = ms / floorMs;
@@ -246,7 +125,7 @@ void BM_EffectPageRebuildOnTypeChange(benchmark::State& state)
         return;
     }
     int turn = 1;
-    const double floorMs = akeFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (int t : types) {
                 auto editor = std::make_unique<Widget_Fx>(page, t, 100, 10, 528, 420, EffectType::kRackFx1, 0u,
@@ -255,11 +134,11 @@ void BM_EffectPageRebuildOnTypeChange(benchmark::State& state)
             }
         },
         5) / 2.0;
-    const auto t0 = AkeClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         b.writeText(plugin, names[++turn % 2]);
     }
-    const double ms = akeMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = ms / floorMs;

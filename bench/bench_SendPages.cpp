@@ -10,9 +10,7 @@
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
-
-#include "bench_broker_memory.h"
+#include "bench_main_layers.h"
 
 #include "Main/View_SelChDelay.h"
 #include "Main/View_SelChEmpty.h"
@@ -22,41 +20,18 @@
 #include "Main/ZorvanSendStrip.h"
 #include "Widget_FocusableLabel.h"
 #include "ZorvanChInfo.h"
-#include "ZorvanConsoleGUI.h"
-#include "ZorvanGUISystem.h"
 #include "ZorvanMeterPool.h"
-#include "ZorvanResources.h"
 
-#include "devctrl_Broker.h"
-#include "faderbank_DCAChList.h"
 #include "gui_ValueMapper.h"
-#include "wmsg_WarningManager.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QWidget>
 
-#include <benchmark/benchmark.h>
-
 #include <malloc.h>
-
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <list>
-#include <memory>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's count of the bytes it holds for the program.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
-
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -72,124 +47,28 @@ std::size_t bspAllocatedBytes()
 #endif
 }
 
-class SendPagesBench {
+class SendPagesBench : public MainLayersBench<> {
 public:
-    SendPagesBench() : m_appReady(&GuiTest::app() != nullptr)
+    SendPagesBench()
     {
-        result |= m_memory.result;
-        if (hlib_failed(result)) {
-            return;
-        }
-        (void)registerResources();
-        registerConsoleGUI();
-        gui = std::make_unique<ZorvanGUISystem>();
-        if (hlib_failed(gui->attachModel(nullptr, nullptr)) || hlib_failed(gui->onMMSStateChanged(1))) {
-            result |= 0x80000000u;
-            return;
-        }
-        window = std::make_unique<UIWidgets::Window>(800, 480, gui.get());
-        (void)course.init(QStringLiteral("MainCourse"), window->rootWidget());
-        struct Row {
-            const char* name;
-            int x, y, w, h;
-        };
-        const Row rows[] = {{"LayerMain", 0, 46, 800, 434},     {"LayerNavigation", 0, 46, 104, 434},
-                            {"LayerToolBar", 0, 0, 800, 46},    {"LayerChView", 0, 46, 800, 434},
-                            {"LayerIncoming", 0, 46, 800, 434}, {"LayerConfirmation", 0, 0, 800, 480}};
-        for (const Row& r : rows) {
-            auto layer = std::make_unique<UIWidgets::ViewLayer>();
-            (void)layer->init(QLatin1String(r.name), QString(), r.x, r.y, r.w, r.h);
-            (void)course.addLayer(layer.get());
-            layers.push_back(std::move(layer));
-        }
-        (void)gui->addCourse(&course);
         add<View_SelChSendFrom>("LayerMain", "View_SelChSendFrom");
         add<View_SelChDelay>("LayerMain", "View_SelChDelay");
         add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QCoreApplication::processEvents();
-    }
-    SendPagesBench(const SendPagesBench&) = delete;
-    SendPagesBench& operator=(const SendPagesBench&) = delete;
-    ~SendPagesBench()
-    {
-        window.reset();
-        gui.reset();
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        (void)ZorvanMeterPool::getInstance().reset();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        DeviceControl::Broker::getInstance().reset();
+        show();
     }
 
-    bool ready() const { return !hlib_failed(result); }
     template <class T>
     T* open(const char* name, const ZorvanChInfo& channel)
     {
         select(channel);
-        if (hlib_failed(gui->openView(QLatin1String(name), QVariantMap(), false))) {
+        if (hlib_failed(MainLayersBench::open(name))) {
             return nullptr;
         }
         QCoreApplication::processEvents();
-        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(name));
-        return h != nullptr ? dynamic_cast<T*>(h->view()) : nullptr;
+        return view<T>(name);
     }
-    void write(const char* address, std::int32_t value)
-    {
-        (void)gui->writeParameter(address, HVariant(value));
-        (void)gui->onMemoryChangedEvent();
-    }
-    void select(const ZorvanChInfo& channel)
-    {
-        (void)gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()));
-        (void)gui->onMemoryChangedEvent();
-    }
-
-    HResult result = 0;
-    std::unique_ptr<ZorvanGUISystem> gui;
-    std::unique_ptr<UIWidgets::Window> window;
-    UIWidgets::ViewCourse course;
-    std::vector<std::unique_ptr<UIWidgets::ViewLayer>> layers;
-
-private:
-    template <class T>
-    void add(const char* layer, const char* view)
-    {
-        m_names.emplace_back(layer);
-        const char* l = m_names.back().constData();
-        m_names.emplace_back(view);
-        const char* v = m_names.back().constData();
-        (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<T>(gui.get(), l, v, true));
-    }
-
-    bool m_appReady;
-    BrokerQZ6Memory m_memory;
-    std::list<QByteArray> m_names;
 };
-
-using BspClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ms per call.
-double bspFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = BspClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(BspClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-double bspMsPerIteration(benchmark::State& state, BspClock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(BspClock::now() - t0).count() /
-           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-}
 
 int bspVisibleStrips(const View_SelChSendFrom& page)
 {
@@ -239,7 +118,7 @@ void BM_SendFromPageOnABusChange(benchmark::State& state)
     plain->show();
     QCoreApplication::processEvents();
     int plainTurn = 0;
-    const double plainMs = bspFloorMs(
+    const double plainMs = benchFloorMs(
         [&] {
             ++plainTurn;
             int x = 30;
@@ -257,11 +136,11 @@ void BM_SendFromPageOnABusChange(benchmark::State& state)
         },
         20);
     int turn = 0;
-    const auto t0 = BspClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         b.select(buses[++turn % 2]);
     }
-    const double ms = bspMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = plainMs;
     state.counters["ratio"] = ms / plainMs;
@@ -298,13 +177,13 @@ void BM_SendFromPageBuildsItsStrips(benchmark::State& state)
         std::unique_ptr<QWidget> plain = bspPlainStrips(71);
         plainBytes = bspAllocatedBytes() - before;
     }
-    const double plainMs = bspFloorMs([] { benchmark::DoNotOptimize(bspPlainStrips(71).get()); }, 5);
-    const auto t0 = BspClock::now();
+    const double plainMs = benchFloorMs([] { benchmark::DoNotOptimize(bspPlainStrips(71).get()); }, 5);
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         View_SelChSendFrom page(&info, nullptr);
         benchmark::DoNotOptimize(page.strips().data());
     }
-    const double ms = bspMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = plainMs;
     state.counters["ratio"] = ms / plainMs;
@@ -347,12 +226,12 @@ void BM_DelayDisplaysConvertEachChange(benchmark::State& state)
             benchmark::DoNotOptimize(text.data());
         }
     };
-    const double oneMs = bspFloorMs([&] { convert(1); }, 2000);
-    const auto t0 = BspClock::now();
+    const double oneMs = benchFloorMs([&] { convert(1); }, 2000);
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         convert(DelayUnits::kUnitCount);
     }
-    const double ms = bspMsPerIteration(state, t0);
+    const double ms = benchMsPerIteration(state, t0);
     state.counters["product_ms"] = ms;
     state.counters["floor_ms"] = oneMs;
     state.counters["ratio"] = ms / oneMs;
