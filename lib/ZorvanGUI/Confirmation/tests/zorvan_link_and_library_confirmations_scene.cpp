@@ -10,7 +10,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "Main/tests/main_screens_test_support.h"
+#include "Main/tests/main_screen_scene.h"
 
 #include "Confirmation/View_ConfirmCustomFaderBank.h"
 #include "Confirmation/View_ConfirmGEQLinkOn.h"
@@ -19,7 +19,6 @@
 #include "Main/View_ToolBar.h"
 #include "Service/SceneItemCacheList.h"
 
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -29,45 +28,24 @@ namespace {
 
 using namespace ZORVAN;
 
-struct LcsScreen {
+struct LcsScreen : MainTest::SceneScreen {
     LcsScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->add<View_ConfirmGEQLinkOn>("LayerConfirmation", "View_ConfirmGEQLinkOn", false);
         screen->add<View_ConfirmCustomFaderBank>("LayerConfirmation", "View_ConfirmCustomFaderBank", false);
         screen->add<View_ConfirmLibrary>("LayerConfirmation", "View_ConfirmLibrary", false);
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
-    }
-    ~LcsScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
+        ready = show();
     }
     void home()
     {
-        (void)gui.writeParameter("/ConsoleSetup/Common:0/SelectedCH:0",
-                                 HVariant(ZorvanChInfo(ZorvanChInfo::kMix, 5).encode()));
-        (void)gui.onMemoryChangedEvent();
-        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
-    }
-    QPixmap shot()
-    {
-        QTest::qWait(700);
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
+        select(ZorvanChInfo(ZorvanChInfo::kMix, 5));
+        open("View_ToolBar");
     }
 
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
 };
 
@@ -77,8 +55,7 @@ int lcsDraw(const char* scene, int argc, char** argv, const char* view, const QV
         return failed;
     }
     LcsScreen s;
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
+    if (!s.ready) {
         return 1;
     }
     registerLibraryMetaTypes();
@@ -87,16 +64,7 @@ int lcsDraw(const char* scene, int argc, char** argv, const char* view, const QV
         std::fprintf(stderr, "%s did not open\n", view);
         return 1;
     }
-    const QPixmap shot = s.shot();
-    QImage sheet(shot.width() + 16, shot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, shot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, shot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), argv[argc - 1]) ? 0 : 1;
+    return ZgScene::saveCaptioned(s.shot(700), caption, argv[argc - 1]);
 }
 
 }  // namespace

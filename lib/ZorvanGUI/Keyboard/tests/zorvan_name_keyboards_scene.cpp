@@ -14,7 +14,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "Main/tests/main_screens_test_support.h"
+#include "Main/tests/main_screen_scene.h"
 
 #include "Keyboard/View_KeyboardAuthorization.h"
 #include "Keyboard/View_KeyboardChAttribute.h"
@@ -29,7 +29,6 @@
 #include "gui_PAButton.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -40,42 +39,23 @@ namespace {
 
 using namespace ZORVAN;
 
-struct NkbScreen {
+struct NkbScreen : MainTest::SceneScreen {
     NkbScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->add<View_KeyboardChAttribute>("LayerIncoming", "View_KeyboardChAttribute");
         screen->add<View_KeyboardMuteGroupName>("LayerIncoming", "View_KeyboardMuteGroupName");
         screen->add<View_KeyboardAuthorization>("LayerIncoming", "View_KeyboardAuthorization");
         screen->add<View_KeyboardLibrary>("LayerLibrarySub", "View_KeyboardLibrary");
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
-    }
-    ~NkbScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
-    }
-    void write(const char* address, const HVariant& value)
-    {
-        (void)gui.writeParameter(address, value);
-        (void)gui.onMemoryChangedEvent();
-    }
-    void writeText(const char* address, const char* text)
-    {
-        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+        ready = show();
     }
     void home(const ZorvanChInfo& selected)
     {
-        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(selected.encode()));
-        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+        select(selected);
+        open("View_ToolBar");
     }
     static void type(Widget_SoftKeyboard* keyboard, const QString& text)
     {
@@ -87,40 +67,10 @@ struct NkbScreen {
             }
         }
     }
-    QPixmap shot()
-    {
-        QTest::qWait(500);
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
-    }
+    QPixmap shot() { return SceneScreen::shot(500); }
 
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
 };
-
-int nkbSave(const QPixmap& screenShot, const QString& caption, const char* path)
-{
-    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, screenShot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
-}
-
-bool nkbReady(NkbScreen& s)
-{
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -130,7 +80,7 @@ int ZgScenes::drawKeyboardChAttributeDrums(int argc, char** argv)
         return failed;
     }
     NkbScreen s;
-    if (!nkbReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.writeText("/Mixing/InputChannel:1/Label:0/Name:0", "Snare");
@@ -146,8 +96,10 @@ int ZgScenes::drawKeyboardChAttributeDrums(int argc, char** argv)
         return 1;
     }
     (void)kb->refreshCategoryButton(true);
-    return nkbSave(s.shot(), QStringLiteral("Channel attribute keyboard of CH2: icon mode, category Drums, Snare chosen"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Channel attribute keyboard of CH2: icon mode, category Drums, Snare chosen"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawKeyboardMuteGroupName(int argc, char** argv)
@@ -156,7 +108,7 @@ int ZgScenes::drawKeyboardMuteGroupName(int argc, char** argv)
         return failed;
     }
     NkbScreen s;
-    if (!nkbReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.write(View_KeyboardMuteGroupName::kGroupAddress, HVariant(std::int32_t(3)));
@@ -171,8 +123,10 @@ int ZgScenes::drawKeyboardMuteGroupName(int argc, char** argv)
     }
     kb->nameEdit()->lineEdit()->editor()->setFocus();
     NkbScreen::type(kb->keyboard(), QStringLiteral("horns"));
-    return nkbSave(s.shot(), QStringLiteral("Mute group name keyboard on group 4: \"horns\" typed, written at every letter"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Mute group name keyboard on group 4: \"horns\" typed, written at every letter"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawKeyboardAuthorization(int argc, char** argv)
@@ -181,7 +135,7 @@ int ZgScenes::drawKeyboardAuthorization(int argc, char** argv)
         return failed;
     }
     NkbScreen s;
-    if (!nkbReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.writeText("/Security/UserAccount:0/QZ:0/Account:4/UserName:0", "Stage Tech");
@@ -198,8 +152,10 @@ int ZgScenes::drawKeyboardAuthorization(int argc, char** argv)
     }
     kb->passwordEdit()->lineEdit()->editor()->setFocus();
     NkbScreen::type(kb->keyboard(), QStringLiteral("user4"));
-    return nkbSave(s.shot(), QStringLiteral("Authorization keyboard unlocking account 4: password masked, administrator hint"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Authorization keyboard unlocking account 4: password masked, administrator hint"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
@@ -208,7 +164,7 @@ int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
         return failed;
     }
     NkbScreen s;
-    if (!nkbReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
@@ -228,6 +184,8 @@ int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
     kb->titleEdit()->lineEdit()->editor()->setFocus();
     NkbScreen::type(kb->keyboard(), QStringLiteral("lead vox"));
     (void)kb->commentEdit()->setText(QStringLiteral("SM58, warm, de-essed"));
-    return nkbSave(s.shot(), QStringLiteral("Library keyboard storing CH1 as a new item: title, comment, category Vocal"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Library keyboard storing CH1 as a new item: title, comment, category Vocal"),
+        argv[argc - 1]);
 }

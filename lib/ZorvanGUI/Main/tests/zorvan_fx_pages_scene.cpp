@@ -10,7 +10,7 @@
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
-#include "Main/tests/main_screens_test_support.h"
+#include "Main/tests/main_screen_scene.h"
 
 #include "FX/ZorvanEffectType.h"
 #include "Main/View_SelChEmpty.h"
@@ -19,7 +19,6 @@
 #include "Main/View_SelChNavigation.h"
 #include "Main/View_ToolBar.h"
 
-#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -30,77 +29,28 @@ namespace {
 
 using namespace ZORVAN;
 
-struct FxpScreen {
+struct FxpScreen : MainTest::SceneScreen {
     FxpScreen()
     {
-        if (hlib_failed(memory.result)) {
+        if (screen == nullptr) {
             return;
         }
-        ZgScene::attach(gui);
-        screen = std::make_unique<MainTest::EditorScreen>(&gui);
         screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
         screen->add<View_SelChFx>("LayerMain", "View_SelChFx");
         screen->add<View_SelChGEQ>("LayerMain", "View_SelChGEQ");
         screen->add<View_SelChEmpty>("LayerMain", "View_SelChEmpty");
         screen->add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        (void)QTest::qWaitForWindowActive(&screen->window);
-        ready = gui.getChStripCollection() != nullptr;
-    }
-    ~FxpScreen()
-    {
-        screen.reset();
-        gui.onCloseLastWindow();
-    }
-    void write(const char* address, const HVariant& value)
-    {
-        (void)gui.writeParameter(address, value);
-        (void)gui.onMemoryChangedEvent();
-    }
-    void writeText(const char* address, const char* text)
-    {
-        write(address, HVariant(text, static_cast<int>(std::strlen(text)) + 1));
+        ready = show();
     }
     void home(const ZorvanChInfo& selected)
     {
-        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(selected.encode()));
-        (void)gui.openView(QStringLiteral("View_ToolBar"), QVariantMap(), false);
+        select(selected);
+        open("View_ToolBar");
     }
-    QPixmap shot()
-    {
-        QTest::qWait(500);
-        ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
-    }
+    QPixmap shot() { return SceneScreen::shot(500); }
 
-    zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
-    MainTest::MainGUI gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
     bool ready = false;
 };
-
-int fxpSave(const QPixmap& screenShot, const QString& caption, const char* path)
-{
-    QImage sheet(screenShot.width() + 16, screenShot.height() + 40, QImage::Format_RGB32);
-    sheet.fill(QColor(QStringLiteral("#15191f")));
-    {
-        QPainter painter(&sheet);
-        painter.setPen(QColor(QStringLiteral("#c8ced6")));
-        painter.drawText(QRect(8, 4, screenShot.width(), 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-        painter.drawPixmap(8, 32, screenShot);
-    }
-    return ZgScene::save(QPixmap::fromImage(sheet), path) ? 0 : 1;
-}
-
-bool fxpReady(FxpScreen& s)
-{
-    if (!ZgScene::memoryBuilt(s.memory) || !s.ready) {
-        std::fprintf(stderr, "cannot build the console screen\n");
-        return false;
-    }
-    return true;
-}
 
 void fxpLoad(FxpScreen& s, const char* address, int type)
 {
@@ -116,7 +66,7 @@ int ZgScenes::drawSelChFxInput(int argc, char** argv)
         return failed;
     }
     FxpScreen s;
-    if (!fxpReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     fxpLoad(s, "/FX/FX:0/Param:0/PluginName:0", EffectType::kReverbHall);
@@ -125,8 +75,10 @@ int ZgScenes::drawSelChFxInput(int argc, char** argv)
     s.write("/Mixing/InputChannel:0/ToFX:0/Level:0", HVariant(std::int32_t(-1000)));
     s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
     (void)s.gui.openView(QStringLiteral("View_SelChFx"), {{QStringLiteral("_FxKind"), 0}}, false);
-    return fxpSave(s.shot(), QStringLiteral("Effect page of FX1 from CH1: send on at -10 dB, REVERB HALL \"Big Hall\""),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Effect page of FX1 from CH1: send on at -10 dB, REVERB HALL \"Big Hall\""),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawSelChFxInsert(int argc, char** argv)
@@ -135,15 +87,16 @@ int ZgScenes::drawSelChFxInsert(int argc, char** argv)
         return failed;
     }
     FxpScreen s;
-    if (!fxpReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     fxpLoad(s, "/FX/InsFX:3/Param:0/PluginName:0", EffectType::kChorus);
     s.writeText("/FX/InsFX:3/Param:0/LibraryName:0", "Wide Chorus");
     s.home(ZorvanChInfo(ZorvanChInfo::kStMix, 6));
     (void)s.gui.openView(QStringLiteral("View_SelChFx"), {{QStringLiteral("_FxKind"), 2}}, false);
-    return fxpSave(s.shot(), QStringLiteral("Insert effect page of StMix 7 (INS FX4): CHORUS, no send"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Insert effect page of StMix 7 (INS FX4): CHORUS, no send"),
+                                  argv[argc - 1]);
 }
 
 int ZgScenes::drawSelChGEQMix(int argc, char** argv)
@@ -152,7 +105,7 @@ int ZgScenes::drawSelChGEQMix(int argc, char** argv)
         return failed;
     }
     FxpScreen s;
-    if (!fxpReady(s)) {
+    if (!s.ready) {
         return 1;
     }
     s.write("/Mixing/Mix:2/GEQ:0/On:0", HVariant(std::int32_t(1)));
@@ -163,6 +116,7 @@ int ZgScenes::drawSelChGEQMix(int argc, char** argv)
     }
     s.home(ZorvanChInfo(ZorvanChInfo::kMix, 2));
     (void)s.gui.openView(QStringLiteral("View_SelChGEQ"), QVariantMap(), false);
-    return fxpSave(s.shot(), QStringLiteral("Graphic-EQ page of MIX 3: GEQ on, bands 5 to 12 raised and lowered"),
-                   argv[argc - 1]);
+    return ZgScene::saveCaptioned(s.shot(),
+                                  QStringLiteral("Graphic-EQ page of MIX 3: GEQ on, bands 5 to 12 raised and lowered"),
+                                  argv[argc - 1]);
 }
