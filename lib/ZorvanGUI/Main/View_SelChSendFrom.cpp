@@ -371,17 +371,8 @@ HResult View_SelChSendFrom::focusFirstWidget()
     if (!isCurrentView() || m_content == nullptr) {
         return 0x80000000u;
     }
-    const ZorvanChInfo first(ZorvanChInfo::kInput, 0);
-    auto* slider = m_content->findChild<UIWidgets::PAWidget*>(
-        QStringLiteral("ChSlider_") + QString::fromStdString(first.getText(ZorvanChInfo::kStyleNumber)));
-    if (slider == nullptr) {
-        return 0x80000000u;
-    }
-    if (slider->isVisibleTo(this)) {
-        slider->setFocus(Qt::OtherFocusReason);
-        return 0;
-    }
-    return ZorvanView::focusFirstWidget();
+    const HResult r = SendStrip::focusLevelSlider(m_content, this, ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    return r == 1 ? ZorvanView::focusFirstWidget() : r;
 }
 
 void View_SelChSendFrom::followFocus(std::uint32_t slot, ModelFramework::IModelData& data)
@@ -409,7 +400,7 @@ void View_SelChSendFrom::followFocus(std::uint32_t slot, ModelFramework::IModelD
     if (strip == nullptr) {
         return;
     }
-    m_followTarget = (strip->x() / SendStrip::kPageWidth) * SendStrip::kPageWidth;
+    m_followTarget = SendStrip::pageOffsetOf(strip);
     m_scroll->setOffsetValueWithAnimated(m_followTarget, SendStrip::kScrollAnimation);
 }
 

@@ -303,17 +303,8 @@ HResult View_SelChToAUX::focusFirstWidget()
     if (!isCurrentView() || m_content == nullptr) {
         return 0x80000000u;
     }
-    const ZorvanChInfo first(ZorvanChInfo::kMix, 0);
-    auto* slider = m_content->findChild<UIWidgets::PAWidget*>(
-        QStringLiteral("ChSlider_") + QString::fromStdString(first.getText(ZorvanChInfo::kStyleNumber)));
-    if (slider == nullptr) {
-        return 0x80000000u;
-    }
-    if (slider->isVisibleTo(this)) {
-        slider->setFocus(Qt::OtherFocusReason);
-        return 0;
-    }
-    return ZorvanView::focusFirstWidget();
+    const HResult r = SendStrip::focusLevelSlider(m_content, this, ZorvanChInfo(ZorvanChInfo::kMix, 0));
+    return r == 1 ? ZorvanView::focusFirstWidget() : r;
 }
 
 void View_SelChToAUX::followFocus(std::uint32_t slot, ModelFramework::IModelData& data)
@@ -332,7 +323,7 @@ void View_SelChToAUX::followFocus(std::uint32_t slot, ModelFramework::IModelData
     if (!focus->objectName().startsWith(prefix)) {
         return;
     }
-    m_followTarget = (strip->x() / SendStrip::kPageWidth) * SendStrip::kPageWidth;
+    m_followTarget = SendStrip::pageOffsetOf(strip);
     m_scroll->setOffsetValueWithAnimated(m_followTarget, SendStrip::kScrollAnimation);
 }
 

@@ -98,6 +98,24 @@ int contentWidth(int x)
     return pages * kPageWidth + 50;
 }
 
+HResult focusLevelSlider(QWidget* content, const QWidget* page, const ZorvanChInfo& channel)
+{
+    auto* slider = content != nullptr ? content->findChild<UIWidgets::PAWidget*>(
+                                            QStringLiteral("ChSlider_") +
+                                            QString::fromStdString(channel.getText(ZorvanChInfo::kStyleNumber)))
+                                      : nullptr;
+    if (slider == nullptr) {
+        return 0x80000000u;
+    }
+    if (!slider->isVisibleTo(page)) {
+        return 1;
+    }
+    slider->setFocus(Qt::OtherFocusReason);
+    return 0;
+}
+
+int pageOffsetOf(const QWidget* strip) { return (strip->x() / kPageWidth) * kPageWidth; }
+
 Widget_ChNamePlate* plateOf(QWidget* strip)
 {
     return strip != nullptr ? strip->findChild<Widget_ChNamePlate*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

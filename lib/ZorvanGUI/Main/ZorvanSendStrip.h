@@ -64,5 +64,13 @@ int contentWidth(int x);
 // The strip's plate, or null.
 Widget_ChNamePlate* plateOf(QWidget* strip);
 
+// Gives the focus to the level slider of channel's strip in content: 0 when
+// it took the focus, 1 when the strip is hidden from page (the caller's own
+// first widget then), 0x80000000 when content holds no such slider.
+HResult focusLevelSlider(QWidget* content, const QWidget* page, const ZorvanChInfo& channel);
+
+// The scroll offset of the page that shows strip.
+int pageOffsetOf(const QWidget* strip);
+
 }  // namespace SendStrip
 }  // namespace ZORVAN
