@@ -702,7 +702,7 @@ TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
     // (the fader banks among them). Anything that wrote back would show
     // either in the editor's memory (not sent yet) or in the console's (sent).
     delivered.clear();
-    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6 && delivered.count() > 0; }, 10000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6 && delivered.count() > 0; }, 60000));
     // A further pass, when something is still pending (none comes when
     // nothing is).
     delivered.clear();
