@@ -231,6 +231,9 @@ HResult AbstractThread::changeStatus(std::int32_t status, const MessageParameter
   }
   (void)onChangeStatus(status, parameters);
   setStatusDirect(status);
+  // Timers set up before the loop ran were not scheduled: now they are.
+  const ObjectTimerSchedule schedule = m_ObjectTimers.schedule();
+  if (schedule.hasDue) tmsTimerScheduleChanged(schedule.due);
   (void)notifyChildStatus(false);
   return TMS_OK;
 }
@@ -422,6 +425,31 @@ HResult AbstractThread::tick(std::uint32_t nowMs) {
     }
   }
   return TMS_OK;
+}
+
+bool AbstractThread::timerDeadline(std::uint32_t nowMs, std::uint32_t* deadline) const {
+  const std::int32_t status = getStatus();
+  const std::uint32_t period = m_TickPeriod.load();
+  if (deadline == nullptr || period == 0 || status == STATUS_UNINITIALIZED || status == STATUS_OPENING ||
+      tmsLoopIsOver(status)) {
+    return false;
+  }
+  const ObjectTimerSchedule schedule = m_ObjectTimers.schedule();
+  if (!schedule.hasDue) return false;
+  // The last tick counts only while it is recent (the tick wraps at 2^32).
+  const std::uint32_t last = m_LastTimerTime.load();
+  const bool recent = nowMs - last < 0x40000000u;
+  auto tickedFor = [recent, last](std::uint32_t t) { return recent && static_cast<std::int32_t>(t - last) <= 0; };
+  std::uint32_t wanted = schedule.due;
+  if (tickedFor(schedule.due)) {
+    // Ticked for "due" and not yet through its timers: they fire at once,
+    // so the time after them is the next one.
+    if (!schedule.hasNext || tickedFor(schedule.next)) return false;
+    wanted = schedule.next;
+  }
+  if (recent && static_cast<std::int32_t>(wanted - (last + period)) < 0) wanted = last + period;
+  *deadline = wanted;
+  return true;
 }
 
 HResult AbstractThread::onReceiveSystemMessage(const AbstractMessage& message) {

@@ -73,8 +73,17 @@ public:
   // 0x80000003. Gives up at once when this thread's loop has ended.
   virtual HResult sendMessageWithWaiting(const AbstractMessage& message);
 
-  // Called every 10 ms by the repository's timer (repository mutex held).
+  // Called by the repository's timer when this thread's timers are due
+  // (repository mutex held): raises the timer bit at most once per tick
+  // period.
   virtual HResult tick(std::uint32_t nowMs);
+  // When the repository's timer must tick this thread next (ms of the OS
+  // tick): when its earliest object timer is due, not before a tick period
+  // has passed since the last tick. False when nothing is due that the
+  // thread has not been ticked for yet (no running timer, a thread not yet
+  // running its loop, or one ticked and not yet through its timers: it
+  // announces its next time once it is). Any thread.
+  bool timerDeadline(std::uint32_t nowMs, std::uint32_t* deadline) const;
   virtual HResult loop();
   virtual HResult setParent(AbstractThread* parent);
   virtual HResult clearParent();
