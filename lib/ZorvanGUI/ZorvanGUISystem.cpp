@@ -75,7 +75,6 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
     for (auto& flag : m_pendingEvents) {
         flag.store(false);
     }
-    m_eventTimer = startTimer(kEventPeriodMs, Qt::CoarseTimer);
 
     (void)qRegisterMetaType<MMSFUNC::LoadPreCheckResult>("MMSFUNC::LoadPreCheckResult");
     (void)qRegisterMetaType<TMS::AbstractMessage>("TMS::AbstractMessage");
