@@ -87,6 +87,7 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
 
 ZorvanGUISystem::~ZorvanGUISystem()
 {
+    m_eventTimerArmed.store(true);  // no mark posts a start any more
     if (progressReceiver() == this) {
         setProgressReceiver(nullptr);
     }
@@ -351,6 +352,7 @@ void ZorvanGUISystem::onCloseLastWindow()
     // Every timer of this object stops here: none may fire into the parts
     // released below.
     killTimer(m_eventTimer);
+    m_eventTimerArmed.store(true);  // marks from now on post nothing into the Qt thread
     killTimer(m_dcaTimer);
     killTimer(m_warningTimer);
     killTimer(m_viewStateTimer);
