@@ -168,7 +168,10 @@ private:
   std::atomic<const char*> m_Name{nullptr};
   std::atomic<std::uint32_t> m_TickPeriod{0};
   MessageParameterMap m_Parameters;
-  std::atomic<std::uint32_t> m_LastTimerTime{0};
+  std::atomic<std::uint32_t> m_LastTimerTime{0};  // the tick period's gate (also set at RUN)
+  // The last tick that raised the timer bit (bit 32 set), 0 for none: its
+  // timers due by then are served once the loop takes the bit.
+  std::atomic<std::uint64_t> m_LastTimerBit{0};
   std::atomic<std::int32_t> m_Status{STATUS_UNINITIALIZED};
   bool m_Polling = false;
   std::atomic<AbstractThread*> m_Parent{nullptr};

@@ -212,11 +212,13 @@ ObjectTimerSchedule ObjectTimerList::schedule() const {
 
 void ObjectTimerList::refreshSchedule() {
   ObjectTimerSchedule fresh;
+  // Without a usable mutex the list has no thread that serves it.
+  if (!mutexUsable()) return;
+  // Computed and published under the list's mutex, so that two refreshes
+  // never publish in the other order.
+  TMSMutexLocker lock(m_Mutex);
+  if (m_Processing) return;  // processAll refreshes once its pass is over
   {
-    // Without a usable mutex the list has no thread that serves it.
-    if (!mutexUsable()) return;
-    TMSMutexLocker lock(m_Mutex);
-    if (m_Processing) return;  // processAll refreshes once its pass is over
     // Times are compared as distances from a reference inside the window of
     // the running timers, so that the tick's wrap at 2^32 does no harm.
     bool any = false;
@@ -256,7 +258,7 @@ void ObjectTimerList::refreshSchedule() {
   }
   bool announce = false;
   {
-    std::lock_guard<std::mutex> lock(m_ScheduleLock);
+    std::lock_guard<std::mutex> publish(m_ScheduleLock);
     announce = fresh.hasDue && (!m_Schedule.hasDue || m_Schedule.due != fresh.due);
     m_Schedule = fresh;
   }

@@ -98,8 +98,8 @@ void OSTimer::rescheduleFor(std::uint32_t due) {
 void OSTimer::run(std::uint64_t life) {
   using Clock = std::chrono::steady_clock;
   // A sleep without deadline still ends now and then: a lost wake-up costs
-  // at most this long.
-  constexpr std::uint32_t kLongestSleepMs = 60000;
+  // at most this long (half a wake-up a second while nothing is due).
+  constexpr std::uint32_t kLongestSleepMs = 2000;
   std::unique_lock<std::mutex> lock(m_Lock);
   while (!m_Quit && m_Life == life) {
     if (m_Callback == nullptr) {

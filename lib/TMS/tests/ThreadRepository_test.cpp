@@ -198,7 +198,10 @@ TEST_F(ThreadRepositoryTest, TimerSleepsUntilAThreadsTimerIsDue) {
   EXPECT_EQ(repository->nextDelayMs(10), TMS::IOSTimerCallback::kNoDeadline) << "a timer set up but not started";
   ASSERT_EQ(t.getTimers().getTimer(7).start(), 0u);
   EXPECT_LE(repository->nextDelayMs(10), 20u);
-  ASSERT_TRUE(rec.waitFor("timer:7:3"));
+  ASSERT_TRUE(rec.waitFor("timer:7:3")) << "delay " << repository->nextDelayMs(10) << ", count "
+                                        << t.getTimers().getTimer(7).getCount() << ", running "
+                                        << t.getTimers().getTimer(7).isRunning() << ", timer calls "
+                                        << TMS::OSTimer::getInstance().callCount();
 
   // Stopped on its own thread (the only place a handler runs): no deadline.
   std::atomic<bool> stopped{false};
