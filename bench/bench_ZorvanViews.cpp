@@ -6,6 +6,7 @@
 
 #include "Widget_ChNamePlate.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -66,6 +67,15 @@ void BM_BuildOverviewBars(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        // What the event loop does between two builds of the overview: the
+        // events the last build posted (a polish request for every widget
+        // made) are delivered. Left queued they pile up over the iterations
+        // and every widget destroyed searches the whole queue for its own,
+        // a cost that grows with the number of iterations and that the
+        // overview never meets.
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(b.buildBars());
     }
     state.counters["bars"] = kOverviewBars;

@@ -105,9 +105,10 @@ public:
     // that to the caller, which then flushes every folder it wrote into
     // before it relies on them (one flush per folder for many files).
     // FileAndFolderByCaller flushes neither the file's data nor its folder:
-    // the caller flushes every file it extracted (fsw_flushFile), then every
-    // folder, before it relies on them. Many files written first and flushed
-    // together afterwards wait for the disk far less than a flush after each.
+    // the caller flushes what it extracted before it relies on it (every
+    // file and folder, or their whole file system at once with
+    // fsw_flushFileSystem). Many files written first and flushed together
+    // afterwards wait for the disk far less than a flush after each.
     enum class FolderFlush { PerFile, ByCaller, FileAndFolderByCaller };
     [[nodiscard]] HResult writeFile(const char* destinationFolder, FolderFlush folderFlush = FolderFlush::PerFile);
     // Reads this block at the accessor's position (the start of the block in

@@ -332,8 +332,9 @@ HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag
 
 // Full extract, staged: nothing of the live folders changes until every
 // stored file has been written below the staging folder. The staged files
-// are written first and flushed together afterwards (every file, then every
-// folder), before the intent record that the swap relies on.
+// are written first and flushed together afterwards (one flush of their file
+// system), before the intent record that the swap relies on; after the
+// renames each live folder is flushed once.
 HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortFlag* abortFlag,
                                 FILECACHE::IMBDFObserver* obs)
 {
@@ -449,7 +450,6 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // record first; a failure moves everything back, and a process that dies
     // during the swap is undone at the next start (recoverAtStart).
     std::vector<ProjectMove> moves;
-    std::vector<std::string> stagedFiles;
     n = 0;
     for (const auto& folder : m_folders) {
         const std::string old = staging + "/old" + std::to_string(n++);
@@ -471,19 +471,13 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         }
         for (const ProjectEntry& e : staged) {
             moves.push_back({stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name});
-            stagedFiles.push_back(moves.back().from);
         }
     }
     // Every staged file and the folders holding them reach the disk before
-    // the record names them.
-    bool flushed = true;
-    for (const std::string& file : stagedFiles) {
-        flushed = flushed && hlib_succeeded(fsw_flushFile(file.c_str()));
-    }
-    for (const auto& folder : stagedFolders) {
-        flushed = flushed && hlib_succeeded(fsw_flushDir(folder.second.c_str()));
-    }
-    if (!flushed || hlib_failed(fsw_flushDir(staging.c_str()))) {
+    // the record names them: one flush of the file system they are on, in
+    // place of a flush per file and per folder (each of which would wait for
+    // the disk on its own).
+    if (hlib_failed(fsw_flushFileSystem(staging.c_str()))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;

@@ -262,6 +262,50 @@ HResult MeterPool::setLevelValue(std::uint32_t bankIndex, std::uint32_t position
     return setLevelValues(bankIndex, position, &value, 1, peakOnly);
 }
 
+void MeterPool::addArrivalWaiter(const void* key, std::function<void()> waiter)
+{
+    std::lock_guard<std::mutex> lock(m_waiterLock);
+    for (auto& w : m_waiters) {
+        if (w.first == key) {
+            w.second = std::move(waiter);
+            return;
+        }
+    }
+    m_waiters.emplace_back(key, std::move(waiter));
+    m_hasWaiters.store(true);
+}
+
+void MeterPool::removeArrivalWaiter(const void* key)
+{
+    std::lock_guard<std::mutex> lock(m_waiterLock);
+    for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
+        if (it->first == key) {
+            m_waiters.erase(it);
+            break;
+        }
+    }
+    m_hasWaiters.store(!m_waiters.empty());
+}
+
+// The count first, then the waiters (both sequentially consistent): a reader
+// that registers and then reads the count again either sees this arrival or
+// is called for it.
+void MeterPool::countArrival()
+{
+    m_arrivals.fetch_add(1);
+    if (!m_hasWaiters.load()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_waiterLock);
+    for (auto& w : m_waiters) {
+        if (w.second) {
+            w.second();
+        }
+    }
+    m_waiters.clear();
+    m_hasWaiters.store(false);
+}
+
 HResult MeterPool::setLevels(std::uint32_t bankIndex, std::uint32_t first, const float* levels, std::uint32_t count,
                              bool peakOnly)
 {
@@ -286,6 +330,7 @@ HResult MeterPool::setLevels(std::uint32_t bankIndex, std::uint32_t first, const
         const float level = lower ? levels[i] * kMinus18dBFactor : levels[i];
         result |= b->update(static_cast<std::uint32_t>(position), linearToMeterValue(level, offset), peakOnly, t);
     }
+    countArrival();
     return result;
 }
 
@@ -308,6 +353,7 @@ HResult MeterPool::setLevelValues(std::uint32_t bankIndex, std::uint32_t first, 
         }
         result |= b->update(static_cast<std::uint32_t>(position), values[i], peakOnly, t);
     }
+    countArrival();
     return result;
 }
 

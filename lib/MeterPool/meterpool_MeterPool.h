@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 // Meter values: one unsigned byte per metering position.
@@ -137,13 +139,31 @@ public:
     // The millisecond clock; an empty function selects the OS tick. For tests.
     void setTickFunction(TickFunction tick) { m_tick = std::move(tick); }
 
+    // Arrivals of meter data: every write call that reaches a bank counts
+    // one (any thread reads the count). A reader that stops looking at the
+    // meters while nothing arrives registers a waiter under a key of its
+    // own; the writer calls it once, on its own thread, at the next arrival
+    // (the waiter is then gone). Waiters are called under the pool's waiter
+    // lock, so they must only hand the news on (post an event) and never
+    // call the pool; removeArrivalWaiter returns only once no call of the
+    // key's waiter runs.
+    [[nodiscard]] std::uint32_t arrivalCount() const { return m_arrivals.load(); }
+    void addArrivalWaiter(const void* key, std::function<void()> waiter);
+    void removeArrivalWaiter(const void* key);
+
 protected:
     [[nodiscard]] MeterBank* bank(std::uint32_t index) const;
     std::uint32_t now() const;
 
 private:
+    void countArrival();
+
     std::vector<MeterBank*> m_banks;
     TickFunction m_tick;
+    std::atomic<std::uint32_t> m_arrivals{0};
+    std::atomic<bool> m_hasWaiters{false};
+    std::mutex m_waiterLock;
+    std::vector<std::pair<const void*, std::function<void()>>> m_waiters;
     static std::atomic<bool> s_peakHold;
 };
 

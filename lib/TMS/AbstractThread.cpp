@@ -86,6 +86,7 @@ HResult AbstractThread::initialize(const char* name, std::int16_t priority, std:
   m_TickPeriod.store(tickPeriodMs);
   if (&parameters != &m_Parameters) m_Parameters = parameters;
   m_LastTimerTime.store(0);
+  m_LastTimerBit.store(0);
 
   if (hlib_failed(m_MessageQueue.create(&m_MessageMutex, 0, m_QueueCapacity))) {
     (void)log("[E] AbstractThread[%s]::initialize - Cannot create 'MessageQueue'!\n", name);
@@ -231,6 +232,9 @@ HResult AbstractThread::changeStatus(std::int32_t status, const MessageParameter
   }
   (void)onChangeStatus(status, parameters);
   setStatusDirect(status);
+  // Timers set up before the loop ran were not scheduled: now they are.
+  const ObjectTimerSchedule schedule = m_ObjectTimers.schedule();
+  if (schedule.hasDue) tmsTimerScheduleChanged(schedule.due);
   (void)notifyChildStatus(false);
   return TMS_OK;
 }
@@ -326,6 +330,7 @@ HResult AbstractThread::cleanUpAfterLoop() {
   m_Name.store(nullptr);
   m_TickPeriod.store(0);
   m_LastTimerTime.store(0);
+  m_LastTimerBit.store(0);
   setStatusDirect(STATUS_UNINITIALIZED);
   if (parent != nullptr) (void)parent->removeChildThread(this);
   m_Parent.store(nullptr);
@@ -416,12 +421,47 @@ HResult AbstractThread::tick(std::uint32_t nowMs) {
   if (period == 0) return TMS_OK;
   if (nowMs - m_LastTimerTime.load() >= period) {
     m_LastTimerTime.store(nowMs);
+    m_LastTimerBit.store((std::uint64_t{1} << 32) | nowMs);
     const std::int16_t taskId = m_TaskId.load();
     if (taskId == -1 || hlib_failed(os_setTaskEvent(static_cast<std::uint16_t>(taskId), EVENT_TIMER))) {
       return TMS_E_MUTEX;
     }
   }
   return TMS_OK;
+}
+
+bool AbstractThread::timerDeadline(std::uint32_t nowMs, std::uint32_t* deadline) const {
+  const std::int32_t status = getStatus();
+  const std::uint32_t period = m_TickPeriod.load();
+  if (deadline == nullptr || period == 0 || status == STATUS_UNINITIALIZED || status == STATUS_OPENING ||
+      tmsLoopIsOver(status)) {
+    return false;
+  }
+  const ObjectTimerSchedule schedule = m_ObjectTimers.schedule();
+  if (!schedule.hasDue) return false;
+  // The last tick and the gate count only while they are recent (the tick
+  // wraps at 2^32).
+  const std::uint32_t last = m_LastTimerTime.load();
+  const bool recent = nowMs - last < 0x40000000u;
+  // A raised bit the loop has not served within a second is raised again:
+  // a thread whose timers were ticked for never stalls on them.
+  constexpr std::uint32_t kTimerBitServeMs = 1000;
+  const std::uint64_t bit = m_LastTimerBit.load();
+  const auto raised = static_cast<std::uint32_t>(bit);
+  const bool raisedRecently = bit != 0 && nowMs - raised < kTimerBitServeMs;
+  auto tickedFor = [raisedRecently, raised](std::uint32_t t) {
+    return raisedRecently && static_cast<std::int32_t>(t - raised) <= 0;
+  };
+  std::uint32_t wanted = schedule.due;
+  if (tickedFor(schedule.due)) {
+    // Ticked for "due" and not yet through its timers: they fire at once,
+    // so the time after them is the next one.
+    if (!schedule.hasNext || tickedFor(schedule.next)) return false;
+    wanted = schedule.next;
+  }
+  if (recent && static_cast<std::int32_t>(wanted - (last + period)) < 0) wanted = last + period;
+  *deadline = wanted;
+  return true;
 }
 
 HResult AbstractThread::onReceiveSystemMessage(const AbstractMessage& message) {

@@ -73,8 +73,17 @@ public:
   // 0x80000003. Gives up at once when this thread's loop has ended.
   virtual HResult sendMessageWithWaiting(const AbstractMessage& message);
 
-  // Called every 10 ms by the repository's timer (repository mutex held).
+  // Called by the repository's timer when this thread's timers are due
+  // (repository mutex held): raises the timer bit at most once per tick
+  // period.
   virtual HResult tick(std::uint32_t nowMs);
+  // When the repository's timer must tick this thread next (ms of the OS
+  // tick): when its earliest object timer is due, not before a tick period
+  // has passed since the last tick. False when nothing is due that the
+  // thread has not been ticked for yet (no running timer, a thread not yet
+  // running its loop, or one ticked and not yet through its timers: it
+  // announces its next time once it is). Any thread.
+  bool timerDeadline(std::uint32_t nowMs, std::uint32_t* deadline) const;
   virtual HResult loop();
   virtual HResult setParent(AbstractThread* parent);
   virtual HResult clearParent();
@@ -159,7 +168,10 @@ private:
   std::atomic<const char*> m_Name{nullptr};
   std::atomic<std::uint32_t> m_TickPeriod{0};
   MessageParameterMap m_Parameters;
-  std::atomic<std::uint32_t> m_LastTimerTime{0};
+  std::atomic<std::uint32_t> m_LastTimerTime{0};  // the tick period's gate (also set at RUN)
+  // The last tick that raised the timer bit (bit 32 set), 0 for none: its
+  // timers due by then are served once the loop takes the bit.
+  std::atomic<std::uint64_t> m_LastTimerBit{0};
   std::atomic<std::int32_t> m_Status{STATUS_UNINITIALIZED};
   bool m_Polling = false;
   std::atomic<AbstractThread*> m_Parent{nullptr};

@@ -21,6 +21,7 @@ HResult ObjectTimer::startAt(std::uint32_t now) {
   m_State = STATE_RUNNING;
   m_PrevTime = now;
   m_Count = 0;
+  if (m_List != nullptr) m_List->refreshSchedule();
   return TMS_OK;
 }
 
@@ -29,6 +30,7 @@ HResult ObjectTimer::stop() {
   m_State = STATE_STOPPED;
   m_PrevTime = 0;
   m_Count = 0;
+  if (m_List != nullptr) m_List->refreshSchedule();
   return TMS_OK;
 }
 
@@ -65,7 +67,9 @@ HResult ObjectTimer::setup(std::int32_t id) {
 }
 
 HResult ObjectTimer::reset() {
+  ObjectTimerList* list = m_List;
   *this = ObjectTimer();
+  m_List = list;  // the list still holds the entry
   return TMS_OK;
 }
 
@@ -103,6 +107,10 @@ bool ObjectTimerList::mutexUsable() const { return m_Mutex != nullptr && m_Mutex
 
 HResult ObjectTimerList::attach(TMSMutex* mutex) {
   m_Mutex = mutex;
+  {
+    std::lock_guard<std::mutex> schedule(m_ScheduleLock);
+    m_Schedule = ObjectTimerSchedule();
+  }
   if (!mutexUsable()) {
     m_Timers.clear();
     return TMS_E_MUTEX;
@@ -119,11 +127,14 @@ HResult ObjectTimerList::createTimer(std::int32_t id, std::uint32_t periodMs, st
   for (ObjectTimer& t : m_Timers) {
     if (t.getId() == id && t.isValid()) {
       (void)t.setup(id, periodMs, mode, observer);
+      refreshSchedule();
       return TMS_OK;
     }
   }
   m_Timers.emplace_back();
+  m_Timers.back().m_List = this;
   (void)m_Timers.back().setup(id, periodMs, mode, observer);
+  refreshSchedule();
   return TMS_OK;
 }
 
@@ -140,6 +151,7 @@ HResult ObjectTimerList::removeTimer(std::int32_t id, bool keepEntry) {
       } else {
         m_Timers.erase(it);
       }
+      refreshSchedule();
       return TMS_OK;
     }
   }
@@ -158,6 +170,8 @@ IObjectTimer& ObjectTimerList::getTimer(std::int32_t id) {
 HResult ObjectTimerList::clear() {
   if (!mutexUsable()) {
     m_Timers.clear();
+    std::lock_guard<std::mutex> schedule(m_ScheduleLock);
+    m_Schedule = ObjectTimerSchedule();
     return TMS_E_MUTEX;
   }
   TMSMutexLocker lock(m_Mutex);
@@ -166,9 +180,11 @@ HResult ObjectTimerList::clear() {
       (void)t.reset();
       m_PendingErase.push_back(&t);
     }
+    refreshSchedule();
     return TMS_OK;
   }
   m_Timers.clear();
+  refreshSchedule();
   return TMS_OK;
 }
 
@@ -185,7 +201,68 @@ HResult ObjectTimerList::processAll(std::uint32_t now) {
     m_Timers.remove_if([gone](const ObjectTimer& t) { return &t == gone; });
   }
   m_PendingErase.clear();
+  refreshSchedule();
   return TMS_OK;
+}
+
+ObjectTimerSchedule ObjectTimerList::schedule() const {
+  std::lock_guard<std::mutex> lock(m_ScheduleLock);
+  return m_Schedule;
+}
+
+void ObjectTimerList::refreshSchedule() {
+  ObjectTimerSchedule fresh;
+  // Without a usable mutex the list has no thread that serves it.
+  if (!mutexUsable()) return;
+  // Computed and published under the list's mutex, so that two refreshes
+  // never publish in the other order.
+  TMSMutexLocker lock(m_Mutex);
+  if (m_Processing) return;  // processAll refreshes once its pass is over
+  {
+    // Times are compared as distances from a reference inside the window of
+    // the running timers, so that the tick's wrap at 2^32 does no harm.
+    bool any = false;
+    std::uint32_t base = 0;
+    for (const ObjectTimer& t : m_Timers) {
+      if (!t.isScheduled()) continue;
+      if (!any) {
+        base = t.getPrevTime();
+        any = true;
+      }
+    }
+    if (any) {
+      std::uint32_t earliest = 0xFFFFFFFFu;
+      for (const ObjectTimer& t : m_Timers) {
+        if (!t.isScheduled()) continue;
+        const std::uint32_t due = t.getPrevTime() + t.getPeriod() - base;
+        if (due < earliest) earliest = due;
+      }
+      std::uint32_t next = 0xFFFFFFFFu;
+      bool hasNext = false;
+      for (const ObjectTimer& t : m_Timers) {
+        if (!t.isScheduled()) continue;
+        const std::uint32_t due = t.getPrevTime() + t.getPeriod() - base;
+        if (due != earliest) {
+          hasNext = true;
+          if (due < next) next = due;
+        } else if (t.getMode() == ObjectTimer::MODE_PERIODIC) {
+          hasNext = true;
+          if (due + t.getPeriod() < next) next = due + t.getPeriod();
+        }
+      }
+      fresh.hasDue = true;
+      fresh.due = base + earliest;
+      fresh.hasNext = hasNext;
+      fresh.next = base + next;
+    }
+  }
+  bool announce = false;
+  {
+    std::lock_guard<std::mutex> publish(m_ScheduleLock);
+    announce = fresh.hasDue && (!m_Schedule.hasDue || m_Schedule.due != fresh.due);
+    m_Schedule = fresh;
+  }
+  if (announce) tmsTimerScheduleChanged(fresh.due);
 }
 
 } // namespace TMS

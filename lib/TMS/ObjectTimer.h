@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <vector>
 
 // Object timers: the periodic and one-shot timers of a thread. They have no
@@ -12,12 +13,33 @@
 // resolution is the thread's tick period, and a thread that is stopped or
 // paused serves its timers once it runs again.
 //
+// Each list keeps its schedule (when its earliest running timer is due, and
+// when the next one is due once those have fired) for the thread system's
+// timer, which sleeps until the earliest due time of all threads: a list
+// whose timers changed announces its new earliest time
+// (tmsTimerScheduleChanged), so a timer started while the system's timer
+// sleeps is still served on time.
+//
 // Every operation that reads the clock has a form taking "now" (ms, modulo
 // 2^32) so that callers and tests can drive the timers with their own clock;
 // the forms without it read the OS tick.
 namespace TMS {
 
 class TMSMutex;
+class ObjectTimerList;
+
+// When the timers of a list are due, in ms of the OS tick (modulo 2^32).
+struct ObjectTimerSchedule {
+  bool hasDue = false;
+  std::uint32_t due = 0;    // the earliest running timer is due
+  bool hasNext = false;
+  std::uint32_t next = 0;   // the earliest time after the timers due at "due" have fired once
+};
+
+// Tells the thread system's timer that a list's earliest due time is now
+// due; it wakes to plan again when that is before the time it sleeps until.
+// Defined with the timer (ThreadRepository.cpp).
+void tmsTimerScheduleChanged(std::uint32_t due);
 
 class IObjectTimerObserver {
 public:
@@ -84,8 +106,15 @@ public:
 
   std::uint32_t getPeriod() const { return m_Period; }
   std::uint32_t getPrevTime() const { return m_PrevTime; }
+  std::uint8_t getMode() const { return m_Mode; }
+  // Whether the timer counts towards its list's schedule: running, with an
+  // observer to call.
+  bool isScheduled() const { return m_State == STATE_RUNNING && m_Observer != nullptr; }
 
 private:
+  friend class ObjectTimerList;
+  // The list that holds this timer: told when it starts or stops.
+  ObjectTimerList* m_List = nullptr;
   std::int32_t m_Id = -1;
   std::uint32_t m_Period = 0;
   std::uint8_t m_Mode = MODE_PERIODIC;
@@ -132,6 +161,14 @@ public:
   HResult processAll(std::uint32_t now);
   std::size_t size() const { return m_Timers.size(); }
 
+  // The schedule as of the last change (any thread; a lock of its own, never
+  // the list's mutex, so the system's timer may read it while holding the
+  // repository's).
+  ObjectTimerSchedule schedule() const;
+  // Computes the schedule anew (under the list's mutex) and announces its
+  // earliest due time. Called by the list and by its timers on every change.
+  void refreshSchedule();
+
 private:
   [[nodiscard]] bool mutexUsable() const;
 
@@ -141,6 +178,8 @@ private:
   // timers are reset in place and erased once the pass is over.
   bool m_Processing = false;
   std::vector<const ObjectTimer*> m_PendingErase;
+  mutable std::mutex m_ScheduleLock;
+  ObjectTimerSchedule m_Schedule;
 };
 
 // The millisecond tick of the OS layer (modulo 2^32).

@@ -81,34 +81,62 @@ HResult OSTimer::stop() {
   return TMS_OK;
 }
 
+void OSTimer::reschedule() {
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    ++m_Reschedules;
+  }
+  m_Wake.notify_all();
+}
+
+void OSTimer::rescheduleFor(std::uint32_t due) {
+  const std::uint64_t planned = m_Planned.load();
+  const bool sleepsLonger = planned == 0 || static_cast<std::int32_t>(due - static_cast<std::uint32_t>(planned)) < 0;
+  if (sleepsLonger) reschedule();
+}
+
 void OSTimer::run(std::uint64_t life) {
   using Clock = std::chrono::steady_clock;
+  // A sleep without deadline still ends now and then: a lost wake-up costs
+  // at most this long (half a wake-up a second while nothing is due).
+  constexpr std::uint32_t kLongestSleepMs = 2000;
   std::unique_lock<std::mutex> lock(m_Lock);
-  std::uint64_t generation = 0;
-  Clock::time_point next = Clock::now();
   while (!m_Quit && m_Life == life) {
     if (m_Callback == nullptr) {
+      m_Planned.store(0);
       m_Wake.wait(lock, [this, life] { return m_Quit || m_Life != life || m_Callback != nullptr; });
       continue;
     }
-    if (generation != m_Generation) {
-      generation = m_Generation;
-      next = Clock::now();
-    }
-    next += std::chrono::milliseconds(m_PeriodMs);
-    const std::uint64_t wanted = generation;
-    m_Wake.wait_until(lock, next, [this, wanted, life] {
-      return m_Quit || m_Life != life || m_Callback == nullptr || m_Generation != wanted;
-    });
-    if (m_Quit || m_Life != life || m_Callback == nullptr || m_Generation != wanted) continue;
-    const Clock::time_point now = Clock::now();
-    if (now - next > std::chrono::milliseconds(10 * m_PeriodMs)) next = now;  // do not race to catch up
     IOSTimerCallback* callback = m_Callback;
+    const std::uint64_t generation = m_Generation;
+    const std::uint64_t asked = m_Reschedules;
+    const std::uint32_t period = m_PeriodMs;
+    // Planning: whatever announces a due time meanwhile reschedules.
+    m_Planned.store(0);
     lock.unlock();
+    const std::uint32_t delay = callback->nextDelayMs(period);
+    std::uint32_t now = 0;
+    (void)os_getTickCount(&now);
+    lock.lock();
+    if (m_Quit || m_Life != life || m_Callback != callback || m_Generation != generation) continue;
+    if (m_Reschedules != asked) continue;  // asked again while planning
+    const bool endless = delay == IOSTimerCallback::kNoDeadline;
+    const std::uint32_t sleep = endless || delay > kLongestSleepMs ? kLongestSleepMs : delay;
+    if (!endless) m_Planned.store((std::uint64_t{1} << 32) | (now + delay));
+    const bool changed = m_Wake.wait_until(lock, Clock::now() + std::chrono::milliseconds(sleep), [&] {
+      return m_Quit || m_Life != life || m_Callback != callback || m_Generation != generation ||
+             m_Reschedules != asked;
+    });
+    if (changed || endless) continue;
+    m_Planned.store(0);
+    lock.unlock();
+    m_Calls.fetch_add(1);
     (void)callback->onOSTimer();
     lock.lock();
   }
 }
+
+void tmsTimerScheduleChanged(std::uint32_t due) { OSTimer::getInstance().rescheduleFor(due); }
 
 // ---------------------------------------------------------------------------
 // ThreadRepository
@@ -178,7 +206,35 @@ AbstractThread* ThreadRepository::current() {
 HResult ThreadRepository::onOSTimer() {
   std::uint32_t now = 0;
   (void)os_getTickCount(&now);
-  return tickAll(now);
+  return tickDue(now);
+}
+
+std::uint32_t ThreadRepository::nextDelayMs(std::uint32_t /*periodMs*/) {
+  if (!m_Mutex.isValid()) return kNoDeadline;
+  TMSMutexLocker lock(&m_Mutex);
+  std::uint32_t now = 0;
+  (void)os_getTickCount(&now);
+  std::uint32_t delay = kNoDeadline;
+  for (const auto& entry : m_ByName) {
+    std::uint32_t deadline = 0;
+    if (!entry.second->timerDeadline(now, &deadline)) continue;
+    const std::int32_t left = static_cast<std::int32_t>(deadline - now);
+    const std::uint32_t wait = left > 0 ? static_cast<std::uint32_t>(left) : 0;
+    if (wait < delay) delay = wait;
+  }
+  return delay;
+}
+
+HResult ThreadRepository::tickDue(std::uint32_t nowMs) {
+  if (!m_Mutex.isValid()) return TMS_E_MUTEX;
+  TMSMutexLocker lock(&m_Mutex);
+  for (const auto& entry : m_ByName) {
+    std::uint32_t deadline = 0;
+    if (entry.second->timerDeadline(nowMs, &deadline) && static_cast<std::int32_t>(deadline - nowMs) <= 0) {
+      (void)entry.second->tick(nowMs);
+    }
+  }
+  return TMS_OK;
 }
 
 HResult ThreadRepository::tickAll(std::uint32_t nowMs) {

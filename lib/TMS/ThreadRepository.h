@@ -4,6 +4,7 @@
 #include "ThreadMessage.h"
 #include "hlib_result.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -11,8 +12,10 @@
 #include <thread>
 
 // The process-wide directory of threads, by name and by task id, and the one
-// periodic 10 ms timer of the thread system that ticks every registered
-// thread in name order. Lookups never answer null: a miss is the null thread.
+// timer of the thread system, which sleeps until the earliest object timer of
+// a registered thread is due and then ticks the threads that are due, in
+// name order. While no timer runs it does not wake at all. Lookups never
+// answer null: a miss is the null thread.
 //
 // Program frame: construct a TMSInitializer before any thread and destroy it
 // after the last one has been released.
@@ -22,14 +25,21 @@ class AbstractThread;
 
 class IOSTimerCallback {
 public:
+  static constexpr std::uint32_t kNoDeadline = 0xFFFFFFFFu;
+
   virtual ~IOSTimerCallback() = default;
   // Called on the timer's own thread.
   virtual HResult onOSTimer() = 0;
+  // How long the timer sleeps before the next onOSTimer (ms; kNoDeadline:
+  // until OSTimer::reschedule). By default the timer's period. Called on the
+  // timer's own thread, without the timer's lock.
+  virtual std::uint32_t nextDelayMs(std::uint32_t periodMs) { return periodMs; }
 };
 
-// The periodic timer: one thread of its own on the monotonic clock, made by
-// start and ended (joined) by stop, so that no thread of the timer outlives
-// the thread system (a TMSInitializer's life).
+// The timer: one thread of its own on the monotonic clock, made by start and
+// ended (joined) by stop, so that no thread of the timer outlives the thread
+// system (a TMSInitializer's life). It sleeps for what its callback's
+// nextDelayMs answers; reschedule wakes it to ask again.
 class OSTimer {
 public:
   static OSTimer& getInstance();
@@ -41,6 +51,14 @@ public:
   // callback itself).
   HResult stop();
   bool isRunning() const;
+  // Makes the timer ask its callback for the next delay anew (any thread).
+  void reschedule();
+  // Reschedules when the tick time due (ms of the OS tick) comes before the
+  // time the timer sleeps until, or when it sleeps without a deadline.
+  void rescheduleFor(std::uint32_t due);
+  // How often the timer has called its callback since the program started
+  // (tests and tools: a sleeping timer does not count).
+  std::uint64_t callCount() const { return m_Calls.load(); }
 
   ~OSTimer();
   OSTimer(const OSTimer&) = delete;
@@ -57,6 +75,11 @@ private:
   std::uint64_t m_Generation = 0;  // changes with every start, so the thread restarts its schedule
   std::uint64_t m_Life = 0;        // changes with every stop: the thread of an older life ends
   bool m_Quit = false;
+  std::uint64_t m_Reschedules = 0;  // changes with every reschedule
+  // The tick time the thread sleeps until (bit 32 set) or 0 while it sleeps
+  // without a deadline or is planning.
+  std::atomic<std::uint64_t> m_Planned{0};
+  std::atomic<std::uint64_t> m_Calls{0};
   std::thread m_Thread;
 };
 
@@ -78,9 +101,14 @@ public:
   AbstractThread* findByTaskId(std::uint16_t taskId);
   AbstractThread* current();
 
-  // Ticks every registered thread in name order with one reading of the clock.
+  // Ticks, in name order, every registered thread whose timers are due.
   HResult onOSTimer() override;
+  // Until the earliest timer of a registered thread is due.
+  std::uint32_t nextDelayMs(std::uint32_t periodMs) override;
+  // Ticks every registered thread in name order with one reading of the clock.
   HResult tickAll(std::uint32_t nowMs);
+  // Ticks, in name order, the registered threads due at nowMs.
+  HResult tickDue(std::uint32_t nowMs);
 
   TMSMutex& mutex() { return m_Mutex; }
   ThreadNameMap::const_iterator begin() const { return m_ByName.begin(); }

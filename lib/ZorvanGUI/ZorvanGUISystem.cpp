@@ -75,7 +75,6 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
     for (auto& flag : m_pendingEvents) {
         flag.store(false);
     }
-    m_eventTimer = startTimer(kEventPeriodMs, Qt::CoarseTimer);
 
     (void)qRegisterMetaType<MMSFUNC::LoadPreCheckResult>("MMSFUNC::LoadPreCheckResult");
     (void)qRegisterMetaType<TMS::AbstractMessage>("TMS::AbstractMessage");
@@ -88,6 +87,7 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
 
 ZorvanGUISystem::~ZorvanGUISystem()
 {
+    m_eventTimerArmed.store(true);  // no mark posts a start any more
     if (progressReceiver() == this) {
         setProgressReceiver(nullptr);
     }
@@ -353,6 +353,7 @@ void ZorvanGUISystem::onCloseLastWindow()
     // Every timer of this object stops here: none may fire into the parts
     // released below.
     killTimer(m_eventTimer);
+    m_eventTimerArmed.store(true);  // marks from now on post nothing into the Qt thread
     killTimer(m_dcaTimer);
     killTimer(m_warningTimer);
     killTimer(m_viewStateTimer);

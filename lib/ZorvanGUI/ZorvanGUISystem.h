@@ -81,6 +81,10 @@ public:
     // --- Thread events (any thread) -------------------------------------
     // Marks event id 0-7 pending; 0x80000000 for other ids. The flag is
     // cleared by the next pass of the event timer before its handler runs.
+    // The event timer runs only while events are pending: the first mark
+    // after an idle time starts it (posted into the Qt thread when marked
+    // elsewhere), so that mark is handled one period later; a pass after
+    // which nothing is pending stops it.
     HResult markEventPending(std::uint32_t id);
     bool isEventPending(std::uint32_t id) const;
 
@@ -215,7 +219,8 @@ public:
     std::int32_t mmsState() const { return m_mmsState; }
     bool captureEnabled() const { return m_captureEnabled; }
     ZorvanUDKeyManager* udKeyManager() const { return m_udKeyManager; }
-    // The four timers; 0 while stopped.
+    // The four timers; 0 while stopped (the event timer while nothing is
+    // pending).
     int eventTimerId() const { return m_eventTimer; }
     int dcaTimerId() const { return m_dcaTimer; }
     int warningTimerId() const { return m_warningTimer; }
@@ -260,6 +265,9 @@ private:
     bool sendKeyButton(std::uint32_t panelId, bool press);
     HResult postFlushStorage(int attemptsLeft = 100);
     HResult pendingEventPass();
+    // Qt thread: starts the event timer unless it runs or the GUI is shut
+    // down.
+    void startEventTimer();
     HResult notifyAllViews(const QVariantMap& args);
     HResult handleSaveLoadProgress(const SaveLoadProgress& progress);
     HResult handleLoadPreCheck(const MMSFUNC::LoadPreCheckResult& result);
@@ -278,6 +286,9 @@ private:
     TMS::AbstractThread* m_systemThread = nullptr;
     std::array<std::atomic<bool>, kEventCount> m_pendingEvents{};
     int m_eventTimer = 0;
+    // True from the first mark after an idle time until a pass finds nothing
+    // pending: while it is set, a mark needs no start of the timer.
+    std::atomic<bool> m_eventTimerArmed{false};
     ZorvanFacadeCollection m_facades;
     ModelFramework::ModelCoreCollection m_models;
     std::array<ModelFramework::ModelCore*, kFieldCount> m_cores{};

@@ -1,6 +1,7 @@
 // The delivery of worker-thread events into the Qt thread: pending event
-// flags handled by the 30 ms timer, the timers' dispatch, the observed
-// parameters and the device-control replies for the diagnostic screens.
+// flags handled by the 30 ms timer (which runs only while events are
+// pending), the timers' dispatch, the observed parameters and the
+// device-control replies for the diagnostic screens.
 #include "ZorvanGUISystem.h"
 #include "ZorvanUserDefinedKeyManager.h"
 
@@ -10,6 +11,8 @@
 #include "faderbank_DCAChList.h"
 #include "hlib_debug.h"
 
+#include <QMetaObject>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -21,8 +24,26 @@ HResult ZorvanGUISystem::markEventPending(std::uint32_t id)
     if (id >= kEventCount) {
         return 0x80000000u;
     }
-    m_pendingEvents[id].store(true, std::memory_order_release);
+    // Flag first, then the timer: a pass that finds nothing pending clears
+    // the armed state and looks at the flags once more (both sequentially
+    // consistent), so a mark is never left without a running timer.
+    m_pendingEvents[id].store(true);
+    if (!m_eventTimerArmed.exchange(true)) {
+        if (QThread::currentThread() == thread()) {
+            startEventTimer();
+        } else {
+            // Dropped with the GUI system when it goes first.
+            (void)QMetaObject::invokeMethod(this, [this] { startEventTimer(); }, Qt::QueuedConnection);
+        }
+    }
     return 0;
+}
+
+void ZorvanGUISystem::startEventTimer()
+{
+    if (m_eventTimer == 0 && !m_shutDown) {
+        m_eventTimer = startTimer(kEventPeriodMs, Qt::CoarseTimer);
+    }
 }
 
 bool ZorvanGUISystem::isEventPending(std::uint32_t id) const
@@ -57,6 +78,21 @@ HResult ZorvanGUISystem::pendingEventPass()
         if (m_pendingEvents[id].exchange(false, std::memory_order_acq_rel)) {
             (void)onReceiveEvent(id);
             handled |= 1u << id;
+        }
+    }
+    // Nothing left for the next pass: the timer sleeps until the next mark.
+    bool pending = false;
+    for (const auto& flag : m_pendingEvents) {
+        pending = pending || flag.load();
+    }
+    if (!pending) {
+        killTimer(m_eventTimer);
+        m_eventTimerArmed.store(false);
+        for (const auto& flag : m_pendingEvents) {
+            pending = pending || flag.load();
+        }
+        if (pending && !m_eventTimerArmed.exchange(true)) {
+            startEventTimer();  // marked while the timer was being stopped
         }
     }
     if (handled != 0) {

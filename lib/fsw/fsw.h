@@ -115,6 +115,13 @@ struct fsw_dateTime
 [[nodiscard]] HResult fsw_flushDir(const char* path);
 // Flushes the directory that holds path ("." for a bare name).
 [[nodiscard]] HResult fsw_flushDirOf(const char* path);
+// Flushes everything written to the file system that holds path (a file or
+// folder on it) to the disk at once: the data of every file and every
+// folder's entries (syncfs). One wait for the disk in place of a flush per
+// file and per folder, for a writer that has put many files down; it also
+// writes out other programs' data on that file system, which a flush per
+// file would write out bit by bit anyway.
+[[nodiscard]] HResult fsw_flushFileSystem(const char* path);
 [[nodiscard]] HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle);
 // FSW_E_BEYOND_32_BITS when the position needs more than 32 bits.
 [[nodiscard]] HResult fsw_tell(std::uint32_t* position, fsw_handle* handle);

@@ -584,6 +584,23 @@ HResult fsw_flushDir(const char* path)
   return r;
 }
 
+HResult fsw_flushFileSystem(const char* path)
+{
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  const char* where = *path ? path : ".";
+  r = fswFaultStep(FSW_STEP_FLUSH_FILE_SYSTEM, where);
+  if (hlib_failed(r))
+    return r;
+  const int fd = ::open(where, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return fswLastError();
+  r = ::syncfs(fd) == 0 ? FSW_OK : fswLastError();
+  ::close(fd);
+  return r;
+}
+
 HResult fsw_flushDirOf(const char* path)
 {
   HResult r = fsw_checkPath(path);

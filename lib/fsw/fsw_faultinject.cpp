@@ -25,6 +25,8 @@ const char* fsw_stepKindName(unsigned kind)
     return "directory";
   case FSW_STEP_FLUSH:
     return "flush";
+  case FSW_STEP_FLUSH_FILE_SYSTEM:
+    return "flushfs";
   default:
     return "?";
   }
@@ -76,7 +78,8 @@ bool fswFaultPathMatches(const fsw_faultPlan* plan, const char* path)
 
 HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, const char* second)
 {
-  if ((plan->kinds & kind) == 0)
+  const unsigned counted = kind == FSW_STEP_FLUSH_FILE_SYSTEM ? (kind | FSW_STEP_FLUSH) : kind;
+  if ((plan->kinds & counted) == 0)
     return 0;
   // A write or a file flush carries no path: its open decided whether it
   // counts. A folder flush is matched by its path like every other step.

@@ -28,7 +28,10 @@
 // - FSW_STEP_DIRECTORY fsw_makeDir, fsw_removeEmptyDir (fsw_makeDirTree,
 //                      fsw_removeDir and fsw_copyDir are made of these steps
 //                      and of deletes and copies, each counted on its own)
-// - FSW_STEP_FLUSH     fsw_flush, fsw_flushDir
+// - FSW_STEP_FLUSH     fsw_flush, fsw_flushFile, fsw_flushDir
+// - FSW_STEP_FLUSH_FILE_SYSTEM fsw_flushFileSystem (logged as "flushfs"; a
+//                      plan that counts FSW_STEP_FLUSH counts it as well:
+//                      it flushes every file and folder of its file system)
 // Reads, enumerations, attribute queries and closes are never steps.
 //
 // Cost when no plan is installed: one relaxed atomic load of the plan
@@ -46,7 +49,8 @@ constexpr unsigned FSW_STEP_COPY = 0x08;
 constexpr unsigned FSW_STEP_DELETE = 0x10;
 constexpr unsigned FSW_STEP_DIRECTORY = 0x20;
 constexpr unsigned FSW_STEP_FLUSH = 0x40;
-constexpr unsigned FSW_STEP_ALL = 0x7F;
+constexpr unsigned FSW_STEP_FLUSH_FILE_SYSTEM = 0x80;
+constexpr unsigned FSW_STEP_ALL = 0xFF;
 
 // Name of one step kind ("create", "write", ...), "?" for anything else.
 const char* fsw_stepKindName(unsigned kind);

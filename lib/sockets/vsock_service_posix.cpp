@@ -10,7 +10,10 @@
 // blocks in poll() on the sockets that have something pending plus the read
 // end of a wake-up pipe. Every operation that changes what the worker must
 // watch writes one byte into the pipe, so a new operation is seen at once;
-// the poll is bounded (kVSockWorkerPollLimitMs) as a safety net.
+// nothing else is timed by the worker (the time limits of operations are
+// checked by their callers), so while nothing is pending it sleeps. The poll
+// is bounded (kVSockWorkerPollLimitMs) only as a safety net against a lost
+// wake-up.
 //
 // A socket closed while the worker sits in poll() is never confused with a
 // new socket that reuses its descriptor: every OS slot carries a generation
@@ -43,7 +46,7 @@
 
 namespace {
 
-constexpr int kVSockWorkerPollLimitMs = 100;
+constexpr int kVSockWorkerPollLimitMs = 60000;
 constexpr int kVSockStartStopLimitMs = 5000;
 // How long a close waits for the worker to leave the poll that may still
 // hold the closed descriptor (the wake-up pipe ends that poll at once).

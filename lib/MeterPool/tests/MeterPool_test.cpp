@@ -245,3 +245,33 @@ TEST_F(ClockedPool, ResetRestoresRestValues)
 }
 
 }  // namespace
+
+namespace {
+
+// A reader that stops looking while nothing arrives is called once at the
+// next arrival, from the writing thread; refused writes are no arrival, and
+// a removed waiter is never called.
+TEST_F(ClockedPool, ArrivalWakesTheWaiterOnce)
+{
+    ASSERT_EQ(pool.addBank(0, "level", 1, 4, 127, 1000), 0u);
+    const std::uint32_t before = pool.arrivalCount();
+    int calls = 0;
+    int removedCalls = 0;
+    pool.addArrivalWaiter(&calls, [&calls] { ++calls; });
+    pool.addArrivalWaiter(&removedCalls, [&removedCalls] { ++removedCalls; });
+    pool.removeArrivalWaiter(&removedCalls);
+    EXPECT_EQ(pool.setLevelValue(9, 0, 100, false), METERPOOL::METERPOOL_E_FAIL);
+    EXPECT_EQ(pool.arrivalCount(), before);
+    EXPECT_EQ(calls, 0);
+
+    const std::uint8_t values[2] = {90, 100};
+    EXPECT_EQ(pool.setLevelValues(0, 1, values, 2, false), 0u);
+    EXPECT_EQ(pool.arrivalCount(), before + 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(pool.setLevel(0, 0, 0.5f, false), 0u);
+    EXPECT_EQ(pool.arrivalCount(), before + 2);
+    EXPECT_EQ(calls, 1) << "a waiter is called once";
+    EXPECT_EQ(removedCalls, 0);
+}
+
+}  // namespace

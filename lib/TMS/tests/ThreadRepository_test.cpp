@@ -115,7 +115,7 @@ TEST_F(ThreadRepositoryTest, TickReachesThreadsInNameOrder) {
   ASSERT_EQ(repository->tickAll(1000), 0u);
   ASSERT_TRUE(waitUntil([&] {
     std::lock_guard<std::mutex> g(lock);
-    return ticks.size() >= 9;  // the 10 ms timer sweeps as well
+    return ticks.size() >= 3;
   }));
   {
     TMS::TMSMutexLocker hold(&repository->mutex());
@@ -171,6 +171,75 @@ TEST_F(ThreadRepositoryTest, TheTimersThreadEndsWithTheRepository) {
   ASSERT_TRUE(waitUntil([&] { return cb.tid.load() != 0; }));
   ASSERT_EQ(timer.stop(), 0u);
   ASSERT_EQ(TMS::createThreadRepository(), 0u);
+}
+
+// The thread system's timer sleeps while no timer runs: it has no deadline
+// then. A timer started from another thread meanwhile is still served, every
+// period, and once it stops the timer has no deadline again.
+TEST_F(ThreadRepositoryTest, TimerSleepsUntilAThreadsTimerIsDue) {
+  Recorder rec;
+  RecordingThread t(1, &rec);
+  ASSERT_EQ(t.init("Sleeper", 0, 10), 0u);
+  ASSERT_TRUE(waitUntil([&] { return t.getStatus() == TMS::STATUS_STOP; }));
+  ASSERT_EQ(t.start(tmstest::noParameters()), 0u);
+  TMS::ThreadRepository* repository = TMS::getThreadRepository();
+  ASSERT_NE(repository, nullptr);
+  EXPECT_EQ(repository->nextDelayMs(10), TMS::IOSTimerCallback::kNoDeadline);
+
+  struct Observer : TMS::IObjectTimerObserver {
+    Recorder* rec;
+    HResult onTimer(std::int32_t id, std::uint32_t count) override {
+      rec->add("timer:" + std::to_string(id) + ":" + std::to_string(count));
+      return 0;
+    }
+  } observer;
+  observer.rec = &rec;
+  ASSERT_EQ(t.getTimers().createTimer(7, 20, TMS::ObjectTimer::MODE_PERIODIC, &observer), 0u);
+  EXPECT_EQ(repository->nextDelayMs(10), TMS::IOSTimerCallback::kNoDeadline) << "a timer set up but not started";
+  ASSERT_EQ(t.getTimers().getTimer(7).start(), 0u);
+  EXPECT_LE(repository->nextDelayMs(10), 20u);
+  ASSERT_TRUE(rec.waitFor("timer:7:3")) << "delay " << repository->nextDelayMs(10) << ", count "
+                                        << t.getTimers().getTimer(7).getCount() << ", running "
+                                        << t.getTimers().getTimer(7).isRunning() << ", timer calls "
+                                        << TMS::OSTimer::getInstance().callCount();
+
+  // Stopped on its own thread (the only place a handler runs): no deadline.
+  std::atomic<bool> stopped{false};
+  t.onMessage = [&](const TMS::AbstractMessage&) {
+    (void)t.getTimers().getTimer(7).stop();
+    stopped = true;
+  };
+  TMS::AbstractMessage stop;
+  ASSERT_EQ(stop.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1), 0u);
+  ASSERT_EQ(t.sendMessage(stop), 0u);
+  ASSERT_TRUE(waitUntil([&] { return stopped.load(); }));
+  EXPECT_EQ(repository->nextDelayMs(10), TMS::IOSTimerCallback::kNoDeadline);
+  ASSERT_EQ(t.release(), 0u);
+}
+
+// A one-shot timer set up while the thread is still opening is served once
+// the thread runs, though the system's timer planned without it.
+TEST_F(ThreadRepositoryTest, TimerOfAnOpeningThreadFiresOnceItRuns) {
+  Recorder rec;
+  struct Early : RecordingThread {
+    using RecordingThread::RecordingThread;
+    HResult onTimer(std::int32_t id, std::uint32_t count) override {
+      if (id == 3) record("early:" + std::to_string(count));
+      return 0;
+    }
+
+  protected:
+    HResult onInitialize(const TMS::MessageParameterMap& p) override {
+      (void)getTimers().createTimer(3, 5, TMS::ObjectTimer::MODE_ONE_SHOT, this);
+      (void)getTimers().getTimer(3).start();
+      return RecordingThread::onInitialize(p);
+    }
+  } t(1, &rec);
+  ASSERT_EQ(t.init("Early", 0, 10), 0u);
+  ASSERT_TRUE(waitUntil([&] { return t.getStatus() == TMS::STATUS_STOP; }));
+  ASSERT_EQ(t.start(tmstest::noParameters()), 0u);
+  ASSERT_TRUE(rec.waitFor("Early:early:1"));
+  ASSERT_EQ(t.release(), 0u);
 }
 
 TEST_F(ThreadRepositoryTest, ThreadListIsInNameOrder) {

@@ -62,14 +62,8 @@ Widget_AbstractModuleThumb* makeModuleThumb(QWidget* parent, std::int32_t type, 
 // ---------------------------------------------------------------------------
 
 Widget_AbstractModuleThumb::Widget_AbstractModuleThumb(QWidget* parent, int index)
-    : UIWidgets::PAButton(parent, 2, QString(), 0), m_index(index), m_blinkLine(new QTimeLine(2000, this))
+    : UIWidgets::PAButton(parent, 2, QString(), 0), m_index(index)
 {
-    m_blinkLine->setUpdateInterval(100);
-    m_blinkLine->setLoopCount(0);
-    QEasingCurve sine;
-    sine.setCustomType(&blinkShape);
-    m_blinkLine->setEasingCurve(sine);
-    (void)connect(m_blinkLine, &QTimeLine::valueChanged, this, &Widget_AbstractModuleThumb::updateBlink);
     UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
     for (const char* path : {":/ModuleThumb/thumb_frame_focus_round", ":/ModuleThumb/thumb_frame_selected_round",
                              ":/ModuleThumb/thumb_frame_round"}) {
@@ -93,6 +87,25 @@ HResult Widget_AbstractModuleThumb::invalidateBackground()
     m_backgroundDirty = true;
     update();
     return 0;
+}
+
+HResult Widget_AbstractModuleThumb::refreshContents()
+{
+    if (!isShownOnScreen()) {
+        m_contentsStale = true;
+        (void)invalidateBackground();  // a flag: nothing of it is drawn while unseen
+        return 0;
+    }
+    m_contentsStale = false;
+    (void)updateContents();
+    (void)invalidateBackground();
+    update();
+    return 0;
+}
+
+bool Widget_AbstractModuleThumb::isShownOnScreen() const
+{
+    return isVisible() && !visibleRegion().isEmpty();
 }
 
 HResult Widget_AbstractModuleThumb::takeFocus()
@@ -174,10 +187,11 @@ HResult Widget_AbstractModuleThumb::setBlink(bool on)
     }
     m_blink = on;
     if (on) {
-        if (m_blinkLine->state() != QTimeLine::Running) {
-            m_blinkLine->start();
+        QTimeLine* line = blinkLine();
+        if (line->state() != QTimeLine::Running) {
+            line->start();
         }
-    } else {
+    } else if (m_blinkLine != nullptr) {
         if (m_blinkLine->state() == QTimeLine::Running) {
             m_blinkLine->stop();
         }
@@ -197,9 +211,25 @@ HResult Widget_AbstractModuleThumb::setStyle(int style)
 
 qreal Widget_AbstractModuleThumb::blinkOpacity() const
 {
-    const qreal v = m_blinkLine->currentValue();
+    const qreal v = m_blinkLine != nullptr ? m_blinkLine->currentValue() : 0.0;
     const qreal o = (1.0 - v) * 0.7 + 0.3;
     return o >= 0.95 ? 1.0 : o;
+}
+
+QTimeLine* Widget_AbstractModuleThumb::blinkLine()
+{
+    // Made on the first blink: most thumbnails never blink, and a bar makes
+    // a dozen of them.
+    if (m_blinkLine == nullptr) {
+        m_blinkLine = new QTimeLine(2000, this);
+        m_blinkLine->setUpdateInterval(100);
+        m_blinkLine->setLoopCount(0);
+        QEasingCurve sine;
+        sine.setCustomType(&blinkShape);
+        m_blinkLine->setEasingCurve(sine);
+        (void)connect(m_blinkLine, &QTimeLine::valueChanged, this, &Widget_AbstractModuleThumb::updateBlink);
+    }
+    return m_blinkLine;
 }
 
 void Widget_AbstractModuleThumb::updateBlink() { update(); }
@@ -208,6 +238,12 @@ void Widget_AbstractModuleThumb::focusOutEvent(QFocusEvent*) { update(); }
 
 void Widget_AbstractModuleThumb::paintEvent(QPaintEvent* event)
 {
+    if (m_contentsStale) {
+        // Marked while it was not shown: read now, before the first paint.
+        m_contentsStale = false;
+        (void)updateContents();
+        m_backgroundDirty = true;
+    }
     QPainter painter(this);
     if (!paintCustom(event->region())) {
         if (m_backgroundCache != nullptr && m_style != 1) {

@@ -61,6 +61,14 @@ public:
     virtual HResult setChInfo(const ZorvanChInfo& channel);
     virtual HResult invalidateBackground();
     virtual HResult updateContents() { return 0; }
+    // Re-reads what the thumbnail shows and draws it anew: at once when the
+    // screen shows it (its paint follows with the others of the pass), else
+    // it only marks itself stale and does both when it is next painted (its
+    // bar scrolled or paged into view, or shown).
+    HResult refreshContents();
+    // Shown: visible and not clipped away by the bar, the table or the page.
+    bool isShownOnScreen() const;
+    bool isContentsStale() const { return m_contentsStale; }
     virtual bool isFocusable() const { return false; }
     virtual HResult takeFocus();
     virtual bool hasFocus() const { return QWidget::hasFocus(); }
@@ -90,6 +98,7 @@ public:
     const QString& viewName() const { return m_viewName; }
     void setViewName(const QString& name) { m_viewName = name; }
     const QVariantMap& viewArgs() const { return m_viewArgs; }
+    // The blink's time line, made on the first blink (null before).
     QTimeLine* blinkTimeLine() const { return m_blinkLine; }
     // (1 - v) x 0.7 + 0.3 of the blink time line's value, 1.0 from 0.95 up.
     qreal blinkOpacity() const;
@@ -116,12 +125,15 @@ protected:
     ZorvanChInfo m_chInfo;
 
 private:
+    QTimeLine* blinkLine();
+
     std::unique_ptr<QPixmap> m_backgroundCache;
     int m_style = 0;
     int m_index;
     bool m_backgroundDirty = true;
+    bool m_contentsStale = false;
     bool m_blink = false;
-    QTimeLine* m_blinkLine;
+    QTimeLine* m_blinkLine = nullptr;
     QString m_viewName;
     QVariantMap m_viewArgs;
     int m_cornerMask = 0;

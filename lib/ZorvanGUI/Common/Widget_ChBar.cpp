@@ -230,7 +230,14 @@ Widget_AbstractModuleThumb* Widget_ChBar::createModuleThumb(QWidget* parent, std
 
 bool Widget_ChBar::expandAddress(QObject*, QString& address)
 {
-    address.replace(QStringLiteral("#SEL_CH"), QString::fromStdString(m_channel.getText(ZorvanChInfo::kStyleAddress)));
+    static const QString kSelCh = QStringLiteral("#SEL_CH");
+    if (address.contains(kSelCh)) {
+        // The bar's channel never changes: its address text is made once.
+        if (m_channelAddress.isEmpty()) {
+            m_channelAddress = QString::fromStdString(m_channel.getText(ZorvanChInfo::kStyleAddress));
+        }
+        address.replace(kSelCh, m_channelAddress);
+    }
     return true;
 }
 
@@ -389,9 +396,10 @@ QList<Widget_AbstractModuleThumb*> Widget_ChBar::allThumbs() const
 
 HResult Widget_ChBar::refreshModuleThumbs()
 {
+    // Thumbnails the screen does not show (other pages, scrolled away, a
+    // hidden bar) are read when they are next painted.
     for (Widget_AbstractModuleThumb* t : allThumbs()) {
-        (void)t->updateContents();
-        (void)t->invalidateBackground();
+        (void)t->refreshContents();
     }
     return 0;
 }
@@ -561,8 +569,7 @@ HResult Widget_ChBar::refreshSelection(bool sel)
     }
     const bool selChCurrent = m_barType == 3 && isSelChViewCurrent();
     for (Widget_AbstractModuleThumb* t : allThumbs()) {
-        (void)t->updateContents();
-        (void)t->invalidateBackground();
+        (void)t->refreshContents();
         const bool blink = sel && static_cast<std::int32_t>(t->tag()) == m;
         (void)t->setBlink(blink);
         if (!blink) {
@@ -582,8 +589,7 @@ HResult Widget_ChBar::refreshBlink()
         if (t->tag() == kModuleFader) {
             continue;
         }
-        (void)t->updateContents();
-        (void)t->invalidateBackground();
+        (void)t->refreshContents();
         bool blink = static_cast<std::int32_t>(t->tag()) == m;
         if (m_barType == 2) {
             blink = blink && m_selected;

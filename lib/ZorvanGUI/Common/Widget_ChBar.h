@@ -136,6 +136,7 @@ private:
     Widget_ChNamePlate* m_namePlate = nullptr;
     UIWidgets::PABase* m_barBase = nullptr;
     QString m_alternateModuleAddress;
+    QString m_channelAddress;  // "#SEL_CH" of this bar, made on first use
 };
 
 }  // namespace ZORVAN

@@ -2,6 +2,8 @@
 // the table, bars, scrolling and input live in View_Overview_Bars.cpp.
 #include "View_Overview.h"
 
+#include "ZorvanMeterTicker.h"
+
 #include "Widget_ChBar.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanChannelMenu.h"
@@ -94,6 +96,7 @@ View_Overview::View_Overview(UIWidgets::ViewInfo* info, QWidget* parent)
 {
     (void)qRegisterMetaType<OverviewMode>("ZORVAN::View_Overview::OverviewMode");
     setObjectName(QStringLiteral("View_Overview"));
+    m_meterTicker = new ZorvanMeterTicker(this, kMeterPeriodMs, [this] { updateShownMeters(); });
     m_homeKeyModeAtOpening = effectiveHomeKeyMode();
     setOverviewMode(kModuleMode);
     (void)m_linkControl->init(&m_fields);
@@ -164,9 +167,8 @@ View_Overview::View_Overview(UIWidgets::ViewInfo* info, QWidget* parent)
 
 View_Overview::~View_Overview()
 {
-    if (m_meterTimer != 0) {
-        killTimer(m_meterTimer);
-        m_meterTimer = 0;
+    if (m_meterTicker != nullptr) {
+        m_meterTicker->stop();
     }
     if (m_bankCallbackRegistered) {
         (void)FaderBank::DCAChList::getInstance().removeFaderBankChangedCallback(this);
@@ -242,10 +244,8 @@ HResult View_Overview::onOpen(const QRect& rect, QVariantMap& args)
     }
     (void)guiSystem()->closeView(QStringLiteral("LayerNavigation"), QString(), false);
 
-    if (m_meterTimer != 0) {
-        killTimer(m_meterTimer);
-    }
-    m_meterTimer = startTimer(kMeterPeriodMs, Qt::CoarseTimer);
+    m_meterTicker->stop();
+    m_meterTicker->start();
 
     if (!m_openedByBookmark) {
         m_floating->raise();
@@ -296,10 +296,7 @@ HResult View_Overview::onRefresh()
 
 HResult View_Overview::onClose()
 {
-    if (m_meterTimer != 0) {
-        killTimer(m_meterTimer);
-        m_meterTimer = 0;
-    }
+    m_meterTicker->stop();
     m_fade->stop();
     for (Widget_ChBar* bar : m_bars) {
         for (Widget_AbstractModuleThumb* t : bar->findChildren<Widget_AbstractModuleThumb*>()) {
@@ -334,12 +331,8 @@ void View_Overview::paintFloated(UIWidgets::PAWidget& widget, QPaintEvent&, bool
     painter.fillRect(widget.rect(), Qt::black);
 }
 
-void View_Overview::timerEvent(QTimerEvent* event)
+void View_Overview::updateShownMeters()
 {
-    if (event->timerId() != m_meterTimer) {
-        View_AbstractMain::timerEvent(event);
-        return;
-    }
     if (m_modeSwitchAnimating) {
         return;
     }

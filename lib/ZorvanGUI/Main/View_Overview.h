@@ -34,6 +34,8 @@ class QTimeLine;
 // that thread).
 namespace ZORVAN {
 
+class ZorvanMeterTicker;
+
 class Widget_ChBar;
 class Widget_ScrollBar;
 class ZorvanChStripCollection;
@@ -158,7 +160,9 @@ public:
     int exactStripOf(const ZorvanChInfo& channel, bool any) const;
     // Whether the bar shows the channel (itself, or its stereo partner).
     bool barShows(const Widget_ChBar& bar, const ZorvanChInfo& channel) const;
-    int meterTimerId() const { return m_meterTimer; }
+    // The meter checks of the shown bars (while the view is open and meter
+    // data arrive).
+    ZorvanMeterTicker* meterTicker() const { return m_meterTicker; }
 
 public Q_SLOTS:
     void menuCopy();
@@ -173,7 +177,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     ZorvanChStripCollection* collection() const;
@@ -184,6 +187,8 @@ private:
     HResult replaceStrip(int strip, const ZorvanChInfo& channel);
     void buildBarList();
     void stopMeters();
+    // One pass of the meter checks over the bars of the shown page.
+    void updateShownMeters();
     void levelBars();
     int currentPage() const;
     void jumpToStrip(int strip);
@@ -215,7 +220,7 @@ private:
     Widget_ScrollBar* m_scrollBar = nullptr;
     UIWidgets::PAWidget* m_floating = nullptr;
     QTimeLine* m_fade = nullptr;
-    int m_meterTimer = 0;
+    ZorvanMeterTicker* m_meterTicker = nullptr;  // child
     bool m_bankCallbackRegistered = false;
 };
 

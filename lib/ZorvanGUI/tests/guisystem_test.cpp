@@ -218,6 +218,27 @@ TEST_F(GuiSystemTest, EventMarkedThreeTimesInOnePeriodRefreshesOnce)
     EXPECT_EQ(viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed, before + 1);
 }
 
+// The event timer runs only while something is pending: once a pass leaves
+// nothing behind it stops, and a mark from another thread after that idle
+// time starts it again and is handled by the next pass.
+TEST_F(GuiSystemTest, EventTimerSleepsWhileNothingIsPendingAndWakesOnAMark)
+{
+    openSent("View_ServiceLibrary");
+    ASSERT_EQ(gui->markEventPending(3), 0u);
+    ASSERT_TRUE(waitDelivery(1u << 3));
+    ASSERT_TRUE(ZgTest::waitFor([this] { return gui->eventTimerId() == 0; }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int before = viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed;
+        std::thread bridgeSide([this] { (void)gui->markEventPending(3); });
+        bridgeSide.join();
+        EXPECT_TRUE(gui->isEventPending(3));
+        ASSERT_TRUE(waitDelivery(1u << 3)) << "the first pass after the mark handles it";
+        EXPECT_EQ(viewLogs()[QStringLiteral("View_ServiceLibrary")].refreshed, before + 1);
+        ASSERT_TRUE(ZgTest::waitFor([this] { return gui->eventTimerId() == 0; }));
+    }
+}
+
 // Records each change of one parameter into the shared order.
 class OrderObserver : public ModelFramework::IModelDataObserver {
 public:

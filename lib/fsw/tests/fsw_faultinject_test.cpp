@@ -285,6 +285,42 @@ TEST_F(FswFaultTest, FlushesWorkOnFilesAndFolders)
   EXPECT_TRUE(hlib_failed(fsw_flush(&none)));
 }
 
+// The whole file system by any file or folder on it: one step of its own
+// kind, which plans that count flushes count too.
+TEST_F(FswFaultTest, FileSystemFlushByAFileOrFolderOnIt)
+{
+  fsw_handle h = FSW_NO_FILE;
+  ASSERT_EQ(fsw_open(&h, path("g").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+  std::uint32_t written = 0;
+  ASSERT_EQ(fsw_write("data", &written, 4, &h), FSW_OK);
+  EXPECT_EQ(fsw_close(&h), FSW_OK);
+  EXPECT_EQ(fsw_flushFileSystem(path("g").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_flushFileSystem(m_dir.path().toStdString().c_str()), FSW_OK);
+  EXPECT_EQ(fsw_flushFileSystem(path("missing").c_str()), FSW_E_NOT_FOUND);
+  fsw_faultPlan plan;
+  plan.failAt = 1;
+  plan.record = true;
+  {
+    FswFaultScope scope(&plan);
+    if (scope.installed()) {
+      EXPECT_EQ(fsw_flushFileSystem(m_dir.path().toStdString().c_str()), plan.code);
+      EXPECT_EQ(fsw_flushFileSystem(m_dir.path().toStdString().c_str()), FSW_OK);
+      EXPECT_EQ(plan.steps.load(), 2u);
+      EXPECT_EQ(plan.failures.load(), 1u);
+      EXPECT_NE(plan.logText().find(" flushfs "), std::string::npos);
+    }
+  }
+  fsw_faultPlan flushes;
+  flushes.kinds = FSW_STEP_FLUSH;
+  {
+    FswFaultScope scope(&flushes);
+    if (scope.installed()) {
+      EXPECT_EQ(fsw_flushFileSystem(path("g").c_str()), FSW_OK);
+      EXPECT_EQ(flushes.steps.load(), 1u);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(FswUniqueIdSeedTest, SeedRepeatsTheSequenceAndZeroIsRandomAgain)

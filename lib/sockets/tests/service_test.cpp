@@ -310,6 +310,36 @@ TEST_F(VSockServiceTest, UdpDatagramsAreQueuedAndTakenInOrder)
   EXPECT_EQ(vsock_accept(receiver, &source, VSOCK_WAIT_FOREVER), VSOCK_E_OBJ);
 }
 
+// The worker sleeps while nothing is pending: a datagram sent from outside
+// the service (no operation of it writes the wake-up pipe) must still wake
+// it through the socket itself, every time.
+TEST_F(VSockServiceTest, DatagramFromOutsideWakesTheSleepingWorker)
+{
+  SocketCloser closer;
+  const std::uint16_t receiverPort = sockettest::freeUdpPort();
+  ASSERT_NE(receiverPort, 0);
+  const int receiver = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(receiverPort)));
+  ASSERT_GE(receiver, 0);
+  const int plain = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(plain, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(receiverPort);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  unsigned char buffer[64];
+  for (unsigned char round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(static_cast<int>(round));
+    const unsigned char datagram[2] = {round, 0x42};
+    ASSERT_EQ(::sendto(plain, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 2);
+    Event e{};
+    ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e));
+    EXPECT_EQ(e.value, 2);
+    ASSERT_EQ(vsock_receiveFrom(receiver, buffer, sizeof buffer, nullptr), 2);
+    EXPECT_EQ(buffer[0], round);
+  }
+  ::close(plain);
+}
+
 TEST_F(VSockServiceTest, FullDatagramQueueLosesTheDatagram)
 {
   SocketCloser closer;

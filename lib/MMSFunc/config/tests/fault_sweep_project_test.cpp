@@ -275,7 +275,8 @@ TEST_F(ProjectSweepTest, LoadWithMemory)
 
 // What a load relies on is on the disk first: every file it puts in place
 // is flushed, and so is every folder holding it, before the intent record
-// that the swap relies on; every live folder that received files is flushed
+// that the swap relies on (each on its own, or all at once by a flush of
+// their file system); every live folder that received files is flushed
 // after the swap and before the swap is marked done.
 TEST_F(ProjectSweepTest, LoadFlushesFilesAndFoldersBeforeItReliesOnThem)
 {
@@ -325,6 +326,10 @@ TEST_F(ProjectSweepTest, LoadFlushesFilesAndFoldersBeforeItReliesOnThem)
     const auto flushedBetween = [&](const std::string& path, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             if (steps[i].kind == "flush" && steps[i].from == path) {
+                return true;
+            }
+            // The file system of a folder holding it (the staging folder).
+            if (steps[i].kind == "flushfs" && path.compare(0, steps[i].from.size() + 1, steps[i].from + "/") == 0) {
                 return true;
             }
         }

@@ -18,6 +18,7 @@
 #include "gui_PALabel.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace {
@@ -478,6 +479,74 @@ TEST_F(ChBarTest, ModulesOutsideTheRangeAreNeverWrittenAndReadAsNone)
     EXPECT_EQ(b->focusBlinkingThumb(7), 0x80000000u);  // another bar's code only clears
     auto nav = bar(3, 0, 1);
     EXPECT_EQ(nav->focusBlinkingThumb(-1), 0x80000000u);
+}
+
+// Counts what a refresh makes it do: the contents read and the paints.
+class RefreshCountingThumb : public Widget_AbstractModuleThumb {
+public:
+    explicit RefreshCountingThumb(QWidget* parent) : Widget_AbstractModuleThumb(parent, 0) { resize(97, 60); }
+    HResult updateContents() override
+    {
+        ++reads;
+        return 0;
+    }
+    HResult paintContents(QPainter&) override
+    {
+        ++paints;
+        return 0;
+    }
+    int reads = 0;
+    int paints = 0;
+};
+
+Widget_AbstractModuleThumb* makeRefreshCountingThumb(QWidget* parent, const ModuleThumbArgs&)
+{
+    return new RefreshCountingThumb(parent);
+}
+
+// A recall refreshes every bar: the bars the screen shows read and repaint
+// their thumbnails once for the pass however often they are refreshed in
+// it; a bar the screen does not show only marks them stale and reads them
+// when it is shown.
+TEST_F(ChBarTest, RefreshReadsShownThumbnailsAtOnceAndHiddenOnesWhenShown)
+{
+    ASSERT_EQ(registerModuleThumbMaker(kModuleEQ, &makeRefreshCountingThumb), 0u);
+    show();
+    auto shownBar = bar(ZorvanChInfo::kInput, 0);
+    auto hiddenBar = bar(ZorvanChInfo::kInput, 1);
+    shownBar->show();
+    hiddenBar->move(shownBar->width() + 1, 0);
+    hiddenBar->hide();
+    auto* shown = static_cast<RefreshCountingThumb*>(shownBar->thumbOfModule(kModuleEQ));
+    auto* hidden = static_cast<RefreshCountingThumb*>(hiddenBar->thumbOfModule(kModuleEQ));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->paints > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown->isShownOnScreen());
+    EXPECT_FALSE(hidden->isShownOnScreen());
+
+    const int shownReads = shown->reads;
+    const int shownPaints = shown->paints;
+    const int hiddenReads = hidden->reads;
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_EQ(shownBar->refreshModuleThumbs(), 0u);
+        ASSERT_EQ(hiddenBar->refreshModuleThumbs(), 0u);
+    }
+    EXPECT_EQ(shown->reads, shownReads + 3);
+    EXPECT_FALSE(shown->isContentsStale());
+    EXPECT_EQ(hidden->reads, hiddenReads) << "a thumbnail nobody sees is not read";
+    EXPECT_TRUE(hidden->isContentsStale());
+    ASSERT_TRUE(QTest::qWaitFor([shown, shownPaints] { return shown->paints > shownPaints; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown->paints, shownPaints + 1) << "one paint for the pass";
+    EXPECT_EQ(hidden->paints, 0);
+
+    // Shown: read once, before its first paint, with the values of now.
+    hiddenBar->show();
+    ASSERT_TRUE(QTest::qWaitFor([hidden] { return hidden->paints > 0; }, 5000));
+    EXPECT_EQ(hidden->reads, hiddenReads + 1);
+    EXPECT_FALSE(hidden->isContentsStale());
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "gui_PAButton.h"
 #include "gui_PanelEvents.h"
+#include "zorvangui_app.h"
 #include "zorvangui_test_support.h"
 
 #include <QApplication>
