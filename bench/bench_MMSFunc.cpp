@@ -57,11 +57,6 @@ namespace {
 constexpr int kBenchScenesPerBank = 50;
 constexpr int kBenchLibrariesPerBank = 50;
 
-std::string benchSourceDir()
-{
-    return zvSourceDir();
-}
-
 // The console's memory with its numeric parameters moved off their defaults.
 class BenchMemory : public QZBenchMemory {
 public:
@@ -122,19 +117,12 @@ struct BenchSetup {
 
     BenchSetup()
     {
-        (void)os_init();
-        char pattern[] = "/tmp/bench_mmsfXXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot("bench_mmsf", &descriptors);
+        if (root.empty()) {
             return;
         }
-        root = pattern;
         projects = root + "/projects";
-        const std::string descriptors = benchSourceDir() + "/data/QZ6/Descriptor";
-        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-        MMSFUNC::ProjectFolders::setProductModel("QZ6", 1);
-        MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
-        MMSFUNC::ProjectFolders::setUserDataPath((root + "/data").c_str());
-        MMSFUNC::installSceneRulesForQZ();
         memory.reset(new BenchMemory(descriptors));
         if (!memory->ok) {
             return;

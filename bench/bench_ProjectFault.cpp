@@ -56,20 +56,13 @@ struct FaultBenchSetup {
 
     FaultBenchSetup()
     {
-        (void)os_init();
-        char pattern[] = "/tmp/bench_faultXXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot("bench_fault", &descriptors);
+        if (root.empty()) {
             return;
         }
-        root = pattern;
         projects = root + "/projects";
         backups = root + "/backup";
-        const std::string descriptors = zvSourceDir() + "/data/QZ6/Descriptor";
-        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-        MMSFUNC::ProjectFolders::setProductModel("QZ6", 1);
-        MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
-        MMSFUNC::ProjectFolders::setUserDataPath((root + "/data").c_str());
-        MMSFUNC::installSceneRulesForQZ();
         memory.reset(new FaultBenchMemory(descriptors));
         if (!memory->ok) {
             return;

@@ -102,19 +102,12 @@ struct LoadBenchSetup {
 
     LoadBenchSetup()
     {
-        (void)os_init();
-        char pattern[] = "/tmp/bench_projectloadXXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot("bench_projectload", &descriptors);
+        if (root.empty()) {
             return;
         }
-        root = pattern;
         projects = root + "/projects";
-        const std::string descriptors = zvSourceDir() + "/data/QZ6/Descriptor";
-        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-        MMSFUNC::ProjectFolders::setProductModel("QZ6", 1);
-        MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
-        MMSFUNC::ProjectFolders::setUserDataPath((root + "/data").c_str());
-        MMSFUNC::installSceneRulesForQZ();
         memory = std::make_unique<QZBenchMemory>(descriptors);
         if (!memory->ok) {
             std::fprintf(stderr, "no memory from %s\n", descriptors.c_str());

@@ -3,11 +3,18 @@
 // folder, each with one root named like the field: the memory the project,
 // backup and file benchmarks save and load.
 
+#include "ZorvanProductInfo.h"
 #include "hlib_result.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_ProjectFolders.h"
+#include "os_support.h"
+#include "zv_source_dir.h"
+
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -43,3 +50,24 @@ protected:
     MMSFUNC::FieldCollectionForQZ m_rows;
     std::vector<std::unique_ptr<MMS::Field>> m_fields;
 };
+
+// The common start of the project, load and fault benchmarks: the OS layer
+// up, a new folder "/tmp/<tag>XXXXXX" as the root, the QZ6 as the product
+// model with its definitions as the descriptor folder, the user data under
+// root + "/data" and the console's scene rules. Answers the root and sets
+// descriptors to the definitions folder; "" when no folder could be made.
+inline std::string qz6ProjectBenchRoot(const char* tag, std::string* descriptors)
+{
+    (void)os_init();
+    std::string pattern = std::string("/tmp/") + tag + "XXXXXX";
+    if (::mkdtemp(&pattern[0]) == nullptr) {
+        return std::string();
+    }
+    *descriptors = zvSourceDir() + "/data/QZ6/Descriptor";
+    (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+    MMSFUNC::ProjectFolders::setProductModel("QZ6", 1);
+    MMSFUNC::FieldFactory::setDescriptorFolder(descriptors->c_str());
+    MMSFUNC::ProjectFolders::setUserDataPath((pattern + "/data").c_str());
+    MMSFUNC::installSceneRulesForQZ();
+    return pattern;
+}
