@@ -19,6 +19,9 @@ namespace ZORVAN {
 
 namespace {
 
+// Width of the shade pictures over the row's ends.
+constexpr int kEcuShadeWidth = 12;
+
 const ZorvanWidgetDescriptor* ecuTable()
 {
     static const UIWidgets::FaceProperty content = {HVariant(static_cast<std::int32_t>(0)), 1, "black"};
@@ -38,9 +41,9 @@ const ZorvanWidgetDescriptor* ecuTable()
          &content, nullptr},
         {kZwScrollBar, "CH_SCROLL_BAR", 0, 12, 210, 0, 10, nullptr, nullptr, nullptr, true, true, false, nullptr,
          nullptr, &bar, nullptr},
-        {kZwBase, "chstrip_base_shade_l", 0, 0, 0, 12, 210, nullptr, nullptr, nullptr, false, false, false, nullptr,
+        {kZwBase, "chstrip_base_shade_l", 0, 0, 0, kEcuShadeWidth, 210, nullptr, nullptr, nullptr, false, false, false, nullptr,
          nullptr, &shadeLeft, nullptr},
-        {kZwBase, "chstrip_base_shade_r", 0, 0, 0, 12, 210, nullptr, nullptr, nullptr, false, false, false, nullptr,
+        {kZwBase, "chstrip_base_shade_r", 0, 0, 0, kEcuShadeWidth, 210, nullptr, nullptr, nullptr, false, false, false, nullptr,
          nullptr, &shadeRight, nullptr},
         {kZwEnd, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, false, false, false, nullptr, nullptr, nullptr,
          nullptr},
@@ -258,6 +261,21 @@ void Widget_EditorChStripUnit::setShadesVisible(bool visible)
     if (m_shadeRight != nullptr) {
         m_shadeRight->setVisible(visible);
     }
+    placeShades();
+}
+
+void Widget_EditorChStripUnit::placeShades()
+{
+    const int h = std::max(0, height() - 10);
+    const int w = std::min(kEcuShadeWidth, margin());
+    if (m_shadeLeft != nullptr) {
+        m_shadeLeft->setGeometry(0, 0, w, h);
+        m_shadeLeft->raise();
+    }
+    if (m_shadeRight != nullptr) {
+        m_shadeRight->setGeometry(width() - w, 0, w, h);
+        m_shadeRight->raise();
+    }
 }
 
 void Widget_EditorChStripUnit::stopMeterTimer()
@@ -455,14 +473,7 @@ void Widget_EditorChStripUnit::resizeEvent(QResizeEvent* /*event*/)
     for (Widget_EditorChStrip* strip : m_strips) {
         strip->resize(50, h - 10);
     }
-    if (m_shadeLeft != nullptr) {
-        m_shadeLeft->setGeometry(0, 0, m_shadeLeft->width(), h - 10);
-        m_shadeLeft->raise();
-    }
-    if (m_shadeRight != nullptr) {
-        m_shadeRight->setGeometry(w - m_shadeRight->width(), 0, m_shadeRight->width(), h - 10);
-        m_shadeRight->raise();
-    }
+    placeShades();
 }
 
 }  // namespace ZORVAN

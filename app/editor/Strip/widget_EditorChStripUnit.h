@@ -105,6 +105,10 @@ private:
     void parkStrip(Widget_EditorChStrip* strip);
     Widget_EditorChStrip* takeStrip(const ZorvanChInfo& channel, int place);
     void placeScrollBar();
+    // The fades over the ends of the row take the side margins only (up to
+    // their pictures' 12 pixels), so a strip at rest on a page never lies
+    // under them; with no margin they take no room.
+    void placeShades();
     void stopMeterTimer();
 
     UIWidgets::PABase* m_content = nullptr;

@@ -13,6 +13,10 @@ namespace ZORVAN {
 // thread.
 class Widget_Label : public UIWidgets::PALabel {
     Q_OBJECT
+    // True while the label scrolls a text wider than itself through its
+    // width: the text is meant to leave the label at either side (the
+    // screenshot scenes' overlap check reads it by name).
+    Q_PROPERTY(bool marquee READ isMarquee)
 public:
     static constexpr int kGap = 50;
 
@@ -37,6 +41,7 @@ public:
     int scrollMode() const { return m_scrollMode; }
     const QTimeLine& timeLine() const { return *m_scrollTimeLine; }
     bool isScrolling() const { return m_scrollTimeLine->state() != QTimeLine::NotRunning; }
+    bool isMarquee() const { return isScrolling() && m_scrollMode == 1 && width() < m_scrollWidth; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -19,6 +19,11 @@ Widget_ScrollBar::Widget_ScrollBar(QWidget* parent, int holdTime, const QRect& g
     // Still vertical here: the size across the bar is the knob's width.
     (void)setKnobSize(std::max(knobSize, kMinKnob), knobHeight);
     (void)setOrientation(orientation);
+    if (orientation == 1) {
+        // Across a horizontal bar the size is the knob's height: the given
+        // size, else the bar's own height.
+        (void)setKnobSize(knobWidth, knobSize > 0 ? knobSize : geometry.height());
+    }
     setPosition(orientation == 2 ? travel : 0);
     updateKnobLength();
 }
@@ -63,15 +68,18 @@ void Widget_ScrollBar::updateKnobLength()
     const int visible = along(m_buddy.data());
     const int content = along(m_buddy->content());
     const bool horizontal = orientation() == 1;
+    // A bar turned horizontal after it was made has no size across yet: it
+    // takes the bar's height.
+    const int across = horizontal ? (knobHeight > 0 ? knobHeight : height()) : knobWidth;
     if (visible >= content) {
         (void)setKnobVisible(false);
-        (void)setKnobSize(horizontal ? 0 : knobWidth, horizontal ? knobHeight : 0);
+        (void)setKnobSize(horizontal ? 0 : across, horizontal ? across : 0);
         return;
     }
     int length = content > 0 ? own * visible / content : own;
     length = std::max(length, kMinKnob);
     (void)setKnobVisible(true);
-    (void)setKnobSize(horizontal ? length : knobWidth, horizontal ? knobHeight : length);
+    (void)setKnobSize(horizontal ? length : across, horizontal ? across : length);
 }
 
 void Widget_ScrollBar::offsetChangedFromBuddy()

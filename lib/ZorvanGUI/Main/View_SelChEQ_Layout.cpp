@@ -109,7 +109,7 @@ const ZorvanWidgetDescriptor kSeqTable[] = {
     {kZwBase, "ManualBase", 34, 351, 3, 339, 56, SEQ_NONE, false, false, false, nullptr, nullptr, &kSeqTransparent,
      kSeqManualTable},
     {kZwBase, "Graph", 35, 0, 62, 643, 368, SEQ_NONE, true, false, false, nullptr, nullptr, &kSeqTransparent, nullptr},
-    {kZwLabel, "LabelOut", 40, 643, 92, 38, 21, SEQ_NONE, false, false, false, nullptr, nullptr, &kSeqOut, nullptr},
+    {kZwLabel, "LabelOut", 40, 640, 92, 44, 21, SEQ_NONE, false, false, false, nullptr, nullptr, &kSeqOut, nullptr},
     {kZwBase, "MeterText", 41, 647, 117, 31, 11, SEQ_NONE, false, false, false, nullptr, nullptr, &kSeqMeterText,
      nullptr},
     {kZwMeter, "MeterMono", 42, 658, 147, 8, 215, SEQ_NONE, false, false, false, nullptr, nullptr, &kSeqMeter,

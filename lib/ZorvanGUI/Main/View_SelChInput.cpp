@@ -138,14 +138,14 @@ void sciColumn(std::vector<ZorvanWidgetDescriptor>& t, std::uint32_t column, int
                           nullptr, true));
     t.push_back(sciRecord(kZwButton, "Phase", View_SelChInput::kTagPhase + column, dx + 119, 230, 60, 30,
                           &kSciPhase, nullptr, true));
-    t.push_back(sciRecord(kZwLabel, "LabelGain", View_SelChInput::kTagLabelGain + column, gainX + 4, 268, 62, 24,
+    t.push_back(sciRecord(kZwLabel, "LabelGain", View_SelChInput::kTagLabelGain + column, gainX + 4, 260, 62, 23,
                           &kSciLabelGain));
     t.push_back(sciRecord(kZwSlider, kSliderNames[column], View_SelChInput::kTagSlider + column, gainX + 4, 283, 222,
                           46, &kSciSlider, nullptr, true, true));
-    t.push_back(sciRecord(kZwLabel, "LabelGainVal", View_SelChInput::kTagGainValue + column, gainX + 164, 268, 62, 24,
+    t.push_back(sciRecord(kZwLabel, "LabelGainVal", View_SelChInput::kTagGainValue + column, gainX + 164, 260, 62, 23,
                           &kSciGainValue));
     t.push_back(sciRecord(kZwMeter, nullptr, View_SelChInput::kTagMeter + column, meterX, 45, 8, 215, &kSciMeter));
-    t.push_back(sciRecord(kZwLabel, nullptr, View_SelChInput::kTagDGainCaption + column, captionX, captionY, 56, 24,
+    t.push_back(sciRecord(kZwLabel, nullptr, View_SelChInput::kTagDGainCaption + column, captionX - 3, captionY, 62, 24,
                           &kSciDGainCaption));
 }
 

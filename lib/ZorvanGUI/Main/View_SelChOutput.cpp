@@ -72,7 +72,7 @@ const SliderStateProperty kSopSlider = {
 
 const ZorvanWidgetDescriptor kSopSide[] = {
     {kZwLabel, nullptr, 100, 0, 6, 90, 28, SOP_NONE, false, false, false, nullptr, nullptr, &kSopName, nullptr},
-    {kZwLabel, nullptr, 103, 4, 64, 94, 26, SOP_NONE, false, false, false, nullptr, nullptr, &kSopGainCaption,
+    {kZwLabel, nullptr, 103, 4, 60, 94, 26, SOP_NONE, false, false, false, nullptr, nullptr, &kSopGainCaption,
      nullptr},
     {kZwButton, nullptr, 104, 134, 86, 84, 42, SOP_AT("#SEL_CH/Output:0/Phase:0"), true, false, false, nullptr,
      nullptr, &kSopPhase, nullptr},
@@ -90,7 +90,7 @@ const ZorvanWidgetDescriptor kSopSubTable[] = {
     {kZwBase, nullptr, 110, 30, 62, 80, 1, SOP_NONE, false, false, false, nullptr, nullptr, &kSopSeparator, nullptr},
     {kZwButton, nullptr, 111, 30, 84, 80, 42, SOP_AT("#SEL_CH/ToMono:0/On:0"), true, false, false, nullptr, nullptr,
      &kSopSub, nullptr},
-    {kZwLabel, nullptr, 112, 30, 135, 80, 25, SOP_AT("#SEL_CH/ToMono:0/Level:0"), false, false, false, nullptr,
+    {kZwLabel, nullptr, 112, 30, 126, 80, 24, SOP_AT("#SEL_CH/ToMono:0/Level:0"), false, false, false, nullptr,
      nullptr, &kSopSubLevel, nullptr},
     {kZwSlider, "slider_sub_level", 113, 48, 150, 44, 186, SOP_AT("#SEL_CH/ToMono:0/Level:0"), true, true, false,
      nullptr, nullptr, &kSopSlider, nullptr},
@@ -215,7 +215,7 @@ bool View_SelChOutput::setUpSide(UIWidgets::PAWidget* area, int side)
     }
     gain->setObjectName(QStringLiteral("oipt_text_gain %1").arg(side));
     gain->setTag(kTagGain);
-    gain->setGeometry(4, 83, 94, 48);
+    gain->setGeometry(4, 86, 94, 48);
     (void)gain->setFontId(13);
     (void)gain->setParameterName(QStringLiteral("#SEL_CH/Output:0/Gain:0"), 0, true);
     (void)connect(gain, &Widget_FocusableLabel::releasedOnFocus, this, &View_SelChOutput::releaseFocusLabelEvent);

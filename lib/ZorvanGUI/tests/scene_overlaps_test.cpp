@@ -2,6 +2,7 @@
 // cut, and what a scene may lay over a text on purpose.
 #include "zorvangui_scenes_overlaps.h"
 
+#include "Widget_Label.h"
 #include "gui_PALabel.h"
 #include "gui_View.h"
 #include "zorvangui_app.h"
@@ -101,6 +102,53 @@ TEST(SceneOverlaps, CoveredAndCutTextsAreFoundAndPurposefulOverlaysAreNot)
         bool cut = false;
         for (const QString& line : findings) {
             EXPECT_TRUE(line.contains(QLatin1String("\"Initial Delay\""))) << line.toStdString();
+            overlap = overlap || line.startsWith(QLatin1String("overlap: "));
+            cut = cut || line.startsWith(QLatin1String("cut: "));
+        }
+        EXPECT_EQ(overlap, c.overlap) << findings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(cut, c.cut) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A console label far narrower than its text: cut while it stands still,
+// not cut while it scrolls the text through its width (a marquee), and
+// covered all the same when a panel lies over it.
+TEST(SceneOverlaps, AScrollingLabelIsNotCutAcrossButStillCovered)
+{
+    (void)ZgTest::consoleApp();
+    const struct {
+        const char* name;
+        bool scrolling;
+        bool panelOver;
+        bool overlap;
+        bool cut;
+    } cases[] = {
+        {"standing still", false, false, false, true},
+        {"scrolling", true, false, false, false},
+        {"scrolling under a panel", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 100);
+        auto* label = new ZORVAN::Widget_Label(&window);
+        label->setGeometry(10, 10, 80, 30);
+        (void)label->setFontId(4);
+        (void)label->setText(QStringLiteral("Scene 012 - Sunday service with choir and band"));
+        (void)label->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+        if (c.scrolling) {
+            EXPECT_EQ(label->startScroll(1), 0u);
+        }
+        EXPECT_EQ(label->property("marquee").toBool(), c.scrolling);
+        if (c.panelOver) {
+            auto* panel = new UIWidgets::PABase(&window);
+            panel->setGeometry(0, 0, 300, 100);
+            (void)panel->setBackground(HVariant(std::int32_t(0)), 1, "#808080");
+        }
+        const QStringList findings = ZgSceneOverlaps::check(&window);
+        bool overlap = false;
+        bool cut = false;
+        for (const QString& line : findings) {
             overlap = overlap || line.startsWith(QLatin1String("overlap: "));
             cut = cut || line.startsWith(QLatin1String("cut: "));
         }

@@ -12,7 +12,8 @@
 // by the findings, each once, indented by two spaces.
 //
 // Labels are the framework's labels and buttons with a word, and Qt's
-// labels. Which widgets draw over a text is decided on their own pixels: each is
+// labels. A label that scrolls its text (a marquee, property "marquee"
+// true) is not cut across its width, only up and down. Which widgets draw over a text is decided on their own pixels: each is
 // rendered alone (without its children) into a transparent picture, so a
 // transparent container or an empty frame covers nothing.
 #include "zorvangui_scenes_overlaps.h"
@@ -79,6 +80,14 @@ bool zsoTextOf(QWidget* w, ZsoText* out)
         out->text = text;
         out->room = label->rect();
         out->needed = zsoInk(metrics, label->rect(), label->alignment(), text);
+        // A marquee scrolls its text through its width: the letters leave
+        // it at either side by design, so across it needs only its own room.
+        // The label says so itself (property "marquee", true only while it
+        // scrolls a text wider than itself).
+        if (label->property("marquee").toBool()) {
+            out->needed.setLeft(std::max(out->needed.left(), out->room.left()));
+            out->needed.setRight(std::min(out->needed.right(), out->room.right()));
+        }
         return true;
     }
     if (auto* button = qobject_cast<UIWidgets::PAButton*>(w)) {

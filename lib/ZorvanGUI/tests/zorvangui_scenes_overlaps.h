@@ -15,7 +15,8 @@ namespace ZgSceneOverlaps {
 // buttons with a word, Qt's labels) against the widgets painted over it and
 // against its own room. Answers the findings, one line each: "overlap: ..."
 // for a text that another widget puts visible pixels on, "cut: ..." for a
-// text that leaves its label. Pop-ups, views of other layers and fades over
+// text that leaves its label (up or down only for a label that scrolls its
+// text through its width, whose property "marquee" is true). Pop-ups, views of other layers and fades over
 // scrolled ends are not counted. The labels checked are added to labels
 // when given. GUI thread only; renders the widgets, so not from inside a
 // paint event of the same window.

@@ -124,6 +124,16 @@ TEST_F(StripRow, SixteenStripsFitTheRowAndTheScrollBarShowsForWiderBanks)
     // Strip 16 ends inside the row, clear of the master section beside it.
     const ZORVAN::Widget_EditorChStrip* sixteenth = unit->strips()[15];
     EXPECT_LE(sixteenth->x() + sixteenth->width(), unit->width());
+    // The fades over the row's ends keep to the side margins: neither lies
+    // over strip 1 or strip 16 at rest.
+    const QWidget* shadeLeft = unit->findChild<QWidget*>(QStringLiteral("chstrip_base_shade_l"));
+    const QWidget* shadeRight = unit->findChild<QWidget*>(QStringLiteral("chstrip_base_shade_r"));
+    ASSERT_NE(shadeLeft, nullptr);
+    ASSERT_NE(shadeRight, nullptr);
+    const int offset = unit->scrollArea()->offsetValue();
+    EXPECT_LE(shadeLeft->geometry().right(), unit->strips()[0]->x() - offset - 1);
+    EXPECT_GE(shadeRight->x(), sixteenth->x() + sixteenth->width() - offset);
+    EXPECT_EQ(shadeRight->geometry().right(), unit->width() - 1);
     ASSERT_NE(unit->scrollBar(), nullptr);
     EXPECT_TRUE(unit->scrollBar()->isVisible());
     EXPECT_TRUE(unit->scrollBar()->isVisibleTo(row));

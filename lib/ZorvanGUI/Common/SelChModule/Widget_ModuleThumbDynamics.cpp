@@ -49,7 +49,7 @@ const UIWidgets::LabelProperty kDynDelayValue = {true, 11, "white", 132, "", dyn
 const ZorvanWidgetDescriptor kDynDelayTable[] = {
     {kZwLabel, "LabelTitle", 0, 9, 7, 44, 15, DYN_NONE, false, false, false, nullptr, nullptr, &kDynDelayTitle,
      nullptr},
-    {kZwLabel, "LabelDelayTimeScale", 0, 55, 46, 33, 12, DYN_NONE, false, false, false, nullptr, nullptr,
+    {kZwLabel, "LabelDelayTimeScale", 0, 52, 46, 39, 12, DYN_NONE, false, false, false, nullptr, nullptr,
      &kDynDelayScale, nullptr},
     {kZwLabel, "LabelDelayTimeValue", 0, 8, 27, 82, 16, "#SEL_CH/Delay:0/Time:0", nullptr, nullptr, false, false,
      false, nullptr, nullptr, &kDynDelayValue, nullptr},

@@ -37,9 +37,9 @@ const MeterProperty kFdrMeter = {2, false, 30, 0, 0, 24, 0, 2, ":/Common/Meter/m
                                  ":/Common/Meter/meter_fader_bg", 21};
 
 const ZorvanWidgetDescriptor kFdrTable[] = {
-    {kZwBase, "BaseFaderOn", 0, 15, 7, 66, 42, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrPlaceholder,
+    {kZwBase, "BaseFaderOn", 0, 15, 5, 66, 42, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrPlaceholder,
      nullptr},
-    {kZwLabel, "LabelFader", 0, 15, 52, 66, 18, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrLabel, nullptr},
+    {kZwLabel, "LabelFader", 0, 15, 46, 66, 14, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrLabel, nullptr},
     {kZwBase, nullptr, 0, 59, 60, 26, 210, FDR_NONE, false, false, false, nullptr, nullptr, &kFdrScale, nullptr},
     {kZwButton, "ButtonCue", 0, 15, 267, 66, 42, "/Volatile/Cue:0/#SEL_ELEMENT/On:0", nullptr, nullptr, true, false,
      false, nullptr, nullptr, &kFdrCue, nullptr},

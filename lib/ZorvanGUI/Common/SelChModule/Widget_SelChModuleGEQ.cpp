@@ -148,8 +148,9 @@ struct SelGeqLayout {
                 2,
                 false});
         }
-        const int labelX[6] = {-2, 39, 81, 123, 165, 207};
-        const int labelW[6] = {22, 25, 25, 25, 25, 22};
+        // Centred under their bands, wide enough for "1.25k".
+        const int labelX[6] = {-2, 36, 78, 120, 162, 207};
+        const int labelW[6] = {22, 31, 31, 31, 31, 22};
         overview.push_back(record(kZwBase, "GraphOverview", 0, 0, 11, 229, 25, nullptr, true, false, &graph));
         for (int i = 0; i < 6; ++i)
             overview.push_back(record(kZwLabel, nullptr, 1 + 2 * i, labelX[i], 0, labelW[i], 10, nullptr, false, false,

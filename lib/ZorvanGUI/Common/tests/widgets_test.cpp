@@ -208,6 +208,40 @@ TEST_F(WidgetTest, NominalMarkSitsOnTheKnobCentreOfTheNominalValue)
     EXPECT_EQ(unbound.nominalPosition(), -1);
 }
 
+// A horizontal bar's knob has a size across the bar (the given size, else
+// the bar's height) and along it the share shown, also when a bar made
+// vertical is turned.
+TEST_F(WidgetTest, HorizontalScrollBarKnobHasAThickness)
+{
+    UIWidgets::PAScrollArea area(&root);
+    area.setGeometry(0, 0, 200, 100);
+    (void)area.setOrientation(1);
+    auto* content = new UIWidgets::PAWidget(&area);
+    content->resize(800, 100);
+    ASSERT_EQ(area.setContent(content), 0u);
+    const struct {
+        const char* name;
+        int orientation;
+        int knobSize;
+        int thickness;
+    } cases[] = {
+        {"made horizontal with a size", 1, 6, 6},
+        {"made horizontal without a size", 1, 0, 10},
+        {"made vertical and turned", 2, 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Widget_ScrollBar bar(&root, 0, QRect(0, 100, 200, 10), c.orientation, c.knobSize, nullptr);
+        if (c.orientation != 1) {
+            (void)bar.setOrientation(1);
+        }
+        ASSERT_EQ(bar.setBuddy(&area), 0u);
+        EXPECT_TRUE(bar.knobVisible);
+        EXPECT_EQ(bar.knobHeight, c.thickness);
+        EXPECT_EQ(bar.knobWidth, 50);  // 200 * 200 / 800
+    }
+}
+
 TEST_F(WidgetTest, ScrollBarFollowsItsBuddy)
 {
     UIWidgets::PAScrollArea area(&root);

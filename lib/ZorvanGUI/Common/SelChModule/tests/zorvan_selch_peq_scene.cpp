@@ -9,6 +9,7 @@
 #include "SelChModule/Widget_SelChModuleEQ.h"
 #include "ZorvanResources.h"
 
+#include "gui_GUISystem.h"
 #include "gui_PALabel.h"
 
 #include <QPainter>
@@ -63,9 +64,13 @@ int ZgScenes::drawSelChPEQ(int argc, char** argv)
     UIWidgets::PAWidget* root = screen.window.rootWidget();
     auto* input = new Widget_SelChModuleEQ(root);
     input->setGeometry(0, 0, Widget_SelChModuleEQ::kWidth, Widget_SelChModuleEQ::kHeight);
-    auto* mix = new Widget_SelChModuleEQ(root);
+    // The mix's panel stands in a window of its own: laid over the input's
+    // in one window, the two panels would cover each other there.
+    UIWidgets::Window mixWindow(Widget_SelChModuleEQ::kWidth, Widget_SelChModuleEQ::kHeight, &gui);
+    auto* mix = new Widget_SelChModuleEQ(mixWindow.rootWidget());
     mix->setGeometry(0, 0, Widget_SelChModuleEQ::kWidth, Widget_SelChModuleEQ::kHeight);
     screen.window.show();
+    mixWindow.show();
     (void)input->setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 2));
     (void)mix->setChInfo(ZorvanChInfo(ZorvanChInfo::kMix, 0));
     writeAll(gui, "/Mixing/Mix:0/PEQ:0", {{"/Bank:0/OneKnob:0/On:0", 1}, {"/Bank:0/OneKnob:0/Depth:0", 60}});
