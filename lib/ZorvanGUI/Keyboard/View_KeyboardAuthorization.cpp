@@ -33,15 +33,15 @@ const UIWidgets::LabelProperty kKauMessage = {false, 6, "#656565", 0x1084, "", H
 
 #define KAU_NONE nullptr, nullptr, nullptr
 const ZorvanWidgetDescriptor kKauTable[] = {
-    {kZwBase, "IConUserName", 0, 230, 76, 26, 28, KAU_NONE, false, false, false, nullptr, nullptr, &kKauUserIcon,
+    {kZwBase, "IConUserName", 0, 224, 76, 26, 28, KAU_NONE, false, false, false, nullptr, nullptr, &kKauUserIcon,
      nullptr},
-    {kZwLabel, "LabelUserName", 0, 260, 76, 90, 28, KAU_NONE, false, false, false, nullptr, nullptr, &kKauUserLabel,
+    {kZwLabel, "LabelUserName", 0, 254, 76, 96, 28, KAU_NONE, false, false, false, nullptr, nullptr, &kKauUserLabel,
      nullptr},
     {kZwLabel, "UserName", 0, 350, 66, 210, 48, KAU_NONE, false, false, false, nullptr, nullptr, &kKauUserName,
      nullptr},
-    {kZwBase, "IconPassword", 0, 230, 130, 26, 28, KAU_NONE, false, false, false, nullptr, nullptr,
+    {kZwBase, "IconPassword", 0, 224, 130, 26, 28, KAU_NONE, false, false, false, nullptr, nullptr,
      &kKauPasswordIcon, nullptr},
-    {kZwLabel, "LabelPassword", 0, 260, 130, 90, 28, KAU_NONE, false, false, false, nullptr, nullptr,
+    {kZwLabel, "LabelPassword", 0, 254, 130, 96, 28, KAU_NONE, false, false, false, nullptr, nullptr,
      &kKauPasswordLabel, nullptr},
     {kZwLabel, "LabelMessage", 0, 570, 120, 197, 48, KAU_NONE, false, false, false, nullptr, nullptr, &kKauMessage,
      nullptr},
