@@ -701,8 +701,11 @@ TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
     // The views take the synchronised values in at the next delivery pass
     // (the fader banks among them). Anything that wrote back would show
     // either in the editor's memory (not sent yet) or in the console's (sent).
+    // A pass came after this point, or the event timer has stopped because
+    // the passes before it left nothing pending.
     delivered.clear();
-    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 6 && delivered.count() > 0; }, 60000));
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] { return gui->editorState() == 6 && (delivered.count() > 0 || gui->eventTimerId() == 0); }, 60000));
     // A further pass, when something is still pending (none comes when
     // nothing is).
     delivered.clear();

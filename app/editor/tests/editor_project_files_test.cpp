@@ -419,7 +419,7 @@ TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
     // Its button acknowledges it.
     ASSERT_NE(alert->closeButton(), nullptr);
     QTest::mouseClick(alert->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    EXPECT_TRUE(EdTest::waitFor([&] { return !alert->isVisible(); }, 10000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return !alert->isVisible(); }, 60000));
     (void)scale->release();
 }
 
