@@ -128,35 +128,9 @@ struct BenchSetup {
             return;
         }
         memory->scramble();
-        (void)fsw_makeDirTree(projects.c_str());
-        const MMSFUNC::ProjectFolderMap folders = MMSFUNC::ProjectFolders::makeFolderMap();
-        for (const auto& folder : folders) {
-            (void)fsw_makeDirTree(folder.second.c_str());
-        }
-        const char* const sceneKeys[2] = {"Scene:A", "Scene:B"};
-        const char* const libraryKeys[2] = {"Library:A", "Library:B"};
-        for (int bank = 0; bank < 2; ++bank) {
-            const std::string sceneFolder = folders.at(sceneKeys[bank]);
-            for (int i = 0; i < kBenchScenesPerBank; ++i) {
-                MMSFUNC::SceneItemImplForQZ scene;
-                char itemName[8];
-                std::snprintf(itemName, sizeof itemName, "%c%02d", bank == 0 ? 'A' : 'B', i + 1);
-                const std::string fileName = std::string("Scene") + itemName + ".qzs";
-                if (hlib_failed(scene.initialize(memory.get(), sceneFolder.c_str())) ||
-                    hlib_failed(scene.store(fileName.c_str(), itemName, "Bench", "", "", 0))) {
-                    return;
-                }
-            }
-            const std::string libraryFolder = folders.at(libraryKeys[bank]);
-            for (int i = 0; i < kBenchLibrariesPerBank; ++i) {
-                MMSFUNC::LibraryItemImplForQZ item;
-                const std::string fileName = "Preset" + std::to_string(bank) + "_" + std::to_string(i) + ".qzp";
-                if (hlib_failed(item.init(memory.get(), libraryFolder.c_str())) ||
-                    hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), fileName.c_str(), "Bench",
-                                           nullptr, nullptr, nullptr, 0))) {
-                    return;
-                }
-            }
+        MMSFUNC::ProjectFolderMap folders;
+        if (!fillBenchProjectFolders(memory.get(), projects, kBenchScenesPerBank, kBenchLibrariesPerBank, &folders)) {
+            return;
         }
         // A save with memory stores the memory's backup from a temporary
         // folder; loading the project once puts that backup into "Current",

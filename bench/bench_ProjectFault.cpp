@@ -67,31 +67,9 @@ struct FaultBenchSetup {
         if (!memory->ok) {
             return;
         }
-        (void)fsw_makeDirTree(projects.c_str());
-        const MMSFUNC::ProjectFolderMap folders = MMSFUNC::ProjectFolders::makeFolderMap();
-        for (const auto& folder : folders) {
-            (void)fsw_makeDirTree(folder.second.c_str());
-        }
-        const char* const sceneKeys[2] = {"Scene:A", "Scene:B"};
-        const char* const libraryKeys[2] = {"Library:A", "Library:B"};
-        for (int bank = 0; bank < 2; ++bank) {
-            for (int i = 0; i < kFilesPerKindAndBank; ++i) {
-                MMSFUNC::SceneItemImplForQZ scene;
-                char itemName[8];
-                std::snprintf(itemName, sizeof itemName, "%c%02d", bank == 0 ? 'A' : 'B', i + 1);
-                const std::string fileName = std::string("Scene") + itemName + ".qzs";
-                if (hlib_failed(scene.initialize(memory.get(), folders.at(sceneKeys[bank]).c_str())) ||
-                    hlib_failed(scene.store(fileName.c_str(), itemName, "Bench", "", "", 0))) {
-                    return;
-                }
-                MMSFUNC::LibraryItemImplForQZ item;
-                const std::string preset = "Preset" + std::to_string(bank) + "_" + std::to_string(i) + ".qzp";
-                if (hlib_failed(item.init(memory.get(), folders.at(libraryKeys[bank]).c_str())) ||
-                    hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), preset.c_str(), "Bench", nullptr,
-                                           nullptr, nullptr, 0))) {
-                    return;
-                }
-            }
+        MMSFUNC::ProjectFolderMap folders;
+        if (!fillBenchProjectFolders(memory.get(), projects, kFilesPerKindAndBank, kFilesPerKindAndBank, &folders)) {
+            return;
         }
         ok = true;
     }

@@ -113,37 +113,9 @@ struct LoadBenchSetup {
             std::fprintf(stderr, "no memory from %s\n", descriptors.c_str());
             return;
         }
-        (void)fsw_makeDirTree(projects.c_str());
-        const MMSFUNC::ProjectFolderMap folders = MMSFUNC::ProjectFolders::makeFolderMap();
-        for (const auto& folder : folders) {
-            (void)fsw_makeDirTree(folder.second.c_str());
-        }
-        const char* const sceneKeys[2] = {"Scene:A", "Scene:B"};
-        const char* const libraryKeys[2] = {"Library:A", "Library:B"};
-        for (int bank = 0; bank < 2; ++bank) {
-            const std::string sceneFolder = folders.at(sceneKeys[bank]);
-            for (int i = 0; i < kLoadScenesPerBank; ++i) {
-                MMSFUNC::SceneItemImplForQZ scene;
-                char itemName[8];
-                std::snprintf(itemName, sizeof itemName, "%c%02d", bank == 0 ? 'A' : 'B', i + 1);
-                const std::string fileName = std::string("Scene") + itemName + ".qzs";
-                if (hlib_failed(scene.initialize(memory.get(), sceneFolder.c_str())) ||
-                    hlib_failed(scene.store(fileName.c_str(), itemName, "Bench", "", "", 0))) {
-                    std::fprintf(stderr, "scene %s not stored\n", fileName.c_str());
-                    return;
-                }
-            }
-            const std::string libraryFolder = folders.at(libraryKeys[bank]);
-            for (int i = 0; i < kLoadLibrariesPerBank; ++i) {
-                MMSFUNC::LibraryItemImplForQZ item;
-                const std::string fileName = "Preset" + std::to_string(bank) + "_" + std::to_string(i) + ".qzp";
-                if (hlib_failed(item.init(memory.get(), libraryFolder.c_str())) ||
-                    hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), fileName.c_str(), "Bench",
-                                           nullptr, nullptr, nullptr, 0))) {
-                    std::fprintf(stderr, "library %s not stored\n", fileName.c_str());
-                    return;
-                }
-            }
+        MMSFUNC::ProjectFolderMap folders;
+        if (!fillBenchProjectFolders(memory.get(), projects, kLoadScenesPerBank, kLoadLibrariesPerBank, &folders)) {
+            return;
         }
         MMSFUNC::ProjectFile project;
         if (hlib_failed(project.initialize(memory.get(), projects.c_str())) ||

@@ -4,17 +4,22 @@
 // backup and file benchmarks save and load.
 
 #include "ZorvanProductInfo.h"
+#include "fsw.h"
 #include "hlib_result.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldFactory.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_SceneItemImplForQZ.h"
 #include "os_support.h"
 #include "zv_source_dir.h"
 
 #include <stdlib.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <cstring>
@@ -70,4 +75,47 @@ inline std::string qz6ProjectBenchRoot(const char* tag, std::string* descriptors
     MMSFUNC::ProjectFolders::setUserDataPath((pattern + "/data").c_str());
     MMSFUNC::installSceneRulesForQZ();
     return pattern;
+}
+
+// Makes the projects folder and the project's data folders, and fills both
+// banks with scenesPerBank scenes ("SceneA01.qzs" ...) and librariesPerBank
+// channel library items ("Preset<bank>_<i>.qzp") stored from memory.
+// Answers the data folders; false (said on stderr) when an item was not
+// stored.
+inline bool fillBenchProjectFolders(MMSFUNC::FieldCollection* memory, const std::string& projects, int scenesPerBank,
+                                    int librariesPerBank, MMSFUNC::ProjectFolderMap* folders)
+{
+    (void)fsw_makeDirTree(projects.c_str());
+    *folders = MMSFUNC::ProjectFolders::makeFolderMap();
+    for (const auto& folder : *folders) {
+        (void)fsw_makeDirTree(folder.second.c_str());
+    }
+    const char* const sceneKeys[2] = {"Scene:A", "Scene:B"};
+    const char* const libraryKeys[2] = {"Library:A", "Library:B"};
+    for (int bank = 0; bank < 2; ++bank) {
+        const std::string sceneFolder = folders->at(sceneKeys[bank]);
+        for (int i = 0; i < scenesPerBank; ++i) {
+            MMSFUNC::SceneItemImplForQZ scene;
+            char itemName[16];
+            std::snprintf(itemName, sizeof itemName, "%c%02d", bank == 0 ? 'A' : 'B', i + 1);
+            const std::string fileName = std::string("Scene") + itemName + ".qzs";
+            if (hlib_failed(scene.initialize(memory, sceneFolder.c_str())) ||
+                hlib_failed(scene.store(fileName.c_str(), itemName, "Bench", "", "", 0))) {
+                std::fprintf(stderr, "scene %s not stored\n", fileName.c_str());
+                return false;
+            }
+        }
+        const std::string libraryFolder = folders->at(libraryKeys[bank]);
+        for (int i = 0; i < librariesPerBank; ++i) {
+            MMSFUNC::LibraryItemImplForQZ item;
+            const std::string fileName = "Preset" + std::to_string(bank) + "_" + std::to_string(i) + ".qzp";
+            if (hlib_failed(item.init(memory, libraryFolder.c_str())) ||
+                hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), fileName.c_str(), "Bench", nullptr,
+                                       nullptr, nullptr, 0))) {
+                std::fprintf(stderr, "library %s not stored\n", fileName.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
 }
