@@ -128,20 +128,7 @@ public:
     }
 
     // Feeds every meter bank: a falling shape across the positions.
-    static void feedMeters()
-    {
-        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
-        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
-            const METERPOOL::MeterBank* bank = pool.getBank(b);
-            if (bank == nullptr) {
-                continue;
-            }
-            for (std::uint32_t i = 0; i < bank->count(); ++i) {
-                const auto level = static_cast<std::uint8_t>(127 - (i * 7 + b * 3) % 60);
-                (void)pool.setLevelValue(b, i, level, false);
-            }
-        }
-    }
+    static void feedMeters() { MainLayersBench::feedMeters(127, 7, 3, 60); }
 
     std::vector<std::unique_ptr<Widget_ChBar>> plainBars;
 };

@@ -39,19 +39,7 @@ public:
         show();
     }
 
-    static void feedMeters()
-    {
-        ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
-        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
-            const METERPOOL::MeterBank* bank = pool.getBank(b);
-            if (bank == nullptr) {
-                continue;
-            }
-            for (std::uint32_t i = 0; i < bank->count(); ++i) {
-                (void)pool.setLevelValue(b, i, static_cast<std::uint8_t>(110 - (i * 3 + b) % 40), false);
-            }
-        }
-    }
+    static void feedMeters() { MainLayersBench::feedMeters(110, 3, 1, 40); }
 };
 
 // A press and release of the "K" key button, as a finger gives them.

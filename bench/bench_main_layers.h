@@ -135,6 +135,22 @@ public:
         return static_cast<std::uint32_t>(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt());
     }
 
+    // Levels in every meter bank: top at the first position, falling by step
+    // a position (and by bankStep a bank) over a span of levels.
+    static void feedMeters(int top, int step, int bankStep, int span)
+    {
+        ZORVAN::ZorvanMeterPool& pool = ZORVAN::ZorvanMeterPool::getInstance();
+        for (std::uint32_t b = 0; b < pool.getBankCount(); ++b) {
+            const METERPOOL::MeterBank* bank = pool.getBank(b);
+            for (std::uint32_t i = 0; bank != nullptr && i < bank->count(); ++i) {
+                const auto fall = static_cast<int>((i * static_cast<std::uint32_t>(step) +
+                                                    b * static_cast<std::uint32_t>(bankStep)) %
+                                                   static_cast<std::uint32_t>(span));
+                (void)pool.setLevelValue(b, i, static_cast<std::uint8_t>(top - fall), false);
+            }
+        }
+    }
+
     HResult result = 0;
     std::unique_ptr<GUI> gui;
     std::unique_ptr<UIWidgets::Window> window;
