@@ -33,15 +33,6 @@ protected:
         }
         return screen->view<View_ConfirmChangePatchSelect>("View_ConfirmChangePatchSelect");
     }
-    void pressAndWait(UIWidgets::PAButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
-        deliver();
-        settle();
-    }
     static QVariantMap inputSelect(const QVariant& value)
     {
         return {{QStringLiteral("_ConfirmMode"), QStringLiteral("ChangeInputSelect")},

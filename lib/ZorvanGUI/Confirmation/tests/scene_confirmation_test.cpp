@@ -46,15 +46,6 @@ protected:
         }
         return screen->view<View_ConfirmScene>("View_ConfirmScene");
     }
-    void pressAndWait(UIWidgets::PAButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
-        deliver();
-        settle();
-    }
     QVariantMap storeArgs(const char* number) const
     {
         return {{QStringLiteral("_Mode"), QStringLiteral("store")},

@@ -53,16 +53,6 @@ protected:
         EXPECT_NE(dialog, nullptr) << name;
         return dialog;
     }
-    // Presses the dialog's button and waits until the dialog has gone.
-    void pressAndWait(UIWidgets::PAButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
-        deliver();
-        settle();
-    }
 };
 
 TEST_F(SimpleConfirmations, PhantomMasterOkSwitchesItOverCancelLeavesIt)

@@ -10,6 +10,7 @@
 #include "Main/View_AbstractSelCh.h"
 #include "ZorvanChStripCollection.h"
 #include "faderbank_AbstractFaderBank.h"
+#include "gui_PAButton.h"
 #include "gui_PanelEvents.h"
 #include "wmsg_WarningManager.h"
 
@@ -294,6 +295,17 @@ protected:
         write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(channel.encode()), tag);
     }
     QString layerView(const char* layer) { return gui->layer(QLatin1String(layer))->currentView(); }
+    // Presses a confirmation's button and waits until the confirmation has
+    // gone, then delivers what it wrote.
+    void pressAndWait(UIWidgets::PAButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+        deliver();
+        settle();
+    }
     // Runs the posted requests of this turn (and those they post).
     void settle()
     {
