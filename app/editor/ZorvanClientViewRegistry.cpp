@@ -48,6 +48,11 @@
 #include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
+#include "Setting/View_SettingAbout.h"
+#include "Setting/View_SettingBus.h"
+#include "Setting/View_SettingDCA.h"
+#include "Setting/View_SettingDateTime.h"
+#include "Setting/View_SettingFaderBank.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -100,13 +105,13 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_ServiceMonitor", true, false, nullptr},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
     {"LayerService", "View_SettingUserDefined", true, false, nullptr},
-    {"LayerService", "View_SettingBus", true, false, nullptr},
-    {"LayerService", "View_SettingFaderBank", true, false, nullptr},
+    {"LayerService", "View_SettingBus", true, false, &zvrMake<View_SettingBus>},
+    {"LayerService", "View_SettingFaderBank", true, false, &zvrMake<View_SettingFaderBank>},
     {"LayerService", "View_SettingOmniOut", true, false, nullptr},
-    {"LayerService", "View_SettingDCA", true, false, nullptr},
+    {"LayerService", "View_SettingDCA", true, false, &zvrMake<View_SettingDCA>},
     {"LayerService", "View_SettingRecallSafe", true, false, nullptr},
     {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
-    {"LayerService", "View_SettingAbout", true, false, nullptr},
+    {"LayerService", "View_SettingAbout", true, false, &zvrMake<View_SettingAbout>},
     {"LayerService", "View_SettingLog", true, false, nullptr},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, nullptr},
     {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
@@ -114,7 +119,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
-    {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
+    {"LayerIncoming", "View_SettingDateTime", true, false, &zvrMake<View_SettingDateTime>},
     {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
     {"LayerIncoming", "View_KeyboardScene", true, false, &zvrMake<View_KeyboardScene>},
     {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},

@@ -117,8 +117,13 @@ Widget_ChNamePlate* sfbNewest(QWidget* parent, std::uint32_t tag)
     return found;
 }
 
-// An empty strip: no code, or the memory's "no channel".
-bool sfbEmpty(std::uint32_t code) { return code == 0 || code == ZorvanChInfo::kInvalidCode; }
+// An empty strip: no code, the memory's "no channel", or a code that names
+// no channel at all.
+bool sfbEmpty(std::uint32_t code) { return code == 0 || !ZorvanChInfo(code).isValid(); }
+
+// What a strip plate shows for a source code: the memory's "no channel"
+// shows as the empty source.
+ZorvanChInfo sfbShown(std::uint32_t code) { return code == ZorvanChInfo::kInvalidCode ? ZorvanChInfo() : ZorvanChInfo(code); }
 
 const ZorvanContextMenuEntry kSfbMenu[] = {
     {0, nullptr, 0, 0, nullptr, nullptr},
@@ -247,6 +252,7 @@ HResult View_SettingFaderBank::build()
     m_pickerScroll->setGeometry(pickerRect);
     (void)m_pickerScroll->setOrientation(2);
     (void)m_pickerScroll->setContent(m_pickerArea);
+    m_pickerArea->move(0, 0);
     (void)m_pickerScroll->setStepSize(56);
     (void)m_pickerScroll->setAnimationDuration(200);
     (void)m_pickerScroll->setOpaque(true);
@@ -285,7 +291,7 @@ HResult View_SettingFaderBank::build()
         (void)plate->UIWidgets::PAButton::setButtonType(3);
         (void)plate->setStateLinked(true);
         (void)plate->setParameterName(QLatin1String(kSfbSelected), 0, true);
-        (void)plate->setChInfo(ZorvanChInfo(stripSource(i)));
+        (void)plate->setChInfo(sfbShown(stripSource(i)));
         (void)plate->setShowPairSide(true);
         (void)plate->setStateValue(0, HVariant(std::int32_t(-1)));
         (void)plate->setStateValue(1, HVariant(std::int32_t(i)));
@@ -301,6 +307,7 @@ HResult View_SettingFaderBank::build()
     m_stripScroll->setGeometry(QRect(QPoint(20, stripRect.y()), stripRect.bottomRight()));
     (void)m_stripScroll->setOrientation(1);
     (void)m_stripScroll->setContent(m_stripArea);
+    m_stripArea->move(0, 0);
     (void)m_stripScroll->setStepSize(kStripPage);
     (void)m_stripScroll->setAnimationDuration(200);
     m_stripScroll->installEventFilter(this);
@@ -385,7 +392,7 @@ HResult View_SettingFaderBank::onRefresh()
 {
     (void)View_AbstractUserSetting::onRefresh();
     for (int i = 0; i < m_stripButtons.size(); ++i) {
-        (void)m_stripButtons.at(i)->setChInfo(ZorvanChInfo(stripSource(i)));
+        (void)m_stripButtons.at(i)->setChInfo(sfbShown(stripSource(i)));
     }
     for (Widget_ChNamePlate* plate : findChildren<Widget_ChNamePlate*>()) {
         plate->update();
@@ -409,8 +416,7 @@ HResult View_SettingFaderBank::modelValueChangedEvent(std::uint32_t slot, ModelF
     } else if (slot >= kSfbStripSlot && slot < kSfbStripSlot + static_cast<std::uint32_t>(m_stripCount)) {
         const int i = static_cast<int>(slot - kSfbStripSlot);
         if (i < m_stripButtons.size()) {
-            (void)m_stripButtons.at(i)->setChInfo(
-                ZorvanChInfo(static_cast<std::uint32_t>(data.getValue().toInt())));
+            (void)m_stripButtons.at(i)->setChInfo(sfbShown(static_cast<std::uint32_t>(data.getValue().toInt())));
             (void)m_stripButtons.at(i)->setShowPairSide(true);
         }
     }

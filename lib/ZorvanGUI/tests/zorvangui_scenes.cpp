@@ -68,6 +68,13 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
     {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
     {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
+    {"zorvan-setting-about-version", &ZgScenes::drawSettingAboutVersion},
+    {"zorvan-setting-about-licence", &ZgScenes::drawSettingAboutLicence},
+    {"zorvan-setting-bus", &ZgScenes::drawSettingBus},
+    {"zorvan-setting-date-time", &ZgScenes::drawSettingDateTime},
+    {"zorvan-setting-dca", &ZgScenes::drawSettingDCA},
+    {"zorvan-setting-fader-bank", &ZgScenes::drawSettingFaderBank},
+    {"zorvan-setting-menu", &ZgScenes::drawSettingMenu},
 };
 
 }  // namespace

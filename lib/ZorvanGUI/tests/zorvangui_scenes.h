@@ -60,4 +60,12 @@ int drawSelChDucker(int argc, char** argv);
 int drawSelChLeveler(int argc, char** argv);
 int drawSelChDelayKeyboardFeet(int argc, char** argv);
 
+int drawSettingAboutVersion(int argc, char** argv);
+int drawSettingAboutLicence(int argc, char** argv);
+int drawSettingBus(int argc, char** argv);
+int drawSettingDateTime(int argc, char** argv);
+int drawSettingDCA(int argc, char** argv);
+int drawSettingFaderBank(int argc, char** argv);
+int drawSettingMenu(int argc, char** argv);
+
 }  // namespace ZgScenes

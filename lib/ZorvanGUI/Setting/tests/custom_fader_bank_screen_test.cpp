@@ -260,12 +260,23 @@ TEST_F(CustomFaderBankQZ2, ASelectionBeyondTheBankBindsNothing)
 
 TEST_F(CustomFaderBankScreen, SourcesThatAreNoChannelShowNone)
 {
-    setStrip(3, 0xFC000000u);  // kind 63
-    setStrip(4, 15u << 26);
+    setStrip(3, 0xFC000000u);  // above the range: the memory keeps "no channel"
+    setStrip(4, 15u << 26);    // kind 15
     View_SettingFaderBank* view = open();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->stripButtons().at(3)->chInfo().isValid());
+    EXPECT_EQ(view->stripButtons().at(3)->chInfo(), ZorvanChInfo());
     EXPECT_FALSE(view->stripButtons().at(4)->chInfo().isValid());
+    // Neither counts as a channel for ROLL OUT: strips 3 and 4 are filled.
+    setStrip(2, code(ZorvanChInfo::kRollOut, -1));
+    writeInt(QLatin1String(kSfbtSelected), 5);
+    Widget_ChNamePlate* button = channelButton(view, ZorvanChInfo(ZorvanChInfo::kRollOut, -1));
+    view->pickerScroll()->setOffsetValue(button->y() - 3);
+    settle();
+    click(button);
+    deliver();
+    settle();
+    EXPECT_TRUE(log("View_ConfirmCustomFaderBank").opened.empty());
+    EXPECT_EQ(stripCode(3), code(ZorvanChInfo::kRollOut, -1));
 }
 
 }  // namespace
