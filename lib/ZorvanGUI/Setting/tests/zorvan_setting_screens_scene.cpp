@@ -18,6 +18,7 @@
 #include "Main/tests/main_screen_scene.h"
 
 #include "Main/View_ToolBar.h"
+#include "CSlotSetupUiInfo_QB48K.h"
 #include "Setting/SettingMenuLooks.h"
 #include "Setting/View_SettingAbout.h"
 #include "Setting/View_SettingBus.h"
@@ -128,11 +129,16 @@ int ZgScenes::drawSettingAboutVersion(int argc, char** argv)
         std::fprintf(stderr, "cannot set the debug state\n");
         return 1;
     }
+    IQzStatusInfo* card = CSlotSetupUiInfo_QB48K::getInstance().consoleStatus();
+    (void)card->setCardType(1);
+    (void)card->setVersion1(0x0102030Au);
+    (void)card->setVersion2(0x00000104u);
+    (void)card->setVersion3(0x00020B0Cu);
     if (!s.openScreen("View_SettingAbout", {{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}})) {
         return 1;
     }
     return ZgScene::saveCaptioned(s.shot(100),
-                                  QStringLiteral("About, version page in debug state: every version row and the card row"),
+                                  QStringLiteral("About in debug state: every version row (no stamps here: ------) and a card's versions"),
                                   argv[argc - 1]);
 }
 
