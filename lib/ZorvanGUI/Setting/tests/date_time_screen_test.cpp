@@ -272,6 +272,17 @@ TEST_F(DateTimeScreen, AnUnknownCityKeepsItsNameAndLeavesTheZone)
 // and the summer-time flag and only the clock is refused; where the memory's
 // user-level write check is in place (the console's), it refuses those
 // writes too, so nothing is stored. Either way "Permission Denied!" shows.
+TEST_F(DateTimeScreen, ALongCityNameIsCutWithTwoDots)
+{
+    writeText(QStringLiteral("/StaticSetup/DateTime:0/CityName:0"), "Llanfairpwllgwyngyllgogerych");
+    View_SettingDateTime* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString shownName = view->findChild<UIWidgets::PAButton*>(QStringLiteral("TimeZone"))->text();
+    EXPECT_TRUE(shownName.endsWith(QStringLiteral(".."))) << shownName.toStdString();
+    EXPECT_LT(shownName.size(), view->timeZoneName().size());
+    EXPECT_EQ(view->timeZoneName(), QStringLiteral("Llanfairpwllgwyngyllgogerych"));
+}
+
 TEST_F(DateTimeScreen, WithoutTheTimeRightOkSaysPermissionDenied)
 {
     MMSFUNC::installUserLevelImplsForQZ();
