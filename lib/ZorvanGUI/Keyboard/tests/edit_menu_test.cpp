@@ -6,6 +6,8 @@
 #include "Keyboard/Widget_PopupEditMenu.h"
 #include "Keyboard/Widget_ZorvanLineEdit.h"
 
+#include "gui_PAButton.h"
+#include "gui_PALabel.h"
 #include "zorvangui_app.h"
 
 #include <QAction>
