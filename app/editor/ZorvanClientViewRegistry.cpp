@@ -48,6 +48,7 @@
 #include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
+#include "Service/View_ServiceFadeTime.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -108,7 +109,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
     {"LayerService", "View_SettingAbout", true, false, nullptr},
     {"LayerService", "View_SettingLog", true, false, nullptr},
-    {"LayerLibrary", "View_ServiceFadeTime", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceFadeTime", true, false, &zvrMake<View_ServiceFadeTime>},
     {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
     {"LayerLibrary", "View_ServiceAutoMixer", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
