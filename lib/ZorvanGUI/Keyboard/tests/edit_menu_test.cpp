@@ -6,9 +6,10 @@
 #include "Keyboard/Widget_PopupEditMenu.h"
 #include "Keyboard/Widget_ZorvanLineEdit.h"
 
+#include "zorvangui_app.h"
+
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
-#include "zorvangui_app.h"
 
 #include <QAction>
 #include <QApplication>
