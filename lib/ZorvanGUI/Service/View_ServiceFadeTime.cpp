@@ -34,9 +34,10 @@ using UIWidgets::FaceProperty;
 HVariant sftInt(std::int32_t v) { return HVariant(v); }
 
 const FaceProperty kSftContentFace = {sftInt(0), 1, "#242424"};
+// The console scroll bar in plain colours: a white knob on a dark groove.
 const ScrollBarProperty kSftScrollBarFace = {
-    nullptr, 2, {sftInt(0), 0, nullptr}, {sftInt(0), 0, nullptr}, -1, 0, true, 1.0f,
-    {sftInt(0), 0, "white", nullptr, nullptr, 2, nullptr, nullptr}, 0};
+    nullptr, 2, {sftInt(0), 1, "#484848"}, {sftInt(0), 1, "#484848"}, -1, 0, true, 1.0f,
+    {sftInt(0), 0, "white", nullptr, nullptr, 1, "white", nullptr}, 0};
 
 #define SFT_NONE nullptr, nullptr, nullptr
 
