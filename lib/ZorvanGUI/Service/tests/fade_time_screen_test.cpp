@@ -6,6 +6,7 @@
 // new pair while a scene is being stored.
 
 #include "Main/tests/main_screens_test_support.h"
+#include "Main/tests/model_pages_test_support.h"
 #include "Service/tests/scene_lists_test_support.h"
 
 #include "Service/SceneItemCacheList.h"
@@ -370,6 +371,36 @@ TEST_F(FadeTimeScreen, TheReturnButtonClosesTheScreen)
     EXPECT_EQ(back->geometry(), QRect(11, 11, 50, 54));
     QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, QPoint(25, 27));
     ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 3000));
+}
+
+// On the QZ2's own memory the second input block's row is gone and the
+// stereo inputs stand in the fifth row; a press there writes the flags of
+// both sides of the stereo input.
+class FadeTimeScreenQZ2 : public ModelPagesTest::ModelPagesQZ2 {};
+
+TEST_F(FadeTimeScreenQZ2, TheStereoInputsMoveUpAndFadeAsPairs)
+{
+    screen->add<View_ServiceFadeTime>("LayerLibrary", "View_ServiceFadeTime");
+    show();
+    ASSERT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_ServiceFadeTime"),
+                                           {{QStringLiteral("_StoreMode"), true}}, false)));
+    settle();
+    auto* view = screen->view<View_ServiceFadeTime>("View_ServiceFadeTime");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->content()->height(), 520);
+    EXPECT_EQ(view->plateOf(ch(ZorvanChInfo::kInput2, 0)), nullptr);
+    Widget_ChNamePlate* stIn1 = view->plateOf(ch(ZorvanChInfo::kStIn, 0));
+    ASSERT_NE(stIn1, nullptr);
+    EXPECT_EQ(stIn1->geometry().topLeft(), QPoint(10, 234));
+    EXPECT_EQ(view->namePlates().size(), 32u + 4u + 8u + 8u + 8u + 4u);
+    const QString left = View_ServiceFadeTime::flagAddress(ch(ZorvanChInfo::kStIn, 0));
+    const QString right = View_ServiceFadeTime::flagAddress(ch(ZorvanChInfo::kStIn, 1));
+    writeInt(left, 0);
+    writeInt(right, 0);
+    click(stIn1, QPoint(39, 26));
+    deliver();
+    EXPECT_EQ(read(left), 1);
+    EXPECT_EQ(read(right), 1);
 }
 
 }  // namespace

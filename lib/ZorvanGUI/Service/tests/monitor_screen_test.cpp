@@ -17,7 +17,18 @@
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 
+#include "ZorvanMMSFieldDescriptor.h"
+#include "mms_loader.h"
+#include "mmsf_BackupFile.h"
+#include "mmsf_FieldCollection.h"
+#include "zv_source_dir.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -221,7 +232,7 @@ TEST_F(MonitorScreen, ChoosingAModeWritesItsTextAndTheBurstWidthReadsInSeconds)
     EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("PINK"));
     Q_EMIT view->oscModeMenu()->selected(0);
     deliver();
-    EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("SINE 1CH"));
+    EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("BURST"));
     EXPECT_TRUE(view->widgetByTag(230)->isVisible());
 }
 
@@ -451,6 +462,104 @@ TEST_F(MonitorScreenQZRack, OneStereoInputAndTheOffButtonLitForItsSecond)
     writeInt(QLatin1String(kSmtSource), 4);
     EXPECT_EQ(read(QLatin1String(kSmtSource)), 4);
     EXPECT_TRUE(View_ServiceMonitor::isMonitorOffLit(view->widgetByTag(View_ServiceMonitor::kTagSourceOff)->intValue(0)));
+}
+
+// Memory saved before the cue output point became a PFL/AFL choice and the
+// oscillator mode a text (a patch point 10-140 and a mode byte 0-3) still
+// loads: the backup's layout block lets the reader match both by name. The
+// point, out of the new range, comes back as AFL (every old point, 10 to
+// 140, lies above it and the old range held it, so it is brought to the
+// nearest end); the byte cannot become a text, so the mode keeps what the
+// memory held before the load (in a fresh memory its default, a sine wave).
+class SmtOlderSetup : public MMSFUNC::FieldCollection {
+public:
+    explicit SmtOlderSetup(MMS::Field* field) : m_field(field) {}
+    MMS::Field* getField(std::uint32_t index) const override { return index == 0 ? m_field : nullptr; }
+    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override
+    {
+        return index == 0 ? &m_info : &MMSFUNC::kEmptyFieldInfo;
+    }
+    std::uint32_t getCount() const override { return 1; }
+
+private:
+    MMS::Field* m_field;
+    MMSFUNC::FieldInfo m_info{0, "Setup", "Setup", 1, 1};
+};
+
+TEST_F(MonitorScreen, MemorySavedWithTheOlderPointAndModeStillLoads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile current(QString::fromStdString(zvDescriptorDir("QZ6")) + QStringLiteral("/mms_Setup.xml"));
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(current.readAll());
+    const QString point = QStringLiteral(
+        "<parameter name=\"Point\" type=\"uint8_t\"><minimum>0</minimum><maximum>1</maximum><default>0</default>"
+        "<step>1</step></parameter>");
+    const QString mode =
+        QStringLiteral("<parameter name=\"Mode\" type=\"string\"><maximum>16</maximum><default>SINE 1CH</default>"
+                       "</parameter>");
+    ASSERT_EQ(xml.count(point), 1);
+    ASSERT_EQ(xml.count(mode), 1);
+    xml.replace(point, QStringLiteral("<parameter name=\"Point\" type=\"uint8_t\"><minimum>10</minimum><maximum>140"
+                                      "</maximum><default>10</default><step>10</step><kind>34</kind></parameter>"));
+    xml.replace(mode, QStringLiteral("<parameter name=\"Mode\" type=\"uint8_t\"><minimum>0</minimum><maximum>3"
+                                     "</maximum><default>0</default><step>1</step></parameter>"));
+    {
+        QFile older(dir.filePath(QStringLiteral("mms_Setup.xml")));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        ASSERT_EQ(older.write(xml.toUtf8()), xml.toUtf8().size());
+    }
+    DeviceControl::MMSMutex lock;
+    MMS::Field older(nullptr, &lock);
+    const std::string folder = dir.path().toStdString();
+    ASSERT_EQ(MMS::loadDefinitionFile(&older, "Setup", 6, "Setup", 6, folder.c_str(),
+                                      static_cast<std::uint32_t>(folder.size() + 1), "mms_Setup.xml", 14,
+                                      MMS::LOAD_START),
+              0u);
+    const struct {
+        const char* path;
+        std::uint32_t value;
+    } saved[] = {{"Cue/Output/Point", 30}, {"Oscillator/Mode", 2}};
+    for (const auto& row : saved) {
+        std::uint32_t ids[8] = {};
+        std::uint32_t count = 0;
+        const std::uint32_t indices[MMS::MAX_LEVELS] = {};
+        ASSERT_EQ(older.resolvePath(ids, &count, 8, nullptr, row.path,
+                                    static_cast<std::uint32_t>(std::strlen(row.path) + 1)),
+                  0u);
+        ASSERT_FALSE(hlib_failed(
+            older.setValue(HVariant(row.value), nullptr, ids, indices, count, 0, true, 0, 0, nullptr)));
+    }
+    SmtOlderSetup olderFields(&older);
+    MMSFUNC::BackupFile writer;
+    ASSERT_EQ(writer.initialize(1, &olderFields, folder.c_str()), 0u);
+    ASSERT_EQ(writer.writeFile("Setup.bup"), 0u);
+
+    // The editor's memory (the current definitions) reads it.
+    std::uint32_t setupIndex = ZORVAN::kMMSFieldCount;
+    for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
+        if (std::strcmp(ZORVAN::getMMSFieldDescriptor(i)->name, "Setup") == 0) {
+            setupIndex = i;
+        }
+    }
+    ASSERT_LT(setupIndex, ZORVAN::kMMSFieldCount);
+    writeText(View_ServiceMonitor::kOscModeAddress, "BURST");
+    SmtOlderSetup currentFields(memory.field(setupIndex));
+    MMSFUNC::BackupFile reader;
+    ASSERT_EQ(reader.initialize(1, &currentFields, folder.c_str()), 0u);
+    ASSERT_EQ(reader.readFile("Setup.bup"), 0u);
+    EXPECT_TRUE(reader.lastLayoutReport().converted);
+    deliver();
+    EXPECT_EQ(read(View_ServiceMonitor::kCuePointAddress), 1);
+    EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("BURST"));
+
+    View_ServiceMonitor* view = openScreen({{QStringLiteral("_TabPage"), 0}});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(tagged<UIWidgets::PAButton>(view, View_ServiceMonitor::kTagCuePointButton)->text(), QStringLiteral("AFL"));
+    write(View_ServiceMonitor::kPageAddress, HVariant(std::int32_t(1)));
+    EXPECT_EQ(tagged<UIWidgets::PAButton>(view, View_ServiceMonitor::kTagOscModeButton)->text(),
+              QStringLiteral("BURST NOISE"));
 }
 
 }  // namespace
