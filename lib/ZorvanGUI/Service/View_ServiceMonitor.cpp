@@ -122,8 +122,8 @@ SMO_STATIC(kSmoWidthCaption, "Width");
 SMO_STATIC(kSmoIntervalCaption, "Interval");
 const LabelProperty kSmoOutputCentred = {false, 12, "#b4b4b4", 132, "Output", smoInt(0), 0, nullptr};
 const LabelProperty kSmoEmptyCentred = {false, 12, "#b4b4b4", 132, "", smoInt(0), 0, nullptr};
-const LabelProperty kSmoFrameUnit = {false, 12, "#bebebe", 129, "frame", smoInt(0), 0, nullptr};
-const LabelProperty kSmoMeterUnit = {false, 12, "#bebebe", 129, "meter", smoInt(0), 0, nullptr};
+const LabelProperty kSmoFrameUnit = {false, 10, "#bebebe", 129, "frame", smoInt(0), 0, nullptr};
+const LabelProperty kSmoMeterUnit = {false, 10, "#bebebe", 129, "meter", smoInt(0), 0, nullptr};
 const LabelProperty kSmoFeetUnit = {false, 8, "#bebebe", 129, "feet", smoInt(0), 0, nullptr};
 const LabelProperty kSmoMsUnit = {false, 10, "#bebebe", 129, "ms", smoInt(0), 0, nullptr};
 
@@ -182,12 +182,13 @@ const ZorvanWidgetDescriptor kSmoCuePage[] = {
     SMO_DECOR(511, 91, 107, 1, &kSmoGrey),
     SMO_DECOR(700, 108, 30, 203, &kSmoMeterBack),
     SMO_DECOR(673, 82, 31, 11, &kSmoOverText),
-    SMO_CAPTION(75, 57, 47, 42, &kSmoMode),
+    SMO_CAPTION(74, 57, 48, 42, &kSmoMode),
     SMO_CAPTION(48, 115, 74, 42, &kSmoInput),
     SMO_CAPTION(48, 171, 74, 42, &kSmoOutput),
     SMO_CAPTION(248, 117, 84, 42, &kSmoPflTrim),
     SMO_CAPTION(248, 171, 84, 42, &kSmoPflTrim),
-    SMO_CAPTION(673, 0, 77, 23, &kSmoOutputCentred),
+    // Clear of the close button above it, centred over the ON button.
+    SMO_CAPTION(673, 0, 66, 23, &kSmoOutputCentred),
     SMO_CAPTION(592, 188, 50, 18, &kSmoFrameUnit),
     SMO_CAPTION(592, 236, 50, 18, &kSmoMeterUnit),
     SMO_CAPTION(592, 284, 50, 18, &kSmoFeetUnit),
@@ -260,9 +261,9 @@ const ZorvanWidgetDescriptor kSmoOscPage[] = {
     SMO_PLATE(223, 191, 292, &kSmoSendPlate), SMO_PLATE(224, 272, 292, &kSmoSendPlate),
     SMO_PLATE(225, 353, 292, &kSmoSendPlate), SMO_PLATE(226, 434, 292, &kSmoSendPlate),
     SMO_PLATE(227, 515, 292, &kSmoSendPlate),
-    SMO_REC(kZwLabel, nullptr, 228, 304, 77, 90, 30, SMO_NONE, false, false, false, &kSmoFrequencyCaption),
-    SMO_REC(kZwLabel, nullptr, 231, 304, 52, 90, 30, SMO_NONE, false, false, false, &kSmoWidthCaption),
-    SMO_REC(kZwLabel, nullptr, 234, 304, 101, 90, 30, SMO_NONE, false, false, false, &kSmoIntervalCaption),
+    SMO_REC(kZwLabel, nullptr, 228, 304, 77, 86, 30, SMO_NONE, false, false, false, &kSmoFrequencyCaption),
+    SMO_REC(kZwLabel, nullptr, 231, 304, 52, 86, 30, SMO_NONE, false, false, false, &kSmoWidthCaption),
+    SMO_REC(kZwLabel, nullptr, 234, 304, 101, 86, 30, SMO_NONE, false, false, false, &kSmoIntervalCaption),
     SMO_REC(kZwSlider, "OSC_SINE WAVE PRM FREQ", 229, 391, 68, 230, 46, SMO_AT(kSmoFrequency), true, true, false,
             &kSmoHorizontalSlider),
     SMO_REC(kZwSlider, "OSC_BURST NOISE PRM WIDTH", 232, 391, 44, 230, 46, SMO_AT(kSmoWidth), true, true, false,
@@ -277,7 +278,7 @@ const ZorvanWidgetDescriptor kSmoOscPage[] = {
             &kSmoValue13),
     SMO_REC(kZwButton, "OscOn", 201, 703, 51, 63, 42, SMO_AT("/Volatile/Oscillator:0/On:0"), true, false, false,
             &kSmoOutOn),
-    SMO_REC(kZwLabel, "OscLevel", 203, 731, 111, 50, 20, SMO_AT(kSmoOscLevel), false, false, false, &kSmoValue),
+    SMO_REC(kZwLabel, "OscLevel", 203, 724, 111, 56, 20, SMO_AT(kSmoOscLevel), false, false, false, &kSmoValue),
     SMO_REC(kZwSlider, "osc_slider_level", 202, 735, 138, 44, 222, SMO_AT(kSmoOscLevel), true, true, false,
             &kSmoVerticalSlider),
     SMO_REC(kZwMeter, "OscMeter", 0, 704, 145, 8, 198, SMO_NONE, false, false, true, &kSmoOscMeter),
