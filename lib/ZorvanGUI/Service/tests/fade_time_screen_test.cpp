@@ -5,10 +5,12 @@
 // All ON and All OFF, the stored names of edit mode, and the closing on a
 // new pair while a scene is being stored.
 
+#include "Keyboard/tests/keyboard_views_test_support.h"
 #include "Main/tests/main_screens_test_support.h"
 #include "Main/tests/model_pages_test_support.h"
 #include "Service/tests/scene_lists_test_support.h"
 
+#include "Keyboard/View_KeyboardScene.h"
 #include "Service/SceneItemCacheList.h"
 #include "Service/View_ServiceFadeTime.h"
 
@@ -401,6 +403,91 @@ TEST_F(FadeTimeScreenQZ2, TheStereoInputsMoveUpAndFadeAsPairs)
     deliver();
     EXPECT_EQ(read(left), 1);
     EXPECT_EQ(read(right), 1);
+}
+
+// The whole road of a scene's fade flags: the scene keyboard loads them
+// from the scene it edits, its jump button opens this screen on that scene,
+// a press changes the working flags, and OK writes them into the scene.
+class FadeTimeFromSceneKeyboard : public KeyboardTest::KeyboardViewTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardViewTest::SetUp();
+        lists = std::make_unique<SceneTest::SceneLists>();
+        ASSERT_TRUE(lists->ready);
+        screen->add<ZORVAN::View_KeyboardScene>("LayerIncoming", "View_KeyboardScene");
+        screen->add<View_ServiceFadeTime>("LayerLibrary", "View_ServiceFadeTime");
+        screen->record("LayerMain", "View_Overview");
+        show();
+    }
+    void TearDown() override
+    {
+        lists.reset();
+        KeyboardViewTest::TearDown();
+    }
+    std::int32_t storedFlag(const MMSFUNC::ListItemHandle& handle, std::uint32_t input)
+    {
+        const std::uint32_t indices[3] = {0, input, 0};
+        HVariant v;
+        if (hlib_failed(lists->list(0)->getValue(handle, "Fading/InputChannel/On", indices, 3, v, 0))) {
+            return -1;
+        }
+        return v.toInt();
+    }
+
+    std::unique_ptr<SceneTest::SceneLists> lists;
+};
+
+TEST_F(FadeTimeFromSceneKeyboard, AFlagChangedOnTheScreenIsStoredInTheEditedScene)
+{
+    const QString input3 = View_ServiceFadeTime::flagAddress(ch(3, 2));
+    const QString input4 = View_ServiceFadeTime::flagAddress(ch(3, 3));
+    write(input3.toUtf8().constData(), HVariant(std::int32_t(0)));
+    write(input4.toUtf8().constData(), HVariant(std::int32_t(1)));
+    ASSERT_EQ(SceneItemCacheList::store(0, "A01", "Fade", ""), 0u);
+    const MMSFUNC::ListItemHandle handle = SceneItemCacheList::findHandleByLabel(HVariant("A01", 4));
+    ASSERT_TRUE(handle.isValid());
+    ASSERT_EQ(storedFlag(handle, 2), 0);
+    ASSERT_EQ(storedFlag(handle, 3), 1);
+    // Working flags that differ from the scene: the keyboard loads the scene's.
+    write(input3.toUtf8().constData(), HVariant(std::int32_t(1)));
+    write(input4.toUtf8().constData(), HVariant(std::int32_t(0)));
+
+    auto* kb = openKeyboard<ZORVAN::View_KeyboardScene>(
+        "View_KeyboardScene", {{QStringLiteral("_Mode"), false},
+                               {QStringLiteral("_Bank"), QVariant::fromValue(SceneItemCacheList::toBank(0))},
+                               {QStringLiteral("_Number"), QStringLiteral("A01")},
+                               {QStringLiteral("_Title"), QStringLiteral("Fade")},
+                               {QStringLiteral("_Comment"), QString()},
+                               {QStringLiteral("_Handle"), QVariant::fromValue(handle)}});
+    ASSERT_NE(kb, nullptr);
+    deliver();
+    EXPECT_EQ(read(input3.toUtf8().constData()), 0);
+    EXPECT_EQ(read(input4.toUtf8().constData()), 1);
+
+    QTest::mouseClick(kb->jumpButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary") == QLatin1String("View_ServiceFadeTime"); },
+                                3000));
+    auto* view = screen->view<View_ServiceFadeTime>("View_ServiceFadeTime");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isStoreMode());
+    EXPECT_NE(view->sceneData(), nullptr);
+    Widget_ChNamePlate* plate = view->plateOf(ch(3, 2));
+    ASSERT_NE(plate, nullptr);
+    QTest::mouseClick(plate, Qt::LeftButton, Qt::NoModifier, QPoint(39, 26));
+    deliver();
+    EXPECT_EQ(read(input3.toUtf8().constData()), 1);
+
+    auto* back = view->findChild<UIWidgets::PAButton*>(QStringLiteral("LeftButton"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, QPoint(25, 27));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 3000));
+    EXPECT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
+
+    QTest::mouseClick(kb->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
+    EXPECT_EQ(storedFlag(handle, 2), 1);
+    EXPECT_EQ(storedFlag(handle, 3), 1);
 }
 
 }  // namespace
