@@ -24,6 +24,7 @@
 #include "zv_source_dir.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +325,21 @@ TEST_F(MonitorScreen, EachDelayDisplayOpensTheKeyboardInItsUnit)
     EXPECT_EQ(warnings->count("WMID_PERMISSION_DENIED"), 0);
 }
 
+// The four displays show the one delay time in their units.
+TEST_F(MonitorScreen, TheDelayDisplaysShowOneTimeInFourUnits)
+{
+    write("/Setup/Monitor:0/Delay:0/Time:0", HVariant(std::uint32_t(20000)));
+    View_ServiceMonitor* view = openScreen({{QStringLiteral("_TabPage"), 0}});
+    ASSERT_NE(view, nullptr);
+    const char* const texts[] = {"0.60", "6.9", "22.5", "20.00"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(texts[i]);
+        auto* label = tagged<ZORVAN::Widget_FocusableLabel>(view, View_ServiceMonitor::kTagDelayFrame + i);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().trimmed(), QLatin1String(texts[i]));
+    }
+}
+
 TEST_F(MonitorScreen, WithoutTheMonitorDelayRightOnlyTheRefusalShows)
 {
     deny("MonitorDelay");
@@ -459,9 +475,21 @@ TEST_F(MonitorScreenQZRack, OneStereoInputAndTheOffButtonLitForItsSecond)
         SCOPED_TRACE(row.source);
         EXPECT_EQ(View_ServiceMonitor::isMonitorOffLit(row.source), row.lit);
     }
-    writeInt(QLatin1String(kSmtSource), 4);
-    EXPECT_EQ(read(QLatin1String(kSmtSource)), 4);
-    EXPECT_TRUE(View_ServiceMonitor::isMonitorOffLit(view->widgetByTag(View_ServiceMonitor::kTagSourceOff)->intValue(0)));
+    // The button paints lit for 0 and 4 alike, and unlit otherwise.
+    UIWidgets::PAWidget* off = view->widgetByTag(View_ServiceMonitor::kTagSourceOff);
+    ASSERT_NE(off, nullptr);
+    auto look = [this, off](std::int32_t source) {
+        writeInt(QLatin1String(kSmtSource), source);
+        return off->grab().toImage();
+    };
+    const QImage lit0 = look(0);
+    const QImage lit4 = look(4);
+    const QImage unlit1 = look(1);
+    const QImage unlit3 = look(3);
+    EXPECT_EQ(read(QLatin1String(kSmtSource)), 3);
+    EXPECT_EQ(lit0, lit4);
+    EXPECT_EQ(unlit1, unlit3);
+    EXPECT_NE(lit0, unlit1);
 }
 
 // Memory saved before the cue output point became a PFL/AFL choice and the
