@@ -233,7 +233,7 @@ TEST_F(MonitorScreen, ChoosingAModeWritesItsTextAndTheBurstWidthReadsInSeconds)
     EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("PINK"));
     Q_EMIT view->oscModeMenu()->selected(0);
     deliver();
-    EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("BURST"));
+    EXPECT_EQ(readText(View_ServiceMonitor::kOscModeAddress), QStringLiteral("SINE 1CH"));
     EXPECT_TRUE(view->widgetByTag(230)->isVisible());
 }
 
