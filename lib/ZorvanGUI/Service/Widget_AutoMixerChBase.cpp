@@ -375,9 +375,19 @@ bool Widget_AutoMixerChBase::expandAddress(QObject* /*origin*/, QString& address
     return amcExpand(m_channel, address);
 }
 
-QString Widget_AutoMixerChBase::groupName(std::int32_t index)
+namespace {
+
+const QStringList& amcGroupNames()
 {
     static const QStringList names{QStringLiteral("a"), QStringLiteral("b")};
+    return names;
+}
+
+}  // namespace
+
+QString Widget_AutoMixerChBase::groupName(std::int32_t index)
+{
+    const QStringList& names = amcGroupNames();
     return index >= 0 && index < names.size() ? names.at(index) : QStringLiteral("?");
 }
 
@@ -467,7 +477,8 @@ void Widget_AutoMixerChBase::createGroupPopup()
     if (m_group == nullptr || view == nullptr) {
         return;
     }
-    int n = 2;  // the group names
+    // One row per group name, at most nine; a single name needs no choice.
+    int n = amcGroupNames().size();
     if (n <= 1) {
         return;
     }
@@ -475,10 +486,7 @@ void Widget_AutoMixerChBase::createGroupPopup()
     const QPoint p = m_group->mapTo(view, QPoint(0, 0));
     const int height = Widget_PopupMenu::heightForItems(n);
     const QRect panel(p.x() - 20, p.y() - 1 - height + 1, m_group->width() + 40, height);
-    QStringList items;
-    for (int i = 0; i < n; ++i) {
-        items << groupName(i);
-    }
+    const QStringList items = amcGroupNames().mid(0, n);
     m_popup = new (std::nothrow) Widget_PopupMenu(view, panel, items, groupIndex());
     if (m_popup != nullptr) {
         m_popup->setObjectName(QStringLiteral("GroupPopup_") +
