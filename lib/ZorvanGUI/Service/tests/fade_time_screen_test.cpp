@@ -14,6 +14,8 @@
 #include "Service/SceneItemCacheList.h"
 #include "Service/View_ServiceFadeTime.h"
 
+#include "Widget_ScrollBar.h"
+
 #include "ZorvanMMSLinkControl.h"
 #include "gui_PAScrollArea.h"
 #include "mmsf_FieldCollection.h"
@@ -362,6 +364,34 @@ TEST_F(FadeTimeScreen, EditModeShowsTheStoredNames)
     ASSERT_NE(openStore(), nullptr);
     EXPECT_EQ(plate->displayName(), QStringLiteral("Later"));
     EXPECT_STREQ(plate->colour().toString(), "Blue");
+}
+
+// The grid scrolls by the encoder once it holds the focus: a press on the
+// screen, the grid or the scroll bar gives it the focus, and so does the
+// console's first-focus request.
+TEST_F(FadeTimeScreen, APressOnTheScreenGivesTheGridTheFocus)
+{
+    View_ServiceFadeTime* view = openStore();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->scrollArea(), nullptr);
+    ASSERT_NE(view->scrollBar(), nullptr);
+    EXPECT_EQ(view->scrollBar()->geometry().topLeft(), QPoint(723, 65));
+    const struct {
+        const char* name;
+        QWidget* target;
+        QPoint at;
+    } rows[] = {{"screen", view, QPoint(400, 400)}, {"scroll bar", view->scrollBar(), QPoint(10, 200)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setFocus();
+        ASSERT_FALSE(view->scrollArea()->hasFocus());
+        QTest::mousePress(row.target, Qt::LeftButton, Qt::NoModifier, row.at);
+        QTest::mouseRelease(row.target, Qt::LeftButton, Qt::NoModifier, row.at);
+        EXPECT_TRUE(view->scrollArea()->hasFocus());
+    }
+    view->setFocus();
+    ASSERT_EQ(view->focusFirstWidget(), 0u);
+    EXPECT_TRUE(view->scrollArea()->hasFocus());
 }
 
 TEST_F(FadeTimeScreen, TheReturnButtonClosesTheScreen)
