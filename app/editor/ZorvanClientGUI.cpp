@@ -21,6 +21,8 @@
 #include "faderbank_DCAChList.h"
 #include "Widget_AbstractModuleThumb.h"
 #include "Widget_FocusableLabel.h"
+#include "ZorvanMeterPool.h"
+#include "gui_PAMeter.h"
 #include "gui_PAWidget.h"
 #include "gui_View.h"
 #include "hlib_debug.h"
@@ -79,6 +81,8 @@ TMS::AbstractMessage zcgCommand(const char* name)
 
 ZorvanClientGUI::ZorvanClientGUI()
 {
+    // The meters repaint while meter data arrive, and sleep offline.
+    UIWidgets::PAMeter::setArrivalPool(&ZorvanMeterPool::getInstance());
     registerConsoleGUI();
     (void)connect(this, &ZorvanClientGUI::startLibraryDrag, this, &ZorvanClientGUI::onLibraryDrag);
     (void)registerViews();
@@ -94,6 +98,9 @@ ZorvanClientGUI::~ZorvanClientGUI()
     // The process-wide DCA member list observes this GUI system's models:
     // they go with it, and a later GUI system sets its own.
     (void)FaderBank::DCAChList::getInstance().releaseModelDataCollection(&models());
+    if (UIWidgets::PAMeter::arrivalPool() == &ZorvanMeterPool::getInstance()) {
+        UIWidgets::PAMeter::setArrivalPool(nullptr);
+    }
 }
 
 HResult ZorvanClientGUI::setDeviceName(const QString& name)
