@@ -418,10 +418,16 @@ def group_channel():
     ], N_GROUP)
 
 
+def send_point_pre():
+    """Where an AUX bus takes its sends: 50 pre EQ, 100 pre fader (the default)."""
+    return P("Pre", "uint8_t", minimum=50, maximum=100, default=100, step=50)
+
+
 def output_channel(name, count, relation=False, panlink=False, sends=(), with_geq=True,
                    stereo_assign=False, mono_extra=False, fader_level=LevelZero):
+    pre = send_point_pre() if name in ("Mix", "StMix") else Switch("Pre")
     kids = [signal(relation=relation, panlink=panlink), label(),
-            C("SendPoint", [Switch("Pre")]), peq(), comp(), delay_module(),
+            C("SendPoint", [pre]), peq(), comp(), delay_module(),
             C("Insert", [Switch("On"), PatchPoint("Point")])]
     if with_geq:
         kids.append(geq())
@@ -540,14 +546,16 @@ def setup(m):
         C("QuickConfigWzOutput", [Switch("On")]),
         C("Automixer", [C("Master", [Switch("Bypass"), LevelZero("Level")], 2)]),
         C("Cue", [Choice("Mode", 2), C("Input", [PatchPoint("Point"), LevelZero("Trim")]),
-                  C("Output", [PatchPoint("Point"), LevelZero("Trim")])]),
+                  # The cue output point is the monitor screen's PFL/AFL choice.
+                  C("Output", [Choice("Point", 2), LevelZero("Trim")])]),
         C("Meter", [C("Input", [Choice("Point", 3)]), C("Output", [Choice("Point", 3)]),
                     C("PeakHold", [Switch("On")])]),
         C("Monitor", [C("Source", [Choice("Select", 8)]), C("Level", [LevelZero("Level")]),
                       C("Mode", [Switch("Mono")]), C("Out", [SwitchOn("On")]),
                       C("Delay", [Switch("On"), DelayTime("Time")]),
                       label(), fader(LevelZero)], N_MONITOR),
-        C("Oscillator", [Choice("Mode", 4), Level("Level", default=-2000),
+        # The oscillator mode is the text of its kind: "SINE 1CH", "PINK" or "BURST".
+        C("Oscillator", [Text("Mode", LABEL_LEN, "SINE 1CH"), Level("Level", default=-2000),
                          C("SineWave", [Frequency("Frequency", default=10000)]),
                          C("BurstNoise", [P("Width", "uint32_t", minimum=50, maximum=30000,
                                             default=1000, step=50, unit="ms"),
