@@ -22,7 +22,7 @@ class MeterArrivals : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        (void)GuiTest::app();
+        ASSERT_TRUE(appReady);
         ASSERT_EQ(pool.addBank(0, "level", 1, 8, 127, 1000), 0u);
         root.resize(100, 140);
         meter = new PAMeter(&root);
@@ -44,6 +44,8 @@ protected:
     // Waits until the meter's ticks have stopped.
     bool asleep() { return QTest::qWaitFor([this] { return !meter->isTicking(); }, 5000); }
 
+    // The application comes before the first widget.
+    bool appReady = &GuiTest::app() != nullptr;
     METERPOOL::MeterPool pool;
     QWidget root;
     PAMeter* meter = nullptr;
