@@ -490,8 +490,38 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
     drawTitleText(p, box, text, colour, Qt::AlignHCenter);
 }
 
+// The meter screen's scale beside its level bars (rows 75 to 229 of the
+// block, 0 dB at the top): ticks and dB figures where the bars' lit lengths
+// put them.
+void paintMeterScreenScale(QPainter& p, int w)
+{
+    static const struct {
+        const char* text;
+        double fraction;  // of the bar's 155 rows
+    } kTicks[] = {{"0", 1.0}, {"-5", 0.88}, {"-15", 0.575}, {"-30", 0.29}, {"-60", 0.0}};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    p.setFont(font);
+    for (const auto& t : kTicks) {
+        const int y = 229 - int(t.fraction * 154);
+        p.fillRect(QRect(w - 6, y, 5, 1), kGlyphOff);
+        p.setPen(kGlyphOff);
+        p.drawText(QRectF(0, y - 6, w - 7, 12), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(t.text));
+    }
+}
+
 void paintMeter(QPainter& p, const State& s, int w, int h)
 {
+    if (s.name == QLatin1String("meter_scale")) {
+        paintMeterScreenScale(p, w);
+        return;
+    }
+    if (hasToken(s.name, "sigma")) {
+        // The signal mark of a meter: a green lamp, dark when off.
+        const QColor c = s.lit ? QColor(0x3f, 0xd0, 0x6a) : QColor(0x24, 0x33, 0x28);
+        roundedPanel(p, QRectF(0, 0, w, h), std::min(w, h) / 3.0, c, c.lighter(120), false);
+        return;
+    }
     const bool vertical = h >= w;
     const int len = vertical ? h : w;
     const int thick = vertical ? w : h;
