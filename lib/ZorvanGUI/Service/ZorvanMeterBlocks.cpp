@@ -440,7 +440,7 @@ MeterBlockPainter::MeterBlockPainter(const MeterChannelRecords& records, const M
 {
 }
 
-void MeterBlockPainter::paintBlock(QPainter& painter, int page, int block, const QRect& area) const
+void MeterBlockPainter::paintBlock(QPainter& painter, int page, int block, const QRect& area, const QRect& dirty) const
 {
     if (page < 0 || page >= kMeterPageCount || block < 0 || block >= kMeterBlockCount) {
         return;
@@ -452,6 +452,9 @@ void MeterBlockPainter::paintBlock(QPainter& painter, int page, int block, const
         painter.drawPixmap(area, background);
     }
     for (const MeterLayout& meter : meterLayouts(page, block)) {
+        if (!dirty.isNull() && !dirty.intersects(meterExtent(meter))) {
+            continue;
+        }
         drawMeter(painter, page, meter, info.usesInputPoint);
         if (!meter.hasLabel) {
             continue;
@@ -522,6 +525,13 @@ QRect MeterBlockPainter::meterRegion(const MeterLayout& meter)
     const int top = std::min(meter.signal.y(), meter.over.y());
     // The fader marker at position 0 reaches row 229 (or 232 at nominal).
     return QRect(QPoint(left, top), QPoint(right, 232));
+}
+
+QRect MeterBlockPainter::meterExtent(const MeterLayout& meter)
+{
+    QRect r = meterRegion(meter) | meter.colourRect | meter.textRect;
+    // The name, drawn upwards from row 225 left of the bar.
+    return r | QRect(meter.barX - 17, 71, 17, 155);
 }
 
 // ---------------------------------------------------------------------------

@@ -154,14 +154,18 @@ public:
     int inputPoint = 0;
     int outputPoint = 0;
 
-    // The whole block: background over area, then every meter with its
-    // colour bar, on x1 and x3 its text and on x1 its channel's name.
-    void paintBlock(QPainter& painter, int page, int block, const QRect& area) const;
+    // The block: background over area, then every meter with its colour
+    // bar, on x1 and x3 its text and on x1 its channel's name; only the
+    // meters that reach into dirty when it is given.
+    void paintBlock(QPainter& painter, int page, int block, const QRect& area, const QRect& dirty = QRect()) const;
     // One meter: level bar, signal and over pictures, held level and fader
     // marker.
     void drawMeter(QPainter& painter, int page, const MeterLayout& meter, bool usesInputPoint) const;
     // The rows and columns that drawMeter may change for a meter.
     static QRect meterRegion(const MeterLayout& meter);
+    // Everything paintBlock draws for a meter: its region, colour bar, text
+    // and name.
+    static QRect meterExtent(const MeterLayout& meter);
 
 private:
     const MeterChannelRecords& m_records;
