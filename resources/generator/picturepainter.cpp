@@ -808,6 +808,24 @@ void paintTitledPanel(QPainter& p, int w, int h, int band, const QString& title)
     drawTitleText(p, QRectF(0, band / 2.0 - 14, w, 28), title, QColor(0xc8, 0xce, 0xd6), Qt::AlignHCenter);
 }
 
+// The titles of the meter screen's blocks (meter_title_<block>).
+QString meterBlockTitle(const QString& block)
+{
+    static const std::pair<const char*, const char*> titles[] = {
+        {"input1_8", "INPUT 1-8"},    {"input9_16", "INPUT 9-16"},   {"input17_24", "INPUT 17-24"},
+        {"input25_32", "INPUT 25-32"}, {"input33_40", "INPUT 33-40"}, {"stin", "ST IN"},
+        {"fx", "FX"},                 {"aux", "AUX 1-8"},           {"auxext", "AUX 9-20"},
+        {"st", "ST"},                 {"sub", "SUB"},               {"mon", "MON"},
+        {"stsubmon", "MAIN"},   {"matrix1_4", "MATRIX 1-4"},  {"mtrx1_4", "MTRX"},
+    };
+    for (const auto& t : titles) {
+        if (block == QLatin1String(t.first)) {
+            return QLatin1String(t.second);
+        }
+    }
+    return block.toUpper();
+}
+
 void paintTitle(QPainter& p, const State& s, int w, int h)
 {
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
@@ -817,6 +835,9 @@ void paintTitle(QPainter& p, const State& s, int w, int h)
         return;  // a ground for texts that the screen draws itself
     }
     QString words = s.name == QLatin1String("select_mixer_title") ? QStringLiteral("SELECT MIXER") : wordsOf(s);
+    if (s.name.startsWith(QLatin1String("meter_title_"))) {
+        words = meterBlockTitle(s.name.mid(12));
+    }
     if (words.isEmpty()) {
         // A title is never an empty bar: it has its ground and its words.
         roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);

@@ -68,6 +68,9 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
     {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
     {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
+    {"zorvan-meter-x1", &ZgScenes::drawMeterX1},
+    {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
+    {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
 };
 
 }  // namespace

@@ -60,4 +60,7 @@ int drawSelChDucker(int argc, char** argv);
 int drawSelChLeveler(int argc, char** argv);
 int drawSelChDelayKeyboardFeet(int argc, char** argv);
 
+int drawMeterX1(int argc, char** argv);
+int drawMeterX3(int argc, char** argv);
+int drawMeterX9(int argc, char** argv);
 }  // namespace ZgScenes
