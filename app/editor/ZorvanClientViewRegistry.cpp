@@ -48,6 +48,7 @@
 #include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
+#include "Service/View_ServiceMeter.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -95,7 +96,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChDelay", true, false, &zvrMake<View_SelChDelay>},
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
-    {"LayerService", "View_ServiceMeter", true, false, nullptr},
+    {"LayerService", "View_ServiceMeter", true, false, &zvrMake<View_ServiceMeter>},
     {"LayerService", "View_ServiceScene", true, false, nullptr},
     {"LayerService", "View_ServiceMonitor", true, false, nullptr},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
