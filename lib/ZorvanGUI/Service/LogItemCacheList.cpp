@@ -2,6 +2,10 @@
 
 #include "dbgc_DataLogger.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace ZORVAN {
 
 namespace {
@@ -21,13 +25,15 @@ std::uint32_t logTimeKey(std::int32_t year, std::int32_t month, std::int32_t day
     return key * 62u + static_cast<std::uint32_t>(second);
 }
 
-LogItemCache logRowFromRecord(const DBGC::LogRecord& record, std::int32_t index)
+namespace {
+
+// Every field of the record into row; the texts are moved out of it.
+void licFill(LogItemCache& row, DBGC::LogRecord&& record, std::int32_t index)
 {
-    LogItemCache row;
     row.kind = record.kind;
     row.level = record.level;
-    row.message = record.text;
-    row.sourceFile = record.file;
+    row.message = std::move(record.text);
+    row.sourceFile = std::move(record.file);
     row.sourceLine = record.line;
     row.year = record.year;
     row.month = record.month;
@@ -37,6 +43,14 @@ LogItemCache logRowFromRecord(const DBGC::LogRecord& record, std::int32_t index)
     row.second = record.second;
     row.timeKey = logTimeKey(row.year, row.month, row.day, row.hour, row.minute, row.second);
     row.recordIndex = index;
+}
+
+}  // namespace
+
+LogItemCache logRowFromRecord(const DBGC::LogRecord& record, std::int32_t index)
+{
+    LogItemCache row;
+    licFill(row, DBGC::LogRecord(record), index);
     return row;
 }
 
@@ -58,9 +72,45 @@ HResult LogItemCacheList::update(std::int32_t ring)
         // the defaults, never at the previous record.
         DBGC::LogRecord record;
         (void)readRecord(r, i, record);
-        rows.push_back(logRowFromRecord(record, static_cast<std::int32_t>(i)));
+        rows.emplace_back();
+        licFill(rows.back(), std::move(record), static_cast<std::int32_t>(i));
         rows.back().owner = this;
     }
+    return 0;
+}
+
+HResult LogItemCacheList::sort()
+{
+    // As the template: the most recent key first, older keys break ties.
+    // The list keeps at most two keys; they are read once, not per pair.
+    SortKey keys[2] = {};
+    int keyCount = 0;
+    for (auto k = m_sortKeys.rbegin(); k != m_sortKeys.rend() && keyCount < 2; ++k) {
+        keys[keyCount++] = *k;
+    }
+    if (keyCount == 0) {
+        keys[keyCount++] = SortKey{ColumnTime, false};
+    }
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    const LogItemCache* const first = rows.data();
+    std::stable_sort(order.begin(), order.end(), [this, first, &keys, keyCount](std::uint32_t ia, std::uint32_t ib) {
+        const LogItemCache& a = first[ia];
+        const LogItemCache& b = first[ib];
+        std::int32_t d = LogItemCacheList::compare(keys[0].column, keys[0].descending, a, b, true);
+        if (d == 0 && keyCount > 1) {
+            d = LogItemCacheList::compare(keys[1].column, keys[1].descending, a, b, false);
+        }
+        return d > 0;
+    });
+    std::vector<LogItemCache> sorted;
+    sorted.reserve(rows.size());
+    for (const std::uint32_t i : order) {
+        sorted.push_back(std::move(rows[i]));
+    }
+    rows = std::move(sorted);
     return 0;
 }
 

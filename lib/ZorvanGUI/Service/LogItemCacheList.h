@@ -74,6 +74,9 @@ public:
     // sortColumn() when it is a column of this list, else the time column.
     [[nodiscard]] std::int32_t sortColumnOrDefault();
 
+    // The template's stable sort by the key history, done on the rows' keys
+    // directly (no per-comparison row casts); the same order.
+    HResult sort() override;
     std::int32_t sortableColumnCount() override { return 2; }
     // Column 0: the time key, earlier first; column 1: the message byte by
     // byte (unsigned bytes, a prefix before the longer text); other columns

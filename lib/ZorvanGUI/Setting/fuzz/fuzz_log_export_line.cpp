@@ -1,6 +1,7 @@
 // libFuzzer target over the operation-log export line: an arbitrary record
 // (date and time fields, date and time format numbers, message bytes) must
-// give valid UTF-8 on exactly one line ended by CR LF.
+// give valid UTF-8 on exactly one line ended by CR LF, holding the same time
+// stamp and message as the log row shows.
 #include "LogLineText.h"
 
 #include <cstdint>
@@ -78,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string message(reinterpret_cast<const char*>(data), size);
     const QByteArray line = ZORVAN::logExportLine(message, t, dateFormat, timeFormat);
     if (!fleValidUtf8(line) || !line.endsWith("\r\n") || line.indexOf('\n') != line.size() - 1) {
+        std::abort();
+    }
+    // The line holds what the log row shows: its time stamp and message.
+    const QByteArray shown = ZORVAN::logTimestampText(t, ZORVAN::logDatePattern(dateFormat), timeFormat).toUtf8() +
+                             ',' + ZORVAN::logMessageText(message).toUtf8() + "\r\n";
+    if (line != shown) {
         std::abort();
     }
     return 0;
