@@ -49,6 +49,7 @@
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
 #include "Service/View_ServiceMeter.h"
+#include "Setting/View_SettingLog.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -108,7 +109,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingRecallSafe", true, false, nullptr},
     {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
     {"LayerService", "View_SettingAbout", true, false, nullptr},
-    {"LayerService", "View_SettingLog", true, false, nullptr},
+    {"LayerService", "View_SettingLog", true, false, &zvrMake<View_SettingLog>},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, nullptr},
     {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
     {"LayerLibrary", "View_ServiceAutoMixer", true, false, nullptr},

@@ -47,28 +47,34 @@ QColor logLevelColour(std::int32_t level, std::int32_t kind)
 }
 
 Widget_LogListCell::Widget_LogListCell(QWidget* parent, int row, const LogItemCache* item)
-    : UIWidgets::PATableCell(parent), m_row(row)
+    : ZorvanTableCell(parent)
 {
+    (void)ZorvanTableCell::setRow(row);
     setFixedSize(kWidth, kHeight);
     // Transparent over the list's background picture.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     (void)setParameterName(QLatin1String(kDateFormatAddress), 0, true);
     (void)setParameterName(QLatin1String(kTimeFormatAddress), 1, true);
-    (void)setItem(item);
+    (void)setItem(const_cast<LogItemCache*>(item));
 }
 
 Widget_LogListCell::~Widget_LogListCell() = default;
 
 HResult Widget_LogListCell::setRow(int row)
 {
-    m_row = row;
+    (void)ZorvanTableCell::setRow(row);
+    update();
     return 0;
 }
 
-HResult Widget_LogListCell::setItem(const LogItemCache* item)
+HResult Widget_LogListCell::setItem(ItemCache* item)
 {
-    m_hasItem = item != nullptr;
-    m_item = item != nullptr ? *item : LogItemCache();
+    const auto* row = dynamic_cast<const LogItemCache*>(item);
+    // The list's rows are rebuilt at every reload: the cell keeps its own
+    // copy and never the list's pointer.
+    (void)ZorvanTableCell::setItem(nullptr);
+    m_hasItem = row != nullptr;
+    m_item = row != nullptr ? *row : LogItemCache();
     update();
     return 0;
 }

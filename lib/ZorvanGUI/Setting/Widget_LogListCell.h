@@ -3,7 +3,7 @@
 #include "LogItemCacheList.h"
 #include "LogLineText.h"
 
-#include "gui_PATable.h"
+#include "ZorvanTable.h"
 
 #include <QColor>
 #include <QString>
@@ -14,7 +14,8 @@
 // stamp by the console's date and time formats and its message, cut to the
 // column with "..", in the colour of the record's level and kind. The cell
 // keeps its own copy of the row, so a reload of the list never leaves it
-// pointing at a row that is gone. Qt main thread.
+// pointing at a row that is gone. A cell of the log screen's recycling
+// table (ZorvanTable). Qt main thread.
 namespace ZORVAN {
 
 // logMessageText, logDatePattern and logTimestampText (LogLineText.h) for a
@@ -26,7 +27,7 @@ QString logTimestampText(const LogItemCache& row, const QString& datePattern, st
 // worse) for an operation-log entry (kind 0) or any other entry.
 QColor logLevelColour(std::int32_t level, std::int32_t kind);
 
-class Widget_LogListCell : public UIWidgets::PATableCell {
+class Widget_LogListCell : public ZorvanTableCell {
     Q_OBJECT
 public:
     static constexpr int kWidth = 718;
@@ -38,11 +39,13 @@ public:
     Widget_LogListCell(QWidget* parent, int row, const LogItemCache* item);
     ~Widget_LogListCell() override;
 
-    HResult setRow(int row);
-    HResult setItem(const LogItemCache* item);
-    int row() const { return m_row; }
+    HResult setRow(int row) override;
+    // A copy of the row (null or another row class: an empty row).
+    HResult setItem(ItemCache* item) override;
     bool hasItem() const { return m_hasItem; }
-    const LogItemCache& item() const { return m_item; }
+    // The cell's own copy of its row; null for an empty row.
+    ItemCache* item() const override { return m_hasItem ? const_cast<LogItemCache*>(&m_item) : nullptr; }
+    const LogItemCache& shownRow() const { return m_item; }
 
     // What the cell shows now (formats read from the memory, 0 when an
     // address does not resolve).
@@ -54,7 +57,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_row = 0;
     bool m_hasItem = false;
     LogItemCache m_item;
 };
