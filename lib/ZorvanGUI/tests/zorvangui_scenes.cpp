@@ -71,6 +71,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-meter-x1", &ZgScenes::drawMeterX1},
     {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
+    {"zorvan-setting-log", &ZgScenes::drawSettingLog},
 };
 
 }  // namespace

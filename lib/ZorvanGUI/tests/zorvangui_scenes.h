@@ -63,4 +63,5 @@ int drawSelChDelayKeyboardFeet(int argc, char** argv);
 int drawMeterX1(int argc, char** argv);
 int drawMeterX3(int argc, char** argv);
 int drawMeterX9(int argc, char** argv);
+int drawSettingLog(int argc, char** argv);
 }  // namespace ZgScenes
