@@ -14,6 +14,7 @@
 #include "expr_ExpressionCollection.h"
 #include "gui_Debug.h"
 #include "gui_PAButton.h"
+#include "gui_PALabel.h"
 #include "gui_PAScrollArea.h"
 
 #include <QCoreApplication>
@@ -217,7 +218,13 @@ View_ServiceMeter::View_ServiceMeter(UIWidgets::ViewInfo* info, QWidget* parent)
     for (int page = 0; page < kMeterPageCount; ++page) {
         QWidget* pageWidget = m_pages[static_cast<std::size_t>(page)];
         if (page == kMeterPageX9) {
-            (void)createImageWidget(pageWidget, QRect(0, 0, 32, 256), QStringLiteral(":/Service/Meter/meter_scale"));
+            UIWidgets::PABase* scale = nullptr;
+            if (createImageWidget(pageWidget, QRect(0, 0, 32, 256), QStringLiteral(":/Service/Meter/meter_scale"),
+                                  &scale) == 0 &&
+                scale != nullptr) {
+                scale->setObjectName(QStringLiteral("MeterScale"));
+                scale->setTag(kMeterTagScale);
+            }
         }
         const bool x9 = page == kMeterPageX9;
         for (UIWidgets::PAButton* block : buildMeterBlocks(pageWidget, page, m_blockPresent, x9 ? 32 : 0, x9 ? 6 : 36)) {

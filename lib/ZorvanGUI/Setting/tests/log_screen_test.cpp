@@ -14,10 +14,16 @@
 #include "fsw_faultinject.h"
 #include "zv_temp_dir.h"
 
+#include "AbstractThread.h"
+#include "ThreadMessage.h"
+
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,54 @@ namespace {
 using ZORVAN::LogItemCache;
 using ZORVAN::LogItemCacheList;
 using ZORVAN::View_SettingLog;
+
+// "DeviceControl" as far as storage flushes go: counts them.
+class LstDeviceControl : public TMS::AbstractThread {
+public:
+    LstDeviceControl() : TMS::AbstractThread(8) {}
+    ~LstDeviceControl() override
+    {
+        if (getTaskId() != -1) {
+            (void)release();
+        }
+    }
+    bool run()
+    {
+        return initialize("DeviceControl", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                          TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()) == 0 &&
+               TMS::AbstractThread::start(TMS::AbstractMessage::getEmptyParameterMap()) == 0;
+    }
+    // Waits (bounded) until n flushes came.
+    bool waitFlushes(int n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_done.wait_for(lock, std::chrono::seconds(10), [&] { return m_flushes >= n; });
+    }
+    int flushes()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_flushes;
+    }
+
+protected:
+    HResult onReceiveMessage(const TMS::AbstractMessage& m) override
+    {
+        const HVariant command = m.getParameter("CommandName");
+        if (command.toString() != nullptr && std::string(command.toString()) == "FlushStorage") {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                ++m_flushes;
+            }
+            m_done.notify_all();
+        }
+        return 0;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    int m_flushes = 0;
+};
 
 // The screen with a clock that stands still.
 class LstLogScreen : public View_SettingLog {
@@ -255,8 +309,12 @@ TEST_F(LogScreen, TheExportIsTheRingOldestFirstByTheFormatsInMemory)
     writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 2);
     View_SettingLog* view = open();
     ASSERT_NE(view, nullptr);
+    LstDeviceControl deviceControl;
+    ASSERT_TRUE(deviceControl.run());
     const QByteArray expected = expectedExport(2, 1);
     ASSERT_EQ(view->saveLogFile(), 0u);
+    // The storage is flushed once the file stands, without waiting for it.
+    EXPECT_TRUE(deviceControl.waitFlushes(1));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")});
     const QByteArray bytes = contents(file("QZ_20311109_210409.log"));
     EXPECT_EQ(bytes, expected);
@@ -302,6 +360,7 @@ TEST_F(LogScreen, AFailedWriteLeavesTheOldFileAndSaysOnlyThatItCouldNotWrite)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")});
     EXPECT_EQ(warnings->count("WMID_FILE_WRITE_ERROR"), 1);
     EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 0);
+    EXPECT_EQ(warnings->texts["WMID_FILE_WRITE_ERROR"], "Couldn't Write File.");
     // The Save button runs the same save, with the poll stopped meanwhile.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 5000));
     click(view->saveButton(), QPoint(20, 20));
