@@ -81,7 +81,8 @@ TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolde
     const QRegularExpressionMatch name =
         QRegularExpression(QStringLiteral("^QZ_(\\d{8})_(\\d{6})\\.log$")).match(proposed);
     ASSERT_TRUE(name.hasMatch()) << proposed.toStdString();
-    const QDateTime named = QDateTime::fromString(name.captured(1) + name.captured(2), QStringLiteral("yyyyMMddhhmmss"));
+    const QDateTime named =
+        QDateTime::fromString(name.captured(1) + name.captured(2), QStringLiteral("yyyyMMddhhmmss"));
     EXPECT_TRUE(named >= before && named <= after) << proposed.toStdString();
     EXPECT_TRUE(filters.front().contains(QStringLiteral("*.log")));
     EXPECT_TRUE(ZORVAN::ZorvanEditorSetting::instance().logFolder.isEmpty());

@@ -107,20 +107,34 @@ const ButtonStateProperty kMtrPeakHold = {
      {mtrInt(1), 13, "#181818", nullptr, nullptr, 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}},
     0};
 
-#define MTR_TAB(name, value, icon, side)                                                                          \
-    const ButtonStateProperty name = {                                                                             \
-        3, true, nullptr, 132, 2,                                                                                  \
-        {{mtrInt(-1), 13, "#dadada", ":/Service/Meter/meter_" icon "_icon_bt_off",                                \
-          ":/Service/Meter/meter_" icon "_icon_bt_off_handled", 3, ":/Common/Button/bt_tab_" side "_off",          \
-          ":/Common/Button/bt_tab_" side "_off_handled"},                                                         \
-         {mtrInt(value), 13, "#181818", ":/Service/Meter/meter_" icon "_icon_bt_on",                               \
-          ":/Service/Meter/meter_" icon "_icon_bt_on_handled", 3, ":/Common/Button/bt_tab_" side "_on",            \
-          ":/Common/Button/bt_tab_" side "_on_handled"}},                                                          \
-        0}
-MTR_TAB(kMtrTabX9, 2, "x9", "l");
-MTR_TAB(kMtrTabX3, 1, "x3", "c");
-MTR_TAB(kMtrTabX1, 0, "x1", "r");
-#undef MTR_TAB
+// The page tabs: off (state -1) and on at their page.
+const ButtonStateProperty kMtrTabX9 = {
+    3, true, nullptr, 132, 2,
+    {{mtrInt(-1), 13, "#dadada", ":/Service/Meter/meter_x9_icon_bt_off",
+      ":/Service/Meter/meter_x9_icon_bt_off_handled", 3,
+      ":/Common/Button/bt_tab_l_off", ":/Common/Button/bt_tab_l_off_handled"},
+     {mtrInt(2), 13, "#181818", ":/Service/Meter/meter_x9_icon_bt_on",
+      ":/Service/Meter/meter_x9_icon_bt_on_handled", 3,
+      ":/Common/Button/bt_tab_l_on", ":/Common/Button/bt_tab_l_on_handled"}},
+    0};
+const ButtonStateProperty kMtrTabX3 = {
+    3, true, nullptr, 132, 2,
+    {{mtrInt(-1), 13, "#dadada", ":/Service/Meter/meter_x3_icon_bt_off",
+      ":/Service/Meter/meter_x3_icon_bt_off_handled", 3,
+      ":/Common/Button/bt_tab_c_off", ":/Common/Button/bt_tab_c_off_handled"},
+     {mtrInt(1), 13, "#181818", ":/Service/Meter/meter_x3_icon_bt_on",
+      ":/Service/Meter/meter_x3_icon_bt_on_handled", 3,
+      ":/Common/Button/bt_tab_c_on", ":/Common/Button/bt_tab_c_on_handled"}},
+    0};
+const ButtonStateProperty kMtrTabX1 = {
+    3, true, nullptr, 132, 2,
+    {{mtrInt(-1), 13, "#dadada", ":/Service/Meter/meter_x1_icon_bt_off",
+      ":/Service/Meter/meter_x1_icon_bt_off_handled", 3,
+      ":/Common/Button/bt_tab_r_off", ":/Common/Button/bt_tab_r_off_handled"},
+     {mtrInt(0), 13, "#181818", ":/Service/Meter/meter_x1_icon_bt_on",
+      ":/Service/Meter/meter_x1_icon_bt_on_handled", 3,
+      ":/Common/Button/bt_tab_r_on", ":/Common/Button/bt_tab_r_on_handled"}},
+    0};
 
 const LabelProperty kMtrInputLabel = {false, 12, "white", 132, "Input", mtrInt(0), 1, "transparent"};
 const LabelProperty kMtrOutputLabel = {false, 12, "white", 132, "Output", mtrInt(0), 1, "transparent"};
@@ -227,7 +241,9 @@ View_ServiceMeter::View_ServiceMeter(UIWidgets::ViewInfo* info, QWidget* parent)
             }
         }
         const bool x9 = page == kMeterPageX9;
-        for (UIWidgets::PAButton* block : buildMeterBlocks(pageWidget, page, m_blockPresent, x9 ? 32 : 0, x9 ? 6 : 36)) {
+        const int firstX = x9 ? 32 : 0;
+        const int gap = x9 ? 6 : 36;
+        for (UIWidgets::PAButton* block : buildMeterBlocks(pageWidget, page, m_blockPresent, firstX, gap)) {
             (void)connect(block, &UIWidgets::PAButton::released, this, &View_ServiceMeter::releaseButtonMeter);
             if (UIWidgets::PAWidget* area =
                     block->findChildByTag(block->tag(), 0xFFFFFFFFu)) {
@@ -332,7 +348,8 @@ void View_ServiceMeter::makePointPopup(bool input, int selection)
     const int centre = button->geometry().center().x();
     const QRect panel(QPoint(centre - 100, button->geometry().bottom()),
                       QSize(200, Widget_PopupMenu::heightForItems(3)));
-    auto* popup = new (std::nothrow) Widget_PopupMenu(this, panel, input ? kMtrInputTexts : kMtrOutputTexts, 3, selection);
+    const char* const* texts = input ? kMtrInputTexts : kMtrOutputTexts;
+    auto* popup = new (std::nothrow) Widget_PopupMenu(this, panel, texts, 3, selection);
     if (popup == nullptr) {
         return;
     }
@@ -692,7 +709,10 @@ void View_ServiceMeter::releaseButtonOutput(UIWidgets::PAButton* /*button*/)
     }
 }
 
-void View_ServiceMeter::selectedInput(int32_t index) { (void)setValue(HVariant(std::int32_t(index)), kMtrSlotInputPoint); }
+void View_ServiceMeter::selectedInput(int32_t index)
+{
+    (void)setValue(HVariant(std::int32_t(index)), kMtrSlotInputPoint);
+}
 
 void View_ServiceMeter::selectedOutput(int32_t index)
 {

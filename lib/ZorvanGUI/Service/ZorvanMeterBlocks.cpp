@@ -173,7 +173,9 @@ std::vector<MbMeterSpec> mbSpecs(int page, int block)
     std::vector<MbMeterSpec> out;
     const auto num = [](int n) { return QString::number(n); };
     // Mono bars of k = 0..7 and stereo pair slots on the page.
-    const auto monoX = [page](int k) { return page == kMeterPageX1 ? 92 + 76 * k : (page == kMeterPageX3 ? 15 + 26 * k : 5 + 9 * k); };
+    const auto monoX = [page](int k) {
+        return page == kMeterPageX1 ? 92 + 76 * k : (page == kMeterPageX3 ? 15 + 26 * k : 5 + 9 * k);
+    };
     const auto pairX1 = [](int slot) { return 90 + 76 * slot; };
     if (block <= 4 || block == 6 || block == 7) {
         const int type = block <= 4 ? 0 : (block == 6 ? 4 : 5);
@@ -190,7 +192,8 @@ std::vector<MbMeterSpec> mbSpecs(int page, int block)
         for (int pair = 0; pair < 4; ++pair) {
             const int type = pair < 2 ? 1 : 2;
             const int offset = (pair % 2) * 2;
-            const int x = page == kMeterPageX1 ? pairX1(kX1Slots[pair]) : (page == kMeterPageX3 ? kX3[pair] : kX9[pair]);
+            const int x =
+                page == kMeterPageX1 ? pairX1(kX1Slots[pair]) : (page == kMeterPageX3 ? kX3[pair] : kX9[pair]);
             out.push_back({type, offset, false, x, 0, num(offset / 2 + 1)});
         }
         return out;
@@ -426,7 +429,8 @@ bool MeterImages::load()
             take(p.signal[s], kMbSignal[page][s]);
         }
         for (int kind = 0; kind < 5; ++kind) {
-            take(backgrounds[static_cast<std::size_t>(page)][static_cast<std::size_t>(kind)], kMbBackgrounds[page][kind]);
+            QPixmap& background = backgrounds[static_cast<std::size_t>(page)][static_cast<std::size_t>(kind)];
+            take(background, kMbBackgrounds[page][kind]);
         }
     }
     loaded = true;
@@ -601,9 +605,8 @@ std::vector<UIWidgets::PAButton*> buildMeterBlocks(QWidget* pageWidget, int page
         }
         if (page != kMeterPageX9) {
             UIWidgets::PABase* scale = nullptr;
-            if (createImageWidget(button, QRect(0, 0, 32, 256), QStringLiteral(":/Service/Meter/meter_scale"), &scale) ==
-                    0 &&
-                scale != nullptr) {
+            const QString scalePicture = QStringLiteral(":/Service/Meter/meter_scale");
+            if (createImageWidget(button, QRect(0, 0, 32, 256), scalePicture, &scale) == 0 && scale != nullptr) {
                 scale->setObjectName(QStringLiteral("MeterScale"));
                 scale->setTag(kMeterTagScale);
             }

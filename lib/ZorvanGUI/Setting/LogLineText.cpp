@@ -74,7 +74,8 @@ QString logTimestampText(const LogDateTime& time, const QString& datePattern, st
 {
     // The three markers take the three numbers lowest marker first, so the
     // pattern's order of %0, %1 and %2 does not matter.
-    QString text = QString(datePattern).arg(QString::number(time.year), lltTwoDigits(time.month), lltTwoDigits(time.day));
+    QString text =
+        QString(datePattern).arg(QString::number(time.year), lltTwoDigits(time.month), lltTwoDigits(time.day));
     std::int32_t hour = time.hour;
     const char* suffix = "";
     if (timeFormat != 0) {

@@ -60,7 +60,8 @@ protected:
     }
     static UIWidgets::PAButton* blockButton(View_ServiceMeter* view, int page, int tag)
     {
-        for (auto* b : view->pageWidget(page)->findChildren<UIWidgets::PAButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget* pageWidget = view->pageWidget(page);
+        for (auto* b : pageWidget->findChildren<UIWidgets::PAButton*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (static_cast<int>(b->tag()) == tag) {
                 return b;
             }

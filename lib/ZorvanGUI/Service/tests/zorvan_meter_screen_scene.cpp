@@ -50,7 +50,9 @@ void zmsPrepare(MainTest::SceneScreen& s)
 
     MainTest::SceneScreen::feedMeters(118, 7, 3, 70);
     ZorvanMeterPool& pool = ZorvanMeterPool::getInstance();
-    const auto bank = [](int type, int point) { return static_cast<std::uint32_t>(ZorvanMeterPool::getMeterId(type, point)); };
+    const auto bank = [](int type, int point) {
+        return static_cast<std::uint32_t>(ZorvanMeterPool::getMeterId(type, point));
+    };
     // Input 2 over at its point; input 5 over earlier at another point
     // (its signal mark); held levels above inputs 3, 4 and 7.
     (void)pool.setLevelValue(bank(0, 2), 1, 127, false);
