@@ -12,6 +12,7 @@
 #include "Setting/View_SettingLog.h"
 #include "ZorvanProductInfo.h"
 #include "dbgc_DataLogger.h"
+#include "wmsg_WarningManager.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,6 +25,17 @@
 
 namespace {
 
+// The warnings raised while a test runs.
+class EleWarnings : public WMSG::IWarningMessageCallback {
+public:
+    HResult onWarning(const char* identifier, int, int, const char*) override
+    {
+        raised << QString::fromLatin1(identifier);
+        return 0;
+    }
+    QStringList raised;
+};
+
 class EditorLogExport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,6 +47,7 @@ protected:
         ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
         ASSERT_TRUE(folder.isValid());
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        (void)WMSG::WarningManager::getInstance().addCallback(&warnings);
         ZORVAN::ZorvanEditorSeams::instance().saveFile = [this](QWidget*, const QString& caption,
                                                                 const QString& start, const QString& filter) {
             captions << caption;
@@ -45,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        (void)WMSG::WarningManager::getInstance().removeCallback(&warnings);
         gui.reset();
         (void)DBGC::DataLogger::instance().finalize();
         ZORVAN::ZorvanEditorSeams::reset();
@@ -63,6 +77,7 @@ protected:
     QStringList captions;
     QStringList starts;
     QStringList filters;
+    EleWarnings warnings;
 };
 
 TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolder)
@@ -86,6 +101,8 @@ TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolde
     EXPECT_TRUE(named >= before && named <= after) << proposed.toStdString();
     EXPECT_TRUE(filters.front().contains(QStringLiteral("*.log")));
     EXPECT_TRUE(ZORVAN::ZorvanEditorSetting::instance().logFolder.isEmpty());
+    EXPECT_TRUE(warnings.raised.isEmpty()) << warnings.raised.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Saved where the dialog points: the file and, for the next dialog, its
     // folder.
@@ -95,6 +112,7 @@ TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolde
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_TRUE(bytes.endsWith(",Scene A01 stored\r\n")) << bytes.toStdString();
+    EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_SAVE_FINISH")});
     EXPECT_EQ(QFileInfo(ZORVAN::ZorvanEditorSetting::instance().logFolder).canonicalFilePath(),
               QFileInfo(folder.path()).canonicalFilePath());
     answer.clear();
