@@ -50,12 +50,14 @@
 #include "Main/View_ToolBar.h"
 #include "Service/View_ServiceAutoMixer.h"
 #include "Service/View_ServiceFadeTime.h"
+#include "Service/View_ServiceMeter.h"
 #include "Service/View_ServiceMonitor.h"
 #include "Setting/View_SettingAbout.h"
 #include "Setting/View_SettingBus.h"
 #include "Setting/View_SettingDCA.h"
 #include "Setting/View_SettingDateTime.h"
 #include "Setting/View_SettingFaderBank.h"
+#include "Setting/View_SettingLog.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -103,7 +105,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChDelay", true, false, &zvrMake<View_SelChDelay>},
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
-    {"LayerService", "View_ServiceMeter", true, false, nullptr},
+    {"LayerService", "View_ServiceMeter", true, false, &zvrMake<View_ServiceMeter>},
     {"LayerService", "View_ServiceScene", true, false, nullptr},
     {"LayerService", "View_ServiceMonitor", true, false, &zvrMake<View_ServiceMonitor>},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
@@ -115,7 +117,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingRecallSafe", true, false, nullptr},
     {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
     {"LayerService", "View_SettingAbout", true, false, &zvrMake<View_SettingAbout>},
-    {"LayerService", "View_SettingLog", true, false, nullptr},
+    {"LayerService", "View_SettingLog", true, false, &zvrMake<View_SettingLog>},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, &zvrMake<View_ServiceFadeTime>},
     {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
     {"LayerLibrary", "View_ServiceAutoMixer", true, false, &zvrMake<View_ServiceAutoMixer>},

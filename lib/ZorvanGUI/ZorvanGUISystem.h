@@ -245,6 +245,11 @@ public Q_SLOTS:
     virtual void onReceiveMessage(TMS::AbstractMessage message);
     virtual HResult onChangeSystemInfo();
     virtual void onCloseLastWindow();
+    // Asks the device-control thread to flush the storage (after a file was
+    // written there): posted, never waited for; a full queue is tried again
+    // from the event loop, attemptsLeft times. 0x80000000 without that
+    // thread or after shutdown.
+    HResult postFlushStorage(int attemptsLeft = 100);
 
 protected:
     bool event(QEvent* event) override;
@@ -264,7 +269,6 @@ private:
     bool forwardToMaintenanceView(QEvent* event);
     bool forwardToDiagView(QEvent* event);
     bool sendKeyButton(std::uint32_t panelId, bool press);
-    HResult postFlushStorage(int attemptsLeft = 100);
     HResult pendingEventPass();
     // Qt thread: starts the event timer unless it runs or the GUI is shut
     // down.

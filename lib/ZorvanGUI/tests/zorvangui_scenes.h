@@ -72,4 +72,8 @@ int drawSettingDCA(int argc, char** argv);
 int drawSettingFaderBank(int argc, char** argv);
 int drawSettingMenu(int argc, char** argv);
 
+int drawMeterX1(int argc, char** argv);
+int drawMeterX3(int argc, char** argv);
+int drawMeterX9(int argc, char** argv);
+int drawSettingLog(int argc, char** argv);
 }  // namespace ZgScenes
