@@ -1,5 +1,7 @@
 #include "Service/FileItemCacheList.h"
 
+#include "Service/StoragePathNames.h"
+
 #include "ZorvanFileListFacade.h"
 
 #include "fsw.h"
@@ -111,7 +113,7 @@ HResult FileItemCacheList::update(MMSFUNC::ListItemHandle* newItem)
                                                   : (kind == MMSFUNC::kEntryFolder ? FileItemCache::kFolder
                                                                                    : FileItemCache::kOther);
         row.fileName = ficVariantText(name);
-        row.displayName = ficVariantText(row.kind == FileItemCache::kFile ? stripExtension(name) : name);
+        row.displayName = ficVariantText(row.kind == FileItemCache::kFile ? stripStorageExtension(name) : name);
         row.timeText = formatTimestamp(row.timestamp);
         row.attribute = hidden ? 1 : 0;
         row.flag = readOnly ? 1 : 0;
@@ -211,36 +213,8 @@ std::int32_t FileItemCacheList::sortColumnOrDefault()
     return c >= 1 && c <= 5 ? c : 2;
 }
 
-std::string FileItemCacheList::normalizePath(const std::string& path)
-{
-    std::string out;
-    if (!path.empty() && path[0] == '/') {
-        out = "/";
-    }
-    std::size_t start = 0;
-    bool first = true;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        const std::string part = path.substr(start, end - start);
-        if (!part.empty() && part != ".") {
-            if (!first) {
-                out += '/';
-            }
-            out += part;
-            first = false;
-        }
-        start = end + 1;
-    }
-    return out;
-}
+std::string FileItemCacheList::normalizePath(const std::string& path) { return normalizeStoragePath(path); }
 
-std::string FileItemCacheList::stripExtension(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
+std::string FileItemCacheList::stripExtension(const std::string& name) { return stripStorageExtension(name); }
 
 }  // namespace ZORVAN

@@ -1,5 +1,6 @@
 #include "Service/RecorderItemCacheList.h"
 
+#include "Service/RecorderEntryIntake.h"
 #include "Service/RecorderStatusManager.h"
 
 #include "ZorvanProductInfo.h"
@@ -12,7 +13,10 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <utility>
 
 namespace ZORVAN {
 
@@ -369,14 +373,7 @@ std::int32_t RecorderItemCacheList::sortColumnOrDefault()
 
 bool RecorderItemCacheList::entryAccepted(const RecorderEntry& entry) const
 {
-    if (entry.kind != 2 && entry.kind != 4 && entry.kind != 5) {
-        return false;
-    }
-    const std::string& name = entry.fileName;
-    // A name with a separator or a NUL would name another folder once it is
-    // on the folder stack (or another file to the recorder): not listed.
-    return !name.empty() && name[0] != '.' && name.find('\0') == std::string::npos &&
-           name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+    return isListableRecorderName(entry.kind, entry.fileName);
 }
 
 HResult RecorderItemCacheList::refreshDirectory(const QString& folder)
@@ -394,7 +391,16 @@ HResult RecorderItemCacheList::refreshDirectory(const QString& folder)
         rows.clear();
     }
     currentFolder = folder;
+    std::unordered_set<std::string> listed;
+    for (const RecorderItemCache& r : rows) {
+        listed.insert(r.fileName);
+    }
     const std::int32_t count = s->getEntryCount();
+    // Room for what a folder normally holds; a recorder that reports more
+    // entries than that makes the rows grow as they come.
+    if (count > 0) {
+        rows.reserve(rows.size() + static_cast<std::size_t>(std::min<std::int32_t>(count, 1024)));
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         RecorderEntry entry;
         if (hlib_failed(s->getEntry(i, &entry)) || !entryAccepted(entry)) {
@@ -405,22 +411,22 @@ HResult RecorderItemCacheList::refreshDirectory(const QString& folder)
         }
         // A re-listing of a new folder takes entries marked as listed before;
         // the same name must not appear twice.
-        if (indexOf(entry.fileName) >= 0) {
+        if (!listed.insert(entry.fileName).second) {
             continue;
         }
         RecorderItemCache row(this);
         row.kind = entry.kind;
-        row.fileName = entry.fileName;
-        row.extraText1 = entry.extraText1;
+        row.fileName = std::move(entry.fileName);
+        row.extraText1 = std::move(entry.extraText1);
         std::memcpy(row.entryValues, entry.entryValues, sizeof(row.entryValues));
-        row.artistName = entry.artistName;
-        row.extraText2 = entry.extraText2;
+        row.artistName = std::move(entry.artistName);
+        row.extraText2 = std::move(entry.extraText2);
         row.flags = entry.flags | RecorderItemCache::kListedBit;
         if (row.isAudioFile()) {
             row.flags |= RecorderItemCache::kMarkBit;
         }
         row.setDisplayValue(HVariant(row.fileName.c_str(), static_cast<int>(row.fileName.size()) + 1));
-        rows.push_back(row);
+        rows.push_back(std::move(row));
         storeEntryFlags(rows.back());
     }
     return 0;

@@ -49,6 +49,8 @@ public:
     explicit RecorderItemCache(ItemCacheListBase* rowOwner = nullptr) { owner = rowOwner; }
     RecorderItemCache(const RecorderItemCache&) = default;
     RecorderItemCache& operator=(const RecorderItemCache&) = default;
+    RecorderItemCache(RecorderItemCache&&) = default;
+    RecorderItemCache& operator=(RecorderItemCache&&) = default;
     ~RecorderItemCache() override;
 
     bool isValid() const override { return !m_null; }

@@ -1,5 +1,6 @@
 #include "Service/RecorderStatusManager.h"
 
+#include "Service/RecorderEntryIntake.h"
 #include "Service/RecorderItemCacheList.h"
 
 #include "hlib_variant.h"
@@ -94,28 +95,7 @@ HResult RecorderStatusManager::write(Address which, const HVariant& value)
 
 std::string RecorderStatusManager::fitToSlot(const std::string& text, std::uint32_t slotSize, bool* cut)
 {
-    // Only the text up to a NUL counts: the memory stores texts, not bytes.
-    std::size_t length = std::min(text.size(), std::strlen(text.c_str()));
-    const std::size_t room = slotSize > 0 ? slotSize - 1 : 0;
-    bool shortened = length < text.size();
-    if (length > room) {
-        // Step back over at most three continuation bytes so that no UTF-8
-        // sequence is split; bytes that are no UTF-8 are cut where they are.
-        std::size_t end = room;
-        for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u;
-             ++back) {
-            --end;
-        }
-        if ((static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) {
-            end = room;
-        }
-        length = end;
-        shortened = true;
-    }
-    if (cut != nullptr) {
-        *cut = shortened;
-    }
-    return text.substr(0, length);
+    return fitTextToSlot(text, slotSize, cut);
 }
 
 HResult RecorderStatusManager::publishDeviceKind(const RecorderItemCacheList& list)
@@ -198,23 +178,15 @@ HResult RecorderStatusManager::publishPlayList(RecorderItemCacheList& list)
     m_playTimeBuffer.assign(n, 0);
     m_checkMarkBuffer.assign(n, 0);
     m_attributeBuffer.assign(n, 0);
+    RecorderSongSlot song;
     for (std::uint32_t i = 0; i < n; ++i) {
         const RecorderItemCache& row = list.rows[i];
-        bool nameCut = false;
-        const std::string name = fitToSlot(row.fileName, kSongSlot, &nameCut);
-        const std::string artist = fitToSlot(row.artistName, kSongSlot, nullptr);
-        std::memcpy(&m_fileNameBuffer[static_cast<std::size_t>(i) * kSongSlot], name.data(), name.size());
-        std::memcpy(&m_artistNameBuffer[static_cast<std::size_t>(i) * kSongSlot], artist.data(), artist.size());
-        m_playTimeBuffer[i] = static_cast<std::uint32_t>(row.playTime());
-        m_checkMarkBuffer[i] = row.isMarked() ? 1 : 0;
-        std::uint8_t attribute = 0;
-        if (row.kind == 1 || row.kind == 2) {
-            attribute |= kFolderAttribute;
-        }
-        if (nameCut) {
-            attribute |= kCutNameAttribute;
-        }
-        m_attributeBuffer[i] = attribute;
+        fillRecorderSongSlot(row.kind, row.fileName, row.artistName, row.playTime(), row.isMarked(), &song);
+        std::memcpy(&m_fileNameBuffer[static_cast<std::size_t>(i) * kSongSlot], song.fileName, kSongSlot);
+        std::memcpy(&m_artistNameBuffer[static_cast<std::size_t>(i) * kSongSlot], song.artistName, kSongSlot);
+        m_playTimeBuffer[i] = song.playTime;
+        m_checkMarkBuffer[i] = song.checkMark;
+        m_attributeBuffer[i] = song.attribute;
     }
 
     const std::uint32_t lower[kRsmSongLevels] = {0, 0, 0, 0};
