@@ -98,7 +98,7 @@ TEST(LoudspeakerList, TheModelNameGivesTheSpeakerTypeAndAnUnknownModelIsNotConne
     };
     const Case cases[] = {{"KLM325-K", 0, true},   {"klm20-k", 0, true},   {"kls25zqf-k", 1, true},
                           {"KLS28ZQF-K", 1, true}, {"KLM325", 2, false},   {"KLM325-K ", 2, false},
-                          {"", 2, false}};
+                          {"", 2, false},          {"KLM25-K and a name far longer than the field", 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         TableRecord record;
@@ -110,6 +110,7 @@ TEST(LoudspeakerList, TheModelNameGivesTheSpeakerTypeAndAnUnknownModelIsNotConne
         const SlotKLMItemCache& row = list.rows[0];
         EXPECT_EQ(row.speakerType, c.type);
         EXPECT_EQ(row.connected, c.connected);
+        EXPECT_EQ(klmText(row.modelName), std::string(c.model).substr(0, 32));
         EXPECT_EQ(row.unitId, 105);
         EXPECT_EQ(klmText(row.unitName), c.connected ? "Stage Left" : "");
         EXPECT_EQ(row.statusFlag17, c.connected);

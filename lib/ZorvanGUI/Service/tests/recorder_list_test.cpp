@@ -353,6 +353,33 @@ TEST_F(RecorderListTest, TheKeysListRequestRunsQueuedFromAnotherThread)
     EXPECT_EQ(recorder.calls.back(), "play A.wav");
 }
 
+TEST_F(RecorderListTest, RequestsFromAnotherThreadReachTheListQueued)
+{
+    recorder.addEntry(4, "A.wav");
+    recorder.addEntry(4, "B.wav");
+    recorder.addEntry(2, "Live");
+    RecorderItemCacheList& l = makeList();
+    QSignalSpy folder(&l, &RecorderItemCacheList::changeCurDir);
+    std::thread worker([&l] {
+        Q_EMIT l.reqSetPlayListMark(false, QStringLiteral("B.wav"), -1);
+        Q_EMIT l.reqSort(2, true);
+        Q_EMIT l.reqChangeDirectory(QStringLiteral("Li"), 0);  // a start of the name at the row given
+    });
+    worker.join();
+    // Nothing happened in the worker: every request waits for the list's thread.
+    EXPECT_TRUE(l.rows[1].isMarked());
+    QCoreApplication::processEvents();
+    ASSERT_GE(l.indexOf("B.wav"), 0);
+    EXPECT_FALSE(l.rows[static_cast<std::size_t>(l.indexOf("B.wav"))].isMarked());
+    EXPECT_EQ(l.sortColumn(), 2);
+    EXPECT_TRUE(l.sortDirection());
+    // Sorted descending, "Live" stands first: the row given matches its start.
+    EXPECT_EQ(recorder.calls.back(), "cd Live");
+    event(7);
+    EXPECT_EQ(folder.count(), 1);
+    EXPECT_EQ(l.currentPath(), QStringLiteral("/Live"));
+}
+
 TEST_F(RecorderListTest, SortingPutsFoldersFirstAndPublishesTheOrder)
 {
     recorder.addEntry(4, "b.wav", 30);
