@@ -1015,8 +1015,7 @@ void View_ServiceRecorder::releasedButtonAutoChaseEvent(UIWidgets::PAButton* pBu
 void View_ServiceRecorder::releasedButtonPopupRecSourceEvent(UIWidgets::PAButton* /*pButton*/)
 {
     if (recSourcePopup != nullptr) {
-        recSourcePopup->show();
-        recSourcePopup->raise();
+        (void)recSourcePopup->popup(true);
     }
 }
 
@@ -1170,10 +1169,9 @@ void View_ServiceRecorder::paintRecButtonEvent(UIWidgets::PAWidget& widget, QPai
     QPainter painter(&widget);
     painter.setOpacity((1.0 - recBlinkTimeLine.currentValue()) * 0.7 + 0.3);
     const bool pressed = button != nullptr && button->isPressed();
-    (void)UIWidgets::drawNinePatch(painter, widget.rect(),
-                                   pressed ? QStringLiteral(":/Common/Button/bt_circle_on_handled")
-                                           : QStringLiteral(":/Common/Button/bt_circle_on"),
-                                   -1, -1, -1, -1);
+    (void)UIWidgets::drawBackground(painter, widget.rect(), 3,
+                                    pressed ? QStringLiteral(":/Common/Button/bt_circle_on_handled")
+                                            : QStringLiteral(":/Common/Button/bt_circle_on"));
     (void)UIWidgets::drawPixmap(painter, QPoint(0, 0), QStringLiteral(":/Service/Recorder/rec_icon_bt_record_on"));
     returnConsumed = true;
 }

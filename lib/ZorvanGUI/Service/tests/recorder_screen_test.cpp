@@ -328,4 +328,32 @@ TEST_F(RecorderScreenTest, TheTransportButtonsAndTheEditorGoThroughTheList)
               QStringLiteral("confirmDeleteFile"));
 }
 
+TEST_F(RecorderScreenTest, TheRecordButtonBlinksWhileTheRecorderStandsByToRecord)
+{
+    makeList();
+    ASSERT_NE(open(), nullptr);
+    QObject::connect(list.get(), &RecorderItemCacheList::blinkRecPrepare, view,
+                     &View_ServiceRecorder::blinkRecPrepareEvent);
+    QObject::connect(list.get(), &RecorderItemCacheList::changeTransport, view,
+                     &View_ServiceRecorder::changeTransportEvent);
+    view->resetForDevice();
+    EXPECT_EQ(view->recBlinkTimeLine.state(), QTimeLine::NotRunning);
+    EXPECT_EQ(view->recButton->state(), 0);
+    // Record standby: the button lights and blinks.
+    view->releasedButtonTransportEvent(view->recButton);
+    EXPECT_EQ(list->recordPhase, RecorderItemCacheList::kStandby);
+    EXPECT_EQ(view->recBlinkTimeLine.state(), QTimeLine::Running);
+    EXPECT_EQ(view->recButton->state(), 1);
+    // Stop while stopped leaves the standby.
+    UIWidgets::PAButton* stop = nullptr;
+    for (auto* b : view->findChildren<UIWidgets::PAButton*>()) {
+        stop = b->tag() == 114 ? b : stop;
+    }
+    ASSERT_NE(stop, nullptr);
+    view->releasedButtonTransportEvent(stop);
+    EXPECT_EQ(list->recordPhase, RecorderItemCacheList::kIdle);
+    EXPECT_EQ(view->recBlinkTimeLine.state(), QTimeLine::NotRunning);
+    EXPECT_EQ(view->recButton->state(), 0);
+}
+
 }  // namespace
