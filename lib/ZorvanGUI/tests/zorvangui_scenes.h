@@ -59,5 +59,9 @@ int drawSelChAssignInput(int argc, char** argv);
 int drawSelChDucker(int argc, char** argv);
 int drawSelChLeveler(int argc, char** argv);
 int drawSelChDelayKeyboardFeet(int argc, char** argv);
+int drawServiceMonitorCue(int argc, char** argv);
+int drawServiceMonitorOscillator(int argc, char** argv);
+int drawServiceAutoMixer(int argc, char** argv);
+int drawServiceFadeTime(int argc, char** argv);
 
 }  // namespace ZgScenes
