@@ -72,6 +72,17 @@ const SceneRow kZgScenes[] = {
     {"zorvan-service-monitor-oscillator", &ZgScenes::drawServiceMonitorOscillator},
     {"zorvan-service-automixer", &ZgScenes::drawServiceAutoMixer},
     {"zorvan-service-fadetime", &ZgScenes::drawServiceFadeTime},
+    {"zorvan-setting-about-version", &ZgScenes::drawSettingAboutVersion},
+    {"zorvan-setting-about-licence", &ZgScenes::drawSettingAboutLicence},
+    {"zorvan-setting-bus", &ZgScenes::drawSettingBus},
+    {"zorvan-setting-date-time", &ZgScenes::drawSettingDateTime},
+    {"zorvan-setting-dca", &ZgScenes::drawSettingDCA},
+    {"zorvan-setting-fader-bank", &ZgScenes::drawSettingFaderBank},
+    {"zorvan-setting-menu", &ZgScenes::drawSettingMenu},
+    {"zorvan-meter-x1", &ZgScenes::drawMeterX1},
+    {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
+    {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
+    {"zorvan-setting-log", &ZgScenes::drawSettingLog},
 };
 
 }  // namespace
