@@ -2,6 +2,7 @@
 
 #include "Common/SelChModule/ZorvanModuleThumbs.h"
 #include "Common/ZorvanConsoleWidgets.h"
+#include "Service/RecorderItemCacheList.h"
 
 namespace ZORVAN {
 
@@ -9,6 +10,7 @@ void registerConsoleGUI()
 {
     registerConsoleWidgets();
     registerModuleThumbMakers();
+    installRecorderKeyList();
 }
 
 }  // namespace ZORVAN
