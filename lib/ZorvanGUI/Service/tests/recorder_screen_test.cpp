@@ -300,6 +300,7 @@ TEST_F(RecorderScreenTest, HeadersSortTheirColumnAndASecondTapReverses)
     view->releasedButtonListHeaderEvent(time);
     EXPECT_EQ(list->sortColumn(), 4);
     EXPECT_FALSE(list->sortDirection());
+    EXPECT_EQ(status("Recorder/PlayList/Sort/Mode", {0, 0, 0}), 4);  // the play-time column reaches the Status field
     view->releasedButtonListHeaderEvent(other);
     EXPECT_EQ(list->sortColumn(), 4);
 }
