@@ -8,6 +8,9 @@
 
 #include "zorvangui_app.h"
 
+#include "gui_PALabel.h"
+#include "gui_PAButton.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
