@@ -954,6 +954,13 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         paintAnalyserBars(p, w, h);
         return;
     }
+    if (s.name == QLatin1String("svc_bg_nozzle")) {
+        // The notch at the top of a service screen, pointing up at its tab.
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPanelLine);
+        p.drawPolygon(QPolygonF() << QPointF(0, h) << QPointF(w, h) << QPointF(w / 2.0, 0));
+        return;
+    }
     if (s.name == QLatin1String("mute_bg")) {
         paintTitledPanel(p, w, h, 46, QStringLiteral("MUTE MASTER"));
         return;

@@ -8,8 +8,8 @@
 
 #include "zorvangui_app.h"
 
-#include "gui_PALabel.h"
 #include "gui_PAButton.h"
+#include "gui_PALabel.h"
 
 #include <QAction>
 #include <QApplication>
