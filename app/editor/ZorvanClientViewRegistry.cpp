@@ -48,6 +48,7 @@
 #include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
+#include "Service/View_ServiceScene.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -96,7 +97,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
     {"LayerService", "View_ServiceMeter", true, false, nullptr},
-    {"LayerService", "View_ServiceScene", true, false, nullptr},
+    {"LayerService", "View_ServiceScene", true, false, &zvrMake<View_ServiceScene>},
     {"LayerService", "View_ServiceMonitor", true, false, nullptr},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
     {"LayerService", "View_SettingUserDefined", true, false, nullptr},
