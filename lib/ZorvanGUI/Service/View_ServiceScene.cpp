@@ -25,10 +25,12 @@ namespace {
 #define VSS_V0 HVariant(std::int32_t(0))
 #define VSS_V1 HVariant(std::int32_t(1))
 
+// The bank pictures carry no words of their own: the buttons name their
+// bank.
 const UIWidgets::ButtonStateProperty kVssBankA = {
     2,
     false,
-    nullptr,
+    "BANK A",
     132,
     2,
     {{VSS_V0, 13, "#dadada", nullptr, nullptr, 2, ":/Service/Scene/scn_bt_bankA_off",
@@ -39,7 +41,7 @@ const UIWidgets::ButtonStateProperty kVssBankA = {
 const UIWidgets::ButtonStateProperty kVssBankB = {
     2,
     false,
-    nullptr,
+    "BANK B",
     132,
     2,
     {{VSS_V0, 13, "#dadada", nullptr, nullptr, 2, ":/Service/Scene/scn_bt_bankB_off",
@@ -72,16 +74,18 @@ const ScrollBarProperty kVssScrollBar = {
 const UIWidgets::LabelProperty kVssCommentCaption = {false, 10, "#B4B4B4", 0x2001, "Comment", VSS_V0, 1, "#242424"};
 const UIWidgets::LabelProperty kVssComment = {false, 12, "white", 0x2001, "", VSS_V0, 0, nullptr};
 
-#define VSS_COMMAND(text, icon)                                                                                   \
-    {                                                                                                             \
-        2, false, text, 132, 2,                                                                                   \
-            {{VSS_V0, 13, "#dadada", icon, icon, 3, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"}, \
-             {VSS_V1, 13, "#181818", icon, icon, 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}},  \
-            0                                                                                                     \
+// Words only: the command icons are as wide as the buttons and would leave
+// the words no room.
+#define VSS_COMMAND(text)                                                                                            \
+    {                                                                                                                \
+        2, false, text, 132, 2,                                                                                      \
+            {{VSS_V0, 13, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"}, \
+             {VSS_V1, 13, "#181818", nullptr, nullptr, 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}},  \
+            0                                                                                                        \
     }
-const UIWidgets::ButtonStateProperty kVssStore = VSS_COMMAND("Store", ":/Common/Icon/icon_store");
-const UIWidgets::ButtonStateProperty kVssRecall = VSS_COMMAND("Recall", ":/Common/Icon/icon_recall");
-const UIWidgets::ButtonStateProperty kVssEdit = VSS_COMMAND("Edit", ":/Common/Icon/icon_edit");
+const UIWidgets::ButtonStateProperty kVssStore = VSS_COMMAND("Store");
+const UIWidgets::ButtonStateProperty kVssRecall = VSS_COMMAND("Recall");
+const UIWidgets::ButtonStateProperty kVssEdit = VSS_COMMAND("Edit");
 #undef VSS_COMMAND
 
 #undef VSS_V0
@@ -227,7 +231,13 @@ View_ServiceScene::View_ServiceScene(UIWidgets::ViewInfo* info, QWidget* parent)
               [](const UIWidgets::PAButton* a, const UIWidgets::PAButton* b) { return a->tag() < b->tag(); });
 
     for (const auto& o : kVssOverlays) {
-        (void)createImageWidget(this, QRect(o.x, o.y, o.w, o.h), QLatin1String(o.image));
+        UIWidgets::PABase* overlay = nullptr;
+        (void)createImageWidget(this, QRect(o.x, o.y, o.w, o.h), QLatin1String(o.image), &overlay);
+        // The header band is opaque: it lies under the sort headers it
+        // frames, the shades over them.
+        if (overlay != nullptr && std::strcmp(o.image, ":/Service/Scene/scn_title_bg") == 0) {
+            overlay->lower();
+        }
     }
 
     m_scrollBar = findChild<Widget_ScrollBar*>(QStringLiteral("ScrollBarVertical"));

@@ -68,6 +68,8 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
     {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
     {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
+    {"zorvan-scene-bank-a", &ZgScenes::drawSceneBankA},
+    {"zorvan-scene-sorted-fade", &ZgScenes::drawSceneSortedFade},
 };
 
 }  // namespace

@@ -59,5 +59,7 @@ int drawSelChAssignInput(int argc, char** argv);
 int drawSelChDucker(int argc, char** argv);
 int drawSelChLeveler(int argc, char** argv);
 int drawSelChDelayKeyboardFeet(int argc, char** argv);
+int drawSceneBankA(int argc, char** argv);
+int drawSceneSortedFade(int argc, char** argv);
 
 }  // namespace ZgScenes
