@@ -7,6 +7,7 @@
 #include "mmsf_MMSAddress.h"
 #include "mmsf_SceneList.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -546,6 +547,35 @@ MMSFUNC::ISceneList* SceneItemCacheList::sceneListForLabel(const HVariant& label
     default:
         return nullptr;
     }
+}
+
+bool SceneItemCacheList::labelBelongsToBank(std::int32_t bank, const QByteArray& label)
+{
+    static const QRegularExpression bankA(QStringLiteral("A\\d{2}"));
+    static const QRegularExpression bankB(QStringLiteral("B\\d{2}"));
+    if (bank != BankA && bank != BankB) {
+        return false;
+    }
+    // Labels are number texts: anything but ASCII cannot match.
+    const QString text = QString::fromLatin1(label);
+    return (bank == BankA ? bankA : bankB).match(text).hasMatch();
+}
+
+std::int32_t SceneItemCacheList::bankOfLabel(const QByteArray& label, bool* ok)
+{
+    std::int32_t bank = BankA;
+    bool found = true;
+    if (labelBelongsToBank(BankA, label)) {
+        bank = BankA;
+    } else if (labelBelongsToBank(BankB, label)) {
+        bank = BankB;
+    } else {
+        found = false;
+    }
+    if (ok != nullptr) {
+        *ok = found;
+    }
+    return bank;
 }
 
 HVariant SceneItemCacheList::sceneLabel(std::int32_t bank, std::int32_t number)

@@ -174,6 +174,13 @@ public:
     [[nodiscard]] static QByteArray formatFadeTime(double value, int precision);
     [[nodiscard]] static bool isBankB(std::int32_t bank) { return bank == BankB; }
     [[nodiscard]] static Bank toBank(std::int32_t bank) { return static_cast<Bank>(bank); }
+    // A label names a bank when it holds "A" (bank 0) or "B" (bank 1)
+    // followed by two digits anywhere in it (case-sensitive); any other
+    // bank: false.
+    [[nodiscard]] static bool labelBelongsToBank(std::int32_t bank, const QByteArray& label);
+    // 0 for a label of bank A, 1 for bank B (ok true); otherwise 0 with ok
+    // false. ok may be null.
+    [[nodiscard]] static std::int32_t bankOfLabel(const QByteArray& label, bool* ok);
     // The bank of a view argument ("_Bank"): a Bank value or a number; 0
     // for anything else.
     [[nodiscard]] static std::int32_t bankOfArgument(const QVariant& value);

@@ -12,7 +12,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVariant>
 
 #include <algorithm>
@@ -324,31 +323,12 @@ void View_ServiceScene::readCurrentScene()
 
 bool View_ServiceScene::labelBelongsToBank(std::int32_t bank, const QByteArray& label)
 {
-    static const QRegularExpression bankA(QStringLiteral("A\\d{2}"));
-    static const QRegularExpression bankB(QStringLiteral("B\\d{2}"));
-    if (bank != SceneItemCacheList::BankA && bank != SceneItemCacheList::BankB) {
-        return false;
-    }
-    // Labels are number texts: anything but ASCII cannot match.
-    const QString text = QString::fromLatin1(label);
-    return (bank == SceneItemCacheList::BankA ? bankA : bankB).match(text).hasMatch();
+    return SceneItemCacheList::labelBelongsToBank(bank, label);
 }
 
 std::int32_t View_ServiceScene::bankOfLabel(const QByteArray& label, bool* ok)
 {
-    std::int32_t bank = SceneItemCacheList::BankA;
-    bool found = true;
-    if (labelBelongsToBank(SceneItemCacheList::BankA, label)) {
-        bank = SceneItemCacheList::BankA;
-    } else if (labelBelongsToBank(SceneItemCacheList::BankB, label)) {
-        bank = SceneItemCacheList::BankB;
-    } else {
-        found = false;
-    }
-    if (ok != nullptr) {
-        *ok = found;
-    }
-    return bank;
+    return SceneItemCacheList::bankOfLabel(label, ok);
 }
 
 View_ServiceScene::BankState View_ServiceScene::bankState(std::int32_t bank) const

@@ -27,6 +27,7 @@
 #include "mmsf_UserLevelImplForQZ.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -145,6 +146,14 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
         settle();
         deliver();
+    }
+    // A mouse event as a finger gives it, to a cell (what it ignores goes
+    // on to the list).
+    static void send(QWidget* w, QEvent::Type type, QPoint at)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        (void)QCoreApplication::sendEvent(w, &e);
     }
     Widget_SceneListCell* cellOf(View_ServiceScene* v, const char* label)
     {
@@ -283,6 +292,30 @@ TEST_F(SceneScreen, ATapOnARowSelectsIt)
     EXPECT_EQ(selectedLabel(v), "A02");
     EXPECT_EQ(placeOf(v, "A02"), before);  // a visible row stays where it is
     EXPECT_EQ(v->bankState(0).selectedLabel, QByteArray("A02"));
+
+    // A held touch selects when its hold time has passed, before the release.
+    Widget_SceneListCell* held = cellOf(v, "A03");
+    ASSERT_NE(held, nullptr);
+    send(held, QEvent::MouseButtonPress, QPoint(200, 20));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return readText(kSssSelected) == QStringLiteral("A03"); }, 3000));
+    send(held, QEvent::MouseButtonRelease, QPoint(200, 20));
+    deliver();
+    EXPECT_EQ(selectedLabel(v), "A03");
+
+    // A drag gives the touch to the list: it scrolls and selects nothing.
+    Widget_SceneListCell* dragged = cellOf(v, "A01");
+    ASSERT_NE(dragged, nullptr);
+    const int offset = v->table()->offsetValue();
+    send(dragged, QEvent::MouseButtonPress, QPoint(200, 40));
+    for (int y = 35; y >= 0; y -= 5) {
+        send(dragged, QEvent::MouseMove, QPoint(200, y));
+    }
+    send(dragged, QEvent::MouseButtonRelease, QPoint(200, 0));
+    settle();
+    deliver();
+    EXPECT_NE(v->table()->offsetValue(), offset);
+    EXPECT_EQ(readText(kSssSelected), QStringLiteral("A03"));
+    EXPECT_EQ(selectedLabel(v), "A03");
 }
 
 TEST_F(SceneScreen, RecalledSceneOfTheOtherBankSwitchesBanks)
