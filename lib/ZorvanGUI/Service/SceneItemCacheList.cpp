@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace ZORVAN {
@@ -142,20 +143,12 @@ HResult SceneItemCacheList::update(MMSFUNC::ListItemHandle* newItem, const char*
     }
     const auto slots = static_cast<std::int32_t>(std::min<std::uint32_t>(list->getSlotCount(), 100000u));
 
-    // The scene stored since the last update: the first one no row holds.
-    if (newItem != nullptr) {
-        for (std::int32_t i = 0; i < slots; ++i) {
-            MMSFUNC::ListItemHandle h;
-            if (hlib_failed(list->getHandleByIndex(&h, i)) || !h.isValid()) {
-                continue;
-            }
-            const bool known = std::any_of(rows.begin(), rows.end(), [&h](const SceneItemCache& r) {
-                return r.handle.isValid() && r.handle.getName() == h.getName();
-            });
-            if (!known) {
-                *newItem = h;
-                break;
-            }
+    // What the rows showed before: the scene stored since then is the first
+    // one shown now that was not shown before.
+    std::set<std::string> shownBefore;
+    for (const SceneItemCache& r : rows) {
+        if (r.handle.isValid()) {
+            shownBefore.insert(r.handle.getName());
         }
     }
 
@@ -231,6 +224,24 @@ HResult SceneItemCacheList::update(MMSFUNC::ListItemHandle* newItem, const char*
             row.state = protect.toInt() != 0 ? SceneItemCache::kProtected : SceneItemCache::kStored;
             row.dateText = formatTimestamp(row.timestamp);
             row.isSelected = false;
+        }
+    }
+
+    // Only a scene that a row shows can be new: one whose number names no
+    // row, or that another scene of the same number hides, would be
+    // reported again by every update.
+    if (newItem != nullptr) {
+        for (std::int32_t i = 0; i < slots; ++i) {
+            MMSFUNC::ListItemHandle h;
+            if (hlib_failed(list->getHandleByIndex(&h, i)) || !h.isValid() || shownBefore.count(h.getName()) != 0) {
+                continue;
+            }
+            const bool shown = std::any_of(rows.begin(), rows.end(),
+                                           [&h](const SceneItemCache& r) { return r.handle == h; });
+            if (shown) {
+                *newItem = h;
+                break;
+            }
         }
     }
     return 0;

@@ -92,8 +92,9 @@ public:
     // and for each stored scene whose number text names a row its handle,
     // title, comment, date, protection and fade. A row whose reads failed
     // keeps state 0 (what was read stays). newItem (may be null) receives
-    // the first scene that no row held before (the one stored since the
-    // last update), else the invalid handle; currentLabel (may be null)
+    // the first scene (in list order) that a row shows now and no row
+    // showed before (the one stored since the last update), else the
+    // invalid handle; currentLabel (may be null)
     // marks the current scene. Every selection is cleared; the rows are not
     // sorted. 0x80000000 without the list, the rows left as they were.
     HResult update(MMSFUNC::ListItemHandle* newItem, const char* currentLabel);

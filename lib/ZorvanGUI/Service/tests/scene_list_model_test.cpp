@@ -212,6 +212,18 @@ TEST(SceneListModel, UpdateReportsTheSceneStoredSinceTheLastUpdateAndMarksTheCur
     EXPECT_EQ(fresh.getName(), a.list.slots[2].fileName);
     EXPECT_TRUE(std::none_of(a.model.rows.begin(), a.model.rows.end(),
                              [](const SceneItemCache& r) { return r.isCurrent; }));
+    // A scene whose number names no row is never new, nor one that a later
+    // scene of the same number hides.
+    a.list.add("A1", "foreign");
+    ASSERT_EQ(a.model.update(&fresh, nullptr), 0u);
+    EXPECT_FALSE(fresh.isValid());
+    a.list.add("A61", "hidden");
+    a.list.add("A61", "shown");
+    ASSERT_EQ(a.model.update(&fresh, nullptr), 0u);
+    EXPECT_EQ(fresh.getName(), a.list.slots[5].fileName);
+    EXPECT_EQ(slmStr(a.model.rows[61].title), "shown");
+    ASSERT_EQ(a.model.update(&fresh, nullptr), 0u);
+    EXPECT_FALSE(fresh.isValid());
     ASSERT_EQ(a.model.setCurrent(42), 0u);
     EXPECT_TRUE(a.model.rows[42].isCurrent);
     ASSERT_EQ(a.model.setCurrent(-1), 0u);
