@@ -324,8 +324,9 @@ TEST_F(SceneScreen, RecalledSceneOfTheOtherBankSwitchesBanks)
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->bank(), 0);
     writeText(kSssLast, "B33");
-    QVariantMap recalled{{QStringLiteral("_NotificationType"), QStringLiteral("_Recalled")}};
-    ASSERT_EQ(v->onNotify(recalled), 0u);
+    // The GUI system's answer to a recall.
+    ASSERT_EQ(gui->onRecalledEvent(), 0u);
+    settle();
     deliver();
     EXPECT_EQ(v->bank(), 1);
     EXPECT_EQ(selectedLabel(v), "B33");
@@ -429,7 +430,8 @@ TEST_F(SceneScreen, ARefreshAfterAStoreKeepsTheSelectedRowInPlace)
     v->table()->setOffsetValue(42 * 46 - 46);
     const int place = placeOf(v, "A42");
     store("A43", "After", "", 0, 0);
-    ASSERT_EQ(v->onRefresh(), 0u);
+    // The GUI system's answer to the device-control thread's report.
+    ASSERT_EQ(gui->onSceneListEvent(), 0u);
     deliver();
     EXPECT_EQ(v->listModel().rowByLabel(sssText("A43")).state, 1);
     EXPECT_EQ(placeOf(v, "A42"), place);
@@ -491,7 +493,18 @@ TEST_F(SceneScreen, StoreAndEditOpenTheSceneKeyboard)
     EXPECT_EQ(keyboard->bank(), 0);
     EXPECT_EQ(keyboard->titleEdit()->text(), QStringLiteral("Bridge"));
     EXPECT_EQ(keyboard->commentEdit()->text(), QStringLiteral("slow"));
-    ASSERT_EQ(close("LayerIncoming"), 0u);
+    // OK stores it; the list follows the scene list's report.
+    ASSERT_EQ(keyboard->onDone(), 0u);
+    settle();
+    ASSERT_EQ(gui->onSceneListEvent(), 0u);
+    deliver();
+    EXPECT_EQ(v->listModel().rowByLabel(sssText("A60")).state, 1);
+    EXPECT_EQ(sssStr(v->listModel().rowByLabel(sssText("A60")).title), "Bridge");
+    EXPECT_EQ(selectedLabel(v), "A60");
+    EXPECT_TRUE(v->editButton()->isEnabled());
+    if (!layerView("LayerIncoming").isEmpty()) {
+        ASSERT_EQ(close("LayerIncoming"), 0u);
+    }
 
     // Edit: the selected scene's own texts and handle.
     select("A10");
