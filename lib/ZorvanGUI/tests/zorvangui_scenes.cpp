@@ -68,6 +68,10 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
     {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
     {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
+    {"zorvan-service-monitor-cue", &ZgScenes::drawServiceMonitorCue},
+    {"zorvan-service-monitor-oscillator", &ZgScenes::drawServiceMonitorOscillator},
+    {"zorvan-service-automixer", &ZgScenes::drawServiceAutoMixer},
+    {"zorvan-service-fadetime", &ZgScenes::drawServiceFadeTime},
     {"zorvan-scene-bank-a", &ZgScenes::drawSceneBankA},
     {"zorvan-scene-sorted-fade", &ZgScenes::drawSceneSortedFade},
 };

@@ -59,6 +59,10 @@ int drawSelChAssignInput(int argc, char** argv);
 int drawSelChDucker(int argc, char** argv);
 int drawSelChLeveler(int argc, char** argv);
 int drawSelChDelayKeyboardFeet(int argc, char** argv);
+int drawServiceMonitorCue(int argc, char** argv);
+int drawServiceMonitorOscillator(int argc, char** argv);
+int drawServiceAutoMixer(int argc, char** argv);
+int drawServiceFadeTime(int argc, char** argv);
 int drawSceneBankA(int argc, char** argv);
 int drawSceneSortedFade(int argc, char** argv);
 
