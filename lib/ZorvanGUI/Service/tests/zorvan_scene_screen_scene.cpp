@@ -57,7 +57,7 @@ struct ZssScreen : MainTest::SceneScreen {
                             store("A03", "Band line check", "locked for the tour", 0, 0) &&
                             store("A04", "Verse", "fade to verse", 25000, 1) &&
                             store("A05", "Chorus", "full band", 0, 0) &&
-                            store("A06", "MAIN SHOW WALK-IN MEDLEY", "long title scrolls", 1500, 0);
+                            store("A06", "MAIN SHOW WALK-IN MEDLEY", "walk-in music", 1500, 0);
         const MMSFUNC::ListItemHandle locked =
             SceneItemCacheList::findHandleByLabel(HVariant("A03", 4));
         if (!stored || !locked.isValid() ||
