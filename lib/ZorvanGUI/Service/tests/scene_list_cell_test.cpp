@@ -32,7 +32,7 @@ namespace {
 using ZORVAN::SceneItemCache;
 using ZORVAN::Widget_SceneListCell;
 
-HVariant slcText(const char* text)
+HVariant slctText(const char* text)
 {
     return HVariant(text, static_cast<int>(std::strlen(text)) + 1);
 }
@@ -40,12 +40,12 @@ HVariant slcText(const char* text)
 SceneItemCache slcRow(const char* label, const char* title, std::int32_t state, bool fadeOn, bool selected)
 {
     SceneItemCache r;
-    r.numberLabel = slcText(label);
-    r.title = slcText(title);
-    r.fadeTimeText = slcText("2.5s");
+    r.numberLabel = slctText(label);
+    r.title = slctText(title);
+    r.fadeTimeText = slctText("2.5s");
     r.fadeTimeMs = 2500;
     r.fadeOn = fadeOn;
-    r.dateText = slcText("12/31/2024\n23:59:58");
+    r.dateText = slctText("12/31/2024\n23:59:58");
     r.state = state;
     r.isSelected = selected;
     return r;
