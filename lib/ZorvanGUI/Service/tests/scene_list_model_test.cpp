@@ -447,6 +447,7 @@ TEST_F(SceneListModelOnLists, RowsProtectionAndNewItemsOverStoredScenes)
     manager.bank = SceneItemCacheList::BankB;
     ASSERT_EQ(manager.update(nullptr, nullptr), 0u);
     EXPECT_EQ(slmStr(manager.rows[0].numberLabel), "B00");
+    EXPECT_TRUE(manager.fileNameAddress().isBound());
 }
 
 TEST_F(SceneListModelOnLists, FadeSettingTravelsBetweenASceneAndTheWorkingParameters)
