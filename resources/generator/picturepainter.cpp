@@ -1028,7 +1028,7 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         paintModelChoice(p, s, w, h);
         return;
     }
-    if (s.name.startsWith(QLatin1String("scn_lock"))) {
+    if (s.name == QLatin1String("scn_lock") || s.name == QLatin1String("scn_lock_handled")) {
         // A protected scene's padlock, centred in the list's lock column.
         const QColor c = s.handled ? kGlyphOff : kGlyph;
         const qreal cx = w / 2.0;
