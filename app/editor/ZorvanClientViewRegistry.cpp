@@ -52,6 +52,7 @@
 #include "Service/View_ServiceFadeTime.h"
 #include "Service/View_ServiceMeter.h"
 #include "Service/View_ServiceMonitor.h"
+#include "Service/View_ServiceScene.h"
 #include "Setting/View_SettingAbout.h"
 #include "Setting/View_SettingBus.h"
 #include "Setting/View_SettingDCA.h"
@@ -106,7 +107,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
     {"LayerService", "View_ServiceMeter", true, false, &zvrMake<View_ServiceMeter>},
-    {"LayerService", "View_ServiceScene", true, false, nullptr},
+    {"LayerService", "View_ServiceScene", true, false, &zvrMake<View_ServiceScene>},
     {"LayerService", "View_ServiceMonitor", true, false, &zvrMake<View_ServiceMonitor>},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
     {"LayerService", "View_SettingUserDefined", true, false, nullptr},

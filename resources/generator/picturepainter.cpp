@@ -1028,6 +1028,37 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         paintModelChoice(p, s, w, h);
         return;
     }
+    if (s.name == QLatin1String("scn_lock") || s.name == QLatin1String("scn_lock_handled")) {
+        // A protected scene's padlock, centred in the list's lock column.
+        const QColor c = s.handled ? kGlyphOff : kGlyph;
+        const qreal cx = w / 2.0;
+        const qreal cy = h / 2.0;
+        p.setPen(QPen(c, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(cx - 6, cy - 12, 12, 14), 0, 180 * 16);
+        p.drawLine(QPointF(cx - 6, cy - 5), QPointF(cx - 6, cy - 1));
+        p.drawLine(QPointF(cx + 6, cy - 5), QPointF(cx + 6, cy - 1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(cx - 9, cy - 1, 18, 13), 2, 2);
+        p.setBrush(kPanel);
+        p.drawEllipse(QPointF(cx, cy + 5), 2, 2);
+        return;
+    }
+    if (s.name == QLatin1String("scn_lastscene")) {
+        // The current scene's pointer at a list row's left edge.
+        p.setPen(Qt::NoPen);
+        p.setBrush(kLit);
+        p.drawPolygon(QPolygonF() << QPointF(1, h / 2.0 - 7) << QPointF(w - 1, h / 2.0) << QPointF(1, h / 2.0 + 7));
+        return;
+    }
+    if (s.name == QLatin1String("scn_list_fade")) {
+        // The fade mark under a scene's fade time: a rising ramp.
+        p.setPen(Qt::NoPen);
+        p.setBrush(kLit);
+        p.drawPolygon(QPolygonF() << QPointF(8, h - 3) << QPointF(w - 8, 3) << QPointF(w - 8, h - 3));
+        return;
+    }
     if (s.name == QLatin1String("fx_bar_selected")) {
         // The mark under the current effect's name: an amber underline in
         // the picture's lowest rows, clear of the name above it.

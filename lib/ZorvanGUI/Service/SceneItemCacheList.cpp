@@ -7,10 +7,14 @@
 #include "mmsf_MMSAddress.h"
 #include "mmsf_SceneList.h"
 
+#include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace ZORVAN {
 
@@ -19,6 +23,7 @@ namespace {
 constexpr HResult kSiclFail = 0x80000000u;
 constexpr std::uint32_t kSiclSceneInfoField = 12;
 constexpr std::uint32_t kSiclConsoleStatusField = 17;
+constexpr std::uint32_t kSiclSceneListField = 10;
 
 // True for a null text or bytes that are well-formed UTF-8.
 bool siclIsUtf8(const char* text)
@@ -60,6 +65,312 @@ void siclWriteFadeIntoItem(MMSFUNC::ISceneList& list, const MMSFUNC::ListItemHan
 }
 
 }  // namespace
+
+// ---- rows -----------------------------------------------------------------
+
+SceneItemCache::~SceneItemCache() = default;
+
+HVariant& SceneItemCache::displayValue()
+{
+    return numberLabel;
+}
+
+// ---- the model ------------------------------------------------------------
+
+namespace {
+
+// The row's number label as text ("" when it has none).
+const char* siclRowLabel(const SceneItemCache& row)
+{
+    const char* text = row.numberLabel.toString();
+    return text != nullptr ? text : "";
+}
+
+std::int32_t siclCompareTimes(const ItemDateTime& a, const ItemDateTime& b)
+{
+    const int fields[6][2] = {{a.year, b.year},     {a.month, b.month},   {a.day, b.day},
+                              {a.hour, b.hour},     {a.minute, b.minute}, {a.second, b.second}};
+    for (const auto& f : fields) {
+        if (f[0] != f[1]) {
+            return f[0] < f[1] ? 1 : -1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+SceneItemCacheList::SceneItemCacheList() : ItemCacheListT<SceneItemCache>(0, 0, 0) {}
+
+SceneItemCacheList::~SceneItemCacheList() = default;
+
+MMSFUNC::ISceneList* SceneItemCacheList::sceneList()
+{
+    return listOfBank(bank);
+}
+
+std::uint32_t SceneItemCacheList::fadeTimeMsOf(const HVariant& stored)
+{
+    std::int64_t tenths = 0;
+    switch (stored.getType()) {
+    case HVariant::Int32:
+        tenths = stored.toInt();
+        break;
+    case HVariant::UInt32:
+        tenths = static_cast<std::uint32_t>(stored.toInt());
+        break;
+    case HVariant::Float: {
+        const double d = stored.toDouble();
+        // NaN and times beyond the range are held like any other.
+        tenths = !(d > 0.0) ? 0 : (d > 1e9 ? std::int64_t(1e9) : static_cast<std::int64_t>(d));
+        break;
+    }
+    default:
+        break;
+    }
+    const std::int64_t ms = tenths * 100;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, kMaxFadeTimeMs));
+}
+
+HResult SceneItemCacheList::update(MMSFUNC::ListItemHandle* newItem, const char* currentLabel)
+{
+    if (newItem != nullptr) {
+        newItem->clear();
+    }
+    MMSFUNC::ISceneList* list = sceneList();
+    if (list == nullptr) {
+        return kSiclFail;
+    }
+    const auto slots = static_cast<std::int32_t>(std::min<std::uint32_t>(list->getSlotCount(), 100000u));
+
+    // What the rows showed before: the scene stored since then is the first
+    // one shown now that was not shown before.
+    std::set<std::string> shownBefore;
+    for (const SceneItemCache& r : rows) {
+        if (r.handle.isValid()) {
+            shownBefore.insert(r.handle.getName());
+        }
+    }
+
+    std::vector<SceneItemCache> fresh(static_cast<std::size_t>(kRowCount));
+    for (std::int32_t i = 0; i < kRowCount; ++i) {
+        fresh[static_cast<std::size_t>(i)].numberLabel = sceneLabel(bank, i);
+        fresh[static_cast<std::size_t>(i)].owner = this;
+    }
+    rows.swap(fresh);
+
+    MMSFUNC::ListItemHandle current;
+    if (currentLabel != nullptr && currentLabel[0] != '\0') {
+        (void)list->findItem(&current, currentLabel);
+    }
+
+    const std::uint32_t fadeIndices[2] = {0, 0};
+    for (std::int32_t i = 0; i < slots; ++i) {
+        MMSFUNC::ListItemHandle h;
+        if (hlib_failed(list->getHandleByIndex(&h, i)) || !h.isValid()) {
+            continue;
+        }
+        std::string number;
+        list->getItemName(number, h);
+        SceneItemCache& row = rowByLabel(HVariant(number.c_str(), static_cast<int>(number.size()) + 1));
+        if (&row == &sharedEmptyRow()) {
+            continue;
+        }
+        row.handle = h;
+        row.isCurrent = current.isValid() && h == current;
+
+        HVariant title;
+        HVariant comment;
+        HVariant protect;
+        HVariant fadeTime;
+        HVariant fadeOn;
+        FILECACHE::DateTime date;
+        bool read = true;
+        if (!hlib_failed(list->getValue(h, "Info/Title", nullptr, 0, title, 0)) && title.toString() != nullptr) {
+            row.title = title;
+        } else {
+            read = false;
+        }
+        if (!hlib_failed(list->getValue(h, "Info/Comment", nullptr, 0, comment, 0)) &&
+            comment.toString() != nullptr) {
+            row.comment = comment;
+        } else {
+            read = false;
+        }
+        if (!hlib_failed(list->getTimeStamp(h, date, true))) {
+            row.timestamp.year = date.year;
+            row.timestamp.month = date.month;
+            row.timestamp.day = date.day;
+            row.timestamp.hour = date.hour;
+            row.timestamp.minute = date.minute;
+            row.timestamp.second = date.second;
+        } else {
+            read = false;
+        }
+        read = !hlib_failed(list->getValue(h, "Info/Protect", nullptr, 0, protect, 0)) && read;
+        if (!hlib_failed(list->getValue(h, "Fading/FadeTime", fadeIndices, 2, fadeTime, 0))) {
+            row.fadeTimeMs = fadeTimeMsOf(fadeTime);
+            const QByteArray text = formatFadeTime(row.fadeTimeMs / 1000.0, 1);
+            row.fadeTimeText = HVariant(text.constData(), text.size() + 1);
+        } else {
+            read = false;
+        }
+        if (!hlib_failed(list->getValue(h, "Fading/On", fadeIndices, 2, fadeOn, 0))) {
+            row.fadeOn = fadeOn.toInt() != 0;
+        } else {
+            read = false;
+        }
+        if (read) {
+            row.state = protect.toInt() != 0 ? SceneItemCache::kProtected : SceneItemCache::kStored;
+            row.dateText = formatTimestamp(row.timestamp);
+            row.isSelected = false;
+        }
+    }
+
+    // Only a scene that a row shows can be new: one whose number names no
+    // row, or that another scene of the same number hides, would be
+    // reported again by every update.
+    if (newItem != nullptr) {
+        for (std::int32_t i = 0; i < slots; ++i) {
+            MMSFUNC::ListItemHandle h;
+            if (hlib_failed(list->getHandleByIndex(&h, i)) || !h.isValid() || shownBefore.count(h.getName()) != 0) {
+                continue;
+            }
+            const bool shown = std::any_of(rows.begin(), rows.end(),
+                                           [&h](const SceneItemCache& r) { return r.handle == h; });
+            if (shown) {
+                *newItem = h;
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+SceneItemCache& SceneItemCacheList::sharedEmptyRow()
+{
+    static SceneItemCache empty;
+    return empty;
+}
+
+SceneItemCache& SceneItemCacheList::rowByLabel(const HVariant& label)
+{
+    const char* text = label.toString();
+    if (text != nullptr && text[0] != '\0') {
+        for (SceneItemCache& row : rows) {
+            if (std::strcmp(siclRowLabel(row), text) == 0) {
+                return row;
+            }
+        }
+    }
+    // Whatever a caller wrote into the shared row last time is undone.
+    SceneItemCache& empty = sharedEmptyRow();
+    empty = SceneItemCache();
+    return empty;
+}
+
+HResult SceneItemCacheList::setProtect(std::int32_t position, bool on)
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= rows.size()) {
+        return kSiclFail;
+    }
+    MMSFUNC::ISceneList* list = sceneList();
+    SceneItemCache& row = rows[static_cast<std::size_t>(position)];
+    if (list == nullptr || !row.handle.isValid()) {
+        return kSiclFail;
+    }
+    const MMSFUNC::ListItemHandle handle = row.handle;
+    // Asking shows "WMID_SCENEOPE_REFUSED" while the storage is not ready.
+    const bool ready = list->isReady();
+    if (hlib_failed(list->beginEdit(handle))) {
+        return kSiclFail;
+    }
+    const HResult written =
+        list->setValue(handle, "Info/Protect", nullptr, 0, HVariant(static_cast<std::int32_t>(on ? 1 : 0)), 0);
+    const HResult closed = list->endEdit(handle);
+    const HResult result = (written | closed) & kSiclFail;
+    if (result == 0 && ready && static_cast<std::size_t>(position) < rows.size() &&
+        rows[static_cast<std::size_t>(position)].handle == handle) {
+        rows[static_cast<std::size_t>(position)].state =
+            on ? SceneItemCache::kProtected : SceneItemCache::kStored;
+    }
+    return result;
+}
+
+HResult SceneItemCacheList::clearItem(std::int32_t position)
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= rows.size()) {
+        return kSiclFail;
+    }
+    MMSFUNC::ISceneList* list = sceneList();
+    const MMSFUNC::ListItemHandle handle = rows[static_cast<std::size_t>(position)].handle;
+    if (list == nullptr || !handle.isValid()) {
+        return kSiclFail;
+    }
+    return list->remove(handle) & kSiclFail;
+}
+
+HResult SceneItemCacheList::setCurrent(std::int32_t position)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].isCurrent = position >= 0 && static_cast<std::size_t>(position) == i;
+    }
+    return 0;
+}
+
+std::int32_t SceneItemCacheList::sortColumnOrDefault()
+{
+    const std::int32_t column = sortColumn();
+    return column >= 0 && column < kSortableColumns ? column : 0;
+}
+
+std::int32_t SceneItemCacheList::compare(std::int32_t column, bool descending, const SceneItemCache& first,
+                                         const SceneItemCache& second, bool primary)
+{
+    const SceneItemCache& a = descending ? second : first;
+    const SceneItemCache& b = descending ? first : second;
+    switch (column) {
+    case 0:
+        return compareItemTexts(a.numberLabel, b.numberLabel);
+    case 1:
+        return compareItemTexts(a.title, b.title);
+    case 2: {
+        const bool storedA = a.state != SceneItemCache::kEmpty;
+        const bool storedB = b.state != SceneItemCache::kEmpty;
+        if (storedA != storedB) {
+            return storedA ? 1 : -1;
+        }
+        if (!storedA) {
+            return 0;
+        }
+        if (a.fadeOn != b.fadeOn) {
+            return a.fadeOn ? 1 : -1;
+        }
+        if (a.fadeTimeMs != b.fadeTimeMs) {
+            return a.fadeTimeMs < b.fadeTimeMs ? 1 : -1;
+        }
+        return 0;
+    }
+    case 3:
+        return compareItemTexts(a.comment, b.comment);
+    case 4:
+        if (!primary || a.state == b.state) {
+            return 0;
+        }
+        return a.state < b.state ? 1 : -1;
+    case 5:
+        return siclCompareTimes(a.timestamp, b.timestamp);
+    default:
+        return static_cast<std::int32_t>(kSiclFail);
+    }
+}
+
+SceneItemCacheListForManager::SceneItemCacheListForManager()
+    : m_fileNames(&m_fields, kSiclSceneListField, "SceneList", "Bank/Info/FileName")
+{
+}
+
+SceneItemCacheListForManager::~SceneItemCacheListForManager() = default;
 
 void registerSceneMetaTypes()
 {
@@ -247,6 +558,35 @@ MMSFUNC::ISceneList* SceneItemCacheList::sceneListForLabel(const HVariant& label
     default:
         return nullptr;
     }
+}
+
+bool SceneItemCacheList::labelBelongsToBank(std::int32_t bank, const QByteArray& label)
+{
+    static const QRegularExpression bankA(QStringLiteral("A\\d{2}"));
+    static const QRegularExpression bankB(QStringLiteral("B\\d{2}"));
+    if (bank != BankA && bank != BankB) {
+        return false;
+    }
+    // Labels are number texts: anything but ASCII cannot match.
+    const QString text = QString::fromLatin1(label);
+    return (bank == BankA ? bankA : bankB).match(text).hasMatch();
+}
+
+std::int32_t SceneItemCacheList::bankOfLabel(const QByteArray& label, bool* ok)
+{
+    std::int32_t bank = BankA;
+    bool found = true;
+    if (labelBelongsToBank(BankA, label)) {
+        bank = BankA;
+    } else if (labelBelongsToBank(BankB, label)) {
+        bank = BankB;
+    } else {
+        found = false;
+    }
+    if (ok != nullptr) {
+        *ok = found;
+    }
+    return bank;
 }
 
 HVariant SceneItemCacheList::sceneLabel(std::int32_t bank, std::int32_t number)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ZorvanItemCache.h"
+
 #include "hlib_result.h"
 #include "hlib_variant.h"
+#include "mmsf_FieldCollection.h"
 #include "mmsf_ListItemHandle.h"
+#include "mmsf_MMSAddress.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -16,10 +20,48 @@ class ISceneList;
 
 namespace ZORVAN {
 
-// The scene list model of the scene screens and, for now, its operations on
-// one bank: the scene keyboard, the scene confirmation and the user-defined
-// scene keys store, recall, clear and retitle scenes through these, and copy
-// a scene's fade setting between its information and the scene screen's
+// One scene number of a bank: what the scene screen's row shows of the scene
+// stored there, or the empty number (state 0, invalid handle). Copies are
+// deep. Qt main thread only.
+class SceneItemCache : public ItemCache {
+public:
+    enum State : std::int32_t { kEmpty = 0, kStored = 1, kProtected = 2 };
+
+    SceneItemCache() = default;
+    SceneItemCache(const SceneItemCache&) = default;
+    SceneItemCache& operator=(const SceneItemCache&) = default;
+    ~SceneItemCache() override;
+
+    // The number label (A00..B99), not the base's key text.
+    HVariant& displayValue() override;
+
+    // The list's current scene (the one recalled or stored last).
+    bool isCurrent = false;
+    // "A%02d" / "B%02d" of the row's number.
+    HVariant numberLabel;
+    HVariant title;
+    // The fade time shown, one decimal ("2.5s").
+    HVariant fadeTimeText;
+    // The fade time in milliseconds, 0 to kMaxFadeTimeMs.
+    std::uint32_t fadeTimeMs = 0;
+    bool fadeOn = false;
+    HVariant comment;
+    // Date and time on two lines (formatTimestamp).
+    HVariant dateText;
+    std::int32_t state = kEmpty;
+    // The scene in the bank's list; invalid for an empty number.
+    MMSFUNC::ListItemHandle handle;
+};
+
+// The scene list model of the scene screens, the scene keyboard and the
+// scene manager: exactly 100 rows, one per number of the bank `bank`, filled
+// by update from the bank's list and sorted by the screens (sortable columns
+// 0 number, 1 title, 2 fade, 3 comment, 4 protection, 5 date). It never
+// observes the list: owners call update and sort after their own operations
+// and on every change notice. Besides the rows, the operations on one bank:
+// the scene keyboard, the scene confirmation and the user-defined scene keys
+// store, recall, clear and retitle scenes through these, and copy a scene's
+// fade setting between its information and the scene screen's
 // working parameters ("/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/",
 // the fade time in milliseconds there, in tenths of a second in a scene)
 // row by row through the fade table (sceneFadeTable). Each operation reaches
@@ -27,13 +69,65 @@ namespace ZORVAN {
 // unless said otherwise. Qt main thread (the lists run each operation under
 // their own lock; a recall or, outside the editor, a store is passed to the
 // device-control thread).
-class SceneItemCacheList {
+class SceneItemCacheList : public ItemCacheListT<SceneItemCache> {
 public:
     // Carried in view arguments as "_Bank" (registered with Qt by that
     // name); 0 bank A, anything else bank B.
     enum Bank : std::int32_t { BankA = 0, BankB = 1 };
 
     static constexpr const char* kWorkingFadeAddress = "/ConsoleStatus/GUI:0/View_ServiceScene:0/Fading:0/";
+    static constexpr std::int32_t kRowCount = 100;
+    static constexpr std::int32_t kSortableColumns = 6;
+    // The working fade time's range ("/ConsoleStatus/GUI:0/View_ServiceScene:0/
+    // Fading:0/FadeTime:0"): a scene's time is shown and sorted within it
+    // whatever its list answers.
+    static constexpr std::uint32_t kMaxFadeTimeMs = 60000;
+
+    SceneItemCacheList();
+    ~SceneItemCacheList() override;
+    SceneItemCacheList(const SceneItemCacheList&) = delete;
+    SceneItemCacheList& operator=(const SceneItemCacheList&) = delete;
+
+    // Rebuilds the 100 rows from the bank's list: the labels of the bank,
+    // and for each stored scene whose number text names a row its handle,
+    // title, comment, date, protection and fade. A row whose reads failed
+    // keeps state 0 (what was read stays). newItem (may be null) receives
+    // the first scene (in list order) that a row shows now and no row
+    // showed before (the one stored since the last update), else the
+    // invalid handle; currentLabel (may be null)
+    // marks the current scene. Every selection is cleared; the rows are not
+    // sorted. 0x80000000 without the list, the rows left as they were.
+    HResult update(MMSFUNC::ListItemHandle* newItem, const char* currentLabel);
+    // Protects (on) or unprotects the row's scene. The row's state changes
+    // only once the write and the closing edit succeeded (and the list was
+    // ready); a failure leaves it as it was. 0x80000000 for a position
+    // outside the rows, no list, an empty number or a failed edit.
+    HResult setProtect(std::int32_t position, bool on);
+    // Removes the row's scene (the list's removal); 0x80000000 as clear.
+    HResult clearItem(std::int32_t position);
+    // isCurrent of each row := (its position == position). 0.
+    HResult setCurrent(std::int32_t position);
+    // The first row whose number label is label, else a shared empty row
+    // (label empty, state 0, invalid handle).
+    SceneItemCache& rowByLabel(const HVariant& label);
+    // sortColumn() when it is a column of this model, else 0.
+    std::int32_t sortColumnOrDefault();
+
+    std::int32_t sortableColumnCount() override { return kSortableColumns; }
+    // Column rules (ascending): 0 number label, 1 title, 3 comment (byte
+    // order); 2 stored before empty, then fade on before off, then the
+    // shorter time; 4 (only as the primary key) state ascending; 5 older
+    // date first. Any other column answers 0x80000000 (not before).
+    std::int32_t compare(std::int32_t column, bool descending, const SceneItemCache& a, const SceneItemCache& b,
+                         bool primary) override;
+
+    // The fade text and milliseconds of a scene's stored fade time (tenths
+    // of a second, as its list answers it): computed wide and held to 0 to
+    // kMaxFadeTimeMs, so a foreign or damaged value never wraps.
+    static std::uint32_t fadeTimeMsOf(const HVariant& stored);
+
+    // The shown bank: 0 A, 1 B. The owner sets it before update.
+    std::int32_t bank = BankA;
 
     // Recalls the scene (the list's recall of the handle); 0x80000000 for an
     // invalid handle, a missing list or a failed recall.
@@ -81,6 +175,13 @@ public:
     [[nodiscard]] static QByteArray formatFadeTime(double value, int precision);
     [[nodiscard]] static bool isBankB(std::int32_t bank) { return bank == BankB; }
     [[nodiscard]] static Bank toBank(std::int32_t bank) { return static_cast<Bank>(bank); }
+    // A label names a bank when it holds "A" (bank 0) or "B" (bank 1)
+    // followed by two digits anywhere in it (case-sensitive); any other
+    // bank: false.
+    [[nodiscard]] static bool labelBelongsToBank(std::int32_t bank, const QByteArray& label);
+    // 0 for a label of bank A, 1 for bank B (ok true); otherwise 0 with ok
+    // false. ok may be null.
+    [[nodiscard]] static std::int32_t bankOfLabel(const QByteArray& label, bool* ok);
     // The bank of a view argument ("_Bank"): a Bank value or a number; 0
     // for anything else.
     [[nodiscard]] static std::int32_t bankOfArgument(const QVariant& value);
@@ -89,6 +190,28 @@ public:
     [[nodiscard]] static MMSFUNC::ListItemHandle handleOfArgument(const QVariant& value);
     // The list of a bank (0 A, anything else B); null when not open.
     [[nodiscard]] static MMSFUNC::ISceneList* listOfBank(std::int32_t bank);
+
+protected:
+    // The row rowByLabel answers for a label no row has.
+    static SceneItemCache& sharedEmptyRow();
+    // The list update, setProtect and clearItem work on: the bank's list
+    // (null when the lists are not open). A stand-in may answer another.
+    virtual MMSFUNC::ISceneList* sceneList();
+};
+
+// The scene manager's model of one bank pane: a scene list model that also
+// holds the bank's file-name slots ("Bank/Info/FileName" of the SceneList
+// field), which the manager reads.
+class SceneItemCacheListForManager : public SceneItemCacheList {
+public:
+    SceneItemCacheListForManager();
+    ~SceneItemCacheListForManager() override;
+
+    MMSFUNC::MMSAddress& fileNameAddress() { return m_fileNames; }
+
+private:
+    MMSFUNC::FieldCollectionForQZ m_fields;
+    MMSFUNC::MMSAddress m_fileNames;
 };
 
 // Registers "ZORVAN::SceneItemCacheList::Bank" and "MMSFUNC::ListItemHandle"

@@ -83,6 +83,8 @@ const SceneRow kZgScenes[] = {
     {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
     {"zorvan-setting-log", &ZgScenes::drawSettingLog},
+    {"zorvan-scene-bank-a", &ZgScenes::drawSceneBankA},
+    {"zorvan-scene-sorted-fade", &ZgScenes::drawSceneSortedFade},
 };
 
 }  // namespace

@@ -63,6 +63,8 @@ int drawServiceMonitorCue(int argc, char** argv);
 int drawServiceMonitorOscillator(int argc, char** argv);
 int drawServiceAutoMixer(int argc, char** argv);
 int drawServiceFadeTime(int argc, char** argv);
+int drawSceneBankA(int argc, char** argv);
+int drawSceneSortedFade(int argc, char** argv);
 
 int drawSettingAboutVersion(int argc, char** argv);
 int drawSettingAboutLicence(int argc, char** argv);
