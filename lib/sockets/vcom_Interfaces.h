@@ -104,6 +104,22 @@ public:
   // Appends to the send queue and starts sending: VCOM_E_SEND_INCOMPLETE with
   // count = the bytes taken when not all fitted.
   [[nodiscard]] virtual HResult send(const char* data, int size, int* count) = 0;
+  // As send for first then second (either size may be 0), queued together
+  // so that they leave in one go; count = the bytes of both taken.
+  [[nodiscard]] virtual HResult sendTwo(const char* first, int firstSize, const char* second, int secondSize,
+                                        int* count)
+  {
+    int taken = 0;
+    HResult r = firstSize > 0 ? send(first, firstSize, &taken) : 0;
+    int more = 0;
+    if (!hlib_failed(r) && taken == firstSize && secondSize > 0) {
+      r = send(second, secondSize, &more);
+    }
+    if (count != nullptr) {
+      *count = taken + more;
+    }
+    return r;
+  }
   // Records the disconnected event and wakes the owner. 0.
   [[nodiscard]] virtual HResult disconnect() = 0;
   // Takes the pending events and dispatches them to callback.

@@ -5,9 +5,10 @@
 //   4-character channel tag | u32 payload length (big-endian) | payload.
 // Frames produced within one call (the replies to every frame received in
 // one go, a sender polled until it has nothing more) are queued and written
-// to the socket together when the call returns: one burst, one write (split
-// only at ESP_MAX_FLUSH bytes). A reply that finds no room beside
-// the queued frames has them written first.
+// to the socket together when the call returns: one burst, one write of
+// the queue's bytes (the two runs of its ring in one call, as much as the
+// socket has room for). A reply that finds no room beside the queued frames
+// has them written first.
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
 // the channel registration all run on the one thread that processes the
@@ -33,6 +34,21 @@ public:
   [[nodiscard]] virtual HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) = 0;
   // Appends to the send queue; written = bytes taken.
   [[nodiscard]] virtual HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) = 0;
+  // Appends first then second (secondCount may be 0) so that they leave
+  // together; written = bytes of both taken. By default two writes.
+  [[nodiscard]] virtual HResult writeTwo(const std::uint8_t* first, std::uint32_t firstCount,
+                                         const std::uint8_t* second, std::uint32_t secondCount,
+                                         std::uint32_t* written)
+  {
+    std::uint32_t taken = 0;
+    HResult r = write(first, firstCount, &taken);
+    std::uint32_t more = 0;
+    if (!hlib_failed(r) && taken == firstCount && secondCount > 0) {
+      r = write(second, secondCount, &more);
+    }
+    *written = taken + more;
+    return r;
+  }
   // Free bytes of the send queue.
   [[nodiscard]] virtual std::uint32_t getSendSpace() = 0;
   // Closes the connection; its close event reaches the unit later.
@@ -73,7 +89,6 @@ constexpr HResult ESP_E_QUEUE_FULL = 0x80000006u;
 constexpr HResult ESP_E_SEND = 0x80000008u;
 
 constexpr std::uint32_t ESP_FRAME_HEADER = 8;
-constexpr std::uint32_t ESP_MAX_FLUSH = 15000;
 
 class ESP : public IPort {
 public:

@@ -32,6 +32,19 @@ public:
     ++writes;
     return 0;
   }
+  // Both runs in one call, as much of them as the room takes.
+  HResult writeTwo(const std::uint8_t* first, std::uint32_t firstCount, const std::uint8_t* second,
+                   std::uint32_t secondCount, std::uint32_t* written) override
+  {
+    const std::uint32_t a = std::min(firstCount, space);
+    const std::uint32_t b = std::min(secondCount, space - a);
+    out.insert(out.end(), first, first + a);
+    out.insert(out.end(), second, second + b);
+    *written = a + b;
+    ++writes;
+    runsPerWrite.push_back(secondCount > 0 ? 2 : 1);
+    return 0;
+  }
   std::uint32_t getSendSpace() override { return space; }
   void close() override { closed = true; }
 
@@ -43,6 +56,7 @@ public:
   bool closed = false;
   int reads = 0;
   int writes = 0;
+  std::vector<int> runsPerWrite;
 };
 
 class EspTestHandler : public IPortObserver {
@@ -310,4 +324,52 @@ TEST_F(EspFixture, ReplyWithoutRoomBesideQueuedFramesFlushesThemFirst)
   EXPECT_GE(socket.writes, 2);  // the queued frame first (the ring may split a write)
   EXPECT_EQ(socket.out.size(), 2u * (ESP_FRAME_HEADER + kSize - 20));
   EXPECT_FALSE(socket.closed);
+}
+
+// A burst whose bytes wrap round the end of the queue reaches the socket in
+// one write of both runs; a socket that takes a few bytes at a time still
+// gets every byte in order, the rest leaving on the send events.
+TEST(Esp, WrappedBurstLeavesInOneWriteAndInOrderAFewBytesAtATime)
+{
+  struct Case {
+    const char* name;
+    std::uint32_t room;  // bytes the socket takes per write after the first burst
+  };
+  const Case cases[] = {{"all at once", 100000}, {"three bytes at a time", 3}, {"one byte at a time", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EspTestSocket socket;
+    EspTestHandler handler;
+    ESP esp(1, 40);
+    (void)esp.attach(&socket);
+    ASSERT_EQ(esp.setChannel(0, "EEVT", &handler), 0u);
+    ASSERT_EQ(esp.enableChannel(0), 0u);
+    ComCoreBytes expected;
+    auto send = [&](std::uint32_t n, std::uint8_t fill) {
+      handler.pending.assign(n, fill);
+      const ComCoreBytes frame = espFrame("EEVT", n, fill);
+      expected.insert(expected.end(), frame.begin(), frame.end());
+      return esp.writeRequest("EEVT");
+    };
+    // 30 bytes leave, the queue's head moves to 30 of 40: the next burst of
+    // 8 + 12 bytes wraps round the end.
+    socket.space = 30;
+    ASSERT_EQ(send(22, 1), 0u);
+    ASSERT_EQ(esp.getQueuedBytes(), 0u);
+    socket.writes = 0;
+    socket.runsPerWrite.clear();
+    socket.space = c.room;
+    ASSERT_EQ(send(12, 2), 0u);
+    ASSERT_GE(socket.writes, 1);
+    if (c.room >= 20) {
+      EXPECT_EQ(socket.writes, 1);
+      EXPECT_EQ(socket.runsPerWrite[0], 2);  // both runs handed over together
+    }
+    for (int i = 0; i < 100 && esp.getQueuedBytes() > 0; ++i) {
+      ASSERT_EQ(esp.onSent(), 0u);
+    }
+    EXPECT_EQ(esp.getQueuedBytes(), 0u);
+    EXPECT_EQ(socket.out, expected);
+    EXPECT_FALSE(socket.closed);
+  }
 }
