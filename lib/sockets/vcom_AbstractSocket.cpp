@@ -279,8 +279,24 @@ HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
   if (m_Status != VCOM_STATUS_OPEN) {
     return VCOM_E_STATE;
   }
-  const auto read = static_cast<int>(m_ReceiveQueue.read(reinterpret_cast<std::uint8_t*>(buffer),
-                                                          static_cast<std::uint32_t>(size)));
+  auto read = static_cast<int>(m_ReceiveQueue.read(reinterpret_cast<std::uint8_t*>(buffer),
+                                                    static_cast<std::uint32_t>(size)));
+  if (read == 0 && m_SavedReceiveLength == 0 && m_ServiceSocketId.load() >= 0) {
+    // Nothing queued and no received bytes held back: bytes that already
+    // wait at the connection come next, so they go straight into the
+    // caller's buffer (what does not fit into the queue behind it), without
+    // waiting for the service's worker and without a copy.
+    VSockBuffer runs[3];
+    runs[0] = VSockBuffer{reinterpret_cast<std::uint8_t*>(buffer), static_cast<std::uint32_t>(size)};
+    const std::uint32_t runCount = 1 + m_ReceiveQueue.freeRuns(runs + 1);
+    const VSockResult n = vsock_receiveAhead(m_ServiceSocketId.load(), runs, runCount);
+    if (n > 0) {
+      const auto taken = static_cast<std::uint32_t>(n);
+      const std::uint32_t mine = taken < static_cast<std::uint32_t>(size) ? taken : static_cast<std::uint32_t>(size);
+      m_ReceiveQueue.commit(taken - mine);
+      read = static_cast<int>(mine);
+    }
+  }
   if (count != nullptr) {
     *count = read;
   }

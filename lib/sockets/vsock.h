@@ -197,6 +197,12 @@ struct VSockBuffer {
 // As vsock_receiveNow into count runs (1..4), filled in their order with
 // one call to the system: the count taken.
 [[nodiscard]] VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32_t count);
+// As vsock_receiveNowScatter, but only while a vsock_receive is armed and
+// has taken nothing yet: no byte that arrived earlier waits in its buffer,
+// so what this takes comes next in the stream. The receive stays armed for
+// the bytes after. The count taken, or VSOCK_E_PENDING when none wait or no
+// receive is armed.
+[[nodiscard]] VSockResult vsock_receiveAhead(int id, const VSockBuffer* runs, std::uint32_t count);
 // UDP: hands one datagram to the worker (data stays the caller's until the
 // completion). A UDP send already pending answers VSOCK_E_OBJ.
 [[nodiscard]] VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length,

@@ -1349,7 +1349,11 @@ VSockResult vsock_sendNowGather(int id, const VSockBuffer* runs, std::uint32_t c
   return static_cast<VSockResult>(n);
 }
 
-VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32_t count)
+namespace {
+
+// The scattering receive of vsock_receiveNowScatter and vsock_receiveAhead,
+// for a receive in the state `wanted`.
+VSockResult vsockScatterWaiting(int id, const VSockBuffer* runs, std::uint32_t count, VSockOp wanted)
 {
   std::unique_lock<std::mutex> lock;
   VSockRecord* rec = nullptr;
@@ -1365,10 +1369,11 @@ VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32
   if (!vsockRunVector(runs, count, vector, &total)) {
     return VSOCK_E_PARAM;
   }
-  if (rec->receiveState != VSockOp::Idle) {
+  if (rec->receiveState != wanted) {
     return VSOCK_E_PENDING;
   }
-  // As vsock_receiveNow: only bytes that wait.
+  // Only bytes that wait: the end of the stream (a recv of 0) and failures
+  // stay for the background receive, which reports them as completions.
   int waiting = 0;
   const int fd = vsockFd(*rec);
   if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
@@ -1379,6 +1384,18 @@ VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32
   message.msg_iovlen = count;
   const ssize_t n = ::recvmsg(fd, &message, MSG_DONTWAIT);
   return n > 0 ? static_cast<VSockResult>(n) : VSOCK_E_PENDING;
+}
+
+}  // namespace
+
+VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32_t count)
+{
+  return vsockScatterWaiting(id, runs, count, VSockOp::Idle);
+}
+
+VSockResult vsock_receiveAhead(int id, const VSockBuffer* runs, std::uint32_t count)
+{
+  return vsockScatterWaiting(id, runs, count, VSockOp::Pending);
 }
 
 VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length, const VSockSocketAddress* destination,

@@ -603,4 +603,68 @@ TEST_F(VComTest, BurstsInTwoPartsArriveWholeAtAPeerReadingAFewBytesAtATime)
   EXPECT_EQ(m_Recorder.count("communicationFailed", kClientOwner, 0), 0);
 }
 
+
+// The owner reads with buffers of many sizes while the peer keeps writing:
+// bytes taken straight from the connection into the owner's buffer, bytes
+// the service's worker received into the queue and bytes put into the queue
+// behind the owner's buffer all come out once and in the order sent.
+TEST_F(VComTest, ReadsOfEverySizeTakeTheStreamInOrder)
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  m_Port = ntohs(at.sin_port);
+
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client}, [&] { return client.isConnected(); }));
+  const int peer = ::accept(listener, nullptr, nullptr);
+  (void)::close(listener);
+  ASSERT_GE(peer, 0);
+
+  const auto byteAt = [](std::uint64_t i) { return static_cast<char>((i * 13 + i / 509) % 241); };
+  // Read sizes in turn: a frame header, small and large payloads, more than
+  // the queue holds.
+  const int sizes[] = {8, 1, 1500, 8, 70000, 3, 300000, 8, 65536, 17};
+  constexpr std::uint64_t kTotal = 4 * VCOM::VComAbstractTcpSocket::kQueueSize;
+  std::uint64_t written = 0;
+  std::uint64_t arrived = 0;
+  std::uint64_t misplaced = 0;
+  std::size_t turn = 0;
+  std::vector<char> buffer(300000);
+  std::vector<char> piece(9000);
+  const bool done = pump({&client}, [&] {
+    // The peer writes pieces of changing size as long as the connection
+    // takes them.
+    while (written < kTotal) {
+      const std::size_t n = std::min<std::uint64_t>(kTotal - written, 1000 + (written % 7919));
+      for (std::size_t k = 0; k < n; ++k) piece[k] = byteAt(written + k);
+      const ssize_t sent = ::send(peer, piece.data(), n, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent <= 0) break;
+      written += static_cast<std::uint64_t>(sent);
+    }
+    for (int k = 0; k < 50; ++k) {
+      const int size = sizes[turn++ % (sizeof(sizes) / sizeof(sizes[0]))];
+      int got = 0;
+      (void)client.receive(buffer.data(), size, &got);
+      if (got <= 0) break;
+      for (int j = 0; j < got; ++j) misplaced += buffer[static_cast<std::size_t>(j)] == byteAt(arrived + static_cast<std::uint64_t>(j)) ? 0 : 1;
+      arrived += static_cast<std::uint64_t>(got);
+    }
+    return arrived >= kTotal;
+  });
+  (void)::close(peer);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(arrived, kTotal);
+  EXPECT_EQ(misplaced, 0u);
+}
+
 }  // namespace
