@@ -301,8 +301,13 @@ HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
     *count = read;
   }
   if (read > 0 && m_ReceiveQueue.getFreeCount() > 0) {
-    // The owner is called again and reads until a read gets nothing.
-    recordEvents(VCOM_EVENT_DATA_WAITING);
+    // The owner is called again and reads until a read gets nothing. A read
+    // that did not fill the buffer has taken all there was: the next bytes
+    // come with the worker's receive, whose completion calls the owner (a
+    // receive held back for want of room is taken up on this call).
+    if (read == size || m_SavedReceiveLength > 0) {
+      recordEvents(VCOM_EVENT_DATA_WAITING);
+    }
     return VCOM_MORE_DATA;
   }
   return VCOM_OK;
