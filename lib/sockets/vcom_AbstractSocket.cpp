@@ -364,6 +364,15 @@ HResult VComAbstractTcpSocket::sendTwo(const char* first, int firstSize, const c
 
 int VComAbstractTcpSocket::getSendSpace() { return static_cast<int>(m_SendQueue.getFreeCount()); }
 
+HResult VComAbstractTcpSocket::requestSendReady()
+{
+  if (m_Status != VCOM_STATUS_OPEN) {
+    return VCOM_E_STATE;
+  }
+  recordEvents(VCOM_EVENT_SEND_READY);
+  return VCOM_OK;
+}
+
 HResult VComAbstractTcpSocket::flushSendQueue()
 {
   if (m_Sending) {
@@ -502,6 +511,11 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
       callback->onConnected(owner, childIndex);
     }
     startBackgroundReceive();
+  }
+  if ((events & VCOM_EVENT_SEND_READY) != 0 && m_Status == VCOM_STATUS_OPEN && callback != nullptr) {
+    // Before a disconnect is handled: what the owner queued and asked to
+    // send still leaves ahead of the close.
+    callback->onSent(owner, childIndex);
   }
   if ((events & VCOM_EVENT_CONNECT_FAILED) != 0) {
     closeSocket();

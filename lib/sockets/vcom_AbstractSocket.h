@@ -127,6 +127,7 @@ public:
   [[nodiscard]] HResult sendTwo(const char* first, int firstSize, const char* second, int secondSize,
                                 int* count) override;
   [[nodiscard]] int getSendSpace() override;
+  [[nodiscard]] HResult requestSendReady() override;
   [[nodiscard]] HResult processEvents(IVComCallback* callback) override;
   [[nodiscard]] HResult onSendResult(int result) override;
   [[nodiscard]] HResult dispatchEvents(IVComCallback* callback, int childIndex, std::uint32_t events) override;

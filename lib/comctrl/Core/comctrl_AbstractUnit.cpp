@@ -53,6 +53,11 @@ std::uint32_t EspVComSocket::getSendSpace()
   return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
+bool EspVComSocket::requestSendEvent()
+{
+  return m_pSocket != nullptr && m_pSocket->requestSendReady() == 0;
+}
+
 void EspVComSocket::close()
 {
   if (m_pSocket != nullptr) (void)m_pSocket->disconnect();

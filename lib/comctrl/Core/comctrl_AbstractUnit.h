@@ -47,6 +47,7 @@ public:
                    std::uint32_t secondCount, std::uint32_t* written) override;
   std::uint32_t getSendSpace() override;
   void close() override;
+  bool requestSendEvent() override;
 
 private:
   VCOM::IVCom* m_pSocket;

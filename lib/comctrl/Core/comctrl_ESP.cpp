@@ -57,6 +57,7 @@ HResult ESP::attach(IEspSocket* socket)
 {
   m_pSocket = socket;
   m_Closed = false;
+  m_SendEventAsked = false;
   m_QueueHead = 0;
   m_QueueCount = 0;
   resetReceive();
@@ -155,6 +156,7 @@ HResult ESP::flush()
   if (m_pSocket == nullptr || !m_pQueueStorage) {
     return ESP_E_SEND;
   }
+  m_SendEventAsked = false;
   // As much as the socket has room for, straight from the queue, in one
   // write: the ring's two runs are handed over together.
   const std::uint32_t n = std::min(m_QueueCount, m_pSocket->getSendSpace());
@@ -376,7 +378,16 @@ HResult ESP::sendAndReceive()
 HResult ESP::writeRequest(const char* tag)
 {
   ++m_BurstDepth;
-  return endBurst(pollSender(tag));
+  const HResult result = pollSender(tag);
+  if (m_BurstDepth == 1 && !m_Closed && m_pSocket != nullptr && m_QueueCount > 0 &&
+      (m_SendEventAsked || m_pSocket->requestSendEvent())) {
+    // Outside a receive or send event: the frames wait for the send event
+    // asked for, with those of the requests that follow it.
+    m_SendEventAsked = true;
+    --m_BurstDepth;
+    return result;
+  }
+  return endBurst(result);
 }
 
 HResult ESP::pollSender(const char* tag)

@@ -8,7 +8,10 @@
 // to the socket together when the call returns: one burst, one write of
 // the queue's bytes (the two runs of its ring in one call, as much as the
 // socket has room for). A reply that finds no room beside the queued frames
-// has them written first.
+// has them written first. A send request made outside a receive or send
+// event (several channels starting one after another) waits for a send event
+// that the socket is asked for, so that the frames of all of them go out in
+// one write too; where the socket has no such event it is written at once.
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
 // the channel registration all run on the one thread that processes the
@@ -53,6 +56,10 @@ public:
   [[nodiscard]] virtual std::uint32_t getSendSpace() = 0;
   // Closes the connection; its close event reaches the unit later.
   virtual void close() = 0;
+  // Asks for a send event (onSent) on the multiplexer's thread soon, so
+  // that frames queued until then leave in one write: true when one will
+  // come; false (the default) and the caller writes at once.
+  [[nodiscard]] virtual bool requestSendEvent() { return false; }
 };
 
 // The multiplexer as a component sees it.
@@ -101,8 +108,8 @@ public:
   // whenever size is larger than the current size (never shrinks). 0, or
   // 0x80000001 when the blocks cannot be allocated (the old ones stay).
   [[nodiscard]] HResult setBufferSize(std::uint32_t size) override;
-  // 0 done or nothing to send, 2 no room now, 0x80000000 the connection
-  // failed and the socket was closed.
+  // 0 done or nothing to send (the frame is queued or written), 2 no room
+  // now, 0x80000000 the connection failed and the socket was closed.
   [[nodiscard]] HResult writeRequest(const char* tag) override;
 
   // Sets the socket (or none), empties the send queue, resets the receive
@@ -163,6 +170,9 @@ private:
   // Nesting of onReceived, onSent and writeRequest (a handler may request a
   // send from inside a delivery): frames are queued while it is above 0.
   std::uint32_t m_BurstDepth = 0;
+  // A send event was asked for and has not come yet: queued frames wait for
+  // it.
+  bool m_SendEventAsked = false;
 };
 
 }  // namespace ComControl

@@ -220,13 +220,17 @@ TEST_F(VComTest, ClientAndServerExchangeDataThroughTheCallbacks)
   int count = 0;
   EXPECT_EQ(client.send("hello", 5, &count), VCOM::VCOM_STARTED);
   EXPECT_EQ(count, 5);
+  // The arrival is told to the server's owner, who reads then (a read
+  // before it may take the bytes without one).
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    return m_Recorder.count("received", kServerOwner, 1) >= 1 && m_Recorder.count("sent", kClientOwner, 0) >= 1;
+  }));
   std::string atServer;
   ASSERT_TRUE(pump({&client, &server}, [&] {
     drain(child, &atServer);
-    return atServer.size() >= 5 && m_Recorder.count("sent", kClientOwner, 0) >= 1;
+    return atServer.size() >= 5;
   }));
   EXPECT_EQ(atServer, "hello");
-  EXPECT_GE(m_Recorder.count("received", kServerOwner, 1), 1);
 
   EXPECT_EQ(child->send("world!", 6, &count), VCOM::VCOM_STARTED);
   std::string atClient;
@@ -665,6 +669,34 @@ TEST_F(VComTest, ReadsOfEverySizeTakeTheStreamInOrder)
   ASSERT_TRUE(done);
   EXPECT_EQ(arrived, kTotal);
   EXPECT_EQ(misplaced, 0u);
+}
+
+
+// A send-ready event asked for by the owner calls onSent on the next
+// dispatch, also when a disconnect was recorded after it (what the owner
+// queued meanwhile leaves before the close), and not on a closed socket.
+TEST_F(VComTest, SendReadyCallsOnSentBeforeADisconnectIsHandled)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+  ASSERT_TRUE(pump({&client, &server}, [&] { return true; }));
+
+  const std::size_t before = m_Recorder.calls.size();
+  ASSERT_EQ(client.requestSendReady(), 0u);
+  ASSERT_TRUE(pump({&client}, [&] { return m_Recorder.count("sent", kClientOwner, 0) >= 1; }));
+
+  ASSERT_EQ(client.requestSendReady(), 0u);
+  ASSERT_EQ(client.disconnect(), 0u);
+  ASSERT_TRUE(pump({&client}, [&] { return m_Recorder.count("disconnected", kClientOwner, 0) >= 1; }));
+  std::vector<std::string> order;
+  for (std::size_t i = before; i < m_Recorder.calls.size(); ++i) {
+    if (m_Recorder.calls[i].owner == kClientOwner) order.push_back(m_Recorder.calls[i].what);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"sent", "sent", "disconnected"}));
+  EXPECT_EQ(client.requestSendReady(), VCOM::VCOM_E_STATE);
+  EXPECT_EQ(server.requestSendReady(), VCOM::VCOM_E_NOT_SUPPORTED);
 }
 
 }  // namespace

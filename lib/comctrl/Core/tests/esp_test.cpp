@@ -47,6 +47,11 @@ public:
   }
   std::uint32_t getSendSpace() override { return space; }
   void close() override { closed = true; }
+  bool requestSendEvent() override
+  {
+    ++sendEventsAsked;
+    return sendEvents;
+  }
 
   ComCoreBytes in;
   std::size_t pos = 0;
@@ -57,6 +62,8 @@ public:
   int reads = 0;
   int writes = 0;
   std::vector<int> runsPerWrite;
+  bool sendEvents = false;  // the socket offers a send event on request
+  int sendEventsAsked = 0;
 };
 
 class EspTestHandler : public IPortObserver {
@@ -371,5 +378,64 @@ TEST(Esp, WrappedBurstLeavesInOneWriteAndInOrderAFewBytesAtATime)
     EXPECT_EQ(esp.getQueuedBytes(), 0u);
     EXPECT_EQ(socket.out, expected);
     EXPECT_FALSE(socket.closed);
+  }
+}
+
+// Send requests of several channels made one after another outside a
+// receive or send event wait for the one send event asked for, and their
+// frames then leave in one write and in the order requested. A reply burst
+// in between takes them along; a socket without such an event gets each
+// frame at once.
+TEST(Esp, RequestsOutsideAnEventLeaveTogetherOnTheSendEvent)
+{
+  struct Case {
+    const char* name;
+    bool sendEvents;
+    bool receiveFirst;  // a frame arrives before the send event
+  };
+  const Case cases[] = {{"send event", true, false}, {"reply burst first", true, true}, {"no send event", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EspTestSocket socket;
+    socket.sendEvents = c.sendEvents;
+    EspTestHandler handlers[3];
+    const char* tags[3] = {"MMIX", "MSYS", "EEVT"};
+    ESP esp(3, 64);
+    (void)esp.attach(&socket);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(esp.setChannel(i, tags[i], &handlers[i]), 0u);
+      ASSERT_EQ(esp.enableChannel(i), 0u);
+    }
+    ComCoreBytes expected;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      handlers[i].pending.assign(i + 2, static_cast<std::uint8_t>(i + 1));
+      const ComCoreBytes frame = espFrame(tags[i], i + 2, static_cast<std::uint8_t>(i + 1));
+      expected.insert(expected.end(), frame.begin(), frame.end());
+      ASSERT_EQ(esp.writeRequest(tags[i]), 0u);
+    }
+    if (!c.sendEvents) {
+      EXPECT_EQ(socket.writes, 3);
+      EXPECT_EQ(socket.out, expected);
+      continue;
+    }
+    EXPECT_EQ(socket.sendEventsAsked, 1);  // asked once for all three
+    EXPECT_EQ(socket.writes, 0);
+    EXPECT_EQ(esp.getQueuedBytes(), static_cast<std::uint32_t>(expected.size()));
+    if (c.receiveFirst) {
+      handlers[2].reply = {9};
+      socket.in = espFrame("EEVT", 1, 5);
+      ASSERT_EQ(esp.onReceived(), 0u);
+      const ComCoreBytes reply{'E', 'E', 'V', 'T', 0, 0, 0, 1, 9};
+      expected.insert(expected.end(), reply.begin(), reply.end());
+    } else {
+      ASSERT_EQ(esp.onSent(), 0u);
+    }
+    EXPECT_EQ(socket.writes, 1);
+    EXPECT_EQ(socket.out, expected);
+    EXPECT_EQ(esp.getQueuedBytes(), 0u);
+    // The next request outside an event asks again.
+    handlers[0].pending = {7};
+    ASSERT_EQ(esp.writeRequest("MMIX"), 0u);
+    EXPECT_EQ(socket.sendEventsAsked, 2);
   }
 }
