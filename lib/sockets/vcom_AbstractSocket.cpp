@@ -238,8 +238,8 @@ VComAbstractTcpSocket::VComAbstractTcpSocket(std::int32_t kind) : VComAbstractSo
 {
   m_pReceiveBuff = static_cast<std::uint8_t*>(hlib_malloc(0, "VComAbstractSocket::m_pReceiveBuff", kBufferSize));
   m_pSendBuff = static_cast<std::uint8_t*>(hlib_malloc(0, "VComAbstractSocket::m_pSendBuff", kBufferSize));
-  (void)m_ReceiveQueue.allocate(0, kQueueSize);
-  (void)m_SendQueue.allocate(0, kQueueSize);
+  (void)m_ReceiveQueue.allocate(kQueueSize);
+  (void)m_SendQueue.allocate(kQueueSize);
 }
 
 VComAbstractTcpSocket::~VComAbstractTcpSocket()
@@ -279,14 +279,35 @@ HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
   if (m_Status != VCOM_STATUS_OPEN) {
     return VCOM_E_STATE;
   }
-  std::int32_t read = 0;
-  (void)m_ReceiveQueue.read(reinterpret_cast<unsigned char*>(buffer), static_cast<std::uint32_t>(size), &read);
+  auto read = static_cast<int>(m_ReceiveQueue.read(reinterpret_cast<std::uint8_t*>(buffer),
+                                                    static_cast<std::uint32_t>(size)));
+  if (read == 0 && m_SavedReceiveLength == 0 && m_ServiceSocketId.load() >= 0) {
+    // Nothing queued and no received bytes held back: bytes that already
+    // wait at the connection come next, so they go straight into the
+    // caller's buffer (what does not fit into the queue behind it), without
+    // waiting for the service's worker and without a copy.
+    VSockBuffer runs[3];
+    runs[0] = VSockBuffer{reinterpret_cast<std::uint8_t*>(buffer), static_cast<std::uint32_t>(size)};
+    const std::uint32_t runCount = 1 + m_ReceiveQueue.freeRuns(runs + 1);
+    const VSockResult n = vsock_receiveAhead(m_ServiceSocketId.load(), runs, runCount);
+    if (n > 0) {
+      const auto taken = static_cast<std::uint32_t>(n);
+      const std::uint32_t mine = taken < static_cast<std::uint32_t>(size) ? taken : static_cast<std::uint32_t>(size);
+      m_ReceiveQueue.commit(taken - mine);
+      read = static_cast<int>(mine);
+    }
+  }
   if (count != nullptr) {
     *count = read;
   }
   if (read > 0 && m_ReceiveQueue.getFreeCount() > 0) {
-    // The owner is called again and reads until a read gets nothing.
-    recordEvents(VCOM_EVENT_DATA_WAITING);
+    // The owner is called again and reads until a read gets nothing. A read
+    // that did not fill the buffer has taken all there was: the next bytes
+    // come with the worker's receive, whose completion calls the owner (a
+    // receive held back for want of room is taken up on this call).
+    if (read == size || m_SavedReceiveLength > 0) {
+      recordEvents(VCOM_EVENT_DATA_WAITING);
+    }
     return VCOM_MORE_DATA;
   }
   return VCOM_OK;
@@ -303,8 +324,8 @@ HResult VComAbstractTcpSocket::send(const char* data, int size, int* count)
   if (m_Status != VCOM_STATUS_OPEN) {
     return VCOM_E_STATE;
   }
-  std::uint32_t taken = 0;
-  (void)m_SendQueue.write(reinterpret_cast<const unsigned char*>(data), static_cast<std::uint32_t>(size), &taken);
+  const std::uint32_t taken =
+      m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(size));
   if (count != nullptr) {
     *count = static_cast<int>(taken);
   }
@@ -312,7 +333,45 @@ HResult VComAbstractTcpSocket::send(const char* data, int size, int* count)
   return taken < static_cast<std::uint32_t>(size) ? VCOM_E_SEND_INCOMPLETE : flushed;
 }
 
+HResult VComAbstractTcpSocket::sendTwo(const char* first, int firstSize, const char* second, int secondSize,
+                                       int* count)
+{
+  if (count != nullptr) {
+    *count = 0;
+  }
+  if (firstSize < 0 || secondSize < 0 || firstSize + std::int64_t{secondSize} == 0 ||
+      (firstSize > 0 && first == nullptr) || (secondSize > 0 && second == nullptr)) {
+    return VCOM_E_PARAM;
+  }
+  if (m_Status != VCOM_STATUS_OPEN) {
+    return VCOM_E_STATE;
+  }
+  // Both parts are queued before anything is sent: one send takes them.
+  std::uint32_t taken = 0;
+  if (firstSize > 0) {
+    taken = m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(first), static_cast<std::uint32_t>(firstSize));
+  }
+  if (secondSize > 0 && taken == static_cast<std::uint32_t>(firstSize)) {
+    taken += m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(second), static_cast<std::uint32_t>(secondSize));
+  }
+  if (count != nullptr) {
+    *count = static_cast<int>(taken);
+  }
+  const HResult flushed = flushSendQueue();
+  return taken < static_cast<std::uint32_t>(firstSize) + static_cast<std::uint32_t>(secondSize) ? VCOM_E_SEND_INCOMPLETE
+                                                                                             : flushed;
+}
+
 int VComAbstractTcpSocket::getSendSpace() { return static_cast<int>(m_SendQueue.getFreeCount()); }
+
+HResult VComAbstractTcpSocket::requestSendReady()
+{
+  if (m_Status != VCOM_STATUS_OPEN) {
+    return VCOM_E_STATE;
+  }
+  recordEvents(VCOM_EVENT_SEND_READY);
+  return VCOM_OK;
+}
 
 HResult VComAbstractTcpSocket::flushSendQueue()
 {
@@ -322,32 +381,32 @@ HResult VComAbstractTcpSocket::flushSendQueue()
   if (m_pSendBuff == nullptr) {
     return VCOM_E_SERVICE;
   }
-  // Bytes the connection takes at once leave in this thread: no round trip
-  // through the service worker. Only a rest that does not fit becomes a
-  // background send, whose completion continues the queue.
+  // Bytes the connection takes at once leave in this thread, straight from
+  // the queue with one gathering send: no round trip through the service
+  // worker. Only a rest that does not fit becomes a background send (of at
+  // most a send buffer), whose completion continues the queue.
   std::uint32_t sentNow = 0;
-  while (m_SendQueue.getCount() > 0) {
-    std::int32_t moved = 0;
-    (void)m_SendQueue.read(m_pSendBuff, kBufferSize, &moved);
-    const auto chunk = static_cast<std::uint32_t>(moved);
-    const VSockResult now = vsock_sendNow(m_ServiceSocketId.load(), m_pSendBuff, chunk);
-    std::uint32_t done = 0;
-    if (now >= 0) {
-      done = static_cast<std::uint32_t>(now) < chunk ? static_cast<std::uint32_t>(now) : chunk;
-      sentNow += done;
-      if (done == chunk) {
-        continue;
-      }
+  if (m_SendQueue.getCount() > 0) {
+    VSockBuffer held[2];
+    const std::uint32_t runs = m_SendQueue.heldRuns(held);
+    const VSockResult now = vsock_sendNowGather(m_ServiceSocketId.load(), held, runs);
+    if (now > 0) {
+      sentNow = static_cast<std::uint32_t>(now) < m_SendQueue.getCount() ? static_cast<std::uint32_t>(now)
+                                                                          : m_SendQueue.getCount();
+      m_SendQueue.consume(sentNow);
     }
+  }
+  if (m_SendQueue.getCount() > 0) {
+    const std::uint32_t chunk = m_SendQueue.read(m_pSendBuff, kBufferSize);
     {
       std::lock_guard<std::mutex> lock(vcomSocketLock());
-      m_pUnsent = m_pSendBuff + done;
-      m_UnsentCount = chunk - done;
+      m_pUnsent = m_pSendBuff;
+      m_UnsentCount = chunk;
     }
-    VSockResult r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff + done, chunk - done, VSOCK_WAIT_FOREVER);
+    VSockResult r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff, chunk, VSOCK_WAIT_FOREVER);
     if (r == VSOCK_OK) {
       // An earlier failure of this buffer was cleared; send it now.
-      r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff + done, chunk - done, VSOCK_WAIT_FOREVER);
+      r = vsock_send(m_ServiceSocketId.load(), m_pSendBuff, chunk, VSOCK_WAIT_FOREVER);
     }
     if (r == VSOCK_E_PENDING) {
       m_Sending = true;
@@ -408,14 +467,17 @@ void VComAbstractTcpSocket::startBackgroundReceive()
   if (m_pReceiveBuff == nullptr || m_ServiceSocketId.load() < 0) {
     return;
   }
-  // Bytes that already wait go straight into the queue while it has room;
-  // the background receive then waits for the next ones.
+  // Bytes that already wait go straight into the queue's free room while it
+  // has a receive buffer's worth; the background receive then waits for the
+  // next ones.
   while (m_ReceiveQueue.getFreeCount() >= kBufferSize) {
-    const VSockResult n = vsock_receiveNow(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize);
+    VSockBuffer room[2];
+    const std::uint32_t runs = m_ReceiveQueue.freeRuns(room);
+    const VSockResult n = vsock_receiveNowScatter(m_ServiceSocketId.load(), room, runs);
     if (n <= 0) {
       break;
     }
-    (void)m_ReceiveQueue.write(m_pReceiveBuff, static_cast<std::uint32_t>(n));
+    m_ReceiveQueue.commit(static_cast<std::uint32_t>(n));
     recordEvents(VCOM_EVENT_DATA_WAITING);
   }
   (void)vsock_receive(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize, VSOCK_WAIT_FOREVER);
@@ -449,6 +511,11 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
       callback->onConnected(owner, childIndex);
     }
     startBackgroundReceive();
+  }
+  if ((events & VCOM_EVENT_SEND_READY) != 0 && m_Status == VCOM_STATUS_OPEN && callback != nullptr) {
+    // Before a disconnect is handled: what the owner queued and asked to
+    // send still leaves ahead of the close.
+    callback->onSent(owner, childIndex);
   }
   if ((events & VCOM_EVENT_CONNECT_FAILED) != 0) {
     closeSocket();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hlib_datastream.h"
 #include "hlib_result.h"
+#include "vcom_ByteRing.h"
 #include "vcom_Interfaces.h"
 #include "vcom_SocketAddress.h"
 #include "vsock.h"
@@ -124,7 +124,10 @@ public:
 
   [[nodiscard]] HResult receive(char* buffer, int size, int* count) override;
   [[nodiscard]] HResult send(const char* data, int size, int* count) override;
+  [[nodiscard]] HResult sendTwo(const char* first, int firstSize, const char* second, int secondSize,
+                                int* count) override;
   [[nodiscard]] int getSendSpace() override;
+  [[nodiscard]] HResult requestSendReady() override;
   [[nodiscard]] HResult processEvents(IVComCallback* callback) override;
   [[nodiscard]] HResult onSendResult(int result) override;
   [[nodiscard]] HResult dispatchEvents(IVComCallback* callback, int childIndex, std::uint32_t events) override;
@@ -138,15 +141,17 @@ protected:
 
   // Starts the next background receive into the receive buffer.
   void startBackgroundReceive();
-  // Moves queued bytes into the send buffer and starts sending them (unless a
-  // send is in flight): 0, VCOM_STARTED or a mapped failure.
+  // Sends the queued bytes (unless a send is in flight): what the connection
+  // takes now leaves straight from the queue with one gathering send; a rest
+  // moves into the send buffer and goes out in the background. 0,
+  // VCOM_STARTED or a mapped failure.
   [[nodiscard]] HResult flushSendQueue();
   void resetState() override;
 
   std::uint8_t* m_pReceiveBuff = nullptr;
   std::uint8_t* m_pSendBuff = nullptr;
-  HLIB::HDataStream<unsigned char> m_ReceiveQueue;
-  HLIB::HDataStream<unsigned char> m_SendQueue;
+  VComByteRing m_ReceiveQueue;
+  VComByteRing m_SendQueue;
   std::uint32_t m_SavedReceiveLength = 0;
   bool m_Sending = false;
 

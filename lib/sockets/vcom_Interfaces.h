@@ -51,6 +51,9 @@ constexpr std::uint32_t VCOM_EVENT_ACCEPTED = 0x08;
 constexpr std::uint32_t VCOM_EVENT_RECEIVE_DONE = 0x10;
 constexpr std::uint32_t VCOM_EVENT_SEND_DONE = 0x20;
 constexpr std::uint32_t VCOM_EVENT_DATA_WAITING = 0x40;
+// Asked for by the owner (requestSendReady): onSent on the next dispatch, so
+// that what the owner queued meanwhile leaves in one go.
+constexpr std::uint32_t VCOM_EVENT_SEND_READY = 0x80;
 
 class IVCom;
 
@@ -104,6 +107,27 @@ public:
   // Appends to the send queue and starts sending: VCOM_E_SEND_INCOMPLETE with
   // count = the bytes taken when not all fitted.
   [[nodiscard]] virtual HResult send(const char* data, int size, int* count) = 0;
+  // As send for first then second (either size may be 0), queued together
+  // so that they leave in one go; count = the bytes of both taken.
+  [[nodiscard]] virtual HResult sendTwo(const char* first, int firstSize, const char* second, int secondSize,
+                                        int* count)
+  {
+    int taken = 0;
+    HResult r = firstSize > 0 ? send(first, firstSize, &taken) : 0;
+    int more = 0;
+    if (!hlib_failed(r) && taken == firstSize && secondSize > 0) {
+      r = send(second, secondSize, &more);
+    }
+    if (count != nullptr) {
+      *count = taken + more;
+    }
+    return r;
+  }
+  // Records the send-ready event and wakes the owner: its next dispatch
+  // calls onSent (before a disconnect recorded meanwhile is handled). 0, or
+  // VCOM_E_NOT_SUPPORTED when the socket has no such event (the owner then
+  // sends at once).
+  [[nodiscard]] virtual HResult requestSendReady() { return VCOM_E_NOT_SUPPORTED; }
   // Records the disconnected event and wakes the owner. 0.
   [[nodiscard]] virtual HResult disconnect() = 0;
   // Takes the pending events and dispatches them to callback.

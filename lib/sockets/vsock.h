@@ -181,11 +181,28 @@ inline void vsock_stopService() { vsock_cleanup(); }
 // nothing fits), VSOCK_E_PENDING while a vsock_send is in flight (its bytes
 // go first), or the mapped failure.
 [[nodiscard]] VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length);
+// One run of bytes of a gathering send or a scattering receive.
+struct VSockBuffer {
+  std::uint8_t* data = nullptr;
+  std::uint32_t length = 0;
+};
+// As vsock_sendNow for the bytes of count runs (1..4) in their order, with
+// one call to the system: the count sent from the start of the first run.
+[[nodiscard]] VSockResult vsock_sendNowGather(int id, const VSockBuffer* runs, std::uint32_t count);
 // TCP client or accepted connection, in the calling thread and without a
 // completion: takes bytes that already wait, at most size. The count taken,
 // or VSOCK_E_PENDING when none wait or a vsock_receive is in flight (the end
 // of the stream and failures are left to the background receive).
 [[nodiscard]] VSockResult vsock_receiveNow(int id, void* buffer, std::uint32_t size);
+// As vsock_receiveNow into count runs (1..4), filled in their order with
+// one call to the system: the count taken.
+[[nodiscard]] VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32_t count);
+// As vsock_receiveNowScatter, but only while a vsock_receive is armed and
+// has taken nothing yet: no byte that arrived earlier waits in its buffer,
+// so what this takes comes next in the stream. The receive stays armed for
+// the bytes after. The count taken, or VSOCK_E_PENDING when none wait or no
+// receive is armed.
+[[nodiscard]] VSockResult vsock_receiveAhead(int id, const VSockBuffer* runs, std::uint32_t count);
 // UDP: hands one datagram to the worker (data stays the caller's until the
 // completion). A UDP send already pending answers VSOCK_E_OBJ.
 [[nodiscard]] VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length,

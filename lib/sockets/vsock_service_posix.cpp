@@ -32,6 +32,7 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -1289,6 +1290,112 @@ VSockResult vsock_receiveNow(int id, void* buffer, std::uint32_t size)
   const std::uint32_t want = static_cast<std::uint32_t>(waiting) < size ? static_cast<std::uint32_t>(waiting) : size;
   const ssize_t n = ::recv(fd, buffer, want, MSG_DONTWAIT);
   return n > 0 ? static_cast<VSockResult>(n) : VSOCK_E_PENDING;
+}
+
+namespace {
+
+// The runs of a gathering or scattering call as the system's vector: false
+// for no run, more than four, an empty or null run, or more than 2 GiB in all.
+bool vsockRunVector(const VSockBuffer* runs, std::uint32_t count, iovec* out, std::uint32_t* total)
+{
+  if (runs == nullptr || count == 0 || count > 4) {
+    return false;
+  }
+  std::uint64_t sum = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (runs[i].data == nullptr || runs[i].length == 0) {
+      return false;
+    }
+    out[i].iov_base = runs[i].data;
+    out[i].iov_len = runs[i].length;
+    sum += runs[i].length;
+  }
+  if (sum > 0x7FFFFFFFu) {
+    return false;
+  }
+  *total = static_cast<std::uint32_t>(sum);
+  return true;
+}
+
+}  // namespace
+
+VSockResult vsock_sendNowGather(int id, const VSockBuffer* runs, std::uint32_t count)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if ((rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) || !rec->connected) {
+    return VSOCK_E_OBJ;
+  }
+  iovec vector[4];
+  std::uint32_t total = 0;
+  if (!vsockRunVector(runs, count, vector, &total)) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->sendState != VSockOp::Idle) {
+    return VSOCK_E_PENDING;
+  }
+  msghdr message{};
+  message.msg_iov = vector;
+  message.msg_iovlen = count;
+  const ssize_t n = ::sendmsg(vsockFd(*rec), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n < 0) {
+    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
+    return mapped == VSOCK_E_PENDING ? 0 : mapped;
+  }
+  return static_cast<VSockResult>(n);
+}
+
+namespace {
+
+// The scattering receive of vsock_receiveNowScatter and vsock_receiveAhead,
+// for a receive in the state `wanted`.
+VSockResult vsockScatterWaiting(int id, const VSockBuffer* runs, std::uint32_t count, VSockOp wanted)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if ((rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) || !rec->connected) {
+    return VSOCK_E_OBJ;
+  }
+  iovec vector[4];
+  std::uint32_t total = 0;
+  if (!vsockRunVector(runs, count, vector, &total)) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->receiveState != wanted) {
+    return VSOCK_E_PENDING;
+  }
+  // Only bytes that wait: the end of the stream (a recv of 0) and failures
+  // stay for the background receive, which reports them as completions.
+  int waiting = 0;
+  const int fd = vsockFd(*rec);
+  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) {
+    return VSOCK_E_PENDING;
+  }
+  msghdr message{};
+  message.msg_iov = vector;
+  message.msg_iovlen = count;
+  const ssize_t n = ::recvmsg(fd, &message, MSG_DONTWAIT);
+  return n > 0 ? static_cast<VSockResult>(n) : VSOCK_E_PENDING;
+}
+
+}  // namespace
+
+VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32_t count)
+{
+  return vsockScatterWaiting(id, runs, count, VSockOp::Idle);
+}
+
+VSockResult vsock_receiveAhead(int id, const VSockBuffer* runs, std::uint32_t count)
+{
+  return vsockScatterWaiting(id, runs, count, VSockOp::Pending);
 }
 
 VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length, const VSockSocketAddress* destination,

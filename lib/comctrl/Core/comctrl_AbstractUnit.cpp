@@ -33,11 +33,29 @@ HResult EspVComSocket::write(const std::uint8_t* data, std::uint32_t count, std:
   return hlib_failed(r) && r != VCOM::VCOM_E_SEND_INCOMPLETE ? r : 0;
 }
 
+HResult EspVComSocket::writeTwo(const std::uint8_t* first, std::uint32_t firstCount, const std::uint8_t* second,
+                                std::uint32_t secondCount, std::uint32_t* written)
+{
+  *written = 0;
+  if (m_pSocket == nullptr) return 0x80000000u;
+  if (firstCount > 0x7FFFFFFFu || secondCount > 0x7FFFFFFFu - firstCount) return 0x80000000u;
+  int n = 0;
+  const HResult r = m_pSocket->sendTwo(reinterpret_cast<const char*>(first), static_cast<int>(firstCount),
+                                       reinterpret_cast<const char*>(second), static_cast<int>(secondCount), &n);
+  *written = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+  return hlib_failed(r) && r != VCOM::VCOM_E_SEND_INCOMPLETE ? r : 0;
+}
+
 std::uint32_t EspVComSocket::getSendSpace()
 {
   if (m_pSocket == nullptr) return 0;
   const int n = m_pSocket->getSendSpace();
   return n > 0 ? static_cast<std::uint32_t>(n) : 0;
+}
+
+bool EspVComSocket::requestSendEvent()
+{
+  return m_pSocket != nullptr && m_pSocket->requestSendReady() == 0;
 }
 
 void EspVComSocket::close()

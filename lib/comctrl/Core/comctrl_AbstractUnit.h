@@ -43,8 +43,11 @@ public:
   explicit EspVComSocket(VCOM::IVCom* socket) : m_pSocket(socket) {}
   HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) override;
   HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) override;
+  HResult writeTwo(const std::uint8_t* first, std::uint32_t firstCount, const std::uint8_t* second,
+                   std::uint32_t secondCount, std::uint32_t* written) override;
   std::uint32_t getSendSpace() override;
   void close() override;
+  bool requestSendEvent() override;
 
 private:
   VCOM::IVCom* m_pSocket;

@@ -57,6 +57,7 @@ HResult ESP::attach(IEspSocket* socket)
 {
   m_pSocket = socket;
   m_Closed = false;
+  m_SendEventAsked = false;
   m_QueueHead = 0;
   m_QueueCount = 0;
   resetReceive();
@@ -155,25 +156,22 @@ HResult ESP::flush()
   if (m_pSocket == nullptr || !m_pQueueStorage) {
     return ESP_E_SEND;
   }
-  // As much as the socket takes now, straight from the queue, in pieces of
-  // at most ESP_MAX_FLUSH bytes.
-  std::uint32_t space = m_pSocket->getSendSpace();
-  while (m_QueueCount > 0) {
-    std::uint32_t n = std::min(m_QueueCount, m_Size - m_QueueHead);
-    if (n > space) n = space;
-    if (n > ESP_MAX_FLUSH) n = ESP_MAX_FLUSH;
-    if (n == 0) {
-      return 0;
-    }
-    std::uint32_t written = 0;
-    const HResult r = m_pSocket->write(m_pQueueStorage.get() + m_QueueHead, n, &written);
-    if (hlib_failed(r) || written < n) {
-      return ESP_E_SEND;
-    }
-    m_QueueHead = m_QueueHead + n == m_Size ? 0 : m_QueueHead + n;
-    m_QueueCount -= n;
-    space -= n;
+  m_SendEventAsked = false;
+  // As much as the socket has room for, straight from the queue, in one
+  // write: the ring's two runs are handed over together.
+  const std::uint32_t n = std::min(m_QueueCount, m_pSocket->getSendSpace());
+  if (n == 0) {
+    return 0;
   }
+  const std::uint32_t first = std::min(n, m_Size - m_QueueHead);
+  std::uint32_t written = 0;
+  const HResult r = m_pSocket->writeTwo(m_pQueueStorage.get() + m_QueueHead, first, m_pQueueStorage.get(),
+                                        n - first, &written);
+  if (hlib_failed(r) || written < n) {
+    return ESP_E_SEND;
+  }
+  m_QueueHead = static_cast<std::uint32_t>((std::uint64_t{m_QueueHead} + n) % m_Size);
+  m_QueueCount -= n;
   return 0;
 }
 
@@ -380,7 +378,16 @@ HResult ESP::sendAndReceive()
 HResult ESP::writeRequest(const char* tag)
 {
   ++m_BurstDepth;
-  return endBurst(pollSender(tag));
+  const HResult result = pollSender(tag);
+  if (m_BurstDepth == 1 && !m_Closed && m_pSocket != nullptr && m_QueueCount > 0 &&
+      (m_SendEventAsked || m_pSocket->requestSendEvent())) {
+    // Outside a receive or send event: the frames wait for the send event
+    // asked for, with those of the requests that follow it.
+    m_SendEventAsked = true;
+    --m_BurstDepth;
+    return result;
+  }
+  return endBurst(result);
 }
 
 HResult ESP::pollSender(const char* tag)

@@ -5,9 +5,13 @@
 //   4-character channel tag | u32 payload length (big-endian) | payload.
 // Frames produced within one call (the replies to every frame received in
 // one go, a sender polled until it has nothing more) are queued and written
-// to the socket together when the call returns: one burst, one write (split
-// only at ESP_MAX_FLUSH bytes). A reply that finds no room beside
-// the queued frames has them written first.
+// to the socket together when the call returns: one burst, one write of
+// the queue's bytes (the two runs of its ring in one call, as much as the
+// socket has room for). A reply that finds no room beside the queued frames
+// has them written first. A send request made outside a receive or send
+// event (several channels starting one after another) waits for a send event
+// that the socket is asked for, so that the frames of all of them go out in
+// one write too; where the socket has no such event it is written at once.
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
 // the channel registration all run on the one thread that processes the
@@ -33,10 +37,29 @@ public:
   [[nodiscard]] virtual HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) = 0;
   // Appends to the send queue; written = bytes taken.
   [[nodiscard]] virtual HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) = 0;
+  // Appends first then second (secondCount may be 0) so that they leave
+  // together; written = bytes of both taken. By default two writes.
+  [[nodiscard]] virtual HResult writeTwo(const std::uint8_t* first, std::uint32_t firstCount,
+                                         const std::uint8_t* second, std::uint32_t secondCount,
+                                         std::uint32_t* written)
+  {
+    std::uint32_t taken = 0;
+    HResult r = write(first, firstCount, &taken);
+    std::uint32_t more = 0;
+    if (!hlib_failed(r) && taken == firstCount && secondCount > 0) {
+      r = write(second, secondCount, &more);
+    }
+    *written = taken + more;
+    return r;
+  }
   // Free bytes of the send queue.
   [[nodiscard]] virtual std::uint32_t getSendSpace() = 0;
   // Closes the connection; its close event reaches the unit later.
   virtual void close() = 0;
+  // Asks for a send event (onSent) on the multiplexer's thread soon, so
+  // that frames queued until then leave in one write: true when one will
+  // come; false (the default) and the caller writes at once.
+  [[nodiscard]] virtual bool requestSendEvent() { return false; }
 };
 
 // The multiplexer as a component sees it.
@@ -73,7 +96,6 @@ constexpr HResult ESP_E_QUEUE_FULL = 0x80000006u;
 constexpr HResult ESP_E_SEND = 0x80000008u;
 
 constexpr std::uint32_t ESP_FRAME_HEADER = 8;
-constexpr std::uint32_t ESP_MAX_FLUSH = 15000;
 
 class ESP : public IPort {
 public:
@@ -86,8 +108,8 @@ public:
   // whenever size is larger than the current size (never shrinks). 0, or
   // 0x80000001 when the blocks cannot be allocated (the old ones stay).
   [[nodiscard]] HResult setBufferSize(std::uint32_t size) override;
-  // 0 done or nothing to send, 2 no room now, 0x80000000 the connection
-  // failed and the socket was closed.
+  // 0 done or nothing to send (the frame is queued or written), 2 no room
+  // now, 0x80000000 the connection failed and the socket was closed.
   [[nodiscard]] HResult writeRequest(const char* tag) override;
 
   // Sets the socket (or none), empties the send queue, resets the receive
@@ -148,6 +170,9 @@ private:
   // Nesting of onReceived, onSent and writeRequest (a handler may request a
   // send from inside a delivery): frames are queued while it is above 0.
   std::uint32_t m_BurstDepth = 0;
+  // A send event was asked for and has not come yet: queued frames wait for
+  // it.
+  bool m_SendEventAsked = false;
 };
 
 }  // namespace ComControl

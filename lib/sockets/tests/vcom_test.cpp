@@ -1,3 +1,4 @@
+#include "vcom_ByteRing.h"
 #include "vcom_TcpClientSocket.h"
 #include "vcom_TcpServerSocket.h"
 
@@ -11,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -217,13 +220,17 @@ TEST_F(VComTest, ClientAndServerExchangeDataThroughTheCallbacks)
   int count = 0;
   EXPECT_EQ(client.send("hello", 5, &count), VCOM::VCOM_STARTED);
   EXPECT_EQ(count, 5);
+  // The arrival is told to the server's owner, who reads then (a read
+  // before it may take the bytes without one).
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    return m_Recorder.count("received", kServerOwner, 1) >= 1 && m_Recorder.count("sent", kClientOwner, 0) >= 1;
+  }));
   std::string atServer;
   ASSERT_TRUE(pump({&client, &server}, [&] {
     drain(child, &atServer);
-    return atServer.size() >= 5 && m_Recorder.count("sent", kClientOwner, 0) >= 1;
+    return atServer.size() >= 5;
   }));
   EXPECT_EQ(atServer, "hello");
-  EXPECT_GE(m_Recorder.count("received", kServerOwner, 1), 1);
 
   EXPECT_EQ(child->send("world!", 6, &count), VCOM::VCOM_STARTED);
   std::string atClient;
@@ -464,6 +471,232 @@ TEST_F(VComTest, ClosingTheServerClosesAConnectionAcceptedButNotYetTaken)
   ASSERT_EQ(::setsockopt(again, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)), 0);
   EXPECT_EQ(::bind(again, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0) << "the port is still held";
   (void)::close(again);
+}
+
+}  // namespace
+
+namespace {
+
+// The connection's byte queue: what goes in comes out in order, and the runs
+// it lends (held bytes, free room) cover exactly what it holds and what it
+// has room for, wrapped round the end or not.
+TEST(VComByteRingTest, RunsCoverTheHeldBytesAndTheRoomInOrder)
+{
+  struct Case {
+    const char* name;
+    std::uint32_t before;  // bytes written and read first: where the ring starts
+    std::uint32_t held;    // bytes then written
+    std::uint32_t heldRuns;
+    std::uint32_t freeRuns;
+  };
+  constexpr std::uint32_t kCapacity = 16;
+  const Case cases[] = {
+      {"empty", 0, 0, 0, 1},         {"from the start", 0, 5, 1, 1}, {"full from the start", 0, 16, 1, 0},
+      {"up to the end", 6, 10, 1, 1}, {"wrapped", 10, 9, 2, 1},       {"full and wrapped", 10, 16, 2, 0},
+      {"room wraps", 4, 3, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VCOM::VComByteRing ring;
+    ASSERT_TRUE(ring.allocate(kCapacity));
+    std::vector<std::uint8_t> scratch(kCapacity, 0xEE);
+    ASSERT_EQ(ring.write(scratch.data(), c.before), c.before);
+    ASSERT_EQ(ring.read(scratch.data(), c.before), c.before);
+    std::vector<std::uint8_t> bytes(c.held);
+    for (std::uint32_t i = 0; i < c.held; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    ASSERT_EQ(ring.write(bytes.data(), c.held), c.held);
+
+    VSockBuffer runs[2];
+    const std::uint32_t heldRuns = ring.heldRuns(runs);
+    EXPECT_EQ(heldRuns, c.heldRuns);
+    std::vector<std::uint8_t> lent;
+    for (std::uint32_t i = 0; i < heldRuns; ++i) lent.insert(lent.end(), runs[i].data, runs[i].data + runs[i].length);
+    EXPECT_EQ(lent, bytes);
+
+    const std::uint32_t freeRuns = ring.freeRuns(runs);
+    EXPECT_EQ(freeRuns, c.freeRuns);
+    std::uint32_t room = 0;
+    for (std::uint32_t i = 0; i < freeRuns; ++i) {
+      std::memset(runs[i].data, 0x70 + static_cast<int>(i), runs[i].length);  // written in place ...
+      room += runs[i].length;
+    }
+    EXPECT_EQ(room, kCapacity - c.held);
+    ring.commit(room);  // ... and counted as held after the older bytes
+    std::vector<std::uint8_t> out(kCapacity + 4);
+    ASSERT_EQ(ring.read(out.data(), static_cast<std::uint32_t>(out.size())), kCapacity);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), out.begin()));
+    EXPECT_EQ(ring.getCount(), 0u);
+    EXPECT_EQ(ring.getFreeCount(), kCapacity);
+  }
+}
+
+// A peer that takes a few bytes at a time: the queue's gathering send is cut
+// short again and again, the rest leaves in the background, and every byte
+// of bursts handed over in two parts arrives once and in order.
+TEST_F(VComTest, BurstsInTwoPartsArriveWholeAtAPeerReadingAFewBytesAtATime)
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  const int small = 4096;  // the accepted connection's receive room
+  ASSERT_EQ(::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  m_Port = ntohs(at.sin_port);
+
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client}, [&] { return client.isConnected(); }));
+  const int peer = ::accept(listener, nullptr, nullptr);
+  (void)::close(listener);
+  ASSERT_GE(peer, 0);
+
+  // Bursts of 3001 + 7919 bytes. The peer first reads nothing until the
+  // connection and the queue are full, so later sends are cut short; then it
+  // reads a few bytes at a time until every byte handed over has arrived.
+  const auto byteAt = [](std::uint64_t i) { return static_cast<char>((i * 7 + i / 251) % 253); };
+  std::string burst;
+  std::uint64_t handed = 0;
+  bool full = false;
+  bool failed = false;
+  const auto hand = [&] {
+    while (!failed) {
+      burst.resize(3001 + 7919);
+      for (std::size_t k = 0; k < burst.size(); ++k) burst[k] = byteAt(handed + k);
+      int taken = 0;
+      const HResult sent = client.sendTwo(burst.data(), 3001, burst.data() + 3001, 7919, &taken);
+      failed = hlib_failed(sent) && sent != VCOM::VCOM_E_SEND_INCOMPLETE;
+      handed += static_cast<std::uint64_t>(taken);
+      if (taken < 3001 + 7919) {
+        full = true;
+        return;
+      }
+    }
+  };
+  ASSERT_TRUE(pump({&client}, [&] {
+    hand();
+    return failed || full || handed > (64u << 20);
+  }));
+  ASSERT_FALSE(failed);
+  ASSERT_TRUE(full);
+  const std::uint64_t target = handed + 2 * VCOM::VComAbstractTcpSocket::kQueueSize;
+  std::uint64_t arrived = 0;
+  std::uint64_t misplaced = 0;
+  const bool done = pump({&client}, [&] {
+    if (handed < target) hand();
+    char few[61];
+    for (int k = 0; k < 2000; ++k) {
+      const ssize_t n = ::recv(peer, few, sizeof(few), MSG_DONTWAIT);
+      if (n <= 0) break;
+      for (ssize_t j = 0; j < n; ++j) misplaced += few[j] == byteAt(arrived + static_cast<std::uint64_t>(j)) ? 0 : 1;
+      arrived += static_cast<std::uint64_t>(n);
+    }
+    return failed || (handed >= target && arrived >= handed);
+  });
+  (void)::close(peer);
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(arrived, handed);
+  EXPECT_EQ(misplaced, 0u);
+  EXPECT_EQ(m_Recorder.count("communicationFailed", kClientOwner, 0), 0);
+}
+
+
+// The owner reads with buffers of many sizes while the peer keeps writing:
+// bytes taken straight from the connection into the owner's buffer, bytes
+// the service's worker received into the queue and bytes put into the queue
+// behind the owner's buffer all come out once and in the order sent.
+TEST_F(VComTest, ReadsOfEverySizeTakeTheStreamInOrder)
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  m_Port = ntohs(at.sin_port);
+
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client}, [&] { return client.isConnected(); }));
+  const int peer = ::accept(listener, nullptr, nullptr);
+  (void)::close(listener);
+  ASSERT_GE(peer, 0);
+
+  const auto byteAt = [](std::uint64_t i) { return static_cast<char>((i * 13 + i / 509) % 241); };
+  // Read sizes in turn: a frame header, small and large payloads, more than
+  // the queue holds.
+  const int sizes[] = {8, 1, 1500, 8, 70000, 3, 300000, 8, 65536, 17};
+  constexpr std::uint64_t kTotal = 4 * VCOM::VComAbstractTcpSocket::kQueueSize;
+  std::uint64_t written = 0;
+  std::uint64_t arrived = 0;
+  std::uint64_t misplaced = 0;
+  std::size_t turn = 0;
+  std::vector<char> buffer(300000);
+  std::vector<char> piece(9000);
+  const bool done = pump({&client}, [&] {
+    // The peer writes pieces of changing size as long as the connection
+    // takes them.
+    while (written < kTotal) {
+      const std::size_t n = std::min<std::uint64_t>(kTotal - written, 1000 + (written % 7919));
+      for (std::size_t k = 0; k < n; ++k) piece[k] = byteAt(written + k);
+      const ssize_t sent = ::send(peer, piece.data(), n, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent <= 0) break;
+      written += static_cast<std::uint64_t>(sent);
+    }
+    for (int k = 0; k < 50; ++k) {
+      const int size = sizes[turn++ % (sizeof(sizes) / sizeof(sizes[0]))];
+      int got = 0;
+      (void)client.receive(buffer.data(), size, &got);
+      if (got <= 0) break;
+      for (int j = 0; j < got; ++j) misplaced += buffer[static_cast<std::size_t>(j)] == byteAt(arrived + static_cast<std::uint64_t>(j)) ? 0 : 1;
+      arrived += static_cast<std::uint64_t>(got);
+    }
+    return arrived >= kTotal;
+  });
+  (void)::close(peer);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(arrived, kTotal);
+  EXPECT_EQ(misplaced, 0u);
+}
+
+
+// A send-ready event asked for by the owner calls onSent on the next
+// dispatch, also when a disconnect was recorded after it (what the owner
+// queued meanwhile leaves before the close), and not on a closed socket.
+TEST_F(VComTest, SendReadyCallsOnSentBeforeADisconnectIsHandled)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+  ASSERT_TRUE(pump({&client, &server}, [&] { return true; }));
+
+  const std::size_t before = m_Recorder.calls.size();
+  ASSERT_EQ(client.requestSendReady(), 0u);
+  ASSERT_TRUE(pump({&client}, [&] { return m_Recorder.count("sent", kClientOwner, 0) >= 1; }));
+
+  ASSERT_EQ(client.requestSendReady(), 0u);
+  ASSERT_EQ(client.disconnect(), 0u);
+  ASSERT_TRUE(pump({&client}, [&] { return m_Recorder.count("disconnected", kClientOwner, 0) >= 1; }));
+  std::vector<std::string> order;
+  for (std::size_t i = before; i < m_Recorder.calls.size(); ++i) {
+    if (m_Recorder.calls[i].owner == kClientOwner) order.push_back(m_Recorder.calls[i].what);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"sent", "sent", "disconnected"}));
+  EXPECT_EQ(client.requestSendReady(), VCOM::VCOM_E_STATE);
+  EXPECT_EQ(server.requestSendReady(), VCOM::VCOM_E_NOT_SUPPORTED);
 }
 
 }  // namespace

@@ -32,8 +32,26 @@ public:
     ++writes;
     return 0;
   }
+  // Both runs in one call, as much of them as the room takes.
+  HResult writeTwo(const std::uint8_t* first, std::uint32_t firstCount, const std::uint8_t* second,
+                   std::uint32_t secondCount, std::uint32_t* written) override
+  {
+    const std::uint32_t a = std::min(firstCount, space);
+    const std::uint32_t b = std::min(secondCount, space - a);
+    out.insert(out.end(), first, first + a);
+    out.insert(out.end(), second, second + b);
+    *written = a + b;
+    ++writes;
+    runsPerWrite.push_back(secondCount > 0 ? 2 : 1);
+    return 0;
+  }
   std::uint32_t getSendSpace() override { return space; }
   void close() override { closed = true; }
+  bool requestSendEvent() override
+  {
+    ++sendEventsAsked;
+    return sendEvents;
+  }
 
   ComCoreBytes in;
   std::size_t pos = 0;
@@ -43,6 +61,9 @@ public:
   bool closed = false;
   int reads = 0;
   int writes = 0;
+  std::vector<int> runsPerWrite;
+  bool sendEvents = false;  // the socket offers a send event on request
+  int sendEventsAsked = 0;
 };
 
 class EspTestHandler : public IPortObserver {
@@ -310,4 +331,111 @@ TEST_F(EspFixture, ReplyWithoutRoomBesideQueuedFramesFlushesThemFirst)
   EXPECT_GE(socket.writes, 2);  // the queued frame first (the ring may split a write)
   EXPECT_EQ(socket.out.size(), 2u * (ESP_FRAME_HEADER + kSize - 20));
   EXPECT_FALSE(socket.closed);
+}
+
+// A burst whose bytes wrap round the end of the queue reaches the socket in
+// one write of both runs; a socket that takes a few bytes at a time still
+// gets every byte in order, the rest leaving on the send events.
+TEST(Esp, WrappedBurstLeavesInOneWriteAndInOrderAFewBytesAtATime)
+{
+  struct Case {
+    const char* name;
+    std::uint32_t room;  // bytes the socket takes per write after the first burst
+  };
+  const Case cases[] = {{"all at once", 100000}, {"three bytes at a time", 3}, {"one byte at a time", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EspTestSocket socket;
+    EspTestHandler handler;
+    ESP esp(1, 40);
+    (void)esp.attach(&socket);
+    ASSERT_EQ(esp.setChannel(0, "EEVT", &handler), 0u);
+    ASSERT_EQ(esp.enableChannel(0), 0u);
+    ComCoreBytes expected;
+    auto send = [&](std::uint32_t n, std::uint8_t fill) {
+      handler.pending.assign(n, fill);
+      const ComCoreBytes frame = espFrame("EEVT", n, fill);
+      expected.insert(expected.end(), frame.begin(), frame.end());
+      return esp.writeRequest("EEVT");
+    };
+    // 30 bytes leave, the queue's head moves to 30 of 40: the next burst of
+    // 8 + 12 bytes wraps round the end.
+    socket.space = 30;
+    ASSERT_EQ(send(22, 1), 0u);
+    ASSERT_EQ(esp.getQueuedBytes(), 0u);
+    socket.writes = 0;
+    socket.runsPerWrite.clear();
+    socket.space = c.room;
+    ASSERT_EQ(send(12, 2), 0u);
+    ASSERT_GE(socket.writes, 1);
+    if (c.room >= 20) {
+      EXPECT_EQ(socket.writes, 1);
+      EXPECT_EQ(socket.runsPerWrite[0], 2);  // both runs handed over together
+    }
+    for (int i = 0; i < 100 && esp.getQueuedBytes() > 0; ++i) {
+      ASSERT_EQ(esp.onSent(), 0u);
+    }
+    EXPECT_EQ(esp.getQueuedBytes(), 0u);
+    EXPECT_EQ(socket.out, expected);
+    EXPECT_FALSE(socket.closed);
+  }
+}
+
+// Send requests of several channels made one after another outside a
+// receive or send event wait for the one send event asked for, and their
+// frames then leave in one write and in the order requested. A reply burst
+// in between takes them along; a socket without such an event gets each
+// frame at once.
+TEST(Esp, RequestsOutsideAnEventLeaveTogetherOnTheSendEvent)
+{
+  struct Case {
+    const char* name;
+    bool sendEvents;
+    bool receiveFirst;  // a frame arrives before the send event
+  };
+  const Case cases[] = {{"send event", true, false}, {"reply burst first", true, true}, {"no send event", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EspTestSocket socket;
+    socket.sendEvents = c.sendEvents;
+    EspTestHandler handlers[3];
+    const char* tags[3] = {"MMIX", "MSYS", "EEVT"};
+    ESP esp(3, 64);
+    (void)esp.attach(&socket);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(esp.setChannel(i, tags[i], &handlers[i]), 0u);
+      ASSERT_EQ(esp.enableChannel(i), 0u);
+    }
+    ComCoreBytes expected;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      handlers[i].pending.assign(i + 2, static_cast<std::uint8_t>(i + 1));
+      const ComCoreBytes frame = espFrame(tags[i], i + 2, static_cast<std::uint8_t>(i + 1));
+      expected.insert(expected.end(), frame.begin(), frame.end());
+      ASSERT_EQ(esp.writeRequest(tags[i]), 0u);
+    }
+    if (!c.sendEvents) {
+      EXPECT_EQ(socket.writes, 3);
+      EXPECT_EQ(socket.out, expected);
+      continue;
+    }
+    EXPECT_EQ(socket.sendEventsAsked, 1);  // asked once for all three
+    EXPECT_EQ(socket.writes, 0);
+    EXPECT_EQ(esp.getQueuedBytes(), static_cast<std::uint32_t>(expected.size()));
+    if (c.receiveFirst) {
+      handlers[2].reply = {9};
+      socket.in = espFrame("EEVT", 1, 5);
+      ASSERT_EQ(esp.onReceived(), 0u);
+      const ComCoreBytes reply{'E', 'E', 'V', 'T', 0, 0, 0, 1, 9};
+      expected.insert(expected.end(), reply.begin(), reply.end());
+    } else {
+      ASSERT_EQ(esp.onSent(), 0u);
+    }
+    EXPECT_EQ(socket.writes, 1);
+    EXPECT_EQ(socket.out, expected);
+    EXPECT_EQ(esp.getQueuedBytes(), 0u);
+    // The next request outside an event asks again.
+    handlers[0].pending = {7};
+    ASSERT_EQ(esp.writeRequest("MMIX"), 0u);
+    EXPECT_EQ(socket.sendEventsAsked, 2);
+  }
 }
