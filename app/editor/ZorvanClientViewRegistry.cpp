@@ -48,6 +48,7 @@
 #include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
+#include "Service/View_ServiceLibrary.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -109,7 +110,8 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingAbout", true, false, nullptr},
     {"LayerService", "View_SettingLog", true, false, nullptr},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, nullptr},
-    {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceLibrary", true, false,
+     &zvrMakeHolder<View_ServiceLibrary::ViewHolder_ServiceLibrary>},
     {"LayerLibrary", "View_ServiceAutoMixer", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},

@@ -173,9 +173,13 @@ HResult Widget_LibraryListCell::setRowItem(std::int32_t row, LibraryItemCache* r
         m_chId->selected = row_item != nullptr && row_item->isSelected;
         m_chId->update();
     }
+    const LibraryItemCache* shown = libraryItem();
+    m_lookSelected = shown != nullptr && shown->isSelected;
     if (m_title != nullptr) {
-        const LibraryItemCache* shown = libraryItem();
         (void)setListCellTitle(this, m_title, shown != nullptr ? shown->title.toString() : nullptr);
+        if (m_lookSelected) {
+            (void)m_title->startScroll(1);
+        }
     }
     update();
     return r;
@@ -200,8 +204,14 @@ HResult Widget_LibraryListCell::setSelected(bool selected)
 {
     const HResult r = ZorvanTableCell::setSelected(selected);
     LibraryItemCache* row = libraryItem();
-    if (row != nullptr && row->isSelected != selected) {
-        row->isSelected = selected;
+    if (row == nullptr) {
+        return r;
+    }
+    // The table may have marked the row before it tells the cell: the look
+    // follows what the cell shows, not the row's flag.
+    row->isSelected = selected;
+    if (m_lookSelected != selected) {
+        m_lookSelected = selected;
         if (m_chId != nullptr) {
             m_chId->selected = selected;
             m_chId->update();

@@ -121,6 +121,8 @@ private:
     UIWidgets::PALabel* m_timestamp = nullptr;
     int m_dragTimerId = 0;
     bool m_dragArmed = false;
+    // Whether the cell shows the selected look (title font and marquee).
+    bool m_lookSelected = false;
 };
 
 }  // namespace ZORVAN

@@ -68,6 +68,9 @@ const SceneRow kZgScenes[] = {
     {"zorvan-selch-ducker", &ZgScenes::drawSelChDucker},
     {"zorvan-selch-leveler", &ZgScenes::drawSelChLeveler},
     {"zorvan-selch-delay-keyboard-feet", &ZgScenes::drawSelChDelayKeyboardFeet},
+    {"zorvan-library-input", &ZgScenes::drawLibraryInput},
+    {"zorvan-library-category", &ZgScenes::drawLibraryCategory},
+    {"zorvan-library-eq", &ZgScenes::drawLibraryEQ},
 };
 
 }  // namespace

@@ -59,5 +59,8 @@ int drawSelChAssignInput(int argc, char** argv);
 int drawSelChDucker(int argc, char** argv);
 int drawSelChLeveler(int argc, char** argv);
 int drawSelChDelayKeyboardFeet(int argc, char** argv);
+int drawLibraryInput(int argc, char** argv);
+int drawLibraryCategory(int argc, char** argv);
+int drawLibraryEQ(int argc, char** argv);
 
 }  // namespace ZgScenes
