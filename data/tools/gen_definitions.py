@@ -418,10 +418,16 @@ def group_channel():
     ], N_GROUP)
 
 
+def send_point_pre():
+    """Where an AUX bus takes its sends: 50 pre EQ, 100 pre fader (the default)."""
+    return P("Pre", "uint8_t", minimum=50, maximum=100, default=100, step=50)
+
+
 def output_channel(name, count, relation=False, panlink=False, sends=(), with_geq=True,
                    stereo_assign=False, mono_extra=False, fader_level=LevelZero):
+    pre = send_point_pre() if name in ("Mix", "StMix") else Switch("Pre")
     kids = [signal(relation=relation, panlink=panlink), label(),
-            C("SendPoint", [Switch("Pre")]), peq(), comp(), delay_module(),
+            C("SendPoint", [pre]), peq(), comp(), delay_module(),
             C("Insert", [Switch("On"), PatchPoint("Point")])]
     if with_geq:
         kids.append(geq())

@@ -486,3 +486,69 @@ TEST_F(MemoryLayoutTest, AProjectOpensInAReaderWithoutTheLayoutBlock)
 }
 
 }  // namespace
+
+// The AUX buses' send point was a switch (0/1) before it held 50 (pre EQ) or
+// 100 (pre fader, the default). A backup of that older layout reads by name:
+// both old values lie below the new range and are brought into it, so every
+// send point of such a file reads 50, pre EQ.
+TEST(MemoryLayoutSendPoint, AnOlderSwitchReadsAsPreEQ)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::string current = mlDefinitions();
+    const std::string now = "<parameter name=\"Pre\" type=\"uint8_t\"><minimum>50</minimum><maximum>100</maximum>"
+                            "<default>100</default><step>50</step></parameter>";
+    const std::string before = "<parameter name=\"Pre\" type=\"bit\"><minimum>0</minimum><maximum>1</maximum>"
+                               "<default>0</default><step>1</step><kind>31</kind></parameter>";
+    std::string older = current;
+    int replaced = 0;
+    for (std::size_t at = older.find(now); at != std::string::npos; at = older.find(now, at)) {
+        older.replace(at, now.size(), before);
+        ++replaced;
+    }
+    ASSERT_EQ(2, replaced);  // Mix and StMix
+    HResult r = 1;
+    std::unique_ptr<MMS::Field> oldField = MmsfTest::makeField("Mixing", older, &r, "Mixing");
+    ASSERT_EQ(0u, r);
+    std::unique_ptr<MMS::Field> newField = MmsfTest::makeField("Mixing", current, &r, "Mixing");
+    ASSERT_EQ(0u, r);
+    auto at = [](MMS::IField* field, const char* path, std::uint32_t index, HVariant* out, const HVariant* in) {
+        std::uint32_t ids[8] = {};
+        std::uint32_t count = 0;
+        const std::uint32_t indices[MMS::MAX_LEVELS] = {index, 0, 0, 0, 0};
+        if (hlib_failed(field->resolvePath(ids, &count, 8, nullptr, path,
+                                           static_cast<std::uint32_t>(std::strlen(path) + 1)))) {
+            return false;
+        }
+        if (in != nullptr) {
+            return !hlib_failed(field->setValue(*in, nullptr, ids, indices, count, 0, true, 0, 0, nullptr));
+        }
+        return !hlib_failed(field->getValue(out, nullptr, nullptr, ids, indices, count, false, 0));
+    };
+    const HVariant on(std::uint32_t{1});
+    ASSERT_TRUE(at(oldField.get(), "Mix/SendPoint/Pre", 4, nullptr, &on));
+    ASSERT_TRUE(at(oldField.get(), "StMix/SendPoint/Pre", 6, nullptr, &on));
+    {
+        MlCollection fields(oldField.get());
+        MMSFUNC::BackupFile backup;
+        ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
+        ASSERT_EQ(0u, backup.writeFile("Old.bup"));
+    }
+    MlCollection fields(newField.get());
+    MMSFUNC::BackupFile backup;
+    ASSERT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
+    ASSERT_EQ(0u, backup.readFile("Old.bup"));
+    EXPECT_TRUE(backup.lastLayoutReport().converted);
+    struct Case {
+        const char* path;
+        std::uint32_t index;
+    };
+    for (const Case& c : {Case{"Mix/SendPoint/Pre", 4}, Case{"Mix/SendPoint/Pre", 0}, Case{"StMix/SendPoint/Pre", 6},
+                          Case{"StMix/SendPoint/Pre", 11}}) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.index));
+        HVariant v;
+        ASSERT_TRUE(at(newField.get(), c.path, c.index, &v, nullptr));
+        EXPECT_EQ(50, v.toInt());
+    }
+}

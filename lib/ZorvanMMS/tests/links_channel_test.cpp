@@ -91,10 +91,13 @@ TEST_F(ChannelLinkTest, PanLinkFollowsTheStereoPan)
 
 TEST_F(ChannelLinkTest, SendPointFollowsTheParityPartner)
 {
-    ok(mem.mix("Mix/SendPoint/Pre", HVariant(std::uint8_t{1}), {5}));
-    EXPECT_EQ(1, mem.mix("Mix/SendPoint/Pre", {4}));
-    ok(mem.mix("StMix/SendPoint/Pre", HVariant(std::uint8_t{1}), {2}));
-    EXPECT_EQ(1, mem.mix("StMix/SendPoint/Pre", {3}));
+    // 50 pre EQ, 100 pre fader.
+    ok(mem.mix("Mix/SendPoint/Pre", HVariant(std::uint8_t{50}), {5}));
+    EXPECT_EQ(50, mem.mix("Mix/SendPoint/Pre", {4}));
+    ok(mem.mix("Mix/SendPoint/Pre", HVariant(std::uint8_t{100}), {5}));
+    EXPECT_EQ(100, mem.mix("Mix/SendPoint/Pre", {4}));
+    ok(mem.mix("StMix/SendPoint/Pre", HVariant(std::uint8_t{50}), {2}));
+    EXPECT_EQ(50, mem.mix("StMix/SendPoint/Pre", {3}));
 }
 
 // --- mute ------------------------------------------------------------------

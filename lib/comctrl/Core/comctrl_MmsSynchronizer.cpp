@@ -2,6 +2,7 @@
 
 #include "comctrl_ConsoleNetworkProtocol.h"
 
+#include "dbgc_console.h"
 #include "hlib_debug.h"
 #include "hlib_md5.h"
 
@@ -152,6 +153,7 @@ HResult MmsSynchronizer::reset()
   m_ListEndSent = false;
   m_Identical = false;
   m_CompareRoot = 0;
+  m_HeldChange.valid = false;
   return 0;
 }
 
@@ -544,93 +546,134 @@ HResult MmsSynchronizer::sendListEntry(std::uint8_t* area, std::uint32_t capacit
 
 HResult MmsSynchronizer::sendChange(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)
 {
+  // Reading a change from the field spends it: one that found no room in the
+  // area goes first on the next poll, when the queue has drained. One that
+  // does not fit even then can never go out and is spent.
+  if (m_HeldChange.valid) {
+    const RootEntry* e = findEntry(m_HeldChange.root);
+    if (e != nullptr && (e->flags & kLocal) != 0 && (e->flags & kAnnounced) != 0) {
+      const ChangeOutcome outcome = emitChange(*e, m_HeldChange.range, m_HeldChange.address, area, capacity, length);
+      if (outcome == ChangeOutcome::NoRoom && capacity > m_HeldChange.capacity) {
+        m_HeldChange.capacity = capacity;
+        return 0x80000003u;
+      }
+      if (outcome == ChangeOutcome::NoRoom) {
+        (void)dbgc_printf("MmsSynchronizer: a change of %s does not fit a packet; not sent\n", e->name);
+      }
+      m_HeldChange.valid = false;
+      if (outcome == ChangeOutcome::Sent) {
+        *more = true;
+        return 0;
+      }
+      *length = 0;
+    } else {
+      m_HeldChange.valid = false;
+    }
+  }
   for (const RootEntry& e : m_Roots) {
     if ((e.flags & kLocal) == 0 || (e.flags & kAnnounced) == 0) continue;
-    const bool useText = (e.flags & kIdDiffers) != 0;
     bool range = false;
     if (hlib_failed(m_pFacade->isRangeChange(e.name, &range))) continue;
     MmsAddress address;
-    if (range) {
-      if (hlib_failed(m_pFacade->getNextChangedRange(e.name, &address))) continue;
-      const HResult r = buildImage(e.name, address, useText, kMmsOriginSync, area, capacity, length);
-      if (hlib_failed(r)) {
-        if ((r & 0xFFFFu) == 3) return r;
-        continue;
-      }
-      *more = true;
-      return 0;
+    const HResult next = range ? m_pFacade->getNextChangedRange(e.name, &address)
+                               : m_pFacade->getNextChange(e.name, &address);
+    if (hlib_failed(next)) continue;
+    const ChangeOutcome outcome = emitChange(e, range, address, area, capacity, length);
+    if (outcome == ChangeOutcome::Skipped) {
+      *length = 0;
+      continue;
     }
-    if (hlib_failed(m_pFacade->getNextChange(e.name, &address))) continue;
-    // Parameters marked in the communication filter are not sent.
-    if (m_pFilterImage != nullptr) {
-      HVariant mark;
-      if (hlib_failed(m_pFacade->getImageValue(m_pFilterImage, m_FilterImageSize, e.name, address, &mark))) {
-        *more = true;
-        return 0;
-      }
-      bool filtered = false;
-      switch (mark.getType()) {
-        case HVariant::Int32: case HVariant::UInt32: filtered = mark.toInt() != 0; break;
-        case HVariant::Float: filtered = mark.toFloat() != 0.0f; break;
-        case HVariant::String: filtered = mark.toString() != nullptr && mark.toString()[0] != '\0'; break;
-        case HVariant::Binary: filtered = mark.getBinarySize() > 0 && mark.toBinary()[0] != 0; break;
-        default: break;
-      }
-      if (filtered) {
-        *more = true;
-        return 0;
-      }
+    if (outcome == ChangeOutcome::NoRoom) {
+      m_HeldChange.valid = true;
+      std::memcpy(m_HeldChange.root, e.name, sizeof m_HeldChange.root);
+      m_HeldChange.range = range;
+      m_HeldChange.address = address;
+      m_HeldChange.capacity = capacity;
+      *length = 0;
+      return 0x80000003u;
     }
-    HVariant value;
-    std::uint8_t origin = 0;
-    if (hlib_failed(m_pFacade->getValue(e.name, address, &value, &origin))) continue;
-    const std::uint32_t mark = !m_UnitSide ? kMmsOriginOwn : (origin == m_OriginId ? kMmsOriginOwn : kMmsOriginOther);
-    if (value.getType() == HVariant::Float || value.getType() == HVariant::Binary) {
-      // A value packet carries integers and texts only: the element goes out
-      // as a range image of itself, or, where the field exports collections
-      // only, of the nearest enclosing collection element (the whole root at
-      // the top).
-      MmsAddress carrier = address;
-      for (;;) {
-        const HResult r = buildImage(e.name, carrier, useText, mark, area, capacity, length);
-        if (!hlib_failed(r)) break;
-        if ((r & 0xFFFFu) == 3) return r;
-        if (carrier.depth == 0) {
-          *more = true;  // nothing can carry it; the change is spent
-          return 0;
-        }
-        --carrier.depth;
-        carrier.nodes[carrier.depth] = 0;
-        carrier.indices[carrier.depth] = 0;
-      }
-      *more = true;
-      return 0;
-    }
-    std::string text;
-    if (useText && hlib_failed(m_pFacade->getAddressText(e.name, address, &text))) continue;
-    HResult r = cnpMakeHeader(area, capacity, length, CNP_MMS_PARAMETER_VALUE, 8);
-    if (!hlib_failed(r)) r = mmsAddAddress(area, capacity, length, m_FieldName, e.name, address,
-                                           useText ? &text : nullptr, mark);
-    if (!hlib_failed(r)) {
-      if (value.getType() == HVariant::Int32) {
-        const std::uint32_t v = static_cast<std::uint32_t>(value.toInt());
-        r = cnpAddData(area, capacity, length, CNP_S32, &v, 1);
-      } else if (value.getType() == HVariant::UInt32) {
-        const std::uint32_t v = static_cast<std::uint32_t>(value.toInt());
-        r = cnpAddData(area, capacity, length, CNP_U32, &v, 1);
-      } else if (value.getType() == HVariant::String) {
-        r = cnpAddString(area, capacity, length, value.toString());
-      } else {
-        continue;  // nothing to send for this root
-      }
-    }
-    if (!hlib_failed(r)) r = cnpSetSize(area, length);
-    if (hlib_failed(r)) return 0x80000003u;
     *more = true;
     return 0;
   }
   m_Sender = Sender::None;
   return 0;
+}
+
+MmsSynchronizer::ChangeOutcome MmsSynchronizer::emitChange(const RootEntry& e, bool range, const MmsAddress& address,
+                                                           std::uint8_t* area, std::uint32_t capacity,
+                                                           std::uint32_t* length)
+{
+  const bool useText = (e.flags & kIdDiffers) != 0;
+  if (range) {
+    const HResult r = buildImage(e.name, address, useText, kMmsOriginSync, area, capacity, length);
+    if (!hlib_failed(r)) return ChangeOutcome::Sent;
+    return (r & 0xFFFFu) == 3 ? ChangeOutcome::NoRoom : ChangeOutcome::Skipped;
+  }
+  // Parameters marked in the communication filter are not sent.
+  if (m_pFilterImage != nullptr) {
+    HVariant mark;
+    if (hlib_failed(m_pFacade->getImageValue(m_pFilterImage, m_FilterImageSize, e.name, address, &mark))) {
+      *length = 0;
+      return ChangeOutcome::Spent;
+    }
+    bool filtered = false;
+    switch (mark.getType()) {
+      case HVariant::Int32: case HVariant::UInt32: filtered = mark.toInt() != 0; break;
+      case HVariant::Float: filtered = mark.toFloat() != 0.0f; break;
+      case HVariant::String: filtered = mark.toString() != nullptr && mark.toString()[0] != '\0'; break;
+      case HVariant::Binary: filtered = mark.getBinarySize() > 0 && mark.toBinary()[0] != 0; break;
+      default: break;
+    }
+    if (filtered) {
+      *length = 0;
+      return ChangeOutcome::Spent;
+    }
+  }
+  HVariant value;
+  std::uint8_t origin = 0;
+  if (hlib_failed(m_pFacade->getValue(e.name, address, &value, &origin))) return ChangeOutcome::Skipped;
+  const std::uint32_t mark = !m_UnitSide ? kMmsOriginOwn : (origin == m_OriginId ? kMmsOriginOwn : kMmsOriginOther);
+  if (value.getType() == HVariant::Float || value.getType() == HVariant::Binary) {
+    // A value packet carries integers and texts only: the element goes out
+    // as a range image of itself, or, where the field exports collections
+    // only, of the nearest enclosing collection element (the whole root at
+    // the top).
+    MmsAddress carrier = address;
+    for (;;) {
+      const HResult r = buildImage(e.name, carrier, useText, mark, area, capacity, length);
+      if (!hlib_failed(r)) return ChangeOutcome::Sent;
+      if ((r & 0xFFFFu) == 3) return ChangeOutcome::NoRoom;
+      if (carrier.depth == 0) {
+        *length = 0;
+        return ChangeOutcome::Spent;  // nothing can carry it
+      }
+      --carrier.depth;
+      carrier.nodes[carrier.depth] = 0;
+      carrier.indices[carrier.depth] = 0;
+    }
+  }
+  if (value.getType() != HVariant::Int32 && value.getType() != HVariant::UInt32 &&
+      value.getType() != HVariant::String) {
+    return ChangeOutcome::Skipped;  // nothing to send for this root
+  }
+  std::string text;
+  if (useText && hlib_failed(m_pFacade->getAddressText(e.name, address, &text))) return ChangeOutcome::Skipped;
+  HResult r = cnpMakeHeader(area, capacity, length, CNP_MMS_PARAMETER_VALUE, 8);
+  if (!hlib_failed(r)) r = mmsAddAddress(area, capacity, length, m_FieldName, e.name, address,
+                                         useText ? &text : nullptr, mark);
+  if (!hlib_failed(r)) {
+    if (value.getType() == HVariant::Int32) {
+      const std::uint32_t v = static_cast<std::uint32_t>(value.toInt());
+      r = cnpAddData(area, capacity, length, CNP_S32, &v, 1);
+    } else if (value.getType() == HVariant::UInt32) {
+      const std::uint32_t v = static_cast<std::uint32_t>(value.toInt());
+      r = cnpAddData(area, capacity, length, CNP_U32, &v, 1);
+    } else {
+      r = cnpAddString(area, capacity, length, value.toString());
+    }
+  }
+  if (!hlib_failed(r)) r = cnpSetSize(area, length);
+  return hlib_failed(r) ? ChangeOutcome::NoRoom : ChangeOutcome::Sent;
 }
 
 HResult MmsSynchronizer::sendFull(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more)

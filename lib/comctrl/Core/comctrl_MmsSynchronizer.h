@@ -111,6 +111,12 @@ private:
   [[nodiscard]] HResult runSender(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   [[nodiscard]] HResult sendListEntry(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   [[nodiscard]] HResult sendChange(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
+  // What became of one change read from the field: sent into the area,
+  // spent without a packet (filtered, or nothing can carry it), skipped (the
+  // root has nothing to send for it), or no room for it in the area.
+  enum class ChangeOutcome { Sent, Spent, Skipped, NoRoom };
+  [[nodiscard]] ChangeOutcome emitChange(const RootEntry& e, bool range, const MmsAddress& address, std::uint8_t* area,
+                                         std::uint32_t capacity, std::uint32_t* length);
   [[nodiscard]] HResult sendFull(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   void endPhaseBit(std::uint32_t bit, std::uint32_t other);
   [[nodiscard]] HResult receiveValue(const std::uint8_t* packet, std::uint32_t size);
@@ -141,6 +147,16 @@ private:
   std::uint32_t m_CompareRoot = 0;
   std::uint32_t m_FullRoot = 0;
   bool m_Identical = false;
+  // A change read from the field that found no room in the send area: it
+  // goes first on the next poll.
+  struct HeldChange {
+    bool valid = false;
+    bool range = false;
+    char root[MMS_ROOT_NAME_SIZE] = {};
+    MmsAddress address;
+    std::uint32_t capacity = 0;  // the room it did not fit in
+  };
+  HeldChange m_HeldChange;
   // Export buffer: grows, never shrinks, reused by every export. After
   // rootInfo it holds m_WorkSize bytes of the whole image of m_WorkRoot
   // (empty: nothing known).

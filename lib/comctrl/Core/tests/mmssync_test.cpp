@@ -431,3 +431,43 @@ TEST(MmsSync, ReceivedImagesWithinTheFieldsOwnSizeAreApplied)
   EXPECT_EQ(editor.getInternalState(), MmsSynchronizer::State::Online);
   for (std::uint32_t i = 0; i < roots.size(); ++i) EXPECT_EQ(editorField.wholeImage(i), consoleField.wholeImage(i));
 }
+
+// A burst of changes larger than the link's send queue: the change that
+// finds no room waits for the queue to drain instead of being spent.
+TEST(MmsSync, ChangesBeyondTheSendQueueAreAllDelivered)
+{
+  ComCoreFakeField editorField({"Mixing"}, 400, 1);
+  ComCoreFakeField consoleField({"Mixing"}, 400, 1);
+  MmsTestOwner editorOwner;
+  MmsTestOwner consoleOwner;
+  MmsSynchronizer editor;
+  MmsSynchronizer console;
+  ComCoreMemoryLink link(1, 1024);
+  editor.setOwner(false, &editorOwner);
+  console.setOwner(true, &consoleOwner);
+  ASSERT_EQ(editor.setTag("MMIX"), 0u);
+  ASSERT_EQ(console.setTag("MMIX"), 0u);
+  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  link.add(0, editor, console);
+  ASSERT_EQ(editor.startSync(false), 0u);
+  link.pump();
+  ASSERT_EQ(editor.getState(), 2);
+
+  for (std::uint32_t p = 0; p < 400; ++p) {
+    if (p != 1) editorField.localSet(0, p, 50000 + p);
+  }
+  // The unit offers the changes again on every tick until none is left.
+  for (int tick = 0; tick < 100 && editorField.pendingChanges() > 0; ++tick) {
+    ASSERT_EQ(editor.sendChanges(), 0u);
+    link.pump();
+  }
+  ASSERT_EQ(editor.sendChanges(), 0u);
+  link.pump();
+  EXPECT_EQ(editorField.pendingChanges(), 0u);
+  for (std::uint32_t p = 0; p < 400; ++p) {
+    if (p != 1) {
+      EXPECT_EQ(consoleField.get(0, p), 50000 + p) << "parameter " << p;
+    }
+  }
+}
