@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -291,6 +292,27 @@ TEST_F(LibraryListCell, SelectionMarksTheRowAndScrollsALongTitle)
     ASSERT_EQ(cell->setRowItem(4, &row), 0u);
     ASSERT_EQ(cell->setSelected(true), 0u);
     EXPECT_FALSE(title->isScrolling());
+}
+
+TEST_F(LibraryListCell, UnknownIconsColoursAndRatingsPaintWithoutThem)
+{
+    struct Row {
+        const char* icon;
+        const char* colour;
+        int rating;
+    };
+    const Row rows[] = {{"NoSuchIcon", "mauve", 9}, {"", "", -4}, {"DynamicMic", "red", 3}, {"../../x", "#zz", 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.icon);
+        row.icon = llcText(r.icon);
+        row.color = llcText(r.colour);
+        row.rating = r.rating;
+        ASSERT_EQ(cell->setRowItem(4, &row), 0u);
+        QImage image(cell->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        cell->render(&image);
+        EXPECT_EQ(cell->chId()->iconName, QLatin1String(r.icon));
+    }
 }
 
 }  // namespace

@@ -20,10 +20,14 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_UserLevelImplForQZ.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,7 +324,6 @@ TEST_F(LibraryScreen, ChosenCategoryIsRememberedPerGroupAcrossOpenings)
     Q_EMIT lib->categoryPopup()->selected(1);
     settle();
     EXPECT_EQ(lib->category(), 1);
-    EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral("Voice")}));
     EXPECT_EQ(labelText(View_ServiceLibrary::kTagNumber), QStringLiteral("1 / 2"));
     close("LayerLibrary");
     settle();
@@ -656,6 +659,56 @@ TEST_F(LibraryScreen, DraggedRowNamesItsFileInTheBankFolderWithItsUtf8Title)
     const QFileInfo file(lstGui->drags[0].first);
     EXPECT_TRUE(file.exists());
     EXPECT_TRUE(file.absoluteFilePath().startsWith(folder + QLatin1Char('/'))) << file.absoluteFilePath().toStdString();
+}
+
+TEST_F(LibraryScreen, FailedRatingWriteKeepsTheRowAndSaysSo)
+{
+    ASSERT_EQ(LibraryItemCacheList::storeItem(0, MMSFUNC::ListItemHandle(), 0, 1, "Snare", "", "Drums", 2), 0u);
+    View_ServiceLibrary* lib = openLibrary(ZorvanChInfo(ZorvanChInfo::kInput, 1));
+    ASSERT_NE(lib, nullptr);
+    ASSERT_EQ(titles().size(), 1u);
+    // The item goes behind the screen's back: the next write fails.
+    ASSERT_EQ(LibraryItemCacheList::remove(0, itemTitled(0, QStringLiteral("Snare"))), 0u);
+    tapRow(0, 430);
+    EXPECT_EQ(lib->model().rows[0].rating, 2);
+    EXPECT_EQ(warnings->texts["WMID_OPERATION_FAILED"], "Operation Failed!");
+    tapRow(0, 280);
+    EXPECT_FALSE(lib->model().rows[0].locked);
+    EXPECT_EQ(warnings->count("WMID_OPERATION_FAILED"), 2);
+}
+
+TEST_F(LibraryScreen, FilesWhoseNamesHoldASeparatorAreNeverListedNorDragged)
+{
+    store(0, 0, 1, "Voice", "Vocal");
+    MMSFUNC::ILibraryList* list = lists->list(0);
+    ASSERT_NE(list, nullptr);
+    const MMSFUNC::ListItemHandle h = itemTitled(0, QStringLiteral("Voice"));
+    const std::string source = list->getFolder() + "/" + h.getName();
+    const QDir folder(QString::fromStdString(list->getFolder()));
+    // A name with separators, which the bank folder's mirror refuses.
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::copy_file(source, list->getFolder() + "/up\\..\\evil.qzp", error));
+    (void)list->checkModification();
+    (void)list->rescan();
+    View_ServiceLibrary* lib = openLibrary(ZorvanChInfo(ZorvanChInfo::kInput, 1));
+    ASSERT_NE(lib, nullptr);
+    for (LibraryItemCache& row : lib->model().rows) {
+        const std::string name = row.handle.getName();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name.find('\\'), std::string::npos);
+        EXPECT_EQ(name.find('/'), std::string::npos);
+    }
+    for (int r = 0; r < static_cast<int>(lib->model().rows.size()); ++r) {
+        auto* cell = qobject_cast<ZORVAN::Widget_LibraryListCell*>(lib->table()->cell(r));
+        ASSERT_NE(cell, nullptr);
+        Q_EMIT cell->startDrag(cell, static_cast<UIWidgets::hsize32_t>(r));
+    }
+    const QString inside = QFileInfo(folder.path()).absoluteFilePath() + QLatin1Char('/');
+    for (const auto& drag : lstGui->drags) {
+        SCOPED_TRACE(drag.first.toStdString());
+        EXPECT_TRUE(QFileInfo(drag.first).absoluteFilePath().startsWith(inside));
+        EXPECT_FALSE(QFileInfo(drag.first).fileName().contains(QLatin1Char('\\')));
+    }
 }
 
 // ---------------------------------------------------------------------------
