@@ -190,6 +190,19 @@ public:
     [[nodiscard]] static const char* dataTypeName(std::int32_t key);
 };
 
+// The same list in a bank pane of the editor's library manager, which
+// fills its rows itself with the lookups, sorting, selection and item
+// operations above.
+class LibraryItemCacheListForManager : public LibraryItemCacheList {
+public:
+    explicit LibraryItemCacheListForManager(std::int32_t rowCount = 0, std::int32_t dateFormat = 0,
+                                            std::int32_t timeFormat = 0)
+        : LibraryItemCacheList(rowCount, dateFormat, timeFormat)
+    {
+    }
+    ~LibraryItemCacheListForManager() override;
+};
+
 // Registers the library enumerations and "MMSFUNC::ListItemHandle" with Qt
 // under their own names; once, any number of calls.
 void registerLibraryMetaTypes();

@@ -277,6 +277,8 @@ LibraryItemCacheList::LibraryItemCacheList(std::int32_t rowCount, std::int32_t d
 
 LibraryItemCacheList::~LibraryItemCacheList() = default;
 
+LibraryItemCacheListForManager::~LibraryItemCacheListForManager() = default;
+
 HVariant LibraryItemCacheList::libraryCategoryNameVariant(std::int32_t key)
 {
     const char* text = libraryCategoryCompactName(key);

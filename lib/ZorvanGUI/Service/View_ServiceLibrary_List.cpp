@@ -5,6 +5,7 @@
 
 #include "Widget_LibraryListCell.h"
 #include "Widget_PopupMenu.h"
+#include "ZorvanListCellTitle.h"
 #include "ZorvanTable.h"
 
 #include "ZorvanProductInfo.h"
@@ -548,14 +549,11 @@ void View_ServiceLibrary::paintListHeaderButton(UIWidgets::PAWidget& widget, QPa
     std::int32_t column = LibraryItemCacheList::kColumnTitle;
     int arrowX = 51;
     switch (button->tag()) {
-    case kTagHeaderLock: {
-        const QString lock = pressed ? QStringLiteral(":/Service/Scene/scn_title_lock_handled")
-                                     : QStringLiteral(":/Service/Scene/scn_title_lock");
-        (void)UIWidgets::drawPixmap(painter, QPoint(0, -1), lock);
+    case kTagHeaderLock:
+        (void)drawTitleLockIcon(painter, QPoint(0, -1), pressed);
         column = LibraryItemCacheList::kColumnLock;
         arrowX = 38;
         break;
-    }
     case kTagHeaderDate:
         column = LibraryItemCacheList::kColumnDate;
         arrowX = 49;

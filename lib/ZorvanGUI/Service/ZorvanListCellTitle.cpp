@@ -3,6 +3,7 @@
 #include "Widget_Label.h"
 
 #include "gui_PATable.h"
+#include "gui_Painting.h"
 
 #include <QColor>
 #include <QString>
@@ -20,6 +21,14 @@ HResult setListCellTitle(UIWidgets::PATableCell* cell, Widget_Label* label, cons
     const bool selected = cell != nullptr && cell->isSelected();
     (void)label->setFontId(selected ? 13 : 12);
     (void)label->setTextColor(QColor(selected ? QStringLiteral("#FFFFFF") : QStringLiteral("#808080")));
+    return 0;
+}
+
+HResult drawTitleLockIcon(QPainter& painter, const QPoint& point, bool pressed)
+{
+    (void)UIWidgets::drawPixmap(painter, point,
+                                pressed ? QStringLiteral(":/Service/Scene/scn_title_lock_handled")
+                                        : QStringLiteral(":/Service/Scene/scn_title_lock"));
     return 0;
 }
 
