@@ -711,6 +711,44 @@ TEST_F(LibraryScreen, FilesWhoseNamesHoldASeparatorAreNeverListedNorDragged)
     }
 }
 
+TEST_F(LibraryScreen, DirectStoreKeepsTheItemsWordsAndTakesTheChannelsCategory)
+{
+    ASSERT_EQ(LibraryItemCacheList::storeItem(0, MMSFUNC::ListItemHandle(), 0, 1, "Keep", "its words", "Vocal", 3), 0u);
+    const ZorvanChInfo channel(ZorvanChInfo::kInput, 1);
+    const std::string label = channel.getText(ZorvanChInfo::kStyleAddress) + "/Label:0/Category:0";
+    writeText(label.c_str(), "Drums");
+    write(kLstStoreConfirm, HVariant(std::uint32_t(0)));
+    View_ServiceLibrary* lib = openLibrary(channel);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->channelCategory(), 2);
+    tapRow(0);
+    click(View_ServiceLibrary::kTagStore);
+    EXPECT_EQ(warnings->count("WMID_STORED_LIBRARY"), 1);
+    const auto items = lists->items(0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(lists->text(0, items[0], "Info/Title"), QStringLiteral("Keep"));
+    EXPECT_EQ(lists->text(0, items[0], "Info/Comment"), QStringLiteral("its words"));
+    EXPECT_EQ(lists->text(0, items[0], "Info/Category"), QStringLiteral("Drums"));
+    EXPECT_EQ(lists->value(0, items[0], "Info/Rating"), 3);
+    EXPECT_EQ(openedCount("View_ConfirmLibrary"), 0u);
+
+    // A locked row is stored over by nothing, with or without confirmation.
+    ASSERT_EQ(gui->refreshView(QStringLiteral("View_ServiceLibrary"), false), 0u);
+    settle();
+    tapRow(0);
+    tapRow(0, 280);
+    ASSERT_EQ(lists->value(0, lists->items(0)[0], "Info/Protect"), 1);
+    for (std::uint32_t confirm : {0u, 1u}) {
+        write(kLstStoreConfirm, HVariant(confirm));
+        click(View_ServiceLibrary::kTagStore);
+        EXPECT_EQ(lib->store(), 0x80000000u);
+        EXPECT_EQ(lib->edit(), 0x80000000u);
+    }
+    EXPECT_EQ(warnings->count("WMID_STORED_LIBRARY"), 1);
+    EXPECT_EQ(openedCount("View_ConfirmLibrary"), 0u);
+    EXPECT_FALSE(button(View_ServiceLibrary::kTagStore)->isEnabled());
+}
+
 // ---------------------------------------------------------------------------
 // Banks, sorting and the place on screen
 
