@@ -224,6 +224,9 @@ private:
     void setInformation(const QString& text);
     void buildTable(UIWidgets::PAWidget* base);
     void rebindLiveCells();
+    // The distance from the top at which a row at position is kept: its
+    // place when in view, else two rows lower than its place.
+    int rowDistance(int position) const;
 
     LibraryItemCacheList m_list;
     std::int32_t m_bank = LibraryItemCacheList::BankA;

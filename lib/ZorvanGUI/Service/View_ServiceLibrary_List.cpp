@@ -191,6 +191,16 @@ HResult View_ServiceLibrary::locate(const QString& key, Located* out)
     return 0x80000000u;
 }
 
+int View_ServiceLibrary::rowDistance(int position) const
+{
+    // A row in view stays where it is; one out of view is brought in with
+    // two rows above it.
+    const int o = m_table != nullptr ? m_table->offsetValue() : 0;
+    const int view = m_table != nullptr ? m_table->height() : 0;
+    const bool inView = o <= position && position <= o + view - kRowPitch;
+    return (inView ? position : position - kSllTwoRows) - o;
+}
+
 void View_ServiceLibrary::setInformation(const QString& text)
 {
     if (auto* info = qobject_cast<UIWidgets::PALabel*>(widgetByTag(kTagInformation))) {
@@ -389,10 +399,7 @@ void View_ServiceLibrary::switchBank(std::int32_t bank)
     BankMemory& old = m_bankMemory[m_bank];
     Located found;
     if (!hlib_failed(locate(old.selectedKey, &found))) {
-        const int y = found.position;
-        const int o = m_table->offsetValue();
-        const bool inView = o <= y && y <= o + m_table->height() - kRowPitch;
-        old.scrollDelta = (inView ? y : y - kSllTwoRows) - o;
+        old.scrollDelta = rowDistance(found.position);
     } else {
         old.scrollDelta = 0;
     }
@@ -485,7 +492,7 @@ void View_ServiceLibrary::selectedCategory(int32_t selectedIndex)
     int distance = -1;
     if (has && m_table != nullptr) {
         (void)m_table->deselect(found.row);
-        distance = found.position - m_table->offsetValue();
+        distance = rowDistance(found.position);
     }
     m_resetScroll = true;
     (void)updateList(m_table != nullptr ? m_table->offsetValue() : 0, !key.isEmpty(), key, distance, has,
@@ -523,7 +530,7 @@ void View_ServiceLibrary::releaseListHeaderButton(UIWidgets::PAButton* pButton)
     const bool has = !key.isEmpty() && !hlib_failed(locate(key, &found));
     int distance = -1;
     if (has) {
-        distance = found.position - m_table->offsetValue();
+        distance = rowDistance(found.position);
         (void)m_table->deselect(found.row);
     }
     (void)m_list.pushSortKey(column, descending);

@@ -775,6 +775,33 @@ TEST_F(LibraryScreen, EachBankKeepsItsSelectionAndItsDistanceFromTheTop)
     EXPECT_EQ(lib->bankMemory().value(0).selectedKey.isEmpty(), false);
 }
 
+TEST_F(LibraryScreen, ReSortingKeepsTheSelectedRowsDistanceFromTheTop)
+{
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray t = QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+        store(0, 0, 1, t.constData(), "Vocal");
+    }
+    View_ServiceLibrary* lib = openLibrary(ZorvanChInfo(ZorvanChInfo::kInput, 1));
+    ASSERT_NE(lib, nullptr);
+    // In view: the row stays where it is on screen.
+    lib->table()->setOffsetValue(4 * 46);
+    settle();
+    tapRow(6);
+    ASSERT_EQ(selectedTitle(), QStringLiteral("Item 06"));
+    // The date ties: the title stays the tie-break and the order is kept.
+    click(View_ServiceLibrary::kTagHeaderDate);
+    ASSERT_EQ(rowTitled(QStringLiteral("Item 06")), 6);
+    EXPECT_EQ(lib->table()->offsetValue(), 4 * 46);
+    EXPECT_EQ(selectedTitle(), QStringLiteral("Item 06"));
+    // Above the view: its distance counts two rows down from its place, so
+    // the list moves on by those two rows.
+    lib->table()->setOffsetValue(300);
+    settle();
+    click(View_ServiceLibrary::kTagHeaderRating);
+    ASSERT_EQ(rowTitled(QStringLiteral("Item 06")), 6);
+    EXPECT_EQ(lib->table()->offsetValue(), 392);
+}
+
 TEST_F(LibraryScreen, HeadersSortAndASecondPressReverses)
 {
     store(0, 0, 1, "b", "Vocal");
