@@ -48,7 +48,10 @@
 #include "Main/View_SelChToAUX.h"
 #include "Main/View_SelChView.h"
 #include "Main/View_ToolBar.h"
+#include "Service/View_ServiceAutoMixer.h"
+#include "Service/View_ServiceFadeTime.h"
 #include "Service/View_ServiceLibrary.h"
+#include "Service/View_ServiceMonitor.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -98,7 +101,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
     {"LayerService", "View_ServiceMeter", true, false, nullptr},
     {"LayerService", "View_ServiceScene", true, false, nullptr},
-    {"LayerService", "View_ServiceMonitor", true, false, nullptr},
+    {"LayerService", "View_ServiceMonitor", true, false, &zvrMake<View_ServiceMonitor>},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
     {"LayerService", "View_SettingUserDefined", true, false, nullptr},
     {"LayerService", "View_SettingBus", true, false, nullptr},
@@ -109,10 +112,10 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
     {"LayerService", "View_SettingAbout", true, false, nullptr},
     {"LayerService", "View_SettingLog", true, false, nullptr},
-    {"LayerLibrary", "View_ServiceFadeTime", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceFadeTime", true, false, &zvrMake<View_ServiceFadeTime>},
     {"LayerLibrary", "View_ServiceLibrary", true, false,
      &zvrMakeHolder<View_ServiceLibrary::ViewHolder_ServiceLibrary>},
-    {"LayerLibrary", "View_ServiceAutoMixer", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceAutoMixer", true, false, &zvrMake<View_ServiceAutoMixer>},
     {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},

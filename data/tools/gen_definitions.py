@@ -546,14 +546,16 @@ def setup(m):
         C("QuickConfigWzOutput", [Switch("On")]),
         C("Automixer", [C("Master", [Switch("Bypass"), LevelZero("Level")], 2)]),
         C("Cue", [Choice("Mode", 2), C("Input", [PatchPoint("Point"), LevelZero("Trim")]),
-                  C("Output", [PatchPoint("Point"), LevelZero("Trim")])]),
+                  # The cue output point is the monitor screen's PFL/AFL choice.
+                  C("Output", [Choice("Point", 2), LevelZero("Trim")])]),
         C("Meter", [C("Input", [Choice("Point", 3)]), C("Output", [Choice("Point", 3)]),
                     C("PeakHold", [Switch("On")])]),
         C("Monitor", [C("Source", [Choice("Select", 8)]), C("Level", [LevelZero("Level")]),
                       C("Mode", [Switch("Mono")]), C("Out", [SwitchOn("On")]),
                       C("Delay", [Switch("On"), DelayTime("Time")]),
                       label(), fader(LevelZero)], N_MONITOR),
-        C("Oscillator", [Choice("Mode", 4), Level("Level", default=-2000),
+        # The oscillator mode is the text of its kind: "SINE 1CH", "PINK" or "BURST".
+        C("Oscillator", [Text("Mode", LABEL_LEN, "SINE 1CH"), Level("Level", default=-2000),
                          C("SineWave", [Frequency("Frequency", default=10000)]),
                          C("BurstNoise", [P("Width", "uint32_t", minimum=50, maximum=30000,
                                             default=1000, step=50, unit="ms"),
