@@ -3,6 +3,7 @@
 // editor's drag; and which buttons and menu entries are available.
 #include "View_ServiceLibrary.h"
 
+#include "SceneItemCacheList.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanTable.h"

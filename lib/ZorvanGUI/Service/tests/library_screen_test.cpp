@@ -5,6 +5,7 @@
 #include "Main/tests/main_screens_test_support.h"
 #include "Service/tests/library_lists_test_support.h"
 
+#include "Service/SceneItemCacheList.h"
 #include "Service/View_ServiceLibrary.h"
 #include "Service/Widget_LibraryListCell.h"
 
