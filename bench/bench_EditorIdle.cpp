@@ -6,7 +6,8 @@
 // /proc/<pid>/stat (utime + stime), wake-ups are the voluntary context
 // switches of every thread from /proc/<pid>/task/<tid>/status. Checked first:
 // both children say they are ready (the editor once its working screens are
-// open) and are still running at the end.
+// open and its memory is built from the system data whose settings lie
+// beside this program) and are still running at the end.
 //
 // Counters: product_cpu_pct and floor_cpu_pct (per cent of one core),
 // product_wakeups_s and floor_wakeups_s (per second), and their ratios.
@@ -83,7 +84,10 @@ int runIdleEditor(const char* home)
     options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                          ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(1);
-        EditorScene::whenStarted(gui, system, [](bool ready) { idleSayReady(ready); });
+        // Ready only with its memory built from the system data beside the
+        // program: an editor without it idles in another state.
+        EditorScene::whenStarted(gui, system,
+                                 [&gui](bool ready) { idleSayReady(ready && gui.mmsState() == 1); });
     };
     static char name[] = "qz-editor";
     char* argv[] = {name, nullptr};

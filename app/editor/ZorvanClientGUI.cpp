@@ -6,6 +6,10 @@
 #include "ZorvanApplication.h"
 #include "ZorvanClientViewRegistry.h"
 #include "ZorvanClientWindow.h"
+#include "ZorvanEditorWindow.h"
+#include "Strip/widget_EditorChStrip.h"
+#include "Strip/widget_EditorChStripSlider.h"
+#include "Strip/widget_EditorLabelTextBox.h"
 #include "ZorvanEditorSetting.h"
 
 #include "ThreadMessage.h"
@@ -15,6 +19,11 @@
 #include "ZorvanUserLevel.h"
 #include "faderbank_AbstractFaderBank.h"
 #include "faderbank_DCAChList.h"
+#include "Widget_AbstractModuleThumb.h"
+#include "Widget_FocusableLabel.h"
+#include "ZorvanMeterPool.h"
+#include "gui_PAMeter.h"
+#include "gui_PAWidget.h"
 #include "gui_View.h"
 #include "hlib_debug.h"
 #include "wmsg_WarningManager.h"
@@ -72,6 +81,8 @@ TMS::AbstractMessage zcgCommand(const char* name)
 
 ZorvanClientGUI::ZorvanClientGUI()
 {
+    // The meters repaint while meter data arrive, and sleep offline.
+    UIWidgets::PAMeter::setArrivalPool(&ZorvanMeterPool::getInstance());
     registerConsoleGUI();
     (void)connect(this, &ZorvanClientGUI::startLibraryDrag, this, &ZorvanClientGUI::onLibraryDrag);
     (void)registerViews();
@@ -87,6 +98,9 @@ ZorvanClientGUI::~ZorvanClientGUI()
     // The process-wide DCA member list observes this GUI system's models:
     // they go with it, and a later GUI system sets its own.
     (void)FaderBank::DCAChList::getInstance().releaseModelDataCollection(&models());
+    if (UIWidgets::PAMeter::arrivalPool() == &ZorvanMeterPool::getInstance()) {
+        UIWidgets::PAMeter::setArrivalPool(nullptr);
+    }
 }
 
 HResult ZorvanClientGUI::setDeviceName(const QString& name)
@@ -554,7 +568,93 @@ bool ZorvanClientGUI::eventFilter(QObject* watched, QEvent* event)
         default: break;
         }
     }
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->angleDelta().isNull()) {
+            return handleWheel(wheel);
+        }
+        if (!overCanvas(watched, wheel)) {
+            // Other windows (the input list, the manager) scroll as usual.
+            return QObject::eventFilter(watched, event);
+        }
+        // The step goes to what is under the pointer, never to a widget the
+        // focus was left on elsewhere: over a place that takes no steps the
+        // wheel does nothing.
+        return wheelTarget(watched, wheel) == nullptr ? true : handleWheel(wheel);
+    }
     return ZorvanGUISystem::eventFilter(watched, event);
+}
+
+bool ZorvanClientGUI::overCanvas(QObject* watched, const QWheelEvent* event) const
+{
+    QWidget* canvas = m_window != nullptr ? m_window->canvas() : nullptr;
+    ZorvanGraphicsView* view = m_window != nullptr ? m_window->view() : nullptr;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (canvas != nullptr && widget != nullptr && (widget == canvas || canvas->isAncestorOf(widget))) {
+        return true;
+    }
+    if (view == nullptr) {
+        return false;
+    }
+    const QPoint local = view->viewport()->mapFromGlobal(event->globalPosition().toPoint());
+    return view->viewport()->rect().contains(local) &&
+           (watched == view->viewport() || watched == view || watched == m_window ||
+            watched == m_window->windowHandle());
+}
+
+QWidget* ZorvanClientGUI::wheelTarget(QObject* watched, const QWheelEvent* event)
+{
+    QWidget* canvas = m_window != nullptr ? m_window->canvas() : nullptr;
+    ZorvanGraphicsView* view = m_window != nullptr ? m_window->view() : nullptr;
+    if (canvas == nullptr) {
+        return nullptr;
+    }
+    // The widget under the pointer: below the widget the event came to when
+    // that is part of the canvas (the scene hands wheel events on to the
+    // embedded widgets), else through the view's scene.
+    QWidget* under = nullptr;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && (widget == canvas || canvas->isAncestorOf(widget))) {
+        under = widget->childAt(event->position().toPoint());
+        under = under != nullptr ? under : widget;
+    } else if (view != nullptr) {
+        const QPoint local = view->viewport()->mapFromGlobal(event->globalPosition().toPoint());
+        under = view->childAtScene(view->mapToScene(local));
+    }
+    for (QWidget* w = under; w != nullptr && w != canvas; w = w->parentWidget()) {
+        if (auto* strip = qobject_cast<Widget_EditorChStrip*>(w)) {
+            // A strip's fader and its level box step the fader; the rest of
+            // the strip takes no steps.
+            const bool onLevel = strip->fader() != nullptr && strip->valueBox() != nullptr &&
+                                 (under == strip->fader() || strip->fader()->isAncestorOf(under) ||
+                                  under == strip->valueBox() || strip->valueBox()->isAncestorOf(under));
+            return onLevel && strip->takeWheelFocus() ? strip->fader() : nullptr;
+        }
+        if (qobject_cast<UIWidgets::View*>(w) != nullptr) {
+            return nullptr;  // the surface of a screen
+        }
+        if (!w->isEnabled() || !w->isVisible()) {
+            continue;
+        }
+        if (auto* thumb = qobject_cast<Widget_AbstractModuleThumb*>(w)) {
+            // A module's knob: focused as a press marks it (a name plate's
+            // thumbnail focuses its plate).
+            if (!thumb->hasFocus()) {
+                (void)thumb->takeFocus();
+            }
+            return thumb->hasFocus() ? QApplication::focusWidget() : nullptr;
+        }
+        // Value boxes take the focus on a press whatever their focus policy;
+        // sliders, dials and the other stepping widgets by their policy.
+        if (qobject_cast<Widget_FocusableLabel*>(w) != nullptr ||
+            (qobject_cast<UIWidgets::PAWidget*>(w) != nullptr && (w->focusPolicy() & Qt::ClickFocus) != 0)) {
+            if (!w->hasFocus()) {
+                w->setFocus(Qt::MouseFocusReason);
+            }
+            return w->hasFocus() ? w : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 HResult ZorvanClientGUI::setInputEnabled(bool enabled, bool keepMenus)

@@ -82,6 +82,15 @@ public:
     HResult onRunModeChanged(std::int32_t viewSet) override;
     bool handleKeyCommand(QKeyEvent* event) override;
     bool handleWheel(QWheelEvent* event) override;
+    // The widget of the console canvas that a wheel step at this event's
+    // pointer goes to: the knob, slider or value box under it (a strip's
+    // level box steps its fader), focused on the way; null over a place that
+    // takes no steps. `watched` is the object the event was delivered to.
+    QWidget* wheelTarget(QObject* watched, const QWheelEvent* event);
+    // True when the event's pointer is over the console canvas of the main
+    // window (delivered to the canvas's view, its window or a widget of the
+    // canvas).
+    bool overCanvas(QObject* watched, const QWheelEvent* event) const;
 
     HResult openRunModeViews(std::int32_t viewSet);
     UIWidgets::View* currentViewOfLayer(const QString& layerName);

@@ -51,7 +51,14 @@
 #include "Service/View_ServiceAutoMixer.h"
 #include "Service/View_ServiceFadeTime.h"
 #include "Service/View_ServiceLibrary.h"
+#include "Service/View_ServiceMeter.h"
 #include "Service/View_ServiceMonitor.h"
+#include "Setting/View_SettingAbout.h"
+#include "Setting/View_SettingBus.h"
+#include "Setting/View_SettingDCA.h"
+#include "Setting/View_SettingDateTime.h"
+#include "Setting/View_SettingFaderBank.h"
+#include "Setting/View_SettingLog.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -99,19 +106,19 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerMain", "View_SelChDelay", true, false, &zvrMake<View_SelChDelay>},
     {"LayerChView", "View_ChView", true, false, &zvrMake<View_ChView>},
     {"LayerNavigation", "View_SelChNavigation", true, false, &zvrMake<View_SelChNavigation>},
-    {"LayerService", "View_ServiceMeter", true, false, nullptr},
+    {"LayerService", "View_ServiceMeter", true, false, &zvrMake<View_ServiceMeter>},
     {"LayerService", "View_ServiceScene", true, false, nullptr},
     {"LayerService", "View_ServiceMonitor", true, false, &zvrMake<View_ServiceMonitor>},
     {"LayerService", "View_SettingMenu", true, false, nullptr},
     {"LayerService", "View_SettingUserDefined", true, false, nullptr},
-    {"LayerService", "View_SettingBus", true, false, nullptr},
-    {"LayerService", "View_SettingFaderBank", true, false, nullptr},
+    {"LayerService", "View_SettingBus", true, false, &zvrMake<View_SettingBus>},
+    {"LayerService", "View_SettingFaderBank", true, false, &zvrMake<View_SettingFaderBank>},
     {"LayerService", "View_SettingOmniOut", true, false, nullptr},
-    {"LayerService", "View_SettingDCA", true, false, nullptr},
+    {"LayerService", "View_SettingDCA", true, false, &zvrMake<View_SettingDCA>},
     {"LayerService", "View_SettingRecallSafe", true, false, nullptr},
     {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
-    {"LayerService", "View_SettingAbout", true, false, nullptr},
-    {"LayerService", "View_SettingLog", true, false, nullptr},
+    {"LayerService", "View_SettingAbout", true, false, &zvrMake<View_SettingAbout>},
+    {"LayerService", "View_SettingLog", true, false, &zvrMake<View_SettingLog>},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, &zvrMake<View_ServiceFadeTime>},
     {"LayerLibrary", "View_ServiceLibrary", true, false,
      &zvrMakeHolder<View_ServiceLibrary::ViewHolder_ServiceLibrary>},
@@ -119,7 +126,7 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
-    {"LayerIncoming", "View_SettingDateTime", true, false, nullptr},
+    {"LayerIncoming", "View_SettingDateTime", true, false, &zvrMake<View_SettingDateTime>},
     {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
     {"LayerIncoming", "View_KeyboardScene", true, false, &zvrMake<View_KeyboardScene>},
     {"LayerIncoming", "View_KeyboardInputGain", true, false, &zvrMake<View_KeyboardInputGain>},

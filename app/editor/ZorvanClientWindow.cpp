@@ -16,6 +16,8 @@
 #include "gui_View.h"
 #include "hlib_debug.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
 #include "wmsg_WarningManager.h"
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDesktopWidget>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QMenuBar>
@@ -966,6 +969,33 @@ HResult ZorvanClientWindow::loadProjectFile(const QString& path)
         ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), tr("File not found"));
         return 0x80000000u;
     }
+    // The model the project was made for, read from the file before
+    // anything is sent: one that names no model this editor knows is refused
+    // here, as the load itself would refuse it, and nothing changes; one of
+    // another model is loaded (its settings taken over by parameter name)
+    // and the user is told so at its end. A file whose information cannot be
+    // read goes on to the load, which says what is wrong with it.
+    const std::string running = MMSFUNC::ProjectFolders::getProductModelName();
+    std::string madeFor;
+    QString otherModel;
+    if (hlib_succeeded(MMSFUNC::ProjectFile::readStoredModel(QFile::encodeName(file.absoluteFilePath()).constData(),
+                                                               &madeFor))) {
+        switch (MMSFUNC::ProjectFile::fitOfModel(madeFor, running)) {
+        case MMSFUNC::ProjectFile::ModelFit::kNoModel: {
+            const QString named = madeFor.empty() ? tr("names no console model")
+                                                  : tr("names \"%1\", which is no console model this editor knows")
+                                                        .arg(QString::fromUtf8(madeFor.c_str()));
+            ZorvanEditorSeams::instance().message(
+                this, QApplication::applicationName(),
+                tr("%1 was not loaded into this %2: the project %3, so its settings cannot be taken over.\n"
+                   "Nothing was changed.")
+                    .arg(file.fileName(), QString::fromStdString(running), named));
+            return 0x80000009u;
+        }
+        case MMSFUNC::ProjectFile::ModelFit::kOtherModel: otherModel = QString::fromStdString(madeFor); break;
+        case MMSFUNC::ProjectFile::ModelFit::kSameModel: break;
+        }
+    }
     MMSFUNC::LoadItemSelectorForQZ selector;
     (void)selector.setAll(false);
     (void)selector.setOverrides(1);
@@ -981,6 +1011,7 @@ HResult ZorvanClientWindow::loadProjectFile(const QString& path)
     // Only a load that was really sent waits for its end.
     m_pendingProject = file;
     m_pendingType = kPendingLoad;
+    m_pendingMadeFor = otherModel;
     if (m_gui != nullptr) {
         (void)m_gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"),
                               QVariantMap{{QStringLiteral("_Message"), QStringLiteral("Loading...")}}, true);
@@ -1020,6 +1051,7 @@ HResult ZorvanClientWindow::saveProjectFile(const QString& path, const QString& 
     }
     m_pendingProject = file;
     m_pendingType = kPendingSave;
+    m_pendingMadeFor.clear();
     m_saveSent = true;
     if (m_gui != nullptr) {
         (void)m_gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"),
@@ -1090,14 +1122,25 @@ void ZorvanClientWindow::onSaveLoadFinished(uint32_t type, QString fileName, uin
     const bool ours = m_pendingType == expected && !fileName.isEmpty() &&
                       QFileInfo(fileName).absoluteFilePath() == m_pendingProject.absoluteFilePath();
     const bool good = ours && result == 0;
+    const QString madeFor = ours ? m_pendingMadeFor : QString();
     if (ours) {
         m_pendingType = kPendingNone;
+        m_pendingMadeFor.clear();
     }
     if (good) {
         m_currentProject = m_pendingProject;
         m_currentProject.refresh();
         (void)ZorvanEditorSetting::instance().setProjectFolder(m_currentProject.absolutePath());
         (void)updateTitle();
+    }
+    if (good && type != 1 && !madeFor.isEmpty()) {
+        // A project of another model: what the load did with it.
+        const QString running = QString::fromStdString(MMSFUNC::ProjectFolders::getProductModelName());
+        ZorvanEditorSeams::instance().notice(
+            this, QApplication::applicationName(),
+            tr("%1 was made for a %2. It was loaded into this %3: its settings were taken over by parameter "
+               "name, and those the %3 does not have were left out.")
+                .arg(m_currentProject.fileName(), madeFor, running));
     }
     if (type != 1) {
         return;

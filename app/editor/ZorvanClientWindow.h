@@ -198,6 +198,9 @@ private:
     // The operation sent for m_pendingProject.
     enum PendingType : std::int32_t { kPendingNone = 0, kPendingLoad = 1, kPendingSave = 2 };
     std::int32_t m_pendingType = kPendingNone;
+    // The model that the project of the pending load was made for, when it
+    // is another model than the one running (empty otherwise).
+    QString m_pendingMadeFor;
     bool m_closeConfirmed = false;
     bool m_saveSent = false;
     std::int32_t m_followUp = kFollowNone;

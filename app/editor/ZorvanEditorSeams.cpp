@@ -38,6 +38,9 @@ ZorvanEditorSeams zesDefaults()
     s.message = [](QWidget* parent, const QString& title, const QString& text) {
         (void)QMessageBox::critical(parent, title, text, QMessageBox::Ok);
     };
+    s.notice = [](QWidget* parent, const QString& title, const QString& text) {
+        (void)QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    };
     s.openFile = [](QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(parent, caption, start, filter);
     };

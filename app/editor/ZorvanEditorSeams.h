@@ -26,8 +26,10 @@ struct ZorvanEditorSeams {
     std::function<int(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
                       int escapeIndex)>
         question;
-    // Message box with an Ok button.
+    // Message box with an Ok button: a failure or refusal (critical)...
     std::function<void(QWidget* parent, const QString& title, const QString& text)> message;
+    // ... or news the user should know of (information).
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> notice;
     // Open and save dialogs: (parent, caption, start path, filter) -> path
     // or empty.
     std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;

@@ -7,6 +7,7 @@
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
+#include "mms_loader.h"
 #include "mmsf_BackupFile.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldCollection.h"
@@ -319,8 +320,21 @@ HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag
         container.clear();
         return kProjCannotLoad;
     }
+    HVariant model;
+    m_storedModel = hlib_succeeded(getValue("Info/ProductSubName", nullptr, 0, &model, 0)) && model.toString() != nullptr
+                        ? model.toString()
+                        : "";
     if (!extract) {
         return 0;
+    }
+    // A project that names no model this program knows is refused before
+    // any folder or the memory changes; one of another model goes on and is
+    // read by parameter name.
+    if (fitOfModel(m_storedModel, ProjectFolders::getProductModelName()) == ModelFit::kNoModel) {
+        H_LOG("[E] ProjectFile::load - the project names no known console model!\n");
+        obs->onError(0, path.c_str(), kProjBadFile);
+        container.clear();
+        return kProjWrongType;
     }
     if (selective) {
         const HResult r = loader->loadSelected(path.c_str(), &accessor, &container, abortFlag, observer, selector, 0);
@@ -915,6 +929,94 @@ HResult ProjectFile::getTimeStamp(fsw_dateTime* out, bool toLocal)
     out->hour = t.hour > 23 ? 0 : t.hour;
     out->minute = t.minute > 59 ? 0 : t.minute;
     out->second = t.second > 61 ? 0 : t.second;
+    return 0;
+}
+
+bool ProjectFile::isKnownModelName(const std::string& name)
+{
+    static const char* const kModels[] = {"QZ6", "QZ4", "QZ2", "QZ-RACK"};
+    for (const char* known : kModels) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ProjectFile::ModelFit ProjectFile::fitOfModel(const std::string& stored, const std::string& running)
+{
+    // Before a model is chosen (tools, the first start) nothing is compared.
+    if (!isKnownModelName(running)) {
+        return ModelFit::kSameModel;
+    }
+    if (!isKnownModelName(stored)) {
+        return ModelFit::kNoModel;
+    }
+    return stored == running ? ModelFit::kSameModel : ModelFit::kOtherModel;
+}
+
+HResult ProjectFile::readStoredModel(const char* path, std::string* model)
+{
+    if (path == nullptr || model == nullptr) {
+        return kProjNotInit;
+    }
+    model->clear();
+    (void)FILECACHE::MBDFFileBlock::registerFactory();
+    (void)registerFieldBlockFactory();
+    (void)registerLayoutBlockFactory();
+    FILECACHE::MBDF container;
+    FILECACHE::FileAccessor accessor;
+    if (hlib_failed(container.load(path, false, nullptr, nullptr)) || hlib_failed(accessor.open(path, 3))) {
+        return kProjCannotLoad;
+    }
+    if (!container.isType(kProjectType) || !container.isFamily(projectFamily())) {
+        return kProjWrongType;
+    }
+    if (!container.isValid()) {
+        return kProjInvalid;
+    }
+    const std::string shortName = projectShortName(nullptr);
+    auto infoBlock = container.end();
+    for (auto it = container.begin(); it != container.end() && infoBlock == container.end(); ++it) {
+        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block != nullptr && isFieldBlock(*block) && block->getSubName() == shortName) {
+            infoBlock = it;
+        }
+    }
+    if (infoBlock == container.end()) {
+        return kProjWrongType;
+    }
+    // A field of its own, from the definition: the process-wide information
+    // factory serves one thread at a time. The import takes the name by its
+    // tag, whatever layout the block was written with.
+    static const char kInfoField[] = "ProjectInfo";
+    static const char kInfoRoot[] = "Root";
+    static const char kInfoFile[] = "mms_ProjectInfo.xml";
+    const std::string folder = FieldFactory::getDescriptorFolder();
+    MMS::Field info(nullptr, nullptr);
+    if (hlib_failed(MMS::loadDefinitionFile(&info, kInfoField, sizeof(kInfoField), kInfoRoot, sizeof(kInfoRoot),
+                                            folder.c_str(), static_cast<std::uint32_t>(folder.size() + 1), kInfoFile,
+                                            sizeof(kInfoFile), MMS::LOAD_START)) ||
+        hlib_failed(container.loadBody(infoBlock, &accessor))) {
+        return kProjCannotLoad;
+    }
+    const FILECACHE::MBDFAbstractBlock* block = container.getBlock(infoBlock);
+    const std::uint64_t size = block->getBodySize(false);
+    bool imported = false;
+    if (block->getBody() != nullptr && size > 0 && size <= 0xFFFFFFFFull) {
+        std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
+        imported = hlib_succeeded(info.importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
+                                                   nullptr, nullptr, nullptr, 0, 0, true, 0, 0));
+    }
+    (void)container.releaseBody(infoBlock);
+    MMSAddress address;
+    HVariant value;
+    const std::uint32_t indices[MMS::MAX_LEVELS] = {};
+    if (!imported || hlib_failed(address.setAddress(&info, nullptr, "Info/ProductSubName")) ||
+        hlib_failed(info.getValue(&value, nullptr, nullptr, address.getIds(), indices, address.depth(), false, 0))) {
+        return kProjCannotLoad;
+    }
+    *model = value.toString() != nullptr ? value.toString() : "";
     return 0;
 }
 

@@ -115,6 +115,31 @@ public:
 
     [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
+    // The console model a project was made for ("Info/ProductSubName")
+    // against the model that runs. A project of another model of the family
+    // is loaded: every memory image it carries is read by parameter name
+    // (its layout travels with it), so what the running model lacks is left
+    // out. One that names no model this program knows - the name missing,
+    // empty or damaged - is refused by every load before anything changes:
+    // nothing tells what its settings were laid out for.
+    enum class ModelFit : std::uint32_t {
+        kSameModel = 0,   // made for the running model, or no model runs yet
+        kOtherModel = 1,  // made for another known model: converted by name
+        kNoModel = 2,     // names no known model: refused
+    };
+    [[nodiscard]] static ModelFit fitOfModel(const std::string& stored, const std::string& running);
+    // "QZ6", "QZ4", "QZ2", "QZ-RACK".
+    [[nodiscard]] static bool isKnownModelName(const std::string& name);
+    // The model name that the last open or load read from the project
+    // (empty before one was read).
+    [[nodiscard]] const std::string& getStoredModel() const { return m_storedModel; }
+    // Reads only the model name that the project file at path names, into a
+    // scratch field of its own: callable from any thread, beside a load
+    // running elsewhere. 0; 0x8000000b the file cannot be read or its
+    // information not imported; 0x80000009 not a project of this family or
+    // no information block; 0x80000005 a damaged container.
+    [[nodiscard]] static HResult readStoredModel(const char* path, std::string* model);
+
     // What recoverAtStart found and did.
     enum Recovered : std::uint32_t {
         kRecoveredNothing = 0,
@@ -169,6 +194,7 @@ private:
     bool m_modified = false;
     bool m_checkBackup = false;
     std::string m_memoryFolder;  // set while a save carries the memory
+    std::string m_storedModel;
     FILECACHE::MBDF m_container;
     ProjectFolderMap m_folders;
 };

@@ -252,9 +252,9 @@ HResult ZorvanGUISystem::onMMSStateChanged(std::int32_t state)
             (void)m_chStripCollection->setModelDataCollection(&m_models);
         }
         (void)FaderBank::DCAChList::getInstance().setModelDataCollection(&m_models);
-        if (m_dcaTimer == 0) {
-            m_dcaTimer = startTimer(kDcaPeriodMs, Qt::CoarseTimer);
-        }
+        // The DCA members follow the memory: rebuilt after each delivery
+        // pass that changed it (ZorvanGUISystem_Delivery.cpp).
+        (void)FaderBank::DCAChList::getInstance().update();
         (void)openView(QStringLiteral("View_SystemMessage"), QVariantMap(), true);
         if (m_warningTimer == 0) {
             m_warningTimer = startTimer(kWarningPeriodMs, Qt::CoarseTimer);
@@ -354,7 +354,6 @@ void ZorvanGUISystem::onCloseLastWindow()
     // released below.
     killTimer(m_eventTimer);
     m_eventTimerArmed.store(true);  // marks from now on post nothing into the Qt thread
-    killTimer(m_dcaTimer);
     killTimer(m_warningTimer);
     killTimer(m_viewStateTimer);
     if (progressReceiver() == this) {

@@ -72,7 +72,6 @@ public:
     static constexpr std::uint32_t kEventCount = 8;
     static constexpr int kEventPeriodMs = 30;
     static constexpr int kWarningPeriodMs = 100;
-    static constexpr int kDcaPeriodMs = 200;
     static constexpr int kViewStateDelayMs = 500;
 
     ZorvanGUISystem();
@@ -193,6 +192,9 @@ public:
 
     // --- Warnings -------------------------------------------------------
     HResult pollWarnings();
+    // The warning poll runs while warnings stand (they expire, an alert is
+    // acknowledged); a warning raised in any thread starts it again.
+    void followWarnings();
     HResult onWarning(const char* identifier, int level, int displayTime, const char* text) override;
     WMSG::WarningMessageTableStatic* warningTable() const { return m_warningTable; }
 
@@ -219,10 +221,9 @@ public:
     std::int32_t mmsState() const { return m_mmsState; }
     bool captureEnabled() const { return m_captureEnabled; }
     ZorvanUDKeyManager* udKeyManager() const { return m_udKeyManager; }
-    // The four timers; 0 while stopped (the event timer while nothing is
-    // pending).
+    // The timers; 0 while stopped (the event timer while nothing is
+    // pending, the warning poll while no warning stands).
     int eventTimerId() const { return m_eventTimer; }
-    int dcaTimerId() const { return m_dcaTimer; }
     int warningTimerId() const { return m_warningTimer; }
     int viewStateTimerId() const { return m_viewStateTimer; }
     bool isShutDown() const { return m_shutDown; }
@@ -244,6 +245,11 @@ public Q_SLOTS:
     virtual void onReceiveMessage(TMS::AbstractMessage message);
     virtual HResult onChangeSystemInfo();
     virtual void onCloseLastWindow();
+    // Asks the device-control thread to flush the storage (after a file was
+    // written there): posted, never waited for; a full queue is tried again
+    // from the event loop, attemptsLeft times. 0x80000000 without that
+    // thread or after shutdown.
+    HResult postFlushStorage(int attemptsLeft = 100);
 
 protected:
     bool event(QEvent* event) override;
@@ -263,7 +269,6 @@ private:
     bool forwardToMaintenanceView(QEvent* event);
     bool forwardToDiagView(QEvent* event);
     bool sendKeyButton(std::uint32_t panelId, bool press);
-    HResult postFlushStorage(int attemptsLeft = 100);
     HResult pendingEventPass();
     // Qt thread: starts the event timer unless it runs or the GUI is shut
     // down.
@@ -297,7 +302,6 @@ private:
     ModelFramework::IModelData* m_delayFrameRate = nullptr;
     ZorvanUDKeyManager* m_udKeyManager = nullptr;
     int m_viewStateTimer = 0;
-    int m_dcaTimer = 0;
     FaderBank::IChStripCollection* m_chStripCollection = nullptr;
     WMSG::WarningMessageTableStatic* m_warningTable = nullptr;
     int m_warningTimer = 0;

@@ -10,6 +10,7 @@
 #include "expr_NumericKinds.h"
 #include "faderbank_DCAChList.h"
 #include "hlib_debug.h"
+#include "wmsg_WarningManager.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -61,10 +62,13 @@ void ZorvanGUISystem::timerEvent(QTimerEvent* e)
         (void)pendingEventPass();
     } else if (id == m_viewStateTimer) {
         (void)updateViewStates();
-    } else if (id == m_dcaTimer) {
-        (void)FaderBank::DCAChList::getInstance().update();
     } else if (id == m_warningTimer) {
         (void)pollWarnings();
+        // Nothing stands that could expire or be acknowledged: the poll
+        // sleeps until the next warning is raised (followWarnings).
+        if (!WMSG::WarningManager::getInstance().hasActiveWarnings()) {
+            killTimer(m_warningTimer);
+        }
     }
 }
 
@@ -96,6 +100,12 @@ HResult ZorvanGUISystem::pendingEventPass()
         }
     }
     if (handled != 0) {
+        // A pass that delivered changes may have changed DCA assignments:
+        // the member lists are rebuilt now when they were marked (nothing
+        // polls them while nothing changes).
+        if (core(0) != nullptr) {
+            (void)FaderBank::DCAChList::getInstance().update();
+        }
         Q_EMIT eventsDelivered(handled);
     }
     return 0;

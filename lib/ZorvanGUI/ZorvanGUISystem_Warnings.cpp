@@ -64,6 +64,9 @@ HResult ZorvanGUISystem::handleLoadPreCheck(const MMSFUNC::LoadPreCheckResult& r
 HResult ZorvanGUISystem::onWarning(const char* identifier, int /*level*/, int /*displayTime*/, const char* text)
 {
     // Runs in the raising thread, inside the warning manager's lock.
+    // The poll shows it: started on the Qt thread (posted; nothing here
+    // calls the manager).
+    (void)QMetaObject::invokeMethod(this, [this] { followWarnings(); }, Qt::QueuedConnection);
     if (ZorvanProductInfo::getInstance().getApplicationType() == ZorvanProductInfo::kAppEditor) {
         return 0;
     }
@@ -81,6 +84,13 @@ HResult ZorvanGUISystem::onWarning(const char* identifier, int /*level*/, int /*
     (void)message.setString("Message", text != nullptr ? text : "");
     (void)message.sendWithWaiting("Sync");
     return 0;
+}
+
+void ZorvanGUISystem::followWarnings()
+{
+    if (!m_shutDown && m_warningTimer == 0 && core(0) != nullptr) {
+        m_warningTimer = startTimer(kWarningPeriodMs, Qt::CoarseTimer);
+    }
 }
 
 HResult ZorvanGUISystem::pollWarnings()

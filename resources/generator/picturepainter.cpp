@@ -497,8 +497,38 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
     drawTitleText(p, box, text, colour, Qt::AlignHCenter);
 }
 
+// The meter screen's scale beside its level bars (rows 75 to 229 of the
+// block, 0 dB at the top): ticks and dB figures where the bars' lit lengths
+// put them.
+void paintMeterScreenScale(QPainter& p, int w)
+{
+    static const struct {
+        const char* text;
+        double fraction;  // of the bar's 155 rows
+    } kTicks[] = {{"0", 1.0}, {"-5", 0.88}, {"-15", 0.575}, {"-30", 0.29}, {"-60", 0.0}};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    p.setFont(font);
+    for (const auto& t : kTicks) {
+        const int y = 229 - int(t.fraction * 154);
+        p.fillRect(QRect(w - 6, y, 5, 1), kGlyphOff);
+        p.setPen(kGlyphOff);
+        p.drawText(QRectF(0, y - 6, w - 7, 12), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(t.text));
+    }
+}
+
 void paintMeter(QPainter& p, const State& s, int w, int h)
 {
+    if (s.name == QLatin1String("meter_scale")) {
+        paintMeterScreenScale(p, w);
+        return;
+    }
+    if (hasToken(s.name, "sigma")) {
+        // The signal mark of a meter: a green lamp, dark when off.
+        const QColor c = s.lit ? QColor(0x3f, 0xd0, 0x6a) : QColor(0x24, 0x33, 0x28);
+        roundedPanel(p, QRectF(0, 0, w, h), std::min(w, h) / 3.0, c, c.lighter(120), false);
+        return;
+    }
     const bool vertical = h >= w;
     const int len = vertical ? h : w;
     const int thick = vertical ? w : h;
@@ -785,6 +815,24 @@ void paintTitledPanel(QPainter& p, int w, int h, int band, const QString& title)
     drawTitleText(p, QRectF(0, band / 2.0 - 14, w, 28), title, QColor(0xc8, 0xce, 0xd6), Qt::AlignHCenter);
 }
 
+// The titles of the meter screen's blocks (meter_title_<block>).
+QString meterBlockTitle(const QString& block)
+{
+    static const std::pair<const char*, const char*> titles[] = {
+        {"input1_8", "INPUT 1-8"},    {"input9_16", "INPUT 9-16"},   {"input17_24", "INPUT 17-24"},
+        {"input25_32", "INPUT 25-32"}, {"input33_40", "INPUT 33-40"}, {"stin", "ST IN"},
+        {"fx", "FX"},                 {"aux", "AUX 1-8"},           {"auxext", "AUX 9-20"},
+        {"st", "ST"},                 {"sub", "SUB"},               {"mon", "MON"},
+        {"stsubmon", "MAIN"},   {"matrix1_4", "MATRIX 1-4"},  {"mtrx1_4", "MTRX"},
+    };
+    for (const auto& t : titles) {
+        if (block == QLatin1String(t.first)) {
+            return QLatin1String(t.second);
+        }
+    }
+    return block.toUpper();
+}
+
 void paintTitle(QPainter& p, const State& s, int w, int h)
 {
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
@@ -794,6 +842,9 @@ void paintTitle(QPainter& p, const State& s, int w, int h)
         return;  // a ground for texts that the screen draws itself
     }
     QString words = s.name == QLatin1String("select_mixer_title") ? QStringLiteral("SELECT MIXER") : wordsOf(s);
+    if (s.name.startsWith(QLatin1String("meter_title_"))) {
+        words = meterBlockTitle(s.name.mid(12));
+    }
     if (words.isEmpty()) {
         // A title is never an empty bar: it has its ground and its words.
         roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);

@@ -4,6 +4,7 @@
 #include "Views/view_EditorFace.h"
 
 #include "Widget_ScrollBar.h"
+#include "ZorvanMeterTicker.h"
 
 #include "gui_PALabel.h"
 
@@ -152,6 +153,7 @@ Widget_EditorChStripUnit::Widget_EditorChStripUnit(QWidget* parent, bool shaded)
     m_scrollBar = findChild<Widget_ScrollBar*>(QStringLiteral("CH_SCROLL_BAR"));
     m_shadeLeft = findChild<UIWidgets::PABase*>(QStringLiteral("chstrip_base_shade_l"));
     m_shadeRight = findChild<UIWidgets::PABase*>(QStringLiteral("chstrip_base_shade_r"));
+    m_meterTicker = new ZorvanMeterTicker(this, kMeterMs, [this] { refreshVisibleMeters(); });
     if (m_content != nullptr) {
         m_scrollArea->setGeometry(0, 0, width(), m_content->height());
         (void)m_scrollArea->setOrientation(1);
@@ -280,9 +282,8 @@ void Widget_EditorChStripUnit::placeShades()
 
 void Widget_EditorChStripUnit::stopMeterTimer()
 {
-    if (m_meterTimer != 0) {
-        killTimer(m_meterTimer);
-        m_meterTimer = 0;
+    if (m_meterTicker != nullptr) {
+        m_meterTicker->stop();
     }
 }
 
@@ -364,7 +365,10 @@ HResult Widget_EditorChStripUnit::setStrips(const std::vector<EditorStripEntry>&
         placeScrollBar();
     }
     (void)scrollToSelected();
-    m_meterTimer = startTimer(kMeterMs, Qt::CoarseTimer);
+    // The strips just placed show their meters now; further passes follow
+    // meter data.
+    refreshVisibleMeters();
+    m_meterTicker->start();
     return 0;
 }
 
@@ -420,15 +424,6 @@ void Widget_EditorChStripUnit::refreshVisibleMeters()
             (void)strip->refreshMeters();
         }
     }
-}
-
-void Widget_EditorChStripUnit::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_meterTimer && m_meterTimer != 0) {
-        refreshVisibleMeters();
-        return;
-    }
-    UIWidgets::PAWidget::timerEvent(event);
 }
 
 void Widget_EditorChStripUnit::paintEvent(QPaintEvent* /*event*/)

@@ -17,6 +17,8 @@ class PABase;
 
 namespace ZORVAN {
 
+class ZorvanMeterTicker;
+
 class Widget_EditorChStrip;
 class Widget_ScrollBar;
 
@@ -46,7 +48,8 @@ struct EditorStripEntry {
 // eight (424 pixels). Strips of channels not shown are parked in a cache
 // keyed by channel, so a bank change moves widgets instead of building them;
 // a list as long as the one shown is updated in place, never showing one
-// channel twice. Drives the meter refresh of the visible strips every 50 ms.
+// channel twice. Drives the meter refresh of the visible strips every 50 ms
+// while meter data arrive (none while nothing arrives, as offline).
 // Owns every strip it built. Qt main thread only.
 class Widget_EditorChStripUnit : public UIWidgets::PAWidget {
     Q_OBJECT
@@ -79,7 +82,9 @@ public:
     UIWidgets::PABase* content() const { return m_content; }
     widget_EditorStripScrollArea* scrollArea() const { return m_scrollArea; }
     Widget_ScrollBar* scrollBar() const { return m_scrollBar; }
-    int meterTimerId() const { return m_meterTimer; }
+    // The meter checks: on once strips are set (asleep while no meter data
+    // arrive).
+    ZorvanMeterTicker* meterTicker() const { return m_meterTicker; }
     // The side margin of the places: 10 pixels when shaded, narrowed so
     // that the whole pages that fit the unit's width are not cut at the
     // right edge (an 841-pixel row shows sixteen strips edge to edge).
@@ -90,14 +95,13 @@ public:
     HResult showNextPage();
     // How many strips were built since construction (cache misses).
     int builtCount() const { return m_built; }
-    // Runs one meter pass now (what the 50 ms timer does).
+    // Runs one meter pass now (what each 50 ms check does).
     void refreshVisibleMeters();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void placeStrips();
@@ -119,7 +123,7 @@ private:
     std::map<ZorvanChInfo, Widget_EditorChStrip*> m_parked;
     std::vector<Widget_EditorChStrip*> m_strips;
     bool m_shaded;
-    int m_meterTimer = 0;
+    ZorvanMeterTicker* m_meterTicker = nullptr;  // child
     int m_built = 0;
     int m_laidMargin = -1;
 };

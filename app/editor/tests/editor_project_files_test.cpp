@@ -17,6 +17,9 @@
 #include "View_SystemMessage.h"
 #include "IModelData.h"
 #include "fsw.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_ProjectFile.h"
+#include "ZorvanProductInfo.h"
 #include "fsw_faultinject.h"
 #include "gui_PAButton.h"
 #include "gui_View.h"
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,19 +50,34 @@ protected:
         ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
         seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
         seams.message = [this](QWidget*, const QString&, const QString& text) { messages << text; };
+        seams.notice = [this](QWidget*, const QString&, const QString& text) { notices << text; };
         setup = std::make_unique<dctest::ProductSetup>(true);
         ASSERT_EQ(setup->loadResult, 0u);
         home = QString::fromStdString(setup->root + "/storage");
     }
     void TearDown() override
     {
+        stopEditor();
+        setup.reset();
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    void stopEditor()
+    {
         if (gui != nullptr) {
             gui->onCloseLastWindow();
         }
         system.reset();
         gui.reset();
+        window = nullptr;
+    }
+    // A fresh product folder of another model. Call under
+    // ASSERT_NO_FATAL_FAILURE, with the editor stopped.
+    void useModel(const char* model, std::uint32_t code)
+    {
         setup.reset();
-        ZORVAN::ZorvanEditorSeams::reset();
+        setup = std::make_unique<dctest::ProductSetup>(true, model, code);
+        ASSERT_EQ(setup->loadResult, 0u);
+        home = QString::fromStdString(setup->root + "/storage");
     }
     // Call under ASSERT_NO_FATAL_FAILURE.
     void startEditor()
@@ -159,6 +178,7 @@ protected:
     ZORVAN::ZorvanClientWindow* window = nullptr;
     QString home;
     QStringList messages;
+    QStringList notices;
     int saveDialogs = 0;
 };
 
@@ -518,6 +538,126 @@ TEST_F(EditorProjectFiles, StartWithADataFolderThatTakesNoWritesShowsTheWarning)
     ASSERT_EQ(WMSG::showWarning("WMID_OPERATION_FAILED"), 0u);
     EXPECT_TRUE(stripShows("Operation Failed!"));
     EXPECT_EQ(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), alert);
+}
+
+// A project saved by the editor of one model and loaded by the editor of
+// another: loaded, its values taken over by name, and the user told which
+// model it was made for and what the load did.
+TEST_F(EditorProjectFiles, AProjectOfAnotherModelIsLoadedByNameAndTheUserIsTold)
+{
+    const char* const kGain = "/Mixing/InputChannel:3/Input:0/Gain:0";
+    struct Row {
+        const char* made;
+        std::uint32_t madeCode;
+        const char* session;
+        std::uint32_t sessionCode;
+    };
+    const Row rows[] = {
+        {"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2, "QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack},
+        {"QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack, "QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2},
+    };
+    QTemporaryDir keep;
+    ASSERT_TRUE(keep.isValid());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.made);
+        const QString show = QDir(keep.path()).filePath(QStringLiteral("%1-show.qzf").arg(row.made));
+        stopEditor();
+        ASSERT_NO_FATAL_FAILURE(useModel(row.made, row.madeCode));
+        ASSERT_NO_FATAL_FAILURE(startEditor());
+        {
+            ModelFramework::IModelData* gain = model(kGain);
+            ASSERT_NE(gain, nullptr);
+            ASSERT_FALSE(hlib_failed(gain->setValue(HVariant(static_cast<std::int32_t>(-1200)), 0)));
+            (void)gain->release();
+        }
+        answer(2, show);
+        window->onMenuFileSaveAs();
+        std::uint32_t result = 1;
+        ASSERT_TRUE(waitFinished(&result));
+        ASSERT_EQ(result, 0u);
+
+        stopEditor();
+        ASSERT_NO_FATAL_FAILURE(useModel(row.session, row.sessionCode));
+        ASSERT_NO_FATAL_FAILURE(startEditor());
+        ModelFramework::IModelData* gain = model(kGain);
+        ASSERT_NE(gain, nullptr);
+        ASSERT_FALSE(hlib_failed(gain->setValue(HVariant(static_cast<std::int32_t>(600)), 0)));
+        notices.clear();
+        messages.clear();
+        ASSERT_EQ(window->loadProjectFile(show), 0u);
+        result = 1;
+        ASSERT_TRUE(waitFinished(&result));
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(EdTest::waitFor([&] { return gain->getValue().toInt() == -1200; }, 20000))
+            << gain->getValue().toInt();
+        (void)gain->release();
+        EXPECT_EQ(window->currentProject().absoluteFilePath(), QFileInfo(show).absoluteFilePath());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        // One notice, naming the project, both models and what was done.
+        ASSERT_EQ(notices.size(), 1);
+        const QString told = notices.at(0);
+        EXPECT_TRUE(told.contains(QFileInfo(show).fileName())) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("made for a %1").arg(row.made))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("loaded into this %1").arg(row.session))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("by parameter name"))) << told.toStdString();
+    }
+}
+
+// A project that names no console model (none, or a name damaged to one no
+// model has) is refused with words that say why before anything is sent to
+// the load (which refuses it too, as the project-file tests show): the
+// memory, the title and the current project stay as they were.
+TEST_F(EditorProjectFiles, AProjectNamingNoKnownModelIsRefusedAndChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Monday"));
+    stopEditor();
+    // Copies of it whose information names no model, or a damaged one.
+    struct Row {
+        const char* file;
+        const char* model;
+        const char* told;
+    };
+    const Row rows[] = {
+        {"Unnamed.qzf", "", "names no console model"},
+        {"Damaged.qzf", "Q\x02Z6", "which is no console model this editor knows"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(QFile::copy(inHome("Monday.qzf"), inHome(row.file)));
+        MMSFUNC::FieldCollectionForQZ fieldRows;
+        MMSFUNC::ProjectFile project;
+        ASSERT_EQ(project.initialize(&fieldRows, home.toUtf8().constData()), 0u);
+        ASSERT_EQ(project.open(row.file), 0u);
+        ASSERT_EQ(project.setValue("Info/ProductSubName", nullptr, 0, HVariant(row.model, 16), 0), 0u);
+        ASSERT_EQ(project.flush(nullptr), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ModelFramework::IModelData* scale = model(kPfDelayScale);
+    ASSERT_NE(scale, nullptr);
+    const std::int32_t before = scale->getValue().toInt() == 2 ? 1 : 2;
+    ASSERT_FALSE(hlib_failed(scale->setValue(HVariant(before), 0)));
+    const QString title = window->windowTitle();
+    const int endsBefore = endResults.size();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        messages.clear();
+        notices.clear();
+        EXPECT_NE(window->loadProjectFile(inHome(row.file)), 0u);
+        ASSERT_EQ(messages.size(), 1);
+        const QString told = messages.at(0);
+        EXPECT_TRUE(told.contains(QStringLiteral("%1 was not loaded into this QZ6").arg(row.file)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String(row.told))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Nothing was changed"))) << told.toStdString();
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_TRUE(window->pendingProject().filePath().isEmpty());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(endResults.size(), endsBefore);
+    EXPECT_EQ(scale->getValue().toInt(), before);
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_TRUE(window->currentProject().filePath().isEmpty());
+    (void)scale->release();
 }
 
 }  // namespace

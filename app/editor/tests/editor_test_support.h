@@ -70,6 +70,7 @@ public:
             return escape;
         };
         seams.message = [](QWidget*, const QString&, const QString&) {};
+        seams.notice = [](QWidget*, const QString&, const QString&) {};
         ZORVAN::View_EditorPopupConnect::setWarningBox([](const QString&, const QString&) {});
         restProcessWideLists();
         if (runtime == Runtime::Own) {

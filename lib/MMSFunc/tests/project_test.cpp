@@ -6,6 +6,7 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_MMSAddress.h"
 #include "mmsf_test_support.h"
 #include "project_test_support.h"
 
@@ -15,9 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,12 +29,12 @@ using ProjectTest::readFile;
 using ProjectTest::snapshotTree;
 using ProjectTest::writeFile;
 
-// The console's eighteen fields built from the real QZ6 definitions.
+// The console's eighteen fields built from the real definitions of a model.
 class RealCollection : public MMSFUNC::FieldCollection {
 public:
-    RealCollection()
+    explicit RealCollection(const char* model = "QZ6")
     {
-        const std::string folder = ProjectTest::dataFolder() + "/QZ6/Descriptor";
+        const std::string folder = ProjectTest::dataFolder() + "/" + model + "/Descriptor";
         for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
             const MMSFUNC::FieldInfo* info = m_rows.getFieldInfo(i);
             std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
@@ -332,6 +335,139 @@ TEST_F(ProjectFileTest, TimeStampClampsAndInformationModeWritesNothing)
     EXPECT_EQ(before, snapshotTree(data.path()));
     EXPECT_EQ(0u, reader.remove());
     EXPECT_FALSE(QFile::exists(projectPath("p.qzf")));
+}
+
+// A project made on one model and loaded in a session of another: loaded,
+// every value read by its parameter's name, and the model it was made for
+// known to the caller (before the load, too, from the file alone).
+struct ModelCrossing {
+    const char* made;
+    const char* session;
+};
+
+class ProjectOfAnotherModel : public ::testing::TestWithParam<ModelCrossing> {
+protected:
+    // Writes or reads the two values the test follows, through addresses of
+    // the Mixing field: a channel name and a gain.
+    static HResult setFollowed(RealCollection& fields, const char* name, std::int32_t gain)
+    {
+        MMSFUNC::MMSAddress label;
+        MMSFUNC::MMSAddress input;
+        HResult r = label.setAddress(&fields, 0, nullptr, "InputChannel/Label/Name");
+        r |= label.setIndex(0, 5);
+        r |= label.setValue(HVariant(name, 16));
+        r |= input.setAddress(&fields, 0, nullptr, "InputChannel/Input/Gain");
+        r |= input.setIndex(0, 3);
+        r |= input.setValue(HVariant(gain));
+        return r;
+    }
+    static std::pair<std::string, std::int32_t> followed(RealCollection& fields)
+    {
+        MMSFUNC::MMSAddress label;
+        MMSFUNC::MMSAddress input;
+        HVariant name;
+        HVariant gain;
+        if (hlib_failed(label.setAddress(&fields, 0, nullptr, "InputChannel/Label/Name")) ||
+            hlib_failed(label.setIndex(0, 5)) || hlib_failed(label.getValue(&name)) ||
+            hlib_failed(input.setAddress(&fields, 0, nullptr, "InputChannel/Input/Gain")) ||
+            hlib_failed(input.setIndex(0, 3)) || hlib_failed(input.getValue(&gain))) {
+            return {"<unreadable>", 0};
+        }
+        return {name.toString() != nullptr ? name.toString() : "", gain.toInt()};
+    }
+
+    MmsfTest::LogCapture log;
+    QTemporaryDir projects;
+    QTemporaryDir data;
+};
+
+TEST_P(ProjectOfAnotherModel, LoadsByParameterNameAndSaysWhichModelItWasMadeFor)
+{
+    const ModelCrossing crossing = GetParam();
+    ASSERT_TRUE(projects.isValid() && data.isValid());
+    const std::string folder = projects.path().toStdString();
+    {
+        ProjectTest::ProjectEnvironment env(data.path(), crossing.made);
+        RealCollection made(crossing.made);
+        ASSERT_TRUE(made.ok);
+        ASSERT_EQ(0u, setFollowed(made, "Kick", -1200));
+        MMSFUNC::ProjectFile saver;
+        ASSERT_EQ(0u, saver.initialize(&made, folder.c_str()));
+        ASSERT_EQ(0u, saver.saveWithMemory("show.qzf"));
+    }
+    ProjectTest::ProjectEnvironment env(data.path(), crossing.session);
+    RealCollection session(crossing.session);
+    ASSERT_TRUE(session.ok);
+    ASSERT_EQ(0u, setFollowed(session, "Snare", 600));
+
+    std::string stored;
+    ASSERT_EQ(0u, MMSFUNC::ProjectFile::readStoredModel((folder + "/show.qzf").c_str(), &stored));
+    EXPECT_EQ(crossing.made, stored);
+    EXPECT_EQ(MMSFUNC::ProjectFile::ModelFit::kOtherModel,
+              MMSFUNC::ProjectFile::fitOfModel(stored, crossing.session));
+
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&session, folder.c_str()));
+    ASSERT_EQ(0u, project.loadWithMemory("show.qzf"));
+    EXPECT_EQ(crossing.made, project.getStoredModel());
+    EXPECT_EQ(std::make_pair(std::string("Kick"), std::int32_t(-1200)), followed(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ProjectOfAnotherModel,
+                         ::testing::Values(ModelCrossing{"QZ2", "QZ-RACK"}, ModelCrossing{"QZ-RACK", "QZ2"},
+                                           ModelCrossing{"QZ6", "QZ2"}, ModelCrossing{"QZ2", "QZ6"}),
+                         [](const ::testing::TestParamInfo<ModelCrossing>& row) {
+                             std::string name = std::string(row.param.made) + "Into" + row.param.session;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+// A project whose information names no model this program knows (none, or a
+// damaged name) is refused by the load: the folders and the memory stay as
+// they were. The list can still open it to show its information.
+TEST_F(ProjectFileTest, AProjectThatNamesNoKnownModelIsRefusedAndChangesNothing)
+{
+    const struct {
+        const char* label;
+        const char* model;
+    } rows[] = {{"no name", ""}, {"unknown model", "QZ9"}, {"damaged bytes", "Q\x01\xfe"}, {"cut", "QZ-RA"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        {
+            MMSFUNC::ProjectFile writer;
+            ASSERT_EQ(0u, writer.initialize(&fields, folder.c_str()));
+            ASSERT_EQ(0u, writer.saveWithMemory("odd.qzf"));
+            ASSERT_EQ(0u, writer.setValue("Info/ProductSubName", nullptr, 0, HVariant(row.model, 16), 0));
+            ASSERT_EQ(0u, writer.flush(nullptr));
+        }
+        std::string stored = "unset";
+        ASSERT_EQ(0u, MMSFUNC::ProjectFile::readStoredModel(projectPath("odd.qzf").toUtf8().constData(), &stored));
+        EXPECT_EQ(row.model, stored);
+        EXPECT_EQ(MMSFUNC::ProjectFile::ModelFit::kNoModel, MMSFUNC::ProjectFile::fitOfModel(stored, "QZ6"));
+
+        changeMemory(fields, 2);
+        const auto before = snapshotTree(data.path());
+        const auto memory = fields.images();
+        MMSFUNC::ProjectFile project;
+        ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+        ProjectTest::RecordingMBDFObserver observer;
+        EXPECT_EQ(0x80000000u, project.load("odd.qzf", nullptr, &observer, nullptr, 0));
+        ASSERT_EQ(1u, observer.errors.size());
+        EXPECT_EQ(0x80000003u, observer.errors[0]);
+        EXPECT_EQ(0x80000000u, project.loadWithMemory("odd.qzf"));
+        EXPECT_EQ(before, snapshotTree(data.path()));
+        EXPECT_EQ(memory, fields.images());
+        // Information mode still reads it.
+        EXPECT_EQ(0u, project.open("odd.qzf"));
+        EXPECT_EQ(row.model, project.getStoredModel());
+    }
+    // Before a model runs, nothing is compared.
+    EXPECT_EQ(MMSFUNC::ProjectFile::ModelFit::kSameModel, MMSFUNC::ProjectFile::fitOfModel("", ""));
+    // A file that is no project has no model to read.
+    std::string stored;
+    ASSERT_TRUE(writeFile(projectPath("junk.qzf"), QByteArray(600, 'j')));
+    EXPECT_NE(0u, MMSFUNC::ProjectFile::readStoredModel(projectPath("junk.qzf").toUtf8().constData(), &stored) &
+                      0x80000000u);
 }
 
 }  // namespace

@@ -21,20 +21,22 @@ namespace ProjectTest {
 // The repository's data folder.
 inline std::string dataFolder() { return zvSourceDir() + "/data"; }
 
-// Points the definition-mode factories at the real QZ6 definitions and the
-// data folders at root while it lives.
+// Points the definition-mode factories at the real definitions of a model
+// (QZ6 unless told), names that model as the running one and the data
+// folders at root while it lives.
 class ProjectEnvironment {
 public:
-    explicit ProjectEnvironment(const QString& root)
+    explicit ProjectEnvironment(const QString& root, const char* model = "QZ6")
     {
-        const std::string descriptor = dataFolder() + "/QZ6/Descriptor";
+        const std::string descriptor = dataFolder() + "/" + model + "/Descriptor";
         MMSFUNC::FieldFactory::setDescriptorFolder(descriptor.c_str());
         MMSFUNC::ProjectFolders::setUserDataPath(root.toUtf8().constData());
-        MMSFUNC::ProjectFolders::setProductModel("QZ6", 0x56040000u);
+        MMSFUNC::ProjectFolders::setProductModel(model, 0x56040000u);
     }
     ~ProjectEnvironment()
     {
         MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+        MMSFUNC::ProjectFolders::setProductModel("QZ6", 0x56040000u);
         MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
     }
     ProjectEnvironment(const ProjectEnvironment&) = delete;

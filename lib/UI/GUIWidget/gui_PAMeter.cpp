@@ -1,6 +1,7 @@
 #include "gui_PAMeter.h"
 
 #include "hlib_debug.h"
+#include "meterpool_MeterPool.h"
 
 #include <QMap>
 #include <QObject>
@@ -10,8 +11,99 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace UIWidgets {
+
+namespace {
+
+METERPOOL::MeterPool* g_meterArrivalPool = nullptr;
+
+}  // namespace
+
+// The arrival gate of one repaint timer: armed at each start, asked after
+// each tick whether anything arrived since the tick before; when nothing
+// did, the owner's timer stops and the gate waits for the next arrival,
+// which calls wake on the owner's thread. Every gate is listed while it
+// sleeps, so that a change of pool wakes it.
+class PAMeterGate {
+public:
+    PAMeterGate(QObject* owner, std::function<void()> wake) : m_owner(owner), m_wake(std::move(wake)) {}
+    ~PAMeterGate() { cancel(); }
+    PAMeterGate(const PAMeterGate&) = delete;
+    PAMeterGate& operator=(const PAMeterGate&) = delete;
+
+    void arm()
+    {
+        cancel();
+        METERPOOL::MeterPool* pool = g_meterArrivalPool;
+        m_seen = pool != nullptr ? pool->arrivalCount() : 0;
+    }
+    // After a tick: true when the timer should sleep (nothing arrived).
+    bool idleAfterTick()
+    {
+        METERPOOL::MeterPool* pool = g_meterArrivalPool;
+        if (pool == nullptr) {
+            return false;
+        }
+        const std::uint32_t now = pool->arrivalCount();
+        if (now != m_seen) {
+            m_seen = now;
+            return false;
+        }
+        return true;
+    }
+    // The owner's timer is stopped: wait for the next arrival.
+    void sleep()
+    {
+        METERPOOL::MeterPool* pool = g_meterArrivalPool;
+        if (pool == nullptr) {
+            m_wake();
+            return;
+        }
+        m_pool = pool;
+        sleepers().insert(this);
+        QPointer<QObject> owner(m_owner);
+        pool->addArrivalWaiter(this, [owner, this] {
+            if (owner != nullptr) {
+                // Dropped with the owner when it goes first.
+                (void)QMetaObject::invokeMethod(owner.data(), [this] { wakeNow(); }, Qt::QueuedConnection);
+            }
+        });
+        if (pool->arrivalCount() != m_seen) {
+            wakeNow();  // arrived while the waiter was being registered
+        }
+    }
+    void cancel()
+    {
+        if (m_pool != nullptr) {
+            m_pool->removeArrivalWaiter(this);
+            m_pool = nullptr;
+        }
+        sleepers().remove(this);
+    }
+    bool asleep() const { return m_pool != nullptr; }
+    void wakeNow()
+    {
+        if (!asleep()) {
+            return;
+        }
+        cancel();
+        m_wake();
+    }
+    static QSet<PAMeterGate*>& sleepers()
+    {
+        static QSet<PAMeterGate*> set;
+        return set;
+    }
+
+private:
+    QObject* m_owner;
+    std::function<void()> m_wake;
+    METERPOOL::MeterPool* m_pool = nullptr;
+    std::uint32_t m_seen = 0;
+};
 
 // One timer per interval for the meters that share it.
 class PAMeterTicker : public QObject {
@@ -29,18 +121,22 @@ public:
     void add(PAMeter* meter)
     {
         m_meters.insert(meter);
-        if (m_timer == 0) {
-            m_timer = startTimer(m_interval, Qt::CoarseTimer);
+        if (m_timer == 0 && !m_gate.asleep()) {
+            start();
         }
     }
     void remove(PAMeter* meter)
     {
         m_meters.remove(meter);
-        if (m_meters.isEmpty() && m_timer != 0) {
-            killTimer(m_timer);
-            m_timer = 0;
+        if (m_meters.isEmpty()) {
+            m_gate.cancel();
+            if (m_timer != 0) {
+                killTimer(m_timer);
+                m_timer = 0;
+            }
         }
     }
+    bool isTicking() const { return m_timer != 0; }
 
 protected:
     void timerEvent(QTimerEvent* /*event*/) override
@@ -48,14 +144,54 @@ protected:
         for (PAMeter* m : m_meters) {
             m->update();
         }
+        if (m_gate.idleAfterTick()) {
+            killTimer(m_timer);
+            m_timer = 0;
+            m_gate.sleep();
+        }
     }
 
 private:
-    explicit PAMeterTicker(int ms) : m_interval(ms) {}
+    explicit PAMeterTicker(int ms) : m_interval(ms), m_gate(this, [this] {
+        if (!m_meters.isEmpty() && m_timer == 0) {
+            start();
+        }
+    })
+    {
+    }
+    void start()
+    {
+        m_gate.arm();
+        m_timer = startTimer(m_interval, Qt::CoarseTimer);
+    }
     int m_interval;
     int m_timer = 0;
     QSet<PAMeter*> m_meters;
+    PAMeterGate m_gate;
 };
+
+void PAMeter::setArrivalPool(METERPOOL::MeterPool* pool)
+{
+    if (pool == g_meterArrivalPool) {
+        return;
+    }
+    g_meterArrivalPool = pool;
+    // Sleepers wait on the pool that goes: they tick again, under the new one.
+    const QSet<PAMeterGate*> sleeping = PAMeterGate::sleepers();
+    for (PAMeterGate* gate : sleeping) {
+        gate->wakeNow();
+    }
+}
+
+METERPOOL::MeterPool* PAMeter::arrivalPool() { return g_meterArrivalPool; }
+
+bool PAMeter::isTicking() const
+{
+    if (m_sharedRunning) {
+        return PAMeterTicker::forInterval(m_interval).isTicking();
+    }
+    return m_timer != 0;
+}
 
 PAMeter::PAMeter(QWidget* parent) : PAWidget(parent)
 {
@@ -66,6 +202,7 @@ PAMeter::PAMeter(QWidget* parent) : PAWidget(parent)
 PAMeter::~PAMeter()
 {
     stopTimer();
+    delete m_gate;
 }
 
 HResult PAMeter::setLevelFace(std::int32_t type, const char* background)
@@ -88,6 +225,10 @@ void PAMeter::stopTimer()
         killTimer(m_timer);
         m_timer = 0;
     }
+    if (m_gate != nullptr) {
+        m_gate->cancel();
+    }
+    m_timerOn = false;
     if (m_sharedRunning) {
         PAMeterTicker::forInterval(m_interval).remove(this);
         m_sharedRunning = false;
@@ -102,7 +243,17 @@ HResult PAMeter::restartTimer()
             PAMeterTicker::forInterval(m_interval).add(this);
             m_sharedRunning = true;
         } else {
+            if (m_gate == nullptr) {
+                m_gate = new PAMeterGate(this, [this] {
+                    if (m_timerOn && m_timer == 0) {
+                        m_gate->arm();
+                        m_timer = startTimer(m_interval, Qt::CoarseTimer);
+                    }
+                });
+            }
+            m_gate->arm();
             m_timer = startTimer(m_interval, Qt::CoarseTimer);
+            m_timerOn = m_timer != 0;
         }
     }
     return isTimerRunning() ? 0 : 0x80000000u;
@@ -153,8 +304,13 @@ void PAMeter::hideEvent(QHideEvent* /*event*/)
 
 void PAMeter::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_timer) {
+    if (event->timerId() == m_timer && m_timer != 0) {
         update();
+        if (m_gate != nullptr && m_gate->idleAfterTick()) {
+            killTimer(m_timer);
+            m_timer = 0;
+            m_gate->sleep();
+        }
         return;
     }
     PAWidget::timerEvent(event);

@@ -7,12 +7,23 @@
 
 #include <cstdint>
 
+namespace METERPOOL {
+class MeterPool;
+}
+
 // A level meter: polls an accessor on a repaint timer while it is shown and
 // draws a bar with a peak line and an over frame. Levels run 0 to 126; 127
 // (or bit 7 of the raw level) means over.
+//
+// With an arrival pool set (setArrivalPool), the repaint ticks run only
+// while meter data arrive there: a tick that finds no arrival since the one
+// before is the last, and the next arrival (told from the writing thread,
+// posted to the meter's) starts them again. The levels only change when
+// data arrive, so a sleeping meter shows what it would show awake.
 namespace UIWidgets {
 
 class PAMeterTicker;
+class PAMeterGate;
 
 class PAMeter : public PAWidget {
     Q_OBJECT
@@ -55,7 +66,18 @@ public:
     void setSharedTimer(bool on);
     bool isSharedTimer() const { return m_shared; }
 
-    bool isTimerRunning() const { return m_timer != 0 || m_sharedRunning; }
+    // Whether repaints are on (shown, started, with an interval), asleep
+    // or not.
+    bool isTimerRunning() const { return m_timerOn || m_sharedRunning; }
+    // Whether a repaint tick is planned: on and not asleep (its own timer or
+    // its shared one).
+    bool isTicking() const;
+
+    // The pool whose arrivals gate every meter's repaint ticks; null (the
+    // default): ticks always run. Qt main thread; the pool outlives its use
+    // here (set null before it goes), and a change wakes every sleeper.
+    static void setArrivalPool(METERPOOL::MeterPool* pool);
+    static METERPOOL::MeterPool* arrivalPool();
     int interval() const { return m_interval; }
     // The lit length for level n over an available length.
     int levelLength(int available, int level) const;
@@ -88,6 +110,8 @@ private:
     int m_interval = 30;
     unsigned m_segments = 0;
     int m_timer = 0;
+    bool m_timerOn = false;
+    PAMeterGate* m_gate = nullptr;  // owned; made with the first own timer
     bool m_showPeak = true;
     bool m_showOver = false;
     bool m_shared = false;

@@ -1,5 +1,7 @@
 #include "View_ToolBar.h"
 
+#include "ZorvanMeterTicker.h"
+
 #include "Widget_Meter.h"
 #include "ZorvanGUISystem.h"
 #include "ZorvanWidgetFactory.h"
@@ -181,7 +183,19 @@ View_ToolBar::View_ToolBar(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidge
     (void)setParameterName(QStringLiteral("/ConsoleSetup/Scene:0/SelectedScene:0"), 4, false);
     (void)setParameterName(QStringLiteral("/Setup/Scene:0/EditFlag:0"), 5, false);
     (void)setParameterName(QStringLiteral("/Setup/Meter:0/Output:0/Point:0"), 6, false);
+    // What the account area shows, followed here as well: a change repaints
+    // it and starts its poll.
+    (void)setParameterName(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 7, false);
+    (void)setParameterName(QStringLiteral("/Volatile/Oscillator:0/On:0"), 8, false);
+    (void)setParameterName(QStringLiteral("/Volatile/Cue:0/ActiveCategory:0"), 9, false);
+    (void)setParameterName(QStringLiteral("/Status/QuickConfig:0/Patching:0"), 10, false);
+    (void)setParameterName(QStringLiteral("/StaticSetup/UserAccount:0/CurrentUserIndex:0"), 11, false);
     m_meterIds.fill(METER_ID_NONE);
+    m_meterTicker = new ZorvanMeterTicker(this, kMeterPeriodMs, [this] {
+        if (m_meter != nullptr) {
+            m_meter->update();
+        }
+    });
 
     // Bar positions: mono groups one bar every 7 pixels, stereo groups a
     // pair every step.
@@ -244,7 +258,10 @@ UIWidgets::PAButton* View_ToolBar::tabButton(int tab) const
 
 void View_ToolBar::killTimers()
 {
-    for (int* id : {&m_meterTimer, &m_accountTimer, &m_cpuTimer}) {
+    if (m_meterTicker != nullptr) {
+        m_meterTicker->stop();
+    }
+    for (int* id : {&m_accountTimer, &m_cpuTimer}) {
         if (*id != 0) {
             killTimer(*id);
             *id = 0;
@@ -252,11 +269,33 @@ void View_ToolBar::killTimers()
     }
 }
 
+bool View_ToolBar::accountAreaChanges()
+{
+    if (!ztbIsEditor()) {
+        return true;  // the console's clock
+    }
+    // A login screen on top changes the user shown and hides a message;
+    // one can come on top only from a tab's screens. Otherwise only the
+    // parameters shown change it, and they repaint it themselves.
+    QString top;
+    auto* gui = dynamic_cast<ZorvanGUISystem*>(guiSystem());
+    const bool loginOnTop = gui != nullptr && gui->getTopmostViewName(top) && ztbLoginViews().contains(top);
+    return loginOnTop || (currentMessage() >= 0 && selectedTab() != 0);
+}
+
+void View_ToolBar::followAccountArea()
+{
+    if (m_accountTimer == 0 && isVisible() && accountAreaChanges()) {
+        m_accountTimer = startTimer(kAccountPeriodMs, Qt::CoarseTimer);
+    }
+}
+
 HResult View_ToolBar::onOpen(const QRect& rect, QVariantMap& args)
 {
     const HResult r = UIWidgets::View::onOpen(rect, args);
     killTimers();
-    m_meterTimer = startTimer(kMeterPeriodMs, Qt::CoarseTimer);
+    m_meterTicker->start();
+    // One poll at the start; it goes on only while the area can change.
     m_accountTimer = startTimer(kAccountPeriodMs, Qt::CoarseTimer);
     if (m_cpu != nullptr) {
         m_cpuTimer = startTimer(kCpuPeriodMs, Qt::CoarseTimer);
@@ -327,6 +366,10 @@ HResult View_ToolBar::modelValueChangedEvent(std::uint32_t slot, ModelFramework:
         update();
         break;
     }
+    if (m_account != nullptr) {
+        m_account->update();
+    }
+    followAccountArea();
     return 0;
 }
 
@@ -369,13 +412,13 @@ void View_ToolBar::confirmStateChangeEvent(UIWidgets::PAButton*, bool& confirmed
 void View_ToolBar::timerEvent(QTimerEvent* event)
 {
     const int id = event->timerId();
-    if (id == m_meterTimer) {
-        if (m_meter != nullptr) {
-            m_meter->update();
-        }
-    } else if (id == m_accountTimer) {
+    if (id == m_accountTimer && id != 0) {
         if (m_account != nullptr) {
             m_account->update();
+        }
+        if (!accountAreaChanges()) {
+            killTimer(m_accountTimer);
+            m_accountTimer = 0;
         }
     } else if (id == m_cpuTimer) {
         (void)runCpuSampler();

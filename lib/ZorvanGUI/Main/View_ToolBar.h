@@ -27,7 +27,16 @@ class PAButton;
 // and six tab buttons that open the service and setting screens in
 // "LayerService" through the tab parameter. Qt main thread only; the
 // recorder's events may come from another thread and only emit updated().
+//
+// Nothing ticks while nothing can change: the meter bridge repaints while
+// meter data arrive, and the account area polls only while something can
+// change it unseen: the console's clock, a login screen on top, or a tab's
+// screen from which one can come up while a message shows; a change of what
+// it shows (a message, the user, the tab) repaints it and starts the poll
+// again.
 namespace ZORVAN {
+
+class ZorvanMeterTicker;
 
 class View_ToolBar : public UIWidgets::View, public ZorvanSceneFacade::ICallback {
     Q_OBJECT
@@ -58,6 +67,11 @@ public:
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
 
     void onSceneListChanged() override;
+
+    // The meter bridge's checks and the account area's poll (tests and
+    // tools).
+    ZorvanMeterTicker* meterTicker() const { return m_meterTicker; }
+    bool accountPollOn() const { return m_accountTimer != 0; }
     // Recorder events 2 to 5 repaint (through updated(), from any thread).
     void onRecPlayEvent(int code);
 
@@ -116,9 +130,13 @@ private:
     void drawHighlight(QPainter& painter, const QRect& rect);
     void drawPlate(QPainter& painter, int image, const QRect& rect);
     void killTimers();
+    // Starts the account area's poll when it has something to follow;
+    // after a poll, stops it when it has nothing.
+    void followAccountArea();
+    bool accountAreaChanges();
 
     std::unique_ptr<ZorvanCpuLoadSampler> m_cpu;
-    int m_meterTimer = 0;
+    ZorvanMeterTicker* m_meterTicker = nullptr;  // child
     int m_accountTimer = 0;
     int m_cpuTimer = 0;
     QString m_sceneNumber;

@@ -7,6 +7,7 @@
 #include "ZorvanKeyServices.h"
 
 #include "SystemInfo.h"
+#include "faderbank_DCAChList.h"
 #include "wmsg_WarningManager.h"
 
 #include <QSignalSpy>
@@ -356,7 +357,6 @@ TEST_F(GuiSystemTest, ModelIsEmptyBeforeTheMemoryIsReadyAndBuiltOnce)
     for (std::uint32_t i = 0; i < ZorvanGUISystem::kFieldCount; ++i) {
         EXPECT_NE(gui->core(i), nullptr) << i;
     }
-    EXPECT_NE(gui->dcaTimerId(), 0);
     EXPECT_NE(gui->warningTimerId(), 0);
     EXPECT_NE(gui->udKeyManager(), nullptr);
     EXPECT_TRUE(ZorvanSceneFacade::instance().selectedSceneCache()->isBound());
@@ -582,6 +582,67 @@ TEST_F(GuiSystemTest, KeyServicesAndTheDebugConsoleFindTheGuiSystem)
 }
 
 // ---------------------------------------------------------------------------
+// Nothing polls while nothing stands: the warning poll sleeps once no
+// warning is active, and a warning raised in another thread while it sleeps
+// still reaches the strip (and the poll sleeps again once it expired).
+TEST_F(GuiSystemTest, AWarningRaisedWhileIdleStillShows)
+{
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    std::atomic<std::uint32_t> now{1000};
+    manager.setTickFunction([&now] { return now.load(); });
+    makeBridge();
+    modelReady();
+    ASSERT_TRUE(ZgTest::waitFor([this] { return gui->warningTimerId() == 0; })) << "the poll never sleeps";
+    QSignalSpy strip(gui.get(), &ZorvanGUISystem::notifyWarningMessage);
+    QSignalSpy emptied(gui.get(), &ZorvanGUISystem::emptiedWarningMessage);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        strip.clear();
+        std::thread raiser([] { (void)WMSG::showWarning("WMID_OPERATION_FAILED"); });
+        raiser.join();
+        ASSERT_TRUE(strip.wait(5000)) << "a warning raised while idle never showed";
+        EXPECT_NE(gui->warningTimerId(), 0);
+        emptied.clear();
+        now += 10000;  // its display time is over
+        ASSERT_TRUE(emptied.wait(5000));
+        ASSERT_TRUE(ZgTest::waitFor([this] { return gui->warningTimerId() == 0; }));
+    }
+    manager.setTickFunction({});
+}
+
+// The DCA member lists follow the memory with no poll: an assignment written
+// (as the console link writes it) while the editor is idle is in the lists
+// after the delivery pass that carries it.
+TEST_F(GuiSystemTest, ADcaChangeWhileIdleStillShows)
+{
+    makeBridge();
+    modelReady();
+    ASSERT_NE(gui->core(0), nullptr);
+    FaderBank::DCAChList& dca = FaderBank::DCAChList::getInstance();
+    auto memberOfFirstDca = [&dca](std::int32_t input) {
+        std::vector<ZORVAN::ZorvanChInfo> members;
+        dca.getMembers(&members, 0);
+        for (const ZORVAN::ZorvanChInfo& c : members) {
+            if (c.getKind() == ZORVAN::ZorvanChInfo::kInput && c.getIndex() == input) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(ZgTest::waitFor([this] { return gui->eventTimerId() == 0; }));
+    ASSERT_FALSE(memberOfFirstDca(12));
+    for (std::uint32_t assign : {1u, 0u}) {
+        SCOPED_TRACE(assign);
+        std::thread linkSide([&] {
+            (void)memory.set(0, "InputChannel/DCAGroup/Assign", HVariant(assign), {12, 0, 0});
+            (void)gui->markEventPending(0);
+        });
+        linkSide.join();
+        ASSERT_TRUE(ZgTest::waitFor([&] { return memberOfFirstDca(12) == (assign != 0); }))
+            << "the DCA lists never followed the change";
+    }
+}
+
 // Shutdown
 
 TEST_F(GuiSystemTest, ClosingTheLastWindowStopsEveryTimerAndDetachesTheWarnings)
@@ -594,7 +655,6 @@ TEST_F(GuiSystemTest, ClosingTheLastWindowStopsEveryTimerAndDetachesTheWarnings)
     gui->onCloseLastWindow();
     EXPECT_TRUE(gui->isShutDown());
     EXPECT_EQ(gui->eventTimerId(), 0);
-    EXPECT_EQ(gui->dcaTimerId(), 0);
     EXPECT_EQ(gui->warningTimerId(), 0);
     EXPECT_EQ(gui->viewStateTimerId(), 0);
     EXPECT_EQ(gui->warningTable(), nullptr);

@@ -67,4 +67,16 @@ int drawLibraryInput(int argc, char** argv);
 int drawLibraryCategory(int argc, char** argv);
 int drawLibraryEQ(int argc, char** argv);
 
+int drawSettingAboutVersion(int argc, char** argv);
+int drawSettingAboutLicence(int argc, char** argv);
+int drawSettingBus(int argc, char** argv);
+int drawSettingDateTime(int argc, char** argv);
+int drawSettingDCA(int argc, char** argv);
+int drawSettingFaderBank(int argc, char** argv);
+int drawSettingMenu(int argc, char** argv);
+
+int drawMeterX1(int argc, char** argv);
+int drawMeterX3(int argc, char** argv);
+int drawMeterX9(int argc, char** argv);
+int drawSettingLog(int argc, char** argv);
 }  // namespace ZgScenes

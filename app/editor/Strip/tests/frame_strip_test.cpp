@@ -4,6 +4,8 @@
 
 #include "frame_test_support.h"
 
+#include "ZorvanMeterTicker.h"
+
 #include "Strip/expr_EditorLevelExpression.h"
 #include "Strip/faderbank_EditorFaderBank.h"
 #include "Strip/widget_EditorChNamePlate.h"
@@ -528,7 +530,7 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_EQ(unit->strips().size(), 40u);
     EXPECT_EQ(unit->content()->width(), 2132);
     EXPECT_EQ(unit->strips()[8]->x(), 434);
-    EXPECT_NE(unit->meterTimerId(), 0);
+    EXPECT_TRUE(unit->meterTicker()->isActive());
     EXPECT_EQ(unit->builtCount(), built);
 
     // Another 40-channel list: Input 30 moves to place 2.

@@ -1,0 +1,126 @@
+// The log screen's export in the editor: the save dialog proposes the file
+// named after the moment of saving in the remembered log folder, a
+// cancelled dialog writes nothing, and a save remembers its folder for the
+// next dialog.
+#include "ZorvanClientGUI.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSetting.h"
+
+#include "devctrl_test_support.h"
+#include "editor_test_support.h"
+
+#include "Setting/View_SettingLog.h"
+#include "ZorvanProductInfo.h"
+#include "dbgc_DataLogger.h"
+#include "wmsg_WarningManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The warnings raised while a test runs.
+class EleWarnings : public WMSG::IWarningMessageCallback {
+public:
+    HResult onWarning(const char* identifier, int, int, const char*) override
+    {
+        raised << QString::fromLatin1(identifier);
+        return 0;
+    }
+    QStringList raised;
+};
+
+class EditorLogExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(session.result, 0u);
+        ASSERT_EQ(setup.loadResult, 0u);
+        ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getApplicationType(),
+                  ZORVAN::ZorvanProductInfo::kAppEditor);
+        ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
+        ASSERT_TRUE(folder.isValid());
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        (void)WMSG::WarningManager::getInstance().addCallback(&warnings);
+        ZORVAN::ZorvanEditorSeams::instance().saveFile = [this](QWidget*, const QString& caption,
+                                                                const QString& start, const QString& filter) {
+            captions << caption;
+            starts << start;
+            filters << filter;
+            return answer;
+        };
+    }
+    void TearDown() override
+    {
+        (void)WMSG::WarningManager::getInstance().removeCallback(&warnings);
+        gui.reset();
+        (void)DBGC::DataLogger::instance().finalize();
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    ZORVAN::View_SettingLog* open()
+    {
+        EXPECT_EQ(gui->openView(QStringLiteral("View_SettingLog"), QVariantMap(), false), 0u);
+        return qobject_cast<ZORVAN::View_SettingLog*>(gui->currentViewOfLayer(QStringLiteral("LayerService")));
+    }
+
+    EdTest::Session session;
+    dctest::ProductSetup setup{true};
+    QTemporaryDir folder;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    QString answer;
+    QStringList captions;
+    QStringList starts;
+    QStringList filters;
+    EleWarnings warnings;
+};
+
+TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolder)
+{
+    ASSERT_EQ(DBGC::DataLogger::instance().log(0, 2, nullptr, 0, "Scene A01 stored"), 0u);
+    ZORVAN::View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->storageReady());
+
+    // Cancelled: nothing written, nothing shown, no folder remembered.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_EQ(view->saveLogFile(), 0u);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    ASSERT_EQ(starts.size(), 1);
+    const QString proposed = QFileInfo(starts.front()).fileName();
+    const QRegularExpressionMatch name =
+        QRegularExpression(QStringLiteral("^QZ_(\\d{8})_(\\d{6})\\.log$")).match(proposed);
+    ASSERT_TRUE(name.hasMatch()) << proposed.toStdString();
+    const QDateTime named =
+        QDateTime::fromString(name.captured(1) + name.captured(2), QStringLiteral("yyyyMMddhhmmss"));
+    EXPECT_TRUE(named >= before && named <= after) << proposed.toStdString();
+    EXPECT_TRUE(filters.front().contains(QStringLiteral("*.log")));
+    EXPECT_TRUE(ZORVAN::ZorvanEditorSetting::instance().logFolder.isEmpty());
+    EXPECT_TRUE(warnings.raised.isEmpty()) << warnings.raised.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Saved where the dialog points: the file and, for the next dialog, its
+    // folder.
+    answer = QDir(folder.path()).filePath(QStringLiteral("operation.log"));
+    EXPECT_EQ(view->saveLogFile(), 0u);
+    QFile written(answer);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.endsWith(",Scene A01 stored\r\n")) << bytes.toStdString();
+    EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_SAVE_FINISH")});
+    EXPECT_EQ(QFileInfo(ZORVAN::ZorvanEditorSetting::instance().logFolder).canonicalFilePath(),
+              QFileInfo(folder.path()).canonicalFilePath());
+    answer.clear();
+    EXPECT_EQ(view->saveLogFile(), 0u);
+    ASSERT_EQ(starts.size(), 3);
+    EXPECT_EQ(QFileInfo(QFileInfo(starts.back()).absolutePath()).canonicalFilePath(),
+              QFileInfo(folder.path()).canonicalFilePath());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+}  // namespace

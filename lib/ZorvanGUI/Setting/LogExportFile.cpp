@@ -1,0 +1,70 @@
+#include "LogExportFile.h"
+
+#include "LogLineText.h"
+
+#include "fsw.h"
+
+#include <QFileInfo>
+
+namespace ZORVAN {
+
+QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dateFormat, std::int32_t timeFormat)
+{
+    QByteArray text;
+    // About 60 bytes a line: one allocation for most logs.
+    text.reserve(static_cast<int>(rows.size()) * 64);
+    for (const LogItemCache& row : rows) {
+        LogDateTime t;
+        t.year = row.year;
+        t.month = row.month;
+        t.day = row.day;
+        t.hour = row.hour;
+        t.minute = row.minute;
+        t.second = row.second;
+        text += logExportLine(row.message, t, dateFormat, timeFormat);
+    }
+    return text;
+}
+
+QString logExportTemporaryPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp");
+}
+
+HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = path.toUtf8();
+    const QByteArray temporary = logExportTemporaryPath(path).toUtf8();
+    fsw_handle file = FSW_NO_FILE;
+    HResult r = fsw_open(&file, temporary.constData(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    std::uint32_t written = 0;
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    r = size > 0 ? fsw_write(bytes.constData(), &written, size, &file) : FSW_OK;
+    if (!hlib_failed(r) && written != size) {
+        r = FSW_E_DISK_FULL;
+    }
+    if (!hlib_failed(r)) {
+        r = fsw_flush(&file);
+    }
+    const HResult closed = fsw_close(&file);
+    if (!hlib_failed(r)) {
+        r = closed;
+    }
+    if (!hlib_failed(r)) {
+        r = fsw_move(temporary.constData(), target.constData());
+    }
+    if (hlib_failed(r)) {
+        (void)fsw_deleteFile(temporary.constData());
+        return r;
+    }
+    // The rename is in place; a folder that cannot be flushed changes
+    // nothing of what stands there now.
+    (void)fsw_flushDirOf(target.constData());
+    return 0;
+}
+
+}  // namespace ZORVAN

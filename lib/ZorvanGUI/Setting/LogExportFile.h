@@ -1,0 +1,33 @@
+#pragma once
+
+#include "LogItemCacheList.h"
+
+#include "hlib_result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The operation-log export: the text of a ring's records and its safe
+// writing. Qt main thread (the log screen); the file functions are the
+// system's file layer (fsw), so the fault injection reaches every step.
+namespace ZORVAN {
+
+// One export line per row, in the order given, with the date and time
+// formats of the console (see logExportLine).
+QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dateFormat, std::int32_t timeFormat);
+
+// "<folder>/.<name>.tmp": where the new file is written before it replaces
+// the one at path.
+QString logExportTemporaryPath(const QString& path);
+
+// Writes bytes as the file at path: into the temporary file beside it,
+// flushed, then renamed over path and the folder flushed. Any failure
+// removes the temporary file and leaves whatever stood at path as it was;
+// the result is the failing step's (an open, a write, a short write as
+// 0x80000014, the flush or the rename), else 0.
+[[nodiscard]] HResult writeLogExportFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace ZORVAN

@@ -1,0 +1,151 @@
+// The operation-log export file: the text of a ring's rows, and its writing
+// through a temporary file that replaces the old file only when complete,
+// with a failure at every step of the file layer in turn.
+#include "Setting/LogExportFile.h"
+
+#include "fsw_faultinject.h"
+#include "zv_temp_dir.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZORVAN::LogItemCache;
+
+class LogExportFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = zvMakeTempDir("log_export_");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    QString path(const char* name) const { return QDir(QString::fromStdString(m_dir)).filePath(QLatin1String(name)); }
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void put(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QStringList entries() const
+    {
+        return QDir(QString::fromStdString(m_dir)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    std::string m_dir;
+};
+
+LogItemCache lefRow(const char* message, int index, int hour)
+{
+    LogItemCache row;
+    row.message = message;
+    row.year = 2031;
+    row.month = 11;
+    row.day = 9;
+    row.hour = hour;
+    row.minute = 4;
+    row.second = 9;
+    row.recordIndex = index;
+    return row;
+}
+
+TEST_F(LogExportFile, TheTextHasOneLineARowInTheOrderGiven)
+{
+    const std::vector<LogItemCache> rows = {lefRow("first", 0, 21), lefRow("Fader\nmoved, ch 3", 1, 0),
+                                            lefRow("", 2, 12)};
+    EXPECT_EQ(ZORVAN::logExportText(rows, 2, 1).toStdString(),
+              "2031/11/09 9:04:09 PM,first\r\n"
+              "2031/11/09 12:04:09 AM,Fadermoved, ch 3\r\n"
+              "2031/11/09 12:04:09 PM,\r\n");
+    EXPECT_TRUE(ZORVAN::logExportText({}, 0, 0).isEmpty());
+    EXPECT_EQ(ZORVAN::logExportTemporaryPath(path("QZ_20311109_210409.log")),
+              path(".QZ_20311109_210409.log.tmp"));
+}
+
+TEST_F(LogExportFile, WritesTheBytesAsTheyAreAndReplacesAnOldFile)
+{
+    const QString file = path("QZ_20311109_210409.log");
+    const QByteArray bytes = "11/09/2031 21:04:09,Sc\xc3\xa8ne\r\n";
+    ASSERT_EQ(ZORVAN::writeLogExportFile(file, bytes), 0u);
+    EXPECT_EQ(contents(file), bytes);
+    put(file, QByteArray(5000, 'x'));
+    ASSERT_EQ(ZORVAN::writeLogExportFile(file, "short\r\n"), 0u);
+    EXPECT_EQ(contents(file), QByteArray("short\r\n"));
+    ASSERT_EQ(ZORVAN::writeLogExportFile(file, QByteArray()), 0u);
+    EXPECT_EQ(contents(file), QByteArray());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")});
+}
+
+TEST_F(LogExportFile, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    const QString file = path("QZ_20311109_210409.log");
+    const QByteArray old = "the file the user chose to replace\r\n";
+    const QByteArray bytes(40000, 'L');
+    // Count the steps of a save first.
+    std::uint32_t steps = 0;
+    {
+        put(file, old);
+        fsw_faultPlan plan;
+        plan.pathPrefix = m_dir;
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        ASSERT_EQ(ZORVAN::writeLogExportFile(file, bytes), 0u);
+        steps = plan.steps.load();
+    }
+    ASSERT_GE(steps, 3u);
+    for (std::uint32_t failAt = 1; failAt <= steps; ++failAt) {
+        SCOPED_TRACE(failAt);
+        put(file, old);
+        fsw_faultPlan plan;
+        plan.pathPrefix = m_dir;
+        plan.failAt = failAt;
+        plan.record = true;
+        HResult r = 0;
+        {
+            FswFaultScope scope(&plan);
+            r = ZORVAN::writeLogExportFile(file, bytes);
+        }
+        const std::string log = plan.logText();
+        ASSERT_GE(plan.log.size(), failAt);
+        // The folder's flush comes after the rename: the new file stands
+        // then, and a failed flush of the folder is no failed save.
+        const std::string failed = plan.log[failAt - 1];
+        if (failed == std::to_string(failAt) + " flush " + m_dir) {
+            EXPECT_EQ(r, 0u) << log;
+            EXPECT_EQ(contents(file), bytes);
+        } else {
+            EXPECT_TRUE(hlib_failed(r)) << log;
+            EXPECT_EQ(contents(file), old) << log;
+        }
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")}) << log;
+    }
+}
+
+TEST_F(LogExportFile, AFolderThatDoesNotExistIsAFailureWithNothingWritten)
+{
+    const QString file = path("missing/QZ_20311109_210409.log");
+    EXPECT_TRUE(hlib_failed(ZORVAN::writeLogExportFile(file, "x\r\n")));
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+}  // namespace

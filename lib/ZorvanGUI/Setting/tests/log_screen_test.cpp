@@ -1,0 +1,372 @@
+// The log screen over QZ6 memory and the real data logger: the rows newest
+// first, records that arrive while it is open, the debug ring, the header
+// sorting, the Save button's state, and the export onto the console's
+// storage folder byte for byte, with a failing write leaving the old file.
+#include "Main/tests/model_pages_test_support.h"
+
+#include "Setting/LogLineText.h"
+#include "Setting/View_SettingLog.h"
+#include "Setting/Widget_LogListCell.h"
+
+#include "ZorvanResources.h"
+#include "ZorvanTable.h"
+#include "dbgc_DataLogger.h"
+#include "fsw_faultinject.h"
+#include "zv_temp_dir.h"
+
+#include "AbstractThread.h"
+#include "ThreadMessage.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZORVAN::LogItemCache;
+using ZORVAN::LogItemCacheList;
+using ZORVAN::View_SettingLog;
+
+// "DeviceControl" as far as storage flushes go: counts them.
+class LstDeviceControl : public TMS::AbstractThread {
+public:
+    LstDeviceControl() : TMS::AbstractThread(8) {}
+    ~LstDeviceControl() override
+    {
+        if (getTaskId() != -1) {
+            (void)release();
+        }
+    }
+    bool run()
+    {
+        return initialize("DeviceControl", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                          TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()) == 0 &&
+               TMS::AbstractThread::start(TMS::AbstractMessage::getEmptyParameterMap()) == 0;
+    }
+    // Waits (bounded) until n flushes came.
+    bool waitFlushes(int n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_done.wait_for(lock, std::chrono::seconds(10), [&] { return m_flushes >= n; });
+    }
+    int flushes()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_flushes;
+    }
+
+protected:
+    HResult onReceiveMessage(const TMS::AbstractMessage& m) override
+    {
+        const HVariant command = m.getParameter("CommandName");
+        if (command.toString() != nullptr && std::string(command.toString()) == "FlushStorage") {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                ++m_flushes;
+            }
+            m_done.notify_all();
+        }
+        return 0;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    int m_flushes = 0;
+};
+
+// The screen with a clock that stands still.
+class LstLogScreen : public View_SettingLog {
+public:
+    LstLogScreen(UIWidgets::ViewInfo* info, QWidget* parent) : View_SettingLog(info, parent) {}
+    static QDateTime& now()
+    {
+        static QDateTime t;
+        return t;
+    }
+
+protected:
+    QDateTime currentLocalTime() const override { return now(); }
+};
+
+class LogScreen : public ModelPagesTest::ModelPages {
+protected:
+    void SetUp() override
+    {
+        ModelPagesTest::ModelPages::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(ZORVAN::registerResources(), 0u);
+        ASSERT_EQ(logger().initialize(0, 300, 1000), 0u);
+        LstLogScreen::now() = QDateTime(QDate(2031, 11, 9), QTime(21, 4, 9));
+        m_dir = zvMakeTempDir("log_screen_");
+        ASSERT_FALSE(m_dir.empty());
+        m_storage = ZORVAN::ZorvanProductInfo::getInstance().getStoragePath();
+        ZORVAN::ZorvanProductInfo::getInstance().setStoragePath(m_dir);
+        screen->add<LstLogScreen>("LayerService", "View_SettingLog");
+        screen->record("LayerService", "View_SettingMenu");
+        show();
+    }
+    void TearDown() override
+    {
+        ZORVAN::ZorvanProductInfo::getInstance().setStoragePath(m_storage);
+        setDebugState(0);
+        ModelPagesTest::ModelPages::TearDown();
+        (void)logger().finalize();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    static DBGC::DataLogger& logger() { return DBGC::DataLogger::instance(); }
+    View_SettingLog* open()
+    {
+        EXPECT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SettingLog"),
+                                               {{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}},
+                                               false)));
+        settle();
+        deliver();
+        settle();
+        return screen->view<View_SettingLog>("View_SettingLog");
+    }
+    void setDebugState(std::uint32_t on)
+    {
+        std::vector<TMS::SystemInfoChange> changes{{"DebugState", 0, HVariant(on)}};
+        ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);
+    }
+    // Runs the event loop until the table shows rows (bounded).
+    static bool waitRows(View_SettingLog* view, int rows)
+    {
+        return QTest::qWaitFor([&] { return view->table()->cellCount() == rows; }, 5000);
+    }
+    static std::vector<std::string> messages(View_SettingLog* view)
+    {
+        std::vector<std::string> out;
+        for (const LogItemCache& row : view->logList().rows) {
+            out.push_back(row.message);
+        }
+        return out;
+    }
+    QString file(const char* name) const { return QDir(QString::fromStdString(m_dir)).filePath(QLatin1String(name)); }
+    QStringList entries() const
+    {
+        return QDir(QString::fromStdString(m_dir)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // What the export of ring 0 holds with the formats in memory, read from
+    // the logger record by record.
+    QByteArray expectedExport(int dateFormat, int timeFormat)
+    {
+        QByteArray out;
+        for (std::uint32_t i = 0; i < logger().getCount(0); ++i) {
+            DBGC::LogRecord r;
+            EXPECT_EQ(logger().getRecord(0, i, r), 0u);
+            ZORVAN::LogDateTime t;
+            t.year = r.year;
+            t.month = r.month;
+            t.day = r.day;
+            t.hour = r.hour;
+            t.minute = r.minute;
+            t.second = r.second;
+            out += ZORVAN::logTimestampText(t, ZORVAN::logDatePattern(dateFormat), timeFormat).toUtf8() + ',' +
+                   ZORVAN::logMessageText(r.text).toUtf8() + "\r\n";
+        }
+        return out;
+    }
+
+    std::string m_dir;
+    std::string m_storage;
+};
+
+TEST_F(LogScreen, OpensOnTheOperationLogNewestFirstWithTheMessageBreakingTies)
+{
+    for (const char* text : {"Scene A02 stored", "Fader moved", "Scene A01 recalled", "Fader moved"}) {
+        ASSERT_EQ(logger().log(0, 2, nullptr, 0, "%s", text), 0u);
+    }
+    ASSERT_EQ(logger().log(1, 1, "link.cpp", 3, "debug only"), 0u);
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->table(), nullptr);
+    ASSERT_EQ(view->table()->cellCount(), 4);
+    // The expected order: the rows sorted by their own time keys, newest
+    // first, the message ascending among rows of one second.
+    std::vector<LogItemCache> rows = view->logList().rows;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_GE(rows[i - 1].timeKey, rows[i].timeKey);
+        if (rows[i - 1].timeKey == rows[i].timeKey) {
+            EXPECT_LE(rows[i - 1].message, rows[i].message);
+        }
+    }
+    QString title;
+    ASSERT_EQ(view->title(title), 0u);
+    EXPECT_EQ(title, QStringLiteral("LOG"));
+    EXPECT_EQ(read(QStringLiteral("/ConsoleStatus/GUI:0/View_ToolBar:0/Tab:0/Services:0")), 6);
+    EXPECT_TRUE(view->leftButton()->isVisible());
+    // The first row's cell shows the first row.
+    auto* cell = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->messageText().toStdString(), rows.front().message);
+    EXPECT_EQ(cell->textColour(), QColor("#FFFF60"));
+}
+
+TEST_F(LogScreen, ARecordLoggedWhileOpenAppearsAtTheNextPoll)
+{
+    ASSERT_EQ(logger().log(0, 1, nullptr, 0, "first"), 0u);
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->table()->cellCount(), 1);
+    EXPECT_TRUE(view->isPolling());
+    ASSERT_EQ(logger().log(0, 3, nullptr, 0, "second"), 0u);
+    ASSERT_TRUE(waitRows(view, 2));
+    EXPECT_EQ(view->logList().rows.size(), 2u);
+    // Closed, the screen stops polling and misses nothing at the next opening.
+    gui->closeView(QStringLiteral("LayerService"), QString(), false);
+    settle();
+    EXPECT_FALSE(view->isPolling());
+    ASSERT_EQ(logger().log(0, 3, nullptr, 0, "third"), 0u);
+    view = open();
+    EXPECT_EQ(view->table()->cellCount(), 3);
+}
+
+TEST_F(LogScreen, TheDebugStateShowsTheRingOfEveryRecord)
+{
+    ASSERT_EQ(logger().log(0, 2, nullptr, 0, "operation"), 0u);
+    ASSERT_EQ(logger().log(1, 1, "x.cpp", 1, "debug"), 0u);
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->table()->cellCount(), 1);
+    setDebugState(1);
+    ASSERT_TRUE(waitRows(view, 2));
+    EXPECT_EQ(View_SettingLog::shownRing(), 1);
+    // Back to the operation log although it has not grown meanwhile.
+    setDebugState(0);
+    ASSERT_TRUE(waitRows(view, 1));
+    EXPECT_EQ(messages(view), std::vector<std::string>{"operation"});
+}
+
+TEST_F(LogScreen, HeadersFlipTheActiveColumnAndSortTheOtherAscending)
+{
+    for (const char* text : {"b", "c", "a"}) {
+        ASSERT_EQ(logger().log(0, 1, nullptr, 0, "%s", text), 0u);
+    }
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    auto* stamp = view->findChild<UIWidgets::PAButton*>(QStringLiteral("TitleTimeStamp"));
+    auto* message = view->findChild<UIWidgets::PAButton*>(QStringLiteral("TitleComment"));
+    ASSERT_NE(stamp, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(view->logList().sortColumn(), LogItemCacheList::ColumnTime);
+    EXPECT_TRUE(view->logList().sortDirection());
+    click(stamp);
+    EXPECT_EQ(view->logList().sortColumn(), LogItemCacheList::ColumnTime);
+    EXPECT_FALSE(view->logList().sortDirection());
+    click(message);
+    EXPECT_EQ(view->logList().sortColumn(), LogItemCacheList::ColumnMessage);
+    EXPECT_FALSE(view->logList().sortDirection());
+    EXPECT_EQ(messages(view), (std::vector<std::string>{"a", "b", "c"}));
+    click(message);
+    EXPECT_EQ(messages(view), (std::vector<std::string>{"c", "b", "a"}));
+    auto* cell = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->messageText(), QStringLiteral("c"));
+}
+
+TEST_F(LogScreen, SaveFollowsTheRowsAndTheStorage)
+{
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->saveButton(), nullptr);
+    writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 2);
+    EXPECT_TRUE(view->storageReady());
+    ASSERT_FALSE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 300));
+    ASSERT_EQ(logger().log(0, 1, nullptr, 0, "now there is a row"), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 5000));
+    writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 1);
+    EXPECT_FALSE(view->storageReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->saveButton()->isEnabled(); }, 5000));
+    // A save started anyway writes nothing and says nothing.
+    EXPECT_EQ(view->saveLogFile(), 0x80000000u);
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(warnings->count("WMID_FILE_WRITE_ERROR") + warnings->count("WMID_FILE_SAVE_FINISH"), 0);
+}
+
+TEST_F(LogScreen, TheExportIsTheRingOldestFirstByTheFormatsInMemory)
+{
+    for (const char* text : {"zeta", "Fader\nmoved, ch 3", "alpha", "Sc\xc3\xa8ne \xe2\x86\x92 A01"}) {
+        ASSERT_EQ(logger().log(0, 2, nullptr, 0, "%s", text), 0u);
+    }
+    writeInt(QStringLiteral("/StaticSetup/DateTime:0/DateFormat:0"), 2);
+    writeInt(QStringLiteral("/StaticSetup/DateTime:0/TimeFormat:0"), 1);
+    writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 2);
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    LstDeviceControl deviceControl;
+    ASSERT_TRUE(deviceControl.run());
+    const QByteArray expected = expectedExport(2, 1);
+    ASSERT_EQ(view->saveLogFile(), 0u);
+    // The storage is flushed once the file stands, without waiting for it.
+    EXPECT_TRUE(deviceControl.waitFlushes(1));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")});
+    const QByteArray bytes = contents(file("QZ_20311109_210409.log"));
+    EXPECT_EQ(bytes, expected);
+    EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+    EXPECT_EQ(bytes.count("\r\n"), 4);
+    EXPECT_TRUE(bytes.contains(",zeta\r\n"));
+    EXPECT_LT(bytes.indexOf(",zeta"), bytes.indexOf(",alpha"));
+    EXPECT_TRUE(bytes.contains(",Fadermoved, ch 3\r\n"));
+    EXPECT_TRUE(bytes.contains(" AM,") || bytes.contains(" PM,"));
+    EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 1);
+    EXPECT_EQ(warnings->count("WMID_FILE_WRITE_ERROR"), 0);
+}
+
+TEST_F(LogScreen, AFailedWriteLeavesTheOldFileAndSaysOnlyThatItCouldNotWrite)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    ASSERT_EQ(logger().log(0, 2, nullptr, 0, "a record"), 0u);
+    writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 2);
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString target = file("QZ_20311109_210409.log");
+    const QByteArray old = "an older export the user keeps\r\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_WRITE;
+    plan.pathPrefix = m_dir;
+    plan.failAt = 1;
+    HResult r = 0;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        r = view->saveLogFile();
+    }
+    EXPECT_TRUE(hlib_failed(r));
+    EXPECT_EQ(plan.failures.load(), 1u);
+    EXPECT_EQ(contents(target), old);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")});
+    EXPECT_EQ(warnings->count("WMID_FILE_WRITE_ERROR"), 1);
+    EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 0);
+    EXPECT_EQ(warnings->texts["WMID_FILE_WRITE_ERROR"], "Couldn't Write File.");
+    // The Save button runs the same save, with the poll stopped meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 5000));
+    click(view->saveButton(), QPoint(20, 20));
+    EXPECT_TRUE(view->isPolling());
+    EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 1);
+    EXPECT_NE(contents(target), old);
+}
+
+}  // namespace
