@@ -75,7 +75,7 @@ State parseState(const PictureEntry& e)
         {"blue", 0x3a6cf0},  {"skyblue", 0x2aa6ff}, {"cyan", 0x2ac3e8},  {"pink", 0xff4fa8},
         {"purple", 0x9a4fd0}, {"magenta", 0xe040c0}, {"gray", 0x6a6f76},  {"grey", 0x6a6f76},
         {"white", 0xe8e8e8}, {"wht", 0xe8e8e8},     {"master", 0xd94a3a}, {"black", 0x101010},
-        {"high", 0xe8463c},  {"mid", 0xe3cf2a},     {"low", 0x3fbf6a},
+        {"high", 0xe8463c},  {"mid", 0xe3cf2a},     {"low", 0x3fbf6a},      {"lightgreen", 0x8fe0a0},
     };
     for (const auto& c : colours) {
         if (hasToken(s.name, c.word)) {

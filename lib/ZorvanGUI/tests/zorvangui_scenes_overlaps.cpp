@@ -199,7 +199,19 @@ bool zsoIsFade(const QWidget* w)
         return false;
     }
     const QString picture = QString::fromUtf8(base->face().face.background).toLower();
-    return picture.contains(QLatin1String("mask")) || picture.contains(QLatin1String("shadow"));
+    return picture.contains(QLatin1String("mask")) || picture.contains(QLatin1String("shadow")) ||
+           picture.contains(QLatin1String("shade"));
+}
+
+// The pop-up that w lies in (itself or an ancestor); null outside any.
+const QWidget* zsoPopupOf(const QWidget* w)
+{
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+        if (qobject_cast<const UIWidgets::LocalPopup*>(p) != nullptr) {
+            return p;
+        }
+    }
+    return nullptr;
 }
 
 // The view (a layer's page or pop-up) that w belongs to; null outside any.
@@ -294,11 +306,14 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
         const QRect textRect = needed & room & shown;
         for (QWidget* other : all) {
             // Fades over the ends of a scrolling strip or list (pictures
-            // named "mask" or "shadow") are meant to lie over what scrolls
+            // named "mask", "shadow" or "shade") are meant to lie over what scrolls
             // under them, and pop-ups and the views of other layers over
             // everything below them.
-            if (other == label || !zsoPaintedAfter(label, other) || zsoIsFade(other) ||
-                qobject_cast<UIWidgets::LocalPopup*>(other) != nullptr) {
+            if (other == label || !zsoPaintedAfter(label, other) || zsoIsFade(other)) {
+                continue;
+            }
+            const QWidget* otherPopup = zsoPopupOf(other);
+            if (otherPopup != nullptr && !otherPopup->isAncestorOf(label)) {
                 continue;
             }
             const QWidget* otherView = zsoViewOf(other);
