@@ -50,6 +50,7 @@
 #include "Main/View_ToolBar.h"
 #include "Service/View_ServiceAutoMixer.h"
 #include "Service/View_ServiceFadeTime.h"
+#include "Service/View_ServiceLibrary.h"
 #include "Service/View_ServiceMeter.h"
 #include "Service/View_ServiceMonitor.h"
 #include "Service/View_ServiceScene.h"
@@ -120,7 +121,8 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingAbout", true, false, &zvrMake<View_SettingAbout>},
     {"LayerService", "View_SettingLog", true, false, &zvrMake<View_SettingLog>},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, &zvrMake<View_ServiceFadeTime>},
-    {"LayerLibrary", "View_ServiceLibrary", true, false, nullptr},
+    {"LayerLibrary", "View_ServiceLibrary", true, false,
+     &zvrMakeHolder<View_ServiceLibrary::ViewHolder_ServiceLibrary>},
     {"LayerLibrary", "View_ServiceAutoMixer", true, false, &zvrMake<View_ServiceAutoMixer>},
     {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
     {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "ZorvanItemCache.h"
+
 #include "hlib_result.h"
+#include "hlib_variant.h"
 #include "mmsf_ListItemHandle.h"
 
 #include <QMetaType>
 
+#include <array>
 #include <cstdint>
 
 namespace ZORVAN {
 
-// The enumerations a library row carries and the library views pass in
-// their arguments ("_ChType", "_Category", "_Rating", "_LibType").
-class LibraryItemCache {
+// One library item as a row of the library lists, with the enumerations a
+// row carries and the library views pass in their arguments ("_ChType",
+// "_Category", "_Rating", "_LibType"). The display value is the item's name
+// (its file name in the bank folder).
+class LibraryItemCache : public ItemCache {
 public:
     // Channel-type keys ("Info/ChType" as "CH", "STIN", ...); 13 none.
     enum ChTypeEnum : std::int32_t {
@@ -36,6 +42,26 @@ public:
     // The part of a channel a recall applies: 0 "ALL", 1 "EQ", 2 "GATE",
     // 3 "COMP", 4 "LEVELER", 5 "DUCKER", 6 "GEQ", 7 "FX", 8 "DELAY".
     enum LibTypeEnum : std::int32_t { kLibTypeAll = 0 };
+
+    LibraryItemCache();
+    LibraryItemCache(const LibraryItemCache&) = default;
+    LibraryItemCache& operator=(const LibraryItemCache&) = default;
+    ~LibraryItemCache() override;
+
+    // True when the row names an item (its handle is valid).
+    bool isValid() const override;
+
+    HVariant title;     // "Info/Title", UTF-8
+    HVariant comment;   // "Info/Comment", UTF-8
+    HVariant dateText;  // the item date as the list formats it (date, line feed, time)
+    HVariant icon;      // "Info/Icon", or the channel type's default icon
+    HVariant color;     // "Info/Color"
+    std::int32_t rating = 0;            // 0 to 3
+    bool locked = false;                // "Info/Protect" non-zero
+    std::int32_t category = 1;          // category key
+    std::int32_t channelType = kChTypeNone;
+    std::int32_t channel = 0;           // "Info/Ch"
+    MMSFUNC::ListItemHandle handle;
 };
 
 // The item caches behind the console's library lists, and the operations on
@@ -51,12 +77,89 @@ public:
 // text the item refused (read-only library), 0x80000003 the bank's list
 // missing or the operation failed. Qt main thread (each list runs its
 // operations under its own lock).
-class LibraryItemCacheList {
+//
+// As a list model it holds the rows of one bank that pass a channel-type
+// filter and a category filter (update), sorted by title, comment, date,
+// rating or lock (columns 1 to 5), and runs the item operations on rows by
+// position. It keeps no link to the bank's list between calls and never
+// observes it: its owner calls update after every operation and change.
+class LibraryItemCacheList : public ItemCacheListT<LibraryItemCache> {
 public:
     enum Bank : int {
         BankA = 0,
         BankB = 1,
     };
+    // The most items a bank holds; store-as and paste refuse beyond it.
+    static constexpr std::int32_t kMaxItems = 1000;
+    // Sort columns.
+    enum Column : std::int32_t { kColumnTitle = 1, kColumnComment = 2, kColumnDate = 3, kColumnRating = 4, kColumnLock = 5 };
+    // Which stored channel types update lists, by channel-type key 0 to 11.
+    using TypeFilter = std::array<bool, 12>;
+
+    explicit LibraryItemCacheList(std::int32_t rowCount = 0, std::int32_t dateFormat = 0, std::int32_t timeFormat = 0);
+    ~LibraryItemCacheList() override;
+
+    // Rebuilds the rows from the bank's list: items whose type passes the
+    // filter (CH items only of the input block asked for) count in
+    // typeMatchCount, every item of a known type in itemCount, and those
+    // whose category passes categoryFilter become rows, in the list's
+    // order. newItem names the first item that no row held before and that
+    // passes the filters (invalid when none). 0x80000001 without a filter,
+    // 0x80000003 without the bank's list (rows and counts stay).
+    HResult update(MMSFUNC::ListItemHandle& newItem, const TypeFilter* typeFilter, bool secondInputBlock);
+    // The same over a given list instead of the bank's (a stand-in list).
+    HResult update(MMSFUNC::ListItemHandle& newItem, const TypeFilter* typeFilter, bool secondInputBlock,
+                   MMSFUNC::ILibraryList& list);
+    // Locks or unlocks the row's item; the row changes only once the item
+    // was written. 0x80000001 for a position outside the rows or a row
+    // without item, 0x80000003 when the list is missing, not ready or the
+    // write failed.
+    HResult setProtect(std::int32_t position, bool on);
+    // Rates the row's item (setRating); the row takes the rating (0 for one
+    // outside 0 to 3) only once the item was written. 0x80000001 for a
+    // position outside the rows.
+    HResult setRatingAt(std::int32_t position, std::int32_t rating);
+    // Recalls the row's item into the channel; 0x80000001 for a position
+    // outside the rows.
+    HResult recallAt(std::int32_t position, std::int32_t typeKey, std::uint32_t channel, std::int32_t dataTypeKey);
+    // The sort column when it is 1 to 5, else the title column.
+    std::int32_t sortColumnOrDefault();
+
+    std::int32_t sortableColumnCount() override { return 5; }
+    // 1 title, 2 comment (byte order), 3 date (older first), 4 rating and
+    // 5 lock (lower first, only as the primary key); other columns 0.
+    std::int32_t compare(std::int32_t column, bool descending, const LibraryItemCache& a, const LibraryItemCache& b,
+                         bool primary) override;
+
+    std::int32_t bank = BankA;
+    // The category key rows must match; 17 (FX and InFX items) until the
+    // owner sets one.
+    std::int32_t categoryFilter = LibraryItemCache::kCategoryNone;
+    std::int32_t typeMatchCount = 0;
+    std::int32_t itemCount = 0;
+
+    // The compact text as a variant (what "Info/Category" holds).
+    [[nodiscard]] static HVariant libraryCategoryNameVariant(std::int32_t key);
+    // The category key of a compact text for a channel type: the text is
+    // compared byte for byte with the compact texts of the type's table;
+    // null or not found gives the table's unknown key (9, 13 or 15); a type
+    // without a table (FX, InFX, unknown) gives 17.
+    [[nodiscard]] static std::int32_t categoryKeyFor(const char* text, std::int32_t typeKey);
+    // Whether a row of category passes the filter: equal keys, or the "All"
+    // filters 0 (1 to 9 and 15), 10 (11 to 13 and 15) and 14 (1 to 15 but
+    // 10).
+    [[nodiscard]] static bool categoryMatches(std::int32_t filter, std::int32_t category);
+    // The channel-type key of "CH", "STIN", ... (exact); 13 for any other
+    // text or null.
+    [[nodiscard]] static std::int32_t channelTypeKey(const char* text);
+    // The icon of a channel type's items without one of their own; empty
+    // for FX, InFX and unknown keys.
+    [[nodiscard]] static HVariant defaultIconName(std::int32_t typeKey);
+    // The library group of a ZorvanChInfo kind: 0 inputs (3, 4, 5), 1
+    // outputs (9, 10, 12, 13, 14), 2 effect returns (6), 4 any other.
+    [[nodiscard]] static std::int32_t libraryGroupOfChannelKind(std::int32_t kind);
+    // The row's name when it names an item, else the empty variant.
+    [[nodiscard]] static HVariant rowDisplayValue(LibraryItemCache& row);
 
     // Stores the channel as a new item (replacing `replace` when that is
     // valid) with title, comment and category compact text, then rates it.
@@ -85,6 +188,19 @@ public:
     [[nodiscard]] static const char* channelTypeName(std::int32_t key);
     // "ALL", "EQ", ... for 0 to 8; "" for any other key.
     [[nodiscard]] static const char* dataTypeName(std::int32_t key);
+};
+
+// The same list in a bank pane of the editor's library manager, which
+// fills its rows itself with the lookups, sorting, selection and item
+// operations above.
+class LibraryItemCacheListForManager : public LibraryItemCacheList {
+public:
+    explicit LibraryItemCacheListForManager(std::int32_t rowCount = 0, std::int32_t dateFormat = 0,
+                                            std::int32_t timeFormat = 0)
+        : LibraryItemCacheList(rowCount, dateFormat, timeFormat)
+    {
+    }
+    ~LibraryItemCacheListForManager() override;
 };
 
 // Registers the library enumerations and "MMSFUNC::ListItemHandle" with Qt

@@ -422,6 +422,13 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("GEQ"),
                       lit ? QColor(0x18, 0x18, 0x18) : kGlyph, Qt::AlignHCenter);
     }
+    if (s.name.startsWith(QLatin1String("lib_bt_bank"))) {
+        // The library's bank keys carry their bank's name.
+        const QString bank = s.name.startsWith(QLatin1String("lib_bt_bankA"), Qt::CaseInsensitive)
+                                 ? QStringLiteral("BANK A")
+                                 : QStringLiteral("BANK B");
+        drawTitleText(p, QRectF(0, 0, w, h - 1), bank, lit ? QColor(0x18, 0x18, 0x18) : kGlyph, Qt::AlignHCenter);
+    }
     if (s.name.startsWith(QLatin1String("select_mixer_btn_start"))) {
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("START"), kGlyph, Qt::AlignHCenter);
     }
@@ -1003,6 +1010,19 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
     }
     if (s.name.endsWith(QLatin1String("_rta"))) {
         paintAnalyserBars(p, w, h);
+        return;
+    }
+    if (s.name.startsWith(QLatin1String("lib_rate_"))) {
+        // A library item's rating: three dots, as many lit as the rating.
+        const int lit = s.name.endsWith(QLatin1String("high")) ? 3
+                        : s.name.endsWith(QLatin1String("mid")) ? 2
+                        : s.name.endsWith(QLatin1String("low")) ? 1 : 0;
+        const qreal d = std::min<qreal>(h - 2, w / 3.0 - 2);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(i < lit ? kLit : kPanelLine);
+            p.drawEllipse(QRectF(i * (w / 3.0) + (w / 3.0 - d) / 2, (h - d) / 2, d, d));
+        }
         return;
     }
     if (s.name == QLatin1String("svc_bg_nozzle")) {

@@ -1,7 +1,9 @@
 #include "ServiceListCellDrawing.h"
 
 #include "Widget_Label.h"
-#include "ZorvanTable.h"
+
+#include "gui_PATable.h"
+#include "gui_Painting.h"
 
 #include <QColor>
 #include <QString>
@@ -18,15 +20,15 @@ void slcdApplyLook(Widget_Label& label, bool selected)
 
 }  // namespace
 
-HResult setListCellTitle(const ZorvanTableCell* cell, Widget_Label* label, const char* utf8Text)
+HResult setListCellTitle(const UIWidgets::PATableCell* cell, Widget_Label* label, const char* utf8Text)
 {
-    if (cell == nullptr || label == nullptr) {
+    if (label == nullptr) {
         return 0x80000000u;
     }
     (void)label->stopScroll();
     (void)label->resetScroll();
     (void)label->setText(utf8Text != nullptr ? QString::fromUtf8(utf8Text) : QString());
-    slcdApplyLook(*label, cell->isSelected());
+    slcdApplyLook(*label, cell != nullptr && cell->isSelected());
     return 0;
 }
 
@@ -42,6 +44,14 @@ HResult setListCellTitleSelected(Widget_Label* label, bool selected)
         (void)label->stopScroll();
         (void)label->resetScroll();
     }
+    return 0;
+}
+
+HResult drawTitleLockIcon(QPainter& painter, const QPoint& point, bool pressed)
+{
+    (void)UIWidgets::drawPixmap(painter, point,
+                                pressed ? QStringLiteral(":/Service/Scene/scn_title_lock_handled")
+                                        : QStringLiteral(":/Service/Scene/scn_title_lock"));
     return 0;
 }
 

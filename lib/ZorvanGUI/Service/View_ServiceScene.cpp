@@ -1,5 +1,6 @@
 #include "View_ServiceScene.h"
 
+#include "Service/ServiceListCellDrawing.h"
 #include "Service/Widget_SceneListCell.h"
 #include "Widget_ScrollBar.h"
 #include "ZorvanImageWidget.h"
@@ -953,9 +954,7 @@ void View_ServiceScene::paintListHeaderButton(UIWidgets::PAWidget& widget, QPain
         break;
     case kTagHeaderLock:
         arrowX = 38;
-        (void)UIWidgets::drawPixmap(painter, QPoint(0, -1),
-                                    down ? QStringLiteral(":/Service/Scene/scn_title_lock_handled")
-                                         : QStringLiteral(":/Service/Scene/scn_title_lock"));
+        (void)drawTitleLockIcon(painter, QPoint(0, -1), down);
         break;
     default:
         arrowX = 53;

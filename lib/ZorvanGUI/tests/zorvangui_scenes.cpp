@@ -85,6 +85,9 @@ const SceneRow kZgScenes[] = {
     {"zorvan-setting-log", &ZgScenes::drawSettingLog},
     {"zorvan-scene-bank-a", &ZgScenes::drawSceneBankA},
     {"zorvan-scene-sorted-fade", &ZgScenes::drawSceneSortedFade},
+    {"zorvan-library-input", &ZgScenes::drawLibraryInput},
+    {"zorvan-library-category", &ZgScenes::drawLibraryCategory},
+    {"zorvan-library-eq", &ZgScenes::drawLibraryEQ},
 };
 
 }  // namespace

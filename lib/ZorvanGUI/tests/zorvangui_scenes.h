@@ -65,6 +65,9 @@ int drawServiceAutoMixer(int argc, char** argv);
 int drawServiceFadeTime(int argc, char** argv);
 int drawSceneBankA(int argc, char** argv);
 int drawSceneSortedFade(int argc, char** argv);
+int drawLibraryInput(int argc, char** argv);
+int drawLibraryCategory(int argc, char** argv);
+int drawLibraryEQ(int argc, char** argv);
 
 int drawSettingAboutVersion(int argc, char** argv);
 int drawSettingAboutLicence(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
 #include "LibraryItemCacheList.h"
+#include "Service/View_ServiceLibrary.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
@@ -540,6 +541,25 @@ TEST_F(LibraryDragDrop, TheLibraryScreensDragStartsFromTheMainWindowAndIsNotDrop
     (void)QApplication::sendEvent(gui->mainWindow(), &event);
     EXPECT_EQ(bankFiles(0).size(), 1);
     EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_STORED_LIBRARY_FILE=Stored to Library A"});
+}
+
+TEST_F(LibraryDragDrop, TheLibraryScreenHasItsOwnHolderAndAnAccentedTitleNamesTheFile)
+{
+    UIWidgets::ViewHolder* holder = gui->viewHolder(QStringLiteral("View_ServiceLibrary"));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(dynamic_cast<ZORVAN::View_ServiceLibrary::ViewHolder_ServiceLibrary*>(holder), nullptr);
+    EXPECT_EQ(holder->info().layerName(), QStringLiteral("LayerLibrary"));
+    EXPECT_TRUE(holder->isPersistent());
+
+    const QString source = QDir(desk.path()).filePath(QStringLiteral("ITEM0003.qzp"));
+    const QByteArray item = makeLibraryFile(source, 3);
+    ASSERT_FALSE(item.isEmpty());
+    g_ddWindow = gui->mainWindow();
+    ZorvanEditorDragDrop::setDragRunner(&ddDropOnWindow);
+    g_ddSeen = DdSeen();
+    ASSERT_EQ(gui->requestLibraryDrag(source, QString::fromUtf8("Caf\xC3\xA9 \xE6\xAD\x8C")), 0u);
+    EXPECT_EQ(QFileInfo(g_ddSeen.path).fileName(), QString::fromUtf8("Caf\xC3\xA9 \xE6\xAD\x8C.qzp"));
+    EXPECT_EQ(g_ddSeen.bytes, item);
 }
 
 TEST(LibraryDragNames, TitlesBecomeDesktopFileNames)

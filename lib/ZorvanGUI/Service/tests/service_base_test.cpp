@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +77,20 @@ protected:
         open(view, args);
         settle();
     }
+    // The writer tag of the last write of the service tab parameter.
+    unsigned writerOfServices()
+    {
+        ModelFramework::IModelData* data = nullptr;
+        if (hlib_failed(gui->modelCollection()->getModelDataByPath(
+                &data, kSbtServices, static_cast<unsigned>(std::strlen(kSbtServices)))) ||
+            data == nullptr) {
+            return 0xFFFFu;
+        }
+        unsigned char writer = 0;
+        (void)data->getValue(false, &writer);
+        (void)data->release();
+        return writer;
+    }
     // The picture of a screen as it paints itself.
     static QImage picture(QWidget* w)
     {
@@ -97,6 +113,7 @@ TEST_F(ServiceBase, LayerServiceScreenHoldsItsNumberWhileOpenAndClearsIncomingOn
     ASSERT_EQ(layerView("LayerIncoming"), QStringLiteral("View_TestKeyboard"));
     openSettled("View_TestMonitor");
     EXPECT_EQ(read(kSbtServices), 5);
+    EXPECT_EQ(writerOfServices(), ZORVAN::View_AbstractService::kServicesWriteOptions);
     EXPECT_TRUE(layerView("LayerIncoming").isEmpty());
 
     openSettled("View_TestKeyboard");
