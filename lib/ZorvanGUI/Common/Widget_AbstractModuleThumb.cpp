@@ -24,6 +24,35 @@ std::array<ModuleThumbMaker, 26>& thumbMakers()
     return makers;
 }
 
+// Registers every frame picture a thumbnail paints, so that a blink step
+// never loads one. A picture that cannot be loaded yet (no pictures
+// registered) is left out: the paint that needs it loads it.
+void cacheThumbFramePictures()
+{
+    static bool allCached = false;
+    if (allCached) {
+        return;
+    }
+    UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+    bool all = true;
+    for (const char* path : {":/ModuleThumb/thumb_frame_focus_round", ":/ModuleThumb/thumb_frame_selected_round",
+                             ":/ModuleThumb/thumb_frame_round", ":/ModuleThumb/thumb_frame_focus",
+                             ":/ModuleThumb/thumb_frame_selected"}) {
+        const QString name = QLatin1String(path);
+        QPixmap scratch;
+        const QPixmap& found = cache.pixmap(scratch, name);
+        if (&found != &scratch) {
+            continue;  // registered already
+        }
+        if (scratch.isNull()) {
+            all = false;
+            continue;
+        }
+        (void)cache.addPixmap(name, true);
+    }
+    allCached = all;
+}
+
 // Rises from 0 to 1 and falls back to 0 once per period.
 qreal blinkShape(qreal t) { return (std::sin(t * M_PI * 2.0 - M_PI_2) + 1.0) / 2.0; }
 
@@ -64,11 +93,7 @@ Widget_AbstractModuleThumb* makeModuleThumb(QWidget* parent, std::int32_t type, 
 Widget_AbstractModuleThumb::Widget_AbstractModuleThumb(QWidget* parent, int index)
     : UIWidgets::PAButton(parent, 2, QString(), 0), m_index(index)
 {
-    UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
-    for (const char* path : {":/ModuleThumb/thumb_frame_focus_round", ":/ModuleThumb/thumb_frame_selected_round",
-                             ":/ModuleThumb/thumb_frame_round"}) {
-        (void)cache.addPixmap(QLatin1String(path), true);
-    }
+    cacheThumbFramePictures();
 }
 
 Widget_AbstractModuleThumb::~Widget_AbstractModuleThumb() = default;
@@ -186,6 +211,7 @@ HResult Widget_AbstractModuleThumb::setBlink(bool on)
         return 0;
     }
     m_blink = on;
+    m_steppedOpacity = blinkOpacity();
     if (on) {
         QTimeLine* line = blinkLine();
         if (line->state() != QTimeLine::Running) {
@@ -232,7 +258,23 @@ QTimeLine* Widget_AbstractModuleThumb::blinkLine()
     return m_blinkLine;
 }
 
-void Widget_AbstractModuleThumb::updateBlink() { update(); }
+void Widget_AbstractModuleThumb::updateBlink()
+{
+    // A step repaints only when the frame it draws changes (the pulse holds
+    // full opacity for its first and last steps) and only when the thumbnail
+    // is shown: one scrolled away, covered or hidden is painted with the
+    // opacity of the moment when it comes into view.
+    const qreal opacity = blinkOpacity();
+    if (qFuzzyCompare(opacity, m_steppedOpacity)) {
+        return;
+    }
+    m_steppedOpacity = opacity;
+    if (!isShownOnScreen()) {
+        return;
+    }
+    ++m_blinkRepaints;
+    update();
+}
 void Widget_AbstractModuleThumb::focusInEvent(QFocusEvent*) { update(); }
 void Widget_AbstractModuleThumb::focusOutEvent(QFocusEvent*) { update(); }
 

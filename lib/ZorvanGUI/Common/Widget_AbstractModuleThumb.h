@@ -102,6 +102,9 @@ public:
     QTimeLine* blinkTimeLine() const { return m_blinkLine; }
     // (1 - v) x 0.7 + 0.3 of the blink time line's value, 1.0 from 0.95 up.
     qreal blinkOpacity() const;
+    // How many blink steps asked for a repaint (steps that change nothing on
+    // screen ask for none).
+    int blinkRepaints() const { return m_blinkRepaints; }
     // Whether the module shown is switched on (thumbnails that have an on
     // parameter answer it).
     virtual bool isModuleOn() const { return true; }
@@ -134,6 +137,8 @@ private:
     bool m_contentsStale = false;
     bool m_blink = false;
     QTimeLine* m_blinkLine = nullptr;
+    qreal m_steppedOpacity = 1.0;  // the frame's opacity after the last blink step
+    int m_blinkRepaints = 0;
     QString m_viewName;
     QVariantMap m_viewArgs;
     int m_cornerMask = 0;

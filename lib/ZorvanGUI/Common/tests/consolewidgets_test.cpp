@@ -12,14 +12,20 @@
 #include "Widget_ScrollBar.h"
 #include "ZorvanContextMenu.h"
 #include "ZorvanGUIResources.h"
+#include "ZorvanResources.h"
 #include "ZorvanWidgetFactory.h"
 
 #include "ZorvanChInfo.h"
 #include "gui_PALabel.h"
 
 #include <QAction>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTimeLine>
 
 namespace {
 
@@ -547,6 +553,135 @@ TEST_F(ChBarTest, RefreshReadsShownThumbnailsAtOnceAndHiddenOnesWhenShown)
     ASSERT_TRUE(QTest::qWaitFor([hidden] { return hidden->paints > 0; }, 5000));
     EXPECT_EQ(hidden->reads, hiddenReads + 1);
     EXPECT_FALSE(hidden->isContentsStale());
+}
+
+// ---------------------------------------------------------------------------
+// The blink of the marked thumbnail
+
+// A thumbnail that fills its middle and counts its paints.
+class BlinkingThumb : public Widget_AbstractModuleThumb {
+public:
+    explicit BlinkingThumb(QWidget* parent) : Widget_AbstractModuleThumb(parent, 0)
+    {
+        resize(95, 60);
+        (void)setRoundCorners(1 | 8);
+    }
+    HResult paintContents(QPainter& painter) override
+    {
+        ++paints;
+        painter.fillRect(rect().adjusted(8, 8, -8, -8), QColor(0x30, 0x70, 0xb0));
+        return 0;
+    }
+    int paints = 0;
+};
+
+// Where the thumbnail lives: a window of its own, or a canvas shown
+// through a graphics view as the editor shows the console screen.
+enum class BlinkHost { kWindow, kGraphicsView };
+
+class BlinkHostWindow {
+public:
+    explicit BlinkHostWindow(BlinkHost host)
+    {
+        auto canvas = std::make_unique<QWidget>();
+        canvas->resize(200, 120);
+        canvas->setAutoFillBackground(true);
+        QPalette pal = canvas->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        canvas->setPalette(pal);
+        thumb = new BlinkingThumb(canvas.get());
+        thumb->move(40, 30);
+        if (host == BlinkHost::kGraphicsView) {
+            scene = std::make_unique<QGraphicsScene>();
+            (void)scene->addWidget(canvas.release());  // the scene's proxy owns it
+            view = std::make_unique<QGraphicsView>(scene.get());
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            view->resize(200, 120);
+            top = view.get();
+        } else {
+            ownCanvas = std::move(canvas);
+            top = ownCanvas.get();
+        }
+    }
+    // What the screen shows of the window now.
+    QImage shown() const { return top->screen()->grabWindow(top->winId()).toImage(); }
+    // Whether the screen shows what it shows after the whole window is
+    // painted afresh (which it then is).
+    bool showsFreshPicture() const
+    {
+        const QImage now = shown();
+        top->repaint();
+        return now == shown();
+    }
+
+    std::unique_ptr<QWidget> ownCanvas;
+    std::unique_ptr<QGraphicsScene> scene;
+    std::unique_ptr<QGraphicsView> view;
+    BlinkingThumb* thumb = nullptr;
+    QWidget* top = nullptr;
+};
+
+// Each blink step that changes the frame's opacity repaints the thumbnail
+// (also inside a graphics view); a step at the same opacity (the top of the
+// pulse) or while the thumbnail is hidden asks for none. After every step
+// the screen shows what a full paint of the window at that moment shows.
+TEST_F(ConsoleTest, BlinkStepsRepaintTheThumbnailOnlyWhenItsFrameChanges)
+{
+    struct Step {
+        int ms;
+        bool repaints;
+    };
+    // 2 s pulse: full opacity up to about 170 ms and from 1830 ms, 0.3 at 1 s.
+    const Step steps[] = {{50, false}, {100, false}, {300, true}, {700, true},  {1000, true},
+                          {1000, false}, {1300, true}, {1900, true}, {1950, false}};
+    ASSERT_EQ(registerResources(), 0u);  // the frame pictures
+    for (BlinkHost host : {BlinkHost::kWindow, BlinkHost::kGraphicsView}) {
+        SCOPED_TRACE(host == BlinkHost::kWindow ? "own window" : "graphics view");
+        BlinkHostWindow w(host);
+        w.top->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.top));
+        ASSERT_EQ(w.thumb->setBlink(true), 0u);
+        QTimeLine* line = w.thumb->blinkTimeLine();
+        ASSERT_NE(line, nullptr);
+        line->setPaused(true);  // the steps below are the only ones
+        line->setCurrentTime(0);
+        w.top->repaint();
+        const QImage full = w.shown();
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.ms);
+            const int asked = w.thumb->blinkRepaints();
+            const int painted = w.thumb->paints;
+            line->setCurrentTime(step.ms);
+            EXPECT_EQ(w.thumb->blinkRepaints(), asked + (step.repaints ? 1 : 0));
+            if (step.repaints) {
+                EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+            }
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w.showsFreshPicture());
+            if (step.ms == 1000) {
+                EXPECT_NE(w.shown(), full) << "the frame is drawn at 0.3 of its opacity";
+            }
+        }
+        // Hidden: no repaint asked; shown again, it shows the opacity of now.
+        w.thumb->hide();
+        QCoreApplication::processEvents();
+        const int asked = w.thumb->blinkRepaints();
+        line->setCurrentTime(500);
+        EXPECT_EQ(w.thumb->blinkRepaints(), asked);
+        int painted = w.thumb->paints;
+        w.thumb->show();
+        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.showsFreshPicture());
+        painted = w.thumb->paints;
+        ASSERT_EQ(w.thumb->setBlink(false), 0u);
+        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.showsFreshPicture());
+    }
 }
 
 // ---------------------------------------------------------------------------
