@@ -148,7 +148,7 @@ const ZorvanWidgetDescriptor kSlsTable[] = {
     SLS_ROW(kZwButton, "RecallCHFileter1", 5, 503, 372, 40, 40, true, &kSlsCheckLook),
     SLS_ROW(kZwLabel, "LABELRecallCHFileter1", 8, 543, 370, 42, 44, true, &kSlsFilterLabelLook),
     SLS_ROW(kZwButton, "RecallCHFileter2", 6, 585, 372, 40, 40, true, &kSlsCheckLook),
-    SLS_ROW(kZwLabel, "LABELRecallCHFileter2", 9, 625, 370, 58, 44, true, &kSlsFilterLabelLook),
+    SLS_ROW(kZwLabel, "LABELRecallCHFileter2", 9, 625, 368, 58, 48, true, &kSlsFilterLabelLook),
     SLS_ROW(kZwButton, "RecallCHFileter1", 7, 683, 372, 40, 40, true, &kSlsCheckLook),
     SLS_ROW(kZwLabel, "LABELRecallCHFileter3", 10, 723, 370, 54, 44, true, &kSlsFilterLabelLook),
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, false, false, false, nullptr, nullptr, nullptr,

@@ -3,9 +3,9 @@
 // buttons with their memory and the category pull-down.
 #include "View_ServiceLibrary.h"
 
+#include "ServiceListCellDrawing.h"
 #include "Widget_LibraryListCell.h"
 #include "Widget_PopupMenu.h"
-#include "ServiceListCellDrawing.h"
 #include "ZorvanTable.h"
 
 #include "ZorvanProductInfo.h"

@@ -1,9 +1,9 @@
 #include "Widget_LibraryListCell.h"
 
 #include "LibraryItemCacheList.h"
+#include "ServiceListCellDrawing.h"
 #include "Widget_Label.h"
 #include "ZorvanGUIResources.h"
-#include "ServiceListCellDrawing.h"
 #include "ZorvanWidgetFactory.h"
 
 #include "ZorvanIcons.h"
@@ -96,7 +96,13 @@ void Widget_LibraryListCell::WidgetChID::drawIcon(QPainter& painter)
     }
     QPixmap icon;
     if (!iconName.isEmpty() && !hlib_failed(getChannelIconPixmap(icon, iconName, 0, colour)) && !icon.isNull()) {
-        painter.drawPixmap(QPointF(24.0, 7.0), icon);
+        // Our channel icons are taller than the console's: the icon keeps to
+        // the band above the category text, so the two never cross.
+        const QSize room(28, 20);
+        if (icon.width() > room.width() || icon.height() > room.height()) {
+            icon = icon.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        painter.drawPixmap(QPointF(24.0 + (room.width() - icon.width()) / 2.0, 2.0), icon);
     }
 }
 
@@ -114,7 +120,7 @@ void Widget_LibraryListCell::WidgetChID::paintEvent(QPaintEvent*)
     } else {
         drawIcon(painter);
     }
-    (void)UIWidgets::drawText(painter, QRect(5, 17, width(), 16), categoryText, selected ? 11 : 10,
+    (void)UIWidgets::drawText(painter, QRect(5, 24, width(), 16), categoryText, selected ? 11 : 10,
                               QColor(selected ? QStringLiteral("#FFFFFF") : QStringLiteral("#808080")), 129);
 }
 
