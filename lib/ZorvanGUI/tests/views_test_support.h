@@ -145,6 +145,23 @@ inline const TMS::SystemInfoDefinition* testInfo()
     return info;
 }
 
+// A GUI bridge thread carrying the test's system information, as the device
+// control hands the GUI system its own; "MMSState" reads as changed once.
+// 0, or the result of the step that failed.
+inline HResult startGuiBridge(std::unique_ptr<ZORVAN::ZorvanGUIBridgeThread>& bridge)
+{
+    bridge = std::make_unique<ZORVAN::ZorvanGUIBridgeThread>();
+    HResult r = bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
+                                   TMS::AbstractMessage::getEmptyParameterMap());
+    TMS::TMSMutex mutex("TestInfo");
+    TMS::SystemInfo info;
+    if (r == 0) r = info.attach(&mutex);
+    if (r == 0) r = info.define(testInfo(), 4);
+    if (r == 0) r = bridge->copySystemInfo(info);
+    if (r == 0) (void)bridge->isSystemInfoChanged("MMSState", 0, true);
+    return r;
+}
+
 // The fixture: memory, GUI system with its model, the console screen.
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -155,16 +172,7 @@ protected:
         ZgTest::resetLogs();
         gui = std::make_unique<ConsoleGUI>();
         screen = std::make_unique<ConsoleScreen>(gui.get());
-        bridge = std::make_unique<ZORVAN::ZorvanGUIBridgeThread>();
-        ASSERT_EQ(bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
-                                     TMS::AbstractMessage::getEmptyParameterMap()),
-                  0u);
-        TMS::TMSMutex mutex("TestInfo");
-        TMS::SystemInfo info;
-        ASSERT_EQ(info.attach(&mutex), 0u);
-        ASSERT_EQ(info.define(testInfo(), 4), 0u);
-        ASSERT_EQ(bridge->copySystemInfo(info), 0u);
-        (void)bridge->isSystemInfoChanged("MMSState", 0, true);
+        ASSERT_EQ(startGuiBridge(bridge), 0u);
         ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
         setInfo({{"MMSState", 1}});
         ASSERT_NE(gui->core(0), nullptr);

@@ -13,6 +13,7 @@
 #include "gui_PAButton.h"
 #include "gui_PanelEvents.h"
 #include "wmsg_WarningManager.h"
+#include "zv_raised_warnings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,25 +193,7 @@ private:
     UIWidgets::GUISystem* m_gui;
 };
 
-// Warnings raised while a test runs, by identifier, with their texts.
-class Warnings : public WMSG::IWarningMessageCallback {
-public:
-    Warnings() { (void)WMSG::WarningManager::getInstance().addCallback(this); }
-    ~Warnings() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
-    HResult onWarning(const char* identifier, int, int, const char* text) override
-    {
-        ++raised[identifier];
-        texts[identifier] = text != nullptr ? text : "";
-        return 0;
-    }
-    int count(const char* id) const
-    {
-        const auto it = raised.find(id);
-        return it == raised.end() ? 0 : it->second;
-    }
-    std::map<std::string, int> raised;
-    std::map<std::string, std::string> texts;
-};
+using Warnings = ZvTest::RaisedWarnings;
 
 // The fixture: memory, the GUI system with its model and banks, the
 // editor's layers. Tests register the views they need, then show().
@@ -223,16 +206,7 @@ protected:
         ZgTest::resetLogs();
         gui = std::make_unique<MainGUI>();
         screen = std::make_unique<EditorScreen>(gui.get());
-        bridge = std::make_unique<ZORVAN::ZorvanGUIBridgeThread>();
-        ASSERT_EQ(bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
-                                     TMS::AbstractMessage::getEmptyParameterMap()),
-                  0u);
-        TMS::TMSMutex mutex("TestInfo");
-        TMS::SystemInfo info;
-        ASSERT_EQ(info.attach(&mutex), 0u);
-        ASSERT_EQ(info.define(ZvTest::testInfo(), 4), 0u);
-        ASSERT_EQ(bridge->copySystemInfo(info), 0u);
-        (void)bridge->isSystemInfoChanged("MMSState", 0, true);
+        ASSERT_EQ(ZvTest::startGuiBridge(bridge), 0u);
         ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
         std::vector<TMS::SystemInfoChange> changes{{"MMSState", 0, HVariant(std::uint32_t(1))}};
         ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);

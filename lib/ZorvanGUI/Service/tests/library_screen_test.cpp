@@ -72,16 +72,7 @@ protected:
         gui.reset(recording);
         lstGui = recording;
         screen = std::make_unique<MainTest::EditorScreen>(gui.get());
-        bridge = std::make_unique<ZORVAN::ZorvanGUIBridgeThread>();
-        ASSERT_EQ(bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
-                                     TMS::AbstractMessage::getEmptyParameterMap()),
-                  0u);
-        TMS::TMSMutex mutex("TestInfo");
-        TMS::SystemInfo info;
-        ASSERT_EQ(info.attach(&mutex), 0u);
-        ASSERT_EQ(info.define(ZvTest::testInfo(), 4), 0u);
-        ASSERT_EQ(bridge->copySystemInfo(info), 0u);
-        (void)bridge->isSystemInfoChanged("MMSState", 0, true);
+        ASSERT_EQ(ZvTest::startGuiBridge(bridge), 0u);
         ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
         std::vector<TMS::SystemInfoChange> changes{{"MMSState", 0, HVariant(std::uint32_t(1))}};
         ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);

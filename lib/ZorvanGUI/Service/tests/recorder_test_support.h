@@ -12,6 +12,7 @@
 
 #include "faderbank_DCAChList.h"
 #include "wmsg_WarningManager.h"
+#include "zv_raised_warnings.h"
 #include "zorvancore_test_support.h"
 #include "zorvangui_app.h"
 #include "zorvangui_test_support.h"
@@ -27,25 +28,7 @@
 
 namespace RecorderTest {
 
-// Warnings raised while a test runs, by identifier, with their texts.
-class RecorderWarnings : public WMSG::IWarningMessageCallback {
-public:
-    RecorderWarnings() { (void)WMSG::WarningManager::getInstance().addCallback(this); }
-    ~RecorderWarnings() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
-    HResult onWarning(const char* identifier, int, int, const char* text) override
-    {
-        ++raised[identifier];
-        texts[identifier] = text != nullptr ? text : "";
-        return 0;
-    }
-    int count(const char* id) const
-    {
-        const auto it = raised.find(id);
-        return it == raised.end() ? 0 : it->second;
-    }
-    std::map<std::string, int> raised;
-    std::map<std::string, std::string> texts;
-};
+using RecorderWarnings = ZvTest::RaisedWarnings;
 
 // The QZ6 memory, a console GUI system with recording views of the
 // recorder's dialogs, and the stand-in published as the keys' recorder. The

@@ -17,6 +17,7 @@
 #include "ZorvanGUIResources.h"
 #include "gui_PanelEvents.h"
 #include "wmsg_WarningManager.h"
+#include "zv_raised_warnings.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -99,18 +100,7 @@ private:
     std::vector<QPointer<ZORVAN::Widget_SelChModuleAbstract>> m_panels;
 };
 
-// Warnings raised while a test runs, by identifier.
-class RaisedWarnings : public WMSG::IWarningMessageCallback {
-public:
-    RaisedWarnings() { (void)WMSG::WarningManager::getInstance().addCallback(this); }
-    ~RaisedWarnings() override { (void)WMSG::WarningManager::getInstance().removeCallback(this); }
-    HResult onWarning(const char* identifier, int, int, const char*) override
-    {
-        ++raised[identifier];
-        return 0;
-    }
-    std::map<std::string, int> raised;
-};
+using RaisedWarnings = ZvTest::RaisedWarnings;
 
 // A panel key of a control type (8: the panel knob) and index.
 inline UIWidgets::PanelId panelKey(std::uint32_t controlType, std::uint32_t index = 0)
