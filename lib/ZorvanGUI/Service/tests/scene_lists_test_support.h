@@ -5,21 +5,17 @@
 // thread), and a stand-in for the thread "DeviceControl" that recalls as
 // the device-control thread does. Everything is undone when it goes.
 
-#include "ZorvanProductInfo.h"
+#include "editor_product_folder.h"
+
 #include "ZorvanSceneListFacade.h"
 
 #include "AbstractThread.h"
 #include "ThreadMessage.h"
-#include "zv_source_dir.h"
-#include "mmsf_FieldFactory.h"
-#include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_SceneList.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -88,46 +84,16 @@ private:
 };
 
 // The open scene lists; construct after the memory, destroy before it.
-class SceneLists {
+class SceneLists : public ServiceTest::EditorProductFolder {
 public:
-    SceneLists()
+    SceneLists() : EditorProductFolder("SceneList")
     {
-        if (!m_dir.isValid()) {
-            return;
+        if (prepared()) {
+            ready = !hlib_failed(ZORVAN::openSceneLists(folder().toUtf8().constData(), nullptr));
         }
-        m_previous = QDir::currentPath();
-        if (!QDir::setCurrent(m_dir.path())) {
-            return;
-        }
-        writeSettings("[ProductInfo]\nApplicationType=EDITOR\n");
-        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
-        if (hlib_failed(product.load()) || hlib_failed(product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6))) {
-            return;
-        }
-        MMSFUNC::installSceneRulesForQZ();
-        // A scene item builds its information field from the definitions.
-        m_previousDescriptors = MMSFUNC::FieldFactory::getDescriptorFolder();
-        MMSFUNC::FieldFactory::setDescriptorFolder(zvDescriptorDir("QZ6").c_str());
-        (void)QDir().mkpath(folder());
-        ready = !hlib_failed(ZORVAN::openSceneLists(folder().toUtf8().constData(), nullptr));
     }
-    ~SceneLists()
-    {
-        (void)ZORVAN::closeSceneLists();
-        if (!m_previousDescriptors.empty()) {
-            MMSFUNC::FieldFactory::setDescriptorFolder(m_previousDescriptors.c_str());
-        }
-        if (!m_previous.isEmpty()) {
-            writeSettings("[ProductInfo]\nApplicationType=\n");
-            (void)ZORVAN::ZorvanProductInfo::getInstance().load();
-            (void)QDir::setCurrent(m_previous);
-        }
-        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-    }
-    SceneLists(const SceneLists&) = delete;
-    SceneLists& operator=(const SceneLists&) = delete;
+    ~SceneLists() { (void)ZORVAN::closeSceneLists(); }
 
-    QString folder() const { return m_dir.filePath(QStringLiteral("SceneList")); }
     // The scene files of a bank's folder.
     QStringList files(const char* bank) const
     {
@@ -152,18 +118,6 @@ public:
     bool ready = false;
     std::unique_ptr<RecallingDeviceControl> deviceControl;
 
-private:
-    void writeSettings(const char* text)
-    {
-        QFile f(m_dir.filePath(QStringLiteral("SystemSetting.ini")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            (void)f.write(text);
-        }
-    }
-
-    QTemporaryDir m_dir;
-    QString m_previous;
-    std::string m_previousDescriptors;
 };
 
 }  // namespace SceneTest
