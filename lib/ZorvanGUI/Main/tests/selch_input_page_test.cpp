@@ -3,7 +3,7 @@
 // patch buttons with and without the confirmation, the stereo link, "Gain
 // Unlink", the tuners, the select-all menu and the digital-gain keyboard.
 
-#include "main_screens_test_support.h"
+#include "model_pages_test_support.h"
 
 #include "Confirmation/View_ConfirmChangePatchSelect.h"
 #include "Main/View_SelChInput.h"
@@ -35,26 +35,14 @@ constexpr const char* kSipConfirmPatch = "/ConsoleSetup/Preference:0/Confirmatio
 
 // The main-screen fixture on the memory of one model, with the input page
 // registered and the views it opens recorded.
-class InputPage : public ::testing::Test {
+class InputPage : public ModelPagesTest::ModelPages {
 protected:
-    virtual const char* modelName() const { return "QZ6"; }
-    virtual std::uint32_t modelCode() const { return ZorvanProductInfo::kModelQZ6; }
-
     void SetUp() override
     {
-        (void)ZgTest::consoleApp();
-        memory = std::make_unique<zctest::CoreMemory>(modelName(), modelCode(), true);
-        ASSERT_EQ(memory->result, 0u);
-        ZgTest::resetLogs();
-        gui = std::make_unique<MainTest::MainGUI>();
-        screen = std::make_unique<MainTest::EditorScreen>(gui.get());
-        ASSERT_EQ(ZvTest::startGuiBridge(bridge), 0u);
-        ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
-        std::vector<TMS::SystemInfoChange> changes{{"MMSState", 0, HVariant(std::uint32_t(1))}};
-        ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);
-        (void)gui->onChangeSystemInfo();
-        ASSERT_NE(gui->core(0), nullptr);
-        warnings = std::make_unique<MainTest::Warnings>();
+        ModelPages::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         screen->add<View_SelChInput>("LayerMain", "View_SelChInput");
         screen->add<ZORVAN::View_ConfirmChangePatchSelect>("LayerConfirmation", "View_ConfirmChangePatchSelect",
                                                            false);
@@ -65,49 +53,12 @@ protected:
         }
         screen->record("LayerIncoming", "View_KeyboardInputGain");
         screen->record("LayerConfirmation", "View_ConfirmInput", false);
-        screen->window.show();
-        QApplication::setActiveWindow(&screen->window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen->window));
+        show();
+        if (HasFatalFailure()) {
+            return;
+        }
         write(kSipConfirmPatch, HVariant(std::int32_t(0)));
     }
-    void TearDown() override
-    {
-        warnings.reset();
-        screen.reset();
-        gui.reset();
-        bridge.reset();
-        for (MainTest::TestBank*& b : MainTest::banks().bank) {
-            b = nullptr;
-        }
-        FaderBank::DCAChList::getInstance().resetForTest();
-        WMSG::WarningManager::getInstance().release();
-        (void)ZORVAN::ZorvanMeterPool::getInstance().reset();
-        (void)ZORVAN::ZorvanUserLevel::finalize();
-        MMSFUNC::setUserLevelImplMaker(nullptr);
-        MMSFUNC::setUserLevelFilterImplMaker(nullptr);
-        memory.reset();
-    }
-    void write(const QString& address, const HVariant& value)
-    {
-        const QByteArray a = address.toLatin1();
-        ModelFramework::IModelData* data = nullptr;
-        ASSERT_FALSE(hlib_failed(gui->models().getModelDataByPath(&data, a.constData(), static_cast<unsigned>(a.size()))))
-            << a.constData();
-        ASSERT_NE(data, nullptr) << a.constData();
-        const HResult r = data->setValue(value, 0);
-        (void)data->release();
-        ASSERT_FALSE(hlib_failed(r)) << a.constData();
-        deliver();
-    }
-    std::int32_t read(const QString& address) { return gui->readParameter(address.toLatin1().constData()).toInt(); }
-    void deliver() { (void)gui->onMemoryChangedEvent(); }
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
-    QString layerView(const char* layer) { return gui->layer(QLatin1String(layer))->currentView(); }
     void select(const ZorvanChInfo& channel)
     {
         write(QStringLiteral("/ConsoleSetup/Common:0/SelectedCH:0"), HVariant(channel.encode()));
@@ -119,18 +70,6 @@ protected:
         EXPECT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SelChInput"), args, false)));
         settle();
         return screen->view<View_SelChInput>("View_SelChInput");
-    }
-    static QString channelAddress(const ZorvanChInfo& c) { return QString::fromStdString(c.getText(0)); }
-    static QString bound(UIWidgets::PAWidget* w, std::uint32_t slot = 0)
-    {
-        ModelFramework::IModelData* d = w != nullptr ? w->modelData(slot) : nullptr;
-        return d != nullptr ? QString::fromUtf8(d->getAddress()) : QString();
-    }
-    static void click(QWidget* w, QPoint at = QPoint(10, 10))
-    {
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     }
     // Drags a horizontal slider's knob from its left part to its right end.
     void dragRight(QWidget* slider)
@@ -166,12 +105,6 @@ protected:
                   0u);
         ASSERT_EQ(ZORVAN::ZorvanUserLevel::initialize(), 0u);
     }
-
-    std::unique_ptr<zctest::CoreMemory> memory;
-    std::unique_ptr<MainTest::MainGUI> gui;
-    std::unique_ptr<MainTest::EditorScreen> screen;
-    std::unique_ptr<ZORVAN::ZorvanGUIBridgeThread> bridge;
-    std::unique_ptr<MainTest::Warnings> warnings;
 };
 
 class InputPageQZ2 : public InputPage {
@@ -187,7 +120,7 @@ void InputPage::checkPortControls(const std::vector<ZorvanChInfo>& channels)
 {
     for (const ZorvanChInfo& ch : channels) {
         SCOPED_TRACE(ch.getText(5));
-        const QString chAddress = InputPage::channelAddress(ch);
+        const QString chAddress = InputPage::address(ch);
         write(chAddress + QStringLiteral("/Patch:0/Select:0"), HVariant(std::int32_t(0)));
         View_SelChInput* page = openPage(ch);
         ASSERT_NE(page, nullptr);
