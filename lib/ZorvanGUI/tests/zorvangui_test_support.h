@@ -8,13 +8,19 @@
 #include "View_SystemMessage.h"
 #include "ZorvanConsoleGUI.h"
 #include "ZorvanGUISystem.h"
+#include "ZorvanProductInfo.h"
 
 #include "faderbank_DCAChList.h"
 #include "gui_View.h"
 #include "gui_test_support.h"
 #include "zorvancore_test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -171,5 +177,44 @@ bool waitFor(F condition, int ms = 5000)
 {
     return QTest::qWaitFor(condition, ms);
 }
+
+// The product run as the editor while this stands: its application type
+// read from a settings file in a scratch working folder the test made, on
+// the given model. Going, it leaves the console type, QZ6 and the previous
+// working folder. ok: the application type is the editor's (3) and the
+// model is set.
+class EditorApplication {
+public:
+    explicit EditorApplication(std::uint32_t model)
+    {
+        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+        m_previous = QDir::currentPath();
+        ok = m_dir.isValid() && QDir::setCurrent(m_dir.path()) &&
+             writeSettings("[ProductInfo]\nApplicationType=EDITOR\n") && product.load() == 0 &&
+             product.getApplicationType() == 3 && product.setModel(model) == 0;
+    }
+    ~EditorApplication()
+    {
+        EXPECT_TRUE(writeSettings("[ProductInfo]\nApplicationType=\n"));
+        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+        (void)product.load();
+        (void)QDir::setCurrent(m_previous);
+        (void)product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+    }
+    EditorApplication(const EditorApplication&) = delete;
+    EditorApplication& operator=(const EditorApplication&) = delete;
+
+    bool ok = false;
+
+private:
+    bool writeSettings(const char* text)
+    {
+        QFile f(m_dir.filePath(QStringLiteral("SystemSetting.ini")));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) >= 0;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
 
 }  // namespace ZgTest

@@ -513,31 +513,16 @@ class GeqEditorTest : public GeqPanelTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-        writeSettings("[ProductInfo]\nApplicationType=EDITOR\n");
-        ASSERT_EQ(ZorvanProductInfo::getInstance().load(), 0u);
-        ASSERT_EQ(ZorvanProductInfo::getInstance().getApplicationType(), 3);
-        ASSERT_EQ(ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ2), 0u);
+        editor = std::make_unique<ZgTest::EditorApplication>(ZORVAN::ZorvanProductInfo::kModelQZ2);
+        ASSERT_TRUE(editor->ok);
         GeqPanelTest::SetUp();
     }
     void TearDown() override
     {
         GeqPanelTest::TearDown();
-        writeSettings("[ProductInfo]\nApplicationType=\n");
-        (void)ZorvanProductInfo::getInstance().load();
-        (void)QDir::setCurrent(m_previous);
-        (void)ZorvanProductInfo::getInstance().setModel(ZorvanProductInfo::kModelQZ6);
+        editor.reset();
     }
-    void writeSettings(const char* text)
-    {
-        QFile f(m_dir.filePath(QStringLiteral("SystemSetting.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    QTemporaryDir m_dir;
-    QString m_previous;
+    std::unique_ptr<ZgTest::EditorApplication> editor;
 };
 
 TEST_F(GeqEditorTest, TheEditorHidesFaderAssignAndNeverWritesAStartBand)

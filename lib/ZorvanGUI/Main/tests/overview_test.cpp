@@ -450,31 +450,16 @@ class EditorOverview : public Overview {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-        writeSettings("[ProductInfo]\nApplicationType=EDITOR\n");
-        ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().load(), 0u);
-        ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().getApplicationType(), 3);
-        ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6), 0u);
+        editor = std::make_unique<ZgTest::EditorApplication>(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        ASSERT_TRUE(editor->ok);
         Overview::SetUp();
     }
     void TearDown() override
     {
         Overview::TearDown();
-        writeSettings("[ProductInfo]\nApplicationType=\n");
-        (void)ZORVAN::ZorvanProductInfo::getInstance().load();
-        (void)QDir::setCurrent(m_previous);
-        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        editor.reset();
     }
-    void writeSettings(const char* text)
-    {
-        QFile f(m_dir.filePath(QStringLiteral("SystemSetting.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    QTemporaryDir m_dir;
-    QString m_previous;
+    std::unique_ptr<ZgTest::EditorApplication> editor;
 };
 
 TEST_F(EditorOverview, HomeKeyModeFiveActsAsZero)
