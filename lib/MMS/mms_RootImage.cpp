@@ -45,6 +45,9 @@ struct MmsImportJob {
     // is handed this very position and writes only the levels below its
     // own, so a descent copies nothing.
     ElementPosition pos;
+    // Set by a caller that found the element's bytes differing already:
+    // importInto need not compare them again.
+    bool elementDiffers = false;
     // Dirty flags still to be set, handed to the holder in batches: one walk
     // over the tasks per batch instead of one per element. The import sets
     // what is left before it returns (flushMarks).
@@ -78,7 +81,7 @@ struct MmsImportJob {
 };
 
 // Equal bytes; the usual element sizes compared in place.
-inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size)
+[[gnu::always_inline]] inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size)
 {
     switch (size) {
         case 1:
@@ -93,8 +96,26 @@ inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint
             return x == y;
         }
         default:
-            return std::memcmp(a, b, size) == 0;
+            break;
     }
+    if (size > 64) {
+        return std::memcmp(a, b, size) == 0;
+    }
+    // Short ranges (most collection elements and parameter arrays) word by
+    // word, without a call.
+    std::uint64_t diff = 0;
+    std::uint32_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        diff |= x ^ y;
+    }
+    for (; i < size; ++i) {
+        diff |= static_cast<std::uint64_t>(a[i] ^ b[i]);
+    }
+    return diff == 0;
 }
 
 bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32_t size, std::uint32_t bit,
@@ -191,6 +212,7 @@ struct ImportLayout {
     };
     const CollectionNode* rootNode = nullptr;
     std::vector<std::uint8_t> tags;
+    std::uint64_t checkedDataSize = 0;  // the data size the tags passed the image checks with
     // By image tag offset and root collection; std::map keeps the entries
     // where they are, so the children's pointers stay valid.
     std::map<std::pair<std::uint32_t, const CollectionNode*>, Collection> collections;
@@ -473,8 +495,10 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         prepareImportMatches(job, matches);
     }
     const std::uint64_t elementData = base.collectionData[last];
-    if (matches->sameElement &&
-        std::memcmp(m_data + elementData, job->data + imageBase, c->elementSize) == 0) {
+    const bool compared = job->elementDiffers;
+    job->elementDiffers = false;
+    if (!compared && matches->sameElement &&
+        mmsSameBytes(m_data + elementData, job->data + imageBase, c->elementSize)) {
         return MMS_OK;  // equal bytes in the same places: nothing to take, here or below
     }
     const std::uint64_t elementFlags = base.collectionFlags[last];
@@ -497,6 +521,23 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             const std::uint32_t size = step.elementSize;
             const std::uint64_t firstFlag = elementFlags + step.firstFlag;
             const std::uint64_t firstOrdinal = elementOrdinals + step.firstOrdinal;
+            if (n == 1 && job->filter == nullptr) {
+                // One element, known to differ: no run to look for.
+                std::uint8_t* to = m_data + rootStart;
+                const std::uint8_t* from = job->data + imageStart;
+                for (std::uint32_t b = 0; b < size; ++b) {
+                    to[b] = from[b];
+                }
+                m_writers[firstFlag] = job->writer;
+                job->mark(firstFlag);
+                if (notifyOrder) {
+                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal));
+                }
+                ancestorsWritten = true;
+                elementChanged = true;
+                job->changed = true;
+                continue;
+            }
             std::uint32_t k = 0;
             while (k < n) {
                 const std::uint64_t dataPosition = rootStart + std::uint64_t(k) * size;
@@ -550,7 +591,9 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 m_data[at] = static_cast<std::uint8_t>(want ? (m_data[at] | mask) : (m_data[at] & ~mask));
                 m_writers[firstFlag + k] = job->writer;
                 job->mark(firstFlag + k);
-                (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
+                if (notifyOrder) {
+                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
+                }
                 ancestorsWritten = true;
                 elementChanged = true;
                 job->changed = true;
@@ -672,8 +715,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         const std::uint32_t n = sub.count;
         const std::uint64_t data = elementData + sub.dataOffset;
         const std::uint64_t imageData = imageBase + sub.imageOffset;
-        if (sub.sameArray &&
-            std::memcmp(m_data + data, job->data + imageData, std::size_t(sub.elementSize) * n) == 0) {
+        if (sub.sameArray && mmsSameBytes(m_data + data, job->data + imageData, sub.elementSize * n)) {
             continue;  // the whole array is equal
         }
         const std::uint64_t flags = elementFlags + sub.firstFlag;
@@ -684,7 +726,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         for (std::uint32_t e = 0; e < n; ++e) {
             const std::uint64_t imageElement = imageData + std::uint64_t(e) * sub.imageElementSize;
             const std::uint64_t elementAt = data + std::uint64_t(e) * sub.elementSize;
-            if (sub.sameArray && std::memcmp(m_data + elementAt, job->data + imageElement, sub.elementSize) == 0) {
+            if (sub.sameArray && mmsSameBytes(m_data + elementAt, job->data + imageElement, sub.elementSize)) {
                 continue;  // an equal element: nothing to take
             }
             ep.collections[level] = sub.node;
@@ -695,6 +737,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             ep.collectionOrdinals[level] = ordinals + std::uint64_t(e) * sub.ordinalsPerElement;
             ep.collectionCount = level + 1;
             job->indices[job->depth - 1] = e;
+            job->elementDiffers = sub.sameArray;
             const HResult r = importInto(job, sub.child, imageElement, ep);
             ep.collectionCount = level;
             if (hlib_failed(r)) {
@@ -739,7 +782,13 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
         }
     }
     CollectionTagInfo::CheckedImage chk;
-    r = m_tagInfo.checkImage(image, size, &chk);
+    // The tags of the last whole-root image passed the checks with its data
+    // size: the same tags need not be walked again.
+    const ImportLayout* known =
+        count == 0 && m_importLayout != nullptr && m_importLayout->rootNode == m_rootNode ? m_importLayout : nullptr;
+    r = known != nullptr ? m_tagInfo.checkImage(image, size, &chk, known->tags.data(),
+                                                static_cast<std::uint32_t>(known->tags.size()), known->checkedDataSize)
+                         : m_tagInfo.checkImage(image, size, &chk);
     if (hlib_failed(r)) {
         return r;
     }
@@ -754,6 +803,7 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     ImportLayout rangeLayout;
     MmsImportJob job;
     job.layout = count == 0 ? importLayoutFor(chk.tags, chk.tagSize) : &rangeLayout;
+    job.layout->checkedDataSize = chk.dataSize;
     if (count > 0) {
         rangeLayout.rootNode = m_rootNode;
     }

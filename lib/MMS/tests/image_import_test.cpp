@@ -335,4 +335,52 @@ TEST(MmsImageImportBits, AFilteredBitKeepsItsValue)
     EXPECT_EQ(0, v.toInt());
 }
 
+// A whole-root image whose tags are those of the image imported before is
+// still refused when its data size or its tags do not hold together: the
+// memory stays as it was.
+TEST(MmsImageImportChecks, KnownTagsWithAnotherSizeAreStillChecked)
+{
+    HResult r = 1;
+    auto field = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t gain[1] = {0};
+    const std::uint32_t first[1] = {0};
+    ASSERT_EQ(0x100u, field->setValue(i32(7), nullptr, gain, first, 1, 1, false, 0, 0, nullptr));
+    const std::vector<std::uint8_t> good = exportWholeRoot(*field);
+    ASSERT_EQ(0u, field->importImage(good.data(), static_cast<std::uint32_t>(good.size()), nullptr, 0, nullptr,
+                                     nullptr, nullptr, 0, 2, false, 0, 0));  // its tags are now known
+    const std::vector<std::uint8_t> before = exportWholeRoot(*field);
+    const auto headerOf = [](std::vector<std::uint8_t>& image) -> MMS::ImageHeader& {
+        return *reinterpret_cast<MMS::ImageHeader*>(image.data());
+    };
+    struct Damage {
+        const char* name;
+        void (*apply)(std::vector<std::uint8_t>& image, MMS::ImageHeader& header);
+    };
+    const Damage damages[] = {
+        {"data one byte short",
+         [](std::vector<std::uint8_t>& image, MMS::ImageHeader& header) {
+             --header.dataSize;
+             image.pop_back();
+         }},
+        {"a channel array beyond the data",
+         [](std::vector<std::uint8_t>& image, MMS::ImageHeader& header) {
+             // The "Ch" collection tag follows the top tag and its four parameter tags.
+             auto* ch = reinterpret_cast<MMS::CollectionTag*>(image.data() + MMS::IMAGE_HEADER_SIZE +
+                                                                MMS::COLLECTION_TAG_SIZE + 4 * MMS::PARAMETER_TAG_SIZE);
+             ASSERT_EQ(0, std::strncmp(ch->name, "Ch", 3));
+             ch->arraySize += 100;
+             (void)header;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::vector<std::uint8_t> image = good;
+        d.apply(image, headerOf(image));
+        EXPECT_TRUE(hlib_failed(field->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr,
+                                                   0, nullptr, nullptr, nullptr, 0, 2, false, 0, 0)));
+        EXPECT_EQ(before, exportWholeRoot(*field));
+    }
+}
+
 }  // namespace
