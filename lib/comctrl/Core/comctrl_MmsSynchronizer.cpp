@@ -222,8 +222,10 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   return 0;
 }
 
-void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size)
+void MmsSynchronizer::adoptPeerDigest(const char* root, std::vector<std::uint8_t>& received)
 {
+  const std::uint8_t* image = received.data();
+  const auto size = static_cast<std::uint32_t>(received.size());
   const RootEntry* e = findEntry(root);
   if (e == nullptr || (e->flags & kLocal) == 0 || !e->peerDigestKnown || size < MMS_IMAGE_HEADER_SIZE) return;
   std::uint32_t exportSize = 0;
@@ -254,7 +256,7 @@ void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* imag
                                             mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
   }
   std::memcpy(held->digest, e->peerDigest, 16);
-  held->image.assign(image, image + size);
+  held->image.swap(received);  // the received bytes are held as they are: no copy
   m_WorkRoot.assign(root, ::strnlen(root, 24));
   m_WorkSize = written;
 }
@@ -810,14 +812,14 @@ bool MmsSynchronizer::stageImage(const char* root, const MmsAddress& address, co
 void MmsSynchronizer::applyStaged()
 {
   for (std::size_t i = 0; i < m_StagedCount; ++i) {
-    const StagedImage& s = m_Staged[i];
+    StagedImage& s = m_Staged[i];
     const auto imageSize = static_cast<std::uint32_t>(s.image.size());
     // Import failures are not reported to the peer.
     const HResult r = importReceived(s.root.c_str(), s.address, s.image.data(), imageSize,
                                      s.filter.empty() ? nullptr : s.filter.data(),
                                      static_cast<std::uint32_t>(s.filter.size()), s.origin);
     if (!hlib_failed(r) && s.address.depth == 0 && s.filter.empty()) {
-      adoptPeerDigest(s.root.c_str(), s.image.data(), imageSize);
+      adoptPeerDigest(s.root.c_str(), s.image);
     }
   }
   dropStaged();
