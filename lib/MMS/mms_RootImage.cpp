@@ -45,6 +45,7 @@ struct MmsImportJob {
     // is handed this very position and writes only the levels below its
     // own, so a descent copies nothing.
     ElementPosition pos;
+    bool notifyOrder = false;  // the root's order notifier has a target
     // Set by a caller that found the element's bytes differing already:
     // importInto need not compare them again.
     bool elementDiffers = false;
@@ -191,16 +192,16 @@ struct ImportLayout {
         // together so that the nodes and tags need not be read again.
         struct Step {
             const ParameterNode* node;
-            std::uint32_t index;      // of the parameter in the root collection
-            std::uint32_t tagOffset;  // of the image parameter's tag
-            std::uint64_t imagePosition;
-            std::uint32_t imageBit;
-            std::uint32_t dataOffset;  // the root parameter's, within its element
+            std::uint32_t index;          // of the parameter in the root collection
+            std::uint32_t tagOffset;      // of the image parameter's tag
+            std::uint32_t imagePosition;  // within the image element (validated below 4 GiB)
+            std::uint32_t dataOffset;     // the root parameter's, within its element
             std::uint32_t elementSize;
-            std::uint32_t firstBit;
             std::uint32_t firstFlag;
             std::uint32_t firstOrdinal;
             std::uint32_t count;  // elements taken: the shorter of the two arrays
+            std::uint8_t imageBit;
+            std::uint8_t firstBit;
             Take take;
         };
         std::vector<Step> steps;  // matched parameters, in the root's order
@@ -209,6 +210,10 @@ struct ImportLayout {
         // taken as bytes or bits): an element whose bytes are equal has
         // nothing to take.
         bool sameElement = false;
+        // The root collection's element size and parameter count, read here
+        // rather than from the node.
+        std::uint32_t elementSize = 0;
+        std::uint32_t parameterCount = 0;
     };
     const CollectionNode* rootNode = nullptr;
     std::vector<std::uint8_t> tags;
@@ -458,9 +463,9 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
             take = Take::Bits;  // both values within range: a store keeps the image's bit as it stands
         }
         const std::uint32_t n = p->arraySize < tag->arraySize ? p->arraySize : tag->arraySize;
-        m->steps.push_back(ImportLayout::Collection::Step{p, i, from->tagOffset, from->position, from->bit,
-                                                          p->dataOffset, p->elementSize, p->firstBit, p->firstFlag,
-                                                          p->firstOrdinal, n, take});
+        m->steps.push_back(ImportLayout::Collection::Step{
+            p, i, from->tagOffset, static_cast<std::uint32_t>(from->position), p->dataOffset, p->elementSize,
+            p->firstFlag, p->firstOrdinal, n, static_cast<std::uint8_t>(from->bit), p->firstBit, take});
         sameElement = sameElement && take != Take::Values && from->position == p->dataOffset &&
                       (!rootBit || from->bit == p->firstBit);
     }
@@ -482,6 +487,8 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
         sameElement = sameElement && sameArray;
     }
     m->sameElement = sameElement;
+    m->elementSize = c->elementSize;
+    m->parameterCount = c->parameters.count;
 }
 
 HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageBase, const ElementPosition& base)
@@ -490,7 +497,6 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     auto* job = static_cast<MmsImportJob*>(jobPtr);
     auto* matches = static_cast<ImportLayout::Collection*>(collectionPtr);
     const std::uint32_t last = base.collectionCount - 1;
-    const CollectionNode* c = base.collections[last];
     if (!matches->ready) {
         prepareImportMatches(job, matches);
     }
@@ -498,12 +504,12 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     const bool compared = job->elementDiffers;
     job->elementDiffers = false;
     if (!compared && matches->sameElement &&
-        mmsSameBytes(m_data + elementData, job->data + imageBase, c->elementSize)) {
+        mmsSameBytes(m_data + elementData, job->data + imageBase, matches->elementSize)) {
         return MMS_OK;  // equal bytes in the same places: nothing to take, here or below
     }
     const std::uint64_t elementFlags = base.collectionFlags[last];
     const std::uint64_t elementOrdinals = base.collectionOrdinals[last];
-    const bool notifyOrder = m_orderNotifier.hasTarget();
+    const bool notifyOrder = job->notifyOrder;
     bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
     bool elementChanged = false;    // any value changed: ancestors' import flags set
     for (const ImportLayout::Collection::Step& step : matches->steps) {
@@ -710,7 +716,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     // is) in place.
     ElementPosition& ep = job->pos;
     const std::uint32_t level = base.collectionCount;
-    const std::uint32_t parentId = c->parameters.count;
+    const std::uint32_t parentId = matches->parameterCount;
     for (const ImportLayout::Collection::SubStep& sub : matches->subSteps) {
         const std::uint32_t n = sub.count;
         const std::uint64_t data = elementData + sub.dataOffset;
@@ -815,6 +821,7 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     job.writer = writer;
     job.holder = &holder;
     job.collect = (flags & IMPORT_LINK_PASS) != 0 && m_linkCount > 0;
+    job.notifyOrder = m_orderNotifier.hasTarget();
     for (std::uint32_t l = 0; l < count; ++l) {
         job.ids[l] = ids[l];
         job.indices[l] = indices != nullptr ? indices[l] : 0;
@@ -978,6 +985,7 @@ HResult Root::copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags)
             job.data = static_cast<const std::uint8_t*>(info.dataImage);
             job.dataSize = info.dataImageSize;
             job.holder = &holder;
+            job.notifyOrder = m_orderNotifier.hasTarget();
             initRootPosition(&job.pos, m_rootNode);
             const HResult r = importInto(&job, layout.collection(0, m_rootNode), 0, job.pos);
             job.flushMarks();
