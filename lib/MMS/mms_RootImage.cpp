@@ -72,6 +72,26 @@ struct MmsImportJob {
             flushMarks();
         }
     }
+    // Marks count consecutive positions from first.
+    void markRun(std::uint64_t first, std::uint32_t count)
+    {
+        if (holder == nullptr) {
+            return;
+        }
+        while (count > 0) {
+            const std::uint32_t room = static_cast<std::uint32_t>(sizeof marks / sizeof marks[0]) - marked;
+            const std::uint32_t take = count < room ? count : room;
+            for (std::uint32_t i = 0; i < take; ++i) {
+                marks[marked + i] = first + i;
+            }
+            marked += take;
+            first += take;
+            count -= take;
+            if (marked == sizeof marks / sizeof marks[0]) {
+                flushMarks();
+            }
+        }
+    }
     void flushMarks()
     {
         if (marked > 0 && holder != nullptr) {
@@ -554,6 +574,20 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 }
                 // A run of changed (and unfiltered) elements from k.
                 std::uint32_t runEnd = k + 1;
+                if (job->filter == nullptr && size == 4) {
+                    // The usual 32-bit values without a filter: one load per side.
+                    const std::uint8_t* root = m_data + rootStart;
+                    const std::uint8_t* from = job->data + imageStart;
+                    for (; runEnd < n; ++runEnd) {
+                        std::uint32_t x = 0;
+                        std::uint32_t y = 0;
+                        std::memcpy(&x, root + std::uint64_t(runEnd) * 4, 4);
+                        std::memcpy(&y, from + std::uint64_t(runEnd) * 4, 4);
+                        if (x == y) {
+                            break;
+                        }
+                    }
+                }
                 while (runEnd < n) {
                     const std::uint64_t at = rootStart + std::uint64_t(runEnd) * size;
                     if ((job->filter != nullptr && mmsFiltered(job->filter, at, size, 0, false)) ||
@@ -565,9 +599,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 std::memcpy(m_data + dataPosition, job->data + imageStart + std::uint64_t(k) * size,
                             std::size_t(runEnd - k) * size);
                 std::memset(m_writers + firstFlag + k, job->writer, runEnd - k);
-                for (std::uint32_t e = k; e < runEnd; ++e) {
-                    job->mark(firstFlag + e);
-                }
+                job->markRun(firstFlag + k, runEnd - k);
                 if (notifyOrder) {
                     for (std::uint32_t e = k; e < runEnd; ++e) {
                         (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + e));

@@ -16,8 +16,8 @@ namespace {
 using MmsTest::i32;
 using MmsTest::u32;
 
-// Bits with and without a range, nested array collections, a text, and a
-// bit whose range keeps it at 1.
+// Bits with and without a range, an array of 32-bit values, nested array
+// collections, a text, and a bit whose range keeps it at 1.
 const char* const kImportXml =
     "<function name=\"Mixing\" stringsize=\"64\"><collections>"
     "<parameter name=\"Gain\" type=\"int16_t\" arraysize=\"3\"><minimum>-100</minimum><maximum>100</maximum>"
@@ -26,6 +26,7 @@ const char* const kImportXml =
     "<parameter name=\"Lock\" type=\"bit\" arraysize=\"3\"><minimum>1</minimum><maximum>1</maximum>"
     "<default>1</default></parameter>"
     "<parameter name=\"Name\" type=\"string\"><maximum>6</maximum></parameter>"
+    "<parameter name=\"Table\" type=\"uint32_t\" arraysize=\"9\"></parameter>"
     "<collection name=\"Ch\" arraysize=\"5\">"
     "<parameter name=\"Mute\" type=\"bit\" arraysize=\"2\"></parameter>"
     "<parameter name=\"Level\" type=\"uint32_t\"></parameter>"
@@ -46,6 +47,7 @@ const char* const kShiftedXml =
     "<parameter name=\"Lock\" type=\"bit\" arraysize=\"3\"><minimum>1</minimum><maximum>1</maximum>"
     "<default>1</default></parameter>"
     "<parameter name=\"Name\" type=\"string\"><maximum>6</maximum></parameter>"
+    "<parameter name=\"Table\" type=\"uint32_t\" arraysize=\"9\"></parameter>"
     "<collection name=\"Ch\" arraysize=\"5\">"
     "<parameter name=\"Trim\" type=\"uint16_t\"></parameter>"
     "<parameter name=\"Mute\" type=\"bit\" arraysize=\"2\"></parameter>"
@@ -365,9 +367,9 @@ TEST(MmsImageImportChecks, KnownTagsWithAnotherSizeAreStillChecked)
          }},
         {"a channel array beyond the data",
          [](std::vector<std::uint8_t>& image, MMS::ImageHeader& header) {
-             // The "Ch" collection tag follows the top tag and its four parameter tags.
+             // The "Ch" collection tag follows the top tag and its five parameter tags.
              auto* ch = reinterpret_cast<MMS::CollectionTag*>(image.data() + MMS::IMAGE_HEADER_SIZE +
-                                                                MMS::COLLECTION_TAG_SIZE + 4 * MMS::PARAMETER_TAG_SIZE);
+                                                                MMS::COLLECTION_TAG_SIZE + 5 * MMS::PARAMETER_TAG_SIZE);
              ASSERT_EQ(0, std::strncmp(ch->name, "Ch", 3));
              ch->arraySize += 100;
              (void)header;
