@@ -228,17 +228,10 @@ void MmsSynchronizer::adoptPeerDigest(const char* root, std::vector<std::uint8_t
   const auto size = static_cast<std::uint32_t>(received.size());
   const RootEntry* e = findEntry(root);
   if (e == nullptr || (e->flags & kLocal) == 0 || !e->peerDigestKnown || size < MMS_IMAGE_HEADER_SIZE) return;
-  std::uint32_t exportSize = 0;
-  if (hlib_failed(m_pFacade->getExportSize(root, MmsAddress{}, &exportSize)) || exportSize != size ||
-      !growWork(size)) {
-    return;
-  }
-  std::uint32_t written = 0;
-  m_WorkRoot.clear();
-  if (hlib_failed(m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written)) || written != size ||
-      std::memcmp(m_Work.get(), image, size) != 0) {
-    return;  // another layout, version or a value this side refused: hashed when next needed
-  }
+  // Nothing is exported to check the import here: a held digest serves only
+  // an export that is byte for byte the held image (rootInfo compares every
+  // time), so a root that took the image otherwise (another layout or
+  // version, a value refused) is hashed when next needed.
   RootDigest* held = nullptr;
   for (RootDigest& d : m_Digests) {
     if (mmsSameName(d.root, root)) {
@@ -257,8 +250,6 @@ void MmsSynchronizer::adoptPeerDigest(const char* root, std::vector<std::uint8_t
   }
   std::memcpy(held->digest, e->peerDigest, 16);
   held->image.swap(received);  // the received bytes are held as they are: no copy
-  m_WorkRoot.assign(root, ::strnlen(root, 24));
-  m_WorkSize = written;
 }
 
 bool MmsSynchronizer::growWork(std::uint32_t size)
