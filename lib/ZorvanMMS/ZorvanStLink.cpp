@@ -946,4 +946,15 @@ HResult ZorvanStLink::gainLink(const HVariant& value, std::uint32_t kind, std::u
     return count;
 }
 
+bool ZorvanStLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr || m_pairs == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    for (const auto& e : m_byRootId) {
+        out->push_back(ZorvanWatchedAddress{{e.first, 0, 0, 0, 0}, 1, false});
+    }
+    return true;
+}
+
 }  // namespace ZORVAN

@@ -90,6 +90,8 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: everything below the root of each channel kind.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
     // Observers are told about formed and broken pairs; not owned.
     HResult addObserver(ZorvanStLinkOtherField* observer);
