@@ -7,7 +7,6 @@
 #include "mms_Root.h"
 #include "mms_RootList.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -26,22 +25,18 @@ struct MmsSingleKeyNotice {
     TaskKeyRecord record;
 };
 
-// Layout stamps of all fields come from one counter, so that a handle of a
-// field that has gone never matches a field made later at the same address.
-std::atomic<std::uint64_t> g_mmsLayoutStamps{0};
-
 }  // namespace
 
-void Base::newLayoutStamp()
+void Base::renewLayoutStamp()
 {
-    m_layoutStamp = g_mmsLayoutStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_layoutStamp = MMS::newLayoutStamp();
 }
 
 Base::Base(IEventFlagTrigger* trigger, IAllocator* nodeAllocator, IAllocator* dataAllocator,
            IAllocator* taskAllocator)
     : m_trigger(trigger)
 {
-    newLayoutStamp();
+    renewLayoutStamp();
     void* block = mmsAlloc(sizeof(RootList));
     if (block == nullptr) {
         return;
@@ -140,7 +135,7 @@ HResult Base::stop()
         return MMS_E_STATE;
     }
     m_state = FIELD_STOPPED;
-    newLayoutStamp();
+    renewLayoutStamp();
     return MMS_OK;
 }
 
@@ -149,7 +144,7 @@ HResult Base::finishDefinition(bool writeDefaults)
     if (!stateAllowed(kMmsStateStopped)) {
         return MMS_E_STATE;
     }
-    newLayoutStamp();
+    renewLayoutStamp();
     bool missing = false;
     for (std::uint32_t i = 0; i < m_roots->getRootCount(); ++i) {
         const HResult r = m_roots->getRoot(i)->finishDefinition(writeDefaults);
@@ -171,7 +166,7 @@ HResult Base::start(bool writeDefaults)
     if (m_state != FIELD_STOPPED) {
         return MMS_E_STATE;
     }
-    newLayoutStamp();
+    renewLayoutStamp();
     bool missing = false;
     for (std::uint32_t i = 0; i < m_roots->getRootCount(); ++i) {
         Root* root = m_roots->getRoot(i);
@@ -203,7 +198,7 @@ HResult Base::defineRoot(const char* rootName, const char* functionName, std::ui
     if (m_roots == nullptr) {
         return MMS_E_INTERNAL;
     }
-    newLayoutStamp();
+    renewLayoutStamp();
     return m_roots->defineRoot(rootName, functionName, collections, parameters, stringSize);
 }
 
@@ -215,7 +210,7 @@ HResult Base::attachRoot(const char* rootName, const RootMemoryInfo* info)
     if (info == nullptr || m_roots == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    newLayoutStamp();
+    renewLayoutStamp();
     HResult r = m_roots->attachRoot(rootName, *info);
     if (hlib_failed(r)) {
         return r;
@@ -235,7 +230,7 @@ HResult Base::adoptWith(const char* rootName, const RootMemoryInfo* info, std::u
     if (info == nullptr || m_roots == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    newLayoutStamp();
+    renewLayoutStamp();
     HResult r = m_roots->adoptRoot(rootName, *info, adoptFlags, owning);
     if (hlib_failed(r)) {
         return r;
@@ -271,7 +266,7 @@ HResult Base::deleteRoot(const char* rootName)
     for (TaskEntry* t = m_firstTask; t != nullptr; t = t->next) {
         (void)root->removeTaskItem(t->key);
     }
-    newLayoutStamp();
+    renewLayoutStamp();
     (void)m_roots->deleteRoot(rootName);
     m_state = FIELD_RUNNING;
     return MMS_OK;

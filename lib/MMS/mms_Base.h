@@ -152,7 +152,7 @@ private:
     // Locates the handle again when the field changed since it was located.
     [[nodiscard]] HResult refreshHandle(ElementHandle* handle);
     // A new layout stamp: every root may have moved or gone.
-    void newLayoutStamp();
+    void renewLayoutStamp();
 
     std::uint8_t m_state = FIELD_BROKEN;
     RootList* m_roots = nullptr;

@@ -300,6 +300,10 @@ public:
                             ISetChecker* checker);
     HResult getValueLocated(const ElementPosition& pos, HVariant* out, std::uint8_t* outWriter, bool clear,
                             std::uint32_t key);
+    // Changes whenever the definition or the storage is set up anew (define,
+    // attach, adopt, finish, start, release): places located before are then
+    // stale. Unique across roots and fields.
+    [[nodiscard]] std::uint64_t layoutStamp() const { return m_layoutStamp; }
 
 private:
     // Node ids of a name path resolved for a ...ByPath form.
@@ -370,6 +374,13 @@ private:
     std::uint32_t m_flagBits = 0;
     std::uint32_t m_importBits = 0;
     ImportLayout* m_importLayout = nullptr;  // owned; dropped with the storage
+
+    // Located access.
+    void renewLayoutStamp();
+    std::uint64_t m_layoutStamp = 0;
 };
+
+// A new layout stamp, unique in the process (never 0).
+std::uint64_t newLayoutStamp();
 
 }  // namespace MMS

@@ -20,20 +20,6 @@ TaskItemList::~TaskItemList()
     m_global = nullptr;
 }
 
-std::uint8_t* TaskItemList::at(std::int64_t offset) const
-{
-    return reinterpret_cast<std::uint8_t*>(m_head) + offset;
-}
-
-std::int64_t TaskItemList::offsetOf(const void* p) const
-{
-    return static_cast<const std::uint8_t*>(p) - reinterpret_cast<const std::uint8_t*>(m_head);
-}
-
-TaskItem* TaskItemList::item(std::int64_t offset) const
-{
-    return offset == 0 ? nullptr : reinterpret_cast<TaskItem*>(at(offset));
-}
 
 TaskItem* TaskItemList::findItem(std::uint32_t key) const
 {
@@ -373,10 +359,25 @@ HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, s
 HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                     std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    // Bit 7 of byte 0 is position 0, as setFlagBit counts.
-    const auto mark = [positions, count](std::uint8_t* bitmap) {
+    // Bit 7 of byte 0 is position 0, as setFlagBit counts. Bytes and bits
+    // are worked out once for every bitmap.
+    constexpr std::uint32_t kInPlace = 16;
+    std::uint64_t bytesInPlace[kInPlace];
+    std::uint8_t bitsInPlace[kInPlace];
+    if (count > kInPlace) {
+        for (std::uint32_t i = 0; i < count; i += kInPlace) {
+            const std::uint32_t n = count - i < kInPlace ? count - i : kInPlace;
+            (void)setDirtyFlags(mask, positions + i, n, originKey, includeOrigin, alsoGlobal);
+        }
+        return MMS_OK;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        bytesInPlace[i] = positions[i] / 8;
+        bitsInPlace[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+    }
+    const auto mark = [&bytesInPlace, &bitsInPlace, count](std::uint8_t* bitmap) {
         for (std::uint32_t i = 0; i < count; ++i) {
-            bitmap[positions[i] / 8] |= static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+            bitmap[bytesInPlace[i]] |= bitsInPlace[i];
         }
     };
     if (alsoGlobal && m_global != nullptr) {

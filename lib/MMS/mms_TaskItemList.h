@@ -84,10 +84,20 @@ public:
     [[nodiscard]] std::uint32_t taskCount() const;
 
 private:
-    [[nodiscard]] TaskItem* item(std::int64_t offset) const;
+    // Inline: every write walks the list with them.
+    [[nodiscard]] TaskItem* item(std::int64_t offset) const
+    {
+        return offset == 0 ? nullptr : reinterpret_cast<TaskItem*>(at(offset));
+    }
     [[nodiscard]] TaskItem* findItem(std::uint32_t key) const;
-    [[nodiscard]] std::uint8_t* at(std::int64_t offset) const;
-    [[nodiscard]] std::int64_t offsetOf(const void* p) const;
+    [[nodiscard]] std::uint8_t* at(std::int64_t offset) const
+    {
+        return reinterpret_cast<std::uint8_t*>(m_head) + offset;
+    }
+    [[nodiscard]] std::int64_t offsetOf(const void* p) const
+    {
+        return static_cast<const std::uint8_t*>(p) - reinterpret_cast<const std::uint8_t*>(m_head);
+    }
     void freeItem(SharedMemWrapper* wrapper, TaskItem* it);
     HResult setFlagIn(const IFlagSelector& selector, std::uint32_t mask, std::uint64_t position,
                       std::uint32_t originKey, bool includeOrigin);

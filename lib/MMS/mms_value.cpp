@@ -378,6 +378,8 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
         }
         ctx.ancestorCount = l;
         ctx.orderNotifier = nullptr;
+        ctx.changed = &pos;
+        ctx.changedLevel = l;
         const HResult answer = plugin->onChangeLinkedValue(newValue, previous, idx, ids + l, indices + l, count - l,
                                                            &reason, &ctx);
         if (hlib_failed(answer)) {

@@ -135,9 +135,17 @@ void ZorvanMMSLinkPlugin::buildDispatch()
 
 std::uint64_t ZorvanMMSLinkPlugin::linksFor(const std::uint32_t* ids, std::uint32_t count) const
 {
+    const auto same = [ids](const std::uint32_t* watched, std::uint32_t depth) {
+        for (std::uint32_t l = 0; l < depth; ++l) {
+            if (watched[l] != ids[l]) {
+                return false;
+            }
+        }
+        return true;
+    };
     std::uint64_t links = m_everyChange;
     for (const PrefixWatch& p : m_prefixes) {
-        if (p.address.depth <= count && std::equal(p.address.ids, p.address.ids + p.address.depth, ids)) {
+        if (p.address.depth <= count && same(p.address.ids, p.address.depth)) {
             links |= p.link;
         }
     }
@@ -148,7 +156,7 @@ std::uint64_t ZorvanMMSLinkPlugin::linksFor(const std::uint32_t* ids, std::uint3
             if (slot.depth == 0) {
                 break;
             }
-            if (slot.depth == count && std::equal(ids, ids + count, slot.ids)) {
+            if (slot.depth == count && same(slot.ids, count)) {
                 links |= slot.links;
                 break;
             }

@@ -3,6 +3,7 @@
 #include "mmsf_FieldCollection.h"
 
 #include "mms_Field.h"
+#include "mms_Root.h"
 
 #include <algorithm>
 #include <cstring>
@@ -298,8 +299,14 @@ ZorvanStLinkAddressSet* ZorvanStLinkAddressSetFactory::create(std::uint32_t kind
 
 // --- stereo link -----------------------------------------------------------
 
+struct ZorvanStLink::RelationPlace {
+    MMS::ElementPosition position;
+    std::uint64_t layoutStamp = 0;      // 0: not located
+    std::uint64_t addressGeneration = 0;
+};
+
 ZorvanStLink::ZorvanStLink(MMSFUNC::FieldCollection* fields, ZorvanMMSStLinkInfo* pairs)
-    : m_fields(fields), m_pairs(pairs)
+    : m_fields(fields), m_pairs(pairs), m_relationPlaces(new RelationPlace[kStLinkKindCount])
 {
 }
 
@@ -469,6 +476,30 @@ bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 
 std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
 {
+    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
+    if (kind < kStLinkKindCount && m_access != nullptr && context != nullptr && context->ancestorCount == 0 &&
+        set != nullptr && set->hasItem(kStItemRelation)) {
+        RelationPlace& place = m_relationPlaces[kind];
+        const std::uint64_t stamp = m_access->layoutStamp();
+        const std::uint64_t generation = zorvanLinkAddressGeneration();
+        if (place.layoutStamp != stamp || place.addressGeneration != generation) {
+            const ZorvanPathRecord* r = set->getItem(kStItemRelation);
+            const std::uint32_t first[MMS::MAX_LEVELS] = {};
+            place.layoutStamp = 0;
+            if (r->depth > 1 && hlib_succeeded(m_access->locate(&place.position, 0, r->handle, first, r->depth,
+                                                                 context))) {
+                place.layoutStamp = stamp;
+                place.addressGeneration = generation;
+            }
+        }
+        if (place.layoutStamp != 0) {
+            HVariant v;
+            if (hlib_failed(m_access->readLocated(&v, place.position, 0, channel))) {
+                return -1;
+            }
+            return v.toInt();
+        }
+    }
     HVariant v;
     if (hlib_failed(read(&v, kind, kStItemRelation, channel, 0, context))) {
         return -1;
@@ -601,6 +632,18 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     }
     std::uint32_t count = 0;
     MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
+    if (context->changed != nullptr && change->depth > 1) {
+        // The changed element is at hand: the partner's is the same element
+        // of the other channel.
+        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, static_cast<std::uint32_t>(partner), &other))) {
+            ++count;
+        }
+        context->result |= other.result;
+        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, channel, context))) {
+            ++count;
+        }
+        return count;
+    }
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
     idx[0] = static_cast<std::uint32_t>(partner);

@@ -151,6 +151,13 @@ private:
     std::uint32_t m_gainUnlinkIds[2][MMS::MAX_LEVELS] = {};
     std::uint32_t m_gainUnlinkDepth[2] = {};
     std::vector<ZorvanStLinkOtherField*> m_observers;
+    // Where the relation of channel 0 of each kind lies (read for every
+    // channel by moving its index), located on first use and again whenever
+    // the "Mixing" root's layout or the address sets changed. The relation
+    // itself is read from memory on every use, so that pairs made or broken
+    // by writes, imports and reloads are seen at once.
+    struct RelationPlace;
+    std::unique_ptr<RelationPlace[]> m_relationPlaces;
 };
 
 }  // namespace ZORVAN
