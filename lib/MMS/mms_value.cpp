@@ -149,7 +149,7 @@ HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
         const std::int64_t step = mmsRawToInt(p->type, p->step);
         const std::int64_t base = mmsRawToInt(p->type, baseRaw);
         std::int64_t snapped = x;
-        if (step > 0) {
+        if (step > 1) {  // every whole value lies on a step of 1
             if (x > base) {
                 snapped = x - (x - base) % step;
             } else if (x < base) {
