@@ -82,6 +82,7 @@ void ZorvanMMSLinkPlugin::buildDispatch()
     m_everyChange = 0;
     m_prefixes.clear();
     m_exact.clear();
+    m_lastCount = 0;
     std::vector<ZorvanWatchedAddress> exact;
     std::vector<std::uint64_t> exactLinks;
     for (std::size_t i = 0; i < m_links.size(); ++i) {
@@ -203,7 +204,17 @@ HResult ZorvanMMSLinkPlugin::onChangeLinkedValue(const HVariant& newValue, const
     // The mask is not rebuilt while a walk runs; a link added or removed
     // meanwhile ends the walk.
     ++m_walking;
-    for (std::uint64_t links = linksFor(ids, count); links != 0 && m_dispatchGeneration == current;
+    bool again = count == m_lastCount;
+    for (std::uint32_t l = 0; l < count && again; ++l) {
+        again = ids[l] == m_lastIds[l];
+    }
+    if (!again && count <= MMS::MAX_LEVELS) {
+        m_lastLinks = linksFor(ids, count);
+        std::copy(ids, ids + count, m_lastIds);
+        m_lastCount = count;
+    }
+    const std::uint64_t found = again || count <= MMS::MAX_LEVELS ? m_lastLinks : linksFor(ids, count);
+    for (std::uint64_t links = found; links != 0 && m_dispatchGeneration == current;
          links &= links - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctzll(links));
         if (i >= m_links.size()) {

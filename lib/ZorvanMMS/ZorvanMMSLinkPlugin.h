@@ -113,6 +113,11 @@ private:
     std::uint64_t m_everyChange = 0;
     std::vector<PrefixWatch> m_prefixes;
     std::vector<ExactKey> m_exact;  // size a power of two, at most half full
+    // The last change's identifiers and links (a fader moved writes the same
+    // parameter again and again); cleared with every build.
+    std::uint32_t m_lastIds[MMS::MAX_LEVELS] = {};
+    std::uint32_t m_lastCount = 0;  // 0: none kept
+    std::uint64_t m_lastLinks = 0;
     std::uint64_t m_dispatchGeneration = 0;  // the address generation it was built for; 0 = to build
     std::uint32_t m_walking = 0;              // changes being handed out (nested writes of the same field)
     std::vector<ZorvanMMSPluginNode*> m_nodes;

@@ -639,7 +639,13 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
             ++count;
         }
         context->result |= other.result;
-        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, channel, context))) {
+        // The channel itself is stored again in the link class; while it
+        // still holds the value (the write just put it there) that store
+        // succeeds without a change, and is counted without being made.
+        HVariant current;
+        if (hlib_succeeded(m_access->getChangedValueAt(&current, 0, channel, context)) && current == newValue) {
+            ++count;
+        } else if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, channel, context))) {
             ++count;
         }
         return count;
