@@ -198,7 +198,8 @@ HResult mmsMoveToIndex(ElementPosition* pos, std::uint32_t level, std::uint32_t 
 
 // The changed element of the link pass as the wrapper of the linked
 // collection would locate it: its collections from the linked one down, the
-// flags of the collections above as ancestors.
+// flags of the collections above as ancestors. Only the levels in use are
+// copied.
 HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
 {
     if (ctx == nullptr || ctx->changed == nullptr) {
@@ -206,12 +207,8 @@ HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
     }
     const ElementPosition& from = *ctx->changed;
     const std::uint32_t l = ctx->changedLevel;
-    if (l >= from.collectionCount || from.parameter == nullptr) {
+    if (l >= from.collectionCount || from.collectionCount > MAX_LEVELS + 1 || from.parameter == nullptr) {
         return MMS_E_ARGUMENT;
-    }
-    *out = from;
-    if (l == 0 && ctx->ancestorCount == 0) {
-        return MMS_OK;  // a plug-in of the root: the same place
     }
     out->collectionCount = from.collectionCount - l;
     for (std::uint32_t k = 0; k < out->collectionCount; ++k) {
@@ -222,6 +219,12 @@ HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
         out->collectionOrdinals[k] = from.collectionOrdinals[k + l];
         out->collectionIndex[k] = from.collectionIndex[k + l];
     }
+    out->parameter = from.parameter;
+    out->parameterIndex = from.parameterIndex;
+    out->dataPosition = from.dataPosition;
+    out->bit = from.bit;
+    out->flagPosition = from.flagPosition;
+    out->ordinal = from.ordinal;
     out->extraCount = ctx->ancestorCount;
     for (std::uint32_t i = 0; i < ctx->ancestorCount && i <= MAX_LEVELS; ++i) {
         out->extraFlags[i] = ctx->ancestorFlags[i];
@@ -259,15 +262,29 @@ HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t leve
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;
     }
-    if (value == nullptr) {
+    if (value == nullptr || context == nullptr || context->changed == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    ElementPosition pos;
-    HResult r = mmsWrapperChanged(&pos, context);
-    if (hlib_succeeded(r)) {
-        r = mmsMoveToIndex(&pos, level, index);
+    // A read needs the parameter and its data place only.
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
+        return MMS_E_ARGUMENT;
     }
-    return hlib_failed(r) ? r : m_root->readAt(pos, value);
+    if (n >= from.collectionCount || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = from.collections[n];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition at;
+    at.parameter = from.parameter;
+    at.bit = from.bit;
+    at.dataPosition = from.dataPosition +
+                      static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(from.collectionIndex[n])) *
+                                                 std::int64_t(c->elementSize));
+    return m_root->readAt(at, value);
 }
 
 HResult CollectionWrapper::locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
