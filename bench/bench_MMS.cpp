@@ -2,7 +2,7 @@
 // parse of the same bytes (a made-up file, the nineteen QZ6 files, and one
 // collection of growing size), value writes against a bare locked store, the
 // dirty-flag walk and root image export/import. Benchmarks with a floor
-// print floor_ns and ratio (product / floor) beside their time.
+// print product_ns, floor_ns and ratio (product / floor) beside their time.
 #include "mms_ElementHandle.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
@@ -86,6 +86,7 @@ void benchRatio(benchmark::State& state, std::chrono::steady_clock::time_point t
 {
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                       static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
     state.counters["floor_ns"] = floorNs;
     state.counters["ratio"] = ns / floorNs;
 }

@@ -1,9 +1,9 @@
 // Benchmarks of the parameter links: a fader write on a paired input channel
 // (the stereo link repeats it on the partner inside the write) against the
 // same write on an unpaired channel, on the QZ6's real "Mixing" definition,
-// each field under its own lock and with five tasks, the address resolved
-// once. The floor is one value stored under a bare mutex; floor_ns and
-// ratio (product / floor) are printed beside each time.
+// each field under its own lock and with five tasks, the element located
+// once. The floor is one value stored under a bare mutex; product_ns,
+// floor_ns and ratio (product / floor) are printed beside each time.
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
 
@@ -166,6 +166,7 @@ void benchFaderWrite(benchmark::State& state, bool paired)
     }
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                       static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
     state.counters["floor_ns"] = floorNs;
     state.counters["ratio"] = ns / floorNs;
 }
