@@ -53,11 +53,14 @@ HResult TaskItemList::initList(SharedMemWrapper* wrapper)
     if (m_head != nullptr) {
         (void)releaseList(wrapper);
     }
-    m_head = static_cast<std::int64_t*>(wrapper->allocate(sizeof(std::int64_t)));
+    // The head and the list's change count.
+    forgetMarkTargets();
+    m_head = static_cast<std::int64_t*>(wrapper->allocate(2 * sizeof(std::int64_t)));
     if (m_head == nullptr) {
         return MMS_E_NOMEMORY;
     }
-    *m_head = 0;
+    m_head[0] = 0;
+    m_head[1] = 1;
     m_owned = true;
     return MMS_OK;
 }
@@ -67,6 +70,7 @@ HResult TaskItemList::attachList(void* head)
     if (m_head != nullptr || head == nullptr) {
         return MMS_E_ARGUMENT;
     }
+    forgetMarkTargets();
     m_head = static_cast<std::int64_t*>(head);
     m_owned = false;
     return MMS_OK;
@@ -91,6 +95,7 @@ void TaskItemList::freeItem(SharedMemWrapper* wrapper, TaskItem* it)
 
 HResult TaskItemList::releaseList(SharedMemWrapper* wrapper)
 {
+    forgetMarkTargets();
     if (m_head == nullptr) {
         return MMS_OK;
     }
@@ -152,6 +157,7 @@ HResult TaskItemList::addTaskItem(SharedMemWrapper* wrapper, std::uint32_t mask,
         ++known->registrations;
         return MMS_OK;
     }
+    countChange();
     auto* it = static_cast<TaskItem*>(wrapper->allocate(sizeof(TaskItem)));
     auto* record = static_cast<TaskKeyRecord*>(wrapper->allocate(sizeof(TaskKeyRecord)));
     const std::uint64_t ringBytes = std::uint64_t(ringCount) * m_bitmapSize;
@@ -215,6 +221,7 @@ HResult TaskItemList::removeTaskItem(SharedMemWrapper* wrapper, std::uint32_t ke
         ++it->registrations;
         return MMS_E_INTERNAL;
     }
+    countChange();
     TaskItem* prev = item(it->previous);
     TaskItem* next = item(it->next);
     const std::int64_t nextRecord = it->keyRecord != 0 ? reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->next : 0;
@@ -252,6 +259,7 @@ HResult TaskItemList::advanceWriteBitmap(std::uint32_t key)
         return MMS_E_NOTHING;
     }
     it->writeBitmap = mmsAdvanceRing(*it, it->writeBitmap, m_bitmapSize);
+    countChange();
     return MMS_OK;
 }
 
@@ -386,6 +394,12 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
     if (m_head == nullptr) {
         return MMS_OK;
     }
+    if (const MarkTargets* targets = markTargets(mask, originKey, includeOrigin)) {
+        for (std::uint32_t t = 0; t < targets->count; ++t) {
+            mark(at(targets->offsets[t]));
+        }
+        return MMS_OK;
+    }
     for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
         // The key record is read only when the origin is left out.
         if (it->keyRecord == 0 || (it->mask & mask) != 0) {
@@ -400,6 +414,42 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         }
     }
     return MMS_OK;
+}
+
+const TaskItemList::MarkTargets* TaskItemList::markTargets(std::uint32_t mask, std::uint32_t originKey,
+                                                           bool includeOrigin)
+{
+    const auto version = static_cast<std::uint64_t>(m_head[1]);
+    for (const MarkTargets& t : m_markTargets) {
+        if (t.version == version && t.mask == mask && t.originKey == originKey && t.includeOrigin == includeOrigin) {
+            return &t;
+        }
+    }
+    // Worked out as the walk in setDirtyFlags decides, for the next changes.
+    MarkTargets made;
+    made.mask = mask;
+    made.originKey = originKey;
+    made.includeOrigin = includeOrigin;
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
+            continue;
+        }
+        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
+            continue;
+        }
+        const std::int64_t off = it->writeBitmap;
+        if (off != 0 && off != offsetOf(it)) {
+            if (made.count == kMarkTargets) {
+                return nullptr;
+            }
+            made.offsets[made.count++] = off;
+        }
+    }
+    made.version = version;
+    MarkTargets& slot = m_markTargets[m_nextMarkTargets];
+    m_nextMarkTargets = (m_nextMarkTargets + 1) % kMarkTargetSets;
+    slot = made;
+    return &slot;
 }
 
 HResult TaskItemList::setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
