@@ -570,6 +570,42 @@ bool ZorvanStLink::isDirectlyBelow(std::uint32_t kind, std::uint32_t item, const
     return true;
 }
 
+const ZorvanStLink::ChangeRole& ZorvanStLink::roleOf(const ZorvanMMSChange* change)
+{
+    const std::uint64_t generation = zorvanLinkAddressGeneration();
+    bool same = m_lastRole.depth == change->depth && m_lastRole.addressGeneration == generation &&
+                change->depth <= MMS::MAX_LEVELS;
+    for (std::uint32_t l = 0; l < change->depth && same; ++l) {
+        same = m_lastRole.ids[l] == change->ids[l];
+    }
+    if (same) {
+        return m_lastRole;
+    }
+    ChangeRole role;
+    role.set = findAddressSet(change);
+    if (role.set != nullptr) {
+        const std::uint32_t kind = role.set->getKind();
+        role.relation = role.set->isItem(kStItemRelation, change->ids, change->depth);
+        role.belowToMix = isDirectlyBelow(kind, kStItemToMix, change);
+        role.belowToStMix = !role.belowToMix && isDirectlyBelow(kind, kStItemToStMix, change);
+        for (std::uint32_t item : {kStItemToMatrixLevel, kStItemToMatrixPan, kStItemToMatrixOn}) {
+            if (role.set->isItem(item, change->ids, change->depth)) {
+                role.matrixItem = item;
+                break;
+            }
+        }
+        role.gain = role.set->isItem(kStItemGain, change->ids, change->depth);
+        role.notLinked = role.set->isMember(kStListNotLinked, change->ids, change->depth);
+    }
+    if (change->depth > 0 && change->depth <= MMS::MAX_LEVELS) {
+        std::copy(change->ids, change->ids + change->depth, role.ids);
+        role.depth = change->depth;
+        role.addressGeneration = generation;
+    }
+    m_lastRole = role;
+    return m_lastRole;
+}
+
 HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVariant& previousValue,
                                          std::uint32_t parent, const ZorvanMMSChange* change,
                                          MMS::MMS_PLUGIN_STRUCT* context)
@@ -578,7 +614,9 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         context == nullptr || m_access == nullptr || m_pairs == nullptr) {
         return kZvStFail;
     }
-    ZorvanStLinkAddressSet* set = findAddressSet(change);
+    // Copied: a write below may look at another parameter.
+    const ChangeRole role = roleOf(change);
+    ZorvanStLinkAddressSet* set = role.set;
     if (set == nullptr) {
         return 0;
     }
@@ -586,7 +624,7 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     const std::uint32_t channel = change->indices[0];
 
     // 3. Relation writes form and break pairs.
-    if (set->isItem(kStItemRelation, change->ids, change->depth)) {
+    if (role.relation) {
         const std::int32_t v = newValue.toInt();
         if (zvIsRelationValue(v)) {
             return formPair(kind, channel, newValue, previousValue, context);
@@ -596,25 +634,22 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         }
     }
     // 4. Sends to a mix pair.
-    if (isDirectlyBelow(kind, kStItemToMix, change)) {
+    if (role.belowToMix) {
         const HResult r = sendsToMix(newValue, kind, channel, false, change, context);
         if (r != 0) {
             return r;
         }
-    } else if (isDirectlyBelow(kind, kStItemToStMix, change)) {
+    } else if (role.belowToStMix) {
         const HResult r = sendsToMix(newValue, kind, channel, true, change, context);
         if (r != 0) {
             return r;
         }
     }
     // 5. Sends to a matrix.
-    for (std::uint32_t item : {kStItemToMatrixLevel, kStItemToMatrixPan, kStItemToMatrixOn}) {
-        if (set->isItem(item, change->ids, change->depth)) {
-            const HResult r = sendsToMatrix(newValue, kind, channel, item, change, context);
-            if (r != 0) {
-                return r;
-            }
-            break;
+    if (role.matrixItem != 0) {
+        const HResult r = sendsToMatrix(newValue, kind, channel, role.matrixItem, change, context);
+        if (r != 0) {
+            return r;
         }
     }
     // 6. Nothing more for a channel without a partner.
@@ -623,11 +658,11 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         return 0;
     }
     // 7. The gain link.
-    if ((kind == kStLinkInput || kind == kStLinkStIn) && set->isItem(kStItemGain, change->ids, change->depth)) {
+    if ((kind == kStLinkInput || kind == kStLinkStIn) && role.gain) {
         return gainLink(newValue, kind, channel, static_cast<std::uint32_t>(partner), change, context);
     }
     // 8. Everything else not in the not-linked list follows on the partner.
-    if (set->isMember(kStListNotLinked, change->ids, change->depth)) {
+    if (role.notLinked) {
         return 0;
     }
     std::uint32_t count = 0;

@@ -158,6 +158,23 @@ private:
     // by writes, imports and reloads are seen at once.
     struct RelationPlace;
     std::unique_ptr<RelationPlace[]> m_relationPlaces;
+    // What the last changed parameter is to this link (its kind's set and
+    // the items and lists it belongs to), kept for the next change of the
+    // same parameter while no link address was resolved anew.
+    struct ChangeRole {
+        std::uint32_t ids[MMS::MAX_LEVELS] = {};
+        std::uint32_t depth = 0;  // 0: nothing kept
+        std::uint64_t addressGeneration = 0;
+        ZorvanStLinkAddressSet* set = nullptr;
+        bool relation = false;
+        bool belowToMix = false;
+        bool belowToStMix = false;
+        std::uint32_t matrixItem = 0;  // 0: none
+        bool gain = false;
+        bool notLinked = false;
+    };
+    const ChangeRole& roleOf(const ZorvanMMSChange* change);
+    ChangeRole m_lastRole;
 };
 
 }  // namespace ZORVAN
