@@ -981,7 +981,7 @@ HResult Root::getMemoryInfo(RootMemoryInfo* out) const
     out->dataImage = m_data;
     out->dataImageSize = m_dataSize;
     out->taskList = m_tasks.head();
-    out->taskListSize = sizeof(std::int64_t);
+    out->taskListSize = 2 * sizeof(std::int64_t);  // the head and the change count
     out->writerBytes = m_writers;
     out->writerByteCount = m_writerCount;
     out->linkTable = m_links;
