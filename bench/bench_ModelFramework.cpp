@@ -9,8 +9,9 @@
 //   handle made and ended per address, and handles kept alive;
 // - a fader level of the Mixing field written through a model handle, as a
 //   GUI control writes it (user-level gate, field lock, GUI task and five
-//   more tasks), against one value stored under a bare mutex (product_ns,
-//   floor_ns and ratio printed beside the time).
+//   more tasks), and read back through it as a control does on a change
+//   notice, against one value stored (or loaded) under a bare mutex
+//   (product_ns, floor_ns and ratio printed beside the time).
 //
 // The data folder is $ZV_SOURCE_DIR/data, else the data folder of the source
 // tree this benchmark was built from.
@@ -689,6 +690,54 @@ void BM_GuiFaderWriteThroughHandle(benchmark::State& state)
     state.counters["ratio"] = ns / floorNs;
 }
 BENCHMARK(BM_GuiFaderWriteThroughHandle);
+
+// The floor of a read: one value loaded under a bare mutex (fastest of five
+// rounds).
+double mfBenchLockedLoadNs()
+{
+    std::mutex mutex;
+    volatile std::int16_t slot = 7;
+    std::int32_t sum = 0;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000000; ++i) {
+            std::lock_guard<std::mutex> guard(mutex);
+            sum += slot;
+            benchmark::DoNotOptimize(sum);
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                                  1e6);
+    }
+    return best;
+}
+
+// Checked first: the handle reads what was written, with its writer.
+void BM_GuiFaderReadThroughHandle(benchmark::State& state)
+{
+    MfBenchFaderModel model;
+    if (!model.ok || hlib_failed(model.fader->setValue(HVariant(std::int32_t(-2345)), 9))) {
+        state.SkipWithError("the Mixing field or the fader handle cannot be made (set ZV_SOURCE_DIR)");
+        return;
+    }
+    unsigned char writer = 0;
+    HResult err = 1;
+    if (model.fader->getValue(false, &writer, &err).toInt() != -2345 || hlib_failed(err) || writer != 9) {
+        state.SkipWithError("the fader read through the model handle does not give what was written");
+        return;
+    }
+    const double floorNs = mfBenchLockedLoadNs();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.fader->getValue(false, &writer, &err).toInt());
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_GuiFaderReadThroughHandle);
 
 }  // namespace
 
