@@ -230,9 +230,11 @@ HVariant Private_ModelData::getLocatedValue(bool clear, unsigned char* writerOut
     if (hlib_succeeded(r)) {
         r = m_locatingField->getValueAt(&m_located, &out, &writer, clear, 0);
     }
+    // One object returned on every path, so that it is not copied.
     if (hlib_failed(r)) {
+        out = HVariant();
         setError(err, MF_E_REFUSED_BY_FIELD);
-        return HVariant();
+        return out;
     }
     if (writerOut != nullptr) {
         *writerOut = writer;
