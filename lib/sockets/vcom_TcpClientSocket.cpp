@@ -82,6 +82,11 @@ HResult VComTcpClientSocket::disconnect()
   if (m_Status == VCOM_STATUS_CONNECTING) {
     return abortConnect();
   }
+  if (m_Status == VCOM_STATUS_IDLE) {
+    // Nothing to end. A disconnected event recorded now would outlive the
+    // idle socket and end the next connection as soon as it was dispatched.
+    return VCOM_OK;
+  }
   return VComAbstractTcpSocket::disconnect();
 }
 

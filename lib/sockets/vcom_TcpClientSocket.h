@@ -30,8 +30,9 @@ public:
   // fresh attempt. 0; VCOM_E_STATE when no connect is under way (idle, or
   // open: an open connection ends through disconnect).
   [[nodiscard]] HResult abortConnect();
-  // On a connecting client: abortConnect, nothing is dispatched. Otherwise
-  // as every socket: records the disconnected event and wakes the owner.
+  // On a connecting client: abortConnect, nothing is dispatched. On an idle
+  // one: 0, nothing recorded. On an open one, as every socket: records the
+  // disconnected event and wakes the owner.
   [[nodiscard]] HResult disconnect() override;
 
   [[nodiscard]] HResult onConnectResult(int result) override;

@@ -745,9 +745,10 @@ TEST_F(VComTest, DisconnectWhileConnectingClosesTheAttemptAndTheNextConnectIsFre
   EXPECT_EQ(heard, (std::vector<std::string>{"connected"}));
 }
 
-// abortConnect on a client in each state: twice in a row, after the
+// abortConnect on a client in each state: idle, twice in a row, after the
 // service completed the connect but before the owner dispatched it, and
-// after the owner heard onConnected.
+// after the owner heard onConnected. A disconnect of the idle client in
+// between leaves nothing behind for the next connection.
 TEST_F(VComTest, AbortConnectGivesUpOnlyAnAttemptTheOwnerHasNotSeenConnect)
 {
   sockettest::RawListener peer(4);
@@ -775,12 +776,16 @@ TEST_F(VComTest, AbortConnectGivesUpOnlyAnAttemptTheOwnerHasNotSeenConnect)
     char byte = 0;
     EXPECT_EQ(sockettest::RawListener::readSome(accepted, &byte, 1), 0);
   }
+  // A disconnect of the idle client leaves nothing behind that could end
+  // the next connection.
+  EXPECT_EQ(client.disconnect(), 0u);
   {
     SCOPED_TRACE("heard connected");
     const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
     ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
     ASSERT_TRUE(pump({&client}, [&] { return client.isConnected(); }));
     EXPECT_EQ(m_Recorder.count("connected", kClientOwner, 0), 1);
+    EXPECT_EQ(m_Recorder.count("disconnected", kClientOwner, 0), 0);
     EXPECT_EQ(client.abortConnect(), VCOM::VCOM_E_STATE);
     EXPECT_TRUE(client.isConnected());
     const int accepted = peer.acceptOne();
