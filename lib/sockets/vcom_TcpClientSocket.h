@@ -7,7 +7,8 @@ namespace VCOM {
 // TCP client: the console link's connection to a console.
 // Status: idle -> (connect) connecting -> (connected event) open ->
 // (disconnect, peer close, failure) idle; connecting -> (abortConnect or
-// disconnect) idle at once.
+// disconnect) idle at once. A failed send ends the connection too: the owner
+// hears onCommunicationFailed with the socket already idle.
 class VComTcpClientSocket : public VComAbstractTcpSocket {
 public:
   VComTcpClientSocket();

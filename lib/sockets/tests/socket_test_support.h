@@ -33,11 +33,13 @@ inline VSockSocketAddress loopback(std::uint16_t port)
   return address;
 }
 
-// A port of 127.0.0.1 that was free a moment ago (for UDP sockets, which the
-// service binds only when a port is given).
-inline std::uint16_t freeUdpPort()
+// A port of 127.0.0.1 that was free for sockets of `type` (SOCK_DGRAM,
+// SOCK_STREAM) a moment ago. A TCP port must be looked for as one: a port
+// free for UDP may still be held by a TCP connection (one in TIME-WAIT among
+// them), which a listener cannot share.
+inline std::uint16_t freePort(int type)
 {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int fd = ::socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -52,6 +54,10 @@ inline std::uint16_t freeUdpPort()
   ::close(fd);
   return ntohs(a.sin_port);
 }
+
+// A free UDP port (for UDP sockets, which the service binds only when a
+// port is given).
+inline std::uint16_t freeUdpPort() { return freePort(SOCK_DGRAM); }
 
 struct Event {
   int id;

@@ -381,7 +381,7 @@ TEST_F(VComTest, ConnectWhileConnectingAndToAClosedPort)
 {
   VComTcpClientSocket client;
   ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
-  const unsigned short closedPort = sockettest::freeUdpPort();
+  const unsigned short closedPort = sockettest::freePort(SOCK_STREAM);
   const HResult r = client.connect(VComSocketAddress(), m_Loopback, closedPort);
   ASSERT_TRUE(r == VCOM::VCOM_STARTED || hlib_failed(r)) << std::hex << r;
   if (r == VCOM::VCOM_STARTED) {
@@ -796,6 +796,46 @@ TEST_F(VComTest, AbortConnectGivesUpOnlyAnAttemptTheOwnerHasNotSeenConnect)
     ASSERT_EQ(sockettest::RawListener::readSome(accepted, text, 2), 2);
     EXPECT_EQ(std::string(text, 2), "on");
   }
+}
+
+// A send the service reports as failed ends a client's connection: the
+// owner hears onCommunicationFailed with the socket idle already, nothing
+// more of that connection afterwards, and a connect made at once is a fresh
+// one. (The failure is handed in through the service's completion entry
+// point: a real one races with the peer's close reaching the receive.)
+TEST_F(VComTest, FailedSendEndsTheClientConnectionBeforeTheOwnerHearsIt)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+
+  struct StatusAtFailure : Recorder {
+    VComTcpClientSocket* socket = nullptr;
+    int status = -1;
+    void onCommunicationFailed(int ownerId, int childIndex, bool timedOut) override
+    {
+      status = socket->getStatus();
+      Recorder::onCommunicationFailed(ownerId, childIndex, timedOut);
+    }
+  } owner;
+  owner.socket = &client;
+  ASSERT_EQ(client.onSendResult(VSOCK_E_OBJ), 0u);
+  EXPECT_EQ(client.processEvents(&owner), 0u);
+  ASSERT_EQ(owner.count("communicationFailed", kClientOwner, 0), 1);
+  EXPECT_EQ(owner.status, VCOM::VCOM_STATUS_IDLE);
+  EXPECT_EQ(client.processEvents(&owner), VCOM::VCOM_E_STATE);
+  ASSERT_TRUE(pump({&server}, [&] { return m_Recorder.count("disconnected", kServerOwner, 1) == 1; }));
+
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    return client.isConnected() && server.getSocket(1) != nullptr && server.getSocket(1)->isConnected();
+  }));
+  EXPECT_EQ(owner.calls.size(), 1u);
+  EXPECT_EQ(m_Recorder.count("connected", kClientOwner, 0), 2);
+  EXPECT_EQ(m_Recorder.count("disconnected", kClientOwner, 0), 0);
+  EXPECT_EQ(m_Recorder.count("connectionFailed", kClientOwner, 0), 0);
 }
 
 }  // namespace
