@@ -222,21 +222,16 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   return 0;
 }
 
-void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size)
+void MmsSynchronizer::adoptPeerDigest(const char* root, std::vector<std::uint8_t>& received)
 {
+  const std::uint8_t* image = received.data();
+  const auto size = static_cast<std::uint32_t>(received.size());
   const RootEntry* e = findEntry(root);
   if (e == nullptr || (e->flags & kLocal) == 0 || !e->peerDigestKnown || size < MMS_IMAGE_HEADER_SIZE) return;
-  std::uint32_t exportSize = 0;
-  if (hlib_failed(m_pFacade->getExportSize(root, MmsAddress{}, &exportSize)) || exportSize != size ||
-      !growWork(size)) {
-    return;
-  }
-  std::uint32_t written = 0;
-  m_WorkRoot.clear();
-  if (hlib_failed(m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written)) || written != size ||
-      std::memcmp(m_Work.get(), image, size) != 0) {
-    return;  // another layout, version or a value this side refused: hashed when next needed
-  }
+  // Nothing is exported to check the import here: a held digest serves only
+  // an export that is byte for byte the held image (rootInfo compares every
+  // time), so a root that took the image otherwise (another layout or
+  // version, a value refused) is hashed when next needed.
   RootDigest* held = nullptr;
   for (RootDigest& d : m_Digests) {
     if (mmsSameName(d.root, root)) {
@@ -254,9 +249,7 @@ void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* imag
                                             mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
   }
   std::memcpy(held->digest, e->peerDigest, 16);
-  held->image.assign(image, image + size);
-  m_WorkRoot.assign(root, ::strnlen(root, 24));
-  m_WorkSize = written;
+  held->image.swap(received);  // the received bytes are held as they are: no copy
 }
 
 bool MmsSynchronizer::growWork(std::uint32_t size)
@@ -810,14 +803,14 @@ bool MmsSynchronizer::stageImage(const char* root, const MmsAddress& address, co
 void MmsSynchronizer::applyStaged()
 {
   for (std::size_t i = 0; i < m_StagedCount; ++i) {
-    const StagedImage& s = m_Staged[i];
+    StagedImage& s = m_Staged[i];
     const auto imageSize = static_cast<std::uint32_t>(s.image.size());
     // Import failures are not reported to the peer.
     const HResult r = importReceived(s.root.c_str(), s.address, s.image.data(), imageSize,
                                      s.filter.empty() ? nullptr : s.filter.data(),
                                      static_cast<std::uint32_t>(s.filter.size()), s.origin);
     if (!hlib_failed(r) && s.address.depth == 0 && s.filter.empty()) {
-      adoptPeerDigest(s.root.c_str(), s.image.data(), imageSize);
+      adoptPeerDigest(s.root.c_str(), s.image);
     }
   }
   dropStaged();

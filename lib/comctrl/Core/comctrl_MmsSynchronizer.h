@@ -94,10 +94,13 @@ private:
   // localId: this side's identity of the root when already known.
   void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr,
                      const std::uint8_t* digest = nullptr);
-  // After a whole root arrived and was imported: when the root now exports
-  // as exactly the bytes received, their digest is the one the peer
-  // announced, and it is kept with them instead of being computed again.
-  void adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size);
+  // After a whole root arrived and was imported: the bytes received are held
+  // with the digest the peer announced for them, so that a later export
+  // that is byte for byte these bytes is not hashed again (one that differs,
+  // for instance where this side refused a value, is). The received image's
+  // buffer becomes the held copy; the image is left with the buffer of the
+  // copy held before (for the next phase to fill).
+  void adoptPeerDigest(const char* root, std::vector<std::uint8_t>& image);
   [[nodiscard]] bool growWork(std::uint32_t size);
   [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
   [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,

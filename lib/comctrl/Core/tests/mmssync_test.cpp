@@ -214,6 +214,54 @@ TEST(MmsSync, LinkLostMidSyncLeavesFieldUnchanged)
   EXPECT_EQ(editorField.imports, 0);
 }
 
+// A link lost while images are held, then a new connection: the second
+// synchronisation takes every root (the buffers the first one filled are
+// reused, nothing of its images is applied) and leaves nothing held.
+TEST(MmsSync, ASecondConnectionAfterALinkLostMidSyncTakesEveryRoot)
+{
+  std::vector<std::string> roots;
+  for (int i = 0; i < 10; ++i) roots.push_back("Root" + std::to_string(i));
+  ComCoreFakeField editorField(roots, 64), consoleField(roots, 64);
+  consoleField.fillAll(9);
+  MmsTestOwner owner;
+  MmsSynchronizer editor, console;
+  editor.setOwner(false, &owner);
+  console.setOwner(true, &owner);
+  ASSERT_EQ(editor.setTag("MMIX"), 0u);
+  ASSERT_EQ(console.setTag("MMIX"), 0u);
+  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  {
+    ComCoreMemoryLink first(1, 1024);
+    first.add(0, editor, console);
+    first.sb.capacity = 400;  // the console's images arrive one at a time
+    ASSERT_EQ(editor.startSync(true), 0u);
+    for (int i = 0; i < 50 && editor.getStagedImageCount() < 2; ++i) {
+      (void)first.a.onSent();
+      (void)first.b.onSent();
+      (void)first.a.onReceived();
+      (void)first.b.onReceived();
+    }
+    ASSERT_EQ(editor.getInternalState(), MmsSynchronizer::State::SyncReceiving);
+    ASSERT_GE(editor.getStagedImageCount(), 2u);
+    editor.attach(nullptr);  // the units reset their components on disconnection
+    console.attach(nullptr);
+  }
+  EXPECT_EQ(editorField.imports, 0);
+  EXPECT_EQ(editor.getStagedImageCount(), 0u);
+  consoleField.localSet(3, 0, 77);  // a change while apart
+  ComCoreMemoryLink second(1, 1024);
+  second.add(0, editor, console);
+  ASSERT_EQ(editor.startSync(true), 0u);
+  second.pump();
+  EXPECT_EQ(editor.getState(), 2);
+  EXPECT_EQ(editor.getStagedImageCount(), 0u);
+  EXPECT_EQ(editorField.imports, 10);
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(editorField.wholeImage(i), consoleField.wholeImage(i)) << roots[i];
+  }
+}
+
 // Image ids that differ between the sides: online values travel with the
 // address as text and are resolved in the receiver's own tree.
 TEST(MmsSync, DifferentImageIdsSendAddressText)
