@@ -82,9 +82,6 @@ private:
   struct RootEntry {
     std::uint8_t flags = 0;
     char name[MMS_ROOT_NAME_SIZE] = {};
-    // The digest the peer announced for the root in this phase.
-    bool peerDigestKnown = false;
-    std::uint8_t peerDigest[16] = {};
   };
   struct ValuePacket;
 
@@ -92,15 +89,15 @@ private:
   void rebuildRootTable();
   RootEntry* findEntry(const char* name);
   // localId: this side's identity of the root when already known.
-  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr,
-                     const std::uint8_t* digest = nullptr);
+  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr);
   // After a whole root arrived and was imported: the bytes received are held
-  // with the digest the peer announced for them, so that a later export
-  // that is byte for byte these bytes is not hashed again (one that differs,
-  // for instance where this side refused a value, is). The received image's
+  // with their digest unknown, so that a later export that is byte for byte
+  // these bytes is hashed once from them when its digest is first asked for
+  // (one that differs, for instance where this side refused a value, is
+  // exported and hashed as any other). The received image's
   // buffer becomes the held copy; the image is left with the buffer of the
   // copy held before (for the next phase to fill).
-  void adoptPeerDigest(const char* root, std::vector<std::uint8_t>& image);
+  void holdReceivedImage(const char* root, std::vector<std::uint8_t>& image);
   [[nodiscard]] bool growWork(std::uint32_t size);
   [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
   [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
@@ -173,6 +170,8 @@ private:
     std::vector<std::uint8_t> image;
     std::uint8_t id[16] = {};
     std::uint8_t digest[16] = {};
+    // false: the image came from the peer and its digest is not yet computed.
+    bool digestKnown = false;
   };
   std::vector<RootDigest> m_Digests;
   // Images received during a synchronisation are applied together when the
