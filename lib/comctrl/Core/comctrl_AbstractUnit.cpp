@@ -205,6 +205,20 @@ void AbstractUnit::onDataReceived()
   m_ReceiveSeen = true;
   m_LastReceive = currentTick();
   (void)m_pEsp->onReceived();
+  settleDigests();
+}
+
+void AbstractUnit::settleDigests()
+{
+  bool pending = false;
+  for (const auto& m : m_Mms) {
+    if (m->isInPhase()) return;
+    pending = pending || m->hasUnknownDigests();
+  }
+  if (!pending) return;
+  for (auto& m : m_Mms) {
+    if (m->hasUnknownDigests()) m->computeUnknownDigests();
+  }
 }
 
 void AbstractUnit::onDataSent()
@@ -218,6 +232,7 @@ void AbstractUnit::onDataSent()
     if (c == nullptr || !c->isAttached()) continue;
     if (c->hasPendingOutput()) (void)c->requestSend();
   }
+  settleDigests();
 }
 
 HResult AbstractUnit::sendMmsChanges()

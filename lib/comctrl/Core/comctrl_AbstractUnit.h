@@ -138,6 +138,10 @@ protected:
   // The data path after the socket's receive and send events.
   void onDataReceived();
   void onDataSent();
+  // Once no memory channel is in a phase: the digests of whole roots
+  // received are computed from the held bytes, after the synchronisation's
+  // completion was told and before the next summary needs them.
+  void settleDigests();
   [[nodiscard]] bool directionReceives(int direction) const
   {
     return isServerUnit() ? direction == 2 : direction == 1;

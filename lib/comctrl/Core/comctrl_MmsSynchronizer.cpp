@@ -263,7 +263,21 @@ void MmsSynchronizer::holdReceivedImage(const char* root, std::vector<std::uint8
                                             mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
   }
   held->digestKnown = false;
+  m_UnknownDigests = true;
   held->image.swap(received);  // the received bytes are held as they are: no copy
+}
+
+void MmsSynchronizer::computeUnknownDigests()
+{
+  for (RootDigest& d : m_Digests) {
+    if (d.digestKnown) continue;
+    HMD5Context ctx;
+    hlib_md5Init(&ctx);
+    hlib_md5Update(&ctx, d.image.data(), static_cast<std::uint32_t>(d.image.size()));
+    hlib_md5Final(d.digest, &ctx);
+    d.digestKnown = true;
+  }
+  m_UnknownDigests = false;
 }
 
 bool MmsSynchronizer::growWork(std::uint32_t size)

@@ -69,6 +69,17 @@ public:
   // The last synchronisation received more than the field can hold.
   [[nodiscard]] bool hasSyncFailed() const { return m_SyncFailed; }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None && m_Sender != Sender::Change; }
+  // A compare or synchronisation phase is running.
+  [[nodiscard]] bool isInPhase() const
+  {
+    return m_State == State::Comparing || m_State == State::SyncSending || m_State == State::SyncReceiving ||
+           m_State == State::WaitingForListAck || m_State == State::Stopping;
+  }
+  // Roots held with their digest still unknown (received whole).
+  [[nodiscard]] bool hasUnknownDigests() const { return m_UnknownDigests; }
+  // Computes the digests still unknown from the held bytes, so that the next
+  // summary does not wait for them. The owner calls it when no phase runs.
+  void computeUnknownDigests();
 
   HResult reset() override;
   [[nodiscard]] HResult onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
@@ -174,6 +185,7 @@ private:
     bool digestKnown = false;
   };
   std::vector<RootDigest> m_Digests;
+  bool m_UnknownDigests = false;  // some entry of m_Digests has digestKnown false
   // Images received during a synchronisation are applied together when the
   // phase ends, so that a link lost midway leaves the field as it was. The
   // first m_StagedCount entries are held; the others keep their buffers for
