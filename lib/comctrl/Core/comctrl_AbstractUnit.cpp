@@ -191,6 +191,7 @@ HResult AbstractUnit::disconnectChannels()
     (void)c->attach(nullptr);
   }
   (void)m_pEsp->attach(nullptr);
+  settleDigests();
   if (result == 0) {
     m_ReceiveSeen = false;
     m_LastReceive = 0;
@@ -205,7 +206,6 @@ void AbstractUnit::onDataReceived()
   m_ReceiveSeen = true;
   m_LastReceive = currentTick();
   (void)m_pEsp->onReceived();
-  settleDigests();
 }
 
 void AbstractUnit::settleDigests()
@@ -232,7 +232,6 @@ void AbstractUnit::onDataSent()
     if (c == nullptr || !c->isAttached()) continue;
     if (c->hasPendingOutput()) (void)c->requestSend();
   }
-  settleDigests();
 }
 
 HResult AbstractUnit::sendMmsChanges()
@@ -247,6 +246,7 @@ HResult AbstractUnit::process(std::uint32_t elapsedMs)
   if (!m_Initialised) return 0x80000003u;
   for (auto& f : m_Files) f->checkTimeout(elapsedMs);
   for (auto& d : m_DirSyncs) (void)d->process(elapsedMs);
+  if (elapsedMs > 0) settleDigests();  // a periodic tick, not a pass after socket events
   return 0;
 }
 

@@ -139,8 +139,9 @@ protected:
   void onDataReceived();
   void onDataSent();
   // Once no memory channel is in a phase: the digests of whole roots
-  // received are computed from the held bytes, after the synchronisation's
-  // completion was told and before the next summary needs them.
+  // received are computed from the held bytes, so that the next summary
+  // finds them. Called on a periodic tick and on disconnection, never in
+  // the pass that completes a synchronisation (its waiter runs then).
   void settleDigests();
   [[nodiscard]] bool directionReceives(int direction) const
   {

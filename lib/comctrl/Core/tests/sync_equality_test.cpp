@@ -2,8 +2,8 @@
 // round on the same memories: after each, every field of the editor is the
 // console's byte for byte. The rounds reuse what the link keeps between
 // synchronisations (staged buffers, the matching of an image layout, the
-// received whole-root images held with the digest computed from them once
-// the synchronisation is over), so they also show that a change made after
+// received whole-root images held with the digest computed from them after
+// the synchronisation), so they also show that a change made after
 // such a round is never mistaken for the state the kept digest describes.
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
@@ -150,8 +150,10 @@ protected:
       return 0;
     });
     const bool done = r == 0 && editor.waitOnline(300000);
+    (void)editor.call([&]() { return editor.unit.disconnect(); });
+    const bool closed = loopWaitFor([&] { return !editor.connected.load(); });
     // The digests of the roots received are computed on the unit's thread
-    // once every channel is online, before the next summary needs them.
+    // at the latest on disconnection, before the next summary needs them.
     (void)editor.call([&]() -> HResult {
       for (std::uint32_t i = 0; i < channels; ++i) {
         const MmsSynchronizer* s = editor.unit.getMmsSynchronizer(i);
@@ -159,8 +161,6 @@ protected:
       }
       return 0;
     });
-    (void)editor.call([&]() { return editor.unit.disconnect(); });
-    const bool closed = loopWaitFor([&] { return !editor.connected.load(); });
     peer.stop();
     return done && closed;
   }
