@@ -102,10 +102,11 @@ private:
   // localId: this side's identity of the root when already known.
   void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr);
   // After a whole root arrived and was imported: the bytes received are held
-  // with their digest unknown, so that a later export that is byte for byte
-  // these bytes is hashed once from them when its digest is first asked for
-  // (one that differs, for instance where this side refused a value, is
-  // exported and hashed as any other). The received image's
+  // with their digest unknown, computed from them later (computeUnknownDigests
+  // when the owner finds the time, or else when the digest is first asked
+  // for and an export is byte for byte these bytes; one that differs, for
+  // instance where this side refused a value, is hashed as any other). The
+  // received image's
   // buffer becomes the held copy; the image is left with the buffer of the
   // copy held before (for the next phase to fill).
   void holdReceivedImage(const char* root, std::vector<std::uint8_t>& image);

@@ -304,43 +304,55 @@ private:
 // sync must leave both memories equal.
 TEST(MmsSync, ARootChangedBetweenTheConsolesSummaryAndItsImageIsTakenAgainAfterTheConsoleGoesBack)
 {
-  const std::vector<std::string> roots{"Mixing"};
-  ComCoreFakeField editorField(roots, 64);
-  FieldChangingBeforeAnExport consoleField(roots, 64);
-  consoleField.fillAll(5);
-  const std::vector<std::uint8_t> summarised = consoleField.wholeImage(0);
-  // The console's first export is its summary, the second the image it sends.
-  consoleField.changeBefore(2, [&] { consoleField.localSet(0, 7, 4242); });
-  MmsTestOwner owner;
-  MmsSynchronizer editor, console;
-  editor.setOwner(false, &owner);
-  console.setOwner(true, &owner);
-  ASSERT_EQ(editor.setTag("MMIX"), 0u);
-  ASSERT_EQ(console.setTag("MMIX"), 0u);
-  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
-  {
-    ComCoreMemoryLink first(1, 4096);
-    first.add(0, editor, console);
+  // The editor's digest of the received bytes is computed when its unit
+  // finds the time after the synchronisation, or else when its next summary
+  // asks for it.
+  for (const bool settled : {true, false}) {
+    SCOPED_TRACE(settled ? "digest computed after the sync" : "digest computed for the next summary");
+    const std::vector<std::string> roots{"Mixing"};
+    ComCoreFakeField editorField(roots, 64);
+    FieldChangingBeforeAnExport consoleField(roots, 64);
+    consoleField.fillAll(5);
+    const std::vector<std::uint8_t> summarised = consoleField.wholeImage(0);
+    // The console's first export is its summary, the second the image it sends.
+    consoleField.changeBefore(2, [&] { consoleField.localSet(0, 7, 4242); });
+    MmsTestOwner owner;
+    MmsSynchronizer editor, console;
+    editor.setOwner(false, &owner);
+    console.setOwner(true, &owner);
+    ASSERT_EQ(editor.setTag("MMIX"), 0u);
+    ASSERT_EQ(console.setTag("MMIX"), 0u);
+    ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+    ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    {
+      ComCoreMemoryLink first(1, 4096);
+      first.add(0, editor, console);
+      ASSERT_EQ(editor.startSync(true), 0u);
+      first.pump();
+      ASSERT_EQ(editor.getState(), 2);
+      ASSERT_TRUE(consoleField.changed());
+      ASSERT_EQ(editorField.get(0, 7), 4242u);  // the editor holds the changed bytes
+      ASSERT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
+      editor.attach(nullptr);  // the units reset their components on disconnection
+      console.attach(nullptr);
+    }
+    ASSERT_TRUE(editor.hasUnknownDigests());
+    if (settled) {
+      editor.computeUnknownDigests();
+      ASSERT_FALSE(editor.hasUnknownDigests());
+    }
+    consoleField.fillAll(5);  // back to exactly the summarised bytes
+    ASSERT_EQ(consoleField.wholeImage(0), summarised);
+    ASSERT_NE(editorField.wholeImage(0), summarised);
+    ComCoreMemoryLink second(1, 4096);
+    second.add(0, editor, console);
     ASSERT_EQ(editor.startSync(true), 0u);
-    first.pump();
-    ASSERT_EQ(editor.getState(), 2);
-    ASSERT_TRUE(consoleField.changed());
-    ASSERT_EQ(editorField.get(0, 7), 4242u);  // the editor holds the changed bytes
-    ASSERT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
-    editor.attach(nullptr);  // the units reset their components on disconnection
-    console.attach(nullptr);
+    second.pump();
+    EXPECT_EQ(editor.getState(), 2);
+    EXPECT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
+    EXPECT_EQ(editorField.get(0, 7), 5007u);
+
   }
-  consoleField.fillAll(5);  // back to exactly the summarised bytes
-  ASSERT_EQ(consoleField.wholeImage(0), summarised);
-  ASSERT_NE(editorField.wholeImage(0), summarised);
-  ComCoreMemoryLink second(1, 4096);
-  second.add(0, editor, console);
-  ASSERT_EQ(editor.startSync(true), 0u);
-  second.pump();
-  EXPECT_EQ(editor.getState(), 2);
-  EXPECT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
-  EXPECT_EQ(editorField.get(0, 7), 5007u);
 }
 
 // Image ids that differ between the sides: online values travel with the
