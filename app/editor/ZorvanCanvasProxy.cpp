@@ -81,9 +81,10 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
         !isWholePixel(deviceRect.width()) || !isWholePixel(deviceRect.height())) {
         return false;
     }
-    if (m_thumb != &thumb || m_region != region || m_device != device) {
+    if (m_thumb != &thumb || m_region != region || m_device != device || m_viewport != view->viewport()) {
         forgetBlinkPictures();
         m_thumb = &thumb;
+        m_viewport = view->viewport();
         m_region = region;
         m_device = device;
         m_deviceRect = deviceRect.toRect();
@@ -126,9 +127,11 @@ QImage ZorvanCanvasProxy::renderPicture(const QGraphicsView& view) const
 
 void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    // The world transform maps the canvas to the viewport (the viewport's
-    // own place in its window comes on top of it).
-    if (m_shownKey >= 0 && option != nullptr && painter->worldTransform() == m_device) {
+    // Only the view's own paints of its viewport (not a render of the scene
+    // elsewhere); the world transform maps the canvas to the viewport (the
+    // viewport's own place in its window comes on top of it).
+    if (m_shownKey >= 0 && option != nullptr && widget != nullptr && widget == m_viewport &&
+        painter->worldTransform() == m_device) {
         const QRect exposed = (option->exposedRect & rect()).toAlignedRect();
         const auto picture = m_pictures.constFind(m_shownKey);
         if (picture != m_pictures.cend() && m_region.contains(exposed)) {

@@ -60,6 +60,7 @@ private:
     QImage renderPicture(const QGraphicsView& view) const;
 
     QPointer<Widget_AbstractModuleThumb> m_thumb;
+    QPointer<QWidget> m_viewport;  // the view's viewport the pictures are for
     QRect m_region;        // canvas coordinates, the thumbnail with a margin
     QRect m_deviceRect;    // the region in the view's viewport
     QTransform m_device;   // canvas to viewport when the pictures were made
