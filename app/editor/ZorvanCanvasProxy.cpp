@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 
 #include <cmath>
 
@@ -55,12 +56,13 @@ QGraphicsView* ZorvanCanvasProxy::soleView() const
 
 bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
 {
-    // Repaints the canvas asked for since the last step: the one a step
-    // that let the thumbnail repaint itself asked for does not count.
-    const bool quiet = m_canvasRequests <= (m_stepRepainted ? 1 : 0);
-    m_canvasRequests = 0;
+    // Changes of the region since the last step: the one a step that let
+    // the thumbnail repaint itself made does not count.
+    const bool quiet = m_regionChanges <= (m_stepRepainted ? 1 : 0);
+    m_regionChanges = 0;
     m_stepRepainted = true;
     m_shownKey = -1;
+    m_presentAfterPaint = false;
 
     QWidget* canvas = widget();
     QGraphicsView* view = soleView();
@@ -103,7 +105,22 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
     }
     m_shownKey = key;
     m_stepRepainted = false;
-    update(QRectF(thumbRect));
+    m_thumbRect = thumbRect;
+    if (m_canvasChanged) {
+        // A repaint of the canvas is under way: the step follows its paint,
+        // so that a change elsewhere is not painted together with it (and
+        // does not drop the pictures); at the latest once the events now
+        // waiting are handled.
+        m_presentAfterPaint = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_presentAfterPaint) {
+                m_presentAfterPaint = false;
+                update(QRectF(m_thumbRect));
+            }
+        });
+    } else {
+        update(QRectF(thumbRect));
+    }
     return true;
 }
 
@@ -127,14 +144,15 @@ QImage ZorvanCanvasProxy::renderPicture(const QGraphicsView& view) const
 
 void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    const QRect exposed = ((option != nullptr ? option->exposedRect : boundingRect()) & rect()).toAlignedRect();
     // Only the view's own paints of its viewport (not a render of the scene
-    // elsewhere); the world transform maps the canvas to the viewport (the
-    // viewport's own place in its window comes on top of it).
-    if (m_shownKey >= 0 && option != nullptr && widget != nullptr && widget == m_viewport &&
-        painter->worldTransform() == m_device) {
-        const QRect exposed = (option->exposedRect & rect()).toAlignedRect();
+    // elsewhere) while the canvas has no repaint under way; the world
+    // transform maps the canvas to the viewport (the viewport's own place in
+    // its window comes on top of it).
+    if (!m_canvasChanged && m_shownKey >= 0 && widget != nullptr && widget == m_viewport &&
+        painter->worldTransform() == m_device && m_region.contains(exposed)) {
         const auto picture = m_pictures.constFind(m_shownKey);
-        if (picture != m_pictures.cend() && m_region.contains(exposed)) {
+        if (picture != m_pictures.cend()) {
             painter->save();
             painter->resetTransform();
             painter->drawImage(m_deviceRect.topLeft(), *picture);
@@ -143,17 +161,32 @@ void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem*
             return;
         }
     }
+    if (m_canvasChanged) {
+        // The first paint after the canvas asked for a repaint holds what it
+        // asked for (the scene hands the canvas's dirty areas to the view
+        // before the view's next paint); what it renders of the region may
+        // have changed.
+        m_canvasChanged = false;
+        if (exposed.intersects(m_region)) {
+            forgetBlinkPictures();
+            ++m_regionChanges;
+        }
+    }
     ++m_canvasRenders;
     QGraphicsProxyWidget::paint(painter, option, widget);
+    if (m_presentAfterPaint && !m_canvasChanged) {
+        m_presentAfterPaint = false;
+        update(QRectF(m_thumbRect));
+    }
 }
 
 bool ZorvanCanvasProxy::eventFilter(QObject* object, QEvent* event)
 {
-    // The canvas is a window of its own; every repaint any of its widgets
-    // asks for reaches the proxy through its update request.
+    // The canvas is a window of its own: every repaint any of its widgets
+    // asks for comes as its update request, which hands the dirty areas to
+    // the proxy's update.
     if (object == widget() && event->type() == QEvent::UpdateRequest) {
-        ++m_canvasRequests;
-        forgetBlinkPictures();
+        m_canvasChanged = true;
     }
     return QGraphicsProxyWidget::eventFilter(object, event);
 }

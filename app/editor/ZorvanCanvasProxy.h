@@ -23,14 +23,16 @@ namespace ZORVAN {
 // canvas's own render with the view's transform, and a blink step only
 // switches the picture the proxy shows there: the canvas renders nothing.
 //
-// The pictures are dropped as soon as the canvas asks for any repaint (a
-// value shown, a pop-up or keyboard over the thumbnail, a move, hide or end
-// of the mark, a resize), and are not used after a change of the view's
-// transform (zoom), of the thumbnail's place or for another thumbnail; a
-// paint of the proxy reaching outside the region renders normally. New
-// pictures are made only at a step after which the canvas stayed quiet;
-// while it keeps changing (meters, a value moving), the thumbnail repaints
-// itself as any widget does. Qt main thread only.
+// While the canvas has asked for a repaint that is not painted yet, the
+// proxy renders normally, and the pictures are dropped when that paint
+// reaches the region (a value shown, a pop-up or keyboard over the
+// thumbnail, a move, hide or end of the mark, a resize); changes elsewhere
+// keep them. They are not used after a change of the view's transform
+// (zoom), of the thumbnail's place or for another thumbnail, nor for a paint
+// reaching outside the region. New pictures are made only at a step after
+// which the region stayed unchanged; while it keeps changing (a meter in it,
+// a value moving), the thumbnail repaints itself as any widget does. Qt main
+// thread only.
 class ZorvanCanvasProxy : public QGraphicsProxyWidget, public ModuleThumbBlinkStage {
     Q_OBJECT
 public:
@@ -66,7 +68,10 @@ private:
     QTransform m_device;   // canvas to viewport when the pictures were made
     QHash<int, QImage> m_pictures;  // by the frame's opacity in thousandths
     int m_shownKey = -1;   // the picture the region shows now, -1 none
-    int m_canvasRequests = 0;       // repaints the canvas asked for since the last step
+    QRect m_thumbRect;     // canvas coordinates of the thumbnail at the last step
+    bool m_presentAfterPaint = false;  // the last step waits for the canvas's paint
+    bool m_canvasChanged = false;   // the canvas asked for a repaint not painted yet
+    int m_regionChanges = 0;        // paints of a changed region since the last step
     bool m_stepRepainted = false;   // the last step let the thumbnail repaint itself
     int m_canvasRenders = 0;
     int m_pictureShows = 0;

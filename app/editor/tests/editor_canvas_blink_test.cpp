@@ -8,7 +8,9 @@
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorWindow.h"
 
+#include "devctrl_test_support.h"
 #include "editor_test_support.h"
+#include "frame_test_support.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,6 +73,7 @@ public:
             QPalette cp = cell->palette();
             cp.setColor(QPalette::Window, QColor(0x40 + i * 8, 0x40, 0x60));
             cell->setPalette(cp);
+            cells.push_back(cell);
         }
         thumb = new CanvasBlinkThumb(canvas.get());
         thumb->setGeometry(thumbGeometry);
@@ -139,6 +143,7 @@ public:
     QGraphicsView* view = nullptr;
     ZorvanCanvasProxy* proxy = nullptr;
     QWidget* canvasWidget = nullptr;
+    std::vector<QWidget*> cells;  // a row of cells under the thumbnail
     CanvasBlinkThumb* thumb = nullptr;
     QWidget* popup = nullptr;
 };
@@ -259,35 +264,62 @@ TEST_P(CanvasBlink, AChangeInTheRegionIsShownAtOnceAndAtTheStepsAfterIt)
     }
 }
 
-// Hidden, unmarked or on a canvas that keeps changing: the thumbnail paints
-// itself, and the view still shows the full render.
-TEST_P(CanvasBlink, AThumbnailThatIsNotStagedPaintsItselfAsAnyWidget)
+// Changes elsewhere in the canvas keep the pictures; a region that keeps
+// changing (a meter beside the thumbnail) makes no pictures and the
+// thumbnail paints itself; unmarked, it is shown without its frame.
+TEST_P(CanvasBlink, ChangesElsewhereKeepThePicturesAndARegionThatKeepsChangingMakesNone)
 {
     (void)stepPeriod();
-    // A canvas that changes several times between two steps (meters, a
-    // value moving): no new pictures.
-    QWidget* cell = w->canvasWidget->findChildren<QWidget*>().first();
     const int made = w->proxy->picturesMade();
-    for (int ms = 2050; ms < 4000; ms += 100) {
-        SCOPED_TRACE(ms);
-        for (int i = 0; i < 2; ++i) {
-            cell->update();
-            QCoreApplication::processEvents();
+    QWidget* farCell = w->cells.front();
+    const QRect region = w->proxy->pictureRegion();
+    ASSERT_FALSE(region.isEmpty());
+    ASSERT_FALSE(farCell->geometry().intersects(region));
+    // A meter inside the region, beside the thumbnail (on whole viewport
+    // pixels at every zoom).
+    auto* meter = new QWidget(w->canvasWidget);
+    meter->setAutoFillBackground(true);
+    meter->setGeometry(138, 40, 2, 30);
+    ASSERT_FALSE(meter->geometry().intersects(w->thumb->geometry()));
+    ASSERT_TRUE(meter->geometry().intersects(region));
+    struct Case {
+        const char* name;
+        QWidget* changing;
+        bool picturesKept;
+    };
+    const Case cases[] = {{"elsewhere", farCell, true}, {"in the region", meter, false}};
+    int at = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.changing == meter) {
+            meter->show();
         }
-        const int paints = w->thumb->paints;
-        const qreal before = w->thumb->blinkOpacity();
-        w->stepTo(ms % 2000);
-        if (!qFuzzyCompare(before, w->thumb->blinkOpacity())) {
-            EXPECT_GT(w->thumb->paints, paints);
+        int thumbPaints = 0;
+        for (int ms = at; ms < at + 2000; ms += 100) {
+            SCOPED_TRACE(ms);
+            for (int i = 0; i < 2; ++i) {  // twice between two steps, each painted
+                const int renders = w->proxy->canvasRenders();
+                c.changing->update();
+                EXPECT_TRUE(EdTest::waitFor([&] { return w->proxy->canvasRenders() > renders; }));
+            }
+            const int paints = w->thumb->paints;
+            w->stepTo(ms % 2000);
+            thumbPaints += w->thumb->paints - paints;
+            EXPECT_EQ(w->shown(), w->fullRender());
         }
-        EXPECT_EQ(w->shown(), w->fullRender());
+        if (c.picturesKept) {
+            EXPECT_EQ(w->proxy->picturesMade(), made);
+            EXPECT_EQ(thumbPaints, 0);
+        } else {
+            EXPECT_EQ(w->proxy->pictureCount(), 0);
+            EXPECT_GT(thumbPaints, 10);
+        }
+        at += 2000;
     }
-    EXPECT_EQ(w->proxy->picturesMade(), made);
     // The mark taken away: shown without its frame.
     const int paints = w->thumb->paints;
     ASSERT_EQ(w->thumb->setBlink(false), 0u);
     EXPECT_TRUE(EdTest::waitFor([this, paints] { return w->thumb->paints > paints; }));
-    EXPECT_EQ(w->proxy->pictureCount(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->shown(), w->fullRender());
 }
@@ -297,6 +329,92 @@ INSTANTIATE_TEST_SUITE_P(Zoom, CanvasBlink, ::testing::Values(1.0, 1.5, 2.0),
                              return row.param == 1.0 ? std::string("At100") :
                                     row.param == 1.5 ? std::string("At150") : std::string("At200");
                          });
+
+// The editor with its working screens open, offline: the marked thumbnail
+// of the channel view blinks; once the screens have settled a period of
+// steps renders nothing of the canvas and paints nothing of the thumbnail,
+// and every step shows what a full render of the window shows.
+class EditorCanvasBlink : public FrameTest::EditorFixture {};
+
+TEST_F(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSettle)
+{
+    // Run as the editor (the console's tool bar shows a clock that ticks).
+    const dctest::ProductSetup product(true);
+    ASSERT_EQ(product.loadResult, 0u);
+    (void)gui->openRunModeViews(1);
+    deliver();
+    ZORVAN::ZorvanClientWindow* window = gui->mainWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* proxy = dynamic_cast<ZorvanCanvasProxy*>(window->view()->target());
+    ASSERT_NE(proxy, nullptr);
+    Widget_AbstractModuleThumb* marked = nullptr;
+    for (Widget_AbstractModuleThumb* t : window->canvas()->findChildren<Widget_AbstractModuleThumb*>()) {
+        if (t->isBlinking() && t->isShownOnScreen()) {
+            marked = t;
+        }
+    }
+    ASSERT_NE(marked, nullptr);
+    QTimeLine* line = marked->blinkTimeLine();
+    ASSERT_NE(line, nullptr);
+    line->setPaused(true);
+    line->setCurrentTime(0);
+    const auto shown = [window] {
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fullRender = [window] { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto step = [&](int ms) {
+        const int shows = proxy->pictureShows();
+        const int renders = proxy->canvasRenders();
+        const qreal before = marked->blinkOpacity();
+        line->setCurrentTime(ms % 2000);
+        if (!qFuzzyCompare(before, marked->blinkOpacity())) {
+            EXPECT_TRUE(EdTest::waitFor(
+                [&] { return proxy->pictureShows() > shows || proxy->canvasRenders() > renders; }));
+        }
+        QCoreApplication::processEvents();
+    };
+    // Periods of steps until one renders nothing of the canvas: the screens
+    // just opened settle first (their first delivery passes repaint them).
+    int at = 0;
+    bool quiet = false;
+    for (int period = 0; period < 10 && !quiet; ++period, at += 2000) {
+        const int renders = proxy->canvasRenders();
+        for (int ms = at; ms < at + 2000; ms += 100) {
+            step(ms);
+        }
+        quiet = proxy->canvasRenders() == renders;
+    }
+    ASSERT_TRUE(quiet);
+    // The next period: no step renders the canvas or paints the thumbnail.
+    int thumbPaints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(&thumbPaints);
+    marked->installEventFilter(&counter);
+    const int renders = proxy->canvasRenders();
+    const int shows = proxy->pictureShows();
+    for (int ms = at; ms < at + 2000; ms += 100) {
+        SCOPED_TRACE(ms);
+        step(ms);
+    }
+    marked->removeEventFilter(&counter);
+    EXPECT_EQ(proxy->canvasRenders(), renders);
+    EXPECT_EQ(thumbPaints, 0);
+    EXPECT_GT(proxy->pictureShows(), shows + 5);
+    at += 2000;
+    for (int ms = at; ms < at + 2000; ms += 300) {
+        SCOPED_TRACE(ms);
+        step(ms);
+        EXPECT_EQ(shown(), fullRender());
+    }
+}
 
 // The editor's window shows its canvas through the blink stage.
 TEST(EditorCanvas, TheWindowShowsItsCanvasThroughTheBlinkStage)
