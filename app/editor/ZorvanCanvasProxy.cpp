@@ -145,12 +145,14 @@ QImage ZorvanCanvasProxy::renderPicture(const QGraphicsView& view) const
 void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     const QRect exposed = ((option != nullptr ? option->exposedRect : boundingRect()) & rect()).toAlignedRect();
-    // Only the view's own paints of its viewport (not a render of the scene
-    // elsewhere) while the canvas has no repaint under way; the world
+    // The view's own paint of its viewport on screen (not a grab of it nor a
+    // render of the scene elsewhere).
+    const bool onScreen = widget != nullptr && widget == m_viewport && painter->device() == widget;
+    // Pictures only while the canvas has no repaint under way; the world
     // transform maps the canvas to the viewport (the viewport's own place in
     // its window comes on top of it).
-    if (!m_canvasChanged && m_shownKey >= 0 && widget != nullptr && widget == m_viewport &&
-        painter->worldTransform() == m_device && m_region.contains(exposed)) {
+    if (!m_canvasChanged && m_shownKey >= 0 && onScreen && painter->worldTransform() == m_device &&
+        m_region.contains(exposed)) {
         const auto picture = m_pictures.constFind(m_shownKey);
         if (picture != m_pictures.cend()) {
             painter->save();
@@ -162,15 +164,15 @@ void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem*
         }
     }
     if (m_canvasChanged) {
-        // The first paint after the canvas asked for a repaint holds what it
-        // asked for (the scene hands the canvas's dirty areas to the view
-        // before the view's next paint); what it renders of the region may
-        // have changed.
-        m_canvasChanged = false;
+        // The first paint on screen after the canvas asked for a repaint
+        // holds what it asked for (the scene hands the canvas's dirty areas
+        // to the view before the view's next paint); what any paint renders
+        // of the region may have changed.
         if (exposed.intersects(m_region)) {
             forgetBlinkPictures();
             ++m_regionChanges;
         }
+        m_canvasChanged = !onScreen;
     }
     ++m_canvasRenders;
     QGraphicsProxyWidget::paint(painter, option, widget);
