@@ -146,6 +146,7 @@ public:
     std::vector<QWidget*> cells;  // a row of cells under the thumbnail
     CanvasBlinkThumb* thumb = nullptr;
     QWidget* popup = nullptr;
+    QWidget* windowPopup = nullptr;
 };
 
 class CanvasBlink : public ::testing::TestWithParam<qreal> {
@@ -225,9 +226,9 @@ TEST_P(CanvasBlink, StepsShowTheFullRenderAndTheSecondPeriodRendersNothing)
     EXPECT_NE(w->shown(), bright);
 }
 
-// A change inside the pictures' region (a value shown, a pop-up over the
-// thumbnail, the thumbnail moved, the zoom) is on screen at the next paint
-// and at every step after it.
+// A change inside the pictures' region (a value shown, a pop-up widget or
+// window over the thumbnail, the thumbnail moved, the zoom) is on screen at
+// the next paint and at every step after it.
 TEST_P(CanvasBlink, AChangeInTheRegionIsShownAtOnceAndAtTheStepsAfterIt)
 {
     start(evenThumbGeometry());
@@ -246,6 +247,18 @@ TEST_P(CanvasBlink, AChangeInTheRegionIsShownAtOnceAndAtTheStepsAfterIt)
              w.popup->raise();
          }},
         {"pop-up gone", [](CanvasBlinkWindow& w) { w.popup->hide(); }},
+        {"window pop-up over it", [](CanvasBlinkWindow& w) {
+             // A pop-up window of a canvas widget: the scene shows it in a
+             // proxy of its own above the canvas's.
+             w.windowPopup = new QWidget(w.thumb, Qt::Popup);
+             w.windowPopup->setAutoFillBackground(true);
+             QPalette pal = w.windowPopup->palette();
+             pal.setColor(QPalette::Window, QColor(0x20, 0xc0, 0x60));
+             w.windowPopup->setPalette(pal);
+             w.windowPopup->setGeometry(60, 40, 40, 30);
+             w.windowPopup->show();
+         }},
+        {"window pop-up gone", [](CanvasBlinkWindow& w) { w.windowPopup->hide(); }},
         {"moved", [](CanvasBlinkWindow& w) { w.thumb->move(w.thumb->pos() + QPoint(10, 6)); }},
         {"zoom", [](CanvasBlinkWindow& w) { w.setZoom(w.view->transform().m11() == 2.0 ? 1.5 : 2.0); }},
     };
