@@ -347,9 +347,9 @@ INSTANTIATE_TEST_SUITE_P(Zoom, CanvasBlink, ::testing::Values(1.0, 1.5, 2.0),
 // of the channel view blinks; once the screens have settled a period of
 // steps renders nothing of the canvas and paints nothing of the thumbnail,
 // and every step shows what a full render of the window shows.
-class EditorCanvasBlink : public FrameTest::EditorFixture {};
+class EditorCanvasBlink : public FrameTest::EditorFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_F(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSettle)
+TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSettle)
 {
     // Run as the editor (the console's tool bar shows a clock that ticks).
     const dctest::ProductSetup product(true);
@@ -357,6 +357,12 @@ TEST_F(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
     (void)gui->openRunModeViews(1);
     deliver();
     ZORVAN::ZorvanClientWindow* window = gui->mainWindow();
+    window->setScreenGeometryOverride(QRect(0, 0, 3000, 2000));
+    if (GetParam() != 0) {
+        ASSERT_EQ(window->setScale(GetParam()), 0u);
+    }
+    (void)window->resizeWindow(false);
+    ASSERT_DOUBLE_EQ(window->view()->transform().m11(), 1.0 + 0.5 * GetParam());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* proxy = dynamic_cast<ZorvanCanvasProxy*>(window->view()->target());
@@ -428,6 +434,12 @@ TEST_F(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
         EXPECT_EQ(shown(), fullRender());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zoom, EditorCanvasBlink, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return row.param == 0 ? std::string("At100") :
+                                    row.param == 1 ? std::string("At150") : std::string("At200");
+                         });
 
 // The editor's window shows its canvas through the blink stage.
 TEST(EditorCanvas, TheWindowShowsItsCanvasThroughTheBlinkStage)
