@@ -115,13 +115,24 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
         QTimer::singleShot(0, this, [this] {
             if (m_presentAfterPaint) {
                 m_presentAfterPaint = false;
-                update(QRectF(m_thumbRect));
+                repaintThumbArea();
             }
         });
     } else {
-        update(QRectF(thumbRect));
+        repaintThumbArea();
     }
     return true;
+}
+
+void ZorvanCanvasProxy::repaintThumbArea()
+{
+    // Straight to the viewport: the scene's dirty-item pass has nothing to
+    // add for an area no item changed in. The area is widened as the view
+    // widens an item's update (edges drawn antialiased at 150 % reach the
+    // pixels around it); the pictures' margin holds it.
+    if (m_viewport != nullptr) {
+        m_viewport->update(m_device.mapRect(QRectF(m_thumbRect)).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 QImage ZorvanCanvasProxy::renderPicture(const QGraphicsView& view) const
@@ -178,7 +189,7 @@ void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     QGraphicsProxyWidget::paint(painter, option, widget);
     if (m_presentAfterPaint && !m_canvasChanged) {
         m_presentAfterPaint = false;
-        update(QRectF(m_thumbRect));
+        repaintThumbArea();
     }
 }
 

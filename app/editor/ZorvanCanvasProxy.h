@@ -60,6 +60,8 @@ protected:
 private:
     QGraphicsView* soleView() const;
     QImage renderPicture(const QGraphicsView& view) const;
+    // Has the view repaint the thumbnail's area (the step's picture).
+    void repaintThumbArea();
 
     QPointer<Widget_AbstractModuleThumb> m_thumb;
     QPointer<QWidget> m_viewport;  // the view's viewport the pictures are for
