@@ -22,6 +22,8 @@ namespace ZORVAN {
 // region around the blinking thumbnail, each rendered once through the
 // canvas's own render with the view's transform, and a blink step only
 // switches the picture the proxy shows there: the canvas renders nothing.
+// The proxy draws the pictures itself: the scene paints every item under a
+// repainted area, so an item above the proxy would not spare its render.
 //
 // While the canvas has asked for a repaint that is not painted yet, the
 // proxy renders normally, and the pictures are dropped when that paint
