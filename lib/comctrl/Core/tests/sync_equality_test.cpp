@@ -2,9 +2,9 @@
 // round on the same memories: after each, every field of the editor is the
 // console's byte for byte. The rounds reuse what the link keeps between
 // synchronisations (staged buffers, the matching of an image layout, the
-// digest taken over from the console after a whole-root import), so they
-// also show that a change made after such a round is never mistaken for
-// the state the kept digest describes.
+// received whole-root images held with the digest computed from them after
+// the synchronisation), so they also show that a change made after
+// such a round is never mistaken for the state the kept digest describes.
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "comctrl_ServerUnit.h"
@@ -152,6 +152,15 @@ protected:
     const bool done = r == 0 && editor.waitOnline(300000);
     (void)editor.call([&]() { return editor.unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor.connected.load(); });
+    // The digests of the roots received are computed on the unit's thread
+    // at the latest on disconnection, before the next summary needs them.
+    (void)editor.call([&]() -> HResult {
+      for (std::uint32_t i = 0; i < channels; ++i) {
+        const MmsSynchronizer* s = editor.unit.getMmsSynchronizer(i);
+        EXPECT_TRUE(s != nullptr && !s->hasUnknownDigests()) << consoleSide.names[i];
+      }
+      return 0;
+    });
     peer.stop();
     return done && closed;
   }
