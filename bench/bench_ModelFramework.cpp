@@ -6,7 +6,12 @@
 // - address resolution through ModelCoreCollection of 1,000 / 10,000
 //   distinct colon-and-index address texts (the lines of data/addresses.txt
 //   expanded over their element indices): text to index address only, a
-//   handle made and ended per address, and handles kept alive.
+//   handle made and ended per address, and handles kept alive;
+// - a fader level of the Mixing field written through a model handle, as a
+//   GUI control writes it (user-level gate, field lock, GUI task and five
+//   more tasks), and read back through it as a control does on a change
+//   notice, against one value stored (or loaded) under a bare mutex
+//   (product_ns, floor_ns and ratio printed beside the time).
 //
 // The data folder is $ZV_SOURCE_DIR/data, else the data folder of the source
 // tree this benchmark was built from.
@@ -24,11 +29,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -560,6 +567,177 @@ void BM_CollectionResolveHeld(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CollectionResolveHeld)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The field lock of the GUI's memory, on a plain recursive mutex.
+class MfBenchFieldLock : public MMS::IMutex {
+public:
+    HResult lockShared() override { m_mutex.lock(); return 0; }
+    HResult unlockShared() override { m_mutex.unlock(); return 0; }
+    HResult reservedShared() override { return 0; }
+    HResult lockExclusive() override { m_mutex.lock(); return 0; }
+    HResult unlockExclusive() override { m_mutex.unlock(); return 0; }
+    HResult reservedExclusive() override { return 0; }
+    HResult lockControl() override { m_mutex.lock(); return 0; }
+    HResult unlockControl() override { m_mutex.unlock(); return 0; }
+    HResult reservedControl() override { return 0; }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// The QZ6 "Mixing" field under its lock with the GUI task and five more,
+// its model core, and the model handle of channel 10's fader level.
+struct MfBenchFaderModel {
+    MfBenchTrigger trigger;
+    MfBenchFieldLock lock;
+    std::unique_ptr<MMS::Field> field;
+    std::unique_ptr<ModelFramework::ModelCore> core;
+    ModelFramework::IModelData* fader = nullptr;
+    bool ok = false;
+
+    MfBenchFaderModel()
+    {
+        const std::string dir = mfBenchDataDir() + "/QZ6/Descriptor";
+        const std::string name = "Mixing";
+        const std::string file = "mms_Mixing.xml";
+        field = std::make_unique<MMS::Field>(&trigger, &lock);
+        ok = !hlib_failed(MMS::loadDefinitionFile(field.get(), name.c_str(), mfBenchSize(name), name.c_str(),
+                                                  mfBenchSize(name), dir.c_str(), mfBenchSize(dir), file.c_str(),
+                                                  mfBenchSize(file), MMS::LOAD_FINISH)) &&
+             !hlib_failed(field->start(true)) && !hlib_failed(field->addTask(0, kMfBenchGuiKey, 1, false));
+        for (std::uint32_t key = 1; ok && key <= 5; ++key) {
+            ok = !hlib_failed(field->addTask(0, key, 1, false));
+        }
+        if (!ok) {
+            return;
+        }
+        core = std::make_unique<ModelFramework::ModelCore>(field.get(), true, "Mixing", kMfBenchGuiKey);
+        const char* text = "InputChannel:10/Fader:0/Level:0";
+        ok = !hlib_failed(core->getModelDataByPath(&fader, text, static_cast<unsigned>(std::strlen(text) + 1))) &&
+             fader != nullptr && fader->getStatus() == ModelFramework::MF_STATUS_PARAMETER;
+    }
+    ~MfBenchFaderModel()
+    {
+        if (fader != nullptr) {
+            (void)fader->release();
+        }
+        core.reset();
+    }
+    MfBenchFaderModel(const MfBenchFaderModel&) = delete;
+    MfBenchFaderModel& operator=(const MfBenchFaderModel&) = delete;
+
+    std::int32_t level()
+    {
+        HResult err = 0;
+        const HVariant v = fader->getValue(false, nullptr, &err);
+        return hlib_failed(err) ? -99999 : v.toInt();
+    }
+};
+
+// The floor: one value stored under a bare mutex (fastest of five rounds).
+double mfBenchLockedStoreNs()
+{
+    std::mutex mutex;
+    std::int16_t slot = 0;
+    std::int32_t v = 0;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000000; ++i) {
+            v = (v + 1) % 100;
+            std::lock_guard<std::mutex> guard(mutex);
+            slot = static_cast<std::int16_t>(v);
+            benchmark::DoNotOptimize(slot);
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                                  1e6);
+    }
+    return best;
+}
+
+// Checked first: a write through the handle succeeds and the memory holds
+// the value, read back through the field by ids.
+void BM_GuiFaderWriteThroughHandle(benchmark::State& state)
+{
+    MfBenchFaderModel model;
+    if (!model.ok) {
+        state.SkipWithError("the Mixing field or the fader handle cannot be made (set ZV_SOURCE_DIR)");
+        return;
+    }
+    std::uint32_t ids[MMS::MAX_LEVELS] = {};
+    std::uint32_t depth = 0;
+    const std::uint32_t indices[3] = {10, 0, 0};
+    HVariant stored;
+    const HResult first = model.fader->setValue(HVariant(std::int32_t(-1234)), 1);
+    if (hlib_failed(first) ||
+        hlib_failed(model.field->resolvePath(ids, &depth, MMS::MAX_LEVELS, "Mixing", "InputChannel/Fader/Level", 24)) ||
+        depth != 3 || hlib_failed(model.field->getValue(&stored, nullptr, "Mixing", ids, indices, 3, false, 0)) ||
+        stored.toInt() != -1234 || model.level() != -1234) {
+        state.SkipWithError("the fader write through the model handle fails or does not reach the memory");
+        return;
+    }
+    const double floorNs = mfBenchLockedStoreNs();
+    std::int32_t level = -1000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        level = level == -1000 ? -1100 : -1000;  // always a change
+        benchmark::DoNotOptimize(model.fader->setValue(HVariant(level), 1));
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_GuiFaderWriteThroughHandle);
+
+// The floor of a read: one value loaded under a bare mutex (fastest of five
+// rounds).
+double mfBenchLockedLoadNs()
+{
+    std::mutex mutex;
+    volatile std::int16_t slot = 7;
+    std::int32_t sum = 0;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000000; ++i) {
+            std::lock_guard<std::mutex> guard(mutex);
+            sum += slot;
+            benchmark::DoNotOptimize(sum);
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                                  1e6);
+    }
+    return best;
+}
+
+// Checked first: the handle reads what was written, with its writer.
+void BM_GuiFaderReadThroughHandle(benchmark::State& state)
+{
+    MfBenchFaderModel model;
+    if (!model.ok || hlib_failed(model.fader->setValue(HVariant(std::int32_t(-2345)), 9))) {
+        state.SkipWithError("the Mixing field or the fader handle cannot be made (set ZV_SOURCE_DIR)");
+        return;
+    }
+    unsigned char writer = 0;
+    HResult err = 1;
+    if (model.fader->getValue(false, &writer, &err).toInt() != -2345 || hlib_failed(err) || writer != 9) {
+        state.SkipWithError("the fader read through the model handle does not give what was written");
+        return;
+    }
+    const double floorNs = mfBenchLockedLoadNs();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.fader->getValue(false, &writer, &err).toInt());
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_GuiFaderReadThroughHandle);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "WritePermission.h"
 
 #include "hlib_string.h"
+#include "mms_Field.h"
 #include "mms_types.h"
 
 #include <cstdio>
@@ -436,6 +437,11 @@ HResult ModelCore::getModelData(IModelData** out, const std::uint32_t* indexAddr
         Private_ModelData(this, parameter ? MF_STATUS_PARAMETER : MF_STATUS_NODE, text.c_str(), key.data(), words);
     if (handle == nullptr) {
         return MF_E_NO_MEMORY;
+    }
+    // A parameter of a field that can locate its elements keeps its element
+    // located, so that its writes and reads do not look it up again.
+    if (parameter) {
+        handle->locateThrough(dynamic_cast<MMS::Field*>(m_field), m_rootName);
     }
     m_handles.emplace(std::move(key), handle);
     *out = handle;

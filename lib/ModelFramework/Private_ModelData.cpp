@@ -3,6 +3,8 @@
 #include "ModelFrameworkResult.h"
 #include "WritePermission.h"
 
+#include "mms_Field.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,16 @@ void mfHandleFinding(const char* what, const std::string& address)
     std::fprintf(stderr, "ModelFramework check: %s: %s\n", what, address.c_str());
     std::fflush(stderr);
 }
+
+// Reads a handle's current value for the user-level gate.
+class HandleValueReader : public ICurrentValueReader {
+public:
+    explicit HandleValueReader(IModelData* handle) : m_handle(handle) {}
+    HVariant readCurrentValue() override { return m_handle->getValue(false, nullptr, nullptr); }
+
+private:
+    IModelData* m_handle;
+};
 
 }  // namespace
 
@@ -146,6 +158,9 @@ HResult Private_ModelData::setValue(const HVariant& value, unsigned writer)
     if (m_status == MF_STATUS_NODE) {
         return MF_E_WRONG_KIND;
     }
+    if (m_locatingField != nullptr) {
+        return setLocatedValue(value, writer);
+    }
     // The model checks the user level of every write it makes (one gate for
     // all write paths), so the handle forwards as it is.
     return m_core->setValue(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()), value,
@@ -159,8 +174,73 @@ HVariant Private_ModelData::getValue(bool clear, unsigned char* writerOut, HResu
         setError(err, check);
         return HVariant();
     }
+    if (m_locatingField != nullptr) {
+        return getLocatedValue(clear, writerOut, err);
+    }
     return m_core->getValue(m_indexAddress.data(), static_cast<std::uint32_t>(m_indexAddress.size()), clear,
                             writerOut, err);
+}
+
+void Private_ModelData::locateThrough(MMS::Field* field, const char* rootName)
+{
+    const bool usable = field != nullptr && rootName != nullptr && m_status == MF_STATUS_PARAMETER &&
+                        m_indexAddress.size() % 2 == 1 && m_indexAddress[0] >= 1 && m_indexAddress.size() <= 2 * MMS::MAX_LEVELS + 1;
+    m_locatingField = usable ? field : nullptr;
+    m_locatingRoot = usable ? rootName : nullptr;
+    m_located = MMS::ElementHandle();
+}
+
+HResult Private_ModelData::locate()
+{
+    if (m_located.isResolved()) {
+        return MF_OK;
+    }
+    const std::uint32_t depth = static_cast<std::uint32_t>(m_indexAddress.size() - 1) / 2;
+    const std::uint32_t levels = m_indexAddress[0] <= depth ? m_indexAddress[0] : depth;
+    return m_locatingField->resolveElement(&m_located, m_locatingRoot, m_indexAddress.data() + 1,
+                                           m_indexAddress.data() + 1 + depth, levels);
+}
+
+// As ModelCore::setValue: the user-level gate first, then the write; a
+// refusal of the field answers 0x80000002.
+HResult Private_ModelData::setLocatedValue(const HVariant& value, unsigned writer)
+{
+    const std::uint32_t depth = static_cast<std::uint32_t>(m_indexAddress.size() - 1) / 2;
+    const std::uint32_t levels = m_indexAddress[0] <= depth ? m_indexAddress[0] : depth;
+    const std::uint32_t* ids = m_indexAddress.data() + 1;
+    const std::uint32_t* indices = ids + depth;
+    HandleValueReader reader(this);
+    const HResult permitted = checkWrite(m_locatingRoot, ids, indices, levels, writer, value, reader);
+    if (hlib_failed(permitted)) {
+        return permitted;
+    }
+    HResult r = locate();
+    if (hlib_succeeded(r)) {
+        r = m_locatingField->setValueAt(&m_located, value, static_cast<std::uint8_t>(writer), true, 0, 0, nullptr);
+    }
+    return hlib_failed(r) ? MF_E_REFUSED_BY_FIELD : r;
+}
+
+// As ModelCore::getValue, from the located element.
+HVariant Private_ModelData::getLocatedValue(bool clear, unsigned char* writerOut, HResult* err)
+{
+    HVariant out;
+    std::uint8_t writer = 0;
+    HResult r = locate();
+    if (hlib_succeeded(r)) {
+        r = m_locatingField->getValueAt(&m_located, &out, &writer, clear, 0);
+    }
+    // One object returned on every path, so that it is not copied.
+    if (hlib_failed(r)) {
+        out = HVariant();
+        setError(err, MF_E_REFUSED_BY_FIELD);
+        return out;
+    }
+    if (writerOut != nullptr) {
+        *writerOut = writer;
+    }
+    setError(err, MF_OK);
+    return out;
 }
 
 #define MF_HANDLE_ATTRIBUTE(Type, name, empty)                                                                  \
@@ -269,6 +349,7 @@ void Private_ModelData::detach()
 {
     m_status = MF_STATUS_DETACHED;
     m_core = nullptr;
+    locateThrough(nullptr, nullptr);
     notify(MF_REASON_DETACHED);
     if (m_holders > 0 && handleChecksEnabled()) {
         mfHandleFinding("held when its model goes", m_address);

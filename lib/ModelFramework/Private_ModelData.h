@@ -2,9 +2,15 @@
 
 #include "IModelData.h"
 
+#include "mms_ElementHandle.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace MMS {
+class Field;
+}
 
 namespace ModelFramework {
 
@@ -14,6 +20,13 @@ namespace ModelFramework {
 // notifying (a handle that only observers kept ends at its model's next
 // change notice of the address or with the model). Its model creates it
 // with one holder and is told when it ends.
+//
+// A parameter handle of a model over an MMS::Field (ModelCore) may keep its
+// element located (locateThrough): its writes and reads then go to the
+// element found once, with the same user-level gate, results and writer as
+// the model's writes by index address. The field renews the located element
+// after a reload or a new definition; one that cannot be found answers as a
+// lookup by ids would, and is looked for again on the next use.
 class Private_ModelData : public IModelData {
 public:
     Private_ModelData(IPrivate_ModelDataInterface* core, int status, const char* addressText,
@@ -43,6 +56,11 @@ public:
 
     // Model side: one more holder (a further request of the address).
     void addHolder() { ++m_holders; }
+    // Model side: writes and reads go through the element located in field
+    // (its root rootName, which must stay while the handle is attached; the
+    // address's levels as the model's depth gives them). Null field: by
+    // index address through the model.
+    void locateThrough(MMS::Field* field, const char* rootName);
     // Model side: tells every observer (observers added during the pass wait
     // for the next one). A holder may release inside the pass; the handle
     // then ends at the next endIfUnused.
@@ -63,6 +81,10 @@ private:
     };
     // 0 when the handle may ask its model, else the code for the caller.
     [[nodiscard]] HResult readCheck() const;
+    // The element located once (locateThrough), located first when it is not.
+    [[nodiscard]] HResult locate();
+    HResult setLocatedValue(const HVariant& value, unsigned writer);
+    HVariant getLocatedValue(bool clear, unsigned char* writerOut, HResult* err);
 
     int m_status;
     std::string m_address;
@@ -72,6 +94,9 @@ private:
     std::uint32_t m_holders = 1;
     bool m_notifying = false;
     std::vector<ObserverEntry> m_observers;
+    MMS::Field* m_locatingField = nullptr;
+    const char* m_locatingRoot = nullptr;
+    MMS::ElementHandle m_located;
 };
 
 // The framework's debug checks of handle use, on when the environment
