@@ -159,8 +159,8 @@ void removeProjectTree(const std::string& path)
 // start removes. Whatever is left here goes with the staging tree.
 void removeSetAsideFiles(const std::vector<std::string>& paths)
 {
-    constexpr std::size_t kFilesPerRemover = 24;
-    constexpr std::size_t kMostRemovers = 4;
+    constexpr std::size_t kFilesPerRemover = 16;
+    constexpr std::size_t kMostRemovers = 8;
     std::atomic<std::size_t> next{0};
     const auto work = [&paths, &next]() {
         for (std::size_t i = next.fetch_add(1); i < paths.size(); i = next.fetch_add(1)) {
@@ -529,14 +529,16 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // Every staged file and the folders holding them reach the disk before
     // the record names them: one flush of the file system they are on, in
     // place of a flush per file and per folder (each of which would wait for
-    // the disk on its own).
-    if (hlib_failed(fsw_flushFileSystem(staging.c_str()))) {
+    // the disk on its own). The record's text is written beside them first,
+    // so that the same flush covers it; only then does it take its name.
+    const std::string record = root + "/" + kLoadRecordName;
+    if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves)))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
     }
-    const std::string record = root + "/" + kLoadRecordName;
-    if (hlib_failed(writeLoadRecord(record, false, moves))) {
+    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(record))) {
+        (void)fsw_deleteFile((record + ".tmp").c_str());
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
@@ -588,13 +590,18 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     return 0;
 }
 
-HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const std::vector<ProjectMove>& moves)
+std::string ProjectFile::loadRecordText(bool done, const std::vector<ProjectMove>& moves)
 {
     std::string text = done ? "DONE\n" : "SWAP\n";
     for (const ProjectMove& m : moves) {
         text += m.from + "\t" + m.to + "\n";
     }
-    return mmsfWriteRecord(record, text);
+    return text;
+}
+
+HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const std::vector<ProjectMove>& moves)
+{
+    return mmsfWriteRecord(record, loadRecordText(done, moves));
 }
 
 std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
