@@ -2,6 +2,9 @@
 
 #include "fsw.h"
 
+#include <fcntl.h>
+
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -219,6 +222,13 @@ HResult FileAccessor::flush() {
     }
     fsw_handle handle = m_handle;
     return fsw_flush(&handle);
+}
+
+void FileAccessor::startWriteBack() {
+    // fsw handles are the system's file descriptors on this platform.
+    if (isOpen() && m_handle >= 0 && m_handle <= INT_MAX) {
+        (void)::sync_file_range(static_cast<int>(m_handle), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 HResult flushFolderOf(const char* path) {

@@ -50,6 +50,11 @@ public:
     [[nodiscard]] HResult getSize(std::uint64_t* size);
     // Flushes the file's data to the disk (before it is renamed into place).
     [[nodiscard]] HResult flush();
+    // Asks the system to start writing the file's data to the disk and
+    // returns at once: a flush later (of the file or its file system) then
+    // finds the writing under way or done instead of starting it. Promises
+    // nothing by itself; a file system that cannot do it ignores the request.
+    void startWriteBack();
 
 private:
     std::intptr_t m_handle = -1;  // fsw_handle; -1 when closed

@@ -194,6 +194,20 @@ HResult MBDF::openAt(FileAccessor* accessor, iterator it) const {
     return FCACHE_OK;
 }
 
+HResult MBDF::seekTo(FileAccessor* accessor, iterator it) const {
+    if (accessor == nullptr || !accessor->isOpen()) {
+        return openAt(accessor, it);
+    }
+    if (it == m_blocks.end()) {
+        return FCACHE_E_FORMAT;
+    }
+    if (m_path.empty() || it->sourceOffset == kNoSource ||
+        hlib_failed(accessor->seek(kSeekBegin, static_cast<std::int64_t>(it->sourceOffset)))) {
+        return FCACHE_E_ACCESS;
+    }
+    return FCACHE_OK;
+}
+
 HResult MBDF::loadBody(iterator it, FileAccessor* accessor) {
     if (it == m_blocks.end()) {
         return FCACHE_E_FORMAT;

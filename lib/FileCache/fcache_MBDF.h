@@ -113,6 +113,11 @@ public:
     // seeks to the block. 0x80000001 null accessor, 0x80000003 null block,
     // 0x80000004 no stored path, block not in the file, open or seek failed.
     [[nodiscard]] HResult openAt(FileAccessor* accessor, iterator it) const;
+    // Moves an accessor that openAt opened on this container's stored file to
+    // another block of it, without opening the file again (many blocks read
+    // one after another). Results as openAt; an accessor that is not open is
+    // opened as openAt does.
+    [[nodiscard]] HResult seekTo(FileAccessor* accessor, iterator it) const;
     // Reads the block again with its body from the stored file (own accessor
     // when accessor is null). A block whose size2 is 0 only has its body
     // released. 0x80000003 null block, or the stored block differs from the

@@ -612,6 +612,11 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         if (!hlib_failed(r) && folderFlush != FolderFlush::FileAndFolderByCaller && hlib_failed(out.flush())) {
             r = FCACHE_E_ACCESS;
         }
+        if (!hlib_failed(r) && folderFlush == FolderFlush::FileAndFolderByCaller) {
+            // The caller's one flush afterwards waits only for what is left:
+            // the disk writes this file while the next ones are made.
+            out.startWriteBack();
+        }
         if (hlib_failed(out.close()) && !hlib_failed(r)) {
             r = FCACHE_E_ACCESS;
         }

@@ -439,6 +439,13 @@ HResult VDir::refresh() {
         if (findExact(name.data()) >= 0) {
             continue;
         }
+        const bool dotEntry = std::strcmp(name.data(), ".") == 0 || std::strcmp(name.data(), "..") == 0;
+        if (!dotEntry && !vdirIsPlainName(name.data())) {
+            // A name no console file can have (a '\\' in it): not mirrored,
+            // and the rest of the folder is listed as usual.
+            H_LOG("[W] VDir::refresh - \"%s\" is no name the console can hold; skipped.\n", name.data());
+            continue;
+        }
         if (hlib_failed(addEntry(name.data()))) {
             if (!exists(vdirJoin(m_current, name.data()).c_str())) {
                 // An entry that cannot be read (a dangling link, say) is
@@ -550,7 +557,9 @@ HResult VDir::addEntry(const char* name) {
         return makeDir(name);
     }
     if (!isValidFileName(name)) {
-        return FCACHE_OK;  // a name this system cannot handle as a file: not mirrored
+        // A name this system cannot handle as a file: not mirrored.
+        H_LOG("[W] VDir::addEntry - \"%s\" is no name the console can hold; skipped.\n", name);
+        return FCACHE_OK;
     }
     return makeFile(name);
 }

@@ -16,7 +16,10 @@ bool fileSwapExists(const std::string& path)
 
 }  // namespace
 
-HResult mmsfWriteRecord(const std::string& path, const std::string& text)
+namespace {
+
+// Writes path + ".tmp", flushed when asked; nothing left behind on failure.
+HResult fileSwapWriteTemporary(const std::string& path, const std::string& text, bool flush)
 {
     const std::string temp = path + ".tmp";
     fsw_handle h = FSW_NO_FILE;
@@ -29,16 +32,36 @@ HResult mmsfWriteRecord(const std::string& path, const std::string& text)
     if (hlib_succeeded(r) && written != text.size()) {
         r = FSW_E_DISK_FULL;
     }
-    if (hlib_succeeded(r)) {
+    if (hlib_succeeded(r) && flush) {
         r = fsw_flush(&h);
     }
     const HResult closed = fsw_close(&h);
     if (hlib_succeeded(r)) {
         r = closed;
     }
-    if (hlib_succeeded(r)) {
-        r = fsw_move(temp.c_str(), path.c_str());
+    if (hlib_failed(r)) {
+        (void)fsw_deleteFile(temp.c_str());
     }
+    return r;
+}
+
+}  // namespace
+
+HResult mmsfWriteRecord(const std::string& path, const std::string& text)
+{
+    const HResult r = fileSwapWriteTemporary(path, text, true);
+    return hlib_failed(r) ? r : mmsfPlaceRecord(path);
+}
+
+HResult mmsfStageRecord(const std::string& path, const std::string& text)
+{
+    return fileSwapWriteTemporary(path, text, false);
+}
+
+HResult mmsfPlaceRecord(const std::string& path)
+{
+    const std::string temp = path + ".tmp";
+    const HResult r = fsw_move(temp.c_str(), path.c_str());
     if (hlib_failed(r)) {
         (void)fsw_deleteFile(temp.c_str());
         return r;

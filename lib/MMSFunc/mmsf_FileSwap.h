@@ -25,6 +25,13 @@ namespace MMSFUNC {
 // Writes a small record file durably: temporary file, flush, rename, folder
 // flush. 0 or the failing step's code (nothing left behind).
 [[nodiscard]] HResult mmsfWriteRecord(const std::string& path, const std::string& text);
+// The two halves of mmsfWriteRecord, for a caller that flushes the record's
+// file system itself in between (one flush for it and other files):
+// mmsfStageRecord writes path + ".tmp" without a flush; mmsfPlaceRecord,
+// once that flush is done, renames it to path and flushes the folder. 0 or
+// the failing step's code (the temporary file removed).
+[[nodiscard]] HResult mmsfStageRecord(const std::string& path, const std::string& text);
+[[nodiscard]] HResult mmsfPlaceRecord(const std::string& path);
 // The whole text of a record file ("" when missing or unreadable).
 [[nodiscard]] std::string mmsfReadRecord(const std::string& path);
 

@@ -20,10 +20,14 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,6 +148,37 @@ void removeProjectTree(const std::string& path)
 {
     if (!path.empty() && projectPathExists(path)) {
         (void)fsw_removeDir(path.c_str(), true);
+    }
+}
+
+// Deletes files a finished load set aside, several at a time. Deleting a
+// file frees its blocks, and on a disk that is told of freed blocks at once
+// (a discard) each deletion waits for the disk: the waits of a few deletions
+// overlap. Called only after the load is marked done, so a deletion that
+// fails or never happens only leaves a stale staging folder, which the next
+// start removes. Whatever is left here goes with the staging tree.
+void removeSetAsideFiles(const std::vector<std::string>& paths)
+{
+    constexpr std::size_t kFilesPerRemover = 16;
+    constexpr std::size_t kMostRemovers = 8;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&paths, &next]() {
+        for (std::size_t i = next.fetch_add(1); i < paths.size(); i = next.fetch_add(1)) {
+            (void)fsw_deleteFile(paths[i].c_str());
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t removers = std::min(kMostRemovers, paths.size() / kFilesPerRemover);
+    for (std::size_t k = 1; k < removers; ++k) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the rest is deleted here
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
     }
 }
 
@@ -403,12 +438,15 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         obs->onProgress(0, index, count, shown.c_str(), "Extracting files...", false);
         HResult r = kProjBadFile;
         if (isPlainProjectEntryName(name) && !block->isDirectory()) {
-            r = m_container.openAt(&accessor, it);
+            // The project file stays open from one stored file to the next.
+            r = m_container.seekTo(&accessor, it);
             if (hlib_succeeded(r)) {
                 r = block->extract(stagedFolders[target->first].c_str(), &accessor,
                                    FILECACHE::MBDFFileBlock::FolderFlush::FileAndFolderByCaller);
             }
-            (void)accessor.close();
+            if (hlib_failed(r)) {
+                (void)accessor.close();  // the next stored file opens it afresh
+            }
         } else {
             H_LOG("[E] ProjectFile::extract - refused stored path in [%s]\n", block->getSubName().c_str());
         }
@@ -421,6 +459,7 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
             failed = true;
         }
     }
+    (void)accessor.close();
     if (failed) {
         // A project whose stored files cannot all be written is not put in
         // place at all.
@@ -490,14 +529,16 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // Every staged file and the folders holding them reach the disk before
     // the record names them: one flush of the file system they are on, in
     // place of a flush per file and per folder (each of which would wait for
-    // the disk on its own).
-    if (hlib_failed(fsw_flushFileSystem(staging.c_str()))) {
+    // the disk on its own). The record's text is written beside them first,
+    // so that the same flush covers it; only then does it take its name.
+    const std::string record = root + "/" + kLoadRecordName;
+    if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves)))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
     }
-    const std::string record = root + "/" + kLoadRecordName;
-    if (hlib_failed(writeLoadRecord(record, false, moves))) {
+    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(record))) {
+        (void)fsw_deleteFile((record + ".tmp").c_str());
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
@@ -536,19 +577,31 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         obs->onError(0, path.c_str(), kProjAccess);
         return kProjFail;
     }
+    std::vector<std::string> setAside;
+    for (const ProjectMove& m : moves) {
+        if (m.from.compare(0, staging.size() + 1, staging + "/") != 0) {
+            setAside.push_back(m.to);  // a live entry that stepped aside
+        }
+    }
+    removeSetAsideFiles(setAside);
     removeProjectTree(staging);
     (void)fsw_deleteFile(record.c_str());
     obs->onProgress(0, count, count, path.c_str(), "Finshed.", true);
     return 0;
 }
 
-HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const std::vector<ProjectMove>& moves)
+std::string ProjectFile::loadRecordText(bool done, const std::vector<ProjectMove>& moves)
 {
     std::string text = done ? "DONE\n" : "SWAP\n";
     for (const ProjectMove& m : moves) {
         text += m.from + "\t" + m.to + "\n";
     }
-    return mmsfWriteRecord(record, text);
+    return text;
+}
+
+HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const std::vector<ProjectMove>& moves)
+{
+    return mmsfWriteRecord(record, loadRecordText(done, moves));
 }
 
 std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)

@@ -171,6 +171,7 @@ private:
         std::string from;
         std::string to;
     };
+    [[nodiscard]] static std::string loadRecordText(bool done, const std::vector<ProjectMove>& moves);
     [[nodiscard]] static HResult writeLoadRecord(const std::string& record, bool done,
                                                  const std::vector<ProjectMove>& moves);
     [[nodiscard]] std::string pathOf(const std::string& name) const;

@@ -246,7 +246,12 @@ HResult AbstractThread::waitStatus(std::int32_t status) {
   const std::uint32_t limit = m_StatusWaitLimitMs.load();
   while (getStatus() != status) {
     const std::int32_t current = getStatus();
-    if (tmsLoopIsOver(current) && status < STATUS_CLOSING) {
+    // Released meanwhile (by another thread, past its end and back to the
+    // start, its task gone): the wanted status can never come either. A
+    // parent starting a child that is being released waited here for its
+    // whole limit, and its own release with it.
+    const bool released = current == STATUS_UNINITIALIZED && m_TaskId.load() == -1;
+    if ((tmsLoopIsOver(current) || released) && status < STATUS_CLOSING) {
       // The thread is ending: the wanted status can never come.
       (void)log("[E] AbstractThread[%s]::waitStatus(%s->%s) - thread is ending!\n", tmsNameOf(this),
                 getStatusName(current), getStatusName(status));
@@ -443,12 +448,12 @@ bool AbstractThread::timerDeadline(std::uint32_t nowMs, std::uint32_t* deadline)
   // wraps at 2^32).
   const std::uint32_t last = m_LastTimerTime.load();
   const bool recent = nowMs - last < 0x40000000u;
-  // A raised bit the loop has not served within a second is raised again:
-  // a thread whose timers were ticked for never stalls on them.
-  constexpr std::uint32_t kTimerBitServeMs = 1000;
+  // Timers due by the last raised bit fire when the loop takes that bit (at
+  // once while running, once it runs again while stopped or paused): they
+  // are not ticked for again.
   const std::uint64_t bit = m_LastTimerBit.load();
   const auto raised = static_cast<std::uint32_t>(bit);
-  const bool raisedRecently = bit != 0 && nowMs - raised < kTimerBitServeMs;
+  const bool raisedRecently = bit != 0 && nowMs - raised < 0x40000000u;
   auto tickedFor = [raisedRecently, raised](std::uint32_t t) {
     return raisedRecently && static_cast<std::int32_t>(t - raised) <= 0;
   };

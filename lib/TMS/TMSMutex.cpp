@@ -8,68 +8,43 @@ namespace TMS {
 
 namespace {
 
-// The caller's task id, or -1 when the OS layer cannot give one (id 0 is
-// never a valid owner).
-std::int32_t tmsMutexCallerId() {
-  std::uint16_t id = 0;
-  const HResult r = os_getCurrentTaskId(&id);
-  if (hlib_failed(r) || r == OS_W_NO_TASK_ID || id == 0) return -1;
-  return id;
+// The calling thread's identity as an owner: handed out on the thread's
+// first lock, never 0 and never given to another thread of the process.
+std::uint64_t tmsMutexCaller() {
+  static std::atomic<std::uint64_t> issued{0};
+  thread_local const std::uint64_t self = issued.fetch_add(1) + 1;
+  return self;
 }
 
 } // namespace
 
-TMSMutex::TMSMutex(const char* name) {
-  os_semaphoreAttr_t attr{0, 0, 1, name != nullptr ? name : "TMSMutex"};
-  std::uint16_t id = 0;
-  if (hlib_failed(os_createSemaphore(&id, &attr)) || id == 0) {
-    H_DBGBRK();
-    m_SemaphoreId = 0xFFFF;
-    return;
-  }
-  m_SemaphoreId = id;
-}
+TMSMutex::TMSMutex(const char* /*name*/) {}
 
 TMSMutex::~TMSMutex() {
-  if (m_Depth > 0) H_DBGBRK();
-  if (isValid()) (void)os_deleteSemaphore(m_SemaphoreId);
-  m_SemaphoreId = 0xFFFF;
+  if (m_Owner.load() != 0) H_DBGBRK();
 }
 
-bool TMSMutex::isOwnedByCaller() const {
-  const std::int32_t id = tmsMutexCallerId();
-  return id != -1 && m_Owner.load(std::memory_order_relaxed) == id;
-}
+bool TMSMutex::isOwnedByCaller() const { return m_Owner.load(std::memory_order_relaxed) == tmsMutexCaller(); }
 
 HResult TMSMutex::lock() {
-  if (!isValid()) return TMS_E_FAIL;
-  const std::int32_t id = tmsMutexCallerId();
-  if (id == -1) {
-    H_DBGBRK();
-    return TMS_E_FAIL;
-  }
-  // Only the owner itself ever stores its own id, so this test needs no lock.
-  if (m_Owner.load(std::memory_order_relaxed) == id) {
+  const std::uint64_t self = tmsMutexCaller();
+  // Only the owner itself ever stores its own identity, so this test needs
+  // no lock.
+  if (m_Owner.load(std::memory_order_relaxed) == self) {
     ++m_Depth;
     return TMS_OK;
   }
-  if (hlib_failed(os_waitSemaphore(m_SemaphoreId))) return TMS_E_FAIL;
-  m_Owner.store(id, std::memory_order_relaxed);
+  std::unique_lock<std::mutex> gate(m_Gate);
+  m_Released.wait(gate, [this] { return m_Owner.load(std::memory_order_relaxed) == 0; });
+  m_Owner.store(self, std::memory_order_relaxed);
   m_Depth = 0;
   return TMS_OK;
 }
 
 HResult TMSMutex::unlock() {
-  if (!isValid()) return TMS_E_FAIL;
-  const std::int32_t id = tmsMutexCallerId();
-  if (id == -1) {
-    H_DBGBRK();
-    return TMS_E_FAIL;
-  }
-  const std::int32_t owner = m_Owner.load(std::memory_order_relaxed);
-  if (owner != id) {
-    // Held by another task, or by nobody: either way signalling the
-    // semaphore would let two tasks in, so the mutex stays as it is.
+  const std::uint64_t self = tmsMutexCaller();
+  if (m_Owner.load(std::memory_order_relaxed) != self) {
+    // Held by another thread, or by nobody: the mutex stays as it is.
     H_DBGBRK();
     return TMS_E_NOT_OWNER;
   }
@@ -77,8 +52,11 @@ HResult TMSMutex::unlock() {
     --m_Depth;
     return TMS_OK;
   }
-  m_Owner.store(-1, std::memory_order_relaxed);
-  (void)os_signalSemaphore(m_SemaphoreId);
+  {
+    std::lock_guard<std::mutex> gate(m_Gate);
+    m_Owner.store(0, std::memory_order_relaxed);
+  }
+  m_Released.notify_one();
   return TMS_OK;
 }
 

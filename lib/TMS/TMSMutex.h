@@ -3,12 +3,16 @@
 #include "hlib_result.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
-// The lock of the thread system: a named mutex over an OS semaphore,
-// re-entrant per task. Ownership is per task id of the OS layer (threads
-// outside the task table have their 0x8000-based ids), so it needs an
-// initialised OS layer (os_init) before construction.
+// The lock of the thread system: a named mutex, re-entrant per calling
+// thread (a task runs on one thread). Every thread is served, tasks of the
+// OS layer and other threads alike, whether or not the OS layer can give the
+// caller a task id: a caller is never turned away to go on without the lock.
+// The lock holds no object of the OS layer, so a restart of the layer
+// (os_exit, os_init) never hands its parts to another lock.
 //
 // Lock order of the thread system: a child thread's "TMSThread" mutex before
 // its parent's; "TMSThreadMsg" only around queue operations with no other
@@ -18,29 +22,29 @@ namespace TMS {
 
 class TMSMutex {
 public:
-  // name null gives "TMSMutex". A semaphore that cannot be created leaves the
-  // mutex invalid (debug-break report); lock and unlock then answer 0x80000000.
+  // The name is the caller's label of the lock; nothing is made from it.
   explicit TMSMutex(const char* name = nullptr);
   ~TMSMutex();
 
   TMSMutex(const TMSMutex&) = delete;
   TMSMutex& operator=(const TMSMutex&) = delete;
 
-  // 0; 0x80000000 when invalid or the caller's task id cannot be read.
-  // Waits for another holder without a time limit; the owner only deepens.
+  // 0. Waits for another holder without a time limit; the owner only deepens.
   [[nodiscard]] HResult lock();
-  // 0; 0x80000000 when invalid; 0x80000005 when another task holds it.
+  // 0; 0x80000005 when another thread holds it, or nobody.
   [[nodiscard]] HResult unlock();
 
-  [[nodiscard]] bool isValid() const { return m_SemaphoreId != 0xFFFF; }
+  // Always true (kept for the callers that check a lock before use).
+  [[nodiscard]] bool isValid() const { return true; }
 
-  // True when the calling task holds the mutex.
+  // True when the calling thread holds the mutex.
   [[nodiscard]] bool isOwnedByCaller() const;
 
 private:
-  std::uint16_t m_SemaphoreId = 0xFFFF;
-  std::atomic<std::int32_t> m_Owner{-1};  // task id of the holder, -1 while free
-  std::int32_t m_Depth = 0;               // further locks by the owner beyond the first
+  std::mutex m_Gate;                     // guards the hand-over below
+  std::condition_variable m_Released;    // a holder let go
+  std::atomic<std::uint64_t> m_Owner{0}; // identity of the holding thread, 0 while free
+  std::int32_t m_Depth = 0;              // further locks by the owner beyond the first
 };
 
 // Scoped lock of a TMSMutex; a null mutex locks nothing (debug-break report).

@@ -211,3 +211,27 @@ TEST_F(VDirTest, ItemInitRefusesNamesOutsideItsFolder) {
     EXPECT_EQ(dotted.getFullPath(), root + "/dotted.txt");
     EXPECT_TRUE(exists(path("root/dotted.txt").c_str()));
 }
+
+// A file whose name the console cannot hold (a backslash, a colon) is left
+// out of the listing; every other entry of the folder stays, whatever order
+// the folder lists them in.
+TEST_F(VDirTest, NamesTheConsoleCannotHoldAreSkippedAndTheRestListed) {
+    const std::string root = path("bank");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back("item" + std::to_string(i) + ".qzp");
+        writeText(root + "/" + expected.back(), "x");
+    }
+    for (const char* odd : {"back\\slash.qzp", "\\", "time 12:00.qzp"}) {
+        writeText(root + "/" + odd, "odd");
+    }
+    std::sort(expected.begin(), expected.end());
+    VDir v(false);
+    ASSERT_EQ(v.setRoot(root.c_str(), 100), 0u);
+    EXPECT_EQ(v.refresh(), 0u);
+    std::vector<std::string> listed = names(v);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(v.getSkippedNames().empty());  // nothing unreadable
+}

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -270,6 +271,47 @@ TEST_F(LibraryListTest, FullListRefusesAndRescanTakesOnlyLowerCaseExtension)
     EXPECT_EQ(0x80000001u, list.storeItem(&h, nullptr, "ALL", "t", 0));
     EXPECT_TRUE(observer.actions.empty());
     EXPECT_EQ(0x80000000u, list.storeItem(&h, nullptr, nullptr, "t", 0));
+}
+
+// A file in a bank folder whose name the console cannot hold (a backslash)
+// is left out of the list with a log line; every other item of the bank
+// stays, when the list is built and when it is read again after a change.
+TEST_F(LibraryListTest, ANameTheConsoleCannotHoldIsSkippedAndTheOtherItemsStay)
+{
+    ASSERT_TRUE(QDir(root).mkpath("BankA"));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back("item" + std::to_string(i) + ".qzp");
+        touch(root + "/BankA/" + QString::fromStdString(expected.back()));
+    }
+    touch(root + "/BankA/back\\slash.qzp");
+    const std::uint32_t logged = MmsfTest::logTotal();
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, init(list));
+    const auto listed = [&list] {
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < list.getSlotCount(); ++i) {
+            const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
+            if (h.isValid()) {
+                names.push_back(h.getName());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, listed());
+    const auto texts = MmsfTest::logTextsSince(logged);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("back\\slash.qzp") != std::string::npos && t.find("skipped") != std::string::npos;
+    }));
+
+    touch(root + "/BankA/\\late.qzp");
+    touch(root + "/BankA/late.qzp");
+    ASSERT_EQ(0u, list.rescan());
+    expected.push_back("late.qzp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, listed());
 }
 
 TEST_F(LibraryListTest, StoreAndRecallRoundTripAndReplace)

@@ -2,9 +2,11 @@
 
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
+#include "fsw.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_MMSAddress.h"
 #include "mmsf_test_support.h"
@@ -182,6 +184,56 @@ TEST_F(ProjectFileTest, SaveThenLoadRestoresFoldersAndEveryFieldByteForByte)
     fsw_dateTime t{};
     ASSERT_EQ(0u, project.getTimeStamp(&t, false));
     EXPECT_GE(t.year, 2024);
+}
+
+// A project loaded with its memory and saved again is the same file byte for
+// byte (clock and container ids repeated), and the load leaves nothing of its
+// staging behind. Enough files stand in the folders that the files the load
+// sets aside are deleted by several removers at once.
+TEST_F(ProjectFileTest, AProjectLoadedAndSavedAgainIsTheSameFile)
+{
+    struct RepeatableSaves {
+        RepeatableSaves() { MMSFUNC::mmsfSetFixedNow(1767225600); }
+        ~RepeatableSaves()
+        {
+            MMSFUNC::mmsfSetFixedNow(0);
+            (void)fsw_setUniqueIdSeed(0);
+        }
+    } repeatable;
+    if (!fsw_setUniqueIdSeed(36)) {
+        GTEST_SKIP() << "container ids cannot be repeated in this build";
+    }
+    for (int i = 0; i < 70; ++i) {
+        const QByteArray body = QByteArray::number(i).repeated(40 + 97 * i);
+        ASSERT_TRUE(writeFile(data.path() + QStringLiteral("/Library/BankB/L%1.qzp").arg(i), body));
+        ASSERT_TRUE(writeFile(data.path() + QStringLiteral("/SceneList/BankA/S%1.qzs").arg(i), body + "scene"));
+    }
+    changeMemory(fields, 3);
+    {
+        MMSFUNC::ProjectFile project;
+        ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+        ASSERT_EQ(0u, project.saveWithMemory("song.qzf"));
+    }
+    const QByteArray saved = readFile(projectPath("song.qzf"));
+    ASSERT_FALSE(saved.isEmpty());
+    const auto savedTree = snapshotTree(data.path());
+    // Other memory and other files in the folders, so that the load changes
+    // every one of them.
+    changeMemory(fields, 1);
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_TRUE(writeFile(data.path() + QStringLiteral("/Library/BankB/L%1.qzp").arg(i), "other"));
+    }
+    ASSERT_TRUE(writeFile(data.path() + "/SceneList/BankA/extra.qzs", "extra"));
+
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, project.loadWithMemory("song.qzf"));
+    auto loadedTree = snapshotTree(data.path());
+    EXPECT_EQ(1, loadedTree.remove("Current/CurrentBackupFile.bup"));
+    EXPECT_EQ(savedTree, loadedTree);  // no staging folder, no record left
+    ASSERT_TRUE(fsw_setUniqueIdSeed(36));
+    ASSERT_EQ(0u, project.saveWithMemory("song.qzf"));
+    EXPECT_TRUE(saved == readFile(projectPath("song.qzf")));
 }
 
 TEST_F(ProjectFileTest, SceneFileLoadedAsProjectIsRefusedAndChangesNothing)

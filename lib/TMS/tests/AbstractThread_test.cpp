@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using tmstest::Gate;
@@ -166,6 +168,26 @@ TEST_F(AbstractThreadTest, WaitForAStatusThatNeverComesGivesUpAndIsLogged) {
   EXPECT_EQ(t.pause(noParameters()), 0x80000003u);
   EXPECT_EQ(t.getStatus(), TMS::STATUS_STOP);
   EXPECT_EQ(tmstest::countLogLines(t, "[E] AbstractThread[Stuck]::waitStatus(STOP->PAUSE) - gave up after"), 1u);
+}
+
+// A wait for a status of a thread that another thread releases meanwhile
+// ends with the release instead of running to its limit (as a parent that
+// starts a child being released waited, and its own release with it); so
+// does a wait begun after the release.
+TEST_F(AbstractThreadTest, WaitForAStatusEndsWhenTheThreadIsReleased) {
+  Recorder rec;
+  RecordingThread t(1, &rec);
+  ASSERT_EQ(t.init("Leaving"), 0u);
+  ASSERT_TRUE(waitUntil([&] { return t.getStatus() == TMS::STATUS_STOP; }));
+  t.setStatusWaitLimit(60000);  // far beyond the waits below
+  std::future<HResult> during = std::async(std::launch::async, [&] { return t.waitStatus(TMS::STATUS_RUN); });
+  ASSERT_EQ(t.release(), 0u);
+  ASSERT_EQ(during.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(during.get(), 0x80000003u);
+  std::future<HResult> after = std::async(std::launch::async, [&] { return t.waitStatus(TMS::STATUS_RUN); });
+  ASSERT_EQ(after.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(after.get(), 0x80000003u);
+  EXPECT_EQ(t.getStatus(), TMS::STATUS_UNINITIALIZED);
 }
 
 TEST_F(AbstractThreadTest, ThreadThatDoesNotStopIsReportedAndCanBeReleasedLater) {

@@ -174,8 +174,8 @@ TEST_F(ThreadRepositoryTest, TheTimersThreadEndsWithTheRepository) {
 }
 
 // The thread system's timer sleeps while no timer runs: it has no deadline
-// then. A timer started from another thread meanwhile is still served, every
-// period, and once it stops the timer has no deadline again.
+// then. A timer started from another thread meanwhile is still served, period
+// after period, and once it stops the timer has no deadline again.
 TEST_F(ThreadRepositoryTest, TimerSleepsUntilAThreadsTimerIsDue) {
   Recorder rec;
   RecordingThread t(1, &rec);
@@ -188,8 +188,10 @@ TEST_F(ThreadRepositoryTest, TimerSleepsUntilAThreadsTimerIsDue) {
 
   struct Observer : TMS::IObjectTimerObserver {
     Recorder* rec;
+    std::atomic<int> calls{0};
     HResult onTimer(std::int32_t id, std::uint32_t count) override {
       rec->add("timer:" + std::to_string(id) + ":" + std::to_string(count));
+      calls.fetch_add(1);
       return 0;
     }
   } observer;
@@ -198,7 +200,9 @@ TEST_F(ThreadRepositoryTest, TimerSleepsUntilAThreadsTimerIsDue) {
   EXPECT_EQ(repository->nextDelayMs(10), TMS::IOSTimerCallback::kNoDeadline) << "a timer set up but not started";
   ASSERT_EQ(t.getTimers().getTimer(7).start(), 0u);
   EXPECT_LE(repository->nextDelayMs(10), 20u);
-  ASSERT_TRUE(rec.waitFor("timer:7:3")) << "delay " << repository->nextDelayMs(10) << ", count "
+  // Served again and again (a pass held up by a loaded machine serves the
+  // periods it missed at once, so a count may be passed over).
+  ASSERT_TRUE(waitUntil([&] { return observer.calls.load() >= 3; })) << "delay " << repository->nextDelayMs(10) << ", count "
                                         << t.getTimers().getTimer(7).getCount() << ", running "
                                         << t.getTimers().getTimer(7).isRunning() << ", timer calls "
                                         << TMS::OSTimer::getInstance().callCount();

@@ -543,6 +543,43 @@ TEST(ZorvanDeviceControl, PrepareToSyncInTheEditor)
     EXPECT_EQ(0u, core.dc().getConnectedClients());
 }
 
+// The editor's preparation for a console-to-editor sync answers once both
+// banks' lists have read their folders again and the views have been told
+// (events 2 and 3): when the answer is in, both have happened. A library
+// file put in the folder while the list watches nothing is in the list.
+TEST(ZorvanDeviceControl, PrepareToSyncAnswersOnceTheListsAreReadAgain)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ASSERT_TRUE(dcRoundTrip(core));
+    ZORVAN::ZorvanLibraryListFacade libraries;
+    ZORVAN::ZorvanLibraryList* bank = libraries.getLibraryList(0);
+    ASSERT_NE(nullptr, bank);
+    (void)bank->stopWatching();  // only the preparation reads the folder again
+    const auto holds = [bank](const std::string& name) {
+        for (std::uint32_t i = 0; i < bank->getSlotCount(); ++i) {
+            if (bank->getHandleByIndex(static_cast<std::int32_t>(i)).getName() == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    dctest::writeFile(setup.user("/Library/BankA/fresh.qzp"), "fresh library");
+    ASSERT_FALSE(holds("fresh.qzp"));
+    const std::uint32_t scenesTold = core.system.sync.events(2);
+    const std::uint32_t librariesTold = core.system.sync.events(3);
+    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "ForwardPrepareToSync"}, {"SyncDirection", "ServerToClient"}},
+                                      {{"UnitId", 0}}, 0, "Sync"));
+    ASSERT_TRUE(core.system.sync.waitForCommand("Re:PrepareToSync"));
+    EXPECT_GT(core.system.sync.events(2), scenesTold);
+    EXPECT_GT(core.system.sync.events(3), librariesTold);
+    EXPECT_TRUE(holds("fresh.qzp"));
+    EXPECT_EQ(1u, core.dc().getConnectedClients());
+}
+
 TEST(ZorvanDeviceControl, ChangeTrackingMarksBackupsAndTheSceneEdit)
 {
     TMS::TMSInitializer os;
