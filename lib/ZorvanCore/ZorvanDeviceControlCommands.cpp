@@ -438,11 +438,9 @@ HResult ZorvanDeviceControlThread::commandPrepareToSync(const TMS::AbstractMessa
             }
         }
         m_connectedClients.fetch_or(1u << (unit & 31u));
-        // The lists above have read their folders again on this task and are
-        // complete when their calls return, so the views are told at once
-        // and the sender answered: nothing is left to wait for. (A fixed
-        // second's pause here held every connection of the editor for that
-        // second between its states 3 and 4.)
+        // The views are told and the sender answered a second after the
+        // lists were read again.
+        (void)sleep(1000);
         (void)raiseEvent(2);
         (void)raiseEvent(3);
         (void)log("[i] ------ request to delete [%d]ms\n", static_cast<int>(zdmTickMs()));
