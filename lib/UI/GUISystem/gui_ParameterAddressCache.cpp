@@ -3,9 +3,14 @@
 #include "gui_Debug.h"
 #include "gui_PAWidget.h"
 
+#include "ModelFrameworkResult.h"
 #include "expr_ExpressionCollection.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QVector>
+
+#include <cstdint>
 
 namespace UIWidgets {
 
@@ -16,6 +21,99 @@ struct Selection {
     Expression::IExpressionCollection* expressions = nullptr;
     QByteArray text;
 };
+
+// The handles that slots share (one model request held for all of them),
+// and while a batch is open, what each address text of a model resolved to.
+// A share's texts are those resolved in the batch of its generation.
+struct PacShare {
+    int users = 0;
+    ModelFramework::IModelDataCollection* model = nullptr;
+    QVector<QByteArray> texts;
+    std::uint64_t generation = 0;
+};
+
+struct PacBatchState {
+    int depth = 0;
+    std::uint64_t generation = 0;  // counts the outermost batches ended
+    QHash<ModelFramework::IModelDataCollection*, QHash<QByteArray, ModelFramework::IModelData*>> resolved;
+    QHash<ModelFramework::IModelData*, PacShare> shared;
+};
+
+PacBatchState& pacBatch()
+{
+    static PacBatchState state;
+    return state;
+}
+
+// One hold of the handle that text names in model, or null. Inside a batch
+// a text already resolved there answers the shared handle without asking
+// the model.
+ModelFramework::IModelData* pacAcquire(ModelFramework::IModelDataCollection* model, const QByteArray& text)
+{
+    PacBatchState& b = pacBatch();
+    if (b.depth > 0) {
+        const auto byModel = b.resolved.constFind(model);
+        if (byModel != b.resolved.constEnd()) {
+            const auto hit = byModel->constFind(text);
+            if (hit != byModel->constEnd() && hit.value()->getStatus() != ModelFramework::MF_STATUS_DETACHED) {
+                const auto share = b.shared.find(hit.value());
+                if (share != b.shared.end()) {
+                    ++share->users;
+                    return hit.value();
+                }
+            }
+        }
+    }
+    ModelFramework::IModelData* data = nullptr;
+    const auto length = static_cast<unsigned>(text.size());
+    if (hlib_failed(model->getModelDataByPath(&data, text.constData(), length)) || data == nullptr) {
+        return nullptr;
+    }
+    if (b.depth == 0) {
+        return data;
+    }
+    auto share = b.shared.find(data);
+    if (share != b.shared.end()) {
+        // Another text of the same element, or a handle shared since an
+        // earlier batch: one hold serves them all.
+        ++share->users;
+        (void)data->release();
+        if (share->generation != b.generation) {
+            share->texts.clear();
+            share->generation = b.generation;
+        }
+    } else {
+        share = b.shared.insert(data, PacShare{1, model, {}, b.generation});
+    }
+    share->model = model;
+    share->texts.append(text);
+    b.resolved[model].insert(text, data);
+    return data;
+}
+
+// Gives back one slot's hold of data.
+void pacRelease(ModelFramework::IModelData* data)
+{
+    PacBatchState& b = pacBatch();
+    const auto share = b.shared.find(data);
+    if (share != b.shared.end()) {
+        if (--share->users > 0) {
+            return;
+        }
+        const auto byModel =
+            b.depth > 0 && share->generation == b.generation ? b.resolved.find(share->model) : b.resolved.end();
+        if (byModel != b.resolved.end()) {
+            for (const QByteArray& text : share->texts) {
+                const auto hit = byModel->find(text);
+                if (hit != byModel->end() && hit.value() == data) {
+                    byModel->erase(hit);
+                }
+            }
+        }
+        b.shared.erase(share);
+    }
+    (void)data->release();
+}
 
 Selection selectModel(PAWidget& widget, const QString& text)
 {
@@ -34,8 +132,37 @@ Selection selectModel(PAWidget& widget, const QString& text)
 
 }  // namespace
 
+BindingBatch::BindingBatch()
+{
+    ++pacBatch().depth;
+}
+
+BindingBatch::~BindingBatch()
+{
+    PacBatchState& b = pacBatch();
+    if (--b.depth == 0) {
+        b.resolved.clear();
+        ++b.generation;
+    }
+}
+
+bool BindingBatch::isOpen()
+{
+    return pacBatch().depth > 0;
+}
+
+int BindingBatch::sharedHandleCount()
+{
+    return pacBatch().shared.size();
+}
+
 HResult ParameterAddressCache::expand(PAWidget& widget, QString& text)
 {
+    // Every address macro begins with '#': a text without one stands as it
+    // is, and no widget on the way up is asked.
+    if (!text.contains(QLatin1Char('#'))) {
+        return 0;
+    }
     for (QObject* o = &widget; o != nullptr;) {
         auto* w = qobject_cast<PAWidget*>(o);
         if (w == nullptr) {
@@ -77,13 +204,10 @@ HResult ParameterAddressCache::bind(PAWidget& widget, const QString& expanded)
                 (void)node->release();
             }
         }
-    } else {
-        ModelFramework::IModelData* data = nullptr;
-        if (hlib_succeeded(s.model->getModelDataByPath(&data, s.text.constData(), length)) && data != nullptr) {
-            kind = data->getKind();
-            (void)data->addObserver(&widget);
-            m_data = data;
-        }
+    } else if (ModelFramework::IModelData* data = pacAcquire(s.model, s.text)) {
+        kind = data->getKind();
+        (void)data->addObserver(&widget);
+        m_data = data;
     }
     m_expression = s.expressions != nullptr ? s.expressions->findExpression(static_cast<std::uint32_t>(kind)) : nullptr;
     return 0;
@@ -93,8 +217,18 @@ HResult ParameterAddressCache::unbind(PAWidget& widget, bool keepText)
 {
     // The models register an observer once per handle or node, however many
     // slots of the widget bind there: the registration is withdrawn only by
-    // the last slot that shares it. The handle is shared too, but each slot's
-    // request holds it once, so every slot gives its own request back.
+    // the last slot that shares it. The handle is shared too: each slot gives
+    // back its own hold (its own request, or its part of a request shared
+    // under a batch). A slot bound to nothing has nothing to withdraw.
+    if (!isNodeBinding() && m_data == nullptr) {
+        m_model = nullptr;
+        m_nodeIndices.clear();
+        m_expression = nullptr;
+        if (!keepText) {
+            m_requested.clear();
+        }
+        return 0;
+    }
     bool nodeShared = false;
     bool dataShared = false;
     for (std::uint32_t i = 0; i < widget.slotCount(); ++i) {
@@ -118,7 +252,7 @@ HResult ParameterAddressCache::unbind(PAWidget& widget, bool keepText)
         if (!dataShared) {
             (void)m_data->removeObserver(&widget);
         }
-        (void)m_data->release();
+        pacRelease(m_data);
     }
     m_model = nullptr;
     m_nodeIndices.clear();
