@@ -7,8 +7,6 @@
 
 #include "TempModelData.h"
 #include "ZorvanChStripCollection.h"
-#include "mmsf_FieldCollection.h"
-#include "mms_Field.h"
 #include "ZorvanProductInfo.h"
 #include "gui_PALabel.h"
 #include "gui_ParameterAddressCache.h"
@@ -33,45 +31,6 @@ const ZorvanWidgetDescriptor kBarTable[] = {
 };
 
 constexpr const char* kSelectedChannel = "/ConsoleSetup/Common:0/SelectedCH:0";
-
-// Holds the memory's control lock while a bar is built. Every request of
-// a thumbnail's binding takes that lock again, and it is recursive per
-// thread: held once around the bar, each inner take is a count. Taken only
-// when all registered fields share one lock (the console's memory);
-// otherwise nothing is held and each request locks on its own.
-class ChBarMemorySection {
-public:
-    ChBarMemorySection()
-    {
-        MMSFUNC::FieldCollectionForQZ fields;
-        MMS::IMutex* lock = nullptr;
-        for (std::uint32_t i = 0; i < fields.getCount(); ++i) {
-            const MMS::Field* field = fields.getField(i);
-            MMS::IMutex* m = field != nullptr ? field->getMutex() : nullptr;
-            if (m == nullptr) {
-                continue;
-            }
-            if (lock != nullptr && m != lock) {
-                return;
-            }
-            lock = m;
-        }
-        if (lock != nullptr && !hlib_failed(lock->lockControl())) {
-            m_lock = lock;
-        }
-    }
-    ~ChBarMemorySection()
-    {
-        if (m_lock != nullptr) {
-            (void)m_lock->unlockControl();
-        }
-    }
-    ChBarMemorySection(const ChBarMemorySection&) = delete;
-    ChBarMemorySection& operator=(const ChBarMemorySection&) = delete;
-
-private:
-    MMS::IMutex* m_lock = nullptr;
-};
 
 ZorvanGUISystem* findGUISystem()
 {
@@ -121,8 +80,9 @@ Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int bar
 {
     // The thumbnails bind many of the same addresses (the DCA levels of
     // every effect send, the channel's fader and label): each is resolved
-    // once for the whole bar, under one hold of the memory's lock.
-    const ChBarMemorySection section;
+    // once for the whole bar. (The memory's lock is not held around the
+    // build: thumbnails register with lists whose own locks are taken
+    // before the memory's elsewhere, e.g. the DCA member list's update.)
     const UIWidgets::BindingBatch batch;
     setObjectName(QStringLiteral("Widget_ChBar"));
     resize(kWidth, kHeight);
