@@ -10,8 +10,6 @@
 #include <QHash>
 #include <QVector>
 
-#include <cstdint>
-
 namespace UIWidgets {
 
 namespace {
@@ -22,21 +20,23 @@ struct Selection {
     QByteArray text;
 };
 
-// The handles that slots share (one model request held for all of them),
-// and while a batch is open, what each address text of a model resolved to.
-// A share's texts are those resolved in the batch of its generation.
-struct PacShare {
-    int users = 0;
+// The handles that several slots share, each with the number of slots
+// sharing one model request of it. Slots holding their own request are not
+// listed: a handle is listed from its first sharing on.
+//
+// While a batch is open: what each address text of a model resolved to,
+// and for each handle so resolved, its model and texts (to forget them
+// when the handle may go). Both are cleared when the outermost batch ends.
+struct PacResolvedBy {
     ModelFramework::IModelDataCollection* model = nullptr;
     QVector<QByteArray> texts;
-    std::uint64_t generation = 0;
 };
 
 struct PacBatchState {
     int depth = 0;
-    std::uint64_t generation = 0;  // counts the outermost batches ended
+    QHash<ModelFramework::IModelData*, int> shared;
     QHash<ModelFramework::IModelDataCollection*, QHash<QByteArray, ModelFramework::IModelData*>> resolved;
-    QHash<ModelFramework::IModelData*, PacShare> shared;
+    QHash<ModelFramework::IModelData*, PacResolvedBy> resolvedBy;
 };
 
 PacBatchState& pacBatch()
@@ -46,8 +46,8 @@ PacBatchState& pacBatch()
 }
 
 // One hold of the handle that text names in model, or null. Inside a batch
-// a text already resolved there answers the shared handle without asking
-// the model.
+// a text already resolved there answers the same handle without asking the
+// model; from then on the slots share one request of it.
 ModelFramework::IModelData* pacAcquire(ModelFramework::IModelDataCollection* model, const QByteArray& text)
 {
     PacBatchState& b = pacBatch();
@@ -56,11 +56,15 @@ ModelFramework::IModelData* pacAcquire(ModelFramework::IModelDataCollection* mod
         if (byModel != b.resolved.constEnd()) {
             const auto hit = byModel->constFind(text);
             if (hit != byModel->constEnd() && hit.value()->getStatus() != ModelFramework::MF_STATUS_DETACHED) {
-                const auto share = b.shared.find(hit.value());
+                ModelFramework::IModelData* data = hit.value();
+                const auto share = b.shared.find(data);
                 if (share != b.shared.end()) {
-                    ++share->users;
-                    return hit.value();
+                    ++share.value();
+                } else {
+                    // The slot that asked first and this one.
+                    b.shared.insert(data, 2);
                 }
+                return data;
             }
         }
     }
@@ -72,22 +76,17 @@ ModelFramework::IModelData* pacAcquire(ModelFramework::IModelDataCollection* mod
     if (b.depth == 0) {
         return data;
     }
-    auto share = b.shared.find(data);
+    const auto share = b.shared.find(data);
     if (share != b.shared.end()) {
-        // Another text of the same element, or a handle shared since an
-        // earlier batch: one hold serves them all.
-        ++share->users;
+        // Shared since an earlier batch, or by another text of the same
+        // element: the one request serves this slot too.
+        ++share.value();
         (void)data->release();
-        if (share->generation != b.generation) {
-            share->texts.clear();
-            share->generation = b.generation;
-        }
-    } else {
-        share = b.shared.insert(data, PacShare{1, model, {}, b.generation});
     }
-    share->model = model;
-    share->texts.append(text);
     b.resolved[model].insert(text, data);
+    PacResolvedBy& by = b.resolvedBy[data];
+    by.model = model;
+    by.texts.append(text);
     return data;
 }
 
@@ -97,20 +96,26 @@ void pacRelease(ModelFramework::IModelData* data)
     PacBatchState& b = pacBatch();
     const auto share = b.shared.find(data);
     if (share != b.shared.end()) {
-        if (--share->users > 0) {
+        if (--share.value() > 0) {
             return;
         }
-        const auto byModel =
-            b.depth > 0 && share->generation == b.generation ? b.resolved.find(share->model) : b.resolved.end();
-        if (byModel != b.resolved.end()) {
-            for (const QByteArray& text : share->texts) {
-                const auto hit = byModel->find(text);
-                if (hit != byModel->end() && hit.value() == data) {
-                    byModel->erase(hit);
+        b.shared.erase(share);
+    }
+    if (b.depth > 0) {
+        // The handle may end with this release: the batch forgets it.
+        const auto by = b.resolvedBy.find(data);
+        if (by != b.resolvedBy.end()) {
+            const auto byModel = b.resolved.find(by->model);
+            if (byModel != b.resolved.end()) {
+                for (const QByteArray& text : by->texts) {
+                    const auto hit = byModel->find(text);
+                    if (hit != byModel->end() && hit.value() == data) {
+                        byModel->erase(hit);
+                    }
                 }
             }
+            b.resolvedBy.erase(by);
         }
-        b.shared.erase(share);
     }
     (void)data->release();
 }
@@ -142,7 +147,7 @@ BindingBatch::~BindingBatch()
     PacBatchState& b = pacBatch();
     if (--b.depth == 0) {
         b.resolved.clear();
-        ++b.generation;
+        b.resolvedBy.clear();
     }
 }
 

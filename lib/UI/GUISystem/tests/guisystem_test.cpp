@@ -464,7 +464,7 @@ TEST_F(WidgetBaseTest, SlotsOfABatchShareOneHandleAndEachGivesItsPartBack)
     EXPECT_FALSE(BindingBatch::isOpen());
     ASSERT_NE(first->modelData(0), nullptr);
     EXPECT_EQ(first->modelData(0), second->modelData(3));
-    EXPECT_EQ(BindingBatch::sharedHandleCount(), sharedBefore + 2);
+    EXPECT_EQ(BindingBatch::sharedHandleCount(), sharedBefore + 1);
     EXPECT_STREQ(second->modelData(1)->getAddress(), "/Mixing/InputChannel:6/Fader:0/On:0");
 
     ASSERT_TRUE(hlib_succeeded(memory.write(level, HVariant(std::int32_t{-900}))));
