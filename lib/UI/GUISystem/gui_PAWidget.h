@@ -64,9 +64,6 @@ public:
     ~PAWidget() override;
 
     // Hooks, in the order subclasses override them.
-    // Rewrites the address macros ("#..." texts) this widget knows in address;
-    // true stops the search up the ancestors. Asked only for texts that hold
-    // a '#'.
     virtual bool expandAddress(QObject* origin, QString& address);
     virtual void setHandled(bool handled);
     virtual bool isHandled() const { return m_handled; }

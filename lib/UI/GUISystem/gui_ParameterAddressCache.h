@@ -16,27 +16,6 @@ namespace UIWidgets {
 
 class PAWidget;
 
-// While a batch lives, slots that bind the same address text of the same
-// model share one request of its handle: a screen built under one batch
-// has each of its addresses resolved once, however many widgets show it.
-// A shared handle is given back to the model when the last slot sharing it
-// lets go, inside or after the batch. What the batch has resolved is
-// forgotten when the outermost batch ends, so that a model changed later
-// (a core swapped in a collection) is asked again. Batches nest. Qt main
-// thread only, like the widgets.
-class BindingBatch {
-public:
-    BindingBatch();
-    ~BindingBatch();
-    BindingBatch(const BindingBatch&) = delete;
-    BindingBatch& operator=(const BindingBatch&) = delete;
-
-    // Whether a batch is open, and how many handles slots share now (for
-    // tests: 0 once every sharing slot has let go).
-    static bool isOpen();
-    static int sharedHandleCount();
-};
-
 class ParameterAddressCache {
 public:
     ParameterAddressCache() = default;
@@ -51,10 +30,6 @@ public:
     HResult refresh(PAWidget& widget);
     HResult bind(PAWidget& widget, const QString& expanded);
     HResult unbind(PAWidget& widget, bool keepText = false);
-    // Offers text to the widget's expandAddress, then to each ancestor's up
-    // to the first that answers true. Address macros begin with '#' ("#SEL_CH",
-    // "#SEL_ELEMENT"): a text without one is left as it is and no hook is
-    // asked.
     static HResult expand(PAWidget& widget, QString& text);
     static HResult resolve(ModelFramework::TempModelData& out, PAWidget& widget, const QString& text);
 

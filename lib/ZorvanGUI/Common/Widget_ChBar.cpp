@@ -9,7 +9,6 @@
 #include "ZorvanChStripCollection.h"
 #include "ZorvanProductInfo.h"
 #include "gui_PALabel.h"
-#include "gui_ParameterAddressCache.h"
 #include "gui_Painting.h"
 
 #include <QApplication>
@@ -78,12 +77,9 @@ QList<std::int32_t> Widget_ChBar::navigationModuleList(std::int32_t kind)
 Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int barType)
     : UIWidgets::PAWidget(parent), m_channel(channel), m_scrollArea(this), m_barType(barType)
 {
-    // The thumbnails bind many of the same addresses (the DCA levels of
-    // every effect send, the channel's fader and label): each is resolved
-    // once for the whole bar. (The memory's lock is not held around the
-    // build: thumbnails register with lists whose own locks are taken
-    // before the memory's elsewhere, e.g. the DCA member list's update.)
-    const UIWidgets::BindingBatch batch;
+    // The memory's lock is not held around the build: thumbnails register
+    // with lists whose own locks are taken before the memory's elsewhere
+    // (the DCA member list's update reads the assignments under its lock).
     setObjectName(QStringLiteral("Widget_ChBar"));
     resize(kWidth, kHeight);
     ZorvanWidgetFactory factory;

@@ -442,29 +442,22 @@ public:
     int asked = 0;
 };
 
-TEST_F(WidgetBaseTest, SlotsOfABatchShareOneHandleAndEachGivesItsPartBack)
+TEST_F(WidgetBaseTest, WidgetsOnOneAddressShareItsHandleAndOneMayGo)
 {
     const char* level = "/Mixing/InputChannel:5/Fader:0/Level:0";
-    const int sharedBefore = BindingBatch::sharedHandleCount();
     PAWidget root;
     (void)root.setModels(&memory.models, &memory.expressions);
     auto* first = new CountingWidget(&root);
     auto* second = new CountingWidget(&root);
     root.show();
-    {
-        const BindingBatch batch;
-        EXPECT_TRUE(BindingBatch::isOpen());
-        ASSERT_EQ(first->setParameterName(QString::fromLatin1(level), 0, true), 0u);
-        ASSERT_EQ(second->setParameterName(QString::fromLatin1(level), 3, true), 0u);
-        // Bound, let go and bound again inside one batch.
-        ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:6/Fader:0/On:0"), 1, true), 0u);
-        ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:7/Fader:0/On:0"), 1, true), 0u);
-        ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:6/Fader:0/On:0"), 1, true), 0u);
-    }
-    EXPECT_FALSE(BindingBatch::isOpen());
+    ASSERT_EQ(first->setParameterName(QString::fromLatin1(level), 0, true), 0u);
+    ASSERT_EQ(second->setParameterName(QString::fromLatin1(level), 3, true), 0u);
+    // Bound, let go and bound again.
+    ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:6/Fader:0/On:0"), 1, true), 0u);
+    ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:7/Fader:0/On:0"), 1, true), 0u);
+    ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:6/Fader:0/On:0"), 1, true), 0u);
     ASSERT_NE(first->modelData(0), nullptr);
     EXPECT_EQ(first->modelData(0), second->modelData(3));
-    EXPECT_EQ(BindingBatch::sharedHandleCount(), sharedBefore + 1);
     EXPECT_STREQ(second->modelData(1)->getAddress(), "/Mixing/InputChannel:6/Fader:0/On:0");
 
     ASSERT_TRUE(hlib_succeeded(memory.write(level, HVariant(std::int32_t{-900}))));
@@ -479,7 +472,6 @@ TEST_F(WidgetBaseTest, SlotsOfABatchShareOneHandleAndEachGivesItsPartBack)
     memory.process();
     EXPECT_EQ(second->intValue(3), -1200);
     delete second;
-    EXPECT_EQ(BindingBatch::sharedHandleCount(), sharedBefore);
 }
 
 TEST_F(WidgetBaseTest, AReboundWidgetFollowsItsNewAddressOnly)
@@ -491,12 +483,9 @@ TEST_F(WidgetBaseTest, AReboundWidgetFollowsItsNewAddressOnly)
     auto* stays = new CountingWidget(&root);
     auto* moves = new CountingWidget(&root);
     root.show();
-    {
-        const BindingBatch batch;
-        ASSERT_EQ(stays->setParameterName(QString::fromLatin1(a), 0, true), 0u);
-        ASSERT_EQ(moves->setParameterName(QString::fromLatin1(a), 0, true), 0u);
-        ASSERT_EQ(moves->setParameterName(QString::fromLatin1(b), 0, true), 0u);
-    }
+    ASSERT_EQ(stays->setParameterName(QString::fromLatin1(a), 0, true), 0u);
+    ASSERT_EQ(moves->setParameterName(QString::fromLatin1(a), 0, true), 0u);
+    ASSERT_EQ(moves->setParameterName(QString::fromLatin1(b), 0, true), 0u);
     ASSERT_TRUE(hlib_succeeded(memory.write(a, HVariant(std::int32_t{-300}))));
     memory.process();
     EXPECT_EQ(stays->slots, std::vector<std::uint32_t>{0u});
@@ -518,11 +507,8 @@ TEST_F(WidgetBaseTest, ARefreshAfterTheMacroChangedRebinds)
     auto* w = new ChannelWidget(&root);
     root.show();
     w->channel = 10;
-    {
-        const BindingBatch batch;
-        ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/#CH/Fader:0/Level:0"), 0, true), 0u);
-        ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/InputChannel:12/Fader:0/On:0"), 1, true), 0u);
-    }
+    ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/#CH/Fader:0/Level:0"), 0, true), 0u);
+    ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/InputChannel:12/Fader:0/On:0"), 1, true), 0u);
     EXPECT_STREQ(w->modelData(0)->getAddress(), "/Mixing/InputChannel:10/Fader:0/Level:0");
     // A text without a macro is taken as it stands.
     const int askedForOne = w->asked;
@@ -532,10 +518,7 @@ TEST_F(WidgetBaseTest, ARefreshAfterTheMacroChangedRebinds)
     ASSERT_EQ(w->refreshParameters(false), 0u);
     EXPECT_EQ(w->modelData(0), before);
     w->channel = 11;
-    {
-        const BindingBatch batch;
-        ASSERT_EQ(w->refreshParameters(false), 0u);
-    }
+    ASSERT_EQ(w->refreshParameters(false), 0u);
     ASSERT_NE(w->modelData(0), nullptr);
     EXPECT_STREQ(w->modelData(0)->getAddress(), "/Mixing/InputChannel:11/Fader:0/Level:0");
     EXPECT_EQ(w->slot(0)->resolvedAddress(), QStringLiteral("/Mixing/InputChannel:11/Fader:0/Level:0"));
@@ -546,39 +529,6 @@ TEST_F(WidgetBaseTest, ARefreshAfterTheMacroChangedRebinds)
     memory.process();
     EXPECT_EQ(w->slots, std::vector<std::uint32_t>{0u});
     EXPECT_EQ(w->intValue(0), -200);
-}
-
-TEST_F(WidgetBaseTest, AfterTheBatchAChangedModelIsAskedAgain)
-{
-    const char* on = "/Mixing/InputChannel:13/Fader:0/On:0";
-    GuiTest::Memory other;
-    ASSERT_EQ(other.loadResult, 0u);
-    PAWidget root;
-    (void)root.setModels(&memory.models, &memory.expressions);
-    ASSERT_TRUE(hlib_succeeded(memory.write(on, HVariant(std::int32_t{1}))));
-    ASSERT_TRUE(hlib_succeeded(other.write(on, HVariant(std::int32_t{1}))));
-    auto* early = new PAWidget(&root);
-    {
-        const BindingBatch batch;
-        ASSERT_EQ(early->setParameterName(QString::fromLatin1(on), 0, true), 0u);
-    }
-    // The collection's "/Mixing" now comes from another core.
-    ASSERT_EQ(memory.models.removeCore(memory.core.get()), 0u);
-    ASSERT_EQ(memory.models.addCore(other.core.get(), "/Mixing"), 0u);
-    auto* late = new PAWidget(&root);
-    {
-        const BindingBatch batch;
-        ASSERT_EQ(late->setParameterName(QString::fromLatin1(on), 0, true), 0u);
-    }
-    ASSERT_NE(late->modelData(0), nullptr);
-    EXPECT_NE(late->modelData(0), early->modelData(0));
-    ASSERT_TRUE(hlib_succeeded(late->setValue(HVariant(std::int32_t{0}), 0)));
-    EXPECT_EQ(other.readInt(on), 0);
-    delete late;
-    delete early;
-    ASSERT_EQ(memory.models.removeCore(other.core.get()), 0u);
-    ASSERT_EQ(memory.models.addCore(memory.core.get(), "/Mixing"), 0u);
-    EXPECT_EQ(memory.readInt(on), 1);
 }
 
 TEST_F(WidgetBaseTest, BadInputGivesResultCodesOrEmptyBindings)
