@@ -427,6 +427,104 @@ void BM_MemorySyncQZ6(benchmark::State& state)
 }
 BENCHMARK(BM_MemorySyncQZ6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// The import half of a QZ6 synchronisation on its own: the whole-root images
+// of a console memory whose every third element changed each round go into
+// the editor's memory through its facades, as a synchronisation applies
+// them. The floor is what any import of them must do: compare each image's
+// bytes with a held copy and copy them into place. The editor's memory is
+// checked against the console's before the timing.
+void BM_ImportQZ6Images(benchmark::State& state)
+{
+  BenchMemory editorSide(0x70);
+  BenchMemory consoleSide(0x60);
+  if (!editorSide.ok || !consoleSide.ok) {
+    state.SkipWithError("the QZ6 memory cannot be built");
+    return;
+  }
+  struct RootImage {
+    std::uint32_t field;
+    std::string root;
+    std::vector<std::uint8_t> image;
+  };
+  std::uint32_t round = 0;
+  // Changes the console's memory and exports the images of every root.
+  const auto prepare = [&](std::vector<RootImage>* images) {
+    ++round;
+    images->clear();
+    for (std::uint32_t i = 0; i < kBenchFieldCount; ++i) {
+      (void)comCoreScramble(*consoleSide.fields[i], kBenchFields[i], round % 5, 3, 7);
+      ComControl::IMmsFacade& facade = *consoleSide.facades[i];
+      std::uint32_t roots = 0;
+      (void)facade.getRootCount(&roots);
+      for (std::uint32_t k = 0; k < roots; ++k) {
+        char name[ComControl::MMS_ROOT_NAME_SIZE] = {};
+        std::uint32_t size = 0;
+        std::uint32_t written = 0;
+        if (hlib_failed(facade.getRootName(k, name)) ||
+            hlib_failed(facade.getExportSize(name, ComControl::MmsAddress{}, &size))) {
+          continue;
+        }
+        RootImage one{i, name, std::vector<std::uint8_t>(size)};
+        if (hlib_failed(facade.exportImage(name, ComControl::MmsAddress{}, one.image.data(), size, &written))) {
+          continue;
+        }
+        one.image.resize(written);
+        images->push_back(std::move(one));
+      }
+    }
+  };
+  const auto importAll = [&](const std::vector<RootImage>& images) {
+    const ComControl::MmsWriteOrigin origin{1, 0xF0, 0, 0};
+    bool ok = true;
+    for (const RootImage& one : images) {
+      ok = !hlib_failed(editorSide.facades[one.field]->importImage(
+               one.root.c_str(), ComControl::MmsAddress{}, one.image.data(),
+               static_cast<std::uint32_t>(one.image.size()), nullptr, 0, origin)) &&
+           ok;
+    }
+    return ok;
+  };
+  std::vector<RootImage> images;
+  prepare(&images);
+  if (images.empty() || !importAll(images) || !benchSameImages(editorSide.fields, consoleSide.fields)) {
+    state.SkipWithError("the imported memory differs from the console's");
+    return;
+  }
+  // The floor: the same bytes compared with a held copy and copied into it.
+  std::vector<std::vector<std::uint8_t>> held;
+  for (const RootImage& one : images) held.push_back(one.image);
+  double floor = 1e30;
+  for (int run = 0; run < 10; ++run) {
+    prepare(&images);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      differing += std::memcmp(held[k].data(), images[k].image.data(), images[k].image.size()) != 0 ? 1 : 0;
+      std::memcpy(held[k].data(), images[k].image.data(), images[k].image.size());
+    }
+    benchmark::DoNotOptimize(differing);
+    benchmark::DoNotOptimize(held.data());
+    floor = std::min(floor, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  double total = 0;
+  for (auto _ : state) {
+    prepare(&images);
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = importAll(images);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!ok) {
+      state.SkipWithError("an import failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  const double mean = total / static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floor * 1000.0;
+  state.counters["ratio"] = mean / floor;
+}
+BENCHMARK(BM_ImportQZ6Images)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
 // One field with one generated root of range(0) MiB of uint32 values; 16
 // stands for the largest root the memory accepts (its data stays below
 // 16 MiB: 4095 channels of 4 KiB).

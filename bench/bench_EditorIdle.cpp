@@ -10,11 +10,17 @@
 // beside this program) and are still running at the end.
 //
 // Counters: product_cpu_pct and floor_cpu_pct (per cent of one core),
-// product_wakeups_s and floor_wakeups_s (per second), and their ratios.
+// product_wakeups_s and floor_wakeups_s (per second), and their ratios;
+// product_blinking_thumbs, the module thumbnails blinking on the editor's
+// screen (the marked one of the channel view, whose blink steps are most of
+// what the idle editor draws).
 // Goal: the editor at <= 0.3 % of a core and <= 20 wake-ups per second.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
 // the pinning.
 #include "../app/editor/tests/editor_scene_support.h"
+
+#include "Widget_AbstractModuleThumb.h"
+#include "ZorvanEditorWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +70,22 @@ void idleSayReady(bool ready)
     std::fflush(stdout);
 }
 
+// The module thumbnails of the editor's canvas that blink on screen (the
+// marked one of the channel view): the idle figure includes their blink.
+int idleBlinkingThumbs(ZORVAN::ZorvanClientGUI& gui)
+{
+    ZORVAN::ZorvanClientWindow* window = gui.mainWindow();
+    if (window == nullptr || window->canvas() == nullptr) {
+        return 0;
+    }
+    int blinking = 0;
+    for (ZORVAN::Widget_AbstractModuleThumb* thumb :
+         window->canvas()->findChildren<ZORVAN::Widget_AbstractModuleThumb*>()) {
+        blinking += thumb->isBlinking() && thumb->isShownOnScreen() ? 1 : 0;
+    }
+    return blinking;
+}
+
 // The editor in home: QZ6 picked in the start dialog, offline, no questions.
 int runIdleEditor(const char* home)
 {
@@ -86,8 +108,10 @@ int runIdleEditor(const char* home)
         EditorScene::offline(1);
         // Ready only with its memory built from the system data beside the
         // program: an editor without it idles in another state.
-        EditorScene::whenStarted(gui, system,
-                                 [&gui](bool ready) { idleSayReady(ready && gui.mmsState() == 1); });
+        EditorScene::whenStarted(gui, system, [&gui](bool ready) {
+            std::printf("blinking %d\n", idleBlinkingThumbs(gui));
+            idleSayReady(ready && gui.mmsState() == 1);
+        });
     };
     static char name[] = "qz-editor";
     char* argv[] = {name, nullptr};
@@ -156,6 +180,7 @@ IdleSample idleSample(pid_t pid)
 struct IdleChild {
     pid_t pid = -1;
     int out = -1;
+    std::string said;
 
     bool start(const std::vector<std::string>& args)
     {
@@ -183,10 +208,11 @@ struct IdleChild {
         out = fds[0];
         return true;
     }
-    // Waits (bounded) for the child's "ready" line.
-    bool waitReady(int limitMs) const
+    // Waits (bounded) for the child's "ready" line; what it said up to it
+    // is kept in said.
+    bool waitReady(int limitMs)
     {
-        std::string got;
+        std::string& got = said;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         while (std::chrono::steady_clock::now() < end) {
             pollfd p{out, POLLIN, 0};
@@ -266,6 +292,10 @@ void BM_EditorIdleBesideQtWindow(benchmark::State& state)
     const double productWakeups = static_cast<double>(e1.wakeups - e0.wakeups) / seconds;
     const double floorWakeups = static_cast<double>(w1.wakeups - w0.wakeups) / seconds;
     const double inf = std::numeric_limits<double>::infinity();
+    // How many thumbnails blinked on the editor's screen while measured.
+    const std::size_t blinking = editor.said.find("blinking ");
+    state.counters["product_blinking_thumbs"] =
+        blinking != std::string::npos ? std::atoi(editor.said.c_str() + blinking + 9) : 0;
     state.counters["product_cpu_pct"] = productCpu;
     state.counters["floor_cpu_pct"] = floorCpu;
     state.counters["ratio_cpu"] = floorCpu > 0 ? productCpu / floorCpu : (productCpu > 0 ? inf : 1.0);

@@ -2,7 +2,8 @@
 // parse of the same bytes (a made-up file, the nineteen QZ6 files, and one
 // collection of growing size), value writes against a bare locked store, the
 // dirty-flag walk and root image export/import. Benchmarks with a floor
-// print floor_ns and ratio (product / floor) beside their time.
+// print product_ns, floor_ns and ratio (product / floor) beside their time.
+#include "mms_ElementHandle.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "zv_source_dir.h"
@@ -85,6 +86,7 @@ void benchRatio(benchmark::State& state, std::chrono::steady_clock::time_point t
 {
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                       static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
     state.counters["floor_ns"] = floorNs;
     state.counters["ratio"] = ns / floorNs;
 }
@@ -259,9 +261,10 @@ double benchBareStoreNs()
 }
 
 // A write of C5[1]/P7 with five tasks and a link plug-in on C5, under the
-// field lock. Checked first: the write succeeds and changes the value, the
-// value reads back and the plug-in is called.
-void BM_SetValueFiveTasksWithLink(benchmark::State& state)
+// field lock, by node ids or through the element located once. Checked
+// first: the write succeeds and changes the value, the value reads back and
+// the plug-in is called.
+void benchSetValueFiveTasksWithLink(benchmark::State& state, bool throughHandle)
 {
     NullTrigger trigger;
     StdMutexLock lock;
@@ -279,8 +282,14 @@ void BM_SetValueFiveTasksWithLink(benchmark::State& state)
     }
     ok = ok && !hlib_failed(field.resolvePath(ids, &depth, MMS::MAX_LEVELS, nullptr, "C5/P7", 5)) && depth == 2;
     const std::uint32_t idx[2] = {1, 0};
+    MMS::ElementHandle handle;
+    ok = ok && !hlib_failed(field.resolveElement(&handle, nullptr, ids, idx, 2));
+    const auto write = [&](std::int32_t v) {
+        return throughHandle ? field.setValueAt(&handle, HVariant(v), 1, false, 0, 1, nullptr)
+                             : field.setValue(HVariant(v), nullptr, ids, idx, 2, 1, false, 0, 1, nullptr);
+    };
     if (ok) {
-        const HResult r = field.setValue(HVariant(42), nullptr, ids, idx, 2, 1, false, 0, 1, nullptr);
+        const HResult r = write(42);
         HVariant back;
         ok = !hlib_failed(r) && (r & 0x100u) != 0 &&
              !hlib_failed(field.getValue(&back, nullptr, nullptr, ids, idx, 2, false, 0)) && back.toInt() == 42 &&
@@ -295,12 +304,22 @@ void BM_SetValueFiveTasksWithLink(benchmark::State& state)
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         v = (v + 1) % 100;
-        const HResult r = field.setValue(HVariant(v), nullptr, ids, idx, 2, 1, false, 0, 1, nullptr);
-        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(write(v));
     }
     benchRatio(state, t0, floorNs);
 }
+
+void BM_SetValueFiveTasksWithLink(benchmark::State& state)
+{
+    benchSetValueFiveTasksWithLink(state, false);
+}
 BENCHMARK(BM_SetValueFiveTasksWithLink);
+
+void BM_SetValueFiveTasksWithLinkThroughHandle(benchmark::State& state)
+{
+    benchSetValueFiveTasksWithLink(state, true);
+}
+BENCHMARK(BM_SetValueFiveTasksWithLinkThroughHandle);
 
 void BM_BareLockedStore(benchmark::State& state)
 {

@@ -1,13 +1,14 @@
 // Benchmarks of the parameter links: a fader write on a paired input channel
 // (the stereo link repeats it on the partner inside the write) against the
 // same write on an unpaired channel, on the QZ6's real "Mixing" definition,
-// each field under its own lock and with five tasks, the address resolved
-// once. The floor is one value stored under a bare mutex; floor_ns and
-// ratio (product / floor) are printed beside each time.
+// each field under its own lock and with five tasks, the element located
+// once. The floor is one value stored under a bare mutex; product_ns,
+// floor_ns and ratio (product / floor) are printed beside each time.
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
 
 #include "mmsf_FieldCollection.h"
+#include "mms_ElementHandle.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "zv_source_dir.h"
@@ -71,6 +72,8 @@ public:
         ok = ok && !hlib_failed(fields[0]->resolvePath(faderIds, &depth, MMS::MAX_LEVELS, "Mixing",
                                                        "InputChannel/Fader/Level", 24)) &&
              depth == 3;
+        const std::uint32_t idx[3] = {kChannel, 0, 0};
+        ok = ok && !hlib_failed(fields[0]->resolveElement(&fader, "Mixing", faderIds, idx, 3));
     }
     ~BenchLinkedMemory()
     {
@@ -89,11 +92,11 @@ public:
                                          idx, 5, 1, false, 0, 0, nullptr);
     }
 
-    // The fader level of channel, written through the address resolved once.
-    HResult writeFader(std::int32_t value, std::uint32_t channel)
+    // The fader level of channel kChannel, written through the element
+    // located once.
+    HResult writeFader(std::int32_t value)
     {
-        const std::uint32_t idx[3] = {channel, 0, 0};
-        return fields[0]->setValue(HVariant(value), "Mixing", faderIds, idx, 3, 1, false, 0, 0, nullptr);
+        return fields[0]->setValueAt(&fader, HVariant(value), 1, false, 0, 0, nullptr);
     }
     std::int32_t readFader(std::uint32_t channel)
     {
@@ -108,6 +111,8 @@ public:
     ZORVAN::ZorvanMMSLinkPluginManager manager;  // outlives the fields
     std::unique_ptr<MMS::Field> fields[18];
     std::uint32_t faderIds[MMS::MAX_LEVELS] = {};
+    static constexpr std::uint32_t kChannel = 10;
+    MMS::ElementHandle fader;
 };
 
 // The floor: one value stored under a bare mutex (fastest of five rounds).
@@ -145,7 +150,7 @@ void benchFaderWrite(benchmark::State& state, bool paired)
         return;
     }
     const std::int32_t partnerBefore = mem.readFader(11);
-    const HResult first = mem.writeFader(-1234, 10);
+    const HResult first = mem.writeFader(-1234);
     const bool followed = mem.readFader(11) == -1234;
     if (hlib_failed(first) || (first & 0x100u) == 0 || mem.readFader(10) != -1234 || followed != paired ||
         (!paired && mem.readFader(11) != partnerBefore)) {
@@ -157,10 +162,11 @@ void benchFaderWrite(benchmark::State& state, bool paired)
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         level = level == -1000 ? -1100 : -1000;  // always a change, so the link pass runs
-        benchmark::DoNotOptimize(mem.writeFader(level, 10));
+        benchmark::DoNotOptimize(mem.writeFader(level));
     }
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                       static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
     state.counters["floor_ns"] = floorNs;
     state.counters["ratio"] = ns / floorNs;
 }

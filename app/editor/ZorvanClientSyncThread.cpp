@@ -248,6 +248,7 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
         const HVariant& password = message.getParameter("Password");
         m_password.present = password.isValid() && password.toString() != nullptr;
         m_password.digest = m_password.present ? password.toString() : "";
+        m_connectCommands.fetch_add(1);
         return r;
     }
     if (std::strcmp(command, "Disconnect") == 0) {
@@ -463,6 +464,10 @@ HResult ZorvanClientSyncThread::disconnect()
     if (m_unit->isConnected()) {
         return m_unit->disconnect();
     }
+    // A connect still under way is given up: its socket closes here and
+    // nothing of that attempt reaches this thread afterwards, so the next
+    // "Connect" is a fresh attempt rather than a ride on this one.
+    (void)m_unit->disconnect();
     onDisconnected(0);
     return 0;
 }

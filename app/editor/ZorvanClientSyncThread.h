@@ -80,6 +80,10 @@ public:
     std::int32_t editorState() const { return m_editorState.load(); }
     std::int32_t direction() const { return m_direction.load(); }
     bool hasUnit() const { return m_unitReady.load(); }
+    // How many "Connect" commands this thread has handled, counted once the
+    // command's outcome shows in editorState (2 for an attempt started, the
+    // state unchanged for one refused). Any thread.
+    std::uint32_t connectCommands() const { return m_connectCommands.load(); }
 
     // IUnitConnectObserver (the unit, on this task)
     void onConnected(int unitId) override;
@@ -163,6 +167,7 @@ private:
     std::string m_adapter;
     std::atomic<std::int32_t> m_direction{0};
     std::atomic<std::int32_t> m_editorState{0};
+    std::atomic<std::uint32_t> m_connectCommands{0};
     std::int32_t m_productState = 0;
     std::int32_t m_runMode = 0;
     std::int32_t m_mmsState = 0;

@@ -4,6 +4,7 @@
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
 #include "ZorvanApplication.h"
+#include "ZorvanCanvasProxy.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
@@ -108,11 +109,15 @@ HResult ZorvanClientWindow::buildView()
         return 0x80000000u;
     }
     m_scene->setBackgroundBrush(Qt::black);
-    m_proxy = m_scene->addWidget(m_canvas);
-    if (m_proxy == nullptr) {
+    // The canvas's proxy shows the marked thumbnail's blink from pictures.
+    auto* proxy = new (std::nothrow) ZorvanCanvasProxy();
+    if (proxy == nullptr) {
         (void)H_DBGBRK();
         return 0x80000000u;
     }
+    proxy->setWidget(m_canvas);
+    m_scene->addItem(proxy);
+    m_proxy = proxy;
     m_view = new (std::nothrow) ZorvanGraphicsView(m_scene, this);
     if (m_view == nullptr) {
         (void)H_DBGBRK();

@@ -1,5 +1,7 @@
 #include "mms_Base.h"
 
+#include "mms_ElementHandle.h"
+
 #include "mms_image.h"
 #include "mms_path.h"
 #include "mms_Root.h"
@@ -25,10 +27,16 @@ struct MmsSingleKeyNotice {
 
 }  // namespace
 
+void Base::renewLayoutStamp()
+{
+    m_layoutStamp = MMS::newLayoutStamp();
+}
+
 Base::Base(IEventFlagTrigger* trigger, IAllocator* nodeAllocator, IAllocator* dataAllocator,
            IAllocator* taskAllocator)
     : m_trigger(trigger)
 {
+    renewLayoutStamp();
     void* block = mmsAlloc(sizeof(RootList));
     if (block == nullptr) {
         return;
@@ -127,6 +135,7 @@ HResult Base::stop()
         return MMS_E_STATE;
     }
     m_state = FIELD_STOPPED;
+    renewLayoutStamp();
     return MMS_OK;
 }
 
@@ -135,6 +144,7 @@ HResult Base::finishDefinition(bool writeDefaults)
     if (!stateAllowed(kMmsStateStopped)) {
         return MMS_E_STATE;
     }
+    renewLayoutStamp();
     bool missing = false;
     for (std::uint32_t i = 0; i < m_roots->getRootCount(); ++i) {
         const HResult r = m_roots->getRoot(i)->finishDefinition(writeDefaults);
@@ -156,6 +166,7 @@ HResult Base::start(bool writeDefaults)
     if (m_state != FIELD_STOPPED) {
         return MMS_E_STATE;
     }
+    renewLayoutStamp();
     bool missing = false;
     for (std::uint32_t i = 0; i < m_roots->getRootCount(); ++i) {
         Root* root = m_roots->getRoot(i);
@@ -187,6 +198,7 @@ HResult Base::defineRoot(const char* rootName, const char* functionName, std::ui
     if (m_roots == nullptr) {
         return MMS_E_INTERNAL;
     }
+    renewLayoutStamp();
     return m_roots->defineRoot(rootName, functionName, collections, parameters, stringSize);
 }
 
@@ -198,6 +210,7 @@ HResult Base::attachRoot(const char* rootName, const RootMemoryInfo* info)
     if (info == nullptr || m_roots == nullptr) {
         return MMS_E_ARGUMENT;
     }
+    renewLayoutStamp();
     HResult r = m_roots->attachRoot(rootName, *info);
     if (hlib_failed(r)) {
         return r;
@@ -217,6 +230,7 @@ HResult Base::adoptWith(const char* rootName, const RootMemoryInfo* info, std::u
     if (info == nullptr || m_roots == nullptr) {
         return MMS_E_ARGUMENT;
     }
+    renewLayoutStamp();
     HResult r = m_roots->adoptRoot(rootName, *info, adoptFlags, owning);
     if (hlib_failed(r)) {
         return r;
@@ -252,6 +266,7 @@ HResult Base::deleteRoot(const char* rootName)
     for (TaskEntry* t = m_firstTask; t != nullptr; t = t->next) {
         (void)root->removeTaskItem(t->key);
     }
+    renewLayoutStamp();
     (void)m_roots->deleteRoot(rootName);
     m_state = FIELD_RUNNING;
     return MMS_OK;
@@ -579,6 +594,90 @@ HResult Base::setValue(const HVariant& value, const char* rootName, const std::u
     return writeResult(
         root, root->setValue(value, ids, indices, count, writer, includeOrigin, adjustFlags, originKey, checker),
         includeOrigin, originKey);
+}
+
+HResult Base::resolveElement(ElementHandle* out, const char* rootName, const std::uint32_t* ids,
+                             const std::uint32_t* indices, std::uint32_t count)
+{
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    if (count > MAX_LEVELS || (rootName != nullptr && nameLength(rootName) >= NAME_SIZE)) {
+        return MMS_E_NOTFOUND;
+    }
+    *out = ElementHandle();
+    Root* root = nullptr;
+    const HResult sel = selectRoot(kMmsStateRunning, rootName, &root);
+    if (hlib_failed(sel)) {
+        return sel;
+    }
+    ElementPosition pos;
+    const HResult r = root->locateParameter(&pos, ids, indices, count);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    out->m_base = this;
+    out->m_stamp = m_layoutStamp;
+    out->m_root = root;
+    out->m_firstRoot = rootName == nullptr;
+    if (rootName != nullptr) {
+        std::memcpy(out->m_rootName, rootName, nameLength(rootName));
+    }
+    for (std::uint32_t l = 0; l < count; ++l) {
+        out->m_ids[l] = ids[l];
+        out->m_indices[l] = indices != nullptr ? indices[l] : 0;
+    }
+    out->m_count = count;
+    out->m_pos = pos;
+    return MMS_OK;
+}
+
+HResult Base::refreshHandle(ElementHandle* handle)
+{
+    if (handle == nullptr || handle->m_base != this) {
+        return MMS_E_ARGUMENT;
+    }
+    if (handle->m_stamp == m_layoutStamp && m_state == FIELD_RUNNING) {
+        return MMS_OK;
+    }
+    // Locate again from what the handle was made for (the copy keeps it
+    // when this fails, so a later use tries again).
+    ElementHandle fresh;
+    const std::uint32_t ids[MAX_LEVELS] = {handle->m_ids[0], handle->m_ids[1], handle->m_ids[2], handle->m_ids[3],
+                                           handle->m_ids[4]};
+    const std::uint32_t indices[MAX_LEVELS] = {handle->m_indices[0], handle->m_indices[1], handle->m_indices[2],
+                                               handle->m_indices[3], handle->m_indices[4]};
+    char name[NAME_SIZE] = {};
+    std::memcpy(name, handle->m_rootName, NAME_SIZE);
+    const HResult r = resolveElement(&fresh, handle->m_firstRoot ? nullptr : name, ids, indices, handle->m_count);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    *handle = fresh;
+    return MMS_OK;
+}
+
+HResult Base::setValueAt(ElementHandle* handle, const HVariant& value, std::uint8_t writer, bool includeOrigin,
+                         std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
+{
+    const HResult fresh = refreshHandle(handle);
+    if (hlib_failed(fresh)) {
+        return fresh;
+    }
+    Root* root = handle->m_root;
+    return writeResult(root,
+                       root->setValueLocated(handle->m_pos, value, handle->m_ids, handle->m_indices, handle->m_count,
+                                             writer, includeOrigin, adjustFlags, originKey, checker),
+                       includeOrigin, originKey);
+}
+
+HResult Base::getValueAt(ElementHandle* handle, HVariant* out, std::uint8_t* outWriter, bool clear, std::uint32_t key)
+{
+    const HResult fresh = refreshHandle(handle);
+    if (hlib_failed(fresh)) {
+        return fresh;
+    }
+    return handle->m_root->getValueLocated(handle->m_pos, out, outWriter, clear, key);
 }
 
 HResult Base::setValueByPath(const HVariant& value, const char* rootName, const char* path, std::uint32_t pathLen,

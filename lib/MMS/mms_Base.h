@@ -13,6 +13,7 @@ namespace MMS {
 
 class RootList;
 class Root;
+class ElementHandle;
 
 #define MMS_DECLARE_OVERRIDE_OP(name, lock, states, params, rootArgs, allArgs) HResult name params override;
 
@@ -122,6 +123,16 @@ public:
     virtual HResult clearAllDirty(const char* rootName, std::uint32_t key);
     virtual HResult markAllDirty(const char* rootName, std::uint32_t key);
 
+    // Located access (see mms_ElementHandle.h). resolveElement answers as a
+    // write to ids and indices would before storing (MMS_E_STATE,
+    // MMS_E_NOTFOUND, MMS_E_ARGUMENT); setValueAt and getValueAt answer as
+    // setValue and getValue.
+    HResult resolveElement(ElementHandle* out, const char* rootName, const std::uint32_t* ids,
+                           const std::uint32_t* indices, std::uint32_t count);
+    HResult setValueAt(ElementHandle* handle, const HVariant& value, std::uint8_t writer, bool includeOrigin,
+                       std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker);
+    HResult getValueAt(ElementHandle* handle, HVariant* out, std::uint8_t* outWriter, bool clear, std::uint32_t key);
+
 private:
     struct TaskEntry {
         TaskEntry* previous;
@@ -138,11 +149,16 @@ private:
     HResult importResult(Root* root, HResult r, std::uint32_t flags, bool includeOrigin, std::uint32_t originKey);
     HResult writeResult(Root* root, HResult r, bool includeOrigin, std::uint32_t originKey);
     HResult adoptWith(const char* rootName, const RootMemoryInfo* info, std::uint32_t adoptFlags, bool owning);
+    // Locates the handle again when the field changed since it was located.
+    [[nodiscard]] HResult refreshHandle(ElementHandle* handle);
+    // A new layout stamp: every root may have moved or gone.
+    void renewLayoutStamp();
 
     std::uint8_t m_state = FIELD_BROKEN;
     RootList* m_roots = nullptr;
     IEventFlagTrigger* m_trigger;
     TaskEntry* m_firstTask = nullptr;
+    std::uint64_t m_layoutStamp = 0;  // unique across fields; renewed on every stop, start and root change
 };
 
 #undef MMS_DECLARE_OVERRIDE_OP

@@ -364,6 +364,36 @@ HResult Field::setValue(const HVariant& value, const char* rootName, const std::
                            checker);
 }
 
+HResult Field::resolveElement(ElementHandle* out, const char* rootName, const std::uint32_t* ids,
+                              const std::uint32_t* indices, std::uint32_t count)
+{
+    MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
+    return m_base.resolveElement(out, rootName, ids, indices, count);
+}
+
+HResult Field::setValueAt(ElementHandle* handle, const HVariant& value, std::uint8_t writer, bool includeOrigin,
+                          std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
+{
+    MutexLock guard(m_lock, LOCK_EXCLUSIVE);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
+    return m_base.setValueAt(handle, value, writer, includeOrigin, adjustFlags, originKey, checker);
+}
+
+HResult Field::getValueAt(ElementHandle* handle, HVariant* out, std::uint8_t* outWriter, bool clear,
+                          std::uint32_t key)
+{
+    MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
+    return m_base.getValueAt(handle, out, outWriter, clear, key);
+}
+
 HResult Field::setValueByPath(const HVariant& value, const char* rootName, const char* path, std::uint32_t pathLen,
                               const std::uint32_t* indices, std::uint32_t indexCount, std::uint8_t writer,
                               bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,

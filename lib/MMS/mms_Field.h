@@ -125,6 +125,17 @@ public:
     virtual HResult clearAllDirty(const char* rootName, std::uint32_t key);
     virtual HResult markAllDirty(const char* rootName, std::uint32_t key);
 
+    // Located access (mms_ElementHandle.h): the element is found once by
+    // resolveElement (shared level) and then written (exclusive level) or read
+    // (shared level) without being looked up again. Results as for setValue
+    // and getValue; a handle made stale by a reload or a new definition is
+    // located again first.
+    HResult resolveElement(ElementHandle* out, const char* rootName, const std::uint32_t* ids,
+                           const std::uint32_t* indices, std::uint32_t count);
+    HResult setValueAt(ElementHandle* handle, const HVariant& value, std::uint8_t writer, bool includeOrigin,
+                       std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker);
+    HResult getValueAt(ElementHandle* handle, HVariant* out, std::uint8_t* outWriter, bool clear, std::uint32_t key);
+
 private:
     Base m_base;
     IMutex* m_lock;

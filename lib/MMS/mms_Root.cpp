@@ -2,6 +2,7 @@
 
 #include "mms_path.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -149,9 +150,29 @@ void initRootPosition(ElementPosition* pos, CollectionNode* root)
     pos->extraCount = 0;
 }
 
+namespace {
+
+// Layout stamps of every root and field come from one counter, so that a
+// place kept for a root that has gone never matches a root made later at
+// the same address.
+std::atomic<std::uint64_t> g_mmsLayoutStamps{0};
+
+}  // namespace
+
+std::uint64_t newLayoutStamp()
+{
+    return g_mmsLayoutStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Root::renewLayoutStamp()
+{
+    m_layoutStamp = newLayoutStamp();
+}
+
 Root::Root(SharedMemWrapper* nodeMemory, SharedMemWrapper* dataMemory, SharedMemWrapper* taskMemory)
     : m_nodeMemory(nodeMemory), m_dataMemory(dataMemory), m_taskMemory(taskMemory)
 {
+    renewLayoutStamp();
 }
 
 Root::~Root()
@@ -161,6 +182,7 @@ Root::~Root()
 
 void Root::freeStorage()
 {
+    renewLayoutStamp();
     dropImportLayout();
     if (m_links != nullptr) {
         if ((m_ownership & OWN_LINKS_BORROWED) == 0) {
@@ -207,6 +229,7 @@ HResult Root::define(const char* functionName, std::uint32_t collections, std::u
     if (m_state != 0) {
         return MMS_E_STATE;
     }
+    renewLayoutStamp();
     HResult r = m_tasks.initList(m_taskMemory);
     if (hlib_failed(r)) {
         return r;
@@ -288,6 +311,7 @@ HResult Root::finishDefinition(bool writeDefaults)
     if (m_state != ROOT_DEFINING) {
         return MMS_E_STATE;
     }
+    renewLayoutStamp();
     m_childNames.clear();  // the tree is complete
     if (hlib_failed(layout())) {
         return MMS_E_INTERNAL;
@@ -321,6 +345,7 @@ HResult Root::start(bool writeDefaults)
     if (m_state == ROOT_RUNNING) {
         return MMS_R_FOUND;
     }
+    renewLayoutStamp();
     HResult result = MMS_OK;
     if (m_state == ROOT_DEFINING) {
         result = finishDefinition(writeDefaults);

@@ -287,6 +287,24 @@ public:
     [[nodiscard]] HResult attributeOf(HVariant* out, const ParameterNode* p, std::uint8_t bit) const;
     [[nodiscard]] std::uint32_t rootDepth() const { return m_depth; }
 
+    // Located access: the parameter element that ids and indices name,
+    // located once (MMS_E_STATE when not running, MMS_E_NOTFOUND or
+    // MMS_E_ARGUMENT as setValue answers), then written or read at that
+    // place as setValue and getValue would. The position must come from
+    // locateParameter of this root with its definition unchanged since.
+    [[nodiscard]] HResult locateParameter(ElementPosition* pos, const std::uint32_t* ids,
+                                          const std::uint32_t* indices, std::uint32_t count) const;
+    HResult setValueLocated(const ElementPosition& pos, const HVariant& value, const std::uint32_t* ids,
+                            const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
+                            bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
+                            ISetChecker* checker);
+    HResult getValueLocated(const ElementPosition& pos, HVariant* out, std::uint8_t* outWriter, bool clear,
+                            std::uint32_t key);
+    // Changes whenever the definition or the storage is set up anew (define,
+    // attach, adopt, finish, start, release): places located before are then
+    // stale. Unique across roots and fields.
+    [[nodiscard]] std::uint64_t layoutStamp() const { return m_layoutStamp; }
+
 private:
     // Node ids of a name path resolved for a ...ByPath form.
     struct ResolvedPath {
@@ -356,6 +374,13 @@ private:
     std::uint32_t m_flagBits = 0;
     std::uint32_t m_importBits = 0;
     ImportLayout* m_importLayout = nullptr;  // owned; dropped with the storage
+
+    // Located access.
+    void renewLayoutStamp();
+    std::uint64_t m_layoutStamp = 0;
 };
+
+// A new layout stamp, unique in the process (never 0).
+std::uint64_t newLayoutStamp();
 
 }  // namespace MMS

@@ -41,6 +41,19 @@ struct MmsImportJob {
     // elements of the elements of one array are marked once, not per element.
     std::uint64_t dirtyMarked[MAX_LEVELS + 1];
     std::uint64_t importMarked[MAX_LEVELS + 1];
+    // The position of the collection element being imported; importInto
+    // is handed this very position and writes only the levels below its
+    // own, so a descent copies nothing.
+    ElementPosition pos;
+    bool notifyOrder = false;  // the root's order notifier has a target
+    // Set by a caller that found the element's bytes differing already:
+    // importInto need not compare them again.
+    bool elementDiffers = false;
+    // Dirty flags still to be set, handed to the holder in batches: one walk
+    // over the tasks per batch instead of one per element. The import sets
+    // what is left before it returns (flushMarks).
+    std::uint64_t marks[512];
+    std::uint32_t marked = 0;
 
     MmsImportJob()
     {
@@ -49,10 +62,47 @@ struct MmsImportJob {
             importMarked[l] = ~std::uint64_t{0};
         }
     }
+    void mark(std::uint64_t position)
+    {
+        if (holder == nullptr) {
+            return;
+        }
+        marks[marked++] = position;
+        if (marked == sizeof marks / sizeof marks[0]) {
+            flushMarks();
+        }
+    }
+    // Marks count consecutive positions from first.
+    void markRun(std::uint64_t first, std::uint32_t count)
+    {
+        if (holder == nullptr) {
+            return;
+        }
+        while (count > 0) {
+            const std::uint32_t room = static_cast<std::uint32_t>(sizeof marks / sizeof marks[0]) - marked;
+            const std::uint32_t take = count < room ? count : room;
+            for (std::uint32_t i = 0; i < take; ++i) {
+                marks[marked + i] = first + i;
+            }
+            marked += take;
+            first += take;
+            count -= take;
+            if (marked == sizeof marks / sizeof marks[0]) {
+                flushMarks();
+            }
+        }
+    }
+    void flushMarks()
+    {
+        if (marked > 0 && holder != nullptr) {
+            (void)holder->setDirtyFlags(marks, marked);
+        }
+        marked = 0;
+    }
 };
 
 // Equal bytes; the usual element sizes compared in place.
-inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size)
+[[gnu::always_inline]] inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size)
 {
     switch (size) {
         case 1:
@@ -67,8 +117,26 @@ inline bool mmsSameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint
             return x == y;
         }
         default:
-            return std::memcmp(a, b, size) == 0;
+            break;
     }
+    if (size > 64) {
+        return std::memcmp(a, b, size) == 0;
+    }
+    // Short ranges (most collection elements and parameter arrays) word by
+    // word, without a call.
+    std::uint64_t diff = 0;
+    std::uint32_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        diff |= x ^ y;
+    }
+    for (; i < size; ++i) {
+        diff |= static_cast<std::uint64_t>(a[i] ^ b[i]);
+    }
+    return diff == 0;
 }
 
 bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32_t size, std::uint32_t bit,
@@ -114,10 +182,62 @@ struct ImportLayout {
             std::uint32_t tagOffset;  // of the image collection it takes
             Collection* child;
         };
+        // What the import of one element needs of a matched sub-collection.
+        struct SubStep {
+            CollectionNode* node;
+            Collection* child;
+            std::uint32_t index;  // of the sub-collection in the root collection
+            std::uint32_t count;  // elements taken: the shorter of the two arrays
+            // The node's layout, read here rather than from the node.
+            std::uint32_t dataOffset;
+            std::uint32_t elementSize;
+            std::uint32_t firstFlag;
+            std::uint32_t flagsPerElement;
+            std::uint32_t firstImportFlag;
+            std::uint32_t importFlagsPerElement;
+            std::uint32_t firstOrdinal;
+            std::uint32_t ordinalsPerElement;
+            std::uint32_t imageOffset;  // of the image array within the image element
+            std::uint32_t imageElementSize;
+            bool sameArray;  // laid out as the root's array: equal bytes, nothing to take
+        };
+        std::vector<SubStep> subSteps;
         std::vector<Sub> subs;  // matched sub-collections, in the root's order
+        // How a matched root parameter takes its image parameter: bytes
+        // copied as they stand (same element size), bits compared and
+        // copied one by one (both sides bits, no range to keep), or values
+        // converted and stored one by one.
+        enum class Take : std::uint8_t { Bytes, Bits, Values };
+        // What the import of one element needs of a parameter, kept
+        // together so that the nodes and tags need not be read again.
+        struct Step {
+            const ParameterNode* node;
+            std::uint32_t index;          // of the parameter in the root collection
+            std::uint32_t tagOffset;      // of the image parameter's tag
+            std::uint32_t imagePosition;  // within the image element (validated below 4 GiB)
+            std::uint32_t dataOffset;     // the root parameter's, within its element
+            std::uint32_t elementSize;
+            std::uint32_t firstFlag;
+            std::uint32_t firstOrdinal;
+            std::uint32_t count;  // elements taken: the shorter of the two arrays
+            std::uint8_t imageBit;
+            std::uint8_t firstBit;
+            Take take;
+        };
+        std::vector<Step> steps;  // matched parameters, in the root's order
+        // The image element is laid out as the root's own element (same
+        // size; every matched parameter and sub-collection at its own place,
+        // taken as bytes or bits): an element whose bytes are equal has
+        // nothing to take.
+        bool sameElement = false;
+        // The root collection's element size and parameter count, read here
+        // rather than from the node.
+        std::uint32_t elementSize = 0;
+        std::uint32_t parameterCount = 0;
     };
     const CollectionNode* rootNode = nullptr;
     std::vector<std::uint8_t> tags;
+    std::uint64_t checkedDataSize = 0;  // the data size the tags passed the image checks with
     // By image tag offset and root collection; std::map keeps the entries
     // where they are, so the children's pointers stay valid.
     std::map<std::pair<std::uint32_t, const CollectionNode*>, Collection> collections;
@@ -342,47 +462,108 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
             at += COLLECTION_TAG_SIZE + st->parameterTagSize + st->subCollectionTagSize;
         }
     }
+    using Take = ImportLayout::Collection::Take;
+    m->steps.clear();
+    bool sameElement = col->elementSize == c->elementSize;
+    for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
+        if (m->match[i] < 0) {
+            continue;
+        }
+        const ParameterNode* p = parameterAt(c, i);
+        const ImportLayout::Param* from = &m->params[static_cast<std::size_t>(m->match[i])];
+        const auto* tag = reinterpret_cast<const ParameterTag*>(job->tags + from->tagOffset);
+        const bool rootBit = p->type == TYPE_BIT;
+        const bool imageBit = tag->elementSize == 0;
+        const bool direct = rootBit == imageBit && tag->elementSize == p->elementSize;
+        Take take = Take::Values;
+        if (direct && !rootBit) {
+            take = Take::Bytes;
+        } else if (direct && ((p->attributes & ATTR_MIN) == 0 || p->minimum == 0) &&
+                   ((p->attributes & ATTR_MAX) == 0 || p->maximum != 0)) {
+            take = Take::Bits;  // both values within range: a store keeps the image's bit as it stands
+        }
+        const std::uint32_t n = p->arraySize < tag->arraySize ? p->arraySize : tag->arraySize;
+        m->steps.push_back(ImportLayout::Collection::Step{
+            p, i, from->tagOffset, static_cast<std::uint32_t>(from->position), p->dataOffset, p->elementSize,
+            p->firstFlag, p->firstOrdinal, n, static_cast<std::uint8_t>(from->bit), p->firstBit, take});
+        sameElement = sameElement && take != Take::Values && from->position == p->dataOffset &&
+                      (!rootBit || from->bit == p->firstBit);
+    }
     m->ready = true;
+    m->subSteps.clear();
+    for (const ImportLayout::Collection::Sub& sub : m->subs) {
+        if (!sub.child->ready) {
+            prepareImportMatches(job, sub.child);
+        }
+        CollectionNode* s = subCollectionAt(c, sub.index);
+        const auto* st = reinterpret_cast<const CollectionTag*>(job->tags + sub.tagOffset);
+        const bool sameArray =
+            sub.child->sameElement && st->dataOffset == s->dataOffset && st->elementSize == s->elementSize;
+        const std::uint32_t n = s->arraySize < st->arraySize ? s->arraySize : st->arraySize;
+        m->subSteps.push_back(ImportLayout::Collection::SubStep{
+            s, sub.child, sub.index, n, s->dataOffset, s->elementSize, s->firstFlag, s->flagsPerElement,
+            s->firstImportFlag, s->importFlagsPerElement, s->firstOrdinal, s->ordinalsPerElement, st->dataOffset,
+            st->elementSize, sameArray});
+        sameElement = sameElement && sameArray;
+    }
+    m->sameElement = sameElement;
+    m->elementSize = c->elementSize;
+    m->parameterCount = c->parameters.count;
 }
 
 HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageBase, const ElementPosition& base)
 {
+    using Take = ImportLayout::Collection::Take;
     auto* job = static_cast<MmsImportJob*>(jobPtr);
     auto* matches = static_cast<ImportLayout::Collection*>(collectionPtr);
     const std::uint32_t last = base.collectionCount - 1;
-    const CollectionNode* c = base.collections[last];
     if (!matches->ready) {
         prepareImportMatches(job, matches);
     }
+    const std::uint64_t elementData = base.collectionData[last];
+    const bool compared = job->elementDiffers;
+    job->elementDiffers = false;
+    if (!compared && matches->sameElement &&
+        mmsSameBytes(m_data + elementData, job->data + imageBase, matches->elementSize)) {
+        return MMS_OK;  // equal bytes in the same places: nothing to take, here or below
+    }
+    const std::uint64_t elementFlags = base.collectionFlags[last];
+    const std::uint64_t elementOrdinals = base.collectionOrdinals[last];
+    const bool notifyOrder = job->notifyOrder;
     bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
     bool elementChanged = false;    // any value changed: ancestors' import flags set
-    for (std::uint32_t i = 0; i < c->parameters.count; ++i) {
-        const ParameterNode* p = parameterAt(c, i);
-        if (matches->match[i] < 0) {
-            continue;
-        }
-        const ImportLayout::Param* match = &matches->params[static_cast<std::size_t>(matches->match[i])];
-        const auto* tag = reinterpret_cast<const ParameterTag*>(job->tags + match->tagOffset);
-        const std::uint32_t n = p->arraySize < tag->arraySize ? p->arraySize : tag->arraySize;
-        const bool rootBit = p->type == TYPE_BIT;
-        const bool imageBit = tag->elementSize == 0;
-        const bool direct = rootBit == imageBit && tag->elementSize == p->elementSize;
-        const std::uint64_t rootStart = base.collectionData[last] + p->dataOffset;
-        const std::uint64_t imageStart = imageBase + match->position;
-        if (direct && !rootBit && job->filter == nullptr &&
-            std::memcmp(m_data + rootStart, job->data + imageStart, std::size_t(p->elementSize) * n) == 0) {
+    for (const ImportLayout::Collection::Step& step : matches->steps) {
+        const std::uint32_t n = step.count;
+        const std::uint64_t rootStart = elementData + step.dataOffset;
+        const std::uint64_t imageStart = imageBase + step.imagePosition;
+        if (step.take == Take::Bytes && job->filter == nullptr &&
+            mmsSameBytes(m_data + rootStart, job->data + imageStart, step.elementSize * n)) {
             continue;  // nothing to take from this parameter
         }
-        if (direct && !rootBit && !job->collect) {
+        if (step.take == Take::Bytes && !job->collect) {
             // Same element size and no previous values wanted: the array is
             // taken by runs of changed elements, each copied at once
             // and its flags marked in one batch.
-            const std::uint32_t size = p->elementSize;
-            const std::uint64_t firstFlag = base.collectionFlags[last] + p->firstFlag;
-            const std::uint64_t firstOrdinal = base.collectionOrdinals[last] + p->firstOrdinal;
-            std::uint64_t marks[256];
-            std::uint32_t marked = 0;
-            const bool notifyOrder = m_orderNotifier.hasTarget();
+            const std::uint32_t size = step.elementSize;
+            const std::uint64_t firstFlag = elementFlags + step.firstFlag;
+            const std::uint64_t firstOrdinal = elementOrdinals + step.firstOrdinal;
+            if (n == 1 && job->filter == nullptr) {
+                // One element, known to differ: no run to look for.
+                std::uint8_t* to = m_data + rootStart;
+                const std::uint8_t* from = job->data + imageStart;
+                for (std::uint32_t b = 0; b < size; ++b) {
+                    to[b] = from[b];
+                }
+                m_writers[firstFlag] = job->writer;
+                job->mark(firstFlag);
+                if (notifyOrder) {
+                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal));
+                }
+                ancestorsWritten = true;
+                elementChanged = true;
+                job->changed = true;
+                continue;
+            }
             std::uint32_t k = 0;
             while (k < n) {
                 const std::uint64_t dataPosition = rootStart + std::uint64_t(k) * size;
@@ -393,6 +574,20 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 }
                 // A run of changed (and unfiltered) elements from k.
                 std::uint32_t runEnd = k + 1;
+                if (job->filter == nullptr && size == 4) {
+                    // The usual 32-bit values without a filter: one load per side.
+                    const std::uint8_t* root = m_data + rootStart;
+                    const std::uint8_t* from = job->data + imageStart;
+                    for (; runEnd < n; ++runEnd) {
+                        std::uint32_t x = 0;
+                        std::uint32_t y = 0;
+                        std::memcpy(&x, root + std::uint64_t(runEnd) * 4, 4);
+                        std::memcpy(&y, from + std::uint64_t(runEnd) * 4, 4);
+                        if (x == y) {
+                            break;
+                        }
+                    }
+                }
                 while (runEnd < n) {
                     const std::uint64_t at = rootStart + std::uint64_t(runEnd) * size;
                     if ((job->filter != nullptr && mmsFiltered(job->filter, at, size, 0, false)) ||
@@ -404,15 +599,9 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 std::memcpy(m_data + dataPosition, job->data + imageStart + std::uint64_t(k) * size,
                             std::size_t(runEnd - k) * size);
                 std::memset(m_writers + firstFlag + k, job->writer, runEnd - k);
-                for (std::uint32_t e = k; e < runEnd; ++e) {
-                    if (job->holder != nullptr) {
-                        marks[marked++] = firstFlag + e;
-                        if (marked == sizeof marks / sizeof marks[0]) {
-                            (void)job->holder->setDirtyFlags(marks, marked);
-                            marked = 0;
-                        }
-                    }
-                    if (notifyOrder) {
+                job->markRun(firstFlag + k, runEnd - k);
+                if (notifyOrder) {
+                    for (std::uint32_t e = k; e < runEnd; ++e) {
                         (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + e));
                     }
                 }
@@ -421,11 +610,38 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 job->changed = true;
                 k = runEnd;
             }
-            if (marked > 0) {
-                (void)job->holder->setDirtyFlags(marks, marked);
+            continue;
+        }
+        if (step.take == Take::Bits && !job->collect) {
+            // Bit by bit: a bit that differs (and is not filtered) is set as
+            // the image has it, as a store of that bit would.
+            const std::uint64_t firstFlag = elementFlags + step.firstFlag;
+            const std::uint64_t firstOrdinal = elementOrdinals + step.firstOrdinal;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::uint32_t rootBitIndex = step.firstBit + k;
+                const std::uint32_t imageBitIndex = step.imageBit + k;
+                const std::uint64_t at = rootStart + rootBitIndex / 8;
+                const auto mask = static_cast<std::uint8_t>(1u << (rootBitIndex % 8));
+                const bool want = (job->data[imageStart + imageBitIndex / 8] & (1u << (imageBitIndex % 8))) != 0;
+                if (((m_data[at] & mask) != 0) == want || (job->filter != nullptr && (job->filter[at] & mask) != 0)) {
+                    continue;
+                }
+                m_data[at] = static_cast<std::uint8_t>(want ? (m_data[at] | mask) : (m_data[at] & ~mask));
+                m_writers[firstFlag + k] = job->writer;
+                job->mark(firstFlag + k);
+                if (notifyOrder) {
+                    (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
+                }
+                ancestorsWritten = true;
+                elementChanged = true;
+                job->changed = true;
             }
             continue;
         }
+        const ParameterNode* p = step.node;
+        const bool rootBit = p->type == TYPE_BIT;
+        const auto* tag = reinterpret_cast<const ParameterTag*>(job->tags + step.tagOffset);
+        const bool imageBit = tag->elementSize == 0;
         const std::uint32_t imageType = typeFromClass(tag->typeClass, tag->elementSize);
         // One position for the parameter; each element sets its own fields.
         ElementPosition ep = base;
@@ -440,15 +656,15 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 ep.dataPosition = rootStart + std::uint64_t(k) * p->elementSize;
                 ep.bit = 0;
             }
-            ep.flagPosition = base.collectionFlags[last] + p->firstFlag + k;
-            ep.ordinal = base.collectionOrdinals[last] + p->firstOrdinal + k;
+            ep.flagPosition = elementFlags + p->firstFlag + k;
+            ep.ordinal = elementOrdinals + p->firstOrdinal + k;
             if (mmsFiltered(job->filter, ep.dataPosition, p->elementSize, ep.bit, rootBit)) {
                 continue;
             }
             std::uint64_t ipos = imageStart;
             std::uint32_t ibit = 0;
             if (imageBit) {
-                const std::uint32_t bit = match->bit + k;
+                const std::uint32_t bit = step.imageBit + k;
                 ipos += bit / 8;
                 ibit = bit % 8;
             } else {
@@ -459,15 +675,13 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 (void)readAt(ep, &previous);
             }
             bool changed = false;
-            if (direct && !rootBit) {
+            if (step.take == Take::Bytes) {
                 std::uint8_t* at = m_data + ep.dataPosition;
                 if (std::memcmp(at, job->data + ipos, p->elementSize) != 0) {
                     std::memcpy(at, job->data + ipos, p->elementSize);
                     changed = true;
                     ancestorsWritten = true;
-                    if (job->holder != nullptr) {
-                        (void)job->holder->setDirtyFlag(ep.flagPosition);
-                    }
+                    job->mark(ep.flagPosition);
                     (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ep.ordinal));
                     m_writers[ep.flagPosition] = job->writer;
                 }
@@ -495,7 +709,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                     MmsChangedElement ce;
                     std::memcpy(ce.ids, job->ids, sizeof(ce.ids));
                     std::memcpy(ce.indices, job->indices, sizeof(ce.indices));
-                    ce.ids[job->depth] = i;
+                    ce.ids[job->depth] = step.index;
                     ce.indices[job->depth] = k;
                     ce.count = job->depth + 1;
                     ce.previous = previous;
@@ -509,8 +723,8 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     // writers are set once.
     if (ancestorsWritten) {
         for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
-            if (job->holder != nullptr && job->dirtyMarked[a] != base.collectionFlags[a]) {
-                (void)job->holder->setDirtyFlag(base.collectionFlags[a]);
+            if (job->dirtyMarked[a] != base.collectionFlags[a]) {
+                job->mark(base.collectionFlags[a]);
                 job->dirtyMarked[a] = base.collectionFlags[a];
             }
             m_writers[base.collectionFlags[a]] = job->writer;
@@ -530,30 +744,40 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     if (job->depth >= MAX_LEVELS || base.collectionCount > MAX_LEVELS) {
         return MMS_OK;
     }
-    for (const ImportLayout::Collection::Sub& sub : matches->subs) {
-        const CollectionNode* s = subCollectionAt(c, sub.index);
-        const auto* match = reinterpret_cast<const CollectionTag*>(job->tags + sub.tagOffset);
-        const std::uint32_t n = s->arraySize < match->arraySize ? s->arraySize : match->arraySize;
-        const std::uint32_t level = base.collectionCount;
-        ElementPosition ep = base;
-        ep.parameter = nullptr;
-        ep.collectionCount = level + 1;
-        ep.collections[level] = const_cast<CollectionNode*>(s);
-        const std::uint64_t data = base.collectionData[last] + s->dataOffset;
-        const std::uint64_t flags = base.collectionFlags[last] + s->firstFlag;
-        const std::uint64_t importFlags = base.collectionImportFlags[last] + s->firstImportFlag;
-        const std::uint64_t ordinals = base.collectionOrdinals[last] + s->firstOrdinal;
-        job->ids[job->depth] = c->parameters.count + sub.index;
+    // The descent writes the next level of the job's position (which base
+    // is) in place.
+    ElementPosition& ep = job->pos;
+    const std::uint32_t level = base.collectionCount;
+    const std::uint32_t parentId = matches->parameterCount;
+    for (const ImportLayout::Collection::SubStep& sub : matches->subSteps) {
+        const std::uint32_t n = sub.count;
+        const std::uint64_t data = elementData + sub.dataOffset;
+        const std::uint64_t imageData = imageBase + sub.imageOffset;
+        if (sub.sameArray && mmsSameBytes(m_data + data, job->data + imageData, sub.elementSize * n)) {
+            continue;  // the whole array is equal
+        }
+        const std::uint64_t flags = elementFlags + sub.firstFlag;
+        const std::uint64_t importFlags = base.collectionImportFlags[last] + sub.firstImportFlag;
+        const std::uint64_t ordinals = elementOrdinals + sub.firstOrdinal;
+        job->ids[job->depth] = parentId + sub.index;
         ++job->depth;
         for (std::uint32_t e = 0; e < n; ++e) {
+            const std::uint64_t imageElement = imageData + std::uint64_t(e) * sub.imageElementSize;
+            const std::uint64_t elementAt = data + std::uint64_t(e) * sub.elementSize;
+            if (sub.sameArray && mmsSameBytes(m_data + elementAt, job->data + imageElement, sub.elementSize)) {
+                continue;  // an equal element: nothing to take
+            }
+            ep.collections[level] = sub.node;
             ep.collectionIndex[level] = e;
-            ep.collectionData[level] = data + std::uint64_t(e) * s->elementSize;
-            ep.collectionFlags[level] = flags + std::uint64_t(e) * s->flagsPerElement;
-            ep.collectionImportFlags[level] = importFlags + std::uint64_t(e) * s->importFlagsPerElement;
-            ep.collectionOrdinals[level] = ordinals + std::uint64_t(e) * s->ordinalsPerElement;
+            ep.collectionData[level] = elementAt;
+            ep.collectionFlags[level] = flags + std::uint64_t(e) * sub.flagsPerElement;
+            ep.collectionImportFlags[level] = importFlags + std::uint64_t(e) * sub.importFlagsPerElement;
+            ep.collectionOrdinals[level] = ordinals + std::uint64_t(e) * sub.ordinalsPerElement;
+            ep.collectionCount = level + 1;
             job->indices[job->depth - 1] = e;
-            const HResult r =
-                importInto(job, sub.child, imageBase + match->dataOffset + std::uint64_t(e) * match->elementSize, ep);
+            job->elementDiffers = sub.sameArray;
+            const HResult r = importInto(job, sub.child, imageElement, ep);
+            ep.collectionCount = level;
             if (hlib_failed(r)) {
                 --job->depth;
                 return r;
@@ -596,7 +820,13 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
         }
     }
     CollectionTagInfo::CheckedImage chk;
-    r = m_tagInfo.checkImage(image, size, &chk);
+    // The tags of the last whole-root image passed the checks with its data
+    // size: the same tags need not be walked again.
+    const ImportLayout* known =
+        count == 0 && m_importLayout != nullptr && m_importLayout->rootNode == m_rootNode ? m_importLayout : nullptr;
+    r = known != nullptr ? m_tagInfo.checkImage(image, size, &chk, known->tags.data(),
+                                                static_cast<std::uint32_t>(known->tags.size()), known->checkedDataSize)
+                         : m_tagInfo.checkImage(image, size, &chk);
     if (hlib_failed(r)) {
         return r;
     }
@@ -611,6 +841,7 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     ImportLayout rangeLayout;
     MmsImportJob job;
     job.layout = count == 0 ? importLayoutFor(chk.tags, chk.tagSize) : &rangeLayout;
+    job.layout->checkedDataSize = chk.dataSize;
     if (count > 0) {
         rangeLayout.rootNode = m_rootNode;
     }
@@ -622,6 +853,7 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     job.writer = writer;
     job.holder = &holder;
     job.collect = (flags & IMPORT_LINK_PASS) != 0 && m_linkCount > 0;
+    job.notifyOrder = m_orderNotifier.hasTarget();
     for (std::uint32_t l = 0; l < count; ++l) {
         job.ids[l] = ids[l];
         job.indices[l] = indices != nullptr ? indices[l] : 0;
@@ -632,7 +864,8 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     const CollectionNode* c = base.collections[last];
     ImportLayout::Collection* topMatches = job.layout->collection(0, c);
     if (top->arraySize <= 1 || c->arraySize == 1 || count == 0) {
-        r = importInto(&job, topMatches, 0, base);
+        job.pos = base;
+        r = importInto(&job, topMatches, 0, job.pos);
     } else {
         // An image of the whole array: element e of the image into element e.
         const std::uint32_t idx = base.collectionIndex[last];
@@ -651,9 +884,11 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
                                           std::uint64_t(idx) * c->ordinalsPerElement +
                                           std::uint64_t(e) * c->ordinalsPerElement;
             job.indices[count - 1] = e;
-            r = importInto(&job, topMatches, std::uint64_t(e) * top->elementSize, ep);
+            job.pos = ep;
+            r = importInto(&job, topMatches, std::uint64_t(e) * top->elementSize, job.pos);
         }
     }
+    job.flushMarks();  // what was taken is marked, also when the import stopped midway
     if (hlib_failed(r)) {
         return r;
     }
@@ -746,7 +981,7 @@ HResult Root::getMemoryInfo(RootMemoryInfo* out) const
     out->dataImage = m_data;
     out->dataImageSize = m_dataSize;
     out->taskList = m_tasks.head();
-    out->taskListSize = sizeof(std::int64_t);
+    out->taskListSize = 2 * sizeof(std::int64_t);  // the head and the change count
     out->writerBytes = m_writers;
     out->writerByteCount = m_writerCount;
     out->linkTable = m_links;
@@ -782,9 +1017,10 @@ HResult Root::copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags)
             job.data = static_cast<const std::uint8_t*>(info.dataImage);
             job.dataSize = info.dataImageSize;
             job.holder = &holder;
-            ElementPosition base;
-            initRootPosition(&base, m_rootNode);
-            const HResult r = importInto(&job, layout.collection(0, m_rootNode), 0, base);
+            job.notifyOrder = m_orderNotifier.hasTarget();
+            initRootPosition(&job.pos, m_rootNode);
+            const HResult r = importInto(&job, layout.collection(0, m_rootNode), 0, job.pos);
+            job.flushMarks();
             if (hlib_failed(r)) {
                 return r;
             }

@@ -20,20 +20,6 @@ TaskItemList::~TaskItemList()
     m_global = nullptr;
 }
 
-std::uint8_t* TaskItemList::at(std::int64_t offset) const
-{
-    return reinterpret_cast<std::uint8_t*>(m_head) + offset;
-}
-
-std::int64_t TaskItemList::offsetOf(const void* p) const
-{
-    return static_cast<const std::uint8_t*>(p) - reinterpret_cast<const std::uint8_t*>(m_head);
-}
-
-TaskItem* TaskItemList::item(std::int64_t offset) const
-{
-    return offset == 0 ? nullptr : reinterpret_cast<TaskItem*>(at(offset));
-}
 
 TaskItem* TaskItemList::findItem(std::uint32_t key) const
 {
@@ -67,11 +53,14 @@ HResult TaskItemList::initList(SharedMemWrapper* wrapper)
     if (m_head != nullptr) {
         (void)releaseList(wrapper);
     }
-    m_head = static_cast<std::int64_t*>(wrapper->allocate(sizeof(std::int64_t)));
+    // The head and the list's change count.
+    forgetMarkTargets();
+    m_head = static_cast<std::int64_t*>(wrapper->allocate(2 * sizeof(std::int64_t)));
     if (m_head == nullptr) {
         return MMS_E_NOMEMORY;
     }
-    *m_head = 0;
+    m_head[0] = 0;
+    m_head[1] = 1;
     m_owned = true;
     return MMS_OK;
 }
@@ -81,6 +70,7 @@ HResult TaskItemList::attachList(void* head)
     if (m_head != nullptr || head == nullptr) {
         return MMS_E_ARGUMENT;
     }
+    forgetMarkTargets();
     m_head = static_cast<std::int64_t*>(head);
     m_owned = false;
     return MMS_OK;
@@ -105,6 +95,7 @@ void TaskItemList::freeItem(SharedMemWrapper* wrapper, TaskItem* it)
 
 HResult TaskItemList::releaseList(SharedMemWrapper* wrapper)
 {
+    forgetMarkTargets();
     if (m_head == nullptr) {
         return MMS_OK;
     }
@@ -166,6 +157,7 @@ HResult TaskItemList::addTaskItem(SharedMemWrapper* wrapper, std::uint32_t mask,
         ++known->registrations;
         return MMS_OK;
     }
+    countChange();
     auto* it = static_cast<TaskItem*>(wrapper->allocate(sizeof(TaskItem)));
     auto* record = static_cast<TaskKeyRecord*>(wrapper->allocate(sizeof(TaskKeyRecord)));
     const std::uint64_t ringBytes = std::uint64_t(ringCount) * m_bitmapSize;
@@ -229,6 +221,7 @@ HResult TaskItemList::removeTaskItem(SharedMemWrapper* wrapper, std::uint32_t ke
         ++it->registrations;
         return MMS_E_INTERNAL;
     }
+    countChange();
     TaskItem* prev = item(it->previous);
     TaskItem* next = item(it->next);
     const std::int64_t nextRecord = it->keyRecord != 0 ? reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->next : 0;
@@ -266,6 +259,7 @@ HResult TaskItemList::advanceWriteBitmap(std::uint32_t key)
         return MMS_E_NOTHING;
     }
     it->writeBitmap = mmsAdvanceRing(*it, it->writeBitmap, m_bitmapSize);
+    countChange();
     return MMS_OK;
 }
 
@@ -373,16 +367,37 @@ HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, s
 HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                     std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    // Bit 7 of byte 0 is position 0, as setFlagBit counts.
-    const auto mark = [positions, count](std::uint8_t* bitmap) {
+    // Bit 7 of byte 0 is position 0, as setFlagBit counts. Bytes and bits
+    // are worked out once for every bitmap.
+    constexpr std::uint32_t kInPlace = 16;
+    std::uint64_t bytesInPlace[kInPlace];
+    std::uint8_t bitsInPlace[kInPlace];
+    if (count > kInPlace) {
+        for (std::uint32_t i = 0; i < count; i += kInPlace) {
+            const std::uint32_t n = count - i < kInPlace ? count - i : kInPlace;
+            (void)setDirtyFlags(mask, positions + i, n, originKey, includeOrigin, alsoGlobal);
+        }
+        return MMS_OK;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        bytesInPlace[i] = positions[i] / 8;
+        bitsInPlace[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+    }
+    const auto mark = [&bytesInPlace, &bitsInPlace, count](std::uint8_t* bitmap) {
         for (std::uint32_t i = 0; i < count; ++i) {
-            bitmap[positions[i] / 8] |= static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+            bitmap[bytesInPlace[i]] |= bitsInPlace[i];
         }
     };
     if (alsoGlobal && m_global != nullptr) {
         mark(m_global);
     }
     if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    if (const MarkTargets* targets = markTargets(mask, originKey, includeOrigin)) {
+        for (std::uint32_t t = 0; t < targets->count; ++t) {
+            mark(at(targets->offsets[t]));
+        }
         return MMS_OK;
     }
     for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
@@ -399,6 +414,42 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         }
     }
     return MMS_OK;
+}
+
+const TaskItemList::MarkTargets* TaskItemList::markTargets(std::uint32_t mask, std::uint32_t originKey,
+                                                           bool includeOrigin)
+{
+    const auto version = static_cast<std::uint64_t>(m_head[1]);
+    for (const MarkTargets& t : m_markTargets) {
+        if (t.version == version && t.mask == mask && t.originKey == originKey && t.includeOrigin == includeOrigin) {
+            return &t;
+        }
+    }
+    // Worked out as the walk in setDirtyFlags decides, for the next changes.
+    MarkTargets made;
+    made.mask = mask;
+    made.originKey = originKey;
+    made.includeOrigin = includeOrigin;
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
+            continue;
+        }
+        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
+            continue;
+        }
+        const std::int64_t off = it->writeBitmap;
+        if (off != 0 && off != offsetOf(it)) {
+            if (made.count == kMarkTargets) {
+                return nullptr;
+            }
+            made.offsets[made.count++] = off;
+        }
+    }
+    made.version = version;
+    MarkTargets& slot = m_markTargets[m_nextMarkTargets];
+    m_nextMarkTargets = (m_nextMarkTargets + 1) % kMarkTargetSets;
+    slot = made;
+    return &slot;
 }
 
 HResult TaskItemList::setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,

@@ -8,8 +8,10 @@
 // Per-root list of the tasks that follow its changes: for each task a ring of
 // dirty bitmaps and two import bitmaps. Every part lives in wrapper memory and
 // is linked by byte offsets from the list head (0 = none), so that another root
-// can attach to the same list memory. No lock of its own: flags are set under
-// the field's exclusive level and read under its shared level.
+// can attach to the same list memory. The word after the head counts the
+// changes of the list (tasks added or removed, write rings advanced) through
+// any list attached to it. No lock of its own: flags are set under the field's
+// exclusive level and read under its shared level.
 namespace MMS {
 
 struct TaskItem {
@@ -84,13 +86,53 @@ public:
     [[nodiscard]] std::uint32_t taskCount() const;
 
 private:
-    [[nodiscard]] TaskItem* item(std::int64_t offset) const;
+    // Inline: every write walks the list with them.
+    [[nodiscard]] TaskItem* item(std::int64_t offset) const
+    {
+        return offset == 0 ? nullptr : reinterpret_cast<TaskItem*>(at(offset));
+    }
     [[nodiscard]] TaskItem* findItem(std::uint32_t key) const;
-    [[nodiscard]] std::uint8_t* at(std::int64_t offset) const;
-    [[nodiscard]] std::int64_t offsetOf(const void* p) const;
+    [[nodiscard]] std::uint8_t* at(std::int64_t offset) const
+    {
+        return reinterpret_cast<std::uint8_t*>(m_head) + offset;
+    }
+    [[nodiscard]] std::int64_t offsetOf(const void* p) const
+    {
+        return static_cast<const std::uint8_t*>(p) - reinterpret_cast<const std::uint8_t*>(m_head);
+    }
     void freeItem(SharedMemWrapper* wrapper, TaskItem* it);
     HResult setFlagIn(const IFlagSelector& selector, std::uint32_t mask, std::uint64_t position,
                       std::uint32_t originKey, bool includeOrigin);
+
+    // The write bitmaps that a change of one class from one origin marks,
+    // kept while the list's change count stays the same, so that a write
+    // marks every task without walking the list.
+    static constexpr std::uint32_t kMarkTargets = 16;
+    static constexpr std::uint32_t kMarkTargetSets = 4;
+    struct MarkTargets {
+        std::uint64_t version = 0;  // the list's change count when made; 0: empty
+        std::uint32_t mask = 0;
+        std::uint32_t originKey = 0;
+        bool includeOrigin = false;
+        std::uint32_t count = 0;
+        std::int64_t offsets[kMarkTargets] = {};
+    };
+    // Null when more tasks than kMarkTargets take the change.
+    [[nodiscard]] const MarkTargets* markTargets(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin);
+    void countChange()
+    {
+        if (m_head != nullptr) {
+            ++m_head[1];
+        }
+    }
+    void forgetMarkTargets()
+    {
+        for (MarkTargets& t : m_markTargets) {
+            t.version = 0;
+        }
+    }
+    MarkTargets m_markTargets[kMarkTargetSets];
+    std::uint32_t m_nextMarkTargets = 0;
 
     bool m_owned = false;
     std::int64_t* m_head = nullptr;

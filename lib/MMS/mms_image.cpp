@@ -438,7 +438,9 @@ HResult readImageHeader(ImageHeader* copy, std::uint32_t* byteOrder, const void*
     return MMS_OK;
 }
 
-HResult CollectionTagInfo::checkImage(void* image, std::uint32_t length, CheckedImage* out) const
+HResult CollectionTagInfo::checkImage(void* image, std::uint32_t length, CheckedImage* out,
+                                      const std::uint8_t* knownTags, std::uint32_t knownTagSize,
+                                      std::uint64_t knownDataSize) const
 {
     if (image == nullptr || out == nullptr) {
         return MMS_E_ARGUMENT;
@@ -471,7 +473,8 @@ HResult CollectionTagInfo::checkImage(void* image, std::uint32_t length, Checked
         if (hlib_failed(r)) {
             return r;
         }
-    } else {
+    } else if (knownTags == nullptr || knownTagSize != header.tagSize || knownDataSize != header.dataSize ||
+               std::memcmp(knownTags, tags, knownTagSize) != 0) {
         r = validateTagBlock(tags, header.tagSize, 0, header.dataSize);
         if (hlib_failed(r)) {
             return r;

@@ -106,8 +106,13 @@ public:
         bool sameLayout = false;
     };
     // Reads, checks and converts (in place) a root image offered for import.
-    // Nothing is changed when the image is refused.
-    [[nodiscard]] HResult checkImage(void* image, std::uint32_t length, CheckedImage* out) const;
+    // Nothing is changed when the image is refused. A host-order image whose
+    // tag block is byte for byte knownTags (knownTagSize bytes, a block an
+    // earlier image of knownDataSize data bytes passed the checks with) and
+    // whose data size is the same is not walked tag by tag again.
+    [[nodiscard]] HResult checkImage(void* image, std::uint32_t length, CheckedImage* out,
+                                     const std::uint8_t* knownTags = nullptr, std::uint32_t knownTagSize = 0,
+                                     std::uint64_t knownDataSize = 0) const;
     // The data area of a filter image of this root's layout.
     [[nodiscard]] HResult checkFilterImage(const void* image, std::uint32_t length, const std::uint8_t** data,
                                            std::uint32_t* dataSize) const;

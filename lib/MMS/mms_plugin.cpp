@@ -162,7 +162,196 @@ HResult mmsWrapperLocate(ElementPosition* pos, Root* root, CollectionNode* c, st
     return pos->parameter == nullptr ? MMS_E_NOTFOUND : MMS_OK;
 }
 
+// Moves a wrapper position (collections[0] = the linked collection) to
+// element `index` of the collection at change level `level`, with everything
+// below it.
+HResult mmsMoveToIndex(ElementPosition* pos, std::uint32_t level, std::uint32_t index)
+{
+    const std::uint32_t n = level + 1;
+    if (n >= pos->collectionCount || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = pos->collections[n];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::int64_t delta = std::int64_t(index) - std::int64_t(pos->collectionIndex[n]);
+    if (delta == 0) {
+        return MMS_OK;
+    }
+    const auto data = static_cast<std::uint64_t>(delta * std::int64_t(c->elementSize));
+    const auto flags = static_cast<std::uint64_t>(delta * std::int64_t(c->flagsPerElement));
+    const auto importFlags = static_cast<std::uint64_t>(delta * std::int64_t(c->importFlagsPerElement));
+    const auto ordinals = static_cast<std::uint64_t>(delta * std::int64_t(c->ordinalsPerElement));
+    pos->collectionIndex[n] = index;
+    for (std::uint32_t k = n; k < pos->collectionCount; ++k) {
+        pos->collectionData[k] += data;
+        pos->collectionFlags[k] += flags;
+        pos->collectionImportFlags[k] += importFlags;
+        pos->collectionOrdinals[k] += ordinals;
+    }
+    pos->dataPosition += data;
+    pos->flagPosition += flags;
+    pos->ordinal += ordinals;
+    return MMS_OK;
+}
+
+// The changed element of the link pass as the wrapper of the linked
+// collection would locate it: its collections from the linked one down, the
+// flags of the collections above as ancestors. Only the levels in use are
+// copied.
+HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
+{
+    if (ctx == nullptr || ctx->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *ctx->changed;
+    const std::uint32_t l = ctx->changedLevel;
+    if (l >= from.collectionCount || from.collectionCount > MAX_LEVELS + 1 || from.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    out->collectionCount = from.collectionCount - l;
+    for (std::uint32_t k = 0; k < out->collectionCount; ++k) {
+        out->collections[k] = from.collections[k + l];
+        out->collectionFlags[k] = from.collectionFlags[k + l];
+        out->collectionImportFlags[k] = from.collectionImportFlags[k + l];
+        out->collectionData[k] = from.collectionData[k + l];
+        out->collectionOrdinals[k] = from.collectionOrdinals[k + l];
+        out->collectionIndex[k] = from.collectionIndex[k + l];
+    }
+    out->parameter = from.parameter;
+    out->parameterIndex = from.parameterIndex;
+    out->dataPosition = from.dataPosition;
+    out->bit = from.bit;
+    out->flagPosition = from.flagPosition;
+    out->ordinal = from.ordinal;
+    out->extraCount = ctx->ancestorCount;
+    for (std::uint32_t i = 0; i < ctx->ancestorCount && i <= MAX_LEVELS; ++i) {
+        out->extraFlags[i] = ctx->ancestorFlags[i];
+    }
+    return MMS_OK;
+}
+
 }  // namespace
+
+HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_t level, std::uint32_t index,
+                                             MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperChanged(&pos, context);
+    if (hlib_succeeded(r)) {
+        r = mmsMoveToIndex(&pos, level, index);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = m_root->storeAt(pos, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
+                        context->orderNotifier != nullptr, nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
+                                             MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (value == nullptr || context == nullptr || context->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    // A read needs the parameter and its data place only.
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
+        return MMS_E_ARGUMENT;
+    }
+    if (n >= from.collectionCount || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = from.collections[n];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition at;
+    at.parameter = from.parameter;
+    at.bit = from.bit;
+    at.dataPosition = from.dataPosition +
+                      static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(from.collectionIndex[n])) *
+                                                 std::int64_t(c->elementSize));
+    return m_root->readAt(at, value);
+}
+
+HResult CollectionWrapper::locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
+                                  const std::uint32_t* indices, std::uint32_t count, const MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || pos == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    return mmsWrapperLocate(pos, m_root, m_collection, elementIndex, ids, indices, count, context);
+}
+
+HResult CollectionWrapper::readLocated(HVariant* value, const ElementPosition& pos, std::uint32_t level,
+                                       std::uint32_t index)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (value == nullptr || pos.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    // A read needs the parameter and its data place only.
+    const std::uint32_t n = level + 1;
+    if (n >= pos.collectionCount || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = pos.collections[n];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition at;
+    at.parameter = pos.parameter;
+    at.bit = pos.bit;
+    at.dataPosition = pos.dataPosition +
+                      static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(pos.collectionIndex[n])) *
+                                                 std::int64_t(c->elementSize));
+    return m_root->readAt(at, value);
+}
+
+HResult CollectionWrapper::writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level,
+                                        std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (context == nullptr || pos.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition at = pos;
+    HResult r = mmsMoveToIndex(&at, level, index);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    r = m_root->storeAt(at, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
+                        context->orderNotifier != nullptr, nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+std::uint64_t CollectionWrapper::layoutStamp() const
+{
+    return m_root != nullptr ? m_root->layoutStamp() : 0;
+}
 
 HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t elementIndex, const std::uint32_t* ids,
                                     const std::uint32_t* indices, std::uint32_t count, MMS_PLUGIN_STRUCT* context)

@@ -13,6 +13,7 @@ class IDirtyFlagHolder;
 class SetOrderNotifyWrapper;
 class CollectionWrapper;
 struct CollectionNode;
+struct ElementPosition;
 
 // One link of a plug-in's table (in the plug-in's memory).
 struct LinkTableEntry {
@@ -51,6 +52,11 @@ struct MMS_PLUGIN_STRUCT {
     const LinkTableEntry* linkTable = nullptr;
     std::uint32_t linkCount = 0;
     SetOrderNotifyWrapper* orderNotifier = nullptr;
+    // The element whose change the link pass hands out, located from the
+    // root, and the level of the linked collection on its path (the change's
+    // identifiers start below it). Null outside a link pass.
+    const ElementPosition* changed = nullptr;
+    std::uint32_t changedLevel = 0;
 };
 
 class ILinkPlugin {
@@ -108,6 +114,31 @@ public:
     HResult getValues(HVariantArray* values, std::uint32_t elementIndex, const std::uint32_t* ids,
                       const std::uint32_t* lower, const std::uint32_t* upper, std::uint32_t count,
                       MMS_PLUGIN_STRUCT* context);
+    // Located access, so that a link reaches an element again without
+    // looking it up:
+    // - setChangedValueAt and getChangedValueAt write and read the element
+    //   of the change being handed out (context->changed) with the element
+    //   index of one collection level of the change's path replaced (level 0
+    //   is the first below the linked collection), as setValue and getValue
+    //   with the change's identifiers and those indices would. MMS_E_ARGUMENT
+    //   without a changed element or for an index beyond the array,
+    //   MMS_E_NOTFOUND when the level is not a collection of the path.
+    // - locate finds the element as setValue would and keeps the place for
+    //   readLocated and writeLocated, given the index of one collection level
+    //   as above; a place is good while layoutStamp() is unchanged and only
+    //   for contexts of the same linked collection element without
+    //   ancestors (context->ancestorCount 0).
+    HResult setChangedValueAt(const HVariant& value, std::uint32_t level, std::uint32_t index,
+                              MMS_PLUGIN_STRUCT* context);
+    HResult getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
+                              MMS_PLUGIN_STRUCT* context);
+    HResult locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
+                   const std::uint32_t* indices, std::uint32_t count, const MMS_PLUGIN_STRUCT* context);
+    HResult readLocated(HVariant* value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index);
+    HResult writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index,
+                         MMS_PLUGIN_STRUCT* context);
+    // Changes whenever the root's definition or storage is set up anew.
+    [[nodiscard]] std::uint64_t layoutStamp() const;
     HResult resolvePath(std::uint32_t* handle, std::uint32_t* depth, std::uint32_t maxDepth, const char* path,
                         std::uint32_t length);
     HResult buildPathText(char* buffer, std::uint32_t size, const std::uint32_t* handle, std::uint32_t depth,

@@ -149,7 +149,7 @@ HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
         const std::int64_t step = mmsRawToInt(p->type, p->step);
         const std::int64_t base = mmsRawToInt(p->type, baseRaw);
         std::int64_t snapped = x;
-        if (step > 0) {
+        if (step > 1) {  // every whole value lies on a step of 1
             if (x > base) {
                 snapped = x - (x - base) % step;
             } else if (x < base) {
@@ -378,6 +378,8 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
         }
         ctx.ancestorCount = l;
         ctx.orderNotifier = nullptr;
+        ctx.changed = &pos;
+        ctx.changedLevel = l;
         const HResult answer = plugin->onChangeLinkedValue(newValue, previous, idx, ids + l, indices + l, count - l,
                                                            &reason, &ctx);
         if (hlib_failed(answer)) {
@@ -419,14 +421,37 @@ HResult Root::setValue(const HVariant& value, const std::uint32_t* ids, const st
         return MMS_E_NOTFOUND;
     }
     ElementPosition pos;
-    HResult r = mmsLocateParameter(*this, &pos, ids, indices, count);
+    const HResult r = mmsLocateParameter(*this, &pos, ids, indices, count);
     if (hlib_failed(r)) {
         return r;
+    }
+    return setValueLocated(pos, value, ids, indices, count, writer, includeOrigin, adjustFlags, originKey, checker);
+}
+
+HResult Root::locateParameter(ElementPosition* pos, const std::uint32_t* ids, const std::uint32_t* indices,
+                              std::uint32_t count) const
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (ids == nullptr || count == 0) {
+        return MMS_E_NOTFOUND;
+    }
+    return mmsLocateParameter(*this, pos, ids, indices, count);
+}
+
+HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value, const std::uint32_t* ids,
+                              const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
+                              bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
+                              ISetChecker* checker)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
     }
     DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, includeOrigin, originKey);
     holder.setAlsoGlobal(true);
     HVariant previous;
-    r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
+    HResult r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
     if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
         return r;
     }
@@ -689,11 +714,23 @@ HResult Root::getValue(HVariant* out, std::uint8_t* outWriter, const std::uint32
         return MMS_E_ARGUMENT;
     }
     ElementPosition pos;
-    HResult r = mmsLocateParameter(*this, &pos, ids, indices, count);
+    const HResult r = mmsLocateParameter(*this, &pos, ids, indices, count);
     if (hlib_failed(r)) {
         return r;
     }
-    r = readAt(pos, out);
+    return getValueLocated(pos, out, outWriter, clear, key);
+}
+
+HResult Root::getValueLocated(const ElementPosition& pos, HVariant* out, std::uint8_t* outWriter, bool clear,
+                              std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const HResult r = readAt(pos, out);
     if (hlib_failed(r)) {
         return r;
     }

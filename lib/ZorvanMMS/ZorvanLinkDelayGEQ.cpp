@@ -267,4 +267,22 @@ HResult ZorvanGEQLink::onParameterChanged(const HVariant& newValue, const HVaria
     return count;
 }
 
+bool ZorvanDelayLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    m_sets.appendItemAddresses(out);
+    return true;
+}
+
+bool ZorvanGEQLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    m_sets.appendItemAddresses(out);
+    return true;
+}
+
 }  // namespace ZORVAN

@@ -389,4 +389,20 @@ HResult ZorvanMuteLinkSetup::onParameterChanged(const HVariant& newValue, const 
     return 0;
 }
 
+bool ZorvanMuteLinkMixing::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    for (const auto& set : m_channelSets) {
+        if (set) {
+            set->appendItemAddresses(out);
+        }
+    }
+    if (m_dcaSet) {
+        m_dcaSet->appendItemAddresses(out);
+    }
+    return true;
+}
+
 }  // namespace ZORVAN

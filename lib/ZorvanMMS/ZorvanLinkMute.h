@@ -54,6 +54,8 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: the items of its address sets, exactly.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
 private:
     std::unique_ptr<ZorvanLinkTableAddressSet> m_channelSets[kGroups];

@@ -343,4 +343,13 @@ HResult ZorvanOneKnobComp::onParameterChanged(const HVariant& newValue, const HV
     return counter;
 }
 
+bool ZorvanOneKnobComp::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    m_sets.appendItemAddresses(out);
+    return true;
+}
+
 }  // namespace ZORVAN

@@ -145,6 +145,8 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: the items of its address sets, exactly.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
 private:
     ZorvanLinkSetTable m_sets;

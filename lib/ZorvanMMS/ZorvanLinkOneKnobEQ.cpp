@@ -537,4 +537,13 @@ HResult ZorvanOneKnobEQ::onParameterChanged(const HVariant& newValue, const HVar
     return counter;
 }
 
+bool ZorvanOneKnobEQ::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    m_sets.appendItemAddresses(out);
+    return true;
+}
+
 }  // namespace ZORVAN

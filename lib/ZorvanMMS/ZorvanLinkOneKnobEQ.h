@@ -137,6 +137,8 @@ public:
     // would tell the memory that links took the write over).
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: the items of its address sets, exactly.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
     // The mode object for the text on that channel of the kind, or null.
     static ZorvanOneKnobEQMode* selectMode(const char* text, std::uint32_t kind, std::uint32_t channel);

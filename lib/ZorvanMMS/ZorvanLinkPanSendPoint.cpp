@@ -164,4 +164,17 @@ HResult ZorvanSendPointLink::onParameterChanged(const HVariant& newValue, const 
     return hlib_failed(writeAt(newValue, change->ids, at, change->depth, context)) ? 0 : 1;
 }
 
+bool ZorvanPanLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    m_sets.appendItemAddresses(out);
+    return true;
+}
+
+bool ZorvanSendPointLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    m_mixPre.appendAddress(out);
+    m_stMixPre.appendAddress(out);
+    return true;
+}
+
 }  // namespace ZORVAN

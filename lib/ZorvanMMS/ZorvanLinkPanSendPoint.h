@@ -39,6 +39,8 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: the items of its address sets, exactly.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
 private:
     std::int32_t busPartner(const ZorvanLinkTableAddressSet* set, std::uint32_t bus, MMS::MMS_PLUGIN_STRUCT* context);
@@ -53,6 +55,8 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: the items of its address sets, exactly.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
 private:
     MMSFUNC::FieldCollection* m_fields;

@@ -158,4 +158,15 @@ HResult ZorvanUserAccountLink::onParameterChanged(const HVariant& newValue, cons
     return hlib_failed(m_unitPassword.write(newValue, at, 0)) ? kZvLinksFail : 1;
 }
 
+bool ZorvanStereoSubLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    if (m_set) {
+        m_set->appendItemAddresses(out);
+    }
+    return true;
+}
+
 }  // namespace ZORVAN

@@ -78,6 +78,13 @@ std::uint32_t ZorvanLinkTableAddressSet::rootId() const
 
 // --- set table -------------------------------------------------------------
 
+void ZorvanLinkSetTable::appendItemAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    for (const auto& set : m_sets) {
+        set->appendItemAddresses(out);
+    }
+}
+
 bool ZorvanLinkSetTable::add(std::unique_ptr<ZorvanLinkTableAddressSet> set, MMS::CollectionWrapper* access)
 {
     if (!set || hlib_failed(set->resolve(access)) || !set->hasItem(0)) {
@@ -189,6 +196,7 @@ std::uint32_t ZorvanLinkNode::itemCount(const ZorvanLinkTableAddressSet* set, st
 
 HResult ZorvanLinkFieldAddress::bind(MMSFUNC::FieldCollection* fields, std::uint32_t fieldIndex, const char* path)
 {
+    zorvanRenewLinkAddresses();
     m_address.clear();
     m_root.clear();
     if (fields == nullptr || path == nullptr) {
@@ -219,6 +227,18 @@ bool ZorvanLinkFieldAddress::matches(const ZorvanMMSChange* change) const
         }
     }
     return true;
+}
+
+void ZorvanLinkFieldAddress::appendAddress(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (!isBound() || m_address.depth() > MMS::MAX_LEVELS) {
+        return;
+    }
+    ZorvanWatchedAddress a{{0, 0, 0, 0, 0}, m_address.depth(), true};
+    for (std::uint32_t l = 0; l < a.depth; ++l) {
+        a.ids[l] = m_address.getIds()[l];
+    }
+    out->push_back(a);
 }
 
 HResult ZorvanLinkFieldAddress::read(HVariant* out, const std::uint32_t* indices) const

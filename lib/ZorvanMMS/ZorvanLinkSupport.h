@@ -57,6 +57,8 @@ public:
     [[nodiscard]] ZorvanLinkTableAddressSet* find(const ZorvanMMSChange* change) const;
     [[nodiscard]] ZorvanLinkTableAddressSet* byKind(std::uint32_t kind) const;
     void clear();
+    // Appends the resolved items of every set as exact watched addresses.
+    void appendItemAddresses(std::vector<ZorvanWatchedAddress>* out) const;
 
 private:
     std::vector<std::unique_ptr<ZorvanLinkTableAddressSet>> m_sets;
@@ -97,6 +99,9 @@ public:
     [[nodiscard]] const char* rootName() const { return m_root.c_str(); }
     // The change names this parameter (node identifiers and depth).
     [[nodiscard]] bool matches(const ZorvanMMSChange* change) const;
+    // Appends the bound parameter as an exact watched address (nothing while
+    // unbound).
+    void appendAddress(std::vector<ZorvanWatchedAddress>* out) const;
 
     HResult read(HVariant* out, const std::uint32_t* indices) const;
     // Every element index 0 except the given level's.

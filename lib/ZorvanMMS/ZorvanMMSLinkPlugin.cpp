@@ -10,6 +10,7 @@
 #include "mms_result.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -19,7 +20,20 @@ namespace {
 
 const char* const kLinkedRoots[] = {"Mixing", "Processing", "Setup", "Security", "Volatile", "SceneInfo"};
 
+// Starts at 1: a plug-in's 0 means "not built".
+std::atomic<std::uint64_t> g_zvLinkAddressGeneration{1};
+
 }  // namespace
+
+std::uint64_t zorvanLinkAddressGeneration()
+{
+    return g_zvLinkAddressGeneration.load(std::memory_order_acquire);
+}
+
+void zorvanRenewLinkAddresses()
+{
+    g_zvLinkAddressGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 ZorvanMMSLinkPlugin::ZorvanMMSLinkPlugin()
 {
@@ -39,21 +53,177 @@ HResult ZorvanMMSLinkPlugin::getLinkTable(MMS::LinkTableEntry** table, std::uint
     return 0;
 }
 
+HResult ZorvanMMSLinkPlugin::attach(MMS::CollectionWrapper* wrapper)
+{
+    m_dispatchGeneration = 0;
+    return BasedPlugin::attach(wrapper);
+}
+
+HResult ZorvanMMSLinkPlugin::detach()
+{
+    m_dispatchGeneration = 0;
+    return BasedPlugin::detach();
+}
+
+std::uint32_t ZorvanMMSLinkPlugin::exactHash(const std::uint32_t* ids, std::uint32_t depth)
+{
+    std::uint32_t h = depth * 0x9E3779B1u;
+    for (std::uint32_t l = 0; l < depth; ++l) {
+        h = (h ^ ids[l]) * 0x9E3779B1u;
+    }
+    return h ^ (h >> 15);
+}
+
+void ZorvanMMSLinkPlugin::buildDispatch()
+{
+    // Read first: a resolution during the build makes the next change build
+    // again.
+    const std::uint64_t generation = zorvanLinkAddressGeneration();
+    m_everyChange = 0;
+    m_prefixes.clear();
+    m_exact.clear();
+    m_lastCount = 0;
+    std::vector<ZorvanWatchedAddress> exact;
+    std::vector<std::uint64_t> exactLinks;
+    for (std::size_t i = 0; i < m_links.size(); ++i) {
+        if (i >= 64) {
+            break;  // not dispatched by mask (see onChangeLinkedValue)
+        }
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        std::vector<ZorvanWatchedAddress> declared;
+        bool all = !m_links[i]->declareWatchedAddresses(&declared);
+        for (const ZorvanWatchedAddress& a : declared) {
+            all = all || a.depth == 0 || a.depth > MMS::MAX_LEVELS;
+        }
+        if (all) {
+            m_everyChange |= bit;
+            continue;
+        }
+        for (const ZorvanWatchedAddress& a : declared) {
+            if (!a.exact) {
+                m_prefixes.push_back(PrefixWatch{a, bit});
+                continue;
+            }
+            exact.push_back(a);
+            exactLinks.push_back(bit);
+        }
+    }
+    std::size_t slots = 16;
+    while (slots < 2 * exact.size()) {
+        slots *= 2;
+    }
+    m_exact.assign(slots, ExactKey{{0, 0, 0, 0, 0}, 0, 0});
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+        const ZorvanWatchedAddress& a = exact[k];
+        std::size_t at = exactHash(a.ids, a.depth) & (slots - 1);
+        for (;;) {
+            ExactKey& slot = m_exact[at];
+            if (slot.depth == 0) {
+                slot.depth = a.depth;
+                std::copy(a.ids, a.ids + a.depth, slot.ids);
+                slot.links = exactLinks[k];
+                break;
+            }
+            if (slot.depth == a.depth && std::equal(a.ids, a.ids + a.depth, slot.ids)) {
+                slot.links |= exactLinks[k];
+                break;
+            }
+            at = (at + 1) & (slots - 1);
+        }
+    }
+    m_dispatchGeneration = generation;
+}
+
+std::uint64_t ZorvanMMSLinkPlugin::linksFor(const std::uint32_t* ids, std::uint32_t count) const
+{
+    const auto same = [ids](const std::uint32_t* watched, std::uint32_t depth) {
+        for (std::uint32_t l = 0; l < depth; ++l) {
+            if (watched[l] != ids[l]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::uint64_t links = m_everyChange;
+    for (const PrefixWatch& p : m_prefixes) {
+        if (p.address.depth <= count && same(p.address.ids, p.address.depth)) {
+            links |= p.link;
+        }
+    }
+    if (count <= MMS::MAX_LEVELS && !m_exact.empty()) {
+        const std::size_t mask = m_exact.size() - 1;
+        for (std::size_t at = exactHash(ids, count) & mask;; at = (at + 1) & mask) {
+            const ExactKey& slot = m_exact[at];
+            if (slot.depth == 0) {
+                break;
+            }
+            if (slot.depth == count && same(slot.ids, count)) {
+                links |= slot.links;
+                break;
+            }
+        }
+    }
+    return links;
+}
+
 HResult ZorvanMMSLinkPlugin::onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue,
                                                  std::uint32_t elementIndex, const std::uint32_t* ids,
                                                  const std::uint32_t* indices, std::uint32_t count,
                                                  MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context)
 {
     HResult sum = 0;
-    for (IZorvanLink* link : m_links) {
-        const HResult r =
-            link->onChangeLinkedValue(newValue, previousValue, elementIndex, ids, indices, count, reason, context);
+    const auto add = [&sum](HResult r) {
         if (hlib_failed(r)) {
             sum |= 0x80000000u;
         } else {
             sum += r;
         }
+    };
+    if (ids == nullptr || count == 0) {
+        // A change of the collection itself: every link hears it.
+        for (IZorvanLink* link : m_links) {
+            add(link->onChangeLinkedValue(newValue, previousValue, elementIndex, ids, indices, count, reason,
+                                          context));
+        }
+        return sum;
     }
+    const std::uint64_t current = zorvanLinkAddressGeneration();
+    if (m_dispatchGeneration != current && m_walking == 0) {
+        buildDispatch();
+    }
+    if (m_dispatchGeneration != current || m_links.size() > 64) {
+        // Addresses changed during a change this plug-in is still handing
+        // out (a link wrote to its own field), or more links than the mask
+        // holds: this one goes to every link.
+        for (IZorvanLink* link : m_links) {
+            add(link->onChangeLinkedValue(newValue, previousValue, elementIndex, ids, indices, count, reason,
+                                          context));
+        }
+        return sum;
+    }
+    // The mask is not rebuilt while a walk runs; a link added or removed
+    // meanwhile ends the walk.
+    ++m_walking;
+    bool again = count == m_lastCount;
+    for (std::uint32_t l = 0; l < count && again; ++l) {
+        again = ids[l] == m_lastIds[l];
+    }
+    if (!again && count <= MMS::MAX_LEVELS) {
+        m_lastLinks = linksFor(ids, count);
+        std::copy(ids, ids + count, m_lastIds);
+        m_lastCount = count;
+    }
+    const std::uint64_t found = again || count <= MMS::MAX_LEVELS ? m_lastLinks : linksFor(ids, count);
+    for (std::uint64_t links = found; links != 0 && m_dispatchGeneration == current;
+         links &= links - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctzll(links));
+        if (i >= m_links.size()) {
+            break;
+        }
+        add(m_links[i]->onChangeLinkedValue(newValue, previousValue, elementIndex, ids, indices, count, reason,
+                                            context));
+    }
+    --m_walking;
     return sum;
 }
 
@@ -63,11 +233,13 @@ void ZorvanMMSLinkPlugin::addLink(IZorvanLink* link)
         return;
     }
     m_links.push_back(link);
+    m_dispatchGeneration = 0;
 }
 
 void ZorvanMMSLinkPlugin::removeLink(IZorvanLink* link)
 {
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+    m_dispatchGeneration = 0;
 }
 
 bool isLinkedRoot(const char* rootName)
@@ -103,6 +275,7 @@ HResult ZorvanMMSLinkPlugin::attachNodes()
         (void)node->attach();
     }
     m_nodesAttached = true;
+    m_dispatchGeneration = 0;
     return 0;
 }
 

@@ -22,12 +22,36 @@ class ZorvanMMSStLinkInfo;
 class ZorvanStLink;
 class ZorvanCueStack;
 
+// A node-identifier path below the collection of a link's plug-in. A change
+// is inside it when its identifiers begin with these (exact: when they are
+// these, no more and no fewer).
+struct ZorvanWatchedAddress {
+    std::uint32_t ids[MMS::MAX_LEVELS];
+    std::uint32_t depth;
+    bool exact;
+};
+
+// Renewed whenever link addresses are resolved or bound anew (a field's
+// definition changed, links attached again): plug-ins then ask their links
+// for their addresses again before the next change.
+std::uint64_t zorvanLinkAddressGeneration();
+void zorvanRenewLinkAddresses();
+
 // One link object of the plug-in. Answers like a link plug-in: 0 nothing
 // done, a positive value the bits of what it changed, a negative value a
 // failure.
 class IZorvanLink {
 public:
     virtual ~IZorvanLink() = default;
+    // The addresses this link acts on: the plug-in hands it only the changes
+    // inside one of them, and the link promises to answer 0 to every other
+    // change. False (the default) declares nothing: the link is handed every
+    // change.
+    virtual bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+    {
+        (void)out;
+        return false;
+    }
     virtual HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue,
                                         std::uint32_t elementIndex, const std::uint32_t* ids,
                                         const std::uint32_t* indices, std::uint32_t count, MMS::ILinkReason* reason,
@@ -39,8 +63,9 @@ public:
     ZorvanMMSLinkPlugin();
     ~ZorvanMMSLinkPlugin() override;
 
-    // Sum of the non-negative results of the link objects; a negative result
-    // sets bit 31 of the sum.
+    // Sum of the non-negative results of the link objects that watch the
+    // change (in the order they were added); a negative result sets bit 31
+    // of the sum.
     HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue, std::uint32_t elementIndex,
                                 const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
                                 MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context) override;
@@ -60,9 +85,41 @@ public:
     HResult addNode(ZorvanMMSPluginNode* node);
     HResult attachNodes();
 
+    HResult attach(MMS::CollectionWrapper* wrapper) override;
+    HResult detach() override;
+
 private:
+    // Which links a change goes to, as a mask over m_links (bit i = link i,
+    // so that the links run in the order they were added): the links that
+    // take every change, those watching a path the change lies below, and
+    // those watching exactly the changed parameter (found in an open hash
+    // table of node-identifier keys). With more than 64 links every link
+    // takes every change and the mask is not used.
+    struct ExactKey {
+        std::uint32_t ids[MMS::MAX_LEVELS];
+        std::uint32_t depth;  // 0: an empty slot
+        std::uint64_t links;
+    };
+    struct PrefixWatch {
+        ZorvanWatchedAddress address;
+        std::uint64_t link;
+    };
+    void buildDispatch();
+    [[nodiscard]] std::uint64_t linksFor(const std::uint32_t* ids, std::uint32_t count) const;
+    static std::uint32_t exactHash(const std::uint32_t* ids, std::uint32_t depth);
+
     MMS::LinkTableEntry m_table[1];
     std::vector<IZorvanLink*> m_links;
+    std::uint64_t m_everyChange = 0;
+    std::vector<PrefixWatch> m_prefixes;
+    std::vector<ExactKey> m_exact;  // size a power of two, at most half full
+    // The last change's identifiers and links (a fader moved writes the same
+    // parameter again and again); cleared with every build.
+    std::uint32_t m_lastIds[MMS::MAX_LEVELS] = {};
+    std::uint32_t m_lastCount = 0;  // 0: none kept
+    std::uint64_t m_lastLinks = 0;
+    std::uint64_t m_dispatchGeneration = 0;  // the address generation it was built for; 0 = to build
+    std::uint32_t m_walking = 0;              // changes being handed out (nested writes of the same field)
     std::vector<ZorvanMMSPluginNode*> m_nodes;
     bool m_nodesAttached = false;
 };

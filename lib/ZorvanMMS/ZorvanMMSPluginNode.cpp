@@ -202,6 +202,7 @@ HResult ZorvanMMSPluginAddressSet::resolveInField(MMS::IField*, const char*)
 HResult ZorvanMMSPluginAddressSet::resolveItems(MMS::CollectionWrapper* access, ZorvanPathRecord* records,
                                                 std::uint32_t count)
 {
+    zorvanRenewLinkAddresses();
     return zvResolvePathRecords(
         records, count, [access](const ZorvanPathRecord&) { return access == nullptr; },
         [access](ZorvanPathRecord& r) {
@@ -213,12 +214,27 @@ HResult ZorvanMMSPluginAddressSet::resolveItems(MMS::CollectionWrapper* access, 
 HResult ZorvanMMSPluginAddressSet::resolveItemsInField(MMS::IField* field, const char* rootName,
                                                        ZorvanPathRecord* records, std::uint32_t count)
 {
+    zorvanRenewLinkAddresses();
     return zvResolvePathRecords(
         records, count,
         [field](const ZorvanPathRecord& r) { return field == nullptr || r.path == nullptr || r.path[0] == '\0'; },
         [field, rootName](ZorvanPathRecord& r) {
             return field->resolvePath(r.handle, &r.depth, MMS::MAX_LEVELS, rootName, r.path, zvPathLength(r.path));
         });
+}
+
+void ZorvanMMSPluginAddressSet::appendItemAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    for (std::uint32_t i = 0; i < getItemCount(); ++i) {
+        if (!hasItem(i) || m_items[i].depth == 0 || m_items[i].depth > MMS::MAX_LEVELS) {
+            continue;
+        }
+        ZorvanWatchedAddress a{{0, 0, 0, 0, 0}, m_items[i].depth, true};
+        for (std::uint32_t l = 0; l < a.depth; ++l) {
+            a.ids[l] = m_items[i].handle[l];
+        }
+        out->push_back(a);
+    }
 }
 
 void ZorvanMMSPluginAddressSet::setItems(const char* const* paths, std::uint32_t count)

@@ -154,6 +154,8 @@ public:
     [[nodiscard]] const MemberSet& getMemberSet(std::uint32_t k) const;
     [[nodiscard]] bool isMember(std::uint32_t k, const std::uint32_t* ids, std::uint32_t depth) const;
     [[nodiscard]] std::uint32_t getItemCount() const { return static_cast<std::uint32_t>(m_items.size()); }
+    // Appends every resolved item as an exact watched address.
+    void appendItemAddresses(std::vector<ZorvanWatchedAddress>* out) const;
     // Every record of member set k, resolved or not (for diagnostics).
     [[nodiscard]] const std::vector<ZorvanPathRecord>& getMemberRecords(std::uint32_t k) const;
 

@@ -3,6 +3,7 @@
 #include "mmsf_FieldCollection.h"
 
 #include "mms_Field.h"
+#include "mms_Root.h"
 
 #include <algorithm>
 #include <cstring>
@@ -298,8 +299,14 @@ ZorvanStLinkAddressSet* ZorvanStLinkAddressSetFactory::create(std::uint32_t kind
 
 // --- stereo link -----------------------------------------------------------
 
+struct ZorvanStLink::RelationPlace {
+    MMS::ElementPosition position;
+    std::uint64_t layoutStamp = 0;      // 0: not located
+    std::uint64_t addressGeneration = 0;
+};
+
 ZorvanStLink::ZorvanStLink(MMSFUNC::FieldCollection* fields, ZorvanMMSStLinkInfo* pairs)
-    : m_fields(fields), m_pairs(pairs)
+    : m_fields(fields), m_pairs(pairs), m_relationPlaces(new RelationPlace[kStLinkKindCount])
 {
 }
 
@@ -469,6 +476,30 @@ bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 
 std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
 {
+    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
+    if (kind < kStLinkKindCount && m_access != nullptr && context != nullptr && context->ancestorCount == 0 &&
+        set != nullptr && set->hasItem(kStItemRelation)) {
+        RelationPlace& place = m_relationPlaces[kind];
+        const std::uint64_t stamp = m_access->layoutStamp();
+        const std::uint64_t generation = zorvanLinkAddressGeneration();
+        if (place.layoutStamp != stamp || place.addressGeneration != generation) {
+            const ZorvanPathRecord* r = set->getItem(kStItemRelation);
+            const std::uint32_t first[MMS::MAX_LEVELS] = {};
+            place.layoutStamp = 0;
+            if (r->depth > 1 && hlib_succeeded(m_access->locate(&place.position, 0, r->handle, first, r->depth,
+                                                                 context))) {
+                place.layoutStamp = stamp;
+                place.addressGeneration = generation;
+            }
+        }
+        if (place.layoutStamp != 0) {
+            HVariant v;
+            if (hlib_failed(m_access->readLocated(&v, place.position, 0, channel))) {
+                return -1;
+            }
+            return v.toInt();
+        }
+    }
     HVariant v;
     if (hlib_failed(read(&v, kind, kStItemRelation, channel, 0, context))) {
         return -1;
@@ -539,6 +570,42 @@ bool ZorvanStLink::isDirectlyBelow(std::uint32_t kind, std::uint32_t item, const
     return true;
 }
 
+const ZorvanStLink::ChangeRole& ZorvanStLink::roleOf(const ZorvanMMSChange* change)
+{
+    const std::uint64_t generation = zorvanLinkAddressGeneration();
+    bool same = m_lastRole.depth == change->depth && m_lastRole.addressGeneration == generation &&
+                change->depth <= MMS::MAX_LEVELS;
+    for (std::uint32_t l = 0; l < change->depth && same; ++l) {
+        same = m_lastRole.ids[l] == change->ids[l];
+    }
+    if (same) {
+        return m_lastRole;
+    }
+    ChangeRole role;
+    role.set = findAddressSet(change);
+    if (role.set != nullptr) {
+        const std::uint32_t kind = role.set->getKind();
+        role.relation = role.set->isItem(kStItemRelation, change->ids, change->depth);
+        role.belowToMix = isDirectlyBelow(kind, kStItemToMix, change);
+        role.belowToStMix = !role.belowToMix && isDirectlyBelow(kind, kStItemToStMix, change);
+        for (std::uint32_t item : {kStItemToMatrixLevel, kStItemToMatrixPan, kStItemToMatrixOn}) {
+            if (role.set->isItem(item, change->ids, change->depth)) {
+                role.matrixItem = item;
+                break;
+            }
+        }
+        role.gain = role.set->isItem(kStItemGain, change->ids, change->depth);
+        role.notLinked = role.set->isMember(kStListNotLinked, change->ids, change->depth);
+    }
+    if (change->depth > 0 && change->depth <= MMS::MAX_LEVELS) {
+        std::copy(change->ids, change->ids + change->depth, role.ids);
+        role.depth = change->depth;
+        role.addressGeneration = generation;
+    }
+    m_lastRole = role;
+    return m_lastRole;
+}
+
 HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVariant& previousValue,
                                          std::uint32_t parent, const ZorvanMMSChange* change,
                                          MMS::MMS_PLUGIN_STRUCT* context)
@@ -547,7 +614,9 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         context == nullptr || m_access == nullptr || m_pairs == nullptr) {
         return kZvStFail;
     }
-    ZorvanStLinkAddressSet* set = findAddressSet(change);
+    // Copied: a write below may look at another parameter.
+    const ChangeRole role = roleOf(change);
+    ZorvanStLinkAddressSet* set = role.set;
     if (set == nullptr) {
         return 0;
     }
@@ -555,7 +624,7 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     const std::uint32_t channel = change->indices[0];
 
     // 3. Relation writes form and break pairs.
-    if (set->isItem(kStItemRelation, change->ids, change->depth)) {
+    if (role.relation) {
         const std::int32_t v = newValue.toInt();
         if (zvIsRelationValue(v)) {
             return formPair(kind, channel, newValue, previousValue, context);
@@ -565,25 +634,22 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         }
     }
     // 4. Sends to a mix pair.
-    if (isDirectlyBelow(kind, kStItemToMix, change)) {
+    if (role.belowToMix) {
         const HResult r = sendsToMix(newValue, kind, channel, false, change, context);
         if (r != 0) {
             return r;
         }
-    } else if (isDirectlyBelow(kind, kStItemToStMix, change)) {
+    } else if (role.belowToStMix) {
         const HResult r = sendsToMix(newValue, kind, channel, true, change, context);
         if (r != 0) {
             return r;
         }
     }
     // 5. Sends to a matrix.
-    for (std::uint32_t item : {kStItemToMatrixLevel, kStItemToMatrixPan, kStItemToMatrixOn}) {
-        if (set->isItem(item, change->ids, change->depth)) {
-            const HResult r = sendsToMatrix(newValue, kind, channel, item, change, context);
-            if (r != 0) {
-                return r;
-            }
-            break;
+    if (role.matrixItem != 0) {
+        const HResult r = sendsToMatrix(newValue, kind, channel, role.matrixItem, change, context);
+        if (r != 0) {
+            return r;
         }
     }
     // 6. Nothing more for a channel without a partner.
@@ -592,15 +658,33 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         return 0;
     }
     // 7. The gain link.
-    if ((kind == kStLinkInput || kind == kStLinkStIn) && set->isItem(kStItemGain, change->ids, change->depth)) {
+    if ((kind == kStLinkInput || kind == kStLinkStIn) && role.gain) {
         return gainLink(newValue, kind, channel, static_cast<std::uint32_t>(partner), change, context);
     }
     // 8. Everything else not in the not-linked list follows on the partner.
-    if (set->isMember(kStListNotLinked, change->ids, change->depth)) {
+    if (role.notLinked) {
         return 0;
     }
     std::uint32_t count = 0;
     MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
+    if (context->changed != nullptr && change->depth > 1) {
+        // The changed element is at hand: the partner's is the same element
+        // of the other channel.
+        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, static_cast<std::uint32_t>(partner), &other))) {
+            ++count;
+        }
+        context->result |= other.result;
+        // The channel itself is stored again in the link class; while it
+        // still holds the value (the write just put it there) that store
+        // succeeds without a change, and is counted without being made.
+        HVariant current;
+        if (hlib_succeeded(m_access->getChangedValueAt(&current, 0, channel, context)) && current == newValue) {
+            ++count;
+        } else if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, channel, context))) {
+            ++count;
+        }
+        return count;
+    }
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
     idx[0] = static_cast<std::uint32_t>(partner);
@@ -944,6 +1028,17 @@ HResult ZorvanStLink::gainLink(const HVariant& value, std::uint32_t kind, std::u
     const std::int32_t g = channelIsLeft ? value.toInt() + offset.toInt() : value.toInt() - offset.toInt();
     (void)write(HVariant(g), kind, kStItemGain, partner, 0, context, &count);
     return count;
+}
+
+bool ZorvanStLink::declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const
+{
+    if (m_access == nullptr || m_pairs == nullptr) {
+        return false;  // every change fails here: let it see them all
+    }
+    for (const auto& e : m_byRootId) {
+        out->push_back(ZorvanWatchedAddress{{e.first, 0, 0, 0, 0}, 1, false});
+    }
+    return true;
 }
 
 }  // namespace ZORVAN

@@ -90,6 +90,8 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The changes it acts on: everything below the root of each channel kind.
+    bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
     // Observers are told about formed and broken pairs; not owned.
     HResult addObserver(ZorvanStLinkOtherField* observer);
@@ -149,6 +151,30 @@ private:
     std::uint32_t m_gainUnlinkIds[2][MMS::MAX_LEVELS] = {};
     std::uint32_t m_gainUnlinkDepth[2] = {};
     std::vector<ZorvanStLinkOtherField*> m_observers;
+    // Where the relation of channel 0 of each kind lies (read for every
+    // channel by moving its index), located on first use and again whenever
+    // the "Mixing" root's layout or the address sets changed. The relation
+    // itself is read from memory on every use, so that pairs made or broken
+    // by writes, imports and reloads are seen at once.
+    struct RelationPlace;
+    std::unique_ptr<RelationPlace[]> m_relationPlaces;
+    // What the last changed parameter is to this link (its kind's set and
+    // the items and lists it belongs to), kept for the next change of the
+    // same parameter while no link address was resolved anew.
+    struct ChangeRole {
+        std::uint32_t ids[MMS::MAX_LEVELS] = {};
+        std::uint32_t depth = 0;  // 0: nothing kept
+        std::uint64_t addressGeneration = 0;
+        ZorvanStLinkAddressSet* set = nullptr;
+        bool relation = false;
+        bool belowToMix = false;
+        bool belowToStMix = false;
+        std::uint32_t matrixItem = 0;  // 0: none
+        bool gain = false;
+        bool notLinked = false;
+    };
+    const ChangeRole& roleOf(const ZorvanMMSChange* change);
+    ChangeRole m_lastRole;
 };
 
 }  // namespace ZORVAN

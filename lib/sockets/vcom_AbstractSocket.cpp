@@ -602,6 +602,17 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
         trace("[%d][%d]OnCommunicationFailed - [errCode = 0x%08X]\n", owner, childIndex, s);
       }
       m_Sending = false;
+      if (m_Kind == VCOM_KIND_CLIENT) {
+        // A client's stream that lost bytes cannot go on: it ends here, so
+        // that the owner hearing of the failure finds the socket idle (a
+        // connect made then is a fresh one, not refused as already open)
+        // and what the service still reports of it goes nowhere.
+        closeSocket();
+        if (callback != nullptr) {
+          callback->onCommunicationFailed(owner, childIndex, s == VSOCK_E_TIMEOUT);
+        }
+        return VCOM_OK;
+      }
       if (callback != nullptr) {
         callback->onCommunicationFailed(owner, childIndex, s == VSOCK_E_TIMEOUT);
       }

@@ -128,7 +128,10 @@ public:
   // VCOM_E_NOT_SUPPORTED when the socket has no such event (the owner then
   // sends at once).
   [[nodiscard]] virtual HResult requestSendReady() { return VCOM_E_NOT_SUPPORTED; }
-  // Records the disconnected event and wakes the owner. 0.
+  // Records the disconnected event and wakes the owner. 0. A client whose
+  // connect is still under way gives the attempt up at once instead: its
+  // socket is closed before the call returns and nothing of the attempt is
+  // dispatched (VComTcpClientSocket::abortConnect).
   [[nodiscard]] virtual HResult disconnect() = 0;
   // Takes the pending events and dispatches them to callback.
   [[nodiscard]] virtual HResult processEvents(IVComCallback* callback) = 0;

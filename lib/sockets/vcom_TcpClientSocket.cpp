@@ -63,6 +63,33 @@ HResult VComTcpClientSocket::connect(const VComSocketAddress& local, const VComS
   return vcom_mapServiceResult(r);
 }
 
+HResult VComTcpClientSocket::abortConnect()
+{
+  if (m_Status != VCOM_STATUS_CONNECTING) {
+    return VCOM_E_STATE;
+  }
+  // closeSocket takes the socket out of the mapper first: once that returns,
+  // no completion of this attempt is running or can reach the socket; the
+  // service socket is closed next (a completion that close reports goes to
+  // nobody) and the events recorded so far are cleared last.
+  closeSocket();
+  trace("[%d][0]ConnectAborted\n", m_OwnerId);
+  return VCOM_OK;
+}
+
+HResult VComTcpClientSocket::disconnect()
+{
+  if (m_Status == VCOM_STATUS_CONNECTING) {
+    return abortConnect();
+  }
+  if (m_Status == VCOM_STATUS_IDLE) {
+    // Nothing to end. A disconnected event recorded now would outlive the
+    // idle socket and end the next connection as soon as it was dispatched.
+    return VCOM_OK;
+  }
+  return VComAbstractTcpSocket::disconnect();
+}
+
 HResult VComTcpClientSocket::onConnectResult(int result)
 {
   {

@@ -26,6 +26,11 @@
 #include <QAction>
 #include <QFile>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -44,6 +49,67 @@ namespace {
 std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopbackOnly() { return {{"lo", "127.0.0.1"}}; }
 
 using EdTest::ConsoleMemory;
+
+// A loopback listener whose accept queue is full (backlog 0 and one filler
+// connection it never accepts): the system drops the opening packets of any
+// further connect to it, which so stays under way until it is given up.
+class FullListener {
+public:
+    FullListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(a);
+        if (m_fd < 0 || m_filler < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+            ::listen(m_fd, 0) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
+            ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            return;
+        }
+        m_port = ntohs(a.sin_port);
+    }
+    ~FullListener()
+    {
+        if (m_filler >= 0) {
+            ::close(m_filler);
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    // 0 when it could not be set up.
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_filler = -1;
+    unsigned short m_port = 0;
+};
+
+// How many TCP sockets of this network namespace are still opening a
+// connection (SYN-SENT) to 127.0.0.1:port, from /proc/net/tcp.
+int openingConnectionsTo(unsigned short port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+    int n = 0;
+    (void)table.readLine();  // the heading
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 3 && fields.at(2) == wanted && fields.at(3) == "02") {
+            ++n;
+        }
+    }
+    return n;
+}
 
 class EditorLink : public EdTest::LinkFixture {
 protected:
@@ -122,6 +188,13 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return std::any_of(shown.begin(), shown.end(),
                            [&](const std::string& s) { return s.compare(0, id.size() + 1, id + "=") == 0; });
+    }
+    int count(const std::string& id)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const std::string& s) {
+            return s.compare(0, id.size() + 1, id + "=") == 0;
+        }));
     }
     bool has(const std::string& entry)
     {
@@ -220,8 +293,11 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
     }
     EXPECT_TRUE(announced);
     // A second "Connect" while connected is refused.
+    const std::uint32_t before = system->sync().connectCommands();
     ASSERT_EQ(send({{"CommandName", "Connect"}, {"Direction", "ClientToServer"}, {"TargetIP", "127.0.0.1"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().connectCommands() > before; }));
     EXPECT_EQ(system->sync().direction(), 2);
+    EXPECT_GE(system->sync().editorState(), 5);
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
     EXPECT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }));
@@ -235,13 +311,17 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
     // The console vanishes: the editor returns to 0.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
-    // Gone before it answers: the attempt ends in 0 as well.
+    // Gone before it answers: the attempt ends in 0 as well. The state is 0
+    // already before the command is handled, so the wait also asks for the
+    // command to have been taken.
+    const std::uint32_t taken = system->sync().connectCommands();
     ASSERT_EQ(send({{"CommandName", "Connect"},
                     {"Direction", "ClientToServer"},
                     {"TargetIP", "127.0.0.1"},
                     {"Password", digest.c_str()}}),
               0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    EXPECT_TRUE(EdTest::waitFor(
+        [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 20000));
     // And back again, it is reached.
     startConsole("secret", false);
     ASSERT_EQ(send({{"CommandName", "Connect"},
@@ -250,6 +330,44 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
                     {"Password", digest.c_str()}}),
               0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+// "Disconnect" while the connect to a console is still under way gives the
+// attempt up: its socket closes, and the next "Connect" is a fresh attempt
+// that reaches the console it names, with nothing of the first arriving.
+TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIsFresh)
+{
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    FullListener silent;
+    ASSERT_NE(silent.port(), 0);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(silent.port());
+    const std::string digest = ComControl::consolePasswordDigest("secret");
+    const std::vector<std::pair<const char*, const char*>> connect = {{"CommandName", "Connect"},
+                                                                      {"Direction", "ServerToClient"},
+                                                                      {"TargetIP", "127.0.0.1"},
+                                                                      {"Password", digest.c_str()}};
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 2; }));
+    EXPECT_EQ(openingConnectionsTo(silent.port()), 1);
+
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.count("WMID_EDITOR_DISCONNECTED") == 1; }));
+
+    startConsole("secret", false);
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    bool announced = false;
+    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+        announced = announced || e.name == "SetClientType";
+    }
+    EXPECT_TRUE(announced);
+    EXPECT_EQ(warnings.count("WMID_EDITOR_DISCONNECTED"), 1);
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }

@@ -79,6 +79,63 @@ TEST_F(TaskItemListTest, RingAdvancesAndWraps)
     EXPECT_EQ(first, list.getTaskDirtyMem(2));
 }
 
+// Marking several flags at once keeps the bitmaps it marks between calls:
+// every change of the list (a ring advanced, a task added or removed, also
+// through another list attached to the same memory) must show at once.
+TEST_F(TaskItemListTest, MarkingSeveralFlagsFollowsEveryChangeOfTheList)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 1, 2));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 1, 2, 1));  // refuses link-pass changes
+    const std::uint64_t first[2] = {3, 17};
+    (void)list.setDirtyFlags(0, first, 2, 0, true, false);
+    std::uint8_t* ring1 = list.getTaskWriteMem(1);
+    EXPECT_TRUE(MMS::testFlagBit(ring1, 3) && MMS::testFlagBit(ring1, 17));
+    EXPECT_TRUE(MMS::testFlagBit(list.getTaskWriteMem(2), 17));
+
+    // Another change class and an origin left out pick other bitmaps.
+    const std::uint64_t linked[1] = {4};
+    (void)list.setDirtyFlags(1, linked, 1, 0, true, false);
+    (void)list.setDirtyFlags(0, linked + 0, 1, 1, false, false);
+    EXPECT_TRUE(MMS::testFlagBit(ring1, 4));
+    EXPECT_TRUE(MMS::testFlagBit(list.getTaskWriteMem(2), 4));  // from the write of origin 1
+    const std::uint64_t onlyLinked[1] = {5};
+    (void)list.setDirtyFlags(1, onlyLinked, 1, 0, true, false);
+    EXPECT_FALSE(MMS::testFlagBit(list.getTaskWriteMem(2), 5));
+
+    // The ring moves on: new flags go to the next bitmap.
+    ASSERT_EQ(0u, list.advanceWriteBitmap(1));
+    std::uint8_t* ring2 = list.getTaskWriteMem(1);
+    ASSERT_NE(ring1, ring2);
+    const std::uint64_t afterAdvance[1] = {6};
+    (void)list.setDirtyFlags(0, afterAdvance, 1, 0, true, false);
+    EXPECT_FALSE(MMS::testFlagBit(ring1, 6));
+    EXPECT_TRUE(MMS::testFlagBit(ring2, 6));
+
+    // A task added hears the next change; one removed is left alone (its
+    // bitmaps are gone: a mark there would write freed memory).
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 3, 1));
+    ASSERT_EQ(0u, list.removeTaskItem(&wrapper, 2));
+    const std::uint64_t afterAdd[1] = {7};
+    (void)list.setDirtyFlags(0, afterAdd, 1, 0, true, false);
+    EXPECT_TRUE(MMS::testFlagBit(list.getTaskWriteMem(3), 7));
+    EXPECT_EQ(nullptr, list.getTaskWriteMem(2));
+
+    // A list attached to the same memory (a root sharing this one's tasks)
+    // sees the owner's ring move on.
+    MMS::TaskItemList shared;
+    ASSERT_EQ(0u, shared.attachList(list.head()));
+    ASSERT_EQ(0u, shared.setBitmapSize(4));
+    const std::uint64_t viaShared[1] = {8};
+    (void)shared.setDirtyFlags(0, viaShared, 1, 0, true, false);
+    EXPECT_TRUE(MMS::testFlagBit(ring2, 8));
+    ASSERT_EQ(0u, list.advanceWriteBitmap(1));
+    const std::uint64_t afterOwnerAdvance[1] = {9};
+    (void)shared.setDirtyFlags(0, afterOwnerAdvance, 1, 0, true, false);
+    EXPECT_FALSE(MMS::testFlagBit(ring2, 9));
+    EXPECT_TRUE(MMS::testFlagBit(ring1, 9));  // a ring of two wraps
+    (void)shared.releaseList(&wrapper);
+}
+
 TEST_F(TaskItemListTest, GlobalBitmapWithoutTasks)
 {
     (void)list.setDirtyFlag(0, 1, 0, false, true);

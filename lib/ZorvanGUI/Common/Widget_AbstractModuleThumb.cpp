@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QGraphicsProxyWidget>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTimeLine>
@@ -237,7 +238,15 @@ HResult Widget_AbstractModuleThumb::setStyle(int style)
 
 qreal Widget_AbstractModuleThumb::blinkOpacity() const
 {
-    const qreal v = m_blinkLine != nullptr ? m_blinkLine->currentValue() : 0.0;
+    qreal v = 0.0;
+    if (m_blinkLine != nullptr) {
+        // The time line's timer steps at its interval give or take a few
+        // milliseconds; the frame follows the nearest whole step.
+        const int interval = qMax(1, m_blinkLine->updateInterval());
+        const int duration = qMax(1, m_blinkLine->duration());
+        const int step = (m_blinkLine->currentTime() + interval / 2) / interval * interval;
+        v = blinkShape(static_cast<qreal>(step % duration) / duration);
+    }
     const qreal o = (1.0 - v) * 0.7 + 0.3;
     return o >= 0.95 ? 1.0 : o;
 }
@@ -250,9 +259,9 @@ QTimeLine* Widget_AbstractModuleThumb::blinkLine()
         m_blinkLine = new QTimeLine(2000, this);
         m_blinkLine->setUpdateInterval(100);
         m_blinkLine->setLoopCount(0);
-        QEasingCurve sine;
-        sine.setCustomType(&blinkShape);
-        m_blinkLine->setEasingCurve(sine);
+        // The line runs straight through the period (every new time is a
+        // new value, so no step is missed) and the pulse is shaped from it.
+        m_blinkLine->setEasingCurve(QEasingCurve(QEasingCurve::Linear));
         (void)connect(m_blinkLine, &QTimeLine::valueChanged, this, &Widget_AbstractModuleThumb::updateBlink);
     }
     return m_blinkLine;
@@ -270,6 +279,11 @@ void Widget_AbstractModuleThumb::updateBlink()
     }
     m_steppedOpacity = opacity;
     if (!isShownOnScreen()) {
+        return;
+    }
+    QWidget* top = window();
+    auto* stage = top != nullptr ? dynamic_cast<ModuleThumbBlinkStage*>(top->graphicsProxyWidget()) : nullptr;
+    if (stage != nullptr && stage->showBlinkStep(*this)) {
         return;
     }
     ++m_blinkRepaints;

@@ -52,6 +52,20 @@ enum ModuleType : std::int32_t {
     kModuleSpacer124 = 25,
 };
 
+class Widget_AbstractModuleThumb;
+
+// What a graphics proxy that embeds a thumbnail's window implements when it
+// can show the thumbnail's blink steps without a repaint of the thumbnail
+// (the editor's canvas shows them from pictures it keeps of each frame).
+class ModuleThumbBlinkStage {
+public:
+    virtual ~ModuleThumbBlinkStage() = default;
+    // A blink step changed the frame's opacity of the shown thumbnail: true
+    // when the step is shown without a repaint of the thumbnail, false when
+    // the thumbnail is to repaint itself.
+    virtual bool showBlinkStep(Widget_AbstractModuleThumb& thumb) = 0;
+};
+
 class Widget_AbstractModuleThumb : public UIWidgets::PAButton {
     Q_OBJECT
 public:
@@ -100,10 +114,14 @@ public:
     const QVariantMap& viewArgs() const { return m_viewArgs; }
     // The blink's time line, made on the first blink (null before).
     QTimeLine* blinkTimeLine() const { return m_blinkLine; }
-    // (1 - v) x 0.7 + 0.3 of the blink time line's value, 1.0 from 0.95 up.
+    // (1 - v) x 0.7 + 0.3 of the pulse's value v (a sine rising from 0 to
+    // 1 and back over the 2 s period) at the step of 100 ms nearest the
+    // time line's current time, 1.0 from 0.95 up: a pulse has a handful of
+    // frames, the same in every period.
     qreal blinkOpacity() const;
-    // How many blink steps asked for a repaint (steps that change nothing on
-    // screen ask for none).
+    // How many blink steps asked for a repaint of the thumbnail (steps that
+    // change nothing on screen ask for none, nor steps that the window's
+    // blink stage showed).
     int blinkRepaints() const { return m_blinkRepaints; }
     // Whether the module shown is switched on (thumbnails that have an on
     // parameter answer it).

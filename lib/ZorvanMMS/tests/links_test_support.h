@@ -35,8 +35,11 @@ public:
         const char* text;
     };
 
+    // trigger (not owned) is given to every field: it hears the change
+    // notice of each write.
     explicit Memory(std::initializer_list<Text> texts = {}, const char* model = "QZ6",
-                    std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
+                    std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6,
+                    MMS::IEventFlagTrigger* trigger = nullptr)
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(modelCode);
         const std::string dir = zvDescriptorDir(model);
@@ -44,7 +47,7 @@ public:
         for (std::uint32_t index : withProperty) {
             const char* name = m_list.getFieldInfo(index)->name;
             const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-            m_fields[index] = std::make_unique<MMS::Field>(nullptr, &m_lock);
+            m_fields[index] = std::make_unique<MMS::Field>(trigger, &m_lock);
             const char* text = nullptr;
             for (const Text& t : texts) {
                 if (t.index == index) {

@@ -191,6 +191,7 @@ HResult AbstractUnit::disconnectChannels()
     (void)c->attach(nullptr);
   }
   (void)m_pEsp->attach(nullptr);
+  settleDigests();
   if (result == 0) {
     m_ReceiveSeen = false;
     m_LastReceive = 0;
@@ -205,6 +206,19 @@ void AbstractUnit::onDataReceived()
   m_ReceiveSeen = true;
   m_LastReceive = currentTick();
   (void)m_pEsp->onReceived();
+}
+
+void AbstractUnit::settleDigests()
+{
+  bool pending = false;
+  for (const auto& m : m_Mms) {
+    if (m->isInPhase()) return;
+    pending = pending || m->hasUnknownDigests();
+  }
+  if (!pending) return;
+  for (auto& m : m_Mms) {
+    if (m->hasUnknownDigests()) m->computeUnknownDigests();
+  }
 }
 
 void AbstractUnit::onDataSent()
@@ -232,6 +246,7 @@ HResult AbstractUnit::process(std::uint32_t elapsedMs)
   if (!m_Initialised) return 0x80000003u;
   for (auto& f : m_Files) f->checkTimeout(elapsedMs);
   for (auto& d : m_DirSyncs) (void)d->process(elapsedMs);
+  if (elapsedMs > 0) settleDigests();  // a periodic tick, not a pass after socket events
   return 0;
 }
 

@@ -138,6 +138,11 @@ protected:
   // The data path after the socket's receive and send events.
   void onDataReceived();
   void onDataSent();
+  // Once no memory channel is in a phase: the digests of whole roots
+  // received are computed from the held bytes, so that the next summary
+  // finds them. Called on a periodic tick and on disconnection, never in
+  // the pass that completes a synchronisation (its waiter runs then).
+  void settleDigests();
   [[nodiscard]] bool directionReceives(int direction) const
   {
     return isServerUnit() ? direction == 2 : direction == 1;

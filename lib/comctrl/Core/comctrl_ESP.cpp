@@ -175,6 +175,14 @@ HResult ESP::flush()
   return 0;
 }
 
+bool ESP::flushLongBurst()
+{
+  if (m_QueueCount < kBurstFlushBytes || m_pSocket == nullptr) {
+    return true;
+  }
+  return !hlib_failed(flush());
+}
+
 bool ESP::frameComplete() const { return m_HeaderDone && m_ReceiveHave == m_ReceiveNeed; }
 
 void ESP::resetReceive()
@@ -243,7 +251,8 @@ ESP::Delivery ESP::deliver()
     }
   }
   if (replyLength > 0) {
-    if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength))) {
+    if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength)) ||
+        !flushLongBurst()) {
       return Delivery::ConnectionFailure;
     }
   }
@@ -446,7 +455,7 @@ HResult ESP::pollSender(const char* tag)
       break;
     }
     if (length > 0) {
-      if (length > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), length))) {
+      if (length > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), length)) || !flushLongBurst()) {
         failure = true;
         break;
       }

@@ -12,6 +12,10 @@
 // event (several channels starting one after another) waits for a send event
 // that the socket is asked for, so that the frames of all of them go out in
 // one write too; where the socket has no such event it is written at once.
+// A long call does not hold its frames to the end: once kBurstFlushBytes
+// are queued they go to the socket between two frames, so that the peer
+// works on them while the rest is prepared (the bytes and their order on
+// the wire stay the same).
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
 // the channel registration all run on the one thread that processes the
@@ -99,6 +103,10 @@ constexpr std::uint32_t ESP_FRAME_HEADER = 8;
 
 class ESP : public IPort {
 public:
+  // Queued bytes that go to the socket without waiting for the end of the
+  // call that queues them.
+  static constexpr std::uint32_t kBurstFlushBytes = 16384;
+
   ESP(std::uint32_t channelCount, std::uint32_t bufferSize);
   ~ESP() override;
   ESP(const ESP&) = delete;
@@ -145,6 +153,8 @@ private:
   [[nodiscard]] HResult pollSender(const char* tag);
   [[nodiscard]] HResult endBurst(HResult result);
   [[nodiscard]] HResult flush();
+  // flush once kBurstFlushBytes are queued; false when the write failed.
+  [[nodiscard]] bool flushLongBurst();
   [[nodiscard]] Delivery deliver();
   [[nodiscard]] bool frameComplete() const;
   void resetReceive();

@@ -199,6 +199,15 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   m_WorkRoot.assign(root, ::strnlen(root, 24));
   m_WorkSize = written;
   if (held != nullptr && held->image.size() == written && std::memcmp(held->image.data(), m_Work.get(), written) == 0) {
+    if (!held->digestKnown) {
+      // The held bytes came from the peer: their digest is computed once,
+      // here, from the bytes themselves.
+      HMD5Context ctx;
+      hlib_md5Init(&ctx);
+      hlib_md5Update(&ctx, m_Work.get(), written);
+      hlib_md5Final(held->digest, &ctx);
+      held->digestKnown = true;
+    }
     std::memcpy(id, held->id, 16);
     std::memcpy(digest, held->digest, 16);
     return 0;
@@ -219,24 +228,24 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   held->image.assign(m_Work.get(), m_Work.get() + written);
   std::memcpy(held->id, id, 16);
   std::memcpy(held->digest, digest, 16);
+  held->digestKnown = true;
   return 0;
 }
 
-void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size)
+void MmsSynchronizer::holdReceivedImage(const char* root, std::vector<std::uint8_t>& received)
 {
+  const std::uint8_t* image = received.data();
+  const auto size = static_cast<std::uint32_t>(received.size());
   const RootEntry* e = findEntry(root);
-  if (e == nullptr || (e->flags & kLocal) == 0 || !e->peerDigestKnown || size < MMS_IMAGE_HEADER_SIZE) return;
-  std::uint32_t exportSize = 0;
-  if (hlib_failed(m_pFacade->getExportSize(root, MmsAddress{}, &exportSize)) || exportSize != size ||
-      !growWork(size)) {
-    return;
-  }
-  std::uint32_t written = 0;
-  m_WorkRoot.clear();
-  if (hlib_failed(m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written)) || written != size ||
-      std::memcmp(m_Work.get(), image, size) != 0) {
-    return;  // another layout, version or a value this side refused: hashed when next needed
-  }
+  if (e == nullptr || (e->flags & kLocal) == 0 || size < MMS_IMAGE_HEADER_SIZE) return;
+  // Nothing is exported to check the import here: the held image serves only
+  // an export that is byte for byte the same (rootInfo compares every time),
+  // so a root that took the image otherwise (another layout or version, a
+  // value refused) is exported and hashed when next needed. The digest the
+  // peer announced is not taken: the peer exports the image after its
+  // summary, and a root changed in between would leave these bytes held
+  // under the digest of others. Their own digest is computed when first
+  // asked for.
   RootDigest* held = nullptr;
   for (RootDigest& d : m_Digests) {
     if (mmsSameName(d.root, root)) {
@@ -253,10 +262,22 @@ void MmsSynchronizer::adoptPeerDigest(const char* root, const std::uint8_t* imag
     held->id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
                                             mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
   }
-  std::memcpy(held->digest, e->peerDigest, 16);
-  held->image.assign(image, image + size);
-  m_WorkRoot.assign(root, ::strnlen(root, 24));
-  m_WorkSize = written;
+  held->digestKnown = false;
+  m_UnknownDigests = true;
+  held->image.swap(received);  // the received bytes are held as they are: no copy
+}
+
+void MmsSynchronizer::computeUnknownDigests()
+{
+  for (RootDigest& d : m_Digests) {
+    if (d.digestKnown) continue;
+    HMD5Context ctx;
+    hlib_md5Init(&ctx);
+    hlib_md5Update(&ctx, d.image.data(), static_cast<std::uint32_t>(d.image.size()));
+    hlib_md5Final(d.digest, &ctx);
+    d.digestKnown = true;
+  }
+  m_UnknownDigests = false;
 }
 
 bool MmsSynchronizer::growWork(std::uint32_t size)
@@ -271,14 +292,11 @@ bool MmsSynchronizer::growWork(std::uint32_t size)
   return true;
 }
 
-void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId,
-                                    const std::uint8_t* digest)
+void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId)
 {
   RootEntry* e = findEntry(root);
   if (e != nullptr && (e->flags & kLocal) != 0) {
     e->flags |= kAnnounced;
-    e->peerDigestKnown = digest != nullptr;
-    if (digest != nullptr) std::memcpy(e->peerDigest, digest, 16);
     std::uint8_t ownId[16];
     std::uint8_t ownDigest[16];
     if (localId == nullptr && !hlib_failed(rootInfo(root, ownId, ownDigest))) localId = ownId;
@@ -810,14 +828,14 @@ bool MmsSynchronizer::stageImage(const char* root, const MmsAddress& address, co
 void MmsSynchronizer::applyStaged()
 {
   for (std::size_t i = 0; i < m_StagedCount; ++i) {
-    const StagedImage& s = m_Staged[i];
+    StagedImage& s = m_Staged[i];
     const auto imageSize = static_cast<std::uint32_t>(s.image.size());
     // Import failures are not reported to the peer.
     const HResult r = importReceived(s.root.c_str(), s.address, s.image.data(), imageSize,
                                      s.filter.empty() ? nullptr : s.filter.data(),
                                      static_cast<std::uint32_t>(s.filter.size()), s.origin);
     if (!hlib_failed(r) && s.address.depth == 0 && s.filter.empty()) {
-      adoptPeerDigest(s.root.c_str(), s.image.data(), imageSize);
+      holdReceivedImage(s.root.c_str(), s.image);
     }
   }
   dropStaged();
@@ -1112,7 +1130,7 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         std::uint8_t localDigest[16];
         const bool local = e != nullptr && (e->flags & kLocal) != 0;
         const bool known = local && !hlib_failed(rootInfo(root, localId, localDigest));
-        recordSummary(root, id, known ? localId : nullptr, digest);
+        recordSummary(root, id, known ? localId : nullptr);
         if (m_State != State::SyncSending) return 0;
         e = findEntry(root);
         if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has

@@ -69,6 +69,17 @@ public:
   // The last synchronisation received more than the field can hold.
   [[nodiscard]] bool hasSyncFailed() const { return m_SyncFailed; }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None && m_Sender != Sender::Change; }
+  // A compare or synchronisation phase is running.
+  [[nodiscard]] bool isInPhase() const
+  {
+    return m_State == State::Comparing || m_State == State::SyncSending || m_State == State::SyncReceiving ||
+           m_State == State::WaitingForListAck || m_State == State::Stopping;
+  }
+  // Roots held with their digest still unknown (received whole).
+  [[nodiscard]] bool hasUnknownDigests() const { return m_UnknownDigests; }
+  // Computes the digests still unknown from the held bytes, so that the next
+  // summary does not wait for them. The owner calls it when no phase runs.
+  void computeUnknownDigests();
 
   HResult reset() override;
   [[nodiscard]] HResult onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
@@ -82,9 +93,6 @@ private:
   struct RootEntry {
     std::uint8_t flags = 0;
     char name[MMS_ROOT_NAME_SIZE] = {};
-    // The digest the peer announced for the root in this phase.
-    bool peerDigestKnown = false;
-    std::uint8_t peerDigest[16] = {};
   };
   struct ValuePacket;
 
@@ -92,12 +100,16 @@ private:
   void rebuildRootTable();
   RootEntry* findEntry(const char* name);
   // localId: this side's identity of the root when already known.
-  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr,
-                     const std::uint8_t* digest = nullptr);
-  // After a whole root arrived and was imported: when the root now exports
-  // as exactly the bytes received, their digest is the one the peer
-  // announced, and it is kept with them instead of being computed again.
-  void adoptPeerDigest(const char* root, const std::uint8_t* image, std::uint32_t size);
+  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr);
+  // After a whole root arrived and was imported: the bytes received are held
+  // with their digest unknown, computed from them later (computeUnknownDigests
+  // when the owner finds the time, or else when the digest is first asked
+  // for and an export is byte for byte these bytes; one that differs, for
+  // instance where this side refused a value, is hashed as any other). The
+  // received image's
+  // buffer becomes the held copy; the image is left with the buffer of the
+  // copy held before (for the next phase to fill).
+  void holdReceivedImage(const char* root, std::vector<std::uint8_t>& image);
   [[nodiscard]] bool growWork(std::uint32_t size);
   [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
   [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
@@ -170,8 +182,11 @@ private:
     std::vector<std::uint8_t> image;
     std::uint8_t id[16] = {};
     std::uint8_t digest[16] = {};
+    // false: the image came from the peer and its digest is not yet computed.
+    bool digestKnown = false;
   };
   std::vector<RootDigest> m_Digests;
+  bool m_UnknownDigests = false;  // some entry of m_Digests has digestKnown false
   // Images received during a synchronisation are applied together when the
   // phase ends, so that a link lost midway leaves the field as it was. The
   // first m_StagedCount entries are held; the others keep their buffers for

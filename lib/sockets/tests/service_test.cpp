@@ -198,7 +198,7 @@ TEST_F(VSockServiceTest, ConnectToAClosedPortFails)
   SocketCloser closer;
   const int client = closer.keep(openSocket(VSOCK_KIND_TCP_CLIENT, loopback(0)));
   ASSERT_GE(client, 0);
-  const VSockSocketAddress remote = loopback(sockettest::freeUdpPort());  // no TCP listener there
+  const VSockSocketAddress remote = loopback(sockettest::freePort(SOCK_STREAM));  // no TCP listener there
   const VSockResult r = vsock_connect(client, &remote, VSOCK_WAIT_FOREVER);
   if (r == VSOCK_E_PENDING) {
     Event e{};
@@ -547,7 +547,7 @@ TEST_F(VSockServiceTest, ClosedSocketsPortCanBeBoundAgainAtOnce)
   const Row rows[] = {{"udp", VSOCK_KIND_UDP}, {"listener with accept pending", VSOCK_KIND_TCP_LISTENER}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::uint16_t port = sockettest::freeUdpPort();
+    const std::uint16_t port = sockettest::freePort(row.kind == VSOCK_KIND_UDP ? SOCK_DGRAM : SOCK_STREAM);
     ASSERT_NE(port, 0);
     for (int round = 0; round < 50; ++round) {
       const int id = openSocket(row.kind, loopback(port));

@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -380,7 +381,7 @@ TEST_F(VComTest, ConnectWhileConnectingAndToAClosedPort)
 {
   VComTcpClientSocket client;
   ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
-  const unsigned short closedPort = sockettest::freeUdpPort();
+  const unsigned short closedPort = sockettest::freePort(SOCK_STREAM);
   const HResult r = client.connect(VComSocketAddress(), m_Loopback, closedPort);
   ASSERT_TRUE(r == VCOM::VCOM_STARTED || hlib_failed(r)) << std::hex << r;
   if (r == VCOM::VCOM_STARTED) {
@@ -697,6 +698,144 @@ TEST_F(VComTest, SendReadyCallsOnSentBeforeADisconnectIsHandled)
   EXPECT_EQ(order, (std::vector<std::string>{"sent", "sent", "disconnected"}));
   EXPECT_EQ(client.requestSendReady(), VCOM::VCOM_E_STATE);
   EXPECT_EQ(server.requestSendReady(), VCOM::VCOM_E_NOT_SUPPORTED);
+}
+
+// A client whose connect hangs (a listener with a full accept queue) is
+// disconnected: the attempt is given up at once and its socket closed, and
+// the next connect, made at once, is a fresh attempt that reaches the
+// server; the owner hears nothing of the first.
+TEST_F(VComTest, DisconnectWhileConnectingClosesTheAttemptAndTheNextConnectIsFresh)
+{
+  sockettest::RawListener full(0);
+  ASSERT_NE(full.port(), 0);
+  ASSERT_TRUE(full.fill());
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  const std::set<std::string> before = sockettest::openSocketNames();
+  ASSERT_EQ(client.connect(VComSocketAddress(), m_Loopback, full.port()), VCOM::VCOM_STARTED);
+  const std::set<std::string> attempt = sockettest::addedNames(before, sockettest::openSocketNames());
+  ASSERT_EQ(attempt.size(), 1u);
+  EXPECT_EQ(client.getStatus(), VCOM::VCOM_STATUS_CONNECTING);
+
+  ASSERT_EQ(client.disconnect(), 0u);
+  EXPECT_EQ(client.getStatus(), VCOM::VCOM_STATUS_IDLE);
+  EXPECT_EQ(sockettest::openSocketNames().count(*attempt.begin()), 0u) << "the attempt's socket is still open";
+
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    return client.isConnected() && server.getSocket(1) != nullptr && server.getSocket(1)->isConnected();
+  }));
+  int count = 0;
+  EXPECT_EQ(client.send("fresh", 5, &count), VCOM::VCOM_STARTED);
+  std::string atServer;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    drain(server.getSocket(1), &atServer);
+    return atServer.size() >= 5;
+  }));
+  EXPECT_EQ(atServer, "fresh");
+
+  std::vector<std::string> heard;
+  for (const Recorder::Call& c : m_Recorder.calls) {
+    if (c.owner == kClientOwner && c.what != "sent") heard.push_back(c.what);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"connected"}));
+}
+
+// abortConnect on a client in each state: idle, twice in a row, after the
+// service completed the connect but before the owner dispatched it, and
+// after the owner heard onConnected. A disconnect of the idle client in
+// between leaves nothing behind for the next connection.
+TEST_F(VComTest, AbortConnectGivesUpOnlyAnAttemptTheOwnerHasNotSeenConnect)
+{
+  sockettest::RawListener peer(4);
+  ASSERT_NE(peer.port(), 0);
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  EXPECT_EQ(client.abortConnect(), VCOM::VCOM_E_STATE) << "idle";
+
+  {
+    SCOPED_TRACE("completed, not yet dispatched");
+    const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
+    ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+    if (r == VCOM::VCOM_STARTED) {
+      ASSERT_TRUE(m_Waker.waitForWakeup());  // the service told the connect's outcome
+    }
+    EXPECT_EQ(client.getStatus(), VCOM::VCOM_STATUS_CONNECTING);
+    EXPECT_EQ(client.abortConnect(), 0u);
+    EXPECT_EQ(client.getStatus(), VCOM::VCOM_STATUS_IDLE);
+    EXPECT_EQ(client.abortConnect(), VCOM::VCOM_E_STATE) << "twice";
+    EXPECT_EQ(client.processEvents(&m_Recorder), VCOM::VCOM_E_STATE);
+    EXPECT_TRUE(m_Recorder.calls.empty());
+    // The peer sees the connection it accepted end.
+    const int accepted = peer.acceptOne();
+    ASSERT_GE(accepted, 0);
+    char byte = 0;
+    EXPECT_EQ(sockettest::RawListener::readSome(accepted, &byte, 1), 0);
+  }
+  // A disconnect of the idle client leaves nothing behind that could end
+  // the next connection.
+  EXPECT_EQ(client.disconnect(), 0u);
+  {
+    SCOPED_TRACE("heard connected");
+    const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
+    ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+    ASSERT_TRUE(pump({&client}, [&] { return client.isConnected(); }));
+    EXPECT_EQ(m_Recorder.count("connected", kClientOwner, 0), 1);
+    EXPECT_EQ(m_Recorder.count("disconnected", kClientOwner, 0), 0);
+    EXPECT_EQ(client.abortConnect(), VCOM::VCOM_E_STATE);
+    EXPECT_TRUE(client.isConnected());
+    const int accepted = peer.acceptOne();
+    ASSERT_GE(accepted, 0);
+    int count = 0;
+    EXPECT_EQ(client.send("on", 2, &count), VCOM::VCOM_STARTED);
+    char text[2] = {};
+    ASSERT_EQ(sockettest::RawListener::readSome(accepted, text, 2), 2);
+    EXPECT_EQ(std::string(text, 2), "on");
+  }
+}
+
+// A send the service reports as failed ends a client's connection: the
+// owner hears onCommunicationFailed with the socket idle already, nothing
+// more of that connection afterwards, and a connect made at once is a fresh
+// one. (The failure is handed in through the service's completion entry
+// point: a real one races with the peer's close reaching the receive.)
+TEST_F(VComTest, FailedSendEndsTheClientConnectionBeforeTheOwnerHearsIt)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket client;
+  ASSERT_NO_FATAL_FAILURE(connect(&client, kClientOwner, &server, 1));
+
+  struct StatusAtFailure : Recorder {
+    VComTcpClientSocket* socket = nullptr;
+    int status = -1;
+    void onCommunicationFailed(int ownerId, int childIndex, bool timedOut) override
+    {
+      status = socket->getStatus();
+      Recorder::onCommunicationFailed(ownerId, childIndex, timedOut);
+    }
+  } owner;
+  owner.socket = &client;
+  ASSERT_EQ(client.onSendResult(VSOCK_E_OBJ), 0u);
+  EXPECT_EQ(client.processEvents(&owner), 0u);
+  ASSERT_EQ(owner.count("communicationFailed", kClientOwner, 0), 1);
+  EXPECT_EQ(owner.status, VCOM::VCOM_STATUS_IDLE);
+  EXPECT_EQ(client.processEvents(&owner), VCOM::VCOM_E_STATE);
+  ASSERT_TRUE(pump({&server}, [&] { return m_Recorder.count("disconnected", kServerOwner, 1) == 1; }));
+
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client, &server}, [&] {
+    return client.isConnected() && server.getSocket(1) != nullptr && server.getSocket(1)->isConnected();
+  }));
+  EXPECT_EQ(owner.calls.size(), 1u);
+  EXPECT_EQ(m_Recorder.count("connected", kClientOwner, 0), 2);
+  EXPECT_EQ(m_Recorder.count("disconnected", kClientOwner, 0), 0);
+  EXPECT_EQ(m_Recorder.count("connectionFailed", kClientOwner, 0), 0);
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 using namespace ComControl;
 
@@ -438,4 +445,131 @@ TEST(Esp, RequestsOutsideAnEventLeaveTogetherOnTheSendEvent)
     ASSERT_EQ(esp.writeRequest("MMIX"), 0u);
     EXPECT_EQ(socket.sendEventsAsked, 2);
   }
+}
+
+namespace {
+
+// One end of a local stream socket pair under the multiplexer; the other end
+// is read by a thread of the test, which counts what has arrived.
+class EspPairSocket : public IEspSocket {
+public:
+  explicit EspPairSocket(int fd) : m_Fd(fd) {}
+  HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) override
+  {
+    const ssize_t n = ::recv(m_Fd, buffer, count, MSG_DONTWAIT);
+    *got = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+    return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? 0x80000000u : 0;
+  }
+  HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) override
+  {
+    std::uint32_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::send(m_Fd, data + done, count - done, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      done += static_cast<std::uint32_t>(n);
+    }
+    *written = done;
+    return done == count ? 0 : 0x80000000u;
+  }
+  std::uint32_t getSendSpace() override { return 1u << 20; }
+  void close() override { ::shutdown(m_Fd, SHUT_RDWR); }
+
+private:
+  int m_Fd;
+};
+
+// Answers every frame with a reply of replySize bytes. At the frame numbered
+// waitAt it waits (bounded) until the peer has read the replies to the
+// frames before it, all but less than ESP::kBurstFlushBytes of them, and
+// notes whether they came.
+class EspWaitingHandler : public IPortObserver {
+public:
+  HResult onPort(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, const std::uint8_t* input,
+                 std::uint32_t, std::uint8_t* flags) override
+  {
+    *length = 0;
+    *flags = 0;
+    if (input == nullptr) return 0;
+    if (++frames == waitAt) {
+      const std::uint64_t earlier = std::uint64_t{waitAt - 1} * (ESP_FRAME_HEADER + replySize) - ESP::kBurstFlushBytes;
+      std::unique_lock<std::mutex> lock(*mutex);
+      earlierArrived = arrived->wait_for(lock, std::chrono::seconds(30), [&] { return *peerBytes >= earlier; });
+    }
+    if (area == nullptr || capacity < replySize) return 0x80000001u;
+    std::memset(area, frames & 0xFF, replySize);
+    *length = replySize;
+    return 0;
+  }
+  std::uint32_t replySize = 0;
+  std::uint32_t waitAt = 0;
+  std::uint32_t frames = 0;
+  bool earlierArrived = false;
+  std::mutex* mutex = nullptr;
+  std::condition_variable* arrived = nullptr;
+  const std::uint64_t* peerBytes = nullptr;
+};
+
+}  // namespace
+
+// The replies of a long receive burst do not wait for its end: once enough
+// are queued they reach the peer while the burst is still being answered.
+// The handler of the last frame of the burst waits for the peer to have read
+// the replies before it (all but what is queued since the last write); the
+// bytes then arrive whole and in order.
+TEST(Esp, RepliesOfALongBurstReachThePeerBeforeTheBurstEnds)
+{
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::uint64_t peerBytes = 0;
+  ComCoreBytes peerReceived;
+  const std::uint32_t replySize = 6000;
+  const std::uint32_t frames = 12;  // the replies are several times ESP::kBurstFlushBytes
+  ASSERT_GT(std::uint64_t{frames - 1} * replySize, 3ull * ESP::kBurstFlushBytes);
+  std::thread peer([&] {
+    std::uint8_t chunk[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fds[1], chunk, sizeof chunk, 0);
+      if (n <= 0) return;
+      std::lock_guard<std::mutex> lock(mutex);
+      peerReceived.insert(peerReceived.end(), chunk, chunk + n);
+      peerBytes += static_cast<std::uint64_t>(n);
+      arrived.notify_all();
+    }
+  });
+  {
+    EspPairSocket socket(fds[0]);
+    EspWaitingHandler handler;
+    handler.replySize = replySize;
+    handler.waitAt = frames;
+    handler.mutex = &mutex;
+    handler.arrived = &arrived;
+    handler.peerBytes = &peerBytes;
+    ESP esp(1, 256 * 1024);
+    (void)esp.attach(&socket);
+    ASSERT_EQ(esp.setChannel(0, "MMIX", &handler), 0u);
+    ASSERT_EQ(esp.enableChannel(0), 0u);
+    // The whole burst waits at the multiplexer's end before it reads.
+    ComCoreBytes burst;
+    for (std::uint32_t k = 0; k < frames; ++k) {
+      const ComCoreBytes f = espFrame("MMIX", 3, static_cast<std::uint8_t>(k));
+      burst.insert(burst.end(), f.begin(), f.end());
+    }
+    ASSERT_EQ(::send(fds[1], burst.data(), burst.size(), MSG_NOSIGNAL), static_cast<ssize_t>(burst.size()));
+    EXPECT_EQ(esp.onReceived(), 0u);
+    EXPECT_EQ(handler.frames, frames);  // one burst took them all
+    EXPECT_TRUE(handler.earlierArrived);
+    EXPECT_EQ(esp.getQueuedBytes(), 0u);
+    ::shutdown(fds[0], SHUT_WR);
+  }
+  peer.join();
+  ::close(fds[0]);
+  ::close(fds[1]);
+  ComCoreBytes expected;
+  for (std::uint32_t k = 1; k <= frames; ++k) {
+    const ComCoreBytes f = espFrame("MMIX", replySize, static_cast<std::uint8_t>(k));
+    expected.insert(expected.end(), f.begin(), f.end());
+  }
+  EXPECT_EQ(peerReceived, expected);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace ComControl;
 
@@ -212,6 +213,146 @@ TEST(MmsSync, LinkLostMidSyncLeavesFieldUnchanged)
   editor.attach(nullptr);  // the unit resets its components on disconnection
   for (std::uint32_t i = 0; i < 10; ++i) EXPECT_EQ(editorField.wholeImage(i), before[i]);
   EXPECT_EQ(editorField.imports, 0);
+}
+
+// A link lost while images are held, then a new connection: the second
+// synchronisation takes every root (the buffers the first one filled are
+// reused, nothing of its images is applied) and leaves nothing held.
+TEST(MmsSync, ASecondConnectionAfterALinkLostMidSyncTakesEveryRoot)
+{
+  std::vector<std::string> roots;
+  for (int i = 0; i < 10; ++i) roots.push_back("Root" + std::to_string(i));
+  ComCoreFakeField editorField(roots, 64), consoleField(roots, 64);
+  consoleField.fillAll(9);
+  MmsTestOwner owner;
+  MmsSynchronizer editor, console;
+  editor.setOwner(false, &owner);
+  console.setOwner(true, &owner);
+  ASSERT_EQ(editor.setTag("MMIX"), 0u);
+  ASSERT_EQ(console.setTag("MMIX"), 0u);
+  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  {
+    ComCoreMemoryLink first(1, 1024);
+    first.add(0, editor, console);
+    first.sb.capacity = 400;  // the console's images arrive one at a time
+    ASSERT_EQ(editor.startSync(true), 0u);
+    for (int i = 0; i < 50 && editor.getStagedImageCount() < 2; ++i) {
+      (void)first.a.onSent();
+      (void)first.b.onSent();
+      (void)first.a.onReceived();
+      (void)first.b.onReceived();
+    }
+    ASSERT_EQ(editor.getInternalState(), MmsSynchronizer::State::SyncReceiving);
+    ASSERT_GE(editor.getStagedImageCount(), 2u);
+    editor.attach(nullptr);  // the units reset their components on disconnection
+    console.attach(nullptr);
+  }
+  EXPECT_EQ(editorField.imports, 0);
+  EXPECT_EQ(editor.getStagedImageCount(), 0u);
+  consoleField.localSet(3, 0, 77);  // a change while apart
+  ComCoreMemoryLink second(1, 1024);
+  second.add(0, editor, console);
+  ASSERT_EQ(editor.startSync(true), 0u);
+  second.pump();
+  EXPECT_EQ(editor.getState(), 2);
+  EXPECT_EQ(editor.getStagedImageCount(), 0u);
+  EXPECT_EQ(editorField.imports, 10);
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(editorField.wholeImage(i), consoleField.wholeImage(i)) << roots[i];
+  }
+}
+
+namespace {
+
+// A field that runs a change once, just before one chosen later export:
+// the console's root changing between the summary it sent and the image it
+// exports for the peer.
+class FieldChangingBeforeAnExport : public ComCoreFakeField {
+public:
+  using ComCoreFakeField::ComCoreFakeField;
+  // change runs before the exports-th export from now.
+  void changeBefore(int exports, std::function<void()> change)
+  {
+    m_Countdown = exports;
+    m_Change = std::move(change);
+  }
+  [[nodiscard]] bool changed() const { return m_Changed; }
+  HResult exportImage(const char* root, const ComControl::MmsAddress& a, std::uint8_t* buffer, std::uint32_t size,
+                      std::uint32_t* written) override
+  {
+    if (m_Change && --m_Countdown == 0) {
+      m_Change();
+      m_Change = nullptr;
+      m_Changed = true;
+    }
+    return ComCoreFakeField::exportImage(root, a, buffer, size, written);
+  }
+
+private:
+  int m_Countdown = 0;
+  std::function<void()> m_Change;
+  bool m_Changed = false;
+};
+
+}  // namespace
+
+// The console's root changes after its summary and before the image it
+// sends: the editor holds the new bytes. The editor disconnects, the console
+// goes back to exactly the bytes it summarised, the editor reconnects: the
+// editor's summary must tell its bytes apart from the console's, and the
+// sync must leave both memories equal.
+TEST(MmsSync, ARootChangedBetweenTheConsolesSummaryAndItsImageIsTakenAgainAfterTheConsoleGoesBack)
+{
+  // The editor's digest of the received bytes is computed when its unit
+  // finds the time after the synchronisation, or else when its next summary
+  // asks for it.
+  for (const bool settled : {true, false}) {
+    SCOPED_TRACE(settled ? "digest computed after the sync" : "digest computed for the next summary");
+    const std::vector<std::string> roots{"Mixing"};
+    ComCoreFakeField editorField(roots, 64);
+    FieldChangingBeforeAnExport consoleField(roots, 64);
+    consoleField.fillAll(5);
+    const std::vector<std::uint8_t> summarised = consoleField.wholeImage(0);
+    // The console's first export is its summary, the second the image it sends.
+    consoleField.changeBefore(2, [&] { consoleField.localSet(0, 7, 4242); });
+    MmsTestOwner owner;
+    MmsSynchronizer editor, console;
+    editor.setOwner(false, &owner);
+    console.setOwner(true, &owner);
+    ASSERT_EQ(editor.setTag("MMIX"), 0u);
+    ASSERT_EQ(console.setTag("MMIX"), 0u);
+    ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
+    ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    {
+      ComCoreMemoryLink first(1, 4096);
+      first.add(0, editor, console);
+      ASSERT_EQ(editor.startSync(true), 0u);
+      first.pump();
+      ASSERT_EQ(editor.getState(), 2);
+      ASSERT_TRUE(consoleField.changed());
+      ASSERT_EQ(editorField.get(0, 7), 4242u);  // the editor holds the changed bytes
+      ASSERT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
+      editor.attach(nullptr);  // the units reset their components on disconnection
+      console.attach(nullptr);
+    }
+    ASSERT_TRUE(editor.hasUnknownDigests());
+    if (settled) {
+      editor.computeUnknownDigests();
+      ASSERT_FALSE(editor.hasUnknownDigests());
+    }
+    consoleField.fillAll(5);  // back to exactly the summarised bytes
+    ASSERT_EQ(consoleField.wholeImage(0), summarised);
+    ASSERT_NE(editorField.wholeImage(0), summarised);
+    ComCoreMemoryLink second(1, 4096);
+    second.add(0, editor, console);
+    ASSERT_EQ(editor.startSync(true), 0u);
+    second.pump();
+    EXPECT_EQ(editor.getState(), 2);
+    EXPECT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
+    EXPECT_EQ(editorField.get(0, 7), 5007u);
+
+  }
 }
 
 // Image ids that differ between the sides: online values travel with the

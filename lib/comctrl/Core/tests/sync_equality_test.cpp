@@ -2,9 +2,9 @@
 // round on the same memories: after each, every field of the editor is the
 // console's byte for byte. The rounds reuse what the link keeps between
 // synchronisations (staged buffers, the matching of an image layout, the
-// digest taken over from the console after a whole-root import), so they
-// also show that a change made after such a round is never mistaken for
-// the state the kept digest describes.
+// received whole-root images held with the digest computed from them after
+// the synchronisation), so they also show that a change made after
+// such a round is never mistaken for the state the kept digest describes.
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "comctrl_ServerUnit.h"
@@ -152,6 +152,15 @@ protected:
     const bool done = r == 0 && editor.waitOnline(300000);
     (void)editor.call([&]() { return editor.unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor.connected.load(); });
+    // The digests of the roots received are computed on the unit's thread
+    // at the latest on disconnection, before the next summary needs them.
+    (void)editor.call([&]() -> HResult {
+      for (std::uint32_t i = 0; i < channels; ++i) {
+        const MmsSynchronizer* s = editor.unit.getMmsSynchronizer(i);
+        EXPECT_TRUE(s != nullptr && !s->hasUnknownDigests()) << consoleSide.names[i];
+      }
+      return 0;
+    });
     peer.stop();
     return done && closed;
   }
@@ -291,5 +300,90 @@ INSTANTIATE_TEST_SUITE_P(Mebibytes, SyncEqualityGenerated, ::testing::Values(1u,
                          [](const ::testing::TestParamInfo<std::uint32_t>& row) {
                            return std::to_string(row.param) + "MiB";
                          });
+
+// Writes seed's pattern into every value of one root through an import.
+bool seqFillRoot(MMS::Field& field, const char* root, std::uint32_t seed)
+{
+  std::uint32_t size = 0;
+  std::uint32_t dataBytes = 0;
+  if (hlib_failed(field.getImageSize(&size, root, nullptr, 0, true)) ||
+      hlib_failed(field.getDataSize(&dataBytes, root))) {
+    return false;
+  }
+  std::vector<std::uint8_t> image(size);
+  std::uint32_t written = 0;
+  if (hlib_failed(field.exportImage(image.data(), &written, size, root, nullptr, nullptr, 0, true, false,
+                                    MMS::BYTE_ORDER_LITTLE, 0, false, nullptr)) ||
+      dataBytes > written) {
+    return false;
+  }
+  for (std::uint32_t i = written - dataBytes; i + 4 <= written; i += 4) {
+    const std::uint32_t v = seed * 2654435761u + i;
+    std::memcpy(&image[i], &v, 4);
+  }
+  return !hlib_failed(field.importImage(image.data(), written, nullptr, 0, root, nullptr, nullptr, 0, 7, false,
+                                        MMS::IMPORT_NO_NOTICE, 0));
+}
+
+// One field of two roots of very different sizes. The images a
+// synchronisation holds, and the copies kept after it, move between
+// buffers that served the other root before: rounds that change either
+// root, both, or the editor's own copy leave the editor the console's
+// memory every time.
+TEST_F(SyncEquality, TwoRootsOfOtherSizesTakeTurnsInTheKeptBuffers)
+{
+  const auto definition = [](std::uint32_t channels) {
+    return "<function name=\"Pair\"><collections><collection name=\"Ch\" arraysize=\"" + std::to_string(channels) +
+           "\"><parameter name=\"V\" type=\"uint32_t\" arraysize=\"256\"><default>0</default></parameter>"
+           "</collection></collections></function>";
+  };
+  const std::string big = definition(96);
+  const std::string small = definition(2);
+  for (SeqSide* side : {&m_EditorSide, &m_ConsoleSide}) {
+    HResult r = 0;
+    side->fields.push_back(comCoreMakeField(
+        &m_Trigger, side == &m_EditorSide ? &m_EditorLock : &m_ConsoleLock,
+        [&](MMS::Field& f) {
+          HResult x = MMS::loadDefinitionText(&f, "Pair", comCoreTextSize("Pair"), "Big", comCoreTextSize("Big"),
+                                              big.c_str(), static_cast<std::uint32_t>(big.size()),
+                                              MMS::LOAD_CALLER_MANAGES);
+          if (!hlib_failed(x)) {
+            x = MMS::loadDefinitionText(&f, "Pair", comCoreTextSize("Pair"), "Small", comCoreTextSize("Small"),
+                                        small.c_str(), static_cast<std::uint32_t>(small.size()),
+                                        MMS::LOAD_CALLER_MANAGES);
+          }
+          return x;
+        },
+        &r));
+    ASSERT_EQ(r, 0u);
+    side->facades.push_back(
+        std::make_unique<MmsFieldFacade>(side->fields.back().get(), side == &m_EditorSide ? 0x70 : 0x60));
+    ASSERT_EQ(side->facades.back()->attach(), 0u);
+    side->names.push_back("Pair");
+    side->shorts.push_back("PAI");
+  }
+  ASSERT_TRUE(startEditor(m_EditorSide));
+  MMS::Field& console = *m_ConsoleSide.fields[0];
+  MMS::Field& editor = *m_EditorSide.fields[0];
+  const struct {
+    const char* name;
+    MMS::Field* field;
+    bool big;
+    bool small;
+  } rounds[] = {
+      {"both roots", &console, true, true},      {"the small root", &console, false, true},
+      {"the big root", &console, true, false},   {"both again", &console, true, true},
+      {"the editor's big root", &editor, true, false}, {"the editor's small root", &editor, false, true},
+      {"nothing", &console, false, false},
+  };
+  std::uint32_t seed = 1;
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.name);
+    ASSERT_TRUE(!round.big || seqFillRoot(*round.field, "Big", ++seed));
+    ASSERT_TRUE(!round.small || seqFillRoot(*round.field, "Small", ++seed));
+    ASSERT_TRUE(syncFromConsole(m_ConsoleSide));
+    expectSame(m_EditorSide, m_ConsoleSide);
+  }
+}
 
 }  // namespace

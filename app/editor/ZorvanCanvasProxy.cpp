@@ -1,0 +1,207 @@
+#include "ZorvanCanvasProxy.h"
+
+#include <QEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
+
+#include <cmath>
+
+namespace ZORVAN {
+
+namespace {
+
+// Canvas pixels kept around the thumbnail: the view widens each update by
+// two viewport pixels for antialiasing, and the paint that follows a step
+// must stay inside the pictures.
+constexpr int kCanvasBlinkMargin = 6;
+// A pulse has about ten frames; more keys mean something else varies.
+constexpr int kCanvasBlinkMaxPictures = 24;
+
+// Rounds outwards to even canvas coordinates, which land on whole viewport
+// pixels at 100, 150 and 200 %.
+QRect evenRectAround(const QRect& r)
+{
+    const int left = r.left() - (r.left() & 1);
+    const int top = r.top() - (r.top() & 1);
+    int right = r.x() + r.width();
+    int bottom = r.y() + r.height();
+    right += right & 1;
+    bottom += bottom & 1;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+bool isWholePixel(qreal v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+}  // namespace
+
+ZorvanCanvasProxy::ZorvanCanvasProxy(QGraphicsItem* parent) : QGraphicsProxyWidget(parent) {}
+
+ZorvanCanvasProxy::~ZorvanCanvasProxy() = default;
+
+void ZorvanCanvasProxy::forgetBlinkPictures()
+{
+    m_pictures.clear();
+    m_shownKey = -1;
+}
+
+QGraphicsView* ZorvanCanvasProxy::soleView() const
+{
+    // With two views the pictures would have to follow two transforms.
+    const QList<QGraphicsView*> views = scene() != nullptr ? scene()->views() : QList<QGraphicsView*>();
+    return views.size() == 1 ? views.first() : nullptr;
+}
+
+bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
+{
+    // Changes of the region since the last step: the one a step that let
+    // the thumbnail repaint itself made does not count.
+    const bool quiet = m_regionChanges <= (m_stepRepainted ? 1 : 0);
+    m_regionChanges = 0;
+    m_stepRepainted = true;
+    m_shownKey = -1;
+    m_presentAfterPaint = false;
+
+    QWidget* canvas = widget();
+    QGraphicsView* view = soleView();
+    if (canvas == nullptr || view == nullptr || thumb.window() != canvas || !isVisible()) {
+        return false;
+    }
+    const QTransform device = deviceTransform(view->viewportTransform());
+    if (device.type() > QTransform::TxScale) {
+        return false;
+    }
+    const QRect thumbRect(thumb.mapTo(canvas, QPoint(0, 0)), thumb.size());
+    const QRect region =
+        evenRectAround(thumbRect.adjusted(-kCanvasBlinkMargin, -kCanvasBlinkMargin, kCanvasBlinkMargin,
+                                          kCanvasBlinkMargin)) &
+        canvas->rect();
+    const QRectF deviceRect = device.mapRect(QRectF(region));
+    if (region.isEmpty() || !isWholePixel(deviceRect.x()) || !isWholePixel(deviceRect.y()) ||
+        !isWholePixel(deviceRect.width()) || !isWholePixel(deviceRect.height())) {
+        return false;
+    }
+    if (m_thumb != &thumb || m_region != region || m_device != device || m_viewport != view->viewport()) {
+        forgetBlinkPictures();
+        m_thumb = &thumb;
+        m_viewport = view->viewport();
+        m_region = region;
+        m_device = device;
+        m_deviceRect = deviceRect.toRect();
+    }
+    const int key = qRound(thumb.blinkOpacity() * 1000.0);
+    if (!m_pictures.contains(key)) {
+        if (!quiet || m_pictures.size() >= kCanvasBlinkMaxPictures) {
+            return false;
+        }
+        QImage picture = renderPicture(*view);
+        if (picture.isNull()) {
+            return false;
+        }
+        ++m_picturesMade;
+        m_pictures.insert(key, std::move(picture));
+    }
+    m_shownKey = key;
+    m_stepRepainted = false;
+    m_thumbRect = thumbRect;
+    if (m_canvasChanged) {
+        // A repaint of the canvas is under way: the step follows its paint,
+        // so that a change elsewhere is not painted together with it (and
+        // does not drop the pictures); at the latest once the events now
+        // waiting are handled.
+        m_presentAfterPaint = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_presentAfterPaint) {
+                m_presentAfterPaint = false;
+                repaintThumbArea();
+            }
+        });
+    } else {
+        repaintThumbArea();
+    }
+    return true;
+}
+
+void ZorvanCanvasProxy::repaintThumbArea()
+{
+    // Straight to the viewport: the scene's dirty-item pass has nothing to
+    // add for an area no item changed in. The area is widened as the view
+    // widens an item's update (edges drawn antialiased at 150 % reach the
+    // pixels around it); the pictures' margin holds it.
+    if (m_viewport != nullptr) {
+        m_viewport->update(m_device.mapRect(QRectF(m_thumbRect)).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
+}
+
+QImage ZorvanCanvasProxy::renderPicture(const QGraphicsView& view) const
+{
+    // As the view paints the proxy: its background, then the canvas through
+    // QWidget::render with the item's transform and render hints.
+    QImage picture(m_deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) {
+        return picture;
+    }
+    const QBrush background =
+        view.backgroundBrush().style() != Qt::NoBrush ? view.backgroundBrush() : scene()->backgroundBrush();
+    picture.fill(background.style() == Qt::SolidPattern ? background.color() : QColor(Qt::transparent));
+    QPainter painter(&picture);
+    painter.setRenderHints(view.renderHints(), true);
+    painter.setTransform(m_device * QTransform::fromTranslate(-m_deviceRect.x(), -m_deviceRect.y()));
+    widget()->render(&painter, m_region.topLeft(), QRegion(m_region));
+    return picture;
+}
+
+void ZorvanCanvasProxy::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    const QRect exposed = ((option != nullptr ? option->exposedRect : boundingRect()) & rect()).toAlignedRect();
+    // The view's own paint of its viewport on screen (not a grab of it nor a
+    // render of the scene elsewhere).
+    const bool onScreen = widget != nullptr && widget == m_viewport && painter->device() == widget;
+    // Pictures only while the canvas has no repaint under way; the world
+    // transform maps the canvas to the viewport (the viewport's own place in
+    // its window comes on top of it).
+    if (!m_canvasChanged && m_shownKey >= 0 && onScreen && painter->worldTransform() == m_device &&
+        m_region.contains(exposed)) {
+        const auto picture = m_pictures.constFind(m_shownKey);
+        if (picture != m_pictures.cend()) {
+            painter->save();
+            painter->resetTransform();
+            painter->drawImage(m_deviceRect.topLeft(), *picture);
+            painter->restore();
+            ++m_pictureShows;
+            return;
+        }
+    }
+    if (m_canvasChanged) {
+        // The first paint on screen after the canvas asked for a repaint
+        // holds what it asked for (the scene hands the canvas's dirty areas
+        // to the view before the view's next paint); what any paint renders
+        // of the region may have changed.
+        if (exposed.intersects(m_region)) {
+            forgetBlinkPictures();
+            ++m_regionChanges;
+        }
+        m_canvasChanged = !onScreen;
+    }
+    ++m_canvasRenders;
+    QGraphicsProxyWidget::paint(painter, option, widget);
+    if (m_presentAfterPaint && !m_canvasChanged) {
+        m_presentAfterPaint = false;
+        repaintThumbArea();
+    }
+}
+
+bool ZorvanCanvasProxy::eventFilter(QObject* object, QEvent* event)
+{
+    // The canvas is a window of its own: every repaint any of its widgets
+    // asks for comes as its update request, which hands the dirty areas to
+    // the proxy's update.
+    if (object == widget() && event->type() == QEvent::UpdateRequest) {
+        m_canvasChanged = true;
+    }
+    return QGraphicsProxyWidget::eventFilter(object, event);
+}
+
+}  // namespace ZORVAN

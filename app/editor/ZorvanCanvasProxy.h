@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Common/Widget_AbstractModuleThumb.h"
+
+#include <QGraphicsProxyWidget>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QTransform>
+
+class QGraphicsView;
+
+namespace ZORVAN {
+
+// The graphics proxy that shows the editor canvas in the window's view, and
+// the stage of the marked module thumbnail's blink.
+//
+// Every render of the proxy makes Qt visit each of the canvas's two thousand
+// widgets, whatever the region; a blink step (ten a second) would pay it
+// each time. So the proxy keeps one picture per frame of the pulse of the
+// region around the blinking thumbnail, each rendered once through the
+// canvas's own render with the view's transform, and a blink step only
+// switches the picture the proxy shows there: the canvas renders nothing.
+// The proxy draws the pictures itself: the scene paints every item under a
+// repainted area, so an item above the proxy would not spare its render.
+//
+// While the canvas has asked for a repaint that is not painted yet, the
+// proxy renders normally, and the pictures are dropped when that paint
+// reaches the region (a value shown, a pop-up or keyboard over the
+// thumbnail, a move, hide or end of the mark, a resize); changes elsewhere
+// keep them. They are not used after a change of the view's transform
+// (zoom), of the thumbnail's place or for another thumbnail, nor for a paint
+// reaching outside the region. New pictures are made only at a step after
+// which the region stayed unchanged; while it keeps changing (a meter in it,
+// a value moving), the thumbnail repaints itself as any widget does. Qt main
+// thread only.
+class ZorvanCanvasProxy : public QGraphicsProxyWidget, public ModuleThumbBlinkStage {
+    Q_OBJECT
+public:
+    explicit ZorvanCanvasProxy(QGraphicsItem* parent = nullptr);
+    ~ZorvanCanvasProxy() override;
+
+    bool showBlinkStep(Widget_AbstractModuleThumb& thumb) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Drops the pictures: the next paints render the canvas.
+    void forgetBlinkPictures();
+
+    // Counters: paints that rendered the canvas, paints drawn from a
+    // picture, pictures rendered.
+    int canvasRenders() const { return m_canvasRenders; }
+    int pictureShows() const { return m_pictureShows; }
+    int picturesMade() const { return m_picturesMade; }
+    int pictureCount() const { return static_cast<int>(m_pictures.size()); }
+    // The canvas region the pictures cover (empty without pictures).
+    QRect pictureRegion() const { return m_pictures.isEmpty() ? QRect() : m_region; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    QGraphicsView* soleView() const;
+    QImage renderPicture(const QGraphicsView& view) const;
+    // Has the view repaint the thumbnail's area (the step's picture).
+    void repaintThumbArea();
+
+    QPointer<Widget_AbstractModuleThumb> m_thumb;
+    QPointer<QWidget> m_viewport;  // the view's viewport the pictures are for
+    QRect m_region;        // canvas coordinates, the thumbnail with a margin
+    QRect m_deviceRect;    // the region in the view's viewport
+    QTransform m_device;   // canvas to viewport when the pictures were made
+    QHash<int, QImage> m_pictures;  // by the frame's opacity in thousandths
+    int m_shownKey = -1;   // the picture the region shows now, -1 none
+    QRect m_thumbRect;     // canvas coordinates of the thumbnail at the last step
+    bool m_presentAfterPaint = false;  // the last step waits for the canvas's paint
+    bool m_canvasChanged = false;   // the canvas asked for a repaint not painted yet
+    int m_regionChanges = 0;        // paints of a changed region since the last step
+    bool m_stepRepainted = false;   // the last step let the thumbnail repaint itself
+    int m_canvasRenders = 0;
+    int m_pictureShows = 0;
+    int m_picturesMade = 0;
+};
+
+}  // namespace ZORVAN

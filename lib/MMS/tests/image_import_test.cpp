@@ -1,0 +1,388 @@
+// What a root image import takes and marks: every element whose value
+// differs takes the image's value and is marked dirty (with the collection
+// elements around it), an equal one is left unmarked, whether the image has
+// the root's own layout or another one matched by name.
+#include "mms_image.h"
+#include "mms_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using MmsTest::i32;
+using MmsTest::u32;
+
+// Bits with and without a range, an array of 32-bit values, nested array
+// collections, a text, and a bit whose range keeps it at 1.
+const char* const kImportXml =
+    "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+    "<parameter name=\"Gain\" type=\"int16_t\" arraysize=\"3\"><minimum>-100</minimum><maximum>100</maximum>"
+    "</parameter>"
+    "<parameter name=\"On\" type=\"bit\" arraysize=\"11\"><minimum>0</minimum><maximum>1</maximum></parameter>"
+    "<parameter name=\"Lock\" type=\"bit\" arraysize=\"3\"><minimum>1</minimum><maximum>1</maximum>"
+    "<default>1</default></parameter>"
+    "<parameter name=\"Name\" type=\"string\"><maximum>6</maximum></parameter>"
+    "<parameter name=\"Table\" type=\"uint32_t\" arraysize=\"9\"></parameter>"
+    "<collection name=\"Ch\" arraysize=\"5\">"
+    "<parameter name=\"Mute\" type=\"bit\" arraysize=\"2\"></parameter>"
+    "<parameter name=\"Level\" type=\"uint32_t\"></parameter>"
+    "<collection name=\"Send\" arraysize=\"3\">"
+    "<parameter name=\"Pan\" type=\"int8_t\"><minimum>-63</minimum><maximum>63</maximum></parameter>"
+    "<parameter name=\"Sw\" type=\"bit\"></parameter>"
+    "</collection>"
+    "</collection>"
+    "</collections></function>";
+
+// The same parameters with one more in each channel (every later place in a
+// channel moves) and one send more.
+const char* const kShiftedXml =
+    "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+    "<parameter name=\"Gain\" type=\"int16_t\" arraysize=\"3\"><minimum>-100</minimum><maximum>100</maximum>"
+    "</parameter>"
+    "<parameter name=\"On\" type=\"bit\" arraysize=\"11\"><minimum>0</minimum><maximum>1</maximum></parameter>"
+    "<parameter name=\"Lock\" type=\"bit\" arraysize=\"3\"><minimum>1</minimum><maximum>1</maximum>"
+    "<default>1</default></parameter>"
+    "<parameter name=\"Name\" type=\"string\"><maximum>6</maximum></parameter>"
+    "<parameter name=\"Table\" type=\"uint32_t\" arraysize=\"9\"></parameter>"
+    "<collection name=\"Ch\" arraysize=\"5\">"
+    "<parameter name=\"Trim\" type=\"uint16_t\"></parameter>"
+    "<parameter name=\"Mute\" type=\"bit\" arraysize=\"2\"></parameter>"
+    "<parameter name=\"Level\" type=\"uint32_t\"></parameter>"
+    "<collection name=\"Send\" arraysize=\"4\">"
+    "<parameter name=\"Pan\" type=\"int8_t\"><minimum>-63</minimum><maximum>63</maximum></parameter>"
+    "<parameter name=\"Sw\" type=\"bit\"></parameter>"
+    "</collection>"
+    "</collection>"
+    "</collections></function>";
+
+constexpr std::uint32_t kTaskKey = 6;
+constexpr std::uint8_t kImportWriter = 2;
+
+std::vector<std::uint8_t> exportWholeRoot(MMS::IField& f)
+{
+    std::uint32_t size = 0;
+    EXPECT_EQ(0u, f.getImageSize(&size, nullptr, nullptr, 0, true));
+    std::vector<std::uint8_t> image(size);
+    std::uint32_t written = 0;
+    EXPECT_EQ(0u, f.exportImage(image.data(), &written, size, nullptr, nullptr, nullptr, 0, true, false,
+                                MMS::BYTE_ORDER_NATIVE, 0, false, nullptr));
+    image.resize(written);
+    return image;
+}
+
+// One parameter element by ordinal.
+struct ImportElement {
+    std::uint32_t ids[MMS::MAX_LEVELS] = {};
+    std::uint32_t indices[MMS::MAX_LEVELS] = {};
+    std::uint32_t count = 0;
+    std::uint32_t type = 0;
+    std::string path;  // names and indices, for traces and for finding it in another layout
+};
+
+std::vector<ImportElement> importElements(MMS::IField& f)
+{
+    std::vector<ImportElement> all;
+    for (std::uint32_t ordinal = 0;; ++ordinal) {
+        ImportElement e;
+        if (hlib_failed(f.findByOrdinal(e.ids, e.indices, &e.count, MMS::MAX_LEVELS, nullptr, ordinal))) break;
+        EXPECT_EQ(0u, f.getType(&e.type, nullptr, e.ids, e.count));
+        for (std::uint32_t l = 0; l < e.count; ++l) {
+            e.path += std::to_string(e.ids[l]) + "[" + std::to_string(e.indices[l]) + "]/";
+        }
+        all.push_back(e);
+    }
+    return all;
+}
+
+HVariant importValue(MMS::IField& f, const ImportElement& e, std::uint8_t* writer = nullptr)
+{
+    HVariant v;
+    EXPECT_EQ(0u, f.getValue(&v, writer, nullptr, e.ids, e.indices, e.count, false, 0));
+    return v;
+}
+
+// A value other than the present one within the element's range.
+HVariant otherValue(MMS::IField& f, const ImportElement& e, std::uint32_t ordinal)
+{
+    const HVariant current = importValue(f, e);
+    HVariant other;
+    if (e.type == MMS::TYPE_STRING) {
+        const std::string t = "n" + std::to_string(ordinal % 97);
+        (void)other.setString(t.c_str(), 64);
+        return other;
+    }
+    if (hlib_failed(f.getMaximum(&other, nullptr, e.ids, e.count))) {
+        (void)other.setUInt32(e.type == MMS::TYPE_BIT ? (current.toInt() != 0 ? 0u : 1u)
+                                                      : static_cast<std::uint32_t>(current.toInt()) + 1u);
+    } else if (other.isEqual(current)) {
+        EXPECT_EQ(0u, f.getMinimum(&other, nullptr, e.ids, e.count));
+    }
+    return other;
+}
+
+struct ChangeRow {
+    const char* name;
+    // Which parameter elements (by ordinal and type) the source changes.
+    bool (*changes)(std::uint32_t ordinal, std::uint32_t type);
+};
+
+class MmsImageImport : public ::testing::TestWithParam<ChangeRow> {};
+
+// A source and a target memory of the same definition (or the target of
+// another one): the source changes some elements, its whole-root image goes
+// into the target. Every element whose value differed takes the source's
+// value and is dirty for the target's task with its collection elements;
+// every other element and collection element stays clean. A second import of
+// the same image changes and marks nothing.
+void checkImportMarks(const char* targetXml, const ChangeRow& row)
+{
+    HResult r = 1;
+    auto source = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    MmsTest::RecordingTrigger trigger;
+    auto target = MmsTest::makeField(targetXml, &trigger, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    ASSERT_EQ(0u, target->addTask(0, kTaskKey, 1, false));
+    const std::vector<ImportElement> sourceElements = importElements(*source);
+    ASSERT_GT(sourceElements.size(), 60u);
+    for (std::uint32_t ordinal = 0; ordinal < sourceElements.size(); ++ordinal) {
+        const ImportElement& e = sourceElements[ordinal];
+        if (row.changes(ordinal, e.type)) {
+            const HVariant other = otherValue(*source, e, ordinal);
+            ASSERT_FALSE(hlib_failed(
+                source->setValue(other, nullptr, e.ids, e.indices, e.count, 1, false, 0, 0, nullptr)));
+        }
+    }
+    // The target's elements, found in the source by names and indices.
+    const std::vector<ImportElement> targetElements = importElements(*target);
+    std::vector<HVariant> before;
+    for (const ImportElement& e : targetElements) before.push_back(importValue(*target, e));
+    const auto sourceOf = [&](const ImportElement& t) -> const ImportElement* {
+        std::string names;
+        for (std::uint32_t l = 0; l < t.count; ++l) {
+            char name[MMS::NAME_SIZE] = {};
+            EXPECT_EQ(0u, target->getName(name, nullptr, t.ids, l + 1));
+            names += std::string(name) + "[" + std::to_string(t.indices[l]) + "]/";
+        }
+        for (const ImportElement& s : sourceElements) {
+            std::string sourceNames;
+            for (std::uint32_t l = 0; l < s.count; ++l) {
+                char name[MMS::NAME_SIZE] = {};
+                EXPECT_EQ(0u, source->getName(name, nullptr, s.ids, l + 1));
+                sourceNames += std::string(name) + "[" + std::to_string(s.indices[l]) + "]/";
+            }
+            if (sourceNames == names) return &s;
+        }
+        return nullptr;
+    };
+
+    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+    trigger.raises.clear();
+    const HResult first = target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
+                                              nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0);
+    ASSERT_FALSE(hlib_failed(first));
+    const bool noticed = !trigger.raises.empty();
+
+    bool anyChanged = false;
+    std::set<std::string> dirtyCollections;  // "ids[indices]/" prefixes of changed elements
+    for (std::size_t i = 0; i < targetElements.size(); ++i) {
+        const ImportElement& t = targetElements[i];
+        SCOPED_TRACE(t.path);
+        const ImportElement* s = sourceOf(t);
+        std::uint8_t writer = 0;
+        const HVariant now = importValue(*target, t, &writer);
+        HVariant expected = s != nullptr ? importValue(*source, *s) : before[i];
+        const bool changed = !expected.isEqual(before[i]);
+        EXPECT_TRUE(now.isEqual(expected));
+        bool dirty = false;
+        ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, false, kTaskKey));
+        EXPECT_EQ(changed, dirty);
+        if (changed) {
+            EXPECT_EQ(kImportWriter, writer);
+            anyChanged = true;
+            std::string prefix;
+            for (std::uint32_t l = 0; l + 1 < t.count; ++l) {
+                prefix += std::to_string(t.ids[l]) + "[" + std::to_string(t.indices[l]) + "]/";
+                dirtyCollections.insert(prefix);
+            }
+        }
+    }
+    EXPECT_EQ(std::string(row.name) != "Nothing", anyChanged);
+    EXPECT_EQ(anyChanged, noticed);  // one notice for a changing import, none otherwise
+    // Collection elements: dirty and flagged as imported exactly above a
+    // changed element.
+    std::set<std::string> seen;
+    for (const ImportElement& t : targetElements) {
+        std::string prefix;
+        for (std::uint32_t l = 0; l + 1 < t.count; ++l) {
+            prefix += std::to_string(t.ids[l]) + "[" + std::to_string(t.indices[l]) + "]/";
+            if (!seen.insert(prefix).second) continue;
+            SCOPED_TRACE(prefix);
+            const bool expected = dirtyCollections.count(prefix) != 0;
+            bool dirty = false;
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, l + 1, false, kTaskKey));
+            EXPECT_EQ(expected, dirty);
+            bool imported = false;
+            ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, t.ids, t.indices, l + 1, false, kTaskKey));
+            EXPECT_EQ(expected, imported);
+        }
+    }
+    if (std::string(targetXml) == kImportXml) {
+        EXPECT_EQ(image, exportWholeRoot(*target));  // the same layout: byte for byte
+    }
+
+    // Cleared, then the same image again: nothing changes, nothing is marked.
+    for (const ImportElement& t : targetElements) {
+        bool dirty = false;
+        ASSERT_FALSE(hlib_failed(target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, true, kTaskKey)));
+    }
+    trigger.raises.clear();
+    const std::vector<std::uint8_t> settled = exportWholeRoot(*target);
+    EXPECT_EQ(0u, target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0, nullptr,
+                                      nullptr, nullptr, 0, kImportWriter, false, 0, 0));
+    EXPECT_EQ(settled, exportWholeRoot(*target));
+    EXPECT_TRUE(trigger.raises.empty());  // no change, no notice
+    for (const ImportElement& t : targetElements) {
+        SCOPED_TRACE(t.path);
+        bool dirty = true;
+        ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, false, kTaskKey));
+        EXPECT_FALSE(dirty);
+    }
+}
+
+TEST_P(MmsImageImport, SameLayoutMarksExactlyTheChangedElements)
+{
+    checkImportMarks(kImportXml, GetParam());
+}
+
+TEST_P(MmsImageImport, ShiftedLayoutMarksExactlyTheChangedElements)
+{
+    checkImportMarks(kShiftedXml, GetParam());
+}
+
+const ChangeRow kImportChangeRows[] = {
+    {"Nothing", [](std::uint32_t, std::uint32_t) { return false; }},
+    {"EveryElement", [](std::uint32_t, std::uint32_t) { return true; }},
+    {"EveryThirdElement", [](std::uint32_t ordinal, std::uint32_t) { return ordinal % 3 == 1; }},
+    {"BitsOnly", [](std::uint32_t, std::uint32_t type) { return type == MMS::TYPE_BIT; }},
+    {"OneDeepElement", [](std::uint32_t ordinal, std::uint32_t) { return ordinal == 40; }},
+    {"RunsOfTwo", [](std::uint32_t ordinal, std::uint32_t) { return ordinal % 5 < 2; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, MmsImageImport, ::testing::ValuesIn(kImportChangeRows),
+                         [](const ::testing::TestParamInfo<ChangeRow>& row) { return row.param.name; });
+
+// A bit whose range holds it at 1 keeps 1 when an image clears it (the
+// image is edited: no memory of this definition can hold the 0), while a
+// bit beside it in the same byte takes the image's 0.
+TEST(MmsImageImportBits, ABitHeldByItsRangeKeepsItsValue)
+{
+    HResult r = 1;
+    auto field = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t on[1] = {1};
+    const std::uint32_t lock[1] = {2};
+    const std::uint32_t lastOn[1] = {10};
+    const std::uint32_t firstLock[1] = {0};
+    ASSERT_EQ(0x100u, field->setValue(u32(1), nullptr, on, lastOn, 1, 1, false, 0, 0, nullptr));
+    std::vector<std::uint8_t> image = exportWholeRoot(*field);
+    const auto& h = *reinterpret_cast<const MMS::ImageHeader*>(image.data());
+    std::uint8_t* data = image.data() + MMS::IMAGE_HEADER_SIZE + h.tagSize;
+    // Gain: 6 bytes; On: bits 0-10 from byte 6; Lock: bits 11-13.
+    ASSERT_EQ(0x04, data[7] & 0x04);  // On[10]
+    ASSERT_EQ(0x08, data[7] & 0x08);  // Lock[0]
+    data[7] = static_cast<std::uint8_t>(data[7] & ~0x0C);
+    EXPECT_EQ(0u, field->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0, nullptr,
+                                     nullptr, nullptr, 0, 2, false, 0, 0));
+    HVariant v;
+    ASSERT_EQ(0u, field->getValue(&v, nullptr, nullptr, on, lastOn, 1, false, 0));
+    EXPECT_EQ(0, v.toInt());
+    ASSERT_EQ(0u, field->getValue(&v, nullptr, nullptr, lock, firstLock, 1, false, 0));
+    EXPECT_EQ(1, v.toInt());
+}
+
+// A filter protects single bits: a protected bit keeps its value, the bit
+// beside it takes the image's.
+TEST(MmsImageImportBits, AFilteredBitKeepsItsValue)
+{
+    HResult r = 1;
+    auto source = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    auto target = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t on[1] = {1};
+    for (std::uint32_t k : {3u, 4u}) {
+        const std::uint32_t idx[1] = {k};
+        ASSERT_EQ(0x100u, source->setValue(u32(1), nullptr, on, idx, 1, 1, false, 0, 0, nullptr));
+    }
+    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+    std::vector<std::uint8_t> filter = exportWholeRoot(*target);
+    const auto& h = *reinterpret_cast<const MMS::ImageHeader*>(filter.data());
+    std::uint8_t* mask = filter.data() + MMS::IMAGE_HEADER_SIZE + h.tagSize;
+    std::memset(mask, 0, h.dataSize);
+    mask[6] = 0x10;  // On[4]
+    EXPECT_EQ(0u, target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), filter.data(),
+                                      static_cast<std::uint32_t>(filter.size()), nullptr, nullptr, nullptr, 0, 2, false,
+                                      0, 0));
+    HVariant v;
+    const std::uint32_t three[1] = {3};
+    const std::uint32_t four[1] = {4};
+    ASSERT_EQ(0u, target->getValue(&v, nullptr, nullptr, on, three, 1, false, 0));
+    EXPECT_EQ(1, v.toInt());
+    ASSERT_EQ(0u, target->getValue(&v, nullptr, nullptr, on, four, 1, false, 0));
+    EXPECT_EQ(0, v.toInt());
+}
+
+// A whole-root image whose tags are those of the image imported before is
+// still refused when its data size or its tags do not hold together: the
+// memory stays as it was.
+TEST(MmsImageImportChecks, KnownTagsWithAnotherSizeAreStillChecked)
+{
+    HResult r = 1;
+    auto field = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t gain[1] = {0};
+    const std::uint32_t first[1] = {0};
+    ASSERT_EQ(0x100u, field->setValue(i32(7), nullptr, gain, first, 1, 1, false, 0, 0, nullptr));
+    const std::vector<std::uint8_t> good = exportWholeRoot(*field);
+    ASSERT_EQ(0u, field->importImage(good.data(), static_cast<std::uint32_t>(good.size()), nullptr, 0, nullptr,
+                                     nullptr, nullptr, 0, 2, false, 0, 0));  // its tags are now known
+    const std::vector<std::uint8_t> before = exportWholeRoot(*field);
+    const auto headerOf = [](std::vector<std::uint8_t>& image) -> MMS::ImageHeader& {
+        return *reinterpret_cast<MMS::ImageHeader*>(image.data());
+    };
+    struct Damage {
+        const char* name;
+        void (*apply)(std::vector<std::uint8_t>& image, MMS::ImageHeader& header);
+    };
+    const Damage damages[] = {
+        {"data one byte short",
+         [](std::vector<std::uint8_t>& image, MMS::ImageHeader& header) {
+             --header.dataSize;
+             image.pop_back();
+         }},
+        {"a channel array beyond the data",
+         [](std::vector<std::uint8_t>& image, MMS::ImageHeader& header) {
+             // The "Ch" collection tag follows the top tag and its five parameter tags.
+             auto* ch = reinterpret_cast<MMS::CollectionTag*>(image.data() + MMS::IMAGE_HEADER_SIZE +
+                                                                MMS::COLLECTION_TAG_SIZE + 5 * MMS::PARAMETER_TAG_SIZE);
+             ASSERT_EQ(0, std::strncmp(ch->name, "Ch", 3));
+             ch->arraySize += 100;
+             (void)header;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::vector<std::uint8_t> image = good;
+        d.apply(image, headerOf(image));
+        EXPECT_TRUE(hlib_failed(field->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr,
+                                                   0, nullptr, nullptr, nullptr, 0, 2, false, 0, 0)));
+        EXPECT_EQ(before, exportWholeRoot(*field));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The stereo link repeats a write on the partner exactly while the pair is
+// set in memory, however the pair was made or broken: by a relation write
+// (the link pass runs), by an image import (it does not), or by a reload of
+// the whole "Mixing" memory. Each case first lets a write find the relation
+// of the channel, so that a place or value kept from before would show.
+#include "links_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const char* const kRelationPath = "InputChannel/Signal/Relation";
+const char* const kSignalPath = "InputChannel/Signal";  // images are made of collection elements
+const char* const kFaderPath = "InputChannel/Fader/Level";
+
+// Sets channel 10's relation in `twin` (by a write, so that its partner's
+// follows) and brings it into `m` in the given way.
+enum class RelationChange { Write, ImportElements, ReloadMemory };
+
+HResult relationApply(linkstest::Memory& m, linkstest::Memory& twin, std::uint32_t relation, RelationChange how)
+{
+    if (how == RelationChange::Write) {
+        return m.mix(kRelationPath, HVariant(relation), {10});
+    }
+    HResult r = twin.mix(kRelationPath, HVariant(relation), {10});
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (how == RelationChange::ImportElements) {
+        for (std::uint32_t ch : {10u, 11u}) {
+            std::vector<std::uint8_t> image(256);
+            std::uint32_t size = 0;
+            const std::uint32_t idx[5] = {ch, 0, 0, 0, 0};
+            const auto len = static_cast<std::uint32_t>(std::strlen(kSignalPath));
+            r = twin.field(0)->exportImageByPath(image.data(), &size, static_cast<std::uint32_t>(image.size()),
+                                                 "Mixing", kSignalPath, len, idx, 5, false, false,
+                                                 MMS::BYTE_ORDER_NATIVE, 0, false, nullptr);
+            if (hlib_failed(r)) {
+                return r;
+            }
+            r = m.field(0)->importImageByPath(image.data(), size, nullptr, 0, "Mixing", kSignalPath, len, idx, 5, 1,
+                                              true, 0, 0);
+            if (hlib_failed(r)) {
+                return r;
+            }
+        }
+        return 0;
+    }
+    std::uint32_t size = 0;
+    r = twin.field(0)->getFieldImageSize(&size);
+    std::vector<std::uint8_t> image(size);
+    std::uint32_t written = 0;
+    r |= twin.field(0)->exportFieldImage(image.data(), size, &written, MMS::BYTE_ORDER_NATIVE);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return m.field(0)->importFieldImageCopy(image.data(), written, nullptr, 0, 1, true, 0, 0, 0);
+}
+
+TEST(StereoRelation, WritesFollowThePairHoweverItWasMadeOrBroken)
+{
+    const struct {
+        const char* name;
+        RelationChange how;
+    } rows[] = {
+        {"relation written", RelationChange::Write},
+        {"relation imported without the link pass", RelationChange::ImportElements},
+        {"memory reloaded", RelationChange::ReloadMemory},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        linkstest::Memory m;
+        linkstest::Memory twin;
+        ASSERT_EQ(0u, m.loadResult | m.startResult | m.buildResult);
+        ASSERT_EQ(0u, twin.loadResult | twin.startResult | twin.buildResult);
+
+        ASSERT_FALSE(hlib_failed(m.mix(kFaderPath, HVariant(std::int32_t{-100}), {10})));
+        const std::int32_t alone = m.mix(kFaderPath, {11});
+        EXPECT_NE(-100, alone);
+
+        ASSERT_FALSE(hlib_failed(relationApply(m, twin, 128, row.how)));
+        ASSERT_EQ(128, m.mix(kRelationPath, {10}));
+        ASSERT_FALSE(hlib_failed(m.mix(kFaderPath, HVariant(std::int32_t{-200}), {10})));
+        EXPECT_EQ(-200, m.mix(kFaderPath, {11})) << "paired: the partner follows";
+
+        ASSERT_FALSE(hlib_failed(relationApply(m, twin, 0, row.how)));
+        ASSERT_EQ(0, m.mix(kRelationPath, {10}));
+        const std::int32_t partner = m.mix(kFaderPath, {11});  // a reload brings the other memory's level
+        ASSERT_FALSE(hlib_failed(m.mix(kFaderPath, HVariant(std::int32_t{-300}), {10})));
+        EXPECT_EQ(partner, m.mix(kFaderPath, {11})) << "unpaired: the partner keeps its level";
+        EXPECT_EQ(-300, m.mix(kFaderPath, {10}));
+    }
+}
+
+}  // namespace
