@@ -1,6 +1,8 @@
 // Benchmarks of the console views: building the 69 channel bars of a QZ6
-// overview, one selected-channel change with every bar present, and the
-// key filter's cost per event. Each first checks that the timed call works.
+// overview (against the floor of the same widget tree made of plain Qt
+// widgets, printing product, floor and ratio), one selected-channel change
+// with every bar present, and the key filter's cost per event. Each first
+// checks that the timed call works.
 
 #include "bench_overview.h"
 
@@ -9,9 +11,13 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRect>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,6 +60,75 @@ public:
     }
 };
 
+// The shape of a widget tree: each widget's parent (an index, -1 for a
+// root) and geometry, parents before their children.
+struct WidgetTreeShape {
+    std::vector<int> parent;
+    std::vector<QRect> geometry;
+};
+
+WidgetTreeShape shapeOf(const std::vector<std::unique_ptr<Widget_ChBar>>& roots)
+{
+    WidgetTreeShape shape;
+    std::vector<const QWidget*> order;
+    for (const auto& r : roots) {
+        order.push_back(r.get());
+        shape.parent.push_back(-1);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (const QObject* child : order[i]->children()) {
+            if (const auto* w = qobject_cast<const QWidget*>(child)) {
+                order.push_back(w);
+                shape.parent.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    for (const QWidget* w : order) {
+        shape.geometry.push_back(w->geometry());
+    }
+    return shape;
+}
+
+// The floor of a build: the previous tree destroyed and the same tree made
+// again of plain widgets and shown, with the posted events delivered in
+// between as the benchmark does. The fastest of five rounds of ten, in ms.
+double plainTreeFloorMs(QWidget* screen, const WidgetTreeShape& shape)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::unique_ptr<QWidget>> roots;
+    auto build = [&] {
+        roots.clear();
+        std::vector<QWidget*> made(shape.parent.size(), nullptr);
+        for (std::size_t i = 0; i < shape.parent.size(); ++i) {
+            const int p = shape.parent[i];
+            if (p < 0) {
+                roots.push_back(std::make_unique<QWidget>(screen));
+                made[i] = roots.back().get();
+            } else {
+                made[i] = new QWidget(made[static_cast<std::size_t>(p)]);
+            }
+            made[i]->setGeometry(shape.geometry[i]);
+        }
+        for (const auto& r : roots) {
+            r->show();
+        }
+    };
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        Clock::duration spent{};
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::sendPostedEvents();
+            const auto t0 = Clock::now();
+            build();
+            spent += Clock::now() - t0;
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(spent).count() / 10.0);
+    }
+    roots.clear();
+    QCoreApplication::sendPostedEvents();
+    return best;
+}
+
 void BM_BuildOverviewBars(benchmark::State& state)
 {
     ViewsBench b;
@@ -66,6 +141,10 @@ void BM_BuildOverviewBars(benchmark::State& state)
         state.SkipWithError("the overview's bars were not built");
         return;
     }
+    const WidgetTreeShape shape = shapeOf(b.bars);
+    const double floorMs = plainTreeFloorMs(b.window->rootWidget(), shape);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration spent{};
     for (auto _ : state) {
         // What the event loop does between two builds of the overview: the
         // events the last build posted (a polish request for every widget
@@ -76,9 +155,17 @@ void BM_BuildOverviewBars(benchmark::State& state)
         state.PauseTiming();
         QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
+        const auto t0 = Clock::now();
         benchmark::DoNotOptimize(b.buildBars());
+        spent += Clock::now() - t0;
     }
+    const double ms = std::chrono::duration<double, std::milli>(spent).count() /
+                      static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["bars"] = kOverviewBars;
+    state.counters["widgets"] = static_cast<double>(shape.parent.size());
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
 }
 BENCHMARK(BM_BuildOverviewBars)->Unit(benchmark::kMillisecond);
 

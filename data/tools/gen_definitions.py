@@ -567,7 +567,7 @@ def setup(m):
         C("Recorder", [C("Playback", [Choice("Mode", 4), LevelZero("Level"),
                                       SwitchOn("AutoScroll")]),
                        C("Record", [LevelZero("Level"), C("Source", [Choice("Select", 4)])])]),
-        C("Usb_1_2_Output", [Choice("Select", 4)]),
+        C("Usb_1_2_Output", [Choice("Select", 8)]),
     ]
 
 

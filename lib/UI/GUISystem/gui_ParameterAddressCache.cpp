@@ -36,6 +36,12 @@ Selection selectModel(PAWidget& widget, const QString& text)
 
 HResult ParameterAddressCache::expand(PAWidget& widget, QString& text)
 {
+    // Every address macro begins with '#' ("#SEL_CH", "#SEL_ELEMENT", ...):
+    // a text without one stands as it is, and no widget's expandAddress on
+    // the way up is asked.
+    if (!text.contains(QLatin1Char('#'))) {
+        return 0;
+    }
     for (QObject* o = &widget; o != nullptr;) {
         auto* w = qobject_cast<PAWidget*>(o);
         if (w == nullptr) {
@@ -94,7 +100,17 @@ HResult ParameterAddressCache::unbind(PAWidget& widget, bool keepText)
     // The models register an observer once per handle or node, however many
     // slots of the widget bind there: the registration is withdrawn only by
     // the last slot that shares it. The handle is shared too, but each slot's
-    // request holds it once, so every slot gives its own request back.
+    // request holds it once, so every slot gives its own request back. A
+    // slot bound to nothing has nothing to withdraw.
+    if (!isNodeBinding() && m_data == nullptr) {
+        m_model = nullptr;
+        m_nodeIndices.clear();
+        m_expression = nullptr;
+        if (!keepText) {
+            m_requested.clear();
+        }
+        return 0;
+    }
     bool nodeShared = false;
     bool dataShared = false;
     for (std::uint32_t i = 0; i < widget.slotCount(); ++i) {

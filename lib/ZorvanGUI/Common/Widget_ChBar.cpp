@@ -77,6 +77,9 @@ QList<std::int32_t> Widget_ChBar::navigationModuleList(std::int32_t kind)
 Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int barType)
     : UIWidgets::PAWidget(parent), m_channel(channel), m_scrollArea(this), m_barType(barType)
 {
+    // The memory's lock is not held around the build: thumbnails register
+    // with lists whose own locks are taken before the memory's elsewhere
+    // (the DCA member list's update reads the assignments under its lock).
     setObjectName(QStringLiteral("Widget_ChBar"));
     resize(kWidth, kHeight);
     ZorvanWidgetFactory factory;

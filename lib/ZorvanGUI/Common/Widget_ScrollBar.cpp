@@ -124,17 +124,37 @@ void Widget_ScrollBar::offsetChangedOwn()
 
 void Widget_ScrollBar::paintBackground(QPainter& painter) { UIWidgets::PASlider2::paintBackground(painter); }
 
+bool Widget_ScrollBar::hasKnobFace() const
+{
+    const bool background = knobFace.backgroundType != 0 && knobFace.background != nullptr &&
+                            knobFace.background[0] != '\0';
+    const bool icon = knobFace.icon != nullptr && knobFace.icon[0] != '\0';
+    return background || icon;
+}
+
+QRect Widget_ScrollBar::knobArea() const
+{
+    const int p = position();
+    if (orientation() == 2) {
+        return QRect((width() - knobWidth + 1) / 2, height() - knobHeight - p, knobWidth, knobHeight);
+    }
+    return QRect(p, (height() - knobHeight + 1) / 2, knobWidth, knobHeight);
+}
+
 void Widget_ScrollBar::paintKnob(QPainter& painter)
 {
     if (!knobVisible) {
         return;
     }
-    const int W = width();
-    const int H = height();
-    const int p = position();
+    QRect r = knobArea();
+    if (hasKnobFace()) {
+        // The face the widget table gives: a colour, a picture or a
+        // nine-patch filling the knob.
+        (void)UIWidgets::drawFace(painter, r, knobTextFlags, knobText, knobFace, isHandled());
+        return;
+    }
+    // No face given: the plain scroll bar knob, stretched along the bar.
     const bool vertical = orientation() == 2;
-    QRect r = vertical ? QRect((W - knobWidth + 1) / 2, H - knobHeight - p, knobWidth, knobHeight)
-                       : QRect(p, (H - knobHeight + 1) / 2, knobWidth, knobHeight);
     const QString image = vertical ? QStringLiteral(":/Common/Slider/sld_knob_scrollbar_v")
                                    : QStringLiteral(":/Common/Slider/sld_knob_scrollbar_h");
     const QSize size = UIWidgets::pixmapSize(image);

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QRect>
 
 namespace ZORVAN {
 
@@ -30,7 +31,12 @@ public:
     UIWidgets::PAScrollArea* buddy() const { return m_buddy.data(); }
 
     void paintBackground(QPainter& painter) override;
+    // The knob face the widget table gave (setKnobStyle) when it names a
+    // background or an icon; otherwise the plain scroll bar knob picture.
     void paintKnob(QPainter& painter) override;
+    bool hasKnobFace() const;
+    // Where the knob stands, in the bar's coordinates.
+    QRect knobArea() const;
 
 public Q_SLOTS:
     void offsetChangedFromBuddy();

@@ -428,6 +428,109 @@ TEST_F(WidgetBaseTest, AFailedRefreshStillBindsWhenTheModelsArrive)
     EXPECT_EQ(memory.readInt("/Mixing/InputChannel:0/Fader:0/On:0"), 0);
 }
 
+// A widget whose "#CH" macro names a channel that can change.
+class ChannelWidget : public CountingWidget {
+public:
+    using CountingWidget::CountingWidget;
+    bool expandAddress(QObject* /*origin*/, QString& address) override
+    {
+        ++asked;
+        address.replace(QStringLiteral("#CH"), QStringLiteral("InputChannel:%1").arg(channel));
+        return true;
+    }
+    int channel = 0;
+    int asked = 0;
+};
+
+TEST_F(WidgetBaseTest, WidgetsOnOneAddressShareItsHandleAndOneMayGo)
+{
+    const char* level = "/Mixing/InputChannel:5/Fader:0/Level:0";
+    PAWidget root;
+    (void)root.setModels(&memory.models, &memory.expressions);
+    auto* first = new CountingWidget(&root);
+    auto* second = new CountingWidget(&root);
+    root.show();
+    ASSERT_EQ(first->setParameterName(QString::fromLatin1(level), 0, true), 0u);
+    ASSERT_EQ(second->setParameterName(QString::fromLatin1(level), 3, true), 0u);
+    // Bound, let go and bound again.
+    ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:6/Fader:0/On:0"), 1, true), 0u);
+    ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:7/Fader:0/On:0"), 1, true), 0u);
+    ASSERT_EQ(second->setParameterName(QStringLiteral("/Mixing/InputChannel:6/Fader:0/On:0"), 1, true), 0u);
+    ASSERT_NE(first->modelData(0), nullptr);
+    EXPECT_EQ(first->modelData(0), second->modelData(3));
+    EXPECT_STREQ(second->modelData(1)->getAddress(), "/Mixing/InputChannel:6/Fader:0/On:0");
+
+    ASSERT_TRUE(hlib_succeeded(memory.write(level, HVariant(std::int32_t{-900}))));
+    memory.process();
+    EXPECT_EQ(first->slots, std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(second->slots, std::vector<std::uint32_t>{3u});
+    EXPECT_EQ(second->intValue(3), -900);
+    // One of the sharers goes: the other still reads and writes.
+    delete first;
+    ASSERT_TRUE(hlib_succeeded(second->setValue(HVariant(std::int32_t{-1200}), 3)));
+    EXPECT_EQ(memory.readInt(level), -1200);
+    memory.process();
+    EXPECT_EQ(second->intValue(3), -1200);
+    delete second;
+}
+
+TEST_F(WidgetBaseTest, AReboundWidgetFollowsItsNewAddressOnly)
+{
+    const char* a = "/Mixing/InputChannel:8/Fader:0/Level:0";
+    const char* b = "/Mixing/InputChannel:9/Fader:0/Level:0";
+    PAWidget root;
+    (void)root.setModels(&memory.models, &memory.expressions);
+    auto* stays = new CountingWidget(&root);
+    auto* moves = new CountingWidget(&root);
+    root.show();
+    ASSERT_EQ(stays->setParameterName(QString::fromLatin1(a), 0, true), 0u);
+    ASSERT_EQ(moves->setParameterName(QString::fromLatin1(a), 0, true), 0u);
+    ASSERT_EQ(moves->setParameterName(QString::fromLatin1(b), 0, true), 0u);
+    ASSERT_TRUE(hlib_succeeded(memory.write(a, HVariant(std::int32_t{-300}))));
+    memory.process();
+    EXPECT_EQ(stays->slots, std::vector<std::uint32_t>{0u});
+    EXPECT_TRUE(moves->slots.empty());
+    ASSERT_TRUE(hlib_succeeded(memory.write(b, HVariant(std::int32_t{-400}))));
+    memory.process();
+    EXPECT_EQ(moves->slots, std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(moves->intValue(0), -400);
+    EXPECT_EQ(stays->intValue(0), -300);
+    ASSERT_TRUE(hlib_succeeded(moves->setValue(HVariant(std::int32_t{-500}), 0)));
+    EXPECT_EQ(memory.readInt(b), -500);
+    EXPECT_EQ(memory.readInt(a), -300);
+}
+
+TEST_F(WidgetBaseTest, ARefreshAfterTheMacroChangedRebinds)
+{
+    PAWidget root;
+    (void)root.setModels(&memory.models, &memory.expressions);
+    auto* w = new ChannelWidget(&root);
+    root.show();
+    w->channel = 10;
+    ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/#CH/Fader:0/Level:0"), 0, true), 0u);
+    ASSERT_EQ(w->setParameterName(QStringLiteral("/Mixing/InputChannel:12/Fader:0/On:0"), 1, true), 0u);
+    EXPECT_STREQ(w->modelData(0)->getAddress(), "/Mixing/InputChannel:10/Fader:0/Level:0");
+    // A text without a macro is taken as it stands.
+    const int askedForOne = w->asked;
+    EXPECT_EQ(askedForOne, 1);
+    // Unchanged expansion: nothing rebinds.
+    ModelFramework::IModelData* before = w->modelData(0);
+    ASSERT_EQ(w->refreshParameters(false), 0u);
+    EXPECT_EQ(w->modelData(0), before);
+    w->channel = 11;
+    ASSERT_EQ(w->refreshParameters(false), 0u);
+    ASSERT_NE(w->modelData(0), nullptr);
+    EXPECT_STREQ(w->modelData(0)->getAddress(), "/Mixing/InputChannel:11/Fader:0/Level:0");
+    EXPECT_EQ(w->slot(0)->resolvedAddress(), QStringLiteral("/Mixing/InputChannel:11/Fader:0/Level:0"));
+    ASSERT_TRUE(hlib_succeeded(memory.write("/Mixing/InputChannel:10/Fader:0/Level:0", HVariant(std::int32_t{-100}))));
+    memory.process();
+    EXPECT_TRUE(w->slots.empty());
+    ASSERT_TRUE(hlib_succeeded(memory.write("/Mixing/InputChannel:11/Fader:0/Level:0", HVariant(std::int32_t{-200}))));
+    memory.process();
+    EXPECT_EQ(w->slots, std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(w->intValue(0), -200);
+}
+
 TEST_F(WidgetBaseTest, BadInputGivesResultCodesOrEmptyBindings)
 {
     PAWidget w;

@@ -15,6 +15,7 @@
 #include "ZorvanResources.h"
 #include "ZorvanWidgetFactory.h"
 
+#include "TempModelData.h"
 #include "ZorvanChInfo.h"
 #include "gui_PALabel.h"
 
@@ -26,6 +27,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimeLine>
+
+#include <cstring>
 
 namespace {
 
@@ -514,6 +517,78 @@ Widget_AbstractModuleThumb* makeRefreshCountingThumb(QWidget* parent, const Modu
 // their thumbnails once for the pass however often they are refreshed in
 // it; a bar the screen does not show only marks them stale and reads them
 // when it is shown.
+// Every slot a bar binds holds what its address names in memory, as a
+// fresh request of the same text answers; the handles the thumbnails share
+// follow the memory, also after the other bar that asked for them is gone.
+TEST_F(ChBarTest, BarsShowTheMemoryTheirAddressesNameAndKeepFollowingIt)
+{
+    const char* dca = "/Mixing/DCA:0/Fader:0/Level:0";
+    write(dca, HVariant(std::int32_t{-1000}));
+    write("/Mixing/InputChannel:2/Fader:0/Level:0", HVariant(std::int32_t{-700}));
+    write("/Mixing/InputChannel:2/PEQ:0/On:0", HVariant(std::int32_t{0}));
+    write("/Mixing/InputChannel:3/Fader:0/Level:0", HVariant(std::int32_t{-800}));
+    auto first = bar(ZorvanChInfo::kInput, 2);
+    auto second = bar(ZorvanChInfo::kInput, 3);
+    // The slots of a bar bound to one address, by widget.
+    auto boundTo = [](Widget_ChBar& b, const char* address) {
+        QList<QPair<UIWidgets::PAWidget*, std::uint32_t>> out;
+        QList<UIWidgets::PAWidget*> widgets = b.findChildren<UIWidgets::PAWidget*>();
+        widgets.prepend(&b);
+        for (UIWidgets::PAWidget* w : widgets) {
+            for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
+                ModelFramework::IModelData* d = w->modelData(i);
+                if (d != nullptr && std::strcmp(d->getAddress(), address) == 0) {
+                    out.append({w, i});
+                }
+            }
+        }
+        return out;
+    };
+    for (Widget_ChBar* b : {first.get(), second.get()}) {
+        SCOPED_TRACE(b->chInfo().getIndex());
+        QList<UIWidgets::PAWidget*> widgets = b->findChildren<UIWidgets::PAWidget*>();
+        widgets.prepend(b);
+        int checked = 0;
+        for (UIWidgets::PAWidget* w : widgets) {
+            for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
+                ModelFramework::IModelData* d = w->modelData(i);
+                if (d == nullptr) {
+                    continue;
+                }
+                const QString text = w->slot(i)->resolvedAddress();
+                SCOPED_TRACE(text.toStdString());
+                ModelFramework::TempModelData fresh;
+                ASSERT_EQ(w->resolveParameter(fresh, text), 0u);
+                ASSERT_TRUE(fresh.isValid());
+                EXPECT_STREQ(d->getAddress(), fresh.getAddress());
+                EXPECT_TRUE(d->getValue() == fresh.getValue());
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 50);
+        EXPECT_GE(boundTo(*b, dca).size(), 2);
+    }
+    for (const auto& s : boundTo(*first, "/Mixing/InputChannel:2/Fader:0/Level:0")) {
+        EXPECT_EQ(s.first->intValue(s.second), -700);
+    }
+    for (const auto& s : boundTo(*first, "/Mixing/InputChannel:2/PEQ:0/On:0")) {
+        EXPECT_EQ(s.first->intValue(s.second), 0);
+    }
+
+    first.reset();
+    write(dca, HVariant(std::int32_t{-2000}));
+    const auto shared = boundTo(*second, dca);
+    ASSERT_GE(shared.size(), 2);
+    for (const auto& s : shared) {
+        EXPECT_EQ(s.first->intValue(s.second), -2000);
+    }
+    ASSERT_FALSE(hlib_failed(shared.first().first->setValue(HVariant(std::int32_t{-1500}), shared.first().second)));
+    EXPECT_EQ(read(dca), -1500);
+    for (const auto& s : boundTo(*second, "/Mixing/InputChannel:3/Fader:0/Level:0")) {
+        EXPECT_EQ(s.first->intValue(s.second), -800);
+    }
+}
+
 TEST_F(ChBarTest, RefreshReadsShownThumbnailsAtOnceAndHiddenOnesWhenShown)
 {
     ASSERT_EQ(registerModuleThumbMaker(kModuleEQ, &makeRefreshCountingThumb), 0u);

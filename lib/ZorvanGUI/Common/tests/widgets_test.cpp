@@ -9,6 +9,7 @@
 #include "ZorvanWidgetFactory.h"
 
 #include "ZorvanMeterPool.h"
+#include "ZorvanResources.h"
 #include "gui_PALabel.h"
 #include "gui_PAScrollArea.h"
 
@@ -239,6 +240,79 @@ TEST_F(WidgetTest, HorizontalScrollBarKnobHasAThickness)
         EXPECT_TRUE(bar.knobVisible);
         EXPECT_EQ(bar.knobHeight, c.thickness);
         EXPECT_EQ(bar.knobWidth, 50);  // 200 * 200 / 800
+    }
+}
+
+// A scroll bar made from a table wears the knob face the table gives (a
+// colour here) over its whole knob; without one it keeps the plain knob
+// picture, the same as a bar made without a table.
+TEST_F(WidgetTest, ScrollBarKnobWearsTheFaceOfItsTable)
+{
+    ASSERT_EQ(registerResources(), 0u);  // the plain knob pictures
+    const QColor groove(0x10, 0x10, 0x10);
+    struct Case {
+        const char* name;
+        int orientation;
+        std::int32_t knobType;
+        const char* knobFace;
+        QColor expected;  // invalid: the plain knob picture
+    };
+    const Case cases[] = {
+        {"vertical, a colour", 2, 1, "#ff0000", QColor(0xff, 0, 0)},
+        {"horizontal, a colour", 1, 1, "#00ff00", QColor(0, 0xff, 0)},
+        {"vertical, no face", 2, 0, nullptr, QColor()},
+        {"vertical, a picture without a name", 2, 2, nullptr, QColor()},
+        {"horizontal, no face", 1, 0, nullptr, QColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool vertical = c.orientation == 2;
+        UIWidgets::PAWidget host(&root);
+        host.resize(800, 480);
+        UIWidgets::PAScrollArea area(&host);
+        area.setGeometry(0, 0, 200, 200);
+        (void)area.setOrientation(c.orientation);
+        auto* content = new UIWidgets::PAWidget(&area);
+        content->resize(vertical ? 200 : 800, vertical ? 800 : 200);
+        ASSERT_EQ(area.setContent(content), 0u);
+
+        const ScrollBarProperty look = {&area, c.orientation, {HVariant(std::int32_t(0)), 0, nullptr},
+                                        {HVariant(std::int32_t(0)), 1, "#101010"}, -1, 0, false, 1.0f,
+                                        {HVariant(std::int32_t(0)), 0, "#ffffff", nullptr, nullptr, c.knobType,
+                                         c.knobFace, nullptr}, 0};
+        const ZorvanWidgetDescriptor table[] = {
+            {kZwScrollBar, "Bar", 0, 210, 210, vertical ? 8 : 200, vertical ? 200 : 8, nullptr, nullptr, nullptr,
+             true, false, true, nullptr, nullptr, &look, nullptr},
+            {kZwEnd, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, false, false, false, nullptr, nullptr, nullptr,
+             nullptr},
+        };
+        ZorvanWidgetFactory factory;
+        ASSERT_EQ(factory.create(&host, table), 0u);
+        auto* bar = host.findChild<Widget_ScrollBar*>(QStringLiteral("Bar"));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->knobVisible);
+        EXPECT_EQ(bar->hasKnobFace(), c.expected.isValid());
+        const QImage image = bar->grab().toImage();
+        const QRect knob = bar->knobArea().intersected(bar->rect());
+        ASSERT_FALSE(knob.isEmpty());
+        // The groove beyond the knob keeps the groove's colour.
+        const QPoint far = vertical ? QPoint(4, 195) : QPoint(195, 4);
+        ASSERT_FALSE(knob.contains(far));
+        EXPECT_EQ(image.pixelColor(far), groove);
+        if (c.expected.isValid()) {
+            for (const QPoint& p : {knob.center(), knob.topLeft(), knob.bottomRight()}) {
+                EXPECT_EQ(image.pixelColor(p), c.expected) << p.x() << "," << p.y();
+            }
+            continue;
+        }
+        // No face given: what a bar made without a table shows.
+        Widget_ScrollBar plain(&host, 0, QRect(0, 210, bar->width(), bar->height()), c.orientation, -1, &area);
+        (void)plain.setBackgroundFace(1, "#101010");
+        (void)plain.setBarFace(0, nullptr);
+        plain.setPosition(bar->position());
+        ASSERT_EQ(plain.knobArea(), bar->knobArea());
+        EXPECT_NE(image.pixelColor(knob.center()), groove);
+        EXPECT_EQ(plain.grab().toImage().convertToFormat(image.format()), image);
     }
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 using SettingLooksTest::LookView;
 using SettingLooksTest::SettingLooks;
+using SettingLooksTest::SettingLooksQZ2;
 using ZORVAN::PreferenceTimeLogRowLooks;
 
 TEST_F(SettingLooks, PreferencePagesBindParametersTheMemoryHas)
@@ -116,6 +117,51 @@ TEST_F(SettingLooks, PullDownItemsInMenuOrder)
         EXPECT_EQ(*values.rbegin(), count - 1);
     }
 }
+
+// Every item of the three pull-downs of the "Others" page, written through
+// the pull-down's own binding as its menu writes it, is stored as it stands:
+// the memory takes the whole range the menu offers.
+template <class Looks>
+class PullDownItems : public Looks {
+protected:
+    void expectEveryItemStored()
+    {
+        LookView* view = this->build("Preference4", PreferenceTimeLogRowLooks::preferencePage(4)->table);
+        ASSERT_NE(view, nullptr);
+        struct Case {
+            const char* button;
+            const ZORVAN::SettingMenuItem* (*items)(int&);
+        };
+        const Case cases[] = {
+            {"PopupmenuDelayScale", &PreferenceTimeLogRowLooks::delayScaleItems},
+            {"PopupmenuDelayFrame", &PreferenceTimeLogRowLooks::frameRateItems},
+            {"PopupmenuUSBOutput", &PreferenceTimeLogRowLooks::usbOutputItems},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            UIWidgets::PAButton* button = view->button(c.button);
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->modelData(0), nullptr);
+            const QString address = Looks::bound(button);
+            int count = 0;
+            const ZORVAN::SettingMenuItem* items = c.items(count);
+            // Last item first, so that every write changes the stored value.
+            for (int i = count - 1; i >= 0; --i) {
+                SCOPED_TRACE(items[i].text);
+                EXPECT_FALSE(hlib_failed(button->setValue(HVariant(items[i].value), 0)));
+                this->deliver();
+                EXPECT_EQ(this->read(address), items[i].value);
+                EXPECT_EQ(button->intValue(0), items[i].value);
+            }
+        }
+    }
+};
+
+using PullDownItemsQZ6 = PullDownItems<SettingLooks>;
+using PullDownItemsQZ2 = PullDownItems<SettingLooksQZ2>;
+
+TEST_F(PullDownItemsQZ6, EveryItemOfTheOthersPageIsStored) { expectEveryItemStored(); }
+TEST_F(PullDownItemsQZ2, EveryItemOfTheOthersPageIsStored) { expectEveryItemStored(); }
 
 TEST_F(SettingLooks, TimeScreenAndLogRowTables)
 {
