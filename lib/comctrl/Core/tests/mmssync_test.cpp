@@ -18,18 +18,29 @@ public:
   int calls = 0;
 };
 
+// Sets up the editor's and the console's synchronizer of field "Mixing"
+// (tag "MMIX") over the fields given, the editor's with its filter image if
+// one is given; true when every step succeeded.
+bool setUpMixingPair(MmsSynchronizer& editor, IMmsFacade* editorField, IUnitComponentObserver* editorOwner,
+                     MmsSynchronizer& console, IMmsFacade* consoleField, IUnitComponentObserver* consoleOwner,
+                     const std::vector<std::uint8_t>* editorFilter = nullptr)
+{
+  editor.setOwner(false, editorOwner);
+  console.setOwner(true, consoleOwner);
+  const std::uint8_t* filter = editorFilter != nullptr ? editorFilter->data() : nullptr;
+  const auto filterSize = editorFilter != nullptr ? static_cast<std::uint32_t>(editorFilter->size()) : 0u;
+  return editor.setTag("MMIX") == 0u && console.setTag("MMIX") == 0u &&
+         editor.setup("Mixing", editorField, filter, filterSize, 240) == 0u &&
+         console.setup("Mixing", consoleField, nullptr, 0, 240) == 0u;
+}
+
 struct MmsFixture : ::testing::Test {
   MmsFixture()
       : editorField({"Mixing", "MixingB"}, 64, 1),
         consoleField({"Mixing", "MixingB"}, 64, 1),
         link(1, 1024)
   {
-    editor.setOwner(false, &editorOwner);
-    console.setOwner(true, &consoleOwner);
-    EXPECT_EQ(editor.setTag("MMIX"), 0u);
-    EXPECT_EQ(console.setTag("MMIX"), 0u);
-    EXPECT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-    EXPECT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    EXPECT_TRUE(setUpMixingPair(editor, &editorField, &editorOwner, console, &consoleField, &consoleOwner));
     link.add(0, editor, console);
   }
   bool sameImages()
@@ -191,12 +202,7 @@ TEST(MmsSync, LinkLostMidSyncLeavesFieldUnchanged)
   consoleField.fillAll(9);
   MmsTestOwner owner;
   MmsSynchronizer editor, console;
-  editor.setOwner(false, &owner);
-  console.setOwner(true, &owner);
-  ASSERT_EQ(editor.setTag("MMIX"), 0u);
-  ASSERT_EQ(console.setTag("MMIX"), 0u);
-  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner));
   ComCoreMemoryLink link(1, 1024);
   link.add(0, editor, console);
   std::vector<std::vector<std::uint8_t>> before;
@@ -226,12 +232,7 @@ TEST(MmsSync, ASecondConnectionAfterALinkLostMidSyncTakesEveryRoot)
   consoleField.fillAll(9);
   MmsTestOwner owner;
   MmsSynchronizer editor, console;
-  editor.setOwner(false, &owner);
-  console.setOwner(true, &owner);
-  ASSERT_EQ(editor.setTag("MMIX"), 0u);
-  ASSERT_EQ(console.setTag("MMIX"), 0u);
-  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner));
   {
     ComCoreMemoryLink first(1, 1024);
     first.add(0, editor, console);
@@ -318,12 +319,7 @@ TEST(MmsSync, ARootChangedBetweenTheConsolesSummaryAndItsImageIsTakenAgainAfterT
     consoleField.changeBefore(2, [&] { consoleField.localSet(0, 7, 4242); });
     MmsTestOwner owner;
     MmsSynchronizer editor, console;
-    editor.setOwner(false, &owner);
-    console.setOwner(true, &owner);
-    ASSERT_EQ(editor.setTag("MMIX"), 0u);
-    ASSERT_EQ(console.setTag("MMIX"), 0u);
-    ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-    ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    ASSERT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner));
     {
       ComCoreMemoryLink first(1, 4096);
       first.add(0, editor, console);
@@ -362,12 +358,7 @@ TEST(MmsSync, DifferentImageIdsSendAddressText)
   ComCoreFakeField fa({"Mixing"}, 8, 1), fb({"Mixing"}, 8, 9);
   MmsTestOwner owner;
   MmsSynchronizer a, b;
-  a.setOwner(false, &owner);
-  b.setOwner(true, &owner);
-  ASSERT_EQ(a.setTag("MMIX"), 0u);
-  ASSERT_EQ(b.setTag("MMIX"), 0u);
-  ASSERT_EQ(a.setup("Mixing", &fa, nullptr, 0, 240), 0u);
-  ASSERT_EQ(b.setup("Mixing", &fb, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(a, &fa, &owner, b, &fb, &owner));
   ComCoreMemoryLink link(1, 1024);
   link.add(0, a, b);
   ASSERT_EQ(a.startSync(false), 0u);
@@ -387,12 +378,7 @@ TEST(MmsSync, FilteredParametersStayLocal)
   filter[88 + 4 * 2] = 1;  // parameter 2 is not sent
   MmsTestOwner owner;
   MmsSynchronizer a, b;
-  a.setOwner(false, &owner);
-  b.setOwner(true, &owner);
-  ASSERT_EQ(a.setTag("MMIX"), 0u);
-  ASSERT_EQ(b.setTag("MMIX"), 0u);
-  ASSERT_EQ(a.setup("Mixing", &fa, filter.data(), static_cast<std::uint32_t>(filter.size()), 240), 0u);
-  ASSERT_EQ(b.setup("Mixing", &fb, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(a, &fa, &owner, b, &fb, &owner, &filter));
   ComCoreMemoryLink link(1, 1024);
   link.add(0, a, b);
   ASSERT_EQ(a.startSync(false), 0u);
@@ -422,14 +408,7 @@ struct MmsFilterPair {
   explicit MmsFilterPair(const std::vector<std::uint8_t>* filter)
       : editorField({"Mixing"}, 8), consoleField({"Mixing"}, 8), link(1, 1024)
   {
-    editor.setOwner(false, &owner);
-    console.setOwner(true, &owner);
-    EXPECT_EQ(editor.setTag("MMIX"), 0u);
-    EXPECT_EQ(console.setTag("MMIX"), 0u);
-    EXPECT_EQ(editor.setup("Mixing", &editorField, filter != nullptr ? filter->data() : nullptr,
-                           filter != nullptr ? static_cast<std::uint32_t>(filter->size()) : 0, 240),
-              0u);
-    EXPECT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+    EXPECT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner, filter));
     link.add(0, editor, console);
     editorField.fillAll(5);
   }
@@ -530,12 +509,7 @@ TEST(MmsSync, ReceivedImagesBeyondTheFieldsOwnSizeFailThePhase)
   consoleField.fillAll(9);
   MmsTestOwner owner;
   MmsSynchronizer editor, console;
-  editor.setOwner(false, &owner);
-  console.setOwner(true, &owner);
-  ASSERT_EQ(editor.setTag("MMIX"), 0u);
-  ASSERT_EQ(console.setTag("MMIX"), 0u);
-  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner));
   ComCoreMemoryLink link(1, 0x40000);
   link.add(0, editor, console);
   std::vector<std::vector<std::uint8_t>> before;
@@ -558,12 +532,7 @@ TEST(MmsSync, ReceivedImagesWithinTheFieldsOwnSizeAreApplied)
   consoleField.fillAll(9);
   MmsTestOwner owner;
   MmsSynchronizer editor, console;
-  editor.setOwner(false, &owner);
-  console.setOwner(true, &owner);
-  ASSERT_EQ(editor.setTag("MMIX"), 0u);
-  ASSERT_EQ(console.setTag("MMIX"), 0u);
-  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner));
   ComCoreMemoryLink link(1, 4096);
   link.add(0, editor, console);
   ASSERT_EQ(editor.startSync(true), 0u);
@@ -584,12 +553,7 @@ TEST(MmsSync, ChangesBeyondTheSendQueueAreAllDelivered)
   MmsSynchronizer editor;
   MmsSynchronizer console;
   ComCoreMemoryLink link(1, 1024);
-  editor.setOwner(false, &editorOwner);
-  console.setOwner(true, &consoleOwner);
-  ASSERT_EQ(editor.setTag("MMIX"), 0u);
-  ASSERT_EQ(console.setTag("MMIX"), 0u);
-  ASSERT_EQ(editor.setup("Mixing", &editorField, nullptr, 0, 240), 0u);
-  ASSERT_EQ(console.setup("Mixing", &consoleField, nullptr, 0, 240), 0u);
+  ASSERT_TRUE(setUpMixingPair(editor, &editorField, &editorOwner, console, &consoleField, &consoleOwner));
   link.add(0, editor, console);
   ASSERT_EQ(editor.startSync(false), 0u);
   link.pump();
