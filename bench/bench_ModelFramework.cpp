@@ -15,6 +15,7 @@
 //
 // The data folder is $ZV_SOURCE_DIR/data, else the data folder of the source
 // tree this benchmark was built from.
+#include "bench_field_lock.h"
 #include "ModelCore.h"
 #include "ModelCoreCollection.h"
 #include "ModelFrameworkResult.h"
@@ -568,28 +569,12 @@ void BM_CollectionResolveHeld(benchmark::State& state)
 }
 BENCHMARK(BM_CollectionResolveHeld)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The field lock of the GUI's memory, on a plain recursive mutex.
-class MfBenchFieldLock : public MMS::IMutex {
-public:
-    HResult lockShared() override { m_mutex.lock(); return 0; }
-    HResult unlockShared() override { m_mutex.unlock(); return 0; }
-    HResult reservedShared() override { return 0; }
-    HResult lockExclusive() override { m_mutex.lock(); return 0; }
-    HResult unlockExclusive() override { m_mutex.unlock(); return 0; }
-    HResult reservedExclusive() override { return 0; }
-    HResult lockControl() override { m_mutex.lock(); return 0; }
-    HResult unlockControl() override { m_mutex.unlock(); return 0; }
-    HResult reservedControl() override { return 0; }
-
-private:
-    std::recursive_mutex m_mutex;
-};
 
 // The QZ6 "Mixing" field under its lock with the GUI task and five more,
 // its model core, and the model handle of channel 10's fader level.
 struct MfBenchFaderModel {
     MfBenchTrigger trigger;
-    MfBenchFieldLock lock;
+    BenchRecursiveFieldLock lock;
     std::unique_ptr<MMS::Field> field;
     std::unique_ptr<ModelFramework::ModelCore> core;
     ModelFramework::IModelData* fader = nullptr;

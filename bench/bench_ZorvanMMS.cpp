@@ -4,6 +4,7 @@
 // each field under its own lock and with five tasks, the element located
 // once. The floor is one value stored under a bare mutex; product_ns,
 // floor_ns and ratio (product / floor) are printed beside each time.
+#include "bench_field_lock.h"
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
 
@@ -26,22 +27,6 @@ namespace {
 
 // Mixing, Processing, Setup, Security, Volatile and SceneInfo of the QZ6,
 // linked as the device-control thread links them.
-class BenchFieldLock : public MMS::IMutex {
-public:
-    HResult lockShared() override { m_mutex.lock(); return 0; }
-    HResult unlockShared() override { m_mutex.unlock(); return 0; }
-    HResult reservedShared() override { return 0; }
-    HResult lockExclusive() override { m_mutex.lock(); return 0; }
-    HResult unlockExclusive() override { m_mutex.unlock(); return 0; }
-    HResult reservedExclusive() override { return 0; }
-    HResult lockControl() override { m_mutex.lock(); return 0; }
-    HResult unlockControl() override { m_mutex.unlock(); return 0; }
-    HResult reservedControl() override { return 0; }
-
-private:
-    std::recursive_mutex m_mutex;
-};
-
 class BenchLinkedMemory {
 public:
     BenchLinkedMemory()
@@ -107,7 +92,7 @@ public:
     }
 
     bool ok = true;
-    BenchFieldLock locks[18];
+    BenchRecursiveFieldLock locks[18];
     ZORVAN::ZorvanMMSLinkPluginManager manager;  // outlives the fields
     std::unique_ptr<MMS::Field> fields[18];
     std::uint32_t faderIds[MMS::MAX_LEVELS] = {};
