@@ -232,6 +232,39 @@ HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
     return MMS_OK;
 }
 
+// Stores value at pos for a link's write: the writer, adjustment, checker,
+// flags and order notice of the write under way; a success is added to the
+// write's result.
+HResult mmsStoreForContext(Root* root, const ElementPosition& pos, const HVariant& value, MMS_PLUGIN_STRUCT* context)
+{
+    const HResult r = root->storeAt(pos, value, context->writerId, context->adjustFlags, context->setChecker,
+                                    context->flagHolder, context->orderNotifier != nullptr, nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+// Reads the element at index of level n's array with the other levels as at
+// pos: a read needs the parameter and its data place only.
+HResult mmsReadAtLevel(Root* root, const ElementPosition& pos, std::uint32_t n, std::uint32_t index, HVariant* value)
+{
+    if (n >= pos.collectionCount || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = pos.collections[n];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition at;
+    at.parameter = pos.parameter;
+    at.bit = pos.bit;
+    at.dataPosition = pos.dataPosition +
+                      static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(pos.collectionIndex[n])) *
+                                                 std::int64_t(c->elementSize));
+    return root->readAt(at, value);
+}
+
 }  // namespace
 
 HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_t level, std::uint32_t index,
@@ -248,12 +281,7 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
     if (hlib_failed(r)) {
         return r;
     }
-    r = m_root->storeAt(pos, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
-                        context->orderNotifier != nullptr, nullptr);
-    if (hlib_succeeded(r)) {
-        context->result |= r;
-    }
-    return r;
+    return mmsStoreForContext(m_root, pos, value, context);
 }
 
 HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
@@ -265,26 +293,12 @@ HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t leve
     if (value == nullptr || context == nullptr || context->changed == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    // A read needs the parameter and its data place only.
     const ElementPosition& from = *context->changed;
     const std::uint32_t n = context->changedLevel + level + 1;
     if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
         return MMS_E_ARGUMENT;
     }
-    if (n >= from.collectionCount || n > MAX_LEVELS) {
-        return MMS_E_NOTFOUND;
-    }
-    const CollectionNode* c = from.collections[n];
-    if (index >= c->arraySize) {
-        return MMS_E_ARGUMENT;
-    }
-    ElementPosition at;
-    at.parameter = from.parameter;
-    at.bit = from.bit;
-    at.dataPosition = from.dataPosition +
-                      static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(from.collectionIndex[n])) *
-                                                 std::int64_t(c->elementSize));
-    return m_root->readAt(at, value);
+    return mmsReadAtLevel(m_root, from, n, index, value);
 }
 
 HResult CollectionWrapper::locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
@@ -308,22 +322,7 @@ HResult CollectionWrapper::readLocated(HVariant* value, const ElementPosition& p
     if (value == nullptr || pos.parameter == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    // A read needs the parameter and its data place only.
-    const std::uint32_t n = level + 1;
-    if (n >= pos.collectionCount || n > MAX_LEVELS) {
-        return MMS_E_NOTFOUND;
-    }
-    const CollectionNode* c = pos.collections[n];
-    if (index >= c->arraySize) {
-        return MMS_E_ARGUMENT;
-    }
-    ElementPosition at;
-    at.parameter = pos.parameter;
-    at.bit = pos.bit;
-    at.dataPosition = pos.dataPosition +
-                      static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(pos.collectionIndex[n])) *
-                                                 std::int64_t(c->elementSize));
-    return m_root->readAt(at, value);
+    return mmsReadAtLevel(m_root, pos, level + 1, index, value);
 }
 
 HResult CollectionWrapper::writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level,
@@ -340,12 +339,7 @@ HResult CollectionWrapper::writeLocated(const HVariant& value, const ElementPosi
     if (hlib_failed(r)) {
         return r;
     }
-    r = m_root->storeAt(at, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
-                        context->orderNotifier != nullptr, nullptr);
-    if (hlib_succeeded(r)) {
-        context->result |= r;
-    }
-    return r;
+    return mmsStoreForContext(m_root, at, value, context);
 }
 
 std::uint64_t CollectionWrapper::layoutStamp() const
@@ -367,12 +361,7 @@ HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t element
     if (hlib_failed(r)) {
         return r;
     }
-    r = m_root->storeAt(pos, value, context->writerId, context->adjustFlags, context->setChecker, context->flagHolder,
-                        context->orderNotifier != nullptr, nullptr);
-    if (hlib_succeeded(r)) {
-        context->result |= r;
-    }
-    return r;
+    return mmsStoreForContext(m_root, pos, value, context);
 }
 
 HResult CollectionWrapper::setValues(const HVariantArray& values, std::uint32_t elementIndex,
