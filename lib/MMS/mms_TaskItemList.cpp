@@ -364,6 +364,25 @@ HResult TaskItemList::setDirtyFlag(std::uint32_t mask, std::uint64_t position, s
     return setFlagIn(MmsTaskWriteSelector(), mask, position, originKey, includeOrigin);
 }
 
+template <typename Visit>
+bool TaskItemList::forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin, Visit visit)
+{
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        // The key record is read only when the origin is left out.
+        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
+            continue;
+        }
+        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
+            continue;
+        }
+        const std::int64_t off = it->writeBitmap;
+        if (off != 0 && off != offsetOf(it) && !visit(off)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                     std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
@@ -400,19 +419,10 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         }
         return MMS_OK;
     }
-    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
-        // The key record is read only when the origin is left out.
-        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
-            continue;
-        }
-        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
-            continue;
-        }
-        const std::int64_t off = it->writeBitmap;
-        if (off != 0 && off != offsetOf(it)) {
-            mark(at(off));
-        }
-    }
+    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
+        mark(at(off));
+        return true;
+    });
     return MMS_OK;
 }
 
@@ -430,20 +440,15 @@ const TaskItemList::MarkTargets* TaskItemList::markTargets(std::uint32_t mask, s
     made.mask = mask;
     made.originKey = originKey;
     made.includeOrigin = includeOrigin;
-    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
-        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
-            continue;
+    const bool all = forEachMarkedBitmap(mask, originKey, includeOrigin, [&made](std::int64_t off) {
+        if (made.count == kMarkTargets) {
+            return false;
         }
-        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
-            continue;
-        }
-        const std::int64_t off = it->writeBitmap;
-        if (off != 0 && off != offsetOf(it)) {
-            if (made.count == kMarkTargets) {
-                return nullptr;
-            }
-            made.offsets[made.count++] = off;
-        }
+        made.offsets[made.count++] = off;
+        return true;
+    });
+    if (!all) {
+        return nullptr;
     }
     made.version = version;
     MarkTargets& slot = m_markTargets[m_nextMarkTargets];

@@ -119,6 +119,11 @@ private:
     };
     // Null when more tasks than kMarkTargets take the change.
     [[nodiscard]] const MarkTargets* markTargets(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin);
+    // Calls visit with the offset of the write bitmap of every task that a
+    // change of one class from one origin marks, in list order, while visit
+    // answers true; false when visit stopped the walk.
+    template <typename Visit>
+    bool forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin, Visit visit);
     void countChange()
     {
         if (m_head != nullptr) {
