@@ -185,7 +185,13 @@ const ZorvanWidgetDescriptor kMtrPages[] = {
 #undef MTR_NONE
 #undef MTR_AT
 
-QString mtrElement(const char* pattern, int index) { return QString::fromLatin1(pattern).arg(index); }
+// The address of element index of a row's pattern; a row of one element
+// (the monitor) has no place for the index and names its address whole.
+QString mtrElement(const char* pattern, int index)
+{
+    const QString text = QString::fromLatin1(pattern);
+    return text.contains(QLatin1String("%1")) ? text.arg(index) : text;
+}
 
 // The first index of an element's address (its channel); -1 without one.
 int mtrChannelOf(ModelFramework::IModelData& data)
