@@ -569,7 +569,6 @@ void BM_CollectionResolveHeld(benchmark::State& state)
 }
 BENCHMARK(BM_CollectionResolveHeld)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-
 // The QZ6 "Mixing" field under its lock with the GUI task and five more,
 // its model core, and the model handle of channel 10's fader level.
 struct MfBenchFaderModel {
@@ -619,27 +618,6 @@ struct MfBenchFaderModel {
     }
 };
 
-// The floor: one value stored under a bare mutex (fastest of five rounds).
-double mfBenchLockedStoreNs()
-{
-    std::mutex mutex;
-    std::int16_t slot = 0;
-    std::int32_t v = 0;
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 1000000; ++i) {
-            v = (v + 1) % 100;
-            std::lock_guard<std::mutex> guard(mutex);
-            slot = static_cast<std::int16_t>(v);
-            benchmark::DoNotOptimize(slot);
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                                  1e6);
-    }
-    return best;
-}
-
 // Checked first: a write through the handle succeeds and the memory holds
 // the value, read back through the field by ids.
 void BM_GuiFaderWriteThroughHandle(benchmark::State& state)
@@ -661,7 +639,7 @@ void BM_GuiFaderWriteThroughHandle(benchmark::State& state)
         state.SkipWithError("the fader write through the model handle fails or does not reach the memory");
         return;
     }
-    const double floorNs = mfBenchLockedStoreNs();
+    const double floorNs = benchLockedStoreNs();
     std::int32_t level = -1000;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {

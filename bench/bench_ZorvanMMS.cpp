@@ -100,27 +100,6 @@ public:
     MMS::ElementHandle fader;
 };
 
-// The floor: one value stored under a bare mutex (fastest of five rounds).
-double benchBareStoreNs()
-{
-    std::mutex mutex;
-    std::int16_t slot = 0;
-    std::int32_t v = 0;
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 1000000; ++i) {
-            v = (v + 1) % 100;
-            std::lock_guard<std::mutex> guard(mutex);
-            slot = static_cast<std::int16_t>(v);
-            benchmark::DoNotOptimize(slot);
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                                  1e6);
-    }
-    return best;
-}
-
 // Checked first: the write succeeds and changes channel 10's level, and
 // channel 11 follows it exactly when the pair is set.
 void benchFaderWrite(benchmark::State& state, bool paired)
@@ -142,7 +121,7 @@ void benchFaderWrite(benchmark::State& state, bool paired)
         state.SkipWithError("the fader write fails, or the link does not act as the pairing says");
         return;
     }
-    const double floorNs = benchBareStoreNs();
+    const double floorNs = benchLockedStoreNs();
     std::int32_t level = -1000;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
