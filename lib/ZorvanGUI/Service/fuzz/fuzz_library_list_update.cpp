@@ -9,6 +9,7 @@
 // no new one; sorting by any column keeps every row.
 #include "LibraryItemCacheList.h"
 #include "Service/tests/library_stand_in_list.h"
+#include "fuzz_bytes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,40 +18,7 @@
 
 namespace {
 
-class LluInput {
-public:
-    LluInput(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_at >= m_size; }
-    std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::uint32_t word()
-    {
-        std::uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) {
-            w = (w << 8) | byte();
-        }
-        return w;
-    }
-    // Up to 30 bytes, ended by a zero byte or the input's end.
-    std::string text()
-    {
-        std::string t;
-        while (m_at < m_size && t.size() < 30) {
-            const char c = static_cast<char>(m_data[m_at++]);
-            if (c == '\0') {
-                break;
-            }
-            t.push_back(c);
-        }
-        return t;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-HVariant lluValue(LluInput& in)
+HVariant lluValue(FuzzBytes& in)
 {
     switch (in.byte() % 5) {
     case 0:
@@ -60,7 +28,7 @@ HVariant lluValue(LluInput& in)
     case 2:
         return HVariant(in.word());
     case 3: {
-        const std::string t = in.text();
+        const std::string t = in.zeroEndedText(30);
         return HVariant(t.c_str(), static_cast<int>(t.size()) + 1);
     }
     default:
@@ -82,7 +50,7 @@ void lluCheck(bool ok)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    LluInput in(data, size);
+    FuzzBytes in(data, size);
     ZORVAN::LibraryItemCacheList model;
     model.categoryFilter = static_cast<std::int32_t>(in.byte() % 20);
     ZORVAN::LibraryItemCacheList::TypeFilter filter{};
@@ -96,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = in.byte() % 24;
     for (int i = 0; i < count && !in.empty(); ++i) {
         LibraryTest::StandInLibraryList::Item item;
-        item.name = in.text();
+        item.name = in.zeroEndedText(30);
         const std::uint16_t failing = static_cast<std::uint16_t>((in.byte() << 8) | in.byte());
         for (std::size_t p = 0; p < sizeof(kLluPaths) / sizeof(kLluPaths[0]); ++p) {
             item.info[kLluPaths[p]] = lluValue(in);

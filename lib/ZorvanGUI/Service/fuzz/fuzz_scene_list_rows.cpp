@@ -9,6 +9,7 @@
 // label tests must class consistently. Anything else aborts.
 #include "Service/SceneItemCacheList.h"
 #include "Service/tests/scene_list_stand_in.h"
+#include "fuzz_bytes.h"
 
 #include <QByteArray>
 
@@ -20,41 +21,7 @@
 
 namespace {
 
-class FslReader {
-public:
-    FslReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_at >= m_size; }
-    std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::uint32_t word()
-    {
-        std::uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) {
-            w = (w << 8) | byte();
-        }
-        return w;
-    }
-    std::string text(std::size_t most)
-    {
-        const std::size_t n = std::min<std::size_t>(byte() % (most + 1), m_size - std::min(m_at, m_size));
-        std::string s(reinterpret_cast<const char*>(m_data + m_at), n);
-        m_at += n;
-        // The lists hand out C strings.
-        return std::string(s.c_str());
-    }
-    std::string rest()
-    {
-        std::string s(reinterpret_cast<const char*>(m_data + std::min(m_at, m_size)), m_size - std::min(m_at, m_size));
-        m_at = m_size;
-        return s;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-HVariant fslValue(FslReader& in)
+HVariant fslValue(FuzzBytes& in)
 {
     const std::uint8_t type = in.byte() % 4;
     const std::uint32_t w = in.word();
@@ -102,14 +69,14 @@ void fslCheckRows(ZORVAN::SceneItemCacheList& model, std::int32_t bank)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FslReader in(data, size);
+    FuzzBytes in(data, size);
     SceneTest::StandInSceneList list;
     const std::int32_t bank = in.byte() & 1;
     const int slots = in.byte() % 24;
     for (int i = 0; i < slots && !in.empty(); ++i) {
-        const std::string number = in.text(6);
-        const std::string title = in.text(40);
-        const std::string comment = in.text(40);
+        const std::string number = in.countedText(6);
+        const std::string title = in.countedText(40);
+        const std::string comment = in.countedText(40);
         SceneTest::StandInSceneList::Slot& s = list.add(number, title.c_str(), 0, 0, 0, comment.c_str());
         s.values["Info/Protect"] = fslValue(in);
         s.values["Fading/FadeTime"] = fslValue(in);
@@ -131,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)model.setDateFormat(in.byte() % 4);
     (void)model.setTimeFormat(in.byte() % 2);
     MMSFUNC::ListItemHandle fresh;
-    const std::string current = in.text(6);
+    const std::string current = in.countedText(6);
     fslCheck(model.update(&fresh, current.c_str()) == 0, "update failed");
     fslCheckRows(model, bank);
     (void)model.update(&fresh, nullptr);
