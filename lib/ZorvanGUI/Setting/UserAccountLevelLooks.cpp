@@ -1,4 +1,5 @@
 #include "UserAccountLevelLooks.h"
+#include "SettingLookBuilders.h"
 
 namespace ZORVAN {
 
@@ -13,19 +14,7 @@ using Row = UserAccountLevelLooks::ChannelRow;
 #define UAL_STATE(value, font, colour, type, bg, bgHandled)                                                    \
     StateProperty { HVariant(std::int32_t(value)), font, colour, nullptr, nullptr, type, bg, bgHandled }
 #define UAL_NO_STATE UAL_STATE(0, 0, nullptr, 0, nullptr, nullptr)
-#define UAL_W(type, name, tag, x, y, w, h, address, clickable, opaque, look, children)                        \
-    ZorvanWidgetDescriptor                                                                                     \
-    {                                                                                                          \
-        type, name, tag, x, y, w, h, address, nullptr, nullptr, clickable, false, opaque, nullptr, nullptr, look, \
-            children                                                                                           \
-    }
-#define UAL_END UAL_W(kZwEnd, nullptr, 0, 0, 0, 0, 0, nullptr, false, false, nullptr, nullptr)
 
-FaceProperty ualPicture(const char* picture) { return {HVariant(std::int32_t(0)), 2, picture}; }
-LabelProperty ualLabel(const char* text, std::int32_t font, const char* colour, std::int32_t alignment)
-{
-    return {false, font, colour, alignment, text, HVariant(std::int32_t(0)), 0, nullptr};
-}
 LabelProperty ualValue(std::int32_t font, const char* colour, std::int32_t alignment, std::int32_t bgType,
                        const char* bg)
 {
@@ -35,65 +24,65 @@ const FaceProperty kUalNone = {HVariant(std::int32_t(0)), 0, nullptr};
 
 // ---- User account ------------------------------------------------------------
 
-const LabelProperty kUalUserName = ualLabel("User Name", 11, "#BEBEBE", 0x81);
-const LabelProperty kUalPassword = ualLabel("Password", 11, "#BEBEBE", 0x81);
-const LabelProperty kUalComment = ualLabel("Comment", 11, "#BEBEBE", 0x81);
-const LabelProperty kUalUserLevel = ualLabel("Access\nPermission", 11, "#BEBEBE", 0x1081);
-const FaceProperty kUalIconUserName = ualPicture(":/Setting/UserAccount/icon_username");
-const FaceProperty kUalIconPassword = ualPicture(":/Setting/UserAccount/icon_password");
-const FaceProperty kUalIconComment = ualPicture(":/Setting/UserAccount/icon_comment01");
-const FaceProperty kUalIconUserLevel = ualPicture(":/Setting/UserAccount/icon_manageaccounts");
+const LabelProperty kUalUserName = settingLabel("User Name", 11, "#BEBEBE", 0x81);
+const LabelProperty kUalPassword = settingLabel("Password", 11, "#BEBEBE", 0x81);
+const LabelProperty kUalComment = settingLabel("Comment", 11, "#BEBEBE", 0x81);
+const LabelProperty kUalUserLevel = settingLabel("Access\nPermission", 11, "#BEBEBE", 0x1081);
+const FaceProperty kUalIconUserName = settingPicture(":/Setting/UserAccount/icon_username");
+const FaceProperty kUalIconPassword = settingPicture(":/Setting/UserAccount/icon_password");
+const FaceProperty kUalIconComment = settingPicture(":/Setting/UserAccount/icon_comment01");
+const FaceProperty kUalIconUserLevel = settingPicture(":/Setting/UserAccount/icon_manageaccounts");
 const ButtonStateProperty kUalEdit = {
     2, false, "Edit", 0x84, 2,
     {UAL_STATE(0, 12, "#dadada", 3, ":/Common/Button/bt_off_pop", ":/Common/Button/bt_on_handled"),
      UAL_STATE(1, 13, "#181818", 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled")},
     0};
-const FaceProperty kUalListTop = ualPicture(":/Setting/UserAccount/list_bg_top");
-const FaceProperty kUalListBottom = ualPicture(":/Setting/UserAccount/list_bg_btm");
-const LabelProperty kUalGuestPassword = ualLabel("Guest has no password.", 11, "white", 0x81);
+const FaceProperty kUalListTop = settingPicture(":/Setting/UserAccount/list_bg_top");
+const FaceProperty kUalListBottom = settingPicture(":/Setting/UserAccount/list_bg_btm");
+const LabelProperty kUalGuestPassword = settingLabel("Guest has no password.", 11, "white", 0x81);
 
 const ZorvanWidgetDescriptor kUalUserAccount[] = {
-    UAL_W(kZwBase, "BaseUserList", 0, 50, 80, 320, 322, nullptr, true, false, &kUalNone, nullptr),
-    UAL_W(kZwLabel, "LabelUserName", 0, 424, 115, 86, 28, nullptr, false, false, &kUalUserName, nullptr),
-    UAL_W(kZwLabel, "LabelPassword", 0, 424, 180, 86, 28, nullptr, false, false, &kUalPassword, nullptr),
-    UAL_W(kZwLabel, "LabelComment", 0, 424, 247, 86, 28, nullptr, false, false, &kUalComment, nullptr),
-    UAL_W(kZwLabel, "LabelUserLevel", 0, 424, 336, 90, 42, nullptr, false, false, &kUalUserLevel, nullptr),
-    UAL_W(kZwBase, "IconUserName", 0, 392, 114, 26, 28, nullptr, false, false, &kUalIconUserName, nullptr),
-    UAL_W(kZwBase, "IconPassword", 0, 391, 180, 26, 28, nullptr, false, false, &kUalIconPassword, nullptr),
-    UAL_W(kZwBase, "IconComment", 0, 391, 247, 26, 28, nullptr, false, false, &kUalIconComment, nullptr),
-    UAL_W(kZwBase, "IconUserLevel", 0, 391, 343, 26, 28, nullptr, false, false, &kUalIconUserLevel, nullptr),
-    UAL_W(kZwButton, "ButtonEditPassword", 0, 520, 174, 120, 42, nullptr, true, false, &kUalEdit, nullptr),
-    UAL_W(kZwButton, "ButtonEditUserLevel", 0, 520, 336, 120, 42, nullptr, true, false, &kUalEdit, nullptr),
-    UAL_W(kZwBase, "BaseUserListTop", 0, 50, 80, 320, 46, nullptr, false, false, &kUalListTop, nullptr),
-    UAL_W(kZwBase, "BaseUserListBottom", 0, 50, 356, 320, 46, nullptr, false, false, &kUalListBottom, nullptr),
-    UAL_W(kZwLabel, "Password", 0, 532, 170, 230, 48, nullptr, false, false, &kUalGuestPassword, nullptr),
-    UAL_END,
+    SET_W(kZwBase, "BaseUserList", 0, 50, 80, 320, 322, nullptr, true, false, &kUalNone, nullptr),
+    SET_W(kZwLabel, "LabelUserName", 0, 424, 115, 86, 28, nullptr, false, false, &kUalUserName, nullptr),
+    SET_W(kZwLabel, "LabelPassword", 0, 424, 180, 86, 28, nullptr, false, false, &kUalPassword, nullptr),
+    SET_W(kZwLabel, "LabelComment", 0, 424, 247, 86, 28, nullptr, false, false, &kUalComment, nullptr),
+    SET_W(kZwLabel, "LabelUserLevel", 0, 424, 336, 90, 42, nullptr, false, false, &kUalUserLevel, nullptr),
+    SET_W(kZwBase, "IconUserName", 0, 392, 114, 26, 28, nullptr, false, false, &kUalIconUserName, nullptr),
+    SET_W(kZwBase, "IconPassword", 0, 391, 180, 26, 28, nullptr, false, false, &kUalIconPassword, nullptr),
+    SET_W(kZwBase, "IconComment", 0, 391, 247, 26, 28, nullptr, false, false, &kUalIconComment, nullptr),
+    SET_W(kZwBase, "IconUserLevel", 0, 391, 343, 26, 28, nullptr, false, false, &kUalIconUserLevel, nullptr),
+    SET_W(kZwButton, "ButtonEditPassword", 0, 520, 174, 120, 42, nullptr, true, false, &kUalEdit, nullptr),
+    SET_W(kZwButton, "ButtonEditUserLevel", 0, 520, 336, 120, 42, nullptr, true, false, &kUalEdit, nullptr),
+    SET_W(kZwBase, "BaseUserListTop", 0, 50, 80, 320, 46, nullptr, false, false, &kUalListTop, nullptr),
+    SET_W(kZwBase, "BaseUserListBottom", 0, 50, 356, 320, 46, nullptr, false, false, &kUalListBottom, nullptr),
+    SET_W(kZwLabel, "Password", 0, 532, 170, 230, 48, nullptr, false, false, &kUalGuestPassword, nullptr),
+    SET_END,
 };
 
-const FaceProperty kUalUserIcon = ualPicture(":/Setting/Login/icon_user");
+const FaceProperty kUalUserIcon = settingPicture(":/Setting/Login/icon_user");
 const LabelProperty kUalButtonName = ualValue(13, "#bebebe", 0x24, 1, "transparent");
 const LabelProperty kUalButtonComment = ualValue(8, "#808080", 0x84, 1, "transparent");
 const ZorvanWidgetDescriptor kUalAccountButton[] = {
-    UAL_W(kZwBase, "UserIcon", 0, 72, 12, 80, 50, nullptr, false, false, &kUalUserIcon, nullptr),
-    UAL_W(kZwLabel, "UserName", 0, 22, 65, 180, 24, "/Security/UserAccount:0/QZ:0/#ACCOUNT/UserName:0", false, false,
+    SET_W(kZwBase, "UserIcon", 0, 72, 12, 80, 50, nullptr, false, false, &kUalUserIcon, nullptr),
+    SET_W(kZwLabel, "UserName", 0, 22, 65, 180, 24, "/Security/UserAccount:0/QZ:0/#ACCOUNT/UserName:0", false, false,
           &kUalButtonName, nullptr),
-    UAL_W(kZwLabel, "UserComment", 0, 22, 102, 180, 42, "/Security/UserAccount:0/QZ:0/#ACCOUNT/Comment:0", false,
+    SET_W(kZwLabel, "UserComment", 0, 22, 102, 180, 42, "/Security/UserAccount:0/QZ:0/#ACCOUNT/Comment:0", false,
           false, &kUalButtonComment, nullptr),
-    UAL_END,
+    SET_END,
 };
 
 const FaceProperty kUalCellIcon = {HVariant(std::int32_t(0)), 2, nullptr};
 const LabelProperty kUalCellName = ualValue(0, "white", 0x81, 0, nullptr);
 const ZorvanWidgetDescriptor kUalAccountCell[] = {
-    UAL_W(kZwBase, "IconUser", 0, 50, 4, 22, 32, nullptr, false, false, &kUalCellIcon, nullptr),
-    UAL_W(kZwLabel, "UserName", 0, 80, 0, 200, 45, "/Security/UserAccount:0/QZ:0/#ACCOUNT/UserName:0", false, false,
+    SET_W(kZwBase, "IconUser", 0, 50, 4, 22, 32, nullptr, false, false, &kUalCellIcon, nullptr),
+    SET_W(kZwLabel, "UserName", 0, 80, 0, 200, 45, "/Security/UserAccount:0/QZ:0/#ACCOUNT/UserName:0", false, false,
           &kUalCellName, nullptr),
-    UAL_END,
+    SET_END,
 };
 
 // ---- User level: top, list areas, headers ----------------------------------------
 
-const LabelProperty kUalLevelUserName = ualLabel("", 6, "#dfdfdf", 0x84);
+const LabelProperty kUalLevelUserName = settingLabel("", 6, "#dfdfdf", 0x84);
 ButtonStateProperty ualTab(const char* text, std::int32_t page, char position)
 {
     static const char* const kOff[3][2] = {
@@ -118,17 +107,17 @@ const ButtonStateProperty kUalTabGeneral = ualTab("GENERAL", 6, 'r');
 
 constexpr const char* kUalTabAddress = "/ConsoleStatus/GUI:0/View_SettingUserLevel:0/Tab:0/Page:0";
 const ZorvanWidgetDescriptor kUalLevelTop[] = {
-    UAL_W(kZwBase, "BaseUserIcon", 0, 67, 60, 26, 33, nullptr, false, false, &kUalNone, nullptr),
-    UAL_W(kZwLabel, "LabelUserName", 0, 35, 93, 90, 22, nullptr, false, false, &kUalLevelUserName, nullptr),
-    UAL_W(kZwButton, "ButtonCategoryCH", 0, 128, 63, 104, 42, kUalTabAddress, true, false, &kUalTabCh, nullptr),
-    UAL_W(kZwButton, "ButtonCategorySTIN", 0, 232, 63, 104, 42, kUalTabAddress, true, false, &kUalTabStIn, nullptr),
-    UAL_W(kZwButton, "ButtonCategoryFXRTN", 0, 336, 63, 104, 42, kUalTabAddress, true, false, &kUalTabFxRtn, nullptr),
-    UAL_W(kZwButton, "ButtonCategoryDCA", 0, 440, 63, 104, 42, kUalTabAddress, true, false, &kUalTabDca, nullptr),
-    UAL_W(kZwButton, "ButtonCategoryOutput", 0, 544, 63, 104, 42, kUalTabAddress, true, false, &kUalTabOutput,
+    SET_W(kZwBase, "BaseUserIcon", 0, 67, 60, 26, 33, nullptr, false, false, &kUalNone, nullptr),
+    SET_W(kZwLabel, "LabelUserName", 0, 35, 93, 90, 22, nullptr, false, false, &kUalLevelUserName, nullptr),
+    SET_W(kZwButton, "ButtonCategoryCH", 0, 128, 63, 104, 42, kUalTabAddress, true, false, &kUalTabCh, nullptr),
+    SET_W(kZwButton, "ButtonCategorySTIN", 0, 232, 63, 104, 42, kUalTabAddress, true, false, &kUalTabStIn, nullptr),
+    SET_W(kZwButton, "ButtonCategoryFXRTN", 0, 336, 63, 104, 42, kUalTabAddress, true, false, &kUalTabFxRtn, nullptr),
+    SET_W(kZwButton, "ButtonCategoryDCA", 0, 440, 63, 104, 42, kUalTabAddress, true, false, &kUalTabDca, nullptr),
+    SET_W(kZwButton, "ButtonCategoryOutput", 0, 544, 63, 104, 42, kUalTabAddress, true, false, &kUalTabOutput,
           nullptr),
-    UAL_W(kZwButton, "ButtonCategoryGeneral", 0, 648, 63, 104, 42, kUalTabAddress, true, false, &kUalTabGeneral,
+    SET_W(kZwButton, "ButtonCategoryGeneral", 0, 648, 63, 104, 42, kUalTabAddress, true, false, &kUalTabGeneral,
           nullptr),
-    UAL_END,
+    SET_END,
 };
 
 const FaceProperty kUalContents = {HVariant(std::int32_t(0)), 1, "#000000"};
@@ -136,14 +125,14 @@ const ScrollBarProperty kUalScrollBar = {nullptr, 2, FaceProperty{HVariant(std::
                                          FaceProperty{HVariant(std::int32_t(0)), 0, nullptr}, -1, 0, true, 1.0f,
                                          UAL_STATE(0, 0, nullptr, 2, nullptr, nullptr), 0};
 const ZorvanWidgetDescriptor kUalChannelArea[] = {
-    UAL_W(kZwBase, "OnOffContentsBase", 0, 40, 50, 713, 245, nullptr, true, true, &kUalContents, nullptr),
-    UAL_W(kZwScrollBar, "ScrollBarVertical", 0, 753, 50, 36, 245, nullptr, true, false, &kUalScrollBar, nullptr),
-    UAL_END,
+    SET_W(kZwBase, "OnOffContentsBase", 0, 40, 50, 713, 245, nullptr, true, true, &kUalContents, nullptr),
+    SET_W(kZwScrollBar, "ScrollBarVertical", 0, 753, 50, 36, 245, nullptr, true, false, &kUalScrollBar, nullptr),
+    SET_END,
 };
 const ZorvanWidgetDescriptor kUalGeneralArea[] = {
-    UAL_W(kZwBase, "OnOffContentsBase", 0, 112, 50, 576, 245, nullptr, true, true, &kUalContents, nullptr),
-    UAL_W(kZwScrollBar, "ScrollBarVertical", 0, 688, 50, 36, 245, nullptr, true, false, &kUalScrollBar, nullptr),
-    UAL_END,
+    SET_W(kZwBase, "OnOffContentsBase", 0, 112, 50, 576, 245, nullptr, true, true, &kUalContents, nullptr),
+    SET_W(kZwScrollBar, "ScrollBarVertical", 0, 688, 50, 36, 245, nullptr, true, false, &kUalScrollBar, nullptr),
+    SET_END,
 };
 
 LabelProperty ualHeaderLook(const char* picture)
@@ -165,25 +154,25 @@ const LabelProperty kUalColGain = ualHeaderLook(":/Setting/UserLevel/rcs_bg_gain
 const LabelProperty kUalColDca = ualHeaderLook(":/Setting/UserLevel/userlevel_bg_DCAAssign");
 const LabelProperty kUalColGeneralAll = ualHeaderLook(":/Setting/UserLevel/rcs_bg_all");
 
-#define UAL_ALL UAL_W(kZwLabel, nullptr, 2, 156, 0, 52, 50, nullptr, false, false, &kUalColAll, nullptr)
-#define UAL_COL(n, look) UAL_W(kZwLabel, nullptr, 1, 209 + 68 * (n), 0, 68, 50, nullptr, false, false, &look, nullptr)
+#define UAL_ALL SET_W(kZwLabel, nullptr, 2, 156, 0, 52, 50, nullptr, false, false, &kUalColAll, nullptr)
+#define UAL_COL(n, look) SET_W(kZwLabel, nullptr, 1, 209 + 68 * (n), 0, 68, 50, nullptr, false, false, &look, nullptr)
 
 const ZorvanWidgetDescriptor kUalHeaderInput[] = {
     UAL_ALL, UAL_COL(0, kUalColHa), UAL_COL(1, kUalColInput), UAL_COL(2, kUalColProcessing), UAL_COL(3, kUalColSendTo),
-    UAL_COL(4, kUalColFader), UAL_COL(5, kUalColName), UAL_COL(6, kUalColOther), UAL_END};
+    UAL_COL(4, kUalColFader), UAL_COL(5, kUalColName), UAL_COL(6, kUalColOther), SET_END};
 const ZorvanWidgetDescriptor kUalHeaderFxRtn[] = {
     UAL_ALL, UAL_COL(0, kUalColWithSend), UAL_COL(1, kUalColFx), UAL_COL(2, kUalColProcessing),
-    UAL_COL(3, kUalColSendTo), UAL_COL(4, kUalColFader), UAL_COL(5, kUalColName), UAL_COL(6, kUalColOther), UAL_END};
+    UAL_COL(3, kUalColSendTo), UAL_COL(4, kUalColFader), UAL_COL(5, kUalColName), UAL_COL(6, kUalColOther), SET_END};
 const ZorvanWidgetDescriptor kUalHeaderGroup[] = {
     UAL_ALL, UAL_COL(0, kUalColFx), UAL_COL(1, kUalColProcessing), UAL_COL(2, kUalColSendTo), UAL_COL(3, kUalColFader),
-    UAL_COL(4, kUalColName), UAL_COL(5, kUalColOther), UAL_END};
+    UAL_COL(4, kUalColName), UAL_COL(5, kUalColOther), SET_END};
 const ZorvanWidgetDescriptor kUalHeaderDca[] = {UAL_ALL, UAL_COL(0, kUalColFader), UAL_COL(1, kUalColName),
-                                                UAL_COL(2, kUalColDca), UAL_END};
+                                                UAL_COL(2, kUalColDca), SET_END};
 const ZorvanWidgetDescriptor kUalHeaderOutput[] = {
     UAL_ALL, UAL_COL(0, kUalColWithSend), UAL_COL(1, kUalColFx), UAL_COL(2, kUalColGeq), UAL_COL(3, kUalColProcessing),
-    UAL_COL(4, kUalColFader), UAL_COL(5, kUalColGain), UAL_COL(6, kUalColName), UAL_COL(7, kUalColOther), UAL_END};
+    UAL_COL(4, kUalColFader), UAL_COL(5, kUalColGain), UAL_COL(6, kUalColName), UAL_COL(7, kUalColOther), SET_END};
 const ZorvanWidgetDescriptor kUalHeaderGeneral[] = {
-    UAL_W(kZwLabel, nullptr, 2, 617, 0, 70, 50, nullptr, false, false, &kUalColGeneralAll, nullptr), UAL_END};
+    SET_W(kZwLabel, nullptr, 2, 617, 0, 70, 50, nullptr, false, false, &kUalColGeneralAll, nullptr), SET_END};
 
 // ---- User level: rows ---------------------------------------------------------------
 
@@ -275,35 +264,35 @@ const UserAccountLevelLooks::GeneralPermission kUalGeneral[] = {
 
 const FaceProperty kUalCellBase = {HVariant(std::int32_t(0)), 1, "darkGreen"};
 const ZorvanWidgetDescriptor kUalCellBaseChannel[] = {
-    UAL_W(kZwBase, "CellBase", 0, 0, 0, 713, 49, nullptr, true, true, &kUalCellBase, nullptr), UAL_END};
+    SET_W(kZwBase, "CellBase", 0, 0, 0, 713, 49, nullptr, true, true, &kUalCellBase, nullptr), SET_END};
 const ZorvanWidgetDescriptor kUalCellBaseGeneral[] = {
-    UAL_W(kZwBase, "CellBase", 0, 0, 0, 576, 49, nullptr, true, true, &kUalCellBase, nullptr), UAL_END};
+    SET_W(kZwBase, "CellBase", 0, 0, 0, 576, 49, nullptr, true, true, &kUalCellBase, nullptr), SET_END};
 
-const LabelProperty kUalChId = ualLabel("", 0, "#dfdfdf", 0x81);
-#define UAL_PLACE(x) UAL_W(kZwBase, nullptr, 3, x, 0, 68, 48, nullptr, false, false, &kUalNone, nullptr)
+const LabelProperty kUalChId = settingLabel("", 0, "#dfdfdf", 0x81);
+#define UAL_PLACE(x) SET_W(kZwBase, nullptr, 3, x, 0, 68, 48, nullptr, false, false, &kUalNone, nullptr)
 const ZorvanWidgetDescriptor kUalChannelRow[] = {
-    UAL_W(kZwLabel, "ChID", 1, 0, 0, 100, 48, nullptr, false, false, &kUalChId, nullptr),
-    UAL_W(kZwBase, nullptr, 2, 100, 0, 68, 48, nullptr, false, false, &kUalNone, nullptr),
+    SET_W(kZwLabel, "ChID", 1, 0, 0, 100, 48, nullptr, false, false, &kUalChId, nullptr),
+    SET_W(kZwBase, nullptr, 2, 100, 0, 68, 48, nullptr, false, false, &kUalNone, nullptr),
     UAL_PLACE(168), UAL_PLACE(236), UAL_PLACE(304), UAL_PLACE(372), UAL_PLACE(440), UAL_PLACE(508), UAL_PLACE(576),
-    UAL_PLACE(644), UAL_END,
+    UAL_PLACE(644), SET_END,
 };
-const LabelProperty kUalGeneralText = ualLabel("", 13, "#dfdfdf", 0x81);
+const LabelProperty kUalGeneralText = settingLabel("", 13, "#dfdfdf", 0x81);
 const ZorvanWidgetDescriptor kUalGeneralRow[] = {
-    UAL_W(kZwBase, nullptr, 3, 504, 0, 71, 48, nullptr, false, false, &kUalNone, nullptr),
-    UAL_W(kZwLabel, "LabelCategory", 4, 0, 0, 185, 48, nullptr, false, false, &kUalGeneralText, nullptr),
-    UAL_W(kZwLabel, "LabelParameterName", 5, 185, 0, 319, 48, nullptr, false, false, &kUalGeneralText, nullptr),
-    UAL_END,
+    SET_W(kZwBase, nullptr, 3, 504, 0, 71, 48, nullptr, false, false, &kUalNone, nullptr),
+    SET_W(kZwLabel, "LabelCategory", 4, 0, 0, 185, 48, nullptr, false, false, &kUalGeneralText, nullptr),
+    SET_W(kZwLabel, "LabelParameterName", 5, 185, 0, 319, 48, nullptr, false, false, &kUalGeneralText, nullptr),
+    SET_END,
 };
 
 // ---- Firmware update ------------------------------------------------------------------
 
-const FaceProperty kUalFwBase = ualPicture(":/Setting/FwUpdate/bg_dialog_FirmwareUpdate");
-const LabelProperty kUalFwMain = ualLabel("Main", 10, "#bebebe", 0x01);
-const LabelProperty kUalFwUpdating = ualLabel("Updating... Done", 10, "#bebebe", 0x01);
-const LabelProperty kUalFwMessage = ualLabel("", 12, "#bebebe", 0x01);
-const LabelProperty kUalFwQb48k = ualLabel("QB48-K", 10, "#bebebe", 0x01);
-const LabelProperty kUalFwWarning = ualLabel("Don't turn off the mixer while updating.", 12, "#bebebe", 0x81);
-const FaceProperty kUalFwTitle = ualPicture(":/Setting/FwUpdate/ttl_FirmwareUpdate");
+const FaceProperty kUalFwBase = settingPicture(":/Setting/FwUpdate/bg_dialog_FirmwareUpdate");
+const LabelProperty kUalFwMain = settingLabel("Main", 10, "#bebebe", 0x01);
+const LabelProperty kUalFwUpdating = settingLabel("Updating... Done", 10, "#bebebe", 0x01);
+const LabelProperty kUalFwMessage = settingLabel("", 12, "#bebebe", 0x01);
+const LabelProperty kUalFwQb48k = settingLabel("QB48-K", 10, "#bebebe", 0x01);
+const LabelProperty kUalFwWarning = settingLabel("Don't turn off the mixer while updating.", 12, "#bebebe", 0x81);
+const FaceProperty kUalFwTitle = settingPicture(":/Setting/FwUpdate/ttl_FirmwareUpdate");
 const UIWidgets::SliderStateProperty kUalProgress = {
     1, FaceProperty{HVariant(std::int32_t(0)), 2, ":/Common/Confirmation/cfm_progressbar_fg"},
     FaceProperty{HVariant(std::int32_t(0)), 2, ":/Common/Confirmation/cfm_progressbar_bg"}, 0, 0, 0, false, 1.0f,
@@ -320,21 +309,21 @@ const ButtonStateProperty kUalFwCancel = {
     0};
 
 const ZorvanWidgetDescriptor kUalFirmwareChildren[] = {
-    UAL_W(kZwLabel, "LabelMain_SubPIC", 0, 218, 150, 99, 24, nullptr, false, false, &kUalFwMain, nullptr),
-    UAL_W(kZwLabel, "LabelUpdating_SubPIC", 0, 331, 150, 130, 24, nullptr, false, false, &kUalFwUpdating, nullptr),
-    UAL_W(kZwSlider, "ProgressBar_SubPIC", 0, 216, 183, 242, 16, nullptr, false, false, &kUalProgress, nullptr),
-    UAL_W(kZwLabel, "LabelMessage_Slot", 0, 218, 234, 377, 111, nullptr, false, false, &kUalFwMessage, nullptr),
-    UAL_W(kZwButton, "ButtonUpdate", 0, 216, 388, 242, 50, nullptr, true, false, &kUalFwUpdate, nullptr),
-    UAL_W(kZwLabel, "LabelQB48K_Slot", 0, 218, 371, 99, 24, nullptr, false, false, &kUalFwQb48k, nullptr),
-    UAL_W(kZwLabel, "LabelUpdating_Slot", 0, 331, 371, 130, 24, nullptr, false, false, &kUalFwUpdating, nullptr),
-    UAL_W(kZwSlider, "ProgressBar_Slot", 0, 216, 405, 242, 16, nullptr, false, false, &kUalProgress, nullptr),
-    UAL_W(kZwButton, "ButtonCancel", 0, 475, 388, 108, 50, nullptr, true, false, &kUalFwCancel, nullptr),
-    UAL_W(kZwLabel, "LabelMessage_Slot", 0, 218, 77, 369, 35, nullptr, false, false, &kUalFwWarning, nullptr),
-    UAL_W(kZwBase, "BaseViewTitle", 0, 189, 20, 422, 49, nullptr, false, false, &kUalFwTitle, nullptr),
-    UAL_END,
+    SET_W(kZwLabel, "LabelMain_SubPIC", 0, 218, 150, 99, 24, nullptr, false, false, &kUalFwMain, nullptr),
+    SET_W(kZwLabel, "LabelUpdating_SubPIC", 0, 331, 150, 130, 24, nullptr, false, false, &kUalFwUpdating, nullptr),
+    SET_W(kZwSlider, "ProgressBar_SubPIC", 0, 216, 183, 242, 16, nullptr, false, false, &kUalProgress, nullptr),
+    SET_W(kZwLabel, "LabelMessage_Slot", 0, 218, 234, 377, 111, nullptr, false, false, &kUalFwMessage, nullptr),
+    SET_W(kZwButton, "ButtonUpdate", 0, 216, 388, 242, 50, nullptr, true, false, &kUalFwUpdate, nullptr),
+    SET_W(kZwLabel, "LabelQB48K_Slot", 0, 218, 371, 99, 24, nullptr, false, false, &kUalFwQb48k, nullptr),
+    SET_W(kZwLabel, "LabelUpdating_Slot", 0, 331, 371, 130, 24, nullptr, false, false, &kUalFwUpdating, nullptr),
+    SET_W(kZwSlider, "ProgressBar_Slot", 0, 216, 405, 242, 16, nullptr, false, false, &kUalProgress, nullptr),
+    SET_W(kZwButton, "ButtonCancel", 0, 475, 388, 108, 50, nullptr, true, false, &kUalFwCancel, nullptr),
+    SET_W(kZwLabel, "LabelMessage_Slot", 0, 218, 77, 369, 35, nullptr, false, false, &kUalFwWarning, nullptr),
+    SET_W(kZwBase, "BaseViewTitle", 0, 189, 20, 422, 49, nullptr, false, false, &kUalFwTitle, nullptr),
+    SET_END,
 };
 const ZorvanWidgetDescriptor kUalFirmware[] = {
-    UAL_W(kZwBase, "Base", 0, 0, 0, 800, 480, nullptr, false, false, &kUalFwBase, kUalFirmwareChildren), UAL_END};
+    SET_W(kZwBase, "Base", 0, 0, 0, 800, 480, nullptr, false, false, &kUalFwBase, kUalFirmwareChildren), SET_END};
 
 }  // namespace
 
