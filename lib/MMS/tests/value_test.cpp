@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using MmsTest::i32;
@@ -310,3 +312,94 @@ TEST_F(MmsValueTest, ResetToDefaultsMarksChanges)
 }
 
 }  // namespace
+
+// Whole numbers of every width and signedness, and bits sharing bytes, are
+// stored as the adjustment answers for them, in their own bytes only: a
+// write answers the adjustment's code (and "changed" when the stored value
+// differs), reads back the adjusted value and leaves every other element as
+// it was.
+TEST(MmsWholeNumberWrites, StoreWhatTheAdjustmentAnswersInTheirOwnBytes)
+{
+    const char* const xml =
+        "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+        "<parameter name=\"I8\" type=\"int8_t\"/>"
+        "<parameter name=\"B0\" type=\"bit\"/>"
+        "<parameter name=\"B1\" type=\"bit\"><default>1</default></parameter>"
+        "<parameter name=\"B2\" type=\"bit\"/>"
+        "<parameter name=\"I16\" type=\"int16_t\"><minimum>-300</minimum><maximum>300</maximum><step>7</step>"
+        "<nominal>0</nominal></parameter>"
+        "<parameter name=\"U8\" type=\"uint8_t\"/>"
+        "<parameter name=\"I32\" type=\"int32_t\"/>"
+        "<parameter name=\"U16\" type=\"uint16_t\"><minimum>10</minimum><maximum>60000</maximum>"
+        "<default>10</default></parameter>"
+        "<parameter name=\"U32\" type=\"uint32_t\"/>"
+        "<parameter name=\"B3\" type=\"bit\"><default>1</default></parameter>"
+        "<collection name=\"Ch\" arraysize=\"3\">"
+        "<parameter name=\"U16\" type=\"uint16_t\" arraysize=\"2\"/>"
+        "<parameter name=\"On\" type=\"bit\"/>"
+        "<parameter name=\"I8\" type=\"int8_t\"><minimum>-100</minimum><maximum>100</maximum></parameter>"
+        "</collection>"
+        "</collections></function>";
+    HResult made = 1;
+    const auto field = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &made);
+    ASSERT_EQ(0u, made);
+    struct Element {
+        std::uint32_t ids[2];
+        std::uint32_t indices[2];
+        std::uint32_t count;
+    };
+    std::vector<Element> elements;
+    for (std::uint32_t id = 0; id < 10; ++id) {
+        elements.push_back({{id, 0}, {0, 0}, 1});
+    }
+    for (std::uint32_t ch = 0; ch < 3; ++ch) {
+        elements.push_back({{10, 0}, {ch, 0}, 2});
+        elements.push_back({{10, 0}, {ch, 1}, 2});
+        elements.push_back({{10, 1}, {ch, 0}, 2});
+        elements.push_back({{10, 2}, {ch, 0}, 2});
+    }
+    const auto read = [&field](const Element& e) {
+        HVariant v;
+        EXPECT_FALSE(hlib_failed(field->getValue(&v, nullptr, nullptr, e.ids, e.indices, e.count, false, 0)));
+        return v;
+    };
+    const HVariant inputs[] = {i32(-70000), i32(-301), i32(-129), i32(-128), i32(-1), i32(0), i32(1), i32(2),
+                               i32(13),     i32(127),  i32(128),  i32(255),  i32(256), i32(65535), i32(65536),
+                               u32(0x7FFFFFFFu), u32(0x80000000u), u32(0xFFFFFFFFu), u32(300), u32(9)};
+    const std::uint32_t adjusts[] = {0, MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN,
+                                     MMS::ADJUST_REFUSE_OFF_STEP};
+    for (std::size_t target = 0; target < elements.size(); ++target) {
+        const Element& e = elements[target];
+        for (const HVariant& input : inputs) {
+            for (const std::uint32_t adjust : adjusts) {
+                SCOPED_TRACE(testing::Message() << "element " << target << ", input " << input.toInt() << " ("
+                                                << (input.getType() == HVariant::Int32 ? "Int32" : "UInt32")
+                                                << "), adjust " << adjust);
+                std::vector<HVariant> before;
+                for (const Element& other : elements) {
+                    before.push_back(read(other));
+                }
+                HVariant expected(input);
+                const HResult adjusted = field->adjustValue(&expected, nullptr, e.ids, e.count, adjust);
+                const HResult r = field->setValue(input, nullptr, e.ids, e.indices, e.count, 1, false, adjust, 0,
+                                                  nullptr);
+                for (std::size_t i = 0; i < elements.size(); ++i) {
+                    const HVariant now = read(elements[i]);
+                    if (i != target || hlib_failed(adjusted)) {
+                        EXPECT_EQ(before[i].getType(), now.getType()) << "element " << i;
+                        EXPECT_EQ(before[i].toInt(), now.toInt()) << "element " << i;
+                    }
+                }
+                if (hlib_failed(adjusted)) {
+                    EXPECT_EQ(adjusted, r);
+                    continue;
+                }
+                const HVariant now = read(e);
+                EXPECT_EQ(expected.getType(), now.getType());
+                EXPECT_EQ(expected.toInt(), now.toInt());
+                const bool changed = before[target].toInt() != now.toInt();
+                EXPECT_EQ(adjusted | (changed ? 0x100u : 0u), r);
+            }
+        }
+    }
+}
