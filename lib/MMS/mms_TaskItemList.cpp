@@ -53,14 +53,15 @@ HResult TaskItemList::initList(SharedMemWrapper* wrapper)
     if (m_head != nullptr) {
         (void)releaseList(wrapper);
     }
-    // The head and the list's change count.
+    // The head, the list's change count and its count of bitmap hand-outs.
     forgetMarkTargets();
-    m_head = static_cast<std::int64_t*>(wrapper->allocate(2 * sizeof(std::int64_t)));
+    m_head = static_cast<std::int64_t*>(wrapper->allocate(3 * sizeof(std::int64_t)));
     if (m_head == nullptr) {
         return MMS_E_NOMEMORY;
     }
     m_head[0] = 0;
     m_head[1] = 1;
+    m_head[2] = 0;
     m_owned = true;
     return MMS_OK;
 }
@@ -275,12 +276,14 @@ HResult TaskItemList::advanceReadBitmap(std::uint32_t key)
 
 std::uint8_t* TaskItemList::getTaskDirtyMem(std::uint32_t key) const
 {
+    countHandOut();
     const TaskItem* it = findItem(key);
     return it != nullptr && it->ringStart != 0 ? at(it->readBitmap) : nullptr;
 }
 
 std::uint8_t* TaskItemList::getTaskWriteMem(std::uint32_t key) const
 {
+    countHandOut();
     const TaskItem* it = findItem(key);
     return it != nullptr && it->ringStart != 0 ? at(it->writeBitmap) : nullptr;
 }
@@ -312,6 +315,7 @@ HResult TaskItemList::hasImportFlags(bool* flag, std::uint32_t key) const
 
 HResult TaskItemList::clearTaskDirty(std::uint32_t key)
 {
+    countHandOut();
     const TaskItem* it = findItem(key);
     if (it == nullptr) {
         return MMS_E_ARGUMENT;
@@ -407,6 +411,9 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
             bitmap[bytesInPlace[i]] |= bitsInPlace[i];
         }
     };
+    if (m_head != nullptr && stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
+        return MMS_OK;
+    }
     if (alsoGlobal && m_global != nullptr) {
         mark(m_global);
     }
@@ -417,10 +424,69 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         for (std::uint32_t t = 0; t < targets->count; ++t) {
             mark(at(targets->offsets[t]));
         }
+    } else {
+        (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
+            mark(at(off));
+            return true;
+        });
+    }
+    rememberMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+    return MMS_OK;
+}
+
+bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                               std::uint32_t originKey, bool includeOrigin, bool alsoGlobal) const
+{
+    const auto version = static_cast<std::uint64_t>(m_head[1]);
+    const std::int64_t handOuts = m_head[2];
+    for (const MarkedSet& m : m_markedSets) {
+        if (m.version == version && m.handOuts == handOuts && m.count == count && m.mask == mask &&
+            m.originKey == originKey && m.includeOrigin == includeOrigin && m.alsoGlobal == alsoGlobal &&
+            std::memcmp(m.positions, positions, count * sizeof(std::uint64_t)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                                  std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    if (count > kMarkedPositions) {
+        return;
+    }
+    MarkedSet& m = m_markedSets[m_nextMarkedSet];
+    m_nextMarkedSet = (m_nextMarkedSet + 1) % kMarkedSets;
+    m.version = static_cast<std::uint64_t>(m_head[1]);
+    m.handOuts = m_head[2];
+    m.mask = mask;
+    m.originKey = originKey;
+    m.includeOrigin = includeOrigin;
+    m.alsoGlobal = alsoGlobal;
+    m.count = count;
+    std::memcpy(m.positions, positions, count * sizeof(std::uint64_t));
+}
+
+HResult TaskItemList::setDirtyFlagRange(std::uint32_t mask, std::uint64_t first, std::uint64_t count,
+                                        std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    if (count == 0) {
+        return MMS_OK;
+    }
+    if (alsoGlobal && m_global != nullptr) {
+        (void)setFlagBits(m_global, first, count, true);
+    }
+    if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    if (const MarkTargets* targets = markTargets(mask, originKey, includeOrigin)) {
+        for (std::uint32_t t = 0; t < targets->count; ++t) {
+            (void)setFlagBits(at(targets->offsets[t]), first, count, true);
+        }
         return MMS_OK;
     }
     (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
-        mark(at(off));
+        (void)setFlagBits(at(off), first, count, true);
         return true;
     });
     return MMS_OK;

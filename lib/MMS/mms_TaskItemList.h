@@ -10,8 +10,10 @@
 // is linked by byte offsets from the list head (0 = none), so that another root
 // can attach to the same list memory. The word after the head counts the
 // changes of the list (tasks added or removed, write rings advanced) through
-// any list attached to it. No lock of its own: flags are set under the field's
-// exclusive level and read under its shared level.
+// any list attached to it; the word after that counts the hand-outs of a
+// task's bitmap, after which a reader may have cleared flags. No lock of its
+// own: flags are set under the field's exclusive level and read under its
+// shared level.
 namespace MMS {
 
 struct TaskItem {
@@ -71,9 +73,16 @@ public:
 
     HResult setDirtyFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin,
                          bool alsoGlobal);
-    // The same for positions[0..count): the task list is walked once.
+    // The same for positions[0..count): the task list is walked once. The
+    // same positions marked again for the same change class and origin, with
+    // no task added, removed or advanced and no bitmap handed out since, are
+    // all still set and are not marked again.
     HResult setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                           std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
+    // The same for the run of positions [first, first + count), whole bytes
+    // of each bitmap at a time.
+    HResult setDirtyFlagRange(std::uint32_t mask, std::uint64_t first, std::uint64_t count, std::uint32_t originKey,
+                              bool includeOrigin, bool alsoGlobal);
     HResult setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin);
     HResult setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                   bool includeOrigin);
@@ -130,14 +139,46 @@ private:
             ++m_head[1];
         }
     }
+    // A task's bitmap goes to a reader, which may clear flags in it.
+    void countHandOut() const
+    {
+        if (m_head != nullptr) {
+            ++m_head[2];
+        }
+    }
     void forgetMarkTargets()
     {
         for (MarkTargets& t : m_markTargets) {
             t.version = 0;
         }
+        for (MarkedSet& m : m_markedSets) {
+            m.version = 0;
+        }
     }
     MarkTargets m_markTargets[kMarkTargetSets];
     std::uint32_t m_nextMarkTargets = 0;
+
+    // The positions last marked for a change class and origin, with the
+    // list's change and hand-out counts of then: while both stay, every
+    // flag of them is still set.
+    static constexpr std::uint32_t kMarkedPositions = 16;
+    static constexpr std::uint32_t kMarkedSets = 4;
+    struct MarkedSet {
+        std::uint64_t version = 0;  // the list's change count when marked; 0: empty
+        std::int64_t handOuts = 0;
+        std::uint32_t mask = 0;
+        std::uint32_t originKey = 0;
+        bool includeOrigin = false;
+        bool alsoGlobal = false;
+        std::uint32_t count = 0;
+        std::uint64_t positions[kMarkedPositions] = {};
+    };
+    [[nodiscard]] bool stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                                   std::uint32_t originKey, bool includeOrigin, bool alsoGlobal) const;
+    void rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                        std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
+    MarkedSet m_markedSets[kMarkedSets];
+    std::uint32_t m_nextMarkedSet = 0;
 
     bool m_owned = false;
     std::int64_t* m_head = nullptr;
@@ -159,6 +200,14 @@ public:
         }
         return 0;
     }
+    // Marks the run of elements [first, first + count).
+    virtual HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            (void)setDirtyFlag(first + i);
+        }
+        return 0;
+    }
     virtual HResult setImportFlag(std::uint64_t position) = 0;
     virtual HResult setImportSearcherFlag(std::uint64_t position) = 0;
 };
@@ -176,6 +225,11 @@ public:
     HResult setDirtyFlags(const std::uint64_t* positions, std::uint32_t count) override
     {
         return m_list ? m_list->setDirtyFlags(m_mask, positions, count, m_originKey, m_includeOrigin, m_alsoGlobal)
+                      : 0;
+    }
+    HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count) override
+    {
+        return m_list ? m_list->setDirtyFlagRange(m_mask, first, count, m_originKey, m_includeOrigin, m_alsoGlobal)
                       : 0;
     }
     HResult setImportFlag(std::uint64_t position) override

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class TaskItemListTest : public ::testing::Test {
@@ -153,6 +155,55 @@ TEST_F(TaskItemListTest, ImportFlags)
     ASSERT_EQ(0u, list.hasImportFlags(&flag, 3));
     EXPECT_TRUE(flag);
     EXPECT_EQ(0x80000002u, list.hasImportFlags(&flag, 77));
+}
+
+// A run of positions is marked in every bitmap exactly as the positions
+// one by one would be: the change class, the origin and the runs that start
+// or end inside a byte.
+TEST_F(TaskItemListTest, ARunIsMarkedAsItsPositionsOneByOne)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 7, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 2, 8, 1));  // refuses imports
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 9, 1));
+    const std::uint32_t keys[] = {7, 8, 9};
+    const auto snapshot = [this, &keys]() {
+        std::vector<std::uint8_t> bytes;
+        for (const std::uint32_t key : keys) {
+            const std::uint8_t* bitmap = list.getTaskDirtyMem(key);
+            bytes.insert(bytes.end(), bitmap, bitmap + 4);
+        }
+        return bytes;
+    };
+    const auto clearAll = [this, &keys]() {
+        for (const std::uint32_t key : keys) {
+            (void)list.clearTaskDirty(key);
+        }
+    };
+    const struct {
+        std::uint64_t first;
+        std::uint64_t count;
+    } runs[] = {{0, 32}, {3, 1}, {5, 11}, {8, 8}, {7, 10}, {30, 2}, {12, 0}};
+    for (const auto& run : runs) {
+        for (const std::uint32_t changeClass : {0u, 2u}) {
+            for (const bool includeOrigin : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "run " << run.first << "+" << run.count << ", class "
+                                                << changeClass << ", origin included " << includeOrigin);
+                clearAll();
+                (void)list.setDirtyFlagRange(changeClass, run.first, run.count, 7, includeOrigin, false);
+                const std::vector<std::uint8_t> byRange = snapshot();
+                clearAll();
+                for (std::uint64_t p = run.first; p < run.first + run.count; ++p) {
+                    (void)list.setDirtyFlags(changeClass, &p, 1, 7, includeOrigin, false);
+                }
+                EXPECT_EQ(snapshot(), byRange);
+                std::uint32_t marked = 0;
+                for (std::uint64_t p = 0; p < 32; ++p) {
+                    marked += MMS::testFlagBit(list.getTaskDirtyMem(9), p) ? 1 : 0;
+                }
+                EXPECT_EQ(run.count, marked);
+            }
+        }
+    }
 }
 
 }  // namespace

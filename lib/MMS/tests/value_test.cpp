@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -312,6 +313,72 @@ TEST_F(MmsValueTest, ResetToDefaultsMarksChanges)
 }
 
 }  // namespace
+
+// The same element written again without a read in between is not marked
+// again, as its flags are all still set; every way a reader clears flags
+// makes the next write mark them anew.
+TEST_F(MmsValueTest, AWriteAfterAReaderClearedFlagsMarksThemAgain)
+{
+    const std::uint32_t ids[2] = {kInCh, 0};
+    const std::uint32_t idx[2] = {2, 1};
+    std::uint32_t found[5];
+    std::uint32_t foundIdx[5];
+    std::uint32_t count = 0;
+    std::vector<std::uint8_t> image(4096);
+    std::uint32_t written = 0;
+    HVariant read;
+    bool dirty = false;
+    const struct {
+        const char* name;
+        std::function<void()> clear;
+    } readers[] = {
+        {"a read that clears", [&] { (void)field->getValue(&read, nullptr, nullptr, ids, idx, 2, true, 8); }},
+        {"a test that clears", [&] { (void)field->testDirty(&dirty, nullptr, ids, idx, 2, true, 8); }},
+        {"a search that clears",
+         [&] {
+             while (!hlib_failed(
+                 field->findNextDirty(found, foundIdx, &count, 5, nullptr, nullptr, nullptr, 0, true, 8))) {
+             }
+         }},
+        {"clearing everything", [&] { (void)field->clearAllDirty(nullptr, 8); }},
+        {"an export that clears",
+         [&] {
+             (void)field->exportImage(image.data(), &written, static_cast<std::uint32_t>(image.size()), nullptr,
+                                      ids, idx, 1, false, true, 0, 8, false, nullptr);
+         }},
+    };
+    std::int32_t value = -10;
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+        ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+        reader.clear();
+        ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
+        ASSERT_FALSE(dirty);
+        ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+        EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
+        EXPECT_TRUE(dirty);
+        EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 1, false, 8));
+        EXPECT_TRUE(dirty) << "the collection element above";
+        EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 7));
+        EXPECT_FALSE(dirty) << "the writer's own task";
+    }
+    // A ring of two: the write after an advance marks the next bitmap.
+    ASSERT_EQ(0u, field->addTask(0, 9, 2, false));
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    ASSERT_EQ(0u, field->advanceDirtyWrite(9));
+    ASSERT_EQ(0u, field->advanceDirtyRead(9));
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 9));
+    ASSERT_FALSE(dirty);
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 9));
+    EXPECT_TRUE(dirty);
+    // A task added later with nothing marked sees the next write.
+    ASSERT_EQ(0u, field->addTask(0, 10, 1, false));
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 10));
+    EXPECT_TRUE(dirty);
+}
 
 // Whole numbers of every width and signedness, and bits sharing bytes, are
 // stored as the adjustment answers for them, in their own bytes only: a
