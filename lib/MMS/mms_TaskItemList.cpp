@@ -402,6 +402,9 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         }
         return MMS_OK;
     }
+    if (m_head != nullptr && stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
+        return MMS_OK;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         bytesInPlace[i] = positions[i] / 8;
         bitsInPlace[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
@@ -411,9 +414,6 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
             bitmap[bytesInPlace[i]] |= bitsInPlace[i];
         }
     };
-    if (m_head != nullptr && stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
-        return MMS_OK;
-    }
     if (alsoGlobal && m_global != nullptr) {
         mark(m_global);
     }
@@ -440,9 +440,15 @@ bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* position
     const auto version = static_cast<std::uint64_t>(m_head[1]);
     const std::int64_t handOuts = m_head[2];
     for (const MarkedSet& m : m_markedSets) {
-        if (m.version == version && m.handOuts == handOuts && m.count == count && m.mask == mask &&
-            m.originKey == originKey && m.includeOrigin == includeOrigin && m.alsoGlobal == alsoGlobal &&
-            std::memcmp(m.positions, positions, count * sizeof(std::uint64_t)) == 0) {
+        if (m.version != version || m.handOuts != handOuts || m.count != count || m.mask != mask ||
+            m.originKey != originKey || m.includeOrigin != includeOrigin || m.alsoGlobal != alsoGlobal) {
+            continue;
+        }
+        std::uint32_t i = 0;
+        while (i < count && m.positions[i] == positions[i]) {
+            ++i;
+        }
+        if (i == count) {
             return true;
         }
     }

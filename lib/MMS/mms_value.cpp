@@ -97,6 +97,28 @@ std::int64_t mmsWholeAt(const ParameterNode* p, const std::uint8_t* bytes, std::
     }
 }
 
+// The bytes of a whole-number element holding raw (its low bits, in the
+// type's width; the rest of the four zero), as a value object's are written.
+void mmsWholeBytes(const ParameterNode* p, std::uint32_t raw, std::uint8_t* fresh)
+{
+    std::memset(fresh, 0, 4);
+    switch (p->type) {
+    case TYPE_INT8:
+    case TYPE_UINT8:
+        fresh[0] = static_cast<std::uint8_t>(raw);
+        break;
+    case TYPE_INT16:
+    case TYPE_UINT16: {
+        const auto v = static_cast<std::uint16_t>(raw);
+        std::memcpy(fresh, &v, 2);
+        break;
+    }
+    default:
+        std::memcpy(fresh, &raw, 4);
+        break;
+    }
+}
+
 // The value object a read of a whole-number element answers with.
 HVariant mmsWholeVariant(const ParameterNode* p, std::int64_t x)
 {
@@ -473,22 +495,8 @@ HResult Root::storeWholeAt(const ElementPosition& pos, std::int64_t value, std::
         *bytes = raw != 0 ? static_cast<std::uint8_t>(before | mask) : static_cast<std::uint8_t>(before & ~mask);
         changed = before != *bytes;
     } else {
-        std::uint8_t fresh[4] = {};
-        switch (p->type) {
-        case TYPE_INT8:
-        case TYPE_UINT8:
-            fresh[0] = static_cast<std::uint8_t>(raw);
-            break;
-        case TYPE_INT16:
-        case TYPE_UINT16: {
-            const auto v = static_cast<std::uint16_t>(raw);
-            std::memcpy(fresh, &v, 2);
-            break;
-        }
-        default:
-            std::memcpy(fresh, &raw, 4);
-            break;
-        }
+        std::uint8_t fresh[4];
+        mmsWholeBytes(p, raw, fresh);
         for (std::uint32_t b = 0; b < p->elementSize; ++b) {
             changed = changed || bytes[b] != fresh[b];
         }
@@ -553,7 +561,12 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     const ParameterNode* p = pos.parameter;
     if (p != nullptr && p->type != TYPE_BIT && p->type != TYPE_STRING && p->elementSize <= 4) {
         std::uint8_t fresh[4] = {};
-        if (hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0))) {
+        const HVariant::Type vt = newValue.getType();
+        const bool whole = (vt == HVariant::Int32 || vt == HVariant::UInt32) && mmsWholeElement(p);
+        if (whole) {
+            mmsWholeBytes(p, static_cast<std::uint32_t>(newValue.toInt()), fresh);
+        }
+        if (whole || hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0))) {
             const std::uint8_t* bytes = m_data + pos.dataPosition;
             bool same = true;
             for (std::uint32_t b = 0; b < p->elementSize; ++b) {

@@ -373,10 +373,17 @@ TEST_F(MmsValueTest, AWriteAfterAReaderClearedFlagsMarksThemAgain)
     ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
     EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 9));
     EXPECT_TRUE(dirty);
-    // A task added later with nothing marked sees the next write.
+    // A task added later with nothing marked sees the next write, and so
+    // does a task removed and added again.
     ASSERT_EQ(0u, field->addTask(0, 10, 1, false));
     ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
     EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 10));
+    EXPECT_TRUE(dirty);
+    ASSERT_EQ(0u, field->removeTask(8));
+    ASSERT_EQ(0u, field->addTask(0, 8, 1, false));
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
     EXPECT_TRUE(dirty);
 }
 
