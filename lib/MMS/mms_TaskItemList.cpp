@@ -402,7 +402,8 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         }
         return MMS_OK;
     }
-    if (m_head != nullptr && stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
+    if (m_head != nullptr && count > 0 &&
+        stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
         return MMS_OK;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -430,29 +431,32 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
             return true;
         });
     }
-    rememberMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+    if (count > 0) {
+        rememberMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+    }
     return MMS_OK;
 }
 
-bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
-                               std::uint32_t originKey, bool includeOrigin, bool alsoGlobal) const
+TaskItemList::MarkedSet& TaskItemList::markedSetFor(std::uint32_t mask, const std::uint64_t* positions)
 {
-    const auto version = static_cast<std::uint64_t>(m_head[1]);
-    const std::int64_t handOuts = m_head[2];
-    for (const MarkedSet& m : m_markedSets) {
-        if (m.version != version || m.handOuts != handOuts || m.count != count || m.mask != mask ||
-            m.originKey != originKey || m.includeOrigin != includeOrigin || m.alsoGlobal != alsoGlobal) {
-            continue;
-        }
-        std::uint32_t i = 0;
-        while (i < count && m.positions[i] == positions[i]) {
-            ++i;
-        }
-        if (i == count) {
-            return true;
+    return m_markedSets[(positions[0] ^ (std::uint64_t(mask) << 3)) % kMarkedSets];
+}
+
+bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                               std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    const MarkedSet& m = markedSetFor(mask, positions);
+    if (m.positions[0] != positions[0] || m.count != count || m.version != static_cast<std::uint64_t>(m_head[1]) ||
+        m.handOuts != m_head[2] || m.mask != mask || m.originKey != originKey || m.includeOrigin != includeOrigin ||
+        m.alsoGlobal != alsoGlobal) {
+        return false;
+    }
+    for (std::uint32_t i = 1; i < count; ++i) {
+        if (m.positions[i] != positions[i]) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
@@ -461,8 +465,7 @@ void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* posit
     if (count > kMarkedPositions) {
         return;
     }
-    MarkedSet& m = m_markedSets[m_nextMarkedSet];
-    m_nextMarkedSet = (m_nextMarkedSet + 1) % kMarkedSets;
+    MarkedSet& m = markedSetFor(mask, positions);
     m.version = static_cast<std::uint64_t>(m_head[1]);
     m.handOuts = m_head[2];
     m.mask = mask;
@@ -470,7 +473,9 @@ void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* posit
     m.includeOrigin = includeOrigin;
     m.alsoGlobal = alsoGlobal;
     m.count = count;
-    std::memcpy(m.positions, positions, count * sizeof(std::uint64_t));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        m.positions[i] = positions[i];
+    }
 }
 
 HResult TaskItemList::setDirtyFlagRange(std::uint32_t mask, std::uint64_t first, std::uint64_t count,

@@ -158,11 +158,11 @@ private:
     MarkTargets m_markTargets[kMarkTargetSets];
     std::uint32_t m_nextMarkTargets = 0;
 
-    // The positions last marked for a change class and origin, with the
-    // list's change and hand-out counts of then: while both stay, every
-    // flag of them is still set.
+    // Positions last marked for a change class and origin, with the list's
+    // change and hand-out counts of then: while both stay, every flag of
+    // them is still set. One place for each first position and class.
     static constexpr std::uint32_t kMarkedPositions = 16;
-    static constexpr std::uint32_t kMarkedSets = 4;
+    static constexpr std::uint32_t kMarkedSets = 8;
     struct MarkedSet {
         std::uint64_t version = 0;  // the list's change count when marked; 0: empty
         std::int64_t handOuts = 0;
@@ -173,12 +173,12 @@ private:
         std::uint32_t count = 0;
         std::uint64_t positions[kMarkedPositions] = {};
     };
+    [[nodiscard]] MarkedSet& markedSetFor(std::uint32_t mask, const std::uint64_t* positions);
     [[nodiscard]] bool stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
-                                   std::uint32_t originKey, bool includeOrigin, bool alsoGlobal) const;
+                                   std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
     void rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                         std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
     MarkedSet m_markedSets[kMarkedSets];
-    std::uint32_t m_nextMarkedSet = 0;
 
     bool m_owned = false;
     std::int64_t* m_head = nullptr;
