@@ -390,22 +390,34 @@ bool TaskItemList::forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originK
 HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                     std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    // Bit 7 of byte 0 is position 0, as setFlagBit counts. Bytes and bits
-    // are worked out once for every bitmap.
-    constexpr std::uint32_t kInPlace = 16;
-    std::uint64_t bytesInPlace[kInPlace];
-    std::uint8_t bitsInPlace[kInPlace];
-    if (count > kInPlace) {
-        for (std::uint32_t i = 0; i < count; i += kInPlace) {
-            const std::uint32_t n = count - i < kInPlace ? count - i : kInPlace;
-            (void)setDirtyFlags(mask, positions + i, n, originKey, includeOrigin, alsoGlobal);
+    if (count == 0) {
+        return MMS_OK;
+    }
+    if (count > kMarkedPositions) {
+        // The runs of an import: marked in groups, not kept.
+        for (std::uint32_t i = 0; i < count; i += kMarkedPositions) {
+            const std::uint32_t n = count - i < kMarkedPositions ? count - i : kMarkedPositions;
+            markGroup(mask, positions + i, n, originKey, includeOrigin, alsoGlobal);
         }
         return MMS_OK;
     }
-    if (m_head != nullptr && count > 0 &&
-        stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
+    if (m_head != nullptr && stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
         return MMS_OK;
     }
+    markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+    if (m_head != nullptr) {
+        rememberMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+    }
+    return MMS_OK;
+}
+
+void TaskItemList::markGroup(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                             std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    // Bit 7 of byte 0 is position 0, as setFlagBit counts. Bytes and bits
+    // are worked out once for every bitmap.
+    std::uint64_t bytesInPlace[kMarkedPositions];
+    std::uint8_t bitsInPlace[kMarkedPositions];
     for (std::uint32_t i = 0; i < count; ++i) {
         bytesInPlace[i] = positions[i] / 8;
         bitsInPlace[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
@@ -419,22 +431,18 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         mark(m_global);
     }
     if (m_head == nullptr) {
-        return MMS_OK;
+        return;
     }
     if (const MarkTargets* targets = markTargets(mask, originKey, includeOrigin)) {
         for (std::uint32_t t = 0; t < targets->count; ++t) {
             mark(at(targets->offsets[t]));
         }
-    } else {
-        (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
-            mark(at(off));
-            return true;
-        });
+        return;
     }
-    if (count > 0) {
-        rememberMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal);
-    }
-    return MMS_OK;
+    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
+        mark(at(off));
+        return true;
+    });
 }
 
 TaskItemList::MarkedSet& TaskItemList::markedSetFor(std::uint32_t mask, const std::uint64_t* positions)
@@ -462,9 +470,6 @@ bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* position
 void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                   std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    if (count > kMarkedPositions) {
-        return;
-    }
     MarkedSet& m = markedSetFor(mask, positions);
     m.version = static_cast<std::uint64_t>(m_head[1]);
     m.handOuts = m_head[2];

@@ -173,6 +173,10 @@ private:
         std::uint32_t count = 0;
         std::uint64_t positions[kMarkedPositions] = {};
     };
+    // Marks count (at most kMarkedPositions) positions in every bitmap the
+    // change class and origin reach.
+    void markGroup(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count, std::uint32_t originKey,
+                   bool includeOrigin, bool alsoGlobal);
     [[nodiscard]] MarkedSet& markedSetFor(std::uint32_t mask, const std::uint64_t* positions);
     [[nodiscard]] bool stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                    std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
