@@ -455,7 +455,7 @@ bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* position
 {
     const MarkedSet& m = markedSetFor(mask, positions);
     if (m.positions[0] != positions[0] || m.count != count || m.version != static_cast<std::uint64_t>(m_head[1]) ||
-        m.handOuts != m_head[2] || m.mask != mask || m.originKey != originKey || m.includeOrigin != includeOrigin ||
+        m.handOuts != handOuts() || m.mask != mask || m.originKey != originKey || m.includeOrigin != includeOrigin ||
         m.alsoGlobal != alsoGlobal) {
         return false;
     }
@@ -472,7 +472,7 @@ void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* posit
 {
     MarkedSet& m = markedSetFor(mask, positions);
     m.version = static_cast<std::uint64_t>(m_head[1]);
-    m.handOuts = m_head[2];
+    m.handOuts = handOuts();
     m.mask = mask;
     m.originKey = originKey;
     m.includeOrigin = includeOrigin;

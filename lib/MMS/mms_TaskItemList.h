@@ -139,13 +139,16 @@ private:
             ++m_head[1];
         }
     }
-    // A task's bitmap goes to a reader, which may clear flags in it.
+    // A task's bitmap goes to a reader, which may clear flags in it. Readers
+    // of several tasks may hold the shared level together: counted
+    // atomically.
     void countHandOut() const
     {
         if (m_head != nullptr) {
-            ++m_head[2];
+            (void)__atomic_fetch_add(&m_head[2], 1, __ATOMIC_RELAXED);
         }
     }
+    [[nodiscard]] std::int64_t handOuts() const { return __atomic_load_n(&m_head[2], __ATOMIC_RELAXED); }
     void forgetMarkTargets()
     {
         for (MarkTargets& t : m_markTargets) {
