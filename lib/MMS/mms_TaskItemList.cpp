@@ -276,15 +276,15 @@ HResult TaskItemList::advanceReadBitmap(std::uint32_t key)
 
 std::uint8_t* TaskItemList::getTaskDirtyMem(std::uint32_t key) const
 {
-    countHandOut();
-    const TaskItem* it = findItem(key);
+    TaskItem* it = findItem(key);
+    countHandOut(it);
     return it != nullptr && it->ringStart != 0 ? at(it->readBitmap) : nullptr;
 }
 
 std::uint8_t* TaskItemList::getTaskWriteMem(std::uint32_t key) const
 {
-    countHandOut();
-    const TaskItem* it = findItem(key);
+    TaskItem* it = findItem(key);
+    countHandOut(it);
     return it != nullptr && it->ringStart != 0 ? at(it->writeBitmap) : nullptr;
 }
 
@@ -315,8 +315,8 @@ HResult TaskItemList::hasImportFlags(bool* flag, std::uint32_t key) const
 
 HResult TaskItemList::clearTaskDirty(std::uint32_t key)
 {
-    countHandOut();
-    const TaskItem* it = findItem(key);
+    TaskItem* it = findItem(key);
+    countHandOut(it);
     if (it == nullptr) {
         return MMS_E_ARGUMENT;
     }
@@ -380,7 +380,7 @@ bool TaskItemList::forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originK
             continue;
         }
         const std::int64_t off = it->writeBitmap;
-        if (off != 0 && off != offsetOf(it) && !visit(off)) {
+        if (off != 0 && off != offsetOf(it) && !visit(off, offsetOf(it))) {
             return false;
         }
     }
@@ -401,13 +401,46 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         }
         return MMS_OK;
     }
-    if (m_head != nullptr && stillMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal)) {
+    if (m_head == nullptr) {
+        markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
         return MMS_OK;
     }
-    markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
-    if (m_head != nullptr) {
-        rememberMarked(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+    MarkedSet& m = markedSetFor(mask, positions);
+    const bool same = samePositions(m, mask, positions, count, originKey, includeOrigin, alsoGlobal) &&
+                      m.version == static_cast<std::uint64_t>(m_head[1]);
+    if (same && m.handOuts == handOuts()) {
+        return MMS_OK;  // no bitmap went to a reader since: all still set
     }
+    const MarkTargets* targets = markTargets(mask, originKey, includeOrigin);
+    if (targets == nullptr) {
+        markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        m.version = 0;
+        return MMS_OK;
+    }
+    if (!same) {
+        markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        rememberMarked(m, *targets, mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        return MMS_OK;
+    }
+    // Only the bitmaps of tasks that handed one out since may have lost a
+    // flag (the global bitmap has no reader).
+    std::uint64_t bytes[kMarkedPositions];
+    std::uint8_t bits[kMarkedPositions];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        bytes[i] = positions[i] / 8;
+        bits[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+    }
+    for (std::uint32_t t = 0; t < targets->count; ++t) {
+        const std::int64_t now = handOutsOf(targets->items[t]);
+        if (now != m.taskHandOuts[t]) {
+            std::uint8_t* bitmap = at(targets->offsets[t]);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                bitmap[bytes[i]] |= bits[i];
+            }
+            m.taskHandOuts[t] = now;
+        }
+    }
+    m.handOuts = handOuts();
     return MMS_OK;
 }
 
@@ -439,7 +472,7 @@ void TaskItemList::markGroup(std::uint32_t mask, const std::uint64_t* positions,
         }
         return;
     }
-    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
+    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off, std::int64_t) {
         mark(at(off));
         return true;
     });
@@ -450,13 +483,11 @@ TaskItemList::MarkedSet& TaskItemList::markedSetFor(std::uint32_t mask, const st
     return m_markedSets[(positions[0] ^ (std::uint64_t(mask) << 3)) % kMarkedSets];
 }
 
-bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
-                               std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+bool TaskItemList::samePositions(const MarkedSet& m, std::uint32_t mask, const std::uint64_t* positions,
+                                 std::uint32_t count, std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    const MarkedSet& m = markedSetFor(mask, positions);
-    if (m.positions[0] != positions[0] || m.count != count || m.version != static_cast<std::uint64_t>(m_head[1]) ||
-        m.handOuts != handOuts() || m.mask != mask || m.originKey != originKey || m.includeOrigin != includeOrigin ||
-        m.alsoGlobal != alsoGlobal) {
+    if (m.positions[0] != positions[0] || m.count != count || m.mask != mask || m.originKey != originKey ||
+        m.includeOrigin != includeOrigin || m.alsoGlobal != alsoGlobal) {
         return false;
     }
     for (std::uint32_t i = 1; i < count; ++i) {
@@ -467,12 +498,15 @@ bool TaskItemList::stillMarked(std::uint32_t mask, const std::uint64_t* position
     return true;
 }
 
-void TaskItemList::rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
-                                  std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+void TaskItemList::rememberMarked(MarkedSet& m, const MarkTargets& targets, std::uint32_t mask,
+                                  const std::uint64_t* positions, std::uint32_t count, std::uint32_t originKey,
+                                  bool includeOrigin, bool alsoGlobal)
 {
-    MarkedSet& m = markedSetFor(mask, positions);
     m.version = static_cast<std::uint64_t>(m_head[1]);
     m.handOuts = handOuts();
+    for (std::uint32_t t = 0; t < targets.count; ++t) {
+        m.taskHandOuts[t] = handOutsOf(targets.items[t]);
+    }
     m.mask = mask;
     m.originKey = originKey;
     m.includeOrigin = includeOrigin;
@@ -501,7 +535,7 @@ HResult TaskItemList::setDirtyFlagRange(std::uint32_t mask, std::uint64_t first,
         }
         return MMS_OK;
     }
-    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
+    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off, std::int64_t) {
         (void)setFlagBits(at(off), first, count, true);
         return true;
     });
@@ -522,10 +556,11 @@ const TaskItemList::MarkTargets* TaskItemList::markTargets(std::uint32_t mask, s
     made.mask = mask;
     made.originKey = originKey;
     made.includeOrigin = includeOrigin;
-    const bool all = forEachMarkedBitmap(mask, originKey, includeOrigin, [&made](std::int64_t off) {
+    const bool all = forEachMarkedBitmap(mask, originKey, includeOrigin, [&made](std::int64_t off, std::int64_t itemOffset) {
         if (made.count == kMarkTargets) {
             return false;
         }
+        made.items[made.count] = itemOffset;
         made.offsets[made.count++] = off;
         return true;
     });

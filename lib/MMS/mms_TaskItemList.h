@@ -28,6 +28,7 @@ struct TaskItem {
     std::int16_t registrations;
     std::int64_t importFlags;
     std::int64_t importSearcher;
+    std::int64_t handOuts;  // of this task's bitmaps to readers
 };
 
 class TaskItemList {
@@ -75,8 +76,8 @@ public:
                          bool alsoGlobal);
     // The same for positions[0..count): the task list is walked once. The
     // same positions marked again for the same change class and origin, with
-    // no task added, removed or advanced and no bitmap handed out since, are
-    // all still set and are not marked again.
+    // no task added, removed or advanced since, are marked again only in the
+    // bitmaps of the tasks that handed one out to a reader since.
     HResult setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                           std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
     // The same for the run of positions [first, first + count), whole bytes
@@ -125,12 +126,14 @@ private:
         bool includeOrigin = false;
         std::uint32_t count = 0;
         std::int64_t offsets[kMarkTargets] = {};
+        std::int64_t items[kMarkTargets] = {};  // the tasks the bitmaps belong to
     };
     // Null when more tasks than kMarkTargets take the change.
     [[nodiscard]] const MarkTargets* markTargets(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin);
     // Calls visit with the offset of the write bitmap of every task that a
-    // change of one class from one origin marks, in list order, while visit
-    // answers true; false when visit stopped the walk.
+    // change of one class from one origin marks and the offset of the task,
+    // in list order, while visit answers true; false when visit stopped the
+    // walk.
     template <typename Visit>
     bool forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin, Visit visit);
     void countChange()
@@ -139,16 +142,23 @@ private:
             ++m_head[1];
         }
     }
-    // A task's bitmap goes to a reader, which may clear flags in it. Readers
-    // of several tasks may hold the shared level together: counted
-    // atomically.
-    void countHandOut() const
+    // A task's bitmap goes to a reader, which may clear flags in it: counted
+    // for the list and for the task. Readers of several tasks may hold the
+    // shared level together: counted atomically.
+    void countHandOut(TaskItem* it) const
     {
         if (m_head != nullptr) {
             (void)__atomic_fetch_add(&m_head[2], 1, __ATOMIC_RELAXED);
         }
+        if (it != nullptr) {
+            (void)__atomic_fetch_add(&it->handOuts, 1, __ATOMIC_RELAXED);
+        }
     }
     [[nodiscard]] std::int64_t handOuts() const { return __atomic_load_n(&m_head[2], __ATOMIC_RELAXED); }
+    [[nodiscard]] std::int64_t handOutsOf(std::int64_t itemOffset) const
+    {
+        return __atomic_load_n(&reinterpret_cast<const TaskItem*>(at(itemOffset))->handOuts, __ATOMIC_RELAXED);
+    }
     void forgetMarkTargets()
     {
         for (MarkTargets& t : m_markTargets) {
@@ -162,13 +172,16 @@ private:
     std::uint32_t m_nextMarkTargets = 0;
 
     // Positions last marked for a change class and origin, with the list's
-    // change and hand-out counts of then: while both stay, every flag of
-    // them is still set. One place for each first position and class.
+    // change and hand-out counts of then and the hand-out count of each
+    // task marked: while the list's counts stay, every flag of them is still
+    // set; while a task's count stays, its flags are. One place for each
+    // first position and class.
     static constexpr std::uint32_t kMarkedPositions = 16;
     static constexpr std::uint32_t kMarkedSets = 8;
     struct MarkedSet {
         std::uint64_t version = 0;  // the list's change count when marked; 0: empty
         std::int64_t handOuts = 0;
+        std::int64_t taskHandOuts[kMarkTargets] = {};  // as the list's mark targets of then
         std::uint32_t mask = 0;
         std::uint32_t originKey = 0;
         bool includeOrigin = false;
@@ -181,10 +194,11 @@ private:
     void markGroup(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count, std::uint32_t originKey,
                    bool includeOrigin, bool alsoGlobal);
     [[nodiscard]] MarkedSet& markedSetFor(std::uint32_t mask, const std::uint64_t* positions);
-    [[nodiscard]] bool stillMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
-                                   std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
-    void rememberMarked(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
-                        std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
+    [[nodiscard]] static bool samePositions(const MarkedSet& m, std::uint32_t mask, const std::uint64_t* positions,
+                                            std::uint32_t count, std::uint32_t originKey, bool includeOrigin,
+                                            bool alsoGlobal);
+    void rememberMarked(MarkedSet& m, const MarkTargets& targets, std::uint32_t mask, const std::uint64_t* positions,
+                        std::uint32_t count, std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
     MarkedSet m_markedSets[kMarkedSets];
 
     bool m_owned = false;

@@ -206,4 +206,60 @@ TEST_F(TaskItemListTest, ARunIsMarkedAsItsPositionsOneByOne)
     }
 }
 
+// The same positions marked again reach every task whose bitmap went to a
+// reader since, whichever tasks and in whichever order, and never the
+// origin's own.
+TEST_F(TaskItemListTest, MarkingAgainReachesEveryTaskThatHandedOutItsBitmap)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 7, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 8, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 9, 1));
+    const std::uint64_t positions[3] = {2, 9, 30};
+    const auto markAll = [&]() { (void)list.setDirtyFlags(0, positions, 3, 7, false, false); };
+    // Looked at through bitmaps fetched once, so that looking hands nothing
+    // out.
+    const std::uint8_t* const bitmaps[3] = {list.getTaskDirtyMem(7), list.getTaskDirtyMem(8),
+                                            list.getTaskDirtyMem(9)};
+    const auto marked = [&](std::uint32_t key) {
+        std::uint32_t n = 0;
+        for (const std::uint64_t p : positions) {
+            n += MMS::testFlagBit(bitmaps[key - 7], p) ? 1 : 0;
+        }
+        return n;
+    };
+    const auto clearByReader = [&](std::uint32_t key) {
+        for (const std::uint64_t p : positions) {
+            (void)MMS::setFlagBit(list.getTaskDirtyMem(key), p, false);
+        }
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> readers;
+        bool wholeClear;
+    } rounds[] = {
+        {"one task", {8}, false},
+        {"the other task", {9}, false},
+        {"both tasks", {9, 8}, false},
+        {"one task cleared whole", {9}, true},
+        {"the origin's own task", {7}, false},
+        {"nobody", {}, false},
+    };
+    markAll();
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        for (const std::uint32_t key : round.readers) {
+            if (round.wholeClear) {
+                ASSERT_EQ(0u, list.clearTaskDirty(key));
+            } else {
+                clearByReader(key);
+            }
+        }
+        markAll();
+        markAll();
+        EXPECT_EQ(3u, marked(8));
+        EXPECT_EQ(3u, marked(9));
+        EXPECT_EQ(0u, marked(7));
+    }
+}
+
 }  // namespace
