@@ -144,14 +144,21 @@ private:
     }
     // A task's bitmap goes to a reader, which may clear flags in it: counted
     // for the list and for the task. Readers of several tasks may hold the
-    // shared level together: counted atomically.
+    // shared level together, so the counts are read and written atomically;
+    // two readers may count one hand-out between them, but a writer, which
+    // holds the exclusive level, always finds a count above the one it last
+    // saw when anything was handed out since.
+    static void countOne(std::int64_t* count)
+    {
+        __atomic_store_n(count, __atomic_load_n(count, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    }
     void countHandOut(TaskItem* it) const
     {
         if (m_head != nullptr) {
-            (void)__atomic_fetch_add(&m_head[2], 1, __ATOMIC_RELAXED);
+            countOne(&m_head[2]);
         }
         if (it != nullptr) {
-            (void)__atomic_fetch_add(&it->handOuts, 1, __ATOMIC_RELAXED);
+            countOne(&it->handOuts);
         }
     }
     [[nodiscard]] std::int64_t handOuts() const { return __atomic_load_n(&m_head[2], __ATOMIC_RELAXED); }
