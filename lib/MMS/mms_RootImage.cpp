@@ -71,6 +71,13 @@ struct MmsImportJob {
         if (holder == nullptr) {
             return;
         }
+        if (count == 1) {
+            marks[marked++] = first;
+            if (marked == sizeof marks / sizeof marks[0]) {
+                takeFlags();
+            }
+            return;
+        }
         while (count > 0) {
             const std::uint32_t room = static_cast<std::uint32_t>(sizeof marks / sizeof marks[0]) - marked;
             const std::uint32_t take = count < room ? count : room;
