@@ -367,6 +367,10 @@ HResult Root::exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* ou
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint8_t* tags = out + IMAGE_HEADER_SIZE;
     std::uint8_t* data = tags + c->tagSize;
+    const auto* ownTop = reinterpret_cast<const CollectionTag*>(m_tagInfo.getTags() + c->tagOffset);
+    // The root's whole tag block, left as it is below: its identity is the root's.
+    const bool ownTags = c->tagOffset == 0 && c->tagSize == m_tagInfo.getTagsSize() && ownTop->dataOffset == 0 &&
+                         (wholeArray || ownTop->arraySize == 1);
     std::memcpy(tags, m_tagInfo.getTags() + c->tagOffset, c->tagSize);
     auto* top = reinterpret_cast<CollectionTag*>(tags);
     top->dataOffset = 0;
@@ -378,7 +382,7 @@ HResult Root::exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* ou
     if (hlib_failed(r)) {
         return r;
     }
-    r = m_tagInfo.writeImageHeader(out, c->tagSize, static_cast<std::uint32_t>(dataSize), byteOrder);
+    r = m_tagInfo.writeImageHeader(out, c->tagSize, static_cast<std::uint32_t>(dataSize), byteOrder, ownTags);
     if (hlib_failed(r)) {
         return r;
     }
@@ -869,7 +873,8 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     // range works its (smaller) matching out for this import alone.
     ImportLayout rangeLayout;
     MmsImportJob job;
-    job.layout = count == 0 ? importLayoutFor(chk.tags, chk.tagSize) : &rangeLayout;
+    // Tags found byte for byte those of the kept layout need no second compare.
+    job.layout = count > 0 ? &rangeLayout : chk.knownTags ? m_importLayout : importLayoutFor(chk.tags, chk.tagSize);
     job.layout->checkedDataSize = chk.dataSize;
     if (count > 0) {
         rangeLayout.rootNode = m_rootNode;
