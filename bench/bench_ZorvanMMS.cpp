@@ -29,7 +29,9 @@ namespace {
 // linked as the device-control thread links them.
 class BenchLinkedMemory {
 public:
-    BenchLinkedMemory()
+    // withLinks false: the same fields and tasks without link plug-ins, the
+    // reference that shows what the link pass adds to a write.
+    explicit BenchLinkedMemory(bool withLinks = true)
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
         const std::string dir = zvDescriptorDir("QZ6");
@@ -44,12 +46,12 @@ public:
                                                             static_cast<std::uint32_t>(dir.size() + 1), file.c_str(),
                                                             static_cast<std::uint32_t>(file.size() + 1),
                                                             MMS::LOAD_FINISH));
-            ok = ok && !hlib_failed(manager.attachToField(fields[index].get(), index));
+            ok = ok && (!withLinks || !hlib_failed(manager.attachToField(fields[index].get(), index)));
             ok = ok && !hlib_failed(fields[index]->start(true));
             table[index] = fields[index].get();
         }
         MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-        ok = ok && !hlib_failed(manager.build(&list));
+        ok = ok && (!withLinks || !hlib_failed(manager.build(&list)));
         for (std::uint32_t key = 1; key <= 5; ++key) {
             ok = ok && !hlib_failed(fields[0]->addTask(0, key, 1, false));
         }
@@ -146,6 +148,34 @@ void BM_FaderWriteUnpaired(benchmark::State& state)
     benchFaderWrite(state, false);
 }
 BENCHMARK(BM_FaderWriteUnpaired);
+
+// The same fader write with no link plug-in on the field: the difference to
+// BM_FaderWriteUnpaired is the link pass of an unpaired channel.
+void BM_FaderWriteWithoutLinks(benchmark::State& state)
+{
+    BenchLinkedMemory mem(false);
+    if (!mem.ok) {
+        state.SkipWithError("definitions not loaded (set ZV_SOURCE_DIR)");
+        return;
+    }
+    if (hlib_failed(mem.writeFader(-1234)) || mem.readFader(10) != -1234) {
+        state.SkipWithError("the fader write fails");
+        return;
+    }
+    const double floorNs = benchLockedStoreNs();
+    std::int32_t level = -1000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        level = level == -1000 ? -1100 : -1000;
+        benchmark::DoNotOptimize(mem.writeFader(level));
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_FaderWriteWithoutLinks);
 
 }  // namespace
 

@@ -493,11 +493,11 @@ std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel,
             }
         }
         if (place.layoutStamp != 0) {
-            HVariant v;
-            if (hlib_failed(m_access->readLocated(&v, place.position, 0, channel))) {
+            std::int32_t v = 0;
+            if (hlib_failed(m_access->readLocatedInt(&v, place.position, 0, channel))) {
                 return -1;
             }
-            return v.toInt();
+            return v;
         }
     }
     HVariant v;
@@ -666,25 +666,29 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         return 0;
     }
     std::uint32_t count = 0;
-    MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
     if (context->changed != nullptr && change->depth > 1) {
         // The changed element is at hand: the partner's is the same element
-        // of the other channel.
-        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, static_cast<std::uint32_t>(partner), &other))) {
+        // of the other channel, written as with a cleared context (writer
+        // 0, its results added to this write's) without copying the
+        // context.
+        const std::uint8_t writer = context->writerId;
+        context->writerId = 0;
+        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, static_cast<std::uint32_t>(partner), context))) {
             ++count;
         }
-        context->result |= other.result;
+        context->writerId = writer;
         // The channel itself is stored again in the link class; while it
         // still holds the value (the write just put it there) that store
         // succeeds without a change, and is counted without being made.
-        HVariant current;
-        if (hlib_succeeded(m_access->getChangedValueAt(&current, 0, channel, context)) && current == newValue) {
+        bool holds = false;
+        if (hlib_succeeded(m_access->changedValueEquals(&holds, newValue, 0, channel, context)) && holds) {
             ++count;
         } else if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, channel, context))) {
             ++count;
         }
         return count;
     }
+    MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
     idx[0] = static_cast<std::uint32_t>(partner);
