@@ -17,11 +17,37 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <memory>
+#include <new>
 #include <string>
+
+// Every allocation of the program is counted, so that a benchmark can check
+// that the write it times allocates nothing.
+namespace {
+std::atomic<std::uint64_t> g_benchAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    g_benchAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -123,6 +149,15 @@ void benchFaderWrite(benchmark::State& state, bool paired)
         state.SkipWithError("the fader write fails, or the link does not act as the pairing says");
         return;
     }
+    // A write allocates nothing (no value block, no path text, no notice).
+    const std::uint64_t allocationsBefore = g_benchAllocations.load();
+    for (int i = 0; i < 100; ++i) {
+        (void)mem.writeFader(i % 2 == 0 ? -1000 : -1100);
+    }
+    if (g_benchAllocations.load() != allocationsBefore) {
+        state.SkipWithError("a fader write allocates memory");
+        return;
+    }
     const double floorNs = benchLockedStoreNs();
     std::int32_t level = -1000;
     const auto t0 = std::chrono::steady_clock::now();
@@ -160,6 +195,14 @@ void BM_FaderWriteWithoutLinks(benchmark::State& state)
     }
     if (hlib_failed(mem.writeFader(-1234)) || mem.readFader(10) != -1234) {
         state.SkipWithError("the fader write fails");
+        return;
+    }
+    const std::uint64_t allocationsBefore = g_benchAllocations.load();
+    for (int i = 0; i < 100; ++i) {
+        (void)mem.writeFader(i % 2 == 0 ? -1000 : -1100);
+    }
+    if (g_benchAllocations.load() != allocationsBefore) {
+        state.SkipWithError("a fader write allocates memory");
         return;
     }
     const double floorNs = benchLockedStoreNs();
