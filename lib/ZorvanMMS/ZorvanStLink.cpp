@@ -340,11 +340,13 @@ HResult ZorvanStLink::attach()
     m_byRootId.clear();
     for (std::uint32_t kind = 0; kind < kStLinkKindCount; ++kind) {
         std::unique_ptr<ZorvanStLinkAddressSet> set(ZorvanStLinkAddressSetFactory::create(kind));
+        m_hasRelation[kind] = false;
         if (!set || hlib_failed(set->resolve(m_access))) {
             m_sets[kind].reset();
             m_channels[kind] = 0;
             continue;
         }
+        m_hasRelation[kind] = set->hasItem(kStItemRelation);
         const ZorvanPathRecord* root = set->getItem(kStItemRoot);
         m_channels[kind] = 0;
         if (mixing != nullptr) {
@@ -476,14 +478,13 @@ bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 
 std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
 {
-    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
-    if (kind < kStLinkKindCount && m_access != nullptr && context != nullptr && context->ancestorCount == 0 &&
-        set != nullptr && set->hasItem(kStItemRelation)) {
+    if (kind < kStLinkKindCount && m_hasRelation[kind] && m_access != nullptr && context != nullptr &&
+        context->ancestorCount == 0) {
         RelationPlace& place = m_relationPlaces[kind];
         const std::uint64_t stamp = m_access->layoutStamp();
         const std::uint64_t generation = zorvanLinkAddressGeneration();
         if (place.layoutStamp != stamp || place.addressGeneration != generation) {
-            const ZorvanPathRecord* r = set->getItem(kStItemRelation);
+            const ZorvanPathRecord* r = getAddressSet(kind)->getItem(kStItemRelation);
             const std::uint32_t first[MMS::MAX_LEVELS] = {};
             place.layoutStamp = 0;
             if (r->depth > 1 && hlib_succeeded(m_access->locate(&place.position, 0, r->handle, first, r->depth,
@@ -527,13 +528,12 @@ std::int32_t ZorvanStLink::pairedPartnerOf(std::uint32_t kind, std::uint32_t cha
                                            MMS::MMS_PLUGIN_STRUCT* context)
 {
     // partnerOf and isPairedChannel together, with one read of the relation.
-    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
-    if (set == nullptr) {
+    if (kind >= kStLinkKindCount || !m_sets[kind]) {
         return -1;
     }
     std::int64_t p = -1;
     bool paired = isFixedKind(kind);
-    if (set->hasItem(kStItemRelation)) {
+    if (m_hasRelation[kind]) {
         const std::int32_t r = relationOf(kind, channel, context);
         p = r == 1 ? std::int64_t(channel) - 1 : r == 128 ? std::int64_t(channel) + 1 : -1;
         paired = paired || zvIsRelationValue(r);
@@ -596,6 +596,8 @@ const ZorvanStLink::ChangeRole& ZorvanStLink::roleOf(const ZorvanMMSChange* chan
         }
         role.gain = role.set->isItem(kStItemGain, change->ids, change->depth);
         role.notLinked = role.set->isMember(kStListNotLinked, change->ids, change->depth);
+        role.followsOnly = !role.relation && !role.belowToMix && !role.belowToStMix && role.matrixItem == 0 &&
+                           !role.gain && !role.notLinked;
     }
     if (change->depth > 0 && change->depth <= MMS::MAX_LEVELS) {
         std::copy(change->ids, change->ids + change->depth, role.ids);
@@ -614,14 +616,21 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         context == nullptr || m_access == nullptr || m_pairs == nullptr) {
         return kZvStFail;
     }
-    // Copied: a write below may look at another parameter.
-    const ChangeRole role = roleOf(change);
-    ZorvanStLinkAddressSet* set = role.set;
-    if (set == nullptr) {
+    const std::uint32_t channel = change->indices[0];
+    const ChangeRole& held = roleOf(change);
+    if (held.set == nullptr) {
         return 0;
     }
+    if (held.followsOnly) {
+        // Steps 3 to 5 and 7 do not apply, and nothing below looks at
+        // another parameter's role.
+        const std::int32_t partner = pairedPartnerOf(held.set->getKind(), channel, context);
+        return partner < 0 ? 0 : followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
+    }
+    // Copied: a write below may look at another parameter.
+    const ChangeRole role = held;
+    ZorvanStLinkAddressSet* set = role.set;
     const std::uint32_t kind = set->getKind();
-    const std::uint32_t channel = change->indices[0];
 
     // 3. Relation writes form and break pairs.
     if (role.relation) {
@@ -665,6 +674,12 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     if (role.notLinked) {
         return 0;
     }
+    return followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
+}
+
+HResult ZorvanStLink::followOnPartner(const HVariant& newValue, std::uint32_t channel, std::uint32_t partner,
+                                      const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context)
+{
     std::uint32_t count = 0;
     if (context->changed != nullptr && change->depth > 1) {
         // The changed element is at hand: the partner's is the same element
@@ -673,7 +688,7 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         // context.
         const std::uint8_t writer = context->writerId;
         context->writerId = 0;
-        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, static_cast<std::uint32_t>(partner), context))) {
+        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, partner, context))) {
             ++count;
         }
         context->writerId = writer;
@@ -691,7 +706,7 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
-    idx[0] = static_cast<std::uint32_t>(partner);
+    idx[0] = partner;
     if (!hlib_failed(writeAt(newValue, change->ids, idx, change->depth, &other))) {
         ++count;
     }
