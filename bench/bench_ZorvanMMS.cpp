@@ -32,19 +32,59 @@ namespace {
 std::atomic<std::uint64_t> g_benchAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size)
+// Every plain form is replaced, so that each block is freed by the family
+// that made it (the aligned forms stay the library's own).
+namespace {
+void* benchCountedAllocation(std::size_t size) noexcept
 {
     g_benchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = benchCountedAllocation(size)) {
         return p;
     }
     throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = benchCountedAllocation(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return benchCountedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return benchCountedAllocation(size);
 }
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
