@@ -268,7 +268,8 @@ HResult mmsReadAtLevel(Root* root, const ElementPosition& pos, std::uint32_t n, 
 // The word HVariant would hold after reading a plain integer element (Int32
 // sign-extended, UInt32 zero-extended); false for the other types, which
 // take the value-object path.
-bool mmsPlainWord(const ParameterNode* p, const std::uint8_t* bytes, std::uint32_t* word)
+[[gnu::always_inline]] inline bool mmsPlainWord(const ParameterNode* p, const std::uint8_t* bytes,
+                                                std::uint32_t* word)
 {
     switch (p->type) {
     case TYPE_INT8:
@@ -303,8 +304,8 @@ bool mmsPlainWord(const ParameterNode* p, const std::uint8_t* bytes, std::uint32
 
 // The data offset of the element at index of level n's array with the other
 // levels as at pos.
-bool mmsOffsetAtLevel(const ElementPosition& pos, std::uint32_t n, std::uint32_t index, std::uint64_t* offset,
-                      HResult* failure)
+[[gnu::always_inline]] inline bool mmsOffsetAtLevel(const ElementPosition& pos, std::uint32_t n, std::uint32_t index,
+                                                    std::uint64_t* offset, HResult* failure)
 {
     if (n >= pos.collectionCount || n > MAX_LEVELS) {
         *failure = MMS_E_NOTFOUND;
@@ -315,8 +316,8 @@ bool mmsOffsetAtLevel(const ElementPosition& pos, std::uint32_t n, std::uint32_t
         *failure = MMS_E_ARGUMENT;
         return false;
     }
-    *offset = pos.dataPosition + static_cast<std::uint64_t>((std::int64_t(index) - std::int64_t(pos.collectionIndex[n])) *
-                                                            std::int64_t(c->elementSize));
+    const std::int64_t delta = std::int64_t(index) - std::int64_t(pos.collectionIndex[n]);
+    *offset = pos.dataPosition + static_cast<std::uint64_t>(delta * std::int64_t(c->elementSize));
     return true;
 }
 

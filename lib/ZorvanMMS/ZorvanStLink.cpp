@@ -625,7 +625,8 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         // Steps 3 to 5 and 7 do not apply, and nothing below looks at
         // another parameter's role.
         const std::int32_t partner = pairedPartnerOf(held.set->getKind(), channel, context);
-        return partner < 0 ? 0 : followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
+        return partner < 0 ? 0
+                           : followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
     }
     // Copied: a write below may look at another parameter.
     const ChangeRole role = held;

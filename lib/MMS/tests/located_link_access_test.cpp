@@ -324,8 +324,9 @@ TEST(LocatedLinkAccess, IntegerShorthandsAnswerAsValueObjectsForEveryType)
             ASSERT_FALSE(hlib_failed(value.setFloat(2.5f)));
         }
         const std::uint32_t at[2] = {2, 0};
-        ASSERT_EQ(0x100u, field->setValueByPath(value, "Mixing", w.path, static_cast<std::uint32_t>(std::strlen(w.path)),
-                                                at, 2, 1, false, 0, 0, nullptr) & 0x100u);
+        const auto length = static_cast<std::uint32_t>(std::strlen(w.path));
+        ASSERT_EQ(0x100u,
+                  field->setValueByPath(value, "Mixing", w.path, length, at, 2, 1, false, 0, 0, nullptr) & 0x100u);
         ++expectedChanges;
         EXPECT_EQ(expectedChanges, plugin.changes);
     }
