@@ -127,6 +127,11 @@ public:
              depth == 3;
         const std::uint32_t idx[3] = {kChannel, 0, 0};
         ok = ok && !hlib_failed(fields[0]->resolveElement(&fader, "Mixing", faderIds, idx, 3));
+        ok = ok && !hlib_failed(fields[0]->resolvePath(sendIds, &depth, MMS::MAX_LEVELS, "Mixing",
+                                                       "InputChannel/ToMix/Level", 24)) &&
+             depth == 3;
+        const std::uint32_t sendIdx[3] = {kChannel, kMix, 0};
+        ok = ok && !hlib_failed(fields[0]->resolveElement(&send, "Mixing", sendIds, sendIdx, 3));
     }
     ~BenchLinkedMemory()
     {
@@ -151,6 +156,19 @@ public:
     {
         return fields[0]->setValueAt(&fader, HVariant(value), 1, false, 0, 0, nullptr);
     }
+    // Channel kChannel's send level to mix kMix, written through the element
+    // located once.
+    HResult writeSend(std::int32_t value)
+    {
+        return fields[0]->setValueAt(&send, HVariant(value), 1, false, 0, 0, nullptr);
+    }
+    std::int32_t readSend(std::uint32_t channel, std::uint32_t mix)
+    {
+        const std::uint32_t idx[3] = {channel, mix, 0};
+        HVariant v;
+        if (hlib_failed(fields[0]->getValue(&v, nullptr, "Mixing", sendIds, idx, 3, false, 0))) return -99999;
+        return v.toInt();
+    }
     std::int32_t readFader(std::uint32_t channel)
     {
         const std::uint32_t idx[3] = {channel, 0, 0};
@@ -164,8 +182,11 @@ public:
     ZORVAN::ZorvanMMSLinkPluginManager manager;  // outlives the fields
     std::unique_ptr<MMS::Field> fields[18];
     std::uint32_t faderIds[MMS::MAX_LEVELS] = {};
+    std::uint32_t sendIds[MMS::MAX_LEVELS] = {};
     static constexpr std::uint32_t kChannel = 10;
+    static constexpr std::uint32_t kMix = 2;  // paired with mix 3 by the send benchmark
     MMS::ElementHandle fader;
+    MMS::ElementHandle send;
 };
 
 // Checked first: the write succeeds and changes channel 10's level, and
@@ -223,6 +244,54 @@ void BM_FaderWriteUnpaired(benchmark::State& state)
     benchFaderWrite(state, false);
 }
 BENCHMARK(BM_FaderWriteUnpaired);
+
+// A send level of a paired input channel to a paired mix: the stereo link
+// repeats it on the partner mix and on the partner channel's sends to both
+// mixes. Checked first: all four sends follow, and the write allocates
+// nothing.
+void BM_SendWriteToMixPair(benchmark::State& state)
+{
+    BenchLinkedMemory mem;
+    if (!mem.ok) {
+        state.SkipWithError("definitions not loaded (set ZV_SOURCE_DIR)");
+        return;
+    }
+    if (hlib_failed(mem.write("InputChannel/Signal/Relation", 128, BenchLinkedMemory::kChannel)) ||
+        hlib_failed(mem.write("Mix/Signal/Relation", 128, BenchLinkedMemory::kMix))) {
+        state.SkipWithError("pairing failed");
+        return;
+    }
+    const HResult first = mem.writeSend(-345);
+    const std::uint32_t ch = BenchLinkedMemory::kChannel;
+    const std::uint32_t mix = BenchLinkedMemory::kMix;
+    const bool followed = mem.readSend(ch, mix + 1) == -345 && mem.readSend(ch + 1, mix) == -345 &&
+                          mem.readSend(ch + 1, mix + 1) == -345;
+    if (hlib_failed(first) || (first & 0x100u) == 0 || mem.readSend(ch, mix) != -345 || !followed) {
+        state.SkipWithError("the send write fails, or the link does not repeat it on both pairs");
+        return;
+    }
+    const std::uint64_t allocationsBefore = g_benchAllocations.load();
+    for (int i = 0; i < 100; ++i) {
+        (void)mem.writeSend(i % 2 == 0 ? -300 : -310);
+    }
+    if (g_benchAllocations.load() != allocationsBefore) {
+        state.SkipWithError("a send write allocates memory");
+        return;
+    }
+    const double floorNs = benchLockedStoreNs();
+    std::int32_t level = -300;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        level = level == -300 ? -310 : -300;
+        benchmark::DoNotOptimize(mem.writeSend(level));
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_SendWriteToMixPair);
 
 // The same fader write with no link plug-in on the field: the difference to
 // BM_FaderWriteUnpaired is the link pass of an unpaired channel.
