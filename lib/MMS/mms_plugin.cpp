@@ -402,6 +402,26 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
     return mmsStoreForContext(m_root, pos, value, context);
 }
 
+HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
+                                                    std::uint32_t levels, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (indices == nullptr || levels == 0 || levels > MAX_LEVELS) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperChanged(&pos, context);
+    for (std::uint32_t level = 0; level < levels && hlib_succeeded(r); ++level) {
+        r = mmsMoveToIndex(&pos, level, indices[level]);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return mmsStoreForContext(m_root, pos, value, context);
+}
+
 HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
                                              MMS_PLUGIN_STRUCT* context)
 {

@@ -457,6 +457,21 @@ bool ZorvanStLink::write(const HVariant& value, std::uint32_t kind, std::uint32_
 bool ZorvanStLink::writeIds(const HVariant& value, const ZorvanMMSChange* change, std::uint32_t channel,
                             std::uint32_t second, MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter)
 {
+    if (context->changed != nullptr) {
+        // The same element of another channel (and mix or matrix) as the
+        // change handed out, reached from its place. MMS_E_NOTFOUND: the
+        // second level is no collection (an element index of a parameter
+        // array), nothing written; that write goes by identifiers.
+        const std::uint32_t at[2] = {channel, second};
+        const HResult r = m_access->setChangedValueAtIndices(value, at, change->depth > 1 ? 2 : 1, context);
+        if (r != MMS::MMS_E_NOTFOUND) {
+            if (hlib_failed(r)) {
+                return false;
+            }
+            ++*counter;
+            return true;
+        }
+    }
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
     idx[0] = channel;

@@ -24,9 +24,9 @@ const char* const kLocatedXml =
     "</collection>"
     "</collections></function>";
 
-// At the root: every change of channel c is repeated on channel c ^ 1, by
-// ids or through the located place; the partner's value is read back the
-// same way.
+// At the root: every change of channel c is repeated on channel c ^ 1 (and
+// a send's on send s ^ 1 of that channel), by ids or through the located
+// place; the partner's value is read back the same way.
 class LocatedPairPlugin : public MMS::BasedPlugin {
 public:
     explicit LocatedPairPlugin(bool located) : m_located(located) {}
@@ -46,13 +46,22 @@ public:
         const std::uint32_t partner = indices[0] ^ 1u;
         HResult r = 0;
         HVariant back;
-        if (m_located) {
+        std::uint32_t at[MMS::MAX_LEVELS] = {};
+        std::copy(indices, indices + count, at);
+        at[0] = partner;
+        if (count == 3) {
+            at[1] ^= 1u;  // send 2 has no partner send: both ways fail alike
+        }
+        if (m_located && count == 3) {
+            r = getField()->setChangedValueAtIndices(newValue, at, 2, context);
+            (void)getField()->getValue(&back, elementIndex, ids, at, count, context);
+        } else if (m_located) {
+            // The second level of a channel's own parameter is no
+            // collection: refused before anything is written.
+            notCollection.push_back(getField()->setChangedValueAtIndices(newValue, at, 2, context));
             r = getField()->setChangedValueAt(newValue, 0, partner, context);
             (void)getField()->getChangedValueAt(&back, 0, partner, context);
         } else {
-            std::uint32_t at[MMS::MAX_LEVELS] = {};
-            std::copy(indices, indices + count, at);
-            at[0] = partner;
             r = getField()->setValue(newValue, elementIndex, ids, at, count, context);
             (void)getField()->getValue(&back, elementIndex, ids, at, count, context);
         }
@@ -62,6 +71,7 @@ public:
     }
     std::vector<HResult> results;
     std::vector<std::int32_t> readBack;
+    std::vector<HResult> notCollection;
 
 private:
     bool m_located;
@@ -97,6 +107,7 @@ TEST(LocatedLinkAccess, WritesThroughTheChangedPlaceMatchWritesByIds)
         {"Ch/Level", {0, 0, 0}, -10, 1}, {"Ch/Level", {3, 0, 0}, 500, 2},  // clamped
         {"Ch/On", {2, 0, 0}, 0, 3},      {"Ch/Send/Gain", {1, 2, 0}, -7, 4},
         {"Ch/Send/Gain", {1, 2, 0}, -7, 4},  // no change, no link pass
+        {"Ch/Send/Gain", {2, 0, 0}, -9, 5},  // repeated on channel 3's send 1
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.path);
@@ -137,6 +148,7 @@ TEST(LocatedLinkAccess, WritesThroughTheChangedPlaceMatchWritesByIds)
             }
         }
     }
+    EXPECT_EQ(std::vector<HResult>(3, MMS::MMS_E_NOTFOUND), located.plugin.notCollection);
 }
 
 // A plug-in that keeps the place of channel 0's level, as a link keeps a
