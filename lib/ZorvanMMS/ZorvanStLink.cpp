@@ -980,10 +980,7 @@ HResult ZorvanStLink::sendsToMix(const HVariant& value, std::uint32_t kind, std:
     }
     const std::uint32_t m = change->indices[1];
     const std::uint32_t receiver = stereoMix ? kStLinkStMix : kStLinkMix;
-    if (!isPairedChannel(receiver, m, context)) {
-        return 0;
-    }
-    const std::int32_t mp = partnerOf(receiver, m, context);
+    const std::int32_t mp = pairedPartnerOf(receiver, m, context);
     if (mp < 0) {
         return 0;
     }
@@ -992,9 +989,8 @@ HResult ZorvanStLink::sendsToMix(const HVariant& value, std::uint32_t kind, std:
     (void)writeIds(value, change, channel, std::uint32_t(mp), &other, &count);
     (void)writeIds(value, change, channel, m, context, &count);
     const ZorvanStLinkAddressSet* set = getAddressSet(kind);
-    const std::int32_t p = partnerOf(kind, channel, context);
-    if (p >= 0 && isPairedChannel(kind, channel, context) &&
-        !set->isMember(kStListNotLinked, change->ids, change->depth)) {
+    const std::int32_t p = pairedPartnerOf(kind, channel, context);
+    if (p >= 0 && !set->isMember(kStListNotLinked, change->ids, change->depth)) {
         (void)writeIds(value, change, std::uint32_t(p), std::uint32_t(mp), &other, &count);
         (void)writeIds(value, change, std::uint32_t(p), m, &other, &count);
     }
@@ -1009,11 +1005,12 @@ HResult ZorvanStLink::sendsToMatrix(const HVariant& value, std::uint32_t kind, s
         return 0;
     }
     const std::uint32_t x = change->indices[1];
-    const std::int32_t p = isPairedChannel(kind, channel, context) ? partnerOf(kind, channel, context) : -1;
+    const std::int32_t p = pairedPartnerOf(kind, channel, context);
     std::uint32_t count = 0;
     MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
-    if (isPairedChannel(kStLinkMatrix, x, context) && partnerOf(kStLinkMatrix, x, context) >= 0) {
-        const std::uint32_t xp = std::uint32_t(partnerOf(kStLinkMatrix, x, context));
+    const std::int32_t matrixPartner = pairedPartnerOf(kStLinkMatrix, x, context);
+    if (matrixPartner >= 0) {
+        const auto xp = static_cast<std::uint32_t>(matrixPartner);
         (void)writeIds(value, change, channel, xp, &other, &count);
         (void)writeIds(value, change, channel, x, context, &count);
         if (p >= 0) {
