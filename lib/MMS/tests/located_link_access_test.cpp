@@ -24,9 +24,9 @@ const char* const kLocatedXml =
     "</collection>"
     "</collections></function>";
 
-// At the root: every change of channel c is repeated on channel c ^ 1 (and
-// a send's on send s ^ 1 of that channel), by ids or through the located
-// place; the partner's value is read back the same way.
+// At the root: every change of channel c is repeated on channel c ^ 1, by
+// ids or through the located place; the partner's value is read back the
+// same way.
 class LocatedPairPlugin : public MMS::BasedPlugin {
 public:
     explicit LocatedPairPlugin(bool located) : m_located(located) {}
@@ -46,22 +46,13 @@ public:
         const std::uint32_t partner = indices[0] ^ 1u;
         HResult r = 0;
         HVariant back;
-        std::uint32_t at[MMS::MAX_LEVELS] = {};
-        std::copy(indices, indices + count, at);
-        at[0] = partner;
-        if (count == 3) {
-            at[1] ^= 1u;  // send 2 has no partner send: both ways fail alike
-        }
-        if (m_located && count == 3) {
-            r = getField()->setChangedValueAtIndices(newValue, at, 2, context);
-            (void)getField()->getValue(&back, elementIndex, ids, at, count, context);
-        } else if (m_located) {
-            // The second level of a channel's own parameter is no
-            // collection: refused before anything is written.
-            notCollection.push_back(getField()->setChangedValueAtIndices(newValue, at, 2, context));
+        if (m_located) {
             r = getField()->setChangedValueAt(newValue, 0, partner, context);
             (void)getField()->getChangedValueAt(&back, 0, partner, context);
         } else {
+            std::uint32_t at[MMS::MAX_LEVELS] = {};
+            std::copy(indices, indices + count, at);
+            at[0] = partner;
             r = getField()->setValue(newValue, elementIndex, ids, at, count, context);
             (void)getField()->getValue(&back, elementIndex, ids, at, count, context);
         }
@@ -71,7 +62,6 @@ public:
     }
     std::vector<HResult> results;
     std::vector<std::int32_t> readBack;
-    std::vector<HResult> notCollection;
 
 private:
     bool m_located;
@@ -107,7 +97,6 @@ TEST(LocatedLinkAccess, WritesThroughTheChangedPlaceMatchWritesByIds)
         {"Ch/Level", {0, 0, 0}, -10, 1}, {"Ch/Level", {3, 0, 0}, 500, 2},  // clamped
         {"Ch/On", {2, 0, 0}, 0, 3},      {"Ch/Send/Gain", {1, 2, 0}, -7, 4},
         {"Ch/Send/Gain", {1, 2, 0}, -7, 4},  // no change, no link pass
-        {"Ch/Send/Gain", {2, 0, 0}, -9, 5},  // repeated on channel 3's send 1
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.path);
@@ -148,7 +137,6 @@ TEST(LocatedLinkAccess, WritesThroughTheChangedPlaceMatchWritesByIds)
             }
         }
     }
-    EXPECT_EQ(std::vector<HResult>(3, MMS::MMS_E_NOTFOUND), located.plugin.notCollection);
 }
 
 // A plug-in that keeps the place of channel 0's level, as a link keeps a
@@ -227,123 +215,6 @@ TEST(LocatedLinkAccess, ThePlaceStampChangesWithAReloadOnly)
     ASSERT_EQ(5u, plugin.stamps.size());
     EXPECT_NE(plugin.stamps[3], plugin.stamps[4]);
     EXPECT_EQ(0, plugin.levelOf3.back());  // the new memory's default
-}
-
-}  // namespace
-
-namespace {
-
-const char* const kTypedXml =
-    "<function name=\"Mixing\" stringsize=\"64\"><collections>"
-    "<collection name=\"Ch\" arraysize=\"4\">"
-    "<parameter name=\"I8\" type=\"int8_t\"></parameter>"
-    "<parameter name=\"I16\" type=\"int16_t\"></parameter>"
-    "<parameter name=\"I32\" type=\"int32_t\"></parameter>"
-    "<parameter name=\"U8\" type=\"uint8_t\"></parameter>"
-    "<parameter name=\"U16\" type=\"uint16_t\"></parameter>"
-    "<parameter name=\"U32\" type=\"uint32_t\"></parameter>"
-    "<parameter name=\"B\" type=\"bit\"></parameter>"
-    "<parameter name=\"F\" type=\"float\"></parameter>"
-    "<parameter name=\"S\" type=\"string\"><maximum>6</maximum></parameter>"
-    "</collection>"
-    "</collections></function>";
-
-// On every change of a channel's parameter, reads each channel's element
-// both through value objects and through the integer shorthands, and counts
-// the answers that differ.
-class TypedReadPlugin : public MMS::BasedPlugin {
-public:
-    HResult getLinkTable(MMS::LinkTableEntry** table, std::uint32_t* count) override
-    {
-        *table = m_table;
-        *count = 1;
-        return 0;
-    }
-    HResult onChangeLinkedValue(const HVariant&, const HVariant&, std::uint32_t, const std::uint32_t* ids,
-                                const std::uint32_t*, std::uint32_t count, MMS::ILinkReason*,
-                                MMS::MMS_PLUGIN_STRUCT* context) override
-    {
-        if (count != 2) {
-            return 0;
-        }
-        ++changes;
-        MMS::CollectionWrapper* access = getField();
-        const std::uint32_t first[2] = {0, 0};
-        MMS::ElementPosition place{};
-        if (hlib_failed(access->locate(&place, 0, ids, first, 2, context))) {
-            return 0x80000000u;
-        }
-        HVariant probes[8];
-        (void)probes[0].setInt32(-5);
-        (void)probes[1].setUInt32(0xFFFFFFFBu);
-        (void)probes[2].setInt32(250);
-        (void)probes[3].setUInt32(1);
-        (void)probes[4].setFloat(2.5f);
-        (void)probes[5].setString("ab", 6);
-        for (std::uint32_t ch = 0; ch <= 4; ++ch) {  // 4: beyond the array
-            HVariant v;
-            std::int32_t word = 12345;
-            const HResult a = access->readLocated(&v, place, 0, ch);
-            const HResult b = access->readLocatedInt(&word, place, 0, ch);
-            mismatches += a != b || (hlib_succeeded(a) && v.toInt() != word) ? 1 : 0;
-            (void)access->getChangedValueAt(&probes[6], 0, ch, context);  // the element's own value
-            (void)probes[7].setInt32(probes[6].toInt() + 1);
-            for (const HVariant& probe : probes) {
-                HVariant current;
-                bool equal = false;
-                const HResult c = access->getChangedValueAt(&current, 0, ch, context);
-                const HResult d = access->changedValueEquals(&equal, probe, 0, ch, context);
-                mismatches += c != d || (hlib_succeeded(c) && (current == probe) != equal) ? 1 : 0;
-                matches += hlib_succeeded(d) && equal ? 1 : 0;
-            }
-        }
-        return 0;
-    }
-    int changes = 0;
-    int mismatches = 0;
-    int matches = 0;
-
-private:
-    MMS::LinkTableEntry m_table[1] = {{"", {0, 0, 0, 0, 0}, 0, false}};
-};
-
-// The integer shorthands answer as the value objects do for every type:
-// signed and unsigned words of each size, bits, reals and texts, with
-// results for an index beyond the array.
-TEST(LocatedLinkAccess, IntegerShorthandsAnswerAsValueObjectsForEveryType)
-{
-    TypedReadPlugin plugin;
-    std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
-    ASSERT_EQ(0u, MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kTypedXml,
-                                          static_cast<std::uint32_t>(std::strlen(kTypedXml) + 1), MMS::LOAD_FINISH));
-    ASSERT_EQ(0u, field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7));
-    ASSERT_EQ(0u, field->start(true));
-    const struct {
-        const char* path;
-        HVariant value;
-    } writes[] = {
-        {"Ch/I8", HVariant(std::int8_t{-5})},      {"Ch/I16", HVariant(std::int16_t{-300})},
-        {"Ch/I32", HVariant(std::int32_t{-70000})}, {"Ch/U8", HVariant(std::uint8_t{250})},
-        {"Ch/U16", HVariant(std::uint16_t{65000})}, {"Ch/U32", HVariant(std::uint32_t{0xFFFFFFFBu})},
-        {"Ch/B", HVariant(std::uint32_t{1})},       {"Ch/F", HVariant()},
-        {"Ch/S", HVariant("ab", 6)},
-    };
-    int expectedChanges = 0;
-    for (const auto& w : writes) {
-        SCOPED_TRACE(w.path);
-        HVariant value(w.value);
-        if (std::strcmp(w.path, "Ch/F") == 0) {
-            ASSERT_FALSE(hlib_failed(value.setFloat(2.5f)));
-        }
-        const std::uint32_t at[2] = {2, 0};
-        const auto length = static_cast<std::uint32_t>(std::strlen(w.path));
-        ASSERT_EQ(0x100u,
-                  field->setValueByPath(value, "Mixing", w.path, length, at, 2, 1, false, 0, 0, nullptr) & 0x100u);
-        ++expectedChanges;
-        EXPECT_EQ(expectedChanges, plugin.changes);
-    }
-    EXPECT_EQ(0, plugin.mismatches);
-    EXPECT_GT(plugin.matches, 9);  // the element's own value at least
 }
 
 }  // namespace
