@@ -2,8 +2,12 @@
 // (the stereo link repeats it on the partner inside the write) against the
 // same write on an unpaired channel, on the QZ6's real "Mixing" definition,
 // each field under its own lock and with five tasks, the element located
-// once. The floor is one value stored under a bare mutex; product_ns,
-// floor_ns and ratio (product / floor) are printed beside each time.
+// once; a send of a paired channel to a paired mix (four sends written); and
+// the fader write on fields without link plug-ins, which shows what the link
+// pass adds. The floor is one value stored under a bare mutex; product_ns,
+// floor_ns and ratio (product / floor) are printed beside each time. Each
+// benchmark first checks that the write succeeds, links as the pairing says
+// and allocates nothing.
 #include "bench_field_lock.h"
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
