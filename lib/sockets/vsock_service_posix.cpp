@@ -122,6 +122,9 @@ struct VSockRecord {
   VSockTimeLimit receiveLimit;
 
   bool udpReceiveArmed = false;
+  // Sends made in a caller's thread whose system call runs now, without
+  // the table lock; a close waits for them to end.
+  int directSends = 0;
   int acceptedCount = 0;  // listener: open accepted connections
   int listener = -1;      // accepted connection: its listener
 
@@ -144,6 +147,7 @@ struct VSockService {
   std::atomic<std::int32_t> state{VSOCK_STATE_STOPPED};
 
   std::mutex tableLock;  // "VSWSINT"
+  std::condition_variable directSendsEnded;  // with tableLock
   bool tableInitialised = false;
   VSockRecord records[VSOCK_MAX_SOCKETS];
   VSockSlot slots[VSOCK_MAX_OS_SOCKETS];
@@ -302,6 +306,7 @@ void vsockResetRecord(VSockRecord* rec)
   rec->receiveSize = 0;
   rec->receiveLimit = VSockTimeLimit();
   rec->udpReceiveArmed = false;
+  rec->directSends = 0;
   rec->acceptedCount = 0;
   rec->listener = -1;
   rec->queueRead = 0;
@@ -1081,6 +1086,14 @@ VSockResult vsock_close(int id)
   if (rec->type == kVSockTypeListener && rec->acceptedCount > 0) {
     return VSOCK_E_OBJ;
   }
+  if (rec->directSends > 0 &&
+      !g.directSendsEnded.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs),
+                                   [rec] { return rec->directSends == 0; })) {
+    H_LOG("[W] vsock_close - a send in another thread did not end in time\n");
+  }
+  if (rec->state != kVSockRecordOpen) {
+    return VSOCK_E_CLOSED;  // closed by another thread meanwhile
+  }
   const int fd = vsockFd(*rec);
   if (rec->slot >= 0) {
     vsockUnwatch(rec->slot);  // out of the worker's set before the descriptor goes
@@ -1252,6 +1265,14 @@ VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int3
   case VSockOp::Idle:
     break;
   }
+  // A send made by another thread without the lock goes first.
+  if (rec->directSends > 0) {
+    (void)vsockService().directSendsEnded.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs),
+                                                   [rec] { return rec->directSends == 0; });
+    if (rec->state != kVSockRecordOpen) {
+      return VSOCK_E_CLOSED;
+    }
+  }
   const ssize_t n = ::send(vsockFd(*rec), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
   std::uint32_t done = 0;
   if (n < 0) {
@@ -1302,6 +1323,30 @@ VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t
   return VSOCK_E_PENDING;
 }
 
+namespace {
+
+// A send in the caller's thread runs its system call without the table lock:
+// a loopback send hands the bytes to the receiving socket inside the call,
+// and the worker woken by them would otherwise wait for the lock until the
+// call returns. The record stays open meanwhile (a close waits for the
+// count), and no background send starts on it (the caller checked that none
+// is out; only the caller's thread starts one).
+void vsockDirectSendBegin(VSockRecord* rec, std::unique_lock<std::mutex>* lock)
+{
+  ++rec->directSends;
+  lock->unlock();
+}
+
+void vsockDirectSendEnd(VSockRecord* rec, std::unique_lock<std::mutex>* lock)
+{
+  lock->lock();
+  if (--rec->directSends == 0) {
+    vsockService().directSendsEnded.notify_all();
+  }
+}
+
+}  // namespace
+
 VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
 {
   std::unique_lock<std::mutex> lock;
@@ -1319,9 +1364,13 @@ VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
   if (rec->sendState != VSockOp::Idle) {
     return VSOCK_E_PENDING;
   }
-  const ssize_t n = ::send(vsockFd(*rec), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int fd = vsockFd(*rec);
+  vsockDirectSendBegin(rec, &lock);
+  const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int err = errno;
+  vsockDirectSendEnd(rec, &lock);
   if (n < 0) {
-    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
+    const VSockResult mapped = vsockMapError(VSockCall::Send, err);
     return mapped == VSOCK_E_PENDING ? 0 : mapped;
   }
   return static_cast<VSockResult>(n);
@@ -1405,9 +1454,13 @@ VSockResult vsock_sendNowGather(int id, const VSockBuffer* runs, std::uint32_t c
   msghdr message{};
   message.msg_iov = vector;
   message.msg_iovlen = count;
-  const ssize_t n = ::sendmsg(vsockFd(*rec), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int fd = vsockFd(*rec);
+  vsockDirectSendBegin(rec, &lock);
+  const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int err = errno;
+  vsockDirectSendEnd(rec, &lock);
   if (n < 0) {
-    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
+    const VSockResult mapped = vsockMapError(VSockCall::Send, err);
     return mapped == VSOCK_E_PENDING ? 0 : mapped;
   }
   return static_cast<VSockResult>(n);
