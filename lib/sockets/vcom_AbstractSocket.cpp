@@ -159,11 +159,17 @@ HResult VComAbstractSocket::getPeerAddress(VComSocketAddress* out, unsigned shor
 
 void VComAbstractSocket::recordEvents(std::uint32_t events)
 {
+  bool known = false;
   {
     std::lock_guard<std::mutex> lock(vcomSocketLock());
+    // Every event is recorded together with a wake-up of the owner, which
+    // then takes all events pending: events that are pending already have
+    // their wake-up on the way (an owner reading in a loop records "data
+    // waiting" once per dispatch, not once per read).
+    known = (m_PendingEvents & events) == events;
     m_PendingEvents |= events;
   }
-  if (m_Wakeup != nullptr) {
+  if (!known && m_Wakeup != nullptr) {
     m_Wakeup->wakeup(m_OwnerTaskId, this);
   }
 }

@@ -699,6 +699,82 @@ TEST_F(VComTest, ADirectSendCutShortQueuesExactlyItsRestAndLaterSendsGoBehindIt)
   EXPECT_EQ(m_Recorder.count("communicationFailed", kClientOwner, 0), 0);
 }
 
+// An owner that reads a few bytes per call and otherwise only runs when it
+// is woken: the events its reads record ("data waiting") wake it once per
+// dispatch, not once per read, and no wake-up it needs is lost: it receives
+// the whole stream in order.
+TEST_F(VComTest, AnOwnerReadingAFewBytesPerCallIsWokenOncePerDispatchAndMissesNothing)
+{
+  sockettest::RawListener peer(1);
+  ASSERT_NE(peer.port(), 0);
+  struct CountingWaker : VCOM::IVComWakeupFunction {
+    void wakeup(int, IVCom*) override
+    {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++wakeups;
+        woken = true;
+      }
+      changed.notify_all();
+    }
+    bool waitForWakeup()
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      const bool came = changed.wait_for(lock, sockettest::kWaitLimit, [this] { return woken; });
+      woken = false;
+      return came;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool woken = false;
+    int wakeups = 0;
+  } waker;
+  struct Reader : Recorder {
+    IVCom* socket = nullptr;
+    std::string got;
+    int reads = 0;
+    void onReceived(int ownerId, int childIndex) override
+    {
+      Recorder::onReceived(ownerId, childIndex);
+      for (int k = 0; k < 3; ++k) {
+        char piece[8];
+        int n = 0;
+        (void)socket->receive(piece, sizeof piece, &n);
+        ++reads;
+        got.append(piece, static_cast<std::size_t>(n));
+        if (n < static_cast<int>(sizeof piece)) return;
+      }
+    }
+  } reader;
+  VComTcpClientSocket client;
+  reader.socket = &client;
+  ASSERT_EQ(client.initialize(kClientOwner, &waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  const int accepted = peer.acceptOne();
+  ASSERT_GE(accepted, 0);
+  while (!client.isConnected()) {
+    ASSERT_TRUE(waker.waitForWakeup());
+    ASSERT_EQ(client.processEvents(&reader), 0u);
+  }
+  std::string stream(3000, '\0');
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>('A' + i % 23 + i / 997);
+  ASSERT_EQ(::send(accepted, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
+  {
+    std::lock_guard<std::mutex> lock(waker.mutex);
+    waker.wakeups = 0;
+  }
+  while (reader.got.size() < stream.size()) {
+    ASSERT_TRUE(waker.waitForWakeup()) << "a wake-up was lost after " << reader.got.size() << " bytes";
+    ASSERT_EQ(client.processEvents(&reader), 0u);
+  }
+  EXPECT_TRUE(reader.got == stream);
+  // Three reads per dispatch, each recording "data waiting": one wake-up
+  // per dispatch at most.
+  EXPECT_LE(waker.wakeups * 2, reader.reads);
+  EXPECT_EQ(m_Recorder.count("connectionFailed", kClientOwner, 0), 0);
+}
+
 // The owner reads with buffers of many sizes while the peer keeps writing:
 // bytes taken straight from the connection into the owner's buffer, bytes
 // the service's worker received into the queue and bytes put into the queue
