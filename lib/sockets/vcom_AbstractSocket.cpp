@@ -21,6 +21,10 @@ std::mutex& vcomSocketLock()
   return *lock;
 }
 
+// Marks a receive result that was kept back because the receive queue had no
+// room; the real length is the socket's saved receive length.
+constexpr int kVComReceivePendingMarker = VSOCK_E_PENDING;
+
 }  // namespace
 
 HResult vcom_mapServiceResult(VSockResult result)
@@ -123,12 +127,6 @@ HResult VComAbstractSocket::onReceiveResult(int result)
   return VCOM_OK;
 }
 
-HResult VComAbstractSocket::onReadableResult(int result)
-{
-  (void)result;
-  return VCOM_E_NOT_SUPPORTED;
-}
-
 HResult VComAbstractSocket::onSendResult(int result)
 {
   {
@@ -162,10 +160,10 @@ void VComAbstractSocket::recordEvents(std::uint32_t events)
   bool known = false;
   {
     std::lock_guard<std::mutex> lock(vcomSocketLock());
-    // Every event is recorded together with a wake-up of the owner, which
-    // then takes all events pending: events that are pending already have
-    // their wake-up on the way (an owner reading in a loop records "data
-    // waiting" once per dispatch, not once per read).
+    // The events recorded here and by the completions come with a wake-up
+    // of the owner, which then takes all events pending: events that are
+    // pending already have their wake-up on the way (an owner reading in a
+    // loop records "data waiting" once per dispatch, not once per read).
     known = (m_PendingEvents & events) == events;
     m_PendingEvents |= events;
   }
@@ -245,6 +243,7 @@ void VComAbstractSocket::trace(const char* format, ...)
 // ---------------------------------------------------------------------------
 VComAbstractTcpSocket::VComAbstractTcpSocket(std::int32_t kind) : VComAbstractSocket(kind)
 {
+  m_pReceiveBuff = static_cast<std::uint8_t*>(hlib_malloc(0, "VComAbstractSocket::m_pReceiveBuff", kBufferSize));
   m_pSendBuff = static_cast<std::uint8_t*>(hlib_malloc(0, "VComAbstractSocket::m_pSendBuff", kBufferSize));
   (void)m_ReceiveQueue.allocate(kQueueSize);
   (void)m_SendQueue.allocate(kQueueSize);
@@ -255,6 +254,9 @@ VComAbstractTcpSocket::~VComAbstractTcpSocket()
   // The service socket is closed here, while the buffers the service may
   // still write into are alive.
   closeSocket();
+  if (m_pReceiveBuff != nullptr) {
+    (void)hlib_free(m_pReceiveBuff);
+  }
   if (m_pSendBuff != nullptr) {
     (void)hlib_free(m_pSendBuff);
   }
@@ -265,8 +267,7 @@ void VComAbstractTcpSocket::resetState()
   VComAbstractSocket::resetState();
   m_ReceiveQueue.reset();
   m_SendQueue.reset();
-  m_ReceiveArmed = false;
-  m_Readable = false;
+  m_SavedReceiveLength = 0;
   m_Sending = false;
   std::lock_guard<std::mutex> lock(vcomSocketLock());
   m_pUnsent = nullptr;
@@ -287,32 +288,20 @@ HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
   }
   auto read = static_cast<int>(m_ReceiveQueue.read(reinterpret_cast<std::uint8_t*>(buffer),
                                                     static_cast<std::uint32_t>(size)));
-  if (read < size && m_ReceiveQueue.getCount() == 0 && (m_Readable || m_ReceiveArmed) &&
-      m_ServiceSocketId.load() >= 0) {
-    // Nothing more queued: bytes that wait at the connection come next, so
-    // they go straight into the caller's buffer (what does not fit into the
-    // queue behind it), in this thread and with one scattering receive.
+  if (read == 0 && m_SavedReceiveLength == 0 && m_ServiceSocketId.load() >= 0) {
+    // Nothing queued and no received bytes held back: bytes that already
+    // wait at the connection come next, so they go straight into the
+    // caller's buffer (what does not fit into the queue behind it), without
+    // waiting for the service's worker and without a copy.
     VSockBuffer runs[3];
-    runs[0] = VSockBuffer{reinterpret_cast<std::uint8_t*>(buffer) + read, static_cast<std::uint32_t>(size - read)};
+    runs[0] = VSockBuffer{reinterpret_cast<std::uint8_t*>(buffer), static_cast<std::uint32_t>(size)};
     const std::uint32_t runCount = 1 + m_ReceiveQueue.freeRuns(runs + 1);
-    std::uint64_t room = 0;
-    for (std::uint32_t i = 0; i < runCount; ++i) {
-      room += runs[i].length;
-    }
-    // After the readable event the service's receive is over; while it is
-    // armed (and so has taken nothing) the bytes may be taken ahead of it.
-    const VSockResult n = m_Readable ? vsock_receiveNowScatter(m_ServiceSocketId.load(), runs, runCount)
-                                     : vsock_receiveAhead(m_ServiceSocketId.load(), runs, runCount);
+    const VSockResult n = vsock_receiveAhead(m_ServiceSocketId.load(), runs, runCount);
     if (n > 0) {
       const auto taken = static_cast<std::uint32_t>(n);
-      const std::uint32_t mine = std::min(taken, runs[0].length);
+      const std::uint32_t mine = taken < static_cast<std::uint32_t>(size) ? taken : static_cast<std::uint32_t>(size);
       m_ReceiveQueue.commit(taken - mine);
-      read += static_cast<int>(mine);
-    }
-    if (m_Readable && (n <= 0 || static_cast<std::uint64_t>(n) < room)) {
-      // All that waited is taken: the service watches for the next bytes.
-      m_Readable = false;
-      startBackgroundReceive();
+      read = static_cast<int>(mine);
     }
   }
   if (count != nullptr) {
@@ -321,8 +310,9 @@ HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
   if (read > 0 && m_ReceiveQueue.getFreeCount() > 0) {
     // The owner is called again and reads until a read gets nothing. A read
     // that did not fill the buffer has taken all there was: the next bytes
-    // come with the service's readable event, which calls the owner.
-    if (read == size) {
+    // come with the worker's receive, whose completion calls the owner (a
+    // receive held back for want of room is taken up on this call).
+    if (read == size || m_SavedReceiveLength > 0) {
       recordEvents(VCOM_EVENT_DATA_WAITING);
     }
     return VCOM_MORE_DATA;
@@ -503,19 +493,23 @@ HResult VComAbstractTcpSocket::onSendResult(int result)
 
 void VComAbstractTcpSocket::startBackgroundReceive()
 {
-  if (m_ReceiveArmed || m_ServiceSocketId.load() < 0) {
+  if (m_pReceiveBuff == nullptr || m_ServiceSocketId.load() < 0) {
     return;
   }
-  // The service reads nothing: it tells when bytes wait (or the stream
-  // ends), and the owner's reads take them straight from the connection.
-  m_ReceiveArmed = vsock_receiveWhenReady(m_ServiceSocketId.load(), VSOCK_WAIT_FOREVER) == VSOCK_E_PENDING;
-}
-
-HResult VComAbstractTcpSocket::onReadableResult(int result)
-{
-  (void)result;
-  recordEvents(VCOM_EVENT_READABLE);
-  return VCOM_OK;
+  // Bytes that already wait go straight into the queue's free room while it
+  // has a receive buffer's worth; the background receive then waits for the
+  // next ones.
+  while (m_ReceiveQueue.getFreeCount() >= kBufferSize) {
+    VSockBuffer room[2];
+    const std::uint32_t runs = m_ReceiveQueue.freeRuns(room);
+    const VSockResult n = vsock_receiveNowScatter(m_ServiceSocketId.load(), room, runs);
+    if (n <= 0) {
+      break;
+    }
+    m_ReceiveQueue.commit(static_cast<std::uint32_t>(n));
+    recordEvents(VCOM_EVENT_DATA_WAITING);
+  }
+  (void)vsock_receive(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize, VSOCK_WAIT_FOREVER);
 }
 
 HResult VComAbstractTcpSocket::processEvents(IVComCallback* callback) { return processEventsAs(callback, 0); }
@@ -569,10 +563,10 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
     return VCOM_OK;
   }
   if ((events & VCOM_EVENT_RECEIVE_DONE) != 0) {
-    // The service's receive ended without bytes for the owner: the end of
-    // the stream (0) or a failure.
-    m_ReceiveArmed = false;
-    const int r = receiveResult;
+    int r = receiveResult;
+    if (r == kVComReceivePendingMarker) {
+      r = static_cast<int>(m_SavedReceiveLength);
+    }
     if (r == 0) {
       trace("[%d][%d]OnDisconnected\n", owner, childIndex);
       if (callback != nullptr) {
@@ -593,15 +587,36 @@ HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int child
       closeSocket();
       return VCOM_OK;
     }
-  }
-  if ((events & VCOM_EVENT_READABLE) != 0 && m_Status == VCOM_STATUS_OPEN) {
-    // Bytes wait: the owner's reads take them. Until a read finds the
-    // connection drained they wait there (the service watches no more), so
-    // an owner that cannot take them yet holds the peer back.
-    m_ReceiveArmed = false;
-    m_Readable = true;
-    if (callback != nullptr) {
-      callback->onReceived(owner, childIndex);
+    const auto length = static_cast<std::uint32_t>(r);
+    if (m_ReceiveQueue.getFreeCount() < length) {
+      // No room: the bytes wait in the receive buffer until the owner has read.
+      m_SavedReceiveLength = length;
+      if (callback != nullptr) {
+        callback->onReceived(owner, childIndex);
+      }
+      if (m_Status == VCOM_STATUS_OPEN && m_ReceiveQueue.getFreeCount() >= length) {
+        // The owner read enough just now: the waiting bytes move at once
+        // rather than on some later wake-up.
+        (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
+        m_SavedReceiveLength = 0;
+        startBackgroundReceive();
+        if (callback != nullptr) {
+          callback->onReceived(owner, childIndex);
+        }
+      } else if (m_Status == VCOM_STATUS_OPEN) {
+        // Taken up again when the owner next reads (receive records an
+        // event then).
+        std::lock_guard<std::mutex> lock(vcomSocketLock());
+        m_ReceiveResult = kVComReceivePendingMarker;
+        m_PendingEvents |= VCOM_EVENT_RECEIVE_DONE;
+      }
+    } else {
+      (void)m_ReceiveQueue.write(m_pReceiveBuff, length);
+      m_SavedReceiveLength = 0;
+      startBackgroundReceive();  // first takes what else waits, so the owner reads it all at once
+      if (callback != nullptr) {
+        callback->onReceived(owner, childIndex);
+      }
     }
   }
   if ((events & VCOM_EVENT_DATA_WAITING) != 0 && callback != nullptr) {

@@ -46,8 +46,6 @@ public:
   // A negative result is ignored: nothing is recorded.
   [[nodiscard]] virtual HResult onAcceptResult(int result, int newSocketId);
   [[nodiscard]] virtual HResult onReceiveResult(int result);
-  // Bytes wait for a receive armed to tell of them (TCP connections).
-  [[nodiscard]] virtual HResult onReadableResult(int result);
   // A non-negative result also advances the unsent part of the current chunk.
   [[nodiscard]] virtual HResult onSendResult(int result);
   // Turns events into callback calls (owner thread).
@@ -113,14 +111,10 @@ protected:
   unsigned short m_PeerPort = 0;
 };
 
-// A TCP connection (client or a server's child): the service's send buffer,
-// the byte queues and the data paths of send and receive. Sends leave from
-// the owner's thread where the connection takes them (a rest goes out in the
-// background); received bytes are taken by the owner's reads straight from
-// the connection once the service tells that they wait, so the service's
-// worker copies nothing. The sizes let a whole memory image of several
-// hundred KiB pass with few wake-ups of the service worker and of the owner:
-// each costs a thread switch on both sides.
+// A TCP connection (client or a server's child): the service buffers, the
+// byte queues and the data paths of send and receive. The sizes let a whole
+// memory image of several hundred KiB pass with few wake-ups of the service
+// worker and of the owner: each costs a thread switch on both sides.
 class VComAbstractTcpSocket : public VComAbstractSocket {
 public:
   static constexpr std::uint32_t kBufferSize = 64 * 1024;
@@ -136,7 +130,6 @@ public:
   [[nodiscard]] HResult requestSendReady() override;
   [[nodiscard]] HResult processEvents(IVComCallback* callback) override;
   [[nodiscard]] HResult onSendResult(int result) override;
-  [[nodiscard]] HResult onReadableResult(int result) override;
   [[nodiscard]] HResult dispatchEvents(IVComCallback* callback, int childIndex, std::uint32_t events) override;
 
   // processEvents with the child index used in callbacks (a server calls it
@@ -146,7 +139,7 @@ public:
 protected:
   explicit VComAbstractTcpSocket(std::int32_t kind);
 
-  // Asks the service to tell when bytes wait (unless it is asked already).
+  // Starts the next background receive into the receive buffer.
   void startBackgroundReceive();
   // Sends the queued bytes (unless a send is in flight): what the connection
   // takes now leaves straight from the queue with one gathering send; a rest
@@ -158,14 +151,11 @@ protected:
   [[nodiscard]] HResult reportSentNow(std::uint32_t sentNow);
   void resetState() override;
 
+  std::uint8_t* m_pReceiveBuff = nullptr;
   std::uint8_t* m_pSendBuff = nullptr;
   VComByteRing m_ReceiveQueue;
   VComByteRing m_SendQueue;
-  // The service's receive is armed to tell of waiting bytes.
-  bool m_ReceiveArmed = false;
-  // It told of them: the owner's reads take them from the connection until
-  // one finds it drained.
-  bool m_Readable = false;
+  std::uint32_t m_SavedReceiveLength = 0;
   bool m_Sending = false;
 
   // Unsent part of the current chunk; guarded by the socket lock (advanced by

@@ -54,8 +54,6 @@ constexpr std::uint32_t VCOM_EVENT_DATA_WAITING = 0x40;
 // Asked for by the owner (requestSendReady): onSent on the next dispatch, so
 // that what the owner queued meanwhile leaves in one go.
 constexpr std::uint32_t VCOM_EVENT_SEND_READY = 0x80;
-// Bytes wait at the connection: the owner takes them with its next reads.
-constexpr std::uint32_t VCOM_EVENT_READABLE = 0x100;
 
 class IVCom;
 

@@ -75,9 +75,6 @@ HResult VComSocketMapper::dispatch(int serviceSocketId, const int event[2])
     case VSOCK_EVENT_UDP_RECEIVE:
       (void)socket->onReceiveResult(value);
       break;
-    case VSOCK_EVENT_READABLE:
-      (void)socket->onReadableResult(value);
-      break;
     default:
       break;
     }

@@ -78,7 +78,6 @@ constexpr int VSOCK_EVENT_SEND = 2;         // TCP bytes sent, or a code
 constexpr int VSOCK_EVENT_RECEIVE = 3;      // TCP bytes received (0: the peer closed), or a code
 constexpr int VSOCK_EVENT_UDP_SEND = 4;     // UDP bytes sent, or a code
 constexpr int VSOCK_EVENT_UDP_RECEIVE = 5;  // length of the datagram just queued, or a code
-constexpr int VSOCK_EVENT_READABLE = 6;     // 1: bytes wait for a receive armed by vsock_receiveWhenReady
 
 // ---------------------------------------------------------------------------
 // Address records
@@ -177,13 +176,6 @@ inline void vsock_stopService() { vsock_cleanup(); }
 [[nodiscard]] VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int32_t timeLimitMs);
 // TCP client or accepted connection: one receive into buffer (the tag).
 [[nodiscard]] VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t timeLimitMs);
-// TCP client or accepted connection: arms a receive that reads nothing. It
-// completes with VSOCK_EVENT_READABLE (value 1) once bytes wait, which the
-// caller then takes in its own thread (vsock_receiveNow,
-// vsock_receiveNowScatter); at the end of the stream with
-// VSOCK_EVENT_RECEIVE 0, and on a failure with VSOCK_EVENT_RECEIVE and the
-// code. VSOCK_E_PENDING when armed (and while a receive is armed).
-[[nodiscard]] VSockResult vsock_receiveWhenReady(int id, std::int32_t timeLimitMs);
 // TCP client or accepted connection, in the calling thread and without a
 // completion: sends what the connection takes now. The count sent (0 when
 // nothing fits), VSOCK_E_PENDING while a vsock_send is in flight (its bytes
@@ -206,9 +198,8 @@ struct VSockBuffer {
 // one call to the system: the count taken.
 [[nodiscard]] VSockResult vsock_receiveNowScatter(int id, const VSockBuffer* runs, std::uint32_t count);
 // As vsock_receiveNowScatter, but only while a vsock_receive is armed and
-// has taken nothing yet (a receive armed by vsock_receiveWhenReady never
-// takes anything): no byte that arrived earlier waits in its buffer, so what
-// this takes comes next in the stream. The receive stays armed for
+// has taken nothing yet: no byte that arrived earlier waits in its buffer,
+// so what this takes comes next in the stream. The receive stays armed for
 // the bytes after. The count taken, or VSOCK_E_PENDING when none wait or no
 // receive is armed.
 [[nodiscard]] VSockResult vsock_receiveAhead(int id, const VSockBuffer* runs, std::uint32_t count);

@@ -675,20 +675,6 @@ void vsockHandleTcpReadable(VSockRecord* rec, int id, int fd)
   if (rec->receiveState != VSockOp::Pending) {
     return;
   }
-  if (rec->receiveBuffer == nullptr) {
-    // Armed by vsock_receiveWhenReady: the caller takes the bytes itself.
-    // A look at the next byte tells waiting bytes from the end of the
-    // stream and a failure.
-    std::uint8_t next = 0;
-    const ssize_t peeked = ::recv(fd, &next, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked < 0) {
-      vsockFailOperation(rec, &rec->receiveState, id, VSOCK_EVENT_RECEIVE, VSockCall::Recv, errno);
-      return;
-    }
-    rec->receiveState = VSockOp::Idle;
-    vsockComplete(*rec, id, peeked > 0 ? VSOCK_EVENT_READABLE : VSOCK_EVENT_RECEIVE, peeked > 0 ? 1 : 0);
-    return;
-  }
   const ssize_t n = ::recv(fd, rec->receiveBuffer, rec->receiveSize, 0);
   if (n < 0) {
     vsockFailOperation(rec, &rec->receiveState, id, VSOCK_EVENT_RECEIVE, VSockCall::Recv, errno);
@@ -1360,31 +1346,6 @@ void vsockDirectSendEnd(VSockRecord* rec, std::unique_lock<std::mutex>* lock)
 }
 
 }  // namespace
-
-VSockResult vsock_receiveWhenReady(int id, std::int32_t timeLimitMs)
-{
-  std::unique_lock<std::mutex> lock;
-  VSockRecord* rec = nullptr;
-  const VSockResult entered = vsockEnter(id, &lock, &rec);
-  if (entered != VSOCK_OK) {
-    return entered;
-  }
-  if (rec->type != kVSockTypeClient && rec->type != kVSockTypeAccepted) {
-    return VSOCK_E_OBJ;
-  }
-  if (rec->receiveState == VSockOp::Pending) {
-    if (rec->receiveBuffer == nullptr && rec->receiveLimit.expired()) {
-      return VSOCK_E_TIMEOUT;
-    }
-    return VSOCK_E_PENDING;
-  }
-  rec->receiveBuffer = nullptr;
-  rec->receiveSize = 0;
-  rec->receiveLimit.start(timeLimitMs);
-  rec->receiveState = VSockOp::Pending;
-  vsockWatchRecord(*rec);
-  return VSOCK_E_PENDING;
-}
 
 VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
 {
