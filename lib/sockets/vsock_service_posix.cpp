@@ -7,22 +7,17 @@
 // calls a socket operation gets VSOCK_E_OBJ (see t_vsockInCallback).
 //
 // Worker: instead of polling every socket each millisecond, the worker
-// blocks in epoll_wait() on the sockets that have something pending plus the
-// read end of a wake-up pipe. What the worker watches is kept in the epoll
-// set by whoever changes it, under the table lock: an operation that starts
-// (a receive armed again after each completion, a background send) updates
-// the socket's entry itself and the sleeping worker is not woken for it;
-// after a handler ran, the worker updates the entry of that socket. The pipe
-// wakes the worker only for a stop and for a close that waits for the worker
-// to be out of its wait. Nothing else is timed by the worker (the time limits
-// of operations are checked by their callers), so while nothing is pending
-// it sleeps. The wait is bounded (kVSockWorkerPollLimitMs) only as a safety
-// net.
+// blocks in poll() on the sockets that have something pending plus the read
+// end of a wake-up pipe. Every operation that changes what the worker must
+// watch writes one byte into the pipe, so a new operation is seen at once;
+// nothing else is timed by the worker (the time limits of operations are
+// checked by their callers), so while nothing is pending it sleeps. The poll
+// is bounded (kVSockWorkerPollLimitMs) only as a safety net against a lost
+// wake-up.
 //
-// A socket closed while the worker waits is never confused with a new socket
-// that reuses its descriptor: every OS slot carries a generation number, the
-// epoll entry carries slot and generation, a descriptor leaves the set before
-// it is closed, and readiness is handed to a handler only when slot and
+// A socket closed while the worker sits in poll() is never confused with a
+// new socket that reuses its descriptor: every OS slot carries a generation
+// number, and readiness is handed to a handler only when slot, descriptor and
 // generation still match. Handlers treat EAGAIN as "not ready yet".
 
 #include "vsock.h"
@@ -35,7 +30,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -122,9 +116,6 @@ struct VSockRecord {
   VSockTimeLimit receiveLimit;
 
   bool udpReceiveArmed = false;
-  // Sends made in a caller's thread whose system call runs now, without
-  // the table lock; a close waits for them to end.
-  int directSends = 0;
   int acceptedCount = 0;  // listener: open accepted connections
   int listener = -1;      // accepted connection: its listener
 
@@ -139,7 +130,6 @@ struct VSockSlot {
   int fd = -1;
   int owner = -1;
   std::uint32_t generation = 0;
-  std::uint32_t watched = 0;  // epoll events of the descriptor's entry (0: not in the set)
 };
 
 struct VSockService {
@@ -147,7 +137,6 @@ struct VSockService {
   std::atomic<std::int32_t> state{VSOCK_STATE_STOPPED};
 
   std::mutex tableLock;  // "VSWSINT"
-  std::condition_variable directSendsEnded;  // with tableLock
   bool tableInitialised = false;
   VSockRecord records[VSOCK_MAX_SOCKETS];
   VSockSlot slots[VSOCK_MAX_OS_SOCKETS];
@@ -167,12 +156,7 @@ struct VSockService {
 
   int wakeRead = -1;
   int wakeWrite = -1;
-  int epollFd = -1;  // the worker's set: the wake-up pipe and the watched descriptors
 };
-
-// The epoll entry of the wake-up pipe; a socket's entry holds its slot in the
-// low word and the slot's generation in the high word.
-constexpr std::uint64_t kVSockWakeEntry = ~std::uint64_t{0};
 
 // Never destroyed: the worker may still run while static objects go away.
 VSockService& vsockService()
@@ -306,7 +290,6 @@ void vsockResetRecord(VSockRecord* rec)
   rec->receiveSize = 0;
   rec->receiveLimit = VSockTimeLimit();
   rec->udpReceiveArmed = false;
-  rec->directSends = 0;
   rec->acceptedCount = 0;
   rec->listener = -1;
   rec->queueRead = 0;
@@ -339,24 +322,11 @@ bool vsockHasFreeSlot()
   return false;
 }
 
-// Takes the slot's descriptor out of the worker's set (before it is closed).
-void vsockUnwatch(int slot)
-{
-  VSockService& g = vsockService();
-  VSockSlot& s = g.slots[slot];
-  if (s.watched != 0 && s.fd >= 0 && g.epollFd >= 0) {
-    epoll_event ev{};
-    (void)::epoll_ctl(g.epollFd, EPOLL_CTL_DEL, s.fd, &ev);
-  }
-  s.watched = 0;
-}
-
 void vsockFreeSlot(int slot)
 {
   if (slot < 0 || slot >= VSOCK_MAX_OS_SOCKETS) {
     return;
   }
-  vsockUnwatch(slot);
   VSockSlot& s = vsockService().slots[slot];
   s.inUse = false;
   s.fd = -1;
@@ -483,41 +453,6 @@ short vsockInterest(const VSockRecord& rec)
   }
   return events;
 }
-
-// Brings the epoll entry of a slot in line with what its record waits for
-// (table lock held): added, changed or taken out.
-void vsockWatch(int slot)
-{
-  VSockService& g = vsockService();
-  if (slot < 0 || slot >= VSOCK_MAX_OS_SOCKETS || g.epollFd < 0) {
-    return;
-  }
-  VSockSlot& s = g.slots[slot];
-  if (!s.inUse || s.fd < 0) {
-    return;
-  }
-  const short interest = s.owner >= 0 ? vsockInterest(g.records[s.owner]) : 0;
-  std::uint32_t want = 0;
-  if ((interest & POLLIN) != 0) want |= EPOLLIN;
-  if ((interest & POLLOUT) != 0) want |= EPOLLOUT;
-  if (want == s.watched) {
-    return;
-  }
-  if (want == 0) {
-    vsockUnwatch(slot);
-    return;
-  }
-  epoll_event ev{};
-  ev.events = want;
-  ev.data.u64 = (std::uint64_t{s.generation} << 32) | static_cast<std::uint32_t>(slot);
-  if (::epoll_ctl(g.epollFd, s.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, s.fd, &ev) == 0) {
-    s.watched = want;
-  } else {
-    H_LOG("[W] vsock - the worker's set refused a descriptor (errno %d)\n", errno);
-  }
-}
-
-void vsockWatchRecord(const VSockRecord& rec) { vsockWatch(rec.slot); }
 
 // A non-blocking call of the operation whose state is *state failed with
 // err: not ready yet (EAGAIN) keeps it pending; any other error ends it and
@@ -723,13 +658,35 @@ void vsockWorkerMain()
   }
   g.runChanged.notify_all();
 
-  epoll_event ready[VSOCK_MAX_OS_SOCKETS + 1];
+  struct Watched {
+    int slot;
+    std::uint32_t generation;
+  };
+  std::vector<pollfd> fds;
+  std::vector<Watched> watched;
+  fds.reserve(VSOCK_MAX_OS_SOCKETS + 1);
+  watched.reserve(VSOCK_MAX_OS_SOCKETS);
+
   while (!g.stopRequested.load()) {
+    fds.clear();
+    watched.clear();
+    fds.push_back(pollfd{g.wakeRead, POLLIN, 0});
     {
       std::lock_guard<std::mutex> lock(g.tableLock);
+      for (int i = 0; i < VSOCK_MAX_OS_SOCKETS; ++i) {
+        const VSockSlot& s = g.slots[i];
+        if (!s.inUse || s.owner < 0) {
+          continue;
+        }
+        const short events = vsockInterest(g.records[s.owner]);
+        if (events != 0) {
+          fds.push_back(pollfd{s.fd, events, 0});
+          watched.push_back(Watched{i, s.generation});
+        }
+      }
       ++g.pollStarted;
     }
-    const int n = ::epoll_wait(g.epollFd, ready, VSOCK_MAX_OS_SOCKETS + 1, kVSockWorkerPollLimitMs);
+    const int n = ::poll(fds.data(), fds.size(), kVSockWorkerPollLimitMs);
     {
       std::lock_guard<std::mutex> lock(g.runLock);
       ++g.pollFinished;
@@ -738,31 +695,22 @@ void vsockWorkerMain()
     if (n <= 0) {
       continue;  // limit passed, or EINTR
     }
-    for (int k = 0; k < n; ++k) {
-      if (ready[k].data.u64 == kVSockWakeEntry) {
-        char drain[64];
-        while (::read(g.wakeRead, drain, sizeof(drain)) > 0) {
-        }
-        continue;
+    if ((fds[0].revents & POLLIN) != 0) {
+      char drain[64];
+      while (::read(g.wakeRead, drain, sizeof(drain)) > 0) {
       }
-      const auto slot = static_cast<int>(ready[k].data.u64 & 0xFFFFFFFFu);
-      const auto generation = static_cast<std::uint32_t>(ready[k].data.u64 >> 32);
-      if (slot < 0 || slot >= VSOCK_MAX_OS_SOCKETS) {
+    }
+    for (std::size_t k = 1; k < fds.size(); ++k) {
+      if (fds[k].revents == 0) {
         continue;
       }
       std::lock_guard<std::mutex> lock(g.tableLock);
-      const VSockSlot& s = g.slots[slot];
-      if (!s.inUse || s.generation != generation || s.owner < 0 ||
+      const VSockSlot& s = g.slots[watched[k - 1].slot];
+      if (!s.inUse || s.generation != watched[k - 1].generation || s.owner < 0 ||
           g.records[s.owner].state != kVSockRecordOpen) {
         continue;  // closed (and maybe reused) while we were waiting
       }
-      short revents = 0;
-      if ((ready[k].events & EPOLLIN) != 0) revents |= POLLIN;
-      if ((ready[k].events & EPOLLOUT) != 0) revents |= POLLOUT;
-      if ((ready[k].events & EPOLLERR) != 0) revents |= POLLERR;
-      if ((ready[k].events & EPOLLHUP) != 0) revents |= POLLHUP;
-      vsockHandle(s.owner, revents);
-      vsockWatch(slot);
+      vsockHandle(s.owner, fds[k].revents);
     }
   }
 
@@ -935,20 +883,6 @@ VSockResult vsock_startup()
     g.wakeRead = fds[0];
     g.wakeWrite = fds[1];
   }
-  if (g.epollFd < 0) {
-    const int ep = ::epoll_create1(EPOLL_CLOEXEC);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u64 = kVSockWakeEntry;
-    if (ep < 0 || ::epoll_ctl(ep, EPOLL_CTL_ADD, g.wakeRead, &ev) != 0) {
-      if (ep >= 0) {
-        ::close(ep);
-      }
-      H_LOG("[E] vsock_startup - cannot create the worker's descriptor set\n");
-      return VSOCK_E_FAIL;
-    }
-    g.epollFd = ep;
-  }
   {
     std::lock_guard<std::mutex> lock(g.tableLock);
     if (!g.tableInitialised) {
@@ -1070,7 +1004,7 @@ VSockResult vsock_open(const VSockCreateRequest* request, const VSockOptions* op
   }
   rec.state = kVSockRecordOpen;
   g.slots[rec.slot].owner = id;
-  vsockWatchRecord(rec);
+  vsockWakeWorker();
   return id;
 }
 
@@ -1086,18 +1020,7 @@ VSockResult vsock_close(int id)
   if (rec->type == kVSockTypeListener && rec->acceptedCount > 0) {
     return VSOCK_E_OBJ;
   }
-  if (rec->directSends > 0 &&
-      !g.directSendsEnded.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs),
-                                   [rec] { return rec->directSends == 0; })) {
-    H_LOG("[W] vsock_close - a send in another thread did not end in time\n");
-  }
-  if (rec->state != kVSockRecordOpen) {
-    return VSOCK_E_CLOSED;  // closed by another thread meanwhile
-  }
   const int fd = vsockFd(*rec);
-  if (rec->slot >= 0) {
-    vsockUnwatch(rec->slot);  // out of the worker's set before the descriptor goes
-  }
   if (fd >= 0) {
     ::close(fd);
   }
@@ -1183,7 +1106,7 @@ VSockResult vsock_accept(int id, VSockSocketAddress* peer, std::int32_t timeLimi
     rec->acceptPeer = peer;
     rec->acceptLimit.start(timeLimitMs);
     rec->acceptState = VSockOp::Pending;
-    vsockWatchRecord(*rec);
+    vsockWakeWorker();
     return VSOCK_E_PENDING;
   }
   if (rec->acceptPeer == peer && rec->acceptLimit.expired()) {
@@ -1230,7 +1153,7 @@ VSockResult vsock_connect(int id, const VSockSocketAddress* remote, std::int32_t
   }
   rec->connectLimit.start(timeLimitMs);
   rec->connectState = VSockOp::Pending;
-  vsockWatchRecord(*rec);
+  vsockWakeWorker();
   return VSOCK_E_PENDING;
 }
 
@@ -1265,14 +1188,6 @@ VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int3
   case VSockOp::Idle:
     break;
   }
-  // A send made by another thread without the lock goes first.
-  if (rec->directSends > 0) {
-    (void)vsockService().directSendsEnded.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs),
-                                                   [rec] { return rec->directSends == 0; });
-    if (rec->state != kVSockRecordOpen) {
-      return VSOCK_E_CLOSED;
-    }
-  }
   const ssize_t n = ::send(vsockFd(*rec), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
   std::uint32_t done = 0;
   if (n < 0) {
@@ -1290,7 +1205,7 @@ VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int3
   rec->sendDone = done;
   rec->sendLimit.start(timeLimitMs);
   rec->sendState = done >= length ? VSockOp::Finished : VSockOp::Pending;
-  vsockWatchRecord(*rec);
+  vsockWakeWorker();
   return VSOCK_E_PENDING;
 }
 
@@ -1319,33 +1234,9 @@ VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t
   rec->receiveSize = size;
   rec->receiveLimit.start(timeLimitMs);
   rec->receiveState = VSockOp::Pending;
-  vsockWatchRecord(*rec);
+  vsockWakeWorker();
   return VSOCK_E_PENDING;
 }
-
-namespace {
-
-// A send in the caller's thread runs its system call without the table lock:
-// a loopback send hands the bytes to the receiving socket inside the call,
-// and the worker woken by them would otherwise wait for the lock until the
-// call returns. The record stays open meanwhile (a close waits for the
-// count), and no background send starts on it (the caller checked that none
-// is out; only the caller's thread starts one).
-void vsockDirectSendBegin(VSockRecord* rec, std::unique_lock<std::mutex>* lock)
-{
-  ++rec->directSends;
-  lock->unlock();
-}
-
-void vsockDirectSendEnd(VSockRecord* rec, std::unique_lock<std::mutex>* lock)
-{
-  lock->lock();
-  if (--rec->directSends == 0) {
-    vsockService().directSendsEnded.notify_all();
-  }
-}
-
-}  // namespace
 
 VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
 {
@@ -1364,13 +1255,9 @@ VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
   if (rec->sendState != VSockOp::Idle) {
     return VSOCK_E_PENDING;
   }
-  const int fd = vsockFd(*rec);
-  vsockDirectSendBegin(rec, &lock);
-  const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-  const int err = errno;
-  vsockDirectSendEnd(rec, &lock);
+  const ssize_t n = ::send(vsockFd(*rec), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n < 0) {
-    const VSockResult mapped = vsockMapError(VSockCall::Send, err);
+    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
     return mapped == VSOCK_E_PENDING ? 0 : mapped;
   }
   return static_cast<VSockResult>(n);
@@ -1454,13 +1341,9 @@ VSockResult vsock_sendNowGather(int id, const VSockBuffer* runs, std::uint32_t c
   msghdr message{};
   message.msg_iov = vector;
   message.msg_iovlen = count;
-  const int fd = vsockFd(*rec);
-  vsockDirectSendBegin(rec, &lock);
-  const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-  const int err = errno;
-  vsockDirectSendEnd(rec, &lock);
+  const ssize_t n = ::sendmsg(vsockFd(*rec), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n < 0) {
-    const VSockResult mapped = vsockMapError(VSockCall::Send, err);
+    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
     return mapped == VSOCK_E_PENDING ? 0 : mapped;
   }
   return static_cast<VSockResult>(n);
@@ -1536,7 +1419,7 @@ VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length, const V
   rec->sendDestination = *destination;
   rec->sendLimit.start(timeLimitMs);
   rec->sendState = VSockOp::Pending;
-  vsockWatchRecord(*rec);
+  vsockWakeWorker();
   return VSOCK_E_PENDING;
 }
 

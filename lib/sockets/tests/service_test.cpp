@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -341,9 +340,9 @@ TEST_F(VSockServiceTest, DatagramFromOutsideWakesTheSleepingWorker)
   ::close(plain);
 }
 
-// Operations started while the worker sleeps are watched without waking it
-// through the pipe: a receive armed again after every completion completes
-// each time bytes come (sent here without the worker), and after a close the
+// A receive armed again after every completion, while the worker sleeps,
+// completes each time bytes come (sent here without the worker); bytes that
+// come while none is armed wait for the next one; after a close the
 // descriptor's next owner gets its own completions only.
 TEST_F(VSockServiceTest, ReceivesArmedWhileTheWorkerSleepsCompleteEveryTime)
 {
@@ -392,51 +391,6 @@ TEST_F(VSockServiceTest, ReceivesArmedWhileTheWorkerSleepsCompleteEveryTime)
   EXPECT_EQ(e.value, 4);
   EXPECT_EQ(got[3], 4);
   EXPECT_FALSE(EventLog::instance().take(next.accepted, VSOCK_EVENT_RECEIVE, &e));
-}
-
-// A send in the caller's thread runs its system call without the service's
-// lock. A close from another thread meanwhile waits for it: every call
-// answers a count or, once the close came, VSOCK_E_CLOSED, never a failure
-// of a descriptor closed (or reused) under it.
-TEST_F(VSockServiceTest, ACloseFromAnotherThreadWaitsForSendsRunningWithoutTheLock)
-{
-  SocketCloser closer;
-  TcpPair pair;
-  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
-  std::atomic<int> calls{0};
-  std::atomic<bool> stop{false};
-  std::vector<VSockResult> odd;
-  std::thread sender([&] {
-    std::vector<std::uint8_t> bytes(16384, 0x3C);
-    VSockBuffer runs[2] = {{bytes.data(), 9000}, {bytes.data() + 9000, 7384}};
-    while (!stop.load()) {
-      const VSockResult r = (calls.load() % 2 == 0) ? vsock_sendNowGather(pair.client, runs, 2)
-                                                    : vsock_sendNow(pair.client, bytes.data(), 4096);
-      ++calls;
-      if (r == VSOCK_E_CLOSED) {
-        return;
-      }
-      if (r < 0) {
-        odd.push_back(r);
-      }
-      // The peer reads a little now and then, so that some sends move bytes.
-      std::uint8_t sink[8192];
-      (void)vsock_receiveNow(pair.accepted, sink, sizeof sink);
-    }
-  });
-  while (calls.load() < 200) {
-    std::this_thread::yield();
-  }
-  EXPECT_EQ(vsock_close(pair.client), VSOCK_OK);
-  const auto deadline = std::chrono::steady_clock::now() + sockettest::kWaitLimit;
-  while (std::chrono::steady_clock::now() < deadline && vsock_isOpen(pair.client) == VSOCK_OK) {
-    std::this_thread::yield();
-  }
-  stop = true;
-  sender.join();
-  EXPECT_TRUE(odd.empty()) << std::hex << (odd.empty() ? 0 : odd.front());
-  EXPECT_EQ(vsock_isOpen(pair.client), VSOCK_E_CLOSED);
-  EXPECT_EQ(vsock_sendNow(pair.client, "x", 1), VSOCK_E_CLOSED);
 }
 
 TEST_F(VSockServiceTest, FullDatagramQueueLosesTheDatagram)
