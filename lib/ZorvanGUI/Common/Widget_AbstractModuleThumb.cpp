@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace ZORVAN {
 
@@ -180,6 +181,20 @@ HResult Widget_AbstractModuleThumb::modelValueChangedEvent(std::uint32_t, ModelF
     (void)invalidateBackground();
     update();
     return 0;
+}
+
+bool Widget_AbstractModuleThumb::awaitsChannel(QString& address) const
+{
+    if (!address.contains(QLatin1Char('#'))) {
+        return false;
+    }
+    std::string collection;
+    std::int32_t memoryIndex = 0;
+    if (!hlib_failed(m_chInfo.getCollection(&collection, &memoryIndex))) {
+        return false;  // the channel is known
+    }
+    address.clear();
+    return true;
 }
 
 HResult Widget_AbstractModuleThumb::setBackgroundCached(bool on)
