@@ -159,6 +159,8 @@ protected:
 
 private:
     QTimeLine* blinkLine();
+    // Whether a blink step of the thumbnail can be seen: see updateBlink.
+    bool isShownForBlinkStep();
 
     std::unique_ptr<QPixmap> m_backgroundCache;
     int m_style = 0;
@@ -169,6 +171,8 @@ private:
     QTimeLine* m_blinkLine = nullptr;
     qreal m_steppedOpacity = 1.0;  // the frame's opacity after the last blink step
     int m_blinkRepaints = 0;
+    bool m_blinkCovered = false;     // by a widget above it, when last looked
+    int m_blinkStepsToCoverCheck = 0;  // steps until the cover is looked at again
     QString m_viewName;
     QVariantMap m_viewArgs;
     int m_cornerMask = 0;
