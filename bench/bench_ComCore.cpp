@@ -354,14 +354,20 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     state.SkipWithError("the editor's unit cannot be set up");
     return;
   }
+  // The console runs on between connections, as a console does: one peer
+  // serves every round, so its buffers are not made (and faulted in) anew
+  // inside the timing of each round.
+  ComControl::ConsolePeer peer;
+  if (peer.start(config) != 0) {
+    state.SkipWithError("the console cannot be started");
+    return;
+  }
   std::uint32_t round = 0;
   double total = 0;
   bool checked = false;
   auto once = [&]() -> double {
     ++round;
     change(round);  // every root differs, so every root's image travels
-    ComControl::ConsolePeer peer;
-    if (peer.start(config) != 0) return -1;
     const HResult r = editor->call([&]() -> HResult {
       VCOM::VComSocketAddress console;
       HResult x = console.setAddress(4, "127.0.0.1");
@@ -373,8 +379,7 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     const bool done = editor->syncAll(120000);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     (void)editor->call([&]() { return editor->unit.disconnect(); });
-    const bool closed = loopWaitFor([&] { return !editor->connected.load(); });
-    peer.stop();
+    const bool closed = loopWaitFor([&] { return !editor->connected.load() && !peer.isConnected(); });
     return done && closed ? s : -2;
   };
   for (auto _ : state) {
@@ -397,6 +402,7 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     total += s;
   }
   editor.reset();
+  peer.stop();
   const double mean = total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
   state.counters["image_bytes"] = static_cast<double>(bytes.size());

@@ -5,7 +5,9 @@
 // print product_ns, floor_ns and ratio (product / floor) beside their time.
 #include "mms_ElementHandle.h"
 #include "mms_Field.h"
+#include "mms_TaskItemList.h"
 #include "mms_loader.h"
+#include "mms_path.h"
 #include "zv_source_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -261,10 +263,12 @@ double benchBareStoreNs()
 }
 
 // A write of C5[1]/P7 with five tasks and a link plug-in on C5, under the
-// field lock, by node ids or through the element located once. Checked
-// first: the write succeeds and changes the value, the value reads back and
-// the plug-in is called.
-void benchSetValueFiveTasksWithLink(benchmark::State& state, bool throughHandle)
+// field lock, by node ids or through the element located once. With
+// `spread`, the writes go in turn to P0..P63 through their located
+// elements, so that no element is written again while its flags are still
+// known to be set: every write marks the five tasks. Checked first: the write succeeds
+// and changes the value, the value reads back and the plug-in is called.
+void benchSetValueFiveTasksWithLink(benchmark::State& state, bool throughHandle, bool spread = false)
 {
     NullTrigger trigger;
     StdMutexLock lock;
@@ -284,16 +288,38 @@ void benchSetValueFiveTasksWithLink(benchmark::State& state, bool throughHandle)
     const std::uint32_t idx[2] = {1, 0};
     MMS::ElementHandle handle;
     ok = ok && !hlib_failed(field.resolveElement(&handle, nullptr, ids, idx, 2));
+    constexpr std::uint32_t kSpread = 64;
+    MMS::ElementHandle spreadHandles[kSpread];
+    for (std::uint32_t p = 0; p < kSpread && spread; ++p) {
+        std::uint32_t pIds[MMS::MAX_LEVELS] = {};
+        std::uint32_t pDepth = 0;
+        const std::string path = "C5/P" + std::to_string(p);
+        ok = ok &&
+             !hlib_failed(field.resolvePath(pIds, &pDepth, MMS::MAX_LEVELS, nullptr, path.c_str(),
+                                            static_cast<std::uint32_t>(path.size()))) &&
+             !hlib_failed(field.resolveElement(&spreadHandles[p], nullptr, pIds, idx, 2));
+    }
+    std::uint32_t next = 0;
     const auto write = [&](std::int32_t v) {
+        if (spread) {
+            next = (next + 1) % kSpread;
+            return field.setValueAt(&spreadHandles[next], HVariant(v), 1, false, 0, 1, nullptr);
+        }
         return throughHandle ? field.setValueAt(&handle, HVariant(v), 1, false, 0, 1, nullptr)
                              : field.setValue(HVariant(v), nullptr, ids, idx, 2, 1, false, 0, 1, nullptr);
     };
     if (ok) {
-        const HResult r = write(42);
+        const HResult r = spread ? field.setValueAt(&handle, HVariant(42), 1, false, 0, 1, nullptr) : write(42);
         HVariant back;
         ok = !hlib_failed(r) && (r & 0x100u) != 0 &&
              !hlib_failed(field.getValue(&back, nullptr, nullptr, ids, idx, 2, false, 0)) && back.toInt() == 42 &&
              plugin.calls > 0;
+    }
+    for (std::uint32_t p = 0; p < kSpread && spread && ok; ++p) {
+        bool dirty = false;
+        const HResult r = field.setValueAt(&spreadHandles[p], HVariant(-1), 1, false, 0, 1, nullptr);
+        ok = !hlib_failed(r) && (r & 0x100u) != 0 &&
+             !hlib_failed(field.testDirty(&dirty, nullptr, spreadHandles[p].ids(), idx, 2, true, 2)) && dirty;
     }
     if (!ok) {
         state.SkipWithError("the write fails, does not change the value or does not reach the plug-in");
@@ -320,6 +346,59 @@ void BM_SetValueFiveTasksWithLinkThroughHandle(benchmark::State& state)
     benchSetValueFiveTasksWithLink(state, true);
 }
 BENCHMARK(BM_SetValueFiveTasksWithLinkThroughHandle);
+
+void BM_SetValueFiveTasksWithLinkEveryWriteMarked(benchmark::State& state)
+{
+    benchSetValueFiveTasksWithLink(state, true, true);
+}
+BENCHMARK(BM_SetValueFiveTasksWithLinkEveryWriteMarked);
+
+// A run of 4,096 elements marked for five tasks (an import's changed
+// range), starting inside a byte. The floor is the same bytes set in five
+// plain bitmaps. Checked first: exactly the run is set in every bitmap.
+void BM_MarkDirtyRunFiveTasks(benchmark::State& state)
+{
+    constexpr std::uint32_t kBitmapBytes = 2048;
+    constexpr std::uint64_t kFirst = 3;
+    constexpr std::uint64_t kCount = 4096;
+    MMS::SharedMemWrapper wrapper;
+    MMS::TaskItemList list;
+    bool ok = !hlib_failed(list.initList(&wrapper)) && !hlib_failed(list.setBitmapSize(kBitmapBytes));
+    for (std::uint32_t key = 1; key <= 5; ++key) {
+        ok = ok && !hlib_failed(list.addTaskItem(&wrapper, 0, key, 1));
+    }
+    if (ok) {
+        (void)list.setDirtyFlagRange(0, kFirst, kCount, 0, true, false);
+        for (std::uint32_t key = 1; key <= 5 && ok; ++key) {
+            const std::uint8_t* bitmap = list.getTaskDirtyMem(key);
+            for (std::uint64_t p = 0; p < kBitmapBytes * 8ull && ok; ++p) {
+                ok = MMS::testFlagBit(bitmap, p) == (p >= kFirst && p < kFirst + kCount);
+            }
+        }
+    }
+    if (!ok) {
+        (void)list.releaseList(&wrapper);
+        state.SkipWithError("the run is not marked exactly in every task's bitmap");
+        return;
+    }
+    std::vector<std::uint8_t> plain(5 * kBitmapBytes);
+    const double floorNs = benchFloorNs(100000, [&] {
+        for (std::uint32_t t = 0; t < 5; ++t) {
+            std::uint8_t* bitmap = plain.data() + t * kBitmapBytes;
+            bitmap[0] |= 0x1F;
+            std::memset(bitmap + 1, 0xFF, kCount / 8 - 1);
+            bitmap[kCount / 8] |= 0xE0;
+        }
+        benchmark::DoNotOptimize(plain.data());
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.setDirtyFlagRange(0, kFirst, kCount, 0, true, false));
+    }
+    benchRatio(state, t0, floorNs);
+    (void)list.releaseList(&wrapper);
+}
+BENCHMARK(BM_MarkDirtyRunFiveTasks);
 
 void BM_BareLockedStore(benchmark::State& state)
 {

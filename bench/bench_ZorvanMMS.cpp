@@ -2,8 +2,12 @@
 // (the stereo link repeats it on the partner inside the write) against the
 // same write on an unpaired channel, on the QZ6's real "Mixing" definition,
 // each field under its own lock and with five tasks, the element located
-// once. The floor is one value stored under a bare mutex; product_ns,
-// floor_ns and ratio (product / floor) are printed beside each time.
+// once; a send of a paired channel to a paired mix (four sends written); and
+// the fader write on fields without link plug-ins, which shows what the link
+// pass adds. The floor is one value stored under a bare mutex; product_ns,
+// floor_ns and ratio (product / floor) are printed beside each time. Each
+// benchmark first checks that the write succeeds, links as the pairing says
+// and allocates nothing.
 #include "bench_field_lock.h"
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
@@ -17,11 +21,77 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <memory>
+#include <new>
 #include <string>
+
+// Every allocation of the program is counted, so that a benchmark can check
+// that the write it times allocates nothing.
+namespace {
+std::atomic<std::uint64_t> g_benchAllocations{0};
+}  // namespace
+
+// Every plain form is replaced, so that each block is freed by the family
+// that made it (the aligned forms stay the library's own).
+namespace {
+void* benchCountedAllocation(std::size_t size) noexcept
+{
+    g_benchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = benchCountedAllocation(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = benchCountedAllocation(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return benchCountedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return benchCountedAllocation(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -29,7 +99,9 @@ namespace {
 // linked as the device-control thread links them.
 class BenchLinkedMemory {
 public:
-    BenchLinkedMemory()
+    // withLinks false: the same fields and tasks without link plug-ins, the
+    // reference that shows what the link pass adds to a write.
+    explicit BenchLinkedMemory(bool withLinks = true)
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
         const std::string dir = zvDescriptorDir("QZ6");
@@ -44,12 +116,12 @@ public:
                                                             static_cast<std::uint32_t>(dir.size() + 1), file.c_str(),
                                                             static_cast<std::uint32_t>(file.size() + 1),
                                                             MMS::LOAD_FINISH));
-            ok = ok && !hlib_failed(manager.attachToField(fields[index].get(), index));
+            ok = ok && (!withLinks || !hlib_failed(manager.attachToField(fields[index].get(), index)));
             ok = ok && !hlib_failed(fields[index]->start(true));
             table[index] = fields[index].get();
         }
         MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-        ok = ok && !hlib_failed(manager.build(&list));
+        ok = ok && (!withLinks || !hlib_failed(manager.build(&list)));
         for (std::uint32_t key = 1; key <= 5; ++key) {
             ok = ok && !hlib_failed(fields[0]->addTask(0, key, 1, false));
         }
@@ -59,6 +131,11 @@ public:
              depth == 3;
         const std::uint32_t idx[3] = {kChannel, 0, 0};
         ok = ok && !hlib_failed(fields[0]->resolveElement(&fader, "Mixing", faderIds, idx, 3));
+        ok = ok && !hlib_failed(fields[0]->resolvePath(sendIds, &depth, MMS::MAX_LEVELS, "Mixing",
+                                                       "InputChannel/ToMix/Level", 24)) &&
+             depth == 3;
+        const std::uint32_t sendIdx[3] = {kChannel, kMix, 0};
+        ok = ok && !hlib_failed(fields[0]->resolveElement(&send, "Mixing", sendIds, sendIdx, 3));
     }
     ~BenchLinkedMemory()
     {
@@ -83,6 +160,19 @@ public:
     {
         return fields[0]->setValueAt(&fader, HVariant(value), 1, false, 0, 0, nullptr);
     }
+    // Channel kChannel's send level to mix kMix, written through the element
+    // located once.
+    HResult writeSend(std::int32_t value)
+    {
+        return fields[0]->setValueAt(&send, HVariant(value), 1, false, 0, 0, nullptr);
+    }
+    std::int32_t readSend(std::uint32_t channel, std::uint32_t mix)
+    {
+        const std::uint32_t idx[3] = {channel, mix, 0};
+        HVariant v;
+        if (hlib_failed(fields[0]->getValue(&v, nullptr, "Mixing", sendIds, idx, 3, false, 0))) return -99999;
+        return v.toInt();
+    }
     std::int32_t readFader(std::uint32_t channel)
     {
         const std::uint32_t idx[3] = {channel, 0, 0};
@@ -96,8 +186,11 @@ public:
     ZORVAN::ZorvanMMSLinkPluginManager manager;  // outlives the fields
     std::unique_ptr<MMS::Field> fields[18];
     std::uint32_t faderIds[MMS::MAX_LEVELS] = {};
+    std::uint32_t sendIds[MMS::MAX_LEVELS] = {};
     static constexpr std::uint32_t kChannel = 10;
+    static constexpr std::uint32_t kMix = 2;  // paired with mix 3 by the send benchmark
     MMS::ElementHandle fader;
+    MMS::ElementHandle send;
 };
 
 // Checked first: the write succeeds and changes channel 10's level, and
@@ -119,6 +212,15 @@ void benchFaderWrite(benchmark::State& state, bool paired)
     if (hlib_failed(first) || (first & 0x100u) == 0 || mem.readFader(10) != -1234 || followed != paired ||
         (!paired && mem.readFader(11) != partnerBefore)) {
         state.SkipWithError("the fader write fails, or the link does not act as the pairing says");
+        return;
+    }
+    // A write allocates nothing (no value block, no path text, no notice).
+    const std::uint64_t allocationsBefore = g_benchAllocations.load();
+    for (int i = 0; i < 100; ++i) {
+        (void)mem.writeFader(i % 2 == 0 ? -1000 : -1100);
+    }
+    if (g_benchAllocations.load() != allocationsBefore) {
+        state.SkipWithError("a fader write allocates memory");
         return;
     }
     const double floorNs = benchLockedStoreNs();
@@ -146,6 +248,90 @@ void BM_FaderWriteUnpaired(benchmark::State& state)
     benchFaderWrite(state, false);
 }
 BENCHMARK(BM_FaderWriteUnpaired);
+
+// A send level of a paired input channel to a paired mix: the stereo link
+// repeats it on the partner mix and on the partner channel's sends to both
+// mixes. Checked first: all four sends follow, and the write allocates
+// nothing.
+void BM_SendWriteToMixPair(benchmark::State& state)
+{
+    BenchLinkedMemory mem;
+    if (!mem.ok) {
+        state.SkipWithError("definitions not loaded (set ZV_SOURCE_DIR)");
+        return;
+    }
+    if (hlib_failed(mem.write("InputChannel/Signal/Relation", 128, BenchLinkedMemory::kChannel)) ||
+        hlib_failed(mem.write("Mix/Signal/Relation", 128, BenchLinkedMemory::kMix))) {
+        state.SkipWithError("pairing failed");
+        return;
+    }
+    const HResult first = mem.writeSend(-345);
+    const std::uint32_t ch = BenchLinkedMemory::kChannel;
+    const std::uint32_t mix = BenchLinkedMemory::kMix;
+    const bool followed = mem.readSend(ch, mix + 1) == -345 && mem.readSend(ch + 1, mix) == -345 &&
+                          mem.readSend(ch + 1, mix + 1) == -345;
+    if (hlib_failed(first) || (first & 0x100u) == 0 || mem.readSend(ch, mix) != -345 || !followed) {
+        state.SkipWithError("the send write fails, or the link does not repeat it on both pairs");
+        return;
+    }
+    const std::uint64_t allocationsBefore = g_benchAllocations.load();
+    for (int i = 0; i < 100; ++i) {
+        (void)mem.writeSend(i % 2 == 0 ? -300 : -310);
+    }
+    if (g_benchAllocations.load() != allocationsBefore) {
+        state.SkipWithError("a send write allocates memory");
+        return;
+    }
+    const double floorNs = benchLockedStoreNs();
+    std::int32_t level = -300;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        level = level == -300 ? -310 : -300;
+        benchmark::DoNotOptimize(mem.writeSend(level));
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_SendWriteToMixPair);
+
+// The same fader write with no link plug-in on the field: the difference to
+// BM_FaderWriteUnpaired is the link pass of an unpaired channel.
+void BM_FaderWriteWithoutLinks(benchmark::State& state)
+{
+    BenchLinkedMemory mem(false);
+    if (!mem.ok) {
+        state.SkipWithError("definitions not loaded (set ZV_SOURCE_DIR)");
+        return;
+    }
+    if (hlib_failed(mem.writeFader(-1234)) || mem.readFader(10) != -1234) {
+        state.SkipWithError("the fader write fails");
+        return;
+    }
+    const std::uint64_t allocationsBefore = g_benchAllocations.load();
+    for (int i = 0; i < 100; ++i) {
+        (void)mem.writeFader(i % 2 == 0 ? -1000 : -1100);
+    }
+    if (g_benchAllocations.load() != allocationsBefore) {
+        state.SkipWithError("a fader write allocates memory");
+        return;
+    }
+    const double floorNs = benchLockedStoreNs();
+    std::int32_t level = -1000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        level = level == -1000 ? -1100 : -1000;
+        benchmark::DoNotOptimize(mem.writeFader(level));
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+BENCHMARK(BM_FaderWriteWithoutLinks);
 
 }  // namespace
 

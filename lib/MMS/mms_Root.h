@@ -280,6 +280,12 @@ public:
     [[nodiscard]] HResult storeAt(const ElementPosition& pos, const HVariant& value, std::uint8_t writer,
                                   std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
                                   bool notifyOrder, HVariant* previous);
+    // The same for a whole-number element (an integer of at most four bytes
+    // or a bit) and a value widened from its Int32 or UInt32 form, without
+    // value objects; the previous value is handed back as a read gives it.
+    [[nodiscard]] HResult storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
+                                       std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
+                                       bool notifyOrder, std::int64_t* previous);
     [[nodiscard]] HResult readAt(const ElementPosition& pos, HVariant* out) const;
     [[nodiscard]] HResult resolveRelative(const CollectionNode* start, std::uint32_t* outIds,
                                           std::uint32_t* outCount, std::uint32_t maxCount, const char* text,
@@ -335,6 +341,8 @@ private:
                                       std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
                                       std::uint32_t adjustFlags, ISetChecker* checker);
     [[nodiscard]] bool pathHasLink(const ElementPosition& pos) const;
+    // Flags, order notice and last-writer bytes of a changed element.
+    void noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);
     void clearAncestors(std::uint8_t* bitmap, const ElementPosition& pos, std::uint32_t levels) const;
     [[nodiscard]] HResult findNextIn(const std::uint8_t* bitmap, std::uint32_t* outIds, std::uint32_t* outIndices,
                                      std::uint32_t* outCount, std::uint32_t maxCount, const std::uint32_t* startIds,

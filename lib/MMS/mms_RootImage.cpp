@@ -49,9 +49,9 @@ struct MmsImportJob {
     // Set by a caller that found the element's bytes differing already:
     // importInto need not compare them again.
     bool elementDiffers = false;
-    // Dirty flags still to be set, handed to the holder in batches: one walk
-    // over the tasks per batch instead of one per element. The import sets
-    // what is left before it returns (flushMarks).
+    // Dirty flags still to be set, handed to the holder in batches by
+    // takeFlags: one walk over the tasks per batch instead of one per
+    // element. The import hands over what is left before it returns.
     std::uint64_t marks[512];
     std::uint32_t marked = 0;
 
@@ -62,20 +62,20 @@ struct MmsImportJob {
             importMarked[l] = ~std::uint64_t{0};
         }
     }
-    void mark(std::uint64_t position)
+    // The flags of an import go through these three: markDirty (count
+    // consecutive positions from first), markImported (a collection
+    // element's import and searcher flags) and takeFlags. Runs are handed
+    // over as their positions, since the holder takes no range.
+    void markDirty(std::uint64_t first, std::uint32_t count = 1)
     {
         if (holder == nullptr) {
             return;
         }
-        marks[marked++] = position;
-        if (marked == sizeof marks / sizeof marks[0]) {
-            flushMarks();
-        }
-    }
-    // Marks count consecutive positions from first.
-    void markRun(std::uint64_t first, std::uint32_t count)
-    {
-        if (holder == nullptr) {
+        if (count == 1) {
+            marks[marked++] = first;
+            if (marked == sizeof marks / sizeof marks[0]) {
+                takeFlags();
+            }
             return;
         }
         while (count > 0) {
@@ -88,11 +88,18 @@ struct MmsImportJob {
             first += take;
             count -= take;
             if (marked == sizeof marks / sizeof marks[0]) {
-                flushMarks();
+                takeFlags();
             }
         }
     }
-    void flushMarks()
+    void markImported(std::uint64_t position)
+    {
+        if (holder != nullptr) {
+            (void)holder->setImportFlag(position);
+            (void)holder->setImportSearcherFlag(position);
+        }
+    }
+    void takeFlags()
     {
         if (marked > 0 && holder != nullptr) {
             (void)holder->setDirtyFlags(marks, marked);
@@ -137,6 +144,25 @@ struct MmsImportJob {
         diff |= static_cast<std::uint64_t>(a[i] ^ b[i]);
     }
     return diff == 0;
+}
+
+// Equal bits [first, first + count) of a and b, at the same bit places in
+// both (bit i is 1 << (i % 8) of byte i / 8).
+bool mmsSameBits(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t first, std::uint32_t count)
+{
+    a += first / 8;
+    b += first / 8;
+    const std::uint32_t lo = first % 8;
+    const std::uint32_t end = lo + count;  // bit places from a[0]
+    for (std::uint32_t i = 0; 8 * i < end; ++i) {
+        const std::uint32_t from = i == 0 ? lo : 0;
+        const std::uint32_t to = end - 8 * i < 8 ? end - 8 * i : 8;
+        const auto mask = static_cast<std::uint8_t>(((1u << to) - 1u) & ~((1u << from) - 1u));
+        if (((a[i] ^ b[i]) & mask) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32_t size, std::uint32_t bit,
@@ -341,6 +367,10 @@ HResult Root::exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* ou
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint8_t* tags = out + IMAGE_HEADER_SIZE;
     std::uint8_t* data = tags + c->tagSize;
+    const auto* ownTop = reinterpret_cast<const CollectionTag*>(m_tagInfo.getTags() + c->tagOffset);
+    // The root's whole tag block, left as it is below: its identity is the root's.
+    const bool ownTags = c->tagOffset == 0 && c->tagSize == m_tagInfo.getTagsSize() && ownTop->dataOffset == 0 &&
+                         (wholeArray || ownTop->arraySize == 1);
     std::memcpy(tags, m_tagInfo.getTags() + c->tagOffset, c->tagSize);
     auto* top = reinterpret_cast<CollectionTag*>(tags);
     top->dataOffset = 0;
@@ -352,7 +382,7 @@ HResult Root::exportImage(void* buffer, std::uint32_t* outSize, std::uint8_t* ou
     if (hlib_failed(r)) {
         return r;
     }
-    r = m_tagInfo.writeImageHeader(out, c->tagSize, static_cast<std::uint32_t>(dataSize), byteOrder);
+    r = m_tagInfo.writeImageHeader(out, c->tagSize, static_cast<std::uint32_t>(dataSize), byteOrder, ownTags);
     if (hlib_failed(r)) {
         return r;
     }
@@ -555,7 +585,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                     to[b] = from[b];
                 }
                 m_writers[firstFlag] = job->writer;
-                job->mark(firstFlag);
+                job->markDirty(firstFlag);
                 if (notifyOrder) {
                     (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal));
                 }
@@ -599,7 +629,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 std::memcpy(m_data + dataPosition, job->data + imageStart + std::uint64_t(k) * size,
                             std::size_t(runEnd - k) * size);
                 std::memset(m_writers + firstFlag + k, job->writer, runEnd - k);
-                job->markRun(firstFlag + k, runEnd - k);
+                job->markDirty(firstFlag + k, runEnd - k);
                 if (notifyOrder) {
                     for (std::uint32_t e = k; e < runEnd; ++e) {
                         (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + e));
@@ -611,6 +641,10 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 k = runEnd;
             }
             continue;
+        }
+        if (step.take == Take::Bits && step.firstBit == step.imageBit &&
+            mmsSameBits(m_data + rootStart, job->data + imageStart, step.firstBit, n)) {
+            continue;  // the same bits in the same places: nothing to take
         }
         if (step.take == Take::Bits && !job->collect) {
             // Bit by bit: a bit that differs (and is not filtered) is set as
@@ -628,7 +662,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                 }
                 m_data[at] = static_cast<std::uint8_t>(want ? (m_data[at] | mask) : (m_data[at] & ~mask));
                 m_writers[firstFlag + k] = job->writer;
-                job->mark(firstFlag + k);
+                job->markDirty(firstFlag + k);
                 if (notifyOrder) {
                     (void)m_orderNotifier.notify(static_cast<std::uint32_t>(firstOrdinal + k));
                 }
@@ -681,7 +715,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                     std::memcpy(at, job->data + ipos, p->elementSize);
                     changed = true;
                     ancestorsWritten = true;
-                    job->mark(ep.flagPosition);
+                    job->markDirty(ep.flagPosition);
                     (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ep.ordinal));
                     m_writers[ep.flagPosition] = job->writer;
                 }
@@ -724,7 +758,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     if (ancestorsWritten) {
         for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
             if (job->dirtyMarked[a] != base.collectionFlags[a]) {
-                job->mark(base.collectionFlags[a]);
+                job->markDirty(base.collectionFlags[a]);
                 job->dirtyMarked[a] = base.collectionFlags[a];
             }
             m_writers[base.collectionFlags[a]] = job->writer;
@@ -733,8 +767,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     if (elementChanged && job->holder != nullptr) {
         for (std::uint32_t a = 0; a < base.collectionCount; ++a) {
             if (job->importMarked[a] != base.collectionImportFlags[a]) {
-                (void)job->holder->setImportFlag(base.collectionImportFlags[a]);
-                (void)job->holder->setImportSearcherFlag(base.collectionImportFlags[a]);
+                job->markImported(base.collectionImportFlags[a]);
                 job->importMarked[a] = base.collectionImportFlags[a];
             }
         }
@@ -840,7 +873,8 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
     // range works its (smaller) matching out for this import alone.
     ImportLayout rangeLayout;
     MmsImportJob job;
-    job.layout = count == 0 ? importLayoutFor(chk.tags, chk.tagSize) : &rangeLayout;
+    // Tags found byte for byte those of the kept layout need no second compare.
+    job.layout = count > 0 ? &rangeLayout : chk.knownTags ? m_importLayout : importLayoutFor(chk.tags, chk.tagSize);
     job.layout->checkedDataSize = chk.dataSize;
     if (count > 0) {
         rangeLayout.rootNode = m_rootNode;
@@ -888,7 +922,7 @@ HResult Root::importImageInPlace(void* image, std::uint32_t size, const void* fi
             r = importInto(&job, topMatches, std::uint64_t(e) * top->elementSize, job.pos);
         }
     }
-    job.flushMarks();  // what was taken is marked, also when the import stopped midway
+    job.takeFlags();  // what was taken is marked, also when the import stopped midway
     if (hlib_failed(r)) {
         return r;
     }
@@ -1020,7 +1054,7 @@ HResult Root::copyMemoryFrom(const RootMemoryInfo& info, std::uint32_t flags)
             job.notifyOrder = m_orderNotifier.hasTarget();
             initRootPosition(&job.pos, m_rootNode);
             const HResult r = importInto(&job, layout.collection(0, m_rootNode), 0, job.pos);
-            job.flushMarks();
+            job.takeFlags();
             if (hlib_failed(r)) {
                 return r;
             }

@@ -53,14 +53,15 @@ HResult TaskItemList::initList(SharedMemWrapper* wrapper)
     if (m_head != nullptr) {
         (void)releaseList(wrapper);
     }
-    // The head and the list's change count.
+    // The head, the list's change count and its count of bitmap hand-outs.
     forgetMarkTargets();
-    m_head = static_cast<std::int64_t*>(wrapper->allocate(2 * sizeof(std::int64_t)));
+    m_head = static_cast<std::int64_t*>(wrapper->allocate(3 * sizeof(std::int64_t)));
     if (m_head == nullptr) {
         return MMS_E_NOMEMORY;
     }
     m_head[0] = 0;
     m_head[1] = 1;
+    m_head[2] = 0;
     m_owned = true;
     return MMS_OK;
 }
@@ -275,13 +276,15 @@ HResult TaskItemList::advanceReadBitmap(std::uint32_t key)
 
 std::uint8_t* TaskItemList::getTaskDirtyMem(std::uint32_t key) const
 {
-    const TaskItem* it = findItem(key);
+    TaskItem* it = findItem(key);
+    countHandOut(it);
     return it != nullptr && it->ringStart != 0 ? at(it->readBitmap) : nullptr;
 }
 
 std::uint8_t* TaskItemList::getTaskWriteMem(std::uint32_t key) const
 {
-    const TaskItem* it = findItem(key);
+    TaskItem* it = findItem(key);
+    countHandOut(it);
     return it != nullptr && it->ringStart != 0 ? at(it->writeBitmap) : nullptr;
 }
 
@@ -312,7 +315,8 @@ HResult TaskItemList::hasImportFlags(bool* flag, std::uint32_t key) const
 
 HResult TaskItemList::clearTaskDirty(std::uint32_t key)
 {
-    const TaskItem* it = findItem(key);
+    TaskItem* it = findItem(key);
+    countHandOut(it);
     if (it == nullptr) {
         return MMS_E_ARGUMENT;
     }
@@ -376,7 +380,7 @@ bool TaskItemList::forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originK
             continue;
         }
         const std::int64_t off = it->writeBitmap;
-        if (off != 0 && off != offsetOf(it) && !visit(off)) {
+        if (off != 0 && off != offsetOf(it) && !visit(off, offsetOf(it))) {
             return false;
         }
     }
@@ -386,18 +390,67 @@ bool TaskItemList::forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originK
 HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                                     std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
 {
-    // Bit 7 of byte 0 is position 0, as setFlagBit counts. Bytes and bits
-    // are worked out once for every bitmap.
-    constexpr std::uint32_t kInPlace = 16;
-    std::uint64_t bytesInPlace[kInPlace];
-    std::uint8_t bitsInPlace[kInPlace];
-    if (count > kInPlace) {
-        for (std::uint32_t i = 0; i < count; i += kInPlace) {
-            const std::uint32_t n = count - i < kInPlace ? count - i : kInPlace;
-            (void)setDirtyFlags(mask, positions + i, n, originKey, includeOrigin, alsoGlobal);
+    if (count == 0) {
+        return MMS_OK;
+    }
+    if (count > kMarkedPositions) {
+        // The runs of an import: marked in groups, not kept.
+        for (std::uint32_t i = 0; i < count; i += kMarkedPositions) {
+            const std::uint32_t n = count - i < kMarkedPositions ? count - i : kMarkedPositions;
+            markGroup(mask, positions + i, n, originKey, includeOrigin, alsoGlobal);
         }
         return MMS_OK;
     }
+    if (m_head == nullptr) {
+        markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        return MMS_OK;
+    }
+    MarkedSet& m = markedSetFor(mask, positions);
+    const bool same = samePositions(m, mask, positions, count, originKey, includeOrigin, alsoGlobal) &&
+                      m.version == static_cast<std::uint64_t>(m_head[1]);
+    if (same && m.handOuts == handOuts()) {
+        return MMS_OK;  // no bitmap went to a reader since: all still set
+    }
+    const MarkTargets* targets = markTargets(mask, originKey, includeOrigin);
+    if (targets == nullptr) {
+        markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        m.version = 0;
+        return MMS_OK;
+    }
+    if (!same) {
+        markGroup(mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        rememberMarked(m, *targets, mask, positions, count, originKey, includeOrigin, alsoGlobal);
+        return MMS_OK;
+    }
+    // Only the bitmaps of tasks that handed one out since may have lost a
+    // flag (the global bitmap has no reader).
+    std::uint64_t bytes[kMarkedPositions];
+    std::uint8_t bits[kMarkedPositions];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        bytes[i] = positions[i] / 8;
+        bits[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+    }
+    for (std::uint32_t t = 0; t < targets->count; ++t) {
+        const std::int64_t now = handOutsOf(targets->items[t]);
+        if (now != m.taskHandOuts[t]) {
+            std::uint8_t* bitmap = at(targets->offsets[t]);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                bitmap[bytes[i]] |= bits[i];
+            }
+            m.taskHandOuts[t] = now;
+        }
+    }
+    m.handOuts = handOuts();
+    return MMS_OK;
+}
+
+void TaskItemList::markGroup(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                             std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    // Bit 7 of byte 0 is position 0, as setFlagBit counts. Bytes and bits
+    // are worked out once for every bitmap.
+    std::uint64_t bytesInPlace[kMarkedPositions];
+    std::uint8_t bitsInPlace[kMarkedPositions];
     for (std::uint32_t i = 0; i < count; ++i) {
         bytesInPlace[i] = positions[i] / 8;
         bitsInPlace[i] = static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
@@ -411,16 +464,79 @@ HResult TaskItemList::setDirtyFlags(std::uint32_t mask, const std::uint64_t* pos
         mark(m_global);
     }
     if (m_head == nullptr) {
-        return MMS_OK;
+        return;
     }
     if (const MarkTargets* targets = markTargets(mask, originKey, includeOrigin)) {
         for (std::uint32_t t = 0; t < targets->count; ++t) {
             mark(at(targets->offsets[t]));
         }
+        return;
+    }
+    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off, std::int64_t) {
+        mark(at(off));
+        return true;
+    });
+}
+
+TaskItemList::MarkedSet& TaskItemList::markedSetFor(std::uint32_t mask, const std::uint64_t* positions)
+{
+    return m_markedSets[(positions[0] ^ (std::uint64_t(mask) << 3)) % kMarkedSets];
+}
+
+bool TaskItemList::samePositions(const MarkedSet& m, std::uint32_t mask, const std::uint64_t* positions,
+                                 std::uint32_t count, std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    if (m.positions[0] != positions[0] || m.count != count || m.mask != mask || m.originKey != originKey ||
+        m.includeOrigin != includeOrigin || m.alsoGlobal != alsoGlobal) {
+        return false;
+    }
+    for (std::uint32_t i = 1; i < count; ++i) {
+        if (m.positions[i] != positions[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TaskItemList::rememberMarked(MarkedSet& m, const MarkTargets& targets, std::uint32_t mask,
+                                  const std::uint64_t* positions, std::uint32_t count, std::uint32_t originKey,
+                                  bool includeOrigin, bool alsoGlobal)
+{
+    m.version = static_cast<std::uint64_t>(m_head[1]);
+    m.handOuts = handOuts();
+    for (std::uint32_t t = 0; t < targets.count; ++t) {
+        m.taskHandOuts[t] = handOutsOf(targets.items[t]);
+    }
+    m.mask = mask;
+    m.originKey = originKey;
+    m.includeOrigin = includeOrigin;
+    m.alsoGlobal = alsoGlobal;
+    m.count = count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        m.positions[i] = positions[i];
+    }
+}
+
+HResult TaskItemList::setDirtyFlagRange(std::uint32_t mask, std::uint64_t first, std::uint64_t count,
+                                        std::uint32_t originKey, bool includeOrigin, bool alsoGlobal)
+{
+    if (count == 0) {
         return MMS_OK;
     }
-    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off) {
-        mark(at(off));
+    if (alsoGlobal && m_global != nullptr) {
+        (void)setFlagBits(m_global, first, count, true);
+    }
+    if (m_head == nullptr) {
+        return MMS_OK;
+    }
+    if (const MarkTargets* targets = markTargets(mask, originKey, includeOrigin)) {
+        for (std::uint32_t t = 0; t < targets->count; ++t) {
+            (void)setFlagBits(at(targets->offsets[t]), first, count, true);
+        }
+        return MMS_OK;
+    }
+    (void)forEachMarkedBitmap(mask, originKey, includeOrigin, [&](std::int64_t off, std::int64_t) {
+        (void)setFlagBits(at(off), first, count, true);
         return true;
     });
     return MMS_OK;
@@ -440,10 +556,11 @@ const TaskItemList::MarkTargets* TaskItemList::markTargets(std::uint32_t mask, s
     made.mask = mask;
     made.originKey = originKey;
     made.includeOrigin = includeOrigin;
-    const bool all = forEachMarkedBitmap(mask, originKey, includeOrigin, [&made](std::int64_t off) {
+    const bool all = forEachMarkedBitmap(mask, originKey, includeOrigin, [&made](std::int64_t off, std::int64_t itemOffset) {
         if (made.count == kMarkTargets) {
             return false;
         }
+        made.items[made.count] = itemOffset;
         made.offsets[made.count++] = off;
         return true;
     });

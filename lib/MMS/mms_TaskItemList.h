@@ -10,8 +10,10 @@
 // is linked by byte offsets from the list head (0 = none), so that another root
 // can attach to the same list memory. The word after the head counts the
 // changes of the list (tasks added or removed, write rings advanced) through
-// any list attached to it. No lock of its own: flags are set under the field's
-// exclusive level and read under its shared level.
+// any list attached to it; the word after that counts the hand-outs of a
+// task's bitmap, after which a reader may have cleared flags. No lock of its
+// own: flags are set under the field's exclusive level and read under its
+// shared level.
 namespace MMS {
 
 struct TaskItem {
@@ -26,6 +28,7 @@ struct TaskItem {
     std::int16_t registrations;
     std::int64_t importFlags;
     std::int64_t importSearcher;
+    std::int64_t handOuts;  // of this task's bitmaps to readers
 };
 
 class TaskItemList {
@@ -71,9 +74,16 @@ public:
 
     HResult setDirtyFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin,
                          bool alsoGlobal);
-    // The same for positions[0..count): the task list is walked once.
+    // The same for positions[0..count): the task list is walked once. The
+    // same positions marked again for the same change class and origin, with
+    // no task added, removed or advanced since, are marked again only in the
+    // bitmaps of the tasks that handed one out to a reader since.
     HResult setDirtyFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
                           std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
+    // The same for the run of positions [first, first + count), whole bytes
+    // of each bitmap at a time.
+    HResult setDirtyFlagRange(std::uint32_t mask, std::uint64_t first, std::uint64_t count, std::uint32_t originKey,
+                              bool includeOrigin, bool alsoGlobal);
     HResult setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin);
     HResult setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                   bool includeOrigin);
@@ -116,12 +126,14 @@ private:
         bool includeOrigin = false;
         std::uint32_t count = 0;
         std::int64_t offsets[kMarkTargets] = {};
+        std::int64_t items[kMarkTargets] = {};  // the tasks the bitmaps belong to
     };
     // Null when more tasks than kMarkTargets take the change.
     [[nodiscard]] const MarkTargets* markTargets(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin);
     // Calls visit with the offset of the write bitmap of every task that a
-    // change of one class from one origin marks, in list order, while visit
-    // answers true; false when visit stopped the walk.
+    // change of one class from one origin marks and the offset of the task,
+    // in list order, while visit answers true; false when visit stopped the
+    // walk.
     template <typename Visit>
     bool forEachMarkedBitmap(std::uint32_t mask, std::uint32_t originKey, bool includeOrigin, Visit visit);
     void countChange()
@@ -130,14 +142,71 @@ private:
             ++m_head[1];
         }
     }
+    // A task's bitmap goes to a reader, which may clear flags in it: counted
+    // for the list and for the task. Readers of several tasks may hold the
+    // shared level together, so the counts are read and written atomically;
+    // two readers may count one hand-out between them, but a writer, which
+    // holds the exclusive level, always finds a count above the one it last
+    // saw when anything was handed out since.
+    static void countOne(std::int64_t* count)
+    {
+        __atomic_store_n(count, __atomic_load_n(count, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    }
+    void countHandOut(TaskItem* it) const
+    {
+        if (m_head != nullptr) {
+            countOne(&m_head[2]);
+        }
+        if (it != nullptr) {
+            countOne(&it->handOuts);
+        }
+    }
+    [[nodiscard]] std::int64_t handOuts() const { return __atomic_load_n(&m_head[2], __ATOMIC_RELAXED); }
+    [[nodiscard]] std::int64_t handOutsOf(std::int64_t itemOffset) const
+    {
+        return __atomic_load_n(&reinterpret_cast<const TaskItem*>(at(itemOffset))->handOuts, __ATOMIC_RELAXED);
+    }
     void forgetMarkTargets()
     {
         for (MarkTargets& t : m_markTargets) {
             t.version = 0;
         }
+        for (MarkedSet& m : m_markedSets) {
+            m.version = 0;
+        }
     }
     MarkTargets m_markTargets[kMarkTargetSets];
     std::uint32_t m_nextMarkTargets = 0;
+
+    // Positions last marked for a change class and origin, with the list's
+    // change and hand-out counts of then and the hand-out count of each
+    // task marked: while the list's counts stay, every flag of them is still
+    // set; while a task's count stays, its flags are. One place for each
+    // first position and class.
+    static constexpr std::uint32_t kMarkedPositions = 16;
+    static constexpr std::uint32_t kMarkedSets = 8;
+    struct MarkedSet {
+        std::uint64_t version = 0;  // the list's change count when marked; 0: empty
+        std::int64_t handOuts = 0;
+        std::int64_t taskHandOuts[kMarkTargets] = {};  // as the list's mark targets of then
+        std::uint32_t mask = 0;
+        std::uint32_t originKey = 0;
+        bool includeOrigin = false;
+        bool alsoGlobal = false;
+        std::uint32_t count = 0;
+        std::uint64_t positions[kMarkedPositions] = {};
+    };
+    // Marks count (at most kMarkedPositions) positions in every bitmap the
+    // change class and origin reach.
+    void markGroup(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count, std::uint32_t originKey,
+                   bool includeOrigin, bool alsoGlobal);
+    [[nodiscard]] MarkedSet& markedSetFor(std::uint32_t mask, const std::uint64_t* positions);
+    [[nodiscard]] static bool samePositions(const MarkedSet& m, std::uint32_t mask, const std::uint64_t* positions,
+                                            std::uint32_t count, std::uint32_t originKey, bool includeOrigin,
+                                            bool alsoGlobal);
+    void rememberMarked(MarkedSet& m, const MarkTargets& targets, std::uint32_t mask, const std::uint64_t* positions,
+                        std::uint32_t count, std::uint32_t originKey, bool includeOrigin, bool alsoGlobal);
+    MarkedSet m_markedSets[kMarkedSets];
 
     bool m_owned = false;
     std::int64_t* m_head = nullptr;
@@ -159,6 +228,14 @@ public:
         }
         return 0;
     }
+    // Marks the run of elements [first, first + count).
+    virtual HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            (void)setDirtyFlag(first + i);
+        }
+        return 0;
+    }
     virtual HResult setImportFlag(std::uint64_t position) = 0;
     virtual HResult setImportSearcherFlag(std::uint64_t position) = 0;
 };
@@ -176,6 +253,11 @@ public:
     HResult setDirtyFlags(const std::uint64_t* positions, std::uint32_t count) override
     {
         return m_list ? m_list->setDirtyFlags(m_mask, positions, count, m_originKey, m_includeOrigin, m_alsoGlobal)
+                      : 0;
+    }
+    HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count) override
+    {
+        return m_list ? m_list->setDirtyFlagRange(m_mask, first, count, m_originKey, m_includeOrigin, m_alsoGlobal)
                       : 0;
     }
     HResult setImportFlag(std::uint64_t position) override

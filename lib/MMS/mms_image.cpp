@@ -382,7 +382,7 @@ HResult CollectionTagInfo::getTagHash(char* out36) const
 }
 
 HResult CollectionTagInfo::writeImageHeader(void* image, std::uint32_t tagSize, std::uint32_t dataSize,
-                                            std::uint32_t byteOrder) const
+                                            std::uint32_t byteOrder, bool ownTags) const
 {
     if (image == nullptr) {
         return MMS_E_ARGUMENT;
@@ -392,7 +392,9 @@ HResult CollectionTagInfo::writeImageHeader(void* image, std::uint32_t tagSize, 
     // The identity of a whole root's image in host order is the root's own
     // tag hash: its tag block is the root's, byte for byte.
     char hash[HASH_SIZE];
-    if (m_tags != nullptr && tagSize == m_tagSize && m_hash[0] != '\0' && std::memcmp(tags, m_tags, tagSize) == 0) {
+    const bool converted = mmsConvertFor(byteOrder);
+    if (m_tags != nullptr && tagSize == m_tagSize && m_hash[0] != '\0' &&
+        ((ownTags && !converted) || std::memcmp(tags, m_tags, tagSize) == 0)) {
         std::memcpy(hash, m_hash, HASH_SIZE);
     } else {
         hashToText(hash, tags, tagSize);
@@ -400,7 +402,6 @@ HResult CollectionTagInfo::writeImageHeader(void* image, std::uint32_t tagSize, 
     std::memset(h, 0, IMAGE_HEADER_SIZE);
     std::memcpy(h->mark, "MMS", 3);
     h->headerLength = IMAGE_HEADER_SIZE;
-    const bool converted = mmsConvertFor(byteOrder);
     mmsImageSetTag(h->byteOrder, converted ? !m_hostBig : m_hostBig);
     std::memcpy(h->name, m_name, NAME_SIZE);
     std::memcpy(h->version, m_version, VERSION_SIZE);
@@ -479,6 +480,8 @@ HResult CollectionTagInfo::checkImage(void* image, std::uint32_t length, Checked
         if (hlib_failed(r)) {
             return r;
         }
+    } else {
+        out->knownTags = true;
     }
     out->sameLayout = m_hash[0] != '\0' && header.hash[0] != '\0' && std::memcmp(m_hash, header.hash, HASH_SIZE) == 0;
     if (order != 0) {

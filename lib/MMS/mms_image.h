@@ -94,8 +94,11 @@ public:
     [[nodiscard]] const char* hash() const { return m_hash; }
 
     // Builds the 88-byte header at the start of image; the tag area follows it.
+    // ownTags: the caller copied this root's whole tag block there unchanged
+    // (before any conversion), so its identity is the root's own hash
+    // without comparing the block again.
     [[nodiscard]] HResult writeImageHeader(void* image, std::uint32_t tagSize, std::uint32_t dataSize,
-                                           std::uint32_t byteOrder) const;
+                                           std::uint32_t byteOrder, bool ownTags = false) const;
 
     struct CheckedImage {
         std::uint8_t* tags = nullptr;
@@ -104,6 +107,9 @@ public:
         std::uint32_t dataSize = 0;
         std::uint32_t byteOrder = 0;
         bool sameLayout = false;
+        // The tag block is byte for byte the knownTags given (and was not
+        // walked again).
+        bool knownTags = false;
     };
     // Reads, checks and converts (in place) a root image offered for import.
     // Nothing is changed when the image is refused. A host-order image whose

@@ -265,7 +265,125 @@ HResult mmsReadAtLevel(Root* root, const ElementPosition& pos, std::uint32_t n, 
     return root->readAt(at, value);
 }
 
+// The word HVariant would hold after reading a plain integer element (Int32
+// sign-extended, UInt32 zero-extended); false for the other types, which
+// take the value-object path.
+[[gnu::always_inline]] inline bool mmsPlainWord(const ParameterNode* p, const std::uint8_t* bytes,
+                                                std::uint32_t* word)
+{
+    switch (p->type) {
+    case TYPE_INT8:
+        *word = static_cast<std::uint32_t>(std::int32_t(static_cast<std::int8_t>(bytes[0])));
+        return true;
+    case TYPE_INT16: {
+        std::int16_t v;
+        std::memcpy(&v, bytes, 2);
+        *word = static_cast<std::uint32_t>(std::int32_t(v));
+        return true;
+    }
+    case TYPE_INT32:
+    case TYPE_UINT32:
+        std::memcpy(word, bytes, 4);
+        return true;
+    case TYPE_UINT8:
+        if (p->elementSize != 1) {
+            return false;
+        }
+        *word = bytes[0];
+        return true;
+    case TYPE_UINT16: {
+        std::uint16_t v;
+        std::memcpy(&v, bytes, 2);
+        *word = v;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The data offset of the element at index of level n's array with the other
+// levels as at pos.
+[[gnu::always_inline]] inline bool mmsOffsetAtLevel(const ElementPosition& pos, std::uint32_t n, std::uint32_t index,
+                                                    std::uint64_t* offset, HResult* failure)
+{
+    if (n >= pos.collectionCount || n > MAX_LEVELS) {
+        *failure = MMS_E_NOTFOUND;
+        return false;
+    }
+    const CollectionNode* c = pos.collections[n];
+    if (index >= c->arraySize) {
+        *failure = MMS_E_ARGUMENT;
+        return false;
+    }
+    const std::int64_t delta = std::int64_t(index) - std::int64_t(pos.collectionIndex[n]);
+    *offset = pos.dataPosition + static_cast<std::uint64_t>(delta * std::int64_t(c->elementSize));
+    return true;
+}
+
 }  // namespace
+
+HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
+                                          std::uint32_t index)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (value == nullptr || pos.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(pos, level + 1, index, &offset, &failure)) {
+        return failure;
+    }
+    std::uint32_t word = 0;
+    if (mmsPlainWord(pos.parameter, m_root->dataImage() + offset, &word)) {
+        *value = static_cast<std::int32_t>(word);
+        return MMS_OK;
+    }
+    HVariant v;
+    const HResult r = mmsReadAtLevel(m_root, pos, level + 1, index, &v);
+    if (hlib_succeeded(r)) {
+        *value = v.toInt();
+    }
+    return r;
+}
+
+HResult CollectionWrapper::changedValueEquals(bool* equal, const HVariant& value, std::uint32_t level,
+                                              std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (equal == nullptr || context == nullptr || context->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
+        return failure;
+    }
+    std::uint32_t word = 0;
+    if (mmsPlainWord(from.parameter, m_root->dataImage() + offset, &word)) {
+        // An integer value object equals only an integer of the same word.
+        const HVariant::Type type = value.getType();
+        *equal = (type == HVariant::Int32 || type == HVariant::UInt32) &&
+                 static_cast<std::uint32_t>(value.toInt()) == word;
+        return MMS_OK;
+    }
+    HVariant current;
+    const HResult r = mmsReadAtLevel(m_root, from, n, index, &current);
+    if (hlib_succeeded(r)) {
+        *equal = current == value;
+    }
+    return r;
+}
 
 HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_t level, std::uint32_t index,
                                              MMS_PLUGIN_STRUCT* context)
@@ -277,6 +395,26 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
     HResult r = mmsWrapperChanged(&pos, context);
     if (hlib_succeeded(r)) {
         r = mmsMoveToIndex(&pos, level, index);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    return mmsStoreForContext(m_root, pos, value, context);
+}
+
+HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
+                                                    std::uint32_t levels, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (indices == nullptr || levels == 0 || levels > MAX_LEVELS) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperChanged(&pos, context);
+    for (std::uint32_t level = 0; level < levels && hlib_succeeded(r); ++level) {
+        r = mmsMoveToIndex(&pos, level, indices[level]);
     }
     if (hlib_failed(r)) {
         return r;

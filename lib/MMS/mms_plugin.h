@@ -132,9 +132,27 @@ public:
                               MMS_PLUGIN_STRUCT* context);
     HResult getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
                               MMS_PLUGIN_STRUCT* context);
+    // setChangedValueAt with the element indices of the first `levels`
+    // levels of the change's path replaced by indices[0 .. levels - 1]
+    // (each level a collection of the path). Every level is checked before
+    // anything is written: MMS_E_NOTFOUND when one is not a collection of
+    // the path, MMS_E_ARGUMENT for an index beyond its array or without a
+    // changed element.
+    HResult setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices, std::uint32_t levels,
+                                     MMS_PLUGIN_STRUCT* context);
     HResult locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
                    const std::uint32_t* indices, std::uint32_t count, const MMS_PLUGIN_STRUCT* context);
     HResult readLocated(HVariant* value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index);
+    // readLocated answered as HVariant::toInt() would answer its value, read
+    // straight from the element's bytes for the plain integer types (no
+    // value object is made).
+    HResult readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
+                           std::uint32_t index);
+    // Whether the element getChangedValueAt names equals value (as
+    // HVariant's == compares them); for the plain integer types the bytes
+    // are compared without a value object. Answers as getChangedValueAt.
+    HResult changedValueEquals(bool* equal, const HVariant& value, std::uint32_t level, std::uint32_t index,
+                               MMS_PLUGIN_STRUCT* context);
     HResult writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index,
                          MMS_PLUGIN_STRUCT* context);
     // Changes whenever the root's definition or storage is set up anew.

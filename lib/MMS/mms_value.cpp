@@ -43,6 +43,91 @@ float mmsRawToFloat(std::uint32_t raw)
     return f;
 }
 
+// An element written and read as a whole number: an integer of at most
+// four bytes (not a byte array) or a bit.
+bool mmsWholeElement(const ParameterNode* p)
+{
+    switch (p->type) {
+    case TYPE_INT8:
+    case TYPE_INT16:
+    case TYPE_INT32:
+    case TYPE_UINT16:
+    case TYPE_UINT32:
+        return p->elementSize <= 4;
+    case TYPE_UINT8:
+        return p->elementSize == 1;
+    case TYPE_BIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The value of a whole-number element as a read gives it: signed types
+// widened with their sign, the others without, a bit as 0 or 1.
+std::int64_t mmsWholeAt(const ParameterNode* p, const std::uint8_t* bytes, std::uint32_t bit)
+{
+    switch (p->type) {
+    case TYPE_INT8:
+        return static_cast<std::int8_t>(bytes[0]);
+    case TYPE_INT16: {
+        std::int16_t v;
+        std::memcpy(&v, bytes, 2);
+        return v;
+    }
+    case TYPE_INT32: {
+        std::int32_t v;
+        std::memcpy(&v, bytes, 4);
+        return v;
+    }
+    case TYPE_UINT8:
+        return bytes[0];
+    case TYPE_UINT16: {
+        std::uint16_t v;
+        std::memcpy(&v, bytes, 2);
+        return v;
+    }
+    case TYPE_UINT32: {
+        std::uint32_t v;
+        std::memcpy(&v, bytes, 4);
+        return v;
+    }
+    default:
+        return (bytes[0] & (1u << (bit & 7))) != 0 ? 1 : 0;
+    }
+}
+
+// The bytes of a whole-number element holding raw (its low bits, in the
+// type's width; the rest of the four zero), as a value object's are written.
+void mmsWholeBytes(const ParameterNode* p, std::uint32_t raw, std::uint8_t* fresh)
+{
+    std::memset(fresh, 0, 4);
+    switch (p->type) {
+    case TYPE_INT8:
+    case TYPE_UINT8:
+        fresh[0] = static_cast<std::uint8_t>(raw);
+        break;
+    case TYPE_INT16:
+    case TYPE_UINT16: {
+        const auto v = static_cast<std::uint16_t>(raw);
+        std::memcpy(fresh, &v, 2);
+        break;
+    }
+    default:
+        std::memcpy(fresh, &raw, 4);
+        break;
+    }
+}
+
+// The value object a read of a whole-number element answers with.
+HVariant mmsWholeVariant(const ParameterNode* p, std::int64_t x)
+{
+    if (mmsValueSigned(p->type)) {
+        return HVariant(static_cast<std::int32_t>(x));
+    }
+    return HVariant(static_cast<std::uint32_t>(x));
+}
+
 // The range step of an adjustment: x above mx or below mn is refused
 // (MMS_E_RANGE) where flags ask for it, else limited (MMS_R_ADJUSTED).
 // MMS_OK when x lies within range.
@@ -64,6 +149,63 @@ HResult mmsLimitToRange(T* x, T mn, T mx, std::uint32_t flags)
         *x = mn;
         result = MMS_R_ADJUSTED;
     }
+    return result;
+}
+
+// The adjustment of a whole-number write (integers and bits): x is the
+// value written, widened from its Int32 or UInt32 form, and is left as the
+// value to store.
+HResult mmsAdjustWhole(const ParameterNode* p, std::int64_t* value, std::uint32_t flags)
+{
+    const bool hasMin = (p->attributes & ATTR_MIN) != 0;
+    const bool hasMax = (p->attributes & ATTR_MAX) != 0;
+    const bool hasStep = (p->attributes & ATTR_STEP) != 0;
+    const bool hasBase = (p->attributes & (ATTR_NOMINAL | ATTR_DEFAULT)) != 0;
+    const std::uint32_t baseRaw = (p->attributes & ATTR_NOMINAL) ? p->nominal : p->defaultValue;
+    std::int64_t x = *value;
+    if (p->type == TYPE_BIT && x != 0 && x != 1 && x > 0) {
+        x = 1;  // any non-zero value sets a bit
+    }
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    mmsTypeRange(p->type, &lo, &hi);
+    const std::int64_t mx = hasMax ? mmsRawToInt(p->type, p->maximum) : hi;
+    const std::int64_t mn = hasMin ? mmsRawToInt(p->type, p->minimum) : lo;
+    HResult result = mmsLimitToRange(&x, mn, mx, flags);
+    if (hlib_failed(result)) {
+        return result;
+    }
+    const bool atBound = result == MMS_R_ADJUSTED || (hasMin && x == mn) || (hasMax && x == mx);
+    if (!atBound && hasStep && hasBase && p->type != TYPE_BIT) {
+        const std::int64_t step = mmsRawToInt(p->type, p->step);
+        const std::int64_t base = mmsRawToInt(p->type, baseRaw);
+        std::int64_t snapped = x;
+        if (step > 1) {  // every whole value lies on a step of 1
+            if (x > base) {
+                snapped = x - (x - base) % step;
+            } else if (x < base) {
+                const std::int64_t rem = (base - x) % step;
+                if (rem != 0) {
+                    snapped = x - (step - rem);
+                }
+            }
+        }
+        if (snapped != x) {
+            if (flags & ADJUST_REFUSE_OFF_STEP) {
+                return MMS_E_RANGE;
+            }
+            x = snapped;
+            result = MMS_R_ADJUSTED;
+            // Snapping goes down: clamp again so that the value stays in range.
+            if (x < mn) {
+                x = mn;
+            }
+            if (x > mx) {
+                x = mx;
+            }
+        }
+    }
+    *value = x;
     return result;
 }
 
@@ -132,47 +274,9 @@ HResult mmsAdjust(const ParameterNode* p, HVariant* value, std::uint32_t flags)
     }
     std::int64_t x = vt == HVariant::Int32 ? std::int64_t(value->toInt())
                                            : std::int64_t(static_cast<std::uint32_t>(value->toInt()));
-    if (p->type == TYPE_BIT && x != 0 && x != 1 && x > 0) {
-        x = 1;  // any non-zero value sets a bit
-    }
-    std::int64_t lo = 0;
-    std::int64_t hi = 0;
-    mmsTypeRange(p->type, &lo, &hi);
-    const std::int64_t mx = hasMax ? mmsRawToInt(p->type, p->maximum) : hi;
-    const std::int64_t mn = hasMin ? mmsRawToInt(p->type, p->minimum) : lo;
-    HResult result = mmsLimitToRange(&x, mn, mx, flags);
+    const HResult result = mmsAdjustWhole(p, &x, flags);
     if (hlib_failed(result)) {
         return result;
-    }
-    const bool atBound = result == MMS_R_ADJUSTED || (hasMin && x == mn) || (hasMax && x == mx);
-    if (!atBound && hasStep && hasBase && p->type != TYPE_BIT) {
-        const std::int64_t step = mmsRawToInt(p->type, p->step);
-        const std::int64_t base = mmsRawToInt(p->type, baseRaw);
-        std::int64_t snapped = x;
-        if (step > 1) {  // every whole value lies on a step of 1
-            if (x > base) {
-                snapped = x - (x - base) % step;
-            } else if (x < base) {
-                const std::int64_t rem = (base - x) % step;
-                if (rem != 0) {
-                    snapped = x - (step - rem);
-                }
-            }
-        }
-        if (snapped != x) {
-            if (flags & ADJUST_REFUSE_OFF_STEP) {
-                return MMS_E_RANGE;
-            }
-            x = snapped;
-            result = MMS_R_ADJUSTED;
-            // Snapping goes down: clamp again so that the value stays in range.
-            if (x < mn) {
-                x = mn;
-            }
-            if (x > mx) {
-                x = mx;
-            }
-        }
     }
     if (mmsValueSigned(p->type)) {
         (void)value->setInt32(static_cast<std::int32_t>(x));
@@ -271,6 +375,18 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
     if (p == nullptr) {
         return MMS_E_NOTFOUND;
     }
+    const HVariant::Type vt = value.getType();
+    if ((vt == HVariant::Int32 || vt == HVariant::UInt32) && mmsWholeElement(p)) {
+        const std::int64_t x = vt == HVariant::Int32 ? std::int64_t(value.toInt())
+                                                     : std::int64_t(static_cast<std::uint32_t>(value.toInt()));
+        std::int64_t before = 0;
+        const HResult r = storeWholeAt(pos, x, writer, adjustFlags, checker, holder, notifyOrder,
+                                       previous != nullptr ? &before : nullptr);
+        if (previous != nullptr && hlib_succeeded(r)) {
+            *previous = mmsWholeVariant(p, before);
+        }
+        return r;
+    }
     HVariant v(value);
     const HResult adjusted = mmsAdjust(p, &v, adjustFlags);
     if (hlib_failed(adjusted)) {
@@ -323,6 +439,12 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
     if (!changed) {
         return adjusted;
     }
+    noteChange(pos, writer, holder, notifyOrder);
+    return adjusted | MMS_R_CHANGED;
+}
+
+void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder)
+{
     if (holder != nullptr) {
         // The element, its collection elements and those above the linked
         // collection, marked in one pass over the tasks.
@@ -344,6 +466,50 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
     for (std::uint32_t i = 0; i < pos.collectionCount; ++i) {
         m_writers[pos.collectionFlags[i]] = writer;
     }
+}
+
+HResult Root::storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
+                           std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
+                           bool notifyOrder, std::int64_t* previous)
+{
+    const ParameterNode* p = pos.parameter;
+    std::int64_t x = value;
+    const HResult adjusted = mmsAdjustWhole(p, &x, adjustFlags);
+    if (hlib_failed(adjusted)) {
+        return adjusted;
+    }
+    std::uint8_t* bytes = m_data + pos.dataPosition;
+    if (previous != nullptr) {
+        *previous = mmsWholeAt(p, bytes, pos.bit);
+    }
+    if (checker != nullptr && checker->check(m_writers[pos.flagPosition], writer)) {
+        return adjusted;
+    }
+    // Stored as the value object of the adjusted value would be: its low
+    // bits, in the type's width; a bit is set by any non-zero value.
+    const auto raw = static_cast<std::uint32_t>(x);
+    bool changed = false;
+    if (p->type == TYPE_BIT) {
+        const auto mask = static_cast<std::uint8_t>(1u << (pos.bit & 7));
+        const std::uint8_t before = *bytes;
+        *bytes = raw != 0 ? static_cast<std::uint8_t>(before | mask) : static_cast<std::uint8_t>(before & ~mask);
+        changed = before != *bytes;
+    } else {
+        std::uint8_t fresh[4];
+        mmsWholeBytes(p, raw, fresh);
+        for (std::uint32_t b = 0; b < p->elementSize; ++b) {
+            changed = changed || bytes[b] != fresh[b];
+        }
+        if (changed) {
+            for (std::uint32_t b = 0; b < p->elementSize; ++b) {
+                bytes[b] = fresh[b];
+            }
+        }
+    }
+    if (!changed) {
+        return adjusted;
+    }
+    noteChange(pos, writer, holder, notifyOrder);
     return adjusted | MMS_R_CHANGED;
 }
 
@@ -395,7 +561,12 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     const ParameterNode* p = pos.parameter;
     if (p != nullptr && p->type != TYPE_BIT && p->type != TYPE_STRING && p->elementSize <= 4) {
         std::uint8_t fresh[4] = {};
-        if (hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0))) {
+        const HVariant::Type vt = newValue.getType();
+        const bool whole = (vt == HVariant::Int32 || vt == HVariant::UInt32) && mmsWholeElement(p);
+        if (whole) {
+            mmsWholeBytes(p, static_cast<std::uint32_t>(newValue.toInt()), fresh);
+        }
+        if (whole || hlib_succeeded(writeValue(fresh, 0, newValue, p->type, p->elementSize, 0))) {
             const std::uint8_t* bytes = m_data + pos.dataPosition;
             bool same = true;
             for (std::uint32_t b = 0; b < p->elementSize; ++b) {
@@ -450,6 +621,27 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
     }
     DirtyFlagHolder holder(&m_tasks, CHANGE_WRITE, includeOrigin, originKey);
     holder.setAlsoGlobal(true);
+    const ParameterNode* p = pos.parameter;
+    const HVariant::Type vt = value.getType();
+    if (p != nullptr && (vt == HVariant::Int32 || vt == HVariant::UInt32) && mmsWholeElement(p)) {
+        // A whole number: adjusted, compared and stored as one; value
+        // objects are made only for the links.
+        const std::int64_t x = vt == HVariant::Int32 ? std::int64_t(value.toInt())
+                                                     : std::int64_t(static_cast<std::uint32_t>(value.toInt()));
+        std::int64_t before = 0;
+        const HResult r = storeWholeAt(pos, x, writer, adjustFlags, checker, &holder, true, &before);
+        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
+            return r;
+        }
+        const HVariant previous = mmsWholeVariant(p, before);
+        const HVariant stored = mmsWholeVariant(p, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit));
+        const HResult link = runLinkPass(pos, stored, previous, ids, indices, count, writer, CHANGE_LINK,
+                                         includeOrigin, originKey, adjustFlags, checker);
+        if (hlib_failed(link)) {
+            return link;
+        }
+        return r | (link & MMS_R_LINKED);
+    }
     HVariant previous;
     HResult r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
     if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {

@@ -20,19 +20,11 @@ namespace {
 
 const char* const kLinkedRoots[] = {"Mixing", "Processing", "Setup", "Security", "Volatile", "SceneInfo"};
 
-// Starts at 1: a plug-in's 0 means "not built".
-std::atomic<std::uint64_t> g_zvLinkAddressGeneration{1};
-
 }  // namespace
-
-std::uint64_t zorvanLinkAddressGeneration()
-{
-    return g_zvLinkAddressGeneration.load(std::memory_order_acquire);
-}
 
 void zorvanRenewLinkAddresses()
 {
-    g_zvLinkAddressGeneration.fetch_add(1, std::memory_order_acq_rel);
+    g_zorvanLinkAddressGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 ZorvanMMSLinkPlugin::ZorvanMMSLinkPlugin()

@@ -3,6 +3,7 @@
 #include "mms_IField.h"
 #include "mms_plugin.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,7 +35,12 @@ struct ZorvanWatchedAddress {
 // Renewed whenever link addresses are resolved or bound anew (a field's
 // definition changed, links attached again): plug-ins then ask their links
 // for their addresses again before the next change.
-std::uint64_t zorvanLinkAddressGeneration();
+// Inline: every linked write asks it.
+inline std::atomic<std::uint64_t> g_zorvanLinkAddressGeneration{1};  // 0 means "not built"
+inline std::uint64_t zorvanLinkAddressGeneration()
+{
+    return g_zorvanLinkAddressGeneration.load(std::memory_order_acquire);
+}
 void zorvanRenewLinkAddresses();
 
 // One link object of the plug-in. Answers like a link plug-in: 0 nothing

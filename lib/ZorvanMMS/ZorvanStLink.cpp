@@ -340,11 +340,13 @@ HResult ZorvanStLink::attach()
     m_byRootId.clear();
     for (std::uint32_t kind = 0; kind < kStLinkKindCount; ++kind) {
         std::unique_ptr<ZorvanStLinkAddressSet> set(ZorvanStLinkAddressSetFactory::create(kind));
+        m_hasRelation[kind] = false;
         if (!set || hlib_failed(set->resolve(m_access))) {
             m_sets[kind].reset();
             m_channels[kind] = 0;
             continue;
         }
+        m_hasRelation[kind] = set->hasItem(kStItemRelation);
         const ZorvanPathRecord* root = set->getItem(kStItemRoot);
         m_channels[kind] = 0;
         if (mixing != nullptr) {
@@ -455,6 +457,21 @@ bool ZorvanStLink::write(const HVariant& value, std::uint32_t kind, std::uint32_
 bool ZorvanStLink::writeIds(const HVariant& value, const ZorvanMMSChange* change, std::uint32_t channel,
                             std::uint32_t second, MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter)
 {
+    if (context->changed != nullptr) {
+        // The same element of another channel (and mix or matrix) as the
+        // change handed out, reached from its place. MMS_E_NOTFOUND: the
+        // second level is no collection (an element index of a parameter
+        // array), nothing written; that write goes by identifiers.
+        const std::uint32_t at[2] = {channel, second};
+        const HResult r = m_access->setChangedValueAtIndices(value, at, change->depth > 1 ? 2 : 1, context);
+        if (r != MMS::MMS_E_NOTFOUND) {
+            if (hlib_failed(r)) {
+                return false;
+            }
+            ++*counter;
+            return true;
+        }
+    }
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
     idx[0] = channel;
@@ -476,14 +493,13 @@ bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 
 std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
 {
-    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
-    if (kind < kStLinkKindCount && m_access != nullptr && context != nullptr && context->ancestorCount == 0 &&
-        set != nullptr && set->hasItem(kStItemRelation)) {
+    if (kind < kStLinkKindCount && m_hasRelation[kind] && m_access != nullptr && context != nullptr &&
+        context->ancestorCount == 0) {
         RelationPlace& place = m_relationPlaces[kind];
         const std::uint64_t stamp = m_access->layoutStamp();
         const std::uint64_t generation = zorvanLinkAddressGeneration();
         if (place.layoutStamp != stamp || place.addressGeneration != generation) {
-            const ZorvanPathRecord* r = set->getItem(kStItemRelation);
+            const ZorvanPathRecord* r = getAddressSet(kind)->getItem(kStItemRelation);
             const std::uint32_t first[MMS::MAX_LEVELS] = {};
             place.layoutStamp = 0;
             if (r->depth > 1 && hlib_succeeded(m_access->locate(&place.position, 0, r->handle, first, r->depth,
@@ -493,11 +509,11 @@ std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel,
             }
         }
         if (place.layoutStamp != 0) {
-            HVariant v;
-            if (hlib_failed(m_access->readLocated(&v, place.position, 0, channel))) {
+            std::int32_t v = 0;
+            if (hlib_failed(m_access->readLocatedInt(&v, place.position, 0, channel))) {
                 return -1;
             }
-            return v.toInt();
+            return v;
         }
     }
     HVariant v;
@@ -527,13 +543,12 @@ std::int32_t ZorvanStLink::pairedPartnerOf(std::uint32_t kind, std::uint32_t cha
                                            MMS::MMS_PLUGIN_STRUCT* context)
 {
     // partnerOf and isPairedChannel together, with one read of the relation.
-    const ZorvanStLinkAddressSet* set = getAddressSet(kind);
-    if (set == nullptr) {
+    if (kind >= kStLinkKindCount || !m_sets[kind]) {
         return -1;
     }
     std::int64_t p = -1;
     bool paired = isFixedKind(kind);
-    if (set->hasItem(kStItemRelation)) {
+    if (m_hasRelation[kind]) {
         const std::int32_t r = relationOf(kind, channel, context);
         p = r == 1 ? std::int64_t(channel) - 1 : r == 128 ? std::int64_t(channel) + 1 : -1;
         paired = paired || zvIsRelationValue(r);
@@ -596,6 +611,8 @@ const ZorvanStLink::ChangeRole& ZorvanStLink::roleOf(const ZorvanMMSChange* chan
         }
         role.gain = role.set->isItem(kStItemGain, change->ids, change->depth);
         role.notLinked = role.set->isMember(kStListNotLinked, change->ids, change->depth);
+        role.followsOnly = !role.relation && !role.belowToMix && !role.belowToStMix && role.matrixItem == 0 &&
+                           !role.gain && !role.notLinked;
     }
     if (change->depth > 0 && change->depth <= MMS::MAX_LEVELS) {
         std::copy(change->ids, change->ids + change->depth, role.ids);
@@ -614,14 +631,22 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
         context == nullptr || m_access == nullptr || m_pairs == nullptr) {
         return kZvStFail;
     }
-    // Copied: a write below may look at another parameter.
-    const ChangeRole role = roleOf(change);
-    ZorvanStLinkAddressSet* set = role.set;
-    if (set == nullptr) {
+    const std::uint32_t channel = change->indices[0];
+    const ChangeRole& held = roleOf(change);
+    if (held.set == nullptr) {
         return 0;
     }
+    if (held.followsOnly) {
+        // Steps 3 to 5 and 7 do not apply, and nothing below looks at
+        // another parameter's role.
+        const std::int32_t partner = pairedPartnerOf(held.set->getKind(), channel, context);
+        return partner < 0 ? 0
+                           : followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
+    }
+    // Copied: a write below may look at another parameter.
+    const ChangeRole role = held;
+    ZorvanStLinkAddressSet* set = role.set;
     const std::uint32_t kind = set->getKind();
-    const std::uint32_t channel = change->indices[0];
 
     // 3. Relation writes form and break pairs.
     if (role.relation) {
@@ -665,29 +690,39 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     if (role.notLinked) {
         return 0;
     }
+    return followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
+}
+
+HResult ZorvanStLink::followOnPartner(const HVariant& newValue, std::uint32_t channel, std::uint32_t partner,
+                                      const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context)
+{
     std::uint32_t count = 0;
-    MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
     if (context->changed != nullptr && change->depth > 1) {
         // The changed element is at hand: the partner's is the same element
-        // of the other channel.
-        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, static_cast<std::uint32_t>(partner), &other))) {
+        // of the other channel, written as with a cleared context (writer
+        // 0, its results added to this write's) without copying the
+        // context.
+        const std::uint8_t writer = context->writerId;
+        context->writerId = 0;
+        if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, partner, context))) {
             ++count;
         }
-        context->result |= other.result;
+        context->writerId = writer;
         // The channel itself is stored again in the link class; while it
         // still holds the value (the write just put it there) that store
         // succeeds without a change, and is counted without being made.
-        HVariant current;
-        if (hlib_succeeded(m_access->getChangedValueAt(&current, 0, channel, context)) && current == newValue) {
+        bool holds = false;
+        if (hlib_succeeded(m_access->changedValueEquals(&holds, newValue, 0, channel, context)) && holds) {
             ++count;
         } else if (!hlib_failed(m_access->setChangedValueAt(newValue, 0, channel, context))) {
             ++count;
         }
         return count;
     }
+    MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
     std::uint32_t idx[MMS::MAX_LEVELS] = {};
     (void)copyIndices(idx, change->depth, change->indices);
-    idx[0] = static_cast<std::uint32_t>(partner);
+    idx[0] = partner;
     if (!hlib_failed(writeAt(newValue, change->ids, idx, change->depth, &other))) {
         ++count;
     }
@@ -945,10 +980,7 @@ HResult ZorvanStLink::sendsToMix(const HVariant& value, std::uint32_t kind, std:
     }
     const std::uint32_t m = change->indices[1];
     const std::uint32_t receiver = stereoMix ? kStLinkStMix : kStLinkMix;
-    if (!isPairedChannel(receiver, m, context)) {
-        return 0;
-    }
-    const std::int32_t mp = partnerOf(receiver, m, context);
+    const std::int32_t mp = pairedPartnerOf(receiver, m, context);
     if (mp < 0) {
         return 0;
     }
@@ -957,9 +989,8 @@ HResult ZorvanStLink::sendsToMix(const HVariant& value, std::uint32_t kind, std:
     (void)writeIds(value, change, channel, std::uint32_t(mp), &other, &count);
     (void)writeIds(value, change, channel, m, context, &count);
     const ZorvanStLinkAddressSet* set = getAddressSet(kind);
-    const std::int32_t p = partnerOf(kind, channel, context);
-    if (p >= 0 && isPairedChannel(kind, channel, context) &&
-        !set->isMember(kStListNotLinked, change->ids, change->depth)) {
+    const std::int32_t p = pairedPartnerOf(kind, channel, context);
+    if (p >= 0 && !set->isMember(kStListNotLinked, change->ids, change->depth)) {
         (void)writeIds(value, change, std::uint32_t(p), std::uint32_t(mp), &other, &count);
         (void)writeIds(value, change, std::uint32_t(p), m, &other, &count);
     }
@@ -974,11 +1005,12 @@ HResult ZorvanStLink::sendsToMatrix(const HVariant& value, std::uint32_t kind, s
         return 0;
     }
     const std::uint32_t x = change->indices[1];
-    const std::int32_t p = isPairedChannel(kind, channel, context) ? partnerOf(kind, channel, context) : -1;
+    const std::int32_t p = pairedPartnerOf(kind, channel, context);
     std::uint32_t count = 0;
     MMS::MMS_PLUGIN_STRUCT other = zorvanClearedContext(context);
-    if (isPairedChannel(kStLinkMatrix, x, context) && partnerOf(kStLinkMatrix, x, context) >= 0) {
-        const std::uint32_t xp = std::uint32_t(partnerOf(kStLinkMatrix, x, context));
+    const std::int32_t matrixPartner = pairedPartnerOf(kStLinkMatrix, x, context);
+    if (matrixPartner >= 0) {
+        const auto xp = static_cast<std::uint32_t>(matrixPartner);
         (void)writeIds(value, change, channel, xp, &other, &count);
         (void)writeIds(value, change, channel, x, context, &count);
         if (p >= 0) {

@@ -140,6 +140,10 @@ private:
     HResult gainLink(const HVariant& value, std::uint32_t kind, std::uint32_t channel, std::uint32_t partner,
                      const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
     bool isDirectlyBelow(std::uint32_t kind, std::uint32_t item, const ZorvanMMSChange* change) const;
+    // The change repeated on the partner and the channel stored again in
+    // the link class: the number of writes made.
+    HResult followOnPartner(const HVariant& newValue, std::uint32_t channel, std::uint32_t partner,
+                            const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
 
     MMSFUNC::FieldCollection* m_fields;
     ZorvanMMSStLinkInfo* m_pairs;
@@ -148,6 +152,8 @@ private:
     // identifier), searched in a row on every linked write.
     std::vector<std::pair<std::uint32_t, ZorvanStLinkAddressSet*>> m_byRootId;
     std::uint32_t m_channels[kStLinkKindCount] = {};
+    // Per kind, set with m_sets in attach: its set has a resolved relation.
+    bool m_hasRelation[kStLinkKindCount] = {};
     std::uint32_t m_gainUnlinkIds[2][MMS::MAX_LEVELS] = {};
     std::uint32_t m_gainUnlinkDepth[2] = {};
     std::vector<ZorvanStLinkOtherField*> m_observers;
@@ -172,6 +178,8 @@ private:
         std::uint32_t matrixItem = 0;  // 0: none
         bool gain = false;
         bool notLinked = false;
+        // None of the above: the change only follows on the partner.
+        bool followsOnly = false;
     };
     const ChangeRole& roleOf(const ZorvanMMSChange* change);
     ChangeRole m_lastRole;

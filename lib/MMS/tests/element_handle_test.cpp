@@ -205,6 +205,34 @@ TEST(ElementHandle, AfterAReloadWritesReachTheNewMemory)
     EXPECT_EQ(-41, v.toInt());
 }
 
+// The same element written again and again marks the other tasks once; a
+// reload gives a new memory whose first write marks them again.
+TEST(ElementHandle, AfterAReloadTheFirstWriteMarksTheOtherTasks)
+{
+    HResult r = 1;
+    auto field = MmsTest::makeField(handleXml(), nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    ASSERT_EQ(0u, field->addTask(0, 2, 1, false));
+    ASSERT_EQ(0u, field->addTask(0, 3, 1, false));
+    const std::vector<std::uint32_t> level = handleIds(field.get(), "Ch/Level");
+    const std::uint32_t idx[2] = {1, 0};
+    MMS::ElementHandle h;
+    ASSERT_EQ(0u, field->resolveElement(&h, "Mixing", level.data(), idx, 2));
+    ASSERT_EQ(0x100u, field->setValueAt(&h, i32(-40), 1, false, 0, 2, nullptr));
+    ASSERT_EQ(0x100u, field->setValueAt(&h, i32(-41), 1, false, 0, 2, nullptr));
+    bool dirty = false;
+    ASSERT_EQ(0u, field->testDirty(&dirty, "Mixing", level.data(), idx, 2, false, 3));
+    EXPECT_TRUE(dirty);
+
+    ASSERT_EQ(0u, handleReload(field.get(), handleXml()));
+    ASSERT_EQ(0u, field->clearAllDirty("Mixing", 3));
+    ASSERT_EQ(0x100u, field->setValueAt(&h, i32(-41), 1, false, 0, 2, nullptr));
+    ASSERT_EQ(0u, field->testDirty(&dirty, "Mixing", level.data(), idx, 2, false, 3));
+    EXPECT_TRUE(dirty);
+    ASSERT_EQ(0u, field->testDirty(&dirty, "Mixing", level.data(), idx, 2, false, 2));
+    EXPECT_FALSE(dirty);
+}
+
 TEST(ElementHandle, AfterANewDefinitionWritesFollowTheElement)
 {
     HResult r = 1;

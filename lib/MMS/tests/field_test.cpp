@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <shared_mutex>
+#include <thread>
 
 namespace {
 
@@ -215,6 +218,60 @@ TEST(MmsField, RefusedLockFailsTheOperation)
         ASSERT_EQ(0u, field->getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
         EXPECT_EQ(writeRefused ? 1 : 40, v.toInt());
         ASSERT_FALSE(hlib_failed(field->setValue(u32(1), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr)));
+    }
+}
+
+// The field lock as the editor's is: shared readers together, writers
+// alone; control is taken with exclusive here.
+class ReadersWriterMutex : public MMS::IMutex {
+public:
+    HResult lockShared() override { return m_mutex.lock_shared(), 0; }
+    HResult unlockShared() override { return m_mutex.unlock_shared(), 0; }
+    HResult reservedShared() override { return 0; }
+    HResult lockExclusive() override { return m_mutex.lock(), 0; }
+    HResult unlockExclusive() override { return m_mutex.unlock(), 0; }
+    HResult reservedExclusive() override { return 0; }
+    HResult lockControl() override { return 0; }
+    HResult unlockControl() override { return 0; }
+    HResult reservedControl() override { return 0; }
+
+private:
+    std::shared_mutex m_mutex;
+};
+
+// Two tasks read and clear their flags together at the shared level while a
+// third writes: every value written last is seen dirty by both readers in
+// the end, however the reads fell between the writes.
+TEST(MmsField, ReadersOfTwoTasksTogetherMissNoWrite)
+{
+    ReadersWriterMutex lock;
+    HResult r = 1;
+    auto field = MmsTest::makeField(kSmallXml, nullptr, &lock, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    for (std::uint32_t key : {1u, 2u, 3u}) {
+        ASSERT_EQ(0u, field->addTask(0, key, 1, false));
+    }
+    const std::uint32_t ids[1] = {0};
+    std::atomic<bool> done{false};
+    const auto reader = [&](std::uint32_t key) {
+        while (!done.load()) {
+            HVariant v;
+            (void)field->getValue(&v, nullptr, nullptr, ids, ids, 1, true, key);
+        }
+    };
+    std::thread first(reader, 2u);
+    std::thread second(reader, 3u);
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+        (void)field->setValue(u32(n % 200), nullptr, ids, ids, 1, 1, false, 0, 1, nullptr);
+    }
+    done.store(true);
+    first.join();
+    second.join();
+    ASSERT_EQ(0x100u, field->setValue(u32(250), nullptr, ids, ids, 1, 1, false, 0, 1, nullptr));
+    for (std::uint32_t key : {2u, 3u}) {
+        bool dirty = false;
+        ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, ids, 1, false, key));
+        EXPECT_TRUE(dirty) << "task " << key;
     }
 }
 

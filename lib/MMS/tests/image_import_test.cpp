@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -382,6 +383,58 @@ TEST(MmsImageImportChecks, KnownTagsWithAnotherSizeAreStillChecked)
         EXPECT_TRUE(hlib_failed(field->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr,
                                                    0, nullptr, nullptr, nullptr, 0, 2, false, 0, 0)));
         EXPECT_EQ(before, exportWholeRoot(*field));
+    }
+}
+
+// The identity in an image's header is the hash of the tag block the image
+// carries: for the whole root in this host's byte order and in the other
+// one, and for one element and all elements of an array collection.
+TEST(MmsImageExport, TheHeaderIdentityIsTheHashOfTheTagsCarried)
+{
+    HResult r = 1;
+    auto field = MmsTest::makeField(kImportXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t otherOrder = MMS::hostIsBigEndian() ? MMS::BYTE_ORDER_LITTLE : MMS::BYTE_ORDER_BIG;
+    const std::uint32_t channels[1] = {5};
+    const std::uint32_t third[1] = {2};
+    struct ExportCase {
+        const char* name;
+        const std::uint32_t* ids;
+        const std::uint32_t* indices;
+        std::uint32_t count;
+        bool wholeArray;
+        std::uint32_t order;
+    };
+    const ExportCase cases[] = {
+        {"whole root", nullptr, nullptr, 0, true, MMS::BYTE_ORDER_NATIVE},
+        {"whole root in the other byte order", nullptr, nullptr, 0, true, otherOrder},
+        {"one channel", channels, third, 1, false, MMS::BYTE_ORDER_NATIVE},
+        {"every channel", channels, third, 1, true, MMS::BYTE_ORDER_NATIVE},
+    };
+    char rootHash[MMS::HASH_SIZE] = {};
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint32_t size = 0;
+        ASSERT_EQ(0u, field->getImageSize(&size, nullptr, c.ids, c.count, c.wholeArray));
+        std::vector<std::uint8_t> image(size);
+        std::uint32_t written = 0;
+        ASSERT_EQ(0u, field->exportImage(image.data(), &written, size, nullptr, c.ids, c.indices, c.count,
+                                         c.wholeArray, false, c.order, 0, false, nullptr));
+        ASSERT_EQ(size, written);
+        const auto& h = *reinterpret_cast<const MMS::ImageHeader*>(image.data());
+        std::uint32_t tagSize = h.tagSize;
+        if (c.order == otherOrder) {
+            tagSize = (tagSize >> 24) | ((tagSize >> 8) & 0xFF00u) | ((tagSize << 8) & 0xFF0000u) | (tagSize << 24);
+        }
+        ASSERT_LE(std::uint64_t{MMS::IMAGE_HEADER_SIZE} + tagSize, image.size());
+        char expected[MMS::HASH_SIZE] = {};
+        MMS::hashToText(expected, image.data() + MMS::IMAGE_HEADER_SIZE, tagSize);
+        EXPECT_EQ(0, std::memcmp(expected, h.hash, MMS::HASH_SIZE));
+        if (c.ids == nullptr && c.order == MMS::BYTE_ORDER_NATIVE) {
+            std::memcpy(rootHash, h.hash, MMS::HASH_SIZE);
+        } else {
+            EXPECT_NE(0, std::memcmp(rootHash, h.hash, MMS::HASH_SIZE));  // other tags, another identity
+        }
     }
 }
 

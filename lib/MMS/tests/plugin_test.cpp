@@ -1,3 +1,4 @@
+#include "mms_ElementHandle.h"
 #include "mms_test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ public:
     HResult lockShared() override { return ++shared, 0; }
     HResult unlockShared() override { return --shared, 0; }
     HResult reservedShared() override { return 0; }
-    HResult lockExclusive() override { return ++exclusive, 0; }
+    HResult lockExclusive() override { return ++exclusive, ++exclusiveTaken, 0; }
     HResult unlockExclusive() override { return --exclusive, 0; }
     HResult reservedExclusive() override { return 0; }
     HResult lockControl() override { return ++control, 0; }
@@ -32,6 +33,7 @@ public:
     int shared = 0;
     int exclusive = 0;
     int control = 0;
+    int exclusiveTaken = 0;
 };
 
 // Stereo pair: a change of Fader in one element is copied into the other.
@@ -52,6 +54,8 @@ public:
         exclusiveHeld = m_lock != nullptr && m_lock->exclusive > 0;
         lastNew = newValue.toInt();
         lastPrevious = previousValue.toInt();
+        newType = newValue.getType();
+        previousType = previousValue.getType();
         hadReason = reason != nullptr;
         if (count != 1 || ids[0] != 0) {
             return 0;  // only the fader is linked
@@ -66,6 +70,8 @@ public:
     bool hadReason = false;
     std::int32_t lastNew = 0;
     std::int32_t lastPrevious = 0;
+    HVariant::Type newType = HVariant::Empty;
+    HVariant::Type previousType = HVariant::Empty;
     HResult partnerResult = 0;
     MMS::LinkTableEntry m_table[3] = {
         {"Nope", {}, 0, false}, {"Fader", {}, 0, false}, {"Missing/Fader", {}, 0, false}};
@@ -152,6 +158,36 @@ TEST_F(MmsPluginTest, LinkRunsInsideTheWriteUnderTheLock)
     const std::uint32_t solo[2] = {0, 1};
     EXPECT_EQ(0x100u, field->setValue(i32(1), nullptr, solo, idx, 2, 3, false, 0, 7, nullptr));
     EXPECT_EQ(2, plugin.calls);
+}
+
+// A write through a located element takes the field lock once, at the
+// exclusive level, for the store, the link pass and the partner's store;
+// the plug-in gets the new and previous values as reads give them.
+TEST_F(MmsPluginTest, AWriteTakesTheLockOnceForItsLinks)
+{
+    const std::uint32_t ids[2] = {0, 0};
+    const std::uint32_t idx[2] = {0, 0};
+    MMS::ElementHandle fader;
+    ASSERT_EQ(0u, field->resolveElement(&fader, nullptr, ids, idx, 2));
+    ASSERT_EQ(0x900u, field->setValueAt(&fader, i32(-20), 3, false, 0, 7, nullptr));
+    lock.exclusiveTaken = 0;
+    EXPECT_EQ(0x900u, field->setValueAt(&fader, i32(-30), 3, false, 0, 7, nullptr));
+    EXPECT_EQ(1, lock.exclusiveTaken);
+    EXPECT_EQ(0, lock.exclusive);
+    EXPECT_EQ(0, lock.shared);
+    EXPECT_EQ(0, lock.control);
+    EXPECT_EQ(-30, plugin.lastNew);
+    EXPECT_EQ(-20, plugin.lastPrevious);
+    EXPECT_EQ(HVariant::Int32, plugin.newType);
+    EXPECT_EQ(HVariant::Int32, plugin.previousType);
+    // Clamped to the maximum, unsigned input: the plug-in sees the stored value.
+    EXPECT_EQ(0xB00u, field->setValueAt(&fader, HVariant(std::uint32_t(40000)), 3, false, 0, 7, nullptr));
+    EXPECT_EQ(10, plugin.lastNew);
+    EXPECT_EQ(-30, plugin.lastPrevious);
+    HVariant partner;
+    const std::uint32_t partnerIdx[2] = {1, 0};
+    ASSERT_EQ(0u, field->getValue(&partner, nullptr, nullptr, ids, partnerIdx, 2, false, 0));
+    EXPECT_EQ(10, partner.toInt());
 }
 
 }  // namespace

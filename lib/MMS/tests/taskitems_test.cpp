@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class TaskItemListTest : public ::testing::Test {
@@ -153,6 +155,111 @@ TEST_F(TaskItemListTest, ImportFlags)
     ASSERT_EQ(0u, list.hasImportFlags(&flag, 3));
     EXPECT_TRUE(flag);
     EXPECT_EQ(0x80000002u, list.hasImportFlags(&flag, 77));
+}
+
+// A run of positions is marked in every bitmap exactly as the positions
+// one by one would be: the change class, the origin and the runs that start
+// or end inside a byte.
+TEST_F(TaskItemListTest, ARunIsMarkedAsItsPositionsOneByOne)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 7, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 2, 8, 1));  // refuses imports
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 9, 1));
+    const std::uint32_t keys[] = {7, 8, 9};
+    const auto snapshot = [this, &keys]() {
+        std::vector<std::uint8_t> bytes;
+        for (const std::uint32_t key : keys) {
+            const std::uint8_t* bitmap = list.getTaskDirtyMem(key);
+            bytes.insert(bytes.end(), bitmap, bitmap + 4);
+        }
+        return bytes;
+    };
+    const auto clearAll = [this, &keys]() {
+        for (const std::uint32_t key : keys) {
+            (void)list.clearTaskDirty(key);
+        }
+    };
+    const struct {
+        std::uint64_t first;
+        std::uint64_t count;
+    } runs[] = {{0, 32}, {3, 1}, {5, 11}, {8, 8}, {7, 10}, {30, 2}, {12, 0}};
+    for (const auto& run : runs) {
+        for (const std::uint32_t changeClass : {0u, 2u}) {
+            for (const bool includeOrigin : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "run " << run.first << "+" << run.count << ", class "
+                                                << changeClass << ", origin included " << includeOrigin);
+                clearAll();
+                (void)list.setDirtyFlagRange(changeClass, run.first, run.count, 7, includeOrigin, false);
+                const std::vector<std::uint8_t> byRange = snapshot();
+                clearAll();
+                for (std::uint64_t p = run.first; p < run.first + run.count; ++p) {
+                    (void)list.setDirtyFlags(changeClass, &p, 1, 7, includeOrigin, false);
+                }
+                EXPECT_EQ(snapshot(), byRange);
+                std::uint32_t marked = 0;
+                for (std::uint64_t p = 0; p < 32; ++p) {
+                    marked += MMS::testFlagBit(list.getTaskDirtyMem(9), p) ? 1 : 0;
+                }
+                EXPECT_EQ(run.count, marked);
+            }
+        }
+    }
+}
+
+// The same positions marked again reach every task whose bitmap went to a
+// reader since, whichever tasks and in whichever order, and never the
+// origin's own.
+TEST_F(TaskItemListTest, MarkingAgainReachesEveryTaskThatHandedOutItsBitmap)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 7, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 8, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 9, 1));
+    const std::uint64_t positions[3] = {2, 9, 30};
+    const auto markAll = [&]() { (void)list.setDirtyFlags(0, positions, 3, 7, false, false); };
+    // Looked at through bitmaps fetched once, so that looking hands nothing
+    // out.
+    const std::uint8_t* const bitmaps[3] = {list.getTaskDirtyMem(7), list.getTaskDirtyMem(8),
+                                            list.getTaskDirtyMem(9)};
+    const auto marked = [&](std::uint32_t key) {
+        std::uint32_t n = 0;
+        for (const std::uint64_t p : positions) {
+            n += MMS::testFlagBit(bitmaps[key - 7], p) ? 1 : 0;
+        }
+        return n;
+    };
+    const auto clearByReader = [&](std::uint32_t key) {
+        for (const std::uint64_t p : positions) {
+            (void)MMS::setFlagBit(list.getTaskDirtyMem(key), p, false);
+        }
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> readers;
+        bool wholeClear;
+    } rounds[] = {
+        {"one task", {8}, false},
+        {"the other task", {9}, false},
+        {"both tasks", {9, 8}, false},
+        {"one task cleared whole", {9}, true},
+        {"the origin's own task", {7}, false},
+        {"nobody", {}, false},
+    };
+    markAll();
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        for (const std::uint32_t key : round.readers) {
+            if (round.wholeClear) {
+                ASSERT_EQ(0u, list.clearTaskDirty(key));
+            } else {
+                clearByReader(key);
+            }
+        }
+        markAll();
+        markAll();
+        EXPECT_EQ(3u, marked(8));
+        EXPECT_EQ(3u, marked(9));
+        EXPECT_EQ(0u, marked(7));
+    }
 }
 
 }  // namespace

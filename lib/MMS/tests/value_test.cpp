@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using MmsTest::i32;
@@ -310,3 +313,167 @@ TEST_F(MmsValueTest, ResetToDefaultsMarksChanges)
 }
 
 }  // namespace
+
+// The same element written again without a read in between is not marked
+// again, as its flags are all still set; every way a reader clears flags
+// makes the next write mark them anew.
+TEST_F(MmsValueTest, AWriteAfterAReaderClearedFlagsMarksThemAgain)
+{
+    const std::uint32_t ids[2] = {kInCh, 0};
+    const std::uint32_t idx[2] = {2, 1};
+    std::uint32_t found[5];
+    std::uint32_t foundIdx[5];
+    std::uint32_t count = 0;
+    std::vector<std::uint8_t> image(4096);
+    std::uint32_t written = 0;
+    HVariant read;
+    bool dirty = false;
+    const struct {
+        const char* name;
+        std::function<void()> clear;
+    } readers[] = {
+        {"a read that clears", [&] { (void)field->getValue(&read, nullptr, nullptr, ids, idx, 2, true, 8); }},
+        {"a test that clears", [&] { (void)field->testDirty(&dirty, nullptr, ids, idx, 2, true, 8); }},
+        {"a search that clears",
+         [&] {
+             while (!hlib_failed(
+                 field->findNextDirty(found, foundIdx, &count, 5, nullptr, nullptr, nullptr, 0, true, 8))) {
+             }
+         }},
+        {"clearing everything", [&] { (void)field->clearAllDirty(nullptr, 8); }},
+        {"an export that clears",
+         [&] {
+             (void)field->exportImage(image.data(), &written, static_cast<std::uint32_t>(image.size()), nullptr,
+                                      ids, idx, 1, false, true, 0, 8, false, nullptr);
+         }},
+    };
+    std::int32_t value = -10;
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+        ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+        reader.clear();
+        ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
+        ASSERT_FALSE(dirty);
+        ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+        EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
+        EXPECT_TRUE(dirty);
+        EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 1, false, 8));
+        EXPECT_TRUE(dirty) << "the collection element above";
+        EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 7));
+        EXPECT_FALSE(dirty) << "the writer's own task";
+    }
+    // A ring of two: the write after an advance marks the next bitmap.
+    ASSERT_EQ(0u, field->addTask(0, 9, 2, false));
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    ASSERT_EQ(0u, field->advanceDirtyWrite(9));
+    ASSERT_EQ(0u, field->advanceDirtyRead(9));
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 9));
+    ASSERT_FALSE(dirty);
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 9));
+    EXPECT_TRUE(dirty);
+    // A task added later with nothing marked sees the next write, and so
+    // does a task removed and added again.
+    ASSERT_EQ(0u, field->addTask(0, 10, 1, false));
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 10));
+    EXPECT_TRUE(dirty);
+    ASSERT_EQ(0u, field->removeTask(8));
+    ASSERT_EQ(0u, field->addTask(0, 8, 1, false));
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
+    EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
+    EXPECT_TRUE(dirty);
+}
+
+// Whole numbers of every width and signedness, and bits sharing bytes, are
+// stored as the adjustment answers for them, in their own bytes only: a
+// write answers the adjustment's code (and "changed" when the stored value
+// differs), reads back the adjusted value and leaves every other element as
+// it was.
+TEST(MmsWholeNumberWrites, StoreWhatTheAdjustmentAnswersInTheirOwnBytes)
+{
+    const char* const xml =
+        "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+        "<parameter name=\"I8\" type=\"int8_t\"/>"
+        "<parameter name=\"B0\" type=\"bit\"/>"
+        "<parameter name=\"B1\" type=\"bit\"><default>1</default></parameter>"
+        "<parameter name=\"B2\" type=\"bit\"/>"
+        "<parameter name=\"I16\" type=\"int16_t\"><minimum>-300</minimum><maximum>300</maximum><step>7</step>"
+        "<nominal>0</nominal></parameter>"
+        "<parameter name=\"U8\" type=\"uint8_t\"/>"
+        "<parameter name=\"I32\" type=\"int32_t\"/>"
+        "<parameter name=\"U16\" type=\"uint16_t\"><minimum>10</minimum><maximum>60000</maximum>"
+        "<default>10</default></parameter>"
+        "<parameter name=\"U32\" type=\"uint32_t\"/>"
+        "<parameter name=\"B3\" type=\"bit\"><default>1</default></parameter>"
+        "<collection name=\"Ch\" arraysize=\"3\">"
+        "<parameter name=\"U16\" type=\"uint16_t\" arraysize=\"2\"/>"
+        "<parameter name=\"On\" type=\"bit\"/>"
+        "<parameter name=\"I8\" type=\"int8_t\"><minimum>-100</minimum><maximum>100</maximum></parameter>"
+        "</collection>"
+        "</collections></function>";
+    HResult made = 1;
+    const auto field = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &made);
+    ASSERT_EQ(0u, made);
+    struct Element {
+        std::uint32_t ids[2];
+        std::uint32_t indices[2];
+        std::uint32_t count;
+    };
+    std::vector<Element> elements;
+    for (std::uint32_t id = 0; id < 10; ++id) {
+        elements.push_back({{id, 0}, {0, 0}, 1});
+    }
+    for (std::uint32_t ch = 0; ch < 3; ++ch) {
+        elements.push_back({{10, 0}, {ch, 0}, 2});
+        elements.push_back({{10, 0}, {ch, 1}, 2});
+        elements.push_back({{10, 1}, {ch, 0}, 2});
+        elements.push_back({{10, 2}, {ch, 0}, 2});
+    }
+    const auto read = [&field](const Element& e) {
+        HVariant v;
+        EXPECT_FALSE(hlib_failed(field->getValue(&v, nullptr, nullptr, e.ids, e.indices, e.count, false, 0)));
+        return v;
+    };
+    const HVariant inputs[] = {i32(-70000), i32(-301), i32(-129), i32(-128), i32(-1), i32(0), i32(1), i32(2),
+                               i32(13),     i32(127),  i32(128),  i32(255),  i32(256), i32(65535), i32(65536),
+                               u32(0x7FFFFFFFu), u32(0x80000000u), u32(0xFFFFFFFFu), u32(300), u32(9)};
+    const std::uint32_t adjusts[] = {0, MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN,
+                                     MMS::ADJUST_REFUSE_OFF_STEP};
+    for (std::size_t target = 0; target < elements.size(); ++target) {
+        const Element& e = elements[target];
+        for (const HVariant& input : inputs) {
+            for (const std::uint32_t adjust : adjusts) {
+                SCOPED_TRACE(testing::Message() << "element " << target << ", input " << input.toInt() << " ("
+                                                << (input.getType() == HVariant::Int32 ? "Int32" : "UInt32")
+                                                << "), adjust " << adjust);
+                std::vector<HVariant> before;
+                for (const Element& other : elements) {
+                    before.push_back(read(other));
+                }
+                HVariant expected(input);
+                const HResult adjusted = field->adjustValue(&expected, nullptr, e.ids, e.count, adjust);
+                const HResult r = field->setValue(input, nullptr, e.ids, e.indices, e.count, 1, false, adjust, 0,
+                                                  nullptr);
+                for (std::size_t i = 0; i < elements.size(); ++i) {
+                    const HVariant now = read(elements[i]);
+                    if (i != target || hlib_failed(adjusted)) {
+                        EXPECT_EQ(before[i].getType(), now.getType()) << "element " << i;
+                        EXPECT_EQ(before[i].toInt(), now.toInt()) << "element " << i;
+                    }
+                }
+                if (hlib_failed(adjusted)) {
+                    EXPECT_EQ(adjusted, r);
+                    continue;
+                }
+                const HVariant now = read(e);
+                EXPECT_EQ(expected.getType(), now.getType());
+                EXPECT_EQ(expected.toInt(), now.toInt());
+                const bool changed = before[target].toInt() != now.toInt();
+                EXPECT_EQ(adjusted | (changed ? 0x100u : 0u), r);
+            }
+        }
+    }
+}

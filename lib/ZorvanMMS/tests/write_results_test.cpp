@@ -4,9 +4,10 @@
 // changed (an image digest per field and the values the widest task sees
 // dirty), the elements each of five tasks sees dirty (tasks refusing link or
 // import changes, and one left out as the writer's origin), the change
-// notices and the element ordinals told to the order notifier. The record is
-// checked in (data/write_results.txt); a difference prints the whole record
-// of the run.
+// notices and the element ordinals told to the order notifier. The records
+// are checked in (data/write_results.txt, and data/write_results_sends.txt
+// for sends to mix and matrix pairs); a difference prints the whole record of
+// the run.
 #include "links_test_support.h"
 
 #include "zv_source_dir.h"
@@ -59,6 +60,8 @@ struct WriteCase {
     std::uint32_t indices[4];
     std::int32_t value;
     const char* text;  // a string value instead of `value` when set
+    const char* secondPairPath = nullptr;  // a second relation written to 128 on secondPairChannel, or null
+    std::uint32_t secondPairChannel = 0;
 };
 
 const WriteCase kWriteCases[] = {
@@ -88,6 +91,28 @@ const WriteCase kWriteCases[] = {
     {"mix fader level, paired", "Mix/Signal/Relation", 2, "Mix/Fader/Level", {2, 0}, -800, nullptr},
     {"stereo-in fader level", nullptr, 0, "StInChannel/Fader/Level", {1, 0}, -900, nullptr},
     {"group fader switch", nullptr, 0, "Group/Fader/On", {4, 0}, 0, nullptr},
+};
+
+// Sends of paired and unpaired channels to mix, stereo mix and matrix pairs
+// (the partner's sends to both mixes or matrices follow), and the gain of a
+// stereo input; kept in data/write_results_sends.txt.
+const WriteCase kSendCases[] = {
+    {"input send to a mix pair from a paired channel", "InputChannel/Signal/Relation", 10, "InputChannel/ToMix/Level",
+     {10, 2}, -300, nullptr, "Mix/Signal/Relation", 2},
+    {"input send switch to a mix pair from a paired channel", "InputChannel/Signal/Relation", 10,
+     "InputChannel/ToMix/On", {10, 3}, 0, nullptr, "Mix/Signal/Relation", 2},
+    {"input send to a stereo mix pair, unpaired", nullptr, 0, "InputChannel/ToStMix/Level", {10, 4}, -400, nullptr},
+    {"input send to a stereo mix pair, paired", "InputChannel/Signal/Relation", 10, "InputChannel/ToStMix/Level",
+     {11, 5}, -450, nullptr},
+    {"mix send to a matrix pair, unpaired mix", "Matrix/Signal/Relation", 0, "Mix/ToMatrix/Level", {2, 0}, -700,
+     nullptr},
+    {"mix send to a matrix pair, paired mix", "Matrix/Signal/Relation", 0, "Mix/ToMatrix/Level", {2, 1}, -650,
+     nullptr, "Mix/Signal/Relation", 2},
+    {"mix send pan to a matrix pair, paired mix", "Matrix/Signal/Relation", 2, "Mix/ToMatrix/Pan", {3, 2}, 30,
+     nullptr, "Mix/Signal/Relation", 2},
+    {"mix send switch to an unpaired matrix, paired mix", "Mix/Signal/Relation", 2, "Mix/ToMatrix/On", {2, 1}, 0,
+     nullptr},
+    {"stereo-in gain", nullptr, 0, "StInChannel/Input/Gain", {2, 0}, 600, nullptr},
 };
 
 std::uint32_t writeImageDigest(MMS::Field* field)
@@ -166,6 +191,10 @@ std::string writeRecordOf(const WriteCase& c)
         const HResult pr = m.mix(c.pairPath, HVariant(std::int32_t(128)), {c.pairChannel});
         s << "  pairing result " << std::hex << pr << std::dec << "\n";
     }
+    if (c.secondPairPath != nullptr) {
+        const HResult pr = m.mix(c.secondPairPath, HVariant(std::int32_t(128)), {c.secondPairChannel});
+        s << "  second pairing result " << std::hex << pr << std::dec << "\n";
+    }
     for (std::uint32_t index : linkstest::Memory::kLinked) {
         for (std::uint32_t key = 1; key <= 5; ++key) {
             (void)m.field(index)->clearAllDirty(m.root(index), key);
@@ -215,13 +244,14 @@ std::string writeRecordOf(const WriteCase& c)
     return s.str();
 }
 
-TEST(WriteResults, MatchTheRecordForPairedAndUnpairedWritesOfEveryKind)
+template <std::size_t N>
+void writeExpectRecord(const WriteCase (&cases)[N], const char* name)
 {
     std::string actual;
-    for (const WriteCase& c : kWriteCases) {
+    for (const WriteCase& c : cases) {
         actual += writeRecordOf(c);
     }
-    const std::string file = zvSourceDir() + "/lib/ZorvanMMS/tests/data/write_results.txt";
+    const std::string file = zvSourceDir() + "/lib/ZorvanMMS/tests/data/" + name;
     std::ifstream in(file, std::ios::binary);
     std::stringstream expected;
     expected << in.rdbuf();
@@ -245,6 +275,16 @@ TEST(WriteResults, MatchTheRecordForPairedAndUnpairedWritesOfEveryKind)
         }
         ADD_FAILURE() << "this run:\n" << actual;
     }
+}
+
+TEST(WriteResults, MatchTheRecordForPairedAndUnpairedWritesOfEveryKind)
+{
+    writeExpectRecord(kWriteCases, "write_results.txt");
+}
+
+TEST(WriteResults, MatchTheRecordForSendsToPairedMixesAndMatrices)
+{
+    writeExpectRecord(kSendCases, "write_results_sends.txt");
 }
 
 }  // namespace

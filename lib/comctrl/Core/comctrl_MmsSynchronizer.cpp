@@ -292,11 +292,18 @@ bool MmsSynchronizer::growWork(std::uint32_t size)
   return true;
 }
 
-void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId)
+void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId,
+                                    bool deferLocalId)
 {
   RootEntry* e = findEntry(root);
   if (e != nullptr && (e->flags & kLocal) != 0) {
     e->flags |= kAnnounced;
+    e->flags &= static_cast<std::uint8_t>(~kIdPending);
+    if (deferLocalId && localId == nullptr && id != nullptr) {
+      std::memcpy(e->peerId, id, 16);
+      e->flags = static_cast<std::uint8_t>((e->flags & ~kIdDiffers) | kIdPending);
+      return;
+    }
     std::uint8_t ownId[16];
     std::uint8_t ownDigest[16];
     if (localId == nullptr && !hlib_failed(rootInfo(root, ownId, ownDigest))) localId = ownId;
@@ -320,6 +327,40 @@ void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, co
   std::strncpy(added.name, root, 24);
   m_Roots.push_back(added);
   m_Roots.resize(m_Roots.size() + 2);
+}
+
+bool MmsSynchronizer::localRootId(const char* root, std::uint8_t id[16])
+{
+  m_WorkRoot.clear();
+  std::uint32_t size = 0;
+  if (hlib_failed(m_pFacade->getExportSize(root, MmsAddress{}, &size)) || size < MMS_IMAGE_HEADER_SIZE ||
+      !growWork(size)) {
+    return false;
+  }
+  std::uint32_t written = 0;
+  if (hlib_failed(m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written)) ||
+      written < MMS_IMAGE_HEADER_SIZE || written > size) {
+    return false;
+  }
+  for (int i = 0; i < 16; ++i) {
+    id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
+                                      mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
+  }
+  m_WorkRoot.assign(root, ::strnlen(root, 24));
+  m_WorkSize = written;
+  return true;
+}
+
+bool MmsSynchronizer::idDiffers(RootEntry& e)
+{
+  if ((e.flags & kIdPending) != 0) {
+    e.flags &= static_cast<std::uint8_t>(~(kIdPending | kIdDiffers));
+    std::uint8_t own[16];
+    if (localRootId(e.name, own) && std::memcmp(own, e.peerId, 16) != 0) {
+      e.flags |= kIdDiffers;
+    }
+  }
+  return (e.flags & kIdDiffers) != 0;
 }
 
 HResult MmsSynchronizer::buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
@@ -568,7 +609,7 @@ HResult MmsSynchronizer::sendChange(std::uint8_t* area, std::uint32_t capacity, 
   // area goes first on the next poll, when the queue has drained. One that
   // does not fit even then can never go out and is spent.
   if (m_HeldChange.valid) {
-    const RootEntry* e = findEntry(m_HeldChange.root);
+    RootEntry* e = findEntry(m_HeldChange.root);
     if (e != nullptr && (e->flags & kLocal) != 0 && (e->flags & kAnnounced) != 0) {
       const ChangeOutcome outcome = emitChange(*e, m_HeldChange.range, m_HeldChange.address, area, capacity, length);
       if (outcome == ChangeOutcome::NoRoom && capacity > m_HeldChange.capacity) {
@@ -588,7 +629,7 @@ HResult MmsSynchronizer::sendChange(std::uint8_t* area, std::uint32_t capacity, 
       m_HeldChange.valid = false;
     }
   }
-  for (const RootEntry& e : m_Roots) {
+  for (RootEntry& e : m_Roots) {
     if ((e.flags & kLocal) == 0 || (e.flags & kAnnounced) == 0) continue;
     bool range = false;
     if (hlib_failed(m_pFacade->isRangeChange(e.name, &range))) continue;
@@ -617,11 +658,11 @@ HResult MmsSynchronizer::sendChange(std::uint8_t* area, std::uint32_t capacity, 
   return 0;
 }
 
-MmsSynchronizer::ChangeOutcome MmsSynchronizer::emitChange(const RootEntry& e, bool range, const MmsAddress& address,
+MmsSynchronizer::ChangeOutcome MmsSynchronizer::emitChange(RootEntry& e, bool range, const MmsAddress& address,
                                                            std::uint8_t* area, std::uint32_t capacity,
                                                            std::uint32_t* length)
 {
-  const bool useText = (e.flags & kIdDiffers) != 0;
+  const bool useText = idDiffers(e);
   if (range) {
     const HResult r = buildImage(e.name, address, useText, kMmsOriginSync, area, capacity, length);
     if (!hlib_failed(r)) return ChangeOutcome::Sent;
@@ -706,8 +747,8 @@ HResult MmsSynchronizer::sendFull(std::uint8_t* area, std::uint32_t capacity, st
   }
   char name[MMS_ROOT_NAME_SIZE] = {};
   if (hlib_failed(m_pFacade->getRootName(m_FullRoot, name))) return 0x80000000u;
-  const RootEntry* e = findEntry(name);
-  const bool useText = e != nullptr && (e->flags & kIdDiffers) != 0;
+  RootEntry* e = findEntry(name);
+  const bool useText = e != nullptr && idDiffers(*e);
   const HResult r = buildImage(name, MmsAddress{}, useText, kMmsOriginSync, area, capacity, length);
   if (hlib_failed(r)) return r;
   ++m_FullRoot;
@@ -1123,6 +1164,12 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         const char* root = summary.root;
         const std::uint8_t* id = summary.id;
         const std::uint8_t* digest = summary.digest;
+        if (m_State != State::SyncSending) {
+          // Receiving: nothing of this side's root is needed until the phase
+          // is over.
+          recordSummary(root, id, nullptr, true);
+          return 0;
+        }
         // One export of the local root serves the identity check, the
         // digest check and the image sent.
         RootEntry* e = findEntry(root);
@@ -1131,7 +1178,6 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         const bool local = e != nullptr && (e->flags & kLocal) != 0;
         const bool known = local && !hlib_failed(rootInfo(root, localId, localDigest));
         recordSummary(root, id, known ? localId : nullptr);
-        if (m_State != State::SyncSending) return 0;
         e = findEntry(root);
         if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has
         if (!known || std::memcmp(localDigest, digest, 16) == 0) {

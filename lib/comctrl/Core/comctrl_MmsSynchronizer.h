@@ -43,6 +43,9 @@ public:
   static constexpr std::uint8_t kLocal = 0x40;
   static constexpr std::uint8_t kAnnounced = 0x20;
   static constexpr std::uint8_t kIdDiffers = 0x01;
+  // The peer's identity of the root is held and not yet compared with this
+  // side's (kIdDiffers is then worked out when first read).
+  static constexpr std::uint8_t kIdPending = 0x02;
 
   static constexpr std::uint32_t kOurListEndAcked = 0x4000000;
   // Smallest bound of the images held during a synchronisation (bytes).
@@ -93,14 +96,26 @@ private:
   struct RootEntry {
     std::uint8_t flags = 0;
     char name[MMS_ROOT_NAME_SIZE] = {};
+    std::uint8_t peerId[16] = {};  // with kIdPending: the identity the peer announced
   };
   struct ValuePacket;
 
   void setState(State s);
   void rebuildRootTable();
   RootEntry* findEntry(const char* name);
-  // localId: this side's identity of the root when already known.
-  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr);
+  // localId: this side's identity of the root when already known. A side
+  // receiving the images (deferLocalId) only holds the peer's identity: its
+  // own is read when kIdDiffers is first needed (idDiffers), after the
+  // phase, so that the synchronisation neither exports nor hashes the root
+  // for it.
+  void recordSummary(const char* root, const std::uint8_t* id, const std::uint8_t* localId = nullptr,
+                     bool deferLocalId = false);
+  // The root's identities differ (addresses go as text); works out a
+  // pending comparison first.
+  [[nodiscard]] bool idDiffers(RootEntry& e);
+  // This side's identity of the root, from the header of its export (no
+  // compare, no digest).
+  [[nodiscard]] bool localRootId(const char* root, std::uint8_t id[16]);
   // After a whole root arrived and was imported: the bytes received are held
   // with their digest unknown, computed from them later (computeUnknownDigests
   // when the owner finds the time, or else when the digest is first asked
@@ -127,7 +142,7 @@ private:
   // spent without a packet (filtered, or nothing can carry it), skipped (the
   // root has nothing to send for it), or no room for it in the area.
   enum class ChangeOutcome { Sent, Spent, Skipped, NoRoom };
-  [[nodiscard]] ChangeOutcome emitChange(const RootEntry& e, bool range, const MmsAddress& address, std::uint8_t* area,
+  [[nodiscard]] ChangeOutcome emitChange(RootEntry& e, bool range, const MmsAddress& address, std::uint8_t* area,
                                          std::uint32_t capacity, std::uint32_t* length);
   [[nodiscard]] HResult sendFull(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   void endPhaseBit(std::uint32_t bit, std::uint32_t other);

@@ -370,6 +370,56 @@ TEST(MmsSync, DifferentImageIdsSendAddressText)
   EXPECT_EQ(fb.get(0, 6), 66u);
 }
 
+// A field that counts its exports and the address texts asked of it.
+class CountingFakeField : public ComCoreFakeField {
+public:
+  using ComCoreFakeField::ComCoreFakeField;
+  HResult exportImage(const char* root, const ComControl::MmsAddress& a, std::uint8_t* buffer, std::uint32_t size,
+                      std::uint32_t* written) override
+  {
+    ++exports;
+    return ComCoreFakeField::exportImage(root, a, buffer, size, written);
+  }
+  HResult getAddressText(const char* root, const ComControl::MmsAddress& a, std::string* text) override
+  {
+    ++texts;
+    return ComCoreFakeField::getAddressText(root, a, text);
+  }
+  int exports = 0;
+  int texts = 0;
+};
+
+// The side that receives the images exports its root once in the phase (for
+// its own summary), not again for the peer's: the identities are compared
+// after the phase, and its online changes go out with address text exactly
+// when they differ.
+TEST(MmsSync, TheReceivingSideComparesImageIdsAfterThePhase)
+{
+  for (const bool idsDiffer : {false, true}) {
+    SCOPED_TRACE(idsDiffer ? "image ids differ" : "same image ids");
+    ComCoreFakeField sender({"Mixing"}, 8, 1);
+    CountingFakeField receiver({"Mixing"}, 8, idsDiffer ? 9 : 1);
+    sender.fillAll(4);
+    MmsTestOwner owner;
+    MmsSynchronizer a, b;
+    ASSERT_TRUE(setUpMixingPair(a, &sender, &owner, b, &receiver, &owner));
+    ComCoreMemoryLink link(1, 1024);
+    link.add(0, a, b);
+    ASSERT_EQ(a.startSync(false), 0u);
+    link.pump();
+    ASSERT_EQ(a.getState(), 2);
+    ASSERT_EQ(b.getState(), 2);
+    EXPECT_EQ(receiver.wholeImage(0).size(), sender.wholeImage(0).size());
+    EXPECT_EQ(receiver.get(0, 5), 4005u);
+    EXPECT_EQ(receiver.exports, 1);
+    receiver.localSet(0, 6, 66);
+    ASSERT_EQ(b.sendChanges(), 0u);
+    link.pump();
+    EXPECT_EQ(sender.get(0, 6), 66u);
+    EXPECT_EQ(receiver.texts > 0, idsDiffer);
+  }
+}
+
 // Parameters marked in the communication filter image are not sent online.
 TEST(MmsSync, FilteredParametersStayLocal)
 {
