@@ -2,9 +2,11 @@
 // offscreen with the QZ6 from its start dialog, offline, in a temporary home,
 // left alone for 30 s beside a minimal Qt window (a QWidget shown and its
 // event loop) over the same 30 s. Both run as child processes of this
-// program (this same program with an argument); CPU time is read from
-// /proc/<pid>/stat (utime + stime), wake-ups are the voluntary context
-// switches of every thread from /proc/<pid>/task/<tid>/status. Checked first:
+// program (this same program with an argument); CPU time is the sum of
+// every thread's time on a CPU from /proc/<pid>/task/<tid>/schedstat (in
+// ns; /proc/<pid>/stat's utime + stime in clock ticks where it is missing),
+// wake-ups are the voluntary context switches of every thread from
+// /proc/<pid>/task/<tid>/status. Checked first:
 // both children say they are ready (the editor once its working screens are
 // open and its memory is built from the system data whose settings lie
 // beside this program) and are still running at the end.
@@ -162,8 +164,19 @@ IdleSample idleSample(pid_t pid)
     }
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     s.cpuSeconds = (std::stod(f[11]) + std::stod(f[12])) / tick;
+    // The scheduler's own count of each thread's time on a CPU, in ns: the
+    // clock ticks above are 10 ms each, a third of the goal over 30 s.
+    double runNs = 0;
+    bool allRun = true;
     QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream sched(tasks.filePath(tid).toStdString() + "/schedstat");
+        double ns = 0;
+        if (sched >> ns) {
+            runNs += ns;
+        } else {
+            allRun = false;
+        }
         std::ifstream status(tasks.filePath(tid).toStdString() + "/status");
         std::string line;
         while (std::getline(status, line)) {
@@ -171,6 +184,9 @@ IdleSample idleSample(pid_t pid)
                 s.wakeups += std::stoull(line.substr(std::strlen("voluntary_ctxt_switches:")));
             }
         }
+    }
+    if (allRun && runNs > 0) {
+        s.cpuSeconds = runNs / 1e9;
     }
     s.ok = true;
     return s;

@@ -152,14 +152,9 @@ HResult ParameterAddressCache::setAddress(PAWidget& widget, const QString& text)
     QString expanded = text;
     (void)expand(widget, expanded);
     if (expanded == m_resolved && !m_resolved.isNull()) {
-        return 0;
+        return expanded.isEmpty() ? 0x80000000u : 0;
     }
-    const HResult r = bind(widget, expanded);
-    if (hlib_failed(r)) {
-        return 0x80000000u;
-    }
-    m_resolved = expanded;
-    return 0;
+    return rebind(widget, expanded);
 }
 
 HResult ParameterAddressCache::refresh(PAWidget& widget)
@@ -169,7 +164,19 @@ HResult ParameterAddressCache::refresh(PAWidget& widget)
     if (expanded == m_resolved) {
         return 0;
     }
+    return rebind(widget, expanded);
+}
+
+HResult ParameterAddressCache::rebind(PAWidget& widget, const QString& expanded)
+{
     const HResult r = bind(widget, expanded);
+    if (expanded.isEmpty()) {
+        // Expanded to nothing (a macro that names nothing yet): bound to
+        // nothing, and kept so, so that the next expansion to the address
+        // bound before binds it again.
+        m_resolved = QLatin1String("");
+        return 0x80000000u;
+    }
     if (hlib_failed(r)) {
         return 0x80000000u;
     }

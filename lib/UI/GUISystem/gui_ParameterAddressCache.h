@@ -26,7 +26,9 @@ public:
     HResult setAddress(PAWidget& widget, const QString& text);
     // Expands the requested address again and rebinds when it changed. A
     // failed binding keeps the old resolved address as well, so that the slot
-    // binds once the models arrive.
+    // binds once the models arrive. An address that expands to nothing
+    // (setAddress as well) leaves the slot bound to nothing and asks the
+    // models nothing; its resolved address is then empty.
     HResult refresh(PAWidget& widget);
     HResult bind(PAWidget& widget, const QString& expanded);
     HResult unbind(PAWidget& widget, bool keepText = false);
@@ -43,6 +45,8 @@ public:
     bool isNodeBinding() const { return m_model != nullptr && !m_nodeIndices.empty(); }
 
 private:
+    HResult rebind(PAWidget& widget, const QString& expanded);
+
     QString m_requested;
     QString m_resolved;
     ModelFramework::IModelDataCollection* m_model = nullptr;

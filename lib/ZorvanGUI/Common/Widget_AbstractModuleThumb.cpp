@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace ZORVAN {
 
@@ -182,6 +183,20 @@ HResult Widget_AbstractModuleThumb::modelValueChangedEvent(std::uint32_t, ModelF
     return 0;
 }
 
+bool Widget_AbstractModuleThumb::awaitsChannel(QString& address) const
+{
+    if (!address.contains(QLatin1Char('#'))) {
+        return false;
+    }
+    std::string collection;
+    std::int32_t memoryIndex = 0;
+    if (!hlib_failed(m_chInfo.getCollection(&collection, &memoryIndex))) {
+        return false;  // the channel is known
+    }
+    address.clear();
+    return true;
+}
+
 HResult Widget_AbstractModuleThumb::setBackgroundCached(bool on)
 {
     if (!on) {
@@ -213,6 +228,7 @@ HResult Widget_AbstractModuleThumb::setBlink(bool on)
     }
     m_blink = on;
     m_steppedOpacity = blinkOpacity();
+    m_blinkStepsToCoverCheck = 0;
     if (on) {
         QTimeLine* line = blinkLine();
         if (line->state() != QTimeLine::Running) {
@@ -278,7 +294,7 @@ void Widget_AbstractModuleThumb::updateBlink()
         return;
     }
     m_steppedOpacity = opacity;
-    if (!isShownOnScreen()) {
+    if (!isShownForBlinkStep()) {
         return;
     }
     QWidget* top = window();
@@ -289,11 +305,42 @@ void Widget_AbstractModuleThumb::updateBlink()
     ++m_blinkRepaints;
     update();
 }
+bool Widget_AbstractModuleThumb::isShownForBlinkStep()
+{
+    // Hidden, or clipped away by the widgets it sits in (a bar scrolled, a
+    // page turned): looked at on every step, which is cheap.
+    bool clippedAway = !isVisible();
+    QRect area = rect();
+    for (const QWidget* w = this; !clippedAway && !w->isWindow() && w->parentWidget() != nullptr;
+         w = w->parentWidget()) {
+        area.translate(w->pos());
+        area &= w->parentWidget()->rect();
+        clippedAway = area.isEmpty();
+    }
+    if (clippedAway) {
+        m_blinkStepsToCoverCheck = 0;  // looked at again as soon as it is back
+        return false;
+    }
+    // Covered by a widget above it (a pop-up, a page over the screen): Qt's
+    // visible region walks every widget above the thumbnail in the window,
+    // so it is asked once per blink period only. A paint of the thumbnail
+    // shows it uncovered at once (see paintEvent); a step drawn under a
+    // cover that came meanwhile only costs that repaint.
+    if (m_blinkStepsToCoverCheck <= 0) {
+        m_blinkCovered = visibleRegion().isEmpty();
+        const int interval = m_blinkLine != nullptr ? qMax(1, m_blinkLine->updateInterval()) : 1;
+        m_blinkStepsToCoverCheck = m_blinkLine != nullptr ? qMax(1, m_blinkLine->duration() / interval) : 1;
+    }
+    --m_blinkStepsToCoverCheck;
+    return !m_blinkCovered;
+}
+
 void Widget_AbstractModuleThumb::focusInEvent(QFocusEvent*) { update(); }
 void Widget_AbstractModuleThumb::focusOutEvent(QFocusEvent*) { update(); }
 
 void Widget_AbstractModuleThumb::paintEvent(QPaintEvent* event)
 {
+    m_blinkCovered = false;  // painted: at least part of it is seen
     if (m_contentsStale) {
         // Marked while it was not shown: read now, before the first paint.
         m_contentsStale = false;

@@ -139,6 +139,18 @@ public Q_SLOTS:
     void updateBlink();
 
 protected:
+    // A thumbnail is made before its channel is set (the bars and screens
+    // set it right after). One that expands its channel's addresses itself
+    // binds them only once it has a channel: until then an address that
+    // names something through a macro ("#SEL_CH", "#SEL_ELEMENT",
+    // "#TARGET_CH" ...: all of a thumbnail's name its channel) expands to
+    // nothing, which binds nothing and asks the memory nothing. True when
+    // the address was emptied so: the expansion stops there. Such a
+    // thumbnail's expandAddress asks this first. (Thumbnails that leave
+    // "#SEL_CH" to the bar or screen above them bind the container's
+    // channel at once.)
+    bool awaitsChannel(QString& address) const;
+
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -147,6 +159,8 @@ protected:
 
 private:
     QTimeLine* blinkLine();
+    // Whether a blink step of the thumbnail can be seen: see updateBlink.
+    bool isShownForBlinkStep();
 
     std::unique_ptr<QPixmap> m_backgroundCache;
     int m_style = 0;
@@ -157,6 +171,8 @@ private:
     QTimeLine* m_blinkLine = nullptr;
     qreal m_steppedOpacity = 1.0;  // the frame's opacity after the last blink step
     int m_blinkRepaints = 0;
+    bool m_blinkCovered = false;     // by a widget above it, when last looked
+    int m_blinkStepsToCoverCheck = 0;  // steps until the cover is looked at again
     QString m_viewName;
     QVariantMap m_viewArgs;
     int m_cornerMask = 0;

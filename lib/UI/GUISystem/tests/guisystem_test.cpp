@@ -435,6 +435,10 @@ public:
     bool expandAddress(QObject* /*origin*/, QString& address) override
     {
         ++asked;
+        if (channel < 0) {
+            address.clear();  // no channel: the address names nothing yet
+            return true;
+        }
         address.replace(QStringLiteral("#CH"), QStringLiteral("InputChannel:%1").arg(channel));
         return true;
     }
@@ -529,6 +533,44 @@ TEST_F(WidgetBaseTest, ARefreshAfterTheMacroChangedRebinds)
     memory.process();
     EXPECT_EQ(w->slots, std::vector<std::uint32_t>{0u});
     EXPECT_EQ(w->intValue(0), -200);
+}
+
+// An address that expands to nothing binds nothing (and asks the model
+// nothing), from the start or after it was bound; expanded to the address
+// it had before, it binds that again.
+TEST_F(WidgetBaseTest, AnAddressExpandedToNothingLeavesTheSlotUnboundUntilItNamesSomethingAgain)
+{
+    const char* level = "/Mixing/InputChannel:10/Fader:0/Level:0";
+    PAWidget root;
+    (void)root.setModels(&memory.models, &memory.expressions);
+    auto* w = new ChannelWidget(&root);
+    root.show();
+    w->channel = -1;
+    EXPECT_EQ(w->setParameterName(QStringLiteral("/Mixing/#CH/Fader:0/Level:0"), 0, true), 0x80000000u);
+    EXPECT_EQ(w->modelData(0), nullptr);
+    EXPECT_EQ(w->refreshParameters(false), 0u);
+    EXPECT_EQ(w->modelData(0), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w->channel = 10;
+        ASSERT_EQ(w->refreshParameters(false), 0u);
+        ASSERT_NE(w->modelData(0), nullptr);
+        EXPECT_STREQ(w->modelData(0)->getAddress(), level);
+        w->slots.clear();
+        ASSERT_TRUE(hlib_succeeded(memory.write(level, HVariant(std::int32_t{-100 - round}))));
+        memory.process();
+        EXPECT_EQ(w->slots, std::vector<std::uint32_t>{0u});
+        EXPECT_EQ(w->intValue(0), -100 - round);
+
+        w->channel = -1;
+        ASSERT_EQ(w->refreshParameters(false), 0u);
+        EXPECT_EQ(w->modelData(0), nullptr);
+        EXPECT_TRUE(w->slot(0)->resolvedAddress().isEmpty());
+        w->slots.clear();
+        ASSERT_TRUE(hlib_succeeded(memory.write(level, HVariant(std::int32_t{-300}))));
+        memory.process();
+        EXPECT_TRUE(w->slots.empty());
+    }
 }
 
 TEST_F(WidgetBaseTest, BadInputGivesResultCodesOrEmptyBindings)

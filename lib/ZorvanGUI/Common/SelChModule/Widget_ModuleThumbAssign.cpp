@@ -38,6 +38,9 @@ Widget_ModuleThumbAssign::~Widget_ModuleThumbAssign() = default;
 
 bool Widget_ModuleThumbAssign::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (!m_chInfo.isValid()) {
         return true;
     }
@@ -178,6 +181,9 @@ Widget_ModuleThumbAutoMixer::~Widget_ModuleThumbAutoMixer() = default;
 
 bool Widget_ModuleThumbAutoMixer::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (m_chInfo.isValid()) {
         address.replace(QStringLiteral("#SEL_CH"), thumbChannelAddress(m_chInfo));
     }

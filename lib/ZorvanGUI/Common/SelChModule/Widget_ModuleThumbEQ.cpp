@@ -83,6 +83,9 @@ Widget_ModuleThumbEQ::~Widget_ModuleThumbEQ() = default;
 
 bool Widget_ModuleThumbEQ::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (m_chInfo.isValid()) {
         address.replace(QStringLiteral("#SEL_CH"), thumbChannelAddress(m_chInfo));
     }

@@ -122,6 +122,9 @@ Widget_ModuleThumbFader::~Widget_ModuleThumbFader() = default;
 
 bool Widget_ModuleThumbFader::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (moduleThumbHasChannel(m_chInfo)) {
         address.replace(QStringLiteral("#SEL_ELEMENT"),
                         QString::fromStdString(m_chInfo.getText(ZorvanChInfo::kStyleRelativeAddress)));

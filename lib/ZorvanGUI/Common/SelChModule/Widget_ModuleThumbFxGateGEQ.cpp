@@ -89,6 +89,9 @@ HResult Widget_ModuleThumbFX::bindAddresses()
 
 bool Widget_ModuleThumbFX::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (m_chInfo.isValid()) {
         address.replace(QStringLiteral("#SEL_CH"), thumbChannelAddress(m_chInfo));
     }
@@ -368,6 +371,9 @@ Widget_ModuleThumbGate::~Widget_ModuleThumbGate() = default;
 
 bool Widget_ModuleThumbGate::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (m_chInfo.isValid()) {
         address.replace(QStringLiteral("#SEL_CH"), thumbChannelAddress(m_chInfo));
     }

@@ -146,6 +146,9 @@ Widget_ModuleThumbInput::~Widget_ModuleThumbInput() = default;
 
 bool Widget_ModuleThumbInput::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (!expandInputPortMacro(address, m_chInfo)) {
         return true;  // no slot port: the address stays unbound
     }
@@ -330,6 +333,9 @@ Widget_ModuleThumbInputPatch::~Widget_ModuleThumbInputPatch() = default;
 
 bool Widget_ModuleThumbInputPatch::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     return inpExpandSelCh(m_chInfo, address);
 }
 
@@ -598,6 +604,9 @@ Widget_ModuleThumbHAGain::~Widget_ModuleThumbHAGain() = default;
 
 bool Widget_ModuleThumbHAGain::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (!expandInputPortMacro(address, m_chInfo)) {
         return true;
     }

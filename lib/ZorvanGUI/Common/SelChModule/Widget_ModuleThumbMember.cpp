@@ -136,6 +136,9 @@ Widget_ModuleThumbMember::~Widget_ModuleThumbMember() = default;
 
 bool Widget_ModuleThumbMember::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (address.contains(QLatin1String("#SEL_RECALL_SAFE")) && m_chInfo.getKind() == ZorvanChInfo::kDCA) {
         address.replace(QStringLiteral("#SEL_RECALL_SAFE"),
                         QStringLiteral("/Setup/RecallSafe:0/QZ:0/DCA:%1").arg(m_chInfo.getIndex()));
@@ -307,6 +310,9 @@ Widget_ModuleThumbOutput::~Widget_ModuleThumbOutput() = default;
 
 bool Widget_ModuleThumbOutput::expandAddress(QObject*, QString& address)
 {
+    if (awaitsChannel(address)) {
+        return true;
+    }
     if (!moduleThumbHasChannel(m_chInfo)) {
         return true;
     }

@@ -759,6 +759,62 @@ TEST_F(ConsoleTest, BlinkStepsRepaintTheThumbnailOnlyWhenItsFrameChanges)
     }
 }
 
+// A blinking thumbnail that cannot be seen asks for no repaints: clipped
+// away by the widget it sits in from the next step on, covered by a widget
+// above it within a period of the pulse; seen again (shown, uncovered) it
+// steps again at once.
+TEST_F(ConsoleTest, BlinkStepsOfAThumbnailNobodySeesAskNoRepaint)
+{
+    ASSERT_EQ(registerResources(), 0u);
+    for (BlinkHost host : {BlinkHost::kWindow, BlinkHost::kGraphicsView}) {
+        SCOPED_TRACE(host == BlinkHost::kWindow ? "own window" : "graphics view");
+        BlinkHostWindow w(host);
+        w.top->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.top));
+        ASSERT_EQ(w.thumb->setBlink(true), 0u);
+        QTimeLine* line = w.thumb->blinkTimeLine();
+        ASSERT_NE(line, nullptr);
+        line->setPaused(true);
+        int ms = 100;
+        line->setCurrentTime(ms);
+        // Steps through n changing frames; the repaints they asked for.
+        auto step = [&](int n) {
+            const int asked = w.thumb->blinkRepaints();
+            for (int i = 0; i < n; ++i) {
+                ms = ms % 900 + 100;  // 100..900 ms and again: each frame differs from the last
+                line->setCurrentTime(ms);
+                QCoreApplication::processEvents();
+            }
+            return w.thumb->blinkRepaints() - asked;
+        };
+        EXPECT_EQ(step(3), 3);
+
+        // Clipped away: its parent's area no longer holds it.
+        QWidget* parent = w.thumb->parentWidget();
+        const QPoint home = w.thumb->pos();
+        w.thumb->move(parent->width() + 10, home.y());
+        EXPECT_EQ(step(25), 0);
+        w.thumb->move(home);
+        EXPECT_EQ(step(3), 3);
+
+        // Covered by an opaque sibling raised above it.
+        auto* cover = new QWidget(parent);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(w.thumb->geometry().adjusted(-4, -4, 4, 4));
+        cover->show();
+        cover->raise();
+        QCoreApplication::processEvents();
+        (void)step(25);  // a period at most to notice
+        EXPECT_EQ(step(25), 0);
+        const int painted = w.thumb->paints;
+        delete cover;
+        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+        EXPECT_EQ(step(3), 3);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.showsFreshPicture());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // On buttons
 

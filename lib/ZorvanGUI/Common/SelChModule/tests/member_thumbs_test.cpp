@@ -100,7 +100,7 @@ TEST_F(MemberThumbs, OutputListsTwoPatchedPortsAndShowsStAndSubOnlyForAStereoMix
     EXPECT_FALSE(none.recallSafeButton()->isVisibleTo(&none));
     QString text = QStringLiteral("#SEL_CH/ToStereo:0/Assign:0");
     EXPECT_TRUE(none.expandAddress(nullptr, text));
-    EXPECT_EQ(text, QStringLiteral("#SEL_CH/ToStereo:0/Assign:0"));
+    EXPECT_TRUE(text.isEmpty()) << "without a channel it names nothing";
 }
 
 TEST_F(MemberThumbs, LibraryShowsThePlaceholderCutsLongTitlesAndPressesTheLibraryKey)

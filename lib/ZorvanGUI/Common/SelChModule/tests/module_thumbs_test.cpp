@@ -19,9 +19,15 @@
 #include "ZorvanMeterPool.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
+#include "gui_ParameterAddressCache.h"
+#include "TempModelData.h"
 
 #include <QPainter>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +240,220 @@ TEST_F(ModuleThumbBars, ChannelCodesOfNoChannelGiveTheFallbacksAndAFiniteDrawing
     EXPECT_TRUE(fader->meterRegion().isEmpty());
     auto* out = static_cast<Widget_ModuleThumbOutput*>(thumbs[7].get());
     EXPECT_EQ(out->patchText(), QStringLiteral("OMNI "));
+}
+
+// The model of the GUI, keeping the addresses it was asked for and found
+// nothing at.
+class LookupCountingModel : public ModelFramework::IModelDataCollection {
+public:
+    explicit LookupCountingModel(ModelFramework::IModelDataCollection& inner) : m_inner(inner) {}
+    std::vector<std::string> missed;
+
+    const char* getName() override { return m_inner.getName(); }
+    bool isNodeAddress(const char* text, unsigned length) override { return m_inner.isNodeAddress(text, length); }
+    HResult getModelData(ModelFramework::IModelData** out, const std::uint32_t* indexAddress,
+                         std::uint32_t wordCount) override
+    {
+        const HResult r = m_inner.getModelData(out, indexAddress, wordCount);
+        if (hlib_failed(r) || *out == nullptr) {
+            missed.emplace_back("(node)");
+        }
+        return r;
+    }
+    HResult getModelDataByPath(ModelFramework::IModelData** out, const char* text, unsigned length) override
+    {
+        const HResult r = m_inner.getModelDataByPath(out, text, length);
+        if (hlib_failed(r) || *out == nullptr) {
+            missed.emplace_back(text, length);
+        }
+        return r;
+    }
+    HResult setValue(const std::uint32_t* indexAddress, std::uint32_t wordCount, const HVariant& value,
+                     unsigned writer) override
+    {
+        return m_inner.setValue(indexAddress, wordCount, value, writer);
+    }
+    HVariant getValue(const std::uint32_t* indexAddress, std::uint32_t wordCount, bool clear,
+                      unsigned char* writerOut, HResult* err) override
+    {
+        return m_inner.getValue(indexAddress, wordCount, clear, writerOut, err);
+    }
+    std::uint32_t getLevelCount(const std::uint32_t* indexAddress, std::uint32_t wordCount) override
+    {
+        return m_inner.getLevelCount(indexAddress, wordCount);
+    }
+    std::uint32_t getIndexCount(const std::uint32_t* indexAddress, std::uint32_t wordCount, std::uint32_t level,
+                                HResult* err) override
+    {
+        return m_inner.getIndexCount(indexAddress, wordCount, level, err);
+    }
+    HResult setAddressIndex(std::uint32_t* indexAddress, std::uint32_t wordCount, std::uint32_t level,
+                            std::uint32_t index) override
+    {
+        return m_inner.setAddressIndex(indexAddress, wordCount, level, index);
+    }
+    std::uint32_t getAddressIndex(const std::uint32_t* indexAddress, std::uint32_t wordCount, std::uint32_t level,
+                                  HResult* err) override
+    {
+        return m_inner.getAddressIndex(indexAddress, wordCount, level, err);
+    }
+    std::uint32_t getAddressLength(HResult* err) override { return m_inner.getAddressLength(err); }
+    HResult parseAddress(std::uint32_t* out, std::uint32_t capacity, const char* text, unsigned maxLength) override
+    {
+        const HResult r = m_inner.parseAddress(out, capacity, text, maxLength);
+        if (hlib_failed(r)) {
+            missed.emplace_back(text, maxLength);
+        }
+        return r;
+    }
+    std::uint32_t getChildCount(const char* path, unsigned maxLength, HResult* err) override
+    {
+        return m_inner.getChildCount(path, maxLength, err);
+    }
+    const char* getChildName(const char* path, unsigned length, std::uint32_t childIndex, unsigned* nameSize,
+                             HResult* err) override
+    {
+        return m_inner.getChildName(path, length, childIndex, nameSize, err);
+    }
+    std::uint32_t getChildArraySize(const char* path, unsigned length, std::uint32_t childIndex,
+                                    HResult* err) override
+    {
+        return m_inner.getChildArraySize(path, length, childIndex, err);
+    }
+    bool isSameNode(const std::uint32_t* a, const std::uint32_t* b) override { return m_inner.isSameNode(a, b); }
+    HResult addNodeObserver(ModelFramework::IModelNodeObserver* observer, const std::uint32_t* indexAddress,
+                            std::uint32_t wordCount) override
+    {
+        return m_inner.addNodeObserver(observer, indexAddress, wordCount);
+    }
+    HResult removeNodeObserver(ModelFramework::IModelNodeObserver* observer, const std::uint32_t* indexAddress,
+                               std::uint32_t wordCount) override
+    {
+        return m_inner.removeNodeObserver(observer, indexAddress, wordCount);
+    }
+
+private:
+    ModelFramework::IModelDataCollection& m_inner;
+};
+
+// The slots of a thumbnail and its children bound to something, by the
+// address they resolved, each checked against a fresh request of that text.
+std::vector<std::string> boundThumbAddresses(UIWidgets::PAWidget& thumb)
+{
+    std::vector<std::string> out;
+    QList<UIWidgets::PAWidget*> widgets = thumb.findChildren<UIWidgets::PAWidget*>();
+    widgets.prepend(&thumb);
+    for (UIWidgets::PAWidget* w : widgets) {
+        for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
+            ModelFramework::IModelData* d = w->modelData(i);
+            if (d == nullptr) {
+                // Unbound: only while its address names nothing in memory.
+                QString expanded = w->slot(i)->requestedAddress();
+                (void)UIWidgets::ParameterAddressCache::expand(*w, expanded);
+                const QByteArray text = expanded.toUtf8();
+                if (!w->slot(i)->isNodeBinding() && !text.isEmpty() && w->model() != nullptr &&
+                    !w->model()->isNodeAddress(text.constData(), static_cast<unsigned>(text.size()))) {
+                    ModelFramework::TempModelData fresh;
+                    (void)w->resolveParameter(fresh, expanded);
+                    EXPECT_FALSE(fresh.isValid()) << "not bound: " << text.constData();
+                }
+                continue;
+            }
+            const QString text = w->slot(i)->resolvedAddress();
+            ModelFramework::TempModelData fresh;
+            EXPECT_EQ(w->resolveParameter(fresh, text), 0u) << text.toStdString();
+            EXPECT_TRUE(fresh.isValid()) << text.toStdString();
+            if (fresh.isValid()) {
+                EXPECT_STREQ(d->getAddress(), fresh.getAddress());
+                EXPECT_TRUE(d->getValue() == fresh.getValue()) << text.toStdString();
+            }
+            out.push_back(text.toStdString());
+        }
+    }
+    return out;
+}
+
+// Every thumbnail a bar makes is made before its channel is set: until then
+// it asks the memory nothing; once set it binds what its channel's addresses
+// name, follows the memory there, and follows every later channel (also one
+// set again after no channel).
+TEST_F(ModuleThumbBars, AThumbnailMadeBeforeItsChannelBindsOnlyOnceTheChannelIsSetAndFollowsIt)
+{
+    auto* host = new UIWidgets::PAWidget(screen->window.rootWidget());
+    std::unique_ptr<UIWidgets::PAWidget> owner(host);
+    ASSERT_NE(host->model(), nullptr);
+    LookupCountingModel counting(*host->model());
+    ASSERT_EQ(host->setModels(&counting, host->expressionCollection()), 0u);
+    int thumbs = 0;
+    int bound = 0;
+    for (std::int32_t kind = ZorvanChInfo::kInput; kind <= 14; ++kind) {
+        QList<std::int32_t> modules = Widget_ChBar::moduleList(kind);
+        if (modules.isEmpty()) {
+            continue;
+        }
+        modules.append(kModuleFader);
+        // The thumbnails that expand their channel's addresses themselves
+        // (the others leave "#SEL_CH" to the bar or screen they sit in).
+        const QList<std::int32_t> own = {kModuleInput, kModuleMember,   kModuleEQ,     kModuleGate,
+                                         kModuleFxReturn, kModuleFx1,  kModuleFx2,    kModuleInsFx,
+                                         kModuleOutput, kModuleAssign, kModuleAutoMixer, kModuleFader};
+        modules.erase(std::remove_if(modules.begin(), modules.end(),
+                                     [&own](std::int32_t m) { return !own.contains(m); }),
+                      modules.end());
+        const ZorvanChInfo first(kind, 0);
+        const ZorvanChInfo second(kind, 1);
+        for (std::int32_t module : modules) {
+            SCOPED_TRACE(QStringLiteral("kind %1 module %2").arg(kind).arg(module).toStdString());
+            ModuleThumbArgs args;
+            args.channel = first;
+            counting.missed.clear();
+            std::unique_ptr<Widget_AbstractModuleThumb> thumb(makeModuleThumb(host, module, args));
+            ASSERT_NE(thumb, nullptr);
+            ++thumbs;
+            for (const std::string& a : counting.missed) {
+                ADD_FAILURE() << "looked up before its channel was set: " << a;
+            }
+            // What it binds before: addresses that name no channel.
+            const std::vector<std::string> before = boundThumbAddresses(*thumb);
+
+            ASSERT_EQ(thumb->setChInfo(first), 0u);
+            const std::vector<std::string> atFirst = boundThumbAddresses(*thumb);
+            for (const std::string& a : before) {
+                EXPECT_NE(std::find(atFirst.begin(), atFirst.end(), a), atFirst.end()) << a;
+            }
+            bound += static_cast<int>(atFirst.size());
+            const std::string firstText = first.getText(ZorvanChInfo::kStyleAddress) + '/';
+            const std::string secondText = second.getText(ZorvanChInfo::kStyleAddress) + '/';
+            auto naming = [](const std::vector<std::string>& list, const std::string& text) {
+                return std::count_if(list.begin(), list.end(),
+                                     [&text](const std::string& a) { return a.find(text) != std::string::npos; });
+            };
+            if (!second.isAvailable()) {
+                continue;
+            }
+            ASSERT_EQ(thumb->setChInfo(second), 0u);
+            const std::vector<std::string> atSecond = boundThumbAddresses(*thumb);
+            EXPECT_EQ(atSecond.size(), atFirst.size());
+            EXPECT_EQ(naming(atSecond, secondText) > 0, naming(atFirst, firstText) > 0);
+            // No channel, then the same channel again: bound as before.
+            (void)thumb->setChInfo(ZorvanChInfo());  // some answer that no channel is theirs
+            ASSERT_EQ(thumb->setChInfo(second), 0u);
+            EXPECT_EQ(boundThumbAddresses(*thumb), atSecond);
+        }
+    }
+    EXPECT_GT(thumbs, 40);
+    EXPECT_GT(bound, 10 * thumbs);
+
+    // The EQ of input 3, made before its channel: once set it shows the
+    // memory and follows it.
+    set("InputChannel/PEQ/On", 0, {2, 0, 0});
+    ModuleThumbArgs args;
+    std::unique_ptr<Widget_AbstractModuleThumb> eq(makeModuleThumb(host, kModuleEQ, args));
+    ASSERT_NE(eq, nullptr);
+    ASSERT_EQ(eq->setChInfo(ZorvanChInfo(ZorvanChInfo::kInput, 2)), 0u);
+    EXPECT_EQ(eq->intValue(2), 0);  // slot 2: the EQ's on
+    set("InputChannel/PEQ/On", 1, {2, 0, 0});
+    EXPECT_EQ(eq->intValue(2), 1);
 }
 
 }  // namespace
