@@ -49,11 +49,15 @@ struct MmsImportJob {
     // Set by a caller that found the element's bytes differing already:
     // importInto need not compare them again.
     bool elementDiffers = false;
-    // Dirty flags still to be set, handed to the holder in batches by
-    // takeFlags: one walk over the tasks per batch instead of one per
-    // element. The import hands over what is left before it returns.
+    // Dirty flags still to be set. A run long enough goes to the holder at
+    // once as a range (whole bytes of each task's bitmap at a time); single
+    // positions and shorter runs are handed over in batches: one walk over
+    // the tasks per batch instead of one per element. The import hands over
+    // what is left before it returns.
     std::uint64_t marks[512];
     std::uint32_t marked = 0;
+    // From this length on a run is marked as a range.
+    static constexpr std::uint32_t kRangeFrom = 16;
 
     MmsImportJob()
     {
@@ -64,8 +68,7 @@ struct MmsImportJob {
     }
     // The flags of an import go through these three: markDirty (count
     // consecutive positions from first), markImported (a collection
-    // element's import and searcher flags) and takeFlags. Runs are handed
-    // over as their positions, since the holder takes no range.
+    // element's import and searcher flags) and takeFlags.
     void markDirty(std::uint64_t first, std::uint32_t count = 1)
     {
         if (holder == nullptr) {
@@ -78,19 +81,17 @@ struct MmsImportJob {
             }
             return;
         }
-        while (count > 0) {
-            const std::uint32_t room = static_cast<std::uint32_t>(sizeof marks / sizeof marks[0]) - marked;
-            const std::uint32_t take = count < room ? count : room;
-            for (std::uint32_t i = 0; i < take; ++i) {
-                marks[marked + i] = first + i;
-            }
-            marked += take;
-            first += take;
-            count -= take;
-            if (marked == sizeof marks / sizeof marks[0]) {
-                takeFlags();
-            }
+        if (count >= kRangeFrom) {
+            (void)holder->setDirtyFlagRange(first, count);
+            return;
         }
+        if (marked + count > sizeof marks / sizeof marks[0]) {
+            takeFlags();
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            marks[marked + i] = first + i;
+        }
+        marked += count;
     }
     void markImported(std::uint64_t position)
     {
