@@ -56,8 +56,10 @@ struct MmsImportJob {
     // what is left before it returns.
     std::uint64_t marks[512];
     std::uint32_t marked = 0;
-    // From this length on a run is marked as a range.
-    static constexpr std::uint32_t kRangeFrom = 16;
+    // From this length on a run is marked as a range: below it, setting the
+    // run's positions one by one in each bitmap costs less than a range's
+    // partial bytes and fills (measured between 16 and 24 over five tasks).
+    static constexpr std::uint32_t kRangeFrom = 20;
 
     MmsImportJob()
     {
@@ -85,13 +87,19 @@ struct MmsImportJob {
             (void)holder->setDirtyFlagRange(first, count);
             return;
         }
-        if (marked + count > sizeof marks / sizeof marks[0]) {
-            takeFlags();
+        while (count > 0) {
+            const std::uint32_t room = static_cast<std::uint32_t>(sizeof marks / sizeof marks[0]) - marked;
+            const std::uint32_t take = count < room ? count : room;
+            for (std::uint32_t i = 0; i < take; ++i) {
+                marks[marked + i] = first + i;
+            }
+            marked += take;
+            first += take;
+            count -= take;
+            if (marked == sizeof marks / sizeof marks[0]) {
+                takeFlags();
+            }
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            marks[marked + i] = first + i;
-        }
-        marked += count;
     }
     void markImported(std::uint64_t position)
     {

@@ -302,6 +302,59 @@ const ChangeRow kImportChangeRows[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, MmsImageImport, ::testing::ValuesIn(kImportChangeRows),
                          [](const ::testing::TestParamInfo<ChangeRow>& row) { return row.param.name; });
 
+// Far more changed elements than one batch of positions holds, in runs of
+// every length up to beyond the one marked as a range: first 64 runs of 8
+// (a batch filled to its last place by runs) followed by a single element,
+// then runs of 1 to 20 with gaps of 1 to 3. Every changed element is dirty
+// for both tasks and every other one clean.
+TEST(MmsImageImportRuns, ManyRunsMarkExactlyTheirElements)
+{
+    const char* const xml =
+        "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+        "<parameter name=\"Curve\" type=\"uint32_t\" arraysize=\"3000\"></parameter>"
+        "</collections></function>";
+    constexpr std::uint32_t kValues = 3000;
+    HResult r = 1;
+    auto source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    auto target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    for (const std::uint32_t key : kTaskKeys) {
+        ASSERT_EQ(0u, target->addTask(0, key, 1, false));
+    }
+    std::vector<bool> changes(kValues, false);
+    std::uint32_t v = 0;
+    for (std::uint32_t run = 0; run < 64; ++run, ++v) {
+        for (std::uint32_t k = 0; k < 8; ++k) changes[v++] = true;
+    }
+    changes[v] = true;
+    v += 2;
+    for (std::uint32_t length = 1, gap = 1; v < kValues; length = length % 20 + 1, gap = gap % 3 + 1) {
+        for (std::uint32_t k = 0; k < length && v < kValues; ++k) changes[v++] = true;
+        v += gap;
+    }
+    const std::uint32_t curve[1] = {0};
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        if (changes[i]) {
+            const std::uint32_t index[1] = {i};
+            ASSERT_FALSE(
+                hlib_failed(source->setValue(u32(i + 1), nullptr, curve, index, 1, 1, false, 0, 0, nullptr)));
+        }
+    }
+    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+    ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
+                                                 nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
+    EXPECT_EQ(image, exportWholeRoot(*target));
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        const std::uint32_t index[1] = {i};
+        for (const std::uint32_t key : kTaskKeys) {
+            bool dirty = !changes[i];
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, curve, index, 1, false, key));
+            EXPECT_EQ(changes[i], dirty) << "value " << i << ", task " << key;
+        }
+    }
+}
+
 // A bit whose range holds it at 1 keeps 1 when an image clears it (the
 // image is edited: no memory of this definition can hold the 0), while a
 // bit beside it in the same byte takes the image's 0.
