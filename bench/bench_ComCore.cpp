@@ -594,6 +594,129 @@ void BM_MemorySyncGenerated(benchmark::State& state)
 BENCHMARK(BM_MemorySyncGenerated)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(3);
 
+// One generated 1 MiB root read by five tasks takes images in which runs of
+// range(0) consecutive values differ, every other run: half of the values
+// change on each import, and the five tasks' dirty flags of their elements are
+// set. The tasks' flags are cleared between imports, as their readers do. The
+// floor does what any import of these images must do: compare the values with
+// a held copy (64 at once, word by word where they differ) into a bitmap of
+// the changed ones, copy the differing blocks into the held copy and lay that
+// bitmap into five task bitmaps.
+void BM_ImportChangedRunsFiveTasks(benchmark::State& state)
+{
+  const auto run = static_cast<std::uint32_t>(state.range(0));
+  const std::string xml = benchGeneratedDefinition(1);
+  ComCoreFieldLock lock;
+  ComCoreFieldTrigger trigger;
+  HResult made = 0;
+  std::unique_ptr<MMS::Field> field = comCoreTextField(&trigger, &lock, "Big", xml, &made);
+  constexpr std::uint32_t kTasks = 5;
+  bool ok = made == 0;
+  for (std::uint32_t t = 0; t < kTasks && ok; ++t) {
+    ok = field->addTask(0, 20 + t, 1, false) == 0;
+  }
+  std::uint32_t size = 0;
+  std::uint32_t dataBytes = 0;
+  ok = ok && !hlib_failed(field->getImageSize(&size, "Big", nullptr, 0, true)) &&
+       !hlib_failed(field->getDataSize(&dataBytes, "Big"));
+  std::vector<std::uint8_t> a(size);
+  std::uint32_t written = 0;
+  ok = ok && !hlib_failed(field->exportImage(a.data(), &written, size, "Big", nullptr, nullptr, 0, true, false,
+                                             MMS::BYTE_ORDER_LITTLE, 0, false, nullptr));
+  if (!ok || written < dataBytes) {
+    state.SkipWithError("the generated memory cannot be built");
+    return;
+  }
+  a.resize(written);
+  const std::uint32_t dataStart = written - dataBytes;
+  const std::uint32_t values = dataBytes / 4;
+  std::vector<std::uint8_t> b = a;
+  for (std::uint32_t v = 0; v < values; ++v) {
+    if ((v / run) % 2 == 0) {
+      const std::uint32_t other = v * 2654435761u + 1u;
+      std::memcpy(&b[dataStart + std::size_t(v) * 4], &other, 4);
+    }
+  }
+  const auto import = [&](const std::vector<std::uint8_t>& image) {
+    return field->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0, "Big", nullptr,
+                              nullptr, 0, 7, false, MMS::IMPORT_NO_NOTICE, 0);
+  };
+  const auto clearTasks = [&]() {
+    for (std::uint32_t t = 0; t < kTasks; ++t) (void)field->clearAllDirty("Big", 20 + t);
+  };
+  // The check: the import succeeds and the root then exports the image's values.
+  std::vector<std::uint8_t> back(written);
+  std::uint32_t backWritten = 0;
+  const HResult first = import(b);
+  if (hlib_failed(first) ||
+      hlib_failed(field->exportImage(back.data(), &backWritten, written, "Big", nullptr, nullptr, 0, true, false,
+                                     MMS::BYTE_ORDER_LITTLE, 0, false, nullptr)) ||
+      backWritten != written || std::memcmp(back.data() + dataStart, b.data() + dataStart, dataBytes) != 0) {
+    state.SkipWithError("the import does not take the image's values");
+    return;
+  }
+  clearTasks();
+
+  // The floor, on a held copy of the values.
+  std::vector<std::uint8_t> held(a.begin() + dataStart, a.end());
+  std::vector<std::uint64_t> changed((values + 63) / 64);
+  std::vector<std::vector<std::uint64_t>> bitmaps(kTasks, std::vector<std::uint64_t>(changed.size()));
+  double floor = 1e30;
+  for (int pass = 0; pass < 20; ++pass) {
+    const std::vector<std::uint8_t>& image = pass % 2 == 0 ? b : a;
+    for (auto& bitmap : bitmaps) std::fill(bitmap.begin(), bitmap.end(), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::uint8_t* from = image.data() + dataStart;
+    for (std::size_t w = 0; w < changed.size(); ++w) {
+      const auto block = static_cast<std::uint32_t>(w * 64);
+      const std::uint32_t n = std::min(64u, values - block);
+      std::uint64_t bits = 0;
+      if (std::memcmp(held.data() + std::size_t(block) * 4, from + std::size_t(block) * 4, std::size_t(n) * 4) == 0) {
+        changed[w] = 0;
+        continue;
+      }
+      for (std::uint32_t j = 0; j < n; ++j) {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        std::memcpy(&x, held.data() + std::size_t(block + j) * 4, 4);
+        std::memcpy(&y, from + std::size_t(block + j) * 4, 4);
+        bits |= std::uint64_t{x != y} << j;
+      }
+      changed[w] = bits;
+      std::memcpy(held.data() + std::size_t(block) * 4, from + std::size_t(block) * 4, std::size_t(n) * 4);
+    }
+    for (auto& bitmap : bitmaps) {
+      for (std::size_t w = 0; w < changed.size(); ++w) bitmap[w] |= changed[w];
+    }
+    benchmark::DoNotOptimize(held.data());
+    benchmark::DoNotOptimize(bitmaps.data());
+    floor = std::min(floor, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+
+  bool useA = true;
+  double total = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t>& image = useA ? a : b;
+    useA = !useA;
+    const auto t0 = std::chrono::steady_clock::now();
+    const HResult r = import(image);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (hlib_failed(r)) {
+      state.SkipWithError("an import failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    clearTasks();
+  }
+  const double mean = total / static_cast<double>(state.iterations());
+  state.counters["product_ms"] = mean * 1000.0;
+  state.counters["floor_ms"] = floor * 1000.0;
+  state.counters["ratio"] = mean / floor;
+}
+BENCHMARK(BM_ImportChangedRunsFiveTasks)->Arg(1)->Arg(8)->Arg(16)->Arg(24)->Arg(32)->Arg(64)->Arg(1024)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
 // The floor alone: the QZ6 memory's root images over an open connection.
 void BM_RawTcpSameBytes(benchmark::State& state)
 {

@@ -49,11 +49,17 @@ struct MmsImportJob {
     // Set by a caller that found the element's bytes differing already:
     // importInto need not compare them again.
     bool elementDiffers = false;
-    // Dirty flags still to be set, handed to the holder in batches by
-    // takeFlags: one walk over the tasks per batch instead of one per
-    // element. The import hands over what is left before it returns.
+    // Dirty flags still to be set. A run long enough goes to the holder at
+    // once as a range (whole bytes of each task's bitmap at a time); single
+    // positions and shorter runs are handed over in batches: one walk over
+    // the tasks per batch instead of one per element. The import hands over
+    // what is left before it returns.
     std::uint64_t marks[512];
     std::uint32_t marked = 0;
+    // From this length on a run is marked as a range: below it, setting the
+    // run's positions one by one in each bitmap costs less than a range's
+    // partial bytes and fills (measured between 16 and 24 over five tasks).
+    static constexpr std::uint32_t kRangeFrom = 20;
 
     MmsImportJob()
     {
@@ -64,8 +70,7 @@ struct MmsImportJob {
     }
     // The flags of an import go through these three: markDirty (count
     // consecutive positions from first), markImported (a collection
-    // element's import and searcher flags) and takeFlags. Runs are handed
-    // over as their positions, since the holder takes no range.
+    // element's import and searcher flags) and takeFlags.
     void markDirty(std::uint64_t first, std::uint32_t count = 1)
     {
         if (holder == nullptr) {
@@ -76,6 +81,10 @@ struct MmsImportJob {
             if (marked == sizeof marks / sizeof marks[0]) {
                 takeFlags();
             }
+            return;
+        }
+        if (count >= kRangeFrom) {
+            (void)holder->setDirtyFlagRange(first, count);
             return;
         }
         while (count > 0) {

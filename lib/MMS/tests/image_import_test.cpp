@@ -18,7 +18,8 @@ using MmsTest::i32;
 using MmsTest::u32;
 
 // Bits with and without a range, an array of 32-bit values, nested array
-// collections, a text, and a bit whose range keeps it at 1.
+// collections, a text, a bit whose range keeps it at 1, and long arrays of
+// values and bits after the channels.
 const char* const kImportXml =
     "<function name=\"Mixing\" stringsize=\"64\"><collections>"
     "<parameter name=\"Gain\" type=\"int16_t\" arraysize=\"3\"><minimum>-100</minimum><maximum>100</maximum>"
@@ -35,6 +36,10 @@ const char* const kImportXml =
     "<parameter name=\"Pan\" type=\"int8_t\"><minimum>-63</minimum><maximum>63</maximum></parameter>"
     "<parameter name=\"Sw\" type=\"bit\"></parameter>"
     "</collection>"
+    "</collection>"
+    "<collection name=\"Bank\" arraysize=\"2\">"
+    "<parameter name=\"Curve\" type=\"uint32_t\" arraysize=\"37\"></parameter>"
+    "<parameter name=\"Leds\" type=\"bit\" arraysize=\"45\"></parameter>"
     "</collection>"
     "</collections></function>";
 
@@ -58,9 +63,15 @@ const char* const kShiftedXml =
     "<parameter name=\"Sw\" type=\"bit\"></parameter>"
     "</collection>"
     "</collection>"
+    "<collection name=\"Bank\" arraysize=\"2\">"
+    "<parameter name=\"Curve\" type=\"uint32_t\" arraysize=\"37\"></parameter>"
+    "<parameter name=\"Leds\" type=\"bit\" arraysize=\"45\"></parameter>"
+    "</collection>"
     "</collections></function>";
 
 constexpr std::uint32_t kTaskKey = 6;
+constexpr std::uint32_t kOtherTaskKey = 9;
+constexpr std::uint32_t kTaskKeys[] = {kTaskKey, kOtherTaskKey};
 constexpr std::uint8_t kImportWriter = 2;
 
 std::vector<std::uint8_t> exportWholeRoot(MMS::IField& f)
@@ -136,7 +147,7 @@ class MmsImageImport : public ::testing::TestWithParam<ChangeRow> {};
 // A source and a target memory of the same definition (or the target of
 // another one): the source changes some elements, its whole-root image goes
 // into the target. Every element whose value differed takes the source's
-// value and is dirty for the target's task with its collection elements;
+// value and is dirty for each of the target's tasks with its collection elements;
 // every other element and collection element stays clean. A second import of
 // the same image changes and marks nothing.
 void checkImportMarks(const char* targetXml, const ChangeRow& row)
@@ -148,6 +159,7 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
     auto target = MmsTest::makeField(targetXml, &trigger, nullptr, "Mixing", &r);
     ASSERT_EQ(0u, r);
     ASSERT_EQ(0u, target->addTask(0, kTaskKey, 1, false));
+    ASSERT_EQ(0u, target->addTask(0, kOtherTaskKey, 1, false));
     const std::vector<ImportElement> sourceElements = importElements(*source);
     ASSERT_GT(sourceElements.size(), 60u);
     for (std::uint32_t ordinal = 0; ordinal < sourceElements.size(); ++ordinal) {
@@ -199,9 +211,11 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
         HVariant expected = s != nullptr ? importValue(*source, *s) : before[i];
         const bool changed = !expected.isEqual(before[i]);
         EXPECT_TRUE(now.isEqual(expected));
-        bool dirty = false;
-        ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, false, kTaskKey));
-        EXPECT_EQ(changed, dirty);
+        for (const std::uint32_t key : kTaskKeys) {
+            bool dirty = false;
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, false, key));
+            EXPECT_EQ(changed, dirty) << "task " << key;
+        }
         if (changed) {
             EXPECT_EQ(kImportWriter, writer);
             anyChanged = true;
@@ -224,12 +238,14 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
             if (!seen.insert(prefix).second) continue;
             SCOPED_TRACE(prefix);
             const bool expected = dirtyCollections.count(prefix) != 0;
-            bool dirty = false;
-            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, l + 1, false, kTaskKey));
-            EXPECT_EQ(expected, dirty);
-            bool imported = false;
-            ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, t.ids, t.indices, l + 1, false, kTaskKey));
-            EXPECT_EQ(expected, imported);
+            for (const std::uint32_t key : kTaskKeys) {
+                bool dirty = false;
+                ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, l + 1, false, key));
+                EXPECT_EQ(expected, dirty) << "task " << key;
+                bool imported = false;
+                ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, t.ids, t.indices, l + 1, false, key));
+                EXPECT_EQ(expected, imported) << "task " << key;
+            }
         }
     }
     if (std::string(targetXml) == kImportXml) {
@@ -238,8 +254,10 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
 
     // Cleared, then the same image again: nothing changes, nothing is marked.
     for (const ImportElement& t : targetElements) {
-        bool dirty = false;
-        ASSERT_FALSE(hlib_failed(target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, true, kTaskKey)));
+        for (const std::uint32_t key : kTaskKeys) {
+            bool dirty = false;
+            ASSERT_FALSE(hlib_failed(target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, true, key)));
+        }
     }
     trigger.raises.clear();
     const std::vector<std::uint8_t> settled = exportWholeRoot(*target);
@@ -249,9 +267,11 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
     EXPECT_TRUE(trigger.raises.empty());  // no change, no notice
     for (const ImportElement& t : targetElements) {
         SCOPED_TRACE(t.path);
-        bool dirty = true;
-        ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, false, kTaskKey));
-        EXPECT_FALSE(dirty);
+        for (const std::uint32_t key : kTaskKeys) {
+            bool dirty = true;
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, t.ids, t.indices, t.count, false, key));
+            EXPECT_FALSE(dirty) << "task " << key;
+        }
     }
 }
 
@@ -272,10 +292,68 @@ const ChangeRow kImportChangeRows[] = {
     {"BitsOnly", [](std::uint32_t, std::uint32_t type) { return type == MMS::TYPE_BIT; }},
     {"OneDeepElement", [](std::uint32_t ordinal, std::uint32_t) { return ordinal == 40; }},
     {"RunsOfTwo", [](std::uint32_t ordinal, std::uint32_t) { return ordinal % 5 < 2; }},
+    // Runs of 29 elements from places that move against the bitmaps' bytes:
+    // most runs begin and end within a byte and cover whole bytes between.
+    {"LongRunsAcrossBitmapBytes", [](std::uint32_t ordinal, std::uint32_t) { return ordinal % 40 < 29; }},
+    // Long runs broken by one unchanged element at places that move.
+    {"LongRunsWithGaps", [](std::uint32_t ordinal, std::uint32_t) { return ordinal % 19 != 7; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, MmsImageImport, ::testing::ValuesIn(kImportChangeRows),
                          [](const ::testing::TestParamInfo<ChangeRow>& row) { return row.param.name; });
+
+// Far more changed elements than one batch of positions holds, in runs of
+// every length up to beyond the one marked as a range: first 64 runs of 8
+// (a batch filled to its last place by runs) followed by a single element,
+// then runs of 1 to 20 with gaps of 1 to 3. Every changed element is dirty
+// for both tasks and every other one clean.
+TEST(MmsImageImportRuns, ManyRunsMarkExactlyTheirElements)
+{
+    const char* const xml =
+        "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+        "<parameter name=\"Curve\" type=\"uint32_t\" arraysize=\"3000\"></parameter>"
+        "</collections></function>";
+    constexpr std::uint32_t kValues = 3000;
+    HResult r = 1;
+    auto source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    auto target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    for (const std::uint32_t key : kTaskKeys) {
+        ASSERT_EQ(0u, target->addTask(0, key, 1, false));
+    }
+    std::vector<bool> changes(kValues, false);
+    std::uint32_t v = 0;
+    for (std::uint32_t run = 0; run < 64; ++run, ++v) {
+        for (std::uint32_t k = 0; k < 8; ++k) changes[v++] = true;
+    }
+    changes[v] = true;
+    v += 2;
+    for (std::uint32_t length = 1, gap = 1; v < kValues; length = length % 20 + 1, gap = gap % 3 + 1) {
+        for (std::uint32_t k = 0; k < length && v < kValues; ++k) changes[v++] = true;
+        v += gap;
+    }
+    const std::uint32_t curve[1] = {0};
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        if (changes[i]) {
+            const std::uint32_t index[1] = {i};
+            ASSERT_FALSE(
+                hlib_failed(source->setValue(u32(i + 1), nullptr, curve, index, 1, 1, false, 0, 0, nullptr)));
+        }
+    }
+    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+    ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
+                                                 nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
+    EXPECT_EQ(image, exportWholeRoot(*target));
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        const std::uint32_t index[1] = {i};
+        for (const std::uint32_t key : kTaskKeys) {
+            bool dirty = !changes[i];
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, curve, index, 1, false, key));
+            EXPECT_EQ(changes[i], dirty) << "value " << i << ", task " << key;
+        }
+    }
+}
 
 // A bit whose range holds it at 1 keeps 1 when an image clears it (the
 // image is edited: no memory of this definition can hold the 0), while a
