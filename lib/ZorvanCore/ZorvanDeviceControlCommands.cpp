@@ -404,6 +404,9 @@ MMSFUNC::BackupFile::LayoutReport ZorvanDeviceControlThread::restoreCheckedProje
 
 HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& message)
 {
+    if (zdmText(message, "Operation") == "ClearGarbageFiles") {
+        return commandClearGarbageFiles(message);
+    }
     ZorvanSceneListFacade scenes;
     ZorvanSceneList* list = scenes.getSceneList(static_cast<std::uint32_t>(message.getParameter("Category").toInt()));
     if (list == nullptr) {
@@ -447,14 +450,28 @@ HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& mess
                 (void)scene->compensateList();
             }
         }
-    } else if (operation == "ClearGarbageFiles") {
-        for (std::uint32_t b = 0; b < 2; ++b) {
-            if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
-                (void)scene->clearGarbageFiles();
-            }
-        }
     }
     return 0;
+}
+
+HResult ZorvanDeviceControlThread::commandClearGarbageFiles(const TMS::AbstractMessage& message)
+{
+    ZorvanSceneListFacade scenes;
+    HResult result = 0;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
+            result |= scene->clearGarbageFiles();
+        }
+    }
+    // The sender learns when the banks hold no stray file any more (the
+    // link starts mirroring the folders only then), with its request's id.
+    TMS::AbstractMessage reply;
+    HResult r = reply.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= reply.setString("CommandName", "Re:Scene");
+    r |= reply.setString("Operation", "ClearGarbageFiles");
+    r |= reply.setInt32("RequestId", message.getParameter("RequestId").toInt());
+    r |= reply.setUInt32("Result", hlib_failed(result) ? 0x80000000u : 0u);
+    return hlib_failed(r) ? r : zdmSendIfRunning(message.getSenderName(), reply);
 }
 
 HResult ZorvanDeviceControlThread::commandPrepareToSync(const TMS::AbstractMessage& message)

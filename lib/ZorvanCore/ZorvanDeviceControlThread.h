@@ -217,6 +217,10 @@ private:
     // the memory backup's layout needed.
     MMSFUNC::BackupFile::LayoutReport restoreCheckedProjectMemory(MMSFUNC::BackupFile* memory,
                                                                   MMSFUNC::BackupFile* slots, HResult* loaded);
+    // "Scene" "ClearGarbageFiles": both scene banks lose the files no scene
+    // names, then the sender gets "Re:Scene" with the same "Operation", its
+    // "RequestId" and the "Result".
+    HResult commandClearGarbageFiles(const TMS::AbstractMessage& message);
     HResult commandSynchronize(const TMS::AbstractMessage& message);
     HResult restoreAllFactoryPresets();
     // Starts noting the progress of a project save (1) or load (2).

@@ -669,6 +669,39 @@ TEST(ZorvanDeviceControl, PrepareToSyncAnswersOnceTheListsAreReadAgain)
     EXPECT_EQ(1u, core.dc().getConnectedClients());
 }
 
+
+// Clearing the scene banks of stray files is answered to the sender once
+// they are gone, with the id of its request.
+TEST(ZorvanDeviceControl, ClearingStraySceneFilesAnswersTheSender)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ZORVAN::ZorvanSceneListFacade scenes;
+    const std::vector<std::string> strays = {setup.user("/SceneList/BankA/stray.bin"),
+                                             setup.user("/SceneList/BankB/stray.bin")};
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        dctest::writeFile(strays[b], "left over");
+        ASSERT_NE(nullptr, scenes.getSceneList(b));
+        ASSERT_EQ(0u, scenes.getSceneList(b)->rescan());
+    }
+    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "ForwardToDeviceControl"},
+                                       {"Command", "Scene"},
+                                       {"Operation", "ClearGarbageFiles"}},
+                                      {{"RequestId", 7}}, 0, "Sync"));
+    ASSERT_TRUE(core.system.sync.waitForCommand("Re:Scene"));
+    const std::vector<Received> replies = core.system.sync.named("Re:Scene");
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ("DeviceControl", replies.front().sender);
+    EXPECT_EQ("s:ClearGarbageFiles", replies.front().get("Operation"));
+    EXPECT_EQ("i:7", replies.front().get("RequestId"));
+    EXPECT_EQ("u:0", replies.front().get("Result"));
+    for (const std::string& stray : strays) {
+        EXPECT_FALSE(dctest::fileExists(stray)) << stray;
+    }
+}
 TEST(ZorvanDeviceControl, ChangeTrackingMarksBackupsAndTheSceneEdit)
 {
     TMS::TMSInitializer os;
