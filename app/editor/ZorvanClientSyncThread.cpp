@@ -8,6 +8,7 @@
 #include "ZorvanProductInfo.h"
 
 #include "ThreadMessage.h"
+#include "ThreadRepository.h"
 #include "comctrl_FileAccessor.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "devctrl_Broker.h"
@@ -51,6 +52,7 @@ std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
 
 ZorvanClientSyncThread::AdapterLister g_zstLister = &zstSystemAdapters;
 unsigned short g_zstPort = ComControl::COMCTRL_CONSOLE_PORT;
+std::atomic<std::uint32_t> g_zstCleanupWaitMs{ZorvanClientSyncThread::kSceneCleanupWaitMs};
 
 // The scene and library folders mirrored with the console, under the user
 // data folder.
@@ -83,6 +85,11 @@ void ZorvanClientSyncThread::setAdapterLister(AdapterLister lister)
 void ZorvanClientSyncThread::setConsolePort(unsigned short port)
 {
     g_zstPort = port != 0 ? port : ComControl::COMCTRL_CONSOLE_PORT;
+}
+
+void ZorvanClientSyncThread::setSceneCleanupWait(std::uint32_t ms)
+{
+    g_zstCleanupWaitMs.store(ms != 0 ? ms : kSceneCleanupWaitMs);
 }
 
 ZorvanClientSyncThread::ZorvanClientSyncThread() : TMS::AbstractThread(5) {}
@@ -259,6 +266,19 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
             return setEditorState(4);
         }
         return 0;
+    }
+    if (std::strcmp(command, "Re:Scene") == 0) {
+        const char* operation = message.getParameter("Operation").toString();
+        if (operation == nullptr || std::strcmp(operation, "ClearGarbageFiles") != 0 || !m_cleanupPending ||
+            message.getParameter("RequestId").toInt() != m_cleanupRequest) {
+            return 0;
+        }
+        m_cleanupPending = false;
+        m_waitingForCleanup.store(false);
+        if (hlib_failed(static_cast<HResult>(message.getParameter("Result").toInt()))) {
+            (void)log("[E] ZorvanClientSyncThread::onReceiveMessage - cannot clear the scene banks!\n");
+        }
+        return m_editorState.load() == 5 ? advanceSynchronization() : 0;
     }
     if (std::strcmp(command, "Scene") == 0 && m_unit != nullptr) {
         const char* operation = message.getParameter("Operation").toString();
@@ -508,6 +528,8 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     m_password = LinkRules::ConnectPassword();
     resetDirSyncCounters();
     m_dirStartPending.fill(false);
+    m_cleanupPending = false;
+    m_waitingForCleanup.store(false);
     if (was == 2) {
         (void)sendTo("DeviceControl", "Scene", {{"Operation", "ListCompensation"}});
     }
@@ -669,7 +691,7 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
             }
         }
         if (d == 1) {
-            (void)sendTo("DeviceControl", "Scene", {{"Operation", "ClearGarbageFiles"}});
+            (void)requestSceneCleanup();
         }
         break;
     case 6:
@@ -695,6 +717,22 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         break;
     default: break;
     }
+    return r;
+}
+
+HResult ZorvanClientSyncThread::requestSceneCleanup()
+{
+    m_cleanupPending = false;
+    ++m_cleanupRequest;
+    TMS::AbstractThread* control = TMS::findThread("DeviceControl");
+    if (control == nullptr || control->isNull() || control->getStatus() < TMS::STATUS_STOP ||
+        control->getStatus() > TMS::STATUS_PAUSE) {
+        return 0x80000000u;
+    }
+    const HResult r = sendTo("DeviceControl", "Scene", {{"Operation", "ClearGarbageFiles"}},
+                             {{"RequestId", m_cleanupRequest}});
+    m_cleanupPending = !hlib_failed(r);
+    (void)os_getTickCount(&m_cleanupSince);
     return r;
 }
 
@@ -824,6 +862,12 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
         return 0;
     }
     if (state == 5 && isGroupSynchronized(false)) {
+        if (m_cleanupPending) {
+            // Stray scene files would be taken for real ones by the folder
+            // synchronisation: state 6 follows the answer.
+            m_waitingForCleanup.store(true);
+            return 0;
+        }
         // With the editor's selection linked to the console, the console
         // learns the selected channel once.
         std::int32_t linked = 0;
@@ -948,6 +992,13 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
         case LinkRules::Supervision::Disconnect: (void)disconnect(); break;
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
+        }
+        // The scene banks' clearing is awaited within a bound: without an
+        // answer the attempt ends rather than mirror stray files.
+        if (m_unit != nullptr && m_cleanupPending && m_editorState.load() == 5 &&
+            now - m_cleanupSince >= g_zstCleanupWaitMs.load()) {
+            (void)log("[E] ZorvanClientSyncThread::onTimer - the scene banks were not cleared in time!\n");
+            (void)disconnect();
         }
     }
     if (m_unit != nullptr && m_unit->isConnected()) {

@@ -72,6 +72,11 @@ public:
     // port (default 50368).
     static void setAdapterLister(AdapterLister lister);
     static void setConsolePort(unsigned short port);
+    // How long the link waits in state 5 for "DeviceControl" to answer that
+    // the scene banks were cleared before it gives the connection up
+    // (default kSceneCleanupWaitMs; 0 restores it). Test seam.
+    static constexpr std::uint32_t kSceneCleanupWaitMs = 120000;
+    static void setSceneCleanupWait(std::uint32_t ms);
 
     ZorvanClientSyncThread();
     ~ZorvanClientSyncThread() override;
@@ -84,6 +89,11 @@ public:
     // command's outcome shows in editorState (2 for an attempt started, the
     // state unchanged for one refused). Any thread.
     std::uint32_t connectCommands() const { return m_connectCommands.load(); }
+    // True while the memories are synchronised in state 5 and the link waits
+    // for "DeviceControl" to answer that the scene banks hold no stray file
+    // (sending its memory, the editor mirrors its folders only after that).
+    // Any thread.
+    bool waitsForSceneCleanup() const { return m_waitingForCleanup.load(); }
 
     // IUnitConnectObserver (the unit, on this task)
     void onConnected(int unitId) override;
@@ -117,6 +127,10 @@ protected:
     HResult disconnect();
     HResult setEditorState(std::int32_t state);
     HResult advanceSynchronization();
+    // Asks "DeviceControl" to clear the scene banks of stray files; the
+    // folders are mirrored once it has answered (no wait when that thread
+    // does not run).
+    HResult requestSceneCleanup();
     bool isGroupSynchronized(bool temporaryGroup);
     // The directory channels' counters to "CommSession/DirSyncTo" and, when
     // they changed since the last report, to the console.
@@ -185,6 +199,12 @@ private:
     bool m_dirChannelsReady = false;
     // "LibSync" "On" for a channel that was still ending.
     std::array<bool, kDirCount> m_dirStartPending{};
+    // The "ClearGarbageFiles" request of this connection still unanswered
+    // (its id; a reply with another id belongs to an earlier connection).
+    bool m_cleanupPending = false;
+    std::int32_t m_cleanupRequest = 0;
+    std::uint32_t m_cleanupSince = 0;  // tick of the request
+    std::atomic<bool> m_waitingForCleanup{false};
 };
 
 }  // namespace ZORVAN

@@ -255,6 +255,14 @@ HResult ProjectFile::loadCheckingMemory(const char* fileName, const FILECACHE::A
     return r;
 }
 
+std::unique_ptr<BackupFile> ProjectFile::takeCheckedBackup(std::int32_t kind)
+{
+    if (kind == 1) {
+        return std::move(m_checkedMemory);
+    }
+    return kind == 2 ? std::move(m_checkedList) : nullptr;
+}
+
 HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag,
                              FILECACHE::IMBDFObserver* observer, const LoadItemSelector* selector,
                              std::uint32_t importTask)

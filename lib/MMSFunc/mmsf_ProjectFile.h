@@ -76,6 +76,12 @@ public:
     // live folder afterwards.
     [[nodiscard]] HResult loadCheckingMemory(const char* fileName, const FILECACHE::AbortFlag* abortFlag,
                                              FILECACHE::IMBDFObserver* observer, std::uint32_t importTask);
+    // After a successful loadCheckingMemory: the backup of that kind (1 the
+    // memory's, 2 the scene list's slots) which it checked in the project,
+    // holding the images it checked, for the caller to apply
+    // (BackupFile::applyChecked) instead of reading the file the swap put in
+    // place. Null for another kind, once taken, or when the project had none.
+    [[nodiscard]] std::unique_ptr<BackupFile> takeCheckedBackup(std::int32_t kind);
     // Writes the project under fileName. 0, 0x80000001 (not initialised, no
     // name), 0x80000000 (the file was not written, or a data folder held a
     // subfolder that was left out), 0x8000000b (a source file vanished).

@@ -15,6 +15,7 @@
 #include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
 #include "wmsg_WarningManager.h"
 
 #include <chrono>
@@ -302,6 +303,9 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
     }
     const std::string path = (folder.empty() ? list->getFolder() : folder) + "/" + fileName;
     beginProjectOperation(2);
+    // The backups a full load checked in the project, with their images.
+    std::unique_ptr<MMSFUNC::BackupFile> checkedMemory;
+    std::unique_ptr<MMSFUNC::BackupFile> checkedSlots;
     if (!hlib_failed(loaded)) {
         MMSFUNC::ProjectFile project;
         loaded = project.initialize(&m_fieldCollection, folder.c_str());
@@ -311,24 +315,22 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
             loaded = selective ? project.load(fileName.c_str(), files.getAbortFlag(), this, &selector, 0)
                                : project.loadCheckingMemory(fileName.c_str(), files.getAbortFlag(), this, 0);
         }
+        if (!selective && !hlib_failed(loaded)) {
+            checkedMemory = project.takeCheckedBackup(1);
+            checkedSlots = project.takeCheckedBackup(2);
+        }
     } else {
         loaded = 0x80000004u;
     }
     (void)updateSceneListFilters();
     if (!selective && !hlib_failed(loaded)) {
-        result |= m_backups[kBackupCurrent].restoreMMS();
-        result |= m_backups[kBackupList].restoreMMS();
-        noteBackupResult(kBackupCurrent);
-        noteBackupResult(kBackupList);
-        const MMSFUNC::BackupFile::LayoutReport& layout = m_backups[kBackupCurrent].lastLayout();
+        const MMSFUNC::BackupFile::LayoutReport layout = restoreCheckedProjectMemory(checkedMemory.get(),
+                                                                                     checkedSlots.get(), &loaded);
         if (layout.converted) {
             // The project was saved with another memory layout.
             const HVariant file("Project", 32);
             const HVariant count(layout.valuesChanged);
             (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);
-        }
-        if (m_backups[kBackupCurrent].lastRestore() != ZorvanBackupFunc::Restored::kFromCurrent) {
-            loaded = 0x80000000u;  // the files are the project's, the memory could not follow
         }
         // The restore's own changes are tracked after this: the scene edit
         // flag the project brought is put back behind them, as after a
@@ -366,8 +368,45 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
     return result;
 }
 
+MMSFUNC::BackupFile::LayoutReport ZorvanDeviceControlThread::restoreCheckedProjectMemory(
+    MMSFUNC::BackupFile* memory, MMSFUNC::BackupFile* slots, HResult* loaded)
+{
+    // The backup files the swap put in place hold what the load checked:
+    // the memory takes the images checked, and neither file is read again
+    // (a file changed on disk since cannot slip in).
+    const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
+    MMSFUNC::BackupFile::LayoutReport layout;
+    HResult applied = memory != nullptr ? memory->applyChecked() : 0x80000000u;
+    if (!hlib_failed(applied)) {
+        layout = memory->lastLayoutReport();
+        if (slots != nullptr) {
+            applied = slots->applyChecked();
+        }
+    }
+    if (hlib_failed(applied)) {
+        (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - the project's memory was not restored!\n");
+        *loaded = 0x80000000u;  // the files are the project's, the memory could not follow
+        return layout;
+    }
+    // As after a restore from the current file, the memory is backed up
+    // once (the project's file becomes the older generation); a project
+    // without the scene list's slots leaves its folder without a list
+    // backup, and both generations are written from the memory.
+    (void)m_backups[kBackupCurrent].backupMMS();
+    (void)m_backups[kBackupList].backupMMS();
+    if (slots == nullptr) {
+        (void)m_backups[kBackupList].backupMMS();
+    }
+    noteBackupResult(kBackupCurrent);
+    noteBackupResult(kBackupList);
+    return layout;
+}
+
 HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& message)
 {
+    if (zdmText(message, "Operation") == "ClearGarbageFiles") {
+        return commandClearGarbageFiles(message);
+    }
     ZorvanSceneListFacade scenes;
     ZorvanSceneList* list = scenes.getSceneList(static_cast<std::uint32_t>(message.getParameter("Category").toInt()));
     if (list == nullptr) {
@@ -411,14 +450,28 @@ HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& mess
                 (void)scene->compensateList();
             }
         }
-    } else if (operation == "ClearGarbageFiles") {
-        for (std::uint32_t b = 0; b < 2; ++b) {
-            if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
-                (void)scene->clearGarbageFiles();
-            }
-        }
     }
     return 0;
+}
+
+HResult ZorvanDeviceControlThread::commandClearGarbageFiles(const TMS::AbstractMessage& message)
+{
+    ZorvanSceneListFacade scenes;
+    HResult result = 0;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        if (ZorvanSceneList* scene = scenes.getSceneList(b)) {
+            result |= scene->clearGarbageFiles();
+        }
+    }
+    // The sender learns when the banks hold no stray file any more (the
+    // link starts mirroring the folders only then), with its request's id.
+    TMS::AbstractMessage reply;
+    HResult r = reply.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    r |= reply.setString("CommandName", "Re:Scene");
+    r |= reply.setString("Operation", "ClearGarbageFiles");
+    r |= reply.setInt32("RequestId", message.getParameter("RequestId").toInt());
+    r |= reply.setUInt32("Result", hlib_failed(result) ? 0x80000000u : 0u);
+    return hlib_failed(r) ? r : zdmSendIfRunning(message.getSenderName(), reply);
 }
 
 HResult ZorvanDeviceControlThread::commandPrepareToSync(const TMS::AbstractMessage& message)

@@ -211,6 +211,16 @@ private:
     HResult commandLoadProject(const TMS::AbstractMessage& message);
     HResult commandScene(const TMS::AbstractMessage& message);
     HResult commandPrepareToSync(const TMS::AbstractMessage& message);
+    // After a full project load: the memory and the scene list's slots from
+    // the backups the load checked in the project (slots may be null),
+    // then backed up. On failure *loaded becomes 0x80000000. Answers what
+    // the memory backup's layout needed.
+    MMSFUNC::BackupFile::LayoutReport restoreCheckedProjectMemory(MMSFUNC::BackupFile* memory,
+                                                                  MMSFUNC::BackupFile* slots, HResult* loaded);
+    // "Scene" "ClearGarbageFiles": both scene banks lose the files no scene
+    // names, then the sender gets "Re:Scene" with the same "Operation", its
+    // "RequestId" and the "Result".
+    HResult commandClearGarbageFiles(const TMS::AbstractMessage& message);
     HResult commandSynchronize(const TMS::AbstractMessage& message);
     HResult restoreAllFactoryPresets();
     // Starts noting the progress of a project save (1) or load (2).

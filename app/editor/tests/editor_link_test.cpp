@@ -23,6 +23,7 @@
 #include "ZorvanDeviceControlSenders.h"
 #include "ZorvanProductInfo.h"
 #include "wmsg_WarningManager.h"
+#include "fsw_faultinject.h"
 
 #include <QAction>
 #include <QFile>
@@ -37,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -491,6 +494,185 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
     };
     EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
     // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+}
+
+// Holds "DeviceControl" inside the deletion of a stray scene file (and so
+// inside the scene lists' lock: the Qt thread may wait for it meanwhile, so
+// the hold ends on what the "Sync" thread does alone). The deletion goes on
+// once the link has either reached state 6 or reported that it waits for
+// the banks to be cleared; with disconnectMeanwhile the link is then told
+// to disconnect, and the deletion waits for it to end; with
+// holdUntilTheLinkEnds the deletion waits for the link to end by itself.
+struct StrayDeletionGate {
+    ZORVAN::ZorvanClientSyncThread* sync = nullptr;
+    bool disconnectMeanwhile = false;
+    bool holdUntilTheLinkEnds = false;  // the link is to give up on its own
+    std::atomic<int> deletions{0};
+    std::atomic<int> stateAtDeletion{-1};
+    std::atomic<bool> waitedAtDeletion{false};
+    std::atomic<int> stateAfterDisconnect{-1};
+
+    static void onStep(void* context, std::uint32_t, unsigned, const char* path)
+    {
+        auto* gate = static_cast<StrayDeletionGate*>(context);
+        const char* name = path != nullptr ? std::strrchr(path, '/') : nullptr;
+        if (name == nullptr || std::strcmp(name, "/stray.bin") != 0 || gate->deletions.fetch_add(1) != 0) {
+            return;
+        }
+        ZORVAN::ZorvanClientSyncThread* sync = gate->sync;
+        if (gate->holdUntilTheLinkEnds) {
+            gate->stateAtDeletion.store(sync->editorState());
+            (void)dctest::waitUntil([sync] { return sync->editorState() == 0; }, std::chrono::milliseconds(60000));
+            gate->stateAfterDisconnect.store(sync->editorState());
+            return;
+        }
+        (void)dctest::waitUntil([sync] { return sync->editorState() == 6 || sync->waitsForSceneCleanup(); },
+                                std::chrono::milliseconds(60000));
+        gate->waitedAtDeletion.store(sync->waitsForSceneCleanup());
+        gate->stateAtDeletion.store(sync->editorState());
+        if (gate->disconnectMeanwhile) {
+            TMS::AbstractMessage m;
+            HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+            r |= m.setString("CommandName", "Disconnect");
+            if (!hlib_failed(r) && !hlib_failed(m.sendWithWaiting("Sync"))) {
+                (void)dctest::waitUntil([sync] { return sync->editorState() == 0; },
+                                        std::chrono::milliseconds(60000));
+            }
+            gate->stateAfterDisconnect.store(sync->editorState());
+        }
+    }
+};
+
+// Puts a file no scene names into the scene bank (0 A, 1 B) and has the
+// list read the folder; the file's path.
+std::string putStraySceneFile(std::uint32_t bank)
+{
+    const std::string stray = ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(
+                                  ZORVAN::ZorvanProductInfo::kDirSceneList, false) +
+                              (bank == 0 ? "/BankA" : "/BankB") + "/stray.bin";
+    dctest::writeFile(stray, "left over");
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* list = scenes.getSceneList(bank);
+    return list != nullptr && list->rescan() == 0u ? stray : std::string();
+}
+
+// Sending its memory, the editor mirrors its scene folders only after
+// "DeviceControl" has cleared them of stray files, however long that thread
+// takes to come to the request.
+TEST_F(EditorLink, FoldersAreMirroredOnlyOnceTheStraySceneFilesAreGone)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    const std::string stray = putStraySceneFile(0);
+    ASSERT_FALSE(stray.empty());
+    StrayDeletionGate gate;
+    gate.sync = &system->sync();
+    fsw_faultPlan plan;  // counts only: no step fails
+    plan.kinds = FSW_STEP_DELETE;
+    plan.onStep = &StrayDeletionGate::onStep;
+    plan.context = &gate;
+    {
+        FswFaultScope scope(&plan);
+        if (!scope.installed()) {
+            GTEST_SKIP() << "built without fault injection";
+        }
+        startConsole("", false, &console);
+        ASSERT_NO_FATAL_FAILURE(connectSendingMemory());
+        EXPECT_EQ(gate.deletions.load(), 1);
+        // The memories were synchronised while the stray file was still
+        // there, and the link stayed in state 5 until it was gone.
+        EXPECT_TRUE(gate.waitedAtDeletion.load());
+        EXPECT_EQ(gate.stateAtDeletion.load(), 5);
+        EXPECT_FALSE(dctest::fileExists(stray)) << stray;
+        EXPECT_FALSE(system->sync().waitsForSceneCleanup());
+    }
+    peer.stop();
+}
+
+// A link lost while it waits for the banks to be cleared ends as any other
+// (state 0), and the next connection reaches state 6.
+TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    const std::string stray = putStraySceneFile(1);
+    ASSERT_FALSE(stray.empty());
+    StrayDeletionGate gate;
+    gate.sync = &system->sync();
+    gate.disconnectMeanwhile = true;
+    fsw_faultPlan plan;  // counts only: no step fails
+    plan.kinds = FSW_STEP_DELETE;
+    plan.onStep = &StrayDeletionGate::onStep;
+    plan.context = &gate;
+    FswFaultScope scope(&plan);
+    if (!scope.installed()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    startConsole("", false, &console);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gate.stateAfterDisconnect.load() != -1; }, 60000));
+    EXPECT_TRUE(gate.waitedAtDeletion.load());
+    EXPECT_EQ(gate.stateAtDeletion.load(), 5);
+    EXPECT_EQ(gate.stateAfterDisconnect.load(), 0);
+    // The answer comes after the link ended: nothing changes.
+    ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    EXPECT_FALSE(dctest::fileExists(stray)) << stray;
+    EXPECT_EQ(system->sync().editorState(), 0);
+    EXPECT_FALSE(system->sync().waitsForSceneCleanup());
+    // A new attempt gets its own answer.
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    EXPECT_EQ(gate.deletions.load(), 1);
+    peer.stop();
+}
+
+// Without an answer within its bound, the link gives the attempt up rather
+// than mirror the folders with the stray files in them.
+TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    const std::string stray = putStraySceneFile(0);
+    ASSERT_FALSE(stray.empty());
+    ZORVAN::ZorvanClientSyncThread::setSceneCleanupWait(300);
+    struct RestoreWait {
+        ~RestoreWait() { ZORVAN::ZorvanClientSyncThread::setSceneCleanupWait(0); }
+    } restoreWait;
+    StrayDeletionGate gate;
+    gate.sync = &system->sync();
+    gate.holdUntilTheLinkEnds = true;
+    fsw_faultPlan plan;  // counts only: no step fails
+    plan.kinds = FSW_STEP_DELETE;
+    plan.onStep = &StrayDeletionGate::onStep;
+    plan.context = &gate;
+    FswFaultScope scope(&plan);
+    if (!scope.installed()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    startConsole("", false, &console);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ClientToServer"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return gate.stateAfterDisconnect.load() != -1; }, 60000));
+    EXPECT_EQ(gate.stateAtDeletion.load(), 5);
+    EXPECT_EQ(gate.stateAfterDisconnect.load(), 0);
+    ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    EXPECT_EQ(system->sync().editorState(), 0);
+    EXPECT_FALSE(system->sync().waitsForSceneCleanup());
+    EXPECT_GE(dctest::logLines(system->sync(), "the scene banks were not cleared in time"), 1u);
     peer.stop();
 }
 

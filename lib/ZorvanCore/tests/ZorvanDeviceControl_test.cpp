@@ -20,9 +20,11 @@
 #include "fsw.h"
 #include "fsw_faultinject.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
+#include "mmsf_ProjectFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -484,6 +486,93 @@ TEST(ZorvanDeviceControl, LinkServicesReachTheOpenListsUntilTheyClose)
     EXPECT_EQ(nullptr, ZORVAN::linkFileList());
 }
 
+// Writes other backups over the live ones at every file step once a load's
+// folder swap has begun (its intent record is written after the project's
+// backups were checked, before any live folder changes).
+struct DcOverwriteLiveBackups {
+    fsw_faultPlan plan;
+    std::string current;
+    std::string list;
+    std::string otherCurrent;
+    std::string otherList;
+    bool armed = false;
+    int written = 0;
+    static void onStep(void* context, std::uint32_t, unsigned, const char* path)
+    {
+        auto* o = static_cast<DcOverwriteLiveBackups*>(context);
+        if (path != nullptr && std::strstr(path, MMSFUNC::ProjectFile::kLoadRecordName) != nullptr) {
+            o->armed = true;
+        }
+        if (!o->armed) {
+            return;
+        }
+        const std::pair<const std::string*, const std::string*> files[] = {{&o->current, &o->otherCurrent},
+                                                                           {&o->list, &o->otherList}};
+        for (const auto& f : files) {
+            if (!dctest::fileExists(*f.first) || dcReadFile(*f.first) == *f.second) {
+                continue;
+            }
+            std::ofstream out(*f.first, std::ios::binary | std::ios::trunc);
+            out << *f.second;
+            ++o->written;
+        }
+    }
+};
+
+// A full load restores the memory from the backups it checked inside the
+// project: files written over the ones it put in place are not read.
+TEST(ZorvanDeviceControl, FullProjectLoadRestoresTheBackupsItChecked)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ZORVAN::ZorvanFileListFacade files;
+    DcOverwriteLiveBackups overwrite;
+    overwrite.current = setup.user("/Current/CurrentBackupFile.bup");
+    overwrite.list = setup.user("/CurrentList/CurrentListBackupFile.bup");
+
+    // Valid backups of another memory: a save writes the live ones first.
+    ASSERT_EQ(0u, dcFader(-900));
+    ASSERT_EQ(0u, files.saveProject(nullptr, "Other", "", nullptr));
+    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
+    ASSERT_TRUE(dcRoundTrip(core));
+    overwrite.otherCurrent = dcReadFile(overwrite.current);
+    overwrite.otherList = dcReadFile(overwrite.list);
+    ASSERT_FALSE(overwrite.otherCurrent.empty());
+    ASSERT_FALSE(overwrite.otherList.empty());
+
+    // The project to load, saved with the fader at -200.
+    ASSERT_EQ(0u, dcFader(-200));
+    core.warnings->clear();
+    ASSERT_EQ(0u, files.saveProject(nullptr, "Saved", "", nullptr));
+    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
+    ASSERT_TRUE(dcRoundTrip(core));
+    ASSERT_TRUE(dctest::waitUntil([&] { return files.getFileList()->getHandleByName("Saved.qzf").isValid(); }));
+    ASSERT_EQ(0u, dcFader(-300));
+    ASSERT_TRUE(dcRoundTrip(core));
+
+    overwrite.plan.onStep = &DcOverwriteLiveBackups::onStep;
+    overwrite.plan.context = &overwrite;
+    {
+        FswFaultScope scope(&overwrite.plan);
+        ASSERT_TRUE(scope.installed());
+        core.warnings->clear();
+        ASSERT_EQ(0u, files.loadProject(nullptr, "Saved.qzf", nullptr));
+        ASSERT_TRUE(core.system.sync.waitForCommand("Connect"));
+        ASSERT_TRUE(dcRoundTrip(core));
+    }
+    EXPECT_TRUE(overwrite.armed);
+    EXPECT_GE(overwrite.written, 1);
+    EXPECT_GE(core.warnings->count("WMID_FILE_LOAD_FINISH"), 1u) << core.warnings->all();
+    EXPECT_EQ(-200, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt())
+        << "the memory is not the one the project carries";
+}
+
 TEST(ZorvanDeviceControl, LoadWithoutAnOpenProjectListDoesNothing)
 {
     TMS::TMSInitializer os;
@@ -580,6 +669,39 @@ TEST(ZorvanDeviceControl, PrepareToSyncAnswersOnceTheListsAreReadAgain)
     EXPECT_EQ(1u, core.dc().getConnectedClients());
 }
 
+
+// Clearing the scene banks of stray files is answered to the sender once
+// they are gone, with the id of its request.
+TEST(ZorvanDeviceControl, ClearingStraySceneFilesAnswersTheSender)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ZORVAN::ZorvanSceneListFacade scenes;
+    const std::vector<std::string> strays = {setup.user("/SceneList/BankA/stray.bin"),
+                                             setup.user("/SceneList/BankB/stray.bin")};
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        dctest::writeFile(strays[b], "left over");
+        ASSERT_NE(nullptr, scenes.getSceneList(b));
+        ASSERT_EQ(0u, scenes.getSceneList(b)->rescan());
+    }
+    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "ForwardToDeviceControl"},
+                                       {"Command", "Scene"},
+                                       {"Operation", "ClearGarbageFiles"}},
+                                      {{"RequestId", 7}}, 0, "Sync"));
+    ASSERT_TRUE(core.system.sync.waitForCommand("Re:Scene"));
+    const std::vector<Received> replies = core.system.sync.named("Re:Scene");
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ("DeviceControl", replies.front().sender);
+    EXPECT_EQ("s:ClearGarbageFiles", replies.front().get("Operation"));
+    EXPECT_EQ("i:7", replies.front().get("RequestId"));
+    EXPECT_EQ("u:0", replies.front().get("Result"));
+    for (const std::string& stray : strays) {
+        EXPECT_FALSE(dctest::fileExists(stray)) << stray;
+    }
+}
 TEST(ZorvanDeviceControl, ChangeTrackingMarksBackupsAndTheSceneEdit)
 {
     TMS::TMSInitializer os;

@@ -332,6 +332,20 @@ protected:
             r |= request.setUInt32("UnitId", static_cast<std::uint32_t>(message.getParameter("UnitId").toInt()));
             return r | request.sendWithWaiting("DeviceControl");
         }
+        if (name.toString() != nullptr && std::strcmp(name.toString(), "ForwardToDeviceControl") == 0) {
+            // The message named by "Command", with every other field, sent
+            // from this thread so that the reply comes back here.
+            TMS::AbstractMessage request;
+            HResult r = request.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+            r |= request.setString("CommandName", message.getParameter("Command").toString());
+            for (const auto& entry : message.getParameters()) {
+                if (std::strcmp(entry.first, "CommandName") != 0 && std::strcmp(entry.first, "Command") != 0) {
+                    r |= entry.second.toString() != nullptr ? request.setString(entry.first, entry.second.toString())
+                                                            : request.setInt32(entry.first, entry.second.toInt());
+                }
+            }
+            return r | request.sendWithWaiting("DeviceControl");
+        }
         Received r;
         r.command = message.getCommandId();
         r.sender = message.getSenderName() != nullptr ? message.getSenderName() : "";
