@@ -232,6 +232,12 @@ HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
     return MMS_OK;
 }
 
+// The value object of a whole number handed to onChangeLinkedWhole.
+HVariant mmsWholeValueObject(std::int64_t value, bool isSigned)
+{
+    return isSigned ? HVariant(static_cast<std::int32_t>(value)) : HVariant(static_cast<std::uint32_t>(value));
+}
+
 // Stores value at pos for a link's write: the writer, adjustment, checker,
 // flags and order notice of the write under way; a success is added to the
 // write's result.
@@ -400,6 +406,61 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
         return r;
     }
     return mmsStoreForContext(m_root, pos, value, context);
+}
+
+HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
+                                             std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperChanged(&pos, context);
+    if (hlib_succeeded(r)) {
+        r = mmsMoveToIndex(&pos, level, index);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (!Root::isWholeElement(pos.parameter)) {
+        return mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
+    }
+    // As storeAt takes the value object: its word, sign- or zero-extended.
+    const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
+                                    : std::int64_t(static_cast<std::uint32_t>(value));
+    r = m_root->storeWholeAt(pos, x, context->writerId, context->adjustFlags, context->setChecker,
+                             context->flagHolder, context->orderNotifier != nullptr, nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
+                                              std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (equal == nullptr || context == nullptr || context->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
+        return failure;
+    }
+    std::uint32_t word = 0;
+    if (mmsPlainWord(from.parameter, m_root->dataImage() + offset, &word)) {
+        *equal = static_cast<std::uint32_t>(value) == word;
+        return MMS_OK;
+    }
+    return changedValueEquals(equal, mmsWholeValueObject(value, isSigned), level, index, context);
 }
 
 HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
