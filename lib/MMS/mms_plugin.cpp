@@ -232,6 +232,58 @@ HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
     return MMS_OK;
 }
 
+// mmsWrapperChanged followed by mmsMoveToIndex(level, index) in one pass:
+// the level is checked first, then each entry is copied with the move
+// already added, so that no entry is stored and read back (a wide read of
+// entries just stored one by one waits for the stores).
+HResult mmsWrapperChangedMoved(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx, std::uint32_t level,
+                               std::uint32_t index)
+{
+    if (ctx == nullptr || ctx->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *ctx->changed;
+    const std::uint32_t l = ctx->changedLevel;
+    if (l >= from.collectionCount || from.collectionCount > MAX_LEVELS + 1 || from.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::uint32_t count = from.collectionCount - l;
+    const std::uint32_t n = level + 1;
+    if (n >= count || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* moved = from.collections[n + l];
+    if (index >= moved->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::int64_t delta = std::int64_t(index) - std::int64_t(from.collectionIndex[n + l]);
+    const auto data = static_cast<std::uint64_t>(delta * std::int64_t(moved->elementSize));
+    const auto flags = static_cast<std::uint64_t>(delta * std::int64_t(moved->flagsPerElement));
+    const auto importFlags = static_cast<std::uint64_t>(delta * std::int64_t(moved->importFlagsPerElement));
+    const auto ordinals = static_cast<std::uint64_t>(delta * std::int64_t(moved->ordinalsPerElement));
+    out->collectionCount = count;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const bool below = k >= n;
+        out->collections[k] = from.collections[k + l];
+        out->collectionFlags[k] = from.collectionFlags[k + l] + (below ? flags : 0);
+        out->collectionImportFlags[k] = from.collectionImportFlags[k + l] + (below ? importFlags : 0);
+        out->collectionData[k] = from.collectionData[k + l] + (below ? data : 0);
+        out->collectionOrdinals[k] = from.collectionOrdinals[k + l] + (below ? ordinals : 0);
+        out->collectionIndex[k] = k == n ? index : from.collectionIndex[k + l];
+    }
+    out->parameter = from.parameter;
+    out->parameterIndex = from.parameterIndex;
+    out->dataPosition = from.dataPosition + data;
+    out->bit = from.bit;
+    out->flagPosition = from.flagPosition + flags;
+    out->ordinal = from.ordinal + ordinals;
+    out->extraCount = ctx->ancestorCount;
+    for (std::uint32_t i = 0; i < ctx->ancestorCount && i <= MAX_LEVELS; ++i) {
+        out->extraFlags[i] = ctx->ancestorFlags[i];
+    }
+    return MMS_OK;
+}
+
 // The value object of a whole number handed to onChangeLinkedWhole.
 HVariant mmsWholeValueObject(std::int64_t value, bool isSigned)
 {
@@ -415,10 +467,7 @@ HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, 
         return MMS_E_STATE;
     }
     ElementPosition pos;
-    HResult r = mmsWrapperChanged(&pos, context);
-    if (hlib_succeeded(r)) {
-        r = mmsMoveToIndex(&pos, level, index);
-    }
+    HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
     if (hlib_failed(r)) {
         return r;
     }

@@ -228,6 +228,8 @@ public:
         signedAlike = newValue.getType() == previousValue.getType();
         (void)getField()->changedValueEquals(&partnerHeld, newValue, 0, indices[0] ^ 1u, context);
         (void)getField()->changedValueEquals(&channelHeld, newValue, 0, indices[0], context);
+        beyondArray = getField()->setChangedValueAt(newValue, 0, 2, context);
+        beyondPath = getField()->setChangedValueAt(newValue, 1, 0, context);
         partnerResult = getField()->setChangedValueAt(newValue, 0, indices[0] ^ 1u, context);
         return takeOver ? 1 : 0;
     }
@@ -246,6 +248,8 @@ public:
         signedAlike = true;
         (void)getField()->changedWholeEquals(&partnerHeld, newValue, isSigned, 0, indices[0] ^ 1u, context);
         (void)getField()->changedWholeEquals(&channelHeld, newValue, isSigned, 0, indices[0], context);
+        beyondArray = getField()->setChangedWholeAt(newValue, isSigned, 0, 2, context);
+        beyondPath = getField()->setChangedWholeAt(newValue, isSigned, 1, 0, context);
         partnerResult = getField()->setChangedWholeAt(newValue, isSigned, 0, indices[0] ^ 1u, context);
         *answer = takeOver ? 1 : 0;
         return true;
@@ -259,6 +263,8 @@ public:
     bool partnerHeld = false;
     bool channelHeld = false;
     HResult partnerResult = 0;
+    HResult beyondArray = 0;  // an index beyond the channels
+    HResult beyondPath = 0;   // a level below the parameter
     bool takeOver = true;
     MMS::LinkTableEntry m_table[1] = {{"InCh", {}, 0, false}};
 
@@ -272,8 +278,11 @@ struct RepeatedField {
         field.reset(new MMS::Field(&trigger, nullptr));
         ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kWholeXml, 10000, MMS::LOAD_FINISH) == 0 &&
              field->registerLinkByPath(&plugin, nullptr, "/Mixing", 7) == 0 && field->start(false) == 0 &&
-             field->addTask(0, 7, 1, false) == 0 && field->addTask(1, 8, 1, false) == 0;
+             field->addTask(0, 7, 1, false) == 0 && field->addTask(1, 8, 1, false) == 0 &&
+             field->addTask(0, 9, 1, false) == 0;
     }
+    // Writes come from task 7; task 8 refuses link-pass changes, task 9
+    // takes every change.
     MmsTest::RecordingTrigger trigger;
     RepeatingPlugin plugin;
     std::unique_ptr<MMS::Field> field;
@@ -318,6 +327,10 @@ TEST(MmsWholeNumberLinks, AnswerAndStoreAsThePluginHandedValueObjects)
                 EXPECT_EQ(objects.plugin.partnerHeld, numbers.plugin.partnerHeld);
                 EXPECT_EQ(objects.plugin.channelHeld, numbers.plugin.channelHeld);
                 EXPECT_EQ(objects.plugin.partnerResult, numbers.plugin.partnerResult);
+                EXPECT_TRUE(hlib_failed(objects.plugin.beyondArray));
+                EXPECT_EQ(objects.plugin.beyondArray, numbers.plugin.beyondArray);
+                EXPECT_TRUE(hlib_failed(objects.plugin.beyondPath));
+                EXPECT_EQ(objects.plugin.beyondPath, numbers.plugin.beyondPath);
             }
             for (const std::uint32_t channel : {0u, 1u}) {
                 const std::uint32_t at[2] = {channel, 0};
@@ -329,7 +342,16 @@ TEST(MmsWholeNumberLinks, AnswerAndStoreAsThePluginHandedValueObjects)
                 ASSERT_EQ(0u, numbers.field->getValue(&vb, &wb, nullptr, ids, at, 2, false, 0));
                 EXPECT_TRUE(va == vb) << va.toInt() << " / " << vb.toInt();
                 EXPECT_EQ(wa, wb);
-                for (const std::uint32_t key : {7u, 8u}) {
+                for (const std::uint32_t key : {7u, 8u, 9u}) {
+                    // The channel's flag (above the parameter), then the
+                    // parameter's, cleared for the next case.
+                    bool ca = false;
+                    bool cb = false;
+                    const HResult qa = objects.field->testDirty(&ca, nullptr, ids, at, 1, false, key);
+                    const HResult qb = numbers.field->testDirty(&cb, nullptr, ids, at, 1, false, key);
+                    ASSERT_FALSE(hlib_failed(qa));
+                    EXPECT_EQ(qa, qb);
+                    EXPECT_EQ(ca, cb) << "channel flag, task " << key << " channel " << channel;
                     bool da = false;
                     bool db = false;
                     const HResult ra = objects.field->testDirty(&da, nullptr, ids, at, 2, true, key);
