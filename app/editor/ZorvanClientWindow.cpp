@@ -70,6 +70,9 @@ ZorvanClientWindow::ZorvanClientWindow(ZorvanClientGUI* gui) : QMainWindow(nullp
         (void)connect(screens.at(i), &QScreen::geometryChanged, this, [this, i] { onScreenChanged(i); });
     }
     (void)connect(this, &ZorvanClientWindow::eventData, this, &ZorvanClientWindow::onFileOpenEvent);
+    if (m_gui != nullptr) {
+        (void)connect(m_gui, &ZorvanGUISystem::releasingModels, this, &ZorvanClientWindow::releaseParameters);
+    }
     if (auto* app = qobject_cast<ZorvanApplication*>(QCoreApplication::instance())) {
         (void)connect(app, &ZorvanApplication::fileHandedOver, this, &ZorvanClientWindow::eventData);
         (void)connect(app, &ZorvanApplication::activationRequested, this, [this] {
@@ -84,13 +87,7 @@ ZorvanClientWindow::ZorvanClientWindow(ZorvanClientGUI* gui) : QMainWindow(nullp
 
 ZorvanClientWindow::~ZorvanClientWindow()
 {
-    for (auto& data : m_bound) {
-        if (data != nullptr) {
-            (void)data->removeObserver(this);
-            (void)data->release();
-            data = nullptr;
-        }
-    }
+    releaseParameters();
     delete m_managerWindow;
     delete m_inputListWindow;
 }
@@ -357,6 +354,18 @@ HResult ZorvanClientWindow::bindParameters()
     }
     m_boundOnce = true;
     return 0;
+}
+
+void ZorvanClientWindow::releaseParameters()
+{
+    for (auto& data : m_bound) {
+        if (data != nullptr) {
+            (void)data->removeObserver(this);
+            (void)data->release();
+            data = nullptr;
+        }
+    }
+    m_boundOnce = false;
 }
 
 bool ZorvanClientWindow::isBound(int index) const

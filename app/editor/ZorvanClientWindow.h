@@ -71,6 +71,10 @@ public:
     // the event loop finds no modal dialog and no editor pop-up left.
     HResult setMenusEnabled(bool enabled);
     HResult bindParameters();
+    // Lets go of the menus' parameters (their handles of the GUI model);
+    // called when the GUI system releases its models, so none outlives
+    // them. A later bindParameters binds them again.
+    void releaseParameters();
 
     // Scale index 0, 1, 2 (100, 150, 200 %); 0x80000000 without a view, for
     // another index or the current factor.

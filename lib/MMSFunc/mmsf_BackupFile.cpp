@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace MMSFUNC {
 
@@ -147,9 +148,38 @@ HResult BackupFile::checkFile(const char* fileName)
     return readOrCheck(fileName, false);
 }
 
+HResult BackupFile::applyChecked()
+{
+    if (m_checked.empty()) {
+        return kBackupFail;
+    }
+    std::vector<FieldData> staged = std::move(m_checked);
+    const std::vector<bool> found = std::move(m_checkedFound);
+    m_checked.clear();
+    m_checkedFound.clear();
+    return applyStaged(staged, found);
+}
+
+HResult BackupFile::applyStaged(std::vector<FieldData>& staged, const std::vector<bool>& found)
+{
+    bool failed = false;
+    for (std::uint32_t i = 0; i < staged.size() && i < found.size() && i < m_snapshots.size(); ++i) {
+        if (!found[i]) {
+            continue;
+        }
+        if (hlib_failed(staged[i].applyWhole(m_fields->getField(i), nullptr, nullptr, 0, false, false, true))) {
+            failed = true;
+        }
+        m_snapshots[i] = staged[i];
+    }
+    return failed ? kBackupFail : 0;
+}
+
 HResult BackupFile::readOrCheck(const char* fileName, bool apply)
 {
     m_layoutReport = LayoutReport();
+    m_checked.clear();
+    m_checkedFound.clear();
     if (fileName == nullptr || m_fields == nullptr) {
         return kBackupFail;
     }
@@ -238,19 +268,11 @@ HResult BackupFile::readOrCheck(const char* fileName, bool apply)
         }
     }
     if (!apply) {
+        m_checked = std::move(staged);
+        m_checkedFound = std::move(found);
         return 0;
     }
-    bool failed = false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (!found[i]) {
-            continue;
-        }
-        if (hlib_failed(staged[i].applyWhole(m_fields->getField(i), nullptr, nullptr, 0, false, false, true))) {
-            failed = true;
-        }
-        m_snapshots[i] = staged[i];
-    }
-    return failed ? kBackupFail : 0;
+    return applyStaged(staged, found);
 }
 
 }  // namespace MMSFUNC

@@ -51,8 +51,15 @@ public:
     // its values brought into the current ranges (lastLayoutReport tells).
     [[nodiscard]] HResult readFile(const char* fileName);
     // Everything readFile checks, without touching the memory: 0 when
-    // readFile would restore every field of the kind.
+    // readFile would restore every field of the kind. The images a
+    // successful check staged are kept for applyChecked; any other answer
+    // keeps none.
     [[nodiscard]] HResult checkFile(const char* fileName);
+    // Restores the images the last successful checkFile kept - what readFile
+    // would have restored from the file at that time - without reading the
+    // file again, and lets go of them: 0, or 0x80000000 when no check kept
+    // any or a field refused its image.
+    [[nodiscard]] HResult applyChecked();
 
     // What the last readFile or checkFile found about the written layout.
     struct LayoutReport {
@@ -68,11 +75,16 @@ public:
 
 private:
     [[nodiscard]] HResult readOrCheck(const char* fileName, bool apply);
+    // Applies the staged image of every field found, keeping each as its
+    // snapshot.
+    [[nodiscard]] HResult applyStaged(std::vector<FieldData>& staged, const std::vector<bool>& found);
 
     std::int32_t m_kind = 0;
     const FieldCollection* m_fields = nullptr;
     std::string m_folder;
     std::vector<FieldData> m_snapshots;
+    std::vector<FieldData> m_checked;  // kept by a successful checkFile
+    std::vector<bool> m_checkedFound;
     std::vector<std::string> m_layouts;  // the running fields' layout texts, made once
     LayoutReport m_layoutReport;
     bool m_lastSaved = false;

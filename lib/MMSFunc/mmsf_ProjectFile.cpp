@@ -475,22 +475,33 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         return kProjAborted;
     }
     // A load with memory needs the backup inside the project: it is checked
-    // completely before the folders change.
+    // completely before the folders change, and the images checked are kept
+    // for the restore after the swap, which so reads neither backup again.
+    m_checkedMemory.reset();
+    m_checkedList.reset();
     if (m_checkBackup) {
         const auto current = stagedFolders.find("Current");
-        BackupFile backup;
+        auto backup = std::make_unique<BackupFile>();
         bool good = current != stagedFolders.end() &&
-                    hlib_succeeded(backup.initialize(1, m_fields, current->second.c_str())) &&
-                    hlib_succeeded(backup.checkFile(ProjectFolders::kBackupFileName));
+                    hlib_succeeded(backup->initialize(1, m_fields, current->second.c_str())) &&
+                    hlib_succeeded(backup->checkFile(ProjectFolders::kBackupFileName));
+        if (good) {
+            m_checkedMemory = std::move(backup);
+        }
         // The scene list's slots travel in the list backup, when the project has one.
         const auto list = stagedFolders.find("SceneList");
         if (good && list != stagedFolders.end() &&
             projectPathExists(list->second + "/" + ProjectFolders::kListBackupFileName)) {
-            BackupFile slots;
-            good = hlib_succeeded(slots.initialize(2, m_fields, list->second.c_str())) &&
-                   hlib_succeeded(slots.checkFile(ProjectFolders::kListBackupFileName));
+            auto slots = std::make_unique<BackupFile>();
+            good = hlib_succeeded(slots->initialize(2, m_fields, list->second.c_str())) &&
+                   hlib_succeeded(slots->checkFile(ProjectFolders::kListBackupFileName));
+            if (good) {
+                m_checkedList = std::move(slots);
+            }
         }
         if (!good) {
+            m_checkedMemory.reset();
+            m_checkedList.reset();
             H_LOG("[E] ProjectFile::extract - the project's memory backup is missing or damaged\n");
             obs->onError(0, path.c_str(), kProjBadFile);
             removeProjectTree(staging);
@@ -1084,6 +1095,16 @@ bool ProjectFile::isModified(bool clear)
 
 HResult ProjectFile::restoreBackup()
 {
+    if (m_checkedMemory != nullptr) {
+        // What the load checked in the project is what it put in place.
+        const std::unique_ptr<BackupFile> memory = std::move(m_checkedMemory);
+        const std::unique_ptr<BackupFile> slots = std::move(m_checkedList);
+        HResult r = memory->applyChecked();
+        if (hlib_succeeded(r) && slots != nullptr) {
+            r = slots->applyChecked();
+        }
+        return r;
+    }
     const auto current = m_folders.find("Current");
     if (current == m_folders.end()) {
         return kProjFail;

@@ -3,10 +3,12 @@
 #include "fcache_MBDF.h"
 #include "fsw.h"
 #include "hlib_result.h"
+#include "mmsf_BackupFile.h"
 #include "mmsf_FieldData.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,9 @@ private:
     [[nodiscard]] HResult resetInfoField();
     [[nodiscard]] HResult saveCarryingMemory(const std::string& fileName, const std::string& comment,
                                              const std::string& owner);
+    // Restores the memory from the backups the load put in place: the ones
+    // the load checked (each backup is read once), else read from the
+    // folders.
     [[nodiscard]] HResult restoreBackup();
 
     const FieldCollection* m_fields = nullptr;
@@ -194,6 +199,10 @@ private:
     DataHash m_hash;
     bool m_modified = false;
     bool m_checkBackup = false;
+    // The backups a load with memory checked before the folders changed,
+    // with the images they hold, until restoreBackup applies them.
+    std::unique_ptr<BackupFile> m_checkedMemory;
+    std::unique_ptr<BackupFile> m_checkedList;
     std::string m_memoryFolder;  // set while a save carries the memory
     std::string m_storedModel;
     FILECACHE::MBDF m_container;

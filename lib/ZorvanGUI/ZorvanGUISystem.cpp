@@ -100,9 +100,6 @@ ZorvanGUISystem::~ZorvanGUISystem()
         app->removeEventFilter(this);
     }
     detachWarnings();
-    // The strips' fader banks hold handles of the models: they go first.
-    delete m_chStripCollection;
-    m_chStripCollection = nullptr;
     releaseModelBindings();
     delete m_debugConsoleWindow.data();
     if (m_bridge != nullptr && m_bridge->guiSystem() == this) {
@@ -181,11 +178,17 @@ HResult ZorvanGUISystem::buildGUIModel()
     return r;
 }
 
-// Bindings into the model cores end before the cores do: the observed
-// parameters, the scene watchers and the key manager, then the cores and the
-// facades under them.
+// Bindings into the model cores end before the cores do: the strips' fader
+// banks, the views (every widget of a view holds the handles of its
+// parameters), whatever follows releasingModels, the observed parameters,
+// the scene watchers and the key manager, then the cores and the facades
+// under them.
 void ZorvanGUISystem::releaseModelBindings()
 {
+    delete m_chStripCollection;
+    m_chStripCollection = nullptr;
+    deleteViewInstances();
+    Q_EMIT releasingModels();
     releaseObservedParameter(m_selectedChannel);
     releaseObservedParameter(m_delayFrameRate);
     (void)ZorvanSceneFacade::instance().release();
@@ -201,9 +204,22 @@ void ZorvanGUISystem::releaseModelBindings()
     (void)m_facades.releaseFacade();
 }
 
+void ZorvanGUISystem::deleteViewInstances()
+{
+    // A persistent view is kept by its holder between openings: it goes too.
+    // Deleting one view may delete others (its children): each is looked up
+    // again through its holder, which forgets a view as it is destroyed.
+    for (UIWidgets::ViewHolder* holder : findChildren<UIWidgets::ViewHolder*>()) {
+        delete holder->view();
+    }
+}
+
 HResult ZorvanGUISystem::releaseViews()
 {
-    // Bindings into the cores end before the cores do.
+    // Bindings into the cores end before the cores do: the views go first.
+    // Their layers still name them; a holder without its instance answers
+    // every later request as failed. (The courses are not walked here: their
+    // owner may have gone before the last window's close.)
     releaseModelBindings();
     (void)refreshView(QString(), true);
     return 0;
@@ -361,8 +377,6 @@ void ZorvanGUISystem::onCloseLastWindow()
     }
     delete m_mmsExplorer;
     m_mmsExplorer = nullptr;
-    delete m_chStripCollection;
-    m_chStripCollection = nullptr;
     (void)releaseViews();
     if (m_systemThread != nullptr) {
         (void)m_systemThread->release();

@@ -111,6 +111,8 @@ public:
     virtual HResult registerViews();
     virtual HResult onRunModeChanged(std::int32_t mode);
     virtual HResult buildGUIModel();
+    // Deletes the views, then releases the GUI model (the order in which no
+    // handle outlives its model core), and refreshes.
     virtual HResult releaseViews();
     virtual bool classifyInputEvent(QObject* watched, QEvent* event);
     virtual bool handleKeyCommand(QKeyEvent* event);
@@ -239,6 +241,11 @@ Q_SIGNALS:
     // After each pass of the event timer that handled at least one event;
     // lets tests and tools wait for a delivery.
     void eventsDelivered(quint32 handledMask);
+    // When the GUI model is about to go (shutdown, the memory closed, the
+    // GUI system's end), after the views went and before any model core
+    // does: whoever holds a handle of the model outside the views releases
+    // it here.
+    void releasingModels();
 
 public Q_SLOTS:
     // Reached from the bridge (queued) and the application; overridable.
@@ -279,6 +286,9 @@ private:
     TMS::AbstractThread* bridgeThread() const;
     void releaseObservedParameter(ModelFramework::IModelData*& data);
     void releaseModelBindings();
+    // Deletes the instance of every view whose holder is a child of this
+    // object (persistent views included).
+    void deleteViewInstances();
     ModelFramework::IModelData* observeParameter(const char* address);
     void killTimer(int& id);
     void detachWarnings();

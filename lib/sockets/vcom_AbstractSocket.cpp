@@ -5,6 +5,7 @@
 #include "hlib_heap.h"
 #include "os_support.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -156,11 +157,17 @@ HResult VComAbstractSocket::getPeerAddress(VComSocketAddress* out, unsigned shor
 
 void VComAbstractSocket::recordEvents(std::uint32_t events)
 {
+  bool known = false;
   {
     std::lock_guard<std::mutex> lock(vcomSocketLock());
+    // The events recorded here and by the completions come with a wake-up
+    // of the owner, which then takes all events pending: events that are
+    // pending already have their wake-up on the way (an owner reading in a
+    // loop records "data waiting" once per dispatch, not once per read).
+    known = (m_PendingEvents & events) == events;
     m_PendingEvents |= events;
   }
-  if (m_Wakeup != nullptr) {
+  if (!known && m_Wakeup != nullptr) {
     m_Wakeup->wakeup(m_OwnerTaskId, this);
   }
 }
@@ -321,16 +328,7 @@ HResult VComAbstractTcpSocket::send(const char* data, int size, int* count)
   if (data == nullptr || size <= 0) {
     return VCOM_E_PARAM;
   }
-  if (m_Status != VCOM_STATUS_OPEN) {
-    return VCOM_E_STATE;
-  }
-  const std::uint32_t taken =
-      m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(size));
-  if (count != nullptr) {
-    *count = static_cast<int>(taken);
-  }
-  const HResult flushed = flushSendQueue();
-  return taken < static_cast<std::uint32_t>(size) ? VCOM_E_SEND_INCOMPLETE : flushed;
+  return sendTwo(data, size, nullptr, 0, count);
 }
 
 HResult VComAbstractTcpSocket::sendTwo(const char* first, int firstSize, const char* second, int secondSize,
@@ -346,20 +344,63 @@ HResult VComAbstractTcpSocket::sendTwo(const char* first, int firstSize, const c
   if (m_Status != VCOM_STATUS_OPEN) {
     return VCOM_E_STATE;
   }
-  // Both parts are queued before anything is sent: one send takes them.
-  std::uint32_t taken = 0;
-  if (firstSize > 0) {
-    taken = m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(first), static_cast<std::uint32_t>(firstSize));
+  const auto firstCount = static_cast<std::uint32_t>(firstSize);
+  const auto secondCount = static_cast<std::uint32_t>(secondSize);
+  // With nothing queued and no send out, what the connection takes now
+  // leaves straight from the caller's buffers with one gathering send: no
+  // copy into the queue. A failure here sends nothing: the bytes then take
+  // the queued path, whose send reports it as before.
+  std::uint32_t direct = 0;
+  if (!m_Sending && m_SendQueue.getCount() == 0 && m_pSendBuff != nullptr) {
+    VSockBuffer runs[2];
+    std::uint32_t runCount = 0;
+    if (firstCount > 0) {
+      runs[runCount++] = VSockBuffer{reinterpret_cast<std::uint8_t*>(const_cast<char*>(first)), firstCount};
+    }
+    if (secondCount > 0) {
+      runs[runCount++] = VSockBuffer{reinterpret_cast<std::uint8_t*>(const_cast<char*>(second)), secondCount};
+    }
+    const VSockResult now = vsock_sendNowGather(m_ServiceSocketId.load(), runs, runCount);
+    if (now > 0) {
+      direct = std::min(static_cast<std::uint32_t>(now), firstCount + secondCount);
+    }
   }
-  if (secondSize > 0 && taken == static_cast<std::uint32_t>(firstSize)) {
-    taken += m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(second), static_cast<std::uint32_t>(secondSize));
+  // The rest is queued, in order, as far as there is room.
+  std::uint32_t taken = direct;
+  if (taken < firstCount) {
+    taken += m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(first) + taken, firstCount - taken);
+  }
+  if (taken >= firstCount && taken < firstCount + secondCount) {
+    const std::uint32_t from = taken - firstCount;
+    taken += m_SendQueue.write(reinterpret_cast<const std::uint8_t*>(second) + from, secondCount - from);
   }
   if (count != nullptr) {
     *count = static_cast<int>(taken);
   }
-  const HResult flushed = flushSendQueue();
-  return taken < static_cast<std::uint32_t>(firstSize) + static_cast<std::uint32_t>(secondSize) ? VCOM_E_SEND_INCOMPLETE
-                                                                                             : flushed;
+  HResult flushed = VCOM_OK;
+  if (m_SendQueue.getCount() > 0) {
+    flushed = flushSendQueue();
+  } else if (direct > 0) {
+    flushed = reportSentNow(direct);
+  }
+  return taken < firstCount + secondCount ? VCOM_E_SEND_INCOMPLETE : flushed;
+}
+
+HResult VComAbstractTcpSocket::reportSentNow(std::uint32_t sentNow)
+{
+  // Told like a completed background send: the owner hears onSent (its own
+  // queues may now move on).
+  {
+    std::lock_guard<std::mutex> lock(vcomSocketLock());
+    m_pUnsent = nullptr;
+    m_UnsentCount = 0;
+    m_SendResult = static_cast<int>(sentNow > 0x7FFFFFFFu ? 0x7FFFFFFFu : sentNow);
+    m_PendingEvents |= VCOM_EVENT_SEND_DONE;
+  }
+  if (m_Wakeup != nullptr) {
+    m_Wakeup->wakeup(m_OwnerTaskId, this);
+  }
+  return VCOM_STARTED;  // as a background send: onSent follows
 }
 
 int VComAbstractTcpSocket::getSendSpace() { return static_cast<int>(m_SendQueue.getFreeCount()); }
@@ -423,19 +464,7 @@ HResult VComAbstractTcpSocket::flushSendQueue()
     return vcom_mapServiceResult(r);
   }
   if (sentNow > 0) {
-    // Told like a completed background send: the owner hears onSent (its
-    // own queues may now move on).
-    {
-      std::lock_guard<std::mutex> lock(vcomSocketLock());
-      m_pUnsent = nullptr;
-      m_UnsentCount = 0;
-      m_SendResult = static_cast<int>(sentNow > 0x7FFFFFFFu ? 0x7FFFFFFFu : sentNow);
-      m_PendingEvents |= VCOM_EVENT_SEND_DONE;
-    }
-    if (m_Wakeup != nullptr) {
-      m_Wakeup->wakeup(m_OwnerTaskId, this);
-    }
-    return VCOM_STARTED;  // as a background send: onSent follows
+    return reportSentNow(sentNow);
   }
   return VCOM_OK;
 }

@@ -146,6 +146,9 @@ protected:
   // moves into the send buffer and goes out in the background. 0,
   // VCOM_STARTED or a mapped failure.
   [[nodiscard]] HResult flushSendQueue();
+  // Records the send-done event for bytes sent in this thread with nothing
+  // left to send: VCOM_STARTED (onSent follows).
+  [[nodiscard]] HResult reportSentNow(std::uint32_t sentNow);
   void resetState() override;
 
   std::uint8_t* m_pReceiveBuff = nullptr;

@@ -104,11 +104,13 @@ public:
   // Reads up to size bytes of the receive queue: VCOM_MORE_DATA after reading
   // at least one byte, 0 when nothing was there.
   [[nodiscard]] virtual HResult receive(char* buffer, int size, int* count) = 0;
-  // Appends to the send queue and starts sending: VCOM_E_SEND_INCOMPLETE with
-  // count = the bytes taken when not all fitted.
+  // Sends data after what is queued: with nothing queued, what the
+  // connection takes at once leaves straight from data and only the rest is
+  // queued. VCOM_E_SEND_INCOMPLETE with count = the bytes taken when not all
+  // fitted.
   [[nodiscard]] virtual HResult send(const char* data, int size, int* count) = 0;
-  // As send for first then second (either size may be 0), queued together
-  // so that they leave in one go; count = the bytes of both taken.
+  // As send for first then second (either size may be 0), sent or queued
+  // together so that they leave in one go; count = the bytes of both taken.
   [[nodiscard]] virtual HResult sendTwo(const char* first, int firstSize, const char* second, int secondSize,
                                         int* count)
   {

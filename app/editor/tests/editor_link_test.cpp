@@ -20,6 +20,7 @@
 #include "ZorvanClientWindow.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanSceneListFacade.h"
+#include "ZorvanDeviceControlSenders.h"
 #include "ZorvanProductInfo.h"
 #include "wmsg_WarningManager.h"
 
@@ -153,6 +154,26 @@ protected:
                         {"Password", ""}}),
                   0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    }
+    // True once "DeviceControl" has answered a request sent now (a backup of
+    // the system memory, which it answers to the GUI's bridge): that thread
+    // takes its messages in order, so everything sent to it before has been
+    // handled by then.
+    bool deviceControlHandledEarlierRequests()
+    {
+        QObject receiver;
+        bool answered = false;
+        (void)QObject::connect(
+            &system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived, &receiver,
+            [&answered](TMS::AbstractMessage m) {
+                const char* name = m.getParameter("CommandName").toString();
+                const char* reason = m.getParameter("Reason").toString();
+                answered = answered || (name != nullptr && reason != nullptr && std::strcmp(name, "Re:Backup") == 0 &&
+                                        std::strcmp(reason, "EarlierRequestsHandled") == 0);
+            },
+            Qt::QueuedConnection);
+        return !hlib_failed(ZORVAN::sendBackupSystem("EarlierRequestsHandled")) &&
+               EdTest::waitFor([&] { return answered; }, 60000);
     }
     // The reason of the first "Disconnected" the GUI received, or "".
     static std::string reasonOf(const QSignalSpy& spy)
@@ -437,8 +458,13 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
     startConsole("", false, &console);
     ASSERT_NO_FATAL_FAILURE(connectSendingMemory());
     EXPECT_EQ(system->sync().direction(), 1);
-    // Sending its memory, the editor had its scene banks cleared of stray files.
-    EXPECT_TRUE(EdTest::waitFor([&] { return !dctest::fileExists(stray); }, 10000)) << stray;
+    // Sending its memory, the editor had its scene banks cleared of stray
+    // files: the link asked "DeviceControl" to clear them before it reported
+    // state 6, and that thread clears them when it comes to the request
+    // (after the backups and list work queued before it, which take their
+    // time on a busy disk). Once a later request is answered, the file is gone.
+    ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    EXPECT_FALSE(dctest::fileExists(stray)) << stray;
     char root[64] = {};
     ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
     ComControl::MmsAddress address;

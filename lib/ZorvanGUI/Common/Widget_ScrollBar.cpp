@@ -8,21 +8,40 @@
 
 namespace ZORVAN {
 
+namespace {
+
+// The slider's shortest travel: a knob longer than its bar less this would
+// stick out of the bar.
+constexpr int kSbMinTravel = 2;
+
+}  // namespace
+
+int Widget_ScrollBar::knobLengthFor(int barLength, int visible, int content)
+{
+    if (barLength <= kSbMinTravel) {
+        return 1;
+    }
+    const int shortest = std::min(kMinKnob, std::max(1, barLength / 2));
+    const int longest = barLength - kSbMinTravel;
+    const int share = content > 0 ? static_cast<int>(static_cast<long long>(barLength) * visible / content) : barLength;
+    return std::min(std::max(share, shortest), longest);
+}
+
 Widget_ScrollBar::Widget_ScrollBar(QWidget* parent, int holdTime, const QRect& geometry, int orientation,
                                    int knobSize, UIWidgets::PAScrollArea* buddy)
-    : UIWidgets::PASlider2(parent, holdTime), m_buddy(buddy)
+    : UIWidgets::PASlider2(parent, holdTime), m_buddy(buddy), m_knobThickness(std::max(knobSize, 0))
 {
     bound = false;
     setGeometry(geometry);
     connectBuddy();
     (void)connect(this, &UIWidgets::PASlider2::positionChanged, this, &Widget_ScrollBar::offsetChangedOwn);
-    // Still vertical here: the size across the bar is the knob's width.
-    (void)setKnobSize(std::max(knobSize, kMinKnob), knobHeight);
     (void)setOrientation(orientation);
+    // Until a buddy gives the share shown, a horizontal knob has the
+    // shortest length and a vertical one none.
     if (orientation == 1) {
-        // Across a horizontal bar the size is the knob's height: the given
-        // size, else the bar's own height.
-        (void)setKnobSize(knobWidth, knobSize > 0 ? knobSize : geometry.height());
+        (void)setKnobSize(knobLengthFor(geometry.width(), 0, 1), knobThickness());
+    } else {
+        (void)setKnobSize(knobThickness(), 0);
     }
     setPosition(orientation == 2 ? travel : 0);
     updateKnobLength();
@@ -35,6 +54,24 @@ Widget_ScrollBar::~Widget_ScrollBar()
 }
 
 int Widget_ScrollBar::along(const QWidget* w) const { return orientation() == 1 ? w->width() : w->height(); }
+
+int Widget_ScrollBar::knobThickness() const
+{
+    const int bar = orientation() == 1 ? height() : width();
+    return m_knobThickness > 0 ? std::min(m_knobThickness, bar) : bar;
+}
+
+void Widget_ScrollBar::resizeEvent(QResizeEvent* event)
+{
+    UIWidgets::PASlider2::resizeEvent(event);
+    if (m_buddy != nullptr && m_buddy->content() != nullptr) {
+        contentResizedBuddy();
+        return;
+    }
+    const bool horizontal = orientation() == 1;
+    (void)setKnobSize(horizontal ? std::min(knobWidth, knobLengthFor(width(), 0, 1)) : knobThickness(),
+                      horizontal ? knobThickness() : std::min(knobHeight, knobLengthFor(height(), 0, 1)));
+}
 
 void Widget_ScrollBar::connectBuddy()
 {
@@ -68,16 +105,15 @@ void Widget_ScrollBar::updateKnobLength()
     const int visible = along(m_buddy.data());
     const int content = along(m_buddy->content());
     const bool horizontal = orientation() == 1;
-    // A bar turned horizontal after it was made has no size across yet: it
-    // takes the bar's height.
-    const int across = horizontal ? (knobHeight > 0 ? knobHeight : height()) : knobWidth;
+    // Across the bar, also on a bar turned after it was made: the size asked
+    // for, at most the bar's thickness.
+    const int across = knobThickness();
     if (visible >= content) {
         (void)setKnobVisible(false);
         (void)setKnobSize(horizontal ? 0 : across, horizontal ? across : 0);
         return;
     }
-    int length = content > 0 ? own * visible / content : own;
-    length = std::max(length, kMinKnob);
+    const int length = knobLengthFor(own, visible, content);
     (void)setKnobVisible(true);
     (void)setKnobSize(horizontal ? length : across, horizontal ? across : length);
 }

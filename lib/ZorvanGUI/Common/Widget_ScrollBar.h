@@ -14,12 +14,23 @@ namespace ZORVAN {
 // The knob's length shows the visible share of the buddy's content, its
 // place the buddy's offset; dragging the knob scrolls the buddy. The bar
 // holds the buddy weakly: a buddy that goes away leaves the bar idle.
+//
+// The knob stays inside the bar whatever its size: across the bar it is as
+// thick as asked, never thicker than the bar; along it, at least kMinKnob
+// (half the bar on a bar shorter than twice that) and at most the bar less
+// the slider's shortest travel, so it still reaches both ends. A bar laid
+// out again (resized) fits its knob to the new size.
 // Qt main thread.
 class Widget_ScrollBar : public UIWidgets::PASlider2 {
     Q_OBJECT
 public:
     static constexpr int kMinKnob = 30;
+    // The length of the knob on a bar of barLength pixels showing the share
+    // visible / content of the buddy (content 0: all of it).
+    static int knobLengthFor(int barLength, int visible, int content);
 
+    // knobSize is the knob's size across the bar; 0 or less: the bar's own
+    // thickness.
     Widget_ScrollBar(QWidget* parent, int holdTime, const QRect& geometry, int orientation, int knobSize,
                      UIWidgets::PAScrollArea* buddy);
     ~Widget_ScrollBar() override;
@@ -43,14 +54,21 @@ public Q_SLOTS:
     void contentResizedBuddy();
     void offsetChangedOwn();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void connectBuddy();
     void updateKnobLength();
     int along(const QWidget* w) const;
+    // The knob's size across the bar: the size asked for, at most the bar's
+    // thickness.
+    int knobThickness() const;
 
     QPointer<UIWidgets::PAScrollArea> m_buddy;
     QMetaObject::Connection m_offsetConnection;
     QMetaObject::Connection m_resizeConnection;
+    int m_knobThickness = 0;  // asked for; 0: the bar's thickness
 };
 
 }  // namespace ZORVAN

@@ -131,8 +131,10 @@ protected:
                                        std::uint32_t nDirSync, IUnitConnectObserver* observer,
                                        std::uint32_t bufferSize);
   // Connection came up on socket: attaches it and registers every channel.
-  // 0x80000006 when a registration fails.
-  [[nodiscard]] HResult connectChannels(IEspSocket* socket);
+  // 0x80000006 when a registration fails; the concrete unit then closes the
+  // connection and tells its observer a failed connect. Virtual so that a
+  // test's unit can refuse it.
+  [[nodiscard]] virtual HResult connectChannels(IEspSocket* socket);
   // Unregisters every channel and detaches the multiplexer.
   [[nodiscard]] HResult disconnectChannels();
   // The data path after the socket's receive and send events.

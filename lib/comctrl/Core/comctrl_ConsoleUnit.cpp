@@ -53,6 +53,14 @@ HResult ConsoleUnit::disconnect()
   return mapSocketResult(child->disconnect());
 }
 
+VCOM::VComAbstractSocket* ConsoleUnit::getConnectionSocket() const
+{
+  if (!m_pServer || !m_Connected || m_Child <= 0) return nullptr;
+  // Indices above 0 name the server's children, which are TCP connections.
+  return static_cast<VCOM::VComAbstractSocket*>(
+      static_cast<VCOM::VComTcpServerChildSocket*>(m_pServer->getSocket(m_Child)));
+}
+
 void ConsoleUnit::onAccepted(int, int, int) {}
 
 void ConsoleUnit::onConnected(int, int childIndex)
@@ -61,7 +69,16 @@ void ConsoleUnit::onConnected(int, int childIndex)
   if (child == nullptr || m_Connected) return;
   m_Child = childIndex;
   m_pStream = std::make_unique<EspVComSocket>(child);
-  if (hlib_failed(connectChannels(m_pStream.get()))) return;
+  if (hlib_failed(connectChannels(m_pStream.get()))) {
+    // Not left half set up: the connection closes and the observer hears a
+    // failed connect.
+    (void)dbgc_printf("[E] ConsoleUnit::onConnected - channel set-up failed, unitId = %d\n", m_UnitId);
+    (void)disconnectChannels();
+    m_Child = 0;
+    (void)child->disconnect();
+    if (m_pObserver != nullptr) m_pObserver->onConnectFailed(m_UnitId);
+    return;
+  }
   m_Connected = true;
   if (m_pObserver != nullptr) m_pObserver->onConnected(m_UnitId);
 }
@@ -87,7 +104,12 @@ void ConsoleUnit::onConnectionFailed(int, int childIndex, int)
 
 void ConsoleUnit::onCommunicationFailed(int, int childIndex, bool)
 {
-  if (childIndex == m_Child) dropConnection();
+  // A stream that lost bytes cannot go on: the connection closes (its close
+  // event finds the unit no longer bound to it), as the editor's side does.
+  if (childIndex != m_Child || !m_Connected) return;
+  VCOM::IVCom* child = m_pServer->getSocket(childIndex);
+  dropConnection();
+  if (child != nullptr) (void)child->disconnect();
 }
 
 void ConsoleUnit::onReceived(int, int childIndex)

@@ -28,6 +28,8 @@ public:
   [[nodiscard]] HResult processSocketEvents();
   [[nodiscard]] bool isServerUnit() const override { return false; }
   [[nodiscard]] HResult disconnect() override;
+  // The socket of the connection being served (none between connections).
+  [[nodiscard]] VCOM::VComAbstractSocket* getConnectionSocket() const;
 
   void onConnected(int ownerId, int childIndex) override;
   void onConnectionFailed(int ownerId, int childIndex, int error) override;

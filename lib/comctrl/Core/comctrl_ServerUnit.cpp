@@ -61,7 +61,14 @@ void ServerUnit::onConnected(int, int)
 {
   (void)dbgc_printf("ServerUnit::onConnected unitId = %d\n", m_UnitId);
   if (hlib_failed(connectChannels(m_pStream.get()))) {
-    return;  // registration failed: the observer is not told
+    // A connection whose channels are not all registered would look alive
+    // and carry nothing: it is closed, and the observer hears a failed
+    // connect (the close that follows is not told as a disconnection).
+    (void)dbgc_printf("[E] ServerUnit::onConnected - channel set-up failed, unitId = %d\n", m_UnitId);
+    (void)disconnectChannels();
+    (void)m_pSocket->disconnect();
+    if (m_pObserver != nullptr) m_pObserver->onConnectFailed(m_UnitId);
+    return;
   }
   m_Connected = true;
   if (m_pObserver != nullptr) m_pObserver->onConnected(m_UnitId);

@@ -30,6 +30,7 @@ void UnitRunner::wakeup(int, VCOM::IVCom*)
 {
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Woken) return;  // a wake-up not yet taken covers this one
     m_Woken = true;
   }
   m_Wake.notify_all();

@@ -340,6 +340,59 @@ TEST_F(VSockServiceTest, DatagramFromOutsideWakesTheSleepingWorker)
   ::close(plain);
 }
 
+// A receive armed again after every completion, while the worker sleeps,
+// completes each time bytes come (sent here without the worker); bytes that
+// come while none is armed wait for the next one; after a close the
+// descriptor's next owner gets its own completions only.
+TEST_F(VSockServiceTest, ReceivesArmedWhileTheWorkerSleepsCompleteEveryTime)
+{
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  unsigned char in[64];
+  for (unsigned char round = 1; round <= 20; ++round) {
+    SCOPED_TRACE(static_cast<int>(round));
+    ASSERT_EQ(vsock_receive(pair.accepted, in, sizeof in, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+    const unsigned char out[3] = {round, 0x5A, static_cast<unsigned char>(round * 3)};
+    ASSERT_EQ(vsock_sendNow(pair.client, out, sizeof out), 3);
+    Event e{};
+    ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+    ASSERT_EQ(e.value, 3);
+    EXPECT_EQ(in[0], round);
+    EXPECT_EQ(in[2], static_cast<unsigned char>(round * 3));
+  }
+
+  // Bytes that come while no receive is armed wait for the next one.
+  const unsigned char early[2] = {0xE1, 0xE2};
+  ASSERT_EQ(vsock_sendNow(pair.client, early, sizeof early), 2);
+  Event e{};
+  ASSERT_EQ(vsock_receive(pair.accepted, in, sizeof in, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+  ASSERT_EQ(e.value, 2);
+  EXPECT_EQ(in[0], 0xE1);
+
+  // A connection closed with its receive armed; the next pair takes over
+  // its records and descriptors. Only the new connection's receive
+  // completes, once, with the new bytes.
+  ASSERT_EQ(vsock_receive(pair.accepted, in, sizeof in, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_EQ(vsock_close(pair.accepted), VSOCK_OK);
+  ASSERT_TRUE(EventLog::instance().take(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+  EXPECT_EQ(e.value, VSOCK_E_CLOSED);
+  ASSERT_EQ(vsock_close(pair.client), VSOCK_OK);
+  ASSERT_EQ(vsock_close(pair.listener), VSOCK_OK);
+  EventLog::instance().clear();
+  TcpPair next;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &next));
+  unsigned char got[64] = {};
+  ASSERT_EQ(vsock_receive(next.accepted, got, sizeof got, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  const unsigned char fresh[4] = {1, 2, 3, 4};
+  ASSERT_EQ(vsock_sendNow(next.client, fresh, sizeof fresh), 4);
+  ASSERT_TRUE(EventLog::instance().waitFor(next.accepted, VSOCK_EVENT_RECEIVE, &e));
+  EXPECT_EQ(e.value, 4);
+  EXPECT_EQ(got[3], 4);
+  EXPECT_FALSE(EventLog::instance().take(next.accepted, VSOCK_EVENT_RECEIVE, &e));
+}
+
 TEST_F(VSockServiceTest, FullDatagramQueueLosesTheDatagram)
 {
   SocketCloser closer;

@@ -301,22 +301,27 @@ TEST_F(VComTest, SendLargerThanTheQueueTakesWhatFits)
 
   constexpr int kQueue = static_cast<int>(VCOM::VComAbstractTcpSocket::kQueueSize);
   constexpr int kBuffer = static_cast<int>(VCOM::VComAbstractTcpSocket::kBufferSize);
-  std::string data(kQueue + 5000, '\0');
+  // More than the connection takes at once (nobody reads yet) and the queue
+  // holds after it.
+  std::string data(32u << 20, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) {
-    data[i] = static_cast<char>('a' + i % 26);
+    data[i] = static_cast<char>('a' + i % 26 + i / 65521 % 3);
   }
   int count = 0;
   EXPECT_EQ(client.send(data.data(), static_cast<int>(data.size()), &count), VCOM::VCOM_E_SEND_INCOMPLETE);
-  EXPECT_EQ(count, kQueue);
+  // What the connection took at once, then a full queue.
+  EXPECT_GE(count, kQueue);
+  EXPECT_LT(count, static_cast<int>(data.size()));
   // What the connection did not take at once waits in the queue.
   EXPECT_GE(client.getSendSpace(), kBuffer);
 
   std::string atServer;
   ASSERT_TRUE(pump({&client, &server}, [&] {
     drain(server.getSocket(1), &atServer);
-    return atServer.size() >= static_cast<std::size_t>(kQueue);
+    return atServer.size() >= static_cast<std::size_t>(count);
   }));
-  EXPECT_EQ(atServer, data.substr(0, kQueue));
+  EXPECT_EQ(atServer.size(), static_cast<std::size_t>(count));
+  EXPECT_TRUE(atServer == data.substr(0, static_cast<std::size_t>(count)));
   ASSERT_TRUE(pump({&client}, [&] { return client.getSendSpace() == kQueue; }));
 }
 
@@ -608,6 +613,167 @@ TEST_F(VComTest, BurstsInTwoPartsArriveWholeAtAPeerReadingAFewBytesAtATime)
   EXPECT_EQ(m_Recorder.count("communicationFailed", kClientOwner, 0), 0);
 }
 
+
+// With nothing queued, a send leaves straight from the caller's buffers (the
+// queue stays empty). Once the connection is full, a send is cut short and
+// exactly its rest is queued; a send made meanwhile goes behind it, and the
+// peer receives every byte once, in the order handed over.
+TEST_F(VComTest, ADirectSendCutShortQueuesExactlyItsRestAndLaterSendsGoBehindIt)
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  const int small = 4096;  // the accepted connection's receive room
+  ASSERT_EQ(::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  m_Port = ntohs(at.sin_port);
+
+  VComTcpClientSocket client;
+  ASSERT_EQ(client.initialize(kClientOwner, &m_Waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  ASSERT_TRUE(pump({&client}, [&] { return client.isConnected(); }));
+  const int peer = ::accept(listener, nullptr, nullptr);
+  (void)::close(listener);
+  ASSERT_GE(peer, 0);
+
+  constexpr int kQueue = static_cast<int>(VCOM::VComAbstractTcpSocket::kQueueSize);
+  const auto byteAt = [](std::uint64_t i) { return static_cast<char>((i * 11 + i / 4093) % 239); };
+  std::uint64_t handed = 0;
+  std::vector<char> piece;
+  // Hands over first + second bytes of the stream; the count taken.
+  const auto sendTwo = [&](int first, int second, HResult* result) {
+    piece.resize(static_cast<std::size_t>(first + second));
+    for (std::size_t k = 0; k < piece.size(); ++k) piece[k] = byteAt(handed + k);
+    int taken = -1;
+    *result = client.sendTwo(piece.data(), first, piece.data() + first, second, &taken);
+    handed += static_cast<std::uint64_t>(taken > 0 ? taken : 0);
+    return taken;
+  };
+
+  // An empty connection takes a small send whole: nothing is queued.
+  HResult sent = 0;
+  ASSERT_EQ(sendTwo(100, 200, &sent), 300);
+  EXPECT_FALSE(hlib_failed(sent)) << std::hex << sent;
+  EXPECT_EQ(client.getSendSpace(), kQueue);
+
+  // The peer reads nothing: sends larger than the send buffer go on until
+  // one is cut short with its rest (beyond the send buffer) in the queue.
+  bool queued = false;
+  for (int k = 0; k < 2000 && !queued; ++k) {
+    const int taken = sendTwo(50000, 70001, &sent);
+    ASSERT_FALSE(hlib_failed(sent) && sent != VCOM::VCOM_E_SEND_INCOMPLETE) << std::hex << sent;
+    ASSERT_EQ(taken, 120001);
+    queued = client.getSendSpace() < kQueue;
+  }
+  ASSERT_TRUE(queued);
+  // A send made meanwhile is queued whole behind that rest.
+  const int before = client.getSendSpace();
+  ASSERT_EQ(sendTwo(17, 29, &sent), 46);
+  EXPECT_EQ(client.getSendSpace(), before - 46);
+
+  // The peer now reads; every byte arrives once and in order.
+  std::uint64_t arrived = 0;
+  std::uint64_t misplaced = 0;
+  const bool done = pump({&client}, [&] {
+    char buffer[8192];
+    for (int k = 0; k < 500; ++k) {
+      const ssize_t n = ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT);
+      if (n <= 0) break;
+      for (ssize_t j = 0; j < n; ++j) {
+        misplaced += buffer[j] == byteAt(arrived + static_cast<std::uint64_t>(j)) ? 0 : 1;
+      }
+      arrived += static_cast<std::uint64_t>(n);
+    }
+    return arrived >= handed && client.getSendSpace() == kQueue;
+  });
+  (void)::close(peer);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(arrived, handed);
+  EXPECT_EQ(misplaced, 0u);
+  EXPECT_EQ(m_Recorder.count("communicationFailed", kClientOwner, 0), 0);
+}
+
+// An owner that reads a few bytes per call and otherwise only runs when it
+// is woken: the events its reads record ("data waiting") wake it once per
+// dispatch, not once per read, and no wake-up it needs is lost: it receives
+// the whole stream in order.
+TEST_F(VComTest, AnOwnerReadingAFewBytesPerCallIsWokenOncePerDispatchAndMissesNothing)
+{
+  sockettest::RawListener peer(1);
+  ASSERT_NE(peer.port(), 0);
+  struct CountingWaker : VCOM::IVComWakeupFunction {
+    void wakeup(int, IVCom*) override
+    {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++wakeups;
+        woken = true;
+      }
+      changed.notify_all();
+    }
+    bool waitForWakeup()
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      const bool came = changed.wait_for(lock, sockettest::kWaitLimit, [this] { return woken; });
+      woken = false;
+      return came;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool woken = false;
+    int wakeups = 0;
+  } waker;
+  struct Reader : Recorder {
+    IVCom* socket = nullptr;
+    std::string got;
+    int reads = 0;
+    void onReceived(int ownerId, int childIndex) override
+    {
+      Recorder::onReceived(ownerId, childIndex);
+      for (int k = 0; k < 3; ++k) {
+        char piece[8];
+        int n = 0;
+        (void)socket->receive(piece, sizeof piece, &n);
+        ++reads;
+        got.append(piece, static_cast<std::size_t>(n));
+        if (n < static_cast<int>(sizeof piece)) return;
+      }
+    }
+  } reader;
+  VComTcpClientSocket client;
+  reader.socket = &client;
+  ASSERT_EQ(client.initialize(kClientOwner, &waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  const int accepted = peer.acceptOne();
+  ASSERT_GE(accepted, 0);
+  while (!client.isConnected()) {
+    ASSERT_TRUE(waker.waitForWakeup());
+    ASSERT_EQ(client.processEvents(&reader), 0u);
+  }
+  std::string stream(3000, '\0');
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>('A' + i % 23 + i / 997);
+  ASSERT_EQ(::send(accepted, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
+  {
+    std::lock_guard<std::mutex> lock(waker.mutex);
+    waker.wakeups = 0;
+  }
+  while (reader.got.size() < stream.size()) {
+    ASSERT_TRUE(waker.waitForWakeup()) << "a wake-up was lost after " << reader.got.size() << " bytes";
+    ASSERT_EQ(client.processEvents(&reader), 0u);
+  }
+  EXPECT_TRUE(reader.got == stream);
+  // Three reads per dispatch, each recording "data waiting": one wake-up
+  // per dispatch at most.
+  EXPECT_LE(waker.wakeups * 2, reader.reads);
+  EXPECT_EQ(m_Recorder.count("connectionFailed", kClientOwner, 0), 0);
+}
 
 // The owner reads with buffers of many sizes while the peer keeps writing:
 // bytes taken straight from the connection into the owner's buffer, bytes

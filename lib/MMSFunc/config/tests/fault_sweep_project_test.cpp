@@ -273,6 +273,109 @@ TEST_F(ProjectSweepTest, LoadWithMemory)
     EXPECT_EQ(savedImages, images());
 }
 
+// A load with memory reads each backup the project carries once: the
+// memory and the scene list's slots it restores are the ones it checked in
+// the project before any folder changed. Backups rewritten on the disk as
+// soon as the load has put them in place (by this test, from the file steps
+// that follow the swap) do not reach the memory.
+TEST_F(ProjectSweepTest, LoadWithMemoryRestoresTheBackupsItChecked)
+{
+    // The live backups: the memory's in "Current", the list's in the scene
+    // list's folder.
+    const std::string listFolder = MMSFUNC::ProjectFolders::getDataDirectory(2);
+    const std::string currentBackup =
+        MMSFUNC::ProjectFolders::getDataDirectory(1) + "/" + MMSFUNC::ProjectFolders::kBackupFileName;
+    const std::string listBackup = listFolder + "/" + MMSFUNC::ProjectFolders::kListBackupFileName;
+    MMS::Field* sceneList = mem.getField(10);
+    ASSERT_NE(sceneList, nullptr);
+    ASSERT_EQ(mem.getFieldInfo(10)->backupKind, 2);
+    // The file name in the list's first slot.
+    auto setSlot = [&](const char* name) {
+        const char* path = "Bank/Info/FileName";
+        const std::uint32_t idx[MMS::MAX_LEVELS] = {0, 0};
+        return sceneList->setValueByPath(HVariant(name, static_cast<std::uint32_t>(std::strlen(name) + 1)), nullptr,
+                                         path, static_cast<std::uint32_t>(std::strlen(path)), idx, MMS::MAX_LEVELS, 1,
+                                         false, 0, 0, nullptr);
+    };
+    auto slot = [&] {
+        const char* path = "Bank/Info/FileName";
+        const std::uint32_t idx[MMS::MAX_LEVELS] = {0, 0};
+        HVariant value;
+        if (hlib_failed(sceneList->getValueByPath(&value, nullptr, nullptr, path,
+                                                  static_cast<std::uint32_t>(std::strlen(path)), idx, MMS::MAX_LEVELS,
+                                                  false, 0)) ||
+            value.toString() == nullptr) {
+            return std::string("<unreadable>");
+        }
+        return std::string(value.toString());
+    };
+    auto writeBackup = [&](std::int32_t kind, const std::string& folder, const char* file) {
+        MMSFUNC::BackupFile backup;
+        return backup.initialize(kind, &mem, folder.c_str()) | backup.writeFile(file);
+    };
+
+    // Other backups, valid but of another memory, to write over the ones put
+    // in place.
+    dataAndMemory("other", -900);
+    ASSERT_FALSE(hlib_failed(setSlot("other.qzs")));
+    const std::string others = dir.path().toStdString() + "/others";
+    ASSERT_EQ(0u, writeBackup(1, others + "/memory", MMSFUNC::ProjectFolders::kBackupFileName));
+    ASSERT_EQ(0u, writeBackup(2, others + "/slots", MMSFUNC::ProjectFolders::kListBackupFileName));
+    const faultsweep::Tree otherFiles = faultsweep::readTree(others);
+    const std::string otherCurrent = otherFiles.at(std::string("memory/") + MMSFUNC::ProjectFolders::kBackupFileName);
+    const std::string otherList = otherFiles.at(std::string("slots/") + MMSFUNC::ProjectFolders::kListBackupFileName);
+
+    // The project: the memory at -500 and, in the scene list's folder, the
+    // list backup naming "saved.qzs" in the first slot.
+    dataAndMemory("saved", -500);
+    ASSERT_FALSE(hlib_failed(setSlot("saved.qzs")));
+    ASSERT_EQ(0u, writeBackup(2, listFolder, MMSFUNC::ProjectFolders::kListBackupFileName));
+    const std::vector<std::string> saved = images();
+    ASSERT_EQ(slot(), "saved.qzs");
+    freshProject();
+    ASSERT_EQ(0u, project->saveWithMemory("song.qzf"));
+
+    dataAndMemory("live", -100);
+    ASSERT_FALSE(hlib_failed(setSlot("live.qzs")));
+    freshProject();
+    struct Overwrite {
+        std::string current;
+        std::string list;
+        std::string otherCurrent;
+        std::string otherList;
+        int written = 0;
+    } overwrite{currentBackup, listBackup, otherCurrent, otherList};
+    fsw_faultPlan plan;  // counts only: no step fails
+    plan.context = &overwrite;
+    plan.onStep = [](void* context, std::uint32_t, unsigned, const char*) {
+        auto* o = static_cast<Overwrite*>(context);
+        const std::pair<const std::string*, const std::string*> files[] = {{&o->current, &o->otherCurrent},
+                                                                           {&o->list, &o->otherList}};
+        for (const auto& f : files) {
+            QFile file(QString::fromStdString(*f.first));
+            if (!file.exists() || !file.open(QIODevice::ReadWrite)) {
+                continue;
+            }
+            if (file.readAll().toStdString() != *f.second) {
+                (void)file.resize(0);
+                (void)file.seek(0);
+                (void)file.write(f.second->data(), static_cast<qint64>(f.second->size()));
+                ++o->written;
+            }
+        }
+    };
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        ASSERT_EQ(0u, project->loadWithMemory("song.qzf"));
+    }
+    // Both backups were written over after the swap put them in place.
+    EXPECT_EQ(overwrite.written, 2);
+    EXPECT_TRUE(faultsweep::readTree(listFolder).at(MMSFUNC::ProjectFolders::kListBackupFileName) == otherList);
+    EXPECT_TRUE(saved == images()) << "the memory is not the one the project carries";
+    EXPECT_EQ(slot(), "saved.qzs");
+}
+
 // What a load relies on is on the disk first: every file it puts in place
 // is flushed, and so is every folder holding it, before the intent record
 // that the swap relies on (each on its own, or all at once by a flush of

@@ -109,7 +109,7 @@ TEST_F(WidgetTest, FactoryBuildsTheTableSkipsBadRecordsAndTakesTheLastChildAsCon
     auto* bar = root.findChild<Widget_ScrollBar*>(QStringLiteral("Bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->pos(), QPoint(410, 50));
-    EXPECT_EQ(bar->knobWidth, 30);  // knob size -1: the width 8, at least 30
+    EXPECT_EQ(bar->knobWidth, 8);  // knob size -1: the bar's width 8
     EXPECT_EQ(bar->modelData(0), nullptr);  // scroll bars bind nothing
 
     auto* area = root.findChild<UIWidgets::PAScrollArea*>(QStringLiteral("Area"));
@@ -326,7 +326,7 @@ TEST_F(WidgetTest, ScrollBarFollowsItsBuddy)
     ASSERT_EQ(area.setContent(content), 0u);
     Widget_ScrollBar bar(&root, 0, QRect(110, 0, 8, 200), 2, 8, &area);
     EXPECT_EQ(bar.knobHeight, 30);  // 200 * 200 / 4000 = 10, at least 30
-    EXPECT_EQ(bar.knobWidth, 30);
+    EXPECT_EQ(bar.knobWidth, 8);  // knob size 8: the bar's width
     const int T = bar.travel;
     area.setOffsetValue(0);
     bar.offsetChangedFromBuddy();

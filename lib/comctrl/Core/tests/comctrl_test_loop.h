@@ -29,36 +29,48 @@ inline bool loopWaitFor(const std::function<bool()>& condition, int timeoutMs = 
 
 // The editor's side: a ComControl::ServerUnit driven by its own thread as the "Sync"
 // thread drives it.
+//
+// The runner thread and the event filter reach the editor through small
+// forwarders, never through this object's own virtual functions: a derived
+// editor's destructor runs (and rewrites the object's virtual table pointer)
+// before ~LoopEditor stops the runner, and the runner keeps calling until
+// then. Only the unit's observer calls, which come with connection events and
+// synchronisation ends, use the object itself.
 class LoopEditor : public ComControl::IUnitRunnerClient, public ComControl::IUnitConnectObserver, public ComControl::IEventExecutor {
 public:
-  LoopEditor() : filter(this, ComControl::editorAcceptedEvents()) {}
+  // The unit's thread. start takes the editor as its client, as a
+  // ComControl::UnitRunner does, and runs it through the forwarder.
+  class Runner : public ComControl::UnitRunner {
+  public:
+    explicit Runner(LoopEditor* editor) : m_Forward(editor) {}
+    void start(ComControl::IUnitRunnerClient*) { ComControl::UnitRunner::start(&m_Forward); }
+
+  private:
+    class Forward final : public ComControl::IUnitRunnerClient {
+    public:
+      explicit Forward(LoopEditor* editor) : m_pEditor(editor) {}
+      void onSocketEvents() override { m_pEditor->pumpSocketEvents(); }
+      void onTick(std::uint32_t elapsed) override { m_pEditor->tick(elapsed); }
+
+    private:
+      LoopEditor* m_pEditor;
+    };
+    Forward m_Forward;
+  };
+
+  LoopEditor() : runner(this), filter(&m_EventForward, ComControl::editorAcceptedEvents()), m_EventForward(this) {}
   ~LoopEditor() override
   {
     (void)runner.invoke([this] { (void)unit.disconnect(); });
     runner.stop();
   }
-  void onSocketEvents() override
-  {
-    if (!unit.isInitialised()) return;
-    (void)unit.processSocketEvents();
-    (void)unit.process(0);
-  }
-  void onTick(std::uint32_t elapsed) override
-  {
-    if (!unit.isInitialised()) return;
-    (void)unit.process(elapsed);
-    (void)unit.sendMmsChanges();
-  }
+  void onSocketEvents() override { pumpSocketEvents(); }
+  void onTick(std::uint32_t elapsed) override { tick(elapsed); }
   void onConnected(int) override { connected = true; }
   void onConnectFailed(int) override {}
   void onDisconnected(int) override { connected = false; }
   void onSyncFinished(int) override {}
-  HResult execute(std::uint32_t, const char* name, const char*) override
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    events.emplace_back(name);
-    return 0;
-  }
+  HResult execute(std::uint32_t, const char* name, const char*) override { return recordEvent(name); }
   bool sawEvent(const std::string& name)
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -71,12 +83,41 @@ public:
     return r;
   }
 
-  ComControl::UnitRunner runner;
+  Runner runner;
   ComControl::ServerUnit unit;
   ComControl::FilteredEventExecutor filter;
   std::atomic<bool> connected{false};
   std::mutex mutex;
   std::vector<std::string> events;
   std::vector<std::unique_ptr<ComControl::FileAccessor>> accessors;
+
+private:
+  void pumpSocketEvents()
+  {
+    if (!unit.isInitialised()) return;
+    (void)unit.processSocketEvents();
+    (void)unit.process(0);
+  }
+  void tick(std::uint32_t elapsed)
+  {
+    if (!unit.isInitialised()) return;
+    (void)unit.process(elapsed);
+    (void)unit.sendMmsChanges();
+  }
+  HResult recordEvent(const char* name)
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.emplace_back(name);
+    return 0;
+  }
+  class EventForward final : public ComControl::IEventExecutor {
+  public:
+    explicit EventForward(LoopEditor* editor) : m_pEditor(editor) {}
+    HResult execute(std::uint32_t, const char* name, const char*) override { return m_pEditor->recordEvent(name); }
+
+  private:
+    LoopEditor* m_pEditor;
+  };
+  EventForward m_EventForward;
 };
 

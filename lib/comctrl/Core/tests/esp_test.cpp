@@ -1,10 +1,19 @@
 #include "comctrl_ESP.h"
 
+#include "comctrl_AbstractUnit.h"
 #include "comctrl_test_util.h"
+#include "vcom_TcpClientSocket.h"
+#include "vsock.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cerrno>
@@ -572,4 +581,180 @@ TEST(Esp, RepliesOfALongBurstReachThePeerBeforeTheBurstEnds)
     expected.insert(expected.end(), f.begin(), f.end());
   }
   EXPECT_EQ(peerReceived, expected);
+}
+
+namespace {
+
+// The multiplexer over a real connection, counting the bytes it took.
+class EspCountingSocket : public IEspSocket {
+public:
+  explicit EspCountingSocket(VCOM::IVCom* socket) : m_Inner(socket) {}
+  HResult read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) override
+  {
+    const HResult r = m_Inner.read(buffer, count, got);
+    if (*got > 0) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        taken += *got;
+      }
+      changed.notify_all();
+    }
+    return r;
+  }
+  HResult write(const std::uint8_t* data, std::uint32_t count, std::uint32_t* written) override
+  {
+    return m_Inner.write(data, count, written);
+  }
+  std::uint32_t getSendSpace() override { return m_Inner.getSendSpace(); }
+  void close() override { m_Inner.close(); }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t taken = 0;  // guarded by mutex
+
+private:
+  EspVComSocket m_Inner;
+};
+
+// The owner's side of the connection: its wake-up and its callbacks, which
+// hand received bytes to the multiplexer.
+class EspConnectionOwner : public VCOM::IVComWakeupFunction, public VCOM::IVComCallback {
+public:
+  void wakeup(int, VCOM::IVCom*) override
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Woken = true;
+    }
+    m_Changed.notify_all();
+  }
+  void waitBriefly()
+  {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_Woken; });
+    m_Woken = false;
+  }
+  void onConnected(int, int) override { connected = true; }
+  void onConnectionFailed(int, int, int) override { failed = true; }
+  void onDisconnected(int, int) override { failed = true; }
+  void onAccepted(int, int, int) override {}
+  void onReceived(int, int) override
+  {
+    if (esp != nullptr && hlib_failed(esp->onReceived())) failed = true;
+  }
+  void onSent(int, int) override {}
+  void onCommunicationFailed(int, int, bool) override { failed = true; }
+
+  ESP* esp = nullptr;
+  bool connected = false;
+  bool failed = false;
+
+private:
+  std::mutex m_Mutex;
+  std::condition_variable m_Changed;
+  bool m_Woken = false;
+};
+
+}  // namespace
+
+// Frames sent in pieces of every size through a real connection: headers
+// and payloads split over several reads, several frames in one read, frames
+// larger than a read. The unit reads the connection straight into its frame
+// buffer and the queue behind it; every frame is delivered whole, once and
+// in order.
+TEST(Esp, FramesSentInPiecesOfEverySizeArriveWholeThroughAConnection)
+{
+  ASSERT_EQ(vsock_startup(), VSOCK_OK);
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+
+  const std::uint32_t sizes[] = {1, 7, 8, 9, 100, 4095, 4096, 70000, 200000, 3, 65536, 1, 12};
+  std::vector<ComCoreBytes> payloads;
+  ComCoreBytes stream;
+  for (std::size_t k = 0; k < sizeof sizes / sizeof sizes[0]; ++k) {
+    ComCoreBytes frame = espFrame("MMIX", sizes[k]);
+    for (std::uint32_t i = 0; i < sizes[k]; ++i) {
+      frame[ESP_FRAME_HEADER + i] = static_cast<std::uint8_t>((k * 31 + i * 7 + i / 251) & 0xFF);
+    }
+    payloads.emplace_back(frame.begin() + ESP_FRAME_HEADER, frame.end());
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+
+  {
+    EspConnectionOwner owner;
+    VCOM::VComTcpClientSocket client;
+    ASSERT_EQ(client.initialize(1, &owner), 0u);
+    VCOM::VComSocketAddress loopback;
+    ASSERT_EQ(loopback.setAddress(4, "127.0.0.1"), 0u);
+    const HResult c = client.connect(VCOM::VComSocketAddress(), loopback, ntohs(at.sin_port));
+    ASSERT_TRUE(c == 0 || c == VCOM::VCOM_STARTED) << std::hex << c;
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EspCountingSocket counting(&client);
+    EspTestHandler handler;
+    ESP esp(1, 256 * 1024);
+    (void)esp.attach(&counting);
+    ASSERT_EQ(esp.setChannel(0, "MMIX", &handler), 0u);
+    ASSERT_EQ(esp.enableChannel(0), 0u);
+    owner.esp = &esp;
+
+    // The peer writes small pieces one at a time (each read before the
+    // next is written), then large ones back to back, then the last bytes
+    // one at a time.
+    std::atomic<bool> peerFailed{false};
+    std::thread writer([&] {
+      const std::size_t smallPieces[] = {1, 3, 5, 8, 2, 13, 4, 9, 1, 1, 6};
+      const std::size_t largePieces[] = {4103, 65541, 100003, 7, 131072};
+      std::size_t sent = 0;
+      std::size_t turn = 0;
+      const auto writeWaiting = [&](std::size_t n, bool waitTaken) {
+        n = std::min(n, stream.size() - sent);
+        if (::send(peer, stream.data() + sent, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) {
+          peerFailed = true;
+          return false;
+        }
+        sent += n;
+        if (waitTaken) {
+          std::unique_lock<std::mutex> lock(counting.mutex);
+          if (!counting.changed.wait_for(lock, std::chrono::seconds(20), [&] { return counting.taken >= sent; })) {
+            peerFailed = true;
+            return false;
+          }
+        }
+        return true;
+      };
+      while (sent < 400 && writeWaiting(smallPieces[turn++ % 11], true)) {
+      }
+      turn = 0;
+      while (sent + 60 < stream.size() && writeWaiting(largePieces[turn++ % 5], false)) {
+      }
+      while (sent < stream.size() && writeWaiting(1, true)) {
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !owner.failed && !peerFailed &&
+           handler.received.size() < payloads.size()) {
+      (void)client.processEvents(&owner);
+      owner.waitBriefly();
+    }
+    writer.join();
+    EXPECT_FALSE(owner.failed);
+    EXPECT_FALSE(peerFailed.load());
+    ASSERT_EQ(handler.received.size(), payloads.size());
+    for (std::size_t k = 0; k < payloads.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(handler.received[k] == payloads[k]);
+    }
+    (void)client.terminate();
+    ::close(peer);
+  }
+  ::close(listener);
+  vsock_cleanup();
 }

@@ -264,3 +264,31 @@ TEST_F(LoopbackFixture, PeerVanishingMidSyncLeavesEditorMemory)
   EXPECT_EQ(editorMixing.wholeImage(1), before1);
   EXPECT_EQ(editorMixing.imports, 0);
 }
+
+// A send the console's socket reports as failed ends the connection on both
+// sides (the stream lost bytes), as it does on the editor's side; the
+// console then serves the editor's next connection. (The failure is handed
+// in through the socket's completion entry point: a real one races with the
+// peer's close reaching the receive.)
+TEST_F(LoopbackFixture, AFailedSendOnTheConsoleSideEndsTheConnectionAndTheNextOneIsServed)
+{
+  bool injected = false;
+  ASSERT_TRUE(peer.invoke([&](ConsoleUnit& u) {
+    VCOM::VComAbstractSocket* s = u.getConnectionSocket();
+    injected = s != nullptr && s->onSendResult(VSOCK_E_OBJ) == 0;
+  }));
+  ASSERT_TRUE(injected);
+  EXPECT_TRUE(loopWaitFor([&] { return !editor.connected.load() && !peer.isConnected(); }));
+  bool socketGone = false;
+  ASSERT_TRUE(peer.invoke([&](ConsoleUnit& u) { socketGone = u.getConnectionSocket() == nullptr; }));
+  EXPECT_TRUE(socketGone);
+
+  const HResult r = editor.call([&]() -> HResult {
+    VCOM::VComSocketAddress console;
+    HResult x = console.setAddress(4, "127.0.0.1");
+    if (!x) x = editor.unit.connect(console, peer.getPort());
+    return x;
+  });
+  ASSERT_EQ(r, 0u);
+  EXPECT_TRUE(loopWaitFor([&] { return editor.connected.load() && peer.isConnected(); }));
+}

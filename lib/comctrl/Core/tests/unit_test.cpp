@@ -1,10 +1,22 @@
 #include "comctrl_ServerUnit.h"
 
+#include "comctrl_ConsolePeer.h"
+#include "comctrl_ConsoleUnit.h"
+#include "comctrl_UnitRunner.h"
 #include "comctrl_test_link.h"
+#include "comctrl_test_loop.h"
 #include "comctrl_test_util.h"
+#include "vsock.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
 
 using namespace ComControl;
@@ -20,7 +32,173 @@ public:
 const char* const kUnitTestShortNames[18] = {"MIX", "PRC", "FX",  "SET", "SST", "SEC", "VOL", "CST", "PRP",
                                              "SCI", "LIB", "USR", "MTR", "RCD", "DNT", "NET", "HUI", "EXT"};
 
+// Units whose channel registration fails when a connection comes up.
+class UnitTestRefusingServerUnit : public ServerUnit {
+protected:
+  HResult connectChannels(IEspSocket*) override { return 0x80000006u; }
+};
+class UnitTestRefusingConsoleUnit : public ConsoleUnit {
+protected:
+  HResult connectChannels(IEspSocket*) override { return 0x80000006u; }
+};
+
+// A unit on its own thread, counting what its observer hears.
+template <class UnitType>
+class UnitTestDriver : public IUnitRunnerClient, public IUnitConnectObserver {
+public:
+  ~UnitTestDriver() override
+  {
+    (void)runner.invoke([this] { (void)unit.disconnect(); });
+    runner.stop();
+  }
+  void onSocketEvents() override
+  {
+    if (unit.isInitialised()) (void)unit.processSocketEvents();
+  }
+  void onTick(std::uint32_t) override {}
+  void onConnected(int) override { ++connected; }
+  void onConnectFailed(int) override { ++connectFailed; }
+  void onDisconnected(int) override { ++disconnected; }
+  void onSyncFinished(int) override {}
+
+  UnitRunner runner;
+  UnitType unit;
+  std::atomic<int> connected{0};
+  std::atomic<int> connectFailed{0};
+  std::atomic<int> disconnected{0};
+};
+
+// A plain TCP end on 127.0.0.1 for the far side of a unit.
+class UnitTestRawEnd {
+public:
+  ~UnitTestRawEnd()
+  {
+    if (m_Fd >= 0) ::close(m_Fd);
+    if (m_Listener >= 0) ::close(m_Listener);
+  }
+  // Listens on a free port; 0 when that fails.
+  unsigned short listen()
+  {
+    m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t n = sizeof a;
+    if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(m_Listener, 1) != 0 || ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+      return 0;
+    }
+    return ntohs(a.sin_port);
+  }
+  bool accept()
+  {
+    pollfd p{m_Listener, POLLIN, 0};
+    if (::poll(&p, 1, 20000) != 1) return false;
+    m_Fd = ::accept(m_Listener, nullptr, nullptr);
+    return m_Fd >= 0;
+  }
+  bool connect(unsigned short port)
+  {
+    m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = loopback(port);
+    return m_Fd >= 0 && ::connect(m_Fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  }
+  // True when the other side closes the connection within the wait (bytes
+  // that arrive first are skipped).
+  bool closedByPeer()
+  {
+    char buffer[256];
+    for (;;) {
+      pollfd p{m_Fd, POLLIN, 0};
+      if (::poll(&p, 1, 20000) != 1) return false;
+      const ssize_t r = ::recv(m_Fd, buffer, sizeof buffer, 0);
+      if (r <= 0) return true;
+    }
+  }
+
+private:
+  static sockaddr_in loopback(unsigned short port)
+  {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    return a;
+  }
+  int m_Listener = -1;
+  int m_Fd = -1;
+};
+
+class UnitConnect : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(vsock_startService(), VSOCK_OK);
+  }
+  void TearDown() override
+  {
+    vsock_stopService();
+    (void)os_exit();
+  }
+};
+
 }  // namespace
+
+// A connection whose channels cannot be registered is not left looking
+// alive: it closes, and the observer hears a failed connect, never a
+// connect.
+TEST_F(UnitConnect, AnEditorConnectionWhoseChannelsCannotBeSetUpClosesAndIsToldAsFailed)
+{
+  UnitTestRawEnd console;
+  const unsigned short port = console.listen();
+  ASSERT_NE(port, 0);
+  {
+    UnitTestDriver<UnitTestRefusingServerUnit> editor;
+    editor.runner.start(&editor);
+    HResult r = 0x80000000u;
+    ASSERT_TRUE(editor.runner.invoke([&] {
+      VCOM::VComSocketAddress local;
+      VCOM::VComSocketAddress peer;
+      r = editor.unit.initialize(0, 1, 1, 0, 0, local, &editor.runner, &editor, 4096);
+      if (!r) r = peer.setAddress(4, "127.0.0.1");
+      if (!r) r = editor.unit.connect(peer, port);
+    }));
+    ASSERT_EQ(r, 0u);
+    ASSERT_TRUE(console.accept());
+    EXPECT_TRUE(loopWaitFor([&] { return editor.connectFailed.load() == 1; }));
+    EXPECT_TRUE(console.closedByPeer());
+    bool connected = true;
+    ASSERT_TRUE(editor.runner.invoke([&] { connected = editor.unit.isConnected(); }));
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(editor.connected.load(), 0);
+    EXPECT_EQ(editor.disconnected.load(), 0);
+  }
+}
+
+TEST_F(UnitConnect, AConsoleConnectionWhoseChannelsCannotBeSetUpClosesAndIsToldAsFailed)
+{
+  UnitTestDriver<UnitTestRefusingConsoleUnit> console;
+  console.runner.start(&console);
+  HResult r = 0x80000000u;
+  unsigned short port = 0;
+  ASSERT_TRUE(console.runner.invoke([&] {
+    VCOM::VComSocketAddress local;
+    r = console.unit.initialize(1, 1, 1, 0, 0, &console.runner, &console, 4096);
+    if (!r) r = local.setAddress(4, "127.0.0.1");
+    if (!r) r = console.unit.listen(local, 0);
+    if (!r) port = console.unit.getListenPort();
+  }));
+  ASSERT_EQ(r, 0u);
+  ASSERT_NE(port, 0);
+  UnitTestRawEnd editor;
+  ASSERT_TRUE(editor.connect(port));
+  EXPECT_TRUE(loopWaitFor([&] { return console.connectFailed.load() == 1; }));
+  EXPECT_TRUE(editor.closedByPeer());
+  bool connected = true;
+  ASSERT_TRUE(console.runner.invoke([&] { connected = console.unit.isConnected(); }));
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(console.connected.load(), 0);
+  EXPECT_EQ(console.disconnected.load(), 0);
+}
 
 TEST(Unit, EditorUnitRegisters27ChannelsInOrder)
 {
