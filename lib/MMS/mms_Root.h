@@ -286,6 +286,9 @@ public:
     [[nodiscard]] HResult storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
                                        std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
                                        bool notifyOrder, std::int64_t* previous);
+    // Whether storeAt takes an Int32 or UInt32 value object for p through
+    // storeWholeAt.
+    [[nodiscard]] static bool isWholeElement(const ParameterNode* p);
     [[nodiscard]] HResult readAt(const ElementPosition& pos, HVariant* out) const;
     [[nodiscard]] HResult resolveRelative(const CollectionNode* start, std::uint32_t* outIds,
                                           std::uint32_t* outCount, std::uint32_t maxCount, const char* text,
@@ -340,6 +343,14 @@ private:
                                       const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
                                       std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
                                       std::uint32_t adjustFlags, ISetChecker* checker);
+    // The link pass of a whole-number element (value and previous as a read
+    // gives them): plug-ins that take whole numbers get them, the others
+    // value objects made once.
+    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue, std::int64_t previous,
+                                           const std::uint32_t* ids, const std::uint32_t* indices,
+                                           std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
+                                           bool includeOrigin, std::uint32_t originKey, std::uint32_t adjustFlags,
+                                           ISetChecker* checker);
     [[nodiscard]] bool pathHasLink(const ElementPosition& pos) const;
     // Flags, order notice and last-writer bytes of a changed element.
     void noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);

@@ -232,6 +232,64 @@ HResult mmsWrapperChanged(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx)
     return MMS_OK;
 }
 
+// mmsWrapperChanged followed by mmsMoveToIndex(level, index) in one pass:
+// the level is checked first, then each entry is copied with the move
+// already added, so that no entry is stored and read back (a wide read of
+// entries just stored one by one waits for the stores).
+HResult mmsWrapperChangedMoved(ElementPosition* out, const MMS_PLUGIN_STRUCT* ctx, std::uint32_t level,
+                               std::uint32_t index)
+{
+    if (ctx == nullptr || ctx->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *ctx->changed;
+    const std::uint32_t l = ctx->changedLevel;
+    if (l >= from.collectionCount || from.collectionCount > MAX_LEVELS + 1 || from.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::uint32_t count = from.collectionCount - l;
+    const std::uint32_t n = level + 1;
+    if (n >= count || n > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* moved = from.collections[n + l];
+    if (index >= moved->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::int64_t delta = std::int64_t(index) - std::int64_t(from.collectionIndex[n + l]);
+    const auto data = static_cast<std::uint64_t>(delta * std::int64_t(moved->elementSize));
+    const auto flags = static_cast<std::uint64_t>(delta * std::int64_t(moved->flagsPerElement));
+    const auto importFlags = static_cast<std::uint64_t>(delta * std::int64_t(moved->importFlagsPerElement));
+    const auto ordinals = static_cast<std::uint64_t>(delta * std::int64_t(moved->ordinalsPerElement));
+    out->collectionCount = count;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const bool below = k >= n;
+        out->collections[k] = from.collections[k + l];
+        out->collectionFlags[k] = from.collectionFlags[k + l] + (below ? flags : 0);
+        out->collectionImportFlags[k] = from.collectionImportFlags[k + l] + (below ? importFlags : 0);
+        out->collectionData[k] = from.collectionData[k + l] + (below ? data : 0);
+        out->collectionOrdinals[k] = from.collectionOrdinals[k + l] + (below ? ordinals : 0);
+        out->collectionIndex[k] = k == n ? index : from.collectionIndex[k + l];
+    }
+    out->parameter = from.parameter;
+    out->parameterIndex = from.parameterIndex;
+    out->dataPosition = from.dataPosition + data;
+    out->bit = from.bit;
+    out->flagPosition = from.flagPosition + flags;
+    out->ordinal = from.ordinal + ordinals;
+    out->extraCount = ctx->ancestorCount;
+    for (std::uint32_t i = 0; i < ctx->ancestorCount && i <= MAX_LEVELS; ++i) {
+        out->extraFlags[i] = ctx->ancestorFlags[i];
+    }
+    return MMS_OK;
+}
+
+// The value object of a whole number handed to onChangeLinkedWhole.
+HVariant mmsWholeValueObject(std::int64_t value, bool isSigned)
+{
+    return isSigned ? HVariant(static_cast<std::int32_t>(value)) : HVariant(static_cast<std::uint32_t>(value));
+}
+
 // Stores value at pos for a link's write: the writer, adjustment, checker,
 // flags and order notice of the write under way; a success is added to the
 // write's result.
@@ -400,6 +458,58 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
         return r;
     }
     return mmsStoreForContext(m_root, pos, value, context);
+}
+
+HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
+                                             std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (!Root::isWholeElement(pos.parameter)) {
+        return mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
+    }
+    // As storeAt takes the value object: its word, sign- or zero-extended.
+    const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
+                                    : std::int64_t(static_cast<std::uint32_t>(value));
+    r = m_root->storeWholeAt(pos, x, context->writerId, context->adjustFlags, context->setChecker,
+                             context->flagHolder, context->orderNotifier != nullptr, nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
+                                              std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (equal == nullptr || context == nullptr || context->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
+        return failure;
+    }
+    std::uint32_t word = 0;
+    if (mmsPlainWord(from.parameter, m_root->dataImage() + offset, &word)) {
+        *equal = static_cast<std::uint32_t>(value) == word;
+        return MMS_OK;
+    }
+    return changedValueEquals(equal, mmsWholeValueObject(value, isSigned), level, index, context);
 }
 
 HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,

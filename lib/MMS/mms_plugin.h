@@ -69,6 +69,29 @@ public:
                                         std::uint32_t elementIndex, const std::uint32_t* ids,
                                         const std::uint32_t* indices, std::uint32_t count, ILinkReason* reason,
                                         MMS_PLUGIN_STRUCT* context) = 0;
+    // The same change of a whole-number element, handed over without value
+    // objects: newValue and previousValue are what the element holds, as
+    // HVariant(std::int32_t) (isSigned) or HVariant(std::uint32_t) would
+    // hold them. False (the default): the plug-in takes value objects, and
+    // onChangeLinkedValue is called instead; true: *answer is the answer
+    // onChangeLinkedValue would give.
+    virtual bool onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                                     std::uint32_t elementIndex, const std::uint32_t* ids,
+                                     const std::uint32_t* indices, std::uint32_t count, ILinkReason* reason,
+                                     MMS_PLUGIN_STRUCT* context, HResult* answer)
+    {
+        (void)newValue;
+        (void)previousValue;
+        (void)isSigned;
+        (void)elementIndex;
+        (void)ids;
+        (void)indices;
+        (void)count;
+        (void)reason;
+        (void)context;
+        (void)answer;
+        return false;
+    }
     virtual HResult onLinkEvent(std::uint32_t event, const HVariant* argument) = 0;
     virtual HResult attach(CollectionWrapper* wrapper) = 0;
     virtual HResult detach() = 0;
@@ -153,6 +176,13 @@ public:
     // are compared without a value object. Answers as getChangedValueAt.
     HResult changedValueEquals(bool* equal, const HVariant& value, std::uint32_t level, std::uint32_t index,
                                MMS_PLUGIN_STRUCT* context);
+    // setChangedValueAt and changedValueEquals for the whole number a
+    // plug-in was handed by onChangeLinkedWhole (value and isSigned as
+    // there): they answer as with the value object of it.
+    HResult setChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t index,
+                              MMS_PLUGIN_STRUCT* context);
+    HResult changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
+                               std::uint32_t index, MMS_PLUGIN_STRUCT* context);
     HResult writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index,
                          MMS_PLUGIN_STRUCT* context);
     // Changes whenever the root's definition or storage is set up anew.

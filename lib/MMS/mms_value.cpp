@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // Value access of a root: adjusting, storing and reading parameter elements,
@@ -354,6 +355,11 @@ class MmsLinkReason : public ILinkReason {
 
 }  // namespace
 
+bool Root::isWholeElement(const ParameterNode* p)
+{
+    return p != nullptr && mmsWholeElement(p);
+}
+
 HResult Root::readAt(const ElementPosition& pos, HVariant* out) const
 {
     const ParameterNode* p = pos.parameter;
@@ -581,6 +587,79 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }
 
+HResult Root::runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue, std::int64_t previous,
+                               const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
+                               std::uint8_t writer, std::uint32_t changeClass, bool includeOrigin,
+                               std::uint32_t originKey, std::uint32_t adjustFlags, ISetChecker* checker)
+{
+    const ParameterNode* p = pos.parameter;
+    const bool isSigned = mmsValueSigned(p->type);
+    // Made once, for the first plug-in that takes value objects.
+    std::optional<HVariant> newObject;
+    std::optional<HVariant> previousObject;
+    DirtyFlagHolder holder(&m_tasks, changeClass, includeOrigin, originKey);
+    MmsLinkReason reason;
+    for (std::uint32_t l = 0; l < pos.collectionCount; ++l) {
+        const CollectionNode* c = pos.collections[l];
+        ILinkPlugin* plugin = m_links[c->linkSlot];
+        if (plugin == nullptr) {
+            continue;
+        }
+        const std::uint32_t idx = pos.collectionIndex[l];
+        MMS_PLUGIN_STRUCT ctx;
+        ctx.changeClass = changeClass;
+        ctx.setChecker = checker;
+        ctx.flagHolder = &holder;
+        ctx.writerId = writer;
+        ctx.adjustFlags = adjustFlags;
+        ctx.dataPosition = pos.collectionData[l] - std::uint64_t(idx) * c->elementSize;
+        ctx.flagPosition = pos.collectionFlags[l] - std::uint64_t(idx) * c->flagsPerElement;
+        ctx.importFlagPosition = pos.collectionImportFlags[l] - std::uint64_t(idx) * c->importFlagsPerElement;
+        ctx.ordinalPosition = pos.collectionOrdinals[l] - std::uint64_t(idx) * c->ordinalsPerElement;
+        for (std::uint32_t a = 0; a < l; ++a) {
+            ctx.ancestorFlags[a] = pos.collectionFlags[a];
+        }
+        ctx.ancestorCount = l;
+        ctx.orderNotifier = nullptr;
+        ctx.changed = &pos;
+        ctx.changedLevel = l;
+        HResult answer = 0;
+        if (!plugin->onChangeLinkedWhole(newValue, previous, isSigned, idx, ids + l, indices + l, count - l, &reason,
+                                         &ctx, &answer)) {
+            if (!newObject) {
+                newObject.emplace(mmsWholeVariant(p, newValue));
+                previousObject.emplace(mmsWholeVariant(p, previous));
+            }
+            answer = plugin->onChangeLinkedValue(*newObject, *previousObject, idx, ids + l, indices + l, count - l,
+                                                 &reason, &ctx);
+        }
+        if (hlib_failed(answer)) {
+            return MMS_E_INTERNAL;
+        }
+        if (answer != 0) {
+            return MMS_R_LINKED;
+        }
+    }
+    // No plug-in took the change over: store again in the link class, which
+    // changes nothing while the element still holds the new value.
+    std::uint8_t fresh[4] = {};
+    if (p->type != TYPE_BIT) {
+        mmsWholeBytes(p, static_cast<std::uint32_t>(newValue), fresh);
+        const std::uint8_t* bytes = m_data + pos.dataPosition;
+        bool same = true;
+        for (std::uint32_t b = 0; b < p->elementSize; ++b) {
+            same = same && bytes[b] == fresh[b];
+        }
+        if (same) {
+            return MMS_OK;
+        }
+    }
+    const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(newValue))
+                                    : std::int64_t(static_cast<std::uint32_t>(newValue));
+    const HResult r = storeWholeAt(pos, x, writer, adjustFlags, nullptr, &holder, false, nullptr);
+    return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
+}
+
 HResult Root::setValue(const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
                        std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
                        std::uint32_t originKey, ISetChecker* checker)
@@ -633,10 +712,9 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
         if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
             return r;
         }
-        const HVariant previous = mmsWholeVariant(p, before);
-        const HVariant stored = mmsWholeVariant(p, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit));
-        const HResult link = runLinkPass(pos, stored, previous, ids, indices, count, writer, CHANGE_LINK,
-                                         includeOrigin, originKey, adjustFlags, checker);
+        const HResult link = runLinkPassWhole(pos, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit), before, ids,
+                                              indices, count, writer, CHANGE_LINK, includeOrigin, originKey,
+                                              adjustFlags, checker);
         if (hlib_failed(link)) {
             return link;
         }

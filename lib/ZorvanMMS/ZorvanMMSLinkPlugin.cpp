@@ -201,9 +201,7 @@ HResult ZorvanMMSLinkPlugin::onChangeLinkedValue(const HVariant& newValue, const
         again = ids[l] == m_lastIds[l];
     }
     if (!again && count <= MMS::MAX_LEVELS) {
-        m_lastLinks = linksFor(ids, count);
-        std::copy(ids, ids + count, m_lastIds);
-        m_lastCount = count;
+        rememberLinksFor(ids, count);
     }
     const std::uint64_t found = again || count <= MMS::MAX_LEVELS ? m_lastLinks : linksFor(ids, count);
     for (std::uint64_t links = found; links != 0 && m_dispatchGeneration == current;
@@ -217,6 +215,72 @@ HResult ZorvanMMSLinkPlugin::onChangeLinkedValue(const HVariant& newValue, const
     }
     --m_walking;
     return sum;
+}
+
+void ZorvanMMSLinkPlugin::rememberLinksFor(const std::uint32_t* ids, std::uint32_t count)
+{
+    m_lastLinks = linksFor(ids, count);
+    std::copy(ids, ids + count, m_lastIds);
+    m_lastCount = count;
+}
+
+bool ZorvanMMSLinkPlugin::onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                                              std::uint32_t elementIndex, const std::uint32_t* ids,
+                                              const std::uint32_t* indices, std::uint32_t count,
+                                              MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context,
+                                              HResult* answer)
+{
+    if (ids == nullptr || count == 0 || count > MMS::MAX_LEVELS || answer == nullptr) {
+        return false;
+    }
+    const std::uint64_t current = zorvanLinkAddressGeneration();
+    if (m_dispatchGeneration != current && m_walking == 0) {
+        buildDispatch();
+    }
+    if (m_dispatchGeneration != current || m_links.size() > 64) {
+        return false;
+    }
+    bool again = count == m_lastCount;
+    for (std::uint32_t l = 0; l < count && again; ++l) {
+        again = ids[l] == m_lastIds[l];
+    }
+    if (!again) {
+        rememberLinksFor(ids, count);
+    }
+    // As onChangeLinkedValue hands the change out.
+    HResult sum = 0;
+    ++m_walking;
+    for (std::uint64_t links = m_lastLinks; links != 0 && m_dispatchGeneration == current; links &= links - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctzll(links));
+        if (i >= m_links.size()) {
+            break;
+        }
+        const HResult r = m_links[i]->onChangeLinkedWhole(newValue, previousValue, isSigned, elementIndex, ids,
+                                                          indices, count, reason, context);
+        if (hlib_failed(r)) {
+            sum |= 0x80000000u;
+        } else {
+            sum += r;
+        }
+    }
+    --m_walking;
+    *answer = sum;
+    return true;
+}
+
+HResult IZorvanLink::onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                                         std::uint32_t elementIndex, const std::uint32_t* ids,
+                                         const std::uint32_t* indices, std::uint32_t count, MMS::ILinkReason* reason,
+                                         MMS::MMS_PLUGIN_STRUCT* context)
+{
+    return onChangeLinkedValue(zorvanWholeValueObject(newValue, isSigned),
+                               zorvanWholeValueObject(previousValue, isSigned), elementIndex, ids, indices, count,
+                               reason, context);
+}
+
+HVariant zorvanWholeValueObject(std::int64_t value, bool isSigned)
+{
+    return isSigned ? HVariant(static_cast<std::int32_t>(value)) : HVariant(static_cast<std::uint32_t>(value));
 }
 
 void ZorvanMMSLinkPlugin::addLink(IZorvanLink* link)

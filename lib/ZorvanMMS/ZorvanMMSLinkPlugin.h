@@ -62,7 +62,19 @@ public:
                                         std::uint32_t elementIndex, const std::uint32_t* ids,
                                         const std::uint32_t* indices, std::uint32_t count, MMS::ILinkReason* reason,
                                         MMS::MMS_PLUGIN_STRUCT* context) = 0;
+    // A change of a whole-number element (values as
+    // MMS::ILinkPlugin::onChangeLinkedWhole has them), answered as
+    // onChangeLinkedValue with their value objects would answer it. The
+    // default makes the value objects and calls onChangeLinkedValue.
+    virtual HResult onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                                        std::uint32_t elementIndex, const std::uint32_t* ids,
+                                        const std::uint32_t* indices, std::uint32_t count, MMS::ILinkReason* reason,
+                                        MMS::MMS_PLUGIN_STRUCT* context);
 };
+
+// The value object of a whole number as MMS::ILinkPlugin::onChangeLinkedWhole
+// hands it over.
+HVariant zorvanWholeValueObject(std::int64_t value, bool isSigned);
 
 class ZorvanMMSLinkPlugin : public MMS::BasedPlugin {
 public:
@@ -75,6 +87,13 @@ public:
     HResult onChangeLinkedValue(const HVariant& newValue, const HVariant& previousValue, std::uint32_t elementIndex,
                                 const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
                                 MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // The same for a whole-number element, handed to the links as whole
+    // numbers; false (nothing called) where onChangeLinkedValue would not
+    // hand the change out by the watched addresses.
+    bool onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                             std::uint32_t elementIndex, const std::uint32_t* ids, const std::uint32_t* indices,
+                             std::uint32_t count, MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context,
+                             HResult* answer) override;
     // One entry: the attached collection itself (the empty path). 0.
     HResult getLinkTable(MMS::LinkTableEntry** table, std::uint32_t* count) override;
 
@@ -112,6 +131,9 @@ private:
     };
     void buildDispatch();
     [[nodiscard]] std::uint64_t linksFor(const std::uint32_t* ids, std::uint32_t count) const;
+    // Keeps the links of a change (count at most MMS::MAX_LEVELS) for the
+    // next changes of the same parameter.
+    void rememberLinksFor(const std::uint32_t* ids, std::uint32_t count);
     static std::uint32_t exactHash(const std::uint32_t* ids, std::uint32_t depth);
 
     MMS::LinkTableEntry m_table[1];

@@ -693,6 +693,59 @@ HResult ZorvanStLink::onParameterChanged(const HVariant& newValue, const HVarian
     return followOnPartner(newValue, channel, static_cast<std::uint32_t>(partner), change, context);
 }
 
+HResult ZorvanStLink::onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                                          std::uint32_t elementIndex, const std::uint32_t* ids,
+                                          const std::uint32_t* indices, std::uint32_t count,
+                                          MMS::ILinkReason* reason, MMS::MMS_PLUGIN_STRUCT* context)
+{
+    if (ids == nullptr || indices == nullptr || count == 0 || count > MMS::MAX_LEVELS) {
+        return 0;
+    }
+    const ZorvanMMSChange change{ids, indices, count};
+    if (elementIndex != 0 || context == nullptr || m_access == nullptr || m_pairs == nullptr) {
+        return onParameterChanged(zorvanWholeValueObject(newValue, isSigned),
+                                  zorvanWholeValueObject(previousValue, isSigned), elementIndex, &change, context);
+    }
+    const std::uint32_t channel = change.indices[0];
+    const ChangeRole& held = roleOf(&change);
+    if (held.set == nullptr) {
+        return 0;
+    }
+    if (held.followsOnly) {
+        const std::int32_t partner = pairedPartnerOf(held.set->getKind(), channel, context);
+        return partner < 0 ? 0
+                           : followOnPartnerWhole(newValue, isSigned, channel, static_cast<std::uint32_t>(partner),
+                                                  &change, context);
+    }
+    (void)reason;
+    return onParameterChanged(zorvanWholeValueObject(newValue, isSigned),
+                              zorvanWholeValueObject(previousValue, isSigned), elementIndex, &change, context);
+}
+
+HResult ZorvanStLink::followOnPartnerWhole(std::int64_t newValue, bool isSigned, std::uint32_t channel,
+                                           std::uint32_t partner, const ZorvanMMSChange* change,
+                                           MMS::MMS_PLUGIN_STRUCT* context)
+{
+    if (context->changed == nullptr || change->depth <= 1) {
+        return followOnPartner(zorvanWholeValueObject(newValue, isSigned), channel, partner, change, context);
+    }
+    // As followOnPartner with the changed element at hand.
+    std::uint32_t count = 0;
+    const std::uint8_t writer = context->writerId;
+    context->writerId = 0;
+    if (!hlib_failed(m_access->setChangedWholeAt(newValue, isSigned, 0, partner, context))) {
+        ++count;
+    }
+    context->writerId = writer;
+    bool holds = false;
+    if (hlib_succeeded(m_access->changedWholeEquals(&holds, newValue, isSigned, 0, channel, context)) && holds) {
+        ++count;
+    } else if (!hlib_failed(m_access->setChangedWholeAt(newValue, isSigned, 0, channel, context))) {
+        ++count;
+    }
+    return count;
+}
+
 HResult ZorvanStLink::followOnPartner(const HVariant& newValue, std::uint32_t channel, std::uint32_t partner,
                                       const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context)
 {

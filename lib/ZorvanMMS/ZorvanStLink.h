@@ -90,6 +90,13 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
+    // Whole numbers: a parameter that only follows on the partner is
+    // repeated without value objects; every other change is handed to
+    // onParameterChanged with them.
+    HResult onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
+                                std::uint32_t elementIndex, const std::uint32_t* ids, const std::uint32_t* indices,
+                                std::uint32_t count, MMS::ILinkReason* reason,
+                                MMS::MMS_PLUGIN_STRUCT* context) override;
     // The changes it acts on: everything below the root of each channel kind.
     bool declareWatchedAddresses(std::vector<ZorvanWatchedAddress>* out) const override;
 
@@ -144,6 +151,9 @@ private:
     // the link class: the number of writes made.
     HResult followOnPartner(const HVariant& newValue, std::uint32_t channel, std::uint32_t partner,
                             const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
+    // followOnPartner for a whole number (as onChangeLinkedWhole has it).
+    HResult followOnPartnerWhole(std::int64_t newValue, bool isSigned, std::uint32_t channel, std::uint32_t partner,
+                                 const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
 
     MMSFUNC::FieldCollection* m_fields;
     ZorvanMMSStLinkInfo* m_pairs;

@@ -86,6 +86,32 @@ private:
     std::vector<std::string>* m_log;
 };
 
+// Takes the changes of whole-number elements as numbers, and records them
+// as "name:path new/previous" with s for a signed element, u for another.
+class WholeRecordingLink : public DispatchRecordingLink {
+public:
+    WholeRecordingLink(const char* name, const char* path, Watch watch, std::vector<std::string>* log)
+        : DispatchRecordingLink(name, path, watch, log), m_name(name), m_log(log)
+    {
+    }
+    HResult onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned, std::uint32_t,
+                                const std::uint32_t* ids, const std::uint32_t*, std::uint32_t count,
+                                MMS::ILinkReason*, MMS::MMS_PLUGIN_STRUCT*) override
+    {
+        std::string path;
+        for (std::uint32_t l = 0; l < count; ++l) {
+            path += (l > 0 ? "." : "") + std::to_string(ids[l]);
+        }
+        m_log->push_back(m_name + ":" + path + " " + std::to_string(newValue) + "/" + std::to_string(previousValue) +
+                         (isSigned ? "s" : "u"));
+        return 0;
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string>* m_log;
+};
+
 class LinkDispatch : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,6 +142,15 @@ protected:
         EXPECT_EQ(0u, links.back()->resolve(field.get()));
         plugin->addLink(links.back().get());
         return links.back().get();
+    }
+    WholeRecordingLink* addWhole(const char* name, const char* path, DispatchRecordingLink::Watch watch)
+    {
+        auto link = std::make_unique<WholeRecordingLink>(name, path, watch, &log);
+        WholeRecordingLink* made = link.get();
+        EXPECT_EQ(0u, made->resolve(field.get()));
+        plugin->addLink(made);
+        links.push_back(std::move(link));
+        return made;
     }
     // Writes path (indices all 0 but the first) and answers the ids written.
     std::string write(const char* path, std::int32_t value, std::uint32_t first = 1)
@@ -173,6 +208,24 @@ TEST_F(LinkDispatch, EachChangeGoesToTheLinksThatWatchItInTheirOrder)
         }
         EXPECT_EQ(expected, log);
     }
+}
+
+// A link that takes whole numbers gets them, in its place among links
+// handed value objects, which still hear the same changes.
+TEST_F(LinkDispatch, WholeNumbersGoToTheLinksThatTakeThemInTheirOrder)
+{
+    add("ch", "Ch", Watch::Below);
+    addWhole("level", "Ch/Level", Watch::Exactly);
+    addWhole("pan", "Ch/Pan", Watch::Exactly);
+    add("all", "", Watch::Nothing);
+    const std::string level = write("Ch/Level", -12);
+    EXPECT_EQ((std::vector<std::string>{"ch:" + level, "level:" + level + " -12/0s", "all:" + level}), log);
+    log.clear();
+    (void)write("Ch/Level", -13);
+    EXPECT_EQ((std::vector<std::string>{"ch:" + level, "level:" + level + " -13/-12s", "all:" + level}), log);
+    log.clear();
+    const std::string pan = write("Ch/Pan", -5, 2);
+    EXPECT_EQ((std::vector<std::string>{"ch:" + pan, "pan:" + pan + " -5/0s", "all:" + pan}), log);
 }
 
 TEST_F(LinkDispatch, ALinkAddedLaterHearsTheNextChange)
