@@ -104,6 +104,11 @@ protected:
             return;
         }
         ASSERT_EQ(ZORVAN::registerResources(), 0u);
+        // The bridge thread logs its start-up into ring 1 from its own task
+        // (status changes and its initialization); emptied before it is
+        // through, the debug ring would hold those lines as well as the
+        // test's own.
+        ASSERT_EQ(bridge->waitStatus(TMS::STATUS_STOP), 0u);
         ASSERT_EQ(logger().initialize(0, 300, 1000), 0u);
         LstLogScreen::now() = QDateTime(QDate(2031, 11, 9), QTime(21, 4, 9));
         m_dir = zvMakeTempDir("log_screen_");
@@ -149,6 +154,15 @@ protected:
         std::vector<std::string> out;
         for (const LogItemCache& row : view->logList().rows) {
             out.push_back(row.message);
+        }
+        return out;
+    }
+    // The shown messages, one per line, for a failure's message.
+    static std::string shown(View_SettingLog* view)
+    {
+        std::string out;
+        for (const std::string& m : messages(view)) {
+            out += m + '\n';
         }
         return out;
     }
@@ -245,7 +259,8 @@ TEST_F(LogScreen, TheDebugStateShowsTheRingOfEveryRecord)
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->table()->cellCount(), 1);
     setDebugState(1);
-    ASSERT_TRUE(waitRows(view, 2));
+    ASSERT_TRUE(waitRows(view, 2)) << shown(view);
+    EXPECT_EQ(messages(view), (std::vector<std::string>{"debug", "operation"}));
     EXPECT_EQ(View_SettingLog::shownRing(), 1);
     // Back to the operation log although it has not grown meanwhile.
     setDebugState(0);
