@@ -379,6 +379,24 @@ HResult mmsReadAtLevel(Root* root, const ElementPosition& pos, std::uint32_t n, 
     return true;
 }
 
+// The checks of every call about the changed element: the wrapper attached,
+// a place for the answer, and a change handed with its parameter at a level
+// of its path. MMS_OK, or the failure to answer.
+inline HResult mmsCheckChanged(bool attached, bool hasOut, const MMS_PLUGIN_STRUCT* context)
+{
+    if (!attached) {
+        return MMS_E_STATE;
+    }
+    if (!hasOut || context == nullptr || context->changed == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const ElementPosition& from = *context->changed;
+    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
+        return MMS_E_ARGUMENT;
+    }
+    return MMS_OK;
+}
+
 }  // namespace
 
 HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
@@ -411,17 +429,12 @@ HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosi
 HResult CollectionWrapper::changedValueEquals(bool* equal, const HVariant& value, std::uint32_t level,
                                               std::uint32_t index, MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr || m_root == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (equal == nullptr || context == nullptr || context->changed == nullptr) {
-        return MMS_E_ARGUMENT;
+    const HResult unfit = mmsCheckChanged(m_collection != nullptr && m_root != nullptr, equal != nullptr, context);
+    if (unfit != MMS_OK) {
+        return unfit;
     }
     const ElementPosition& from = *context->changed;
     const std::uint32_t n = context->changedLevel + level + 1;
-    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
-        return MMS_E_ARGUMENT;
-    }
     std::uint64_t offset = 0;
     HResult failure = MMS_OK;
     if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
@@ -488,17 +501,12 @@ HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, 
 HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
                                               std::uint32_t index, MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr || m_root == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (equal == nullptr || context == nullptr || context->changed == nullptr) {
-        return MMS_E_ARGUMENT;
+    const HResult unfit = mmsCheckChanged(m_collection != nullptr && m_root != nullptr, equal != nullptr, context);
+    if (unfit != MMS_OK) {
+        return unfit;
     }
     const ElementPosition& from = *context->changed;
     const std::uint32_t n = context->changedLevel + level + 1;
-    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
-        return MMS_E_ARGUMENT;
-    }
     std::uint64_t offset = 0;
     HResult failure = MMS_OK;
     if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
@@ -535,17 +543,12 @@ HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const
 HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
                                              MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr || m_root == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (value == nullptr || context == nullptr || context->changed == nullptr) {
-        return MMS_E_ARGUMENT;
+    const HResult unfit = mmsCheckChanged(m_collection != nullptr && m_root != nullptr, value != nullptr, context);
+    if (unfit != MMS_OK) {
+        return unfit;
     }
     const ElementPosition& from = *context->changed;
     const std::uint32_t n = context->changedLevel + level + 1;
-    if (from.parameter == nullptr || context->changedLevel >= from.collectionCount) {
-        return MMS_E_ARGUMENT;
-    }
     return mmsReadAtLevel(m_root, from, n, index, value);
 }
 

@@ -353,6 +353,32 @@ HResult mmsLocateParameter(const Root& root, ElementPosition* pos, const std::ui
 class MmsLinkReason : public ILinkReason {
 };
 
+// What the plug-in of level l of a changed element's path is handed: the
+// start of its collection in the data, flag, import-flag and ordinal areas,
+// the flags of the levels above it, and the change itself.
+void fillLinkContext(MMS_PLUGIN_STRUCT* ctx, const ElementPosition& pos, std::uint32_t l, IDirtyFlagHolder* holder,
+                     std::uint8_t writer, std::uint32_t changeClass, std::uint32_t adjustFlags, ISetChecker* checker)
+{
+    const CollectionNode* c = pos.collections[l];
+    const std::uint32_t idx = pos.collectionIndex[l];
+    ctx->changeClass = changeClass;
+    ctx->setChecker = checker;
+    ctx->flagHolder = holder;
+    ctx->writerId = writer;
+    ctx->adjustFlags = adjustFlags;
+    ctx->dataPosition = pos.collectionData[l] - std::uint64_t(idx) * c->elementSize;
+    ctx->flagPosition = pos.collectionFlags[l] - std::uint64_t(idx) * c->flagsPerElement;
+    ctx->importFlagPosition = pos.collectionImportFlags[l] - std::uint64_t(idx) * c->importFlagsPerElement;
+    ctx->ordinalPosition = pos.collectionOrdinals[l] - std::uint64_t(idx) * c->ordinalsPerElement;
+    for (std::uint32_t a = 0; a < l; ++a) {
+        ctx->ancestorFlags[a] = pos.collectionFlags[a];
+    }
+    ctx->ancestorCount = l;
+    ctx->orderNotifier = nullptr;
+    ctx->changed = &pos;
+    ctx->changedLevel = l;
+}
+
 }  // namespace
 
 bool Root::isWholeElement(const ParameterNode* p)
@@ -536,22 +562,7 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
         }
         const std::uint32_t idx = pos.collectionIndex[l];
         MMS_PLUGIN_STRUCT ctx;
-        ctx.changeClass = changeClass;
-        ctx.setChecker = checker;
-        ctx.flagHolder = &holder;
-        ctx.writerId = writer;
-        ctx.adjustFlags = adjustFlags;
-        ctx.dataPosition = pos.collectionData[l] - std::uint64_t(idx) * c->elementSize;
-        ctx.flagPosition = pos.collectionFlags[l] - std::uint64_t(idx) * c->flagsPerElement;
-        ctx.importFlagPosition = pos.collectionImportFlags[l] - std::uint64_t(idx) * c->importFlagsPerElement;
-        ctx.ordinalPosition = pos.collectionOrdinals[l] - std::uint64_t(idx) * c->ordinalsPerElement;
-        for (std::uint32_t a = 0; a < l; ++a) {
-            ctx.ancestorFlags[a] = pos.collectionFlags[a];
-        }
-        ctx.ancestorCount = l;
-        ctx.orderNotifier = nullptr;
-        ctx.changed = &pos;
-        ctx.changedLevel = l;
+        fillLinkContext(&ctx, pos, l, &holder, writer, changeClass, adjustFlags, checker);
         const HResult answer = plugin->onChangeLinkedValue(newValue, previous, idx, ids + l, indices + l, count - l,
                                                            &reason, &ctx);
         if (hlib_failed(answer)) {
@@ -607,22 +618,7 @@ HResult Root::runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue
         }
         const std::uint32_t idx = pos.collectionIndex[l];
         MMS_PLUGIN_STRUCT ctx;
-        ctx.changeClass = changeClass;
-        ctx.setChecker = checker;
-        ctx.flagHolder = &holder;
-        ctx.writerId = writer;
-        ctx.adjustFlags = adjustFlags;
-        ctx.dataPosition = pos.collectionData[l] - std::uint64_t(idx) * c->elementSize;
-        ctx.flagPosition = pos.collectionFlags[l] - std::uint64_t(idx) * c->flagsPerElement;
-        ctx.importFlagPosition = pos.collectionImportFlags[l] - std::uint64_t(idx) * c->importFlagsPerElement;
-        ctx.ordinalPosition = pos.collectionOrdinals[l] - std::uint64_t(idx) * c->ordinalsPerElement;
-        for (std::uint32_t a = 0; a < l; ++a) {
-            ctx.ancestorFlags[a] = pos.collectionFlags[a];
-        }
-        ctx.ancestorCount = l;
-        ctx.orderNotifier = nullptr;
-        ctx.changed = &pos;
-        ctx.changedLevel = l;
+        fillLinkContext(&ctx, pos, l, &holder, writer, changeClass, adjustFlags, checker);
         HResult answer = 0;
         if (!plugin->onChangeLinkedWhole(newValue, previous, isSigned, idx, ids + l, indices + l, count - l, &reason,
                                          &ctx, &answer)) {

@@ -147,12 +147,16 @@ inline const TMS::SystemInfoDefinition* testInfo()
 
 // A GUI bridge thread carrying the test's system information, as the device
 // control hands the GUI system its own; "MMSState" reads as changed once.
-// 0, or the result of the step that failed.
+// It returns once the bridge's task is through its start-up, which logs into
+// ring 1 from that task: a test that empties or counts the log afterwards
+// sees none of those lines arrive late. 0, or the result of the step that
+// failed.
 inline HResult startGuiBridge(std::unique_ptr<ZORVAN::ZorvanGUIBridgeThread>& bridge)
 {
     bridge = std::make_unique<ZORVAN::ZorvanGUIBridgeThread>();
     HResult r = bridge->initialize("GUIBridge", 0, 3, 20000, 20000, 100, 100,
                                    TMS::AbstractMessage::getEmptyParameterMap());
+    if (r == 0) r = bridge->waitStatus(TMS::STATUS_STOP);
     TMS::TMSMutex mutex("TestInfo");
     TMS::SystemInfo info;
     if (r == 0) r = info.attach(&mutex);

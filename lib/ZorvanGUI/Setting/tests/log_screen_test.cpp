@@ -104,11 +104,8 @@ protected:
             return;
         }
         ASSERT_EQ(ZORVAN::registerResources(), 0u);
-        // The bridge thread logs its start-up into ring 1 from its own task
-        // (status changes and its initialization); emptied before it is
-        // through, the debug ring would hold those lines as well as the
-        // test's own.
-        ASSERT_EQ(bridge->waitStatus(TMS::STATUS_STOP), 0u);
+        // The bridge is through its start-up (startGuiBridge waits for it), so
+        // none of its lines reach the debug ring after it is emptied here.
         ASSERT_EQ(logger().initialize(0, 300, 1000), 0u);
         LstLogScreen::now() = QDateTime(QDate(2031, 11, 9), QTime(21, 4, 9));
         m_dir = zvMakeTempDir("log_screen_");
