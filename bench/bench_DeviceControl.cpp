@@ -28,10 +28,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +42,66 @@
 namespace {
 
 constexpr std::chrono::milliseconds kBdcWait{30000};
+
+using BdcClock = std::chrono::steady_clock;
+
+double bdcMs(BdcClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(BdcClock::now() - t0).count();
+}
+
+// The fastest of rounds calls of call, in ms; negative when a call failed.
+double bdcFloorMs(const std::function<bool()>& call, int rounds)
+{
+    double best = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        const auto t0 = BdcClock::now();
+        if (!call()) {
+            return -1.0;
+        }
+        best = std::min(best, bdcMs(t0));
+    }
+    return best;
+}
+
+// The bytes of a file in one read; empty when it cannot be read.
+std::string bdcReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.is_open() ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0u, '\0');
+    if (size <= 0 || !in.seekg(0).read(&bytes[0], static_cast<std::streamsize>(size))) {
+        return std::string();
+    }
+    return bytes;
+}
+
+// Prints the product's mean ms, the floor's and their ratio.
+void bdcReport(benchmark::State& state, double totalMs, double floorMs)
+{
+    const double ms = totalMs / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
+
+// Loads every field's definition of the QZ6 bare, as the core's start does.
+bool bdcLoadDefinitions(DeviceControl::MMSMutex& lock, const std::string& dir)
+{
+    HResult result = 0;
+    std::unique_ptr<MMS::Field> fields[ZORVAN::kMMSFieldCount];
+    for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
+        const ZORVAN::MMSFieldDescriptor* row = ZORVAN::getMMSFieldDescriptor(i);
+        fields[i] = std::make_unique<MMS::Field>(nullptr, &lock);
+        const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
+        const char* file = row->items[0].definitionFile;
+        result |= MMS::loadDefinitionFile(fields[i].get(), row->name, n, row->name, n, dir.c_str(),
+                                          static_cast<std::uint32_t>(dir.size() + 1), file,
+                                          static_cast<std::uint32_t>(std::strlen(file) + 1), MMS::LOAD_START);
+    }
+    benchmark::DoNotOptimize(fields);
+    return !hlib_failed(result);
+}
 
 bool bdcWaitUntil(const std::function<bool()>& predicate)
 {
@@ -188,16 +250,29 @@ void BM_CoreStartToMMSState1(benchmark::State& state)
         state.SkipWithError("set-up failed");
         return;
     }
+    // The floor: loading the same definitions bare, which the start cannot
+    // do without.
+    DeviceControl::MMSMutex lock;
+    const std::string dir = zvDescriptorDir("QZ6");
+    const double floor = bdcFloorMs([&] { return bdcLoadDefinitions(lock, dir); }, 3);
+    if (floor < 0) {
+        state.SkipWithError("a definition did not load");
+        return;
+    }
+    double total = 0;
     for (auto _ : state) {
+        const auto t0 = BdcClock::now();
         auto system = std::make_unique<BdcSystem>();
         if (!system->boot()) {
             state.SkipWithError("the core did not start");
             break;
         }
+        total += bdcMs(t0);
         state.PauseTiming();
         system.reset();
         state.ResumeTiming();
     }
+    bdcReport(state, total, floor);
 }
 BENCHMARK(BM_CoreStartToMMSState1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -206,6 +281,32 @@ void BM_LoadDefinitionsBare(benchmark::State& state)
     TMS::TMSInitializer os;
     DeviceControl::MMSMutex lock;
     const std::string dir = zvDescriptorDir("QZ6");
+    if (!bdcLoadDefinitions(lock, dir)) {
+        state.SkipWithError("a definition did not load");
+        return;
+    }
+    // The floor: reading the same definition files' bytes into memory.
+    std::vector<std::string> paths;
+    for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
+        paths.push_back(dir + "/" + ZORVAN::getMMSFieldDescriptor(i)->items[0].definitionFile);
+    }
+    std::size_t bytes = 0;
+    const double floor = bdcFloorMs([&] {
+        bytes = 0;
+        for (const std::string& path : paths) {
+            const std::string text = bdcReadFile(path);
+            if (text.empty()) {
+                return false;
+            }
+            bytes += text.size();
+        }
+        return true;
+    }, 5);
+    if (floor < 0) {
+        state.SkipWithError("a definition file could not be read");
+        return;
+    }
+    const auto t0 = BdcClock::now();
     for (auto _ : state) {
         HResult result = 0;
         std::unique_ptr<MMS::Field> fields[ZORVAN::kMMSFieldCount];
@@ -224,6 +325,8 @@ void BM_LoadDefinitionsBare(benchmark::State& state)
         }
         benchmark::DoNotOptimize(fields);
     }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    bdcReport(state, bdcMs(t0), floor);
 }
 BENCHMARK(BM_LoadDefinitionsBare)->Unit(benchmark::kMillisecond);
 
@@ -256,12 +359,36 @@ void BM_BackupWriteFullMemory(benchmark::State& state)
         state.SkipWithError("backup init failed");
         return;
     }
+    if (hlib_failed(backup.backupMMS())) {
+        state.SkipWithError("backup write failed");
+        return;
+    }
+    const std::string bytes = bdcReadFile(dir + "/CurrentBackupFile.bup");
+    if (bytes.empty()) {
+        state.SkipWithError("the backup file is empty");
+        return;
+    }
+    // The floor: a plain file write of the same bytes beside it.
+    const std::string plain = dir + "/PlainWrite.bin";
+    const double floor = bdcFloorMs([&] {
+        std::ofstream out(plain, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        return out.good();
+    }, 5);
+    if (floor < 0) {
+        state.SkipWithError("the plain write failed");
+        return;
+    }
+    const auto t0 = BdcClock::now();
     for (auto _ : state) {
         if (hlib_failed(backup.backupMMS())) {
             state.SkipWithError("backup write failed");
             break;
         }
     }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    bdcReport(state, bdcMs(t0), floor);
 }
 BENCHMARK(BM_BackupWriteFullMemory)->Unit(benchmark::kMillisecond);
 
@@ -338,8 +465,33 @@ void BM_OnEvent0AfterRecallSizedChange(benchmark::State& state)
         state.SkipWithError("the core did not start");
         return;
     }
-    std::int32_t value = 1;
+    const TMS::MessageParameterMap& none = TMS::AbstractMessage::getEmptyParameterMap();
+    // A first burst, checked: over 10,000 values written and served.
+    if (hlib_failed(core.system.deviceControl.pause(none)) || bdcWriteAll(1) < 10000 ||
+        hlib_failed(core.system.deviceControl.start(none)) || !core.system.roundTrip()) {
+        state.SkipWithError("the first burst was not written or not served");
+        return;
+    }
+    // The floor: the same start and round trip through the core's queue with
+    // no change pending.
+    double floor = 1e30;
+    for (int round = 0; round < 5 && floor >= 0; ++round) {
+        if (hlib_failed(core.system.deviceControl.pause(none))) {
+            floor = -1.0;
+            break;
+        }
+        const auto t0 = BdcClock::now();
+        floor = !hlib_failed(core.system.deviceControl.start(none)) && core.system.roundTrip()
+                    ? std::min(floor, bdcMs(t0))
+                    : -1.0;
+    }
+    if (floor < 0) {
+        state.SkipWithError("the idle round trip failed");
+        return;
+    }
+    std::int32_t value = 0;
     std::size_t changed = 0;
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Held in pause, the core gets all the changes in one pass.
@@ -350,13 +502,16 @@ void BM_OnEvent0AfterRecallSizedChange(benchmark::State& state)
         changed = bdcWriteAll(value);
         value = 1 - value;
         state.ResumeTiming();
+        const auto t0 = BdcClock::now();
         if (hlib_failed(core.system.deviceControl.start(TMS::AbstractMessage::getEmptyParameterMap())) ||
             !core.system.roundTrip()) {
             state.SkipWithError("the core did not serve the change");
             break;
         }
+        total += bdcMs(t0);
     }
     state.counters["parameters"] = static_cast<double>(changed);
+    bdcReport(state, total, floor);
 }
 BENCHMARK(BM_OnEvent0AfterRecallSizedChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 

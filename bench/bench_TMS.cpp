@@ -1,15 +1,20 @@
 // Message round trip between two named threads: "Ping" sends an application
 // message to "Pong", which answers its sender; the benchmark's own thread
 // starts each trip with a message to "Ping" and waits for the answer to come
-// back. Run by hand: ./bench_TMS
+// back. It prints product_ns, floor_ns and ratio (product / floor); the floor
+// is the same four hand-offs (to Ping, to Pong, back to Ping, back to the
+// caller) between two plain std::threads on a mutex and condition variable.
+// Run by hand: ./bench_TMS
 #include "AbstractThread.h"
 #include "ThreadRepository.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -76,6 +81,45 @@ private:
   std::uint32_t m_Sequence = 0;
 };
 
+// The floor: the baton passes caller -> A -> B -> A -> caller, each hand-off
+// a plain condition-variable wake; ns per trip, the fastest of five rounds.
+double benchHandOffFloorNs(int trips) {
+  std::mutex lock;
+  std::condition_variable changed;
+  int turn = 0;  // 1: A's, 2: B's, 3: A's answer, 0: the caller's; -1 ends
+  auto worker = [&](int mine, int next, int alsoMine, int alsoNext) {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      changed.wait(guard, [&] { return turn == mine || turn == alsoMine || turn == -1; });
+      if (turn == -1) return;
+      turn = turn == mine ? next : alsoNext;
+      changed.notify_all();
+    }
+  };
+  std::thread a(worker, 1, 2, 3, 0);
+  std::thread b(worker, 2, 3, 2, 3);
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < trips; ++i) {
+      std::unique_lock<std::mutex> guard(lock);
+      turn = 1;
+      changed.notify_all();
+      changed.wait(guard, [&] { return turn == 0; });
+    }
+    best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                              trips);
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    turn = -1;
+  }
+  changed.notify_all();
+  a.join();
+  b.join();
+  return best;
+}
+
 void BM_MessageRoundTrip(benchmark::State& state) {
   // The thread system once per process, as the application has it; the
   // benchmark may run this function several times.
@@ -96,12 +140,23 @@ void BM_MessageRoundTrip(benchmark::State& state) {
       state.SkipWithError("threads could not be started");
       return;
     }
+    if (!ping.trip()) {
+      state.SkipWithError("the first trip got no answer");
+      return;
+    }
+    const double floor = benchHandOffFloorNs(2000);
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
       if (!ping.trip()) {
         state.SkipWithError("a trip got no answer");
         break;
       }
     }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floor;
+    state.counters["ratio"] = ns / floor;
     (void)ping.release();
     (void)pong.release();
   }

@@ -1,7 +1,9 @@
 // Benchmarks of the core services on the QZ6's real definitions: channel
 // code and text calls, one initial-value lookup through the lookup map, a
 // full memory initialisation against a plain reset to the definition
-// defaults, and one permission question.
+// defaults, and one permission question. Each first checks its call and
+// prints product_ns, floor_ns and ratio (product / floor), the floor measured
+// in the same run and named beside each benchmark.
 #include "ZorvanChInfo.h"
 #include "ZorvanInitialValue.h"
 #include "ZorvanMMSFieldDescriptor.h"
@@ -21,9 +23,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +70,53 @@ private:
     DeviceControl::MMSMutex m_lock;
 };
 
+using BenchClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ns per call.
+double benchFloorNs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = BenchClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+// Prints the product's ns per iteration since t0, the floor's and their ratio.
+void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs)
+{
+    const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+
+// The floor of a memory reset: a memcpy of as many bytes as the images of
+// the fields, from a held copy, in ns (the fastest of five rounds).
+double benchImageCopyFloorNs(benchmark::State& state, BenchCoreMemory& memory, const std::uint32_t* indices,
+                             std::size_t count)
+{
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t size = 0;
+        if (!hlib_failed(memory.fields[indices[k]]->getFieldImageSize(&size))) {
+            bytes += size;
+        }
+    }
+    state.counters["image_bytes"] = static_cast<double>(bytes);
+    std::vector<std::uint8_t> held(bytes, 1);
+    std::vector<std::uint8_t> live(bytes, 0);
+    return benchFloorNs([&] {
+        std::memcpy(live.data(), held.data(), bytes);
+        benchmark::DoNotOptimize(live.data());
+    }, 10);
+}
+
 void BM_ChannelCodeRoundTrip(benchmark::State& state)
 {
     (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
@@ -70,13 +124,21 @@ void BM_ChannelCodeRoundTrip(benchmark::State& state)
         state.SkipWithError("channel code does not round-trip");
         return;
     }
+    // The floor: the code stepped as a plain integer add.
+    std::uint32_t plain = 0x0C0316C9u;
+    const double floor = benchFloorNs([&] {
+        plain += 1;
+        benchmark::DoNotOptimize(plain);
+    }, 100000);
     std::uint32_t code = 0x0C0316C9u;
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         ZORVAN::ZorvanChInfo info(code);
         (void)info.moveNext();
         code = info.encode();
         benchmark::DoNotOptimize(code);
     }
+    benchReport(state, t0, floor);
 }
 BENCHMARK(BM_ChannelCodeRoundTrip);
 
@@ -87,6 +149,19 @@ void BM_ChannelTexts(benchmark::State& state)
         state.SkipWithError("unexpected pair text");
         return;
     }
+    // The floor: three std::strings copied from the same held texts.
+    const std::string heldA = info.getText(ZORVAN::ZorvanChInfo::kStyleAddress);
+    const std::string heldB = info.getText(ZORVAN::ZorvanChInfo::kStyleLabel);
+    const std::string heldC = info.getText(ZORVAN::ZorvanChInfo::kStylePairNumber);
+    const double floor = benchFloorNs([&] {
+        std::string a = heldA;
+        std::string b = heldB;
+        std::string c = heldC;
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        benchmark::DoNotOptimize(c);
+    }, 100000);
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         std::string a = info.getText(ZORVAN::ZorvanChInfo::kStyleAddress);
         std::string b = info.getText(ZORVAN::ZorvanChInfo::kStyleLabel);
@@ -95,6 +170,7 @@ void BM_ChannelTexts(benchmark::State& state)
         benchmark::DoNotOptimize(b);
         benchmark::DoNotOptimize(c);
     }
+    benchReport(state, t0, floor);
 }
 BENCHMARK(BM_ChannelTexts);
 
@@ -109,9 +185,21 @@ void BM_GetInitialValue(benchmark::State& state)
         state.SkipWithError("initial value of input 36 is not \"ch36\"");
         return;
     }
+    // The floor: a plain std::map lookup of the address text for its name.
+    std::map<std::string, std::string> names;
+    for (int ch = 0; ch < 72; ++ch) {
+        names["InputChannel/Label/Name:" + std::to_string(ch)] = "ch" + std::to_string(ch + 1);
+    }
+    const std::string key = "InputChannel/Label/Name:35";
+    const double floor = benchFloorNs([&] {
+        auto it = names.find(key);
+        benchmark::DoNotOptimize(it);
+    }, 100000);
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZORVAN::getInitialValue(&value, name));
     }
+    benchReport(state, t0, floor);
 }
 BENCHMARK(BM_GetInitialValue);
 
@@ -127,9 +215,17 @@ void BM_InitializeMemoryFull(benchmark::State& state)
         state.SkipWithError("initializeMemory did not write the channel names");
         return;
     }
+    // The floor: a memcpy of as many bytes as every field's image.
+    std::vector<std::uint32_t> all;
+    for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
+        all.push_back(i);
+    }
+    const double floor = benchImageCopyFloorNs(state, memory, all.data(), all.size());
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZORVAN::initializeMemory(true));
     }
+    benchReport(state, t0, floor);
 }
 BENCHMARK(BM_InitializeMemoryFull)->Unit(benchmark::kMillisecond);
 
@@ -149,12 +245,16 @@ void BM_ResetToDefinitionDefaults(benchmark::State& state)
             return;
         }
     }
+    // The floor: a memcpy of as many bytes as the reset fields' images.
+    const double floor = benchImageCopyFloorNs(state, memory, kFields, sizeof(kFields) / sizeof(kFields[0]));
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         for (std::uint32_t i : kFields) {
             benchmark::DoNotOptimize(
                 memory.fields[i]->resetToDefaults(ZORVAN::getMMSFieldDescriptor(i)->name, 0, true, 0));
         }
     }
+    benchReport(state, t0, floor);
 }
 BENCHMARK(BM_ResetToDefinitionDefaults)->Unit(benchmark::kMillisecond);
 
@@ -170,9 +270,22 @@ void BM_PermissionQuestion(benchmark::State& state)
         (void)ZORVAN::ZorvanUserLevel::finalize();
         return;
     }
+    // The floor: a plain std::map lookup of the channel's mask and a bit test.
+    std::map<std::uint32_t, std::uint32_t> masks;
+    for (std::int32_t m = 0; m < 24; ++m) {
+        masks[ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kMix, m).encode()] = 1u << 6;
+    }
+    const std::uint32_t code = mix.encode();
+    const double floor = benchFloorNs([&] {
+        auto it = masks.find(code);
+        const bool permitted = it != masks.end() && (it->second & (1u << 6)) != 0;
+        benchmark::DoNotOptimize(permitted);
+    }, 100000);
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(facade.isChannelOperationPermitted(mix, 6));
     }
+    benchReport(state, t0, floor);
     (void)ZORVAN::ZorvanUserLevel::finalize();
     MMSFUNC::setUserLevelImplMaker(nullptr);
     MMSFUNC::setUserLevelFilterImplMaker(nullptr);

@@ -1,55 +1,139 @@
 // hlib_snprintf against the C library's snprintf on the same formats, and MD5
-// throughput over a 1 MiB buffer. Run by hand: ./bench_hlib
+// throughput over a 1 MiB buffer. Each first checks its call's result and
+// prints product_ns, floor_ns and ratio (product / floor), the floor measured
+// in the same run. Run by hand: ./bench_hlib
 #include "hlib_md5.h"
 #include "hlib_string.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
+using BenchClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ns per call.
+double benchFloorNs(const std::function<void()>& call, int count) {
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = BenchClock::now();
+    for (int i = 0; i < count; ++i) call();
+    best = std::min(best, std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count);
+  }
+  return best;
+}
+
+// Prints the product's ns per iteration since t0, the floor's and their ratio.
+void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs) {
+  const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
+                    static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["product_ns"] = ns;
+  state.counters["floor_ns"] = floorNs;
+  state.counters["ratio"] = ns / floorNs;
+}
+
+// The floor of a formatted line: a memcpy of the same finished text.
+double benchCopyFloorNs(const std::string& text) {
+  char out[400];
+  return benchFloorNs([&] {
+    std::memcpy(out, text.data(), text.size() + 1);
+    benchmark::DoNotOptimize(out);
+  }, 100000);
+}
+
+#define BENCH_LOG_LINE "%-23s\t[%5d]:\t[E] %s - value %08X (%d)\n", "fcache_MBDF.cpp", 1234, "MBDF::load", 0xBEEFu, -42
+#define BENCH_NUMBERS "%d %u %x %+05d", -2147483647, 4000000000u, 0xCAFEu, 7
+
+// The C library's text of a format, the reference every formatter must give.
+std::string benchExpected(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string benchExpected(const char* format, ...) {
+  char buffer[400];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+}
+
 void BM_HlibSnprintfLogLine(benchmark::State& state) {
   char buffer[400];
   int written = 0;
+  const std::string expected = benchExpected(BENCH_LOG_LINE);
+  if (hlib_failed(hlib_snprintf(buffer, sizeof(buffer), &written, BENCH_LOG_LINE)) || expected != buffer) {
+    state.SkipWithError("hlib_snprintf does not give the C library's log line");
+    return;
+  }
+  const double floor = benchCopyFloorNs(expected);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     (void)hlib_snprintf(buffer, sizeof(buffer), &written, "%-23s\t[%5d]:\t[E] %s - value %08X (%d)\n",
                         "fcache_MBDF.cpp", 1234, "MBDF::load", 0xBEEFu, -42);
     benchmark::DoNotOptimize(buffer);
   }
+  benchReport(state, t0, floor);
 }
 BENCHMARK(BM_HlibSnprintfLogLine);
 
 void BM_CSnprintfLogLine(benchmark::State& state) {
   char buffer[400];
+  const std::string expected = benchExpected(BENCH_LOG_LINE);
+  if (std::snprintf(buffer, sizeof(buffer), BENCH_LOG_LINE) != static_cast<int>(expected.size()) || expected.empty()) {
+    state.SkipWithError("snprintf failed");
+    return;
+  }
+  const double floor = benchCopyFloorNs(expected);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     const int n = std::snprintf(buffer, sizeof(buffer), "%-23s\t[%5d]:\t[E] %s - value %08X (%d)\n",
                                 "fcache_MBDF.cpp", 1234, "MBDF::load", 0xBEEFu, -42);
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(buffer);
   }
+  benchReport(state, t0, floor);
 }
 BENCHMARK(BM_CSnprintfLogLine);
 
 void BM_HlibSnprintfNumbers(benchmark::State& state) {
   char buffer[64];
   int written = 0;
+  const std::string expected = benchExpected(BENCH_NUMBERS);
+  if (hlib_failed(hlib_snprintf(buffer, sizeof(buffer), &written, BENCH_NUMBERS)) || expected != buffer) {
+    state.SkipWithError("hlib_snprintf does not give the C library's numbers");
+    return;
+  }
+  const double floor = benchCopyFloorNs(expected);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     (void)hlib_snprintf(buffer, sizeof(buffer), &written, "%d %u %x %+05d", -2147483647, 4000000000u, 0xCAFEu, 7);
     benchmark::DoNotOptimize(buffer);
   }
+  benchReport(state, t0, floor);
 }
 BENCHMARK(BM_HlibSnprintfNumbers);
 
 void BM_CSnprintfNumbers(benchmark::State& state) {
   char buffer[64];
+  const std::string expected = benchExpected(BENCH_NUMBERS);
+  if (std::snprintf(buffer, sizeof(buffer), BENCH_NUMBERS) != static_cast<int>(expected.size()) || expected.empty()) {
+    state.SkipWithError("snprintf failed");
+    return;
+  }
+  const double floor = benchCopyFloorNs(expected);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     const int n = std::snprintf(buffer, sizeof(buffer), "%d %u %x %+05d", -2147483647, 4000000000u, 0xCAFEu, 7);
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(buffer);
   }
+  benchReport(state, t0, floor);
 }
 BENCHMARK(BM_CSnprintfNumbers);
 
@@ -71,6 +155,13 @@ void BM_Md5OneMiB(benchmark::State& state) {
       return;
     }
   }
+  // The floor: one memcpy of the same 1 MiB (every byte read once).
+  std::vector<unsigned char> copy(data.size());
+  const double floor = benchFloorNs([&] {
+    std::memcpy(copy.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(copy.data());
+  }, 20);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     HMD5Context context;
     hlib_md5Init(&context);
@@ -78,6 +169,7 @@ void BM_Md5OneMiB(benchmark::State& state) {
     hlib_md5Final(digest, &context);
     benchmark::DoNotOptimize(digest);
   }
+  benchReport(state, t0, floor);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_Md5OneMiB);

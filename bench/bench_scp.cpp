@@ -1,6 +1,7 @@
 // SCP command sets: decoding a line, a server "get" of a 200-value row, and a
 // client meter line of 60 values. Each benchmark first checks that its call
-// succeeds and does the work.
+// succeeds and does the work, and prints product_ns, floor_ns and ratio
+// (product / floor), the floor measured in the same run.
 
 #include "scp_ClientCommand.h"
 #include "scp_ServerCommand.h"
@@ -8,9 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,30 @@ public:
   std::int32_t last = 0;
 };
 
+using BenchClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ns per call.
+double benchFloorNs(const std::function<void()>& call, int count)
+{
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = BenchClock::now();
+    for (int i = 0; i < count; ++i) call();
+    best = std::min(best, std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count);
+  }
+  return best;
+}
+
+// Prints the product's ns per iteration since t0, the floor's and their ratio.
+void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs)
+{
+  const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
+                    static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["product_ns"] = ns;
+  state.counters["floor_ns"] = floorNs;
+  state.counters["ratio"] = ns / floorNs;
+}
+
 const std::string kGetLine = "get MIXER:Current/InCh/Fader/Level all 0";
 
 std::string meterLine()
@@ -113,9 +142,33 @@ void BM_DecodeRawLine(benchmark::State& state)
     state.SkipWithError("the meter line does not decode into 64 words");
     return;
   }
+  // The floor: one pass over the same line, cutting it into word spans at
+  // the spaces outside quotes.
+  struct Span {
+    std::size_t start, length;
+  };
+  std::vector<Span> words;
+  words.reserve(80);
+  const double floor = benchFloorNs([&] {
+    words.clear();
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+      const char ch = i < line.size() ? line[i] : ' ';
+      if (ch == '"') {
+        quoted = !quoted;
+      } else if (ch == ' ' && !quoted) {
+        if (i > start) words.push_back({start, i - start});
+        start = i + 1;
+      }
+    }
+    benchmark::DoNotOptimize(words.data());
+  }, 2000);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(scpDecodeLine(session.decoder(), line.data(), line.size()));
   }
+  benchReport(state, t0, floor);
 }
 BENCHMARK(BM_DecodeRawLine);
 
@@ -138,10 +191,31 @@ void BM_ServerGetRow(benchmark::State& state)
     if (cmd != nullptr) (void)factory->release(cmd);
     return;
   }
+  // The floor: the same find, info and 200 value reads from the provider
+  // into a plain array.
+  IScpServerParameterProvider* plain = &provider;
+  ScpUnicodeString address(256);
+  (void)address.assign("MIXER:Current/InCh/Fader/Level");
+  std::int32_t row[200];
+  const double floor = benchFloorNs([&] {
+    std::int32_t handle = -1;
+    ScpParameterInfo info;
+    info.unit = nullptr;
+    (void)plain->find(&handle, address);
+    (void)plain->getInfo(&info, handle);
+    HVariant value;
+    for (std::int32_t x = 0; x < info.x; ++x) {
+      (void)plain->getValue(handle, &value, 0, x, 0);
+      row[x] = value.toInt();
+    }
+    benchmark::DoNotOptimize(row);
+  }, 2000);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     (void)cmd->bind(session.decoder()->keys(), session.decoder()->values());
     benchmark::DoNotOptimize(cmd->execute(1, context));
   }
+  benchReport(state, t0, floor);
   (void)factory->release(cmd);
 }
 BENCHMARK(BM_ServerGetRow);
@@ -162,9 +236,22 @@ void BM_ClientMeterLine(benchmark::State& state)
     if (cmd != nullptr) (void)factory->release(cmd);
     return;
   }
+  // The floor: the same 60 hex words read with std::strtoul into bytes and
+  // handed on in one call.
+  IScpClientMeterReceiver* plain = &meters;
+  const std::vector<std::string> hex(60, "7F");
+  std::uint8_t levels[60];
+  const double floor = benchFloorNs([&] {
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+      levels[i] = static_cast<std::uint8_t>(std::strtoul(hex[i].c_str(), nullptr, 16));
+    }
+    (void)plain->onMeterData(1, levels, 60, 0);
+  }, 2000);
+  const auto t0 = BenchClock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(cmd->dispatch(0, session.decoder()->keys(), session.decoder()->values(), context));
   }
+  benchReport(state, t0, floor);
   (void)factory->release(cmd);
 }
 BENCHMARK(BM_ClientMeterLine);
