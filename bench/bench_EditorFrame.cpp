@@ -2,7 +2,8 @@
 // cache of all three strip units (time and resident memory), a bank switch
 // of 40 strips updated in place against a rebuild, and the meter refresh of
 // 40 visible strips (one 50 ms tick) with changing meter data. Each first
-// checks that the timed call works.
+// checks that the timed call works, then prints the product's time, the
+// floor's and their ratio.
 
 #include "ZorvanClientGUI.h"
 
@@ -19,10 +20,16 @@
 #include "gui_PALabel.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +69,34 @@ long residentKb()
         std::fclose(f);
     }
     return resident * 4;
+}
+
+using FrameClock = std::chrono::steady_clock;
+
+double msSince(FrameClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(FrameClock::now() - t0).count();
+}
+
+// The fastest of five rounds of count calls, in ms per call.
+double floorMs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = FrameClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, msSince(t0) / count);
+    }
+    return best;
+}
+
+void report(benchmark::State& state, double productMs, double floor)
+{
+    state.counters["product_ms"] = productMs;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = productMs / floor;
 }
 
 // The editor's GUI system on the memory with its model built, and a host
@@ -155,12 +190,18 @@ void BM_StripCacheOfThreeUnits(benchmark::State& state)
     }
     long added = 0;
     std::size_t parked = 0;
+    int widgets = 0;
+    double builtMs = 0.0;
     for (auto _ : state) {
+        const int widgetsBefore = QApplication::allWidgets().size();
+        const auto t0 = FrameClock::now();
         const long before = residentKb();
         auto main = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(f.host.get(), true);
         auto dca = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(f.host.get(), false);
         auto master = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(f.host.get(), false);
         added = residentKb() - before;
+        builtMs += msSince(t0);
+        widgets = QApplication::allWidgets().size() - widgetsBefore;
         parked = main->parkedCount() + dca->parkedCount() + master->parkedCount();
         if (parked == 0) {
             state.SkipWithError("no strip was built");
@@ -172,6 +213,22 @@ void BM_StripCacheOfThreeUnits(benchmark::State& state)
         master.reset();
         state.ResumeTiming();
     }
+    // Floor: as many plain widgets built as the three units hold (built
+    // only, as the units are). The resident memory has no floor: it is
+    // printed alone.
+    double floor = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        QWidget root;
+        std::vector<QWidget*> plain;
+        plain.reserve(static_cast<std::size_t>(widgets));
+        const auto t0 = FrameClock::now();
+        for (int i = 0; i < widgets; ++i) {
+            plain.push_back(new QWidget(&root));
+        }
+        floor = std::min(floor, msSince(t0));
+    }
+    report(state, builtMs / static_cast<double>(std::max<std::int64_t>(1, state.iterations())), floor);
+    state.counters["widgets"] = widgets;
     state.counters["strips"] = static_cast<double>(parked);
     state.counters["resident_kB"] = static_cast<double>(added);
 }
@@ -196,11 +253,34 @@ void bankSwitch(benchmark::State& state, bool inPlace, bool reversed)
         state.SkipWithError("setStrips failed");
         return;
     }
+    // Floor: one plain label per place given the channel's name and moved
+    // to its strip's place.
+    QWidget plainRoot;
+    plainRoot.resize(841, 220);
+    std::vector<std::unique_ptr<QLabel>> labels;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        labels.push_back(std::make_unique<QLabel>(&plainRoot));
+    }
+    bool floorFlip = false;
+    const double floor = floorMs(
+        [&] {
+            const std::vector<ZORVAN::EditorStripEntry>& list = floorFlip ? b : a;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const int place = static_cast<int>(i < list.size() ? i : 0);
+                const ZorvanChInfo& c = list[static_cast<std::size_t>(place)].channel;
+                labels[i]->setText(QStringLiteral("%1 %2").arg(c.getKind()).arg(c.getIndex() + 1));
+                labels[i]->move(place * 21 + (floorFlip ? 1 : 0), 0);
+            }
+            floorFlip = !floorFlip;
+        },
+        20);
     bool flip = false;
+    const auto t0 = FrameClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(unit.setStrips(flip ? b : a));
         flip = !flip;
     }
+    report(state, msSince(t0) / static_cast<double>(std::max<std::int64_t>(1, state.iterations())), floor);
 }
 
 void BM_BankSwitchInPlace(benchmark::State& state) { bankSwitch(state, true, false); }
@@ -228,6 +308,31 @@ void BM_MeterRefresh40VisibleStrips(benchmark::State& state)
     std::uint32_t banks = 0;
     const ZORVAN::ZorvanMeterPool::BankRow* rows = ZORVAN::ZorvanMeterPool::bankTable(&banks);
     std::vector<std::uint8_t> levels(128);
+    // Floor: a plain widget of each strip fader's size (where its meters
+    // are drawn) painted, one per visible strip.
+    std::vector<std::unique_ptr<QWidget>> plain;
+    QSize largest;
+    for (ZORVAN::Widget_EditorChStrip* strip : unit.strips()) {
+        if (auto* fader = strip->findChild<QWidget*>(QStringLiteral("ChStripFader"))) {
+            plain.push_back(std::make_unique<QWidget>());
+            plain.back()->setAutoFillBackground(true);
+            plain.back()->resize(fader->size());
+            largest = largest.expandedTo(fader->size());
+        }
+    }
+    if (plain.empty()) {
+        state.SkipWithError("the strips hold no fader");
+        return;
+    }
+    QPixmap target(largest);
+    const double floor = floorMs(
+        [&] {
+            for (const auto& w : plain) {
+                w->render(&target);
+            }
+        },
+        20);
+    double refreshMs = 0.0;
     std::uint8_t step = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -242,9 +347,13 @@ void BM_MeterRefresh40VisibleStrips(benchmark::State& state)
             }
         }
         state.ResumeTiming();
+        const auto t0 = FrameClock::now();
         unit.refreshVisibleMeters();
         QCoreApplication::processEvents();
+        refreshMs += msSince(t0);
     }
+    report(state, refreshMs / static_cast<double>(std::max<std::int64_t>(1, state.iterations())), floor);
+    state.counters["strips"] = static_cast<double>(plain.size());
 }
 BENCHMARK(BM_MeterRefresh40VisibleStrips)->Unit(benchmark::kMicrosecond);
 

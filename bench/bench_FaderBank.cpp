@@ -1,5 +1,7 @@
 // Benchmark of the DCA member list: one rebuild of the members of all eight
-// DCAs from the assign parameters of the QZ6's "Mixing" field.
+// DCAs from the assign parameters of the QZ6's "Mixing" field. It first
+// checks that the rebuild finds the members, then prints the product's time,
+// the floor's and their ratio.
 #include "faderbank_DCAChList.h"
 
 #include "ZorvanProductInfo.h"
@@ -13,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,10 +58,51 @@ void BM_DCAMemberRebuild(benchmark::State& state)
         MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
         return;
     }
+    // Floor: the eight member lists built from the same assign flags held in
+    // a plain table (one byte per channel and DCA over the channels the
+    // rebuild reads).
+    using ZORVAN::ZorvanChInfo;
+    const std::size_t channels = static_cast<std::size_t>(
+        ZorvanChInfo::getInputChannelCount() + ZorvanChInfo::getInputChannel2Count() +
+        ZorvanChInfo::getStInChannelCount() / 2 + ZorvanChInfo::getFxRtnChannelCount() / 2);
+    std::vector<std::uint8_t> assigned(channels * 8, 0);
+    for (std::uint32_t dca = 0; dca < 8; ++dca) {
+        list.getMembers(&members, dca);
+        for (const ZorvanChInfo& m : members) {
+            const auto ch = static_cast<std::size_t>(m.getIndex());
+            if (ch < channels) {
+                assigned[ch * 8 + dca] = 1;
+            }
+        }
+    }
+    std::vector<std::vector<ZorvanChInfo>> plain(8);
+    using Clock = std::chrono::steady_clock;
+    double floorNs = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto f0 = Clock::now();
+        for (int rep = 0; rep < 100; ++rep) {
+            for (std::size_t dca = 0; dca < plain.size(); ++dca) {
+                plain[dca].clear();
+                for (std::size_t ch = 0; ch < channels; ++ch) {
+                    if (assigned[ch * 8 + dca] != 0) {
+                        plain[dca].emplace_back(ZorvanChInfo::kInput, static_cast<std::int32_t>(ch));
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(plain.data());
+        }
+        floorNs = std::min(floorNs, std::chrono::duration<double, std::nano>(Clock::now() - f0).count() / 100);
+    }
+    const auto t0 = Clock::now();
     for (auto _ : state) {
         (void)list.setDirty();
         benchmark::DoNotOptimize(list.update());
     }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
     MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
 }
 BENCHMARK(BM_DCAMemberRebuild);

@@ -3,7 +3,8 @@
 // change delivered, the curve recomputed, the handle placed and the panel
 // painted) and the 50 ms meter tick of both panels with the compressor on
 // a stereo channel (two level sources). A drag step should stay well under
-// one 16 ms frame. Each first checks that the timed call does its work.
+// one 16 ms frame. Each first checks that the timed call does its work, then
+// prints the product's time, the floor's and their ratio.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -79,7 +80,21 @@ void BM_GateThresholdDragStep(benchmark::State& state)
         state.SkipWithError("the threshold did not move");
         return;
     }
+    // Floor: the same threshold values stored straight into the memory, and
+    // a plain widget of the panel's size painted into the same picture.
+    const std::int32_t moved = bench.gateThreshold();
+    const std::unique_ptr<QWidget> plain = plainWidget(bench.window->rootWidget(), gate->size());
+    bool floorLeft = true;
+    const double floorMs = overviewFloorMs(
+        [&] {
+            (void)bench.gui->writeParameter("/Mixing/InputChannel:0/Gate:0/Bank:0/Gate:0/Threshold:0",
+                                            HVariant(floorLeft ? before : moved));
+            plain->render(&target);
+            floorLeft = !floorLeft;
+        },
+        50);
     bool toLeft = true;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         (void)gate->setThresholdFromPoint(handle, toLeft ? left : right);
         (void)bench.gui->onMemoryChangedEvent();
@@ -88,6 +103,7 @@ void BM_GateThresholdDragStep(benchmark::State& state)
         gate->render(&target);
         toLeft = !toLeft;
     }
+    overviewReport(state, t0, floorMs);
 }
 BENCHMARK(BM_GateThresholdDragStep)->Unit(benchmark::kMicrosecond);
 
@@ -106,7 +122,20 @@ void BM_GateCompMeterTick(benchmark::State& state)
         return;
     }
     QPixmap target(bench.comp->size());
+    // Floor: the same level stored, and a plain widget of the compressor
+    // panel's size painted over the same meter region.
+    const std::unique_ptr<QWidget> plain = plainWidget(bench.window->rootWidget(), bench.comp->size());
+    const QRegion meter(bench.comp->meterRect());
+    std::uint8_t floorLevel = 60;
+    const double floorMs = overviewFloorMs(
+        [&] {
+            (void)pool.setLevelValue(source->bank, source->element, floorLevel, false);
+            plain->render(&target, QPoint(), meter);
+            floorLevel = static_cast<std::uint8_t>(60 + (floorLevel + 7) % 60);
+        },
+        200);
     std::uint8_t level = 60;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         (void)pool.setLevelValue(source->bank, source->element, level, false);
         (void)bench.gate->updateMeters();
@@ -114,6 +143,7 @@ void BM_GateCompMeterTick(benchmark::State& state)
         bench.comp->render(&target, QPoint(), QRegion(bench.comp->meterRect()));
         level = static_cast<std::uint8_t>(60 + (level + 7) % 60);
     }
+    overviewReport(state, t0, floorMs);
 }
 BENCHMARK(BM_GateCompMeterTick)->Unit(benchmark::kMicrosecond);
 

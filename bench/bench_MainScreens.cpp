@@ -1,14 +1,15 @@
 // Benchmarks of the main screens over the QZ6 memory on the editor's console
 // layers:
 //   - building the overview's bars of a QZ6 (the view with its cache of a bar
-//     per channel and the table of the first bank) against building the same
-//     number of plain channel bars;
+//     per channel and the table of the first bank) against building as many
+//     plain widgets as the overview makes;
 //   - a bank switch in place (the other bank has as many strips) and one to a
-//     bank of another strip count, each against building the bars the switch
-//     shows as plain channel bars;
+//     bank of another strip count, each against giving one plain label per
+//     bar the switch shows the channel's name and its place;
 //   - one selected-channel change with every kept main page instantiated
 //     (tool bar, overview, channel view, navigation strip, empty page)
-//     against the console GUI system's 30 ms delivery period;
+//     against storing the selection in a plain map and painting five plain
+//     labels that show the channel's name;
 //   - the tool bar's 50 ms meter-bridge paint against drawing the same bars
 //     as plain rectangles.
 // Each first checks that the call it times works, then prints the product's
@@ -30,7 +31,11 @@
 #include "gui_PAButton.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -108,64 +113,18 @@ public:
         add<View_SelChNavigation>("LayerNavigation", "View_SelChNavigation");
         show();
     }
-    ~MainScreensBench() override { plainBars.clear(); }
-
-    // The floor of the bar benchmarks: the channels built as plain overview
-    // bars side by side (the previous ones destroyed first).
-    void buildPlainBars(const std::vector<ZorvanChInfo>& channels)
-    {
-        plainBars.clear();
-        int x = 0;
-        for (const ZorvanChInfo& c : channels) {
-            auto bar = std::make_unique<Widget_ChBar>(window->rootWidget(), c, 2);
-            bar->setFactor(static_cast<std::uint8_t>('a' + (plainBars.size() % 48)));
-            (void)bar->placeFaderThumb();
-            bar->move(x, 46);
-            bar->show();
-            x += bar->width() + 1;
-            plainBars.push_back(std::move(bar));
-        }
-    }
-
     // Feeds every meter bank: a falling shape across the positions.
     static void feedMeters() { MainLayersBench::feedMeters(127, 7, 3, 60); }
-
-    std::vector<std::unique_ptr<Widget_ChBar>> plainBars;
 };
 
-// The channels the overview makes a bar for into its cache: every channel
-// of the inputs, the second inputs, the DCAs, the Mixes and the mono bus, the
-// first of each pair of the stereo inputs, FX returns, stereo Mixes,
-// monitor and stereo bus.
-std::vector<ZorvanChInfo> msbCachedChannels()
+// The floor of a bank switch: one plain label per bar shown, given its
+// channel's name and moved to its bar's place.
+void msbShowPlainLabels(std::vector<std::unique_ptr<QLabel>>& labels, const std::vector<ZorvanChInfo>& channels)
 {
-    struct Row {
-        std::int32_t kind;
-        std::int32_t count;
-        std::int32_t step;
-    };
-    const Row rows[] = {
-        {ZorvanChInfo::kInput, ZorvanChInfo::getInputChannelCount(), 1},
-        {ZorvanChInfo::kInput2, ZorvanChInfo::getInputChannel2Count(), 1},
-        {ZorvanChInfo::kStIn, ZorvanChInfo::getStInChannelCount(true), 2},
-        {ZorvanChInfo::kFxRtn, ZorvanChInfo::getFxRtnChannelCount(true), 2},
-        {ZorvanChInfo::kDCA, ZorvanChInfo::getDCACount(), 1},
-        {ZorvanChInfo::kMix, ZorvanChInfo::getMixCount(), 1},
-        {ZorvanChInfo::kStMix, ZorvanChInfo::getStMixCount(true), 2},
-        {ZorvanChInfo::kMonitor, ZorvanChInfo::getMonitorCount(true), 2},
-        {ZorvanChInfo::kMono, ZorvanChInfo::getMonoCount(), 1},
-        {ZorvanChInfo::kStereo, ZorvanChInfo::getStereoCount(true), 2},
-    };
-    std::vector<ZorvanChInfo> out;
-    for (const Row& row : rows) {
-        for (std::int32_t i = 0; i < row.count; ++i) {
-            const ZorvanChInfo c(row.kind, i * row.step);
-            if (c.isValid()) {
-                out.push_back(c);
-            }
-        }
+    for (std::size_t i = 0; i < channels.size() && i < labels.size(); ++i) {
+        labels[i]->setText(QStringLiteral("%1 %2").arg(channels[i].getKind()).arg(channels[i].getIndex() + 1));
+        labels[i]->move(static_cast<int>(i) * 99, 46);
     }
-    return out;
 }
 
 // The overview made from nothing: a bar per channel of the first kinds into
@@ -193,25 +152,33 @@ void BM_OverviewBuildBars(benchmark::State& state)
         state.SkipWithError("the overview did not build the bars of the 40 inputs");
         return;
     }
-    const std::vector<ZorvanChInfo> same = msbCachedChannels();
-    b.buildPlainBars(same);
-    if (static_cast<int>(b.plainBars.size()) != built) {
-        state.SkipWithError("the plain bars are not as many as the overview's");
-        return;
-    }
-    const double floorMs = benchFloorMs([&] { b.buildPlainBars(same); }, 3);
-    b.plainBars.clear();
+    // Floor: as many plain widgets built (and destroyed) as one overview
+    // build makes.
+    const int widgetsBefore = QApplication::allWidgets().size();
+    std::unique_ptr<UIWidgets::View> counted(holder->createInstance(parent));
+    (void)static_cast<View_Overview*>(counted.get())->onFaderBankChanged(3);
+    const int widgets = QApplication::allWidgets().size() - widgetsBefore;
+    counted.reset();
+    const double floorMs = benchFloorMs(
+        [&] {
+            QWidget root;
+            for (int i = 0; i < widgets; ++i) {
+                (void)new QWidget(&root);
+            }
+        },
+        3);
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(build());
     }
     benchReport(state, t0, floorMs);
     state.counters["bars"] = built;
+    state.counters["widgets"] = widgets;
 }
 BENCHMARK(BM_OverviewBuildBars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bank 0 and back from the bank `other`: the overview open, the selected
-// channel on input 1. The floor builds the bars both banks show.
+// channel on input 1.
 void msbBankSwitch(benchmark::State& state, std::int32_t other)
 {
     MainScreensBench b;
@@ -247,8 +214,18 @@ void msbBankSwitch(benchmark::State& state, std::int32_t other)
     }
     std::vector<ZorvanChInfo> both = from->channels;
     both.insert(both.end(), to->channels.begin(), to->channels.end());
-    const double floorMs = benchFloorMs([&] { b.buildPlainBars(both); }, 3);
-    b.plainBars.clear();
+    // Floor: both banks' channels shown on plain labels, one per bar.
+    QWidget plainRoot;
+    std::vector<std::unique_ptr<QLabel>> labels;
+    for (std::size_t i = 0; i < std::max(from->channels.size(), to->channels.size()); ++i) {
+        labels.push_back(std::make_unique<QLabel>(&plainRoot));
+    }
+    const double floorMs = benchFloorMs(
+        [&] {
+            msbShowPlainLabels(labels, to->channels);
+            msbShowPlainLabels(labels, from->channels);
+        },
+        50);
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(v->onFaderBankChanged(other));
@@ -315,12 +292,33 @@ void BM_SelectedChannelChangeAllMainPages(benchmark::State& state)
         state.SkipWithError("the current page did not follow the selected channel");
         return;
     }
-    const double floorMs = ZorvanGUISystem::kEventPeriodMs;
+    // Floor: the selection stored in a plain map and one plain label per kept
+    // page given the channel's name and painted.
+    std::map<std::string, std::uint32_t> plainMemory;
+    std::vector<std::unique_ptr<QLabel>> labels;
+    for (int i = 0; i < 5; ++i) {
+        labels.push_back(std::make_unique<QLabel>());
+        labels.back()->resize(120, 30);
+    }
+    QPixmap labelTarget(120, 30);
+    std::size_t floorNext = 17;
+    const double floorMs = benchFloorMs(
+        [&] {
+            const ZorvanChInfo& c = channels[floorNext];
+            plainMemory["/ConsoleSetup/Common:0/SelectedCH:0"] = c.encode();
+            for (const auto& label : labels) {
+                label->setText(QStringLiteral("CH%1").arg(c.getIndex() + 1));
+                label->render(&labelTarget);
+            }
+            floorNext = (floorNext + 9) % channels.size();
+        },
+        200);
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
         step();
     }
     benchReport(state, t0, floorMs);
+    state.counters["period_ms"] = ZorvanGUISystem::kEventPeriodMs;
     state.counters["pages"] = 5;
     state.SetLabel(chViewOpen ? "channel view open" : "overview current");
 }

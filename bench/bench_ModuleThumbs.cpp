@@ -4,7 +4,8 @@
 // with its bar; one EQ response computation alone; the sends-to-AUX
 // thumbnail's parameter reads per redraw of its picture; and the meter
 // refresh of all bars on the 30 ms meter tick, alone and with meter data as
-// the console sends it. Each first checks that the timed call does its work.
+// the console sends it. Each first checks that the timed call does its work,
+// then prints the product's time, the floor's and their ratio.
 #include "bench_overview.h"
 
 #include "SelChModule/Widget_ModuleThumbAUX.h"
@@ -20,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -104,9 +107,28 @@ void BM_RepaintOverviewThumbsAfterRecall(benchmark::State& state)
         state.SkipWithError("the EQ thumbnails did not recompute their responses");
         return;
     }
+    // Floor: as many plain widgets of the thumbnails' sizes painted into the
+    // same picture.
+    std::vector<std::unique_ptr<QWidget>> plain;
+    for (const auto& bar : b.bars) {
+        for (Widget_AbstractModuleThumb* t : bar->thumbs()) {
+            if (t->width() > 0 && t->height() > 0) {
+                plain.push_back(plainWidget(b.window->rootWidget(), t->size()));
+            }
+        }
+    }
+    const double floorMs = overviewFloorMs(
+        [&] {
+            for (const auto& w : plain) {
+                w->render(&target);
+            }
+        },
+        3);
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.recallAndRepaint(target));
     }
+    overviewReport(state, t0, floorMs);
     state.counters["thumbnails"] = painted;
     state.counters["eq"] = static_cast<double>(eqs.size());
 }
@@ -132,9 +154,19 @@ void BM_PEQResponseOfOneChannel(benchmark::State& state)
         state.SkipWithError("no response computed");
         return;
     }
+    // Floor: the six sections' responses at the same 81 points as plain
+    // biquad arithmetic.
+    PlainBiquadResponses plainEQ(81);
+    const double floorMs = overviewFloorMs(
+        [&] {
+            plainEQ.run(6);
+        },
+        200);
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(computePEQResponses(curve, 3, raw, filters, bands));
     }
+    overviewReport(state, t0, floorMs);
 }
 BENCHMARK(BM_PEQResponseOfOneChannel)->Unit(benchmark::kMicrosecond);
 
@@ -164,9 +196,27 @@ void BM_MeterRegionRefreshAllBars(benchmark::State& state)
         state.SkipWithError("the meter tick did not repaint the meter alone");
         return;
     }
+    // Floor: a plain widget of each input thumbnail's size painted over the
+    // same meter region.
+    std::vector<std::pair<std::unique_ptr<QWidget>, QRegion>> plain;
+    for (const auto& bar : b.bars) {
+        if (auto* t = qobject_cast<Widget_ModuleThumbInput*>(bar->thumbOfModule(kModuleInput))) {
+            plain.emplace_back(plainWidget(b.window->rootWidget(), t->size()), t->meterRegion());
+        }
+    }
+    QPixmap target(97, 420);
+    const double floorMs = overviewFloorMs(
+        [&] {
+            for (const auto& w : plain) {
+                w.first->render(&target, QPoint(), w.second);
+            }
+        },
+        20);
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         tick();
     }
+    overviewReport(state, t0, floorMs);
 }
 BENCHMARK(BM_MeterRegionRefreshAllBars)->Unit(benchmark::kMicrosecond);
 
@@ -247,9 +297,24 @@ void BM_RepaintAllThumbnailsAfterRecall(benchmark::State& state)
         }
     };
     recallAndPaint();
+    // Floor: as many plain widgets of the bars' sizes painted into the same
+    // picture.
+    std::vector<std::unique_ptr<QWidget>> plain;
+    for (const auto& bar : b.bars) {
+        plain.push_back(plainWidget(b.window->rootWidget(), bar->size()));
+    }
+    const double floorMs = overviewFloorMs(
+        [&] {
+            for (const auto& w : plain) {
+                w->render(&target);
+            }
+        },
+        3);
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         recallAndPaint();
     }
+    overviewReport(state, t0, floorMs);
     state.counters["bars"] = kBars;
     state.counters["thumbnails"] = thumbs;
 }
@@ -278,10 +343,29 @@ void BM_AuxReadsPerRepaint(benchmark::State& state)
         state.SkipWithError("the picture read nothing");
         return;
     }
+    // Floor: as many plain std::map lookups as the picture's parameter reads,
+    // and a plain widget of the thumbnail's size painted.
+    std::map<int, int> values;
+    for (int i = 0; i < 256; ++i) {
+        values[i * 3] = i;
+    }
+    const std::unique_ptr<QWidget> plain = plainWidget(b.window->rootWidget(), aux.size());
+    const double floorMs = overviewFloorMs(
+        [&] {
+            int sum = 0;
+            for (std::uint64_t r = 0; r < reads; ++r) {
+                sum += values.find(static_cast<int>((r * 3) % 768))->second;
+            }
+            benchmark::DoNotOptimize(sum);
+            plain->render(&target);
+        },
+        100);
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         (void)aux.invalidateBackground();
         aux.render(&target);
     }
+    overviewReport(state, t0, floorMs);
     state.counters["reads_per_repaint"] = static_cast<double>(reads);
     state.counters["send_bars"] = static_cast<double>(aux.sendBars().size());
 }
@@ -311,7 +395,35 @@ void BM_MeterRefreshAllBars(benchmark::State& state)
         state.SkipWithError("no fader meters bound");
         return;
     }
+    // Floor: the meter data copied as plain bytes, and a plain widget of each
+    // fader thumbnail's size painted over the same meter region.
+    std::uint32_t rows = 0;
+    const ZorvanMeterPool::BankRow* table = ZorvanMeterPool::bankTable(&rows);
+    std::size_t bytes = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        bytes += table[r].channels;
+    }
+    std::vector<std::uint8_t> from(bytes, 90);
+    std::vector<std::uint8_t> to(bytes);
+    std::vector<std::pair<std::unique_ptr<QWidget>, QRegion>> plain;
+    for (const auto& bar : b.bars) {
+        auto* fader = qobject_cast<Widget_ModuleThumbFader*>(bar->thumbOfModule(kModuleFader));
+        if (fader != nullptr && !fader->meterRegion().isEmpty()) {
+            plain.emplace_back(plainWidget(b.window->rootWidget(), fader->size()), fader->meterRegion());
+        }
+    }
+    QPixmap target(98, Widget_ChBar::kHeight);
+    const double floorMs = overviewFloorMs(
+        [&] {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            for (const auto& w : plain) {
+                w.first->render(&target, QPoint(), w.second);
+            }
+        },
+        20);
     std::uint8_t phase = 0;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         ThumbMetersBench::feedMeters(phase++);
         for (const auto& bar : b.bars) {
@@ -319,6 +431,7 @@ void BM_MeterRefreshAllBars(benchmark::State& state)
         }
         QCoreApplication::processEvents();
     }
+    overviewReport(state, t0, floorMs);
     state.counters["metered_faders"] = metered;
 }
 BENCHMARK(BM_MeterRefreshAllBars)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 // cache while a band handle is dragged (422 points, HPF, LPF and four
 // bands: the responses are recomputed and the closed curve, the focused
 // band's line and the fill are drawn), against the 150 ms period of the
-// graph timer. The benchmark first checks that a redraw draws its curve.
+// graph timer. Each benchmark first checks that its call does its work, then
+// prints the product's time, the floor's and their ratio.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -23,6 +24,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -66,12 +68,28 @@ void BM_PEQGraphRedrawWhileDragging(benchmark::State& state)
             return;
         }
     }
+    // Floor: the six sections' responses as plain biquad arithmetic, and the
+    // same focus line filled and stroked into the cleared cache.
+    const QPolygonF line = graph.focusLine();
+    PlainBiquadResponses plainEQ(422);
+    const double floorMs = overviewFloorMs(
+        [&] {
+            plainEQ.run(6);
+            cache.fill(Qt::transparent);
+            QPainter p(&cache);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.drawPolygon(line);
+            p.drawPolyline(line);
+        },
+        20);
     int step = 0;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         cache.fill(Qt::transparent);
         QPainter p(&cache);
         benchmark::DoNotOptimize(graph.drawResponse(p, 3, draggedBlock(++step), false, 3));
     }
+    overviewReport(state, t0, floorMs);
     state.counters["cap_ms"] = 150;
 }
 BENCHMARK(BM_PEQGraphRedrawWhileDragging)->Unit(benchmark::kMillisecond);
@@ -84,10 +102,19 @@ void BM_PEQGraphResponsesOnly(benchmark::State& state)
         state.SkipWithError("no responses");
         return;
     }
+    // Floor: the same number of biquad responses as plain arithmetic.
+    PlainBiquadResponses plainEQ(422);
+    const double floorMs = overviewFloorMs(
+        [&] {
+            plainEQ.run(6);
+        },
+        50);
     int step = 0;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(graph.compute(3, draggedBlock(++step)));
     }
+    overviewReport(state, t0, floorMs);
 }
 BENCHMARK(BM_PEQGraphResponsesOnly)->Unit(benchmark::kMicrosecond);
 
@@ -151,13 +178,35 @@ void BM_PEQPanelDragAndRedraw(benchmark::State& state)
         state.SkipWithError("the drag did not move the band");
         return;
     }
+    // Floor: the band's gain stored straight into the memory, the six
+    // sections' responses as plain biquad arithmetic and the focused line
+    // filled and stroked into a plain picture of the graph's size.
+    const QPolygonF line = b.panel->responseGraph().focusLine();
+    QPixmap plain(ZorvanPEQGraph::kGraphWidth, ZorvanPEQGraph::kGraphHeight);
+    PlainBiquadResponses plainEQ(422);
+    int floorStep = 0;
+    const double floorMs = overviewFloorMs(
+        [&] {
+            ++floorStep;
+            (void)b.gui->writeParameter("/Mixing/InputChannel:2/PEQ:0/Bank:0/Band:0/Gain:0",
+                                        HVariant(std::int32_t(100 * (floorStep % 60))));
+            plainEQ.run(6);
+            plain.fill(Qt::transparent);
+            QPainter p(&plain);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.drawPolygon(line);
+            p.drawPolyline(line);
+        },
+        20);
     int step = 0;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         ++step;
         b.mouse(QEvent::MouseMove, start + QPoint(step % 120, -30 + (step % 60)));
         (void)b.gui->onMemoryChangedEvent();
         benchmark::DoNotOptimize(b.panel->renderGraphCache());
     }
+    overviewReport(state, t0, floorMs);
     b.mouse(QEvent::MouseButtonRelease, start);
     state.counters["cap_ms"] = 150;
 }

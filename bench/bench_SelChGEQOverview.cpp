@@ -2,9 +2,9 @@
 // whole response (211 points x 31 bands) rendered again for every step of the
 // fader strip, as while the strip scrolls, and the same step when only the
 // highlight moves over a cached curve. Each first checks that the timed call
-// works.
+// works, then prints the product's time, the floor's and their ratio.
 
-#include "../lib/UI/GUISystem/tests/gui_test_support.h"
+#include "bench_overview.h"
 
 #include "Common/SelChModule/ZorvanGEQOverview.h"
 
@@ -13,11 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+#include <array>
 
 namespace {
 
@@ -58,7 +54,34 @@ void BM_GEQOverviewScrollRender(benchmark::State& state)
         state.SkipWithError("overview did not render");
         return;
     }
+    // Floor: the response summed from the bands' shapes already known (one
+    // add per point and band) and the same polygon filled into the same
+    // picture.
+    std::vector<std::array<double, ZorvanGEQOverview::kPoints>> shapes(ZorvanGEQOverview::kBands);
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        for (std::size_t p = 0; p < shapes[k].size(); ++p) {
+            shapes[k][p] = static_cast<double>((k * 7 + p) % 25) * 0.1;
+        }
+    }
+    std::array<double, ZorvanGEQOverview::kPoints> total{};
+    const QPolygonF drawn = overview.polygon();
+    const double floorMs = overviewFloorMs(
+        [&] {
+            total.fill(0.0);
+            for (const auto& shape : shapes) {
+                for (std::size_t p = 0; p < total.size(); ++p) {
+                    total[p] += shape[p];
+                }
+            }
+            benchmark::DoNotOptimize(total.data());
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.drawPolygon(drawn);
+        },
+        200);
     int offset = 0;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         offset = (offset + 43) % (kBenchRange + 1);
         ZorvanGEQOverview::wholeBandRange(offset, true, &bands.firstBand, &bands.lastBand);
@@ -68,6 +91,7 @@ void BM_GEQOverviewScrollRender(benchmark::State& state)
         overview.paint(painter, target.size(), &bands);
         benchmark::DoNotOptimize(overview.polygon().data());
     }
+    overviewReport(state, t0, floorMs);
     state.SetItemsProcessed(state.iterations() * ZorvanGEQOverview::kPoints * ZorvanGEQOverview::kBands);
 }
 BENCHMARK(BM_GEQOverviewScrollRender)->Unit(benchmark::kMicrosecond);
@@ -88,13 +112,24 @@ void BM_GEQOverviewScrollCached(benchmark::State& state)
         state.SkipWithError("overview did not cache");
         return;
     }
+    // Floor: a picture of the graph's size drawn into the target.
+    QImage cached(target.size(), QImage::Format_ARGB32_Premultiplied);
+    cached.fill(Qt::darkGray);
+    const double floorMs = overviewFloorMs(
+        [&] {
+            QPainter painter(&target);
+            painter.drawImage(0, 0, cached);
+        },
+        500);
     int offset = 0;
+    const auto t0 = OverviewClock::now();
     for (auto _ : state) {
         offset = (offset + 43) % (kBenchRange + 1);
         QPainter painter(&target);
         overview.paint(painter, target.size(), nullptr);
         benchmark::DoNotOptimize(offset);
     }
+    overviewReport(state, t0, floorMs);
 }
 BENCHMARK(BM_GEQOverviewScrollCached)->Unit(benchmark::kMicrosecond);
 

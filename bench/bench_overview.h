@@ -1,7 +1,8 @@
 #pragma once
 // The console GUI over the QZ6 memory registered with the broker, on a screen
 // of a given width, or overview-sized for channel bars side by side: what the
-// overview, view, thumbnail and panel benchmarks time their calls on.
+// overview, view, thumbnail and panel benchmarks time their calls on. Also
+// the floor and report helpers those benchmarks share.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -15,6 +16,14 @@
 #include "devctrl_Broker.h"
 #include "faderbank_DCAChList.h"
 
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +32,89 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+using OverviewClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ms per call.
+inline double overviewFloorMs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = OverviewClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(OverviewClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+// Prints the product's ms per iteration of the benchmark loop that began at
+// t0, the floor's and their ratio.
+inline void overviewReport(benchmark::State& state, OverviewClock::time_point t0, double floorMs)
+{
+    const double ms = std::chrono::duration<double, std::milli>(OverviewClock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
+
+// A plain widget of the given size that paints its background, as a floor
+// of the console's widgets: what painting the same area costs in Qt alone.
+inline std::unique_ptr<QWidget> plainWidget(QWidget* parent, const QSize& size)
+{
+    auto w = std::make_unique<QWidget>(parent);
+    w->setAutoFillBackground(true);
+    w->resize(size);
+    return w;
+}
+
+// The least arithmetic of an EQ response: sections fixed biquads evaluated
+// at points log-spaced frequencies (their sines and cosines known), the
+// squared magnitudes multiplied and the total taken to dB once per point.
+class PlainBiquadResponses {
+public:
+    explicit PlainBiquadResponses(int points)
+        : total(static_cast<std::size_t>(points)), m_trig(static_cast<std::size_t>(points) * 4)
+    {
+        const double pi = 3.14159265358979323846;
+        for (int p = 0; p < points; ++p) {
+            const double w = pi * 20.0 / 24000.0 * std::pow(1000.0, static_cast<double>(p) / points);
+            const auto i = static_cast<std::size_t>(p) * 4;
+            m_trig[i] = std::cos(w);
+            m_trig[i + 1] = std::sin(w);
+            m_trig[i + 2] = std::cos(2 * w);
+            m_trig[i + 3] = std::sin(2 * w);
+        }
+    }
+    void run(int sections)
+    {
+        for (std::size_t p = 0; p < total.size(); ++p) {
+            const double* t = &m_trig[p * 4];
+            double squared = 1.0;
+            for (int s = 0; s < sections; ++s) {
+                const double b0 = 1.0 + 0.01 * s;
+                const double b1 = -1.8 + 0.02 * s;
+                const double b2 = 0.82;
+                const double a1 = -1.79 + 0.02 * s;
+                const double a2 = 0.81;
+                const double nr = b0 + b1 * t[0] + b2 * t[2];
+                const double ni = b1 * t[1] + b2 * t[3];
+                const double dr = 1.0 + a1 * t[0] + a2 * t[2];
+                const double di = a1 * t[1] + a2 * t[3];
+                squared *= (nr * nr + ni * ni) / (dr * dr + di * di + 1e-30);
+            }
+            total[p] = 10.0 * std::log10(squared + 1e-30);
+        }
+        benchmark::DoNotOptimize(total.data());
+    }
+
+    std::vector<double> total;  // dB per point after run()
+
+private:
+    std::vector<double> m_trig;  // cos w, sin w, cos 2w, sin 2w per point
+};
 
 // The console GUI system over the QZ6 memory on a screen width pixels wide
 // and 480 high; prepare (when given) runs after the pictures are registered
