@@ -9,6 +9,9 @@
 //   start (read, check, import, one backup), against a plain container save
 //   and load of the same field blocks.
 //
+// Each prints the product's ms, the floor's (a plain write or read of the
+// same bytes, measured in the same run) and their ratio.
+//
 // The definitions come from $ZV_SOURCE_DIR/data/QZ6/Descriptor, or from the
 // source tree this file was built from.
 #include "bench_qz_memory.h"
@@ -32,9 +35,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +96,89 @@ FaultBenchSetup& faultBenchSetup()
     return setup;
 }
 
+using FaultClock = std::chrono::steady_clock;
+
+// The bytes of the first file called name under dir (empty when none).
+std::vector<char> faultFileBytes(const std::string& dir, const char* name)
+{
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().filename() == name) {
+            std::FILE* f = std::fopen(it->path().c_str(), "rb");
+            if (f == nullptr) {
+                return {};
+            }
+            std::vector<char> bytes(static_cast<std::size_t>(it->file_size(ec)));
+            const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+            (void)std::fclose(f);
+            return got == bytes.size() ? bytes : std::vector<char>();
+        }
+    }
+    return {};
+}
+
+bool faultPlainWrite(const std::string& path, const std::vector<char>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const bool all = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && all;
+}
+
+bool faultPlainRead(const std::string& path, std::vector<char>* bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    const bool all = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    (void)std::fclose(f);
+    return all;
+}
+
+// The fastest of five rounds of ten calls, in ms per call; a negative value
+// when a call failed.
+template <typename Call>
+double faultFloorMs(Call call)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = FaultClock::now();
+        for (int i = 0; i < 10; ++i) {
+            if (!call()) {
+                return -1.0;
+            }
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(FaultClock::now() - t0).count() / 10.0);
+    }
+    return best;
+}
+
+// Prints the product's ms per iteration since t0, the floor's and their
+// ratio.
+void faultReport(benchmark::State& state, FaultClock::time_point t0, double floorMs)
+{
+    const double ms = std::chrono::duration<double, std::milli>(FaultClock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
+
+// The floor of a write of the file called name under dir: a plain write of
+// its bytes to a scratch file beside the set-up's root.
+double faultWriteFloorMs(const FaultBenchSetup& s, const std::string& dir, const char* name)
+{
+    const std::vector<char> bytes = faultFileBytes(dir, name);
+    if (bytes.empty()) {
+        return -1.0;
+    }
+    const std::string scratch = s.root + "/floor.bin";
+    return faultFloorMs([&] { return faultPlainWrite(scratch, bytes); });
+}
+
 HResult saveOnce(FaultBenchSetup& s)
 {
     MMSFUNC::ProjectFile project;
@@ -116,12 +205,20 @@ void runProjectSave(benchmark::State& state, fsw_faultPlan* plan)
         state.SkipWithError("project save failed");
         return;
     }
+    // Floor: a plain write of the saved project file's bytes.
+    const double floorMs = faultWriteFloorMs(s, s.root, "bench.qzf");
+    if (floorMs < 0.0) {
+        state.SkipWithError("the saved project file cannot be written plainly");
+        return;
+    }
+    const auto t0 = FaultClock::now();
     for (auto _ : state) {
         if (hlib_failed(saveOnce(s))) {
             state.SkipWithError("project save failed");
             break;
         }
     }
+    faultReport(state, t0, floorMs);
     if (plan != nullptr && state.iterations() > 0) {
         state.counters["steps_per_save"] =
             static_cast<double>(plan->steps.load()) / static_cast<double>(state.iterations() + 1);
@@ -148,12 +245,20 @@ void BM_BackupWrite(benchmark::State& state)
         state.SkipWithError("backup write failed");
         return;
     }
+    // Floor: a plain write of the backup file's bytes.
+    const double floorMs = faultWriteFloorMs(s, s.backups, "CurrentBackupFile.bup");
+    if (floorMs < 0.0) {
+        state.SkipWithError("the backup file cannot be written plainly");
+        return;
+    }
+    const auto t0 = FaultClock::now();
     for (auto _ : state) {
         if (hlib_failed(backup.backupMMS())) {
             state.SkipWithError("backup write failed");
             break;
         }
     }
+    faultReport(state, t0, floorMs);
 }
 
 void BM_BackupRestore(benchmark::State& state)
@@ -171,6 +276,19 @@ void BM_BackupRestore(benchmark::State& state)
         state.SkipWithError("backup not readable");
         return;
     }
+    // Floor: a plain read of the backup file's bytes and one plain write of
+    // them (the restore's own backup).
+    std::vector<char> bytes = faultFileBytes(s.backups, "CurrentBackupFile.bup");
+    const std::string scratch = s.root + "/floor.bin";
+    const double floorMs =
+        bytes.empty() || !faultPlainWrite(scratch, bytes)
+            ? -1.0
+            : faultFloorMs([&] { return faultPlainRead(scratch, &bytes) && faultPlainWrite(scratch, bytes); });
+    if (floorMs < 0.0) {
+        state.SkipWithError("the backup file cannot be read and written plainly");
+        return;
+    }
+    const auto t0 = FaultClock::now();
     for (auto _ : state) {
         backup.setChanged(true);
         (void)backup.restoreMMS();
@@ -179,6 +297,7 @@ void BM_BackupRestore(benchmark::State& state)
             break;
         }
     }
+    faultReport(state, t0, floorMs);
 }
 
 // The same field blocks in one container, saved and loaded plainly.
@@ -207,14 +326,26 @@ void BM_PlainContainerSave(benchmark::State& state)
 {
     FaultBenchSetup& s = faultBenchSetup();
     const std::string path = s.root + "/plain.bup";
+    FILECACHE::MBDF made;
+    if (!s.ok || !plainContainer(s, &made) || hlib_failed(made.save(path.c_str(), nullptr, nullptr))) {
+        state.SkipWithError("plain save failed");
+        return;
+    }
+    // Floor: a plain write of the saved container's bytes.
+    const double floorMs = faultWriteFloorMs(s, s.root, "plain.bup");
+    if (floorMs < 0.0) {
+        state.SkipWithError("the container cannot be written plainly");
+        return;
+    }
+    const auto t0 = FaultClock::now();
     for (auto _ : state) {
         FILECACHE::MBDF container;
-        if (!s.ok || !plainContainer(s, &container) ||
-            hlib_failed(container.save(path.c_str(), nullptr, nullptr))) {
+        if (!plainContainer(s, &container) || hlib_failed(container.save(path.c_str(), nullptr, nullptr))) {
             state.SkipWithError("plain save failed");
             break;
         }
     }
+    faultReport(state, t0, floorMs);
 }
 
 void BM_PlainContainerLoad(benchmark::State& state)
@@ -226,6 +357,19 @@ void BM_PlainContainerLoad(benchmark::State& state)
         state.SkipWithError("plain save failed");
         return;
     }
+    FILECACHE::MBDF check;
+    if (hlib_failed(check.load(path.c_str(), true, nullptr, nullptr)) || !check.isValid()) {
+        state.SkipWithError("plain load failed");
+        return;
+    }
+    // Floor: a plain read of the container's bytes.
+    std::vector<char> bytes = faultFileBytes(s.root, "plain.bup");
+    const double floorMs = bytes.empty() ? -1.0 : faultFloorMs([&] { return faultPlainRead(path, &bytes); });
+    if (floorMs < 0.0) {
+        state.SkipWithError("the container cannot be read plainly");
+        return;
+    }
+    const auto t0 = FaultClock::now();
     for (auto _ : state) {
         FILECACHE::MBDF container;
         if (hlib_failed(container.load(path.c_str(), true, nullptr, nullptr)) || !container.isValid()) {
@@ -234,6 +378,7 @@ void BM_PlainContainerLoad(benchmark::State& state)
         }
         benchmark::DoNotOptimize(container.getBlockCount());
     }
+    faultReport(state, t0, floorMs);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Benchmarks of the on-screen keyboard and the input page over the QZ6
 // memory on the editor's console layers:
 //   - one key of the on-screen keyboard (a press and release of its button)
-//     to its character in a text box, against sending the same Qt key press
-//     and release to the box directly;
+//     to its character in a text box, against inserting the same character
+//     into the box's editor directly;
 //   - one selected-channel change with the input page open, its tuners and
-//     meters running, against the console GUI system's 30 ms delivery period.
+//     meters running, against as many plain labels as the page has widgets
+//     each given a new text (the 30 ms delivery period printed beside).
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
@@ -20,9 +21,14 @@
 
 #include "gui_PAButton.h"
 
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,22 +86,12 @@ void BM_SoftKeyToCharacter(benchmark::State& state)
         state.SkipWithError("the key did not type its character");
         return;
     }
-    auto direct = [edit] {
-        QKeyEvent press(QEvent::KeyPress, 0x4B, Qt::NoModifier, QStringLiteral("k"));
-        QKeyEvent release(QEvent::KeyRelease, 0x4B, Qt::NoModifier, QStringLiteral("k"));
-        (void)QCoreApplication::sendEvent(edit, &press);
-        (void)QCoreApplication::sendEvent(edit, &release);
-        if (edit->text().size() > 2000) {
-            edit->clear();
-        }
-    };
     edit->clear();
-    direct();
+    edit->insert(QStringLiteral("k"));
     if (edit->text() != QStringLiteral("k")) {
-        state.SkipWithError("the direct key did not type its character");
+        state.SkipWithError("the direct insert did not type its character");
         return;
     }
-    const double floorMs = benchFloorMs(direct, 2000);
     edit->clear();
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
@@ -104,7 +100,23 @@ void BM_SoftKeyToCharacter(benchmark::State& state)
             edit->clear();
         }
     }
-    benchReport(state, t0, floorMs);
+    const double ms = benchMsPerIteration(state, t0);
+    // Floor: the character inserted into the editor plainly, as the least a
+    // typed key must do, over the same text lengths as the taps (each round
+    // from an empty box, as many characters as the taps gave, at most 2000).
+    const int count = static_cast<int>(std::min<std::int64_t>(2000, std::max<std::int64_t>(1, state.iterations())));
+    int made = 0;
+    const double floorMs = benchFloorMs(
+        [edit, count, &made] {
+            if (made++ % count == 0) {
+                edit->clear();
+            }
+            edit->insert(QStringLiteral("k"));
+        },
+        count);
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
 }
 BENCHMARK(BM_SoftKeyToCharacter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -141,12 +153,35 @@ void BM_InputPageChannelChange(benchmark::State& state)
         state.SkipWithError("the input page did not follow the selected channel with its tuners running");
         return;
     }
-    const double floorMs = ZorvanGUISystem::kEventPeriodMs;
+    // Floor: as many plain shown labels as the page has widgets, each given
+    // the new channel's text, and the events run once.
+    std::vector<std::unique_ptr<QLabel>> plain;
+    const int widgets = page->findChildren<QWidget*>().size();
+    for (int i = 0; i < widgets; ++i) {
+        plain.push_back(std::make_unique<QLabel>(b.window->rootWidget()));
+        plain.back()->setGeometry((i % 20) * 40, (i / 20) * 20 % 480, 40, 20);
+        plain.back()->show();
+    }
+    QCoreApplication::processEvents();
+    int plainChannel = 0;
+    const double floorMs = benchFloorMs(
+        [&] {
+            const QString text = QStringLiteral("CH%1").arg(++plainChannel % 4);
+            for (auto& label : plain) {
+                label->setText(text);
+            }
+            QCoreApplication::processEvents();
+        },
+        20);
+    plain.clear();
+    QCoreApplication::processEvents();
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
         step();
     }
     benchReport(state, t0, floorMs);
+    state.counters["period_ms"] = ZorvanGUISystem::kEventPeriodMs;
+    state.counters["page_widgets"] = widgets;
 }
 BENCHMARK(BM_InputPageChannelChange)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,7 +1,9 @@
 // Benchmarks of the graphic EQ's curve: designing the 31 band sections, and
 // the overview's full response (541 points x 31 bands) with its polygon, the
 // work behind one window move when the gains changed. At 60 moves a second a
-// move has about 16 ms. Each first checks that the timed call works.
+// move has about 16 ms. Each first checks that the timed call works, then
+// prints the product's time, a plain floor's measured in the same run and
+// their ratio.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -26,12 +28,17 @@
 #include "mmsf_FieldCollection.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPolygonF>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +49,79 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
+
+using GeqClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ns per call.
+double geqFloorNs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = GeqClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(GeqClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+// Prints the product's ns per iteration since t0, the floor's and their
+// ratio.
+void geqReport(benchmark::State& state, GeqClock::time_point t0, double floorNs)
+{
+    const double ns = std::chrono::duration<double, std::nano>(GeqClock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+
+// The textbook peaking section of every band (one cos, sin and pow each,
+// a third of an octave wide) straight into out.
+void geqPlainDesign(ZORVAN::ZorvanBiquad* out, const ZORVAN::ZorvanGEQBandSet& set, double rate)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    for (int i = 0; i < 31; ++i) {
+        const double a = std::pow(10.0, set.bands[i].gain / 40.0);
+        const double w = 2.0 * kPi * set.bands[i].frequency / rate;
+        const double alpha = std::sin(w) / (2.0 * 4.318);
+        const double cw = std::cos(w);
+        const double a0 = 1.0 + alpha / a;
+        out[i].b0 = static_cast<float>((1.0 + alpha * a) / a0);
+        out[i].b1 = static_cast<float>(-2.0 * cw / a0);
+        out[i].b2 = static_cast<float>((1.0 - alpha * a) / a0);
+        out[i].c1 = static_cast<float>(2.0 * cw / a0);
+        out[i].c2 = static_cast<float>(-(1.0 - alpha / a) / a0);
+    }
+}
+
+// The summed response in dB of the bands at 541 log-spaced points from
+// 20 Hz to 20 kHz (one magnitude and one log per band and point), and its
+// polygon.
+void geqPlainCurve(const ZORVAN::ZorvanBiquad* coeff, std::vector<double>* total, QPolygonF* polygon)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    total->assign(541, 0.0);
+    polygon->resize(541);
+    for (int k = 0; k < 541; ++k) {
+        const double w = 2.0 * kPi * 20.0 * std::pow(1000.0, k / 540.0) / 48000.0;
+        const double c1 = std::cos(w);
+        const double c2 = std::cos(2.0 * w);
+        double sum = 0.0;
+        for (int i = 0; i < 31; ++i) {
+            const ZORVAN::ZorvanBiquad& q = coeff[i];
+            const double a1 = -q.c1;
+            const double a2 = -q.c2;
+            const double num = q.b0 * q.b0 + q.b1 * q.b1 + q.b2 * q.b2 + 2.0 * (q.b0 * q.b1 + q.b1 * q.b2) * c1 +
+                               2.0 * q.b0 * q.b2 * c2;
+            const double den = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a1 + a1 * a2) * c1 + 2.0 * a2 * c2;
+            sum += 10.0 * std::log10(num / den);
+        }
+        (*total)[static_cast<std::size_t>(k)] = sum;
+        (*polygon)[k] = QPointF(k + 18, 57.0 - (sum / 24.0 * 28.5 + 28.5));
+    }
+}
 
 ZORVAN::ZorvanGEQBandSet benchGEQBands()
 {
@@ -62,10 +142,20 @@ void BM_GEQDesign31Bands(benchmark::State& state)
         state.SkipWithError("design failed");
         return;
     }
+    // Floor: the 31 textbook peaking sections designed plainly.
+    ZORVAN::ZorvanBiquad plain[31];
+    const double floorNs = geqFloorNs(
+        [&] {
+            geqPlainDesign(plain, set, 48000.0);
+            benchmark::DoNotOptimize(plain);
+        },
+        2000);
+    const auto t0 = GeqClock::now();
     for (auto _ : state) {
         (void)geq.computeFilters(out, set);
         benchmark::DoNotOptimize(out);
     }
+    geqReport(state, t0, floorNs);
 }
 BENCHMARK(BM_GEQDesign31Bands);
 
@@ -81,12 +171,31 @@ void BM_GEQOverviewCurve541x31(benchmark::State& state)
         state.SkipWithError("curve failed");
         return;
     }
+    ZORVAN::buildCurvePolygon(&polygon, data.drawCountFor(48000), data.total, 57);
+    if (polygon.size() < 500) {
+        state.SkipWithError("curve polygon too short");
+        return;
+    }
+    // Floor: the plain design, then 541 x 31 biquad magnitudes in dB summed
+    // plainly and the 541-point polygon.
+    ZORVAN::ZorvanBiquad plain[31];
+    std::vector<double> plainTotal;
+    QPolygonF plainPolygon;
+    const double floorNs = geqFloorNs(
+        [&] {
+            geqPlainDesign(plain, set, 48000.0);
+            geqPlainCurve(plain, &plainTotal, &plainPolygon);
+            benchmark::DoNotOptimize(plainPolygon.data());
+        },
+        20);
+    const auto t0 = GeqClock::now();
     for (auto _ : state) {
         (void)geq.computeFilters(coeff, set);
         (void)data.compute(set, coeff, 31, 48000);
         ZORVAN::buildCurvePolygon(&polygon, data.drawCountFor(48000), data.total, 57);
         benchmark::DoNotOptimize(polygon.data());
     }
+    geqReport(state, t0, floorNs);
 }
 BENCHMARK(BM_GEQOverviewCurve541x31)->Unit(benchmark::kMicrosecond);
 
@@ -179,9 +288,22 @@ void BM_GEQPanelWindowMove(benchmark::State& state)
         state.SkipWithError("window move failed");
         return;
     }
+    // Floor: a plain QPainter fill of the graph's area and a polyline of the
+    // same curve, into a pixmap of the same size.
+    QPixmap plainTarget(575, 57);
+    const QPolygonF curve = bench.panel->curvePolygon();
+    const double floorNs = geqFloorNs(
+        [&] {
+            QPainter p(&plainTarget);
+            p.fillRect(plainTarget.rect(), QColor(0x20, 0x24, 0x2a));
+            p.setPen(QColor(0xe0, 0xe0, 0xe0));
+            p.drawPolyline(curve);
+        },
+        50);
     const bool changeGain = state.range(0) != 0;
     int x = 100;
     std::int32_t g = 100;
+    const auto t0 = GeqClock::now();
     for (auto _ : state) {
         if (changeGain) {
             g = g == 100 ? 200 : 100;
@@ -191,6 +313,7 @@ void BM_GEQPanelWindowMove(benchmark::State& state)
         x = x >= 480 ? 100 : x + 7;
         bench.moveTo(x);
     }
+    geqReport(state, t0, floorNs);
     state.counters["curves"] = bench.panel->curveComputations();
 }
 BENCHMARK(BM_GEQPanelWindowMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

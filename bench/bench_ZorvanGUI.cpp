@@ -1,7 +1,9 @@
 // Benchmarks of the console GUI: one delivery pass after 10,000 changed
 // addresses with 2,000 bound widgets (against the 30 ms period), the idle
 // tick of the event timer, the application-wide event filter per event and
-// console slider paints. Each first checks that the timed call works.
+// console slider paints. Each first checks that the timed call works, then
+// prints the product's time, a plain floor's measured in the same run and
+// their ratio.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 
@@ -23,6 +25,7 @@
 #include "mmsf_FieldCollection.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -31,7 +34,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +53,37 @@ namespace {
 using namespace ZORVAN;
 
 using BenchMemory = BrokerQZ6Memory;
+
+using GuiClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ns per call.
+double guiFloorNs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = GuiClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(GuiClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+// Prints the product's ns per iteration (timed ns in all), the floor's and
+// their ratio.
+void guiReport(benchmark::State& state, double timedNs, double floorNs)
+{
+    const double ns = timedNs / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+
+double guiSince(GuiClock::time_point t0)
+{
+    return std::chrono::duration<double, std::nano>(GuiClock::now() - t0).count();
+}
 
 // One numeric element of the Mixing field: its relative path, indices,
 // address text and the two values the benchmark alternates.
@@ -262,13 +299,35 @@ void BM_DeliveryPass10000Changes2000Widgets(benchmark::State& state)
         state.SkipWithError(("bound widgets told: " + std::to_string(CountingLabel::changes)).c_str());
         return;
     }
+    // Floor: 2,000 plain shown labels of the same size in the same window
+    // each given its new value's text.
+    std::vector<std::unique_ptr<QLabel>> plain;
+    for (int i = 0; i < 2000; ++i) {
+        plain.push_back(std::make_unique<QLabel>(&b.root));
+        plain.back()->setGeometry((i % 40) * 20, (i / 40) * 9, 20, 9);
+        plain.back()->show();
+    }
+    int plainValue = 0;
+    const double floorNs = guiFloorNs(
+        [&] {
+            const QString text = QString::number(++plainValue % 2);
+            for (auto& label : plain) {
+                label->setText(text);
+            }
+        },
+        5);
+    plain.clear();
+    double timedNs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         high = !high;
         (void)b.writeAll(high);
         state.ResumeTiming();
+        const auto t0 = GuiClock::now();
         (void)b.gui->onMemoryChangedEvent();
+        timedNs += guiSince(t0);
     }
+    guiReport(state, timedNs, floorNs);
     state.counters["period_ms"] = ZorvanGUISystem::kEventPeriodMs;
 }
 BENCHMARK(BM_DeliveryPass10000Changes2000Widgets)->Unit(benchmark::kMillisecond);
@@ -285,10 +344,20 @@ void BM_IdleEventTick(benchmark::State& state)
         state.SkipWithError("the tick was not taken");
         return;
     }
+    // Floor: the same timer event sent to a plain object, which ignores it.
+    QObject idle;
+    const double floorNs = guiFloorNs(
+        [&] {
+            QTimerEvent e(b.gui->eventTimerId());
+            benchmark::DoNotOptimize(QCoreApplication::sendEvent(&idle, &e));
+        },
+        100000);
+    const auto t0 = GuiClock::now();
     for (auto _ : state) {
         QTimerEvent e(b.gui->eventTimerId());
         (void)QCoreApplication::sendEvent(b.gui.get(), &e);
     }
+    guiReport(state, guiSince(t0), floorNs);
 }
 BENCHMARK(BM_IdleEventTick);
 
@@ -301,11 +370,25 @@ void BM_EventFilterPerEvent(benchmark::State& state)
     }
     QWidget target;
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    (void)QCoreApplication::sendEvent(&target, &move);
+    if (!QCoreApplication::sendEvent(&target, &move)) {
+        state.SkipWithError("the event was not handled");
+        return;
+    }
+    // Floor: the same event handed to the widget's own handler, without the
+    // application's dispatch and its filters.
+    QObject* handler = &target;
+    const double floorNs = guiFloorNs(
+        [&] {
+            QMouseEvent e(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            benchmark::DoNotOptimize(handler->event(&e));
+        },
+        100000);
+    const auto t0 = GuiClock::now();
     for (auto _ : state) {
         QMouseEvent e(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         benchmark::DoNotOptimize(QCoreApplication::sendEvent(&target, &e));
     }
+    guiReport(state, guiSince(t0), floorNs);
 }
 BENCHMARK(BM_EventFilterPerEvent);
 
@@ -337,9 +420,18 @@ void BM_SliderPaint(benchmark::State& state)
         state.SkipWithError("nothing painted");
         return;
     }
+    // Floor: a plain QPainter fill of the slider's area in the same pixmap.
+    const double floorNs = guiFloorNs(
+        [&] {
+            QPainter p(&target);
+            p.fillRect(QRect(QPoint(0, 0), slider.size()), QColor(0x30, 0x30, 0x30));
+        },
+        1000);
+    const auto t0 = GuiClock::now();
     for (auto _ : state) {
         slider.render(&target);
     }
+    guiReport(state, guiSince(t0), floorNs);
 }
 BENCHMARK(BM_SliderPaint)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 

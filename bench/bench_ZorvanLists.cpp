@@ -4,7 +4,8 @@
 // come in, runs the queued clean-up and paints the view), against the same
 // scroll over a framework table holding a cell for every row; and the
 // compressor curve's work on a parameter change and one full repaint. Each
-// first checks that the timed call does its work.
+// first checks that the timed call does its work, then prints the product's
+// time, a plain floor's measured in the same run and their ratio.
 
 #include "../lib/UI/GUISystem/tests/gui_test_support.h"
 #include "../lib/ZorvanGUI/Common/tests/lists_test_value.h"
@@ -23,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,33 @@ namespace {
 
 constexpr int kPitch = 46;
 constexpr int kViewHeight = 460;
+
+using ListsClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, in ns per call.
+double listsFloorNs(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = ListsClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(ListsClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+// Prints the product's ns per iteration since t0, the floor's and their
+// ratio.
+void listsReport(benchmark::State& state, ListsClock::time_point t0, double floorNs)
+{
+    const double ns = std::chrono::duration<double, std::nano>(ListsClock::now() - t0).count() /
+                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
 
 // A list cell drawing its row's number text.
 class BenchListCell : public ZORVAN::ZorvanTableCell {
@@ -141,6 +171,35 @@ int benchScrollThrough(UIWidgets::PATable& table, int rows, QImage& image, bool 
     return steps;
 }
 
+// The floor of a scroll through: the same steps, each a plain QPainter fill
+// and text of every row in view straight into the image.
+void benchPlainScrollThrough(const std::vector<QString>& texts, QImage& image)
+{
+    const int rows = static_cast<int>(texts.size());
+    const int end = rows * kPitch - kViewHeight;
+    for (int offset = 0; offset <= end; offset += kPitch / 2) {
+        QPainter p(&image);
+        p.setPen(Qt::white);
+        for (int r = offset / kPitch; r < rows && r * kPitch < offset + kViewHeight; ++r) {
+            const QRect cell(0, r * kPitch - offset, 770, kPitch);
+            p.fillRect(cell, QColor(0x25, 0x2c, 0x36));
+            p.drawText(cell.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       texts[static_cast<std::size_t>(r)]);
+        }
+    }
+}
+
+double benchPlainScrollFloorNs(BenchListOwner& owner)
+{
+    std::vector<QString> texts;
+    for (ZORVAN::ItemCache& row : owner.rows) {
+        const char* text = row.displayValue().toString();
+        texts.push_back(QString::fromLatin1(text != nullptr ? text : ""));
+    }
+    QImage image(770, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+    return listsFloorNs([&] { benchPlainScrollThrough(texts, image); }, 3);
+}
+
 void BM_RecyclingTableScroll(benchmark::State& state)
 {
     (void)GuiTest::app();
@@ -165,10 +224,13 @@ void BM_RecyclingTableScroll(benchmark::State& state)
     }
     table.setOffsetValue(0);
     QCoreApplication::sendPostedEvents(&table, QEvent::MetaCall);
+    const double floorNs = benchPlainScrollFloorNs(owner);
     int steps = 0;
+    const auto t0 = ListsClock::now();
     for (auto _ : state) {
         steps = benchScrollThrough(table, rows, image, true);
     }
+    listsReport(state, t0, floorNs);
     state.counters["steps"] = steps;
     state.counters["live_cells"] = table.liveCells().size();
     state.SetItemsProcessed(state.iterations() * steps);
@@ -193,10 +255,13 @@ void BM_PlainTableScroll(benchmark::State& state)
         return;
     }
     table.setOffsetValue(0);
+    const double floorNs = benchPlainScrollFloorNs(owner);
     int steps = 0;
+    const auto t0 = ListsClock::now();
     for (auto _ : state) {
         steps = benchScrollThrough(table, rows, image, false);
     }
+    listsReport(state, t0, floorNs);
     state.counters["steps"] = steps;
     state.counters["live_cells"] = table.cellCount();
     state.SetItemsProcessed(state.iterations() * steps);
@@ -229,13 +294,31 @@ void BM_CompCurveParameterChange(benchmark::State& state)
         state.SkipWithError("the threshold change did not reach the curve");
         return;
     }
+    // Floor: the 181 samples of the same static curve (threshold and ratio
+    // plainly applied) and their polygon.
+    QPolygonF plain(181);
+    std::int32_t plainT = 0;
+    const double floorNs = listsFloorNs(
+        [&] {
+            const double threshold = -(plainT % 6000) / 100.0;
+            plainT += 10;
+            for (int i = 0; i <= 180; ++i) {
+                const double in = -80.0 + i * 80.0 / 180.0;
+                const double out = in > threshold ? threshold + (in - threshold) / 4.0 : in;
+                plain[i] = QPointF(i, 180.0 - (out + 80.0) * 180.0 / 80.0);
+            }
+            benchmark::DoNotOptimize(plain.constData());
+        },
+        2000);
     std::int32_t t = 0;
+    const auto t0 = ListsClock::now();
     for (auto _ : state) {
         v.value = HVariant(std::int32_t(-(t % 6000)));
         t += 10;
         (void)curve.modelValueChangedEvent(ZORVAN::Widget_CompCurve::kSlotThreshold, v);
         benchmark::DoNotOptimize(curve.polygon().constData());
     }
+    listsReport(state, t0, floorNs);
 }
 BENCHMARK(BM_CompCurveParameterChange);
 
@@ -255,10 +338,27 @@ void BM_CompCurveRepaint(benchmark::State& state)
         state.SkipWithError("the curve painted nothing");
         return;
     }
+    // Floor: a plain QPainter fill of the same 180 x 180 area, the curve's
+    // own polygon drawn as a line and a dot, into an image of the same size.
+    QImage plain(180, 180, QImage::Format_ARGB32_Premultiplied);
+    const QPolygonF line = curve.polygon();
+    const double floorNs = listsFloorNs(
+        [&] {
+            QPainter p(&plain);
+            p.fillRect(plain.rect(), QColor(0x18, 0x1c, 0x22));
+            p.setPen(Qt::white);
+            p.drawPolyline(line);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(90, 90), 4, 4);
+            benchmark::DoNotOptimize(plain.constBits());
+        },
+        200);
+    const auto t0 = ListsClock::now();
     for (auto _ : state) {
         curve.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    listsReport(state, t0, floorNs);
 }
 BENCHMARK(BM_CompCurveRepaint)->Unit(benchmark::kMicrosecond);
 
