@@ -6,6 +6,7 @@
 // ratio (product / floor); the floor is reading the number of the same text
 // with std::strtod, the least any answer needs.
 #include "fxapi_FxExpression.h"
+#include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +44,6 @@ Expression::ParameterAttributes fxBenchAttrs(const FxBenchCase& c)
     return a;
 }
 
-using BenchClock = std::chrono::steady_clock;
-
 // Both searches agree on the case (same result, same value) and find a value
 // where there is one.
 bool fxBenchAgrees(const FxBenchCase& c)
@@ -79,15 +78,6 @@ double fxBenchFloorNs(const FxBenchCase& c)
     return best;
 }
 
-void fxBenchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs)
-{
-    const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
-}
-
 void BM_FxFromTextExhaustive(benchmark::State& state)
 {
     const FxBenchCase& c = kFxBenchCases[state.range(0)];
@@ -105,7 +95,7 @@ void BM_FxFromTextExhaustive(benchmark::State& state)
         benchmark::DoNotOptimize(e->fromTextExhaustive(out, c.text, length, attrs));
         benchmark::DoNotOptimize(out.toInt());
     }
-    fxBenchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_FxFromTextExhaustive)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
@@ -126,7 +116,7 @@ void BM_FxFromTextInverse(benchmark::State& state)
         benchmark::DoNotOptimize(e->fromText(out, c.text, length, attrs));
         benchmark::DoNotOptimize(out.toInt());
     }
-    fxBenchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_FxFromTextInverse)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 

@@ -85,7 +85,7 @@ void BM_GateThresholdDragStep(benchmark::State& state)
     const std::int32_t moved = bench.gateThreshold();
     const std::unique_ptr<QWidget> plain = plainWidget(bench.window->rootWidget(), gate->size());
     bool floorLeft = true;
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             (void)bench.gui->writeParameter("/Mixing/InputChannel:0/Gate:0/Bank:0/Gate:0/Threshold:0",
                                             HVariant(floorLeft ? before : moved));
@@ -94,7 +94,7 @@ void BM_GateThresholdDragStep(benchmark::State& state)
         },
         50);
     bool toLeft = true;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         (void)gate->setThresholdFromPoint(handle, toLeft ? left : right);
         (void)bench.gui->onMemoryChangedEvent();
@@ -103,7 +103,7 @@ void BM_GateThresholdDragStep(benchmark::State& state)
         gate->render(&target);
         toLeft = !toLeft;
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_GateThresholdDragStep)->Unit(benchmark::kMicrosecond);
 
@@ -127,7 +127,7 @@ void BM_GateCompMeterTick(benchmark::State& state)
     const std::unique_ptr<QWidget> plain = plainWidget(bench.window->rootWidget(), bench.comp->size());
     const QRegion meter(bench.comp->meterRect());
     std::uint8_t floorLevel = 60;
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             (void)pool.setLevelValue(source->bank, source->element, floorLevel, false);
             plain->render(&target, QPoint(), meter);
@@ -135,7 +135,7 @@ void BM_GateCompMeterTick(benchmark::State& state)
         },
         200);
     std::uint8_t level = 60;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         (void)pool.setLevelValue(source->bank, source->element, level, false);
         (void)bench.gate->updateMeters();
@@ -143,7 +143,7 @@ void BM_GateCompMeterTick(benchmark::State& state)
         bench.comp->render(&target, QPoint(), QRegion(bench.comp->meterRect()));
         level = static_cast<std::uint8_t>(60 + (level + 7) % 60);
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_GateCompMeterTick)->Unit(benchmark::kMicrosecond);
 

@@ -21,6 +21,7 @@
 #include "ZorvanTable.h"
 
 #include "gui_PALabel.h"
+#include "bench_floor.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -42,32 +43,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-using BllClock = std::chrono::steady_clock;
 constexpr int kBllItems = 1000;
 constexpr int kBllPitch = 46;
 constexpr int kBllView = 230;
-
-double bllFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = BllClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(BllClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-void bllReport(benchmark::State& state, BllClock::time_point t0, double floorMs)
-{
-    const double ms = std::chrono::duration<double, std::milli>(BllClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ms"] = ms;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
-}
 
 // 1,000 items: every tenth a CH item of channel 3 in "Vocal", the others MX
 // items in "Output".
@@ -113,7 +91,7 @@ void BM_LibraryBankUpdateSortLocate(benchmark::State& state)
         state.SkipWithError("the model did not list the bank's 100 CH items");
         return;
     }
-    const double floorMs = bllFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (std::uint32_t i = 0; i < list.getSlotCount(); ++i) {
                 const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
@@ -126,11 +104,11 @@ void BM_LibraryBankUpdateSortLocate(benchmark::State& state)
             }
         },
         5);
-    const auto t0 = BllClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(run());
     }
-    bllReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_LibraryBankUpdateSortLocate)->Unit(benchmark::kMillisecond);
 
@@ -241,12 +219,12 @@ void BM_LibraryCellRebindWhileScrolling(benchmark::State& state)
     }
     cells.table->setOffsetValue(0);
     QCoreApplication::sendPostedEvents(cells.table.get(), QEvent::MetaCall);
-    const double floorMs = bllFloorMs([&] { plain.scrollThrough(); }, 1);
-    const auto t0 = BllClock::now();
+    const double floorMs = benchFloorMs([&] { plain.scrollThrough(); }, 1);
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         cells.scrollThrough();
     }
-    bllReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["binds"] = cells.owner.binds;
 }
 BENCHMARK(BM_LibraryCellRebindWhileScrolling)->Unit(benchmark::kMillisecond);

@@ -117,18 +117,18 @@ void BM_RepaintOverviewThumbsAfterRecall(benchmark::State& state)
             }
         }
     }
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (const auto& w : plain) {
                 w->render(&target);
             }
         },
         3);
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.recallAndRepaint(target));
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["thumbnails"] = painted;
     state.counters["eq"] = static_cast<double>(eqs.size());
 }
@@ -157,16 +157,16 @@ void BM_PEQResponseOfOneChannel(benchmark::State& state)
     // Floor: the six sections' responses at the same 81 points as plain
     // biquad arithmetic.
     PlainBiquadResponses plainEQ(81);
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             plainEQ.run(6);
         },
         200);
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(computePEQResponses(curve, 3, raw, filters, bands));
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_PEQResponseOfOneChannel)->Unit(benchmark::kMicrosecond);
 
@@ -205,18 +205,18 @@ void BM_MeterRegionRefreshAllBars(benchmark::State& state)
         }
     }
     QPixmap target(97, 420);
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (const auto& w : plain) {
                 w.first->render(&target, QPoint(), w.second);
             }
         },
         20);
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         tick();
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_MeterRegionRefreshAllBars)->Unit(benchmark::kMicrosecond);
 
@@ -303,18 +303,18 @@ void BM_RepaintAllThumbnailsAfterRecall(benchmark::State& state)
     for (const auto& bar : b.bars) {
         plain.push_back(plainWidget(b.window->rootWidget(), bar->size()));
     }
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (const auto& w : plain) {
                 w->render(&target);
             }
         },
         3);
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         recallAndPaint();
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["bars"] = kBars;
     state.counters["thumbnails"] = thumbs;
 }
@@ -350,7 +350,7 @@ void BM_AuxReadsPerRepaint(benchmark::State& state)
         values[i * 3] = i;
     }
     const std::unique_ptr<QWidget> plain = plainWidget(b.window->rootWidget(), aux.size());
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             int sum = 0;
             for (std::uint64_t r = 0; r < reads; ++r) {
@@ -360,12 +360,12 @@ void BM_AuxReadsPerRepaint(benchmark::State& state)
             plain->render(&target);
         },
         100);
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         (void)aux.invalidateBackground();
         aux.render(&target);
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["reads_per_repaint"] = static_cast<double>(reads);
     state.counters["send_bars"] = static_cast<double>(aux.sendBars().size());
 }
@@ -413,7 +413,7 @@ void BM_MeterRefreshAllBars(benchmark::State& state)
         }
     }
     QPixmap target(98, Widget_ChBar::kHeight);
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             std::memcpy(to.data(), from.data(), bytes);
             benchmark::DoNotOptimize(to.data());
@@ -423,7 +423,7 @@ void BM_MeterRefreshAllBars(benchmark::State& state)
         },
         20);
     std::uint8_t phase = 0;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         ThumbMetersBench::feedMeters(phase++);
         for (const auto& bar : b.bars) {
@@ -431,7 +431,7 @@ void BM_MeterRefreshAllBars(benchmark::State& state)
         }
         QCoreApplication::processEvents();
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["metered_faders"] = metered;
 }
 BENCHMARK(BM_MeterRefreshAllBars)->Unit(benchmark::kMillisecond);

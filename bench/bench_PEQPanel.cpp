@@ -72,7 +72,7 @@ void BM_PEQGraphRedrawWhileDragging(benchmark::State& state)
     // same focus line filled and stroked into the cleared cache.
     const QPolygonF line = graph.focusLine();
     PlainBiquadResponses plainEQ(422);
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             plainEQ.run(6);
             cache.fill(Qt::transparent);
@@ -83,13 +83,13 @@ void BM_PEQGraphRedrawWhileDragging(benchmark::State& state)
         },
         20);
     int step = 0;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         cache.fill(Qt::transparent);
         QPainter p(&cache);
         benchmark::DoNotOptimize(graph.drawResponse(p, 3, draggedBlock(++step), false, 3));
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.counters["cap_ms"] = 150;
 }
 BENCHMARK(BM_PEQGraphRedrawWhileDragging)->Unit(benchmark::kMillisecond);
@@ -104,17 +104,17 @@ void BM_PEQGraphResponsesOnly(benchmark::State& state)
     }
     // Floor: the same number of biquad responses as plain arithmetic.
     PlainBiquadResponses plainEQ(422);
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             plainEQ.run(6);
         },
         50);
     int step = 0;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(graph.compute(3, draggedBlock(++step)));
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_PEQGraphResponsesOnly)->Unit(benchmark::kMicrosecond);
 
@@ -185,7 +185,7 @@ void BM_PEQPanelDragAndRedraw(benchmark::State& state)
     QPixmap plain(ZorvanPEQGraph::kGraphWidth, ZorvanPEQGraph::kGraphHeight);
     PlainBiquadResponses plainEQ(422);
     int floorStep = 0;
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             ++floorStep;
             (void)b.gui->writeParameter("/Mixing/InputChannel:2/PEQ:0/Bank:0/Band:0/Gain:0",
@@ -199,14 +199,14 @@ void BM_PEQPanelDragAndRedraw(benchmark::State& state)
         },
         20);
     int step = 0;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         ++step;
         b.mouse(QEvent::MouseMove, start + QPoint(step % 120, -30 + (step % 60)));
         (void)b.gui->onMemoryChangedEvent();
         benchmark::DoNotOptimize(b.panel->renderGraphCache());
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     b.mouse(QEvent::MouseButtonRelease, start);
     state.counters["cap_ms"] = 150;
 }

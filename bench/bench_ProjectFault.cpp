@@ -32,6 +32,7 @@
 #include "os_support.h"
 #include "zorvan_BackupFunc.h"
 #include "zv_source_dir.h"
+#include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,8 +97,6 @@ FaultBenchSetup& faultBenchSetup()
     return setup;
 }
 
-using FaultClock = std::chrono::steady_clock;
-
 // The bytes of the first file called name under dir (empty when none).
 std::vector<char> faultFileBytes(const std::string& dir, const char* name)
 {
@@ -145,26 +144,15 @@ double faultFloorMs(Call call)
 {
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
-        const auto t0 = FaultClock::now();
+        const auto t0 = BenchClock::now();
         for (int i = 0; i < 10; ++i) {
             if (!call()) {
                 return -1.0;
             }
         }
-        best = std::min(best, std::chrono::duration<double, std::milli>(FaultClock::now() - t0).count() / 10.0);
+        best = std::min(best, std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count() / 10.0);
     }
     return best;
-}
-
-// Prints the product's ms per iteration since t0, the floor's and their
-// ratio.
-void faultReport(benchmark::State& state, FaultClock::time_point t0, double floorMs)
-{
-    const double ms = std::chrono::duration<double, std::milli>(FaultClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ms"] = ms;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
 }
 
 // The floor of a write of the file called name under dir: a plain write of
@@ -211,14 +199,14 @@ void runProjectSave(benchmark::State& state, fsw_faultPlan* plan)
         state.SkipWithError("the saved project file cannot be written plainly");
         return;
     }
-    const auto t0 = FaultClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         if (hlib_failed(saveOnce(s))) {
             state.SkipWithError("project save failed");
             break;
         }
     }
-    faultReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     if (plan != nullptr && state.iterations() > 0) {
         state.counters["steps_per_save"] =
             static_cast<double>(plan->steps.load()) / static_cast<double>(state.iterations() + 1);
@@ -251,14 +239,14 @@ void BM_BackupWrite(benchmark::State& state)
         state.SkipWithError("the backup file cannot be written plainly");
         return;
     }
-    const auto t0 = FaultClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         if (hlib_failed(backup.backupMMS())) {
             state.SkipWithError("backup write failed");
             break;
         }
     }
-    faultReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 
 void BM_BackupRestore(benchmark::State& state)
@@ -288,7 +276,7 @@ void BM_BackupRestore(benchmark::State& state)
         state.SkipWithError("the backup file cannot be read and written plainly");
         return;
     }
-    const auto t0 = FaultClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         backup.setChanged(true);
         (void)backup.restoreMMS();
@@ -297,7 +285,7 @@ void BM_BackupRestore(benchmark::State& state)
             break;
         }
     }
-    faultReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 
 // The same field blocks in one container, saved and loaded plainly.
@@ -337,7 +325,7 @@ void BM_PlainContainerSave(benchmark::State& state)
         state.SkipWithError("the container cannot be written plainly");
         return;
     }
-    const auto t0 = FaultClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         FILECACHE::MBDF container;
         if (!plainContainer(s, &container) || hlib_failed(container.save(path.c_str(), nullptr, nullptr))) {
@@ -345,7 +333,7 @@ void BM_PlainContainerSave(benchmark::State& state)
             break;
         }
     }
-    faultReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 
 void BM_PlainContainerLoad(benchmark::State& state)
@@ -369,7 +357,7 @@ void BM_PlainContainerLoad(benchmark::State& state)
         state.SkipWithError("the container cannot be read plainly");
         return;
     }
-    const auto t0 = FaultClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         FILECACHE::MBDF container;
         if (hlib_failed(container.load(path.c_str(), true, nullptr, nullptr)) || !container.isValid()) {
@@ -378,7 +366,7 @@ void BM_PlainContainerLoad(benchmark::State& state)
         }
         benchmark::DoNotOptimize(container.getBlockCount());
     }
-    faultReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ZorvanKeyServices.h"
 
 #include "hlib_variant.h"
+#include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,30 +27,6 @@
 #include <vector>
 
 namespace {
-
-using RplClock = std::chrono::steady_clock;
-
-double rplFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = RplClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(RplClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-void rplReport(benchmark::State& state, RplClock::time_point t0, double floorMs)
-{
-    const double ms = std::chrono::duration<double, std::milli>(RplClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ms"] = ms;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
-}
 
 // The QZ6 memory registered as the console's fields, the stand-in with 150
 // audio files published as the keys' recorder, and a publishing list.
@@ -134,7 +111,7 @@ void BM_RecorderPublishPlayList(benchmark::State& state)
     const std::uint32_t upper[4] = {0, 0, n - 1, 0};
     MMS::Field* status = b.memory.getField(7);
     HResult floorResult = 0;
-    const double floorMs = rplFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             for (const auto& c : columns) {
                 floorResult |= status->setValuesByPath(*c.second, "Status", c.first,
@@ -147,11 +124,11 @@ void BM_RecorderPublishPlayList(benchmark::State& state)
         state.SkipWithError("the direct array writes failed");
         return;
     }
-    const auto t0 = RplClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(manager.publishPlayList(*b.list));
     }
-    rplReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_RecorderPublishPlayList)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -163,7 +140,7 @@ void BM_RecorderFolderRefresh(benchmark::State& state)
         return;
     }
     std::size_t read = 0;
-    const double floorMs = rplFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             read = 0;
             for (std::int32_t i = 0; i < b.recorder.getEntryCount(); ++i) {
@@ -179,11 +156,11 @@ void BM_RecorderFolderRefresh(benchmark::State& state)
     // Each turn names another folder, so that every entry is listed again.
     int turn = 0;
     const QString folders[2] = {QStringLiteral("/A"), QStringLiteral("/B")};
-    const auto t0 = RplClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.list->refreshDirectory(folders[++turn % 2]));
     }
-    rplReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_RecorderFolderRefresh)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -65,7 +65,7 @@ void BM_GEQOverviewScrollRender(benchmark::State& state)
     }
     std::array<double, ZorvanGEQOverview::kPoints> total{};
     const QPolygonF drawn = overview.polygon();
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             total.fill(0.0);
             for (const auto& shape : shapes) {
@@ -81,7 +81,7 @@ void BM_GEQOverviewScrollRender(benchmark::State& state)
         },
         200);
     int offset = 0;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         offset = (offset + 43) % (kBenchRange + 1);
         ZorvanGEQOverview::wholeBandRange(offset, true, &bands.firstBand, &bands.lastBand);
@@ -91,7 +91,7 @@ void BM_GEQOverviewScrollRender(benchmark::State& state)
         overview.paint(painter, target.size(), &bands);
         benchmark::DoNotOptimize(overview.polygon().data());
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
     state.SetItemsProcessed(state.iterations() * ZorvanGEQOverview::kPoints * ZorvanGEQOverview::kBands);
 }
 BENCHMARK(BM_GEQOverviewScrollRender)->Unit(benchmark::kMicrosecond);
@@ -115,21 +115,21 @@ void BM_GEQOverviewScrollCached(benchmark::State& state)
     // Floor: a picture of the graph's size drawn into the target.
     QImage cached(target.size(), QImage::Format_ARGB32_Premultiplied);
     cached.fill(Qt::darkGray);
-    const double floorMs = overviewFloorMs(
+    const double floorMs = benchFloorMs(
         [&] {
             QPainter painter(&target);
             painter.drawImage(0, 0, cached);
         },
         500);
     int offset = 0;
-    const auto t0 = OverviewClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         offset = (offset + 43) % (kBenchRange + 1);
         QPainter painter(&target);
         overview.paint(painter, target.size(), nullptr);
         benchmark::DoNotOptimize(offset);
     }
-    overviewReport(state, t0, floorMs);
+    benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_GEQOverviewScrollCached)->Unit(benchmark::kMicrosecond);
 

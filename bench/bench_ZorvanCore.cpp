@@ -20,6 +20,7 @@
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "zv_source_dir.h"
+#include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,32 +71,6 @@ private:
     DeviceControl::MMSMutex m_lock;
 };
 
-using BenchClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ns per call.
-double benchFloorNs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = BenchClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-// Prints the product's ns per iteration since t0, the floor's and their ratio.
-void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs)
-{
-    const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
-}
-
 // The floor of a memory reset: a memcpy of as many bytes as the images of
 // the fields, from a held copy, in ns (the fastest of five rounds).
 double benchImageCopyFloorNs(benchmark::State& state, BenchCoreMemory& memory, const std::uint32_t* indices,
@@ -138,7 +113,7 @@ void BM_ChannelCodeRoundTrip(benchmark::State& state)
         code = info.encode();
         benchmark::DoNotOptimize(code);
     }
-    benchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_ChannelCodeRoundTrip);
 
@@ -170,7 +145,7 @@ void BM_ChannelTexts(benchmark::State& state)
         benchmark::DoNotOptimize(b);
         benchmark::DoNotOptimize(c);
     }
-    benchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_ChannelTexts);
 
@@ -199,7 +174,7 @@ void BM_GetInitialValue(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZORVAN::getInitialValue(&value, name));
     }
-    benchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_GetInitialValue);
 
@@ -225,7 +200,7 @@ void BM_InitializeMemoryFull(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZORVAN::initializeMemory(true));
     }
-    benchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_InitializeMemoryFull)->Unit(benchmark::kMillisecond);
 
@@ -254,7 +229,7 @@ void BM_ResetToDefinitionDefaults(benchmark::State& state)
                 memory.fields[i]->resetToDefaults(ZORVAN::getMMSFieldDescriptor(i)->name, 0, true, 0));
         }
     }
-    benchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_ResetToDefinitionDefaults)->Unit(benchmark::kMillisecond);
 
@@ -285,7 +260,7 @@ void BM_PermissionQuestion(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(facade.isChannelOperationPermitted(mix, 6));
     }
-    benchReport(state, t0, floor);
+    benchReportNs(state, t0, floor);
     (void)ZORVAN::ZorvanUserLevel::finalize();
     MMSFUNC::setUserLevelImplMaker(nullptr);
     MMSFUNC::setUserLevelFilterImplMaker(nullptr);

@@ -26,6 +26,7 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "mmsf_FieldCollection.h"
+#include "bench_floor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,33 +50,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-using GeqClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ns per call.
-double geqFloorNs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = GeqClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(GeqClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-// Prints the product's ns per iteration since t0, the floor's and their
-// ratio.
-void geqReport(benchmark::State& state, GeqClock::time_point t0, double floorNs)
-{
-    const double ns = std::chrono::duration<double, std::nano>(GeqClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
-}
 
 // The textbook peaking section of every band (one cos, sin and pow each,
 // a third of an octave wide) straight into out.
@@ -144,18 +118,18 @@ void BM_GEQDesign31Bands(benchmark::State& state)
     }
     // Floor: the 31 textbook peaking sections designed plainly.
     ZORVAN::ZorvanBiquad plain[31];
-    const double floorNs = geqFloorNs(
+    const double floorNs = benchFloorNs(
         [&] {
             geqPlainDesign(plain, set, 48000.0);
             benchmark::DoNotOptimize(plain);
         },
         2000);
-    const auto t0 = GeqClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         (void)geq.computeFilters(out, set);
         benchmark::DoNotOptimize(out);
     }
-    geqReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
 }
 BENCHMARK(BM_GEQDesign31Bands);
 
@@ -181,21 +155,21 @@ void BM_GEQOverviewCurve541x31(benchmark::State& state)
     ZORVAN::ZorvanBiquad plain[31];
     std::vector<double> plainTotal;
     QPolygonF plainPolygon;
-    const double floorNs = geqFloorNs(
+    const double floorNs = benchFloorNs(
         [&] {
             geqPlainDesign(plain, set, 48000.0);
             geqPlainCurve(plain, &plainTotal, &plainPolygon);
             benchmark::DoNotOptimize(plainPolygon.data());
         },
         20);
-    const auto t0 = GeqClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         (void)geq.computeFilters(coeff, set);
         (void)data.compute(set, coeff, 31, 48000);
         ZORVAN::buildCurvePolygon(&polygon, data.drawCountFor(48000), data.total, 57);
         benchmark::DoNotOptimize(polygon.data());
     }
-    geqReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
 }
 BENCHMARK(BM_GEQOverviewCurve541x31)->Unit(benchmark::kMicrosecond);
 
@@ -292,7 +266,7 @@ void BM_GEQPanelWindowMove(benchmark::State& state)
     // same curve, into a pixmap of the same size.
     QPixmap plainTarget(575, 57);
     const QPolygonF curve = bench.panel->curvePolygon();
-    const double floorNs = geqFloorNs(
+    const double floorNs = benchFloorNs(
         [&] {
             QPainter p(&plainTarget);
             p.fillRect(plainTarget.rect(), QColor(0x20, 0x24, 0x2a));
@@ -303,7 +277,7 @@ void BM_GEQPanelWindowMove(benchmark::State& state)
     const bool changeGain = state.range(0) != 0;
     int x = 100;
     std::int32_t g = 100;
-    const auto t0 = GeqClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         if (changeGain) {
             g = g == 100 ? 200 : 100;
@@ -313,7 +287,7 @@ void BM_GEQPanelWindowMove(benchmark::State& state)
         x = x >= 480 ? 100 : x + 7;
         bench.moveTo(x);
     }
-    geqReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
     state.counters["curves"] = bench.panel->curveComputations();
 }
 BENCHMARK(BM_GEQPanelWindowMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

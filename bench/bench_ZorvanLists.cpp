@@ -16,6 +16,7 @@
 #include "ZorvanTable.h"
 
 #include "gui_Painting.h"
+#include "bench_floor.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -39,33 +40,6 @@ namespace {
 
 constexpr int kPitch = 46;
 constexpr int kViewHeight = 460;
-
-using ListsClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ns per call.
-double listsFloorNs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = ListsClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(ListsClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-// Prints the product's ns per iteration since t0, the floor's and their
-// ratio.
-void listsReport(benchmark::State& state, ListsClock::time_point t0, double floorNs)
-{
-    const double ns = std::chrono::duration<double, std::nano>(ListsClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
-}
 
 // A list cell drawing its row's number text.
 class BenchListCell : public ZORVAN::ZorvanTableCell {
@@ -197,7 +171,7 @@ double benchPlainScrollFloorNs(BenchListOwner& owner)
         texts.push_back(QString::fromLatin1(text != nullptr ? text : ""));
     }
     QImage image(770, kViewHeight, QImage::Format_ARGB32_Premultiplied);
-    return listsFloorNs([&] { benchPlainScrollThrough(texts, image); }, 3);
+    return benchFloorNs([&] { benchPlainScrollThrough(texts, image); }, 3);
 }
 
 void BM_RecyclingTableScroll(benchmark::State& state)
@@ -226,11 +200,11 @@ void BM_RecyclingTableScroll(benchmark::State& state)
     QCoreApplication::sendPostedEvents(&table, QEvent::MetaCall);
     const double floorNs = benchPlainScrollFloorNs(owner);
     int steps = 0;
-    const auto t0 = ListsClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         steps = benchScrollThrough(table, rows, image, true);
     }
-    listsReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
     state.counters["steps"] = steps;
     state.counters["live_cells"] = table.liveCells().size();
     state.SetItemsProcessed(state.iterations() * steps);
@@ -257,11 +231,11 @@ void BM_PlainTableScroll(benchmark::State& state)
     table.setOffsetValue(0);
     const double floorNs = benchPlainScrollFloorNs(owner);
     int steps = 0;
-    const auto t0 = ListsClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         steps = benchScrollThrough(table, rows, image, false);
     }
-    listsReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
     state.counters["steps"] = steps;
     state.counters["live_cells"] = table.cellCount();
     state.SetItemsProcessed(state.iterations() * steps);
@@ -298,7 +272,7 @@ void BM_CompCurveParameterChange(benchmark::State& state)
     // plainly applied) and their polygon.
     QPolygonF plain(181);
     std::int32_t plainT = 0;
-    const double floorNs = listsFloorNs(
+    const double floorNs = benchFloorNs(
         [&] {
             const double threshold = -(plainT % 6000) / 100.0;
             plainT += 10;
@@ -311,14 +285,14 @@ void BM_CompCurveParameterChange(benchmark::State& state)
         },
         2000);
     std::int32_t t = 0;
-    const auto t0 = ListsClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         v.value = HVariant(std::int32_t(-(t % 6000)));
         t += 10;
         (void)curve.modelValueChangedEvent(ZORVAN::Widget_CompCurve::kSlotThreshold, v);
         benchmark::DoNotOptimize(curve.polygon().constData());
     }
-    listsReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
 }
 BENCHMARK(BM_CompCurveParameterChange);
 
@@ -342,7 +316,7 @@ void BM_CompCurveRepaint(benchmark::State& state)
     // own polygon drawn as a line and a dot, into an image of the same size.
     QImage plain(180, 180, QImage::Format_ARGB32_Premultiplied);
     const QPolygonF line = curve.polygon();
-    const double floorNs = listsFloorNs(
+    const double floorNs = benchFloorNs(
         [&] {
             QPainter p(&plain);
             p.fillRect(plain.rect(), QColor(0x18, 0x1c, 0x22));
@@ -353,12 +327,12 @@ void BM_CompCurveRepaint(benchmark::State& state)
             benchmark::DoNotOptimize(plain.constBits());
         },
         200);
-    const auto t0 = ListsClock::now();
+    const auto t0 = BenchClock::now();
     for (auto _ : state) {
         curve.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    listsReport(state, t0, floorNs);
+    benchReportNs(state, t0, floorNs);
 }
 BENCHMARK(BM_CompCurveRepaint)->Unit(benchmark::kMicrosecond);
 

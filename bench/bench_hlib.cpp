@@ -4,6 +4,7 @@
 // in the same run. Run by hand: ./bench_hlib
 #include "hlib_md5.h"
 #include "hlib_string.h"
+#include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,28 +18,6 @@
 #include <vector>
 
 namespace {
-
-using BenchClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ns per call.
-double benchFloorNs(const std::function<void()>& call, int count) {
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = BenchClock::now();
-    for (int i = 0; i < count; ++i) call();
-    best = std::min(best, std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count);
-  }
-  return best;
-}
-
-// Prints the product's ns per iteration since t0, the floor's and their ratio.
-void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs) {
-  const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
-                    static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-  state.counters["product_ns"] = ns;
-  state.counters["floor_ns"] = floorNs;
-  state.counters["ratio"] = ns / floorNs;
-}
 
 // The floor of a formatted line: a memcpy of the same finished text.
 double benchCopyFloorNs(const std::string& text) {
@@ -78,7 +57,7 @@ void BM_HlibSnprintfLogLine(benchmark::State& state) {
                         "fcache_MBDF.cpp", 1234, "MBDF::load", 0xBEEFu, -42);
     benchmark::DoNotOptimize(buffer);
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_HlibSnprintfLogLine);
 
@@ -97,7 +76,7 @@ void BM_CSnprintfLogLine(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(buffer);
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_CSnprintfLogLine);
 
@@ -115,7 +94,7 @@ void BM_HlibSnprintfNumbers(benchmark::State& state) {
     (void)hlib_snprintf(buffer, sizeof(buffer), &written, "%d %u %x %+05d", -2147483647, 4000000000u, 0xCAFEu, 7);
     benchmark::DoNotOptimize(buffer);
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_HlibSnprintfNumbers);
 
@@ -133,7 +112,7 @@ void BM_CSnprintfNumbers(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(buffer);
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_CSnprintfNumbers);
 
@@ -169,7 +148,7 @@ void BM_Md5OneMiB(benchmark::State& state) {
     hlib_md5Final(digest, &context);
     benchmark::DoNotOptimize(digest);
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_Md5OneMiB);

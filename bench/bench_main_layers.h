@@ -18,6 +18,7 @@
 #include "devctrl_Broker.h"
 #include "faderbank_DCAChList.h"
 #include "wmsg_WarningManager.h"
+#include "bench_floor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -170,35 +171,3 @@ private:
     std::list<QByteArray> m_names;
 };
 
-using BenchClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ms per call.
-inline double benchFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = BenchClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-// The ms per iteration of the benchmark loop that began at t0.
-inline double benchMsPerIteration(const benchmark::State& state, BenchClock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count() /
-           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-}
-
-// Prints the product's ms per iteration since t0, the floor's and their
-// ratio.
-inline void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorMs)
-{
-    const double ms = benchMsPerIteration(state, t0);
-    state.counters["product_ms"] = ms;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
-}

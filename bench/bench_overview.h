@@ -15,6 +15,7 @@
 #include "ZorvanChInfo.h"
 #include "devctrl_Broker.h"
 #include "faderbank_DCAChList.h"
+#include "bench_floor.h"
 
 #include <QWidget>
 
@@ -31,33 +32,6 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
-}
-
-using OverviewClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ms per call.
-inline double overviewFloorMs(const std::function<void()>& call, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = OverviewClock::now();
-        for (int i = 0; i < count; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double, std::milli>(OverviewClock::now() - t0).count() / count);
-    }
-    return best;
-}
-
-// Prints the product's ms per iteration of the benchmark loop that began at
-// t0, the floor's and their ratio.
-inline void overviewReport(benchmark::State& state, OverviewClock::time_point t0, double floorMs)
-{
-    const double ms = std::chrono::duration<double, std::milli>(OverviewClock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ms"] = ms;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = ms / floorMs;
 }
 
 // A plain widget of the given size that paints its background, as a floor

@@ -6,6 +6,7 @@
 #include "scp_ClientCommand.h"
 #include "scp_ServerCommand.h"
 #include "scp_Session.h"
+#include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,30 +101,6 @@ public:
   std::int32_t last = 0;
 };
 
-using BenchClock = std::chrono::steady_clock;
-
-// The fastest of five rounds of count calls, in ns per call.
-double benchFloorNs(const std::function<void()>& call, int count)
-{
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = BenchClock::now();
-    for (int i = 0; i < count; ++i) call();
-    best = std::min(best, std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count);
-  }
-  return best;
-}
-
-// Prints the product's ns per iteration since t0, the floor's and their ratio.
-void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorNs)
-{
-  const double ns = std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() /
-                    static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-  state.counters["product_ns"] = ns;
-  state.counters["floor_ns"] = floorNs;
-  state.counters["ratio"] = ns / floorNs;
-}
-
 const std::string kGetLine = "get MIXER:Current/InCh/Fader/Level all 0";
 
 std::string meterLine()
@@ -168,7 +145,7 @@ void BM_DecodeRawLine(benchmark::State& state)
   for (auto _ : state) {
     benchmark::DoNotOptimize(scpDecodeLine(session.decoder(), line.data(), line.size()));
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
 }
 BENCHMARK(BM_DecodeRawLine);
 
@@ -215,7 +192,7 @@ void BM_ServerGetRow(benchmark::State& state)
     (void)cmd->bind(session.decoder()->keys(), session.decoder()->values());
     benchmark::DoNotOptimize(cmd->execute(1, context));
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
   (void)factory->release(cmd);
 }
 BENCHMARK(BM_ServerGetRow);
@@ -251,7 +228,7 @@ void BM_ClientMeterLine(benchmark::State& state)
   for (auto _ : state) {
     benchmark::DoNotOptimize(cmd->dispatch(0, session.decoder()->keys(), session.decoder()->values(), context));
   }
-  benchReport(state, t0, floor);
+  benchReportNs(state, t0, floor);
   (void)factory->release(cmd);
 }
 BENCHMARK(BM_ClientMeterLine);

@@ -1,0 +1,70 @@
+// Product, floor and ratio of a benchmark: the floor is the fastest of a few
+// rounds of the least work for the same result, timed in the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+using BenchClock = std::chrono::steady_clock;
+
+// The fastest of five rounds of count calls, per call in Period (std::nano,
+// std::milli).
+template <class Period>
+double benchFastestOfFive(const std::function<void()>& call, int count)
+{
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = BenchClock::now();
+        for (int i = 0; i < count; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double, Period>(BenchClock::now() - t0).count() / count);
+    }
+    return best;
+}
+
+inline double benchFloorNs(const std::function<void()>& call, int count)
+{
+    return benchFastestOfFive<std::nano>(call, count);
+}
+
+inline double benchFloorMs(const std::function<void()>& call, int count)
+{
+    return benchFastestOfFive<std::milli>(call, count);
+}
+
+// The time per iteration of the benchmark loop that began at t0, in Period.
+template <class Period>
+double benchPerIteration(const benchmark::State& state, BenchClock::time_point t0)
+{
+    return std::chrono::duration<double, Period>(BenchClock::now() - t0).count() /
+           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+
+inline double benchMsPerIteration(const benchmark::State& state, BenchClock::time_point t0)
+{
+    return benchPerIteration<std::milli>(state, t0);
+}
+
+// Prints the product's ms per iteration since t0, the floor's and their
+// ratio.
+inline void benchReport(benchmark::State& state, BenchClock::time_point t0, double floorMs)
+{
+    const double ms = benchMsPerIteration(state, t0);
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
+
+// The same in ns, for calls that take less than a microsecond or so.
+inline void benchReportNs(benchmark::State& state, BenchClock::time_point t0, double floorNs)
+{
+    const double ns = benchPerIteration<std::nano>(state, t0);
+    state.counters["product_ns"] = ns;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
