@@ -397,6 +397,27 @@ inline HResult mmsCheckChanged(bool attached, bool hasOut, const MMS_PLUGIN_STRU
     return MMS_OK;
 }
 
+// The word of the element at index of the level-th array below the changed
+// element's plug-in level, with *plain false where the element is not a
+// plain integer (its value then takes the value-object path). MMS_OK, or the
+// failure to answer.
+[[gnu::always_inline]] inline HResult mmsChangedWord(const Root* root, bool attached, bool hasOut, const MMS_PLUGIN_STRUCT* context,
+                              std::uint32_t level, std::uint32_t index, std::uint32_t* word, bool* plain)
+{
+    const HResult unfit = mmsCheckChanged(attached, hasOut, context);
+    if (unfit != MMS_OK) {
+        return unfit;
+    }
+    const ElementPosition& from = *context->changed;
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(from, context->changedLevel + level + 1, index, &offset, &failure)) {
+        return failure;
+    }
+    *plain = mmsPlainWord(from.parameter, root->dataImage() + offset, word);
+    return MMS_OK;
+}
+
 }  // namespace
 
 HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
@@ -429,19 +450,14 @@ HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosi
 HResult CollectionWrapper::changedValueEquals(bool* equal, const HVariant& value, std::uint32_t level,
                                               std::uint32_t index, MMS_PLUGIN_STRUCT* context)
 {
-    const HResult unfit = mmsCheckChanged(m_collection != nullptr && m_root != nullptr, equal != nullptr, context);
-    if (unfit != MMS_OK) {
-        return unfit;
-    }
-    const ElementPosition& from = *context->changed;
-    const std::uint32_t n = context->changedLevel + level + 1;
-    std::uint64_t offset = 0;
-    HResult failure = MMS_OK;
-    if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
-        return failure;
-    }
     std::uint32_t word = 0;
-    if (mmsPlainWord(from.parameter, m_root->dataImage() + offset, &word)) {
+    bool plain = false;
+    const HResult r0 = mmsChangedWord(m_root, m_collection != nullptr && m_root != nullptr, equal != nullptr, context,
+                                      level, index, &word, &plain);
+    if (r0 != MMS_OK) {
+        return r0;
+    }
+    if (plain) {
         // An integer value object equals only an integer of the same word.
         const HVariant::Type type = value.getType();
         *equal = (type == HVariant::Int32 || type == HVariant::UInt32) &&
@@ -449,7 +465,7 @@ HResult CollectionWrapper::changedValueEquals(bool* equal, const HVariant& value
         return MMS_OK;
     }
     HVariant current;
-    const HResult r = mmsReadAtLevel(m_root, from, n, index, &current);
+    const HResult r = mmsReadAtLevel(m_root, *context->changed, context->changedLevel + level + 1, index, &current);
     if (hlib_succeeded(r)) {
         *equal = current == value;
     }
@@ -501,19 +517,14 @@ HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, 
 HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
                                               std::uint32_t index, MMS_PLUGIN_STRUCT* context)
 {
-    const HResult unfit = mmsCheckChanged(m_collection != nullptr && m_root != nullptr, equal != nullptr, context);
-    if (unfit != MMS_OK) {
-        return unfit;
-    }
-    const ElementPosition& from = *context->changed;
-    const std::uint32_t n = context->changedLevel + level + 1;
-    std::uint64_t offset = 0;
-    HResult failure = MMS_OK;
-    if (!mmsOffsetAtLevel(from, n, index, &offset, &failure)) {
-        return failure;
-    }
     std::uint32_t word = 0;
-    if (mmsPlainWord(from.parameter, m_root->dataImage() + offset, &word)) {
+    bool plain = false;
+    const HResult r0 = mmsChangedWord(m_root, m_collection != nullptr && m_root != nullptr, equal != nullptr, context,
+                                      level, index, &word, &plain);
+    if (r0 != MMS_OK) {
+        return r0;
+    }
+    if (plain) {
         *equal = static_cast<std::uint32_t>(value) == word;
         return MMS_OK;
     }
