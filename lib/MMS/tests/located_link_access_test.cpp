@@ -5,24 +5,13 @@
 // the root's layout stamp, which changes with a reload and nothing else.
 #include "mms_Root.h"
 #include "mms_test_support.h"
+#include "located_link_test_definition.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-const char* const kLocatedXml =
-    "<function name=\"Mixing\"><collections>"
-    "<collection name=\"Ch\" arraysize=\"4\">"
-    "<parameter name=\"Level\" type=\"int16_t\"><minimum>-1000</minimum><maximum>100</maximum><default>0</default>"
-    "</parameter>"
-    "<parameter name=\"On\" type=\"bit\"><default>1</default></parameter>"
-    "<collection name=\"Send\" arraysize=\"3\">"
-    "<parameter name=\"Gain\" type=\"int16_t\"><minimum>-1000</minimum><maximum>100</maximum><default>0</default>"
-    "</parameter></collection>"
-    "</collection>"
-    "</collections></function>";
 
 // At the root: every change of channel c is repeated on channel c ^ 1, by
 // ids or through the located place; the partner's value is read back the
@@ -72,7 +61,7 @@ struct LocatedField {
     explicit LocatedField(bool located) : plugin(located)
     {
         field.reset(new MMS::Field(nullptr, nullptr));
-        ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedXml, 2000, MMS::LOAD_FINISH) == 0 &&
+        ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml, 2000, MMS::LOAD_FINISH) == 0 &&
              field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) == 0 && field->start(true) == 0 &&
              field->addTask(0, 1, 1, false) == 0 && field->addTask(1, 2, 1, false) == 0;
     }
@@ -179,7 +168,7 @@ TEST(LocatedLinkAccess, ThePlaceStampChangesWithAReloadOnly)
     KeptPlacePlugin plugin;
     std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
     const auto load = [&] {
-        return MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedXml, 2000, MMS::LOAD_FINISH) |
+        return MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml, 2000, MMS::LOAD_FINISH) |
                field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) | field->start(true);
     };
     ASSERT_EQ(0u, load());

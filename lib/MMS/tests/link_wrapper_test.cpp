@@ -8,6 +8,7 @@
 #include "mms_Field.h"
 #include "mms_Root.h"
 #include "mms_loader.h"
+#include "located_link_test_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kWrapperPairXml =
-    "<function name=\"Mixing\"><collections>"
-    "<collection name=\"Ch\" arraysize=\"4\">"
-    "<parameter name=\"Level\" type=\"int16_t\"><minimum>-1000</minimum><maximum>100</maximum><default>0</default>"
-    "</parameter>"
-    "<parameter name=\"On\" type=\"bit\"><default>1</default></parameter>"
-    "<collection name=\"Send\" arraysize=\"3\">"
-    "<parameter name=\"Gain\" type=\"int16_t\"><minimum>-1000</minimum><maximum>100</maximum><default>0</default>"
-    "</parameter></collection>"
-    "</collection>"
-    "</collections></function>";
 
 // At the root: every change of channel c is repeated on channel c ^ 1, and a
 // send's on send s ^ 1 of that channel, by identifiers or through the
@@ -85,8 +74,8 @@ struct WrapperPairField {
     explicit WrapperPairField(bool located) : plugin(located)
     {
         field.reset(new MMS::Field(nullptr, nullptr));
-        ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kWrapperPairXml,
-                                     static_cast<std::uint32_t>(std::strlen(kWrapperPairXml) + 1),
+        ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml,
+                                     static_cast<std::uint32_t>(std::strlen(kLocatedLinkXml) + 1),
                                      MMS::LOAD_FINISH) == 0 &&
              field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) == 0 && field->start(true) == 0 &&
              field->addTask(0, 1, 1, false) == 0 && field->addTask(1, 2, 1, false) == 0;
