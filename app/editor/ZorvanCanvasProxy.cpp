@@ -1,6 +1,7 @@
 #include "ZorvanCanvasProxy.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -35,11 +36,34 @@ QRect evenRectAround(const QRect& r)
 
 bool isWholePixel(qreal v) { return std::abs(v - std::round(v)) < 1e-6; }
 
+// What the view paints behind the canvas: its own background, else the
+// scene's.
+QBrush canvasBlinkBackground(const QGraphicsView& view)
+{
+    return view.backgroundBrush().style() != Qt::NoBrush ? view.backgroundBrush() : view.scene()->backgroundBrush();
+}
+
 }  // namespace
 
 ZorvanCanvasProxy::ZorvanCanvasProxy(QGraphicsItem* parent) : QGraphicsProxyWidget(parent) {}
 
-ZorvanCanvasProxy::~ZorvanCanvasProxy() = default;
+ZorvanCanvasProxy::~ZorvanCanvasProxy() { setViewport(nullptr); }
+
+void ZorvanCanvasProxy::setViewport(QWidget* viewport)
+{
+    if (m_viewport == viewport) {
+        return;
+    }
+    if (m_viewport != nullptr) {
+        m_viewport->removeEventFilter(this);
+    }
+    m_viewport = viewport;
+    if (viewport != nullptr) {
+        // Installed after the view's own filter of its viewport, so it sees
+        // the paint events first.
+        viewport->installEventFilter(this);
+    }
+}
 
 void ZorvanCanvasProxy::forgetBlinkPictures()
 {
@@ -86,7 +110,7 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
     if (m_thumb != &thumb || m_region != region || m_device != device || m_viewport != view->viewport()) {
         forgetBlinkPictures();
         m_thumb = &thumb;
-        m_viewport = view->viewport();
+        setViewport(view->viewport());
         m_region = region;
         m_device = device;
         m_deviceRect = deviceRect.toRect();
@@ -100,6 +124,9 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
         if (picture.isNull()) {
             return false;
         }
+        const QBrush background = canvasBlinkBackground(*view);
+        m_picturesOpaque = (m_pictures.isEmpty() || m_picturesOpaque) && background.style() == Qt::SolidPattern &&
+                           background.color().alpha() == 255;
         ++m_picturesMade;
         m_pictures.insert(key, std::move(picture));
     }
@@ -118,20 +145,58 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
                 repaintThumbArea();
             }
         });
+    } else if (canShowStepDirectly()) {
+        // Painted now, by this proxy, in the viewport's paint event.
+        m_directStep = true;
+        m_viewport->repaint(thumbArea());
+        m_directStep = false;
     } else {
         repaintThumbArea();
     }
     return true;
 }
 
+bool ZorvanCanvasProxy::canShowStepDirectly() const
+{
+    if (!m_picturesOpaque || m_viewport == nullptr || scene() == nullptr) {
+        return false;
+    }
+    // A pop-up window of a canvas widget has a proxy of its own, above this
+    // one: only the view paints both.
+    const QList<QGraphicsItem*> over =
+        scene()->items(mapRectToScene(QRectF(m_region)), Qt::IntersectsItemBoundingRect);
+    return over.size() == 1 && over.first() == this;
+}
+
+bool ZorvanCanvasProxy::paintStepDirectly(const QPaintEvent& event)
+{
+    // The repaint may carry areas that were waiting besides the step's: the
+    // view paints those.
+    const QRect area = event.region().boundingRect();
+    const auto picture = m_pictures.constFind(m_shownKey);
+    if (m_canvasChanged || picture == m_pictures.cend() || !m_deviceRect.contains(area)) {
+        return false;
+    }
+    QPainter painter(m_viewport);
+    painter.drawImage(area, *picture, area.translated(-m_deviceRect.topLeft()));
+    ++m_pictureShows;
+    return true;
+}
+
+QRect ZorvanCanvasProxy::thumbArea() const
+{
+    // The area is widened as the view widens an item's update (edges drawn
+    // antialiased at 150 % reach the pixels around it); the pictures' margin
+    // holds it.
+    return m_device.mapRect(QRectF(m_thumbRect)).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void ZorvanCanvasProxy::repaintThumbArea()
 {
     // Straight to the viewport: the scene's dirty-item pass has nothing to
-    // add for an area no item changed in. The area is widened as the view
-    // widens an item's update (edges drawn antialiased at 150 % reach the
-    // pixels around it); the pictures' margin holds it.
+    // add for an area no item changed in.
     if (m_viewport != nullptr) {
-        m_viewport->update(m_device.mapRect(QRectF(m_thumbRect)).toAlignedRect().adjusted(-2, -2, 2, 2));
+        m_viewport->update(thumbArea());
     }
 }
 
@@ -143,8 +208,7 @@ QImage ZorvanCanvasProxy::renderPicture(const QGraphicsView& view) const
     if (picture.isNull()) {
         return picture;
     }
-    const QBrush background =
-        view.backgroundBrush().style() != Qt::NoBrush ? view.backgroundBrush() : scene()->backgroundBrush();
+    const QBrush background = canvasBlinkBackground(view);
     picture.fill(background.style() == Qt::SolidPattern ? background.color() : QColor(Qt::transparent));
     QPainter painter(&picture);
     painter.setRenderHints(view.renderHints(), true);
@@ -200,6 +264,9 @@ bool ZorvanCanvasProxy::eventFilter(QObject* object, QEvent* event)
     // the proxy's update.
     if (object == widget() && event->type() == QEvent::UpdateRequest) {
         m_canvasChanged = true;
+    }
+    if (m_directStep && object == m_viewport && event->type() == QEvent::Paint) {
+        return paintStepDirectly(*static_cast<QPaintEvent*>(event));
     }
     return QGraphicsProxyWidget::eventFilter(object, event);
 }

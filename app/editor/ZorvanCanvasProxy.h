@@ -10,6 +10,7 @@
 #include <QTransform>
 
 class QGraphicsView;
+class QPaintEvent;
 
 namespace ZORVAN {
 
@@ -33,8 +34,16 @@ namespace ZORVAN {
 // (zoom), of the thumbnail's place or for another thumbnail, nor for a paint
 // reaching outside the region. New pictures are made only at a step after
 // which the region stayed unchanged; while it keeps changing (a meter in it,
-// a value moving), the thumbnail repaints itself as any widget does. Qt main
-// thread only.
+// a value moving), the thumbnail repaints itself as any widget does.
+//
+// A step with nothing else waiting to be painted is shown at once and
+// straight on the view's viewport: the proxy repaints the thumbnail's area
+// itself and paints the picture in the viewport's paint event, so the view
+// draws neither its background nor any item for it. With an opaque
+// viewport (Qt::WA_OpaquePaintEvent, as the editor's window sets it) nothing
+// behind the area is painted either. Any other paint of the viewport, or a
+// step while another item of the scene lies over the region, goes through
+// the view as before. Qt main thread only.
 class ZorvanCanvasProxy : public QGraphicsProxyWidget, public ModuleThumbBlinkStage {
     Q_OBJECT
 public:
@@ -48,7 +57,8 @@ public:
     void forgetBlinkPictures();
 
     // Counters: paints that rendered the canvas, paints drawn from a
-    // picture, pictures rendered.
+    // picture (straight on the viewport or through the view), pictures
+    // rendered.
     int canvasRenders() const { return m_canvasRenders; }
     int pictureShows() const { return m_pictureShows; }
     int picturesMade() const { return m_picturesMade; }
@@ -62,8 +72,18 @@ protected:
 private:
     QGraphicsView* soleView() const;
     QImage renderPicture(const QGraphicsView& view) const;
+    // The thumbnail's area in the viewport, as a step repaints it.
+    QRect thumbArea() const;
     // Has the view repaint the thumbnail's area (the step's picture).
     void repaintThumbArea();
+    // The viewport the pictures are for; its paint events pass this proxy.
+    void setViewport(QWidget* viewport);
+    // Whether the step's picture may be painted straight on the viewport:
+    // opaque, and no other item of the scene over the region.
+    bool canShowStepDirectly() const;
+    // Paints the step's picture for a paint event of the viewport that lies
+    // within it; false when the view is to paint it.
+    bool paintStepDirectly(const QPaintEvent& event);
 
     QPointer<Widget_AbstractModuleThumb> m_thumb;
     QPointer<QWidget> m_viewport;  // the view's viewport the pictures are for
@@ -77,6 +97,8 @@ private:
     bool m_canvasChanged = false;   // the canvas asked for a repaint not painted yet
     int m_regionChanges = 0;        // paints of a changed region since the last step
     bool m_stepRepainted = false;   // the last step let the thumbnail repaint itself
+    bool m_picturesOpaque = false;  // the pictures cover every pixel of the region
+    bool m_directStep = false;      // inside the viewport repaint of a step shown directly
     int m_canvasRenders = 0;
     int m_pictureShows = 0;
     int m_picturesMade = 0;

@@ -121,6 +121,10 @@ HResult ZorvanClientWindow::buildView()
         return 0x80000000u;
     }
     m_view->setBackgroundBrush(Qt::black);
+    // The view fills all it paints with its background before the canvas:
+    // its viewport needs no fill of its own, and a blink step shown straight
+    // on it (see ZorvanCanvasProxy) paints nothing behind the thumbnail.
+    m_view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,7 +1,8 @@
 // The editor canvas's proxy as the stage of the marked thumbnail's blink:
 // the view shows after every step what a full render of the canvas shows,
-// steps once the pictures are made render nothing of the canvas, and any
-// change in the canvas or of the zoom is shown at once.
+// steps once the pictures are made render nothing of the canvas and paint
+// nothing but the thumbnail's area, and any change in the canvas or of the
+// zoom is shown at once.
 
 #include "ZorvanCanvasProxy.h"
 #include "ZorvanClientGUI.h"
@@ -14,6 +15,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimeLine>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,8 +57,43 @@ public:
     int paints = 0;
 };
 
+// A view that counts what it draws itself: its background and foreground
+// come with every paint of the scene it makes.
+class CanvasBlinkView : public QGraphicsView {
+public:
+    using QGraphicsView::QGraphicsView;
+    int drawn = 0;
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override
+    {
+        ++drawn;
+        QGraphicsView::drawBackground(painter, rect);
+    }
+    void drawForeground(QPainter* painter, const QRectF& rect) override
+    {
+        ++drawn;
+        QGraphicsView::drawForeground(painter, rect);
+    }
+};
+
+// Records the paint events of the widgets it watches while recording.
+class CanvasBlinkPaints : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (recording && event->type() == QEvent::Paint) {
+            paints.emplace_back(object, static_cast<QPaintEvent*>(event)->region().boundingRect());
+        }
+        return false;
+    }
+    bool recording = false;
+    std::vector<std::pair<QObject*, QRect>> paints;
+};
+
 // A canvas of many widgets in the editor's view set-up: black scene, view
-// with antialiasing, aligned top left, scaled by the zoom.
+// with antialiasing and an opaque viewport, aligned top left, scaled by the
+// zoom.
 class CanvasBlinkWindow {
 public:
     CanvasBlinkWindow(qreal zoom, const QRect& thumbGeometry)
@@ -91,12 +129,13 @@ public:
         scene.addItem(proxy);
         // Below a bar, as the editor's view is below its menus.
         window.setAutoFillBackground(true);
-        auto* bar = new QWidget(&window);
+        bar = new QWidget(&window);
         bar->setGeometry(0, 0, 2000, kBarHeight);
         bar->setAutoFillBackground(true);
-        view = new QGraphicsView(&scene, &window);
+        view = new CanvasBlinkView(&scene, &window);
         view->move(0, kBarHeight);
         view->setBackgroundBrush(Qt::black);
+        view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,7 +179,8 @@ public:
     static constexpr int kBarHeight = 23;
     QGraphicsScene scene;
     QWidget window;
-    QGraphicsView* view = nullptr;
+    QWidget* bar = nullptr;
+    CanvasBlinkView* view = nullptr;
     ZorvanCanvasProxy* proxy = nullptr;
     QWidget* canvasWidget = nullptr;
     std::vector<QWidget*> cells;  // a row of cells under the thumbnail
@@ -224,6 +264,50 @@ TEST_P(CanvasBlink, StepsShowTheFullRenderAndTheSecondPeriodRendersNothing)
     const QImage bright = w->shown();
     w->stepTo(1000);
     EXPECT_NE(w->shown(), bright);
+}
+
+// Once the pictures are made, a step paints the thumbnail's area of the
+// viewport and nothing else: no other widget, nothing around the area, and
+// the view draws neither its background nor its scene for it.
+TEST_P(CanvasBlink, AStepPaintsOnlyTheThumbnailsAreaOfTheViewport)
+{
+    (void)stepPeriod();
+    ASSERT_GT(w->proxy->pictureCount(), 5);
+    QWidget* viewport = w->view->viewport();
+    // The thumbnail's area on screen, with the two pixels an antialiased
+    // edge may reach beyond it.
+    const QRect thumbArea = w->view->viewportTransform()
+                                .mapRect(w->proxy->mapRectToScene(QRectF(w->thumb->geometry())))
+                                .toAlignedRect()
+                                .adjusted(-2, -2, 2, 2);
+    CanvasBlinkPaints recorder;
+    for (QWidget* watched : {&w->window, w->bar, static_cast<QWidget*>(w->view), viewport}) {
+        watched->installEventFilter(&recorder);
+    }
+    int steps = 0;
+    for (int ms = 2000; ms < 4000; ms += 100) {
+        SCOPED_TRACE(ms);
+        const qreal before = w->thumb->blinkOpacity();
+        recorder.paints.clear();
+        w->view->drawn = 0;
+        recorder.recording = true;
+        w->stepTo(ms % 2000);
+        QCoreApplication::processEvents();
+        recorder.recording = false;
+        EXPECT_EQ(w->view->drawn, 0);
+        if (qFuzzyCompare(before, w->thumb->blinkOpacity())) {
+            EXPECT_TRUE(recorder.paints.empty());
+        } else {
+            ++steps;
+            ASSERT_EQ(recorder.paints.size(), 1u);
+            EXPECT_EQ(recorder.paints.front().first, viewport);
+            EXPECT_TRUE(thumbArea.contains(recorder.paints.front().second))
+                << "painted " << recorder.paints.front().second.x() << "," << recorder.paints.front().second.y()
+                << " " << recorder.paints.front().second.width() << "x" << recorder.paints.front().second.height();
+        }
+        EXPECT_EQ(w->shown(), w->fullRender());
+    }
+    EXPECT_GT(steps, 5);
 }
 
 // A change inside the pictures' region (a value shown, a pop-up widget or
@@ -427,11 +511,13 @@ TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
     EXPECT_EQ(proxy->canvasRenders(), renders);
     EXPECT_EQ(thumbPaints, 0);
     EXPECT_GT(proxy->pictureShows(), shows + 5);
+    // A step is on screen as soon as it is taken; repaints the canvas asked
+    // for meanwhile follow with the events after it.
     at += 2000;
     for (int ms = at; ms < at + 2000; ms += 300) {
         SCOPED_TRACE(ms);
         step(ms);
-        EXPECT_EQ(shown(), fullRender());
+        EXPECT_TRUE(EdTest::waitFor([&] { return shown() == fullRender(); }));
     }
 }
 
