@@ -1,7 +1,7 @@
 #include "ZorvanCanvasProxy.h"
 
+#include <QBackingStore>
 #include <QEvent>
-#include <QPaintEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -36,6 +36,39 @@ QRect evenRectAround(const QRect& r)
 
 bool isWholePixel(qreal v) { return std::abs(v - std::round(v)) < 1e-6; }
 
+// Whether a rectangle of a widget is shown whole in its window with no
+// other widget over it: no child of the widget in it, no sibling stacked
+// above the widget or above one of its parents over it, and no parent
+// clipping it.
+bool isCanvasAreaUncovered(const QWidget& widget, const QRect& area)
+{
+    for (const QObject* child : widget.children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w != nullptr && !w->isWindow() && w->isVisible() && w->geometry().intersects(area)) {
+            return false;
+        }
+    }
+    QRect r = area;
+    for (const QWidget* at = &widget; !at->isWindow(); at = at->parentWidget()) {
+        const QWidget* parent = at->parentWidget();
+        if (parent == nullptr) {
+            return false;
+        }
+        r.translate(at->pos());
+        if (!parent->rect().contains(r)) {
+            return false;
+        }
+        const QObjectList& siblings = parent->children();
+        for (int i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i) {
+            const auto* w = qobject_cast<const QWidget*>(siblings.at(i));
+            if (w != nullptr && !w->isWindow() && w->isVisible() && w->geometry().intersects(r)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // What the view paints behind the canvas: its own background, else the
 // scene's.
 QBrush canvasBlinkBackground(const QGraphicsView& view)
@@ -47,23 +80,7 @@ QBrush canvasBlinkBackground(const QGraphicsView& view)
 
 ZorvanCanvasProxy::ZorvanCanvasProxy(QGraphicsItem* parent) : QGraphicsProxyWidget(parent) {}
 
-ZorvanCanvasProxy::~ZorvanCanvasProxy() { setViewport(nullptr); }
-
-void ZorvanCanvasProxy::setViewport(QWidget* viewport)
-{
-    if (m_viewport == viewport) {
-        return;
-    }
-    if (m_viewport != nullptr) {
-        m_viewport->removeEventFilter(this);
-    }
-    m_viewport = viewport;
-    if (viewport != nullptr) {
-        // Installed after the view's own filter of its viewport, so it sees
-        // the paint events first.
-        viewport->installEventFilter(this);
-    }
-}
+ZorvanCanvasProxy::~ZorvanCanvasProxy() = default;
 
 void ZorvanCanvasProxy::forgetBlinkPictures()
 {
@@ -110,7 +127,7 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
     if (m_thumb != &thumb || m_region != region || m_device != device || m_viewport != view->viewport()) {
         forgetBlinkPictures();
         m_thumb = &thumb;
-        setViewport(view->viewport());
+        m_viewport = view->viewport();
         m_region = region;
         m_device = device;
         m_deviceRect = deviceRect.toRect();
@@ -145,40 +162,52 @@ bool ZorvanCanvasProxy::showBlinkStep(Widget_AbstractModuleThumb& thumb)
                 repaintThumbArea();
             }
         });
-    } else if (canShowStepDirectly()) {
-        // Painted now, by this proxy, in the viewport's paint event.
-        m_directStep = true;
-        m_viewport->repaint(thumbArea());
-        m_directStep = false;
-    } else {
+    } else if (!showStepOnScreen()) {
         repaintThumbArea();
     }
     return true;
 }
 
-bool ZorvanCanvasProxy::canShowStepDirectly() const
+bool ZorvanCanvasProxy::showStepOnScreen()
 {
     if (!m_picturesOpaque || m_viewport == nullptr || scene() == nullptr) {
         return false;
     }
-    // A pop-up window of a canvas widget has a proxy of its own, above this
-    // one: only the view paints both.
-    const QList<QGraphicsItem*> over =
-        scene()->items(mapRectToScene(QRectF(m_region)), Qt::IntersectsItemBoundingRect);
-    return over.size() == 1 && over.first() == this;
-}
-
-bool ZorvanCanvasProxy::paintStepDirectly(const QPaintEvent& event)
-{
-    // The repaint may carry areas that were waiting besides the step's: the
-    // view paints those.
-    const QRect area = event.region().boundingRect();
-    const auto picture = m_pictures.constFind(m_shownKey);
-    if (m_canvasChanged || picture == m_pictures.cend() || !m_deviceRect.contains(area)) {
+    // The canvas alone on the scene: a pop-up window of a canvas widget is
+    // shown by a proxy of its own, above this one, that only the view
+    // paints (it stays, hidden, once the pop-up closes).
+    for (const QGraphicsItem* item : scene()->items()) {
+        if (item != this && item->isVisible()) {
+            return false;
+        }
+    }
+    // The window's own backing store, flushed to the window: not for a
+    // viewport in a native child window.
+    QWidget* window = m_viewport->window();
+    QBackingStore* store = window->backingStore();
+    if (store == nullptr || store->paintDevice() == nullptr || window->windowHandle() == nullptr ||
+        m_viewport->nativeParentWidget() != window) {
         return false;
     }
-    QPainter painter(m_viewport);
-    painter.drawImage(area, *picture, area.translated(-m_deviceRect.topLeft()));
+    const QRect area = thumbArea();
+    if (!isCanvasAreaUncovered(*m_viewport, area)) {
+        return false;
+    }
+    const QRect target = area.translated(m_viewport->mapTo(window, QPoint(0, 0)));
+    if (!QRect(QPoint(0, 0), store->size()).contains(target)) {
+        return false;
+    }
+    const auto picture = m_pictures.constFind(m_shownKey);
+    if (picture == m_pictures.cend()) {
+        return false;
+    }
+    store->beginPaint(target);
+    {
+        QPainter painter(store->paintDevice());
+        painter.drawImage(target, *picture, area.translated(-m_deviceRect.topLeft()));
+    }
+    store->endPaint();
+    store->flush(target, window->windowHandle());
     ++m_pictureShows;
     return true;
 }
@@ -264,9 +293,6 @@ bool ZorvanCanvasProxy::eventFilter(QObject* object, QEvent* event)
     // the proxy's update.
     if (object == widget() && event->type() == QEvent::UpdateRequest) {
         m_canvasChanged = true;
-    }
-    if (m_directStep && object == m_viewport && event->type() == QEvent::Paint) {
-        return paintStepDirectly(*static_cast<QPaintEvent*>(event));
     }
     return QGraphicsProxyWidget::eventFilter(object, event);
 }

@@ -10,7 +10,6 @@
 #include <QTransform>
 
 class QGraphicsView;
-class QPaintEvent;
 
 namespace ZORVAN {
 
@@ -36,14 +35,14 @@ namespace ZORVAN {
 // which the region stayed unchanged; while it keeps changing (a meter in it,
 // a value moving), the thumbnail repaints itself as any widget does.
 //
-// A step with nothing else waiting to be painted is shown at once and
-// straight on the view's viewport: the proxy repaints the thumbnail's area
-// itself and paints the picture in the viewport's paint event, so the view
-// draws neither its background nor any item for it. With an opaque
-// viewport (Qt::WA_OpaquePaintEvent, as the editor's window sets it) nothing
-// behind the area is painted either. Any other paint of the viewport, or a
-// step while another item of the scene lies over the region, goes through
-// the view as before. Qt main thread only.
+// A step with nothing else waiting to be painted is put on screen at once
+// and directly: the proxy writes the picture of the thumbnail's area into
+// the window's backing store and flushes that area, so no widget paints for
+// it (neither the view's background and scene nor anything behind or
+// around the thumbnail). That needs the canvas alone in the scene, no other
+// widget of the window over the area, opaque pictures and the window's own
+// backing store; otherwise the view repaints the area and the proxy paints
+// the picture there. Qt main thread only.
 class ZorvanCanvasProxy : public QGraphicsProxyWidget, public ModuleThumbBlinkStage {
     Q_OBJECT
 public:
@@ -57,8 +56,8 @@ public:
     void forgetBlinkPictures();
 
     // Counters: paints that rendered the canvas, paints drawn from a
-    // picture (straight on the viewport or through the view), pictures
-    // rendered.
+    // picture (straight into the window's backing store or through the
+    // view), pictures rendered.
     int canvasRenders() const { return m_canvasRenders; }
     int pictureShows() const { return m_pictureShows; }
     int picturesMade() const { return m_picturesMade; }
@@ -76,14 +75,9 @@ private:
     QRect thumbArea() const;
     // Has the view repaint the thumbnail's area (the step's picture).
     void repaintThumbArea();
-    // The viewport the pictures are for; its paint events pass this proxy.
-    void setViewport(QWidget* viewport);
-    // Whether the step's picture may be painted straight on the viewport:
-    // opaque, and no other item of the scene over the region.
-    bool canShowStepDirectly() const;
-    // Paints the step's picture for a paint event of the viewport that lies
-    // within it; false when the view is to paint it.
-    bool paintStepDirectly(const QPaintEvent& event);
+    // Puts the step's picture of the thumbnail's area on screen directly;
+    // false when the view is to repaint the area.
+    bool showStepOnScreen();
 
     QPointer<Widget_AbstractModuleThumb> m_thumb;
     QPointer<QWidget> m_viewport;  // the view's viewport the pictures are for
@@ -98,7 +92,6 @@ private:
     int m_regionChanges = 0;        // paints of a changed region since the last step
     bool m_stepRepainted = false;   // the last step let the thumbnail repaint itself
     bool m_picturesOpaque = false;  // the pictures cover every pixel of the region
-    bool m_directStep = false;      // inside the viewport repaint of a step shown directly
     int m_canvasRenders = 0;
     int m_pictureShows = 0;
     int m_picturesMade = 0;

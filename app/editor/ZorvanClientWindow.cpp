@@ -122,8 +122,8 @@ HResult ZorvanClientWindow::buildView()
     }
     m_view->setBackgroundBrush(Qt::black);
     // The view fills all it paints with its background before the canvas:
-    // its viewport needs no fill of its own, and a blink step shown straight
-    // on it (see ZorvanCanvasProxy) paints nothing behind the thumbnail.
+    // its viewport needs no fill of its own (every repaint of an area of the
+    // view would fill it twice).
     m_view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

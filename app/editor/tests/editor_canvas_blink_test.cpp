@@ -1,8 +1,8 @@
 // The editor canvas's proxy as the stage of the marked thumbnail's blink:
 // the view shows after every step what a full render of the canvas shows,
-// steps once the pictures are made render nothing of the canvas and paint
-// nothing but the thumbnail's area, and any change in the canvas or of the
-// zoom is shown at once.
+// steps once the pictures are made render nothing of the canvas, have no
+// widget paint and change nothing on screen but the thumbnail's area, and
+// any change in the canvas or of the zoom is shown at once.
 
 #include "ZorvanCanvasProxy.h"
 #include "ZorvanClientGUI.h"
@@ -187,6 +187,7 @@ public:
     CanvasBlinkThumb* thumb = nullptr;
     QWidget* popup = nullptr;
     QWidget* windowPopup = nullptr;
+    QWidget* windowWidget = nullptr;
 };
 
 class CanvasBlink : public ::testing::TestWithParam<qreal> {
@@ -266,20 +267,21 @@ TEST_P(CanvasBlink, StepsShowTheFullRenderAndTheSecondPeriodRendersNothing)
     EXPECT_NE(w->shown(), bright);
 }
 
-// Once the pictures are made, a step paints the thumbnail's area of the
-// viewport and nothing else: no other widget, nothing around the area, and
-// the view draws neither its background nor its scene for it.
-TEST_P(CanvasBlink, AStepPaintsOnlyTheThumbnailsAreaOfTheViewport)
+// Once the pictures are made, a step changes nothing on screen outside the
+// thumbnail's area and no widget paints for it: not the view (neither its
+// background nor its scene), not the bar beside it, not the window.
+TEST_P(CanvasBlink, AStepChangesOnlyTheThumbnailsAreaOnScreenAndNoWidgetPaints)
 {
     (void)stepPeriod();
     ASSERT_GT(w->proxy->pictureCount(), 5);
     QWidget* viewport = w->view->viewport();
-    // The thumbnail's area on screen, with the two pixels an antialiased
-    // edge may reach beyond it.
+    // The thumbnail's area in the window, with the two pixels an
+    // antialiased edge may reach beyond it.
     const QRect thumbArea = w->view->viewportTransform()
                                 .mapRect(w->proxy->mapRectToScene(QRectF(w->thumb->geometry())))
                                 .toAlignedRect()
-                                .adjusted(-2, -2, 2, 2);
+                                .adjusted(-2, -2, 2, 2)
+                                .translated(viewport->mapTo(&w->window, QPoint(0, 0)));
     CanvasBlinkPaints recorder;
     for (QWidget* watched : {&w->window, w->bar, static_cast<QWidget*>(w->view), viewport}) {
         watched->installEventFilter(&recorder);
@@ -288,31 +290,40 @@ TEST_P(CanvasBlink, AStepPaintsOnlyTheThumbnailsAreaOfTheViewport)
     for (int ms = 2000; ms < 4000; ms += 100) {
         SCOPED_TRACE(ms);
         const qreal before = w->thumb->blinkOpacity();
+        const QImage shownBefore = w->shown();
         recorder.paints.clear();
         w->view->drawn = 0;
         recorder.recording = true;
         w->stepTo(ms % 2000);
         QCoreApplication::processEvents();
         recorder.recording = false;
+        EXPECT_TRUE(recorder.paints.empty());
         EXPECT_EQ(w->view->drawn, 0);
-        if (qFuzzyCompare(before, w->thumb->blinkOpacity())) {
-            EXPECT_TRUE(recorder.paints.empty());
-        } else {
-            ++steps;
-            ASSERT_EQ(recorder.paints.size(), 1u);
-            EXPECT_EQ(recorder.paints.front().first, viewport);
-            EXPECT_TRUE(thumbArea.contains(recorder.paints.front().second))
-                << "painted " << recorder.paints.front().second.x() << "," << recorder.paints.front().second.y()
-                << " " << recorder.paints.front().second.width() << "x" << recorder.paints.front().second.height();
+        const QImage shownAfter = w->shown();
+        ASSERT_EQ(shownAfter.size(), shownBefore.size());
+        QRect changed;
+        for (int y = 0; y < shownAfter.height(); ++y) {
+            for (int x = 0; x < shownAfter.width(); ++x) {
+                if (shownAfter.pixel(x, y) != shownBefore.pixel(x, y)) {
+                    changed |= QRect(x, y, 1, 1);
+                }
+            }
         }
-        EXPECT_EQ(w->shown(), w->fullRender());
+        if (!qFuzzyCompare(before, w->thumb->blinkOpacity())) {
+            ++steps;
+            EXPECT_FALSE(changed.isEmpty());
+        }
+        EXPECT_TRUE(changed.isEmpty() || thumbArea.contains(changed))
+            << "changed " << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
+        EXPECT_EQ(shownAfter, w->fullRender());
     }
     EXPECT_GT(steps, 5);
 }
 
 // A change inside the pictures' region (a value shown, a pop-up widget or
-// window over the thumbnail, the thumbnail moved, the zoom) is on screen at
-// the next paint and at every step after it.
+// window over the thumbnail, a widget of the window over it, the thumbnail
+// moved, the zoom) is on screen at the next paint and at every step after
+// it.
 TEST_P(CanvasBlink, AChangeInTheRegionIsShownAtOnceAndAtTheStepsAfterIt)
 {
     start(evenThumbGeometry());
@@ -343,6 +354,18 @@ TEST_P(CanvasBlink, AChangeInTheRegionIsShownAtOnceAndAtTheStepsAfterIt)
              w.windowPopup->show();
          }},
         {"window pop-up gone", [](CanvasBlinkWindow& w) { w.windowPopup->hide(); }},
+        {"widget of the window over it", [](CanvasBlinkWindow& w) {
+             // Not in the canvas: a child of the window above the view.
+             w.windowWidget = new QWidget(&w.window);
+             w.windowWidget->setAutoFillBackground(true);
+             QPalette pal = w.windowWidget->palette();
+             pal.setColor(QPalette::Window, QColor(0x20, 0x60, 0xc0));
+             w.windowWidget->setPalette(pal);
+             w.windowWidget->setGeometry(50, CanvasBlinkWindow::kBarHeight + 40, 40, 30);
+             w.windowWidget->show();
+             w.windowWidget->raise();
+         }},
+        {"widget of the window gone", [](CanvasBlinkWindow& w) { w.windowWidget->hide(); }},
         {"moved", [](CanvasBlinkWindow& w) { w.thumb->move(w.thumb->pos() + QPoint(10, 6)); }},
         {"zoom", [](CanvasBlinkWindow& w) { w.setZoom(w.view->transform().m11() == 2.0 ? 1.5 : 2.0); }},
     };
@@ -429,8 +452,8 @@ INSTANTIATE_TEST_SUITE_P(Zoom, CanvasBlink, ::testing::Values(1.0, 1.5, 2.0),
 
 // The editor with its working screens open, offline: the marked thumbnail
 // of the channel view blinks; once the screens have settled a period of
-// steps renders nothing of the canvas and paints nothing of the thumbnail,
-// and every step shows what a full render of the window shows.
+// steps renders nothing of the canvas and paints neither the thumbnail nor
+// the view, and every step shows what a full render of the window shows.
 class EditorCanvasBlink : public FrameTest::EditorFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSettle)
@@ -501,6 +524,9 @@ TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
         }
     } counter(&thumbPaints);
     marked->installEventFilter(&counter);
+    int viewportPaints = 0;
+    PaintCounter viewportCounter(&viewportPaints);
+    window->view()->viewport()->installEventFilter(&viewportCounter);
     const int renders = proxy->canvasRenders();
     const int shows = proxy->pictureShows();
     for (int ms = at; ms < at + 2000; ms += 100) {
@@ -508,8 +534,10 @@ TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
         step(ms);
     }
     marked->removeEventFilter(&counter);
+    window->view()->viewport()->removeEventFilter(&viewportCounter);
     EXPECT_EQ(proxy->canvasRenders(), renders);
     EXPECT_EQ(thumbPaints, 0);
+    EXPECT_EQ(viewportPaints, 0);
     EXPECT_GT(proxy->pictureShows(), shows + 5);
     // A step is on screen as soon as it is taken; repaints the canvas asked
     // for meanwhile follow with the events after it.
