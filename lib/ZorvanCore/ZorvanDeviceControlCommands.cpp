@@ -190,6 +190,8 @@ HResult ZorvanDeviceControlThread::commandChangeDir(const TMS::AbstractMessage& 
     if (hlib_failed(r)) {
         (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - change directory failed!\n");
     }
+    // The folder watch follows the list to its new folder.
+    armHousekeeping();
     return r;
 }
 

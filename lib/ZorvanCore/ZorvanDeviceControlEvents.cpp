@@ -21,6 +21,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -29,6 +31,8 @@ namespace {
 const char* const kZdeEventThreads[6] = {"DSP", "SlotControl", "HUI", "GUIBridge", "Sync", "SCPServer"};
 
 constexpr std::uint32_t kZdeMaxLevels = 5;
+// The thread's own event that arms the housekeeping from another thread.
+constexpr std::uint32_t kZdeHousekeepingEvent = 17;
 
 // A changed parameter matches a watched address when its node path begins
 // with the address's node path.
@@ -248,6 +252,7 @@ void ZorvanDeviceControlThread::checkChangedParameter(std::uint32_t field, const
                           static_cast<unsigned>(indices[1]));
             if (readLastScene(nullptr) == text) {
                 m_editEndStage1.store(true);
+                armHousekeeping();
             }
         }
         break;
@@ -298,6 +303,9 @@ HResult ZorvanDeviceControlThread::onEvent8()
 
 HResult ZorvanDeviceControlThread::onOtherEvent(std::uint32_t eventId)
 {
+    if (eventId == kZdeHousekeepingEvent) {
+        startHousekeeping();
+    }
     if (eventId == 16) {
         ZorvanFileListFacade files;
         if (MMSFUNC::ExclusiveFileList* list = files.getFileList()) {
@@ -400,6 +408,7 @@ HResult ZorvanDeviceControlThread::onSceneAction(MMSFUNC::ISceneList* list, cons
     case 0:
     case 5:
         m_sceneBankFlags[bank].fetch_or(1);
+        armHousekeeping();
         break;
     case 1:
         onRecallStarted();
@@ -443,9 +452,11 @@ HResult ZorvanDeviceControlThread::onSceneAction(MMSFUNC::ISceneList* list, cons
                            static_cast<std::uint8_t>(factor));
         (void)onEvent6();
         m_sceneBankFlags[bank].fetch_or(1);
+        armHousekeeping();
         break;
     case 6:
         m_sceneBankFlags[bank].fetch_or(2);
+        armHousekeeping();
         break;
     default:
         break;
@@ -467,6 +478,7 @@ HResult ZorvanDeviceControlThread::onLibraryAction(MMSFUNC::ILibraryList* list,
     case 0:
     case 5:
         m_libraryBankFlags[bank].fetch_or(1);
+        armHousekeeping();
         break;
     case 2:
         (void)lastFile.setValueText(handle.getName().c_str());
@@ -475,9 +487,11 @@ HResult ZorvanDeviceControlThread::onLibraryAction(MMSFUNC::ILibraryList* list,
     case 4:
         (void)lastFile.setValueText(handle.getName().c_str());
         m_libraryBankFlags[bank].fetch_or(1);
+        armHousekeeping();
         break;
     case 6:
         m_libraryBankFlags[bank].fetch_or(2);
+        armHousekeeping();
         break;
     default:
         break;
@@ -493,8 +507,10 @@ HResult ZorvanDeviceControlThread::onFileAction(MMSFUNC::IFileList* list, const 
     }
     if (action == 0 || action == 4 || action == 5) {
         m_fileListFlags.fetch_or(1);
+        armHousekeeping();
     } else if (action == 6) {
         m_fileListFlags.fetch_or(2);
+        armHousekeeping();
     }
     return 0;
 }
@@ -505,6 +521,7 @@ HResult ZorvanDeviceControlThread::onStorageMountChanged(std::int32_t state)
     case 0:
         (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{1}));
         m_fileListFlags.fetch_or(1);
+        armHousekeeping();
         break;
     case 1: {
         ZorvanFileListFacade files;
@@ -513,11 +530,13 @@ HResult ZorvanDeviceControlThread::onStorageMountChanged(std::int32_t state)
         }
         (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{2}));
         m_fileListFlags.fetch_or(1);
+        armHousekeeping();
         break;
     }
     case 2:
         (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{0}));
         m_fileListFlags.fetch_or(1);
+        armHousekeeping();
         break;
     case 3:
         (void)writeWatched(kWatchUsbStatus, HVariant(std::int32_t{3}));
@@ -533,6 +552,10 @@ HResult ZorvanDeviceControlThread::onStorageMountChanged(std::int32_t state)
 
 void ZorvanDeviceControlThread::housekeeping()
 {
+    // The folders are watched before they are looked at: a change after the
+    // look rings again.
+    m_foldersWatched = watchListFolders();
+    m_foldersChanged.store(false);
     (void)checkSceneLists();
     (void)checkLibraryLists();
     (void)checkProjectFileList();
@@ -580,6 +603,70 @@ void ZorvanDeviceControlThread::housekeeping()
         }
         (void)raiseEvent(4);
     }
+    if (!isHousekeepingDue()) {
+        // Disarmed first, then asked again: a flag set meanwhile by another
+        // thread either is seen here or finds the housekeeping disarmed and
+        // arms it.
+        m_housekeepingArmed.store(false);
+        if (isHousekeepingDue()) {
+            m_housekeepingArmed.store(true);
+        } else {
+            (void)getTimers().getTimer(1).stop();
+        }
+    }
+}
+
+bool ZorvanDeviceControlThread::isHousekeepingDue() const
+{
+    bool due = !m_foldersWatched || m_foldersChanged.load() || m_editEndStage1.load() || m_editEndStage2.load() ||
+               m_fileListFlags.load() != 0;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        due = due || m_sceneBankFlags[b].load() != 0 || m_libraryBankFlags[b].load() != 0;
+    }
+    return due;
+}
+
+void ZorvanDeviceControlThread::armHousekeeping()
+{
+    if (m_housekeepingArmed.load()) {
+        return;
+    }
+    if (onOwnTask()) {
+        startHousekeeping();
+    } else if (hlib_failed(setUserEvent(kZdeHousekeepingEvent))) {
+        (void)log("[E] ZorvanDeviceControlThread::armHousekeeping - cannot wake the housekeeping!\n");
+    }
+}
+
+void ZorvanDeviceControlThread::startHousekeeping()
+{
+    m_housekeepingArmed.store(true);
+    TMS::IObjectTimer& timer = getTimers().getTimer(1);
+    if (!timer.isRunning()) {
+        (void)timer.start();
+    }
+}
+
+bool ZorvanDeviceControlThread::watchListFolders()
+{
+    std::vector<std::string> folders;
+    ZorvanSceneListFacade scenes;
+    ZorvanLibraryListFacade libraries;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        if (ZorvanSceneList* list = scenes.getSceneList(b)) {
+            std::string path;
+            list->getPath(path);
+            folders.push_back(path);
+        }
+        if (ZorvanLibraryList* list = libraries.getLibraryList(b)) {
+            folders.push_back(list->getFolder());
+        }
+    }
+    ZorvanFileListFacade files;
+    if (MMSFUNC::ExclusiveFileList* list = files.getFileList()) {
+        folders.push_back(list->getFolder());
+    }
+    return !hlib_failed(m_folderWatch.watch(folders));
 }
 
 namespace {

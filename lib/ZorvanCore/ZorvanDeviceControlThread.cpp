@@ -663,7 +663,9 @@ HResult ZorvanDeviceControlThread::startUp()
     (void)getTimers().createTimer(0, 10000, 0, this);
     (void)getTimers().createTimer(1, 1000, 0, this);
     (void)getTimers().getTimer(0).start();
-    (void)getTimers().getTimer(1).start();
+    // The housekeeping's first tick looks at everything the start-up left
+    // and points the folder watch at the lists' folders.
+    startHousekeeping();
 
     applyTimeZone();
     (void)ZorvanStorageMountChecker::getInstance().registerCallback(this);
@@ -686,6 +688,11 @@ HResult ZorvanDeviceControlThread::startUp()
     m_listSlotsRestored = true;
     (void)openLibraryLists(product.getDataDirectory(ZorvanProductInfo::kDirLibrary, false).c_str(), this);
     (void)openProjectFileList(product.getStoragePath().c_str(), this);
+    // A change in a list's folder has the housekeeping look at the folders.
+    (void)m_folderWatch.start([this] {
+        m_foldersChanged.store(true);
+        armHousekeeping();
+    });
     installLinkServices();
     (void)ZorvanUserLevel::initialize();
 
@@ -857,6 +864,8 @@ HResult ZorvanDeviceControlThread::onFinalize()
     (void)getTimers().removeTimer(0, true);
     (void)getTimers().removeTimer(1, true);
     (void)getTimers().removeTimer(2, true);
+    m_folderWatch.stop();
+    m_housekeepingArmed.store(false);
     (void)ZorvanNetworkSettings::getInstance().removeObserver(this);
     (void)ZorvanUserLevel::finalize();
     setLinkServices(ZorvanLinkServices{});

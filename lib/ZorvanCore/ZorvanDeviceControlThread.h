@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvanAppThread.h"
+#include "ZorvanFolderWatch.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanNetworkSettings.h"
 #include "ZorvanStorageOperator.h"
@@ -40,7 +41,11 @@ class AbstractMessage;
 // (initialise, backup, project load and save, scene store and recall,
 // synchronisation preparation), follows memory and list changes, writes
 // changed backups every ten seconds, and tells the other threads what changed
-// through numbered user events. At the end it writes the backups and waits,
+// through numbered user events. Its one-second housekeeping (the lists'
+// folders, the list flags, the scene-edit-end report) ticks only while
+// something is due: a list flag or a report stage set, or a change in one of
+// the lists' folders, which a folder watch rings for; while a folder cannot
+// be watched it ticks on. At the end it writes the backups and waits,
 // bounded, until the other threads have let go of the memory.
 //
 // Threads: start-up, timers, commands, events and shutdown run on the
@@ -145,6 +150,9 @@ public:
     [[nodiscard]] std::int32_t getEditorState() const { return m_editorState.load(); }
     [[nodiscard]] std::int32_t getPendingDiagCommand() const { return m_diagCommand; }
     [[nodiscard]] std::uint32_t getStartupRebuilds(std::uint32_t bank) const;
+    // Whether the one-second housekeeping ticks (it stops while nothing is
+    // due).
+    [[nodiscard]] bool isHousekeepingArmed() const { return m_housekeepingArmed.load(); }
     [[nodiscard]] MMS::Field* getField(std::uint32_t index) const;
 
 protected:
@@ -194,6 +202,16 @@ private:
     HResult setRecallStatus(std::int32_t status);
     HResult updateSceneListFilters();
     void housekeeping();
+    // Has the housekeeping tick from now on, unless it does already (any
+    // thread): called after setting what it is to do.
+    void armHousekeeping();
+    // On the own task: starts the housekeeping's timer.
+    void startHousekeeping();
+    // Whether anything waits for the housekeeping.
+    [[nodiscard]] bool isHousekeepingDue() const;
+    // Points the folder watch at the lists' folders as they are now; true
+    // when each one is watched.
+    bool watchListFolders();
     [[nodiscard]] bool isEditor() const;
     [[nodiscard]] bool isEditorSynchronized() const;
     [[nodiscard]] bool onOwnTask() const;
@@ -268,6 +286,12 @@ private:
     // The scene-edit-end report, two stages one second apart.
     std::atomic<bool> m_editEndStage1{false};
     std::atomic<bool> m_editEndStage2{false};
+    // The housekeeping: whether its timer ticks (armed), whether a folder
+    // changed since it last looked, whether every list folder is watched.
+    std::atomic<bool> m_housekeepingArmed{false};
+    std::atomic<bool> m_foldersChanged{false};
+    bool m_foldersWatched = false;
+    ZorvanFolderWatch m_folderWatch;
 
     // The start-up's findings and the backups' write results.
     std::atomic<std::uint32_t> m_startupFindings{0};

@@ -754,6 +754,44 @@ TEST(ZorvanDeviceControl, SceneListRebuildsOnceForTwoFolderChanges)
     EXPECT_EQ(0x80000000u, core.dc().onSceneAction(nullptr, MMSFUNC::ListItemHandle(), 6, 0));
 }
 
+// The one-second housekeeping ticks only while something is due: it stops
+// once its first look after the start-up is over; a list flag set from
+// another thread, or a file another program makes in the project folder,
+// has it tick again until that is handled, then it stops again.
+TEST(ZorvanDeviceControl, TheHousekeepingSleepsUntilAListFlagOrAFolderChangeIsDue)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    const auto asleep = [&core] {
+        return dctest::waitUntil([&core] { return !core.dc().isHousekeepingArmed(); },
+                                 std::chrono::milliseconds(10000));
+    };
+    ASSERT_TRUE(asleep());
+
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(nullptr, bankA);
+    const std::uint32_t sceneEvents = core.system.sync.events(2);
+    EXPECT_EQ(0u, core.dc().onSceneAction(bankA, MMSFUNC::ListItemHandle(), 0, 0));
+    EXPECT_TRUE(dctest::waitUntil([&] { return core.system.sync.events(2) > sceneEvents; }));
+    EXPECT_TRUE(asleep());
+
+    ZORVAN::ZorvanFileListFacade files;
+    MMSFUNC::ExclusiveFileList* list = files.getFileList();
+    ASSERT_NE(nullptr, list);
+    const std::uint32_t fileEvents = core.system.sync.events(4);
+    {
+        std::ofstream made(list->getFolder() + "/Notes.txt");
+        made << "made by another program";
+    }
+    EXPECT_TRUE(dctest::waitUntil([&] { return list->getHandleByName("Notes.txt").isValid(); }));
+    EXPECT_TRUE(dctest::waitUntil([&] { return core.system.sync.events(4) > fileEvents; }));
+    EXPECT_TRUE(asleep());
+}
+
 TEST(ZorvanDeviceControl, SceneRoutingInTheEditor)
 {
     TMS::TMSInitializer os;
