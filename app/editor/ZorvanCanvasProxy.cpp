@@ -43,7 +43,7 @@ bool isWholePixel(qreal v) { return std::abs(v - std::round(v)) < 1e-6; }
 bool isCanvasAreaUncovered(const QWidget& widget, const QRect& area)
 {
     for (const QObject* child : widget.children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
+        const auto* w = child->isWidgetType() ? static_cast<const QWidget*>(child) : nullptr;
         if (w != nullptr && !w->isWindow() && w->isVisible() && w->geometry().intersects(area)) {
             return false;
         }
@@ -60,7 +60,8 @@ bool isCanvasAreaUncovered(const QWidget& widget, const QRect& area)
         }
         const QObjectList& siblings = parent->children();
         for (int i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i) {
-            const auto* w = qobject_cast<const QWidget*>(siblings.at(i));
+            const QObject* sibling = siblings.at(i);
+            const auto* w = sibling->isWidgetType() ? static_cast<const QWidget*>(sibling) : nullptr;
             if (w != nullptr && !w->isWindow() && w->isVisible() && w->geometry().intersects(r)) {
                 return false;
             }
