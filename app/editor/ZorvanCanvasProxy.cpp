@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -182,12 +183,12 @@ bool ZorvanCanvasProxy::showStepOnScreen()
             return false;
         }
     }
-    // The window's own backing store, flushed to the window: not for a
-    // viewport in a native child window.
+    // The window's own backing store, flushed to the window while it is
+    // exposed: not for a viewport in a native child window.
     QWidget* window = m_viewport->window();
     QBackingStore* store = window->backingStore();
     if (store == nullptr || store->paintDevice() == nullptr || window->windowHandle() == nullptr ||
-        m_viewport->nativeParentWidget() != window) {
+        !window->windowHandle()->isExposed() || m_viewport->nativeParentWidget() != window) {
         return false;
     }
     const QRect area = thumbArea();
