@@ -10,6 +10,8 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace ZORVAN {
 
@@ -67,6 +69,32 @@ bool isCanvasAreaUncovered(const QWidget& widget, const QRect& area)
                 return false;
             }
         }
+    }
+    return true;
+}
+
+// Copies an opaque picture's pixels into a backing store's image as they
+// are, where both hold one 32-bit word per pixel at the same scale (an
+// opaque premultiplied pixel is the same word as an RGB32 one); false where
+// a painter is to draw it.
+bool copyCanvasBlinkPixels(QPaintDevice& device, const QRect& target, const QImage& picture, const QRect& source)
+{
+    if (device.devType() != QInternal::Image || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        picture.devicePixelRatio() != 1.0) {
+        return false;
+    }
+    auto& image = static_cast<QImage&>(device);
+    const QImage::Format format = image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+         format != QImage::Format_ARGB32) ||
+        image.devicePixelRatio() != 1.0 || !image.rect().contains(target) || !picture.rect().contains(source) ||
+        target.size() != source.size()) {
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(source.width()) * 4u;
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(image.scanLine(target.y() + y) + static_cast<std::ptrdiff_t>(target.x()) * 4,
+                    picture.constScanLine(source.y() + y) + static_cast<std::ptrdiff_t>(source.x()) * 4, bytes);
     }
     return true;
 }
@@ -203,10 +231,11 @@ bool ZorvanCanvasProxy::showStepOnScreen()
     if (picture == m_pictures.cend()) {
         return false;
     }
+    const QRect source = area.translated(-m_deviceRect.topLeft());
     store->beginPaint(target);
-    {
+    if (!copyCanvasBlinkPixels(*store->paintDevice(), target, *picture, source)) {
         QPainter painter(store->paintDevice());
-        painter.drawImage(target, *picture, area.translated(-m_deviceRect.topLeft()));
+        painter.drawImage(target, *picture, source);
     }
     store->endPaint();
     store->flush(target, window->windowHandle());
