@@ -167,6 +167,7 @@ std::uint64_t newLayoutStamp()
 void Root::renewLayoutStamp()
 {
     m_layoutStamp = newLayoutStamp();
+    m_keptLinkMarks.marking.valid = false;
 }
 
 Root::Root(SharedMemWrapper* nodeMemory, SharedMemWrapper* dataMemory, SharedMemWrapper* taskMemory)

@@ -58,6 +58,27 @@ struct ElementPosition {
     std::uint32_t extraCount;
 };
 
+// What a located write last marked for its element (kept with its handle):
+// the task list's change and hand-out counts then and the origin it marked
+// for. While both counts stay the same, every flag it set is still set.
+struct KeptMarking {
+    std::int64_t changes = 0;
+    std::int64_t handOuts = 0;
+    std::uint32_t originKey = 0;
+    bool includeOrigin = false;
+    bool valid = false;
+};
+
+// The same for the positions last marked in one change class by the link
+// pass of a write (the flags around a partner's element).
+struct KeptPositions {
+    static constexpr std::uint32_t kPositions = 1 + 2 * (MAX_LEVELS + 1);
+    std::uint64_t positions[kPositions] = {};
+    std::uint32_t count = 0;
+    std::uint32_t changeClass = 0;
+    KeptMarking marking;
+};
+
 // The matching of an image's tag layout against a root, kept by the root
 // between imports (defined with the import).
 struct ImportLayout;
@@ -286,6 +307,18 @@ public:
     [[nodiscard]] HResult storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
                                        std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
                                        bool notifyOrder, std::int64_t* previous);
+    // storeWholeAt for the element `from` names with the element index of
+    // its collection level `level` replaced by index, as a position copied
+    // from `from` from level `first` down (the flags of the levels above
+    // given as extras) and moved there would store it: flags, order notice
+    // and last-writer bytes of the moved element. MMS_E_NOTFOUND when level
+    // is no collection level of from, MMS_E_ARGUMENT for an index beyond
+    // its array.
+    [[nodiscard]] HResult storeWholeMovedAt(const ElementPosition& from, std::uint32_t first, std::uint32_t level,
+                                            std::uint32_t index, const std::uint64_t* extras,
+                                            std::uint32_t extraCount, std::int64_t value, std::uint8_t writer,
+                                            std::uint32_t adjustFlags, ISetChecker* checker,
+                                            IDirtyFlagHolder* holder, bool notifyOrder);
     // Whether storeAt takes an Int32 or UInt32 value object for p through
     // storeWholeAt.
     [[nodiscard]] static bool isWholeElement(const ParameterNode* p);
@@ -307,12 +340,28 @@ public:
                             const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
                             bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                             ISetChecker* checker);
+    // The same with the levels of the position's path that hold a link
+    // plug-in given (bit l: collection level l), as linkLevels answered for
+    // the position with the definition and links unchanged since.
+    // kept (may be null) is what the writes through one handle marked for
+    // the element: a write that finds the task list as then marks nothing
+    // again.
+    HResult setValueLocated(const ElementPosition& pos, std::uint32_t linkLevels, KeptMarking* kept,
+                            const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
+                            std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
+                            std::uint32_t originKey, ISetChecker* checker);
+    // The collection levels of the position's path that hold a link plug-in
+    // (bit l: level l). Links are registered only while the root is not
+    // running, so the answer holds as long as the layout stamp.
+    [[nodiscard]] std::uint32_t linkLevels(const ElementPosition& pos) const;
     HResult getValueLocated(const ElementPosition& pos, HVariant* out, std::uint8_t* outWriter, bool clear,
                             std::uint32_t key);
     // Changes whenever the definition or the storage is set up anew (define,
     // attach, adopt, finish, start, release): places located before are then
     // stale. Unique across roots and fields.
     [[nodiscard]] std::uint64_t layoutStamp() const { return m_layoutStamp; }
+    // Where the stamp is kept, for readers that look at it on every write.
+    [[nodiscard]] const std::uint64_t* layoutStampPlace() const { return &m_layoutStamp; }
 
 private:
     // Node ids of a name path resolved for a ...ByPath form.
@@ -346,7 +395,8 @@ private:
     // The link pass of a whole-number element (value and previous as a read
     // gives them): plug-ins that take whole numbers get them, the others
     // value objects made once.
-    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue, std::int64_t previous,
+    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, std::uint32_t linkLevels,
+                                           std::int64_t newValue, std::int64_t previous,
                                            const std::uint32_t* ids, const std::uint32_t* indices,
                                            std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
                                            bool includeOrigin, std::uint32_t originKey, std::uint32_t adjustFlags,
@@ -354,6 +404,19 @@ private:
     [[nodiscard]] bool pathHasLink(const ElementPosition& pos) const;
     // Flags, order notice and last-writer bytes of a changed element.
     void noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);
+    // noteChange for the element of pos moved by `element` elements of its
+    // collection level `moved` (the levels from it down move with it), with
+    // the levels from `first` down as its collections and extras as the
+    // flags above them.
+    void noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std::uint32_t moved, std::int64_t element,
+                         const std::uint64_t* extras, std::uint32_t extraCount, std::uint8_t writer,
+                         IDirtyFlagHolder* holder, bool notifyOrder);
+    // Adjusts, checks and stores a whole number at a parameter element's
+    // data place (previous as a read gives it); MMS_R_CHANGED when its bytes
+    // changed. Flags are left to the caller.
+    [[nodiscard]] HResult storeWholeBytes(const ParameterNode* p, std::uint64_t dataPosition, std::uint32_t bit,
+                                          std::uint64_t flagPosition, std::int64_t value, std::uint8_t writer,
+                                          std::uint32_t adjustFlags, ISetChecker* checker, std::int64_t* previous);
     void clearAncestors(std::uint8_t* bitmap, const ElementPosition& pos, std::uint32_t levels) const;
     [[nodiscard]] HResult findNextIn(const std::uint8_t* bitmap, std::uint32_t* outIds, std::uint32_t* outIndices,
                                      std::uint32_t* outCount, std::uint32_t maxCount, const std::uint32_t* startIds,
@@ -393,6 +456,9 @@ private:
     std::uint32_t m_flagBits = 0;
     std::uint32_t m_importBits = 0;
     ImportLayout* m_importLayout = nullptr;  // owned; dropped with the storage
+    // What the link passes of writes last marked in the link class; dropped
+    // with every new layout (the task list may be new).
+    KeptPositions m_keptLinkMarks;
 
     // Located access.
     void renewLayoutStamp();

@@ -281,3 +281,22 @@ private:
 };
 
 }  // namespace MMS
+
+// The list's change count and hand-out count (the two words after its
+// head), for a writer that keeps what it marked: while both stay the same,
+// no task was added, removed or advanced and no bitmap went to a reader, so
+// every flag set since is still set. False while the list has no memory.
+namespace MMS {
+
+inline bool taskListCounts(const TaskItemList& list, std::int64_t* changes, std::int64_t* handOuts)
+{
+    const auto* head = static_cast<const std::int64_t*>(list.head());
+    if (head == nullptr) {
+        return false;
+    }
+    *changes = __atomic_load_n(&head[1], __ATOMIC_RELAXED);
+    *handOuts = __atomic_load_n(&head[2], __ATOMIC_RELAXED);
+    return true;
+}
+
+}  // namespace MMS

@@ -495,19 +495,31 @@ HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, 
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;
     }
-    ElementPosition pos;
-    HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    if (!Root::isWholeElement(pos.parameter)) {
+    if (context == nullptr || context->changed == nullptr || !Root::isWholeElement(context->changed->parameter)) {
+        ElementPosition pos;
+        const HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
+        if (hlib_failed(r)) {
+            return r;
+        }
         return mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
+    }
+    // The changed element moved and stored in one step, as a copy of its
+    // position from the linked level down moved to index would store it.
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t l = context->changedLevel;
+    if (l >= from.collectionCount || from.collectionCount > MAX_LEVELS + 1) {
+        return MMS_E_ARGUMENT;
+    }
+    if (level >= MAX_LEVELS || level + 1 >= from.collectionCount - l) {
+        return MMS_E_NOTFOUND;
     }
     // As storeAt takes the value object: its word, sign- or zero-extended.
     const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
                                     : std::int64_t(static_cast<std::uint32_t>(value));
-    r = m_root->storeWholeAt(pos, x, context->writerId, context->adjustFlags, context->setChecker,
-                             context->flagHolder, context->orderNotifier != nullptr, nullptr);
+    const HResult r = m_root->storeWholeMovedAt(from, l, l + level + 1, index, context->ancestorFlags,
+                                                context->ancestorCount, x, context->writerId, context->adjustFlags,
+                                                context->setChecker, context->flagHolder,
+                                                context->orderNotifier != nullptr);
     if (hlib_succeeded(r)) {
         context->result |= r;
     }
@@ -529,6 +541,55 @@ HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, b
         return MMS_OK;
     }
     return changedValueEquals(equal, mmsWholeValueObject(value, isSigned), level, index, context);
+}
+
+HResult CollectionWrapper::repeatChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
+                                                std::uint32_t otherIndex, std::uint8_t otherWriter,
+                                                std::uint32_t ownIndex, MMS_PLUGIN_STRUCT* context,
+                                                std::uint32_t* writes)
+{
+    if (writes == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    *writes = 0;
+    if (context == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::uint8_t writer = context->writerId;
+    context->writerId = otherWriter;
+    const HResult other = setChangedWholeAt(value, isSigned, level, otherIndex, context);
+    context->writerId = writer;
+    if (!hlib_failed(other)) {
+        ++*writes;
+    }
+    // The changed element's own place: its word compared where it is a
+    // plain integer at an index of the path.
+    const ElementPosition* from = context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    if (from != nullptr && m_root != nullptr && m_collection != nullptr && from->parameter != nullptr &&
+        n < from->collectionCount &&
+        n <= MAX_LEVELS && level < MAX_LEVELS) {
+        std::uint64_t offset = 0;
+        HResult failure = MMS_OK;
+        std::uint32_t word = 0;
+        if (mmsOffsetAtLevel(*from, n, ownIndex, &offset, &failure) &&
+            mmsPlainWord(from->parameter, m_root->dataImage() + offset, &word) &&
+            word == static_cast<std::uint32_t>(value)) {
+            ++*writes;
+            return hlib_failed(other) ? other : MMS_OK;
+        }
+    }
+    bool holds = false;
+    if (hlib_succeeded(changedWholeEquals(&holds, value, isSigned, level, ownIndex, context)) && holds) {
+        ++*writes;
+        return hlib_failed(other) ? other : MMS_OK;
+    }
+    const HResult own = setChangedWholeAt(value, isSigned, level, ownIndex, context);
+    if (!hlib_failed(own)) {
+        ++*writes;
+        return hlib_failed(other) ? other : MMS_OK;
+    }
+    return own;
 }
 
 HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
@@ -604,9 +665,60 @@ HResult CollectionWrapper::writeLocated(const HVariant& value, const ElementPosi
     return mmsStoreForContext(m_root, at, value, context);
 }
 
-std::uint64_t CollectionWrapper::layoutStamp() const
+CollectionWrapper::CollectionWrapper(Root* root, CollectionNode* collection)
+    : m_root(root), m_collection(collection), m_layoutStamp(root != nullptr ? root->layoutStampPlace() : nullptr)
 {
-    return m_root != nullptr ? m_root->layoutStamp() : 0;
+}
+
+HResult CollectionWrapper::indexedWordOf(IndexedWord* out, const ElementPosition& pos, std::uint32_t level) const
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr || pos.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(pos, level + 1, 0, &offset, &failure)) {
+        return failure;
+    }
+    const CollectionNode* c = pos.collections[level + 1];
+    out->parameter = pos.parameter;
+    out->first = offset;
+    out->stride = c->elementSize;
+    out->count = c->arraySize;
+    out->bit = pos.bit;
+    return MMS_OK;
+}
+
+HResult CollectionWrapper::readIndexedInt(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (value == nullptr || place.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    if (index >= place.count) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::uint64_t offset = place.first + std::uint64_t(index) * place.stride;
+    std::uint32_t word = 0;
+    if (mmsPlainWord(place.parameter, m_root->dataImage() + offset, &word)) {
+        *value = static_cast<std::int32_t>(word);
+        return MMS_OK;
+    }
+    ElementPosition at;
+    at.parameter = place.parameter;
+    at.bit = place.bit;
+    at.dataPosition = offset;
+    HVariant v;
+    const HResult r = m_root->readAt(at, &v);
+    if (hlib_succeeded(r)) {
+        *value = v.toInt();
+    }
+    return r;
 }
 
 HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t elementIndex, const std::uint32_t* ids,

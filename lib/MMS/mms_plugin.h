@@ -13,6 +13,7 @@ class IDirtyFlagHolder;
 class SetOrderNotifyWrapper;
 class CollectionWrapper;
 struct CollectionNode;
+struct ParameterNode;
 struct ElementPosition;
 
 // One link of a plug-in's table (in the plug-in's memory).
@@ -119,10 +120,23 @@ private:
     CollectionWrapper* m_wrapper = nullptr;
 };
 
+// A plain integer parameter element at every element index of one
+// collection level of its path (the other levels as located): where index 0
+// lies in the root's data, how far apart the indices lie and how many there
+// are. Made by CollectionWrapper::indexedWordOf; good while the wrapper's
+// layoutStamp() is unchanged.
+struct IndexedWord {
+    ParameterNode* parameter = nullptr;  // null: nothing located
+    std::uint64_t first = 0;
+    std::uint64_t stride = 0;
+    std::uint32_t count = 0;
+    std::uint32_t bit = 0;
+};
+
 // The narrow view of one linked collection that a plug-in works through.
 class CollectionWrapper {
 public:
-    CollectionWrapper(Root* root, CollectionNode* collection) : m_root(root), m_collection(collection) {}
+    CollectionWrapper(Root* root, CollectionNode* collection);
     virtual ~CollectionWrapper() = default;
     CollectionWrapper(const CollectionWrapper&) = delete;
     CollectionWrapper& operator=(const CollectionWrapper&) = delete;
@@ -171,6 +185,12 @@ public:
     // value object is made).
     HResult readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
                            std::uint32_t index);
+    // The element of a place found by locate with the index of one
+    // collection level free (level as there), for readIndexedInt: MMS_OK,
+    // or the answer readLocatedInt would give for index 0.
+    HResult indexedWordOf(IndexedWord* out, const ElementPosition& pos, std::uint32_t level) const;
+    // readLocatedInt of that place and level at index, answered alike.
+    HResult readIndexedInt(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const;
     // Whether the element getChangedValueAt names equals value (as
     // HVariant's == compares them); for the plain integer types the bytes
     // are compared without a value object. Answers as getChangedValueAt.
@@ -183,10 +203,21 @@ public:
                               MMS_PLUGIN_STRUCT* context);
     HResult changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
                                std::uint32_t index, MMS_PLUGIN_STRUCT* context);
+    // A whole-number change repeated at another element of one level of
+    // its path and made sure of at its own, in one call: setChangedWholeAt
+    // at otherIndex with the context's writer replaced by otherWriter for
+    // that store, then, unless changedWholeEquals finds ownIndex holding the
+    // value already, setChangedWholeAt at ownIndex. *writes is the number of
+    // the two steps that succeeded (a held value counts as one). The answer
+    // is the last failure of the two steps, else MMS_OK.
+    HResult repeatChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t otherIndex,
+                                 std::uint8_t otherWriter, std::uint32_t ownIndex, MMS_PLUGIN_STRUCT* context,
+                                 std::uint32_t* writes);
     HResult writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index,
                          MMS_PLUGIN_STRUCT* context);
     // Changes whenever the root's definition or storage is set up anew.
-    [[nodiscard]] std::uint64_t layoutStamp() const;
+    // Inline: a link asks it on every change it keeps places for.
+    [[nodiscard]] std::uint64_t layoutStamp() const { return m_layoutStamp != nullptr ? *m_layoutStamp : 0; }
     HResult resolvePath(std::uint32_t* handle, std::uint32_t* depth, std::uint32_t maxDepth, const char* path,
                         std::uint32_t length);
     HResult buildPathText(char* buffer, std::uint32_t size, const std::uint32_t* handle, std::uint32_t depth,
@@ -209,6 +240,7 @@ public:
 private:
     Root* m_root;
     CollectionNode* m_collection;
+    const std::uint64_t* m_layoutStamp;  // the root's, read in place
 };
 
 }  // namespace MMS

@@ -2,6 +2,7 @@
 
 #include "mms_path.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -353,6 +354,74 @@ HResult mmsLocateParameter(const Root& root, ElementPosition* pos, const std::ui
 class MmsLinkReason : public ILinkReason {
 };
 
+// Whether kept was made for this origin with the task list's counts as now
+// (every flag it stands for is then still set); the counts are handed out.
+bool mmsStillMarked(const KeptMarking& kept, const TaskItemList& tasks, bool includeOrigin, std::uint32_t originKey,
+                    std::int64_t* changes, std::int64_t* handOuts)
+{
+    if (!taskListCounts(tasks, changes, handOuts)) {
+        return false;
+    }
+    return kept.valid && kept.changes == *changes && kept.handOuts == *handOuts && kept.originKey == originKey &&
+           kept.includeOrigin == includeOrigin;
+}
+
+// The flag holder of a link pass: marks as DirtyFlagHolder does, but a
+// marking of the positions it last marked in its change class is skipped
+// while the task list's counts stay the same (every flag of them is still
+// set; a partner written again and again marks nothing again).
+class MmsKeptLinkHolder final : public IDirtyFlagHolder {
+public:
+    MmsKeptLinkHolder(TaskItemList* list, std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
+                      KeptPositions* kept)
+        : m_inner(list, changeClass, includeOrigin, originKey),
+          m_list(list),
+          m_kept(kept),
+          m_changeClass(changeClass),
+          m_includeOrigin(includeOrigin),
+          m_originKey(originKey)
+    {
+    }
+    HResult setDirtyFlag(std::uint64_t position) override { return m_inner.setDirtyFlag(position); }
+    HResult setDirtyFlags(const std::uint64_t* positions, std::uint32_t count) override
+    {
+        if (count == 0 || count > KeptPositions::kPositions) {
+            return m_inner.setDirtyFlags(positions, count);
+        }
+        std::int64_t changes = 0;
+        std::int64_t handOuts = 0;
+        if (mmsStillMarked(m_kept->marking, *m_list, m_includeOrigin, m_originKey, &changes, &handOuts) &&
+            m_kept->changeClass == m_changeClass && m_kept->count == count &&
+            std::equal(positions, positions + count, m_kept->positions)) {
+            return MMS_OK;
+        }
+        const HResult r = m_inner.setDirtyFlags(positions, count);
+        m_kept->marking.valid = taskListCounts(*m_list, &changes, &handOuts);
+        m_kept->marking.changes = changes;
+        m_kept->marking.handOuts = handOuts;
+        m_kept->marking.originKey = m_originKey;
+        m_kept->marking.includeOrigin = m_includeOrigin;
+        m_kept->changeClass = m_changeClass;
+        m_kept->count = count;
+        std::copy(positions, positions + count, m_kept->positions);
+        return r;
+    }
+    HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count) override
+    {
+        return m_inner.setDirtyFlagRange(first, count);
+    }
+    HResult setImportFlag(std::uint64_t position) override { return m_inner.setImportFlag(position); }
+    HResult setImportSearcherFlag(std::uint64_t position) override { return m_inner.setImportSearcherFlag(position); }
+
+private:
+    DirtyFlagHolder m_inner;
+    TaskItemList* m_list;
+    KeptPositions* m_kept;
+    std::uint32_t m_changeClass;
+    bool m_includeOrigin;
+    std::uint32_t m_originKey;
+};
+
 // What the plug-in of level l of a changed element's path is handed: the
 // start of its collection in the data, flag, import-flag and ordinal areas,
 // the flags of the levels above it, and the change itself.
@@ -500,49 +569,148 @@ void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFla
     }
 }
 
-HResult Root::storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
-                           std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
-                           bool notifyOrder, std::int64_t* previous)
+void Root::noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std::uint32_t moved,
+                           std::int64_t element, const std::uint64_t* extras, std::uint32_t extraCount,
+                           std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder)
 {
-    const ParameterNode* p = pos.parameter;
+    // Called with moved a collection level of pos at or below first.
+    const auto flagsMoved = static_cast<std::uint64_t>(element * std::int64_t(pos.collections[moved]->flagsPerElement));
+    const std::uint64_t flagPosition = pos.flagPosition + flagsMoved;
+    const std::uint32_t count = pos.collectionCount <= MAX_LEVELS + 1 ? pos.collectionCount : MAX_LEVELS + 1;
+    // The levels from first to moved keep their flags, those below move.
+    std::uint64_t positions[1 + 2 * (MAX_LEVELS + 1)];
+    std::uint32_t n = 0;
+    positions[n++] = flagPosition;
+    for (std::uint32_t i = first; i < moved; ++i) {
+        positions[n++] = pos.collectionFlags[i];
+    }
+    for (std::uint32_t i = moved; i < count; ++i) {
+        positions[n++] = pos.collectionFlags[i] + flagsMoved;
+    }
+    for (std::uint32_t i = 1; i < n; ++i) {
+        m_writers[positions[i]] = writer;
+    }
+    m_writers[flagPosition] = writer;
+    if (holder != nullptr) {
+        for (std::uint32_t i = 0; i < extraCount && i <= MAX_LEVELS; ++i) {
+            positions[n++] = extras[i];
+        }
+        (void)holder->setDirtyFlags(positions, n);
+    }
+    if (notifyOrder) {
+        const auto ordinalsMoved =
+            static_cast<std::uint64_t>(element * std::int64_t(pos.collections[moved]->ordinalsPerElement));
+        (void)m_orderNotifier.notify(static_cast<std::uint32_t>(pos.ordinal + ordinalsMoved));
+    }
+}
+
+HResult Root::storeWholeBytes(const ParameterNode* p, std::uint64_t dataPosition, std::uint32_t bit,
+                              std::uint64_t flagPosition, std::int64_t value, std::uint8_t writer,
+                              std::uint32_t adjustFlags, ISetChecker* checker, std::int64_t* previous)
+{
     std::int64_t x = value;
     const HResult adjusted = mmsAdjustWhole(p, &x, adjustFlags);
     if (hlib_failed(adjusted)) {
         return adjusted;
     }
-    std::uint8_t* bytes = m_data + pos.dataPosition;
+    std::uint8_t* bytes = m_data + dataPosition;
     if (previous != nullptr) {
-        *previous = mmsWholeAt(p, bytes, pos.bit);
+        *previous = mmsWholeAt(p, bytes, bit);
     }
-    if (checker != nullptr && checker->check(m_writers[pos.flagPosition], writer)) {
+    if (checker != nullptr && checker->check(m_writers[flagPosition], writer)) {
         return adjusted;
     }
     // Stored as the value object of the adjusted value would be: its low
-    // bits, in the type's width; a bit is set by any non-zero value.
+    // bits, in the type's width; a bit is set by any non-zero value. Whole
+    // words are compared and stored at once, so that a read of the element
+    // right after finds the word in one store.
     const auto raw = static_cast<std::uint32_t>(x);
     bool changed = false;
     if (p->type == TYPE_BIT) {
-        const auto mask = static_cast<std::uint8_t>(1u << (pos.bit & 7));
+        const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
         const std::uint8_t before = *bytes;
-        *bytes = raw != 0 ? static_cast<std::uint8_t>(before | mask) : static_cast<std::uint8_t>(before & ~mask);
-        changed = before != *bytes;
+        const auto after =
+            raw != 0 ? static_cast<std::uint8_t>(before | mask) : static_cast<std::uint8_t>(before & ~mask);
+        changed = before != after;
+        if (changed) {
+            *bytes = after;
+        }
     } else {
         std::uint8_t fresh[4];
         mmsWholeBytes(p, raw, fresh);
-        for (std::uint32_t b = 0; b < p->elementSize; ++b) {
-            changed = changed || bytes[b] != fresh[b];
-        }
-        if (changed) {
-            for (std::uint32_t b = 0; b < p->elementSize; ++b) {
-                bytes[b] = fresh[b];
+        switch (p->elementSize) {
+        case 4: {
+            std::uint32_t now;
+            std::uint32_t next;
+            std::memcpy(&now, bytes, 4);
+            std::memcpy(&next, fresh, 4);
+            changed = now != next;
+            if (changed) {
+                std::memcpy(bytes, &next, 4);
             }
+            break;
+        }
+        case 2: {
+            std::uint16_t now;
+            std::uint16_t next;
+            std::memcpy(&now, bytes, 2);
+            std::memcpy(&next, fresh, 2);
+            changed = now != next;
+            if (changed) {
+                std::memcpy(bytes, &next, 2);
+            }
+            break;
+        }
+        default:
+            for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+                changed = changed || bytes[b] != fresh[b];
+            }
+            if (changed) {
+                for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+                    bytes[b] = fresh[b];
+                }
+            }
+            break;
         }
     }
-    if (!changed) {
-        return adjusted;
+    return changed ? adjusted | MMS_R_CHANGED : adjusted;
+}
+
+HResult Root::storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
+                           std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
+                           bool notifyOrder, std::int64_t* previous)
+{
+    const HResult r = storeWholeBytes(pos.parameter, pos.dataPosition, pos.bit, pos.flagPosition, value, writer,
+                                      adjustFlags, checker, previous);
+    if ((r & MMS_R_CHANGED) != 0 && hlib_succeeded(r)) {
+        noteChange(pos, writer, holder, notifyOrder);
     }
-    noteChange(pos, writer, holder, notifyOrder);
-    return adjusted | MMS_R_CHANGED;
+    return r;
+}
+
+HResult Root::storeWholeMovedAt(const ElementPosition& from, std::uint32_t first, std::uint32_t level,
+                                std::uint32_t index, const std::uint64_t* extras, std::uint32_t extraCount,
+                                std::int64_t value, std::uint8_t writer, std::uint32_t adjustFlags,
+                                ISetChecker* checker, IDirtyFlagHolder* holder, bool notifyOrder)
+{
+    const ParameterNode* p = from.parameter;
+    if (p == nullptr || level >= from.collectionCount || level > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = from.collections[level];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::int64_t element = std::int64_t(index) - std::int64_t(from.collectionIndex[level]);
+    const std::uint64_t dataPosition = from.dataPosition + static_cast<std::uint64_t>(element * c->elementSize);
+    const std::uint64_t flagPosition =
+        from.flagPosition + static_cast<std::uint64_t>(element * std::int64_t(c->flagsPerElement));
+    const HResult r =
+        storeWholeBytes(p, dataPosition, from.bit, flagPosition, value, writer, adjustFlags, checker, nullptr);
+    if ((r & MMS_R_CHANGED) != 0 && hlib_succeeded(r)) {
+        noteChangeMoved(from, first, level, element, extras, extraCount, writer, holder, notifyOrder);
+    }
+    return r;
 }
 
 HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, const HVariant& previous,
@@ -598,21 +766,26 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }
 
-HResult Root::runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue, std::int64_t previous,
-                               const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
-                               std::uint8_t writer, std::uint32_t changeClass, bool includeOrigin,
-                               std::uint32_t originKey, std::uint32_t adjustFlags, ISetChecker* checker)
+HResult Root::runLinkPassWhole(const ElementPosition& pos, std::uint32_t linkLevels, std::int64_t newValue,
+                               std::int64_t previous, const std::uint32_t* ids, const std::uint32_t* indices,
+                               std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
+                               bool includeOrigin, std::uint32_t originKey, std::uint32_t adjustFlags,
+                               ISetChecker* checker)
 {
     const ParameterNode* p = pos.parameter;
     const bool isSigned = mmsValueSigned(p->type);
     // Made once, for the first plug-in that takes value objects.
     std::optional<HVariant> newObject;
     std::optional<HVariant> previousObject;
-    DirtyFlagHolder holder(&m_tasks, changeClass, includeOrigin, originKey);
+    MmsKeptLinkHolder holder(&m_tasks, changeClass, includeOrigin, originKey, &m_keptLinkMarks);
     MmsLinkReason reason;
-    for (std::uint32_t l = 0; l < pos.collectionCount; ++l) {
-        const CollectionNode* c = pos.collections[l];
-        ILinkPlugin* plugin = m_links[c->linkSlot];
+    // Only the levels that hold a plug-in, from the root down.
+    for (std::uint32_t levels = linkLevels; levels != 0; levels &= levels - 1) {
+        const auto l = static_cast<std::uint32_t>(__builtin_ctz(levels));
+        if (l >= pos.collectionCount) {
+            break;
+        }
+        ILinkPlugin* plugin = m_links[pos.collections[l]->linkSlot];
         if (plugin == nullptr) {
             continue;
         }
@@ -686,10 +859,36 @@ HResult Root::locateParameter(ElementPosition* pos, const std::uint32_t* ids, co
     return mmsLocateParameter(*this, pos, ids, indices, count);
 }
 
+std::uint32_t Root::linkLevels(const ElementPosition& pos) const
+{
+    if (m_linkCount == 0 || m_links == nullptr) {
+        return 0;
+    }
+    std::uint32_t levels = 0;
+    for (std::uint32_t l = 0; l < pos.collectionCount && l < 32; ++l) {
+        if (m_links[pos.collections[l]->linkSlot] != nullptr) {
+            levels |= 1u << l;
+        }
+    }
+    return levels;
+}
+
 HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value, const std::uint32_t* ids,
                               const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
                               bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                               ISetChecker* checker)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    return setValueLocated(pos, linkLevels(pos), nullptr, value, ids, indices, count, writer, includeOrigin,
+                           adjustFlags, originKey, checker);
+}
+
+HResult Root::setValueLocated(const ElementPosition& pos, std::uint32_t linkLevels, KeptMarking* kept,
+                              const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
+                              std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
+                              std::uint32_t originKey, ISetChecker* checker)
 {
     if (m_state != ROOT_RUNNING) {
         return MMS_E_STATE;
@@ -704,13 +903,32 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
         const std::int64_t x = vt == HVariant::Int32 ? std::int64_t(value.toInt())
                                                      : std::int64_t(static_cast<std::uint32_t>(value.toInt()));
         std::int64_t before = 0;
-        const HResult r = storeWholeAt(pos, x, writer, adjustFlags, checker, &holder, true, &before);
-        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
+        HResult r = MMS_OK;
+        if (kept == nullptr) {
+            r = storeWholeAt(pos, x, writer, adjustFlags, checker, &holder, true, &before);
+        } else {
+            r = storeWholeBytes(p, pos.dataPosition, pos.bit, pos.flagPosition, x, writer, adjustFlags, checker,
+                                &before);
+            if (hlib_succeeded(r) && (r & MMS_R_CHANGED) != 0) {
+                // Marked again only where a task may have lost a flag since
+                // the handle's last marking.
+                std::int64_t changes = 0;
+                std::int64_t handOuts = 0;
+                const bool still = mmsStillMarked(*kept, m_tasks, includeOrigin, originKey, &changes, &handOuts);
+                noteChange(pos, writer, still ? nullptr : &holder, true);
+                if (!still) {
+                    kept->valid = taskListCounts(m_tasks, &kept->changes, &kept->handOuts);
+                    kept->originKey = originKey;
+                    kept->includeOrigin = includeOrigin;
+                }
+            }
+        }
+        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || linkLevels == 0) {
             return r;
         }
-        const HResult link = runLinkPassWhole(pos, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit), before, ids,
-                                              indices, count, writer, CHANGE_LINK, includeOrigin, originKey,
-                                              adjustFlags, checker);
+        const HResult link = runLinkPassWhole(pos, linkLevels, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit),
+                                              before, ids, indices, count, writer, CHANGE_LINK, includeOrigin,
+                                              originKey, adjustFlags, checker);
         if (hlib_failed(link)) {
             return link;
         }
@@ -718,7 +936,7 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
     }
     HVariant previous;
     HResult r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
-    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
+    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || linkLevels == 0) {
         return r;
     }
     HVariant stored;

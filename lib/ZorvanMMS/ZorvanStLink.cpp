@@ -300,7 +300,7 @@ ZorvanStLinkAddressSet* ZorvanStLinkAddressSetFactory::create(std::uint32_t kind
 // --- stereo link -----------------------------------------------------------
 
 struct ZorvanStLink::RelationPlace {
-    MMS::ElementPosition position;
+    MMS::IndexedWord word;              // the relation of every channel of the kind
     std::uint64_t layoutStamp = 0;      // 0: not located
     std::uint64_t addressGeneration = 0;
 };
@@ -502,15 +502,17 @@ std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel,
             const ZorvanPathRecord* r = getAddressSet(kind)->getItem(kStItemRelation);
             const std::uint32_t first[MMS::MAX_LEVELS] = {};
             place.layoutStamp = 0;
-            if (r->depth > 1 && hlib_succeeded(m_access->locate(&place.position, 0, r->handle, first, r->depth,
-                                                                 context))) {
+            MMS::ElementPosition position;
+            if (r->depth > 1 &&
+                hlib_succeeded(m_access->locate(&position, 0, r->handle, first, r->depth, context)) &&
+                hlib_succeeded(m_access->indexedWordOf(&place.word, position, 0))) {
                 place.layoutStamp = stamp;
                 place.addressGeneration = generation;
             }
         }
         if (place.layoutStamp != 0) {
             std::int32_t v = 0;
-            if (hlib_failed(m_access->readLocatedInt(&v, place.position, 0, channel))) {
+            if (hlib_failed(m_access->readIndexedInt(&v, place.word, channel))) {
                 return -1;
             }
             return v;
@@ -729,20 +731,11 @@ HResult ZorvanStLink::followOnPartnerWhole(std::int64_t newValue, bool isSigned,
     if (context->changed == nullptr || change->depth <= 1) {
         return followOnPartner(zorvanWholeValueObject(newValue, isSigned), channel, partner, change, context);
     }
-    // As followOnPartner with the changed element at hand.
+    // As followOnPartner with the changed element at hand: the partner
+    // written with writer 0, the channel stored again unless it holds the
+    // value, in one call.
     std::uint32_t count = 0;
-    const std::uint8_t writer = context->writerId;
-    context->writerId = 0;
-    if (!hlib_failed(m_access->setChangedWholeAt(newValue, isSigned, 0, partner, context))) {
-        ++count;
-    }
-    context->writerId = writer;
-    bool holds = false;
-    if (hlib_succeeded(m_access->changedWholeEquals(&holds, newValue, isSigned, 0, channel, context)) && holds) {
-        ++count;
-    } else if (!hlib_failed(m_access->setChangedWholeAt(newValue, isSigned, 0, channel, context))) {
-        ++count;
-    }
+    (void)m_access->repeatChangedWholeAt(newValue, isSigned, 0, partner, 0, channel, context, &count);
     return count;
 }
 
