@@ -628,7 +628,7 @@ HResult Base::resolveElement(ElementHandle* out, const char* rootName, const std
         out->m_indices[l] = indices != nullptr ? indices[l] : 0;
     }
     out->m_count = count;
-    out->m_linkLevels = root->linkLevels(pos);
+    root->linkedLevels(pos, &out->m_links);
     out->m_pos = pos;
     return MMS_OK;
 }
@@ -667,7 +667,7 @@ HResult Base::setValueAt(ElementHandle* handle, const HVariant& value, std::uint
     }
     Root* root = handle->m_root;
     return writeResult(root,
-                       root->setValueLocated(handle->m_pos, handle->m_linkLevels, &handle->m_marked, value,
+                       root->setValueLocated(handle->m_pos, handle->m_links, &handle->m_marked, value,
                                              handle->m_ids, handle->m_indices, handle->m_count, writer,
                                              includeOrigin, adjustFlags, originKey, checker),
                        includeOrigin, originKey);

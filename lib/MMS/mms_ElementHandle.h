@@ -40,10 +40,10 @@ private:
     std::uint32_t m_ids[MAX_LEVELS] = {};
     std::uint32_t m_indices[MAX_LEVELS] = {};
     std::uint32_t m_count = 0;
-    // The levels of the element's path that hold a link plug-in (bit l:
-    // collection level l), so that a write visits only those. Links change
-    // only while the field is stopped, which renews its layout stamp.
-    std::uint32_t m_linkLevels = 0;
+    // The levels of the element's path that hold a link plug-in and their
+    // plug-ins, so that a write visits only those. Links change only while
+    // the field is stopped, which renews its layout stamp.
+    LinkedLevels m_links;
     // What the writes through the handle last marked for the element.
     KeptMarking m_marked;
     ElementPosition m_pos{};

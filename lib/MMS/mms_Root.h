@@ -58,6 +58,14 @@ struct ElementPosition {
     std::uint32_t extraCount;
 };
 
+// The levels of a located element's path that hold a link plug-in (bit l:
+// collection level l) and their plug-ins. Links are registered only while
+// the root is not running, so this holds as long as the layout stamp.
+struct LinkedLevels {
+    std::uint32_t levels = 0;
+    ILinkPlugin* plugins[MAX_LEVELS + 1] = {};
+};
+
 // What a located write last marked for its element (kept with its handle):
 // the task list's change and hand-out counts then and the origin it marked
 // for. While both counts stay the same, every flag it set is still set.
@@ -340,20 +348,18 @@ public:
                             const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
                             bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                             ISetChecker* checker);
-    // The same with the levels of the position's path that hold a link
-    // plug-in given (bit l: collection level l), as linkLevels answered for
-    // the position with the definition and links unchanged since.
-    // kept (may be null) is what the writes through one handle marked for
-    // the element: a write that finds the task list as then marks nothing
-    // again.
-    HResult setValueLocated(const ElementPosition& pos, std::uint32_t linkLevels, KeptMarking* kept,
+    // The same with the linked levels of the position's path given, as
+    // linkedLevels answered for the position with the definition and links
+    // unchanged since. kept (may be null) is what the writes through one
+    // handle marked for the element: a write that finds the task list as
+    // then marks nothing again.
+    HResult setValueLocated(const ElementPosition& pos, const LinkedLevels& links, KeptMarking* kept,
                             const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
                             std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
                             std::uint32_t originKey, ISetChecker* checker);
     // The collection levels of the position's path that hold a link plug-in
-    // (bit l: level l). Links are registered only while the root is not
-    // running, so the answer holds as long as the layout stamp.
-    [[nodiscard]] std::uint32_t linkLevels(const ElementPosition& pos) const;
+    // and their plug-ins.
+    void linkedLevels(const ElementPosition& pos, LinkedLevels* out) const;
     HResult getValueLocated(const ElementPosition& pos, HVariant* out, std::uint8_t* outWriter, bool clear,
                             std::uint32_t key);
     // Changes whenever the definition or the storage is set up anew (define,
@@ -395,7 +401,7 @@ private:
     // The link pass of a whole-number element (value and previous as a read
     // gives them): plug-ins that take whole numbers get them, the others
     // value objects made once.
-    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, std::uint32_t linkLevels,
+    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, const LinkedLevels& links,
                                            std::int64_t newValue, std::int64_t previous,
                                            const std::uint32_t* ids, const std::uint32_t* indices,
                                            std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
@@ -405,12 +411,12 @@ private:
     // Flags, order notice and last-writer bytes of a changed element.
     void noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);
     // noteChange for the element of pos moved by `element` elements of its
-    // collection level `moved` (the levels from it down move with it), with
-    // the levels from `first` down as its collections and extras as the
-    // flags above them.
+    // collection level `moved` (flagsMoved flag positions; the levels from
+    // it down move with it), with the levels from `first` down as its
+    // collections and extras as the flags above them.
     void noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std::uint32_t moved, std::int64_t element,
-                         const std::uint64_t* extras, std::uint32_t extraCount, std::uint8_t writer,
-                         IDirtyFlagHolder* holder, bool notifyOrder);
+                         std::uint64_t flagsMoved, const std::uint64_t* extras, std::uint32_t extraCount,
+                         std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);
     // Adjusts, checks and stores a whole number at a parameter element's
     // data place (previous as a read gives it); MMS_R_CHANGED when its bytes
     // changed. Flags are left to the caller.

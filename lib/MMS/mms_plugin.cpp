@@ -489,19 +489,23 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
     return mmsStoreForContext(m_root, pos, value, context);
 }
 
-HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
-                                             std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+namespace {
+
+// setChangedWholeAt of an attached wrapper with the given writer.
+HResult mmsStoreChangedWhole(Root* root, std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t index,
+                             std::uint8_t writer, MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr || m_root == nullptr) {
-        return MMS_E_STATE;
-    }
     if (context == nullptr || context->changed == nullptr || !Root::isWholeElement(context->changed->parameter)) {
         ElementPosition pos;
         const HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
         if (hlib_failed(r)) {
             return r;
         }
-        return mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
+        const std::uint8_t own = context->writerId;
+        context->writerId = writer;
+        const HResult stored = mmsStoreForContext(root, pos, mmsWholeValueObject(value, isSigned), context);
+        context->writerId = own;
+        return stored;
     }
     // The changed element moved and stored in one step, as a copy of its
     // position from the linked level down moved to index would store it.
@@ -516,14 +520,26 @@ HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, 
     // As storeAt takes the value object: its word, sign- or zero-extended.
     const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
                                     : std::int64_t(static_cast<std::uint32_t>(value));
-    const HResult r = m_root->storeWholeMovedAt(from, l, l + level + 1, index, context->ancestorFlags,
-                                                context->ancestorCount, x, context->writerId, context->adjustFlags,
-                                                context->setChecker, context->flagHolder,
-                                                context->orderNotifier != nullptr);
+    const HResult r = root->storeWholeMovedAt(from, l, l + level + 1, index, context->ancestorFlags,
+                                              context->ancestorCount, x, writer, context->adjustFlags,
+                                              context->setChecker, context->flagHolder,
+                                              context->orderNotifier != nullptr);
     if (hlib_succeeded(r)) {
         context->result |= r;
     }
     return r;
+}
+
+}  // namespace
+
+HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
+                                             std::uint32_t index, MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    return mmsStoreChangedWhole(m_root, value, isSigned, level, index, context != nullptr ? context->writerId : 0,
+                                context);
 }
 
 HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
@@ -555,10 +571,9 @@ HResult CollectionWrapper::repeatChangedWholeAt(std::int64_t value, bool isSigne
     if (context == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    const std::uint8_t writer = context->writerId;
-    context->writerId = otherWriter;
-    const HResult other = setChangedWholeAt(value, isSigned, level, otherIndex, context);
-    context->writerId = writer;
+    const HResult other = m_collection == nullptr || m_root == nullptr
+                              ? MMS_E_STATE
+                              : mmsStoreChangedWhole(m_root, value, isSigned, level, otherIndex, otherWriter, context);
     if (!hlib_failed(other)) {
         ++*writes;
     }

@@ -2,7 +2,6 @@
 
 #include "mms_path.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -391,9 +390,15 @@ public:
         std::int64_t changes = 0;
         std::int64_t handOuts = 0;
         if (mmsStillMarked(m_kept->marking, *m_list, m_includeOrigin, m_originKey, &changes, &handOuts) &&
-            m_kept->changeClass == m_changeClass && m_kept->count == count &&
-            std::equal(positions, positions + count, m_kept->positions)) {
-            return MMS_OK;
+            m_kept->changeClass == m_changeClass && m_kept->count == count) {
+            // A handful of positions: compared one by one.
+            bool same = true;
+            for (std::uint32_t i = 0; i < count && same; ++i) {
+                same = positions[i] == m_kept->positions[i];
+            }
+            if (same) {
+                return MMS_OK;
+            }
         }
         const HResult r = m_inner.setDirtyFlags(positions, count);
         m_kept->marking.valid = taskListCounts(*m_list, &changes, &handOuts);
@@ -403,7 +408,9 @@ public:
         m_kept->marking.includeOrigin = m_includeOrigin;
         m_kept->changeClass = m_changeClass;
         m_kept->count = count;
-        std::copy(positions, positions + count, m_kept->positions);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            m_kept->positions[i] = positions[i];
+        }
         return r;
     }
     HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count) override
@@ -570,11 +577,11 @@ void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFla
 }
 
 void Root::noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std::uint32_t moved,
-                           std::int64_t element, const std::uint64_t* extras, std::uint32_t extraCount,
-                           std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder)
+                           std::int64_t element, std::uint64_t flagsMoved, const std::uint64_t* extras,
+                           std::uint32_t extraCount, std::uint8_t writer, IDirtyFlagHolder* holder,
+                           bool notifyOrder)
 {
-    // Called with moved a collection level of pos at or below first.
-    const auto flagsMoved = static_cast<std::uint64_t>(element * std::int64_t(pos.collections[moved]->flagsPerElement));
+    // Called with moved a collection level of pos below first.
     const std::uint64_t flagPosition = pos.flagPosition + flagsMoved;
     const std::uint32_t count = pos.collectionCount <= MAX_LEVELS + 1 ? pos.collectionCount : MAX_LEVELS + 1;
     // The levels from first to moved keep their flags, those below move.
@@ -703,12 +710,11 @@ HResult Root::storeWholeMovedAt(const ElementPosition& from, std::uint32_t first
     }
     const std::int64_t element = std::int64_t(index) - std::int64_t(from.collectionIndex[level]);
     const std::uint64_t dataPosition = from.dataPosition + static_cast<std::uint64_t>(element * c->elementSize);
-    const std::uint64_t flagPosition =
-        from.flagPosition + static_cast<std::uint64_t>(element * std::int64_t(c->flagsPerElement));
-    const HResult r =
-        storeWholeBytes(p, dataPosition, from.bit, flagPosition, value, writer, adjustFlags, checker, nullptr);
+    const auto flagsMoved = static_cast<std::uint64_t>(element * std::int64_t(c->flagsPerElement));
+    const HResult r = storeWholeBytes(p, dataPosition, from.bit, from.flagPosition + flagsMoved, value, writer,
+                                      adjustFlags, checker, nullptr);
     if ((r & MMS_R_CHANGED) != 0 && hlib_succeeded(r)) {
-        noteChangeMoved(from, first, level, element, extras, extraCount, writer, holder, notifyOrder);
+        noteChangeMoved(from, first, level, element, flagsMoved, extras, extraCount, writer, holder, notifyOrder);
     }
     return r;
 }
@@ -766,7 +772,7 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }
 
-HResult Root::runLinkPassWhole(const ElementPosition& pos, std::uint32_t linkLevels, std::int64_t newValue,
+HResult Root::runLinkPassWhole(const ElementPosition& pos, const LinkedLevels& links, std::int64_t newValue,
                                std::int64_t previous, const std::uint32_t* ids, const std::uint32_t* indices,
                                std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
                                bool includeOrigin, std::uint32_t originKey, std::uint32_t adjustFlags,
@@ -780,12 +786,12 @@ HResult Root::runLinkPassWhole(const ElementPosition& pos, std::uint32_t linkLev
     MmsKeptLinkHolder holder(&m_tasks, changeClass, includeOrigin, originKey, &m_keptLinkMarks);
     MmsLinkReason reason;
     // Only the levels that hold a plug-in, from the root down.
-    for (std::uint32_t levels = linkLevels; levels != 0; levels &= levels - 1) {
+    for (std::uint32_t levels = links.levels; levels != 0; levels &= levels - 1) {
         const auto l = static_cast<std::uint32_t>(__builtin_ctz(levels));
-        if (l >= pos.collectionCount) {
+        if (l >= pos.collectionCount || l > MAX_LEVELS) {
             break;
         }
-        ILinkPlugin* plugin = m_links[pos.collections[l]->linkSlot];
+        ILinkPlugin* plugin = links.plugins[l];
         if (plugin == nullptr) {
             continue;
         }
@@ -859,18 +865,19 @@ HResult Root::locateParameter(ElementPosition* pos, const std::uint32_t* ids, co
     return mmsLocateParameter(*this, pos, ids, indices, count);
 }
 
-std::uint32_t Root::linkLevels(const ElementPosition& pos) const
+void Root::linkedLevels(const ElementPosition& pos, LinkedLevels* out) const
 {
+    out->levels = 0;
     if (m_linkCount == 0 || m_links == nullptr) {
-        return 0;
+        return;
     }
-    std::uint32_t levels = 0;
-    for (std::uint32_t l = 0; l < pos.collectionCount && l < 32; ++l) {
-        if (m_links[pos.collections[l]->linkSlot] != nullptr) {
-            levels |= 1u << l;
+    for (std::uint32_t l = 0; l < pos.collectionCount && l <= MAX_LEVELS; ++l) {
+        ILinkPlugin* plugin = m_links[pos.collections[l]->linkSlot];
+        out->plugins[l] = plugin;
+        if (plugin != nullptr) {
+            out->levels |= 1u << l;
         }
     }
-    return levels;
 }
 
 HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value, const std::uint32_t* ids,
@@ -881,11 +888,13 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
     if (m_state != ROOT_RUNNING) {
         return MMS_E_STATE;
     }
-    return setValueLocated(pos, linkLevels(pos), nullptr, value, ids, indices, count, writer, includeOrigin,
-                           adjustFlags, originKey, checker);
+    LinkedLevels links;
+    linkedLevels(pos, &links);
+    return setValueLocated(pos, links, nullptr, value, ids, indices, count, writer, includeOrigin, adjustFlags,
+                           originKey, checker);
 }
 
-HResult Root::setValueLocated(const ElementPosition& pos, std::uint32_t linkLevels, KeptMarking* kept,
+HResult Root::setValueLocated(const ElementPosition& pos, const LinkedLevels& links, KeptMarking* kept,
                               const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
                               std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
                               std::uint32_t originKey, ISetChecker* checker)
@@ -923,10 +932,10 @@ HResult Root::setValueLocated(const ElementPosition& pos, std::uint32_t linkLeve
                 }
             }
         }
-        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || linkLevels == 0) {
+        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || links.levels == 0) {
             return r;
         }
-        const HResult link = runLinkPassWhole(pos, linkLevels, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit),
+        const HResult link = runLinkPassWhole(pos, links, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit),
                                               before, ids, indices, count, writer, CHANGE_LINK, includeOrigin,
                                               originKey, adjustFlags, checker);
         if (hlib_failed(link)) {
@@ -936,7 +945,7 @@ HResult Root::setValueLocated(const ElementPosition& pos, std::uint32_t linkLeve
     }
     HVariant previous;
     HResult r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
-    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || linkLevels == 0) {
+    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || links.levels == 0) {
         return r;
     }
     HVariant stored;

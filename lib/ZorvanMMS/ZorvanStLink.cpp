@@ -493,6 +493,23 @@ bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 
 std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
 {
+    // The place found before, while the layout and the addresses stay: one
+    // read of the channel's word.
+    if (kind < kStLinkKindCount && m_hasRelation[kind] && m_access != nullptr && context != nullptr &&
+        context->ancestorCount == 0) {
+        const RelationPlace& place = m_relationPlaces[kind];
+        if (place.layoutStamp != 0 && place.layoutStamp == m_access->layoutStamp() &&
+            place.addressGeneration == zorvanLinkAddressGeneration()) {
+            std::int32_t v = 0;
+            return hlib_failed(m_access->readIndexedInt(&v, place.word, channel)) ? -1 : v;
+        }
+    }
+    return relationLocated(kind, channel, context);
+}
+
+std::int32_t ZorvanStLink::relationLocated(std::uint32_t kind, std::uint32_t channel,
+                                           MMS::MMS_PLUGIN_STRUCT* context)
+{
     if (kind < kStLinkKindCount && m_hasRelation[kind] && m_access != nullptr && context != nullptr &&
         context->ancestorCount == 0) {
         RelationPlace& place = m_relationPlaces[kind];

@@ -124,6 +124,9 @@ private:
                   MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
     // -1 when the relation cannot be read (or the kind has none).
     std::int32_t relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
+    // relationOf when the kept place does not serve: locates it again, or
+    // reads by identifiers.
+    std::int32_t relationLocated(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     // The partner index or -1.
     std::int32_t partnerOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     bool isPairedChannel(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
