@@ -571,38 +571,44 @@ HResult CollectionWrapper::repeatChangedWholeAt(std::int64_t value, bool isSigne
     if (context == nullptr) {
         return MMS_E_ARGUMENT;
     }
+    // The changed element's own word, read first where it is a plain integer
+    // at another element than the one written (that store cannot reach it),
+    // so that the read does not wait for the store.
+    const ElementPosition* from = context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    bool readFirst = false;
+    std::uint32_t word = 0;
+    if (from != nullptr && m_root != nullptr && m_collection != nullptr && from->parameter != nullptr &&
+        level < MAX_LEVELS && n < from->collectionCount && n <= MAX_LEVELS && otherIndex != ownIndex) {
+        std::uint64_t offset = 0;
+        HResult failure = MMS_OK;
+        readFirst = mmsOffsetAtLevel(*from, n, ownIndex, &offset, &failure) &&
+                    from->collections[n]->elementSize != 0 &&
+                    mmsPlainWord(from->parameter, m_root->dataImage() + offset, &word);
+    }
     const HResult other = m_collection == nullptr || m_root == nullptr
                               ? MMS_E_STATE
                               : mmsStoreChangedWhole(m_root, value, isSigned, level, otherIndex, otherWriter, context);
     if (!hlib_failed(other)) {
         ++*writes;
     }
-    // The changed element's own place: its word compared where it is a
-    // plain integer at an index of the path.
-    const ElementPosition* from = context->changed;
-    const std::uint32_t n = context->changedLevel + level + 1;
-    if (from != nullptr && m_root != nullptr && m_collection != nullptr && from->parameter != nullptr &&
-        n < from->collectionCount &&
-        n <= MAX_LEVELS && level < MAX_LEVELS) {
-        std::uint64_t offset = 0;
-        HResult failure = MMS_OK;
-        std::uint32_t word = 0;
-        if (mmsOffsetAtLevel(*from, n, ownIndex, &offset, &failure) &&
-            mmsPlainWord(from->parameter, m_root->dataImage() + offset, &word) &&
-            word == static_cast<std::uint32_t>(value)) {
-            ++*writes;
-            return hlib_failed(other) ? other : MMS_OK;
-        }
-    }
-    bool holds = false;
-    if (hlib_succeeded(changedWholeEquals(&holds, value, isSigned, level, ownIndex, context)) && holds) {
+    const HResult kept = hlib_failed(other) ? other : MMS_OK;
+    if (readFirst && word == static_cast<std::uint32_t>(value)) {
         ++*writes;
-        return hlib_failed(other) ? other : MMS_OK;
+        return kept;
+    }
+    // A plain word read first that differs answers as changedWholeEquals
+    // would (not held); anything else is asked.
+    bool holds = false;
+    if (!readFirst && hlib_succeeded(changedWholeEquals(&holds, value, isSigned, level, ownIndex, context)) &&
+        holds) {
+        ++*writes;
+        return kept;
     }
     const HResult own = setChangedWholeAt(value, isSigned, level, ownIndex, context);
     if (!hlib_failed(own)) {
         ++*writes;
-        return hlib_failed(other) ? other : MMS_OK;
+        return kept;
     }
     return own;
 }
@@ -681,7 +687,9 @@ HResult CollectionWrapper::writeLocated(const HVariant& value, const ElementPosi
 }
 
 CollectionWrapper::CollectionWrapper(Root* root, CollectionNode* collection)
-    : m_root(root), m_collection(collection), m_layoutStamp(root != nullptr ? root->layoutStampPlace() : nullptr)
+    : m_root(root),
+      m_collection(collection),
+      m_layoutStamp(root != nullptr ? root->layoutStampPlace() : nullptr)
 {
 }
 
@@ -700,14 +708,41 @@ HResult CollectionWrapper::indexedWordOf(IndexedWord* out, const ElementPosition
     }
     const CollectionNode* c = pos.collections[level + 1];
     out->parameter = pos.parameter;
+    out->base = m_root->dataImage() + offset;
     out->first = offset;
     out->stride = c->elementSize;
     out->count = c->arraySize;
     out->bit = pos.bit;
+    // The plain words mmsPlainWord reads.
+    out->width = 0;
+    out->isSigned = false;
+    const ParameterNode* p = pos.parameter;
+    switch (p->type) {
+    case TYPE_INT8:
+        out->width = 1;
+        out->isSigned = true;
+        break;
+    case TYPE_INT16:
+        out->width = 2;
+        out->isSigned = true;
+        break;
+    case TYPE_INT32:
+    case TYPE_UINT32:
+        out->width = 4;
+        break;
+    case TYPE_UINT8:
+        out->width = p->elementSize == 1 ? 1 : 0;
+        break;
+    case TYPE_UINT16:
+        out->width = 2;
+        break;
+    default:
+        break;
+    }
     return MMS_OK;
 }
 
-HResult CollectionWrapper::readIndexedInt(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const
+HResult CollectionWrapper::readIndexedValue(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const
 {
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;

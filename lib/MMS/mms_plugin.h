@@ -3,6 +3,7 @@
 #include "mms_types.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Link plug-ins: objects that a root attaches to one of its collections and
 // that are called inside the write that changed a linked value.
@@ -124,13 +125,18 @@ private:
 // collection level of its path (the other levels as located): where index 0
 // lies in the root's data, how far apart the indices lie and how many there
 // are. Made by CollectionWrapper::indexedWordOf; good while the wrapper's
-// layoutStamp() is unchanged.
+// layoutStamp() is unchanged (the data stays where it is until then).
 struct IndexedWord {
     ParameterNode* parameter = nullptr;  // null: nothing located
+    const std::uint8_t* base = nullptr;  // index 0 in the data
     std::uint64_t first = 0;
     std::uint64_t stride = 0;
     std::uint32_t count = 0;
     std::uint32_t bit = 0;
+    // Bytes of a plain integer word (1, 2 or 4), read in place; 0: read
+    // through a value object.
+    std::uint8_t width = 0;
+    bool isSigned = false;
 };
 
 // The narrow view of one linked collection that a plug-in works through.
@@ -190,7 +196,26 @@ public:
     // or the answer readLocatedInt would give for index 0.
     HResult indexedWordOf(IndexedWord* out, const ElementPosition& pos, std::uint32_t level) const;
     // readLocatedInt of that place and level at index, answered alike.
-    HResult readIndexedInt(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const;
+    // Inline: a plain word is one read.
+    HResult readIndexedInt(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const
+    {
+        if (place.width == 0 || index >= place.count || value == nullptr || m_collection == nullptr) {
+            return readIndexedValue(value, place, index);
+        }
+        const std::uint8_t* bytes = place.base + std::uint64_t(index) * place.stride;
+        if (place.width == 1) {
+            *value = place.isSigned ? std::int32_t(static_cast<std::int8_t>(bytes[0])) : std::int32_t(bytes[0]);
+        } else if (place.width == 2) {
+            std::int16_t s16;
+            std::uint16_t u16;
+            std::memcpy(&s16, bytes, 2);
+            std::memcpy(&u16, bytes, 2);
+            *value = place.isSigned ? std::int32_t(s16) : std::int32_t(u16);
+        } else {
+            std::memcpy(value, bytes, 4);
+        }
+        return MMS_OK;
+    }
     // Whether the element getChangedValueAt names equals value (as
     // HVariant's == compares them); for the plain integer types the bytes
     // are compared without a value object. Answers as getChangedValueAt.
@@ -238,6 +263,9 @@ public:
     [[nodiscard]] CollectionNode* collection() const { return m_collection; }
 
 private:
+    // readIndexedInt of a place that is no plain word (or of a bad index).
+    HResult readIndexedValue(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const;
+
     Root* m_root;
     CollectionNode* m_collection;
     const std::uint64_t* m_layoutStamp;  // the root's, read in place
