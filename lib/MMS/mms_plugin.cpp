@@ -491,8 +491,9 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
 
 namespace {
 
-// setChangedWholeAt of an attached wrapper with the given writer.
-HResult mmsStoreChangedWhole(Root* root, std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t index,
+// setChangedWholeAt of an attached wrapper with the given writer (inline:
+// the partner of every paired write is stored through it).
+[[gnu::always_inline]] inline HResult mmsStoreChangedWhole(Root* root, std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t index,
                              std::uint8_t writer, MMS_PLUGIN_STRUCT* context)
 {
     if (context == nullptr || context->changed == nullptr || !Root::isWholeElement(context->changed->parameter)) {

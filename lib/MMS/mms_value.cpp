@@ -576,10 +576,13 @@ void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFla
     }
 }
 
-void Root::noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std::uint32_t moved,
-                           std::int64_t element, std::uint64_t flagsMoved, const std::uint64_t* extras,
-                           std::uint32_t extraCount, std::uint8_t writer, IDirtyFlagHolder* holder,
-                           bool notifyOrder)
+// Inline, as storeWholeBytes: the partner of every paired write goes
+// through both.
+[[gnu::always_inline]] inline void Root::noteChangeMoved(const ElementPosition& pos, std::uint32_t first,
+                                                         std::uint32_t moved, std::int64_t element,
+                                                         std::uint64_t flagsMoved, const std::uint64_t* extras,
+                                                         std::uint32_t extraCount, std::uint8_t writer,
+                                                         IDirtyFlagHolder* holder, bool notifyOrder)
 {
     // Called with moved a collection level of pos below first.
     const std::uint64_t flagPosition = pos.flagPosition + flagsMoved;
@@ -611,9 +614,11 @@ void Root::noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std:
     }
 }
 
-HResult Root::storeWholeBytes(const ParameterNode* p, std::uint64_t dataPosition, std::uint32_t bit,
-                              std::uint64_t flagPosition, std::int64_t value, std::uint8_t writer,
-                              std::uint32_t adjustFlags, ISetChecker* checker, std::int64_t* previous)
+[[gnu::always_inline]] inline HResult Root::storeWholeBytes(const ParameterNode* p, std::uint64_t dataPosition,
+                                                            std::uint32_t bit, std::uint64_t flagPosition,
+                                                            std::int64_t value, std::uint8_t writer,
+                                                            std::uint32_t adjustFlags, ISetChecker* checker,
+                                                            std::int64_t* previous)
 {
     std::int64_t x = value;
     const HResult adjusted = mmsAdjustWhole(p, &x, adjustFlags);

@@ -491,7 +491,9 @@ bool ZorvanStLink::isFixedKind(std::uint32_t kind)
            kind == kStLinkStereo;
 }
 
-std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
+// Inline: every linked write of a channel asks it.
+[[gnu::always_inline]] inline std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel,
+                                                                    MMS::MMS_PLUGIN_STRUCT* context)
 {
     // The place found before, while the layout and the addresses stay: one
     // read of the channel's word.
@@ -741,9 +743,10 @@ HResult ZorvanStLink::onChangeLinkedWhole(std::int64_t newValue, std::int64_t pr
                               zorvanWholeValueObject(previousValue, isSigned), elementIndex, &change, context);
 }
 
-HResult ZorvanStLink::followOnPartnerWhole(std::int64_t newValue, bool isSigned, std::uint32_t channel,
-                                           std::uint32_t partner, const ZorvanMMSChange* change,
-                                           MMS::MMS_PLUGIN_STRUCT* context)
+[[gnu::always_inline]] inline HResult ZorvanStLink::followOnPartnerWhole(std::int64_t newValue, bool isSigned,
+                                                                         std::uint32_t channel, std::uint32_t partner,
+                                                                         const ZorvanMMSChange* change,
+                                                                         MMS::MMS_PLUGIN_STRUCT* context)
 {
     if (context->changed == nullptr || change->depth <= 1) {
         return followOnPartner(zorvanWholeValueObject(newValue, isSigned), channel, partner, change, context);
