@@ -777,11 +777,14 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }
 
-HResult Root::runLinkPassWhole(const ElementPosition& pos, const LinkedLevels& links, std::int64_t newValue,
-                               std::int64_t previous, const std::uint32_t* ids, const std::uint32_t* indices,
-                               std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
-                               bool includeOrigin, std::uint32_t originKey, std::uint32_t adjustFlags,
-                               ISetChecker* checker)
+// Inline: called from one place, on every linked write of a whole number.
+[[gnu::always_inline]] inline HResult Root::runLinkPassWhole(const ElementPosition& pos, const LinkedLevels& links,
+                                                             std::int64_t newValue, std::int64_t previous,
+                                                             const std::uint32_t* ids, const std::uint32_t* indices,
+                                                             std::uint32_t count, std::uint8_t writer,
+                                                             std::uint32_t changeClass, bool includeOrigin,
+                                                             std::uint32_t originKey, std::uint32_t adjustFlags,
+                                                             ISetChecker* checker)
 {
     const ParameterNode* p = pos.parameter;
     const bool isSigned = mmsValueSigned(p->type);

@@ -454,4 +454,81 @@ TEST(LocatedLinkAccess, AHandleWritesToThePlugInsOfTheMemoryItReaches)
     EXPECT_EQ(0, v.toInt());
 }
 
+// Reads every element of the changed parameter at each collection level of
+// its path, in and beyond the array, through a kept word place and through
+// the located place, and keeps what differs.
+class IndexedReadPlugin : public MMS::BasedPlugin {
+public:
+    HResult getLinkTable(MMS::LinkTableEntry** table, std::uint32_t* count) override
+    {
+        *table = m_table;
+        *count = 1;
+        return 0;
+    }
+    HResult onChangeLinkedValue(const HVariant&, const HVariant&, std::uint32_t, const std::uint32_t* ids,
+                                const std::uint32_t* indices, std::uint32_t count, MMS::ILinkReason*,
+                                MMS::MMS_PLUGIN_STRUCT* context) override
+    {
+        MMS::ElementPosition pos;
+        if (hlib_failed(getField()->locate(&pos, 0, ids, indices, count, context))) {
+            differences.push_back("not located");
+            return 0;
+        }
+        for (std::uint32_t level = 0; level < count; ++level) {
+            MMS::IndexedWord word;
+            std::int32_t first = 0;
+            const HResult made = getField()->indexedWordOf(&word, pos, level);
+            const HResult expected = getField()->readLocatedInt(&first, pos, level, 0);
+            if (made != expected && !(hlib_succeeded(made) && hlib_succeeded(expected))) {
+                differences.push_back("level " + std::to_string(level) + ": place answers " + std::to_string(made));
+            }
+            if (hlib_failed(made)) {
+                continue;
+            }
+            ++placesMade;
+            for (std::uint32_t i = 0; i < 6; ++i) {
+                std::int32_t a = -12345;
+                std::int32_t b = -12345;
+                const HResult ra = getField()->readIndexedInt(&a, word, i);
+                const HResult rb = getField()->readLocatedInt(&b, pos, level, i);
+                if (ra != rb || (hlib_succeeded(ra) && a != b)) {
+                    differences.push_back("level " + std::to_string(level) + " index " + std::to_string(i) + ": " +
+                                          std::to_string(a) + " / " + std::to_string(b));
+                }
+            }
+        }
+        return 0;
+    }
+    std::vector<std::string> differences;
+    std::uint32_t placesMade = 0;
+
+private:
+    MMS::LinkTableEntry m_table[1] = {{"", {0, 0, 0, 0, 0}, 0, false}};
+};
+
+TEST(LocatedLinkAccess, AKeptWordPlaceReadsAsTheLocatedPlace)
+{
+    IndexedReadPlugin plugin;
+    std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));
+    ASSERT_EQ(0u, MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml, 2000, MMS::LOAD_FINISH) |
+                      field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) | field->start(true));
+    const struct {
+        const char* path;
+        std::uint32_t indices[3];
+        std::int32_t value;
+    } writes[] = {
+        {"Ch/Level", {1, 0, 0}, -300}, {"Ch/Level", {3, 0, 0}, 77},  // signed words
+        {"Ch/On", {2, 0, 0}, 0},                                     // a bit: no plain word
+        {"Ch/Send/Gain", {0, 2, 0}, -45}, {"Ch/Send/Gain", {3, 1, 0}, 12},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.path);
+        const std::vector<std::uint32_t> ids = locatedIds(field.get(), w.path);
+        ASSERT_FALSE(hlib_failed(field->setValue(HVariant(w.value), "Mixing", ids.data(), w.indices,
+                                                 static_cast<std::uint32_t>(ids.size()), 1, false, 0, 0, nullptr)));
+    }
+    EXPECT_TRUE(plugin.differences.empty()) << plugin.differences.front();
+    EXPECT_LE(5u, plugin.placesMade);
+}
+
 }  // namespace
