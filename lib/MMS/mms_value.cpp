@@ -169,7 +169,9 @@ HResult mmsAdjustWhole(const ParameterNode* p, std::int64_t* value, std::uint32_
     }
     std::int64_t lo = 0;
     std::int64_t hi = 0;
-    mmsTypeRange(p->type, &lo, &hi);
+    if (!hasMax || !hasMin) {
+        mmsTypeRange(p->type, &lo, &hi);
+    }
     const std::int64_t mx = hasMax ? mmsRawToInt(p->type, p->maximum) : hi;
     const std::int64_t mn = hasMin ? mmsRawToInt(p->type, p->minimum) : lo;
     HResult result = mmsLimitToRange(&x, mn, mx, flags);
@@ -551,7 +553,9 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
     return adjusted | MMS_R_CHANGED;
 }
 
-void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder)
+// Inline: every write that changes an element ends here.
+[[gnu::always_inline]] inline void Root::noteChange(const ElementPosition& pos, std::uint8_t writer,
+                                                    IDirtyFlagHolder* holder, bool notifyOrder)
 {
     if (holder != nullptr) {
         // The element, its collection elements and those above the linked
