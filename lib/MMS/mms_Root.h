@@ -77,14 +77,22 @@ struct KeptMarking {
     bool valid = false;
 };
 
-// The same for the positions last marked in one change class by the link
-// pass of a write (the flags around a partner's element).
+// The same for positions marked in one change class by the link pass of a
+// write (the flags around a partner's element).
 struct KeptPositions {
     static constexpr std::uint32_t kPositions = 1 + 2 * (MAX_LEVELS + 1);
     std::uint64_t positions[kPositions] = {};
     std::uint32_t count = 0;
     std::uint32_t changeClass = 0;
     KeptMarking marking;
+};
+
+// The last few of them (a send to a mix pair writes three partners), the
+// oldest replaced first.
+struct KeptLinkMarks {
+    static constexpr std::uint32_t kSets = 4;
+    KeptPositions sets[kSets];
+    std::uint32_t next = 0;
 };
 
 // The matching of an image's tag layout against a root, kept by the root
@@ -464,7 +472,7 @@ private:
     ImportLayout* m_importLayout = nullptr;  // owned; dropped with the storage
     // What the link passes of writes last marked in the link class; dropped
     // with every new layout (the task list may be new).
-    KeptPositions m_keptLinkMarks;
+    KeptLinkMarks m_keptLinkMarks;
 
     // Located access.
     void renewLayoutStamp();

@@ -634,6 +634,42 @@ HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const
     return mmsStoreForContext(m_root, pos, value, context);
 }
 
+HResult CollectionWrapper::setChangedWholeAtIndices(std::int64_t value, bool isSigned, const std::uint32_t* indices,
+                                                    std::uint32_t levels, std::uint8_t writer,
+                                                    MMS_PLUGIN_STRUCT* context)
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (indices == nullptr || levels == 0 || levels > MAX_LEVELS) {
+        return MMS_E_ARGUMENT;
+    }
+    ElementPosition pos;
+    HResult r = mmsWrapperChanged(&pos, context);
+    for (std::uint32_t level = 0; level < levels && hlib_succeeded(r); ++level) {
+        r = mmsMoveToIndex(&pos, level, indices[level]);
+    }
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const std::uint8_t own = context->writerId;
+    context->writerId = writer;
+    if (!Root::isWholeElement(pos.parameter)) {
+        r = mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
+    } else {
+        // As storeAt takes the value object: its word, sign- or zero-extended.
+        const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
+                                        : std::int64_t(static_cast<std::uint32_t>(value));
+        r = m_root->storeWholeAt(pos, x, writer, context->adjustFlags, context->setChecker, context->flagHolder,
+                                 context->orderNotifier != nullptr, nullptr);
+        if (hlib_succeeded(r)) {
+            context->result |= r;
+        }
+    }
+    context->writerId = own;
+    return r;
+}
+
 HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
                                              MMS_PLUGIN_STRUCT* context)
 {

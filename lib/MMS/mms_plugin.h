@@ -183,6 +183,12 @@ public:
     // changed element.
     HResult setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices, std::uint32_t levels,
                                      MMS_PLUGIN_STRUCT* context);
+    // The same for the whole number a plug-in was handed by
+    // onChangeLinkedWhole (value and isSigned as there), stored with the
+    // given writer in place of the context's: it answers as with the value
+    // object of it and a copy of the context holding that writer.
+    HResult setChangedWholeAtIndices(std::int64_t value, bool isSigned, const std::uint32_t* indices,
+                                     std::uint32_t levels, std::uint8_t writer, MMS_PLUGIN_STRUCT* context);
     HResult locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
                    const std::uint32_t* indices, std::uint32_t count, const MMS_PLUGIN_STRUCT* context);
     HResult readLocated(HVariant* value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index);

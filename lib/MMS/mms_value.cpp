@@ -368,13 +368,13 @@ bool mmsStillMarked(const KeptMarking& kept, const TaskItemList& tasks, bool inc
 }
 
 // The flag holder of a link pass: marks as DirtyFlagHolder does, but a
-// marking of the positions it last marked in its change class is skipped
+// marking of positions it marked lately in its change class is skipped
 // while the task list's counts stay the same (every flag of them is still
-// set; a partner written again and again marks nothing again).
+// set; partners written again and again mark nothing again).
 class MmsKeptLinkHolder final : public IDirtyFlagHolder {
 public:
     MmsKeptLinkHolder(TaskItemList* list, std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
-                      KeptPositions* kept)
+                      KeptLinkMarks* kept)
         : m_inner(list, changeClass, includeOrigin, originKey),
           m_list(list),
           m_kept(kept),
@@ -391,27 +391,36 @@ public:
         }
         std::int64_t changes = 0;
         std::int64_t handOuts = 0;
-        if (mmsStillMarked(m_kept->marking, *m_list, m_includeOrigin, m_originKey, &changes, &handOuts) &&
-            m_kept->changeClass == m_changeClass && m_kept->count == count) {
-            // A handful of positions: compared one by one.
-            bool same = true;
-            for (std::uint32_t i = 0; i < count && same; ++i) {
-                same = positions[i] == m_kept->positions[i];
-            }
-            if (same) {
-                return MMS_OK;
+        if (taskListCounts(*m_list, &changes, &handOuts)) {
+            for (const KeptPositions& kept : m_kept->sets) {
+                const KeptMarking& m = kept.marking;
+                if (kept.positions[0] != positions[0] || !m.valid || m.changes != changes ||
+                    m.handOuts != handOuts || kept.count != count || kept.changeClass != m_changeClass ||
+                    m.originKey != m_originKey || m.includeOrigin != m_includeOrigin) {
+                    continue;
+                }
+                // A handful of positions: compared one by one.
+                bool same = true;
+                for (std::uint32_t i = 1; i < count && same; ++i) {
+                    same = positions[i] == kept.positions[i];
+                }
+                if (same) {
+                    return MMS_OK;
+                }
             }
         }
         const HResult r = m_inner.setDirtyFlags(positions, count);
-        m_kept->marking.valid = taskListCounts(*m_list, &changes, &handOuts);
-        m_kept->marking.changes = changes;
-        m_kept->marking.handOuts = handOuts;
-        m_kept->marking.originKey = m_originKey;
-        m_kept->marking.includeOrigin = m_includeOrigin;
-        m_kept->changeClass = m_changeClass;
-        m_kept->count = count;
+        KeptPositions& kept = m_kept->sets[m_kept->next];
+        m_kept->next = (m_kept->next + 1) % KeptLinkMarks::kSets;
+        kept.marking.valid = taskListCounts(*m_list, &changes, &handOuts);
+        kept.marking.changes = changes;
+        kept.marking.handOuts = handOuts;
+        kept.marking.originKey = m_originKey;
+        kept.marking.includeOrigin = m_includeOrigin;
+        kept.changeClass = m_changeClass;
+        kept.count = count;
         for (std::uint32_t i = 0; i < count; ++i) {
-            m_kept->positions[i] = positions[i];
+            kept.positions[i] = positions[i];
         }
         return r;
     }
@@ -425,7 +434,7 @@ public:
 private:
     DirtyFlagHolder m_inner;
     TaskItemList* m_list;
-    KeptPositions* m_kept;
+    KeptLinkMarks* m_kept;
     std::uint32_t m_changeClass;
     bool m_includeOrigin;
     std::uint32_t m_originKey;

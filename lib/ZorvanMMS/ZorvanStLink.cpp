@@ -485,6 +485,41 @@ bool ZorvanStLink::writeIds(const HVariant& value, const ZorvanMMSChange* change
     return true;
 }
 
+bool ZorvanStLink::writeWholeIds(std::int64_t value, bool isSigned, const ZorvanMMSChange* change,
+                                 std::uint32_t channel, std::uint32_t second, std::uint8_t writer,
+                                 MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter)
+{
+    if (context->changed != nullptr) {
+        // As writeIds: reached from the changed element's place, by
+        // identifiers where its second level is no collection.
+        const std::uint32_t at[2] = {channel, second};
+        const HResult r =
+            m_access->setChangedWholeAtIndices(value, isSigned, at, change->depth > 1 ? 2 : 1, writer, context);
+        if (r != MMS::MMS_E_NOTFOUND) {
+            if (hlib_failed(r)) {
+                return false;
+            }
+            ++*counter;
+            return true;
+        }
+    }
+    MMS::MMS_PLUGIN_STRUCT other = *context;
+    other.writerId = writer;
+    std::uint32_t idx[MMS::MAX_LEVELS] = {};
+    (void)copyIndices(idx, change->depth, change->indices);
+    idx[0] = channel;
+    if (change->depth > 1) {
+        idx[1] = second;
+    }
+    const HResult r = writeAt(zorvanWholeValueObject(value, isSigned), change->ids, idx, change->depth, &other);
+    context->result |= other.result;
+    if (hlib_failed(r)) {
+        return false;
+    }
+    ++*counter;
+    return true;
+}
+
 bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 {
     return kind == kStLinkStIn || kind == kStLinkFxRtn || kind == kStLinkGroup || kind == kStLinkStMix ||
@@ -737,6 +772,23 @@ HResult ZorvanStLink::onChangeLinkedWhole(std::int64_t newValue, std::int64_t pr
         return partner < 0 ? 0
                            : followOnPartnerWhole(newValue, isSigned, channel, static_cast<std::uint32_t>(partner),
                                                   &change, context);
+    }
+    if ((held.belowToMix || held.belowToStMix) && !held.relation && held.matrixItem == 0 && !held.gain) {
+        // Steps 4, 6 and 8 of onParameterChanged for a send (the role is
+        // copied: the writes below may look at another parameter).
+        const std::uint32_t kind = held.set->getKind();
+        const bool stereoMix = !held.belowToMix;
+        const bool notLinked = held.notLinked;
+        const HResult r = sendsToMixWhole(newValue, isSigned, kind, channel, stereoMix, notLinked, &change, context);
+        if (r != 0) {
+            return r;
+        }
+        const std::int32_t partner = pairedPartnerOf(kind, channel, context);
+        if (partner < 0 || notLinked) {
+            return 0;
+        }
+        return followOnPartnerWhole(newValue, isSigned, channel, static_cast<std::uint32_t>(partner), &change,
+                                    context);
     }
     (void)reason;
     return onParameterChanged(zorvanWholeValueObject(newValue, isSigned),
@@ -1061,6 +1113,33 @@ HResult ZorvanStLink::sendsToMix(const HVariant& value, std::uint32_t kind, std:
         (void)writeIds(value, change, std::uint32_t(p), m, &other, &count);
     }
     context->result |= other.result;
+    return count;
+}
+
+HResult ZorvanStLink::sendsToMixWhole(std::int64_t value, bool isSigned, std::uint32_t kind, std::uint32_t channel,
+                                      bool stereoMix, bool notLinked, const ZorvanMMSChange* change,
+                                      MMS::MMS_PLUGIN_STRUCT* context)
+{
+    if (change->depth < 2) {
+        return 0;
+    }
+    const std::uint32_t m = change->indices[1];
+    const std::uint32_t receiver = stereoMix ? kStLinkStMix : kStLinkMix;
+    const std::int32_t mp = pairedPartnerOf(receiver, m, context);
+    if (mp < 0) {
+        return 0;
+    }
+    // As sendsToMix: the writes of the cleared context with writer 0, their
+    // results added to this write's.
+    std::uint32_t count = 0;
+    const std::uint8_t writer = context->writerId;
+    (void)writeWholeIds(value, isSigned, change, channel, std::uint32_t(mp), 0, context, &count);
+    (void)writeWholeIds(value, isSigned, change, channel, m, writer, context, &count);
+    const std::int32_t p = pairedPartnerOf(kind, channel, context);
+    if (p >= 0 && !notLinked) {
+        (void)writeWholeIds(value, isSigned, change, std::uint32_t(p), std::uint32_t(mp), 0, context, &count);
+        (void)writeWholeIds(value, isSigned, change, std::uint32_t(p), m, 0, context, &count);
+    }
     return count;
 }
 

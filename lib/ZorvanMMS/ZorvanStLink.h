@@ -90,9 +90,9 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
-    // Whole numbers: a parameter that only follows on the partner is
-    // repeated without value objects; every other change is handed to
-    // onParameterChanged with them.
+    // Whole numbers: a parameter that only follows on the partner, and a
+    // send to a mix or stereo mix, are repeated without value objects;
+    // every other change is handed to onParameterChanged with them.
     HResult onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
                                 std::uint32_t elementIndex, const std::uint32_t* ids, const std::uint32_t* indices,
                                 std::uint32_t count, MMS::ILinkReason* reason,
@@ -122,6 +122,11 @@ private:
                std::uint32_t second, MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
     bool writeIds(const HVariant& value, const ZorvanMMSChange* change, std::uint32_t channel, std::uint32_t second,
                   MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
+    // writeIds for a whole number (as onChangeLinkedWhole has it), written
+    // with the given writer as with a copy of the context holding it.
+    bool writeWholeIds(std::int64_t value, bool isSigned, const ZorvanMMSChange* change, std::uint32_t channel,
+                       std::uint32_t second, std::uint8_t writer, MMS::MMS_PLUGIN_STRUCT* context,
+                       std::uint32_t* counter);
     // -1 when the relation cannot be read (or the kind has none).
     std::int32_t relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     // relationOf when the kept place does not serve: locates it again, or
@@ -145,6 +150,11 @@ private:
     void matrixPairSends(std::uint32_t a, std::uint32_t b, MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
     HResult sendsToMix(const HVariant& value, std::uint32_t kind, std::uint32_t channel, bool stereoMix,
                        const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
+    // sendsToMix for a whole number; notLinked: the change is in the kind's
+    // not-linked list.
+    HResult sendsToMixWhole(std::int64_t value, bool isSigned, std::uint32_t kind, std::uint32_t channel,
+                            bool stereoMix, bool notLinked, const ZorvanMMSChange* change,
+                            MMS::MMS_PLUGIN_STRUCT* context);
     HResult sendsToMatrix(const HVariant& value, std::uint32_t kind, std::uint32_t channel, std::uint32_t item,
                           const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
     HResult gainLink(const HVariant& value, std::uint32_t kind, std::uint32_t channel, std::uint32_t partner,
