@@ -159,4 +159,42 @@ TEST(StereoRelation, LocatedWritesFollowThePairHoweverItWasMadeOrBroken)
     }
 }
 
+// A send of a paired channel to a paired mix, written again and again
+// through a handle: the partner mix and the partner channel's two sends take
+// the level every time, and each of them is marked again for a task that
+// read and cleared it between two writes.
+TEST(StereoRelation, LocatedSendsMarkEveryPartnerAgainAfterAReaderClearedIt)
+{
+    linkstest::Memory m;
+    ASSERT_EQ(0u, m.loadResult | m.startResult | m.buildResult);
+    ASSERT_EQ(0u, m.field(0)->addTask(0, 1, 1, false));
+    ASSERT_FALSE(hlib_failed(m.mix(kRelationPath, HVariant(std::uint32_t{128}), {10})));
+    ASSERT_FALSE(hlib_failed(m.mix("Mix/Signal/Relation", HVariant(std::uint32_t{128}), {2})));
+    const char* const send = "InputChannel/ToMix/Level";
+    std::uint32_t ids[MMS::MAX_LEVELS] = {};
+    std::uint32_t depth = 0;
+    ASSERT_EQ(0u, m.field(0)->resolvePath(ids, &depth, MMS::MAX_LEVELS, "Mixing", send,
+                                          static_cast<std::uint32_t>(std::strlen(send))));
+    const std::uint32_t at[3] = {10, 2, 0};
+    MMS::ElementHandle h;
+    ASSERT_EQ(0u, m.field(0)->resolveElement(&h, "Mixing", ids, at, depth));
+    const std::uint32_t partners[3][3] = {{10, 3, 0}, {11, 2, 0}, {11, 3, 0}};
+    std::int32_t level = -300;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        level -= 10;
+        const HResult r = m.field(0)->setValueAt(&h, HVariant(level), 1, false, 0, 0, nullptr);
+        ASSERT_FALSE(hlib_failed(r));
+        EXPECT_NE(0u, r & MMS::MMS_R_LINKED);
+        for (const auto& p : partners) {
+            SCOPED_TRACE(p[0] * 100 + p[1]);
+            EXPECT_EQ(level, m.mix(send, {p[0], p[1]}));
+            bool dirty = false;
+            // Read and cleared: the next write must mark it again.
+            ASSERT_FALSE(hlib_failed(m.field(0)->testDirty(&dirty, "Mixing", ids, p, depth, true, 1)));
+            EXPECT_TRUE(dirty);
+        }
+    }
+}
+
 }  // namespace
