@@ -337,7 +337,27 @@ public:
                                             IDirtyFlagHolder* holder, bool notifyOrder);
     // Whether storeAt takes an Int32 or UInt32 value object for p through
     // storeWholeAt.
-    [[nodiscard]] static bool isWholeElement(const ParameterNode* p);
+    // Inline: every write and every link's store asks it.
+    [[nodiscard]] static bool isWholeElement(const ParameterNode* p)
+    {
+        if (p == nullptr) {
+            return false;
+        }
+        switch (p->type) {
+        case TYPE_INT8:
+        case TYPE_INT16:
+        case TYPE_INT32:
+        case TYPE_UINT16:
+        case TYPE_UINT32:
+            return p->elementSize <= 4;
+        case TYPE_UINT8:
+            return p->elementSize == 1;
+        case TYPE_BIT:
+            return true;
+        default:
+            return false;
+        }
+    }
     [[nodiscard]] HResult readAt(const ElementPosition& pos, HVariant* out) const;
     [[nodiscard]] HResult resolveRelative(const CollectionNode* start, std::uint32_t* outIds,
                                           std::uint32_t* outCount, std::uint32_t maxCount, const char* text,

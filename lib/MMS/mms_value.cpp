@@ -48,20 +48,7 @@ float mmsRawToFloat(std::uint32_t raw)
 // four bytes (not a byte array) or a bit.
 bool mmsWholeElement(const ParameterNode* p)
 {
-    switch (p->type) {
-    case TYPE_INT8:
-    case TYPE_INT16:
-    case TYPE_INT32:
-    case TYPE_UINT16:
-    case TYPE_UINT32:
-        return p->elementSize <= 4;
-    case TYPE_UINT8:
-        return p->elementSize == 1;
-    case TYPE_BIT:
-        return true;
-    default:
-        return false;
-    }
+    return Root::isWholeElement(p);
 }
 
 // The value of a whole-number element as a read gives it: signed types
@@ -467,11 +454,6 @@ void fillLinkContext(MMS_PLUGIN_STRUCT* ctx, const ElementPosition& pos, std::ui
 }
 
 }  // namespace
-
-bool Root::isWholeElement(const ParameterNode* p)
-{
-    return p != nullptr && mmsWholeElement(p);
-}
 
 HResult Root::readAt(const ElementPosition& pos, HVariant* out) const
 {

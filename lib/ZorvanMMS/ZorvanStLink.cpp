@@ -299,14 +299,8 @@ ZorvanStLinkAddressSet* ZorvanStLinkAddressSetFactory::create(std::uint32_t kind
 
 // --- stereo link -----------------------------------------------------------
 
-struct ZorvanStLink::RelationPlace {
-    MMS::IndexedWord word;              // the relation of every channel of the kind
-    std::uint64_t layoutStamp = 0;      // 0: not located
-    std::uint64_t addressGeneration = 0;
-};
-
 ZorvanStLink::ZorvanStLink(MMSFUNC::FieldCollection* fields, ZorvanMMSStLinkInfo* pairs)
-    : m_fields(fields), m_pairs(pairs), m_relationPlaces(new RelationPlace[kStLinkKindCount])
+    : m_fields(fields), m_pairs(pairs)
 {
 }
 

@@ -185,8 +185,12 @@ private:
     // the "Mixing" root's layout or the address sets changed. The relation
     // itself is read from memory on every use, so that pairs made or broken
     // by writes, imports and reloads are seen at once.
-    struct RelationPlace;
-    std::unique_ptr<RelationPlace[]> m_relationPlaces;
+    struct RelationPlace {
+        MMS::IndexedWord word;              // the relation of every channel of the kind
+        std::uint64_t layoutStamp = 0;      // 0: not located
+        std::uint64_t addressGeneration = 0;
+    };
+    RelationPlace m_relationPlaces[kStLinkKindCount];
     // What the last changed parameter is to this link (its kind's set and
     // the items and lists it belongs to), kept for the next change of the
     // same parameter while no link address was resolved anew.
