@@ -661,7 +661,11 @@ HResult Base::refreshHandle(ElementHandle* handle)
 HResult Base::setValueAt(ElementHandle* handle, const HVariant& value, std::uint8_t writer, bool includeOrigin,
                          std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
 {
-    const HResult fresh = refreshHandle(handle);
+    // A handle of this running field located since its last layout change
+    // needs no refresh (checked here first: every fader move comes this way).
+    const bool current = handle != nullptr && handle->m_base == this && handle->m_stamp == m_layoutStamp &&
+                         m_state == FIELD_RUNNING;
+    const HResult fresh = current ? MMS_OK : refreshHandle(handle);
     if (hlib_failed(fresh)) {
         return fresh;
     }
