@@ -336,8 +336,7 @@ public:
                                             std::uint32_t adjustFlags, ISetChecker* checker,
                                             IDirtyFlagHolder* holder, bool notifyOrder);
     // Whether storeAt takes an Int32 or UInt32 value object for p through
-    // storeWholeAt.
-    // Inline: every write and every link's store asks it.
+    // storeWholeAt (inline: every write and every link's store asks it).
     [[nodiscard]] static bool isWholeElement(const ParameterNode* p)
     {
         if (p == nullptr) {

@@ -240,7 +240,8 @@ public:
     // that store, then, unless changedWholeEquals finds ownIndex holding the
     // value already, setChangedWholeAt at ownIndex. *writes is the number of
     // the two steps that succeeded (a held value counts as one). The answer
-    // is the last failure of the two steps, else MMS_OK.
+    // is the failure of the step at ownIndex, else that of the step at
+    // otherIndex, else MMS_OK.
     HResult repeatChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t otherIndex,
                                  std::uint8_t otherWriter, std::uint32_t ownIndex, MMS_PLUGIN_STRUCT* context,
                                  std::uint32_t* writes);
