@@ -56,6 +56,10 @@ struct MmsImportJob {
     // what is left before it returns.
     std::uint64_t marks[512];
     std::uint32_t marked = 0;
+    // Collection elements whose import flags are still to be set, handed
+    // over in batches as the dirty flags are.
+    std::uint64_t imports[256];
+    std::uint32_t imported = 0;
     // From this length on a run is marked as a range: below it, setting the
     // run's positions one by one in each bitmap costs less than a range's
     // partial bytes and fills (measured between 16 and 24 over five tasks).
@@ -103,9 +107,13 @@ struct MmsImportJob {
     }
     void markImported(std::uint64_t position)
     {
-        if (holder != nullptr) {
-            (void)holder->setImportFlag(position);
-            (void)holder->setImportSearcherFlag(position);
+        if (holder == nullptr) {
+            return;
+        }
+        imports[imported++] = position;
+        if (imported == sizeof imports / sizeof imports[0]) {
+            (void)holder->setImportFlags(imports, imported);
+            imported = 0;
         }
     }
     void takeFlags()
@@ -114,6 +122,10 @@ struct MmsImportJob {
             (void)holder->setDirtyFlags(marks, marked);
         }
         marked = 0;
+        if (imported > 0 && holder != nullptr) {
+            (void)holder->setImportFlags(imports, imported);
+        }
+        imported = 0;
     }
 };
 

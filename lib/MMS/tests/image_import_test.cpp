@@ -355,6 +355,52 @@ TEST(MmsImageImportRuns, ManyRunsMarkExactlyTheirElements)
     }
 }
 
+// Far more changed collection elements than one batch of import flags
+// holds: every element of a long channel array whose level changed (every
+// element but each fifth) is flagged as imported and dirty for both tasks,
+// each fifth one neither.
+TEST(MmsImageImportRuns, EveryChangedElementOfALongArrayIsFlaggedAsImported)
+{
+    const char* const xml =
+        "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+        "<collection name=\"Ch\" arraysize=\"700\">"
+        "<parameter name=\"Level\" type=\"uint32_t\"></parameter>"
+        "<parameter name=\"Mute\" type=\"bit\"></parameter>"
+        "</collection></collections></function>";
+    constexpr std::uint32_t kChannels = 700;
+    HResult r = 1;
+    auto source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    auto target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    for (const std::uint32_t key : kTaskKeys) {
+        ASSERT_EQ(0u, target->addTask(0, key, 1, false));
+    }
+    const auto changed = [](std::uint32_t channel) { return channel % 5 != 2; };
+    const std::uint32_t level[2] = {0, 0};
+    for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
+        if (changed(ch)) {
+            const std::uint32_t index[2] = {ch, 0};
+            ASSERT_FALSE(hlib_failed(source->setValue(u32(ch + 1), nullptr, level, index, 2, 1, false, 0, 0, nullptr)));
+        }
+    }
+    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+    ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
+                                                 nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
+    EXPECT_EQ(image, exportWholeRoot(*target));
+    for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
+        const std::uint32_t index[1] = {ch};
+        for (const std::uint32_t key : kTaskKeys) {
+            bool imported = !changed(ch);
+            ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, level, index, 1, false, key));
+            EXPECT_EQ(changed(ch), imported) << "channel " << ch << ", task " << key;
+            bool dirty = !changed(ch);
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, level, index, 1, false, key));
+            EXPECT_EQ(changed(ch), dirty) << "channel " << ch << ", task " << key;
+        }
+    }
+}
+
 // A bit whose range holds it at 1 keeps 1 when an image clears it (the
 // image is edited: no memory of this definition can hold the 0), while a
 // bit beside it in the same byte takes the image's 0.
