@@ -105,6 +105,15 @@ struct MmsImportJob {
             }
         }
     }
+    // markDirty(position) when marked is true, without a branch on it.
+    void markDirtyIf(std::uint64_t position, bool mark)
+    {
+        marks[marked] = position;
+        marked += mark ? 1u : 0u;
+        if (marked == sizeof marks / sizeof marks[0]) {
+            takeFlags();
+        }
+    }
     void markImported(std::uint64_t position)
     {
         if (holder == nullptr) {
@@ -150,8 +159,25 @@ struct MmsImportJob {
     if (size > 64) {
         return std::memcmp(a, b, size) == 0;
     }
+    if (size < 8) {
+        // 3, 5, 6 or 7 bytes (0 is equal): two loads of 2 or 4 bytes that
+        // overlap in the middle.
+        if (size < 4) {
+            return size == 0 || (a[0] == b[0] && a[size - 2] == b[size - 2] && a[size - 1] == b[size - 1]);
+        }
+        std::uint32_t x0 = 0;
+        std::uint32_t y0 = 0;
+        std::uint32_t x1 = 0;
+        std::uint32_t y1 = 0;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + size - 4, 4);
+        std::memcpy(&y1, b + size - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
     // Short ranges (most collection elements and parameter arrays) word by
-    // word, without a call.
+    // word, without a call; the last word ends with the range (it may
+    // overlap the one before).
     std::uint64_t diff = 0;
     std::uint32_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -161,8 +187,12 @@ struct MmsImportJob {
         std::memcpy(&y, b + i, 8);
         diff |= x ^ y;
     }
-    for (; i < size; ++i) {
-        diff |= static_cast<std::uint64_t>(a[i] ^ b[i]);
+    if (i < size) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + size - 8, 8);
+        std::memcpy(&y, b + size - 8, 8);
+        diff |= x ^ y;
     }
     return diff == 0;
 }
@@ -270,6 +300,11 @@ struct ImportLayout {
             std::uint8_t imageBit;
             std::uint8_t firstBit;
             Take take;
+            // One element of 1, 2 or 4 bytes, or one bit, taken as it
+            // stands: compared, copied and marked without a branch on
+            // whether it differs (about half the elements of a changed
+            // collection element do, in no order a branch could learn).
+            bool single;
         };
         std::vector<Step> steps;  // matched parameters, in the root's order
         // The image element is laid out as the root's own element (same
@@ -277,6 +312,9 @@ struct ImportLayout {
         // taken as bytes or bits): an element whose bytes are equal has
         // nothing to take.
         bool sameElement = false;
+        // No matched sub-collection and every step single: an array of
+        // such elements is taken in one loop of its parent's import.
+        bool singleLeaf = false;
         // The root collection's element size and parameter count, read here
         // rather than from the node.
         std::uint32_t elementSize = 0;
@@ -534,9 +572,12 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
             take = Take::Bits;  // both values within range: a store keeps the image's bit as it stands
         }
         const std::uint32_t n = p->arraySize < tag->arraySize ? p->arraySize : tag->arraySize;
+        const bool single = n == 1 && (take == Take::Bits || (take == Take::Bytes && (p->elementSize == 1 ||
+                                                                                     p->elementSize == 2 ||
+                                                                                     p->elementSize == 4)));
         m->steps.push_back(ImportLayout::Collection::Step{
             p, i, from->tagOffset, static_cast<std::uint32_t>(from->position), p->dataOffset, p->elementSize,
-            p->firstFlag, p->firstOrdinal, n, static_cast<std::uint8_t>(from->bit), p->firstBit, take});
+            p->firstFlag, p->firstOrdinal, n, static_cast<std::uint8_t>(from->bit), p->firstBit, take, single});
         sameElement = sameElement && take != Take::Values && from->position == p->dataOffset &&
                       (!rootBit || from->bit == p->firstBit);
     }
@@ -558,6 +599,11 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
         sameElement = sameElement && sameArray;
     }
     m->sameElement = sameElement;
+    bool allSingle = m->subSteps.empty();
+    for (const ImportLayout::Collection::Step& step : m->steps) {
+        allSingle = allSingle && step.single;
+    }
+    m->singleLeaf = allSingle;
     m->elementSize = c->elementSize;
     m->parameterCount = c->parameters.count;
 }
@@ -581,12 +627,65 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     const std::uint64_t elementFlags = base.collectionFlags[last];
     const std::uint64_t elementOrdinals = base.collectionOrdinals[last];
     const bool notifyOrder = job->notifyOrder;
+    const bool plain = job->filter == nullptr && !job->collect;
+    // A single step of the element at elementData (image element at
+    // imageElement): the image's element is stored whether it differs or
+    // not (an equal one leaves the same bytes); the writer and the dirty mark
+    // are taken only by one that differed. True when it differed.
+    const auto takeSingle = [this, job, notifyOrder](const ImportLayout::Collection::Step& step,
+                                                     std::uint64_t elementAt, std::uint64_t imageElement,
+                                                     std::uint64_t flagsAt, std::uint64_t ordinalsAt) {
+        std::uint8_t* to = m_data + elementAt + step.dataOffset;
+        const std::uint8_t* from = job->data + imageElement + step.imagePosition;
+        bool differs = false;
+        if (step.take == Take::Bits) {
+            const auto mask = static_cast<std::uint8_t>(1u << (step.firstBit % 8));
+            const auto want = static_cast<std::uint8_t>(((from[step.imageBit / 8] >> (step.imageBit % 8)) & 1u)
+                                                        << (step.firstBit % 8));
+            std::uint8_t& byte = to[step.firstBit / 8];
+            differs = ((byte & mask) ^ want) != 0;
+            byte = static_cast<std::uint8_t>((byte & ~mask) | want);
+        } else if (step.elementSize == 4) {
+            std::uint32_t x = 0;
+            std::uint32_t y = 0;
+            std::memcpy(&x, to, 4);
+            std::memcpy(&y, from, 4);
+            differs = x != y;
+            std::memcpy(to, &y, 4);
+        } else if (step.elementSize == 2) {
+            std::uint16_t x = 0;
+            std::uint16_t y = 0;
+            std::memcpy(&x, to, 2);
+            std::memcpy(&y, from, 2);
+            differs = x != y;
+            std::memcpy(to, &y, 2);
+        } else {
+            differs = to[0] != from[0];
+            to[0] = from[0];
+        }
+        const std::uint64_t flag = flagsAt + step.firstFlag;
+        const std::uint8_t held = m_writers[flag];
+        const auto take = static_cast<std::uint8_t>(0u - static_cast<unsigned>(differs));
+        m_writers[flag] = static_cast<std::uint8_t>(held ^ ((held ^ job->writer) & take));
+        job->markDirtyIf(flag, differs);
+        if (notifyOrder && differs) {
+            (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ordinalsAt + step.firstOrdinal));
+        }
+        job->changed |= differs;
+        return differs;
+    };
     bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
     bool elementChanged = false;    // any value changed: ancestors' import flags set
     for (const ImportLayout::Collection::Step& step : matches->steps) {
         const std::uint32_t n = step.count;
         const std::uint64_t rootStart = elementData + step.dataOffset;
         const std::uint64_t imageStart = imageBase + step.imagePosition;
+        if (step.single && plain) {
+            const bool differs = takeSingle(step, elementData, imageBase, elementFlags, elementOrdinals);
+            ancestorsWritten |= differs;
+            elementChanged |= differs;
+            continue;
+        }
         if (step.take == Take::Bytes && job->filter == nullptr &&
             mmsSameBytes(m_data + rootStart, job->data + imageStart, step.elementSize * n)) {
             continue;  // nothing to take from this parameter
@@ -813,6 +912,50 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         const std::uint64_t flags = elementFlags + sub.firstFlag;
         const std::uint64_t importFlags = base.collectionImportFlags[last] + sub.firstImportFlag;
         const std::uint64_t ordinals = elementOrdinals + sub.firstOrdinal;
+        if (plain && sub.sameArray && sub.child->singleLeaf) {
+            // Elements without sub-collections whose every parameter is one
+            // element: taken here, as importInto would take each, without a
+            // descent. This element's levels are marked once, as importInto
+            // marks the ancestors it shares with its siblings.
+            for (std::uint32_t e = 0; e < n; ++e) {
+                const std::uint64_t imageElement = imageData + std::uint64_t(e) * sub.imageElementSize;
+                const std::uint64_t elementAt = data + std::uint64_t(e) * sub.elementSize;
+                if (mmsSameBytes(m_data + elementAt, job->data + imageElement, sub.elementSize)) {
+                    continue;
+                }
+                const std::uint64_t elementFlag = flags + std::uint64_t(e) * sub.flagsPerElement;
+                const std::uint64_t elementOrdinal = ordinals + std::uint64_t(e) * sub.ordinalsPerElement;
+                bool differs = false;
+                for (const ImportLayout::Collection::Step& step : sub.child->steps) {
+                    differs |= takeSingle(step, elementAt, imageElement, elementFlag, elementOrdinal);
+                }
+                if (!differs) {
+                    continue;  // only bytes that no parameter takes differ
+                }
+                for (std::uint32_t a = 0; a < level; ++a) {
+                    if (job->dirtyMarked[a] != base.collectionFlags[a]) {
+                        job->markDirty(base.collectionFlags[a]);
+                        job->dirtyMarked[a] = base.collectionFlags[a];
+                    }
+                    m_writers[base.collectionFlags[a]] = job->writer;
+                }
+                job->markDirty(elementFlag);
+                job->dirtyMarked[level] = elementFlag;
+                m_writers[elementFlag] = job->writer;
+                if (job->holder != nullptr) {
+                    for (std::uint32_t a = 0; a < level; ++a) {
+                        if (job->importMarked[a] != base.collectionImportFlags[a]) {
+                            job->markImported(base.collectionImportFlags[a]);
+                            job->importMarked[a] = base.collectionImportFlags[a];
+                        }
+                    }
+                    const std::uint64_t elementImportFlag = importFlags + std::uint64_t(e) * sub.importFlagsPerElement;
+                    job->markImported(elementImportFlag);
+                    job->importMarked[level] = elementImportFlag;
+                }
+            }
+            continue;
+        }
         job->ids[job->depth] = parentId + sub.index;
         ++job->depth;
         for (std::uint32_t e = 0; e < n; ++e) {
