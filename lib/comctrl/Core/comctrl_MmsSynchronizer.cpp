@@ -1204,6 +1204,9 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
           *flags |= ESP_FLAG_HOLD;
           return 0x80000003u;
         }
+        // The peer applies the images of a synchronisation once this side
+        // has acknowledged its list end, which follows the summaries.
+        *flags |= ESP_FLAG_OPENS_EXCHANGE;
         return 0;
       }
       if (command == CNP_MMS_RANGE_IMAGE && m_State == State::SyncReceiving) {
