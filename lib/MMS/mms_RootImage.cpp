@@ -60,10 +60,11 @@ struct MmsImportJob {
     // over in batches as the dirty flags are.
     std::uint64_t imports[256];
     std::uint32_t imported = 0;
-    // From this length on a run is marked as a range: below it, setting the
-    // run's positions one by one in each bitmap costs less than a range's
-    // partial bytes and fills (measured between 16 and 24 over five tasks).
-    static constexpr std::uint32_t kRangeFrom = 20;
+    // From this length on a run is marked as a range (one masked byte at each
+    // end, whole bytes between): below it, setting the run's positions one by
+    // one in each bitmap costs about the same (measured over five tasks:
+    // ranges win from runs of 8, equal at 4).
+    static constexpr std::uint32_t kRangeFrom = 8;
 
     MmsImportJob()
     {
