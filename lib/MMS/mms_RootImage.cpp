@@ -633,11 +633,18 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     // imageElement): the image's element is stored whether it differs or
     // not (an equal one leaves the same bytes); the writer and the dirty mark
     // are taken only by one that differed. True when it differed.
-    const auto takeSingle = [this, job, notifyOrder](const ImportLayout::Collection::Step& step,
-                                                     std::uint64_t elementAt, std::uint64_t imageElement,
-                                                     std::uint64_t flagsAt, std::uint64_t ordinalsAt) {
-        std::uint8_t* to = m_data + elementAt + step.dataOffset;
-        const std::uint8_t* from = job->data + imageElement + step.imagePosition;
+    // The places written through byte pointers are read into locals once:
+    // a byte store may alias any member, so members would be read again
+    // after every store.
+    std::uint8_t* const rootData = m_data;
+    std::uint8_t* const writers = m_writers;
+    const std::uint8_t* const imageBytes = job->data;
+    const std::uint8_t writer = job->writer;
+    const auto takeSingle = [this, job, notifyOrder, rootData, writers, imageBytes, writer](
+                                const ImportLayout::Collection::Step& step, std::uint64_t elementAt,
+                                std::uint64_t imageElement, std::uint64_t flagsAt, std::uint64_t ordinalsAt) {
+        std::uint8_t* to = rootData + elementAt + step.dataOffset;
+        const std::uint8_t* from = imageBytes + imageElement + step.imagePosition;
         bool differs = false;
         if (step.take == Take::Bits) {
             const auto mask = static_cast<std::uint8_t>(1u << (step.firstBit % 8));
@@ -665,9 +672,9 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             to[0] = from[0];
         }
         const std::uint64_t flag = flagsAt + step.firstFlag;
-        const std::uint8_t held = m_writers[flag];
+        const std::uint8_t held = writers[flag];
         const auto take = static_cast<std::uint8_t>(0u - static_cast<unsigned>(differs));
-        m_writers[flag] = static_cast<std::uint8_t>(held ^ ((held ^ job->writer) & take));
+        writers[flag] = static_cast<std::uint8_t>(held ^ ((held ^ writer) & take));
         job->markDirtyIf(flag, differs);
         if (notifyOrder && differs) {
             (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ordinalsAt + step.firstOrdinal));
@@ -916,43 +923,48 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         if (plain && sub.sameArray && sub.child->singleLeaf) {
             // Elements without sub-collections whose every parameter is one
             // element: taken here, as importInto would take each, without a
-            // descent. This element's levels are marked once, as importInto
-            // marks the ancestors it shares with its siblings.
+            // descent. The levels above them are marked once for the array,
+            // as importInto marks the ancestors an element shares with its
+            // siblings.
+            const ImportLayout::Collection::Step* const steps = sub.child->steps.data();
+            const std::size_t stepCount = sub.child->steps.size();
+            bool arrayChanged = false;
             for (std::uint32_t e = 0; e < n; ++e) {
                 const std::uint64_t imageElement = imageData + std::uint64_t(e) * sub.imageElementSize;
                 const std::uint64_t elementAt = data + std::uint64_t(e) * sub.elementSize;
-                if (mmsSameBytes(m_data + elementAt, job->data + imageElement, sub.elementSize)) {
+                if (mmsSameBytes(rootData + elementAt, imageBytes + imageElement, sub.elementSize)) {
                     continue;
                 }
                 const std::uint64_t elementFlag = flags + std::uint64_t(e) * sub.flagsPerElement;
                 const std::uint64_t elementOrdinal = ordinals + std::uint64_t(e) * sub.ordinalsPerElement;
                 bool differs = false;
-                for (const ImportLayout::Collection::Step& step : sub.child->steps) {
-                    differs |= takeSingle(step, elementAt, imageElement, elementFlag, elementOrdinal);
+                for (std::size_t k = 0; k < stepCount; ++k) {
+                    differs |= takeSingle(steps[k], elementAt, imageElement, elementFlag, elementOrdinal);
                 }
                 if (!differs) {
                     continue;  // only bytes that no parameter takes differ
                 }
+                arrayChanged = true;
+                job->markDirty(elementFlag);
+                job->dirtyMarked[level] = elementFlag;
+                writers[elementFlag] = writer;
+                if (job->holder != nullptr) {
+                    const std::uint64_t elementImportFlag = importFlags + std::uint64_t(e) * sub.importFlagsPerElement;
+                    job->markImported(elementImportFlag);
+                    job->importMarked[level] = elementImportFlag;
+                }
+            }
+            if (arrayChanged) {
                 for (std::uint32_t a = 0; a < level; ++a) {
                     if (job->dirtyMarked[a] != base.collectionFlags[a]) {
                         job->markDirty(base.collectionFlags[a]);
                         job->dirtyMarked[a] = base.collectionFlags[a];
                     }
-                    m_writers[base.collectionFlags[a]] = job->writer;
-                }
-                job->markDirty(elementFlag);
-                job->dirtyMarked[level] = elementFlag;
-                m_writers[elementFlag] = job->writer;
-                if (job->holder != nullptr) {
-                    for (std::uint32_t a = 0; a < level; ++a) {
-                        if (job->importMarked[a] != base.collectionImportFlags[a]) {
-                            job->markImported(base.collectionImportFlags[a]);
-                            job->importMarked[a] = base.collectionImportFlags[a];
-                        }
+                    writers[base.collectionFlags[a]] = writer;
+                    if (job->holder != nullptr && job->importMarked[a] != base.collectionImportFlags[a]) {
+                        job->markImported(base.collectionImportFlags[a]);
+                        job->importMarked[a] = base.collectionImportFlags[a];
                     }
-                    const std::uint64_t elementImportFlag = importFlags + std::uint64_t(e) * sub.importFlagsPerElement;
-                    job->markImported(elementImportFlag);
-                    job->importMarked[level] = elementImportFlag;
                 }
             }
             continue;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,6 +194,26 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
         return nullptr;
     };
 
+    // The writer of a collection element, as an export of it tells.
+    const auto collectionWriter = [&target](const ImportElement& t, std::uint32_t levels) {
+        std::uint32_t size = 0;
+        EXPECT_EQ(0u, target->getImageSize(&size, nullptr, t.ids, levels, false));
+        std::vector<std::uint8_t> bytes(size);
+        std::uint32_t written = 0;
+        std::uint8_t writer = 0xEE;
+        EXPECT_EQ(0u, target->exportImage(bytes.data(), &written, size, nullptr, t.ids, t.indices, levels, false, false,
+                                          MMS::BYTE_ORDER_NATIVE, 0, false, &writer));
+        return writer;
+    };
+    std::map<std::string, std::uint8_t> writersBefore;  // of the collection elements, by "ids[indices]/" prefix
+    for (const ImportElement& t : targetElements) {
+        std::string prefix;
+        for (std::uint32_t l = 0; l + 1 < t.count; ++l) {
+            prefix += std::to_string(t.ids[l]) + "[" + std::to_string(t.indices[l]) + "]/";
+            if (writersBefore.count(prefix) == 0) writersBefore[prefix] = collectionWriter(t, l + 1);
+        }
+    }
+
     const std::vector<std::uint8_t> image = exportWholeRoot(*source);
     trigger.raises.clear();
     const HResult first = target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
@@ -246,6 +267,9 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
                 ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, t.ids, t.indices, l + 1, false, key));
                 EXPECT_EQ(expected, imported) << "task " << key;
             }
+            // The import is the last writer of a collection element above a
+            // changed element; any other keeps its writer.
+            EXPECT_EQ(expected ? kImportWriter : writersBefore[prefix], collectionWriter(t, l + 1));
         }
     }
     if (std::string(targetXml) == kImportXml) {
