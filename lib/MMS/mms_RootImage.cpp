@@ -910,6 +910,23 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     ElementPosition& ep = job->pos;
     const std::uint32_t level = base.collectionCount;
     const std::uint32_t parentId = matches->parameterCount;
+    bool simpleChanged = false;  // an element of an array taken in one loop changed
+    const auto markAboveSimple = [&]() {
+        if (!simpleChanged) {
+            return;
+        }
+        for (std::uint32_t a = 0; a < level; ++a) {
+            if (job->dirtyMarked[a] != base.collectionFlags[a]) {
+                job->markDirty(base.collectionFlags[a]);
+                job->dirtyMarked[a] = base.collectionFlags[a];
+            }
+            writers[base.collectionFlags[a]] = writer;
+            if (job->holder != nullptr && job->importMarked[a] != base.collectionImportFlags[a]) {
+                job->markImported(base.collectionImportFlags[a]);
+                job->importMarked[a] = base.collectionImportFlags[a];
+            }
+        }
+    };
     for (const ImportLayout::Collection::SubStep& sub : matches->subSteps) {
         const std::uint32_t n = sub.count;
         const std::uint64_t data = elementData + sub.dataOffset;
@@ -923,8 +940,9 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         if (plain && sub.sameArray && sub.child->singleLeaf) {
             // Elements without sub-collections whose every parameter is one
             // element: taken here, as importInto would take each, without a
-            // descent. The levels above them are marked once for the array,
-            // as importInto marks the ancestors an element shares with its
+            // descent. The levels above them (this element and its
+            // ancestors) are marked once, after the last sub-collection, as
+            // importInto marks the ancestors an element shares with its
             // siblings.
             const ImportLayout::Collection::Step* const steps = sub.child->steps.data();
             const std::size_t stepCount = sub.child->steps.size();
@@ -954,19 +972,7 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
                     job->importMarked[level] = elementImportFlag;
                 }
             }
-            if (arrayChanged) {
-                for (std::uint32_t a = 0; a < level; ++a) {
-                    if (job->dirtyMarked[a] != base.collectionFlags[a]) {
-                        job->markDirty(base.collectionFlags[a]);
-                        job->dirtyMarked[a] = base.collectionFlags[a];
-                    }
-                    writers[base.collectionFlags[a]] = writer;
-                    if (job->holder != nullptr && job->importMarked[a] != base.collectionImportFlags[a]) {
-                        job->markImported(base.collectionImportFlags[a]);
-                        job->importMarked[a] = base.collectionImportFlags[a];
-                    }
-                }
-            }
+            simpleChanged |= arrayChanged;
             continue;
         }
         job->ids[job->depth] = parentId + sub.index;
@@ -990,11 +996,13 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             ep.collectionCount = level;
             if (hlib_failed(r)) {
                 --job->depth;
+                markAboveSimple();
                 return r;
             }
         }
         --job->depth;
     }
+    markAboveSimple();
     return MMS_OK;
 }
 
