@@ -87,6 +87,11 @@ public:
     HResult setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin);
     HResult setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                   bool includeOrigin);
+    // Both import flags (the import flag and the searcher's) of
+    // positions[0..count) in every task that setImportFlag reaches: the
+    // list is walked once for all of them.
+    HResult setImportFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                           std::uint32_t originKey, bool includeOrigin);
 
     [[nodiscard]] std::int64_t getFirstKeyRecord() const;
     [[nodiscard]] void* head() const { return m_head; }
@@ -238,6 +243,15 @@ public:
     }
     virtual HResult setImportFlag(std::uint64_t position) = 0;
     virtual HResult setImportSearcherFlag(std::uint64_t position) = 0;
+    // Sets both import flags of several elements.
+    virtual HResult setImportFlags(const std::uint64_t* positions, std::uint32_t count)
+    {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            (void)setImportFlag(positions[i]);
+            (void)setImportSearcherFlag(positions[i]);
+        }
+        return 0;
+    }
 };
 
 class DirtyFlagHolder : public IDirtyFlagHolder {
@@ -267,6 +281,10 @@ public:
     HResult setImportSearcherFlag(std::uint64_t position) override
     {
         return m_list ? m_list->setImportSearcherFlag(m_mask, position, m_originKey, m_includeOrigin) : 0;
+    }
+    HResult setImportFlags(const std::uint64_t* positions, std::uint32_t count) override
+    {
+        return m_list ? m_list->setImportFlags(m_mask, positions, count, m_originKey, m_includeOrigin) : 0;
     }
     void setAlsoGlobal(bool value) { m_alsoGlobal = value; }
     void setChangeClass(std::uint32_t changeClass) { m_mask = changeClass; }
