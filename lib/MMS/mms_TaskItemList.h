@@ -95,6 +95,19 @@ public:
 
     [[nodiscard]] std::int64_t getFirstKeyRecord() const;
     [[nodiscard]] void* head() const { return m_head; }
+    // The list's change count and hand-out count, for a writer that keeps
+    // what it marked: while both stay the same, no task was added, removed or
+    // advanced and no bitmap went to a reader, so every flag set since is
+    // still set. False while the list has no memory.
+    [[nodiscard]] bool readCounts(std::int64_t* changes, std::int64_t* handOuts) const
+    {
+        if (m_head == nullptr) {
+            return false;
+        }
+        *changes = __atomic_load_n(&m_head[1], __ATOMIC_RELAXED);
+        *handOuts = __atomic_load_n(&m_head[2], __ATOMIC_RELAXED);
+        return true;
+    }
     [[nodiscard]] std::uint32_t bitmapSize() const { return m_bitmapSize; }
     [[nodiscard]] std::uint32_t importBitmapSize() const { return m_importBitmapSize; }
     [[nodiscard]] const std::uint8_t* globalBitmap() const { return m_global; }
@@ -300,21 +313,3 @@ private:
 
 }  // namespace MMS
 
-// The list's change count and hand-out count (the two words after its
-// head), for a writer that keeps what it marked: while both stay the same,
-// no task was added, removed or advanced and no bitmap went to a reader, so
-// every flag set since is still set. False while the list has no memory.
-namespace MMS {
-
-inline bool taskListCounts(const TaskItemList& list, std::int64_t* changes, std::int64_t* handOuts)
-{
-    const auto* head = static_cast<const std::int64_t*>(list.head());
-    if (head == nullptr) {
-        return false;
-    }
-    *changes = __atomic_load_n(&head[1], __ATOMIC_RELAXED);
-    *handOuts = __atomic_load_n(&head[2], __ATOMIC_RELAXED);
-    return true;
-}
-
-}  // namespace MMS

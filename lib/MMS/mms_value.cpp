@@ -347,7 +347,7 @@ class MmsLinkReason : public ILinkReason {
 bool mmsStillMarked(const KeptMarking& kept, const TaskItemList& tasks, bool includeOrigin, std::uint32_t originKey,
                     std::int64_t* changes, std::int64_t* handOuts)
 {
-    if (!taskListCounts(tasks, changes, handOuts)) {
+    if (!tasks.readCounts(changes, handOuts)) {
         return false;
     }
     return kept.valid && kept.changes == *changes && kept.handOuts == *handOuts && kept.originKey == originKey &&
@@ -378,7 +378,7 @@ public:
         }
         std::int64_t changes = 0;
         std::int64_t handOuts = 0;
-        if (taskListCounts(*m_list, &changes, &handOuts)) {
+        if (m_list->readCounts(&changes, &handOuts)) {
             for (const KeptPositions& kept : m_kept->sets) {
                 const KeptMarking& m = kept.marking;
                 if (kept.positions[0] != positions[0] || !m.valid || m.changes != changes ||
@@ -399,7 +399,7 @@ public:
         const HResult r = m_inner.setDirtyFlags(positions, count);
         KeptPositions& kept = m_kept->sets[m_kept->next];
         m_kept->next = (m_kept->next + 1) % KeptLinkMarks::kSets;
-        kept.marking.valid = taskListCounts(*m_list, &changes, &handOuts);
+        kept.marking.valid = m_list->readCounts(&changes, &handOuts);
         kept.marking.changes = changes;
         kept.marking.handOuts = handOuts;
         kept.marking.originKey = m_originKey;
@@ -929,7 +929,7 @@ HResult Root::setValueLocated(const ElementPosition& pos, const LinkedLevels& li
                 const bool still = mmsStillMarked(*kept, m_tasks, includeOrigin, originKey, &changes, &handOuts);
                 noteChange(pos, writer, still ? nullptr : &holder, true);
                 if (!still) {
-                    kept->valid = taskListCounts(m_tasks, &kept->changes, &kept->handOuts);
+                    kept->valid = m_tasks.readCounts(&kept->changes, &kept->handOuts);
                     kept->originKey = originKey;
                     kept->includeOrigin = includeOrigin;
                 }
