@@ -614,8 +614,8 @@ HResult CollectionWrapper::repeatChangedWholeAt(std::int64_t value, bool isSigne
     return own;
 }
 
-HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
-                                                    std::uint32_t levels, MMS_PLUGIN_STRUCT* context)
+HResult CollectionWrapper::changedMovedTo(ElementPosition* pos, const std::uint32_t* indices, std::uint32_t levels,
+                                          MMS_PLUGIN_STRUCT* context) const
 {
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;
@@ -623,11 +623,18 @@ HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const
     if (indices == nullptr || levels == 0 || levels > MAX_LEVELS) {
         return MMS_E_ARGUMENT;
     }
-    ElementPosition pos;
-    HResult r = mmsWrapperChanged(&pos, context);
+    HResult r = mmsWrapperChanged(pos, context);
     for (std::uint32_t level = 0; level < levels && hlib_succeeded(r); ++level) {
-        r = mmsMoveToIndex(&pos, level, indices[level]);
+        r = mmsMoveToIndex(pos, level, indices[level]);
     }
+    return r;
+}
+
+HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
+                                                    std::uint32_t levels, MMS_PLUGIN_STRUCT* context)
+{
+    ElementPosition pos;
+    HResult r = changedMovedTo(&pos, indices, levels, context);
     if (hlib_failed(r)) {
         return r;
     }
@@ -638,17 +645,8 @@ HResult CollectionWrapper::setChangedWholeAtIndices(std::int64_t value, bool isS
                                                     std::uint32_t levels, std::uint8_t writer,
                                                     MMS_PLUGIN_STRUCT* context)
 {
-    if (m_collection == nullptr || m_root == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (indices == nullptr || levels == 0 || levels > MAX_LEVELS) {
-        return MMS_E_ARGUMENT;
-    }
     ElementPosition pos;
-    HResult r = mmsWrapperChanged(&pos, context);
-    for (std::uint32_t level = 0; level < levels && hlib_succeeded(r); ++level) {
-        r = mmsMoveToIndex(&pos, level, indices[level]);
-    }
+    HResult r = changedMovedTo(&pos, indices, levels, context);
     if (hlib_failed(r)) {
         return r;
     }

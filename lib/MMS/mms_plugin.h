@@ -270,6 +270,9 @@ public:
     [[nodiscard]] CollectionNode* collection() const { return m_collection; }
 
 private:
+    // The changed element's place moved to other indices on the first levels.
+    HResult changedMovedTo(ElementPosition* pos, const std::uint32_t* indices, std::uint32_t levels,
+                           MMS_PLUGIN_STRUCT* context) const;
     // readIndexedInt of a place that is no plain word (or of a bad index).
     HResult readIndexedValue(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const;
 

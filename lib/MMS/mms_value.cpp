@@ -85,6 +85,22 @@ std::int64_t mmsWholeAt(const ParameterNode* p, const std::uint8_t* bytes, std::
     }
 }
 
+// Stores the word fresh holds over the one at bytes where they differ;
+// whether they did.
+template <typename Word>
+bool mmsStoreWordIfChanged(std::uint8_t* bytes, const std::uint8_t* fresh)
+{
+    Word now;
+    Word next;
+    std::memcpy(&now, bytes, sizeof(Word));
+    std::memcpy(&next, fresh, sizeof(Word));
+    if (now == next) {
+        return false;
+    }
+    std::memcpy(bytes, &next, sizeof(Word));
+    return true;
+}
+
 // The bytes of a whole-number element holding raw (its low bits, in the
 // type's width; the rest of the four zero), as a value object's are written.
 void mmsWholeBytes(const ParameterNode* p, std::uint32_t raw, std::uint8_t* fresh)
@@ -646,28 +662,12 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
         std::uint8_t fresh[4];
         mmsWholeBytes(p, raw, fresh);
         switch (p->elementSize) {
-        case 4: {
-            std::uint32_t now;
-            std::uint32_t next;
-            std::memcpy(&now, bytes, 4);
-            std::memcpy(&next, fresh, 4);
-            changed = now != next;
-            if (changed) {
-                std::memcpy(bytes, &next, 4);
-            }
+        case 4:
+            changed = mmsStoreWordIfChanged<std::uint32_t>(bytes, fresh);
             break;
-        }
-        case 2: {
-            std::uint16_t now;
-            std::uint16_t next;
-            std::memcpy(&now, bytes, 2);
-            std::memcpy(&next, fresh, 2);
-            changed = now != next;
-            if (changed) {
-                std::memcpy(bytes, &next, 2);
-            }
+        case 2:
+            changed = mmsStoreWordIfChanged<std::uint16_t>(bytes, fresh);
             break;
-        }
         default:
             for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
                 changed = changed || bytes[b] != fresh[b];
