@@ -78,12 +78,7 @@ TEST(LocatedLinkAccess, WritesThroughTheChangedPlaceMatchWritesByIds)
     LocatedField located(true);
     ASSERT_TRUE(byIds.ok);
     ASSERT_TRUE(located.ok);
-    const struct {
-        const char* path;
-        std::uint32_t indices[3];
-        std::int32_t value;
-        std::uint8_t writer;
-    } writes[] = {
+    const LocatedLinkWrite writes[] = {
         {"Ch/Level", {0, 0, 0}, -10, 1}, {"Ch/Level", {3, 0, 0}, 500, 2},  // clamped
         {"Ch/On", {2, 0, 0}, 0, 3},      {"Ch/Send/Gain", {1, 2, 0}, -7, 4},
         {"Ch/Send/Gain", {1, 2, 0}, -7, 4},  // no change, no link pass
@@ -306,12 +301,7 @@ TEST(LocatedLinkAccess, AChangeRepeatedInOneCallLeavesWhatStoresByIdsLeave)
     RepeatField inOneCall(true);
     ASSERT_TRUE(byIds.ok);
     ASSERT_TRUE(inOneCall.ok);
-    const struct {
-        const char* path;
-        std::uint32_t indices[3];
-        std::int32_t value;
-        std::uint8_t writer;
-    } writes[] = {
+    const LocatedLinkWrite writes[] = {
         {"Ch/Level", {0, 0, 0}, -10, 1},  {"Ch/Level", {3, 0, 0}, 500, 2},  // clamped
         {"Ch/Level", {3, 0, 0}, -20, 2},  {"Ch/On", {2, 0, 0}, 0, 3},      // a bit
         {"Ch/Send/Gain", {1, 2, 0}, -7, 4}, {"Ch/Send/Gain", {1, 2, 0}, -8, 5},

@@ -71,18 +71,20 @@ HResult relationApply(linkstest::Memory& m, linkstest::Memory& twin, std::uint32
     return m.field(0)->importFieldImageCopy(image.data(), written, nullptr, 0, 1, true, 0, 0, 0);
 }
 
+// Every way a pair is made or broken.
+const struct {
+    const char* name;
+    RelationChange how;
+} kRelationChanges[] = {
+    {"relation written", RelationChange::Write},
+    {"relation imported without the link pass", RelationChange::ImportElements},
+    {"memory reloaded", RelationChange::ReloadMemory},
+    {"scene recalled", RelationChange::RecallScene},
+};
+
 TEST(StereoRelation, WritesFollowThePairHoweverItWasMadeOrBroken)
 {
-    const struct {
-        const char* name;
-        RelationChange how;
-    } rows[] = {
-        {"relation written", RelationChange::Write},
-        {"relation imported without the link pass", RelationChange::ImportElements},
-        {"memory reloaded", RelationChange::ReloadMemory},
-        {"scene recalled", RelationChange::RecallScene},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : kRelationChanges) {
         SCOPED_TRACE(row.name);
         linkstest::Memory m;
         linkstest::Memory twin;
@@ -112,16 +114,7 @@ TEST(StereoRelation, WritesFollowThePairHoweverItWasMadeOrBroken)
 // with the partner and the channel checked after every write.
 TEST(StereoRelation, LocatedWritesFollowThePairHoweverItWasMadeOrBroken)
 {
-    const struct {
-        const char* name;
-        RelationChange how;
-    } rows[] = {
-        {"relation written", RelationChange::Write},
-        {"relation imported without the link pass", RelationChange::ImportElements},
-        {"memory reloaded", RelationChange::ReloadMemory},
-        {"scene recalled", RelationChange::RecallScene},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : kRelationChanges) {
         SCOPED_TRACE(row.name);
         linkstest::Memory m;
         linkstest::Memory twin;
