@@ -457,22 +457,43 @@ std::unique_ptr<MMS::Field> megabyteField()
     return field;
 }
 
+// The export of a 1 MiB root in either byte order, against a copy of the
+// same bytes into the same buffer. Checked first: the export writes the
+// whole image.
 void BM_ExportImage1MiB(benchmark::State& state)
 {
     auto field = megabyteField();
     std::uint32_t size = 0;
     (void)field->getImageSize(&size, nullptr, nullptr, 0, true);
     std::vector<std::uint8_t> buffer(size);
+    const auto order = static_cast<std::uint32_t>(state.range(0));
+    std::uint32_t written = 0;
+    if (size == 0 || hlib_failed(field->exportImage(buffer.data(), &written, size, nullptr, nullptr, nullptr, 0, true,
+                                                    false, order, 0, false, nullptr)) ||
+        written != size) {
+        state.SkipWithError("the root does not export whole");
+        return;
+    }
+    const std::vector<std::uint8_t> same = buffer;
+    const double floorNs = benchFloorNs(20, [&] {
+        std::memcpy(buffer.data(), same.data(), size);
+        benchmark::DoNotOptimize(buffer.data());
+    });
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        std::uint32_t written = 0;
         const HResult r = field->exportImage(buffer.data(), &written, size, nullptr, nullptr, nullptr, 0, true, false,
-                                             static_cast<std::uint32_t>(state.range(0)), 0, false, nullptr);
+                                             order, 0, false, nullptr);
         benchmark::DoNotOptimize(r);
     }
+    benchRatio(state, t0, floorNs);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
 BENCHMARK(BM_ExportImage1MiB)->Arg(MMS::BYTE_ORDER_NATIVE)->Arg(MMS::BYTE_ORDER_BIG)->Unit(benchmark::kMillisecond);
 
+// Two images of a 1 MiB root that differ in every value, imported in turn,
+// against what any import of them must do: compare the image with a held
+// copy and copy it into place. Checked first: after an import the root
+// exports exactly the image taken.
 void BM_ImportImage1MiB(benchmark::State& state)
 {
     auto field = megabyteField();
@@ -488,7 +509,26 @@ void BM_ImportImage1MiB(benchmark::State& state)
     for (std::uint32_t i = dataStart; i < size; i += 4) {
         b[i] = 1;
     }
-    bool useA = false;
+    std::vector<std::uint8_t> check(size);
+    if (size == 0 || hlib_failed(field->importImage(b.data(), size, nullptr, 0, nullptr, nullptr, nullptr, 0, 2, false,
+                                                    0, 0)) ||
+        hlib_failed(field->exportImage(check.data(), &written, size, nullptr, nullptr, nullptr, 0, true, false, 0, 0,
+                                       false, nullptr)) ||
+        check != b) {
+        state.SkipWithError("the imported root does not export the image taken");
+        return;
+    }
+    std::vector<std::uint8_t> held = b;
+    bool floorUseA = true;
+    const double floorNs = benchFloorNs(20, [&] {
+        const std::vector<std::uint8_t>& image = floorUseA ? a : b;
+        floorUseA = !floorUseA;
+        benchmark::DoNotOptimize(std::memcmp(held.data() + dataStart, image.data() + dataStart, size - dataStart));
+        std::memcpy(held.data() + dataStart, image.data() + dataStart, size - dataStart);
+        benchmark::DoNotOptimize(held.data());
+    });
+    bool useA = true;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::vector<std::uint8_t>& image = useA ? a : b;
         useA = !useA;
@@ -496,6 +536,7 @@ void BM_ImportImage1MiB(benchmark::State& state)
                                              0);
         benchmark::DoNotOptimize(r);
     }
+    benchRatio(state, t0, floorNs);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
 BENCHMARK(BM_ImportImage1MiB)->Unit(benchmark::kMillisecond);

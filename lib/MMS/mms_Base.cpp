@@ -628,6 +628,7 @@ HResult Base::resolveElement(ElementHandle* out, const char* rootName, const std
         out->m_indices[l] = indices != nullptr ? indices[l] : 0;
     }
     out->m_count = count;
+    root->linkedLevels(pos, &out->m_links);
     out->m_pos = pos;
     return MMS_OK;
 }
@@ -660,14 +661,19 @@ HResult Base::refreshHandle(ElementHandle* handle)
 HResult Base::setValueAt(ElementHandle* handle, const HVariant& value, std::uint8_t writer, bool includeOrigin,
                          std::uint32_t adjustFlags, std::uint32_t originKey, ISetChecker* checker)
 {
-    const HResult fresh = refreshHandle(handle);
+    // A handle of this running field located since its last layout change
+    // needs no refresh (checked here first: every fader move comes this way).
+    const bool current = handle != nullptr && handle->m_base == this && handle->m_stamp == m_layoutStamp &&
+                         m_state == FIELD_RUNNING;
+    const HResult fresh = current ? MMS_OK : refreshHandle(handle);
     if (hlib_failed(fresh)) {
         return fresh;
     }
     Root* root = handle->m_root;
     return writeResult(root,
-                       root->setValueLocated(handle->m_pos, value, handle->m_ids, handle->m_indices, handle->m_count,
-                                             writer, includeOrigin, adjustFlags, originKey, checker),
+                       root->setValueLocated(handle->m_pos, handle->m_links, &handle->m_marked, value,
+                                             handle->m_ids, handle->m_indices, handle->m_count, writer,
+                                             includeOrigin, adjustFlags, originKey, checker),
                        includeOrigin, originKey);
 }
 

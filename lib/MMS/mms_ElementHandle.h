@@ -16,8 +16,10 @@ class Base;
 // node ids and indices and the place they lead to. Every stop, start or root
 // change of its field (a reload of the memory, a new definition) makes the
 // kept place stale: the next use locates the element again from its root name,
-// ids and indices and answers as a fresh locate would when that fails. A handle
-// belongs to the field that made it (another field answers MMS_E_ARGUMENT).
+// ids and indices and answers as a fresh locate would when that fails. The
+// levels of the element's path that hold a link plug-in are kept with the
+// place and renewed with it. A handle belongs to the field that made it
+// (another field answers MMS_E_ARGUMENT).
 class ElementHandle {
 public:
     ElementHandle() = default;
@@ -38,6 +40,12 @@ private:
     std::uint32_t m_ids[MAX_LEVELS] = {};
     std::uint32_t m_indices[MAX_LEVELS] = {};
     std::uint32_t m_count = 0;
+    // The levels of the element's path that hold a link plug-in and their
+    // plug-ins, so that a write visits only those. Links change only while
+    // the field is stopped, which renews its layout stamp.
+    LinkedLevels m_links;
+    // What the writes through the handle last marked for the element.
+    KeptMarking m_marked;
     ElementPosition m_pos{};
 };
 

@@ -1,8 +1,10 @@
 #include "mms_Field.h"
 
+#include "mms_image.h"
 #include "mms_path.h"
 
 #include <cstring>
+#include <vector>
 
 namespace MMS {
 
@@ -238,6 +240,69 @@ HResult Field::getMemoryInfo(RootMemoryInfo* out, const char* rootName)
         return guard.result();
     }
     return m_base.getMemoryInfo(out, rootName);
+}
+
+HResult Field::compareWholeImage(bool* same, const char* rootName, const void* image, std::uint32_t size,
+                                 std::uint32_t byteOrder)
+{
+    if (same == nullptr || (image == nullptr && size > 0)) {
+        return MMS_E_ARGUMENT;
+    }
+    *same = false;
+    MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
+    RootMemoryInfo info;
+    HResult r = m_base.getMemoryInfo(&info, rootName);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    char hash[HASH_SIZE] = {};
+    const bool hashKnown = !hlib_failed(m_base.getTagHash(hash, rootName)) && hash[0] != '\0';
+    const auto* tags = static_cast<const std::uint8_t*>(info.tagArea);
+    const auto* top = reinterpret_cast<const CollectionTag*>(tags);
+    // The export of a whole root in host order copies the root's own tag
+    // block (its top collection's data at offset 0) and its data as they
+    // are, behind a header that carries the root's own hash.
+    const bool inPlace = !imageOrderIsForeign(byteOrder) && hashKnown && tags != nullptr &&
+                         info.tagAreaSize >= COLLECTION_TAG_SIZE && top->dataOffset == 0 &&
+                         std::uint64_t{COLLECTION_TAG_SIZE} + top->parameterTagSize + top->subCollectionTagSize ==
+                             info.tagAreaSize &&
+                         std::uint64_t{top->elementSize} * top->arraySize == info.dataImageSize &&
+                         (info.dataImage != nullptr || info.dataImageSize == 0);
+    if (inPlace) {
+        const std::uint64_t total = std::uint64_t{IMAGE_HEADER_SIZE} + info.tagAreaSize + info.dataImageSize;
+        if (total != size) {
+            return MMS_OK;
+        }
+        std::uint8_t header[IMAGE_HEADER_SIZE];
+        writeRootImageHeader(header, info.fieldName, info.version, hash, info.tagAreaSize, info.dataImageSize,
+                             hostIsBigEndian(), false);
+        const auto* bytes = static_cast<const std::uint8_t*>(image);
+        *same = std::memcmp(bytes, header, IMAGE_HEADER_SIZE) == 0 &&
+                std::memcmp(bytes + IMAGE_HEADER_SIZE, tags, info.tagAreaSize) == 0 &&
+                (info.dataImageSize == 0 ||
+                 std::memcmp(bytes + IMAGE_HEADER_SIZE + info.tagAreaSize, info.dataImage, info.dataImageSize) == 0);
+        return MMS_OK;
+    }
+    std::uint32_t exportSize = 0;
+    r = m_base.getImageSize(&exportSize, rootName, nullptr, 0, true);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (exportSize < size) {
+        return MMS_OK;  // the export is shorter than the image
+    }
+    std::vector<std::uint8_t> exported(exportSize);
+    std::uint32_t written = 0;
+    r = m_base.exportImage(exported.data(), &written, exportSize, rootName, nullptr, nullptr, 0, true, false,
+                           byteOrder, 0, false, nullptr);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    *same = written == size && (size == 0 || std::memcmp(exported.data(), image, size) == 0);
+    return MMS_OK;
 }
 
 HResult Field::clearAllDirty(const char* rootName, std::uint32_t key)

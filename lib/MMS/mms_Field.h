@@ -122,6 +122,14 @@ public:
     virtual HResult copyRootToFieldUnlocked(const char* sourceRoot, IField* target, const char* targetRoot,
                                             std::uint32_t copyFlags, std::uint32_t originKey);
     virtual HResult getMemoryInfo(RootMemoryInfo* out, const char* rootName);
+    // *same: the whole-root image exportImage writes for rootName (whole
+    // array, byteOrder, nothing cleared) is byte for byte image[0..size).
+    // Where that export would copy the root's tag block and data unchanged
+    // (host order, the root's own tags and hash), they are compared where
+    // they lie; otherwise the root is exported into a buffer of the call's
+    // own and compared. Under the shared level; results as exportImage's.
+    virtual HResult compareWholeImage(bool* same, const char* rootName, const void* image, std::uint32_t size,
+                                      std::uint32_t byteOrder);
     virtual HResult clearAllDirty(const char* rootName, std::uint32_t key);
     virtual HResult markAllDirty(const char* rootName, std::uint32_t key);
 

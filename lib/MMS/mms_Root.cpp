@@ -167,6 +167,9 @@ std::uint64_t newLayoutStamp()
 void Root::renewLayoutStamp()
 {
     m_layoutStamp = newLayoutStamp();
+    for (KeptPositions& kept : m_keptLinkMarks.sets) {
+        kept.marking.valid = false;
+    }
 }
 
 Root::Root(SharedMemWrapper* nodeMemory, SharedMemWrapper* dataMemory, SharedMemWrapper* taskMemory)

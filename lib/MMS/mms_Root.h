@@ -58,6 +58,43 @@ struct ElementPosition {
     std::uint32_t extraCount;
 };
 
+// The levels of a located element's path that hold a link plug-in (bit l:
+// collection level l) and their plug-ins. Links are registered only while
+// the root is not running, so this holds as long as the layout stamp.
+struct LinkedLevels {
+    std::uint32_t levels = 0;
+    ILinkPlugin* plugins[MAX_LEVELS + 1] = {};
+};
+
+// What a located write last marked for its element (kept with its handle):
+// the task list's change and hand-out counts then and the origin it marked
+// for. While both counts stay the same, every flag it set is still set.
+struct KeptMarking {
+    std::int64_t changes = 0;
+    std::int64_t handOuts = 0;
+    std::uint32_t originKey = 0;
+    bool includeOrigin = false;
+    bool valid = false;
+};
+
+// The same for positions marked in one change class by the link pass of a
+// write (the flags around a partner's element).
+struct KeptPositions {
+    static constexpr std::uint32_t kPositions = 1 + 2 * (MAX_LEVELS + 1);
+    std::uint64_t positions[kPositions] = {};
+    std::uint32_t count = 0;
+    std::uint32_t changeClass = 0;
+    KeptMarking marking;
+};
+
+// The last few of them (a send to a mix pair writes three partners), the
+// oldest replaced first.
+struct KeptLinkMarks {
+    static constexpr std::uint32_t kSets = 4;
+    KeptPositions sets[kSets];
+    std::uint32_t next = 0;
+};
+
 // The matching of an image's tag layout against a root, kept by the root
 // between imports (defined with the import).
 struct ImportLayout;
@@ -286,9 +323,40 @@ public:
     [[nodiscard]] HResult storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
                                        std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
                                        bool notifyOrder, std::int64_t* previous);
+    // storeWholeAt for the element `from` names with the element index of
+    // its collection level `level` replaced by index, as a position copied
+    // from `from` from level `first` down (the flags of the levels above
+    // given as extras) and moved there would store it: flags, order notice
+    // and last-writer bytes of the moved element. MMS_E_NOTFOUND when level
+    // is no collection level of from, MMS_E_ARGUMENT for an index beyond
+    // its array.
+    [[nodiscard]] HResult storeWholeMovedAt(const ElementPosition& from, std::uint32_t first, std::uint32_t level,
+                                            std::uint32_t index, const std::uint64_t* extras,
+                                            std::uint32_t extraCount, std::int64_t value, std::uint8_t writer,
+                                            std::uint32_t adjustFlags, ISetChecker* checker,
+                                            IDirtyFlagHolder* holder, bool notifyOrder);
     // Whether storeAt takes an Int32 or UInt32 value object for p through
-    // storeWholeAt.
-    [[nodiscard]] static bool isWholeElement(const ParameterNode* p);
+    // storeWholeAt (inline: every write and every link's store asks it).
+    [[nodiscard]] static bool isWholeElement(const ParameterNode* p)
+    {
+        if (p == nullptr) {
+            return false;
+        }
+        switch (p->type) {
+        case TYPE_INT8:
+        case TYPE_INT16:
+        case TYPE_INT32:
+        case TYPE_UINT16:
+        case TYPE_UINT32:
+            return p->elementSize <= 4;
+        case TYPE_UINT8:
+            return p->elementSize == 1;
+        case TYPE_BIT:
+            return true;
+        default:
+            return false;
+        }
+    }
     [[nodiscard]] HResult readAt(const ElementPosition& pos, HVariant* out) const;
     [[nodiscard]] HResult resolveRelative(const CollectionNode* start, std::uint32_t* outIds,
                                           std::uint32_t* outCount, std::uint32_t maxCount, const char* text,
@@ -307,12 +375,26 @@ public:
                             const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
                             bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                             ISetChecker* checker);
+    // The same with the linked levels of the position's path given, as
+    // linkedLevels answered for the position with the definition and links
+    // unchanged since. kept (may be null) is what the writes through one
+    // handle marked for the element: a write that finds the task list as
+    // then marks nothing again.
+    HResult setValueLocated(const ElementPosition& pos, const LinkedLevels& links, KeptMarking* kept,
+                            const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
+                            std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
+                            std::uint32_t originKey, ISetChecker* checker);
+    // The collection levels of the position's path that hold a link plug-in
+    // and their plug-ins.
+    void linkedLevels(const ElementPosition& pos, LinkedLevels* out) const;
     HResult getValueLocated(const ElementPosition& pos, HVariant* out, std::uint8_t* outWriter, bool clear,
                             std::uint32_t key);
     // Changes whenever the definition or the storage is set up anew (define,
     // attach, adopt, finish, start, release): places located before are then
     // stale. Unique across roots and fields.
     [[nodiscard]] std::uint64_t layoutStamp() const { return m_layoutStamp; }
+    // Where the stamp is kept, for readers that look at it on every write.
+    [[nodiscard]] const std::uint64_t* layoutStampPlace() const { return &m_layoutStamp; }
 
 private:
     // Node ids of a name path resolved for a ...ByPath form.
@@ -346,7 +428,8 @@ private:
     // The link pass of a whole-number element (value and previous as a read
     // gives them): plug-ins that take whole numbers get them, the others
     // value objects made once.
-    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue, std::int64_t previous,
+    [[nodiscard]] HResult runLinkPassWhole(const ElementPosition& pos, const LinkedLevels& links,
+                                           std::int64_t newValue, std::int64_t previous,
                                            const std::uint32_t* ids, const std::uint32_t* indices,
                                            std::uint32_t count, std::uint8_t writer, std::uint32_t changeClass,
                                            bool includeOrigin, std::uint32_t originKey, std::uint32_t adjustFlags,
@@ -354,6 +437,19 @@ private:
     [[nodiscard]] bool pathHasLink(const ElementPosition& pos) const;
     // Flags, order notice and last-writer bytes of a changed element.
     void noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);
+    // noteChange for the element of pos moved by `element` elements of its
+    // collection level `moved` (flagsMoved flag positions; the levels from
+    // it down move with it), with the levels from `first` down as its
+    // collections and extras as the flags above them.
+    void noteChangeMoved(const ElementPosition& pos, std::uint32_t first, std::uint32_t moved, std::int64_t element,
+                         std::uint64_t flagsMoved, const std::uint64_t* extras, std::uint32_t extraCount,
+                         std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder);
+    // Adjusts, checks and stores a whole number at a parameter element's
+    // data place (previous as a read gives it); MMS_R_CHANGED when its bytes
+    // changed. Flags are left to the caller.
+    [[nodiscard]] HResult storeWholeBytes(const ParameterNode* p, std::uint64_t dataPosition, std::uint32_t bit,
+                                          std::uint64_t flagPosition, std::int64_t value, std::uint8_t writer,
+                                          std::uint32_t adjustFlags, ISetChecker* checker, std::int64_t* previous);
     void clearAncestors(std::uint8_t* bitmap, const ElementPosition& pos, std::uint32_t levels) const;
     [[nodiscard]] HResult findNextIn(const std::uint8_t* bitmap, std::uint32_t* outIds, std::uint32_t* outIndices,
                                      std::uint32_t* outCount, std::uint32_t maxCount, const std::uint32_t* startIds,
@@ -393,6 +489,9 @@ private:
     std::uint32_t m_flagBits = 0;
     std::uint32_t m_importBits = 0;
     ImportLayout* m_importLayout = nullptr;  // owned; dropped with the storage
+    // What the link passes of writes last marked in the link class; dropped
+    // with every new layout (the task list may be new).
+    KeptLinkMarks m_keptLinkMarks;
 
     // Located access.
     void renewLayoutStamp();

@@ -56,10 +56,15 @@ struct MmsImportJob {
     // what is left before it returns.
     std::uint64_t marks[512];
     std::uint32_t marked = 0;
-    // From this length on a run is marked as a range: below it, setting the
-    // run's positions one by one in each bitmap costs less than a range's
-    // partial bytes and fills (measured between 16 and 24 over five tasks).
-    static constexpr std::uint32_t kRangeFrom = 20;
+    // Collection elements whose import flags are still to be set, handed
+    // over in batches as the dirty flags are.
+    std::uint64_t imports[256];
+    std::uint32_t imported = 0;
+    // From this length on a run is marked as a range (one masked byte at each
+    // end, whole bytes between): below it, setting the run's positions one by
+    // one in each bitmap costs about the same (measured over five tasks:
+    // ranges win from runs of 8, equal at 4).
+    static constexpr std::uint32_t kRangeFrom = 8;
 
     MmsImportJob()
     {
@@ -101,11 +106,24 @@ struct MmsImportJob {
             }
         }
     }
+    // markDirty(position) when marked is true, without a branch on it.
+    void markDirtyIf(std::uint64_t position, bool mark)
+    {
+        marks[marked] = position;
+        marked += mark ? 1u : 0u;
+        if (marked == sizeof marks / sizeof marks[0]) {
+            takeFlags();
+        }
+    }
     void markImported(std::uint64_t position)
     {
-        if (holder != nullptr) {
-            (void)holder->setImportFlag(position);
-            (void)holder->setImportSearcherFlag(position);
+        if (holder == nullptr) {
+            return;
+        }
+        imports[imported++] = position;
+        if (imported == sizeof imports / sizeof imports[0]) {
+            (void)holder->setImportFlags(imports, imported);
+            imported = 0;
         }
     }
     void takeFlags()
@@ -114,6 +132,10 @@ struct MmsImportJob {
             (void)holder->setDirtyFlags(marks, marked);
         }
         marked = 0;
+        if (imported > 0 && holder != nullptr) {
+            (void)holder->setImportFlags(imports, imported);
+        }
+        imported = 0;
     }
 };
 
@@ -138,8 +160,25 @@ struct MmsImportJob {
     if (size > 64) {
         return std::memcmp(a, b, size) == 0;
     }
+    if (size < 8) {
+        // 3, 5, 6 or 7 bytes (0 is equal): two loads of 2 or 4 bytes that
+        // overlap in the middle.
+        if (size < 4) {
+            return size == 0 || (a[0] == b[0] && a[size - 2] == b[size - 2] && a[size - 1] == b[size - 1]);
+        }
+        std::uint32_t x0 = 0;
+        std::uint32_t y0 = 0;
+        std::uint32_t x1 = 0;
+        std::uint32_t y1 = 0;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + size - 4, 4);
+        std::memcpy(&y1, b + size - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
     // Short ranges (most collection elements and parameter arrays) word by
-    // word, without a call.
+    // word, without a call; the last word ends with the range (it may
+    // overlap the one before).
     std::uint64_t diff = 0;
     std::uint32_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -149,8 +188,12 @@ struct MmsImportJob {
         std::memcpy(&y, b + i, 8);
         diff |= x ^ y;
     }
-    for (; i < size; ++i) {
-        diff |= static_cast<std::uint64_t>(a[i] ^ b[i]);
+    if (i < size) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + size - 8, 8);
+        std::memcpy(&y, b + size - 8, 8);
+        diff |= x ^ y;
     }
     return diff == 0;
 }
@@ -258,6 +301,11 @@ struct ImportLayout {
             std::uint8_t imageBit;
             std::uint8_t firstBit;
             Take take;
+            // One element of 1, 2 or 4 bytes, or one bit, taken as it
+            // stands: compared, copied and marked without a branch on
+            // whether it differs (about half the elements of a changed
+            // collection element do, in no order a branch could learn).
+            bool single;
         };
         std::vector<Step> steps;  // matched parameters, in the root's order
         // The image element is laid out as the root's own element (same
@@ -265,6 +313,9 @@ struct ImportLayout {
         // taken as bytes or bits): an element whose bytes are equal has
         // nothing to take.
         bool sameElement = false;
+        // No matched sub-collection and every step single: an array of
+        // such elements is taken in one loop of its parent's import.
+        bool singleLeaf = false;
         // The root collection's element size and parameter count, read here
         // rather than from the node.
         std::uint32_t elementSize = 0;
@@ -522,9 +573,12 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
             take = Take::Bits;  // both values within range: a store keeps the image's bit as it stands
         }
         const std::uint32_t n = p->arraySize < tag->arraySize ? p->arraySize : tag->arraySize;
+        const bool single = n == 1 && (take == Take::Bits || (take == Take::Bytes && (p->elementSize == 1 ||
+                                                                                     p->elementSize == 2 ||
+                                                                                     p->elementSize == 4)));
         m->steps.push_back(ImportLayout::Collection::Step{
             p, i, from->tagOffset, static_cast<std::uint32_t>(from->position), p->dataOffset, p->elementSize,
-            p->firstFlag, p->firstOrdinal, n, static_cast<std::uint8_t>(from->bit), p->firstBit, take});
+            p->firstFlag, p->firstOrdinal, n, static_cast<std::uint8_t>(from->bit), p->firstBit, take, single});
         sameElement = sameElement && take != Take::Values && from->position == p->dataOffset &&
                       (!rootBit || from->bit == p->firstBit);
     }
@@ -546,6 +600,11 @@ void Root::prepareImportMatches(void* jobPtr, void* collectionPtr) const
         sameElement = sameElement && sameArray;
     }
     m->sameElement = sameElement;
+    bool allSingle = m->subSteps.empty();
+    for (const ImportLayout::Collection::Step& step : m->steps) {
+        allSingle = allSingle && step.single;
+    }
+    m->singleLeaf = allSingle;
     m->elementSize = c->elementSize;
     m->parameterCount = c->parameters.count;
 }
@@ -569,12 +628,72 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     const std::uint64_t elementFlags = base.collectionFlags[last];
     const std::uint64_t elementOrdinals = base.collectionOrdinals[last];
     const bool notifyOrder = job->notifyOrder;
+    const bool plain = job->filter == nullptr && !job->collect;
+    // A single step of the element at elementData (image element at
+    // imageElement): the image's element is stored whether it differs or
+    // not (an equal one leaves the same bytes); the writer and the dirty mark
+    // are taken only by one that differed. True when it differed.
+    // The places written through byte pointers are read into locals once:
+    // a byte store may alias any member, so members would be read again
+    // after every store.
+    std::uint8_t* const rootData = m_data;
+    std::uint8_t* const writers = m_writers;
+    const std::uint8_t* const imageBytes = job->data;
+    const std::uint8_t writer = job->writer;
+    const auto takeSingle = [this, job, notifyOrder, rootData, writers, imageBytes, writer](
+                                const ImportLayout::Collection::Step& step, std::uint64_t elementAt,
+                                std::uint64_t imageElement, std::uint64_t flagsAt, std::uint64_t ordinalsAt) {
+        std::uint8_t* to = rootData + elementAt + step.dataOffset;
+        const std::uint8_t* from = imageBytes + imageElement + step.imagePosition;
+        bool differs = false;
+        if (step.take == Take::Bits) {
+            const auto mask = static_cast<std::uint8_t>(1u << (step.firstBit % 8));
+            const auto want = static_cast<std::uint8_t>(((from[step.imageBit / 8] >> (step.imageBit % 8)) & 1u)
+                                                        << (step.firstBit % 8));
+            std::uint8_t& byte = to[step.firstBit / 8];
+            differs = ((byte & mask) ^ want) != 0;
+            byte = static_cast<std::uint8_t>((byte & ~mask) | want);
+        } else if (step.elementSize == 4) {
+            std::uint32_t x = 0;
+            std::uint32_t y = 0;
+            std::memcpy(&x, to, 4);
+            std::memcpy(&y, from, 4);
+            differs = x != y;
+            std::memcpy(to, &y, 4);
+        } else if (step.elementSize == 2) {
+            std::uint16_t x = 0;
+            std::uint16_t y = 0;
+            std::memcpy(&x, to, 2);
+            std::memcpy(&y, from, 2);
+            differs = x != y;
+            std::memcpy(to, &y, 2);
+        } else {
+            differs = to[0] != from[0];
+            to[0] = from[0];
+        }
+        const std::uint64_t flag = flagsAt + step.firstFlag;
+        const std::uint8_t held = writers[flag];
+        const auto take = static_cast<std::uint8_t>(0u - static_cast<unsigned>(differs));
+        writers[flag] = static_cast<std::uint8_t>(held ^ ((held ^ writer) & take));
+        job->markDirtyIf(flag, differs);
+        if (notifyOrder && differs) {
+            (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ordinalsAt + step.firstOrdinal));
+        }
+        job->changed |= differs;
+        return differs;
+    };
     bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
     bool elementChanged = false;    // any value changed: ancestors' import flags set
     for (const ImportLayout::Collection::Step& step : matches->steps) {
         const std::uint32_t n = step.count;
         const std::uint64_t rootStart = elementData + step.dataOffset;
         const std::uint64_t imageStart = imageBase + step.imagePosition;
+        if (step.single && plain) {
+            const bool differs = takeSingle(step, elementData, imageBase, elementFlags, elementOrdinals);
+            ancestorsWritten |= differs;
+            elementChanged |= differs;
+            continue;
+        }
         if (step.take == Take::Bytes && job->filter == nullptr &&
             mmsSameBytes(m_data + rootStart, job->data + imageStart, step.elementSize * n)) {
             continue;  // nothing to take from this parameter
@@ -791,6 +910,23 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     ElementPosition& ep = job->pos;
     const std::uint32_t level = base.collectionCount;
     const std::uint32_t parentId = matches->parameterCount;
+    bool simpleChanged = false;  // an element of an array taken in one loop changed
+    const auto markAboveSimple = [&]() {
+        if (!simpleChanged) {
+            return;
+        }
+        for (std::uint32_t a = 0; a < level; ++a) {
+            if (job->dirtyMarked[a] != base.collectionFlags[a]) {
+                job->markDirty(base.collectionFlags[a]);
+                job->dirtyMarked[a] = base.collectionFlags[a];
+            }
+            writers[base.collectionFlags[a]] = writer;
+            if (job->holder != nullptr && job->importMarked[a] != base.collectionImportFlags[a]) {
+                job->markImported(base.collectionImportFlags[a]);
+                job->importMarked[a] = base.collectionImportFlags[a];
+            }
+        }
+    };
     for (const ImportLayout::Collection::SubStep& sub : matches->subSteps) {
         const std::uint32_t n = sub.count;
         const std::uint64_t data = elementData + sub.dataOffset;
@@ -801,6 +937,44 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
         const std::uint64_t flags = elementFlags + sub.firstFlag;
         const std::uint64_t importFlags = base.collectionImportFlags[last] + sub.firstImportFlag;
         const std::uint64_t ordinals = elementOrdinals + sub.firstOrdinal;
+        if (plain && sub.sameArray && sub.child->singleLeaf) {
+            // Elements without sub-collections whose every parameter is one
+            // element: taken here, as importInto would take each, without a
+            // descent. The levels above them (this element and its
+            // ancestors) are marked once, after the last sub-collection, as
+            // importInto marks the ancestors an element shares with its
+            // siblings.
+            const ImportLayout::Collection::Step* const steps = sub.child->steps.data();
+            const std::size_t stepCount = sub.child->steps.size();
+            bool arrayChanged = false;
+            for (std::uint32_t e = 0; e < n; ++e) {
+                const std::uint64_t imageElement = imageData + std::uint64_t(e) * sub.imageElementSize;
+                const std::uint64_t elementAt = data + std::uint64_t(e) * sub.elementSize;
+                if (mmsSameBytes(rootData + elementAt, imageBytes + imageElement, sub.elementSize)) {
+                    continue;
+                }
+                const std::uint64_t elementFlag = flags + std::uint64_t(e) * sub.flagsPerElement;
+                const std::uint64_t elementOrdinal = ordinals + std::uint64_t(e) * sub.ordinalsPerElement;
+                bool differs = false;
+                for (std::size_t k = 0; k < stepCount; ++k) {
+                    differs |= takeSingle(steps[k], elementAt, imageElement, elementFlag, elementOrdinal);
+                }
+                if (!differs) {
+                    continue;  // only bytes that no parameter takes differ
+                }
+                arrayChanged = true;
+                job->markDirty(elementFlag);
+                job->dirtyMarked[level] = elementFlag;
+                writers[elementFlag] = writer;
+                if (job->holder != nullptr) {
+                    const std::uint64_t elementImportFlag = importFlags + std::uint64_t(e) * sub.importFlagsPerElement;
+                    job->markImported(elementImportFlag);
+                    job->importMarked[level] = elementImportFlag;
+                }
+            }
+            simpleChanged |= arrayChanged;
+            continue;
+        }
         job->ids[job->depth] = parentId + sub.index;
         ++job->depth;
         for (std::uint32_t e = 0; e < n; ++e) {
@@ -822,11 +996,13 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             ep.collectionCount = level;
             if (hlib_failed(r)) {
                 --job->depth;
+                markAboveSimple();
                 return r;
             }
         }
         --job->depth;
     }
+    markAboveSimple();
     return MMS_OK;
 }
 

@@ -586,6 +586,33 @@ HResult TaskItemList::setImportSearcherFlag(std::uint32_t mask, std::uint64_t po
     return setFlagIn(ImportSearcherSelector(), mask, position, originKey, includeOrigin);
 }
 
+HResult TaskItemList::setImportFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                                     std::uint32_t originKey, bool includeOrigin)
+{
+    if (m_head == nullptr || count == 0) {
+        return MMS_OK;
+    }
+    // The tasks are chosen as setFlagIn chooses them.
+    for (TaskItem* it = item(*m_head); it != nullptr; it = item(it->next)) {
+        if (it->keyRecord == 0 || (it->mask & mask) != 0) {
+            continue;
+        }
+        if (!includeOrigin && reinterpret_cast<TaskKeyRecord*>(at(it->keyRecord))->key == originKey) {
+            continue;
+        }
+        for (const std::int64_t off : {it->importFlags, it->importSearcher}) {
+            if (off == 0 || off == offsetOf(it)) {
+                continue;
+            }
+            std::uint8_t* bitmap = at(off);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                bitmap[positions[i] / 8] |= static_cast<std::uint8_t>(0x80u >> (positions[i] % 8));
+            }
+        }
+    }
+    return MMS_OK;
+}
+
 std::int64_t TaskItemList::getFirstKeyRecord() const
 {
     if (m_head == nullptr || *m_head == 0) {

@@ -87,9 +87,27 @@ public:
     HResult setImportFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey, bool includeOrigin);
     HResult setImportSearcherFlag(std::uint32_t mask, std::uint64_t position, std::uint32_t originKey,
                                   bool includeOrigin);
+    // Both import flags (the import flag and the searcher's) of
+    // positions[0..count) in every task that setImportFlag reaches: the
+    // list is walked once for all of them.
+    HResult setImportFlags(std::uint32_t mask, const std::uint64_t* positions, std::uint32_t count,
+                           std::uint32_t originKey, bool includeOrigin);
 
     [[nodiscard]] std::int64_t getFirstKeyRecord() const;
     [[nodiscard]] void* head() const { return m_head; }
+    // The list's change count and hand-out count, for a writer that keeps
+    // what it marked: while both stay the same, no task was added, removed or
+    // advanced and no bitmap went to a reader, so every flag set since is
+    // still set. False while the list has no memory.
+    [[nodiscard]] bool readCounts(std::int64_t* changes, std::int64_t* handOuts) const
+    {
+        if (m_head == nullptr) {
+            return false;
+        }
+        *changes = __atomic_load_n(&m_head[1], __ATOMIC_RELAXED);
+        *handOuts = __atomic_load_n(&m_head[2], __ATOMIC_RELAXED);
+        return true;
+    }
     [[nodiscard]] std::uint32_t bitmapSize() const { return m_bitmapSize; }
     [[nodiscard]] std::uint32_t importBitmapSize() const { return m_importBitmapSize; }
     [[nodiscard]] const std::uint8_t* globalBitmap() const { return m_global; }
@@ -238,6 +256,15 @@ public:
     }
     virtual HResult setImportFlag(std::uint64_t position) = 0;
     virtual HResult setImportSearcherFlag(std::uint64_t position) = 0;
+    // Sets both import flags of several elements.
+    virtual HResult setImportFlags(const std::uint64_t* positions, std::uint32_t count)
+    {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            (void)setImportFlag(positions[i]);
+            (void)setImportSearcherFlag(positions[i]);
+        }
+        return 0;
+    }
 };
 
 class DirtyFlagHolder : public IDirtyFlagHolder {
@@ -268,6 +295,10 @@ public:
     {
         return m_list ? m_list->setImportSearcherFlag(m_mask, position, m_originKey, m_includeOrigin) : 0;
     }
+    HResult setImportFlags(const std::uint64_t* positions, std::uint32_t count) override
+    {
+        return m_list ? m_list->setImportFlags(m_mask, positions, count, m_originKey, m_includeOrigin) : 0;
+    }
     void setAlsoGlobal(bool value) { m_alsoGlobal = value; }
     void setChangeClass(std::uint32_t changeClass) { m_mask = changeClass; }
     [[nodiscard]] std::uint32_t changeClass() const { return m_mask; }
@@ -281,3 +312,4 @@ private:
 };
 
 }  // namespace MMS
+

@@ -399,17 +399,27 @@ HResult CollectionTagInfo::writeImageHeader(void* image, std::uint32_t tagSize, 
     } else {
         hashToText(hash, tags, tagSize);
     }
+    writeRootImageHeader(h, m_name, m_version, hash, tagSize, dataSize, converted ? !m_hostBig : m_hostBig,
+                         converted);
+    return MMS_OK;
+}
+
+void writeRootImageHeader(void* image, const char* name24, const char* version, const char* hash36,
+                          std::uint32_t tagSize, std::uint32_t dataSize, bool bigEndian, bool swapSizes)
+{
+    auto* h = static_cast<ImageHeader*>(image);
     std::memset(h, 0, IMAGE_HEADER_SIZE);
     std::memcpy(h->mark, "MMS", 3);
     h->headerLength = IMAGE_HEADER_SIZE;
-    mmsImageSetTag(h->byteOrder, converted ? !m_hostBig : m_hostBig);
-    std::memcpy(h->name, m_name, NAME_SIZE);
-    std::memcpy(h->version, m_version, VERSION_SIZE);
-    std::memcpy(h->hash, hash, HASH_SIZE);
-    h->tagSize = converted ? mmsSwap32(tagSize) : tagSize;
-    h->dataSize = converted ? mmsSwap32(dataSize) : dataSize;
-    return MMS_OK;
+    mmsImageSetTag(h->byteOrder, bigEndian);
+    std::memcpy(h->name, name24, NAME_SIZE);
+    std::memcpy(h->version, version, VERSION_SIZE);
+    std::memcpy(h->hash, hash36, HASH_SIZE);
+    h->tagSize = swapSizes ? mmsSwap32(tagSize) : tagSize;
+    h->dataSize = swapSizes ? mmsSwap32(dataSize) : dataSize;
 }
+
+bool imageOrderIsForeign(std::uint32_t byteOrder) { return mmsConvertFor(byteOrder); }
 
 HResult readImageHeader(ImageHeader* copy, std::uint32_t* byteOrder, const void* image, std::uint32_t length)
 {

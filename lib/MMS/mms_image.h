@@ -133,6 +133,15 @@ private:
     bool m_hostBig = false;
 };
 
+// The 88-byte header of a root image: name, version and hash text as the
+// root holds them, the sizes, and the byte order the image is written in
+// (bigEndian); swapSizes: the sizes go in the other order than the host's.
+void writeRootImageHeader(void* image, const char* name24, const char* version, const char* hash36,
+                          std::uint32_t tagSize, std::uint32_t dataSize, bool bigEndian, bool swapSizes);
+// True when an image written in byteOrder needs its numbers converted from
+// the host's order.
+[[nodiscard]] bool imageOrderIsForeign(std::uint32_t byteOrder);
+
 [[nodiscard]] HResult writeCollectionTag(void* place, const char* name, std::uint32_t parameterTagSize,
                                          std::uint32_t subTagSize, std::uint32_t dataOffset,
                                          std::uint32_t elementSize, std::uint32_t arraySize);

@@ -230,19 +230,28 @@ HResult setFlagBits(std::uint8_t* bitmap, std::uint64_t first, std::uint64_t cou
     if (bitmap == nullptr) {
         return 0;
     }
-    std::uint64_t pos = first;
-    const std::uint64_t end = first + count;
-    while (pos < end && (pos % 8) != 0) {
-        (void)setFlagBit(bitmap, pos++, value);
+    if (count == 0) {
+        return MMS_R_CHANGED;
     }
-    if (end >= pos + 8) {
-        const std::uint64_t bytes = (end - pos) / 8;
-        std::memset(bitmap + pos / 8, value ? 0xFF : 0x00, static_cast<std::size_t>(bytes));
-        pos += bytes * 8;
+    // Whole bytes at once; the byte the run starts in and the one it ends in
+    // with one mask each (bit 7 is the lowest position of a byte).
+    const std::uint64_t last = first + count - 1;
+    const std::uint64_t firstByte = first / 8;
+    const std::uint64_t lastByte = last / 8;
+    const auto head = static_cast<std::uint8_t>(0xFFu >> (first % 8));
+    const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - last % 8));
+    const auto apply = [bitmap, value](std::uint64_t byte, std::uint8_t mask) {
+        bitmap[byte] = static_cast<std::uint8_t>(value ? (bitmap[byte] | mask) : (bitmap[byte] & ~mask));
+    };
+    if (firstByte == lastByte) {
+        apply(firstByte, static_cast<std::uint8_t>(head & tail));
+        return MMS_R_CHANGED;
     }
-    while (pos < end) {
-        (void)setFlagBit(bitmap, pos++, value);
+    apply(firstByte, head);
+    if (lastByte > firstByte + 1) {
+        std::memset(bitmap + firstByte + 1, value ? 0xFF : 0x00, static_cast<std::size_t>(lastByte - firstByte - 1));
     }
+    apply(lastByte, tail);
     return MMS_R_CHANGED;
 }
 

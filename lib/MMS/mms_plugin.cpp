@@ -489,29 +489,58 @@ HResult CollectionWrapper::setChangedValueAt(const HVariant& value, std::uint32_
     return mmsStoreForContext(m_root, pos, value, context);
 }
 
+namespace {
+
+// setChangedWholeAt of an attached wrapper with the given writer (inline:
+// the partner of every paired write is stored through it).
+[[gnu::always_inline]] inline HResult mmsStoreChangedWhole(Root* root, std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t index,
+                             std::uint8_t writer, MMS_PLUGIN_STRUCT* context)
+{
+    if (context == nullptr || context->changed == nullptr || !Root::isWholeElement(context->changed->parameter)) {
+        ElementPosition pos;
+        const HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        const std::uint8_t own = context->writerId;
+        context->writerId = writer;
+        const HResult stored = mmsStoreForContext(root, pos, mmsWholeValueObject(value, isSigned), context);
+        context->writerId = own;
+        return stored;
+    }
+    // The changed element moved and stored in one step, as a copy of its
+    // position from the linked level down moved to index would store it.
+    const ElementPosition& from = *context->changed;
+    const std::uint32_t l = context->changedLevel;
+    if (l >= from.collectionCount || from.collectionCount > MAX_LEVELS + 1) {
+        return MMS_E_ARGUMENT;
+    }
+    if (level >= MAX_LEVELS || level + 1 >= from.collectionCount - l) {
+        return MMS_E_NOTFOUND;
+    }
+    // As storeAt takes the value object: its word, sign- or zero-extended.
+    const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
+                                    : std::int64_t(static_cast<std::uint32_t>(value));
+    const HResult r = root->storeWholeMovedAt(from, l, l + level + 1, index, context->ancestorFlags,
+                                              context->ancestorCount, x, writer, context->adjustFlags,
+                                              context->setChecker, context->flagHolder,
+                                              context->orderNotifier != nullptr);
+    if (hlib_succeeded(r)) {
+        context->result |= r;
+    }
+    return r;
+}
+
+}  // namespace
+
 HResult CollectionWrapper::setChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
                                              std::uint32_t index, MMS_PLUGIN_STRUCT* context)
 {
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;
     }
-    ElementPosition pos;
-    HResult r = mmsWrapperChangedMoved(&pos, context, level, index);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    if (!Root::isWholeElement(pos.parameter)) {
-        return mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
-    }
-    // As storeAt takes the value object: its word, sign- or zero-extended.
-    const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
-                                    : std::int64_t(static_cast<std::uint32_t>(value));
-    r = m_root->storeWholeAt(pos, x, context->writerId, context->adjustFlags, context->setChecker,
-                             context->flagHolder, context->orderNotifier != nullptr, nullptr);
-    if (hlib_succeeded(r)) {
-        context->result |= r;
-    }
-    return r;
+    return mmsStoreChangedWhole(m_root, value, isSigned, level, index, context != nullptr ? context->writerId : 0,
+                                context);
 }
 
 HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
@@ -531,8 +560,62 @@ HResult CollectionWrapper::changedWholeEquals(bool* equal, std::int64_t value, b
     return changedValueEquals(equal, mmsWholeValueObject(value, isSigned), level, index, context);
 }
 
-HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
-                                                    std::uint32_t levels, MMS_PLUGIN_STRUCT* context)
+HResult CollectionWrapper::repeatChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level,
+                                                std::uint32_t otherIndex, std::uint8_t otherWriter,
+                                                std::uint32_t ownIndex, MMS_PLUGIN_STRUCT* context,
+                                                std::uint32_t* writes)
+{
+    if (writes == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    *writes = 0;
+    if (context == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    // The changed element's own word, read first where it is a plain integer
+    // at another element than the one written (that store cannot reach it),
+    // so that the read does not wait for the store.
+    const ElementPosition* from = context->changed;
+    const std::uint32_t n = context->changedLevel + level + 1;
+    bool readFirst = false;
+    std::uint32_t word = 0;
+    if (from != nullptr && m_root != nullptr && m_collection != nullptr && from->parameter != nullptr &&
+        level < MAX_LEVELS && n < from->collectionCount && n <= MAX_LEVELS && otherIndex != ownIndex) {
+        std::uint64_t offset = 0;
+        HResult failure = MMS_OK;
+        readFirst = mmsOffsetAtLevel(*from, n, ownIndex, &offset, &failure) &&
+                    from->collections[n]->elementSize != 0 &&
+                    mmsPlainWord(from->parameter, m_root->dataImage() + offset, &word);
+    }
+    const HResult other = m_collection == nullptr || m_root == nullptr
+                              ? MMS_E_STATE
+                              : mmsStoreChangedWhole(m_root, value, isSigned, level, otherIndex, otherWriter, context);
+    if (!hlib_failed(other)) {
+        ++*writes;
+    }
+    const HResult kept = hlib_failed(other) ? other : MMS_OK;
+    if (readFirst && word == static_cast<std::uint32_t>(value)) {
+        ++*writes;
+        return kept;
+    }
+    // A plain word read first that differs answers as changedWholeEquals
+    // would (not held); anything else is asked.
+    bool holds = false;
+    if (!readFirst && hlib_succeeded(changedWholeEquals(&holds, value, isSigned, level, ownIndex, context)) &&
+        holds) {
+        ++*writes;
+        return kept;
+    }
+    const HResult own = setChangedWholeAt(value, isSigned, level, ownIndex, context);
+    if (!hlib_failed(own)) {
+        ++*writes;
+        return kept;
+    }
+    return own;
+}
+
+HResult CollectionWrapper::changedMovedTo(ElementPosition* pos, const std::uint32_t* indices, std::uint32_t levels,
+                                          MMS_PLUGIN_STRUCT* context) const
 {
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;
@@ -540,15 +623,49 @@ HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const
     if (indices == nullptr || levels == 0 || levels > MAX_LEVELS) {
         return MMS_E_ARGUMENT;
     }
-    ElementPosition pos;
-    HResult r = mmsWrapperChanged(&pos, context);
+    HResult r = mmsWrapperChanged(pos, context);
     for (std::uint32_t level = 0; level < levels && hlib_succeeded(r); ++level) {
-        r = mmsMoveToIndex(&pos, level, indices[level]);
+        r = mmsMoveToIndex(pos, level, indices[level]);
     }
+    return r;
+}
+
+HResult CollectionWrapper::setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices,
+                                                    std::uint32_t levels, MMS_PLUGIN_STRUCT* context)
+{
+    ElementPosition pos;
+    HResult r = changedMovedTo(&pos, indices, levels, context);
     if (hlib_failed(r)) {
         return r;
     }
     return mmsStoreForContext(m_root, pos, value, context);
+}
+
+HResult CollectionWrapper::setChangedWholeAtIndices(std::int64_t value, bool isSigned, const std::uint32_t* indices,
+                                                    std::uint32_t levels, std::uint8_t writer,
+                                                    MMS_PLUGIN_STRUCT* context)
+{
+    ElementPosition pos;
+    HResult r = changedMovedTo(&pos, indices, levels, context);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const std::uint8_t own = context->writerId;
+    context->writerId = writer;
+    if (!Root::isWholeElement(pos.parameter)) {
+        r = mmsStoreForContext(m_root, pos, mmsWholeValueObject(value, isSigned), context);
+    } else {
+        // As storeAt takes the value object: its word, sign- or zero-extended.
+        const std::int64_t x = isSigned ? std::int64_t(static_cast<std::int32_t>(value))
+                                        : std::int64_t(static_cast<std::uint32_t>(value));
+        r = m_root->storeWholeAt(pos, x, writer, context->adjustFlags, context->setChecker, context->flagHolder,
+                                 context->orderNotifier != nullptr, nullptr);
+        if (hlib_succeeded(r)) {
+            context->result |= r;
+        }
+    }
+    context->writerId = own;
+    return r;
 }
 
 HResult CollectionWrapper::getChangedValueAt(HVariant* value, std::uint32_t level, std::uint32_t index,
@@ -604,9 +721,89 @@ HResult CollectionWrapper::writeLocated(const HVariant& value, const ElementPosi
     return mmsStoreForContext(m_root, at, value, context);
 }
 
-std::uint64_t CollectionWrapper::layoutStamp() const
+CollectionWrapper::CollectionWrapper(Root* root, CollectionNode* collection)
+    : m_root(root),
+      m_collection(collection),
+      m_layoutStamp(root != nullptr ? root->layoutStampPlace() : nullptr)
 {
-    return m_root != nullptr ? m_root->layoutStamp() : 0;
+}
+
+HResult CollectionWrapper::indexedWordOf(IndexedWord* out, const ElementPosition& pos, std::uint32_t level) const
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (out == nullptr || pos.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint64_t offset = 0;
+    HResult failure = MMS_OK;
+    if (!mmsOffsetAtLevel(pos, level + 1, 0, &offset, &failure)) {
+        return failure;
+    }
+    const CollectionNode* c = pos.collections[level + 1];
+    out->parameter = pos.parameter;
+    out->base = m_root->dataImage() + offset;
+    out->first = offset;
+    out->stride = c->elementSize;
+    out->count = c->arraySize;
+    out->bit = pos.bit;
+    // The plain words mmsPlainWord reads.
+    out->width = 0;
+    out->isSigned = false;
+    const ParameterNode* p = pos.parameter;
+    switch (p->type) {
+    case TYPE_INT8:
+        out->width = 1;
+        out->isSigned = true;
+        break;
+    case TYPE_INT16:
+        out->width = 2;
+        out->isSigned = true;
+        break;
+    case TYPE_INT32:
+    case TYPE_UINT32:
+        out->width = 4;
+        break;
+    case TYPE_UINT8:
+        out->width = p->elementSize == 1 ? 1 : 0;
+        break;
+    case TYPE_UINT16:
+        out->width = 2;
+        break;
+    default:
+        break;
+    }
+    return MMS_OK;
+}
+
+HResult CollectionWrapper::readIndexedValue(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const
+{
+    if (m_collection == nullptr || m_root == nullptr) {
+        return MMS_E_STATE;
+    }
+    if (value == nullptr || place.parameter == nullptr) {
+        return MMS_E_ARGUMENT;
+    }
+    if (index >= place.count) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::uint64_t offset = place.first + std::uint64_t(index) * place.stride;
+    std::uint32_t word = 0;
+    if (mmsPlainWord(place.parameter, m_root->dataImage() + offset, &word)) {
+        *value = static_cast<std::int32_t>(word);
+        return MMS_OK;
+    }
+    ElementPosition at;
+    at.parameter = place.parameter;
+    at.bit = place.bit;
+    at.dataPosition = offset;
+    HVariant v;
+    const HResult r = m_root->readAt(at, &v);
+    if (hlib_succeeded(r)) {
+        *value = v.toInt();
+    }
+    return r;
 }
 
 HResult CollectionWrapper::setValue(const HVariant& value, std::uint32_t elementIndex, const std::uint32_t* ids,

@@ -3,6 +3,7 @@
 #include "mms_types.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Link plug-ins: objects that a root attaches to one of its collections and
 // that are called inside the write that changed a linked value.
@@ -13,6 +14,7 @@ class IDirtyFlagHolder;
 class SetOrderNotifyWrapper;
 class CollectionWrapper;
 struct CollectionNode;
+struct ParameterNode;
 struct ElementPosition;
 
 // One link of a plug-in's table (in the plug-in's memory).
@@ -119,10 +121,28 @@ private:
     CollectionWrapper* m_wrapper = nullptr;
 };
 
+// A plain integer parameter element at every element index of one
+// collection level of its path (the other levels as located): where index 0
+// lies in the root's data, how far apart the indices lie and how many there
+// are. Made by CollectionWrapper::indexedWordOf; good while the wrapper's
+// layoutStamp() is unchanged (the data stays where it is until then).
+struct IndexedWord {
+    ParameterNode* parameter = nullptr;  // null: nothing located
+    const std::uint8_t* base = nullptr;  // index 0 in the data
+    std::uint64_t first = 0;
+    std::uint64_t stride = 0;
+    std::uint32_t count = 0;
+    std::uint32_t bit = 0;
+    // Bytes of a plain integer word (1, 2 or 4), read in place; 0: read
+    // through a value object.
+    std::uint8_t width = 0;
+    bool isSigned = false;
+};
+
 // The narrow view of one linked collection that a plug-in works through.
 class CollectionWrapper {
 public:
-    CollectionWrapper(Root* root, CollectionNode* collection) : m_root(root), m_collection(collection) {}
+    CollectionWrapper(Root* root, CollectionNode* collection);
     virtual ~CollectionWrapper() = default;
     CollectionWrapper(const CollectionWrapper&) = delete;
     CollectionWrapper& operator=(const CollectionWrapper&) = delete;
@@ -163,6 +183,12 @@ public:
     // changed element.
     HResult setChangedValueAtIndices(const HVariant& value, const std::uint32_t* indices, std::uint32_t levels,
                                      MMS_PLUGIN_STRUCT* context);
+    // The same for the whole number a plug-in was handed by
+    // onChangeLinkedWhole (value and isSigned as there), stored with the
+    // given writer in place of the context's: it answers as with the value
+    // object of it and a copy of the context holding that writer.
+    HResult setChangedWholeAtIndices(std::int64_t value, bool isSigned, const std::uint32_t* indices,
+                                     std::uint32_t levels, std::uint8_t writer, MMS_PLUGIN_STRUCT* context);
     HResult locate(ElementPosition* pos, std::uint32_t elementIndex, const std::uint32_t* ids,
                    const std::uint32_t* indices, std::uint32_t count, const MMS_PLUGIN_STRUCT* context);
     HResult readLocated(HVariant* value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index);
@@ -171,6 +197,31 @@ public:
     // value object is made).
     HResult readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
                            std::uint32_t index);
+    // The element of a place found by locate with the index of one
+    // collection level free (level as there), for readIndexedInt: MMS_OK,
+    // or the answer readLocatedInt would give for index 0.
+    HResult indexedWordOf(IndexedWord* out, const ElementPosition& pos, std::uint32_t level) const;
+    // readLocatedInt of that place and level at index, answered alike.
+    // Inline: a plain word is one read.
+    HResult readIndexedInt(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const
+    {
+        if (place.width == 0 || index >= place.count || value == nullptr || m_collection == nullptr) {
+            return readIndexedValue(value, place, index);
+        }
+        const std::uint8_t* bytes = place.base + std::uint64_t(index) * place.stride;
+        if (place.width == 1) {
+            *value = place.isSigned ? std::int32_t(static_cast<std::int8_t>(bytes[0])) : std::int32_t(bytes[0]);
+        } else if (place.width == 2) {
+            std::int16_t s16;
+            std::uint16_t u16;
+            std::memcpy(&s16, bytes, 2);
+            std::memcpy(&u16, bytes, 2);
+            *value = place.isSigned ? std::int32_t(s16) : std::int32_t(u16);
+        } else {
+            std::memcpy(value, bytes, 4);
+        }
+        return MMS_OK;
+    }
     // Whether the element getChangedValueAt names equals value (as
     // HVariant's == compares them); for the plain integer types the bytes
     // are compared without a value object. Answers as getChangedValueAt.
@@ -183,10 +234,22 @@ public:
                               MMS_PLUGIN_STRUCT* context);
     HResult changedWholeEquals(bool* equal, std::int64_t value, bool isSigned, std::uint32_t level,
                                std::uint32_t index, MMS_PLUGIN_STRUCT* context);
+    // A whole-number change repeated at another element of one level of
+    // its path and made sure of at its own, in one call: setChangedWholeAt
+    // at otherIndex with the context's writer replaced by otherWriter for
+    // that store, then, unless changedWholeEquals finds ownIndex holding the
+    // value already, setChangedWholeAt at ownIndex. *writes is the number of
+    // the two steps that succeeded (a held value counts as one). The answer
+    // is the failure of the step at ownIndex, else that of the step at
+    // otherIndex, else MMS_OK.
+    HResult repeatChangedWholeAt(std::int64_t value, bool isSigned, std::uint32_t level, std::uint32_t otherIndex,
+                                 std::uint8_t otherWriter, std::uint32_t ownIndex, MMS_PLUGIN_STRUCT* context,
+                                 std::uint32_t* writes);
     HResult writeLocated(const HVariant& value, const ElementPosition& pos, std::uint32_t level, std::uint32_t index,
                          MMS_PLUGIN_STRUCT* context);
     // Changes whenever the root's definition or storage is set up anew.
-    [[nodiscard]] std::uint64_t layoutStamp() const;
+    // Inline: a link asks it on every change it keeps places for.
+    [[nodiscard]] std::uint64_t layoutStamp() const { return m_layoutStamp != nullptr ? *m_layoutStamp : 0; }
     HResult resolvePath(std::uint32_t* handle, std::uint32_t* depth, std::uint32_t maxDepth, const char* path,
                         std::uint32_t length);
     HResult buildPathText(char* buffer, std::uint32_t size, const std::uint32_t* handle, std::uint32_t depth,
@@ -207,8 +270,15 @@ public:
     [[nodiscard]] CollectionNode* collection() const { return m_collection; }
 
 private:
+    // The changed element's place moved to other indices on the first levels.
+    HResult changedMovedTo(ElementPosition* pos, const std::uint32_t* indices, std::uint32_t levels,
+                           MMS_PLUGIN_STRUCT* context) const;
+    // readIndexedInt of a place that is no plain word (or of a bad index).
+    HResult readIndexedValue(std::int32_t* value, const IndexedWord& place, std::uint32_t index) const;
+
     Root* m_root;
     CollectionNode* m_collection;
+    const std::uint64_t* m_layoutStamp;  // the root's, read in place
 };
 
 }  // namespace MMS

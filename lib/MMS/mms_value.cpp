@@ -48,20 +48,7 @@ float mmsRawToFloat(std::uint32_t raw)
 // four bytes (not a byte array) or a bit.
 bool mmsWholeElement(const ParameterNode* p)
 {
-    switch (p->type) {
-    case TYPE_INT8:
-    case TYPE_INT16:
-    case TYPE_INT32:
-    case TYPE_UINT16:
-    case TYPE_UINT32:
-        return p->elementSize <= 4;
-    case TYPE_UINT8:
-        return p->elementSize == 1;
-    case TYPE_BIT:
-        return true;
-    default:
-        return false;
-    }
+    return Root::isWholeElement(p);
 }
 
 // The value of a whole-number element as a read gives it: signed types
@@ -96,6 +83,22 @@ std::int64_t mmsWholeAt(const ParameterNode* p, const std::uint8_t* bytes, std::
     default:
         return (bytes[0] & (1u << (bit & 7))) != 0 ? 1 : 0;
     }
+}
+
+// Stores the word fresh holds over the one at bytes where they differ;
+// whether they did.
+template <typename Word>
+bool mmsStoreWordIfChanged(std::uint8_t* bytes, const std::uint8_t* fresh)
+{
+    Word now;
+    Word next;
+    std::memcpy(&now, bytes, sizeof(Word));
+    std::memcpy(&next, fresh, sizeof(Word));
+    if (now == next) {
+        return false;
+    }
+    std::memcpy(bytes, &next, sizeof(Word));
+    return true;
 }
 
 // The bytes of a whole-number element holding raw (its low bits, in the
@@ -169,7 +172,9 @@ HResult mmsAdjustWhole(const ParameterNode* p, std::int64_t* value, std::uint32_
     }
     std::int64_t lo = 0;
     std::int64_t hi = 0;
-    mmsTypeRange(p->type, &lo, &hi);
+    if (!hasMax || !hasMin) {
+        mmsTypeRange(p->type, &lo, &hi);
+    }
     const std::int64_t mx = hasMax ? mmsRawToInt(p->type, p->maximum) : hi;
     const std::int64_t mn = hasMin ? mmsRawToInt(p->type, p->minimum) : lo;
     HResult result = mmsLimitToRange(&x, mn, mx, flags);
@@ -353,6 +358,91 @@ HResult mmsLocateParameter(const Root& root, ElementPosition* pos, const std::ui
 class MmsLinkReason : public ILinkReason {
 };
 
+// Whether kept was made for this origin with the task list's counts as now
+// (every flag it stands for is then still set); the counts are handed out.
+bool mmsStillMarked(const KeptMarking& kept, const TaskItemList& tasks, bool includeOrigin, std::uint32_t originKey,
+                    std::int64_t* changes, std::int64_t* handOuts)
+{
+    if (!tasks.readCounts(changes, handOuts)) {
+        return false;
+    }
+    return kept.valid && kept.changes == *changes && kept.handOuts == *handOuts && kept.originKey == originKey &&
+           kept.includeOrigin == includeOrigin;
+}
+
+// The flag holder of a link pass: marks as DirtyFlagHolder does, but a
+// marking of positions it marked lately in its change class is skipped
+// while the task list's counts stay the same (every flag of them is still
+// set; partners written again and again mark nothing again).
+class MmsKeptLinkHolder final : public IDirtyFlagHolder {
+public:
+    MmsKeptLinkHolder(TaskItemList* list, std::uint32_t changeClass, bool includeOrigin, std::uint32_t originKey,
+                      KeptLinkMarks* kept)
+        : m_inner(list, changeClass, includeOrigin, originKey),
+          m_list(list),
+          m_kept(kept),
+          m_changeClass(changeClass),
+          m_includeOrigin(includeOrigin),
+          m_originKey(originKey)
+    {
+    }
+    HResult setDirtyFlag(std::uint64_t position) override { return m_inner.setDirtyFlag(position); }
+    HResult setDirtyFlags(const std::uint64_t* positions, std::uint32_t count) override
+    {
+        if (count == 0 || count > KeptPositions::kPositions) {
+            return m_inner.setDirtyFlags(positions, count);
+        }
+        std::int64_t changes = 0;
+        std::int64_t handOuts = 0;
+        if (m_list->readCounts(&changes, &handOuts)) {
+            for (const KeptPositions& kept : m_kept->sets) {
+                const KeptMarking& m = kept.marking;
+                if (kept.positions[0] != positions[0] || !m.valid || m.changes != changes ||
+                    m.handOuts != handOuts || kept.count != count || kept.changeClass != m_changeClass ||
+                    m.originKey != m_originKey || m.includeOrigin != m_includeOrigin) {
+                    continue;
+                }
+                // A handful of positions: compared one by one.
+                bool same = true;
+                for (std::uint32_t i = 1; i < count && same; ++i) {
+                    same = positions[i] == kept.positions[i];
+                }
+                if (same) {
+                    return MMS_OK;
+                }
+            }
+        }
+        const HResult r = m_inner.setDirtyFlags(positions, count);
+        KeptPositions& kept = m_kept->sets[m_kept->next];
+        m_kept->next = (m_kept->next + 1) % KeptLinkMarks::kSets;
+        kept.marking.valid = m_list->readCounts(&changes, &handOuts);
+        kept.marking.changes = changes;
+        kept.marking.handOuts = handOuts;
+        kept.marking.originKey = m_originKey;
+        kept.marking.includeOrigin = m_includeOrigin;
+        kept.changeClass = m_changeClass;
+        kept.count = count;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            kept.positions[i] = positions[i];
+        }
+        return r;
+    }
+    HResult setDirtyFlagRange(std::uint64_t first, std::uint64_t count) override
+    {
+        return m_inner.setDirtyFlagRange(first, count);
+    }
+    HResult setImportFlag(std::uint64_t position) override { return m_inner.setImportFlag(position); }
+    HResult setImportSearcherFlag(std::uint64_t position) override { return m_inner.setImportSearcherFlag(position); }
+
+private:
+    DirtyFlagHolder m_inner;
+    TaskItemList* m_list;
+    KeptLinkMarks* m_kept;
+    std::uint32_t m_changeClass;
+    bool m_includeOrigin;
+    std::uint32_t m_originKey;
+};
+
 // What the plug-in of level l of a changed element's path is handed: the
 // start of its collection in the data, flag, import-flag and ordinal areas,
 // the flags of the levels above it, and the change itself.
@@ -380,11 +470,6 @@ void fillLinkContext(MMS_PLUGIN_STRUCT* ctx, const ElementPosition& pos, std::ui
 }
 
 }  // namespace
-
-bool Root::isWholeElement(const ParameterNode* p)
-{
-    return p != nullptr && mmsWholeElement(p);
-}
 
 HResult Root::readAt(const ElementPosition& pos, HVariant* out) const
 {
@@ -475,7 +560,9 @@ HResult Root::storeAt(const ElementPosition& pos, const HVariant& value, std::ui
     return adjusted | MMS_R_CHANGED;
 }
 
-void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFlagHolder* holder, bool notifyOrder)
+// Inline: every write that changes an element ends here.
+[[gnu::always_inline]] inline void Root::noteChange(const ElementPosition& pos, std::uint8_t writer,
+                                                    IDirtyFlagHolder* holder, bool notifyOrder)
 {
     if (holder != nullptr) {
         // The element, its collection elements and those above the linked
@@ -500,49 +587,136 @@ void Root::noteChange(const ElementPosition& pos, std::uint8_t writer, IDirtyFla
     }
 }
 
-HResult Root::storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
-                           std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
-                           bool notifyOrder, std::int64_t* previous)
+// Inline, as storeWholeBytes: the partner of every paired write goes
+// through both.
+[[gnu::always_inline]] inline void Root::noteChangeMoved(const ElementPosition& pos, std::uint32_t first,
+                                                         std::uint32_t moved, std::int64_t element,
+                                                         std::uint64_t flagsMoved, const std::uint64_t* extras,
+                                                         std::uint32_t extraCount, std::uint8_t writer,
+                                                         IDirtyFlagHolder* holder, bool notifyOrder)
 {
-    const ParameterNode* p = pos.parameter;
+    // Called with moved a collection level of pos below first.
+    const std::uint64_t flagPosition = pos.flagPosition + flagsMoved;
+    const std::uint32_t count = pos.collectionCount <= MAX_LEVELS + 1 ? pos.collectionCount : MAX_LEVELS + 1;
+    // The levels from first to moved keep their flags, those below move.
+    std::uint64_t positions[1 + 2 * (MAX_LEVELS + 1)];
+    std::uint32_t n = 0;
+    positions[n++] = flagPosition;
+    for (std::uint32_t i = first; i < moved; ++i) {
+        positions[n++] = pos.collectionFlags[i];
+    }
+    for (std::uint32_t i = moved; i < count; ++i) {
+        positions[n++] = pos.collectionFlags[i] + flagsMoved;
+    }
+    for (std::uint32_t i = 1; i < n; ++i) {
+        m_writers[positions[i]] = writer;
+    }
+    m_writers[flagPosition] = writer;
+    if (holder != nullptr) {
+        for (std::uint32_t i = 0; i < extraCount && i <= MAX_LEVELS; ++i) {
+            positions[n++] = extras[i];
+        }
+        (void)holder->setDirtyFlags(positions, n);
+    }
+    if (notifyOrder) {
+        const auto ordinalsMoved =
+            static_cast<std::uint64_t>(element * std::int64_t(pos.collections[moved]->ordinalsPerElement));
+        (void)m_orderNotifier.notify(static_cast<std::uint32_t>(pos.ordinal + ordinalsMoved));
+    }
+}
+
+[[gnu::always_inline]] inline HResult Root::storeWholeBytes(const ParameterNode* p, std::uint64_t dataPosition,
+                                                            std::uint32_t bit, std::uint64_t flagPosition,
+                                                            std::int64_t value, std::uint8_t writer,
+                                                            std::uint32_t adjustFlags, ISetChecker* checker,
+                                                            std::int64_t* previous)
+{
     std::int64_t x = value;
     const HResult adjusted = mmsAdjustWhole(p, &x, adjustFlags);
     if (hlib_failed(adjusted)) {
         return adjusted;
     }
-    std::uint8_t* bytes = m_data + pos.dataPosition;
+    std::uint8_t* bytes = m_data + dataPosition;
     if (previous != nullptr) {
-        *previous = mmsWholeAt(p, bytes, pos.bit);
+        *previous = mmsWholeAt(p, bytes, bit);
     }
-    if (checker != nullptr && checker->check(m_writers[pos.flagPosition], writer)) {
+    if (checker != nullptr && checker->check(m_writers[flagPosition], writer)) {
         return adjusted;
     }
     // Stored as the value object of the adjusted value would be: its low
-    // bits, in the type's width; a bit is set by any non-zero value.
+    // bits, in the type's width; a bit is set by any non-zero value. Whole
+    // words are compared and stored at once, so that a read of the element
+    // right after finds the word in one store.
     const auto raw = static_cast<std::uint32_t>(x);
     bool changed = false;
     if (p->type == TYPE_BIT) {
-        const auto mask = static_cast<std::uint8_t>(1u << (pos.bit & 7));
+        const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
         const std::uint8_t before = *bytes;
-        *bytes = raw != 0 ? static_cast<std::uint8_t>(before | mask) : static_cast<std::uint8_t>(before & ~mask);
-        changed = before != *bytes;
+        const auto after =
+            raw != 0 ? static_cast<std::uint8_t>(before | mask) : static_cast<std::uint8_t>(before & ~mask);
+        changed = before != after;
+        if (changed) {
+            *bytes = after;
+        }
     } else {
         std::uint8_t fresh[4];
         mmsWholeBytes(p, raw, fresh);
-        for (std::uint32_t b = 0; b < p->elementSize; ++b) {
-            changed = changed || bytes[b] != fresh[b];
-        }
-        if (changed) {
-            for (std::uint32_t b = 0; b < p->elementSize; ++b) {
-                bytes[b] = fresh[b];
+        switch (p->elementSize) {
+        case 4:
+            changed = mmsStoreWordIfChanged<std::uint32_t>(bytes, fresh);
+            break;
+        case 2:
+            changed = mmsStoreWordIfChanged<std::uint16_t>(bytes, fresh);
+            break;
+        default:
+            for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+                changed = changed || bytes[b] != fresh[b];
             }
+            if (changed) {
+                for (std::uint32_t b = 0; b < p->elementSize && b < 4; ++b) {
+                    bytes[b] = fresh[b];
+                }
+            }
+            break;
         }
     }
-    if (!changed) {
-        return adjusted;
+    return changed ? adjusted | MMS_R_CHANGED : adjusted;
+}
+
+HResult Root::storeWholeAt(const ElementPosition& pos, std::int64_t value, std::uint8_t writer,
+                           std::uint32_t adjustFlags, ISetChecker* checker, IDirtyFlagHolder* holder,
+                           bool notifyOrder, std::int64_t* previous)
+{
+    const HResult r = storeWholeBytes(pos.parameter, pos.dataPosition, pos.bit, pos.flagPosition, value, writer,
+                                      adjustFlags, checker, previous);
+    if ((r & MMS_R_CHANGED) != 0 && hlib_succeeded(r)) {
+        noteChange(pos, writer, holder, notifyOrder);
     }
-    noteChange(pos, writer, holder, notifyOrder);
-    return adjusted | MMS_R_CHANGED;
+    return r;
+}
+
+HResult Root::storeWholeMovedAt(const ElementPosition& from, std::uint32_t first, std::uint32_t level,
+                                std::uint32_t index, const std::uint64_t* extras, std::uint32_t extraCount,
+                                std::int64_t value, std::uint8_t writer, std::uint32_t adjustFlags,
+                                ISetChecker* checker, IDirtyFlagHolder* holder, bool notifyOrder)
+{
+    const ParameterNode* p = from.parameter;
+    if (p == nullptr || level >= from.collectionCount || level > MAX_LEVELS) {
+        return MMS_E_NOTFOUND;
+    }
+    const CollectionNode* c = from.collections[level];
+    if (index >= c->arraySize) {
+        return MMS_E_ARGUMENT;
+    }
+    const std::int64_t element = std::int64_t(index) - std::int64_t(from.collectionIndex[level]);
+    const std::uint64_t dataPosition = from.dataPosition + static_cast<std::uint64_t>(element * c->elementSize);
+    const auto flagsMoved = static_cast<std::uint64_t>(element * std::int64_t(c->flagsPerElement));
+    const HResult r = storeWholeBytes(p, dataPosition, from.bit, from.flagPosition + flagsMoved, value, writer,
+                                      adjustFlags, checker, nullptr);
+    if ((r & MMS_R_CHANGED) != 0 && hlib_succeeded(r)) {
+        noteChangeMoved(from, first, level, element, flagsMoved, extras, extraCount, writer, holder, notifyOrder);
+    }
+    return r;
 }
 
 HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, const HVariant& previous,
@@ -598,21 +772,29 @@ HResult Root::runLinkPass(const ElementPosition& pos, const HVariant& newValue, 
     return hlib_failed(r) ? MMS_OK : (r & MMS_R_CHANGED);
 }
 
-HResult Root::runLinkPassWhole(const ElementPosition& pos, std::int64_t newValue, std::int64_t previous,
-                               const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count,
-                               std::uint8_t writer, std::uint32_t changeClass, bool includeOrigin,
-                               std::uint32_t originKey, std::uint32_t adjustFlags, ISetChecker* checker)
+// Inline: called from one place, on every linked write of a whole number.
+[[gnu::always_inline]] inline HResult Root::runLinkPassWhole(const ElementPosition& pos, const LinkedLevels& links,
+                                                             std::int64_t newValue, std::int64_t previous,
+                                                             const std::uint32_t* ids, const std::uint32_t* indices,
+                                                             std::uint32_t count, std::uint8_t writer,
+                                                             std::uint32_t changeClass, bool includeOrigin,
+                                                             std::uint32_t originKey, std::uint32_t adjustFlags,
+                                                             ISetChecker* checker)
 {
     const ParameterNode* p = pos.parameter;
     const bool isSigned = mmsValueSigned(p->type);
     // Made once, for the first plug-in that takes value objects.
     std::optional<HVariant> newObject;
     std::optional<HVariant> previousObject;
-    DirtyFlagHolder holder(&m_tasks, changeClass, includeOrigin, originKey);
+    MmsKeptLinkHolder holder(&m_tasks, changeClass, includeOrigin, originKey, &m_keptLinkMarks);
     MmsLinkReason reason;
-    for (std::uint32_t l = 0; l < pos.collectionCount; ++l) {
-        const CollectionNode* c = pos.collections[l];
-        ILinkPlugin* plugin = m_links[c->linkSlot];
+    // Only the levels that hold a plug-in, from the root down.
+    for (std::uint32_t levels = links.levels; levels != 0; levels &= levels - 1) {
+        const auto l = static_cast<std::uint32_t>(__builtin_ctz(levels));
+        if (l >= pos.collectionCount || l > MAX_LEVELS) {
+            break;
+        }
+        ILinkPlugin* plugin = links.plugins[l];
         if (plugin == nullptr) {
             continue;
         }
@@ -686,10 +868,39 @@ HResult Root::locateParameter(ElementPosition* pos, const std::uint32_t* ids, co
     return mmsLocateParameter(*this, pos, ids, indices, count);
 }
 
+void Root::linkedLevels(const ElementPosition& pos, LinkedLevels* out) const
+{
+    out->levels = 0;
+    if (m_linkCount == 0 || m_links == nullptr) {
+        return;
+    }
+    for (std::uint32_t l = 0; l < pos.collectionCount && l <= MAX_LEVELS; ++l) {
+        ILinkPlugin* plugin = m_links[pos.collections[l]->linkSlot];
+        out->plugins[l] = plugin;
+        if (plugin != nullptr) {
+            out->levels |= 1u << l;
+        }
+    }
+}
+
 HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value, const std::uint32_t* ids,
                               const std::uint32_t* indices, std::uint32_t count, std::uint8_t writer,
                               bool includeOrigin, std::uint32_t adjustFlags, std::uint32_t originKey,
                               ISetChecker* checker)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    LinkedLevels links;
+    linkedLevels(pos, &links);
+    return setValueLocated(pos, links, nullptr, value, ids, indices, count, writer, includeOrigin, adjustFlags,
+                           originKey, checker);
+}
+
+HResult Root::setValueLocated(const ElementPosition& pos, const LinkedLevels& links, KeptMarking* kept,
+                              const HVariant& value, const std::uint32_t* ids, const std::uint32_t* indices,
+                              std::uint32_t count, std::uint8_t writer, bool includeOrigin, std::uint32_t adjustFlags,
+                              std::uint32_t originKey, ISetChecker* checker)
 {
     if (m_state != ROOT_RUNNING) {
         return MMS_E_STATE;
@@ -704,13 +915,32 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
         const std::int64_t x = vt == HVariant::Int32 ? std::int64_t(value.toInt())
                                                      : std::int64_t(static_cast<std::uint32_t>(value.toInt()));
         std::int64_t before = 0;
-        const HResult r = storeWholeAt(pos, x, writer, adjustFlags, checker, &holder, true, &before);
-        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
+        HResult r = MMS_OK;
+        if (kept == nullptr) {
+            r = storeWholeAt(pos, x, writer, adjustFlags, checker, &holder, true, &before);
+        } else {
+            r = storeWholeBytes(p, pos.dataPosition, pos.bit, pos.flagPosition, x, writer, adjustFlags, checker,
+                                &before);
+            if (hlib_succeeded(r) && (r & MMS_R_CHANGED) != 0) {
+                // Marked again only where a task may have lost a flag since
+                // the handle's last marking.
+                std::int64_t changes = 0;
+                std::int64_t handOuts = 0;
+                const bool still = mmsStillMarked(*kept, m_tasks, includeOrigin, originKey, &changes, &handOuts);
+                noteChange(pos, writer, still ? nullptr : &holder, true);
+                if (!still) {
+                    kept->valid = m_tasks.readCounts(&kept->changes, &kept->handOuts);
+                    kept->originKey = originKey;
+                    kept->includeOrigin = includeOrigin;
+                }
+            }
+        }
+        if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || links.levels == 0) {
             return r;
         }
-        const HResult link = runLinkPassWhole(pos, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit), before, ids,
-                                              indices, count, writer, CHANGE_LINK, includeOrigin, originKey,
-                                              adjustFlags, checker);
+        const HResult link = runLinkPassWhole(pos, links, mmsWholeAt(p, m_data + pos.dataPosition, pos.bit),
+                                              before, ids, indices, count, writer, CHANGE_LINK, includeOrigin,
+                                              originKey, adjustFlags, checker);
         if (hlib_failed(link)) {
             return link;
         }
@@ -718,7 +948,7 @@ HResult Root::setValueLocated(const ElementPosition& pos, const HVariant& value,
     }
     HVariant previous;
     HResult r = storeAt(pos, value, writer, adjustFlags, checker, &holder, true, &previous);
-    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || !pathHasLink(pos)) {
+    if (hlib_failed(r) || (r & MMS_R_CHANGED) == 0 || links.levels == 0) {
         return r;
     }
     HVariant stored;

@@ -299,14 +299,8 @@ ZorvanStLinkAddressSet* ZorvanStLinkAddressSetFactory::create(std::uint32_t kind
 
 // --- stereo link -----------------------------------------------------------
 
-struct ZorvanStLink::RelationPlace {
-    MMS::ElementPosition position;
-    std::uint64_t layoutStamp = 0;      // 0: not located
-    std::uint64_t addressGeneration = 0;
-};
-
 ZorvanStLink::ZorvanStLink(MMSFUNC::FieldCollection* fields, ZorvanMMSStLinkInfo* pairs)
-    : m_fields(fields), m_pairs(pairs), m_relationPlaces(new RelationPlace[kStLinkKindCount])
+    : m_fields(fields), m_pairs(pairs)
 {
 }
 
@@ -485,13 +479,67 @@ bool ZorvanStLink::writeIds(const HVariant& value, const ZorvanMMSChange* change
     return true;
 }
 
+bool ZorvanStLink::writeWholeIds(std::int64_t value, bool isSigned, const ZorvanMMSChange* change,
+                                 std::uint32_t channel, std::uint32_t second, std::uint8_t writer,
+                                 MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter)
+{
+    if (context->changed != nullptr) {
+        // As writeIds: reached from the changed element's place, by
+        // identifiers where its second level is no collection.
+        const std::uint32_t at[2] = {channel, second};
+        const HResult r =
+            m_access->setChangedWholeAtIndices(value, isSigned, at, change->depth > 1 ? 2 : 1, writer, context);
+        if (r != MMS::MMS_E_NOTFOUND) {
+            if (hlib_failed(r)) {
+                return false;
+            }
+            ++*counter;
+            return true;
+        }
+    }
+    MMS::MMS_PLUGIN_STRUCT other = *context;
+    other.writerId = writer;
+    std::uint32_t idx[MMS::MAX_LEVELS] = {};
+    (void)copyIndices(idx, change->depth, change->indices);
+    idx[0] = channel;
+    if (change->depth > 1) {
+        idx[1] = second;
+    }
+    const HResult r = writeAt(zorvanWholeValueObject(value, isSigned), change->ids, idx, change->depth, &other);
+    context->result |= other.result;
+    if (hlib_failed(r)) {
+        return false;
+    }
+    ++*counter;
+    return true;
+}
+
 bool ZorvanStLink::isFixedKind(std::uint32_t kind)
 {
     return kind == kStLinkStIn || kind == kStLinkFxRtn || kind == kStLinkGroup || kind == kStLinkStMix ||
            kind == kStLinkStereo;
 }
 
-std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context)
+// Inline: every linked write of a channel asks it.
+[[gnu::always_inline]] inline std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel,
+                                                                    MMS::MMS_PLUGIN_STRUCT* context)
+{
+    // The place found before, while the layout and the addresses stay: one
+    // read of the channel's word.
+    if (kind < kStLinkKindCount && m_hasRelation[kind] && m_access != nullptr && context != nullptr &&
+        context->ancestorCount == 0) {
+        const RelationPlace& place = m_relationPlaces[kind];
+        if (place.layoutStamp != 0 && place.layoutStamp == m_access->layoutStamp() &&
+            place.addressGeneration == zorvanLinkAddressGeneration()) {
+            std::int32_t v = 0;
+            return hlib_failed(m_access->readIndexedInt(&v, place.word, channel)) ? -1 : v;
+        }
+    }
+    return relationLocated(kind, channel, context);
+}
+
+std::int32_t ZorvanStLink::relationLocated(std::uint32_t kind, std::uint32_t channel,
+                                           MMS::MMS_PLUGIN_STRUCT* context)
 {
     if (kind < kStLinkKindCount && m_hasRelation[kind] && m_access != nullptr && context != nullptr &&
         context->ancestorCount == 0) {
@@ -502,15 +550,17 @@ std::int32_t ZorvanStLink::relationOf(std::uint32_t kind, std::uint32_t channel,
             const ZorvanPathRecord* r = getAddressSet(kind)->getItem(kStItemRelation);
             const std::uint32_t first[MMS::MAX_LEVELS] = {};
             place.layoutStamp = 0;
-            if (r->depth > 1 && hlib_succeeded(m_access->locate(&place.position, 0, r->handle, first, r->depth,
-                                                                 context))) {
+            MMS::ElementPosition position;
+            if (r->depth > 1 &&
+                hlib_succeeded(m_access->locate(&position, 0, r->handle, first, r->depth, context)) &&
+                hlib_succeeded(m_access->indexedWordOf(&place.word, position, 0))) {
                 place.layoutStamp = stamp;
                 place.addressGeneration = generation;
             }
         }
         if (place.layoutStamp != 0) {
             std::int32_t v = 0;
-            if (hlib_failed(m_access->readLocatedInt(&v, place.position, 0, channel))) {
+            if (hlib_failed(m_access->readIndexedInt(&v, place.word, channel))) {
                 return -1;
             }
             return v;
@@ -717,32 +767,41 @@ HResult ZorvanStLink::onChangeLinkedWhole(std::int64_t newValue, std::int64_t pr
                            : followOnPartnerWhole(newValue, isSigned, channel, static_cast<std::uint32_t>(partner),
                                                   &change, context);
     }
+    if ((held.belowToMix || held.belowToStMix) && !held.relation && held.matrixItem == 0 && !held.gain) {
+        // Steps 4, 6 and 8 of onParameterChanged for a send (the role is
+        // copied: the writes below may look at another parameter).
+        const std::uint32_t kind = held.set->getKind();
+        const bool stereoMix = !held.belowToMix;
+        const bool notLinked = held.notLinked;
+        const HResult r = sendsToMixWhole(newValue, isSigned, kind, channel, stereoMix, notLinked, &change, context);
+        if (r != 0) {
+            return r;
+        }
+        const std::int32_t partner = pairedPartnerOf(kind, channel, context);
+        if (partner < 0 || notLinked) {
+            return 0;
+        }
+        return followOnPartnerWhole(newValue, isSigned, channel, static_cast<std::uint32_t>(partner), &change,
+                                    context);
+    }
     (void)reason;
     return onParameterChanged(zorvanWholeValueObject(newValue, isSigned),
                               zorvanWholeValueObject(previousValue, isSigned), elementIndex, &change, context);
 }
 
-HResult ZorvanStLink::followOnPartnerWhole(std::int64_t newValue, bool isSigned, std::uint32_t channel,
-                                           std::uint32_t partner, const ZorvanMMSChange* change,
-                                           MMS::MMS_PLUGIN_STRUCT* context)
+[[gnu::always_inline]] inline HResult ZorvanStLink::followOnPartnerWhole(std::int64_t newValue, bool isSigned,
+                                                                         std::uint32_t channel, std::uint32_t partner,
+                                                                         const ZorvanMMSChange* change,
+                                                                         MMS::MMS_PLUGIN_STRUCT* context)
 {
     if (context->changed == nullptr || change->depth <= 1) {
         return followOnPartner(zorvanWholeValueObject(newValue, isSigned), channel, partner, change, context);
     }
-    // As followOnPartner with the changed element at hand.
+    // As followOnPartner with the changed element at hand: the partner
+    // written with writer 0, the channel stored again unless it holds the
+    // value, in one call.
     std::uint32_t count = 0;
-    const std::uint8_t writer = context->writerId;
-    context->writerId = 0;
-    if (!hlib_failed(m_access->setChangedWholeAt(newValue, isSigned, 0, partner, context))) {
-        ++count;
-    }
-    context->writerId = writer;
-    bool holds = false;
-    if (hlib_succeeded(m_access->changedWholeEquals(&holds, newValue, isSigned, 0, channel, context)) && holds) {
-        ++count;
-    } else if (!hlib_failed(m_access->setChangedWholeAt(newValue, isSigned, 0, channel, context))) {
-        ++count;
-    }
+    (void)m_access->repeatChangedWholeAt(newValue, isSigned, 0, partner, 0, channel, context, &count);
     return count;
 }
 
@@ -1048,6 +1107,33 @@ HResult ZorvanStLink::sendsToMix(const HVariant& value, std::uint32_t kind, std:
         (void)writeIds(value, change, std::uint32_t(p), m, &other, &count);
     }
     context->result |= other.result;
+    return count;
+}
+
+HResult ZorvanStLink::sendsToMixWhole(std::int64_t value, bool isSigned, std::uint32_t kind, std::uint32_t channel,
+                                      bool stereoMix, bool notLinked, const ZorvanMMSChange* change,
+                                      MMS::MMS_PLUGIN_STRUCT* context)
+{
+    if (change->depth < 2) {
+        return 0;
+    }
+    const std::uint32_t m = change->indices[1];
+    const std::uint32_t receiver = stereoMix ? kStLinkStMix : kStLinkMix;
+    const std::int32_t mp = pairedPartnerOf(receiver, m, context);
+    if (mp < 0) {
+        return 0;
+    }
+    // As sendsToMix: the writes of the cleared context with writer 0, their
+    // results added to this write's.
+    std::uint32_t count = 0;
+    const std::uint8_t writer = context->writerId;
+    (void)writeWholeIds(value, isSigned, change, channel, std::uint32_t(mp), 0, context, &count);
+    (void)writeWholeIds(value, isSigned, change, channel, m, writer, context, &count);
+    const std::int32_t p = pairedPartnerOf(kind, channel, context);
+    if (p >= 0 && !notLinked) {
+        (void)writeWholeIds(value, isSigned, change, std::uint32_t(p), std::uint32_t(mp), 0, context, &count);
+        (void)writeWholeIds(value, isSigned, change, std::uint32_t(p), m, 0, context, &count);
+    }
     return count;
 }
 

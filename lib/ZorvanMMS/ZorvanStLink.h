@@ -90,9 +90,9 @@ public:
     HResult attach() override;
     HResult onParameterChanged(const HVariant& newValue, const HVariant& previousValue, std::uint32_t parent,
                                const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context) override;
-    // Whole numbers: a parameter that only follows on the partner is
-    // repeated without value objects; every other change is handed to
-    // onParameterChanged with them.
+    // Whole numbers: a parameter that only follows on the partner, and a
+    // send to a mix or stereo mix, are repeated without value objects;
+    // every other change is handed to onParameterChanged with them.
     HResult onChangeLinkedWhole(std::int64_t newValue, std::int64_t previousValue, bool isSigned,
                                 std::uint32_t elementIndex, const std::uint32_t* ids, const std::uint32_t* indices,
                                 std::uint32_t count, MMS::ILinkReason* reason,
@@ -122,8 +122,16 @@ private:
                std::uint32_t second, MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
     bool writeIds(const HVariant& value, const ZorvanMMSChange* change, std::uint32_t channel, std::uint32_t second,
                   MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
+    // writeIds for a whole number (as onChangeLinkedWhole has it), written
+    // with the given writer as with a copy of the context holding it.
+    bool writeWholeIds(std::int64_t value, bool isSigned, const ZorvanMMSChange* change, std::uint32_t channel,
+                       std::uint32_t second, std::uint8_t writer, MMS::MMS_PLUGIN_STRUCT* context,
+                       std::uint32_t* counter);
     // -1 when the relation cannot be read (or the kind has none).
     std::int32_t relationOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
+    // relationOf when the kept place does not serve: locates it again, or
+    // reads by identifiers.
+    std::int32_t relationLocated(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     // The partner index or -1.
     std::int32_t partnerOf(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
     bool isPairedChannel(std::uint32_t kind, std::uint32_t channel, MMS::MMS_PLUGIN_STRUCT* context);
@@ -142,6 +150,11 @@ private:
     void matrixPairSends(std::uint32_t a, std::uint32_t b, MMS::MMS_PLUGIN_STRUCT* context, std::uint32_t* counter);
     HResult sendsToMix(const HVariant& value, std::uint32_t kind, std::uint32_t channel, bool stereoMix,
                        const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
+    // sendsToMix for a whole number; notLinked: the change is in the kind's
+    // not-linked list.
+    HResult sendsToMixWhole(std::int64_t value, bool isSigned, std::uint32_t kind, std::uint32_t channel,
+                            bool stereoMix, bool notLinked, const ZorvanMMSChange* change,
+                            MMS::MMS_PLUGIN_STRUCT* context);
     HResult sendsToMatrix(const HVariant& value, std::uint32_t kind, std::uint32_t channel, std::uint32_t item,
                           const ZorvanMMSChange* change, MMS::MMS_PLUGIN_STRUCT* context);
     HResult gainLink(const HVariant& value, std::uint32_t kind, std::uint32_t channel, std::uint32_t partner,
@@ -172,8 +185,12 @@ private:
     // the "Mixing" root's layout or the address sets changed. The relation
     // itself is read from memory on every use, so that pairs made or broken
     // by writes, imports and reloads are seen at once.
-    struct RelationPlace;
-    std::unique_ptr<RelationPlace[]> m_relationPlaces;
+    struct RelationPlace {
+        MMS::IndexedWord word;              // the relation of every channel of the kind
+        std::uint64_t layoutStamp = 0;      // 0: not located
+        std::uint64_t addressGeneration = 0;
+    };
+    RelationPlace m_relationPlaces[kStLinkKindCount];
     // What the last changed parameter is to this link (its kind's set and
     // the items and lists it belongs to), kept for the next change of the
     // same parameter while no link address was resolved anew.

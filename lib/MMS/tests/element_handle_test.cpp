@@ -298,4 +298,78 @@ TEST(ElementHandle, AfterAReloadWithoutTheElementWritesFailUntilItReturns)
     EXPECT_EQ(9, v.toInt());
 }
 
+// Writes through one handle skip marking what the last one marked only while
+// nothing may have cleared it: each row does something between two writes of
+// the same element (through a handle on one field, by ids on its twin) and
+// every task's flags of the element and its channel must match after the
+// second write.
+TEST(ElementHandle, ASecondWriteMarksWhatHappenedSinceTheFirstAsByIds)
+{
+    const struct {
+        const char* name;
+        std::uint32_t secondOrigin;  // the task the second write comes from (not marked)
+        HResult (*between)(MMS::Field* field, const std::uint32_t* ids, const std::uint32_t* at);
+    } rows[] = {
+        {"nothing", 2, [](MMS::Field*, const std::uint32_t*, const std::uint32_t*) { return HResult{0}; }},
+        {"task 1 read the element and cleared it", 2,
+         [](MMS::Field* field, const std::uint32_t* ids, const std::uint32_t* at) {
+             HVariant v;
+             return field->getValue(&v, nullptr, "Mixing", ids, at, 2, true, 1);
+         }},
+        {"task 1 cleared all its flags", 2,
+         [](MMS::Field* field, const std::uint32_t*, const std::uint32_t*) {
+             return field->clearAllDirty("Mixing", 1);
+         }},
+        {"a task was added", 2,
+         [](MMS::Field* field, const std::uint32_t*, const std::uint32_t*) {
+             return field->addTask(0, 3, 1, false);
+         }},
+        {"task 1 moved on to its next write bitmap", 2,
+         [](MMS::Field* field, const std::uint32_t*, const std::uint32_t*) {
+             return field->advanceDirtyWrite(1);
+         }},
+        {"the second write comes from task 1", 1,
+         [](MMS::Field*, const std::uint32_t*, const std::uint32_t*) { return HResult{0}; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        HResult r = 1;
+        auto byIds = MmsTest::makeField(handleXml(), nullptr, nullptr, "Mixing", &r);
+        ASSERT_EQ(0u, r);
+        auto byHandle = MmsTest::makeField(handleXml(), nullptr, nullptr, "Mixing", &r);
+        ASSERT_EQ(0u, r);
+        for (std::uint32_t key : {1u, 2u}) {
+            ASSERT_EQ(0u, byIds->addTask(0, key, 2, false));
+            ASSERT_EQ(0u, byHandle->addTask(0, key, 2, false));
+        }
+        const std::vector<std::uint32_t> level = handleIds(byIds.get(), "Ch/Level");
+        const std::vector<std::uint32_t> ch = handleIds(byIds.get(), "Ch");
+        const std::uint32_t at[2] = {2, 0};
+        MMS::ElementHandle h;
+        ASSERT_EQ(0u, byHandle->resolveElement(&h, "Mixing", level.data(), at, 2));
+        ASSERT_EQ(0x100u, byIds->setValue(i32(-10), "Mixing", level.data(), at, 2, 1, false, 0, 2, nullptr));
+        ASSERT_EQ(0x100u, byHandle->setValueAt(&h, i32(-10), 1, false, 0, 2, nullptr));
+        ASSERT_FALSE(hlib_failed(row.between(byIds.get(), level.data(), at)));
+        ASSERT_FALSE(hlib_failed(row.between(byHandle.get(), level.data(), at)));
+        ASSERT_EQ(0x100u,
+                  byIds->setValue(i32(-20), "Mixing", level.data(), at, 2, 1, false, 0, row.secondOrigin, nullptr));
+        ASSERT_EQ(0x100u, byHandle->setValueAt(&h, i32(-20), 1, false, 0, row.secondOrigin, nullptr));
+        for (std::uint32_t key : {1u, 2u, 3u}) {
+            bool elementA = false;
+            bool elementB = false;
+            bool channelA = false;
+            bool channelB = false;
+            const HResult known = byIds->testDirty(&elementA, "Mixing", level.data(), at, 2, false, key);
+            EXPECT_EQ(known, byHandle->testDirty(&elementB, "Mixing", level.data(), at, 2, false, key));
+            EXPECT_EQ(elementA, elementB) << "task " << key;
+            EXPECT_EQ(known, byIds->testDirty(&channelA, "Mixing", ch.data(), at, 1, false, key));
+            EXPECT_EQ(known, byHandle->testDirty(&channelB, "Mixing", ch.data(), at, 1, false, key));
+            EXPECT_EQ(channelA, channelB) << "task " << key;
+            if (key == 1 && row.secondOrigin != 1) {
+                EXPECT_TRUE(elementB) << "task 1 hears of the second write";
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,6 +194,26 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
         return nullptr;
     };
 
+    // The writer of a collection element, as an export of it tells.
+    const auto collectionWriter = [&target](const ImportElement& t, std::uint32_t levels) {
+        std::uint32_t size = 0;
+        EXPECT_EQ(0u, target->getImageSize(&size, nullptr, t.ids, levels, false));
+        std::vector<std::uint8_t> bytes(size);
+        std::uint32_t written = 0;
+        std::uint8_t writer = 0xEE;
+        EXPECT_EQ(0u, target->exportImage(bytes.data(), &written, size, nullptr, t.ids, t.indices, levels, false, false,
+                                          MMS::BYTE_ORDER_NATIVE, 0, false, &writer));
+        return writer;
+    };
+    std::map<std::string, std::uint8_t> writersBefore;  // of the collection elements, by "ids[indices]/" prefix
+    for (const ImportElement& t : targetElements) {
+        std::string prefix;
+        for (std::uint32_t l = 0; l + 1 < t.count; ++l) {
+            prefix += std::to_string(t.ids[l]) + "[" + std::to_string(t.indices[l]) + "]/";
+            if (writersBefore.count(prefix) == 0) writersBefore[prefix] = collectionWriter(t, l + 1);
+        }
+    }
+
     const std::vector<std::uint8_t> image = exportWholeRoot(*source);
     trigger.raises.clear();
     const HResult first = target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
@@ -246,6 +267,9 @@ void checkImportMarks(const char* targetXml, const ChangeRow& row)
                 ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, t.ids, t.indices, l + 1, false, key));
                 EXPECT_EQ(expected, imported) << "task " << key;
             }
+            // The import is the last writer of a collection element above a
+            // changed element; any other keeps its writer.
+            EXPECT_EQ(expected ? kImportWriter : writersBefore[prefix], collectionWriter(t, l + 1));
         }
     }
     if (std::string(targetXml) == kImportXml) {
@@ -351,6 +375,52 @@ TEST(MmsImageImportRuns, ManyRunsMarkExactlyTheirElements)
             bool dirty = !changes[i];
             ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, curve, index, 1, false, key));
             EXPECT_EQ(changes[i], dirty) << "value " << i << ", task " << key;
+        }
+    }
+}
+
+// Far more changed collection elements than one batch of import flags
+// holds: every element of a long channel array whose level changed (every
+// element but each fifth) is flagged as imported and dirty for both tasks,
+// each fifth one neither.
+TEST(MmsImageImportRuns, EveryChangedElementOfALongArrayIsFlaggedAsImported)
+{
+    const char* const xml =
+        "<function name=\"Mixing\" stringsize=\"64\"><collections>"
+        "<collection name=\"Ch\" arraysize=\"700\">"
+        "<parameter name=\"Level\" type=\"uint32_t\"></parameter>"
+        "<parameter name=\"Mute\" type=\"bit\"></parameter>"
+        "</collection></collections></function>";
+    constexpr std::uint32_t kChannels = 700;
+    HResult r = 1;
+    auto source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    auto target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    for (const std::uint32_t key : kTaskKeys) {
+        ASSERT_EQ(0u, target->addTask(0, key, 1, false));
+    }
+    const auto changed = [](std::uint32_t channel) { return channel % 5 != 2; };
+    const std::uint32_t level[2] = {0, 0};
+    for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
+        if (changed(ch)) {
+            const std::uint32_t index[2] = {ch, 0};
+            ASSERT_FALSE(hlib_failed(source->setValue(u32(ch + 1), nullptr, level, index, 2, 1, false, 0, 0, nullptr)));
+        }
+    }
+    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+    ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
+                                                 nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
+    EXPECT_EQ(image, exportWholeRoot(*target));
+    for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
+        const std::uint32_t index[1] = {ch};
+        for (const std::uint32_t key : kTaskKeys) {
+            bool imported = !changed(ch);
+            ASSERT_EQ(0u, target->testImportFlags(&imported, nullptr, level, index, 1, false, key));
+            EXPECT_EQ(changed(ch), imported) << "channel " << ch << ", task " << key;
+            bool dirty = !changed(ch);
+            ASSERT_EQ(0u, target->testDirty(&dirty, nullptr, level, index, 1, false, key));
+            EXPECT_EQ(changed(ch), dirty) << "channel " << ch << ", task " << key;
         }
     }
 }

@@ -191,6 +191,77 @@ TEST_F(MmsImageTest, FieldImageOfSeveralRoots)
     EXPECT_EQ(0x80000002u, field->exportFieldImage(small.data(), twoRecords, &written, 3));
 }
 
+// A root compared with held bytes where it lies answers as an export of it
+// compared byte for byte: its own export, that export with one byte of the
+// header, the tags or the data changed, one byte shorter or longer, the
+// image of another layout, an image made before a write, and images of the
+// other byte order (compared by an export in that order).
+TEST_F(MmsImageTest, ComparingInPlaceAnswersAsComparingAnExport)
+{
+    const char* otherXml =
+        "<function name=\"Mixing\" stringsize=\"64\" version=\"01.00.00 a\"><collections>"
+        "<parameter name=\"Level\" type=\"uint8_t\"><default>1</default></parameter>"
+        "<parameter name=\"Word\" type=\"uint16_t\"><default>258</default></parameter>"
+        "<parameter name=\"Bits\" type=\"bit\" arraysize=\"10\"><default>0</default></parameter>"
+        "<parameter name=\"Long\" type=\"int32_t\"><default>-2</default></parameter>"
+        "<parameter name=\"Label\" type=\"string\"><maximum>8</maximum><default>ab</default></parameter>"
+        "<collection name=\"InCh\" arraysize=\"4\">"
+        "<parameter name=\"Fader\" type=\"int16_t\" arraysize=\"2\"><default>-100</default></parameter>"
+        "</collection>"
+        "</collections></function>";
+    HResult r = 1;
+    auto other = MmsTest::makeField(otherXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::vector<std::uint8_t> own = exportRoot(*field, nullptr, MMS::BYTE_ORDER_LITTLE);
+    const std::uint32_t tagSize = header(own).tagSize;
+    const auto changed = [&own](std::size_t at) {
+        std::vector<std::uint8_t> image = own;
+        image[at] ^= 0x20;
+        return image;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        std::uint32_t order;
+        bool same;
+    };
+    std::vector<Row> rows = {
+        {"its own export", own, MMS::BYTE_ORDER_LITTLE, true},
+        {"the name in the header", changed(9), MMS::BYTE_ORDER_LITTLE, false},
+        {"the hash in the header", changed(MMS::IMAGE_HEADER_SIZE - 20), MMS::BYTE_ORDER_LITTLE, false},
+        {"a tag", changed(MMS::IMAGE_HEADER_SIZE + 5), MMS::BYTE_ORDER_LITTLE, false},
+        {"the first data byte", changed(MMS::IMAGE_HEADER_SIZE + tagSize), MMS::BYTE_ORDER_LITTLE, false},
+        {"the last data byte", changed(own.size() - 1), MMS::BYTE_ORDER_LITTLE, false},
+        {"one byte shorter", std::vector<std::uint8_t>(own.begin(), own.end() - 1), MMS::BYTE_ORDER_LITTLE, false},
+        {"one byte longer", own, MMS::BYTE_ORDER_LITTLE, false},
+        {"another layout", exportRoot(*other, nullptr, MMS::BYTE_ORDER_LITTLE), MMS::BYTE_ORDER_LITTLE, false},
+        {"the big-endian export", exportRoot(*field, nullptr, MMS::BYTE_ORDER_BIG), MMS::BYTE_ORDER_LITTLE, false},
+        {"the big-endian export in that order", exportRoot(*field, nullptr, MMS::BYTE_ORDER_BIG),
+         MMS::BYTE_ORDER_BIG, true},
+        {"nothing", {}, MMS::BYTE_ORDER_LITTLE, false},
+    };
+    rows[7].image.push_back(0);
+    const auto check = [this](const Row& row) {
+        SCOPED_TRACE(row.name);
+        bool same = !row.same;
+        ASSERT_EQ(0u, field->compareWholeImage(&same, nullptr, row.image.data(),
+                                               static_cast<std::uint32_t>(row.image.size()), row.order));
+        EXPECT_EQ(exportRoot(*field, nullptr, row.order) == row.image, same);
+        EXPECT_EQ(row.same, same);
+    };
+    for (const Row& row : rows) {
+        check(row);
+    }
+    // The same bytes after a write of the root no longer are its image.
+    const std::uint32_t level[1] = {0};
+    const std::uint32_t zero[1] = {0};
+    ASSERT_EQ(0x100u, field->setValue(u32(7), nullptr, level, zero, 1, 1, false, 0, 0, nullptr));
+    check(Row{"its export before a write", own, MMS::BYTE_ORDER_LITTLE, false});
+    bool same = true;
+    EXPECT_EQ(MMS::MMS_E_NOTFOUND, field->compareWholeImage(&same, "NoSuchRoot", own.data(),
+                                                    static_cast<std::uint32_t>(own.size()), MMS::BYTE_ORDER_LITTLE));
+}
+
 TEST_F(MmsImageTest, ImportIntoOtherLayoutMatchesByName)
 {
     const std::vector<std::uint8_t> image = snapshot();

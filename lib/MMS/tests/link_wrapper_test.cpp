@@ -94,12 +94,7 @@ TEST(LinkWrapper, TheChangedPlaceMovedOverTwoLevelsWritesAsByIdentifiers)
     WrapperPairField located(true);
     ASSERT_TRUE(byIds.ok);
     ASSERT_TRUE(located.ok);
-    const struct {
-        const char* path;
-        std::uint32_t indices[3];
-        std::int32_t value;
-        std::uint8_t writer;
-    } writes[] = {
+    const LocatedLinkWrite writes[] = {
         {"Ch/Level", {0, 0, 0}, -10, 1},     {"Ch/Level", {3, 0, 0}, 500, 2},  // clamped
         {"Ch/On", {2, 0, 0}, 0, 3},          {"Ch/Send/Gain", {1, 2, 0}, -7, 4},  // no partner send
         {"Ch/Send/Gain", {2, 0, 0}, -9, 5},  // repeated on channel 3's send 1

@@ -3,6 +3,8 @@
 // channel and to another send.
 #pragma once
 
+#include <cstdint>
+
 inline const char* const kLocatedLinkXml =
     "<function name=\"Mixing\"><collections>"
     "<collection name=\"Ch\" arraysize=\"4\">"
@@ -14,3 +16,12 @@ inline const char* const kLocatedLinkXml =
     "</parameter></collection>"
     "</collection>"
     "</collections></function>";
+
+// One write of the located-link tests: a path of the definition above, the
+// indices of its levels, the value and the writer.
+struct LocatedLinkWrite {
+    const char* path;
+    std::uint32_t indices[3];
+    std::int32_t value;
+    std::uint8_t writer;
+};

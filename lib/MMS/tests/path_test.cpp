@@ -98,6 +98,31 @@ TEST(MmsPath, FlagBitsAreMostSignificantFirst)
     EXPECT_EQ(0x00, range[3]);
 }
 
+// A run of flags set or cleared at once ends as setting or clearing its
+// positions one by one leaves it: runs from every place in a byte, of every
+// length across up to five bytes, over a bitmap with flags already set and
+// cleared around them.
+TEST(MmsPath, ARunOfFlagsIsSetAsItsPositionsOneByOne)
+{
+    for (const bool value : {true, false}) {
+        for (std::uint64_t first = 0; first < 17; ++first) {
+            for (std::uint64_t count = 0; count <= 40; ++count) {
+                SCOPED_TRACE(testing::Message() << (value ? "set " : "clear ") << first << "+" << count);
+                std::uint8_t byRun[8];
+                std::uint8_t oneByOne[8];
+                for (std::uint32_t i = 0; i < 8; ++i) {
+                    byRun[i] = oneByOne[i] = static_cast<std::uint8_t>(0x5A ^ (i * 0x33));
+                }
+                EXPECT_EQ(0x100u, MMS::setFlagBits(byRun, first, count, value));
+                for (std::uint64_t p = first; p < first + count; ++p) {
+                    (void)MMS::setFlagBit(oneByOne, p, value);
+                }
+                EXPECT_EQ(0, std::memcmp(byRun, oneByOne, sizeof byRun));
+            }
+        }
+    }
+}
+
 TEST(MmsPath, CopyNameChecksLength)
 {
     char name[24];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -155,6 +156,58 @@ TEST_F(TaskItemListTest, ImportFlags)
     ASSERT_EQ(0u, list.hasImportFlags(&flag, 3));
     EXPECT_TRUE(flag);
     EXPECT_EQ(0x80000002u, list.hasImportFlags(&flag, 77));
+}
+
+// Import flags set for several collection elements at once reach exactly
+// the bits that setting them one by one reaches: both bitmaps of every task
+// the change class and origin take, positions at either end of a byte, on
+// both sides of a byte edge and given twice.
+TEST_F(TaskItemListTest, ImportFlagsOfSeveralElementsAreSetAsOneByOne)
+{
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 7, 1));
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 2, 8, 1));  // refuses imports
+    ASSERT_EQ(0u, list.addTaskItem(&wrapper, 0, 9, 1));
+    const std::uint32_t keys[] = {7, 8, 9};
+    const auto snapshot = [this, &keys]() {
+        std::vector<std::uint8_t> bytes;
+        for (const std::uint32_t key : keys) {
+            for (const std::uint8_t* bitmap : {list.getImportFlagMem(key), list.getImportSearcherMem(key)}) {
+                bytes.insert(bytes.end(), bitmap, bitmap + 2);
+            }
+        }
+        return bytes;
+    };
+    const auto clearAll = [this, &keys]() {
+        for (const std::uint32_t key : keys) {
+            std::memset(list.getImportFlagMem(key), 0, 2);
+            std::memset(list.getImportSearcherMem(key), 0, 2);
+        }
+    };
+    const std::vector<std::vector<std::uint64_t>> sets = {
+        {0}, {7, 8}, {15, 0, 9, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {8, 7, 6}, {}};
+    for (const std::vector<std::uint64_t>& positions : sets) {
+        for (const std::uint32_t changeClass : {0u, 2u}) {
+            for (const bool includeOrigin : {false, true}) {
+                SCOPED_TRACE(testing::Message() << positions.size() << " positions from "
+                                                << (positions.empty() ? 0 : positions[0]) << ", class "
+                                                << changeClass << ", origin included " << includeOrigin);
+                clearAll();
+                for (const std::uint64_t p : positions) {
+                    (void)list.setImportFlag(changeClass, p, 7, includeOrigin);
+                    (void)list.setImportSearcherFlag(changeClass, p, 7, includeOrigin);
+                }
+                const std::vector<std::uint8_t> oneByOne = snapshot();
+                clearAll();
+                (void)list.setImportFlags(changeClass, positions.data(), static_cast<std::uint32_t>(positions.size()),
+                                          7, includeOrigin);
+                EXPECT_EQ(oneByOne, snapshot());
+                for (const std::uint64_t p : positions) {
+                    EXPECT_TRUE(MMS::testFlagBit(list.getImportFlagMem(9), p)) << p;
+                    EXPECT_TRUE(MMS::testFlagBit(list.getImportSearcherMem(9), p)) << p;
+                }
+            }
+        }
+    }
 }
 
 // A run of positions is marked in every bitmap exactly as the positions

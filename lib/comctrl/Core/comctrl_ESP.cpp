@@ -252,7 +252,7 @@ ESP::Delivery ESP::deliver()
   }
   if (replyLength > 0) {
     if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength)) ||
-        !flushLongBurst()) {
+        ((flags & ESP_FLAG_OPENS_EXCHANGE) == 0 && !flushLongBurst())) {
       return Delivery::ConnectionFailure;
     }
   }

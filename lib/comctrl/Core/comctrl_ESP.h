@@ -15,7 +15,8 @@
 // A long call does not hold its frames to the end: once kBurstFlushBytes
 // are queued they go to the socket between two frames, so that the peer
 // works on them while the rest is prepared (the bytes and their order on
-// the wire stay the same).
+// the wire stay the same), except behind a reply that opens an exchange
+// (ESP_FLAG_OPENS_EXCHANGE), which waits for the replies that close it.
 //
 // Threads: no lock of its own. onReceived, onSent, writeRequest, attach and
 // the channel registration all run on the one thread that processes the
@@ -77,6 +78,11 @@ public:
 // Handler flags written by onPort.
 constexpr std::uint8_t ESP_FLAG_MORE = 0x01;  // further output: poll again
 constexpr std::uint8_t ESP_FLAG_HOLD = 0x02;  // frame not consumed: deliver again later
+// The reply opens an exchange that the peer's next frames close (an image
+// answered now, its acknowledgement with the next frame): in a long burst it
+// waits in the queue for their replies rather than going to the socket
+// alone, so that the peer gets the whole exchange at once.
+constexpr std::uint8_t ESP_FLAG_OPENS_EXCHANGE = 0x04;
 
 // A channel's handler. input is null for a send poll. A negative result
 // whose low 16 bits are 1 means busy (the frame is held); any other negative

@@ -11,6 +11,7 @@
 #include "hlib_result.h"
 #include "hlib_variant.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,27 @@ public:
   // The value of a filter image (same layout as the field) at an address.
   [[nodiscard]] virtual HResult getImageValue(const std::uint8_t* image, std::uint32_t size, const char* root,
                                               const MmsAddress& address, HVariant* value) = 0;
+
+  // *same: the whole-root image exportImage would write for root is byte for
+  // byte image[0..size) (the bytes a side holds of the root since its last
+  // export or receipt). By default the root is exported and compared; a
+  // field that can compares its root where it lies.
+  [[nodiscard]] virtual HResult compareWholeImage(const char* root, const std::uint8_t* image, std::uint32_t size,
+                                                  bool* same)
+  {
+    if (same == nullptr || (image == nullptr && size > 0)) return 0x80000002u;
+    *same = false;
+    std::uint32_t exportSize = 0;
+    HResult r = getExportSize(root, MmsAddress{}, &exportSize);
+    if (hlib_failed(r)) return r;
+    if (exportSize < size) return 0;
+    std::vector<std::uint8_t> exported(exportSize);
+    std::uint32_t written = 0;
+    r = exportImage(root, MmsAddress{}, exported.data(), exportSize, &written);
+    if (hlib_failed(r)) return r;
+    *same = written == size && (size == 0 || std::equal(image, image + size, exported.data()));
+    return 0;
+  }
 
   // A scratch copy of the field: the same roots with the same contents, on
   // the same lock, reached through a facade of its own (owned by this one;

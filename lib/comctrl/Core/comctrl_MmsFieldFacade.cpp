@@ -116,6 +116,15 @@ HResult MmsFieldFacade::exportImage(const char* root, const MmsAddress& address,
                                                  MMS::BYTE_ORDER_LITTLE, m_TaskKey, false, nullptr));
 }
 
+HResult MmsFieldFacade::compareWholeImage(const char* root, const std::uint8_t* image, std::uint32_t size,
+                                          bool* same)
+{
+  auto* concrete = dynamic_cast<MMS::Field*>(m_pField);
+  if (concrete == nullptr) return IMmsFacade::compareWholeImage(root, image, size, same);
+  if (same == nullptr) return 0x80000002u;
+  return fieldFacadeResult(concrete->compareWholeImage(same, root, image, size, MMS::BYTE_ORDER_LITTLE));
+}
+
 HResult MmsFieldFacade::importImage(const char* root, const MmsAddress& address, const std::uint8_t* image,
                                     std::uint32_t size, const std::uint8_t* mask, std::uint32_t maskSize,
                                     const MmsWriteOrigin& origin)

@@ -88,6 +88,8 @@ public:
                                       const MmsAddress& address, HVariant* value) override;
   // Needs the field to be an MMS::Field (its root descriptors are copied);
   // 0x80000003 otherwise.
+  [[nodiscard]] HResult compareWholeImage(const char* root, const std::uint8_t* image, std::uint32_t size,
+                                          bool* same) override;
   [[nodiscard]] HResult createScratchField(IMmsFacade** scratch) override;
   void releaseScratchField(IMmsFacade* scratch) override;
   // Scratch copies made and not yet released.

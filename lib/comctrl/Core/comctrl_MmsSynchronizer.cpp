@@ -177,18 +177,9 @@ MmsSynchronizer::RootEntry* MmsSynchronizer::findEntry(const char* name)
   return nullptr;
 }
 
-HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16])
+HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16],
+                                  const std::vector<std::uint8_t>** image)
 {
-  m_WorkRoot.clear();
-  std::uint32_t size = 0;
-  HResult r = m_pFacade->getExportSize(root, MmsAddress{}, &size);
-  if (hlib_failed(r) || size < MMS_IMAGE_HEADER_SIZE) return 0x80000000u;
-  if (!growWork(size)) return 0x80000000u;
-  std::uint32_t written = 0;
-  r = m_pFacade->exportImage(root, MmsAddress{}, m_Work.get(), size, &written);
-  if (hlib_failed(r) || written < MMS_IMAGE_HEADER_SIZE || written > size) return 0x80000000u;
-  // The digest of an image already seen is kept with it: comparing the
-  // bytes costs a fraction of hashing them again.
   RootDigest* held = nullptr;
   for (RootDigest& d : m_Digests) {
     if (mmsSameName(d.root, root)) {
@@ -196,39 +187,61 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
       break;
     }
   }
-  m_WorkRoot.assign(root, ::strnlen(root, 24));
-  m_WorkSize = written;
-  if (held != nullptr && held->image.size() == written && std::memcmp(held->image.data(), m_Work.get(), written) == 0) {
-    if (!held->digestKnown) {
-      // The held bytes came from the peer: their digest is computed once,
-      // here, from the bytes themselves.
-      HMD5Context ctx;
-      hlib_md5Init(&ctx);
-      hlib_md5Update(&ctx, m_Work.get(), written);
-      hlib_md5Final(held->digest, &ctx);
-      held->digestKnown = true;
+  // The bytes held of the root are compared with the root where it lies:
+  // while they are byte for byte its export, their identity and digest are
+  // the root's (comparing costs a fraction of exporting and hashing again).
+  if (held != nullptr && held->image.size() >= MMS_IMAGE_HEADER_SIZE) {
+    bool same = false;
+    if (!hlib_failed(m_pFacade->compareWholeImage(root, held->image.data(),
+                                                  static_cast<std::uint32_t>(held->image.size()), &same)) &&
+        same) {
+      if (!held->digestKnown) {
+        // The held bytes came from the peer: their digest is computed once,
+        // here, from the bytes themselves.
+        HMD5Context ctx;
+        hlib_md5Init(&ctx);
+        hlib_md5Update(&ctx, held->image.data(), static_cast<std::uint32_t>(held->image.size()));
+        hlib_md5Final(held->digest, &ctx);
+        held->digestKnown = true;
+      }
+      std::memcpy(id, held->id, 16);
+      std::memcpy(digest, held->digest, 16);
+      if (image != nullptr) *image = &held->image;
+      return 0;
     }
-    std::memcpy(id, held->id, 16);
-    std::memcpy(digest, held->digest, 16);
-    return 0;
   }
-  for (int i = 0; i < 16; ++i) {
-    id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
-                                      mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
-  }
-  HMD5Context ctx;
-  hlib_md5Init(&ctx);
-  hlib_md5Update(&ctx, m_Work.get(), written);
-  hlib_md5Final(digest, &ctx);
+  // Otherwise the root is exported into the held copy itself (its buffer
+  // kept from one export to the next) and hashed.
+  std::uint32_t size = 0;
+  HResult r = m_pFacade->getExportSize(root, MmsAddress{}, &size);
+  if (hlib_failed(r) || size < MMS_IMAGE_HEADER_SIZE) return 0x80000000u;
   if (held == nullptr) {
     m_Digests.emplace_back();
     held = &m_Digests.back();
     std::strncpy(held->root, root, sizeof held->root - 1);
   }
-  held->image.assign(m_Work.get(), m_Work.get() + written);
-  std::memcpy(held->id, id, 16);
-  std::memcpy(held->digest, digest, 16);
+  held->image.resize(size);
+  std::uint32_t written = 0;
+  r = m_pFacade->exportImage(root, MmsAddress{}, held->image.data(), size, &written);
+  if (hlib_failed(r) || written < MMS_IMAGE_HEADER_SIZE || written > size) {
+    held->image.clear();  // nothing is known of the root
+    held->digestKnown = true;
+    return 0x80000000u;
+  }
+  held->image.resize(written);
+  const std::uint8_t* bytes = held->image.data();
+  for (int i = 0; i < 16; ++i) {
+    held->id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(bytes[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
+                                            mmsHexValue(static_cast<char>(bytes[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
+  }
+  HMD5Context ctx;
+  hlib_md5Init(&ctx);
+  hlib_md5Update(&ctx, bytes, written);
+  hlib_md5Final(held->digest, &ctx);
   held->digestKnown = true;
+  std::memcpy(id, held->id, 16);
+  std::memcpy(digest, held->digest, 16);
+  if (image != nullptr) *image = &held->image;
   return 0;
 }
 
@@ -288,7 +301,6 @@ bool MmsSynchronizer::growWork(std::uint32_t size)
   if (!fresh) return false;
   m_Work = std::move(fresh);
   m_WorkCapacity = size;
-  m_WorkRoot.clear();
   return true;
 }
 
@@ -331,7 +343,6 @@ void MmsSynchronizer::recordSummary(const char* root, const std::uint8_t* id, co
 
 bool MmsSynchronizer::localRootId(const char* root, std::uint8_t id[16])
 {
-  m_WorkRoot.clear();
   std::uint32_t size = 0;
   if (hlib_failed(m_pFacade->getExportSize(root, MmsAddress{}, &size)) || size < MMS_IMAGE_HEADER_SIZE ||
       !growWork(size)) {
@@ -346,8 +357,6 @@ bool MmsSynchronizer::localRootId(const char* root, std::uint8_t id[16])
     id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
                                       mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
   }
-  m_WorkRoot.assign(root, ::strnlen(root, 24));
-  m_WorkSize = written;
   return true;
 }
 
@@ -412,16 +421,15 @@ HResult MmsSynchronizer::buildImage(const char* root, const MmsAddress& address,
   if (hlib_failed(m_pFacade->getExportSize(root, address, &size))) return 0x80000000u;
   if (!growWork(size)) return 0x80000000u;
   std::uint32_t written = 0;
-  m_WorkRoot.clear();
   if (hlib_failed(m_pFacade->exportImage(root, address, m_Work.get(), size, &written)) || written > size) {
     return 0x80000000u;
   }
-  return buildImagePacket(root, address, useText, mark, written, area, capacity, length);
+  return buildImagePacket(root, address, useText, mark, m_Work.get(), written, area, capacity, length);
 }
 
 HResult MmsSynchronizer::buildImagePacket(const char* root, const MmsAddress& address, bool useText,
-                                          std::uint32_t mark, std::uint32_t written, std::uint8_t* area,
-                                          std::uint32_t capacity, std::uint32_t* length)
+                                          std::uint32_t mark, const std::uint8_t* bytes, std::uint32_t written,
+                                          std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length)
 {
   std::string text;
   if (useText && address.depth > 0 && hlib_failed(m_pFacade->getAddressText(root, address, &text))) {
@@ -432,7 +440,7 @@ HResult MmsSynchronizer::buildImagePacket(const char* root, const MmsAddress& ad
     r = mmsAddAddress(area, capacity, length, m_FieldName, root, address,
                       useText && address.depth > 0 ? &text : nullptr, mark);
   }
-  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_Work.get(), written);
+  if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, bytes, written);
   if (!hlib_failed(r)) r = cnpAddData(area, capacity, length, CNP_U8, m_pFilterImage, m_FilterImageSize);
   if (!hlib_failed(r)) r = cnpSetSize(area, length);
   return hlib_failed(r) ? 0x80000003u : 0;
@@ -1170,13 +1178,15 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
           recordSummary(root, id, nullptr, true);
           return 0;
         }
-        // One export of the local root serves the identity check, the
-        // digest check and the image sent.
+        // What is known of the local root (its held bytes, compared with it
+        // in place, or a fresh export into them) serves the identity check,
+        // the digest check and the image sent.
         RootEntry* e = findEntry(root);
         std::uint8_t localId[16];
         std::uint8_t localDigest[16];
+        const std::vector<std::uint8_t>* localImage = nullptr;
         const bool local = e != nullptr && (e->flags & kLocal) != 0;
-        const bool known = local && !hlib_failed(rootInfo(root, localId, localDigest));
+        const bool known = local && !hlib_failed(rootInfo(root, localId, localDigest, &localImage));
         recordSummary(root, id, known ? localId : nullptr);
         e = findEntry(root);
         if (e == nullptr || (e->flags & kLocal) == 0) return 0;  // a root only the peer has
@@ -1185,11 +1195,8 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
         }
         HResult b = 0x80000003u;
         if (area != nullptr) {
-          // m_Work still holds the image whose digest was just compared.
-          b = mmsSameName(m_WorkRoot.c_str(), e->name)
-                  ? buildImagePacket(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0, kMmsOriginSync, m_WorkSize,
-                                     area, capacity, length)
-                  : buildImage(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0, kMmsOriginSync, area, capacity,
+          b = buildImagePacket(e->name, MmsAddress{}, (e->flags & kIdDiffers) != 0, kMmsOriginSync,
+                               localImage->data(), static_cast<std::uint32_t>(localImage->size()), area, capacity,
                                length);
         }
         if (hlib_failed(b)) {
@@ -1197,6 +1204,9 @@ HResult MmsSynchronizer::onReceive(std::uint8_t* area, std::uint32_t capacity, s
           *flags |= ESP_FLAG_HOLD;
           return 0x80000003u;
         }
+        // The peer applies the images of a synchronisation once this side
+        // has acknowledged its list end, which follows the summaries.
+        *flags |= ESP_FLAG_OPENS_EXCHANGE;
         return 0;
       }
       if (command == CNP_MMS_RANGE_IMAGE && m_State == State::SyncReceiving) {

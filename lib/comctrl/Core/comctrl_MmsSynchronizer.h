@@ -126,15 +126,19 @@ private:
   // copy held before (for the next phase to fill).
   void holdReceivedImage(const char* root, std::vector<std::uint8_t>& image);
   [[nodiscard]] bool growWork(std::uint32_t size);
-  [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16]);
+  // The identity and digest of the root's whole image. The bytes of the
+  // image are then held in m_Digests (image: where, valid until the next
+  // root is first held).
+  [[nodiscard]] HResult rootInfo(const char* root, std::uint8_t id[16], std::uint8_t digest[16],
+                                 const std::vector<std::uint8_t>** image = nullptr);
   [[nodiscard]] HResult buildSummary(std::uint32_t index, std::uint8_t* area, std::uint32_t capacity,
                                      std::uint32_t* length);
   [[nodiscard]] HResult buildImage(const char* root, const MmsAddress& address, bool useText, std::uint32_t mark,
                                    std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length);
-  // The image packet of the written bytes held in m_Work.
+  // The image packet of the written bytes at bytes.
   [[nodiscard]] HResult buildImagePacket(const char* root, const MmsAddress& address, bool useText,
-                                         std::uint32_t mark, std::uint32_t written, std::uint8_t* area,
-                                         std::uint32_t capacity, std::uint32_t* length);
+                                         std::uint32_t mark, const std::uint8_t* bytes, std::uint32_t written,
+                                         std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length);
   [[nodiscard]] HResult runSender(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   [[nodiscard]] HResult sendListEntry(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
   [[nodiscard]] HResult sendChange(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, bool* more);
@@ -184,14 +188,12 @@ private:
     std::uint32_t capacity = 0;  // the room it did not fit in
   };
   HeldChange m_HeldChange;
-  // Export buffer: grows, never shrinks, reused by every export. After
-  // rootInfo it holds m_WorkSize bytes of the whole image of m_WorkRoot
-  // (empty: nothing known).
+  // Export buffer of range images and identities: grows, never shrinks,
+  // reused by every export.
   std::unique_ptr<std::uint8_t[]> m_Work;
   std::uint32_t m_WorkCapacity = 0;
-  std::uint32_t m_WorkSize = 0;
-  std::string m_WorkRoot;
-  // The last image seen of each root with its identity and digest.
+  // The bytes last held of each root (its last export, or the image last
+  // received whole) with their identity and digest.
   struct RootDigest {
     char root[MMS_ROOT_NAME_SIZE] = {};
     std::vector<std::uint8_t> image;

@@ -59,6 +59,7 @@ public:
     *written = a + b;
     ++writes;
     runsPerWrite.push_back(secondCount > 0 ? 2 : 1);
+    writeEnds.push_back(out.size());
     return 0;
   }
   std::uint32_t getSendSpace() override { return space; }
@@ -78,6 +79,7 @@ public:
   int reads = 0;
   int writes = 0;
   std::vector<int> runsPerWrite;
+  std::vector<std::size_t> writeEnds;  // bytes out after each writeTwo
   bool sendEvents = false;  // the socket offers a send event on request
   int sendEventsAsked = 0;
 };
@@ -581,6 +583,70 @@ TEST(Esp, RepliesOfALongBurstReachThePeerBeforeTheBurstEnds)
     expected.insert(expected.end(), f.begin(), f.end());
   }
   EXPECT_EQ(peerReceived, expected);
+}
+
+namespace {
+
+// Answers frames whose first byte is 'O' with a long reply that opens an
+// exchange (flagged as such when flagOpening), and any other with a short one.
+class EspExchangeHandler : public IPortObserver {
+public:
+  static constexpr std::uint32_t kLong = ESP::kBurstFlushBytes + 4000;
+  static constexpr std::uint32_t kShort = 12;
+  HResult onPort(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length, const std::uint8_t* input,
+                 std::uint32_t inputLength, std::uint8_t* flags) override
+  {
+    *length = 0;
+    *flags = 0;
+    if (input == nullptr || inputLength == 0) return 0;
+    const bool opening = input[0] == 'O';
+    const std::uint32_t n = opening ? kLong : kShort;
+    if (area == nullptr || capacity < n) return 0x80000001u;
+    std::memset(area, input[0], n);
+    *length = n;
+    if (opening && flagOpening) *flags |= ESP_FLAG_OPENS_EXCHANGE;
+    return 0;
+  }
+  bool flagOpening = true;
+};
+
+}  // namespace
+
+// In a long burst, a reply that opens an exchange waits in the queue for the
+// reply to the next frame, which closes it: no write to the socket ends
+// between the two, and the bytes go out in order. Unflagged, the long reply
+// goes to the socket on its own.
+TEST(Esp, AReplyOpeningAnExchangeLeavesWithTheReplyThatClosesIt)
+{
+  for (const bool flagged : {true, false}) {
+    SCOPED_TRACE(flagged ? "flagged" : "not flagged");
+    EspTestSocket socket;
+    socket.space = 1u << 20;
+    EspExchangeHandler handler;
+    handler.flagOpening = flagged;
+    ESP esp(1, 256 * 1024);
+    (void)esp.attach(&socket);
+    ASSERT_EQ(esp.setChannel(0, "MMIX", &handler), 0u);
+    ASSERT_EQ(esp.enableChannel(0), 0u);
+    const char kinds[] = {'S', 'O', 'C', 'S', 'S', 'O', 'C', 'O', 'C', 'S'};
+    ComCoreBytes expected;
+    std::vector<std::size_t> openingEnds;  // where a long reply ends in the bytes out
+    for (const char kind : kinds) {
+      const ComCoreBytes f = espFrame("MMIX", 3, static_cast<std::uint8_t>(kind));
+      socket.in.insert(socket.in.end(), f.begin(), f.end());
+      const ComCoreBytes reply = espFrame("MMIX", kind == 'O' ? EspExchangeHandler::kLong : EspExchangeHandler::kShort,
+                                         static_cast<std::uint8_t>(kind));
+      expected.insert(expected.end(), reply.begin(), reply.end());
+      if (kind == 'O') openingEnds.push_back(expected.size());
+    }
+    EXPECT_EQ(esp.onReceived(), 0u);
+    EXPECT_EQ(socket.out, expected);
+    EXPECT_GE(socket.writes, 3);  // the burst did not wait for its end
+    for (const std::size_t end : openingEnds) {
+      const bool alone = std::find(socket.writeEnds.begin(), socket.writeEnds.end(), end) != socket.writeEnds.end();
+      EXPECT_EQ(!flagged, alone) << "long reply ending at " << end;
+    }
+  }
 }
 
 namespace {

@@ -197,6 +197,54 @@ TEST(MmsFieldFacade, ChangesValuesAndAddressesOfARealField)
   EXPECT_TRUE(hlib_failed(facade.getExportSize(root, level, &size)));
 }
 
+// Held bytes compared with a QZ6 root where it lies answer as the root's
+// export compared with them (the facade's general way): its own export,
+// the same bytes after the root changed, another memory's export, one data
+// byte changed, and the export cut short.
+TEST(MmsFieldFacade, ComparingARootWithHeldBytesAnswersAsItsExportCompared)
+{
+  ComCoreFieldLock lock;
+  ComCoreFieldTrigger trigger;
+  HResult r = 1;
+  std::unique_ptr<MMS::Field> a = comCoreModelField(&trigger, &lock, "QZ6", "Mixing", &r);
+  ASSERT_EQ(r, 0u);
+  std::unique_ptr<MMS::Field> b = comCoreModelField(&trigger, &lock, "QZ6", "Mixing", &r);
+  ASSERT_EQ(r, 0u);
+  MmsFieldFacade facade(a.get(), 0x51);
+  MmsFieldFacade other(b.get(), 0x52);
+  const char* root = "Mixing";
+  const auto exportOf = [root](IMmsFacade& f) {
+    std::uint32_t size = 0;
+    EXPECT_EQ(f.getExportSize(root, MmsAddress{}, &size), 0u);
+    std::vector<std::uint8_t> image(size);
+    std::uint32_t written = 0;
+    EXPECT_EQ(f.exportImage(root, MmsAddress{}, image.data(), size, &written), 0u);
+    image.resize(written);
+    return image;
+  };
+  const auto check = [&](const char* what, const std::vector<std::uint8_t>& held, bool expected) {
+    SCOPED_TRACE(what);
+    bool inPlace = !expected;
+    bool exported = !expected;
+    const auto size = static_cast<std::uint32_t>(held.size());
+    ASSERT_EQ(facade.compareWholeImage(root, held.data(), size, &inPlace), 0u);
+    ASSERT_EQ(facade.IMmsFacade::compareWholeImage(root, held.data(), size, &exported), 0u);
+    EXPECT_EQ(exported, inPlace);
+    EXPECT_EQ(expected, inPlace);
+  };
+  EXPECT_GT(comCoreScramble(*b, root, 1, 5, 4), 10u);
+  std::vector<std::uint8_t> held = exportOf(facade);
+  check("its own export", held, true);
+  std::vector<std::uint8_t> oneByte = held;
+  oneByte[oneByte.size() / 2] ^= 1;
+  check("one data byte changed", oneByte, false);
+  check("cut short", std::vector<std::uint8_t>(held.begin(), held.end() - 4), false);
+  check("another memory's export", exportOf(other), false);
+  EXPECT_GT(comCoreScramble(*a, root, 2, 97, 4), 10u);
+  check("its export before the root changed", held, false);
+  check("its export after the root changed", exportOf(facade), true);
+}
+
 TEST(MmsFieldFacade, FilterImageLookupThroughScratchField)
 {
   ComCoreFieldLock lock;
