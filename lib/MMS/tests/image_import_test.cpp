@@ -326,6 +326,33 @@ const ChangeRow kImportChangeRows[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, MmsImageImport, ::testing::ValuesIn(kImportChangeRows),
                          [](const ::testing::TestParamInfo<ChangeRow>& row) { return row.param.name; });
 
+// Two fields of one definition: the target follows every task of
+// kTaskKeys and takes the source's whole root as an image.
+struct ImportPair {
+    explicit ImportPair(const char* xml)
+    {
+        HResult r = 1;
+        source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+        ok = r == 0;
+        target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
+        ok = ok && r == 0;
+        for (const std::uint32_t key : kTaskKeys) {
+            ok = ok && target->addTask(0, key, 1, false) == 0;
+        }
+    }
+    void importSourceIntoTarget()
+    {
+        const std::vector<std::uint8_t> image = exportWholeRoot(*source);
+        ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr,
+                                                     0, nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
+        EXPECT_EQ(image, exportWholeRoot(*target));
+    }
+
+    std::unique_ptr<MMS::Field> source;
+    std::unique_ptr<MMS::Field> target;
+    bool ok = false;
+};
+
 // Far more changed elements than one batch of positions holds, in runs of
 // every length up to beyond the one marked as a range: first 64 runs of 8
 // (a batch filled to its last place by runs) followed by a single element,
@@ -338,14 +365,10 @@ TEST(MmsImageImportRuns, ManyRunsMarkExactlyTheirElements)
         "<parameter name=\"Curve\" type=\"uint32_t\" arraysize=\"3000\"></parameter>"
         "</collections></function>";
     constexpr std::uint32_t kValues = 3000;
-    HResult r = 1;
-    auto source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
-    ASSERT_EQ(0u, r);
-    auto target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
-    ASSERT_EQ(0u, r);
-    for (const std::uint32_t key : kTaskKeys) {
-        ASSERT_EQ(0u, target->addTask(0, key, 1, false));
-    }
+    ImportPair pair(xml);
+    ASSERT_TRUE(pair.ok);
+    MMS::Field* source = pair.source.get();
+    MMS::Field* target = pair.target.get();
     std::vector<bool> changes(kValues, false);
     std::uint32_t v = 0;
     for (std::uint32_t run = 0; run < 64; ++run, ++v) {
@@ -365,10 +388,7 @@ TEST(MmsImageImportRuns, ManyRunsMarkExactlyTheirElements)
                 hlib_failed(source->setValue(u32(i + 1), nullptr, curve, index, 1, 1, false, 0, 0, nullptr)));
         }
     }
-    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
-    ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
-                                                 nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
-    EXPECT_EQ(image, exportWholeRoot(*target));
+    ASSERT_NO_FATAL_FAILURE(pair.importSourceIntoTarget());
     for (std::uint32_t i = 0; i < kValues; ++i) {
         const std::uint32_t index[1] = {i};
         for (const std::uint32_t key : kTaskKeys) {
@@ -392,14 +412,10 @@ TEST(MmsImageImportRuns, EveryChangedElementOfALongArrayIsFlaggedAsImported)
         "<parameter name=\"Mute\" type=\"bit\"></parameter>"
         "</collection></collections></function>";
     constexpr std::uint32_t kChannels = 700;
-    HResult r = 1;
-    auto source = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
-    ASSERT_EQ(0u, r);
-    auto target = MmsTest::makeField(xml, nullptr, nullptr, "Mixing", &r);
-    ASSERT_EQ(0u, r);
-    for (const std::uint32_t key : kTaskKeys) {
-        ASSERT_EQ(0u, target->addTask(0, key, 1, false));
-    }
+    ImportPair pair(xml);
+    ASSERT_TRUE(pair.ok);
+    MMS::Field* source = pair.source.get();
+    MMS::Field* target = pair.target.get();
     const auto changed = [](std::uint32_t channel) { return channel % 5 != 2; };
     const std::uint32_t level[2] = {0, 0};
     for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
@@ -408,10 +424,7 @@ TEST(MmsImageImportRuns, EveryChangedElementOfALongArrayIsFlaggedAsImported)
             ASSERT_FALSE(hlib_failed(source->setValue(u32(ch + 1), nullptr, level, index, 2, 1, false, 0, 0, nullptr)));
         }
     }
-    const std::vector<std::uint8_t> image = exportWholeRoot(*source);
-    ASSERT_FALSE(hlib_failed(target->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
-                                                 nullptr, nullptr, nullptr, 0, kImportWriter, false, 0, 0)));
-    EXPECT_EQ(image, exportWholeRoot(*target));
+    ASSERT_NO_FATAL_FAILURE(pair.importSourceIntoTarget());
     for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
         const std::uint32_t index[1] = {ch};
         for (const std::uint32_t key : kTaskKeys) {
