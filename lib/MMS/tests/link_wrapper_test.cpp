@@ -70,23 +70,7 @@ private:
     MMS::LinkTableEntry m_table[1] = {{"", {0, 0, 0, 0, 0}, 0, false}};
 };
 
-struct WrapperPairField {
-    explicit WrapperPairField(bool located) : plugin(located)
-    {
-        field.reset(new MMS::Field(nullptr, nullptr));
-        ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml,
-                                     static_cast<std::uint32_t>(std::strlen(kLocatedLinkXml) + 1),
-                                     MMS::LOAD_FINISH) == 0 &&
-             field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) == 0 && field->start(true) == 0 &&
-             field->addTask(0, 1, 1, false) == 0 && field->addTask(1, 2, 1, false) == 0;
-    }
-    ~WrapperPairField() { field.reset(); }
-    WrapperPairField(const WrapperPairField&) = delete;
-    WrapperPairField& operator=(const WrapperPairField&) = delete;
-    WrapperPairPlugin plugin;
-    std::unique_ptr<MMS::Field> field;
-    bool ok = false;
-};
+using WrapperPairField = LocatedLinkField<WrapperPairPlugin>;
 
 TEST(LinkWrapper, TheChangedPlaceMovedOverTwoLevelsWritesAsByIdentifiers)
 {

@@ -58,19 +58,7 @@ private:
     MMS::LinkTableEntry m_table[1] = {{"", {0, 0, 0, 0, 0}, 0, false}};
 };
 
-struct LocatedField {
-    explicit LocatedField(bool located) : plugin(located)
-    {
-        field.reset(new MMS::Field(nullptr, nullptr));
-        ok = MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml, 2000, MMS::LOAD_FINISH) == 0 &&
-             field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) == 0 && field->start(true) == 0 &&
-             field->addTask(0, 1, 1, false) == 0 && field->addTask(1, 2, 1, false) == 0;
-    }
-    ~LocatedField() { field.reset(); }
-    LocatedPairPlugin plugin;
-    std::unique_ptr<MMS::Field> field;
-    bool ok = false;
-};
+using LocatedField = LocatedLinkField<LocatedPairPlugin>;
 
 TEST(LocatedLinkAccess, WritesThroughTheChangedPlaceMatchWritesByIds)
 {
@@ -268,22 +256,7 @@ private:
     MMS::LinkTableEntry m_table[1] = {{"", {0, 0, 0, 0, 0}, 0, false}};
 };
 
-struct RepeatField {
-    explicit RepeatField(bool inOneCall) : plugin(inOneCall)
-    {
-        ok = (load() | field->addTask(0, 1, 1, false) | field->addTask(1, 2, 1, false)) == 0;
-    }
-    ~RepeatField() { field.reset(); }
-    // The memory and its link (the field's tasks stay with the field).
-    HResult load()
-    {
-        return MMS::loadDefinitionText(field.get(), "F", 2, "Mixing", 7, kLocatedLinkXml, 2000, MMS::LOAD_FINISH) |
-               field->registerLinkByPath(&plugin, "Mixing", "/Mixing", 7) | field->start(true);
-    }
-    RepeatPairPlugin plugin;
-    std::unique_ptr<MMS::Field> field{new MMS::Field(nullptr, nullptr)};
-    bool ok = false;
-};
+using RepeatField = LocatedLinkField<RepeatPairPlugin>;
 
 std::vector<std::uint32_t> locatedIds(MMS::Field* field, const char* path)
 {
