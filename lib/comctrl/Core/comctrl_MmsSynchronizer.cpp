@@ -19,6 +19,15 @@ constexpr std::uint32_t kMmsOriginOther = 0xA1;
 
 bool mmsSameName(const char* a, const char* b) { return std::strncmp(a, b, 24) == 0; }
 
+// The MD5 digest of a held image.
+void mmsDigestOf(const std::vector<std::uint8_t>& image, std::uint8_t digest[16])
+{
+  HMD5Context ctx;
+  hlib_md5Init(&ctx);
+  hlib_md5Update(&ctx, image.data(), image.size());
+  hlib_md5Final(digest, &ctx);
+}
+
 int mmsHexValue(char c)
 {
   if (c >= '0' && c <= '9') return c - '0';
@@ -198,10 +207,7 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
       if (!held->digestKnown) {
         // The held bytes came from the peer: their digest is computed once,
         // here, from the bytes themselves.
-        HMD5Context ctx;
-        hlib_md5Init(&ctx);
-        hlib_md5Update(&ctx, held->image.data(), static_cast<std::uint32_t>(held->image.size()));
-        hlib_md5Final(held->digest, &ctx);
+        mmsDigestOf(held->image, held->digest);
         held->digestKnown = true;
       }
       std::memcpy(id, held->id, 16);
@@ -234,10 +240,7 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
     held->id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(bytes[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
                                             mmsHexValue(static_cast<char>(bytes[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
   }
-  HMD5Context ctx;
-  hlib_md5Init(&ctx);
-  hlib_md5Update(&ctx, bytes, written);
-  hlib_md5Final(held->digest, &ctx);
+  mmsDigestOf(held->image, held->digest);
   held->digestKnown = true;
   std::memcpy(id, held->id, 16);
   std::memcpy(digest, held->digest, 16);
@@ -284,10 +287,7 @@ void MmsSynchronizer::computeUnknownDigests()
 {
   for (RootDigest& d : m_Digests) {
     if (d.digestKnown) continue;
-    HMD5Context ctx;
-    hlib_md5Init(&ctx);
-    hlib_md5Update(&ctx, d.image.data(), static_cast<std::uint32_t>(d.image.size()));
-    hlib_md5Final(d.digest, &ctx);
+    mmsDigestOf(d.image, d.digest);
     d.digestKnown = true;
   }
   m_UnknownDigests = false;
