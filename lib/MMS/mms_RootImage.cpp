@@ -234,6 +234,19 @@ bool mmsFiltered(const std::uint8_t* filter, std::uint64_t position, std::uint32
     return false;
 }
 
+// Stores the image's word at from over the one at to, whether or not they
+// differ (an equal one leaves the same bytes); whether they did.
+template <typename Word>
+bool mmsTakeWord(std::uint8_t* to, const std::uint8_t* from)
+{
+    Word now = 0;
+    Word next = 0;
+    std::memcpy(&now, to, sizeof(Word));
+    std::memcpy(&next, from, sizeof(Word));
+    std::memcpy(to, &next, sizeof(Word));
+    return now != next;
+}
+
 }  // namespace
 
 // What an import works out about an image's tag layout against this root:
@@ -654,19 +667,9 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             differs = ((byte & mask) ^ want) != 0;
             byte = static_cast<std::uint8_t>((byte & ~mask) | want);
         } else if (step.elementSize == 4) {
-            std::uint32_t x = 0;
-            std::uint32_t y = 0;
-            std::memcpy(&x, to, 4);
-            std::memcpy(&y, from, 4);
-            differs = x != y;
-            std::memcpy(to, &y, 4);
+            differs = mmsTakeWord<std::uint32_t>(to, from);
         } else if (step.elementSize == 2) {
-            std::uint16_t x = 0;
-            std::uint16_t y = 0;
-            std::memcpy(&x, to, 2);
-            std::memcpy(&y, from, 2);
-            differs = x != y;
-            std::memcpy(to, &y, 2);
+            differs = mmsTakeWord<std::uint16_t>(to, from);
         } else {
             differs = to[0] != from[0];
             to[0] = from[0];
