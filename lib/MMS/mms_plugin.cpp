@@ -420,19 +420,26 @@ inline HResult mmsCheckChanged(bool attached, bool hasOut, const MMS_PLUGIN_STRU
 
 }  // namespace
 
-HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
-                                          std::uint32_t index)
+inline HResult CollectionWrapper::locatedOffset(std::uint64_t* offset, bool haveOut, const ElementPosition& pos,
+                                                std::uint32_t level, std::uint32_t index) const
 {
     if (m_collection == nullptr || m_root == nullptr) {
         return MMS_E_STATE;
     }
-    if (value == nullptr || pos.parameter == nullptr) {
+    if (!haveOut || pos.parameter == nullptr) {
         return MMS_E_ARGUMENT;
     }
-    std::uint64_t offset = 0;
     HResult failure = MMS_OK;
-    if (!mmsOffsetAtLevel(pos, level + 1, index, &offset, &failure)) {
-        return failure;
+    return mmsOffsetAtLevel(pos, level + 1, index, offset, &failure) ? MMS_OK : failure;
+}
+
+HResult CollectionWrapper::readLocatedInt(std::int32_t* value, const ElementPosition& pos, std::uint32_t level,
+                                          std::uint32_t index)
+{
+    std::uint64_t offset = 0;
+    const HResult located = locatedOffset(&offset, value != nullptr, pos, level, index);
+    if (located != MMS_OK) {
+        return located;
     }
     std::uint32_t word = 0;
     if (mmsPlainWord(pos.parameter, m_root->dataImage() + offset, &word)) {
@@ -730,16 +737,10 @@ CollectionWrapper::CollectionWrapper(Root* root, CollectionNode* collection)
 
 HResult CollectionWrapper::indexedWordOf(IndexedWord* out, const ElementPosition& pos, std::uint32_t level) const
 {
-    if (m_collection == nullptr || m_root == nullptr) {
-        return MMS_E_STATE;
-    }
-    if (out == nullptr || pos.parameter == nullptr) {
-        return MMS_E_ARGUMENT;
-    }
     std::uint64_t offset = 0;
-    HResult failure = MMS_OK;
-    if (!mmsOffsetAtLevel(pos, level + 1, 0, &offset, &failure)) {
-        return failure;
+    const HResult located = locatedOffset(&offset, out != nullptr, pos, level, 0);
+    if (located != MMS_OK) {
+        return located;
     }
     const CollectionNode* c = pos.collections[level + 1];
     out->parameter = pos.parameter;

@@ -270,6 +270,10 @@ public:
     [[nodiscard]] CollectionNode* collection() const { return m_collection; }
 
 private:
+    // The data offset of element index on level + 1 of pos; MMS_E_ARGUMENT
+    // without a place for the answer (haveOut false) or a parameter.
+    HResult locatedOffset(std::uint64_t* offset, bool haveOut, const ElementPosition& pos, std::uint32_t level,
+                          std::uint32_t index) const;
     // The changed element's place moved to other indices on the first levels.
     HResult changedMovedTo(ElementPosition* pos, const std::uint32_t* indices, std::uint32_t levels,
                            MMS_PLUGIN_STRUCT* context) const;
