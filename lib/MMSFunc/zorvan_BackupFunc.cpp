@@ -213,10 +213,14 @@ HResult ZorvanBackupFunc::restoreMMS()
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Backup file was corruped when previous power-off. Memories were "
               "restored from old backup file.\n");
         m_restored = Restored::kFromOld;
+    } else if (!anyFile) {
+        // A first start: there is nothing to restore, and nothing failed.
+        H_LOG("[i] ZorvanBackupFunc::restoreMMS - No backup file yet: memories start from their initial values.\n");
+        m_restored = Restored::kNoFile;
     } else {
         H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
         oldAside = moveAside(getOldPath());
-        m_restored = anyFile ? Restored::kUnreadable : Restored::kNoFile;
+        m_restored = Restored::kUnreadable;
     }
     if (!currentAside || !oldAside) {
         // A file that could be neither read nor moved aside is never

@@ -189,7 +189,11 @@ TEST_F(BackupFuncTest, FirstStartWritesBothGenerations)
     const std::uint32_t since = MmsfTest::logTotal();
     EXPECT_EQ(0u, func.restoreMMS());
     const auto texts = MmsfTest::logTextsSince(since);
-    EXPECT_TRUE(contains(texts, "[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n"));
+    // Nothing to restore is no failure: an information line, no error.
+    EXPECT_FALSE(contains(texts, "[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n"));
+    EXPECT_TRUE(contains(texts,
+                         "[i] ZorvanBackupFunc::restoreMMS - No backup file yet: memories start from their initial "
+                         "values.\n"));
     EXPECT_TRUE(contains(texts, "[i] ZorvanBackupFunc::backupMMS - memory backuped.\n"));
     EXPECT_FALSE(readAll(func.getCurrentPath()).isEmpty());
     EXPECT_FALSE(readAll(func.getOldPath()).isEmpty());
