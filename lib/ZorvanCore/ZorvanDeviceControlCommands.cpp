@@ -328,8 +328,9 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
     if (!selective && !hlib_failed(loaded)) {
         const MMSFUNC::BackupFile::LayoutReport layout = restoreCheckedProjectMemory(checkedMemory.get(),
                                                                                      checkedSlots.get(), &loaded);
-        if (layout.converted) {
-            // The project was saved with another memory layout.
+        if (layout.converted && layout.valuesChanged > 0) {
+            // The project was saved with another memory layout, and some of
+            // its values were brought into the ranges of this one.
             const HVariant file("Project", 32);
             const HVariant count(layout.valuesChanged);
             (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);

@@ -565,8 +565,10 @@ std::string suWiderFaderRange(const std::string& body)
 
 std::string suUnreadableLayout(const std::string&) { return "QZLAYOUT 1\nnot a node\n"; }
 
-// Backups of another memory layout at the start: read by name (and told),
-// or refused when their layout cannot be read (and told, nothing applied).
+// Backups of another memory layout at the start: read by name (told only
+// when a value had to be brought into its range, so a reading that changed
+// nothing raises no "0 Values Changed" notice), or refused when their layout
+// cannot be read (and told, nothing applied).
 TEST(StartUpWithBackupsOfAnotherLayout, ReadsByNameOrRefusesAndTells)
 {
     TMS::TMSInitializer os;
@@ -591,9 +593,8 @@ TEST(StartUpWithBackupsOfAnotherLayout, ReadsByNameOrRefusesAndTells)
         ASSERT_EQ(0u, core.start());
         EXPECT_EQ(-700, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
         EXPECT_NE(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundLayoutConverted);
-        EXPECT_EQ(1u, core.warnings->count("WMID_LAYOUT_CONVERTED")) << core.warnings->all();
-        EXPECT_NE(std::string::npos, core.warnings->textOf("WMID_LAYOUT_CONVERTED").find("Backup Current"))
-            << core.warnings->textOf("WMID_LAYOUT_CONVERTED");
+        // The wider range held every value: none changed, nothing is told.
+        EXPECT_EQ(0u, core.warnings->count("WMID_LAYOUT_CONVERTED")) << core.warnings->all();
         ASSERT_EQ(0u, core.stop());
     }
     session(-700);
