@@ -2,6 +2,8 @@
 
 #include "vcom_AbstractSocket.h"
 
+#include <atomic>
+
 namespace VCOM {
 
 // TCP client: the console link's connection to a console.
@@ -37,6 +39,14 @@ public:
   [[nodiscard]] HResult disconnect() override;
 
   [[nodiscard]] HResult onConnectResult(int result) override;
+
+  // The system's error number behind the last connect that failed
+  // (ECONNREFUSED, EHOSTUNREACH, ...; vsock_connectOsError), 0 when the last
+  // connect has not failed. Any thread.
+  int connectOsError() const { return m_ConnectOsError.load(); }
+
+private:
+  std::atomic<int> m_ConnectOsError{0};
 };
 
 }  // namespace VCOM
