@@ -584,11 +584,19 @@ void ZorvanClientWindow::onMenuInputList()
     m_inputListWindow->raise();
 }
 
-void ZorvanClientWindow::onMenuHelp() { (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwManualUrl)); }
+void ZorvanClientWindow::onMenuHelp() { openWebPage(QLatin1String(kZcwManualUrl)); }
 
-void ZorvanClientWindow::onMenuGetNewPresets()
+void ZorvanClientWindow::onMenuGetNewPresets() { openWebPage(QLatin1String(kZcwPresetUrl)); }
+
+void ZorvanClientWindow::openWebPage(const QString& url)
 {
-    (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwPresetUrl));
+    ZorvanEditorSeams& seams = ZorvanEditorSeams::instance();
+    if (!seams.openUrl(url)) {
+        // No browser took it (none installed, none on this display): the
+        // user gets the address to open by other means.
+        seams.message(this, QApplication::applicationName(),
+                      tr("The page could not be opened in a web browser.\nIts address: %1").arg(url));
+    }
 }
 
 void ZorvanClientWindow::onMenuAbout()

@@ -173,6 +173,43 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
     }
 }
 
+// Help and the presets page: when no browser takes the address, a message
+// says the page could not be opened and gives its address; when one takes
+// it, nothing more is said.
+TEST_F(EditorMenus, AWebPageThatCannotBeOpenedIsToldWithItsAddress)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    QStringList asked;
+    QStringList messages;
+    bool browser = false;
+    seams.openUrl = [&](const QString& url) {
+        asked << url;
+        return browser;
+    };
+    seams.message = [&](QWidget*, const QString&, const QString& text) { messages << text; };
+    for (const char* name : {"actionHelp", "actionPresets"}) {
+        SCOPED_TRACE(name);
+        QAction* action = w->action(QLatin1String(name));
+        ASSERT_NE(action, nullptr);
+        for (bool opens : {false, true}) {
+            browser = opens;
+            asked.clear();
+            messages.clear();
+            action->trigger();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().startsWith(QStringLiteral("https://")));
+            if (opens) {
+                EXPECT_TRUE(messages.isEmpty());
+            } else {
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_TRUE(messages.first().contains(QStringLiteral("could not be opened")));
+                EXPECT_TRUE(messages.first().contains(asked.first())) << messages.first().toStdString();
+            }
+        }
+    }
+}
+
 // On a 1920 x 1080 screen 200 % (2560 wide) does not fit: it is not offered,
 // a saved 200 % opens at 150 %, and choosing it changes nothing.
 TEST_F(EditorMenus, ZoomOffersOnlyWhatFitsTheScreen)
