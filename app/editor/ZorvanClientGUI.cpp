@@ -716,7 +716,8 @@ QString ZorvanClientGUI::selectLogFileName(const QString& suggested)
     if (m_window == nullptr) {
         return QString();
     }
-    const QString start = QDir(ZorvanEditorSetting::instance().logFolder).filePath(suggested);
+    const ZorvanEditorSetting& setting = ZorvanEditorSetting::instance();
+    const QString start = QDir(setting.dialogStartFolder(setting.logFolder)).filePath(suggested);
     return ZorvanEditorSeams::instance().saveFile(m_window, tr("Save Log File"), start,
                                                   tr("Log File (*.log);;All Files (*)"));
 }

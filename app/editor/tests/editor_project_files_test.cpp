@@ -514,6 +514,59 @@ TEST_F(EditorProjectFiles, MissingOrUnsupportedFilesAreToldBeforeAnythingOpens)
     EXPECT_TRUE(window->currentProject().filePath().isEmpty());
 }
 
+// The open and save dialogs start in the folder of the last project chosen,
+// else in the storage folder, else in the documents folder: never in the
+// program's own folder (the working folder an empty start would mean).
+TEST_F(EditorProjectFiles, FileDialogsStartInTheProjectFolderAndRememberTheLastOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    const std::string storage = product.getStoragePath();
+    ZORVAN::ZorvanEditorSetting& setting = ZORVAN::ZorvanEditorSetting::instance();
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    QStringList starts;
+    QString chosen;
+    seams.openFile = [&](QWidget*, const QString&, const QString& start, const QString&) {
+        starts << start;
+        return chosen;
+    };
+    seams.saveFile = seams.openFile;
+    const QString shows = inHome("shows");
+    ASSERT_TRUE(QDir().mkpath(shows));
+    struct Row {
+        const char* name;
+        QString remembered;
+        std::string storage;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"nothing remembered", QString(), storage, QFileInfo(home).absoluteFilePath()},
+        {"remembered folder", shows, storage, shows},
+        {"remembered folder gone", inHome("gone"), storage, QFileInfo(home).absoluteFilePath()},
+        {"no storage folder either", QString(), storage + "/absent", QFileInfo(session.folder()).absoluteFilePath()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setting.projectFolder = row.remembered;
+        product.setStoragePath(row.storage);
+        starts.clear();
+        chosen.clear();
+        EXPECT_FALSE(window->openProjectDialog());
+        EXPECT_FALSE(window->saveProjectDialog());
+        EXPECT_EQ(starts, QStringList({row.expected, row.expected}));
+    }
+    product.setStoragePath(storage);
+    // A file chosen in one dialog: the next one starts in its folder, even
+    // when the file could not be loaded.
+    setting.projectFolder.clear();
+    chosen = QDir(shows).filePath(QStringLiteral("Absent.qzf"));
+    (void)window->openProjectDialog();
+    starts.clear();
+    chosen.clear();
+    EXPECT_FALSE(window->saveProjectDialog());
+    EXPECT_EQ(starts, QStringList({shows}));
+}
+
 TEST_F(EditorProjectFiles, StartWithADataFolderThatTakesNoWritesShowsTheWarning)
 {
     if (!fsw_faultInjectionAvailable()) {
