@@ -602,6 +602,26 @@ bool ZorvanClientGUI::overCanvas(QObject* watched, const QWheelEvent* event) con
             watched == m_window->windowHandle());
 }
 
+QWidget* ZorvanClientGUI::hitTestedChildAt(QWidget* parent, const QPoint& point)
+{
+    const QObjectList& children = parent->children();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        auto* child = qobject_cast<QWidget*>(children.at(i));
+        if (child == nullptr || child->isWindow() || !child->isVisible() || !child->geometry().contains(point)) {
+            continue;
+        }
+        QWidget* inner = hitTestedChildAt(child, point - child->pos());
+        if (inner != child) {
+            return inner;
+        }
+        if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && (child->focusPolicy() & Qt::ClickFocus) != 0 &&
+            child->isEnabled()) {
+            return child;
+        }
+    }
+    return parent;
+}
+
 QWidget* ZorvanClientGUI::wheelTarget(QObject* watched, const QWheelEvent* event)
 {
     QWidget* canvas = m_window != nullptr ? m_window->canvas() : nullptr;
@@ -613,13 +633,23 @@ QWidget* ZorvanClientGUI::wheelTarget(QObject* watched, const QWheelEvent* event
     // that is part of the canvas (the scene hands wheel events on to the
     // embedded widgets), else through the view's scene.
     QWidget* under = nullptr;
+    QPoint inUnder;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && (widget == canvas || canvas->isAncestorOf(widget))) {
         under = widget->childAt(event->position().toPoint());
         under = under != nullptr ? under : widget;
+        inUnder = under->mapFrom(widget, event->position().toPoint());
     } else if (view != nullptr) {
         const QPoint local = view->viewport()->mapFromGlobal(event->globalPosition().toPoint());
         under = view->childAtScene(view->mapToScene(local));
+        if (under != nullptr) {
+            inUnder = under->mapFrom(under->window(), view->canvasPointAtScene(view->mapToScene(local)));
+        }
+    }
+    // Controls that let the mouse through to a parent doing the hit testing
+    // (the band handles of the EQ graph) take the wheel where they stand.
+    if (under != nullptr) {
+        under = hitTestedChildAt(under, inUnder);
     }
     for (QWidget* w = under; w != nullptr && w != canvas; w = w->parentWidget()) {
         if (auto* strip = qobject_cast<Widget_EditorChStrip*>(w)) {

@@ -87,6 +87,10 @@ public:
     // level box steps its fader), focused on the way; null over a place that
     // takes no steps. `watched` is the object the event was delivered to.
     QWidget* wheelTarget(QObject* watched, const QWheelEvent* event);
+    // The topmost child of parent at point (parent's coordinates) that lets
+    // the mouse through yet takes the focus on a press, found at any depth;
+    // parent when none.
+    static QWidget* hitTestedChildAt(QWidget* parent, const QPoint& point);
     // True when the event's pointer is over the console canvas of the main
     // window (delivered to the canvas's view, its window or a widget of the
     // canvas).
