@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMultiMap>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
@@ -102,6 +103,86 @@ TEST_F(ResourcesTest, ManifestIsWellFormed)
         EXPECT_TRUE(families.contains(p.family));
         EXPECT_FALSE(seen.contains(p.path)) << "listed twice";
         seen.insert(p.path);
+    }
+}
+
+// The texts the pictures carry, as the generator drew them: path -> texts.
+QMultiMap<QString, QString> readPictureWords()
+{
+    QMultiMap<QString, QString> words;
+    QFile file(QStringLiteral(ZV_PICTURE_WORDS));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return words;
+    }
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        if (f.size() == 3) {
+            words.insert(f[0], f[2]);
+        }
+    }
+    return words;
+}
+
+// Every title picture shows what its screen is in words a user reads: the
+// words are written out, never a name with its words glued together or cut
+// short ("CHVIEW", "BUSSETUP", "KEYBOARD" for storing a scene). A picture
+// that is only a ground for a title the screen draws itself carries none.
+TEST_F(ResourcesTest, TitlePicturesReadAsWords)
+{
+    const QList<Picture> list = readManifest();
+    ASSERT_FALSE(list.isEmpty());
+    const QMultiMap<QString, QString> words = readPictureWords();
+    ASSERT_FALSE(words.isEmpty()) << ZV_PICTURE_WORDS << " not found or empty";
+    // The words console screens use in their titles; a number or a range
+    // of numbers ("1-8") and a lone letter (a key's badge) are words too.
+    const QSet<QString> vocabulary = {
+        "A",        "ABOUT",    "ADMINISTRATOR", "ASSIGN",  "AUTOMIXER", "AUX",      "BUS",     "CH",
+        "CONSOLE",  "CONTROLS", "CUE",           "CUSTOM",  "DATE",      "DEFINED",  "DELAY",   "DIGITAL",
+        "FADE",     "FADER",    "BANK",          "FIRMWARE", "FOOT",     "FROM",     "FX",      "GAIN",
+        "GROUP",    "IN",       "INPUT",         "KNOB",    "LIBRARY",   "LOCK",     "LOG",     "LOGIN",
+        "MAIN",     "MATRIX",   "MEMBER",        "MIXER",   "MON",       "MONITOR",  "MTRX",    "MUTE",
+        "NAME",     "NETWORK",  "OFFSET",        "OMNI",    "OUT",       "OUTPUT",   "PFL",     "RECALL",
+        "RTA",      "SAFE",     "SCENE",         "SELECT",  "SEND",      "SETUP",    "ST",      "STORE",
+        "SUB",      "SW",       "SWITCH",        "SYNC",    "SYSTEM",    "TIME",     "TO",      "TRIM",
+        "TYPE",     "UPDATE",   "USER",          "VIEW",    "WEIGHT",    "/"};
+    const QRegularExpression number(QStringLiteral("^\\d+(-\\d+)?$|^[A-F]$"));
+    int titles = 0;
+    for (const Picture& p : list) {
+        const QString name = p.path.section(QLatin1Char('/'), -1).toLower();
+        if (p.family != QLatin1String("title") || name.split(QLatin1Char('_')).contains(QStringLiteral("bg")) ||
+            name.contains(QLatin1String("base"))) {
+            continue;
+        }
+        SCOPED_TRACE(p.path.toStdString());
+        ++titles;
+        const QStringList texts = words.values(p.path);
+        ASSERT_EQ(texts.size(), 1) << "a title shows one line of words";
+        for (const QString& word : texts.first().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(vocabulary.contains(word) || number.match(word).hasMatch())
+                << "\"" << word.toStdString() << "\" in \"" << texts.first().toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(titles, 0);
+}
+
+// The connect pop-up's data-sync choice says in words which way the memory
+// goes, in both states of each choice: a bare mark does not say it.
+TEST_F(ResourcesTest, DataSyncChoicesSayWhichWayTheMemoryGoes)
+{
+    const QMultiMap<QString, QString> words = readPictureWords();
+    ASSERT_FALSE(words.isEmpty()) << ZV_PICTURE_WORDS << " not found or empty";
+    const struct {
+        const char* side;
+        QString said;
+    } rows[] = {{"right", QStringLiteral("Console \u2192 PC")}, {"left", QStringLiteral("PC \u2192 Console")}};
+    for (const auto& row : rows) {
+        for (const char* state : {"on", "off"}) {
+            const QString path = QStringLiteral(":/Editor/SelectQZ/selectqz_radio_%1_%2")
+                                     .arg(QLatin1String(row.side), QLatin1String(state));
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(words.values(path), QStringList{row.said});
+        }
     }
 }
 

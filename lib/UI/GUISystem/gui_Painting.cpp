@@ -1,4 +1,5 @@
 #include "gui_Painting.h"
+#include "gui_PaintCaches.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -58,6 +59,14 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     }
     return scratch;
 }
+
+namespace {
+bool g_paintCachesEnabled = true;
+}  // namespace
+
+bool paintCachesEnabled() { return g_paintCachesEnabled; }
+
+void setPaintCachesEnabled(bool enabled) { g_paintCachesEnabled = enabled; }
 
 // ---------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "ZorvanIcons.h"
 #include "ZorvanWidgetFactory.h"
 
+#include "gui_PaintCaches.h"
 #include "gui_Painting.h"
 
 #include <QFocusEvent>
@@ -477,7 +478,7 @@ QColor Widget_ChNamePlate::textColour() const
 
 void Widget_ChNamePlate::paintEvent(QPaintEvent*)
 {
-    if (m_cache != nullptr && !m_cache->isNull()) {
+    if (m_cache != nullptr && !m_cache->isNull() && UIWidgets::paintCachesEnabled()) {
         if (m_dirty || m_cache->size() != size()) {
             if (m_cache->size() != size()) {
                 *m_cache = QPixmap(size());
