@@ -1,5 +1,7 @@
 #include "ZorvanClientGUI.h"
 
+#include "ZorvanClientSyncThread.h"
+
 #include "DragDrop/ZorvanEditorDragDrop.h"
 #include "Strip/faderbank_EditorFaderBank.h"
 
@@ -381,7 +383,15 @@ HResult ZorvanClientGUI::onChangeSystemInfo()
             if (state == 0) {
                 (void)markSlotPortsVirtual();
             }
-            const QVariantMap args{{QStringLiteral("_EditorState"), state}};
+            QVariantMap args{{QStringLiteral("_EditorState"), state}};
+            // Why an attempt ended: the link notes it before the state
+            // returns to 0.
+            auto* sync = dynamic_cast<ZorvanClientSyncThread*>(TMS::findThread("Sync"));
+            if (state == 0 && sync != nullptr &&
+                sync->lastConnectFailure() != ZorvanClientSyncThread::ConnectFailure::None) {
+                args.insert(QStringLiteral("_ConnectFailure"),
+                            QString::fromLatin1(ZorvanClientSyncThread::connectFailureName(sync->lastConnectFailure())));
+            }
             (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
             (void)notifyView(args, QStringLiteral("LayerEditorConnect"), QStringLiteral("View_EditorConnect"), true);
         }
@@ -412,6 +422,14 @@ void ZorvanClientGUI::onReceiveMessage(TMS::AbstractMessage message)
         return;
     }
     const char* name = message.getParameter("CommandName").toString();
+    if (name != nullptr && std::strcmp(name, "ConnectFailed") == 0) {
+        // A connect refused before it started: only the waiting pop-up
+        // hears it.
+        const char* cause = message.getParameter("Cause").toString();
+        const QVariantMap args{{QStringLiteral("_ConnectFailure"), QString::fromUtf8(cause != nullptr ? cause : "")}};
+        (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
+        return;
+    }
     if (name == nullptr || std::strcmp(name, "Disconnected") != 0) {
         return;
     }

@@ -18,6 +18,7 @@
 #include "vcom_SocketAddress.h"
 #include "wmsg_WarningManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -454,12 +455,40 @@ HResult ZorvanClientSyncThread::stopClient()
     return 0;
 }
 
+ZorvanClientSyncThread::ConnectFailure ZorvanClientSyncThread::connectFailureOf(int osError)
+{
+    switch (osError) {
+    case ECONNREFUSED:
+    case ECONNRESET: return ConnectFailure::Refused;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EADDRNOTAVAIL: return ConnectFailure::NoRoute;
+    case ETIMEDOUT: return ConnectFailure::NoAnswer;
+    default: return ConnectFailure::Failed;
+    }
+}
+
+const char* ZorvanClientSyncThread::connectFailureName(ConnectFailure failure)
+{
+    switch (failure) {
+    case ConnectFailure::Refused: return "Refused";
+    case ConnectFailure::NoRoute: return "NoRoute";
+    case ConnectFailure::NoAnswer: return "NoAnswer";
+    case ConnectFailure::WrongPassword: return "WrongPassword";
+    case ConnectFailure::ConsoleFull: return "ConsoleFull";
+    case ConnectFailure::Failed: return "Failed";
+    default: return "";
+    }
+}
+
 HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t direction)
 {
     if (m_unit == nullptr || m_editorState.load() != 0 || targetAddress == nullptr ||
         (direction != 1 && direction != 2)) {
         return 0x80000000u;
     }
+    m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
     VCOM::VComSocketAddress console;
     HResult r = console.setAddress(4, targetAddress);
     if (!hlib_failed(r)) {
@@ -467,6 +496,12 @@ HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t 
     }
     if (hlib_failed(r)) {
         (void)log("[E] ZorvanClientSyncThread::connect - cannot connect to %s\n", targetAddress);
+        // Refused at once (no route, a refusing address): the state never
+        // left 0, so the pop-up that waits is told in a message of its own.
+        const int osError = m_unit->getConnectOsError();
+        const ConnectFailure failure = osError != 0 ? connectFailureOf(osError) : ConnectFailure::Failed;
+        m_connectFailure.store(static_cast<std::int32_t>(failure));
+        (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(failure)}});
         return 0x80000000u;
     }
     (void)setEditorState(2);
@@ -509,6 +544,16 @@ void ZorvanClientSyncThread::onConnected(int)
 void ZorvanClientSyncThread::onConnectFailed(int unitId)
 {
     (void)log("[i] connectFailed - UnitId = %d\n", unitId);
+    // Noted before the state returns to 0, so that the pop-up reads it there.
+    if (m_unit != nullptr && lastConnectFailure() == ConnectFailure::None) {
+        const int osError = m_unit->getConnectOsError();
+        m_connectFailure.store(static_cast<std::int32_t>(osError != 0 ? connectFailureOf(osError)
+                                                                      : ConnectFailure::Failed));
+    }
+    // A refusal can end the attempt before the GUI has seen the state leave
+    // 0: the waiting pop-up is told in a message of its own as well (it
+    // tells one failure per attempt).
+    (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(lastConnectFailure())}});
     onDisconnected(unitId);
 }
 
@@ -851,6 +896,11 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
             return sendTo("DeviceControl", "PrepareToSync", {{"SyncDirection", zstDirectionText(m_direction.load())}},
                           {{"UnitId", 0}});
         }
+        m_connectFailure.store(static_cast<std::int32_t>(check == LinkRules::ConsoleCheck::WrongPassword
+                                                             ? ConnectFailure::WrongPassword
+                                                         : check == LinkRules::ConsoleCheck::OtherEditorConnected
+                                                             ? ConnectFailure::ConsoleFull
+                                                             : ConnectFailure::Failed));
         (void)TMS::AbstractThread::sleep(500);
         (void)disconnect();
         const char* reason = LinkRules::refusalReason(check);

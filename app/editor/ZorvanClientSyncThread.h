@@ -95,6 +95,27 @@ public:
     // Any thread.
     bool waitsForSceneCleanup() const { return m_waitingForCleanup.load(); }
 
+    // Why the last "Connect" ended without a link, for the user: its cause
+    // is noted before the editor state returns to 0 (or, for an attempt
+    // refused at once, before "GUIBridge" hears "ConnectFailed"), and
+    // cleared by the next "Connect". Any thread.
+    enum class ConnectFailure : std::int32_t {
+        None = 0,
+        Refused,          // nothing takes connections at the address
+        NoRoute,          // the network has no way to the address
+        NoAnswer,         // the address did not answer in time
+        WrongPassword,    // the console refused the password
+        ConsoleFull,      // the console takes no further editor
+        Failed,           // another reason of the system's
+    };
+    ConnectFailure lastConnectFailure() const { return static_cast<ConnectFailure>(m_connectFailure.load()); }
+    // The cause of a connect that the system refused with the error number
+    // osError (ECONNREFUSED, EHOSTUNREACH, ...).
+    static ConnectFailure connectFailureOf(int osError);
+    // The cause's name as the GUI passes it on ("Refused", "NoRoute",
+    // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed"; "" for None).
+    static const char* connectFailureName(ConnectFailure failure);
+
     // IUnitConnectObserver (the unit, on this task)
     void onConnected(int unitId) override;
     void onConnectFailed(int unitId) override;
@@ -182,6 +203,7 @@ private:
     std::atomic<std::int32_t> m_direction{0};
     std::atomic<std::int32_t> m_editorState{0};
     std::atomic<std::uint32_t> m_connectCommands{0};
+    std::atomic<std::int32_t> m_connectFailure{0};
     std::int32_t m_productState = 0;
     std::int32_t m_runMode = 0;
     std::int32_t m_mmsState = 0;

@@ -479,7 +479,8 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
               0u);
     state(0);
     EXPECT_FALSE(popup->isConnecting());
-    EXPECT_EQ(g_warnings, (std::vector<std::string>{"Wrong Password!", "Connection Failed!"}));
+    // One message for the attempt, with its address and cause.
+    EXPECT_EQ(g_warnings, (std::vector<std::string>{"Connection Failed!<br>127.0.0.1: Wrong Password!"}));
     EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
     // The panel left the waiting pop-up alone at state 0.
     EXPECT_EQ(popup->entries().size(), 1);
@@ -489,8 +490,43 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
     ZORVAN::EditorConnectLink::setSender(&ctFailSend);
     popup->releaseButton(popup->connectButton());
     EXPECT_FALSE(popup->isConnecting());
-    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1"});
     ZORVAN::EditorConnectLink::setSender(&ctRecordSend);
+    // The link's causes, as the state 0 of a started attempt or as the
+    // refusal of one that never started: each told once, with the address.
+    const struct {
+        const char* cause;
+        bool started;
+        const char* told;
+    } causes[] = {
+        {"Refused", true,
+         "Connection Failed!<br>127.0.0.1: Connection Refused. No console takes connections at this address."},
+        {"NoRoute", false,
+         "Connection Failed!<br>127.0.0.1: No Route to this Address. Check the network and the address."},
+        {"NoAnswer", true, "Connection Failed!<br>127.0.0.1: No Answer within 10 Seconds."},
+    };
+    for (const auto& row : causes) {
+        SCOPED_TRACE(row.cause);
+        g_warnings.clear();
+        popup->releaseButton(popup->connectButton());
+        ASSERT_TRUE(popup->isConnecting());
+        QVariantMap args{{QStringLiteral("_ConnectFailure"), QString::fromLatin1(row.cause)}};
+        if (row.started) {
+            state(2);
+            args.insert(QStringLiteral("_EditorState"), 0);
+        }
+        ASSERT_EQ(gui->notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"),
+                                  false),
+                  0u);
+        EXPECT_FALSE(popup->isConnecting());
+        EXPECT_EQ(g_warnings, std::vector<std::string>{row.told});
+        // The same news again (the state 0 as the panel hears it too): no
+        // second message.
+        ASSERT_EQ(gui->notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"),
+                                  false),
+                  0u);
+        EXPECT_EQ(g_warnings.size(), 1u);
+    }
     // Synchronised: the pop-up closes.
     popup->releaseButton(popup->connectButton());
     state(4);
@@ -566,18 +602,21 @@ TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEn
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0]["TargetIP"], "192.168.0.10");
     EXPECT_TRUE(popup->isConnecting());
-    // The spinner turns while the pop-up waits.
+    // The spinner turns while the pop-up waits, over a ground that is
+    // painted again under each frame: its frames are not opaque.
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 5000));
+    EXPECT_FALSE(popup->progressIndicator()->testAttribute(Qt::WA_OpaquePaintEvent));
     ASSERT_TRUE(failed.wait(10000));
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_FALSE(popup->isConnecting());
     EXPECT_FALSE(popup->progressIndicator()->isVisible());
-    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    const std::vector<std::string> told{"Connection Failed!<br>192.168.0.10: No Answer within 2 Seconds."};
+    EXPECT_EQ(g_warnings, told);
     EXPECT_EQ(ctCount("Disconnect"), 1);
     state(2);
     state(0);
-    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(g_warnings, told);
     EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
     EXPECT_TRUE(popup->connectButton()->isEnabled());
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
