@@ -59,6 +59,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QTextItem>
 
 #include <algorithm>
@@ -176,12 +177,18 @@ bool zsoShown(const QWidget* w, const QWidget* root)
 // The part of w that can show on root: its rectangle cut by every parent's.
 QRect zsoVisibleRect(const QWidget* w, const QWidget* root)
 {
-    QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
-    for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
-        r &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
-        if (p == root) {
-            break;
+    // Walked by hand: a widget that is no longer inside root (ended or
+    // moved away by what was painted before) shows nothing.
+    QRect r(QPoint(0, 0), w->size());
+    const QWidget* at = w;
+    while (at != root) {
+        const QWidget* parent = at->parentWidget();
+        if (parent == nullptr || at->isWindow()) {
+            return QRect();
         }
+        r.translate(at->pos());
+        r &= QRect(QPoint(0, 0), parent->size());
+        at = parent;
     }
     return r;
 }
@@ -549,10 +556,22 @@ QString zsoDrawnName(const ZsoDrawn& d)
 // The texts and pictures of the window, and what lies over what.
 void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& note)
 {
-    QList<QWidget*> order;
-    zsoPaintOrder(window, window, &order);
+    QList<QWidget*> widgets;
+    zsoPaintOrder(window, window, &widgets);
+    // A widget's painting may end another widget (a view closed by what it
+    // paints): each is checked only while it lives.
+    QList<QPointer<QWidget>> order;
+    for (QWidget* w : widgets) {
+        order.append(QPointer<QWidget>(w));
+    }
     std::vector<ZsoDrawn> drawn;
-    for (QWidget* w : order) {
+    for (const QPointer<QWidget>& alive : order) {
+        QWidget* w = alive.data();
+        // Gone, or moved out of the window (a pop-up handed to a view of
+        // its own) by what was painted before it.
+        if (w == nullptr || (w != window && !window->isAncestorOf(w))) {
+            continue;
+        }
         const QRect shown = zsoVisibleRect(w, window);
         if (shown.isEmpty() || !zsoShown(w, window)) {
             continue;
@@ -586,6 +605,16 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
             drawn.push_back(d);
         }
     }
+    // What a widget ended later in the round is no longer on screen.
+    QSet<const QWidget*> gone;
+    for (int i = 0; i < order.size(); ++i) {
+        if (order[i].isNull() || (order[i] != window && !window->isAncestorOf(order[i]))) {
+            gone.insert(widgets[i]);
+        }
+    }
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                               [&gone](const ZsoDrawn& d) { return gone.contains(d.widget); }),
+                drawn.end());
     // One finding for each pair of things drawn (the pieces of a stretched
     // picture count as one).
     QSet<QString> seen;
@@ -773,7 +802,15 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
         }
     }
     zsoCheckDrawn(window, note);
-    zsoCheckPopups(window, all, note, pixels);
+    // The widgets as they stand after the painting of that check.
+    QList<QWidget*> shown;
+    shown << window;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (zsoShown(w, window) && !w->isWindow()) {
+            shown << w;
+        }
+    }
+    zsoCheckPopups(window, shown, note, pixels);
     return findings;
 }
 
