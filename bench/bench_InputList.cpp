@@ -199,7 +199,8 @@ void BM_ChangeFeedPassOf10000(benchmark::State& state)
     for (std::int32_t k = 0; k <= 9; ++k) {
         for (std::int32_t v = 1; v <= 69; ++v) {
             if (facade.hasKey(k, v)) {
-                const MMSFUNC::MMSAddress& a = facade.getAccessor(k, v).address();
+                const PEEL::ParameterAccessor accessor = facade.getAccessor(k, v);
+                const MMSFUNC::MMSAddress& a = accessor.address();
                 Key key{};
                 for (std::uint32_t f = 0; f < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++f) {
                     key[0] = fields.getField(f) == a.getField() ? f : key[0];

@@ -19,14 +19,6 @@ const char* const kIlmColorNames[ZorvanEditorInputListModel::kColorCount] = {
     "Purple", "Pink", "Red", "Orange", "Yellow", "Blue", "SkyBlue", "Green", ""};
 const char* const kIlmSourceNames[ZorvanEditorInputListModel::kSourceCount] = {"INPUT", "USB", "SLOT"};
 
-// Other spellings of stored icon values, read as the same icon and never
-// written (older library files and the memory's text table use them).
-const char* const kIlmIconSpellings[][2] = {
-    {"DrumKit", "Drumkit"},
-    {"Effector", "Effect"},
-    {"Subwoofer", "SubWoofer"},
-};
-
 constexpr int kIlmAlignLeft = 129;         // Qt::AlignLeft | Qt::AlignVCenter
 constexpr int kIlmAlignCenter = 132;       // Qt::AlignHCenter | Qt::AlignVCenter
 constexpr int kIlmAlignBottom = 68;        // Qt::AlignHCenter | Qt::AlignBottom
@@ -526,15 +518,7 @@ QString ZorvanEditorInputListModel::storedIconName(const QString& text)
     if (text.isEmpty()) {
         return QStringLiteral("");  // no icon: the memory's default
     }
-    if (channelIconNames().contains(text)) {
-        return text;
-    }
-    for (const auto& spelling : kIlmIconSpellings) {
-        if (text == QLatin1String(spelling[0])) {
-            return QLatin1String(spelling[1]);
-        }
-    }
-    return QString();
+    return channelIconStoredName(text);
 }
 
 QSize ZorvanEditorInputListModel::sizeHintForKind(int kind)

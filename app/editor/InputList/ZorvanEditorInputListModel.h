@@ -239,10 +239,9 @@ public:
     [[nodiscard]] static QColor colorValue(int k);
     // The Color column of a stored colour name, or -1.
     [[nodiscard]] static int colorIndexOf(const QString& name);
-    // The stored icon value of an icon text: the text itself for one of the
-    // 56 stored values or the empty text (no icon), the stored value for one
-    // of its other spellings ("DrumKit" -> "Drumkit"); a null text for any
-    // other text.
+    // The stored icon value of an icon text: channelIconStoredName
+    // (resources/ZorvanIcons.h), and the empty text (no icon, the memory's
+    // default) for an empty one; a null text for any other text.
     [[nodiscard]] static QString storedIconName(const QString& text);
 
     // Setters of one row; none emits a signal (the change comes back through
