@@ -9,9 +9,12 @@
 #include "InputList/ZorvanEditorInputListOutputModel.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,41 @@ TEST(InputListTables, ChannelIndicatorPaintsTheColourStrip)
     }
     EXPECT_EQ(image.pixelColor(4, 15), QColor(Qt::white));
     orphan.paint(nullptr, option, model.index(1, 0));
+}
+
+// A name typed into a bare table view's NAME cell reaches the memory; the
+// cell shows it once the change report comes back.
+TEST(InputListTables, NameTypedIntoABareTableView)
+{
+    Editor editor;
+    ASSERT_EQ(editor.result, 0u);
+    DCAModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.setItemDelegateForColumn(0, new ZORVAN::ZorvanEditorInputListChIdIndicator(&view));
+    view.resize(800, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex name = model.index(4, 2);
+    const QPoint at = view.visualRect(name).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto* line = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Brass & Horns"));
+    // The delegate commits the editor's text on its next turn of the loop.
+    QPointer<QLineEdit> closing(line);
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000));
+    EXPECT_EQ(editor.text(kMixing, "DCA/Label/Name", {4}), "Brass & ");
+    InputListTest::ChangeRecorder changes(model);
+    editor.deliver();
+    EXPECT_EQ(changes.ranges, QStringList{QStringLiteral("4,2-4,2")});
+    EXPECT_EQ(cell(model, 4, 2), QStringLiteral("Brass & "));
+    // The CH column is neither editable nor checkable.
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.visualRect(model.index(4, 0)).center());
+    EXPECT_EQ(view.viewport()->findChildren<QLineEdit*>().size(), 0);
 }
 
 }  // namespace
