@@ -41,6 +41,16 @@ struct FrtTables {
         models[1] = std::make_unique<ZORVAN::ZorvanEditorInputListOutputModel>();
         models[2] = std::make_unique<ZORVAN::ZorvanEditorInputListDCAModel>();
     }
+    ~FrtTables()
+    {
+        for (auto& model : models) {
+            model.reset();
+        }
+        PEEL::PeelParameterFacade::instance().stop();
+        memory.reset();
+    }
+    FrtTables(const FrtTables&) = delete;
+    FrtTables& operator=(const FrtTables&) = delete;
     std::unique_ptr<InputListScratch::Memory> memory;
     std::unique_ptr<ZORVAN::ZorvanEditorInputListModel> models[3];
 };
@@ -70,12 +80,29 @@ void frtCheckRow(const ZORVAN::ZorvanEditorInputListModel::ChannelRow& row)
     }
 }
 
+FrtTables* g_frtTables = nullptr;
+
+// The memory's tree keeps offsets, not pointers: it is released at exit, so
+// that the leak check at the end does not take it for lost.
+void frtRelease()
+{
+    delete g_frtTables;
+    g_frtTables = nullptr;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_frtTables = new FrtTables();
+    (void)std::atexit(frtRelease);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static FrtTables* tables = new FrtTables();
-    if (size < 2) {
+    FrtTables* tables = g_frtTables;
+    if (tables == nullptr || size < 2) {
         return 0;
     }
     ZORVAN::ZorvanEditorInputListModel& model = *tables->models[data[0] % 3];
