@@ -1134,8 +1134,10 @@ HResult ZorvanEditorInputListModel::setPatch(int row, int source, const QVariant
     if (!validRow(row) || source < 0 || source >= kSourceCount) {
         return 0x80000000u;
     }
-    if (patchValue(row) == source && ilmIsZero(value)) {
-        return 0x80000000u;  // the current source cannot be unchecked
+    if (ilmIsZero(value)) {
+        // The current source cannot be unchecked, and unchecking another
+        // one chooses nothing (a choice asks the user first, Qt::UserRole 2).
+        return 0x80000000u;
     }
     if (portText(source, index(row, 0)).isEmpty()) {
         return 0x80000000u;  // no port on that source

@@ -248,8 +248,9 @@ public:
     // the facade). setName refuses a text with a character outside ISO
     // 8859-1 or a control character and stores at most 8 bytes of UTF-8, cut
     // on a character boundary. setIcon and setColor refuse texts outside
-    // their tables. setColorIndex, setPatch: refused when the current choice
-    // is unchecked (value 0) or the channel has no port on that source.
+    // their tables. setColorIndex: refused when the current colour is
+    // unchecked (value 0). setPatch: refused for value 0 (unchecking never
+    // chooses a source) and when the channel has no port on that source.
     // setPhantom: 0 without a write while head-amp control is off and the
     // channel is patched to SLOT. setOmniPatch: value 2 patches the port to
     // the row's channel; another value clears it, only when the row is the

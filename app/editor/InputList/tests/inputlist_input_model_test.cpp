@@ -308,6 +308,7 @@ TEST(InputListInputModel, SourceChangesAskFirst)
         {"refused", ch10, "InputChannel/Patch/Select", 9, 12, 2, false, false, "Change Input Source ?\nSLOT 10 -> INPUT 10", 2},
         {"the current source unchecked", ch10, "InputChannel/Patch/Select", 9, 14, 0, true, true, nullptr, 2},
         {"the current source again", ch10, "InputChannel/Patch/Select", 9, 14, 2, true, true, nullptr, 2},
+        {"another source unchecked", ch10, "InputChannel/Patch/Select", 9, 13, 0, true, true, nullptr, 2},
         {"stereo INPUT to SLOT", sti2, "StInChannel/Patch/Select", 2, 14, 2, true, true, "Change Input Source ?\nSTI2 -> SLOT 63", 2},
         {"stereo INPUT to USB", sti0, "StInChannel/Patch/Select", 0, 13, 2, true, true, "Change Input Source ?\nSTI1 -> iPad", 1},
         {"no slot port", sti0, "StInChannel/Patch/Select", 0, 14, 2, true, true, "Change Input Source ?\niPad -> ", 1},
