@@ -11,6 +11,7 @@
 #include "InputList/ZorvanEditorInputListOutputModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -436,6 +437,49 @@ TEST(InputListInputModel, ModelsFollowTheMemoryAcrossAStopAndStart)
     EXPECT_EQ(dcaChanges.ranges, QStringList{QStringLiteral("2,2-2,2")});
     EXPECT_EQ(input.setName(0, QStringLiteral("Snare")), 0u);
     EXPECT_EQ(editor.text(kMixing, "InputChannel/Label/Name", {0}), "Snare");
+}
+
+// The memory comes back for another console model (a QZ6 session, then a
+// QZ2 one over the same memory fields, which hold every channel of both):
+// the input table takes the new model's rows in one reset, the tables whose
+// shape stays only refresh their cells, and all of them read and hear the
+// memory again.
+TEST(InputListInputModel, AnotherConsoleModelAfterARestart)
+{
+    Editor editor;
+    ASSERT_EQ(editor.result, 0u);
+    InputModel input;
+    ZORVAN::ZorvanEditorInputListDCAModel dca;
+    InputListTest::QtMessages messages;
+    QAbstractItemModelTester tester(&input, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(input.rowCount(), 48);
+    QSignalSpy inputResets(&input, &QAbstractItemModel::modelReset);
+    QSignalSpy dcaResets(&dca, &QAbstractItemModel::modelReset);
+
+    editor.setMMSState(2);
+    ASSERT_EQ(ZORVAN::ZorvanProductInfo::getInstance().setModel(InputListTest::kQZ2.code, false), 0u);
+    ASSERT_EQ(editor.setText(kMixing, "StInChannel/Label/Name", "Pads", {2}), 0u);
+    ASSERT_EQ(editor.setText(kMixing, "DCA/Label/Name", "Keys", {1}), 0u);
+    editor.setMMSState(1);
+    ASSERT_TRUE(PEEL::PeelParameterFacade::instance().isStarted());
+    editor.settle();
+    EXPECT_TRUE(messages.lines(QtWarningMsg).isEmpty()) << messages.lines(QtWarningMsg).join('\n').toStdString();
+
+    EXPECT_EQ(inputResets.count(), 1);
+    EXPECT_EQ(dcaResets.count(), 0);
+    ASSERT_EQ(input.rowCount(), 40);
+    const int sti2 = rowOf(input, ZorvanChInfo::kStIn, 2);
+    ASSERT_EQ(sti2, 34);
+    EXPECT_EQ(cell(input, sti2, 2), QStringLiteral("Pads"));
+    EXPECT_EQ(cell(dca, 1, 2), QStringLiteral("Keys"));
+    EXPECT_EQ(input.portText(0, input.index(20, 0)), QStringLiteral("5"));
+    EXPECT_EQ(input.rowAt(16)->builtInPhantom.index(0), 0);
+    InputListTest::ChangeRecorder changes(input);
+    ASSERT_EQ(editor.setText(kMixing, "InputChannel/Label/Name", "Bass", {31}), 0u);
+    editor.deliver();
+    EXPECT_EQ(changes.ranges, QStringList{QStringLiteral("31,2-31,2")});
+    EXPECT_EQ(input.setName(31, QStringLiteral("Sub")), 0u);
+    EXPECT_EQ(editor.text(kMixing, "InputChannel/Label/Name", {31}), "Sub");
 }
 
 // Indexes, rows and arguments outside the tables are refused, and reads of
