@@ -280,8 +280,15 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(window->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
-    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    // The progress view opens once the Qt thread has taken the operation's
+    // first report, which the device-control thread sent before the step it
+    // is held at.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+    (void)EdTest::waitFor([&] {
+        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+    });
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while saving";
@@ -353,7 +360,7 @@ TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
     const QString all = told.join(QLatin1String(" / "));
     EXPECT_TRUE(told.contains(QStringLiteral("Couldn't Access File."))) << all.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral(
-        "Backup CurrentList Not Saved (Storage Full)! Edits Since the Last Good Backup May Be Lost.")))
+        "Backup CurrentList Not Saved (Storage Full)! Recent Edits May Be Lost.")))
         << all.toStdString();
 }
 
@@ -380,8 +387,15 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     answer(1);
     ASSERT_EQ(window->loadProjectFile(inHome("Tuesday.qzf")), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
-    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    // The progress view opens once the Qt thread has taken the operation's
+    // first report, which the device-control thread sent before the step it
+    // is held at.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+    (void)EdTest::waitFor([&] {
+        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+    });
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while loading";
