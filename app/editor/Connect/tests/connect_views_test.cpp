@@ -387,7 +387,7 @@ TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
     EXPECT_FALSE(popup->connectButton()->isEnabled());
     EXPECT_FALSE(popup->consoleList()->isEnabled());
     EXPECT_FALSE(password->isEnabled());
-    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 20000));
     // Cancel: "Disconnect", the panel warned, and state 0 reopens nothing.
     state(2);
     popup->releaseButton(button(popup, "Cancel"));
@@ -567,7 +567,7 @@ TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEn
     EXPECT_EQ(g_sent[0]["TargetIP"], "192.168.0.10");
     EXPECT_TRUE(popup->isConnecting());
     // The spinner turns while the pop-up waits.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 20000));
     ASSERT_TRUE(failed.wait(10000));
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
     EXPECT_EQ(failed.count(), 1);

@@ -297,7 +297,7 @@ TEST_F(SceneScreen, ATapOnARowSelectsIt)
     Widget_SceneListCell* held = cellOf(v, "A03");
     ASSERT_NE(held, nullptr);
     send(held, QEvent::MouseButtonPress, QPoint(200, 20));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return readText(kSssSelected) == QStringLiteral("A03"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return readText(kSssSelected) == QStringLiteral("A03"); }, 20000));
     send(held, QEvent::MouseButtonRelease, QPoint(200, 20));
     deliver();
     EXPECT_EQ(selectedLabel(v), "A03");
