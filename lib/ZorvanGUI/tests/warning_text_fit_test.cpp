@@ -93,7 +93,10 @@ protected:
             GTEST_SKIP() << "console fonts not built (fonts-mplus missing)";
         }
         ASSERT_EQ(ZORVAN::loadConsoleFontsFrom(fontDir), 0u);
-        const QFontInfo info(UIWidgets::GUIResourceCache::instance().font(12));
+        // The font as the console's start registers it (the resource cache
+        // keeps the first font given for an id: a test before this one may
+        // have registered the fonts while the files were not yet added).
+        const QFontInfo info(ZORVAN::consoleFont(12));
         ASSERT_TRUE(info.family().startsWith(QLatin1String("M+ 1c"))) << info.family().toStdString();
     }
 };
@@ -107,7 +110,7 @@ TEST_F(WarningTextFit, EveryWarningFitsTheStripOrTheAlert)
     ASSERT_NE(label, nullptr);
     const QRect alertArea = label->rect();
     const QRect stripArea = ZORVAN::View_SystemMessage::textArea();
-    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(12));
+    const QFontMetrics metrics(ZORVAN::consoleFont(12));
 
     std::uint32_t count = 0;
     const WMSG::WarningMessageEntry* rows = WMSG::warningMessageTable(&count);
