@@ -54,6 +54,9 @@ static_assert(namedAt(ChannelIcon::DynamicMic, "DynamicMic") && namedAt(ChannelI
                   namedAt(ChannelIcon::Media1, "Media1") && namedAt(ChannelIcon::Blank, "Blank"),
               "ChannelIcon names a place of the table that holds another icon");
 
+// Other spellings of stored names, read as the same icon.
+const IconRow kIconSpellings[] = {{"DrumKit", "Drumkit"}, {"Effector", "Effect"}, {"Subwoofer", "SubWoofer"}};
+
 const char* const kSizePrefixes[] = {
     ":/Common/ChIcon/ch_icon_small_",
     ":/Common/ChIcon/ch_icon_normal_",
@@ -75,6 +78,19 @@ const QStringList& channelIconNames()
 }
 
 const char* channelIconName(ChannelIcon icon) { return kIconRows[static_cast<int>(icon)].name; }
+
+QString channelIconStoredName(const QString& text)
+{
+    if (channelIconNames().contains(text)) {
+        return text;
+    }
+    for (const IconRow& row : kIconSpellings) {
+        if (text == QLatin1String(row.name)) {
+            return QLatin1String(row.word);
+        }
+    }
+    return QString();
+}
 
 QString channelIconFileWord(const QString& iconName)
 {
