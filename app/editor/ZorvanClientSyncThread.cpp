@@ -1038,8 +1038,24 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
         (void)m_unit->sendMmsChanges();
         std::uint32_t now = 0;
         (void)os_getTickCount(&now);
-        switch (LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime())) {
-        case LinkRules::Supervision::Disconnect: (void)disconnect(); break;
+        LinkRules::Supervision verdict =
+            LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime());
+        if (verdict == LinkRules::Supervision::Disconnect) {
+            // This thread may have been busy while the console spoke: what
+            // waits at the socket is read before the console is judged silent.
+            (void)m_unit->processSocketEvents();
+            (void)os_getTickCount(&now);
+            verdict = m_unit != nullptr && m_unit->isConnected()
+                          ? LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true,
+                                                 m_unit->getLastSendTime())
+                          : LinkRules::Supervision::None;
+        }
+        switch (verdict) {
+        case LinkRules::Supervision::Disconnect:
+            (void)log("[E] ZorvanClientSyncThread::onTimer - the console is silent for %u ms: disconnected!\n",
+                      static_cast<unsigned>(now - m_unit->getLastReceiveTime()));
+            (void)disconnect();
+            break;
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
         }

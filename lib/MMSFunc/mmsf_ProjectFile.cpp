@@ -144,10 +144,12 @@ bool projectPathExists(const std::string& path)
 
 // Removes a folder tree made by the project file (staging areas), through
 // the file functions so that each of its steps is a step of the operation.
+// The tree is the program's own: files that extraction flagged read-only go
+// with it.
 void removeProjectTree(const std::string& path)
 {
     if (!path.empty() && projectPathExists(path)) {
-        (void)fsw_removeDir(path.c_str(), true);
+        (void)fsw_removeOwnTree(path.c_str());
     }
 }
 

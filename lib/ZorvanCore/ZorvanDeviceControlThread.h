@@ -148,7 +148,7 @@ public:
     [[nodiscard]] bool isBackupChanged(std::uint32_t backup) const;
     [[nodiscard]] std::uint32_t getConnectedClients() const { return m_connectedClients.load(); }
     [[nodiscard]] std::int32_t getEditorState() const { return m_editorState.load(); }
-    [[nodiscard]] std::int32_t getPendingDiagCommand() const { return m_diagCommand; }
+    [[nodiscard]] std::int32_t getPendingDiagCommand() const { return m_diagCommand.load(); }
     [[nodiscard]] std::uint32_t getStartupRebuilds(std::uint32_t bank) const;
     // Whether the one-second housekeeping ticks (it stops while nothing is
     // due).
@@ -302,7 +302,9 @@ private:
 
     bool m_batteryLow = false;
     std::atomic<std::uint32_t> m_connectedClients{0};
-    std::int32_t m_diagCommand = -1;
+    // The diagnosis command waiting for its end: written by this thread,
+    // read by any (getPendingDiagCommand).
+    std::atomic<std::int32_t> m_diagCommand{-1};
     std::uint32_t m_diagSequence = 0;
     std::uint8_t m_diagLevels = 0;
     std::atomic<std::int32_t> m_editorState{0};

@@ -176,6 +176,13 @@ struct fsw_dateTime
 // itself a link is refused. FSW_E_INVALID_NAME when anything fails (a
 // read-only file inside keeps the directory in place).
 [[nodiscard]] HResult fsw_removeDir(const char* path, bool recursive);
+// Removes a folder tree that the program made itself (a staging or scratch
+// folder whose files may carry the read-only flag an extracted block gave
+// them) whole: read-only files and folders inside are made writable, then
+// removed. Links inside are removed, never followed, and a path that is
+// itself a link is refused. FSW_E_INVALID_NAME when anything fails. Never
+// for a folder of the user's: there a read-only file is kept on purpose.
+[[nodiscard]] HResult fsw_removeOwnTree(const char* path);
 // Copies a directory tree into destination (created when missing), replacing
 // files that exist there. FSW_E_NOT_FOUND when the destination cannot be made
 // or the source cannot be listed; FSW_E_INVALID_NAME when anything else fails,

@@ -999,12 +999,12 @@ HResult fsw_removeEmptyDir(const char* path)
   return ::rmdir(path) == 0 ? FSW_OK : fswLastError();
 }
 
-HResult fsw_removeDir(const char* path, bool recursive)
+namespace {
+
+// fsw_removeDir's walk; whole: read-only files and folders are made writable
+// first (fsw_removeOwnTree).
+HResult fswRemoveTree(const char* path, bool whole)
 {
-  if (!path)
-    return FSW_E_BAD_ARGUMENT;
-  if (!recursive)
-    return fsw_removeEmptyDir(path);
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
@@ -1012,6 +1012,10 @@ HResult fsw_removeDir(const char* path, bool recursive)
   // delete files that live elsewhere.
   struct stat self;
   if (::lstat(path, &self) == 0 && S_ISLNK(self.st_mode))
+    return FSW_E_INVALID_NAME;
+  // A read-only folder keeps its entries: its own write permission first.
+  if (whole && S_ISDIR(self.st_mode) && fswModeIsReadOnly(self.st_mode) &&
+      hlib_failed(fsw_setAttributes(FSW_ATTR_NORMAL, path)))
     return FSW_E_INVALID_NAME;
 
   fsw_dir* record = nullptr;
@@ -1036,7 +1040,12 @@ HResult fsw_removeDir(const char* path, bool recursive)
       (void)fsw_closeDir(record);
       return FSW_E_INVALID_NAME;
     }
-    r = S_ISDIR(st.st_mode) ? fsw_removeDir(child.c_str(), true) : fsw_deleteFile(child.c_str());
+    if (whole && S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode) &&
+        hlib_failed(fsw_setAttributes(FSW_ATTR_NORMAL, child.c_str()))) {
+      (void)fsw_closeDir(record);
+      return FSW_E_INVALID_NAME;
+    }
+    r = S_ISDIR(st.st_mode) ? fswRemoveTree(child.c_str(), whole) : fsw_deleteFile(child.c_str());
     if (hlib_failed(r)) {
       (void)fsw_closeDir(record);
       return FSW_E_INVALID_NAME;
@@ -1047,6 +1056,24 @@ HResult fsw_removeDir(const char* path, bool recursive)
   if (hlib_failed(fsw_removeEmptyDir(path)))
     failed = true;
   return failed ? FSW_E_INVALID_NAME : FSW_OK;
+}
+
+}  // namespace
+
+HResult fsw_removeDir(const char* path, bool recursive)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  if (!recursive)
+    return fsw_removeEmptyDir(path);
+  return fswRemoveTree(path, false);
+}
+
+HResult fsw_removeOwnTree(const char* path)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  return fswRemoveTree(path, true);
 }
 
 HResult fsw_copyDir(const char* source, const char* destination)

@@ -8,7 +8,11 @@ namespace VCOM {
 
 VComTcpClientSocket::VComTcpClientSocket() : VComAbstractTcpSocket(VCOM_KIND_CLIENT) {}
 
-VComTcpClientSocket::~VComTcpClientSocket() = default;
+// The service socket is closed here, in the class the object is made as:
+// the service's worker may call into the socket until the close takes it out
+// of the mapper, and a base destructor would first rewrite the object's
+// virtual table pointer under that call.
+VComTcpClientSocket::~VComTcpClientSocket() { closeSocket(); }
 
 HResult VComTcpClientSocket::connect(const VComSocketAddress& local, const VComSocketAddress& remote,
                                      unsigned short port)

@@ -10,8 +10,9 @@ namespace VCOM {
 // Status: idle -> (connect) connecting -> (connected event) open ->
 // (disconnect, peer close, failure) idle; connecting -> (abortConnect or
 // disconnect) idle at once. A failed send ends the connection too: the owner
-// hears onCommunicationFailed with the socket already idle.
-class VComTcpClientSocket : public VComAbstractTcpSocket {
+// hears onCommunicationFailed with the socket already idle. Final: its
+// destructor closes the service socket before any base destructor runs.
+class VComTcpClientSocket final : public VComAbstractTcpSocket {
 public:
   VComTcpClientSocket();
   ~VComTcpClientSocket() override;

@@ -1388,6 +1388,34 @@ bool readGlyphs(const QString& file, GlyphTable* glyphs, QString* error)
     return true;
 }
 
+// A channel name plate's face (cnp_<style>_main_on/_off, _popup_on/_off):
+// the console's plates light when their channel is on, so an "on" face is a
+// pale lit plate that the plate's dark name text reads on, an "off" face a
+// dark one for its light text.
+bool isNamePlateFace(const State& s)
+{
+    return s.name.startsWith(QLatin1String("cnp_")) && (hasToken(s.name, "main") || hasToken(s.name, "popup")) &&
+           (s.on || s.off) && !hasToken(s.name, "frame");
+}
+
+void paintNamePlateFace(QPainter& p, const State& s, int w, int h)
+{
+    const QRectF r(0, 0, w, h);
+    const qreal radius = cornerRadius(w, h);
+    if (s.on) {
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0.0, QColor(0xf2, 0xf3, 0xf5));
+        g.setColorAt(1.0, QColor(0xc9, 0xcd, 0xd3));
+        p.fillPath(path, g);
+        p.setPen(QPen(QColor(0x8f, 0x95, 0x9e), 1));
+        p.drawPath(path);
+        return;
+    }
+    roundedPanel(p, r, radius, QColor(0x1c, 0x1e, 0x22), kPanelLine, true);
+}
+
 QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<PictureText>* texts)
 {
     g_pictureTexts = texts;
@@ -1400,7 +1428,9 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const int w = entry.width;
     const int h = entry.height;
     const QString& fam = entry.family;
-    if (fam == QLatin1String("chicon")) {
+    if (isNamePlateFace(s)) {
+        paintNamePlateFace(p, s, w, h);
+    } else if (fam == QLatin1String("chicon")) {
         paintChannelIcon(p, s, w, h, glyphs);
     } else if (fam == QLatin1String("button")) {
         paintButton(p, s, w, h, glyphs);

@@ -262,6 +262,64 @@ TEST_F(ResourcesTest, EveryListedPictureLoadsAtItsSize)
     }
 }
 
+// WCAG's relative luminance of a colour, and the contrast of two.
+double rtLuminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double rtContrast(const QColor& a, const QColor& b)
+{
+    const double la = rtLuminance(a);
+    const double lb = rtLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The channel name plates light when on: an "on" face is lit for the plate's
+// dark name text (#1c1c1c), an "off" face dark for its light text
+// (#dfdfdf); each reads at a contrast of at least 4.5 (the middle rows of
+// the face, where the name stands, averaged).
+TEST_F(ResourcesTest, NamePlateFacesReadWithTheirNameText)
+{
+    int faces = 0;
+    for (const Picture& p : readManifest()) {
+        const QString name = p.path.section(QLatin1Char('/'), -1);
+        const QStringList parts = name.split(QLatin1Char('_'));
+        if (!name.startsWith(QLatin1String("cnp_")) ||
+            !(parts.contains(QLatin1String("main")) || parts.contains(QLatin1String("popup"))) ||
+            !(parts.last() == QLatin1String("on") || parts.last() == QLatin1String("off"))) {
+            continue;
+        }
+        SCOPED_TRACE(p.path.toStdString());
+        ++faces;
+        const QImage image = QImage(p.path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        double r = 0;
+        double g = 0;
+        double b = 0;
+        int n = 0;
+        for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y) {
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        }
+        ASSERT_GT(n, 0);
+        const QColor face(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+        const bool on = parts.last() == QLatin1String("on");
+        const QColor text(on ? QStringLiteral("#1c1c1c") : QStringLiteral("#dfdfdf"));
+        EXPECT_GE(rtContrast(face, text), 4.5) << face.name().toStdString();
+    }
+    EXPECT_GE(faces, 8);
+}
+
 TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
 {
     QSet<QString> listed;

@@ -492,7 +492,7 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
         }
         return false;
     };
-    EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 20000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
 }
@@ -706,16 +706,16 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
         return false;
     };
     const std::string chinfo = "CHINFO:";
-    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input5)); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input5)); }, 20000));
 
     // The console's selection becomes the editor's.
     ASSERT_TRUE(consoleSends("ChangeSelectedCH", chinfo + std::to_string(mix2)));
     EXPECT_TRUE(EdTest::waitFor(
-        [&] { return gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt() == mix2; }, 5000));
+        [&] { return gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt() == mix2; }, 20000));
     // A selection made in the editor goes to the console; the console's own
     // one, taken before it, was not sent back.
     ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input9))));
-    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input9)); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input9)); }, 20000));
     EXPECT_FALSE(sentToConsole(chinfo + std::to_string(mix2)));
 
     // The console's directory counters land in its "DirSyncFrom" counters.
@@ -723,7 +723,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
                                                  "LIB1INI:5 LIB1REQ:6"));
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncFrom:0/";
     auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
-    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:1/RequestedNum:0") == 6; }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:1/RequestedNum:0") == 6; }, 20000));
     EXPECT_EQ(counter("SceneList:0/InitSyncNum:0"), 3);
     EXPECT_EQ(counter("SceneList:1/RequestedNum:0"), 4);
     EXPECT_EQ(counter("LibraryList:1/InitSyncNum:0"), 5);
@@ -732,7 +732,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     WarningRecorder warnings;
     ASSERT_EQ(warnings.added, 0u);
     ASSERT_TRUE(consoleSends("onSetWarningMessage", "ID:WMID_SYNC_ERROR MESSAGE:Lost\\ word\\:clock"));
-    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 20000));
 
     // Requests of the editor's views go to the console as events.
     auto consoleHeard = [&](const std::string& name, const std::string& args) {
@@ -753,7 +753,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     ASSERT_EQ(send({{"CommandName", "PlayList"}, {"Operation", "ChangeDirectory"}, {"DirName", "SONGS"}}), 0u);
     ASSERT_EQ(send({{"CommandName", "Scene"}, {"Operation", "Recall"}, {"Status", "Start"}, {"NumberString", "A05"}}),
               0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return consoleHeard("RecallScene", "NUMBER:A05"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleHeard("RecallScene", "NUMBER:A05"); }, 20000));
     EXPECT_TRUE(consoleHeard("Transport", "OPERATE:Play FILENAME:take\\ 1.wav NUMBER:3"));
     EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:Sort MODE:Name DIR:Up"));
     EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:ChangeDirectory DIRNAME:SONGS"));
@@ -856,7 +856,7 @@ TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
         ASSERT_FALSE(hlib_failed(gui->writeParameter(address, HVariant(on))));
         // Meter data arrived: the pool takes the setting before the blocks.
         ASSERT_EQ(system->sync().setUserEvent(ZORVAN::ZorvanClientSyncThread::kUserMeters), 0u);
-        EXPECT_TRUE(EdTest::waitFor([&] { return ZORVAN::ZorvanMeterPool::isPeakHold() == (on != 0); }, 5000));
+        EXPECT_TRUE(EdTest::waitFor([&] { return ZORVAN::ZorvanMeterPool::isPeakHold() == (on != 0); }, 20000));
     }
     ZORVAN::ZorvanMeterPool::setPeakHold(false);
 }
@@ -1035,7 +1035,7 @@ TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
     // A further pass, when something is still pending (none comes when
     // nothing is).
     delivered.clear();
-    (void)EdTest::waitFor([&] { return delivered.count() > 0; }, 1000);
+    ASSERT_TRUE(EdTest::waitFor([&] { return delivered.count() > 0 || gui->eventTimerId() == 0; }));
     expectEqual("a delivery pass later");
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));

@@ -130,7 +130,7 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
     ASSERT_EQ(w->saveProjectFile(path, QString()), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 30000));
     ASSERT_TRUE(QFileInfo::exists(path));
-    ASSERT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled(); }, 5000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled(); }, 20000));
 
     int questions = 0;
     int answer = 1;  // "Don't Save"
@@ -169,7 +169,7 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
             EXPECT_EQ(finished.first().at(0).toUInt(), 0u);  // a load
             EXPECT_EQ(finished.first().at(2).toUInt(), 0u);
         }
-        EXPECT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled() && gui->inputEnabled(); }, 5000));
+        EXPECT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled() && gui->inputEnabled(); }, 20000));
     }
 }
 

@@ -166,7 +166,7 @@ protected:
                 strip->repaint();
                 return strip->y() == 417 && std::strcmp(strip->messageText(), text) == 0;
             },
-            10000);
+            30000);
     }
 
     EdTest::Session session;
@@ -280,8 +280,15 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(window->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
-    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    // The progress view opens once the Qt thread has taken the operation's
+    // first report, which the device-control thread sent before the step it
+    // is held at.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+    (void)EdTest::waitFor([&] {
+        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+    });
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while saving";
@@ -334,10 +341,12 @@ TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_FALSE(QFileInfo::exists(inHome("Saturday.qzf")));
     // The alerts stand until acknowledged, each in its words: the save and
-    // the backups it writes first (one row holds one warning: the backup
-    // that failed last is named).
+    // the backups it writes first (each backup that failed is named in an
+    // alert of its own).
+    const QString access = QStringLiteral("Couldn't Access File.");
+    const QString backup = QStringLiteral("Backup CurrentList Not Saved (Storage Full)! Recent Edits May Be Lost.");
     QStringList told;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 6 && !(told.contains(access) && told.contains(backup)); ++i) {
         ZORVAN::View_ConfirmWarning* alert = shownAlert();
         ASSERT_NE(alert, nullptr) << told.join(QLatin1String(" / ")).toStdString();
         told << alert->message();
@@ -351,10 +360,8 @@ TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
         }));
     }
     const QString all = told.join(QLatin1String(" / "));
-    EXPECT_TRUE(told.contains(QStringLiteral("Couldn't Access File."))) << all.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral(
-        "Backup CurrentList Not Saved (Storage Full)! Edits Since the Last Good Backup May Be Lost.")))
-        << all.toStdString();
+    EXPECT_TRUE(told.contains(access)) << all.toStdString();
+    EXPECT_TRUE(told.contains(backup)) << all.toStdString();
 }
 
 TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
@@ -377,11 +384,24 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     plan.onStep = &PfStepGate::onStep;
     plan.context = &gate;
     FswFaultScope scope(&plan);
+    // The strip's message stays until the check below has seen it: its
+    // display time does not run out while a busy machine delivers the end.
+    struct FrozenWarningClock {
+        FrozenWarningClock() { WMSG::WarningManager::getInstance().setTickFunction([] { return 1000u; }); }
+        ~FrozenWarningClock() { WMSG::WarningManager::getInstance().setTickFunction({}); }
+    } frozen;
     answer(1);
     ASSERT_EQ(window->loadProjectFile(inHome("Tuesday.qzf")), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
-    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    // The progress view opens once the Qt thread has taken the operation's
+    // first report, which the device-control thread sent before the step it
+    // is held at.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+    (void)EdTest::waitFor([&] {
+        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+    });
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while loading";

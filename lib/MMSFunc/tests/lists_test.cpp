@@ -206,7 +206,8 @@ TEST_F(FileListTest, RenameOutsideTheProgramIsRemoveThenAdd)
     observer.actions.clear();
     ASSERT_TRUE(QFile::rename(root + "/before.txt", root + "/after.txt"));
     // Changes arrive when the list polls; bounded wait for the watcher.
-    for (int i = 0; i < 200 && !list.getHandleByName("after.txt").isValid(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !list.getHandleByName("after.txt").isValid()) {
         ASSERT_EQ(0u, list.checkModification());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -459,18 +459,20 @@ QString Widget_ChNamePlate::colourBarImage()
 
 QColor Widget_ChNamePlate::textColour() const
 {
+    // An "on" face is a lit (pale) plate, an "off" face a dark one.
     const int s = std::max(state(), 0);
+    const QColor onLit(QStringLiteral("#1c1c1c"));
+    const QColor onDark(QStringLiteral("#dfdfdf"));
     switch (m_style) {
     case kSmall:
-        if (isHandled()) {
-            return QColor(QStringLiteral("#dfdfdf"));
-        }
-        return QColor(s != 0 ? QStringLiteral("#1c1c1c") : QStringLiteral("#dfdfdf"));
+        return s != 0 ? onLit : onDark;
     case kNormal:
-        return QColor(QStringLiteral("#1c1c1c"));
+        return onLit;
     case kWithPan:
-        return QColor(m_channel.getKind() == ZorvanChInfo::kMonitor ? QStringLiteral("#808080")
-                                                                    : QStringLiteral("#1c1c1c"));
+        if (m_channel.getKind() == ZorvanChInfo::kMonitor) {
+            return QColor(QStringLiteral("#808080"));
+        }
+        return s != 0 ? onLit : onDark;
     default:
         return QColor(isHandled() ? QStringLiteral("#dfdfdf") : QStringLiteral("#1c1c1c"));
     }

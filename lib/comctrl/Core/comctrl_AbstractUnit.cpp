@@ -206,6 +206,11 @@ void AbstractUnit::onDataReceived()
   m_ReceiveSeen = true;
   m_LastReceive = currentTick();
   (void)m_pEsp->onReceived();
+  // Taking in what came (a whole memory image, say) may take long on a busy
+  // machine: the peer was heard until then, not only when it began. A
+  // silence measured from the beginning would count this side's own work
+  // against the peer.
+  m_LastReceive = currentTick();
 }
 
 void AbstractUnit::settleDigests()

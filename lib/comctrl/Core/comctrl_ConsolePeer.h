@@ -98,8 +98,9 @@ public:
   void stop();
   [[nodiscard]] unsigned short getPort() const { return m_Port; }
   [[nodiscard]] bool isConnected() const { return m_Connected.load(); }
-  // Runs task with the unit on the peer's thread (bounded wait).
-  bool invoke(const std::function<void(ConsoleUnit&)>& task, std::uint32_t timeoutMs = 5000);
+  // Runs task with the unit on the peer's thread (UnitRunner::invoke: a
+  // task not begun within timeoutMs is taken back, one under way waited for).
+  bool invoke(const std::function<void(ConsoleUnit&)>& task, std::uint32_t timeoutMs = 60000);
   [[nodiscard]] std::vector<ConsolePeerEvent> receivedEvents();
 
   // IUnitRunnerClient

@@ -619,6 +619,34 @@ TEST_F(FswTest, RemoveDirNeverFollowsLinks)
   EXPECT_EQ(readFile(path("outside/precious")), "P");
 }
 
+// The program's own trees (staging, scratch) go whole: read-only files and
+// a read-only folder inside are made writable and removed; links are removed,
+// never followed.
+TEST_F(FswTest, RemoveOwnTreeTakesReadOnlyFilesAndFoldersAlong)
+{
+  ASSERT_EQ(fsw_makeDir(path("outside").c_str()), FSW_OK);
+  writeFile(path("outside/precious"), "P");
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("outside/precious").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_makeDirTree(path("tree/sub/locked").c_str()), FSW_OK);
+  writeFile(path("tree/f"), "1");
+  writeFile(path("tree/sub/ro"), "2");
+  writeFile(path("tree/sub/locked/inner"), "3");
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/ro").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/locked/inner").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/locked").c_str()), FSW_OK);
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("tree/sub/link").c_str()), 0);
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("toplink").c_str()), 0);
+
+  EXPECT_EQ(fsw_removeOwnTree(path("toplink").c_str()), FSW_E_INVALID_NAME);
+  EXPECT_EQ(fsw_removeOwnTree(nullptr), FSW_E_BAD_ARGUMENT);
+  ASSERT_EQ(fsw_removeOwnTree(path("tree").c_str()), FSW_OK);
+  EXPECT_FALSE(exists(path("tree")));
+  EXPECT_EQ(readFile(path("outside/precious")), "P");
+  int attributes = 0;
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("outside/precious").c_str()), FSW_OK);
+  EXPECT_NE(attributes & FSW_ATTR_READONLY, 0);  // the link's target keeps its flag
+}
+
 // --- Times and ids ----------------------------------------------------------------
 
 TEST_F(FswTest, FileTimesAreRecentUtc)

@@ -3,6 +3,7 @@
 // stand-in console, which checks the password digest as a console does.
 
 #include "connect_standin.h"
+#include "zv_qt_wait.h"
 
 #include "Connect/View_EditorConnect.h"
 #include "Connect/View_EditorPopupConnect.h"
@@ -150,7 +151,7 @@ TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
     EXPECT_TRUE(popup->isVisible());
     popup->releaseButton(cancel);
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(zvWaitPastTimers(50));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(panel->lastState(), 0u);
     EXPECT_TRUE(gui->inputEnabled());

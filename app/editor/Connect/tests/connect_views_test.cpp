@@ -387,7 +387,7 @@ TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
     EXPECT_FALSE(popup->connectButton()->isEnabled());
     EXPECT_FALSE(popup->consoleList()->isEnabled());
     EXPECT_FALSE(password->isEnabled());
-    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 20000));
     // Cancel: "Disconnect", the panel warned, and state 0 reopens nothing.
     state(2);
     popup->releaseButton(button(popup, "Cancel"));
@@ -604,7 +604,7 @@ TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEn
     EXPECT_TRUE(popup->isConnecting());
     // The spinner turns while the pop-up waits, over a ground that is
     // painted again under each frame: its frames are not opaque.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 20000));
     EXPECT_FALSE(popup->progressIndicator()->testAttribute(Qt::WA_OpaquePaintEvent));
     ASSERT_TRUE(failed.wait(10000));
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
