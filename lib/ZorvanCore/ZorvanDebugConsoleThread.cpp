@@ -1,10 +1,12 @@
 #include "ZorvanDebugConsoleThread.h"
 
+#include "ZorvanDebugModules.h"
 #include "ZorvanProductInfo.h"
 #include "dbgc_ModuleTable.h"
 #include "fcache_IniFile.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_VDir.h"
+#include "hlib_debug.h"
 #include "hlib_string.h"
 
 #include <QCoreApplication>
@@ -15,7 +17,14 @@
 
 namespace {
 
-const DBGC::CommandModule* zdctModules(std::uint32_t* count) { return DBGC::getCommandModules(count); }
+// The table with the core's modules in their rows: registered before the
+// base class hands the table to its consoles.
+const DBGC::CommandModule* zdctModules(std::uint32_t* count) {
+  if (hlib_failed(ZORVAN::registerDebugConsoleModules())) {
+    (void)H_LOG("[E] ZorvanDebugConsoleThread - Cannot register the core's command modules!\n");
+  }
+  return DBGC::getCommandModules(count);
+}
 
 std::uint32_t zdctModuleCount() {
   std::uint32_t count = 0;
