@@ -2,6 +2,7 @@
 
 #include "ZorvanDebugModules.h"
 #include "ZorvanProductInfo.h"
+#include "dbgc_ModuleMMS.h"
 #include "dbgc_ModuleTable.h"
 #include "fcache_IniFile.h"
 #include "fcache_FileAccessor.h"
@@ -110,6 +111,16 @@ ZorvanDebugConsoleThread::~ZorvanDebugConsoleThread() {
 
 HResult ZorvanDebugConsoleThread::onChangeSystemInfo() {
   const HResult result = DBGC::DebugConsoleThread::onChangeSystemInfo();
+  if (isSystemInfoChanged("MMSState", 0, true)) {
+    HVariant state;
+    (void)getSystemInfo(&state, "MMSState", 0);
+    if (state.toInt() == 2) {
+      // The memory fields are closing: the memory module lets go of the
+      // facade it keeps selected, so that the device-control thread can
+      // delete them at once.
+      DBGC::resetMMSModule();
+    }
+  }
   if (!isSystemInfoChanged("DebugState", 0, true)) {
     return result;
   }

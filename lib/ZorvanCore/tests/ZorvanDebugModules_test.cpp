@@ -11,7 +11,10 @@
 #include "ZorvanSystemInfo.h"
 #include "ZorvanUserLevel.h"
 
+#include "ZorvanHSDPListener.h"
+
 #include "devctrl_test_support.h"
+#include "hsdp_test_support.h"
 #include "link_gui_standin.h"
 #include "link_tcp_client.h"
 #include "zorvancore_test_support.h"
@@ -24,6 +27,7 @@
 #include "dbgc_console.h"
 #include "fcache_ArchiveFile.h"
 #include "hlib_version.h"
+#include "vsock.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_UserLevel.h"
@@ -37,8 +41,10 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -343,6 +349,68 @@ TEST_F(ZorvanDebugModulesTest, InitializeAndRecorderAnswers) {
   }
 }
 
+class ZdmDiscoveryChanges : public ZORVAN::IZorvanHSDPCallback {
+ public:
+  void onHsdpChanged() override {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_count;
+    }
+    m_changed.notify_all();
+  }
+  bool waitFor(int count) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, dctest::kWait, [&] { return m_count >= count; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_count = 0;
+};
+
+TEST_F(ZorvanDebugModulesTest, ConnectReachesOnlyAConsoleThatDiscoveryFoundByItsExactName) {
+  ASSERT_EQ(VSOCK_OK, vsock_startup());
+  RecordingThread sync;
+  ASSERT_EQ(0u, startStandIn(&sync, "Sync"));
+  ZdmDiscoveryChanges changes;
+  ZORVAN::ZorvanHSDPListener listener;
+  ASSERT_EQ(0u, listener.start("Maker", "QZ6", &changes));
+  // Announced on this process's own loopback subnet; a console answers from
+  // another address of it.
+  const std::uint8_t mac[6] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
+  listener.setMacAddress(mac, 6);
+  listener.setAddresses(hsdptest::text(hsdptest::testAddress(1)).c_str(), "255.255.255.0");
+  ASSERT_EQ(0u, listener.addService(ZORVAN::ZorvanHSDPListener::kServiceName, "lo"));
+  ASSERT_EQ(0u, listener.registerServices());
+  ASSERT_TRUE(hsdp_waitForTicks(2, 10000));
+  hsdptest::UdpPeer console(hsdptest::testAddress(2), 0);
+  ASSERT_TRUE(console.sendTo(hsdptest::datagram(0x85, 4, "_hpax-qz", hsdptest::texts({"Maker", "QZ6", "FOH"})),
+                             hsdptest::testAddress(1), HSDP::HSDP_PORT));
+  ASSERT_TRUE(changes.waitFor(1));
+  const std::string address = hsdptest::text(hsdptest::testAddress(2));
+
+  const std::string listed = m_console.run("/sync discover");
+  char row[128];
+  std::snprintf(row, sizeof(row), "  [%-32s]: %-15s [00:11:22:33:44:55] = QZ6 (Maker)\n", "FOH", address.c_str());
+  EXPECT_TRUE(has(listed, row)) << listed;
+  for (const char* line : {"/sync connect foh to", "/sync connect FO to", "/sync connect FOH sideways",
+                           "/sync connect FOH"}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(has(m_console.run(line), moduleError("sync")));
+  }
+  EXPECT_EQ("", m_console.run("/sync connect FOH from"));
+  ASSERT_TRUE(sync.waitForCommand("Connect"));
+  const std::vector<Received> connects = sync.named("Connect");
+  ASSERT_EQ(1u, connects.size());
+  EXPECT_EQ("s:" + address, connects[0].get("TargetIP"));
+  EXPECT_EQ("s:ServerToClient", connects[0].get("Direction"));
+
+  EXPECT_EQ(0u, listener.unregisterServices());
+  EXPECT_EQ(0u, listener.stop());
+  vsock_cleanup();
+}
+
 // --- The real console thread -------------------------------------------------
 
 struct ZdmApplication {
@@ -384,7 +452,12 @@ class ZdmSystem : public TMS::SystemThread {
     return 0;
   }
   HResult onReceiveMessage(const TMS::AbstractMessage& message) override {
-    (void)setSystemInfo("DebugState", 0, HVariant(static_cast<std::uint32_t>(message.getParameter("DebugState").toInt())));
+    for (const char* name : {"DebugState", "MMSState"}) {
+      const HVariant& value = message.getParameter(name);
+      if (value.isValid()) {
+        (void)setSystemInfo(name, 0, HVariant(static_cast<std::uint32_t>(value.toInt())));
+      }
+    }
     return commitSystemInfo();
   }
 
@@ -392,12 +465,14 @@ class ZdmSystem : public TMS::SystemThread {
   TMS::AbstractThread* m_child;
 };
 
-HResult zdmPublishDebugState(std::uint32_t value) {
+HResult zdmPublish(const char* name, std::uint32_t value) {
   TMS::AbstractMessage m;
   HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1);
-  r |= m.setUInt32("DebugState", value);
+  r |= m.setUInt32(name, value);
   return r | m.send("System");
 }
+
+HResult zdmPublishDebugState(std::uint32_t value) { return zdmPublish("DebugState", value); }
 
 TEST(ZorvanDebugModulesOnTheConsoleThread, OverLoopbackTcpAndTheWindowWithStandInThreads) {
   ZdmApplication application;
@@ -447,9 +522,13 @@ TEST(ZorvanDebugModulesOnTheConsoleThread, OverLoopbackTcpAndTheWindowWithStandI
     const auto typed = [&](const std::string& line) {
       window.shown.clear();
       Q_EMIT window.keyInput(QByteArray::fromStdString(line + "\r"));
-      EXPECT_TRUE(zdmWaitUntil([&] { return window.shown.contains(QByteArray::fromStdString(line + "\r\n")) &&
-                                            window.shown.endsWith("Top>"); }))
-          << line;
+      // Its echo, then its prompt (other threads' log lines may come between
+      // or after).
+      const QByteArray echo = QByteArray::fromStdString(line + "\r\n");
+      EXPECT_TRUE(zdmWaitUntil([&] {
+        const int at = window.shown.indexOf(echo);
+        return at >= 0 && window.shown.indexOf("Top>", at) >= 0;
+      })) << line;
       const std::string shown = window.shown.toStdString();
       everything += shown;
       return shown;
@@ -509,6 +588,16 @@ TEST(ZorvanDebugModulesOnTheConsoleThread, OverLoopbackTcpAndTheWindowWithStandI
     EXPECT_TRUE(has(typed("/mms get InputChannel/Label/Name:4"), "Kick\n"));
     EXPECT_TRUE(client.readUntil("Kick\n"));
     everything += client.received;
+
+    // A facade the memory module keeps selected is let go when the memory
+    // fields close ("MMSState" 2), so that the field can leave the broker.
+    EXPECT_TRUE(has(tcp("/mms facade -s Mixing"), "Facade: Mixing\n"));
+    DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+    MMS::IField* given = nullptr;
+    EXPECT_EQ(0x80000004u, broker.unregisterField(&given, "Mixing"));  // closing: still in use
+    ASSERT_EQ(0u, zdmPublish("MMSState", 2));
+    EXPECT_TRUE(zdmWaitUntil([&] { return broker.unregisterField(&given, "Mixing") == 0; }));
+    EXPECT_EQ(memory.field(0), given);
 
     ASSERT_EQ(0u, zdmPublishDebugState(0));
     EXPECT_TRUE(client.closedByPeer());
