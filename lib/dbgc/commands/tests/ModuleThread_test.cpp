@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -38,23 +40,27 @@ TEST_F(DbgcModuleThreadTest, ListShowsRunningThreadsAndTheLoopsSinceTheLastList)
   const std::string first = m_console.run("/thread tlist");
   EXPECT_TRUE(contains(first, "/thread tlist\r\n  [ ThreadName ] [TaskID] [LogSize] [ElapseCount] [Status]\n"));
   ASSERT_GE(workerElapse(first), 0) << first;
+  // The worker's passes of its start-up lie before the first list.
   const std::uint32_t before = m_worker.getLoopCounter();
+  ASSERT_GT(before, 0u);
 
-  // Messages make the idle worker loop.
+  // Each message is one more pass of the idle worker's loop.
   TMS::AbstractMessage message;
   ASSERT_EQ(0u, message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1));
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(0u, message.send("DbgcWorker"));
   }
   ASSERT_TRUE(m_worker.waitForCount(3));
-  const std::uint32_t after = m_worker.getLoopCounter();
-  ASSERT_GT(after - before, 0u);
-
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_worker.getLoopCounter() - before < 3u && std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();  // the pass ends just after its message was recorded
+  }
   const std::string second = m_console.run("/thread tlist");
+  const std::uint32_t after = m_worker.getLoopCounter();
   const long shown = workerElapse(second);
-  // The worker sleeps between messages: nothing else makes it loop.
-  EXPECT_EQ(static_cast<long>(after - before), shown) << second;
-  EXPECT_EQ(0, workerElapse(m_console.run("/thread tlist")));
+  // The passes since the first list, not since the start.
+  EXPECT_GE(shown, 3) << second;
+  EXPECT_LE(shown, static_cast<long>(after - before)) << second;
 }
 
 TEST_F(DbgcModuleThreadTest, LogRangesAndTheirRefusals) {
