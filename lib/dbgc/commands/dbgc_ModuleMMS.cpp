@@ -126,7 +126,7 @@ struct MmsAddress {
   std::uint32_t indices[kMmsMaxIndices] = {};
   // False: the address names no element (a text past 120 characters, a
   // sixth index, an index past 32 bits). The commands refuse it before the
-  // field sees it: without indices the field would take element 0.
+  // field sees it: an image import without indices would go to element 0.
   bool usable = true;
 
   const std::uint32_t* indexList() const { return usable ? indices : nullptr; }

@@ -14,8 +14,8 @@
 // An address is a text, a colon and the element indices of its levels
 // separated by any non-digit ("InputChannel/PEQ/Bank/Band/Gain:1,0,2,3");
 // missing indices are 0. An address of more than 120 characters, more than
-// five indices or an index past 32 bits names no element: the command goes
-// to the field without indices, which refuses it.
+// five indices or an index past 32 bits names no element: the command
+// prints its failure line and nothing is read or written.
 //
 // State, shared by both consoles and kept for the process: the selected
 // facade (or none: each command then opens one on "Mixing" for its own
