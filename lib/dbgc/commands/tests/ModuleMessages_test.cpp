@@ -6,9 +6,13 @@
 
 #include "dbgc_module_test_support.h"
 
+#include "TMSDefs.h"
+
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -65,6 +69,62 @@ TEST_F(DbgcModuleMessagesTest, WithoutTheThreadsEveryCommandSucceedsAndDoesNothi
     SCOPED_TRACE(line);
     EXPECT_EQ(std::string(line) + "\r\nTop>", m_console.run(line));
   }
+}
+
+// A "DSP" thread with room for one waiting message that holds the first
+// message it takes until the test opens its gate.
+class GatedThread : public dbgctest::RecordingThread {
+ public:
+  GatedThread() : RecordingThread(1) {}
+  // Ends the thread while its gate and its handler are still whole.
+  ~GatedThread() override {
+    open();
+    if (getTaskId() != -1) {
+      (void)release();
+    }
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> guard(m_gateLock);
+      m_open = true;
+    }
+    m_gate.notify_all();
+  }
+
+ protected:
+  HResult onReceiveMessage(const TMS::AbstractMessage& message) override {
+    const HResult r = RecordingThread::onReceiveMessage(message);
+    std::unique_lock<std::mutex> lock(m_gateLock);
+    m_gate.wait(lock, [&] { return m_open; });
+    return r;
+  }
+
+ private:
+  std::mutex m_gateLock;
+  std::condition_variable m_gate;
+  bool m_open = false;
+};
+
+TEST_F(DbgcModuleMessagesTest, DspGivesUpAfterThreeAttemptsWhileItsQueueStaysFull) {
+  GatedThread dsp;
+  ASSERT_EQ(0u, dsp.begin("DSP"));
+  TMS::AbstractMessage held;
+  ASSERT_EQ(0u, held.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1));
+  ASSERT_EQ(0u, held.send("DSP"));
+  ASSERT_TRUE(dsp.waitForCount(1));  // taken, and held at the gate
+  ASSERT_EQ(0u, held.send("DSP"));   // waits in the only slot
+  ASSERT_EQ(TMS::TMS_E_BUSY, held.send("DSP"));
+
+  EXPECT_EQ("/dsp mtrig\r\n\tDSP Thread is BUSY, command aborted\n"
+            "Error: Module=dsp, ResultCode=-2147483648(0x80000000)\nTop>",
+            m_console.run("/dsp mtrig"));
+  dsp.open();
+  ASSERT_TRUE(dsp.waitForCount(2));
+  // Room again: the words are posted at the first attempt.
+  EXPECT_EQ("/dsp mtrig\r\nTop>", m_console.run("/dsp mtrig"));
+  ASSERT_TRUE(dsp.waitForCount(3));
+  EXPECT_EQ("mtrig", dsp.messages().back().fields["CommandName"]);
+  EXPECT_EQ(3u, dsp.messages().size());
 }
 
 TEST_F(DbgcModuleMessagesTest, HelpTexts) {
