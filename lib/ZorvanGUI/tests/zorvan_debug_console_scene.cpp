@@ -47,6 +47,25 @@ bool zgShown(ZORVAN::ZorvanDebugConsoleWindow& window, const QString& part)
     return true;
 }
 
+// Lets queued output reach the window until a prompt follows the text
+// after (at most ten seconds).
+bool zgPromptAfter(ZORVAN::ZorvanDebugConsoleWindow& window, const QString& after)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const QString text = window.outputView()->toPlainText();
+        const int at = text.indexOf(after);
+        if (at >= 0 && text.indexOf(QStringLiteral("Top>"), at) >= 0) {
+            return true;
+        }
+        if (timer.elapsed() > 10000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
 }  // namespace
 
 int ZgScenes::drawDebugConsole(int argc, char** argv)
@@ -89,12 +108,17 @@ int ZgScenes::drawDebugConsole(int argc, char** argv)
         }
         window.show();
         const bool banner = zgShown(window, QStringLiteral("Top>"));
+        // The thread's own start-up lines follow the first prompt: an empty
+        // line gives a fresh prompt below them for the typed commands.
+        const bool started = zgShown(window, QStringLiteral("onChangeStatus(RUN)"));
+        Q_EMIT window.keyInput(QByteArray("\r"));
+        const bool prompt = zgPromptAfter(window, QStringLiteral("onChangeStatus(RUN)"));
         Q_EMIT window.keyInput(QByteArray("/thread tlist\r"));
         const bool list = zgShown(window, QStringLiteral("[Status]"));
         Q_EMIT window.keyInput(QByteArray("?\r"));
         const bool help = zgShown(window, QStringLiteral("Mms "));
         ZgScene::settle();
-        if (!banner || !list || !help) {
+        if (!banner || !started || !prompt || !list || !help) {
             std::fprintf(stderr, "the console did not answer in the window\n");
         } else {
             result = ZgScene::save(window.grab(), argv[argc - 1]) ? 0 : 1;
