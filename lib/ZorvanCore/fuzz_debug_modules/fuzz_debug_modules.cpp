@@ -45,6 +45,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -85,9 +86,24 @@ std::set<std::string> fuzzListing(const std::string& folder) {
   return names;
 }
 
+// The temporary folder of the run, removed when the process ends.
+std::string& fuzzRoot() {
+  static std::string root;
+  return root;
+}
+
+void fuzzRemoveRoot() {
+  if (!fuzzRoot().empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzzRoot(), ignored);
+  }
+}
+
 struct FuzzModulesWorld {
   FuzzModulesWorld() {
     root = zvMakeTempDir("zv_fuzz_dbgc_");
+    fuzzRoot() = root;
+    (void)std::atexit(fuzzRemoveRoot);
     HResult r = root.empty() ? 0x80000000u : os.result();
     const std::string system = root + "/sys";
     std::filesystem::create_directories(system);
