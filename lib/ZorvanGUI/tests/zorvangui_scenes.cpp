@@ -88,6 +88,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-library-input", &ZgScenes::drawLibraryInput},
     {"zorvan-library-category", &ZgScenes::drawLibraryCategory},
     {"zorvan-library-eq", &ZgScenes::drawLibraryEQ},
+    {"zorvan-debug-console", &ZgScenes::drawDebugConsole},
 };
 
 }  // namespace

@@ -69,6 +69,8 @@ int drawLibraryInput(int argc, char** argv);
 int drawLibraryCategory(int argc, char** argv);
 int drawLibraryEQ(int argc, char** argv);
 
+int drawDebugConsole(int argc, char** argv);
+
 int drawSettingAboutVersion(int argc, char** argv);
 int drawSettingAboutLicence(int argc, char** argv);
 int drawSettingBus(int argc, char** argv);
