@@ -451,6 +451,12 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
         // The master strip's key that clears every cue: its word.
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("CLEAR"), kGlyph, Qt::AlignHCenter);
     }
+    if (s.name.startsWith(QLatin1String("stt_btn_ok")) || s.name.startsWith(QLatin1String("stt_btn_cancel"))) {
+        // The OK and Cancel buttons of the pop-ups: their words.
+        const bool ok = s.name.startsWith(QLatin1String("stt_btn_ok"));
+        drawTitleText(p, QRectF(0, 0, w, h - 1), ok ? QStringLiteral("OK") : QStringLiteral("CANCEL"),
+                      s.handled ? kLit : kGlyph, Qt::AlignHCenter);
+    }
     if (s.name.startsWith(QLatin1String("geq_bt_geq"))) {
         // The graphic EQ's on button carries its word.
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("GEQ"),
@@ -959,6 +965,32 @@ namespace {
 
 void paintTitle(QPainter& p, const State& s, int w, int h)
 {
+    if (s.name.startsWith(QLatin1String("ud_")) && s.name.endsWith(QLatin1String("_title_bg"))) {
+        // The assignment cards of the user-defined controls: light, so that
+        // the dark lines the screen writes on them read.
+        roundedPanel(p, QRectF(0, 0, w, h), 6, QColor(0xd6, 0xd9, 0xde), QColor(0x8e, 0x94, 0x9c), true);
+        return;
+    }
+    if (s.name == QLatin1String("stt_ttl_ud_picker_blank")) {
+        // The title bar of the function pickers: the control's own picture
+        // stands in its middle.
+        roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+        return;
+    }
+    // Titles whose names run their words together.
+    static const std::pair<const char*, const char*> spelled[] = {
+        {"stt_ttl_userdefinedcontrols", "USER DEFINED CONTROLS"},
+        {"ud_picker_title_knob_a", "KNOB A"}, {"ud_picker_title_knob_b", "KNOB B"},
+        {"ud_picker_title_knob_c", "KNOB C"}, {"ud_picker_title_knob_d", "KNOB D"},
+        {"ud_picker_title_foot", "FOOT SW"},
+    };
+    for (const auto& t : spelled) {
+        if (s.name == QLatin1String(t.first)) {
+            roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+            drawTitleText(p, QRectF(0, 0, w, h), QLatin1String(t.second), QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
+            return;
+        }
+    }
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
         roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
     }

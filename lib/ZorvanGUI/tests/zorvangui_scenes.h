@@ -78,6 +78,8 @@ int drawSettingDateTime(int argc, char** argv);
 int drawSettingDCA(int argc, char** argv);
 int drawSettingFaderBank(int argc, char** argv);
 int drawSettingMenu(int argc, char** argv);
+int drawSettingUserDefinedKeys(int argc, char** argv);
+int drawSettingUserDefinedPicker(int argc, char** argv);
 
 int drawMeterX1(int argc, char** argv);
 int drawMeterX3(int argc, char** argv);
