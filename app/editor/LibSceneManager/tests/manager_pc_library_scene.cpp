@@ -122,17 +122,17 @@ int main(int argc, char** argv)
         const QDateTime stamp(QDate(2019, 11, 4), QTime(21, 45, 30), Qt::LocalTime);
         const bool written =
             dir.isValid() &&
-            mplsWrite(pc.filePath(QStringLiteral("Kick In.qzp")), "CH", "Kick In", "Drums", "tight, dry", false,
+            mplsWrite(pc.filePath(QStringLiteral("Kick.qzp")), "CH", "Kick In", "Drums", "tight, dry", false,
                       stamp, "DynamicMic", "Red") &&
-            mplsWrite(pc.filePath(QStringLiteral("Lead Vocal.qzp")), "CH", "Lead Vocal", "Vocal", "do not change",
+            mplsWrite(pc.filePath(QStringLiteral("Lead.qzp")), "CH", "Lead Vocal", "Vocal", "do not change",
                       true, stamp.addDays(30), "DynamicMic", "Yellow") &&
-            mplsWrite(pc.filePath(QStringLiteral("Hall Return.qzp")), "FXRN", "Hall Return", "FXRTN", "", false,
+            mplsWrite(pc.filePath(QStringLiteral("Hall.qzp")), "FXRN", "Hall Return", "FXRTN", "", false,
                       stamp.addSecs(-3600), "Effector", "Blue") &&
-            mplsWrite(pc.filePath(QStringLiteral("Wedge Mix.qzp")), "MX", "Wedge Mix", "Output", "stage left",
+            mplsWrite(pc.filePath(QStringLiteral("Wedge.qzp")), "MX", "Wedge Mix", "Output", "stage left",
                       false, stamp.addDays(-2), "Monitor", "Green") &&
-            pc.mkpath(QStringLiteral("Festival Takes"));
-        QFile project(pc.filePath(QStringLiteral("Summer Show.qzf")));
-        QFile damaged(pc.filePath(QStringLiteral("Damaged Preset.qzp")));
+            pc.mkpath(QStringLiteral("Takes"));
+        QFile project(pc.filePath(QStringLiteral("Show.qzf")));
+        QFile damaged(pc.filePath(QStringLiteral("Damaged.qzp")));
         if (!written || !project.open(QIODevice::WriteOnly) || project.write("project") != 7 ||
             !damaged.open(QIODevice::WriteOnly) || damaged.write(QByteArray(200, '\x01')) != 200) {
             std::fprintf(stderr, "cannot write the PC folder\n");
@@ -147,7 +147,13 @@ int main(int argc, char** argv)
             (void)model.setCurrentPath(dir.path());
             (void)model.refresh();
             // One row marked.
-            (void)model.setData(model.index(0, ZORVAN::ZorvanEditorLibraryFileModel::kColumnMark), true);
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex mark = model.index(row, ZORVAN::ZorvanEditorLibraryFileModel::kColumnMark);
+                if (model.index(row, ZORVAN::ZorvanEditorLibraryFileModel::kColumnFileName).data().toString() ==
+                    QLatin1String("Kick.qzp")) {
+                    (void)model.setData(mark, true);
+                }
+            }
             QTableView view;
             view.setModel(&proxy);
             view.setSelectionBehavior(QAbstractItemView::SelectRows);
