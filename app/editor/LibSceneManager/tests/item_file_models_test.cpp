@@ -286,6 +286,12 @@ TEST_F(LibraryFiles, ForeignAndOddFilesGiveEmptyCellsOrFallbacks)
     ASSERT_TRUE(ItemFolders::writeSceneFile(pc("Scene.qzp"), QStringLiteral("Scene")));
     ASSERT_TRUE(LibSceneTest::writeBytes(pc("Noise.qzp"), QByteArray(300, '\x5a')));
     ASSERT_TRUE(LibSceneTest::writeBytes(pc("Empty.qzp"), QByteArray()));
+    // A library file of another product family: the container's family
+    // text ("QZ" in its top block) changed.
+    QByteArray family = readBytes(pc("Kick.qzp"));
+    ASSERT_EQ(family.mid(0x24, 2), QByteArray("QZ"));
+    family.replace(0x24, 2, "XY");
+    ASSERT_TRUE(LibSceneTest::writeBytes(pc("Family.qzp"), family));
     // Titles of the longest stored length and of bytes that are not UTF-8;
     // an effect item (no category group).
     ASSERT_TRUE(ItemFolders::writeLibraryFile(pc("Long.qzp"), "CH", QString(24, QLatin1Char('L'))));
@@ -300,17 +306,49 @@ TEST_F(LibraryFiles, ForeignAndOddFilesGiveEmptyCellsOrFallbacks)
         ASSERT_EQ(item.writeFile(), 0u);
     }
     ASSERT_TRUE(model.refresh());
-    for (const char* foreign : {"Scene.qzp", "Noise.qzp", "Empty.qzp"}) {
+    for (const char* foreign : {"Scene.qzp", "Noise.qzp", "Empty.qzp", "Family.qzp"}) {
         SCOPED_TRACE(foreign);
         EXPECT_FALSE(cell(foreign, Lib::kColumnTitle).isValid());
         EXPECT_EQ(cell(foreign, Lib::kColumnProtect).toInt(), 0);
+        const QByteArray before = readBytes(pc(foreign));
         EXPECT_FALSE(model.setData(at(foreign, Lib::kColumnTitle), QStringLiteral("x")));
+        EXPECT_EQ(readBytes(pc(foreign)), before);
     }
     EXPECT_EQ(cell("Long.qzp", Lib::kColumnTitle).toString(), QString(24, QLatin1Char('L')));
     EXPECT_EQ(cell("Kick.qzp", Lib::kColumnTitle).toString(), QString::fromUtf8("Bad\xef\xbf\xbd\xef\xbf\xbd"));
     EXPECT_EQ(cell("Fx.qzp", Lib::kColumnCategory).toString(), QStringLiteral("----"));
     EXPECT_EQ(cell("Fx.qzp", 0, ZorvanEditorAbstractFileModel::kChannelTypeRole).toInt(),
               ZORVAN::LibraryItemCache::kChTypeFX);
+}
+
+// "Info/ChType" holds the row of the item's kind in the library's kind
+// table; anything outside it is channel type 13, whose category is "----".
+TEST(LibraryChannelTypes, ValuesOutsideTheKindTableAreType13)
+{
+    const struct {
+        HVariant value;
+        int type;
+    } rows[] = {
+        {HVariant(std::uint8_t{0}), ZORVAN::LibraryItemCache::kChTypeCH},
+        {HVariant(std::uint8_t{2}), ZORVAN::LibraryItemCache::kChTypeFXRN},
+        {HVariant(std::uint8_t{11}), ZORVAN::LibraryItemCache::kChTypeMTX},
+        {HVariant(std::uint8_t{12}), ZORVAN::LibraryItemCache::kChTypeNone},
+        {HVariant(std::uint8_t{200}), ZORVAN::LibraryItemCache::kChTypeNone},
+        {HVariant(std::int32_t{-1}), ZORVAN::LibraryItemCache::kChTypeNone},
+        {HVariant("FXRN", 5), ZORVAN::LibraryItemCache::kChTypeFXRN},
+        {HVariant("XYZ", 4), ZORVAN::LibraryItemCache::kChTypeNone},
+        {HVariant(), ZORVAN::LibraryItemCache::kChTypeNone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        const int type = ZORVAN::LibraryItemCacheList::channelTypeKeyOfValue(row.value);
+        EXPECT_EQ(type, row.type);
+        if (type == ZORVAN::LibraryItemCache::kChTypeNone) {
+            EXPECT_STREQ(ZORVAN::LibraryItemCacheList::libraryCategoryName(
+                             ZORVAN::LibraryItemCacheList::categoryKeyFor("Vocal", type)),
+                         "----");
+        }
+    }
 }
 
 // A name typed into the file-name cell stays inside the shown folder: a
