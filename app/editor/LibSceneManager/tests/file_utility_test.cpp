@@ -134,7 +134,8 @@ TEST_F(FileUtility, FolderTreesAreCopiedWholeAndMergedIntoExistingOnes)
     file(QStringLiteral("src/.hidden"), "h");
     file(QStringLiteral("src/sub/b.qzs"), "b");
     ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("src/sub/b.qzs"))).constData(), 0444), 0);
-    ASSERT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("src")), path(QStringLiteral("copy"))));
+    const QString src = path(QStringLiteral("src"));
+    ASSERT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("copy"))));
     EXPECT_EQ(fuTree(path(QStringLiteral("copy"))), fuTree(path(QStringLiteral("src"))));
 
     // Into an existing folder: its read-only file of the same name is
@@ -142,16 +143,15 @@ TEST_F(FileUtility, FolderTreesAreCopiedWholeAndMergedIntoExistingOnes)
     file(QStringLiteral("dst/sub/b.qzs"), "old");
     file(QStringLiteral("dst/keep.txt"), "keep");
     ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("dst/sub/b.qzs"))).constData(), 0444), 0);
-    ASSERT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("src")), path(QStringLiteral("dst"))));
+    ASSERT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("dst"))));
     EXPECT_EQ(fuRead(path(QStringLiteral("dst/sub/b.qzs"))), QByteArray("b"));
     EXPECT_EQ(fuRead(path(QStringLiteral("dst/keep.txt"))), QByteArray("keep"));
     EXPECT_EQ(fuRead(path(QStringLiteral("dst/.hidden"))), QByteArray("h"));
 
     // Never into itself.
     const auto before = fuTree(dir.path());
-    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("src")),
-                                                              path(QStringLiteral("src/sub/inner"))));
-    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("src")), path(QStringLiteral("src"))));
+    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("src/sub/inner"))));
+    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(src, src));
     EXPECT_EQ(fuTree(dir.path()), before);
 }
 
@@ -162,7 +162,8 @@ TEST_F(FileUtility, ALinkToAFolderInsideATreeIsNeverFollowed)
                         QFile::encodeName(path(QStringLiteral("src/loop"))).constData()),
               0);
     const auto before = fuTree(dir.path());
-    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("src")), path(QStringLiteral("copy"))));
+    const QString src = path(QStringLiteral("src"));
+    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("copy"))));
     EXPECT_EQ(fuTree(dir.path()), before);
 }
 

@@ -422,10 +422,13 @@ TEST_F(LibraryFiles, EveryFailedStepOfAWriteOrRenameLeavesTheStateBeforeOrAfter)
     // The state as the listing shows it: the names and every header value.
     auto state = [&] {
         QStringList rows;
-        for (const QFileInfo& f : QDir(folders.pc()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                                  QDir::Name)) {
+        const QDir pc(folders.pc());
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        for (const QFileInfo& f : pc.entryInfoList(all, QDir::Name)) {
             const auto h = ZorvanEditorLibraryFileModel::readLibraryHeader(f);
-            rows << QStringLiteral("%1|%2|%3|%4").arg(f.fileName(), h.title.toString(), h.category.toString()).arg(h.protect);
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(f.fileName(), h.title.toString(), h.category.toString())
+                        .arg(h.protect);
         }
         return rows;
     };
@@ -528,7 +531,8 @@ TEST_F(SceneFiles, ProtectShowsOneOrTwoAndLocksTitleAndComment)
     ASSERT_EQ(model.toggleProtect(protect), 0);
     EXPECT_EQ(protect.data().toInt(), 1);
     ASSERT_TRUE(model.setData(at("Safe.qzs", Scn::kColumnComment), QStringLiteral("now open")));
-    const auto header = ZorvanEditorSceneFileModel::readSceneHeader(QFileInfo(folders.pcPath(QStringLiteral("Safe.qzs"))));
+    const auto header =
+        ZorvanEditorSceneFileModel::readSceneHeader(QFileInfo(folders.pcPath(QStringLiteral("Safe.qzs"))));
     EXPECT_EQ(header.protect, 1);
     EXPECT_EQ(header.comment.toString(), QStringLiteral("now open"));
     ASSERT_EQ(model.toggleProtect(protect), 0);

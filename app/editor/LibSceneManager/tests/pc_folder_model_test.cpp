@@ -49,7 +49,8 @@ protected:
         previousRoot =
             ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(ZORVAN::ZorvanProductInfo::kDirRoot, false);
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("data/Library/BankA"))));
-        ZORVAN::ZorvanProductInfo::getInstance().setUserDataRoot(QFile::encodeName(path(QStringLiteral("data"))).toStdString());
+        const QByteArray root = QFile::encodeName(path(QStringLiteral("data")));
+        ZORVAN::ZorvanProductInfo::getInstance().setUserDataRoot(root.toStdString());
     }
     void TearDown() override { ZORVAN::ZorvanProductInfo::getInstance().setUserDataRoot(previousRoot); }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
@@ -231,7 +232,8 @@ TEST_F(PcFolderDrops, SelectedRowsOfABareTableViewBecomeAPayload)
     // A click on a row's title, then a click with Ctrl on another's comment:
     // two rows whose cells make the drag column's indexes.
     const QModelIndex lead = titleOf(QStringLiteral("Lead.qzp"));
-    const QModelIndex takes = model.index(rowOf(model, QStringLiteral("Takes")), ZorvanEditorLibraryFileModel::kColumnComment);
+    const QModelIndex takes =
+        model.index(rowOf(model, QStringLiteral("Takes")), ZorvanEditorLibraryFileModel::kColumnComment);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.visualRect(lead).center());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, view.visualRect(takes).center());
@@ -374,7 +376,8 @@ TEST_F(PcFolderDrops, ProtectedConsoleItemsAreCopiedButNeverMoved)
     ASSERT_TRUE(QDir().mkpath(bank));
     const QString stored = QDir(bank).filePath(QStringLiteral("0123456789ABCDEF0123456789ABCDEF.qzp"));
     ASSERT_TRUE(ItemFolders::writeLibraryFile(stored, "CH", "Vocal: Main", QString(), QString(), true));
-    const QString name = ZORVAN::ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Main"), QStringLiteral(".qzp"));
+    const QString name =
+        ZORVAN::ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Main"), QStringLiteral(".qzp"));
     std::unique_ptr<QMimeData> data = handMade(ZorvanEditorFileManagerMimeData::kKindConsoleLibrary,
                                                {item(QString(), QString()), item(stored, name, true)});
     const auto before = treeOf(folders.root());
@@ -385,7 +388,8 @@ TEST_F(PcFolderDrops, ProtectedConsoleItemsAreCopiedButNeverMoved)
         ASSERT_TRUE(model.canDropMimeData(data.get(), action, -1, -1, QModelIndex()));
         ASSERT_TRUE(model.dropMimeData(data.get(), action, -1, -1, QModelIndex()));
     }
-    EXPECT_EQ(LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Vocal_ Main.qzp"))), LibSceneTest::readBytes(stored));
+    EXPECT_EQ(LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Vocal_ Main.qzp"))),
+              LibSceneTest::readBytes(stored));
     EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Vocal_ Main (2).qzp"))));
     EXPECT_TRUE(QFileInfo::exists(stored));
 }
