@@ -52,7 +52,10 @@ struct FfmWorld {
 
 FfmWorld* g_ffm = nullptr;
 
-// At exit, before the leak check.
+// At exit, before the leak check: the models, the folder and the memory
+// fields go (the fields keep their trees in blocks that only offsets
+// reach). The application object stays, reachable through g_ffm: Qt's own
+// statics may already be gone when exit handlers run.
 void ffmTearDown()
 {
     if (g_ffm == nullptr) {
@@ -66,11 +69,8 @@ void ffmTearDown()
     for (auto& field : g_ffm->fields) {
         field.reset();
     }
-    g_ffm->app.reset();
     g_ffm->lock.reset();
     g_ffm->os.reset();
-    delete g_ffm;
-    g_ffm = nullptr;
 }
 
 bool ffmWrite(const QString& path, const std::uint8_t* data, std::size_t size)
