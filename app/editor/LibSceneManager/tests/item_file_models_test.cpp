@@ -539,6 +539,30 @@ TEST_F(SceneFiles, ProtectShowsOneOrTwoAndLocksTitleAndComment)
     EXPECT_EQ(protect.data().toInt(), 2);
 }
 
+TEST_F(SceneFiles, ATitleEditedInABareTableViewIsWrittenIntoTheFile)
+{
+    QTableView view;
+    view.setModel(&model);
+    view.resize(800, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex title = at("Open.qzs", Scn::kColumnTitle);
+    view.setCurrentIndex(title);
+    view.edit(title);
+    auto* editor = view.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Encore"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(EdTest::waitFor([&] { return title.data().toString() == QStringLiteral("Encore"); }));
+    EXPECT_EQ(ZorvanEditorSceneFileModel::readSceneHeader(QFileInfo(folders.pcPath(QStringLiteral("Open.qzs"))))
+                  .title.toString(),
+              QStringLiteral("Encore"));
+    // A protected scene's title opens no editor.
+    view.edit(at("Safe.qzs", Scn::kColumnTitle));
+    EXPECT_EQ(view.findChildren<QLineEdit*>().size(), 0);
+}
+
 TEST_F(SceneFiles, ARenameToAnotherKindAsksForAReloadAndBadNamesAreRefused)
 {
     QSignalSpy reloads(&model, &ZorvanEditorAbstractFileModel::tableDataChanged);
