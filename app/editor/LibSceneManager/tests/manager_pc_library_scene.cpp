@@ -40,6 +40,24 @@
 
 namespace {
 
+// The sort proxy of the scene. The model gives the lock picture of the
+// protect section as its header background, which the manager's own header
+// view draws; a bare header would fill the section with it as a brush, so
+// the scene shows it as the section's decoration instead.
+class MplsProxy : public QSortFilterProxyModel {
+public:
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && (role == Qt::BackgroundRole || role == Qt::DecorationRole)) {
+            const QVariant lock = QSortFilterProxyModel::headerData(section, orientation, Qt::BackgroundRole);
+            if (lock.canConvert<QPixmap>() && lock.userType() == QMetaType::QPixmap) {
+                return role == Qt::DecorationRole ? lock : QVariant();
+            }
+        }
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+};
+
 // A library file of channel kind as the console stores one, with the
 // information values given (stamp in local time).
 bool mplsWrite(const QString& path, const char* kind, const char* title, const char* category, const char* comment,
@@ -140,7 +158,7 @@ int main(int argc, char** argv)
             project.close();
             damaged.close();
             ZORVAN::ZorvanEditorLibraryFileModel model;
-            QSortFilterProxyModel proxy;
+            MplsProxy proxy;
             proxy.setSortRole(ZORVAN::ZorvanEditorAbstractFileModel::kSortRole);
             proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
             proxy.setSourceModel(&model);
