@@ -64,32 +64,50 @@ QApplication& blsApp()
 
 // The QZ6 memory published as the console's field list, the library rules
 // and a temporary root; null when any of it failed.
+// At exit the memory is unpublished and freed and the temporary root, with
+// every folder the benchmarks wrote, removed. The world is made whole in its
+// constructor, so that it goes before the heap its memory came from.
 struct BlsWorld {
     std::string root;
     std::unique_ptr<QZBenchMemory> memory;
+    bool ok = false;
+
+    BlsWorld()
+    {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot("bench-libscene-", &descriptors);
+        if (root.empty()) {
+            return;
+        }
+        memory = std::make_unique<QZBenchMemory>(descriptors);
+        if (!memory->ok) {
+            return;
+        }
+        MMS::Field* table[18] = {};
+        for (std::uint32_t i = 0; i < 18; ++i) {
+            table[i] = memory->getField(i);
+        }
+        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+        MMSFUNC::installLibraryRulesForQZ();
+        ok = true;
+    }
+
+    ~BlsWorld()
+    {
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        memory.reset();
+        if (!root.empty()) {
+            (void)fsw_removeDir(root.c_str(), true);
+        }
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+    BlsWorld(const BlsWorld&) = delete;
+    BlsWorld& operator=(const BlsWorld&) = delete;
 
     static BlsWorld* get()
     {
-        static BlsWorld* world = [] {
-            auto* w = new BlsWorld;
-            std::string descriptors;
-            w->root = qz6ProjectBenchRoot("bench-libscene-", &descriptors);
-            if (w->root.empty()) {
-                return static_cast<BlsWorld*>(nullptr);
-            }
-            w->memory = std::make_unique<QZBenchMemory>(descriptors);
-            if (!w->memory->ok) {
-                return static_cast<BlsWorld*>(nullptr);
-            }
-            MMS::Field* table[18] = {};
-            for (std::uint32_t i = 0; i < 18; ++i) {
-                table[i] = w->memory->getField(i);
-            }
-            MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-            MMSFUNC::installLibraryRulesForQZ();
-            return w;
-        }();
-        return world;
+        static BlsWorld world;
+        return world.ok ? &world : nullptr;
     }
 };
 

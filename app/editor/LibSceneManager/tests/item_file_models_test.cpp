@@ -321,6 +321,42 @@ TEST_F(LibraryFiles, ForeignAndOddFilesGiveEmptyCellsOrFallbacks)
               ZORVAN::LibraryItemCache::kChTypeFX);
 }
 
+// Texts the console's pickers do not know show as stored; a protect value
+// other than 0 and 1 (the parameter is one bit) shows 1 and protects the
+// row. (Values past the other parameters' ranges, a rating of 200 or a
+// month 13, are refused by the item writer itself.)
+TEST_F(LibraryFiles, StoredValuesOutsideThePickersShowAsTheirType)
+{
+    const struct {
+        const char* key;
+        HVariant value;
+    } writes[] = {
+        {"Info/Color", HVariant("Mauve", 6)},
+        {"Info/Icon", HVariant("Banjo", 6)},
+        {"Info/Protect", HVariant(std::uint32_t{7})},
+    };
+    {
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::LibraryItem item;
+        ASSERT_EQ(item.create(&fields, QFile::encodeName(folders.pc()).constData()), 0u);
+        ASSERT_EQ(item.open("Brass.qzp", true), 0u);
+        for (const auto& write : writes) {
+            ASSERT_EQ(item.setValue(write.key, nullptr, 0, write.value, 0), 0u) << write.key;
+        }
+        EXPECT_TRUE(hlib_failed(item.setValue("Info/Rating", nullptr, 0, HVariant(std::uint32_t{200}), 0)));
+        EXPECT_TRUE(hlib_failed(item.setValue("Info/TimeStamp/Month", nullptr, 0, HVariant(std::uint32_t{13}), 0)));
+        ASSERT_EQ(item.writeFile(), 0u);
+    }
+    ASSERT_TRUE(model.refresh());
+    EXPECT_EQ(cell("Brass.qzp", Lib::kColumnColor).toString(), QStringLiteral("Mauve"));
+    EXPECT_EQ(cell("Brass.qzp", Lib::kColumnIcon).toString(), QStringLiteral("Banjo"));
+    EXPECT_EQ(cell("Brass.qzp", Lib::kColumnTitle).toString(), QStringLiteral("Brass"));
+    EXPECT_EQ(cell("Brass.qzp", Lib::kColumnProtect).toInt(), 1);
+    EXPECT_TRUE(model.isProtected(at("Brass.qzp", Lib::kColumnProtect)));
+    EXPECT_EQ(cell("Brass.qzp", Lib::kColumnTitle, Qt::BackgroundRole).value<QColor>(), QColor("#CCCCCC"));
+    EXPECT_FALSE(model.flags(at("Brass.qzp", Lib::kColumnColor)) & Qt::ItemIsEditable);
+}
+
 // "Info/ChType" holds the row of the item's kind in the library's kind
 // table; anything outside it is channel type 13, whose category is "----".
 TEST(LibraryChannelTypes, ValuesOutsideTheKindTableAreType13)
