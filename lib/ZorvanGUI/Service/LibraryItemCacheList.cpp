@@ -157,6 +157,8 @@ const char* LibraryItemCacheList::libraryCategoryCompactName(std::int32_t key)
     return known && kLicCategories[key].compact != nullptr ? kLicCategories[key].compact : "----";
 }
 
+std::int32_t LibraryItemCacheList::channelTypeKeyOfValue(const HVariant& value) { return licChannelTypeOf(value); }
+
 const char* LibraryItemCacheList::channelTypeName(std::int32_t key)
 {
     return key >= 0 && key < 12 ? kLicChannelTypes[key] : "";

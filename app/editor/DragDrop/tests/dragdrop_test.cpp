@@ -562,13 +562,29 @@ TEST_F(LibraryDragDrop, TheLibraryScreenHasItsOwnHolderAndAnAccentedTitleNamesTh
     EXPECT_EQ(g_ddSeen.bytes, item);
 }
 
-TEST(LibraryDragNames, TitlesBecomeDesktopFileNames)
+TEST(LibraryDragNames, TitlesBecomeFileNames)
 {
-    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Lead/Main")),
-              QStringLiteral("Vocal_ Lead_Main.qzp"));
-    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("a\\b*c?d\"e<f>g|h")),
-              QStringLiteral("a_b_c_d_e_f_g_h.qzp"));
-    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("..")), QStringLiteral("...qzp"));
+    // A name that would begin with "." is hidden here and left out of the
+    // manager's PC listings, so it gets "_" in front.
+    const struct {
+        const char* title;
+        const char* extension;
+        const char* name;
+    } rows[] = {
+        {"Vocal: Lead/Main", ".qzp", "Vocal_ Lead_Main.qzp"},
+        {"a\\b*c?d\"e<f>g|h", ".qzp", "a_b_c_d_e_f_g_h.qzp"},
+        {"Tab\tNew\nLine\x7f", ".qzs", "Tab_New_Line_.qzs"},
+        {"..", ".qzp", "_...qzp"},
+        {"", ".qzp", "_.qzp"},
+        {".hidden", ".qzs", "_.hidden.qzs"},
+        {"Caf\xC3\xA9 \xE6\xAD\x8C", ".qzs", "Caf\xC3\xA9 \xE6\xAD\x8C.qzs"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        const QString name =
+            ZorvanEditorDragDrop::fileNameForTitle(QString::fromUtf8(row.title), QString::fromUtf8(row.extension));
+        EXPECT_EQ(name, QString::fromUtf8(row.name));
+    }
 }
 
 }  // namespace
