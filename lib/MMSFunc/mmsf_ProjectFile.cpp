@@ -551,13 +551,14 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // the disk on its own). The record's text is written beside them first,
     // so that the same flush covers it; only then does it take its name.
     const std::string record = root + "/" + kLoadRecordName;
-    if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves)))) {
+    std::string stagedRecord;
+    if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves), &stagedRecord))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
     }
-    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(record))) {
-        (void)fsw_deleteFile((record + ".tmp").c_str());
+    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(stagedRecord, record))) {
+        (void)fsw_deleteFile(stagedRecord.c_str());
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
@@ -623,6 +624,25 @@ HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const
     return mmsfWriteRecord(record, loadRecordText(done, moves));
 }
 
+HResult ProjectFile::makeTemporaryName(const std::string& folder, const std::string& name, std::string* tempName)
+{
+    if (tempName == nullptr) {
+        return FSW_E_BAD_ARGUMENT;
+    }
+    tempName->clear();
+    const std::string stem = FILECACHE::joinPath(folder.c_str(), ("." + name + ".").c_str());
+    fsw_handle file = FSW_NO_FILE;
+    std::string path;
+    const HResult r = fsw_createTemporary(&file, &path, stem.c_str(), ".tmp");
+    if (hlib_failed(r)) {
+        return r;
+    }
+    (void)fsw_close(&file);
+    const std::size_t slash = path.rfind('/');
+    *tempName = slash == std::string::npos ? path : path.substr(slash + 1);
+    return 0;
+}
+
 std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
 {
     const std::string root = ProjectFolders::getDataDirectory(0);
@@ -665,9 +685,7 @@ std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
     } else if (!text.empty()) {
         found |= kLoadFinished;
     }
-    if (projectPathExists(record + ".tmp")) {
-        (void)fsw_deleteFile((record + ".tmp").c_str());
-    }
+    mmsfRemoveStagedRecords(record);
     if (!clean) {
         return found | kRecoveryIncomplete;  // the staging folder still holds files the record names
     }
@@ -1149,8 +1167,11 @@ HResult ProjectFile::saveWithMemory(const char* fileName)
 HResult ProjectFile::saveCarryingMemory(const std::string& fileName, const std::string& comment,
                                         const std::string& owner)
 {
-    const std::string temp = pathOf("." + fileName + ".memory.tmp");
-    removeProjectTree(temp);
+    // A new folder of its own, never one that stood there (nor a link).
+    std::string temp;
+    if (hlib_failed(fsw_createTemporaryDir(&temp, pathOf("." + fileName + ".").c_str(), ".memory.tmp"))) {
+        return kProjFail;
+    }
     BackupFile backup;
     HResult r = backup.initialize(1, m_fields, temp.c_str());
     if (hlib_succeeded(r)) {

@@ -148,6 +148,13 @@ public:
     // no information block; 0x80000005 a damaged container.
     [[nodiscard]] static HResult readStoredModel(const char* path, std::string* model);
 
+    // Makes an empty file in folder under a hidden name nobody can foresee
+    // (".<name>.<random>.tmp", fsw_createTemporary) and answers that name in
+    // *tempName: a save under it renames its complete container over the
+    // file. recoverAtStart removes such files a save left. 0 or the fsw code.
+    [[nodiscard]] static HResult makeTemporaryName(const std::string& folder, const std::string& name,
+                                                   std::string* tempName);
+
     // What recoverAtStart found and did.
     enum Recovered : std::uint32_t {
         kRecoveredNothing = 0,

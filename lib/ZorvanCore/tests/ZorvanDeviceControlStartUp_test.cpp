@@ -35,7 +35,15 @@ using dctest::CoreRun;
 using dctest::ProductSetup;
 using ZORVAN::ZorvanDeviceControlThread;
 
-constexpr const char* kSuRecordTemp = "ProjectLoad.journal.tmp";
+// A load's intent record is written under "ProjectLoad.journal." +
+// unforeseeable characters + ".tmp" and renamed to its name.
+bool suIsRecordTemporary(const std::string& path)
+{
+    const std::string stem = "/ProjectLoad.journal.";
+    const std::size_t at = path.rfind(stem);
+    return at != std::string::npos &&
+           fsw_isTemporaryName(path.substr(at + 1).c_str(), stem.substr(1).c_str(), ".tmp");
+}
 
 // A round trip through the core's queue (see the device-control tests).
 bool suRoundTrip(CoreRun& core)
@@ -138,8 +146,7 @@ struct SuSwapFault {
             return;
         }
         const std::string p = path != nullptr ? path : "";
-        const bool record = kind == FSW_STEP_RENAME && p.size() >= std::strlen(kSuRecordTemp) &&
-                            p.compare(p.size() - std::strlen(kSuRecordTemp), std::string::npos, kSuRecordTemp) == 0;
+        const bool record = kind == FSW_STEP_RENAME && suIsRecordTemporary(p);
         if (self->records == 2 && self->point == kAfterDoneRecord) {
             self->plan.failAt = step;
             return;
