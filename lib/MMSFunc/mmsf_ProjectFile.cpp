@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -30,6 +31,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace MMSFUNC {
 
@@ -538,8 +541,17 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
             removeProjectTree(staging);
             return kProjFail;
         }
+        // A live entry steps aside (and goes) only when a project could hold
+        // it, or when this one puts its own in its place: folders, links and
+        // other entries no project holds stay where they are.
+        std::set<std::string> incoming;
+        for (const ProjectEntry& e : staged) {
+            incoming.insert(e.name);
+        }
         for (const ProjectEntry& e : live) {
-            moves.push_back({folder.second + "/" + e.name, old + "/" + e.name});
+            if (incoming.count(e.name) != 0 || canHoldEntry(folder.first, folder.second, e.name, nullptr)) {
+                moves.push_back({folder.second + "/" + e.name, old + "/" + e.name});
+            }
         }
         for (const ProjectEntry& e : staged) {
             moves.push_back({stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name});
@@ -622,6 +634,48 @@ std::string ProjectFile::loadRecordText(bool done, const std::vector<ProjectMove
 HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const std::vector<ProjectMove>& moves)
 {
     return mmsfWriteRecord(record, loadRecordText(done, moves));
+}
+
+bool ProjectFile::canHoldEntry(const std::string& folderKey, const std::string& folderPath, const std::string& name,
+                               std::string* reason)
+{
+    const auto refuse = [reason](const char* why) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return false;
+    };
+    if (!isPlainProjectEntryName(name) || !FILECACHE::isSafeRelativePath(name.c_str()) ||
+        !FILECACHE::isValidFileName(name.c_str()) || hlib_failed(fsw_checkPath(name.c_str()))) {
+        return refuse("a name a project cannot hold");
+    }
+    struct stat st {};
+    const std::string path = folderPath + "/" + name;
+    if (::lstat(path.c_str(), &st) != 0) {
+        return refuse("cannot be read");
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return refuse("a folder");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return refuse(S_ISLNK(st.st_mode) ? "a link" : "not a file");
+    }
+    // A bank holds the files of its kind: anything else in it is no item of
+    // the bank, and no project takes it or removes it.
+    const char* kind = folderKey.compare(0, 6, "Scene:") == 0     ? "qzs"
+                       : folderKey.compare(0, 8, "Library:") == 0 ? "qzp"
+                                                                  : nullptr;
+    if (kind != nullptr) {
+        const std::size_t dot = name.rfind('.');
+        bool matches = dot != std::string::npos && name.size() - dot - 1 == 3;
+        for (std::size_t i = 0; matches && i < 3; ++i) {
+            matches = std::tolower(static_cast<unsigned char>(name[dot + 1 + i])) == kind[i];
+        }
+        if (!matches) {
+            return refuse(kind[2] == 's' ? "not a scene file" : "not a library file");
+        }
+    }
+    return true;
 }
 
 HResult ProjectFile::makeTemporaryName(const std::string& folder, const std::string& name, std::string* tempName)
@@ -805,11 +859,25 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
         return kProjFail;
     }
     bool failed = false;
+    m_leftOut.clear();
     for (const auto& folder : m_folders) {
         std::vector<ProjectEntry> entries;
         if (hlib_failed(listProjectEntries(folder.second, &entries))) {
             failed = true;
             continue;
+        }
+        // Only what a load can put back is stored; the rest stays where it
+        // is and is named to the user.
+        for (auto e = entries.begin(); e != entries.end();) {
+            std::string reason;
+            if (canHoldEntry(folder.first, e->folder, e->name, &reason)) {
+                ++e;
+                continue;
+            }
+            m_leftOut.push_back(folder.first + "/" + e->name + " (" + reason + ")");
+            H_LOG("[W] ProjectFile::writeProjectFile - [%s/%s] left out: %s\n", folder.first.c_str(), e->name.c_str(),
+                  reason.c_str());
+            e = entries.erase(e);
         }
         if (!m_memoryFolder.empty() && folder.first == "Current") {
             // The memory's backup comes from its temporary folder, in place
@@ -845,12 +913,16 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
         H_LOG("[E] ProjectFile::writeProjectFile - cannot add [%s] layout block!\n", shortName);
         return kProjFail;
     }
+    // A save that cannot store everything it should writes nothing: the
+    // previous file of that name stays as it was.
+    if (failed) {
+        return kProjFail;
+    }
     const HResult saved = container.save(pathOf(name).c_str(), abortFlag, observer);
     if (hlib_failed(saved)) {
         return saved == 0x80000006u ? kProjCannotLoad : kProjFail;
     }
-    // A data folder that held a subfolder gives a written file and a failure.
-    return failed ? kProjFail : 0;
+    return 0;
 }
 
 HResult ProjectFile::flush(const char* newName)

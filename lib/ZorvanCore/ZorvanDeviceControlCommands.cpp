@@ -260,7 +260,7 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
             (void)fsw_deleteFile((folder + "/" + temp).c_str());
         }
     }
-    r = finishProjectOperation(path, r);
+    r = finishProjectOperation(path, r, project.getLeftOutEntries());
     if (!withPath) {
         (void)list->rescan();
     }

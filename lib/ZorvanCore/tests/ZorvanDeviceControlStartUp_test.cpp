@@ -109,8 +109,8 @@ SuState suCapture(const ProductSetup& setup)
 {
     SuState s;
     s.fader = dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt();
-    s.libraryA = suFiles(setup.user("/Library/BankA"), {"*.dat"});
-    s.libraryB = suFiles(setup.user("/Library/BankB"), {"*.dat"});
+    s.libraryA = suFiles(setup.user("/Library/BankA"), {"*.qzp"});
+    s.libraryB = suFiles(setup.user("/Library/BankB"), {"*.qzp"});
     s.scenes = suFiles(setup.user("/SceneList/BankA"), {"*.qzs"});
     for (std::int32_t slot = 0; slot < 4; ++slot) {
         const std::string name = dctest::readText(10, "Bank/Info/FileName", {0, slot});
@@ -124,10 +124,10 @@ SuState suCapture(const ProductSetup& setup)
 void suMarkLibraries(const ProductSetup& setup, const std::string& tag)
 {
     for (const char* bank : {"/Library/BankA/", "/Library/BankB/"}) {
-        for (const std::string& old : suFiles(setup.user(bank), {"*.dat"})) {
+        for (const std::string& old : suFiles(setup.user(bank), {"*.qzp"})) {
             ASSERT_TRUE(QFile::remove(QString::fromStdString(setup.user(bank) + old)));
         }
-        dctest::writeFile(setup.user(bank) + tag + ".dat", tag);
+        dctest::writeFile(setup.user(bank) + tag + ".qzp", tag);
     }
 }
 
