@@ -413,6 +413,15 @@ void ZorvanClientGUI::onReceiveMessage(TMS::AbstractMessage message)
         return;
     }
     const char* name = message.getParameter("CommandName").toString();
+    if (name != nullptr && std::strcmp(name, "ReceivedFilesRefused") == 0) {
+        // Files the console sent that the banks did not take: told once, in
+        // a box of their own, with the reason of each.
+        const char* files = message.getParameter("Files").toString();
+        ZorvanEditorSeams::instance().message(
+            m_window, QCoreApplication::applicationName(),
+            tr("Not taken from the console:\n%1").arg(QString::fromUtf8(files != nullptr ? files : "")));
+        return;
+    }
     if (name == nullptr || std::strcmp(name, "Disconnected") != 0) {
         return;
     }
