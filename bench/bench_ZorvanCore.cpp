@@ -433,7 +433,7 @@ void BM_BankSyncQZ6FromConsoleWithContentCheck(benchmark::State& state)
         std::filesystem::create_directories(folder, ec);
         for (std::size_t k = 0; k < b.count; ++k) {
             // "Scene000.qzs", "Lib0000.qzp", ...
-            char number[16];
+            char number[24];
             std::snprintf(number, sizeof number, "%04zu", k);
             const std::string seed = b.seed;
             const std::string name = seed.substr(0, seed.find('.')) + number + seed.substr(seed.find('.'));
