@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -430,6 +431,15 @@ void ZorvanClientGUI::onReceiveMessage(TMS::AbstractMessage message)
         (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
         return;
     }
+    if (name != nullptr && std::strcmp(name, "ReceivedFilesRefused") == 0) {
+        // Files the console sent that the banks did not take: told once, in
+        // a box of their own, with the reason of each.
+        const char* files = message.getParameter("Files").toString();
+        ZorvanEditorSeams::instance().message(
+            m_window, QCoreApplication::applicationName(),
+            tr("Not taken from the console:\n%1").arg(QString::fromUtf8(files != nullptr ? files : "")));
+        return;
+    }
     if (name == nullptr || std::strcmp(name, "Disconnected") != 0) {
         return;
     }
@@ -778,6 +788,22 @@ HResult ZorvanClientGUI::setLogFileFolder(const QString& folder)
 std::int32_t ZorvanClientGUI::onSaveLoadProgress(SaveLoadProgress progress)
 {
     const std::int32_t r = ZorvanGUISystem::onSaveLoadProgress(progress);
+    if (progress.stopped && progress.type == 1 && progress.result == 0 && !progress.leftOut.isEmpty()) {
+        // Entries a project cannot hold: told once, after the save, on the
+        // Qt thread (the report may come from the device-control thread).
+        const QStringList entries = progress.leftOut;
+        const QString file = QFileInfo(progress.fileName).fileName();
+        (void)QMetaObject::invokeMethod(
+            this,
+            [this, entries, file] {
+                ZorvanEditorSeams::instance().notice(
+                    m_window, QCoreApplication::applicationName(),
+                    tr("%1 was saved without these entries of the data folders, which a project cannot hold. "
+                       "They stay where they are:\n%2")
+                        .arg(file, entries.join(QLatin1Char('\n'))));
+            },
+            Qt::QueuedConnection);
+    }
     if (progress.stopped) {
         Q_EMIT notifySaveLoadFinished(progress.type, progress.fileName, static_cast<uint32_t>(progress.result));
     }

@@ -41,7 +41,9 @@ public:
 // the window's console area) and the editor's "EditorCourse" (1280 x 700)
 // with their layers, registers the views of the registry, keeps the editor
 // views in place when the window is resized, reacts to the editor's system
-// information ("EditorState") and messages ("Disconnected"), chooses the
+// information ("EditorState") and messages ("Disconnected",
+// "ReceivedFilesRefused": files the console sent that the banks refused,
+// shown in a message box), chooses the
 // network adapter for the console link and turns Ctrl+1..4 into fader-bank
 // changes. Qt main thread only.
 class ZorvanClientGUI : public ZorvanGUISystem {

@@ -571,6 +571,8 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
     (void)commitSystemInfo();
     m_password = LinkRules::ConnectPassword();
+    tellRefusedFiles(true);
+    m_refusedTold.clear();
     resetDirSyncCounters();
     m_dirStartPending.fill(false);
     m_cleanupPending = false;
@@ -636,8 +638,10 @@ HResult ZorvanClientSyncThread::setupDirectoryChannels()
         }
         x |= m_dirStrategies[i].init(nullptr, row.extension);
         x |= m_unit->setDirSyncChannelName(i, row.tag);
+        m_dirIntakes[i].setFolder(i < 2 ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library, path);
         ComControl::DirSyncOptions options;
         options.exclusion = &m_dirStrategies[i];
+        options.intake = &m_dirIntakes[i];
         if (!hlib_failed(x)) {
             x = m_unit->setupDirSync(i, row.name, path.c_str(), row.entries, m_dirAccessors[i].get(), kSourceId,
                                      options);
@@ -663,6 +667,7 @@ HResult ZorvanClientSyncThread::updateDirSyncStatus()
     if (!m_dirChannelsReady) {
         return 0;
     }
+    tellRefusedFiles(false);
     ZorvanSyncCounters counters{};
     for (std::uint32_t i = 0; i < kDirCount; ++i) {
         std::uint32_t initial = 0;
@@ -689,6 +694,57 @@ HResult ZorvanClientSyncThread::updateDirSyncStatus()
         r |= sendEvent(name.c_str(), data.c_str());
     }
     return r;
+}
+
+void ZorvanClientSyncThread::tellRefusedFiles(bool now)
+{
+    std::uint32_t tick = 0;
+    (void)os_getTickCount(&tick);
+    bool active = false;
+    for (std::uint32_t i = 0; m_unit != nullptr && i < kDirCount; ++i) {
+        ComControl::DirectorySynchronizer* folder = m_unit->getDirSync(i);
+        if (folder == nullptr) {
+            continue;
+        }
+        std::string name;
+        bool receiving = false;
+        active = active || (!hlib_failed(folder->getProgress(&name, &receiving, nullptr, nullptr)) && !name.empty());
+        const bool scenes = i < 2;
+        const char* bank = i % 2 == 0 ? "A" : "B";
+        for (const ComControl::ReceivedFileRefusal& refusal : folder->takeRefusals()) {
+            active = true;
+            if (!m_refusedTold.insert(std::string(kZstDirRows[i].tag) + "/" + refusal.fileName).second) {
+                continue;
+            }
+            const char* why = refusal.reason == ComControl::ReceiveRefusal::TooLarge ? "is larger than 10 MiB"
+                              : refusal.reason == ComControl::ReceiveRefusal::Overrun
+                                  ? "was longer than the console announced"
+                              : scenes ? "is not a scene file of this console"
+                                       : "is not a library file of this console";
+            m_refusedLines.push_back(std::string(scenes ? "Scene " : "Library ") + bank + ": " + refusal.fileName +
+                                     " " + why);
+        }
+    }
+    if (active) {
+        m_refusedQuietSince = tick;
+    }
+    if (m_refusedLines.empty() || (!now && (active || tick - m_refusedQuietSince < kRefusalQuietMs))) {
+        return;
+    }
+    // One message for what came together; a long list names the first files
+    // and counts the rest.
+    constexpr std::size_t kNamed = 20;
+    std::string text;
+    for (std::size_t i = 0; i < m_refusedLines.size() && i < kNamed; ++i) {
+        text += (i == 0 ? "" : "\n") + m_refusedLines[i];
+    }
+    if (m_refusedLines.size() > kNamed) {
+        text += "\n... and " + std::to_string(m_refusedLines.size() - kNamed) + " more files";
+    }
+    (void)log("[W] ZorvanClientSyncThread - %u files from the console refused\n",
+              static_cast<unsigned>(m_refusedLines.size()));
+    m_refusedLines.clear();
+    (void)sendTo("GUIBridge", "ReceivedFilesRefused", {{"Files", text}});
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ZorvanClientLinkRules.h"
 #include "ZorvanDirSyncStrategy.h"
 #include "ZorvanHSDPAbstract.h"
+#include "ZorvanReceivedFileCheck.h"
 #include "ZorvanLinkServices.h"
 
 #include "AbstractThread.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,8 +156,16 @@ protected:
     HResult requestSceneCleanup();
     bool isGroupSynchronized(bool temporaryGroup);
     // The directory channels' counters to "CommSession/DirSyncTo" and, when
-    // they changed since the last report, to the console.
+    // they changed since the last report, to the console; then the files the
+    // console sent that were refused (tellRefusedFiles).
     HResult updateDirSyncStatus();
+    // Gathers the files the folders refused (too large, longer than
+    // announced, not a file of the folder's kind) and, once no folder has
+    // had a transfer or a refusal for kRefusalQuietMs (or the link ended),
+    // tells the user in one message ("ReceivedFilesRefused" to "GUIBridge"):
+    // each file once per connection.
+    static constexpr std::uint32_t kRefusalQuietMs = 1000;
+    void tellRefusedFiles(bool now);
 
 private:
     HResult bindMemoryChannels();
@@ -216,6 +226,10 @@ private:
     bool m_refusalPending = false;
     std::int32_t m_lastSelectedChannel = kNoChannel;
     std::array<ZorvanDirSyncStrategy, kDirCount> m_dirStrategies;
+    std::array<ZorvanReceivedFileCheck, kDirCount> m_dirIntakes;
+    std::vector<std::string> m_refusedLines;  // not told yet
+    std::set<std::string> m_refusedTold;      // folder and name, told on this connection
+    std::uint32_t m_refusedQuietSince = 0;    // tick of the last transfer or refusal seen
     std::array<std::unique_ptr<ComControl::FileAccessor>, kDirCount> m_dirAccessors;
     ZorvanSyncCounters m_lastDirCounters{};
     bool m_dirChannelsReady = false;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace MMS {
 class Field;
@@ -246,8 +247,11 @@ private:
     // Ends it: one finishing progress report with the real outcome (0, the
     // failure, or 0x80000007 when it was aborted) and one warning
     // ("WMID_FILE_SAVE_FINISH" / "..._LOAD_FINISH", "..._SAVE_ABORT" /
-    // "..._LOAD_ABORT", or the file error). Answers the outcome.
-    HResult finishProjectOperation(const std::string& path, HResult result);
+    // "..._LOAD_ABORT", or the file error). Answers the outcome. leftOut:
+    // what a save left out of the project (ProjectFile::getLeftOutEntries),
+    // carried by the finishing report.
+    HResult finishProjectOperation(const std::string& path, HResult result,
+                                   const std::vector<std::string>& leftOut = {});
     void setAllListWatching(bool on);
 
     // Diagnostics.

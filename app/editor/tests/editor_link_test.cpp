@@ -24,8 +24,12 @@
 #include "ZorvanProductInfo.h"
 #include "wmsg_WarningManager.h"
 #include "fsw_faultinject.h"
+#include "fcache_MBDF.h"
+#include "fcache_MBDFAbstractBlock.h"
+#include "comctrl_FileAccessor.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 
 #include <arpa/inet.h>
@@ -42,6 +46,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -840,6 +845,134 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
     EXPECT_TRUE(
         EdTest::waitFor([&] { return dctest::fileExists(setup->root + "/console/LibraryB/b01.qzp"); }, 20000));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+// The console's file access made hostile: for the names given it announces
+// another size than the file has (the bytes it sends are the file's).
+class LyingConsoleFiles : public ComControl::FileAccessor {
+public:
+    std::map<std::string, std::uint32_t> announced;
+    HResult getFileSize(std::uint32_t handle, const char* path, std::uint32_t* size) override
+    {
+        const HResult r = ComControl::FileAccessor::getFileSize(handle, path, size);
+        const auto it = announced.find(path != nullptr ? path : "");
+        if (!hlib_failed(r) && it != announced.end()) {
+            *size = it->second;
+        }
+        return r;
+    }
+};
+
+// The names and bytes of the files in folder.
+std::map<std::string, QByteArray> elFolderFiles(const std::string& folder)
+{
+    std::map<std::string, QByteArray> out;
+    const QDir dir(QString::fromStdString(folder));
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(dir.filePath(name));
+        out[name.toStdString()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>");
+    }
+    return out;
+}
+
+// A console that sends what no bank may take: one that announces 300 MiB,
+// 11 MiB of a valid container, junk under a scene's name, and more bytes
+// than it announced. Nothing of it lands in any bank (the banks take the
+// console's accepted content, here none), no temporary file is left, the
+// link stays synchronised, and the user is told once which files were
+// refused and why.
+TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    QStringList told;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&told](QWidget*, const QString&, const QString& text) {
+        told << text;
+    };
+    const std::vector<std::string> banks = {setup->user("/SceneList/BankA"), setup->user("/SceneList/BankB"),
+                                            setup->user("/Library/BankA"), setup->user("/Library/BankB")};
+
+    // The console's folders, one hostile file in each.
+    const std::string root = setup->root + "/console/";
+    dctest::writeFile(root + "SceneA/Scene01.qzs", "junk, not a scene of this console");
+    dctest::writeFile(root + "SceneB/Big.qzs", std::string(4096, 'b'));
+    {
+        FILECACHE::MBDF container;
+        const std::uint8_t id[16] = {1};
+        FILECACHE::MBDFAbstractBlock padding;
+        padding.setKind("#PAD");
+        const std::vector<std::uint8_t> body(11u << 20, 0x5A);
+        ASSERT_EQ(container.create("Preset", "QZ", 0x56040000u, id, sizeof id), 0u);
+        ASSERT_EQ(padding.setBody(body.data(), static_cast<std::uint32_t>(body.size())), 0u);
+        ASSERT_EQ(container.addBlock<FILECACHE::MBDFAbstractBlock>(FILECACHE::MBDF::npos, padding), 0u);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "LibraryA")));
+        ASSERT_EQ(container.save((root + "LibraryA/Huge.qzp").c_str(), nullptr, nullptr), 0u);
+    }
+    dctest::writeFile(root + "LibraryB/Long.qzp", std::string(5000, 'l'));
+    LyingConsoleFiles lyingScenes;
+    LyingConsoleFiles lyingLibraries;
+    lyingScenes.announced["Big.qzs"] = 300u << 20;
+    lyingLibraries.announced["Long.qzp"] = 100;
+    ASSERT_EQ(lyingScenes.initialize(1, (root + "SceneB").c_str(), 4096, '/'), 0u);
+    ASSERT_EQ(lyingLibraries.initialize(1, (root + "LibraryB").c_str(), 4096, '/'), 0u);
+    ComControl::ConsolePeerConfig config;
+    config.fields = console.peerFields();
+    config.originId = 240;
+    config.folders = {{"S_A", "SceneA", root + "SceneA", 1000},
+                      {"S_B", "SceneB", root + "SceneB", 1000, &lyingScenes},
+                      {"L_A", "LibraryA", root + "LibraryA", 1000},
+                      {"L_B", "LibraryB", root + "LibraryB", 1000, &lyingLibraries}};
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    // Told once per file, with its reason.
+    const std::vector<std::string> expected = {
+        "Scene A: Scene01.qzs is not a scene file of this console",
+        "Scene B: Big.qzs is larger than 10 MiB",
+        "Library A: Huge.qzp is larger than 10 MiB",
+        "Library B: Long.qzp was longer than the console announced",
+    };
+    const auto lines = [&] {
+        std::vector<std::string> out;
+        for (const QString& text : told) {
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                out.push_back(line.toStdString());
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] {
+            const std::vector<std::string> now = lines();
+            return std::all_of(expected.begin(), expected.end(), [&](const std::string& e) {
+                return std::count(now.begin(), now.end(), e) == 1;
+            });
+        },
+        60000))
+        << told.join(QStringLiteral(" | ")).toStdString();
+    const std::vector<std::string> all = lines();
+    for (const std::string& e : expected) {
+        EXPECT_EQ(std::count(all.begin(), all.end(), e), 1) << e;
+    }
+    // Nothing landed, no temporary file is left, and the link is still
+    // synchronised.
+    for (const std::string& bank : banks) {
+        for (const auto& file : elFolderFiles(bank)) {
+            EXPECT_TRUE(file.first != "Scene01.qzs" && file.first != "Big.qzs" && file.first != "Huge.qzp" &&
+                        file.first != "Long.qzp" && file.first.rfind("TMP", 0) != 0)
+                << bank << "/" << file.first;
+        }
+    }
+    EXPECT_EQ(system->sync().editorState(), 6);
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));

@@ -327,10 +327,13 @@ TEST_F(ProjectFileTest, AbortedOrFailedSaveKeepsThePreviousProjectFile)
     ASSERT_EQ(0u, project.getValue("Info/Comment", nullptr, 0, &comment, 0));
     EXPECT_STREQ("first", comment.toString());
 
-    // A subfolder in a data folder: the file is written without it, the save reports failure.
+    // A subfolder in a data folder: no project holds it, so the save leaves
+    // it where it is, names it and succeeds.
     ASSERT_TRUE(QDir().mkpath(data.path() + "/Current/sub"));
-    EXPECT_EQ(0x80000000u, project.save("q.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0u, project.save("q.qzf", "", "", nullptr, nullptr, 0, 0));
     EXPECT_TRUE(QFile::exists(projectPath("q.qzf")));
+    EXPECT_EQ(project.getLeftOutEntries(), std::vector<std::string>{"Current/sub (a folder)"});
+    EXPECT_TRUE(QDir(data.path() + "/Current/sub").exists());
 }
 
 TEST_F(ProjectFileTest, FlushKeepsFilesAndAttributesAndRewritesInformation)

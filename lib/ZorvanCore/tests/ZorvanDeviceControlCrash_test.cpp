@@ -133,7 +133,11 @@ TEST(ZorvanDeviceControlCrash, KilledDuringBackupOrSaveRestartsWithReadableMemor
     EXPECT_EQ(0u, password.rfind("pw", 0)) << password;
     // Every project file left in the storage opens.
     const QStringList projects = QDir(QString::fromStdString(setup.root + "/storage")).entryList({"*.qzf"}, QDir::Files);
-    EXPECT_FALSE(projects.isEmpty());
+    EXPECT_FALSE(projects.isEmpty())
+        << QDir(QString::fromStdString(setup.root + "/storage"))
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+               .join(QLatin1Char(' '))
+               .toStdString();
     for (const QString& name : projects) {
         MMSFUNC::FieldCollectionForQZ fields;
         MMSFUNC::ProjectFile project;

@@ -457,6 +457,7 @@ HResult AbstractUnit::setupDirSync(std::uint32_t i, const char* folderName, cons
   for (std::uint32_t t = 0; t < m_DirSyncs[i]->getTransfererCount(); ++t) {
     r = m_DirSyncs[i]->getTransferer(t)->setup(folderName, accessor, originId);
     if (hlib_failed(r)) return mapComponentResult(r);
+    m_DirSyncs[i]->getTransferer(t)->setReceivedFileCheck(options.intake);
   }
   return 0;
 }

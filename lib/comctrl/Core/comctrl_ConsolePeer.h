@@ -65,6 +65,10 @@ struct ConsolePeerFolder {
   std::string folderName;  // "SceneA", ...
   std::string path;
   std::uint32_t maxEntries = 1000;
+  // The folder's file access (not owned; used on the peer's thread only).
+  // Null: the peer's own accessor on path. Tests give one that misreports
+  // what it sends, to play a hostile console.
+  IFileAccessor* accessor = nullptr;
 };
 
 struct ConsolePeerConfig {

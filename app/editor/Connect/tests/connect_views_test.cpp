@@ -307,6 +307,37 @@ TEST_F(ConnectViews, ConsoleListOrdersSelectsAndRefusesOtherModels)
     EXPECT_TRUE(g_sent.empty());
 }
 
+// Two consoles that answer with the same name and MAC from different
+// addresses are two rows the user can tell apart: each row's cell shows the
+// address its answer came from, and choosing one row connects to its
+// address.
+TEST_F(ConnectViews, TwinConsolesShowTheirAddressInTheirRows)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    const std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found = {
+        ctDevice("FOH", "192.168.0.10", "QZ6", 0x22),
+        ctDevice("FOH", "192.168.0.66", "QZ6", 0x22),
+    };
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    ASSERT_EQ(popup->entries().size(), 2u);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        UIWidgets::PATableCell* cell = popup->consoleList()->cell(row);
+        ASSERT_NE(cell, nullptr);
+        auto* name = cell->findChild<UIWidgets::PALabel*>(QStringLiteral("Label_MixerName"));
+        auto* address = cell->findChild<UIWidgets::PALabel*>(QStringLiteral("Label_IPAddress"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("FOH"));
+        EXPECT_TRUE(address->isVisibleTo(cell));
+        EXPECT_TRUE(cell->rect().contains(address->geometry()));
+        shown << address->text();
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("192.168.0.10"), QStringLiteral("192.168.0.66")}));
+}
+
 // A second console announcing the last console's MAC (a twin whose name
 // sorts first) does not take the pre-selection: the MAC and the name of the
 // console last connected to decide, and a MAC that nothing else tells apart
