@@ -568,10 +568,6 @@ def setup(m):
                                       SwitchOn("AutoScroll")]),
                        C("Record", [LevelZero("Level"), C("Source", [Choice("Select", 4)])])]),
         C("Usb_1_2_Output", [Choice("Select", 8)]),
-        # The console's own network sessions (its "Setup" password of the
-        # mobile mixing app, SCP "MIXER:Setup/Pellin/Password"): what the
-        # user level's "General/Network" permission guards in this field.
-        C("CommSession", [C("MobileMix", [Text("Password", PASSWORD_LEN)])]),
     ]
 
 

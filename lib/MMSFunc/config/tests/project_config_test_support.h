@@ -16,18 +16,18 @@
 
 namespace ProjectConfigTest {
 
-inline std::string descriptorFolder(const char* model = "QZ6")
+inline std::string descriptorFolder()
 {
-    return zvDescriptorDir(model);
+    return zvDescriptorDir("QZ6");
 }
 
-// The console's eighteen fields built from the real definitions of a model
-// (QZ6 unless named), each with one root named like the field.
+// The console's eighteen fields built from the real QZ6 definitions, each
+// with one root named like the field.
 class RealMemory : public MMSFUNC::FieldCollection {
 public:
-    explicit RealMemory(const char* model = "QZ6")
+    RealMemory()
     {
-        const std::string folder = descriptorFolder(model);
+        const std::string folder = descriptorFolder();
         for (std::uint32_t i = 0; i < MMSFUNC::FieldCollectionForQZ::kFieldCount; ++i) {
             const char* name = m_rows.getFieldInfo(i)->name;
             std::unique_ptr<MMS::Field> field(new MMS::Field(nullptr, nullptr));

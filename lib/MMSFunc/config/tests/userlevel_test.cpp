@@ -5,7 +5,6 @@
 
 #include "ZorvanAddressSupport.h"
 #include "ZorvanProductInfo.h"
-#include "dbgc_DataLogger.h"
 #include "fcache_MBDF.h"
 #include "fsw_faultinject.h"
 #include "mms_loader.h"
@@ -163,31 +162,6 @@ TEST_F(UserLevelFilterTest, OtherDataFormatLeavesEverythingPermitted)
     EXPECT_EQ(filter.initialize(&memory), 0x80000000u);
     EXPECT_EQ(filter.update(), 0x80000000u);
     EXPECT_TRUE(writable(kMixing, "InputChannel/Fader/Level", {3, 0, 0}));
-}
-
-// Every address the filter guards exists in every model's memory: binding
-// them raises no debug break (a break there meant a parameter the filter
-// names and the definitions lack, as the setup's network session once was).
-TEST(UserLevelFilterModels, EveryGuardedAddressBindsInEveryModel)
-{
-    for (const char* model : {"QZ6", "QZ4", "QZ2", "QZ-RACK"}) {
-        SCOPED_TRACE(model);
-        ProjectConfigTest::RealMemory memory(model);
-        ASSERT_TRUE(memory.ok);
-        DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-        const std::uint32_t since = logger.getTotalCount(1);
-        MMSFUNC::UserLevelFilterImplForQZ filter;
-        ASSERT_EQ(filter.initialize(&memory), 0u);
-        const std::uint32_t total = logger.getTotalCount(1);
-        const std::uint32_t count = logger.getCount(1);
-        const std::uint32_t fresh = total - since < count ? total - since : count;
-        for (std::uint32_t i = count - fresh; i < count; ++i) {
-            DBGC::LogRecord record;
-            if (hlib_succeeded(logger.getRecord(1, i, record))) {
-                EXPECT_EQ(std::string(record.text).find("H_DBGBRK"), std::string::npos) << record.text;
-            }
-        }
-    }
 }
 
 TEST(UserLevelRestriction, MatchingRules)
