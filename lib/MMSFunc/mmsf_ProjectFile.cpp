@@ -876,7 +876,11 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
                 ++e;
                 continue;
             }
-            m_leftOut.push_back(folder.first + "/" + e->name + " (" + reason + ")");
+            // Hidden entries (a bank's ".keep" and the like) are the folder's
+            // own housekeeping, not items a user put there: left out quietly.
+            if (e->name.empty() || e->name[0] != '.') {
+                m_leftOut.push_back(folder.first + "/" + e->name + " (" + reason + ")");
+            }
             H_LOG("[W] ProjectFile::writeProjectFile - [%s/%s] left out: %s\n", folder.first.c_str(), e->name.c_str(),
                   reason.c_str());
             e = entries.erase(e);

@@ -540,8 +540,12 @@ TEST(ZorvanDeviceControl, StrayBankEntriesStayOutOfProjectsAndOnTheDisk)
     ASSERT_TRUE(dcRoundTrip(core));
     const ZORVAN::SaveLoadProgress saved = end();
     EXPECT_EQ(0, saved.result);
-    // (The banks' own foreign files of the set-up, such as ".keep", are
-    // named too.)
+    // The banks' hidden housekeeping files of the set-up (".keep") are left
+    // out without a word: a user who never put them there is not told of
+    // them after every save.
+    for (const QString& entry : saved.leftOut) {
+        EXPECT_FALSE(entry.contains(QStringLiteral("/.keep"))) << entry.toStdString();
+    }
     for (const QString& entry : {QStringLiteral("Library:A/back\\slash.qzp (a name a project cannot hold)"),
                                  QStringLiteral("Library:B/Sub (a folder)"),
                                  QStringLiteral("Scene:A/odd\\name.qzs (a name a project cannot hold)")}) {
