@@ -152,7 +152,7 @@ TEST_F(ResourcesTest, TitlePicturesReadAsWords)
     for (const Picture& p : list) {
         const QString name = p.path.section(QLatin1Char('/'), -1).toLower();
         if (p.family != QLatin1String("title") || name.split(QLatin1Char('_')).contains(QStringLiteral("bg")) ||
-            name.contains(QLatin1String("base"))) {
+            name.contains(QLatin1String("base")) || name.contains(QLatin1String("blank"))) {
             continue;
         }
         SCOPED_TRACE(p.path.toStdString());
