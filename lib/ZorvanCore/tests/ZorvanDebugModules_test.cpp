@@ -25,6 +25,7 @@
 #include "dbgc_ModuleMMS.h"
 #include "dbgc_ModuleTable.h"
 #include "dbgc_console.h"
+#include "dbgc_module_test_support.h"
 #include "fcache_ArchiveFile.h"
 #include "hlib_version.h"
 #include "vsock.h"
@@ -65,36 +66,7 @@ std::string moduleError(const char* module) {
 }
 
 // A console channel fed from a string; everything written is kept.
-class ZdmChannel : public DBGC::IDebugConsoleLowIO {
- public:
-  HResult initialize(DBGC::IDebugConsoleLowIOCallback* console) override {
-    m_console = console;
-    return 0;
-  }
-  HResult finalize() override { return 0; }
-  HResult query() override { return 0; }
-  HResult read(char* buffer, std::uint32_t size, std::uint32_t* received) override {
-    *received = 0;
-    if (size != 0 && !input.empty()) {
-      buffer[0] = input[0];
-      input.erase(0, 1);
-      *received = 1;
-    }
-    return 0;
-  }
-  HResult write(const char* data, std::uint32_t size, std::uint32_t* written) override {
-    output.append(data, size);
-    *written = size;
-    return 0;
-  }
-  HResult flush() override { return 0; }
-  HResult process() override { return m_console->onInputAvailable(this); }
-  std::string input;
-  std::string output;
-
- private:
-  DBGC::IDebugConsoleLowIOCallback* m_console = nullptr;
-};
+using ZdmChannel = dbgctest::CapturingChannel;
 
 // A console with the whole module table (the core's rows registered); run
 // types one line and answers what followed its echo, the prompt cut off.
