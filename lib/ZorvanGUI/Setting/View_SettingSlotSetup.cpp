@@ -596,6 +596,7 @@ void View_SettingSlotInformation::closeInformation()
 
 Widget_SlotKLMListCell::Mute4StateButton::Mute4StateButton(QWidget* parent) : UIWidgets::PAButton(parent, 2)
 {
+    setTextFlags(Qt::AlignCenter);
     (void)setMuteState(0);
 }
 

@@ -93,6 +93,7 @@ public:
         (void)alert->setFontId(12);
         (void)alert->setTextColor(QColor(QStringLiteral("#ff6a4d")));
         (void)alert->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        (void)alert->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
         if (auto* list = findChild<UIWidgets::PAWidget*>(QStringLiteral("BaseListArea"))) {
             list->hide();
         }
@@ -135,6 +136,7 @@ public:
             (void)name->setTextColor(QColor(QStringLiteral("#dadada")));
             (void)name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             (void)name->setText(QLatin1String(kNames[i]));
+            (void)name->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
             cell->lower();
             cells.push_back(cell);
         }
