@@ -85,6 +85,8 @@ const SceneRow kZgScenes[] = {
     {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
     {"zorvan-setting-log", &ZgScenes::drawSettingLog},
+    {"zorvan-setting-preference-key-function", &ZgScenes::drawSettingPreferenceKeyFunction},
+    {"zorvan-setting-preference-frame-rate", &ZgScenes::drawSettingPreferenceFrameRate},
     {"zorvan-scene-bank-a", &ZgScenes::drawSceneBankA},
     {"zorvan-scene-sorted-fade", &ZgScenes::drawSceneSortedFade},
     {"zorvan-library-input", &ZgScenes::drawLibraryInput},
