@@ -112,7 +112,7 @@ void Widget_SettingPreference::buildPage()
             for (const char* name : {"BtnAutoChSelectInput", "BtnAutoChSelectOutput"}) {
                 if (auto* b = findChild<UIWidgets::PAButton*>(QLatin1String(name))) {
                     b->setEnabled(false);
-                    (void)b->setParameterName(QString(), 0, false);
+                    (void)b->setParameterName(QStringLiteral(""), 0, false);
                     (void)b->setStateLinked(false);
                     (void)b->setState(0, false);
                 }

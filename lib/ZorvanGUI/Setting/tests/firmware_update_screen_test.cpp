@@ -14,8 +14,11 @@
 #include "gui_PALabel.h"
 #include "gui_PASlider2.h"
 #include "gui_Painting.h"
+#include "gui_ViewCourse.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -41,11 +44,12 @@ public:
         bool open;
     };
     std::vector<Request> requests;
+    std::function<bool()> isOpen;
 
 protected:
     HResult sendUpdateRequest(bool start) override
     {
-        requests.push_back({start, isVisible()});
+        requests.push_back({start, isOpen && isOpen()});
         return View_UpdateFirmwares::sendUpdateRequest(start);
     }
 };
@@ -71,6 +75,7 @@ protected:
         ASSERT_NE(view->updateButton, nullptr);
         ASSERT_NE(view->cancelButton, nullptr);
         view->fileName = QStringLiteral("qb48k.dnt");
+        view->isOpen = [this] { return layerView("LayerDiag") == QStringLiteral("View_UpdateFirmwares"); };
     }
     void TearDown() override
     {

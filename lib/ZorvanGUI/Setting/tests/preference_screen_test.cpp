@@ -176,6 +176,7 @@ TEST_F(PreferenceScreen, SwitchesAndTheRadioPairWriteTheirParameters)
 
 TEST_F(PreferenceScreen, PullDownsShowTheTextOfTheirValue)
 {
+    show();
     ASSERT_NE(page(4), nullptr);
     struct Case {
         const char* button;
@@ -222,8 +223,7 @@ TEST_F(PreferenceScreen, FrameRateListOpensLeftOfItsButtonOnTheCurrentValueAndWr
     EXPECT_EQ(read(QLatin1String(kPstFrame)), 4);
     EXPECT_EQ(frame->text(), QStringLiteral("25"));
     // A second list replaces the first.
-    click(frame);
-    settle();
+    view->pageWidget()->showPopup(frame);
     EXPECT_EQ(view->findChildren<Widget_PopupMenu*>().size(), 1);
     EXPECT_EQ(view->pageWidget()->popup()->table()->selectedIndex(), 4);
 }
