@@ -77,6 +77,8 @@ Widget_SettingPreference::~Widget_SettingPreference()
     delete m_popup.data();
 }
 
+Widget_PopupMenu* Widget_SettingPreference::popup() const { return m_popup.data(); }
+
 std::array<bool, 3> Widget_SettingPreference::homeKeyButtonsFor(std::int32_t mode)
 {
     if (mode < 0) {

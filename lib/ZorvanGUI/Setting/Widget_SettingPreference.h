@@ -41,7 +41,7 @@ public:
 
     int page() const { return m_page; }
     // The open pull-down list, or null.
-    Widget_PopupMenu* popup() const { return m_popup; }
+    Widget_PopupMenu* popup() const;
     const QStringList& helpLanguages() const { return m_helpLanguages; }
     Widget_FocusableLabel* offsetLabel() const { return m_offsetLabel; }
 
