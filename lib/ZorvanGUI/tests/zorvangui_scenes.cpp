@@ -88,6 +88,8 @@ const SceneRow kZgScenes[] = {
     {"zorvan-setting-time-clock", &ZgScenes::drawSettingTimeClock},
     {"zorvan-setting-slot-rack-alert", &ZgScenes::drawSettingSlotRackAlert},
     {"zorvan-setting-slot-loudspeakers", &ZgScenes::drawSettingSlotLoudspeakers},
+    {"zorvan-setting-preference-key-function", &ZgScenes::drawSettingPreferenceKeyFunction},
+    {"zorvan-setting-preference-frame-rate", &ZgScenes::drawSettingPreferenceFrameRate},
     {"zorvan-scene-bank-a", &ZgScenes::drawSceneBankA},
     {"zorvan-scene-sorted-fade", &ZgScenes::drawSceneSortedFade},
     {"zorvan-library-input", &ZgScenes::drawLibraryInput},

@@ -89,4 +89,9 @@ int drawSettingLog(int argc, char** argv);
 int drawSettingTimeClock(int argc, char** argv);
 int drawSettingSlotRackAlert(int argc, char** argv);
 int drawSettingSlotLoudspeakers(int argc, char** argv);
+
+// The preference screen's key function page and its others page with the
+// frame-rate list open.
+int drawSettingPreferenceKeyFunction(int argc, char** argv);
+int drawSettingPreferenceFrameRate(int argc, char** argv);
 }  // namespace ZgScenes
