@@ -85,4 +85,9 @@ int drawMeterX1(int argc, char** argv);
 int drawMeterX3(int argc, char** argv);
 int drawMeterX9(int argc, char** argv);
 int drawSettingLog(int argc, char** argv);
+// The recall-safe, OMNI OUT and mute-group assign screens.
+int drawSettingRecallSafeCH(int argc, char** argv);
+int drawSettingRecallSafeOutput(int argc, char** argv);
+int drawSettingOmniOut(int argc, char** argv);
+int drawSettingMuteGroup(int argc, char** argv);
 }  // namespace ZgScenes
