@@ -845,7 +845,8 @@ def gui_tree(m):
                      SwitchOn("RecallSafe"), SwitchOn("Scene", N_SCENE_BANKS), SwitchOn("UserAccount"),
                      SwitchOn("UserDefinedControl")]),
             Switch("OverrideSceneLibraryes"), Choice("SelectMode", 2)]),
-        view("View_SettingMuteGroup", [Index8("CurrentGroupID", maximum=N_MUTE_MASTER - 1)]),
+        # Entries 0-5 are the masters, 6 the mute-safe list.
+        view("View_SettingMuteGroup", [Index8("CurrentGroupID", maximum=N_MUTE_MASTER)]),
         view("View_SettingNetwork", [Choice("Mode", 2)]),
         view("View_SettingOmniOut", [Index8("SelectedOmniOut", maximum=N_OMNI_OUT - 1)]),
         view("View_SettingRecallSafe", [tab()]),

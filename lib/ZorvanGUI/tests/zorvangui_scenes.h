@@ -94,4 +94,9 @@ int drawSettingSlotLoudspeakers(int argc, char** argv);
 // frame-rate list open.
 int drawSettingPreferenceKeyFunction(int argc, char** argv);
 int drawSettingPreferenceFrameRate(int argc, char** argv);
+// The recall-safe, OMNI OUT and mute-group assign screens.
+int drawSettingRecallSafeCH(int argc, char** argv);
+int drawSettingRecallSafeOutput(int argc, char** argv);
+int drawSettingOmniOut(int argc, char** argv);
+int drawSettingMuteGroup(int argc, char** argv);
 }  // namespace ZgScenes
