@@ -108,8 +108,6 @@ struct BlsWorld {
 
     ~BlsWorld()
     {
-        (void)ZORVAN::closeSceneLists();
-        (void)ZORVAN::closeLibraryLists();
         MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
         memory.reset();
         if (!root.empty()) {
@@ -314,25 +312,32 @@ void BM_WatchedFolderTakes500CopiedFiles(benchmark::State& state)
 BENCHMARK(BM_WatchedFolderTakes500CopiedFiles)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The console's library banks opened on a folder whose bank A holds 1,000
-// library items; the lists stay open for the process.
-MMSFUNC::ILibraryList* blsConsoleLibrary()
-{
-    static MMSFUNC::ILibraryList* list = [] () -> MMSFUNC::ILibraryList* {
+// library items, closed again when it goes (the lists' own state outlives
+// it); list is null when they could not be opened.
+struct BlsConsoleLibrary {
+    MMSFUNC::ILibraryList* list = nullptr;
+
+    BlsConsoleLibrary()
+    {
+        static const std::string bank = blsLibraryFolder("console-library/BankA", 1000);
         BlsWorld* world = BlsWorld::get();
-        if (world == nullptr || blsLibraryFolder("console-library/BankA", 1000).empty() ||
+        if (world == nullptr || bank.empty() ||
             hlib_failed(ZORVAN::openLibraryLists((world->root + "/console-library").c_str(), nullptr))) {
-            return nullptr;
+            return;
         }
         ZORVAN::ZorvanLibraryListFacade facade;
-        return facade.getLibraryList(0);
-    }();
-    return list;
-}
+        list = facade.getLibraryList(0);
+    }
+    ~BlsConsoleLibrary() { (void)ZORVAN::closeLibraryLists(); }
+    BlsConsoleLibrary(const BlsConsoleLibrary&) = delete;
+    BlsConsoleLibrary& operator=(const BlsConsoleLibrary&) = delete;
+};
 
 void BM_ConsoleLibraryPaneReloadsABankOf1000(benchmark::State& state)
 {
     (void)blsApp();
-    MMSFUNC::ILibraryList* list = blsConsoleLibrary();
+    BlsConsoleLibrary banks;
+    MMSFUNC::ILibraryList* list = banks.list;
     if (list == nullptr) {
         state.SkipWithError("no console library");
         return;
@@ -385,11 +390,15 @@ void BM_Store100ScenesIntoABank(benchmark::State& state)
     BlsWorld* world = BlsWorld::get();
     static const QStringList files = blsSceneFiles();
     if (world == nullptr || files.size() != 100 ||
-        (!ZORVAN::isSceneListsOpen() &&
-         hlib_failed(ZORVAN::openSceneLists((world->root + "/console-scenes").c_str(), nullptr)))) {
+        hlib_failed(ZORVAN::openSceneLists((world->root + "/console-scenes").c_str(), nullptr))) {
         state.SkipWithError("no scene files or scene banks");
         return;
     }
+    // The banks close when the benchmark ends (the lists' own state
+    // outlives it).
+    struct Closer {
+        ~Closer() { (void)ZORVAN::closeSceneLists(); }
+    } closer;
     QObject page;
     ZORVAN::ZorvanEditorSortFilterModelQZScene sort(&page);
     QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;

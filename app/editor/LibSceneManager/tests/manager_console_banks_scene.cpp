@@ -100,8 +100,6 @@ bool mcbsWrite(const QString& path, const char* kind, const char* title, const c
     return ok && item.writeFile() == 0;
 }
 
-}  // namespace
-
 // A scene file with title and comment, protected when locked.
 bool mcbsScene(const QString& path, const char* title, const char* comment, bool locked)
 {
@@ -128,6 +126,8 @@ void mcbsShow(QTableView& view, QSortFilterProxyModel& proxy, QAbstractItemModel
     view.setModel(&proxy);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.verticalHeader()->hide();
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int total = 2 * view.frameWidth();
     for (int c = 0; c < model.columnCount(); ++c) {
         view.setColumnWidth(c, width(c));
