@@ -8,10 +8,24 @@
 //     the pane reloads at each change notice of its folder watch, counting
 //     the listings that causes and their time, against one listing of the
 //     same folder.
+//   - the console library pane reloading a bank of 1,000 items (ten header
+//     reads each), against the bank list's rescan alone;
+//   - storing 100 scene files as the scenes of a bank's rows through the
+//     scene pane's sort model (staged, copied, entered), against plain
+//     copies of the same files through lib/fsw.
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
+#include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
+#include "LibSceneManager/ZorvanEditorQZModelScene.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "ZorvanLibraryListFacade.h"
+#include "ZorvanSceneListFacade.h"
+#include "mmsf_LibraryList.h"
+#include "mmsf_SceneItem.h"
+#include "mmsf_SceneItemImplForQZ.h"
+#include "mmsf_SceneList.h"
 #include "bench_floor.h"
 #include "bench_qz_memory.h"
 
@@ -296,6 +310,130 @@ void BM_WatchedFolderTakes500CopiedFiles(benchmark::State& state)
     state.counters["ratio"] = listingMs / std::max(1e-9, oneListingMs);
 }
 BENCHMARK(BM_WatchedFolderTakes500CopiedFiles)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The console's library banks opened on a folder whose bank A holds 1,000
+// library items, closed again when it goes (the lists' own state outlives
+// it); list is null when they could not be opened.
+struct BlsConsoleLibrary {
+    MMSFUNC::ILibraryList* list = nullptr;
+
+    BlsConsoleLibrary()
+    {
+        static const std::string bank = blsLibraryFolder("console-library/BankA", 1000);
+        BlsWorld* world = BlsWorld::get();
+        if (world == nullptr || bank.empty() ||
+            hlib_failed(ZORVAN::openLibraryLists((world->root + "/console-library").c_str(), nullptr))) {
+            return;
+        }
+        ZORVAN::ZorvanLibraryListFacade facade;
+        list = facade.getLibraryList(0);
+    }
+    ~BlsConsoleLibrary() { (void)ZORVAN::closeLibraryLists(); }
+    BlsConsoleLibrary(const BlsConsoleLibrary&) = delete;
+    BlsConsoleLibrary& operator=(const BlsConsoleLibrary&) = delete;
+};
+
+void BM_ConsoleLibraryPaneReloadsABankOf1000(benchmark::State& state)
+{
+    (void)blsApp();
+    BlsConsoleLibrary banks;
+    MMSFUNC::ILibraryList* list = banks.list;
+    if (list == nullptr) {
+        state.SkipWithError("no console library");
+        return;
+    }
+    ZORVAN::ZorvanEditorQZModelLibrary model(0);
+    // The call works: every item becomes a row.
+    if (hlib_failed(list->rescan()) || hlib_failed(model.reload()) || model.rowCount() != 1000) {
+        state.SkipWithError("the bank does not show its 1,000 items");
+        return;
+    }
+    const double floorMs = benchFloorMs([&] { (void)list->rescan(); }, 1);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        (void)list->rescan();
+        (void)model.reload();
+    }
+    benchReport(state, t0, floorMs);
+}
+BENCHMARK(BM_ConsoleLibraryPaneReloadsABankOf1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 scene files "Scene<i>.qzs" in a folder of their own.
+QStringList blsSceneFiles()
+{
+    BlsWorld* world = BlsWorld::get();
+    if (world == nullptr) {
+        return {};
+    }
+    MMSFUNC::installSceneRulesForQZ();
+    const std::string folder = world->root + "/scenes-outside";
+    (void)fsw_makeDirTree(folder.c_str());
+    QStringList paths;
+    for (int i = 0; i < 100; ++i) {
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::SceneItem item;
+        const std::string name = "Scene" + std::to_string(i) + ".qzs";
+        const std::string title = "Scene " + std::to_string(i);
+        if (item.create(&fields, folder.c_str()) != 0 ||
+            item.store(name.c_str(), "A00", title.c_str(), "", "", 0) != 0) {
+            std::fprintf(stderr, "scene %s not stored\n", name.c_str());
+            return {};
+        }
+        paths << QFile::decodeName((folder + "/" + name).c_str());
+    }
+    return paths;
+}
+
+void BM_Store100ScenesIntoABank(benchmark::State& state)
+{
+    (void)blsApp();
+    BlsWorld* world = BlsWorld::get();
+    static const QStringList files = blsSceneFiles();
+    if (world == nullptr || files.size() != 100 ||
+        hlib_failed(ZORVAN::openSceneLists((world->root + "/console-scenes").c_str(), nullptr))) {
+        state.SkipWithError("no scene files or scene banks");
+        return;
+    }
+    // The banks close when the benchmark ends (the lists' own state
+    // outlives it).
+    struct Closer {
+        ~Closer() { (void)ZORVAN::closeSceneLists(); }
+    } closer;
+    QObject page;
+    ZORVAN::ZorvanEditorSortFilterModelQZScene sort(&page);
+    QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;
+    for (const QString& f : files) {
+        pairs << ZORVAN::ZorvanEditorFileClipboard::Item(f, QString());
+    }
+    auto run = [&] {
+        QList<std::uint32_t> stored;
+        (void)sort.importScenes(0, pairs, false, stored);
+        (void)sort.refresh();
+        return stored.size();
+    };
+    // The call works: every row holds its scene.
+    if (run() != 100 || sort.index(99, ZORVAN::ZorvanEditorQZModelScene::kColumnTitle).data().toString() !=
+                            QStringLiteral("Scene 99")) {
+        state.SkipWithError("the 100 scenes were not stored");
+        return;
+    }
+    const std::string plain = world->root + "/scenes-plain";
+    (void)fsw_makeDirTree(plain.c_str());
+    const double floorMs = benchFloorMs(
+        [&] {
+            for (int i = 0; i < files.size(); ++i) {
+                const std::string to = plain + "/" + std::to_string(i) + ".qzs";
+                (void)fsw_copyFile(QFile::encodeName(files[i]).constData(), to.c_str());
+            }
+        },
+        1);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run());
+    }
+    benchReport(state, t0, floorMs);
+}
+BENCHMARK(BM_Store100ScenesIntoABank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

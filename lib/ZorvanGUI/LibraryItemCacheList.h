@@ -11,6 +11,10 @@
 #include <array>
 #include <cstdint>
 
+namespace MMSFUNC {
+class ILibraryList;
+}  // namespace MMSFUNC
+
 namespace ZORVAN {
 
 // One library item as a row of the library lists, with the enumerations a
@@ -164,6 +168,16 @@ public:
     [[nodiscard]] static std::int32_t libraryGroupOfChannelKind(std::int32_t kind);
     // The row's name when it names an item, else the empty variant.
     [[nodiscard]] static HVariant rowDisplayValue(LibraryItemCache& row);
+    // Reads the ten header values of the item row.handle names ("Info/
+    // ChType", "Info/Ch", "Info/Title", "Info/Comment", "Info/Category",
+    // "Info/Icon", "Info/Color", "Info/Rating", "Info/Protect" and the time
+    // stamp in local time) into the row: the channel-type key (13 for an
+    // unknown or missing kind), the channel, the texts (empty for values that
+    // are no text), the category key of the type, the icon (the type's
+    // default when empty), the rating (0 outside 0 to 3), the lock and the
+    // time stamp. dateText is left to the caller. 0x80000000 when any read
+    // fails (then the row is not to be shown).
+    [[nodiscard]] static HResult readItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row);
 
     // Stores the channel as a new item (replacing `replace` when that is
     // valid) with title, comment and category compact text, then rates it.
@@ -195,8 +209,8 @@ public:
 };
 
 // The same list in a bank pane of the editor's library manager, which
-// fills its rows itself with the lookups, sorting, selection and item
-// operations above.
+// fills its rows itself (every readable item of the bank, no filters) with
+// the lookups, sorting, selection and item operations above.
 class LibraryItemCacheListForManager : public LibraryItemCacheList {
 public:
     explicit LibraryItemCacheListForManager(std::int32_t rowCount = 0, std::int32_t dateFormat = 0,
@@ -205,6 +219,25 @@ public:
     {
     }
     ~LibraryItemCacheListForManager() override;
+
+    // Rebuilds the rows from the list of `bank`: one row per used slot
+    // whose header reads (readItem), in slot order, none marked.
+    // 0x80000000 without the bank's list (the rows stay as they were).
+    HResult reload();
+    // The same over a given list (a stand-in list).
+    HResult reload(MMSFUNC::ILibraryList& list);
+    // readItemHeader, then dateText "MM/dd/yyyy HH:mm:ss" of the time stamp.
+    [[nodiscard]] static HResult readItem(MMSFUNC::ILibraryList& list, LibraryItemCache& row);
+    // Write "Info/Color" or "Info/Icon" of the item (open, write, save).
+    // 0x80000001 for an invalid handle or a text that is not UTF-8,
+    // 0x80000003 without the bank's list or when a step fails, else 0.
+    [[nodiscard]] static HResult setItemColor(std::int32_t bank, const MMSFUNC::ListItemHandle& handle,
+                                              const char* text);
+    [[nodiscard]] static HResult setItemIcon(std::int32_t bank, const MMSFUNC::ListItemHandle& handle,
+                                             const char* text);
+    // The console library list of a bank: 0 A, 1 B, any other value 2
+    // (none while two banks are open).
+    [[nodiscard]] static MMSFUNC::ILibraryList* libraryListOf(std::int32_t bank);
 };
 
 // Registers the library enumerations and "MMSFUNC::ListItemHandle" with Qt

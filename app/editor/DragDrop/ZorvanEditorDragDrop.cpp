@@ -200,13 +200,11 @@ HResult ZorvanEditorDragDrop::drop(QDropEvent* event)
     m_refused.clear();
     const QMimeData* data = event->mimeData();
     if (data != nullptr && data->hasUrls()) {
-        ZorvanLibraryListFacade facade;
-        ZorvanLibraryList* list = facade.getLibraryList(bank != 0 ? 1u : 0u);
-        const std::uint32_t countAtStart = list != nullptr ? list->getCount() : 0;
-        std::uint32_t stored = 0;
+        BankStoreCount count;
         for (const QUrl& url : data->urls()) {
             if (zddIsLibraryFile(url)) {
-                result |= storeFile(bank, url.toLocalFile(), move, &stored, countAtStart);
+                QString target;
+                result |= storeLibraryFileInBank(bank, url.toLocalFile(), move ? 2 : 1, target, &count, &m_refused);
             }
         }
     }
@@ -228,18 +226,29 @@ HResult ZorvanEditorDragDrop::drop(QDropEvent* event)
     return result;
 }
 
-HResult ZorvanEditorDragDrop::storeFile(std::uint32_t bank, const QString& source, bool move,
-                                        std::uint32_t* storedSoFar, std::uint32_t countAtStart)
+HResult ZorvanEditorDragDrop::storeLibraryFileInBank(std::uint32_t bank, const QString& source, int mode,
+                                                     QString& target, BankStoreCount* count, QStringList* refused)
 {
+    target.clear();
+    if (mode != 1 && mode != 2) {
+        return 0x80000000u;
+    }
+    const bool move = mode == 2;
     ZorvanLibraryListFacade facade;
     ZorvanLibraryList* list = facade.getLibraryList(bank != 0 ? 1u : 0u);
     if (list == nullptr) {
         return 0x80000000u;
     }
+    BankStoreCount single;
+    BankStoreCount& counted = count != nullptr ? *count : single;
+    if (!counted.started) {
+        counted.started = true;
+        counted.atStart = list->getCount();
+    }
     // The list learns of new files only when it looks at its folder again:
     // the files this drop stored count even before it has.
-    const std::uint32_t count = std::max(list->getCount(), countAtStart + *storedSoFar);
-    if (count >= kMaxItems) {
+    const std::uint32_t held = std::max(list->getCount(), counted.atStart + counted.stored);
+    if (held >= static_cast<std::uint32_t>(LibraryItemCacheList::kMaxItems)) {
         const HVariant letter = zddBankLetter(bank);
         (void)WMSG::showWarningWithArg("WMID_OVERED_MAX", &letter);
         return 0x80000000u;
@@ -268,23 +277,27 @@ HResult ZorvanEditorDragDrop::storeFile(std::uint32_t bank, const QString& sourc
         ZorvanDroppedFile::stage(source8, QFile::encodeName(staging.path()).toStdString(), name.toStdString(),
                                  &copied);
     if (verdict != ZorvanDroppedFile::Verdict::Accepted) {
-        m_refused << QStringLiteral("%1 %2").arg(QFileInfo(source).fileName(),
-                                                 QString::fromLatin1(ZorvanDroppedFile::reason(verdict)));
-        H_LOG("[W] ZorvanEditorDragDrop::storeFile - dropped file refused: %s\n", ZorvanDroppedFile::reason(verdict));
+        if (refused != nullptr) {
+            *refused << QStringLiteral("%1 %2").arg(QFileInfo(source).fileName(),
+                                                   QString::fromLatin1(ZorvanDroppedFile::reason(verdict)));
+        }
+        H_LOG("[W] ZorvanEditorDragDrop::storeLibraryFileInBank - dropped file refused: %s\n",
+              ZorvanDroppedFile::reason(verdict));
         return 0x80000000u;
     }
     const QString staged = QDir(staging.path()).filePath(name);
-    const QString target = folder.filePath(name);
+    const QString stored = folder.filePath(name);
     const QByteArray from8 = QFile::encodeName(staged);
-    const QByteArray to8 = QFile::encodeName(target);
+    const QByteArray to8 = QFile::encodeName(stored);
     if (hlib_failed(fsw_copyFile(from8.constData(), to8.constData()))) {
         return 0x80000000u;
     }
-    if (QFileInfo(target).size() != QFileInfo(staged).size()) {
-        (void)QFile::remove(target);
+    if (QFileInfo(stored).size() != QFileInfo(staged).size()) {
+        (void)fsw_deleteFile(to8.constData());
         return 0x80000000u;
     }
-    ++*storedSoFar;
+    ++counted.stored;
+    target = stored;
     // A move removes the dropped file only when it is still the one that was
     // copied; its permissions are never changed (removing a read-only file
     // needs only its folder's permission).

@@ -50,8 +50,6 @@ private:
 // Qt main thread only.
 class ZorvanEditorDragDrop {
 public:
-    static constexpr std::uint32_t kMaxItems = 1000;
-
     static ZorvanEditorDragDrop& instance();
 
     // Starts a drag of the library file at path (relative paths against the
@@ -81,6 +79,34 @@ public:
     // gives "_...qzp".
     static QString fileNameForTitle(const QString& title, const QString& extension);
 
+    // Counts the items of one drop or paste into a bank: the bank's list
+    // learns of new files only when it looks at its folder again, so the
+    // files stored so far count beside what it held at the start.
+    struct BankStoreCount {
+        bool started = false;
+        std::uint32_t atStart = 0;
+        std::uint32_t stored = 0;
+    };
+    // The one store of a library file into a bank (0 A, any other value B)
+    // of the console library, for the main window's drop and the library
+    // manager's drops. source (relative paths against the current folder)
+    // is checked and staged in a private folder by ZorvanDroppedFile (a
+    // regular file, not a link, of at most 10 MiB, that opens as a library
+    // file), and only that copy goes on into the bank folder, under a fresh
+    // name of 32 upper-case hexadecimal digits and ".qzp", through lib/fsw
+    // and checked for its size. mode 1 copies; mode 2 moves: the source is
+    // removed afterwards only while it is still the file copied, its
+    // permissions untouched. target receives the new file's path (empty on
+    // failure). 0 once stored; 0x80000000 for another mode, no list, a
+    // refused file (its name and reason appended to refused, when given),
+    // or a failed copy (nothing is left in the bank); when the bank holds
+    // LibraryItemCacheList::kMaxItems items already (with count, those the
+    // same drop stored counted as well) "WMID_OVERED_MAX" is raised with
+    // the bank letter and nothing is stored.
+    [[nodiscard]] static HResult storeLibraryFileInBank(std::uint32_t bank, const QString& source, int mode,
+                                                        QString& target, BankStoreCount* count = nullptr,
+                                                        QStringList* refused = nullptr);
+
     // Runs a prepared drag with the actions it supports (the move action
     // only); the default is QDrag::exec. Tests replace it to act as the
     // drop target.
@@ -89,8 +115,6 @@ public:
 
 private:
     ZorvanEditorDragDrop() = default;
-    HResult storeFile(std::uint32_t bank, const QString& source, bool move, std::uint32_t* storedSoFar,
-                      std::uint32_t countAtStart);
 
     QPointer<QObject> m_dragSource;
     // The dropped files the current drop refused, each with its reason, as

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -480,25 +481,9 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
         }
         const std::string& name = row.handle.getName();
         row.setDisplayValue(HVariant(name.c_str(), static_cast<int>(name.size()) + 1));
-        HVariant type;
-        HVariant ch;
-        HVariant title;
-        HVariant comment;
-        HVariant category;
-        HVariant icon;
-        HVariant color;
-        HVariant rating;
-        HVariant protect;
-        fsw_dateTime date{};
-        if (!licReadSlot(list, row.handle, "Info/ChType", &type) || !licReadSlot(list, row.handle, "Info/Ch", &ch) ||
-            !licRead(list, row.handle, "Info/Title", &title) || !licRead(list, row.handle, "Info/Comment", &comment) ||
-            !licRead(list, row.handle, "Info/Category", &category) || !licRead(list, row.handle, "Info/Icon", &icon) ||
-            !licRead(list, row.handle, "Info/Color", &color) || !licRead(list, row.handle, "Info/Rating", &rating) ||
-            !licRead(list, row.handle, "Info/Protect", &protect) ||
-            hlib_failed(list.getItemTimeStamp(row.handle, &date, true))) {
+        if (hlib_failed(readItemHeader(list, row))) {
             continue;
         }
-        row.channelType = licChannelTypeOf(type);
         if (row.channelType < 0 || row.channelType > 11) {
             continue;
         }
@@ -506,38 +491,150 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
         if (!filter[static_cast<std::size_t>(row.channelType)]) {
             continue;
         }
-        const std::int32_t channel = ch.toInt();
-        if (row.channelType == LibraryItemCache::kChTypeCH && !licOnInputSide(channel, secondInputBlock)) {
+        if (row.channelType == LibraryItemCache::kChTypeCH && !licOnInputSide(row.channel, secondInputBlock)) {
             continue;
         }
-        row.channel = channel;
         ++typeMatchCount;
-        row.category = categoryKeyFor(category.toString(), row.channelType);
         if (!categoryMatches(categoryFilter, row.category)) {
             continue;
         }
-        row.title = licTextValue(title);
-        row.comment = licTextValue(comment);
-        row.icon = licTextValue(icon);
-        if (row.icon.toString()[0] == '\0') {
-            row.icon = defaultIconName(row.channelType);
-        }
-        row.color = licTextValue(color);
-        const std::int32_t stars = rating.toInt();
-        row.rating = stars >= 0 && stars <= 3 ? stars : 0;
-        row.locked = protect.toInt() != 0;
-        row.timestamp.year = date.year;
-        row.timestamp.month = date.month;
-        row.timestamp.day = date.day;
-        row.timestamp.hour = date.hour;
-        row.timestamp.minute = date.minute;
-        row.timestamp.second = date.second;
         row.dateText = formatTimestamp(row.timestamp);
         row.isSelected = false;
         row.owner = this;
         rows.push_back(row);
     }
     return 0;
+}
+
+HResult LibraryItemCacheList::readItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row)
+{
+    HVariant type;
+    HVariant ch;
+    HVariant title;
+    HVariant comment;
+    HVariant category;
+    HVariant icon;
+    HVariant color;
+    HVariant rating;
+    HVariant protect;
+    fsw_dateTime date{};
+    const MMSFUNC::ListItemHandle& h = row.handle;
+    if (!licReadSlot(list, h, "Info/ChType", &type) || !licReadSlot(list, h, "Info/Ch", &ch) ||
+        !licRead(list, h, "Info/Title", &title) || !licRead(list, h, "Info/Comment", &comment) ||
+        !licRead(list, h, "Info/Category", &category) || !licRead(list, h, "Info/Icon", &icon) ||
+        !licRead(list, h, "Info/Color", &color) || !licRead(list, h, "Info/Rating", &rating) ||
+        !licRead(list, h, "Info/Protect", &protect) || hlib_failed(list.getItemTimeStamp(h, &date, true))) {
+        return 0x80000000u;
+    }
+    row.channelType = licChannelTypeOf(type);
+    row.channel = ch.toInt();
+    row.category = categoryKeyFor(category.toString(), row.channelType);
+    row.title = licTextValue(title);
+    row.comment = licTextValue(comment);
+    row.icon = licTextValue(icon);
+    if (row.icon.toString()[0] == '\0') {
+        row.icon = defaultIconName(row.channelType);
+    }
+    row.color = licTextValue(color);
+    const std::int32_t stars = rating.toInt();
+    row.rating = stars >= 0 && stars <= 3 ? stars : 0;
+    row.locked = protect.toInt() != 0;
+    row.timestamp.year = date.year;
+    row.timestamp.month = date.month;
+    row.timestamp.day = date.day;
+    row.timestamp.hour = date.hour;
+    row.timestamp.minute = date.minute;
+    row.timestamp.second = date.second;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The manager's bank pane
+
+MMSFUNC::ILibraryList* LibraryItemCacheListForManager::libraryListOf(std::int32_t bank)
+{
+    ZorvanLibraryListFacade facade;
+    return facade.getLibraryList(bank == 0 ? 0u : (bank == 1 ? 1u : 2u));
+}
+
+HResult LibraryItemCacheListForManager::reload()
+{
+    MMSFUNC::ILibraryList* list = libraryListOf(bank == BankA ? 0 : 1);
+    if (list == nullptr) {
+        return 0x80000000u;
+    }
+    return reload(*list);
+}
+
+HResult LibraryItemCacheListForManager::reload(MMSFUNC::ILibraryList& list)
+{
+    rows.clear();
+    const std::uint32_t slots = list.getSlotCount();
+    rows.reserve(std::min<std::uint32_t>(slots, 100000u));
+    for (std::uint32_t i = 0; i < slots; ++i) {
+        LibraryItemCache row;
+        row.handle = list.getHandleByIndex(static_cast<std::int32_t>(i));
+        if (!row.handle.isValid()) {
+            continue;
+        }
+        const std::string& name = row.handle.getName();
+        row.setDisplayValue(HVariant(name.c_str(), static_cast<int>(name.size()) + 1));
+        if (hlib_failed(readItem(list, row))) {
+            continue;
+        }
+        row.isSelected = false;
+        row.owner = this;
+        rows.push_back(row);
+    }
+    return 0;
+}
+
+HResult LibraryItemCacheListForManager::readItem(MMSFUNC::ILibraryList& list, LibraryItemCache& row)
+{
+    if (hlib_failed(readItemHeader(list, row))) {
+        return 0x80000000u;
+    }
+    const ItemDateTime& t = row.timestamp;
+    const QString text = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                             .arg(t.month, 2, 10, QLatin1Char('0'))
+                             .arg(t.day, 2, 10, QLatin1Char('0'))
+                             .arg(t.year, 4, 10, QLatin1Char('0'))
+                             .arg(t.hour, 2, 10, QLatin1Char('0'))
+                             .arg(t.minute, 2, 10, QLatin1Char('0'))
+                             .arg(t.second, 2, 10, QLatin1Char('0'));
+    const QByteArray bytes = text.toUtf8();
+    row.dateText = HVariant(bytes.constData(), bytes.size() + 1);
+    return 0;
+}
+
+namespace {
+
+HResult licSetOneText(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, const char* path, const char* text)
+{
+    if (!handle.isValid() || !licTextUsable(text)) {
+        return kLicBadArgument;
+    }
+    MMSFUNC::ILibraryList* list = LibraryItemCacheListForManager::libraryListOf(bank);
+    if (list == nullptr || hlib_failed(list->loadItem(handle))) {
+        return kLicFailed;
+    }
+    const HResult w = licWriteInfo(*list, handle, path, licText(text));
+    const HResult s = list->saveItem(handle);
+    return hlib_failed(w) || hlib_failed(s) ? kLicFailed : 0;
+}
+
+}  // namespace
+
+HResult LibraryItemCacheListForManager::setItemColor(std::int32_t bank, const MMSFUNC::ListItemHandle& handle,
+                                                     const char* text)
+{
+    return licSetOneText(bank, handle, "Info/Color", text);
+}
+
+HResult LibraryItemCacheListForManager::setItemIcon(std::int32_t bank, const MMSFUNC::ListItemHandle& handle,
+                                                    const char* text)
+{
+    return licSetOneText(bank, handle, "Info/Icon", text);
 }
 
 HResult LibraryItemCacheList::setProtect(std::int32_t position, bool on)

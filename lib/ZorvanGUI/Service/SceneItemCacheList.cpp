@@ -7,6 +7,13 @@
 #include "mmsf_MMSAddress.h"
 #include "mmsf_SceneList.h"
 
+#include "fcache_FileAccessor.h"
+#include "fsw.h"
+#include "hlib_debug.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 
@@ -371,6 +378,118 @@ SceneItemCacheListForManager::SceneItemCacheListForManager()
 }
 
 SceneItemCacheListForManager::~SceneItemCacheListForManager() = default;
+
+QString SceneItemCacheListForManager::bankLetter(std::int32_t bank)
+{
+    return bank == 0 ? QStringLiteral("A") : (bank == 1 ? QStringLiteral("B") : QString());
+}
+
+bool SceneItemCacheListForManager::isFileNameUsed(const std::string& name)
+{
+    MMSFUNC::ISceneList* list = sceneList();
+    if (name.empty() || list == nullptr) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < list->getSlotCount(); ++i) {
+        MMSFUNC::ListItemHandle h;
+        if (hlib_failed(list->getHandleByIndex(&h, static_cast<std::int32_t>(i))) || !h.isValid()) {
+            continue;
+        }
+        std::string fileName;
+        list->getFileName(fileName, h);
+        if (fileName == name) {
+            return true;
+        }
+    }
+    std::string folder;
+    list->getPath(folder);
+    const std::string path = folder + "/" + name;
+    int attributes = 0;
+    return !hlib_failed(fsw_getAttributes(&attributes, path.c_str()));
+}
+
+HResult SceneItemCacheListForManager::makeUniqueFileName(std::string& name)
+{
+    if (name.empty()) {
+        return kSiclFail;
+    }
+    return MMSFUNC::makeUniqueFileName(name, [this](const std::string& n) { return isFileNameUsed(n); }) & kSiclFail;
+}
+
+HResult SceneItemCacheListForManager::newSceneFileName(std::string& out)
+{
+    out = MMSFUNC::sceneMakeFileName();
+    if (!FILECACHE::isValidFileName(out.c_str()) || hlib_failed(makeUniqueFileName(out))) {
+        out.clear();
+        return kSiclFail;
+    }
+    return 0;
+}
+
+HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QString& sourcePath)
+{
+    if (number < 0 || number >= kRowCount || sourcePath.isEmpty()) {
+        return kSiclFail;
+    }
+    const SceneItemCache row = rowByLabel(sceneLabel(bank, number));
+    if (row.state != SceneItemCache::kEmpty && row.state != SceneItemCache::kStored) {
+        return kSiclFail;
+    }
+    MMSFUNC::ISceneList* list = sceneList();
+    if (list == nullptr) {
+        return kSiclFail;
+    }
+    std::string folder8;
+    list->getPath(folder8);
+    const QDir folder(QString::fromStdString(folder8));
+    QString oldPath;
+    if (row.state == SceneItemCache::kStored && row.handle.isValid()) {
+        std::string oldName;
+        list->getFileName(oldName, row.handle);
+        if (!oldName.empty()) {
+            oldPath = folder.filePath(QString::fromStdString(oldName));
+        }
+    }
+    if (!oldPath.isEmpty()) {
+        const QFileInfo source(sourcePath);
+        const QFileInfo old(oldPath);
+        if (QDir::cleanPath(source.absoluteFilePath()) == QDir::cleanPath(old.absoluteFilePath()) ||
+            (source.exists() && source.canonicalFilePath() == old.canonicalFilePath())) {
+            return kSiclFail;
+        }
+    }
+    // While a directory synchronisation is pending the list refuses changes
+    // (and tells the user so); the entry below would bypass it.
+    if (!list->isReady()) {
+        return kSiclFail;
+    }
+    std::string name;
+    if (hlib_failed(newSceneFileName(name))) {
+        return kSiclFail;
+    }
+    const QByteArray from = QFile::encodeName(sourcePath);
+    const QByteArray to = QFile::encodeName(folder.filePath(QString::fromStdString(name)));
+    if (hlib_failed(fsw_copyFile(from.constData(), to.constData()))) {
+        return kSiclFail;
+    }
+    MMSFUNC::MMSAddress entry = m_fileNames;
+    HVariant text;
+    (void)text.setString(name.c_str(), static_cast<int>(name.size()) + 1);
+    if (hlib_failed(entry.setIndex(0, bank == BankA ? 0 : 1)) || hlib_failed(entry.setIndex(1, number)) ||
+        hlib_failed(MMSFUNC::sceneWriteElement(entry, text))) {
+        // The number keeps the scene it had; the copy goes again.
+        (void)fsw_deleteFile(to.constData());
+        return kSiclFail;
+    }
+    if (!oldPath.isEmpty()) {
+        const QByteArray old8 = QFile::encodeName(oldPath);
+        if (hlib_failed(fsw_deleteFile(old8.constData()))) {
+            H_LOG("[W] SceneItemCacheListForManager::importScene - the replaced scene file stays: %s\n",
+                  old8.constData());
+        }
+    }
+    return 0;
+}
 
 void registerSceneMetaTypes()
 {

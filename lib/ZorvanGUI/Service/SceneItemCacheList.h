@@ -9,10 +9,12 @@
 #include "mmsf_MMSAddress.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QMetaType>
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
 
 namespace MMSFUNC {
 class ISceneList;
@@ -208,6 +210,33 @@ public:
     ~SceneItemCacheListForManager() override;
 
     MMSFUNC::MMSAddress& fileNameAddress() { return m_fileNames; }
+
+    // Stores the file at sourcePath as the scene of number (0 to 99) of
+    // `bank`: the file is copied into the bank folder under a new name
+    // (newSceneFileName) and that name is entered at "Bank/Info/FileName"
+    // (bank, number). A scene stored there before stays until the new name
+    // is in place and is deleted after; when the entry cannot be written the
+    // copy is removed again and the number keeps its old scene. Refused with
+    // 0x80000000, nothing changed: a number outside 0 to 99, a protected
+    // scene under the number (as the rows show it), no list, a list that
+    // refuses operations now (its warning is shown), a source that is the
+    // number's own scene file, no free name, a failed copy or entry. The rows
+    // are not changed (the owner rescans the list and reloads). 0 once
+    // stored.
+    HResult importScene(std::int32_t number, const QString& sourcePath);
+    // A fresh name: 32 upper-case hexadecimal digits of a new unique id and
+    // ".qzs", numbered free (makeUniqueFileName). 0, or 0x80000000 with out
+    // empty.
+    HResult newSceneFileName(std::string& out);
+    // Numbers name (" (2)", " (3)", ... before its extension) while
+    // isFileNameUsed. 0x80000000 for an empty name or no free name.
+    HResult makeUniqueFileName(std::string& name);
+    // Whether a scene of the bank's list has that file name or a file of
+    // that name lies in the bank folder; false for an empty name or without
+    // the list.
+    bool isFileNameUsed(const std::string& name);
+    // "A" for 0, "B" for 1, "" for any other bank.
+    static QString bankLetter(std::int32_t bank);
 
 private:
     MMSFUNC::FieldCollectionForQZ m_fields;

@@ -6,13 +6,17 @@
 // block. Whatever the input: nothing crashes, every row names an item,
 // passes the filters and carries a rating of 0 to 3 and a known type; the
 // counts never exceed the items; a second update over the same items finds
-// no new one; sorting by any column keeps every row.
+// no new one; sorting by any column keeps every row. The library manager's
+// bank pane over the same items keeps exactly the items whose ten header
+// reads succeed, each with a rating of 0 to 3, a known type or 13, a
+// category text and a date and time text.
 #include "LibraryItemCacheList.h"
 #include "Service/tests/library_stand_in_list.h"
 #include "fuzz_bytes.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -102,6 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lluCheck(model.update(fresh, &filter, second, list) == 0);
     lluCheck(!fresh.isValid() || held.count(fresh.getName()) == 0);
     checkRows();
+    ZORVAN::LibraryItemCacheListForManager pane;
+    lluCheck(pane.reload(list) == 0);
+    std::size_t readable = 0;
+    for (const LibraryTest::StandInLibraryList::Item& item : list.items) {
+        readable += !item.name.empty() && item.failing.empty() && !item.dateFails ? 1 : 0;
+    }
+    lluCheck(pane.rows.size() == readable);
+    for (const ZORVAN::LibraryItemCache& row : pane.rows) {
+        lluCheck(row.isValid() && !row.isSelected);
+        lluCheck(row.rating >= 0 && row.rating <= 3);
+        lluCheck((row.channelType >= 0 && row.channelType <= 11) || row.channelType == 13);
+        lluCheck(ZORVAN::LibraryItemCacheList::libraryCategoryName(row.category) != nullptr);
+        lluCheck(row.title.toString() != nullptr && row.comment.toString() != nullptr &&
+                 row.icon.toString() != nullptr && row.color.toString() != nullptr);
+        const char* date = row.dateText.toString();
+        lluCheck(date != nullptr && std::strlen(date) >= 19 && std::strchr(date, '/') != nullptr &&
+                 std::strchr(date, ':') != nullptr);
+    }
     const std::size_t rows = model.rows.size();
     for (int k = 0; k < 3 && !in.empty(); ++k) {
         (void)model.pushSortKey(static_cast<std::int32_t>(in.byte() % 7), (in.byte() & 1) != 0);

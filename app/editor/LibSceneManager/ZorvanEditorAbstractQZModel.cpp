@@ -1,0 +1,58 @@
+#include "ZorvanEditorAbstractQZModel.h"
+
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
+#include <QPixmap>
+
+namespace ZORVAN {
+
+ZorvanEditorAbstractQZModel::ZorvanEditorAbstractQZModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ZorvanEditorAbstractQZModel::~ZorvanEditorAbstractQZModel() = default;
+
+int ZorvanEditorAbstractQZModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_headerTexts.size();
+}
+
+QVariant ZorvanEditorAbstractQZModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headerTexts.size()) {
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole) {
+        return m_headerTexts.at(section);
+    }
+    if (role == Qt::BackgroundRole && section == m_protectColumn) {
+        return QPixmap(QStringLiteral(":/Service/Scene/scn_title_lock"));
+    }
+    return QVariant();
+}
+
+QStringList ZorvanEditorAbstractQZModel::mimeTypes() const { return QStringList(); }
+
+QMimeData* ZorvanEditorAbstractQZModel::mimeData(const QModelIndexList&) const { return nullptr; }
+
+Qt::DropActions ZorvanEditorAbstractQZModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+Qt::DropActions ZorvanEditorAbstractQZModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+QString ZorvanEditorAbstractQZModel::filePath(const QModelIndex& index) const
+{
+    return index.data(kFilePathRole).toString();
+}
+
+bool ZorvanEditorAbstractQZModel::isProtected(const QModelIndex&) const { return false; }
+
+QString ZorvanEditorAbstractQZModel::dragFileName(const QString& title, const QString& suffix)
+{
+    return ZorvanEditorDragDrop::fileNameForTitle(title, suffix);
+}
+
+}  // namespace ZORVAN

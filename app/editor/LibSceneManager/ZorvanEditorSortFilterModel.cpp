@@ -1,0 +1,709 @@
+#include "ZorvanEditorSortFilterModel.h"
+
+#include "ZorvanEditorAbstractFileModel.h"
+#include "ZorvanEditorFileManagerMimeData.h"
+#include "ZorvanEditorFileUtility.h"
+#include "ZorvanEditorQZModelLibrary.h"
+#include "ZorvanEditorQZModelScene.h"
+
+#include "LibraryItemCacheList.h"
+#include "Service/SceneItemCacheList.h"
+
+#include "fcache_FileAccessor.h"
+#include "fsw.h"
+#include "hlib_debug.h"
+#include "mmsf_LibraryList.h"
+#include "mmsf_SceneList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace ZORVAN {
+
+namespace {
+
+constexpr int kZsfmSortRole = Qt::UserRole + 4;
+constexpr HResult kZsfmFail = 0x80000000u;
+
+const ZorvanEditorFileManagerMimeData* zsfmPayload(const QMimeData* data)
+{
+    return qobject_cast<const ZorvanEditorFileManagerMimeData*>(data);
+}
+
+bool zsfmIsFileWithSuffix(const QString& path, const char* suffix)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.suffix().toLower() == QLatin1String(suffix);
+}
+
+QString zsfmCleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// The console library bank whose folder holds path, and the item's handle;
+// -1 when the file is no item of either bank.
+int zsfmLibraryItemOf(const QString& path, MMSFUNC::ListItemHandle* handle)
+{
+    const QString file = zsfmCleanAbsolute(path);
+    for (int bank = 0; bank < 2; ++bank) {
+        MMSFUNC::ILibraryList* list = LibraryItemCacheListForManager::libraryListOf(bank);
+        if (list == nullptr) {
+            continue;
+        }
+        const QString folder = QDir::cleanPath(QString::fromStdString(list->getFolder()));
+        if (QFileInfo(file).absolutePath() != folder) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < list->getSlotCount(); ++i) {
+            const MMSFUNC::ListItemHandle h = list->getHandleByIndex(static_cast<std::int32_t>(i));
+            if (h.isValid() && QFileInfo(QString::fromStdString(list->getItemPath(h))).fileName() ==
+                                   QFileInfo(file).fileName()) {
+                *handle = h;
+                return bank;
+            }
+        }
+        return bank;
+    }
+    return -1;
+}
+
+// A console scene: its bank and number, and the list's handle.
+struct ZsfmScene {
+    int bank = -1;  // -1: no scene of a console bank
+    int number = -1;
+    MMSFUNC::ListItemHandle handle;
+};
+
+ZsfmScene zsfmSceneOf(const QString& path)
+{
+    ZsfmScene scene;
+    const QString file = zsfmCleanAbsolute(path);
+    for (int bank = 0; bank < 2; ++bank) {
+        MMSFUNC::ISceneList* list = SceneItemCacheList::listOfBank(bank);
+        if (list == nullptr) {
+            continue;
+        }
+        std::string folder;
+        list->getPath(folder);
+        if (QFileInfo(file).absolutePath() != QDir::cleanPath(QString::fromStdString(folder))) {
+            continue;
+        }
+        scene.bank = bank;
+        for (std::uint32_t i = 0; i < list->getSlotCount(); ++i) {
+            MMSFUNC::ListItemHandle h;
+            if (hlib_failed(list->getHandleByIndex(&h, static_cast<std::int32_t>(i))) || !h.isValid()) {
+                continue;
+            }
+            std::string name;
+            list->getFileName(name, h);
+            if (QString::fromStdString(name) == QFileInfo(file).fileName()) {
+                std::string label;
+                list->getItemName(label, h);
+                scene.handle = h;
+                scene.number = label.size() == 3 ? std::atoi(label.c_str() + 1) : -1;
+                break;
+            }
+        }
+        return scene;
+    }
+    return scene;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Base
+
+ZorvanEditorSortFilterModel::ZorvanEditorSortFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(false);
+    setSortCaseSensitivity(Qt::CaseInsensitive);
+    setSortLocaleAware(false);
+    setSortRole(kZsfmSortRole);
+}
+
+ZorvanEditorSortFilterModel::~ZorvanEditorSortFilterModel() = default;
+
+void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
+{
+    if (column == 0) {
+        return;
+    }
+    QSortFilterProxyModel::sort(column, order);
+}
+
+bool ZorvanEditorSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QString pattern = m_searchText.isEmpty() ? filterRegularExpression().pattern() : m_searchText;
+    if (pattern.isEmpty()) {
+        return true;
+    }
+    const QAbstractItemModel* model = sourceModel();
+    if (model == nullptr) {
+        return false;
+    }
+    for (int column : m_filterColumns) {
+        const QString text = model->index(sourceRow, column, sourceParent).data(Qt::DisplayRole).toString();
+        if (text.contains(pattern, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int ZorvanEditorSortFilterModel::refresh() { return 0; }
+
+ZorvanEditorAbstractFileModel* ZorvanEditorSortFilterModel::pcSource() const
+{
+    return qobject_cast<ZorvanEditorAbstractFileModel*>(sourceModel());
+}
+
+QString ZorvanEditorSortFilterModel::currentPath() const
+{
+    const ZorvanEditorAbstractFileModel* pc = pcSource();
+    return pc != nullptr ? pc->currentPath() : QString();
+}
+
+bool ZorvanEditorSortFilterModel::setCurrentPath(const QString& path, bool adjust)
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    if (pc == nullptr) {
+        return false;
+    }
+    QString target = path;
+    if (adjust) {
+        (void)pc->adjustPath(target);
+    }
+    return pc->setCurrentPath(target);
+}
+
+void ZorvanEditorSortFilterModel::setSearchText(const QString& text)
+{
+    m_searchText = text;
+    invalidateFilter();
+}
+
+void ZorvanEditorSortFilterModel::onTableDataChanged() { Q_EMIT tableDataChanged(); }
+
+void ZorvanEditorSortFilterModel::onChangeMarking(const QModelIndex& index) { Q_EMIT changeMarking(index); }
+
+// ---------------------------------------------------------------------------
+// PC folders
+
+ZorvanEditorSortFilterModelPCFile::ZorvanEditorSortFilterModelPCFile(int nameColumn, QObject* parent)
+    : ZorvanEditorSortFilterModel(parent), m_nameColumn(nameColumn)
+{
+}
+
+ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = default;
+
+bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (left.column() == m_nameColumn) {
+        const QFileInfo a(left.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
+        const QFileInfo b(right.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
+        if (a.isDir() != b.isDir()) {
+            // The folder first in either order.
+            const bool descending = sortOrder() == Qt::DescendingOrder;
+            return a.isDir() != descending;
+        }
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
+bool ZorvanEditorSortFilterModelPCFile::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                                     int column, const QModelIndex& parent)
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    if (pc == nullptr) {
+        return false;
+    }
+    (void)pc->stopWatching();
+    QModelIndex target = parent;
+    if (row >= 0 && column >= 0) {
+        target = index(row, column, parent);
+    }
+    const QModelIndex sourceIndex = mapToSource(target);
+    const bool result = pc->dropMimeData(data, action, sourceIndex.isValid() ? sourceIndex.row() : -1,
+                                         sourceIndex.isValid() ? sourceIndex.column() : -1,
+                                         sourceIndex.isValid() ? sourceIndex.parent() : QModelIndex());
+    (void)pc->startWatching(false);
+    return result;
+}
+
+int ZorvanEditorSortFilterModelPCFile::refresh()
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    if (pc == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    const int before = pc->rowCount();
+    (void)pc->refresh();
+    if (pc->rowCount() != before) {
+        invalidate();
+    }
+    return 0;
+}
+
+bool ZorvanEditorSortFilterModelPCFile::cdUp()
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    return pc != nullptr && pc->cdUp();
+}
+
+bool ZorvanEditorSortFilterModelPCFile::startWatching(bool notify)
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    return pc != nullptr && pc->startWatching(notify);
+}
+
+bool ZorvanEditorSortFilterModelPCFile::stopWatching()
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    return pc != nullptr && pc->stopWatching();
+}
+
+int ZorvanEditorSortFilterModelPCFile::toggleProtect(const QModelIndex& index)
+{
+    ZorvanEditorAbstractFileModel* pc = pcSource();
+    if (pc == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    (void)pc->toggleProtect(mapToSource(index));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Console library
+
+ZorvanEditorSortFilterModelQZLib::ZorvanEditorSortFilterModelQZLib(QObject* page)
+    : ZorvanEditorSortFilterModel(page)
+{
+    m_bankA = new ZorvanEditorQZModelLibrary(0, page);
+    m_bankB = new ZorvanEditorQZModelLibrary(1, page);
+    for (ZorvanEditorQZModelLibrary* model : {m_bankA, m_bankB}) {
+        connect(model, &ZorvanEditorAbstractQZModel::changeMarking, this,
+                &ZorvanEditorSortFilterModel::onChangeMarking);
+        connect(model, &ZorvanEditorAbstractQZModel::tableDataChanged, this,
+                &ZorvanEditorSortFilterModel::onTableDataChanged);
+    }
+    setFilterColumns({ZorvanEditorQZModelLibrary::kColumnTitle, ZorvanEditorQZModelLibrary::kColumnComment,
+                      ZorvanEditorQZModelLibrary::kColumnCategory});
+    setSourceModel(m_bankA);
+}
+
+ZorvanEditorSortFilterModelQZLib::~ZorvanEditorSortFilterModelQZLib() = default;
+
+ZorvanEditorQZModelLibrary* ZorvanEditorSortFilterModelQZLib::source() const
+{
+    return qobject_cast<ZorvanEditorQZModelLibrary*>(sourceModel());
+}
+
+bool ZorvanEditorSortFilterModelQZLib::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                                       const QModelIndex&) const
+{
+    const ZorvanEditorFileManagerMimeData* payload = zsfmPayload(data);
+    const ZorvanEditorQZModelLibrary* model = source();
+    if (payload == nullptr || model == nullptr) {
+        return false;
+    }
+    const QList<FileManagerDragItem> items = payload->items();
+    if (items.isEmpty()) {
+        return false;
+    }
+    bool move = false;
+    if (payload->kind == ZorvanEditorFileManagerMimeData::kKindPC) {
+        if (action != Qt::CopyAction && action != Qt::MoveAction && action != Qt::LinkAction) {
+            return false;
+        }
+        move = action == Qt::MoveAction;
+    } else if (payload->kind == ZorvanEditorFileManagerMimeData::kKindConsoleLibrary) {
+        if (action != Qt::CopyAction) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    for (const FileManagerDragItem& item : items) {
+        if (!zsfmIsFileWithSuffix(item.path, "qzp") || (move && item.isProtected)) {
+            return false;
+        }
+    }
+    return model->canAddItems(items.size());
+}
+
+bool ZorvanEditorSortFilterModelQZLib::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                                    int column, const QModelIndex& parent)
+{
+    ZorvanEditorQZModelLibrary* model = source();
+    if (model == nullptr || !canDropMimeData(data, action, row, column, parent)) {
+        return false;
+    }
+    const ZorvanEditorFileManagerMimeData* payload = zsfmPayload(data);
+    const bool move = payload->kind == ZorvanEditorFileManagerMimeData::kKindPC && action == Qt::MoveAction;
+    QStringList created;
+    if (hlib_failed(model->importFiles(payload->items(), move, created))) {
+        return false;
+    }
+    created.removeAll(QString());
+    Q_EMIT droppedFile(created);
+    return true;
+}
+
+int ZorvanEditorSortFilterModelQZLib::refresh()
+{
+    ZorvanEditorQZModelLibrary* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    const int before = model->rowCount();
+    (void)model->reload();
+    if (model->rowCount() != before) {
+        invalidate();
+    }
+    return 0;
+}
+
+QString ZorvanEditorSortFilterModelQZLib::currentPath() const
+{
+    const ZorvanEditorQZModelLibrary* model = source();
+    return model != nullptr ? model->folderPath() : QString();
+}
+
+int ZorvanEditorSortFilterModelQZLib::selectBank(int bank)
+{
+    ZorvanEditorQZModelLibrary* model = bank == 0 ? m_bankA : (bank == 1 ? m_bankB : nullptr);
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    setSourceModel(model);
+    (void)model->rescan();
+    (void)model->reload();
+    return 0;
+}
+
+int ZorvanEditorSortFilterModelQZLib::removeItem(const QModelIndex& index)
+{
+    ZorvanEditorQZModelLibrary* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    (void)model->removeItem(mapToSource(index).row());
+    return 0;
+}
+
+int ZorvanEditorSortFilterModelQZLib::toggleProtect(const QModelIndex& index)
+{
+    ZorvanEditorQZModelLibrary* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    (void)model->toggleProtect(mapToSource(index));
+    return 0;
+}
+
+bool ZorvanEditorSortFilterModelQZLib::canAddItems(int count) const
+{
+    const ZorvanEditorQZModelLibrary* model = source();
+    return model != nullptr && model->canAddItems(count);
+}
+
+int ZorvanEditorSortFilterModelQZLib::makeRandomFileName(QString& name, const QString& suffix)
+{
+    name = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex().toUpper()) + QLatin1Char('.') + suffix;
+    if (!FILECACHE::isValidFileName(QFile::encodeName(name).constData())) {
+        name.clear();
+        return static_cast<int>(kZsfmFail);
+    }
+    return 0;
+}
+
+int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileClipboard::Item>& pairs, bool cut,
+                                                 QStringList& created)
+{
+    ZorvanEditorQZModelLibrary* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    const QString folder = QDir::cleanPath(model->folderPath());
+    HResult result = 0;
+    for (const ZorvanEditorFileClipboard::Item& pair : pairs) {
+        if (!zsfmIsFileWithSuffix(pair.first, "qzp")) {
+            result = kZsfmFail;
+            break;
+        }
+        if (cut && QFileInfo(zsfmCleanAbsolute(pair.first)).absolutePath() == folder) {
+            continue;
+        }
+        if (!model->canAddItems(1 + created.size())) {
+            result = kZsfmFail;
+            break;
+        }
+        QString name;
+        if (makeRandomFileName(name, QStringLiteral("qzp")) != 0 ||
+            !ZorvanEditorFileUtility::makeUniqueFileName(folder, name)) {
+            result = kZsfmFail;
+            continue;
+        }
+        const QString target = QDir(folder).filePath(name);
+        if (hlib_failed(ZorvanEditorQZModelLibrary::copyFile(pair.first, target))) {
+            result = kZsfmFail;
+            continue;
+        }
+        created << target;
+        if (!cut) {
+            continue;
+        }
+        // A cut item of a console bank leaves through its list, which
+        // refuses while the folders are being synchronised.
+        MMSFUNC::ListItemHandle handle;
+        const int bank = zsfmLibraryItemOf(pair.first, &handle);
+        if (bank >= 0) {
+            if (!handle.isValid() || hlib_failed(LibraryItemCacheList::remove(bank, handle))) {
+                H_LOG("[W] ZorvanEditorSortFilterModelQZLib::pasteFiles - the cut item stays in its bank\n");
+                result = kZsfmFail;
+            }
+        } else if (!ZorvanEditorFileUtility::removePath(pair.first)) {
+            result = kZsfmFail;
+        }
+    }
+    (void)model->rescan();
+    return static_cast<int>(result);
+}
+
+// ---------------------------------------------------------------------------
+// Console scenes
+
+ZorvanEditorSortFilterModelQZScene::ZorvanEditorSortFilterModelQZScene(QObject* page)
+    : ZorvanEditorSortFilterModel(page)
+{
+    // droppedScene's argument, by the name its signature gives.
+    (void)qRegisterMetaType<QList<std::uint32_t>>("QList<std::uint32_t>");
+    m_bankA = new ZorvanEditorQZModelScene(0, page);
+    m_bankB = new ZorvanEditorQZModelScene(1, page);
+    for (ZorvanEditorQZModelScene* model : {m_bankA, m_bankB}) {
+        connect(model, &ZorvanEditorAbstractQZModel::changeMarking, this,
+                &ZorvanEditorSortFilterModel::onChangeMarking);
+        connect(model, &ZorvanEditorAbstractQZModel::tableDataChanged, this,
+                &ZorvanEditorSortFilterModel::onTableDataChanged);
+    }
+    setFilterColumns({ZorvanEditorQZModelScene::kColumnTitle, ZorvanEditorQZModelScene::kColumnComment});
+    setSourceModel(m_bankA);
+}
+
+ZorvanEditorSortFilterModelQZScene::~ZorvanEditorSortFilterModelQZScene() = default;
+
+ZorvanEditorQZModelScene* ZorvanEditorSortFilterModelQZScene::source() const
+{
+    return qobject_cast<ZorvanEditorQZModelScene*>(sourceModel());
+}
+
+bool ZorvanEditorSortFilterModelQZScene::canPlaceScenes(int row, int count) const
+{
+    const ZorvanEditorQZModelScene* model = source();
+    if (model == nullptr || count <= 0 || row < 0) {
+        return false;
+    }
+    const int end = std::min(row + count, rowCount());
+    for (int r = row; r < end; ++r) {
+        if (!model->isProtected(mapToSource(index(r, ZorvanEditorQZModelScene::kColumnState)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZorvanEditorSortFilterModelQZScene::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                                         const QModelIndex& parent) const
+{
+    const ZorvanEditorFileManagerMimeData* payload = zsfmPayload(data);
+    if (payload == nullptr || (payload->kind != ZorvanEditorFileManagerMimeData::kKindPC &&
+                               payload->kind != ZorvanEditorFileManagerMimeData::kKindConsoleScene)) {
+        return false;
+    }
+    if (action != Qt::CopyAction && action != Qt::MoveAction && action != Qt::LinkAction) {
+        return false;
+    }
+    const bool move = action == Qt::MoveAction;
+    const QList<FileManagerDragItem> items = payload->items();
+    if (items.isEmpty()) {
+        return false;
+    }
+    const int target = row < 0 && parent.isValid() ? parent.row() : row;
+    if (!canPlaceScenes(target, items.size())) {
+        return false;
+    }
+    for (const FileManagerDragItem& item : items) {
+        if (item.path.isEmpty()) {
+            continue;
+        }
+        if (!zsfmIsFileWithSuffix(item.path, "qzs") || (move && item.isProtected)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZorvanEditorSortFilterModelQZScene::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                                      int column, const QModelIndex& parent)
+{
+    if (source() == nullptr || !canDropMimeData(data, action, row, column, parent)) {
+        return false;
+    }
+    QList<ZorvanEditorFileClipboard::Item> pairs;
+    for (const FileManagerDragItem& item : zsfmPayload(data)->items()) {
+        if (item.path.isEmpty()) {
+            pairs << ZorvanEditorFileClipboard::Item();
+        } else if (zsfmIsFileWithSuffix(item.path, "qzs")) {
+            pairs << ZorvanEditorFileClipboard::Item(item.path, QString());
+        }
+    }
+    const int target = row < 0 && parent.isValid() ? parent.row() : row;
+    QList<std::uint32_t> stored;
+    (void)importScenes(target, pairs, action == Qt::MoveAction, stored);
+    Q_EMIT droppedScene(stored);
+    return true;
+}
+
+int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<ZorvanEditorFileClipboard::Item>& pairs,
+                                                     bool deleteSources, QList<std::uint32_t>& storedRows)
+{
+    ZorvanEditorQZModelScene* model = source();
+    if (model == nullptr || start < 0) {
+        return static_cast<int>(kZsfmFail);
+    }
+    const int end = std::min(start + pairs.size(), rowCount());
+    // A fresh folder of this run, made owner-only by QTemporaryDir; removed
+    // below in every case.
+    QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("qz-editor-scenes-XXXXXX")));
+    if (!staging.isValid()) {
+        return static_cast<int>(kZsfmFail);
+    }
+    staging.setAutoRemove(false);
+    struct Staged {
+        bool empty = true;
+        bool ready = false;
+        QString staged;
+        QString source;
+        ZsfmScene scene;  // the console scene it is, if any
+    };
+    std::vector<Staged> rows(static_cast<std::size_t>(std::max(0, end - start)));
+    for (int r = start; r < end; ++r) {
+        const ZorvanEditorFileClipboard::Item& pair = pairs.at(r - start);
+        Staged& s = rows[static_cast<std::size_t>(r - start)];
+        if (pair.first.isEmpty()) {
+            continue;
+        }
+        s.empty = false;
+        s.source = pair.first;
+        s.scene = zsfmSceneOf(pair.first);
+        s.staged = QDir(staging.path()).filePath(QStringLiteral("%1.qzs").arg(r - start));
+        const QByteArray from = QFile::encodeName(pair.first);
+        const QByteArray to = QFile::encodeName(s.staged);
+        s.ready = !hlib_failed(fsw_copyFile(from.constData(), to.constData()));
+    }
+    HResult result = 0;
+    const int targetBank = model->bank();
+    QSet<int> received;
+    std::vector<const Staged*> toRemove;
+    for (int r = start; r < end; ++r) {
+        const Staged& s = rows[static_cast<std::size_t>(r - start)];
+        const QModelIndex sourceIndex = mapToSource(index(r, ZorvanEditorQZModelScene::kColumnState));
+        if (!sourceIndex.isValid() || model->isProtected(sourceIndex)) {
+            continue;
+        }
+        if (s.empty) {
+            if (model->removeItem(sourceIndex.row()) == 0) {
+                storedRows << static_cast<std::uint32_t>(r);
+            }
+            continue;
+        }
+        if (!s.ready || hlib_failed(model->importSceneFile(sourceIndex.row(), s.staged))) {
+            continue;
+        }
+        storedRows << static_cast<std::uint32_t>(r);
+        received.insert(sourceIndex.row());
+        if (deleteSources) {
+            toRemove.push_back(&s);
+        }
+    }
+    // The moved sources go: a console scene through its list (its entry
+    // goes with it), unless its number has just received a moved scene.
+    for (const Staged* s : toRemove) {
+        if (s->scene.bank >= 0) {
+            if (s->scene.bank == targetBank && received.contains(s->scene.number)) {
+                continue;
+            }
+            if (!s->scene.handle.isValid() ||
+                hlib_failed(SceneItemCacheList::clear(s->scene.bank, s->scene.handle))) {
+                H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - a moved scene stays at its number\n");
+                result = kZsfmFail;
+            }
+        } else if (!ZorvanEditorFileUtility::removePath(s->source)) {
+            result = kZsfmFail;
+        }
+    }
+    if (!ZorvanEditorFileUtility::removePath(staging.path())) {
+        H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - the staging folder stays\n");
+    }
+    for (int bank = 0; bank < 2; ++bank) {
+        if (bankModel(bank) != nullptr) {
+            (void)bankModel(bank)->rescan();
+        }
+    }
+    return static_cast<int>(result);
+}
+
+int ZorvanEditorSortFilterModelQZScene::refresh()
+{
+    ZorvanEditorQZModelScene* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    (void)model->reload();
+    return 0;
+}
+
+QString ZorvanEditorSortFilterModelQZScene::currentPath() const
+{
+    const ZorvanEditorQZModelScene* model = source();
+    return model != nullptr ? model->folderPath() : QString();
+}
+
+int ZorvanEditorSortFilterModelQZScene::selectBank(int bank)
+{
+    ZorvanEditorQZModelScene* model = bank == 0 ? m_bankA : (bank == 1 ? m_bankB : nullptr);
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    setSourceModel(model);
+    (void)model->reload();
+    return 0;
+}
+
+int ZorvanEditorSortFilterModelQZScene::removeItem(const QModelIndex& index)
+{
+    ZorvanEditorQZModelScene* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    return model->removeItem(mapToSource(index).row()) == 0 ? 0 : static_cast<int>(kZsfmFail);
+}
+
+int ZorvanEditorSortFilterModelQZScene::toggleProtect(const QModelIndex& index)
+{
+    ZorvanEditorQZModelScene* model = source();
+    if (model == nullptr) {
+        return static_cast<int>(kZsfmFail);
+    }
+    (void)model->toggleProtect(mapToSource(index));
+    return 0;
+}
+
+}  // namespace ZORVAN

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "ZorvanEditorFileClipboard.h"
+
+#include "hlib_result.h"
+
+#include <QList>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace ZORVAN {
+
+class ZorvanEditorAbstractFileModel;
+class ZorvanEditorQZModelLibrary;
+class ZorvanEditorQZModelScene;
+
+// The sort and filter model between each table of the library and scene
+// manager and its data: sorting on the sort role (260) without regard to
+// case, never by the mark column (0), stable for equal values; filtering by
+// a plain, case-insensitive substring (the search text, else the proxy
+// filter's pattern text; no wildcards or expressions) over the display
+// texts of filterColumns. Rows
+// are re-sorted and re-filtered only on request (no dynamic sort filter).
+// Qt main thread only.
+class ZorvanEditorSortFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorSortFilterModel(QObject* parent = nullptr);
+    ~ZorvanEditorSortFilterModel() override;
+
+    void setFilterColumns(const QList<int>& columns) { m_filterColumns = columns; }
+    QList<int> filterColumns() const { return m_filterColumns; }
+
+    // The text rows must contain (plain); re-filters.
+    void setSearchText(const QString& text);
+    QString searchText() const { return m_searchText; }
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Reloads the source's rows; nothing in the base (0).
+    virtual int refresh();
+    // The folder behind the source: a PC model's shown folder; empty
+    // without one.
+    virtual QString currentPath() const;
+    // A PC source's setCurrentPath (repaired first with adjustPath when
+    // adjust is set); false without one.
+    virtual bool setCurrentPath(const QString& path, bool adjust);
+
+Q_SIGNALS:
+    void tableDataChanged();
+    void changeMarking(const QModelIndex& index);
+    void droppedFile(const QStringList& files);
+
+public Q_SLOTS:
+    void onTableDataChanged();
+    void onChangeMarking(const QModelIndex& index);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    ZorvanEditorAbstractFileModel* pcSource() const;
+
+private:
+    QList<int> m_filterColumns;
+    QString m_searchText;
+};
+
+// Over a PC folder model: folders come before files in the name column in
+// either sort order; drops run with the source's folder watch stopped.
+class ZorvanEditorSortFilterModelPCFile : public ZorvanEditorSortFilterModel {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorSortFilterModelPCFile(int nameColumn, QObject* parent = nullptr);
+    ~ZorvanEditorSortFilterModelPCFile() override;
+
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    int refresh() override;
+
+    bool cdUp();
+    bool startWatching(bool notify);
+    bool stopWatching();
+    int toggleProtect(const QModelIndex& index);
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    int m_nameColumn;
+};
+
+// Over the console library model of the bank shown; owns the models of both
+// banks (children of the owning page). Drops and pastes store ".qzp" files
+// into the bank; a bank never grows past LibraryItemCacheList::kMaxItems
+// through a drop.
+class ZorvanEditorSortFilterModelQZLib : public ZorvanEditorSortFilterModel {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorSortFilterModelQZLib(QObject* page);
+    ~ZorvanEditorSortFilterModelQZLib() override;
+
+    // Only a ZorvanEditorFileManagerMimeData with items: a PC payload copies
+    // (Copy, Link) or moves (Move); a console library payload only copies
+    // (Copy); a scene payload never goes. Every item must be an existing
+    // ".qzp" file, none protected when moved, and the bank must take them
+    // all (canAddItems).
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    // When canDropMimeData accepts: the source's importFiles, then
+    // droppedFile with the paths made; true.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    int refresh() override;
+    QString currentPath() const override;
+
+    // The bank's model becomes the source (rescanned and reloaded);
+    // 0x80000000 for a bank other than 0 or 1.
+    int selectBank(int bank);
+    int removeItem(const QModelIndex& index);
+    int toggleProtect(const QModelIndex& index);
+    bool canAddItems(int count) const;
+    // Stores each pair's ".qzp" file into the bank under a fresh name; the
+    // first pair that is no existing ".qzp" file stops the paste
+    // (0x80000000). With cut a file already in the bank folder stays, and
+    // each source copied is removed afterwards: an item of a console
+    // library bank through its list (which refuses while the folders are
+    // being synchronised: then the item stays, the paste became a copy for
+    // it, and the result is 0x80000000), any other file with removePath.
+    // The bank's list rescans at the end.
+    int pasteFiles(const QList<ZorvanEditorFileClipboard::Item>& pairs, bool cut, QStringList& created);
+    // 32 upper-case hexadecimal digits of a fresh unique id, ".", suffix.
+    static int makeRandomFileName(QString& name, const QString& suffix);
+
+    ZorvanEditorQZModelLibrary* bankModel(int bank) const { return bank == 0 ? m_bankA : m_bankB; }
+
+private:
+    ZorvanEditorQZModelLibrary* source() const;
+
+    ZorvanEditorQZModelLibrary* m_bankA = nullptr;
+    ZorvanEditorQZModelLibrary* m_bankB = nullptr;
+};
+
+// Over the console scene model of the bank shown; owns the models of both
+// banks (children of the owning page). Drops and pastes store ".qzs" files
+// as the scenes of consecutive rows from the drop row on.
+class ZorvanEditorSortFilterModelQZScene : public ZorvanEditorSortFilterModel {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorSortFilterModelQZScene(QObject* page);
+    ~ZorvanEditorSortFilterModelQZScene() override;
+
+    // A PC or console scene payload with items; Link copies. row is the
+    // row under the drop (a bare view's drop onto a row passes -1 and that
+    // row as parent); the range from it must hold a row that is not
+    // protected; every item with a path must be an existing ".qzs" file,
+    // none protected when moved.
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    // When canDropMimeData accepts: importScenes from the row (a gap for
+    // each empty item, so the dragged numbers keep their distances), then
+    // droppedScene with the rows stored; true.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    int refresh() override;
+    QString currentPath() const override;
+
+    int selectBank(int bank);
+    int removeItem(const QModelIndex& index);
+    int toggleProtect(const QModelIndex& index);
+    // The rows from row on (count of them, cut at the last row) hold one
+    // that is not protected.
+    bool canPlaceScenes(int row, int count) const;
+    // Stores pair i as the scene of proxy row start + i (pairs past the
+    // last row are ignored): a protected row is skipped, an empty pair
+    // clears the row's scene, a pair with a path stores that file. Every
+    // file is first staged in a fresh owner-only folder of this run (under
+    // the system temporary folder), so scenes moved inside one bank cannot
+    // overwrite each other; a pair whose staging failed is skipped; the
+    // folder goes in every case. With deleteSources each source stored is
+    // removed afterwards: a scene of a console bank through its list
+    // (except a row that has just received one of these scenes), so its
+    // "Bank/Info/FileName" entry goes with it; any other file with
+    // removePath. A removal the list refuses keeps the source (the move
+    // became a copy for it) and makes the result 0x80000000. The list
+    // rescans at the end. 0x80000000 without a source or staging folder.
+    int importScenes(int start, const QList<ZorvanEditorFileClipboard::Item>& pairs, bool deleteSources,
+                     QList<std::uint32_t>& storedRows);
+
+    ZorvanEditorQZModelScene* bankModel(int bank) const { return bank == 0 ? m_bankA : m_bankB; }
+
+Q_SIGNALS:
+    void droppedScene(const QList<std::uint32_t>& rows);
+
+private:
+    ZorvanEditorQZModelScene* source() const;
+
+    ZorvanEditorQZModelScene* m_bankA = nullptr;
+    ZorvanEditorQZModelScene* m_bankB = nullptr;
+};
+
+}  // namespace ZORVAN

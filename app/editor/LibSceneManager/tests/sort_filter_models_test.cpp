@@ -1,0 +1,369 @@
+// The sort and filter models of the library and scene manager's tables over
+// both console banks (real QZ6 items in a temporary folder) and a PC folder:
+// the plain search, sorting that never uses the mark column and keeps PC
+// folders first, and drops and pastes into the console banks built from the
+// models' own drag payloads, asserted on the files, the lists and SceneList
+// "Bank/Info/FileName" in memory.
+
+#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
+#include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
+#include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
+#include "LibSceneManager/ZorvanEditorQZModelScene.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "console_bank_support.h"
+
+#include "fsw_faultinject.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using LibSceneTest::ConsoleBanks;
+using LibSceneTest::ItemFolders;
+using LibSceneTest::readBytes;
+using ZORVAN::FileManagerDragItem;
+using ZORVAN::ZorvanEditorFileManagerMimeData;
+using SfLib = ZORVAN::ZorvanEditorQZModelLibrary;
+using SfScn = ZORVAN::ZorvanEditorQZModelScene;
+using SfLibSort = ZORVAN::ZorvanEditorSortFilterModelQZLib;
+using SfScnSort = ZORVAN::ZorvanEditorSortFilterModelQZScene;
+
+QStringList sfColumn(const QAbstractItemModel& model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        texts << model.index(row, column).data().toString();
+    }
+    return texts;
+}
+
+// The payload a model gives for the rows (every column of each selected).
+std::unique_ptr<QMimeData> sfDrag(const QAbstractItemModel& model, const QList<int>& rows)
+{
+    QModelIndexList selected;
+    for (int row : rows) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            selected << model.index(row, column);
+        }
+    }
+    return std::unique_ptr<QMimeData>(model.mimeData(selected));
+}
+
+// A PC payload of files.
+std::unique_ptr<QMimeData> sfPcPayload(const QStringList& paths)
+{
+    auto payload = std::make_unique<ZorvanEditorFileManagerMimeData>();
+    QList<FileManagerDragItem> items;
+    for (const QString& p : paths) {
+        FileManagerDragItem item;
+        item.path = p;
+        item.name = QFileInfo(p).fileName();
+        items << item;
+    }
+    (void)payload->setItems(ZorvanEditorFileManagerMimeData::kKindPC, items);
+    return payload;
+}
+
+class SortFilterModels : public ConsoleBanks {
+protected:
+    QString pcScene(const QString& name, const QString& title, bool locked = false)
+    {
+        const QString path = folders.pcPath(name);
+        EXPECT_TRUE(ItemFolders::writeSceneFile(path, title, QString(), locked));
+        return path;
+    }
+    QString pcLibrary(const QString& name, const QString& title)
+    {
+        const QString path = folders.pcPath(name);
+        EXPECT_TRUE(ItemFolders::writeLibraryFile(path, "CH", title, QStringLiteral("Vocal")));
+        return path;
+    }
+    // Stores scenes of the titles under rows of bank A and reloads.
+    void storeScenes(SfScnSort& sort, const QList<QPair<int, QString>>& scenes, bool locked = false)
+    {
+        SfScn* model = sort.bankModel(0);
+        for (const auto& s : scenes) {
+            const QString path = pcScene(QStringLiteral("s%1.qzs").arg(s.first), s.second, locked);
+            ASSERT_EQ(model->importSceneFile(s.first, path), 0u);
+        }
+        ASSERT_EQ(model->rescan(), 0u);
+        ASSERT_EQ(sort.refresh(), 0);
+    }
+    // The stored scene's title under number in bank A's list ("" none).
+    QString sceneTitle(int number)
+    {
+        MMSFUNC::ListItemHandle h;
+        const QByteArray label = QStringLiteral("A%1").arg(number, 2, 10, QLatin1Char('0')).toLatin1();
+        HVariant v;
+        if (hlib_failed(sceneList(0)->findItem(&h, label.constData())) || !h.isValid() ||
+            hlib_failed(sceneList(0)->getValue(h, "Info/Title", nullptr, 0, v, 0)) || v.toString() == nullptr) {
+            return QString();
+        }
+        return QString::fromUtf8(v.toString());
+    }
+    // Every entry under the system temporary folder the test set.
+    QStringList tempEntries() const
+    {
+        QStringList out;
+        QDirIterator it(temp.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            out << it.next();
+        }
+        return out;
+    }
+
+    QObject page;
+};
+
+TEST_F(SortFilterModels, TheSearchIsAPlainCaseInsensitiveTextOverTheListedColumns)
+{
+    addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("Kick"), QStringLiteral("Drums"));
+    addLibraryItem(0, QStringLiteral("2.qzp"), "CH", QStringLiteral("Gtr [1] DI"), QStringLiteral("Guitars"));
+    addLibraryItem(0, QStringLiteral("3.qzp"), "CH", QStringLiteral("axb"), QStringLiteral("Keys"),
+                   QStringLiteral("lead vox"));
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    QTableView view;
+    view.setModel(&sort);
+    struct Case {
+        const char* search;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"", {"Kick", "Gtr [1] DI", "axb"}},
+        {"dru", {"Kick"}},
+        {"gtr [1]", {"Gtr [1] DI"}},
+        {"a.b", {}},
+        {"VOX", {"axb"}},
+        {"KEYS", {"axb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        sort.setSearchText(QString::fromLatin1(c.search));
+        QStringList titles = sfColumn(sort, SfLib::kColumnTitle);
+        QStringList expected = c.titles;
+        titles.sort();
+        expected.sort();
+        EXPECT_EQ(titles, expected);
+    }
+}
+
+TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrder)
+{
+    SfLibSort sort(&page);
+    addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("b"), QStringLiteral("Drums"));
+    addLibraryItem(0, QStringLiteral("2.qzp"), "CH", QStringLiteral("A"), QStringLiteral("Drums"));
+    ASSERT_EQ(sort.selectBank(0), 0);
+    const QStringList before = sfColumn(sort, SfLib::kColumnTitle);
+    sort.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(sort.sortColumn(), -1);
+    EXPECT_EQ(sfColumn(sort, SfLib::kColumnTitle), before);
+    sort.sort(SfLib::kColumnTitle, Qt::AscendingOrder);
+    EXPECT_EQ(sfColumn(sort, SfLib::kColumnTitle), (QStringList{"A", "b"}));
+
+    for (const char* name : {"b.qzp", "d.qzp"}) {
+        (void)pcLibrary(QString::fromLatin1(name), QStringLiteral("t"));
+    }
+    for (const char* name : {"a", "c"}) {
+        ASSERT_TRUE(QDir().mkpath(folders.pcPath(QString::fromLatin1(name))));
+    }
+    ZORVAN::ZorvanEditorLibraryFileModel pc;
+    ASSERT_TRUE(pc.setCurrentPath(folders.pc()));
+    ASSERT_TRUE(pc.refresh());
+    ZORVAN::ZorvanEditorSortFilterModelPCFile pcSort(1);
+    pcSort.setSourceModel(&pc);
+    pcSort.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"c", "a", "d.qzp", "b.qzp"}));
+    pcSort.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "c", "b.qzp", "d.qzp"}));
+    EXPECT_EQ(pcSort.currentPath(), QDir::cleanPath(folders.pc()));
+}
+
+TEST_F(SortFilterModels, LibraryDropsTakeLibraryFilesAsThePayloadAndKeyAllow)
+{
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    QSignalSpy dropped(&sort, &ZORVAN::ZorvanEditorSortFilterModel::droppedFile);
+    const QString scene = pcScene(QStringLiteral("x.qzs"), QStringLiteral("Scene"));
+    const QString moved = pcLibrary(QStringLiteral("Moved.qzp"), QStringLiteral("Moved"));
+    const QString copied = pcLibrary(QStringLiteral("Copied.qzp"), QStringLiteral("Copied"));
+
+    // A scene file never goes into the library.
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        EXPECT_FALSE(sort.canDropMimeData(sfPcPayload({scene}).get(), action, 0, 0, QModelIndex()));
+    }
+    EXPECT_FALSE(sort.dropMimeData(sfPcPayload({scene}).get(), Qt::CopyAction, 0, 0, QModelIndex()));
+    QMimeData foreign;
+    foreign.setText(moved);
+    EXPECT_FALSE(sort.canDropMimeData(&foreign, Qt::CopyAction, 0, 0, QModelIndex()));
+
+    // Shift (move): the PC file goes into the bank and is gone.
+    const QByteArray movedBytes = readBytes(moved);
+    ASSERT_TRUE(sort.canDropMimeData(sfPcPayload({moved}).get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(sfPcPayload({moved}).get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_FALSE(QFileInfo::exists(moved));
+    ASSERT_EQ(dropped.count(), 1);
+    const QStringList made = dropped.at(0).at(0).toStringList();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(readBytes(made.at(0)), movedBytes);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[0-9A-F]{32}\\.qzp\\z"))
+                    .match(QFileInfo(made.at(0)).fileName())
+                    .hasMatch());
+    // No modifier (link): a PC file is copied.
+    ASSERT_TRUE(sort.dropMimeData(sfPcPayload({copied}).get(), Qt::LinkAction, -1, -1, QModelIndex()));
+    EXPECT_TRUE(QFileInfo::exists(copied));
+    ASSERT_EQ(sort.refresh(), 0);
+    ASSERT_EQ(sort.rowCount(), 2);
+
+    // Inside the console library only Ctrl (copy) goes, into the same bank.
+    const auto inside = sfDrag(sort, {0});
+    ASSERT_NE(inside, nullptr);
+    EXPECT_FALSE(sort.canDropMimeData(inside.get(), Qt::LinkAction, 0, 0, QModelIndex()));
+    EXPECT_FALSE(sort.canDropMimeData(inside.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(inside.get(), Qt::CopyAction, 0, 0, QModelIndex()));
+    ASSERT_EQ(sort.refresh(), 0);
+    EXPECT_EQ(sort.rowCount(), 3);
+    EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 3);
+    // A scene payload is refused by the library.
+    SfScnSort scenes(&page);
+    storeScenes(scenes, {{1, QStringLiteral("S")}});
+    EXPECT_FALSE(sort.canDropMimeData(sfDrag(scenes, {1}).get(), Qt::CopyAction, 0, 0, QModelIndex()));
+}
+
+TEST_F(SortFilterModels, SceneDropsStopAtTheLastRowAndSkipProtectedRows)
+{
+    SfScnSort sort(&page);
+    QTableView view;
+    view.setModel(&sort);
+    qRegisterMetaType<QList<std::uint32_t>>();
+    QSignalSpy dropped(&sort, &SfScnSort::droppedScene);
+    const QString one = pcScene(QStringLiteral("One.qzs"), QStringLiteral("One"));
+    const QString two = pcScene(QStringLiteral("Two.qzs"), QStringLiteral("Two"));
+    const auto pair = sfPcPayload({one, two});
+
+    EXPECT_FALSE(sort.canDropMimeData(pair.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    EXPECT_FALSE(sort.canDropMimeData(pair.get(), Qt::CopyAction, 100, -1, QModelIndex()));
+    // Two scenes onto row 99 (a bare view passes the row as parent): one.
+    ASSERT_TRUE(sort.dropMimeData(pair.get(), Qt::CopyAction, -1, -1, sort.index(99, 2)));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).value<QList<std::uint32_t>>(), (QList<std::uint32_t>{99}));
+    EXPECT_EQ(sceneTitle(99), QStringLiteral("One"));
+    EXPECT_EQ(filesIn(sceneBank(0), "*.qzs").size(), 1);
+
+    // Rows 10 and 11 protected: refused; with row 12 free it goes ahead and
+    // the protected rows keep their scenes.
+    storeScenes(sort, {{10, QStringLiteral("P10")}, {11, QStringLiteral("P11")}}, true);
+    EXPECT_FALSE(sort.canDropMimeData(pair.get(), Qt::CopyAction, 10, 0, QModelIndex()));
+    const auto three = sfPcPayload({one, two, one});
+    ASSERT_TRUE(sort.canDropMimeData(three.get(), Qt::CopyAction, 10, 0, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(three.get(), Qt::CopyAction, 10, 0, QModelIndex()));
+    ASSERT_EQ(sort.refresh(), 0);
+    EXPECT_EQ(sceneTitle(10), QStringLiteral("P10"));
+    EXPECT_EQ(sceneTitle(11), QStringLiteral("P11"));
+    EXPECT_EQ(sceneTitle(12), QStringLiteral("One"));
+    // A protected scene is never moved; a library file is no scene.
+    const auto locked = sfDrag(sort, {10});
+    EXPECT_FALSE(sort.canDropMimeData(locked.get(), Qt::MoveAction, 20, 0, QModelIndex()));
+    EXPECT_TRUE(sort.canDropMimeData(locked.get(), Qt::CopyAction, 20, 0, QModelIndex()));
+    EXPECT_FALSE(sort.canDropMimeData(sfPcPayload({pcLibrary(QStringLiteral("l.qzp"), QStringLiteral("L"))}).get(),
+                                      Qt::CopyAction, 20, 0, QModelIndex()));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// Moved scenes leave through their list: the numbers they left are empty in
+// the list and in SceneList memory alike, and no entry names a missing file.
+TEST_F(SortFilterModels, ShiftMovingScenesOntoTheirNeighboursKeepsTheirOrderAndEmptiesTheFirst)
+{
+    SfScnSort sort(&page);
+    storeScenes(sort, {{5, QStringLiteral("Five")}, {6, QStringLiteral("Six")}});
+    const auto drag = sfDrag(sort, {5, 6});
+    ASSERT_NE(drag, nullptr);
+    ASSERT_TRUE(sort.canDropMimeData(drag.get(), Qt::MoveAction, 6, 0, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(drag.get(), Qt::MoveAction, 6, 0, QModelIndex()));
+    ASSERT_EQ(sort.refresh(), 0);
+    EXPECT_EQ(sceneTitle(5), QString());
+    EXPECT_EQ(sceneTitle(6), QStringLiteral("Five"));
+    EXPECT_EQ(sceneTitle(7), QStringLiteral("Six"));
+    EXPECT_EQ(sceneEntry(0, 5), std::string());
+    EXPECT_EQ(sort.index(5, SfScn::kColumnState).data().toUInt(), 0u);
+    EXPECT_EQ(sort.index(6, SfScn::kColumnTitle).data().toString(), QStringLiteral("Five"));
+    EXPECT_EQ(sort.index(7, SfScn::kColumnTitle).data().toString(), QStringLiteral("Six"));
+    // Every entry names a file of the bank, every file is entered once.
+    QStringList entered;
+    for (std::uint32_t n = 0; n < 100; ++n) {
+        const std::string e = sceneEntry(0, n);
+        if (!e.empty()) {
+            EXPECT_TRUE(QFileInfo::exists(QDir(sceneBank(0)).filePath(QString::fromStdString(e)))) << n;
+            entered << QString::fromStdString(e);
+        }
+    }
+    entered.sort();
+    EXPECT_EQ(entered, filesIn(sceneBank(0), "*.qzs"));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// Staging runs in a fresh folder of its own: a file planted where a shared
+// staging folder would be never stands in for a copy that failed, and a
+// pair whose staging failed is skipped.
+TEST_F(SortFilterModels, AFailedStagingCopySkipsItsPairAndNothingPlantedIsStored)
+{
+    SfScnSort sort(&page);
+    const QString verse = pcScene(QStringLiteral("Verse.qzs"), QStringLiteral("Verse"));
+    const QString chorus = pcScene(QStringLiteral("Chorus.qzs"), QStringLiteral("Chorus"));
+    const QString planted = QDir(temp.path()).filePath(QStringLiteral("SceneTemp/Verse.qzs"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).absolutePath()));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(planted, QStringLiteral("Planted")));
+    const QStringList before = tempEntries();
+
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_COPY;
+    plan.failAt = 1;  // the first staging copy
+    ASSERT_TRUE(fsw_installFaultPlan(&plan));
+    QList<std::uint32_t> stored;
+    const int r = sort.importScenes(3, {{verse, QString()}, {chorus, QString()}}, false, stored);
+    (void)fsw_installFaultPlan(nullptr);
+    EXPECT_EQ(r, 0);
+    ASSERT_EQ(sort.refresh(), 0);
+    EXPECT_EQ(stored, (QList<std::uint32_t>{4}));
+    EXPECT_EQ(sceneTitle(3), QString());
+    EXPECT_EQ(sceneTitle(4), QStringLiteral("Chorus"));
+    EXPECT_EQ(tempEntries(), before);
+}
+
+// A move the source's list refuses (a directory synchronisation is
+// pending) keeps the source and says so.
+TEST_F(SortFilterModels, ACutWhoseSourceRemovalIsRefusedKeepsTheSource)
+{
+    addLibraryItem(1, QStringLiteral("B.qzp"), "CH", QStringLiteral("FromB"), QStringLiteral("Vocal"));
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    const QString source = QDir(libraryBank(1)).filePath(QStringLiteral("B.qzp"));
+    setSyncPending("LibraryList", true);
+    QStringList created;
+    EXPECT_EQ(sort.pasteFiles({{source, QStringLiteral("FromB.qzp")}}, true, created), int(0x80000000u));
+    setSyncPending("LibraryList", false);
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_EQ(created.size(), 1);
+    // Without the refusal the cut item leaves its bank through the list.
+    created.clear();
+    ASSERT_EQ(sort.pasteFiles({{source, QStringLiteral("FromB.qzp")}}, true, created), 0);
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 2);
+    ASSERT_EQ(libraryList(1)->rescan(), 0u);
+    EXPECT_EQ(libraryList(1)->getCount(), 0u);
+    // A pair that is no library file stops the paste.
+    EXPECT_EQ(sort.pasteFiles({{folders.pcPath(QStringLiteral("none.qzp")), QString()}}, false, created),
+              int(0x80000000u));
+    QString name;
+    ASSERT_EQ(SfLibSort::makeRandomFileName(name, QStringLiteral("qzp")), 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[0-9A-F]{32}\\.qzp\\z")).match(name).hasMatch());
+}
+
+}  // namespace
