@@ -53,10 +53,10 @@ DecideAddressDialog::DecideAddressDialog(int mode, const QString& address, const
     rangeGrid->setObjectName(QStringLiteral("gridLayout_3"));
     auto* fromLabel = new QLabel(QCoreApplication::translate("DecideAddressDialogDesign", "FROM"), page2);
     fromLabel->setObjectName(QStringLiteral("label"));
-    fromLabel->setMaximumWidth(32);
+    fromLabel->setMaximumWidth(40);  // room for "FROM" in the usual fonts
     auto* toLabel = new QLabel(QCoreApplication::translate("DecideAddressDialogDesign", "TO"), page2);
     toLabel->setObjectName(QStringLiteral("label_2"));
-    toLabel->setMaximumWidth(32);
+    toLabel->setMaximumWidth(40);
     rangeGrid->addWidget(fromLabel, 0, 0);
     rangeGrid->addWidget(toLabel, 1, 0);
     m_fromLayout = new QHBoxLayout();
@@ -236,7 +236,7 @@ SearchParameterWindow::SearchParameterWindow() : QDialog(nullptr)
     setWindowTitle(QCoreApplication::translate(ctx, "SearchParameterWindow"));
     auto* label = new QLabel(QCoreApplication::translate(ctx, "Keyword"), this);
     label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(70, 20, 71, 31);
+    label->setGeometry(70, 20, 101, 31);  // room for "Keyword" at 12 points
     QFont f12 = label->font();
     f12.setPointSize(12);
     label->setFont(f12);

@@ -70,6 +70,7 @@ ModelParameterList::ModelParameterList(QWidget* parent, const QString& dataFolde
                      QCoreApplication::translate("ModelParameterList", "Filename")});
     setMaximumWidth(350);
     setColumnWidth(0, 200);
+    connect(this, &QTreeWidget::currentItemChanged, this, &ModelParameterList::showCurrentChooser);
 }
 
 IExplorerModelDataCollection* ModelParameterList::wrapperOf(QTreeWidgetItem* item) const
@@ -244,6 +245,13 @@ void ModelParameterList::releaseModels()
 void ModelParameterList::paintEvent(QPaintEvent* event)
 {
     QTreeWidget::paintEvent(event);
+}
+
+void ModelParameterList::showCurrentChooser()
+{
+    // Only the current model's chooser shows; the others leave their
+    // column-1 text visible. (Done when the current item changes, not while
+    // painting: showing a widget there would paint again.)
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = topLevelItem(i);
         if (QWidget* w = itemWidget(item, 1)) {
@@ -272,6 +280,7 @@ MMSExplorer::MMSExplorer(int* result, const QString& dataFolder) : QMainWindow(n
     m_splitter->addWidget(m_list);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({350, 488});  // the tree at its widest: both its headers show
     setCentralWidget(m_splitter);
 
     QToolBar* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));

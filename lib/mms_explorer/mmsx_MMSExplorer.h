@@ -74,6 +74,7 @@ public:
 
 public Q_SLOTS:
     void fileAssignChanged(const QString& text);
+    void showCurrentChooser();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -117,7 +117,9 @@ int drawExplorer(SceneMemory& m, const char* out)
     for (int c = 0; c < 7; ++c) {
         list->resizeColumnToContents(c);
     }
-    list->setCurrentItem(list->topLevelItem(4));
+    // The changed Gain row stays red; the slider follows the current Type row.
+    list->setCurrentItem(list->topLevelItem(1));
+    explorer.resize(1300, 653);
     explorer.show();
     return saveGrab(explorer, out) ? 0 : 1;
 }
