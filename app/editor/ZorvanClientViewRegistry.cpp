@@ -61,6 +61,9 @@
 #include "Setting/View_SettingFaderBank.h"
 #include "Setting/View_SettingLog.h"
 #include "Setting/View_SettingMenu.h"
+#include "Setting/View_SettingMuteGroupAssign.h"
+#include "Setting/View_SettingOmniOut.h"
+#include "Setting/View_SettingRecallSafe.h"
 #include "Setting/View_SettingUserDefined.h"
 #include "Setting/View_SettingUserDefinedCore.h"
 #include "View_SystemMessage.h"
@@ -117,10 +120,11 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_SettingUserDefined", true, false, &zvrMake<View_SettingUserDefined>},
     {"LayerService", "View_SettingBus", true, false, &zvrMake<View_SettingBus>},
     {"LayerService", "View_SettingFaderBank", true, false, &zvrMake<View_SettingFaderBank>},
-    {"LayerService", "View_SettingOmniOut", true, false, nullptr},
+    {"LayerService", "View_SettingOmniOut", true, false, &zvrMake<View_SettingOmniOut>},
     {"LayerService", "View_SettingDCA", true, false, &zvrMake<View_SettingDCA>},
-    {"LayerService", "View_SettingRecallSafe", true, false, nullptr},
-    {"LayerService", "View_SettingMuteGroupAssign", true, false, nullptr},
+    {"LayerService", "View_SettingRecallSafe", true, false, &zvrMake<View_SettingRecallSafe>},
+    {"LayerService", "View_SettingMuteGroupAssign", true, false,
+     &zvrMake<View_SettingMuteGroupAssign>},
     {"LayerService", "View_SettingAbout", true, false, &zvrMake<View_SettingAbout>},
     {"LayerService", "View_SettingLog", true, false, &zvrMake<View_SettingLog>},
     {"LayerLibrary", "View_ServiceFadeTime", true, false, &zvrMake<View_ServiceFadeTime>},

@@ -293,9 +293,8 @@ HResult View_SettingLog::updateCell(UIWidgets::PATable* /*table*/, int index, UI
     if (row == nullptr) {
         return 0;
     }
-    (void)row->setRow(index);
     const bool inList = index >= 0 && static_cast<std::size_t>(index) < m_logList.rows.size();
-    (void)row->setItem(inList ? &m_logList.rows[static_cast<std::size_t>(index)] : nullptr);
+    (void)row->setRowAndItem(index, inList ? &m_logList.rows[static_cast<std::size_t>(index)] : nullptr);
     return 0;
 }
 

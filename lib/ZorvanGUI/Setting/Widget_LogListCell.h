@@ -14,8 +14,10 @@
 // stamp by the console's date and time formats and its message, cut to the
 // column with "..", in the colour of the record's level and kind. The cell
 // keeps its own copy of the row, so a reload of the list never leaves it
-// pointing at a row that is gone. A cell of the log screen's recycling
-// table (ZorvanTable). Qt main thread.
+// pointing at a row that is gone. A touch counts as a press only after
+// 300 ms or at its release, and one that moves away first is left to the
+// list, so that a drag scrolls the list. A cell of the log screen's
+// recycling table (ZorvanTable). Qt main thread.
 namespace ZORVAN {
 
 // logMessageText, logDatePattern and logTimestampText (LogLineText.h) for a
@@ -34,12 +36,19 @@ public:
     static constexpr int kHeight = 24;
     static constexpr const char* kDateFormatAddress = "/StaticSetup/DateTime:0/DateFormat:0";
     static constexpr const char* kTimeFormatAddress = "/StaticSetup/DateTime:0/TimeFormat:0";
+    static constexpr int kHoldMs = 300;
+    // A move shorter than this (Manhattan length) keeps the touch.
+    static constexpr int kMoveLimit = 11;
+    // Touch states: idle, waiting for the hold, moved away, pressed.
+    enum PressState : int { kIdle = 0, kWaiting = 1, kMovedAway = 2, kPressed = 3 };
 
     // item null: an empty row.
     Widget_LogListCell(QWidget* parent, int row, const LogItemCache* item);
     ~Widget_LogListCell() override;
 
     HResult setRow(int row) override;
+    // The list reuses the cell for another row. 0.
+    HResult setRowAndItem(int row, ItemCache* item);
     // A copy of the row (null or another row class: an empty row).
     HResult setItem(ItemCache* item) override;
     bool hasItem() const { return m_hasItem; }
@@ -51,12 +60,34 @@ public:
     // address does not resolve).
     QString timestampText() const;
     QString messageText() const;
-    QColor textColour() const { return logLevelColour(m_item.level, m_item.kind); }
+    // The message as the "Comment" column shows it: cut with ".." to fit.
+    QString shownMessage() const;
+    QColor textColour() const { return m_hasItem ? logLevelColour(m_item.level, m_item.kind) : QColor("#808080"); }
+    int pressState() const { return m_pressState; }
+
+Q_SIGNALS:
+    void pressed(UIWidgets::PAWidget* pWidget, UIWidgets::hsize32_t index);
+    void released(UIWidgets::PAWidget* pWidget, UIWidgets::hsize32_t index);
+
+public Q_SLOTS:
+    // The two labels paint nothing of their own: the cell draws their text.
+    void paintTimestamp(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
+    void paintComment(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
+    void stopHoldTimer();
+    UIWidgets::hsize32_t rowIndex() const { return static_cast<UIWidgets::hsize32_t>(row() < 0 ? 0 : row()); }
+
+    int m_pressState = kIdle;
+    int m_holdTimer = 0;
+    QPoint m_pressPoint;
     bool m_hasItem = false;
     LogItemCache m_item;
 };
