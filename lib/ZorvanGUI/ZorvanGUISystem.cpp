@@ -8,6 +8,8 @@
 #include "ZorvanKeyGUIServices.h"
 #include "ZorvanSceneFacade.h"
 
+#include "mmsx_MMSExplorer.h"
+
 #include "ThreadRepository.h"
 #include "ZorvanCopyBuffer.h"
 #include "ZorvanProductInfo.h"
@@ -100,6 +102,9 @@ ZorvanGUISystem::~ZorvanGUISystem()
         app->removeEventFilter(this);
     }
     detachWarnings();
+    // The explorer lets go of its parameters before the models go.
+    delete m_mmsExplorer;
+    m_mmsExplorer = nullptr;
     releaseModelBindings();
     delete m_debugConsoleWindow.data();
     if (m_bridge != nullptr && m_bridge->guiSystem() == this) {
@@ -145,8 +150,13 @@ HResult ZorvanGUISystem::attachModel(TMS::AbstractThread* systemThread, TMS::Abs
         }
     }
     m_expressionsRegistered = true;
-    // The memory explorer window belongs to the developer tools; without
-    // them it stays absent whatever the setting says.
+    // The memory explorer, a developer's window, when the settings ask for
+    // it: filled at each memory start, emptied before the models go.
+    if (m_mmsExplorer == nullptr && ZorvanProductInfo::getInstance().isMMSExplorerEnabled()) {
+        auto* explorer = new UI::MMSExplorer();
+        connect(this, &ZorvanGUISystem::releasingModels, explorer, &UI::MMSExplorer::releaseModels);
+        m_mmsExplorer = explorer;
+    }
     return 0;
 }
 
@@ -260,6 +270,13 @@ HResult ZorvanGUISystem::onMMSStateChanged(std::int32_t state)
             return 0x80000000u;
         }
         (void)onModelReady(true);
+        if (auto* explorer = qobject_cast<UI::MMSExplorer*>(m_mmsExplorer)) {
+            for (ModelFramework::ModelCore* core : m_cores) {
+                if (core != nullptr) {
+                    (void)explorer->addModel(core);
+                }
+            }
+        }
         if (m_mmsExplorer != nullptr) {
             m_mmsExplorer->show();
         }

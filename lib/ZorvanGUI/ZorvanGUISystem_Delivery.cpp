@@ -10,6 +10,7 @@
 #include "expr_NumericKinds.h"
 #include "faderbank_DCAChList.h"
 #include "hlib_debug.h"
+#include "mmsx_MMSExplorer.h"
 #include "wmsg_WarningManager.h"
 
 #include <QMetaObject>
@@ -205,6 +206,9 @@ HResult ZorvanGUISystem::refreshViews()
     }
     (void)refreshView(QString(), false);
     (void)updateCurrentView();
+    if (auto* explorer = qobject_cast<UI::MMSExplorer*>(m_mmsExplorer)) {
+        (void)explorer->refresh();
+    }
     return 0;
 }
 

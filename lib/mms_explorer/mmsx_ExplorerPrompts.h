@@ -1,0 +1,37 @@
+#pragma once
+
+// The questions the explorer asks the engineer, each a replaceable call so
+// that tests answer them without a modal loop. The defaults run the Qt
+// dialogs. Qt main thread only.
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QMimeData;
+class QWidget;
+
+namespace UI {
+
+struct ExplorerPrompts {
+    // A file name for opening (save false) or saving; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& dir, const QString& filter,
+                          bool save)>
+        fileName;
+    // A free text; false when cancelled.
+    std::function<bool(QWidget* parent, const QString& title, const QString& label, QString* text)> text;
+    // An information message with one OK button.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> message;
+    // Runs a dialog modally; its QDialog::DialogCode.
+    std::function<int(QDialog* dialog)> run;
+    // Starts a drag of the data (taking them) from the source; returns when
+    // the drag ends.
+    std::function<void(QWidget* source, QMimeData* data)> drag;
+};
+
+// The process-wide prompts; resetExplorerPrompts brings back the defaults.
+ExplorerPrompts& explorerPrompts();
+void resetExplorerPrompts();
+
+}  // namespace UI
