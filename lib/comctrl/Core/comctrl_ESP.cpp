@@ -326,6 +326,14 @@ HResult ESP::endBurst(HResult result)
   return result;
 }
 
+HResult ESP::closeBurst()
+{
+  if (m_BurstDepth == 0) {
+    return 0;
+  }
+  return endBurst(0);
+}
+
 HResult ESP::onReceived()
 {
   ++m_BurstDepth;

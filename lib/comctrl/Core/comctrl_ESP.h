@@ -140,6 +140,14 @@ public:
   // As onReceived; flushes the send queue first and redelivers a held frame.
   [[nodiscard]] HResult onSent();
 
+  // Brackets requests made one after another outside a receive or send
+  // event (a pass over every memory channel): their frames are queued and
+  // leave in one write when the bracket closes, at once, without waiting
+  // for a send event. Brackets nest. closeBurst answers as endBurst does:
+  // 0, or 0x80000000 when the write failed and the socket was closed.
+  void openBurst() { ++m_BurstDepth; }
+  [[nodiscard]] HResult closeBurst();
+
   [[nodiscard]] std::uint32_t getBufferSize() const { return m_Size; }
   [[nodiscard]] std::uint32_t getQueuedBytes() const;
 

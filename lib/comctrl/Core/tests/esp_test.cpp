@@ -522,6 +522,46 @@ public:
 
 }  // namespace
 
+// Requests bracketed by openBurst and closeBurst (a pass over every memory
+// channel) leave in one write as the bracket closes, in the order
+// requested, with no send event asked for or awaited; a bracket inside
+// another leaves it to the outer one.
+TEST(Esp, BracketedRequestsLeaveTogetherAsTheBracketCloses)
+{
+  EspTestSocket socket;
+  socket.sendEvents = true;
+  EspTestHandler handlers[3];
+  const char* tags[3] = {"MMIX", "MSYS", "EEVT"};
+  ESP esp(3, 64);
+  (void)esp.attach(&socket);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(esp.setChannel(i, tags[i], &handlers[i]), 0u);
+    ASSERT_EQ(esp.enableChannel(i), 0u);
+  }
+  ComCoreBytes expected;
+  esp.openBurst();
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    handlers[i].pending.assign(i + 2, static_cast<std::uint8_t>(i + 1));
+    const ComCoreBytes frame = espFrame(tags[i], i + 2, static_cast<std::uint8_t>(i + 1));
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    esp.openBurst();
+    ASSERT_EQ(esp.writeRequest(tags[i]), 0u);
+    ASSERT_EQ(esp.closeBurst(), 0u);
+  }
+  EXPECT_EQ(socket.writes, 0);
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  EXPECT_EQ(socket.sendEventsAsked, 0);
+  EXPECT_EQ(socket.writes, 1);
+  EXPECT_EQ(socket.out, expected);
+  EXPECT_EQ(esp.getQueuedBytes(), 0u);
+  // A bracket with nothing requested writes nothing; one closed too often
+  // does nothing.
+  esp.openBurst();
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  EXPECT_EQ(socket.writes, 1);
+}
+
 // The replies of a long receive burst do not wait for its end: once enough
 // are queued they reach the peer while the burst is still being answered.
 // The handler of the last frame of the burst waits for the peer to have read
