@@ -21,8 +21,9 @@
 // server: within 1.2 times the floor.
 // BM_EditorIdleConnectedBesideOffline: the editor synchronised with the
 // stand-in console (run by this program) beside the same editor offline.
-// Goal: <= 0.5 % of a core and <= 30 wake-ups per second; the connected
-// editor's threads are listed in the label, the busiest first.
+// Goal: <= 0.5 % of a core and <= 30 wake-ups per second.
+// The label lists the threads of the product and then of the floor, the
+// busiest first.
 //
 // Counters: product_cpu_pct and floor_cpu_pct (per cent of one core),
 // product_wakeups_s and floor_wakeups_s (per second), and their ratios;
@@ -275,7 +276,7 @@ void idleMeasure(benchmark::State& state, BenchChild& product, BenchChild& floor
     state.counters["floor_wakeups_s"] = floorWakeups;
     state.counters["ratio_wakeups"] =
         floorWakeups > 0 ? productWakeups / floorWakeups : (productWakeups > 0 ? inf : 1.0);
-    state.SetLabel(benchThreadBreakdown(p0, p1, seconds));
+    state.SetLabel(benchThreadBreakdown(p0, p1, seconds) + " | floor: " + benchThreadBreakdown(f0, f1, seconds));
 }
 
 // The editor offline beside a floor window (thumbnail: the repainting one).

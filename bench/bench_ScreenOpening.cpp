@@ -11,8 +11,10 @@
 // the opening answers success and the screen is shown.
 //
 // One benchmark per screen, named after it. Counters: product_ms (the
-// first opening), again_ms (the second), widgets, floor_ms and ratio
-// (product / floor). Goal: the first opening within one delivery period
+// first opening), product_cpu_ms (the editor's thread's CPU time in it:
+// on a busy machine the wall time also holds the waits for a CPU),
+// again_ms (the second opening), widgets, floor_ms and ratio (product /
+// floor). Goal: the first opening within one delivery period
 // (30 ms) in a Release build. A screen the editor's start opens already
 // says so in its label; its figures are those of opening it once more.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
@@ -22,7 +24,9 @@
 #include "ZorvanClientViewRegistry.h"
 
 #include "LibraryItemCacheList.h"
+#include "FX/ZorvanEffectType.h"
 #include "Service/SceneItemCacheList.h"
+#include "ZorvanChInfo.h"
 
 #include "gui_View.h"
 
@@ -35,6 +39,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,19 +60,85 @@ using ScreenClock = std::chrono::steady_clock;
 constexpr const char* kOpenScreenArg = "--open-screen";
 constexpr int kScreenReadyLimitMs = 120000;
 
-// The arguments a user's action opens the screen with.
+// The arguments a user's action opens the screen with (as the screens that
+// open them pass them).
 QVariantMap screenArgs(const QString& view)
 {
-    QVariantMap args;
-    (void)view;
-    return args;
+    using ZORVAN::ZorvanChInfo;
+    const auto is = [&view](const char* name) { return view == QLatin1String(name); };
+    if (is("View_SelChView")) {
+        return {{QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    }
+    if (is("View_SelChFx")) {
+        return {{QStringLiteral("_SelectedChannel"), ZorvanChInfo(ZorvanChInfo::kFxRtn, 0).encode()},
+                {QStringLiteral("_Factor"), 35},
+                {QStringLiteral("_FxKind"), 3u},
+                {QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    }
+    if (is("View_FxSelectType")) {
+        return {{QStringLiteral("_FxKind"), QVariant::fromValue(ZORVAN::EffectType::kRackFx)},
+                {QStringLiteral("_FxType"), QVariant::fromValue(ZORVAN::EffectType::kReverbHall)},
+                {QStringLiteral("_ChInfo"), QVariant::fromValue(ZorvanChInfo(ZorvanChInfo::kFxRtn, 0))},
+                {QStringLiteral("_FxId"), 0u}};
+    }
+    if (is("View_KeyboardLibrary")) {
+        return {{QStringLiteral("_Mode"), QStringLiteral("storeAs")},
+                {QStringLiteral("_Bank"), QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankA)},
+                {QStringLiteral("_ChType"), QVariant::fromValue(ZORVAN::LibraryItemCache::kChTypeCH)},
+                {QStringLiteral("_Channel"), 0u},
+                {QStringLiteral("_Category"), QVariant::fromValue(ZORVAN::LibraryItemCache::CategoryEnum(0))},
+                {QStringLiteral("_Rating"), QVariant::fromValue(ZORVAN::LibraryItemCache::kRating0)}};
+    }
+    if (is("View_ConfirmCustomFaderBank")) {
+        return {{QStringLiteral("_ConfirmMode"), 1}, {QStringLiteral("_FaderTop"), 0}, {QStringLiteral("_FaderEnd"), 3}};
+    }
+    if (is("View_ConfirmGEQLinkOn")) {
+        return {{QStringLiteral("_ChInfoData"), ZorvanChInfo(ZorvanChInfo::kMix, 0).encode()}};
+    }
+    if (is("View_ConfirmLibrary")) {
+        return {{QStringLiteral("_Mode"), QStringLiteral("recall")},
+                {QStringLiteral("_Bank"), QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankA)},
+                {QStringLiteral("_ChType"), QVariant::fromValue(ZORVAN::LibraryItemCache::kChTypeCH)},
+                {QStringLiteral("_Channel"), 0u},
+                {QStringLiteral("_Destination"), QStringLiteral("CH 1")}};
+    }
+    if (is("View_ConfirmScene")) {
+        return {{QStringLiteral("_Mode"), QStringLiteral("store")},
+                {QStringLiteral("_Bank"), QVariant::fromValue(ZORVAN::SceneItemCacheList::toBank(0))},
+                {QStringLiteral("_Number"), QStringLiteral("A01")},
+                {QStringLiteral("_Title"), QStringLiteral("Scene 1")},
+                {QStringLiteral("_Comment"), QString()}};
+    }
+    if (is("View_ConfirmChangePatchSelect")) {
+        return {{QStringLiteral("_ConfirmMode"), QStringLiteral("ChangeInputSelect")},
+                {QStringLiteral("_MMSAddress"), QStringLiteral("/Mixing/InputChannel:0/Patch:0/Select:0")},
+                {QStringLiteral("_SetValue"), 1u},
+                {QStringLiteral("_Message"), QStringLiteral("INPUT")}};
+    }
+    if (is("View_ConfirmInitializeMemory")) {
+        return {{QStringLiteral("_InitMemoryType"), QStringLiteral("CurrentMemory")}};
+    }
+    if (is("View_ConfirmResetAllPortTrim")) {
+        return {{QStringLiteral("_PortType"), QStringLiteral("Input")}, {QStringLiteral("_PortNum"), 8u}};
+    }
+    if (is("View_ConfirmFaderCalibration")) {
+        return {{QStringLiteral("_ConfirmType"), QStringLiteral("CalibStart")}};
+    }
+    return {};
 }
 
-// What the screen lists when a user opens it: the scene screen a bank of
-// 100 scenes, the library screen a bank of 500 items. False when it could
-// not be stored.
-bool screenPrepare(const QString& view)
+// What the screen shows when a user opens it: the scene screen a bank of
+// 100 scenes, the library screen a bank of 500 items, the output page an
+// output channel selected. False when it could not be set up.
+bool screenPrepare(ZORVAN::ZorvanClientGUI& gui, const QString& view)
 {
+    if (view == QLatin1String("View_SelChOutput")) {
+        // The output page shows an output channel.
+        const ZORVAN::ZorvanChInfo mix(ZORVAN::ZorvanChInfo::kMix, 0);
+        if (hlib_failed(gui.writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(mix.encode())))) {
+            return false;
+        }
+    }
     if (view == QLatin1String("View_ServiceScene")) {
         for (int i = 0; i < 100; ++i) {
             char number[16];
@@ -98,20 +169,34 @@ double screenMs(ScreenClock::time_point t0)
     return std::chrono::duration<double, std::milli>(ScreenClock::now() - t0).count();
 }
 
-// Paints the widget and every child it shows into an image of its size.
+// The CPU time of the calling thread in ms: on a busy machine the wall time
+// of an opening also holds the time the thread waited for a CPU.
+double screenThreadCpuMs()
+{
+    timespec t{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Paints the widget and every child it shows into an image made and
+// touched before any timing (as a window's backing store is there before a
+// screen paints into it).
 void screenPaint(QWidget& widget)
 {
-    QImage image(widget.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    static QImage image = [] {
+        QImage made(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::black);
+        return made;
+    }();
     widget.render(&image);
 }
 
 // Builds count plain widgets that paint their background in a widget of
-// size, shows and paints them: ms.
-double screenFloorMs(QSize size, int count)
+// size where the screen was (a child of parent), shows and paints them: ms.
+double screenFloorMs(QWidget* parent, QSize size, int count)
 {
     const auto t0 = ScreenClock::now();
-    QWidget holder;
+    QWidget holder(parent);
     holder.resize(size);
     const int columns = 16;
     const int w = qMax(1, size.width() / columns);
@@ -138,28 +223,41 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
         benchSayReady(false);
         return;
     }
-    if (!screenPrepare(view)) {
+    if (!screenPrepare(gui, view)) {
         benchSayReady(false);
         return;
     }
     // What the stores above set in motion settles before the timing.
     QCoreApplication::processEvents();
+    QWidget warm;
+    warm.resize(8, 8);
+    screenPaint(warm);
     const bool builtAtStart = holder->view() != nullptr;
     const QString layer = holder->info().layerName();
     if (builtAtStart) {
         (void)gui.closeView(layer, view, false);
     }
+    double window[2] = {0, 0};
+    double cpuMs = 0;
     auto openAndPaint = [&]() -> double {
+        const double cpu0 = screenThreadCpuMs();
         const auto t0 = ScreenClock::now();
+        if (window[0] == 0) {
+            window[0] = std::chrono::duration<double>(t0.time_since_epoch()).count();
+        }
         const HResult r = gui.openView(view, screenArgs(view), false);
         UIWidgets::View* shown = holder->view();
         if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
             return -1;
         }
         screenPaint(*shown);
-        return screenMs(t0);
+        const double ms = screenMs(t0);
+        cpuMs = screenThreadCpuMs() - cpu0;
+        return ms;
     };
     const double first = openAndPaint();
+    const double firstCpu = cpuMs;
+    window[1] = std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count();
     UIWidgets::View* shown = holder->view();
     const int widgets = shown != nullptr ? shown->findChildren<QWidget*>().size() : 0;
     const QSize size = shown != nullptr ? shown->size() : QSize();
@@ -169,9 +267,16 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
         benchSayReady(false);
         return;
     }
-    const double floor = screenFloorMs(size, widgets);
-    std::printf("open %.3f %.3f %d %.3f %d\ndone\n", first, again, widgets, floor, builtAtStart ? 1 : 0);
+    QWidget* parent = holder->view() != nullptr ? holder->view()->parentWidget() : nullptr;
+    (void)gui.closeView(layer, view, false);
+    const double floor = screenFloorMs(parent, size, widgets);
+    // The first opening's span on the monotonic clock (for a profiler's
+    // time filter), then the figures.
+    std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f\ndone\n", window[0], window[1], first, again,
+                widgets, floor, builtAtStart ? 1 : 0, firstCpu);
     std::fflush(stdout);
+    // Measured: the child ends here (its parent needs nothing more of it).
+    std::_Exit(0);
 }
 
 int runScreenEditor(const char* home, const char* view)
@@ -211,6 +316,7 @@ void screenBenchmark(benchmark::State& state, const std::string& view)
     int widgets = 0;
     double floor = 0;
     int builtAtStart = 0;
+    double firstCpu = 0;
     for (auto _ : state) {
         BenchChild editor;
         if (!editor.start({kOpenScreenArg, home.path().toStdString(), view}) ||
@@ -219,14 +325,15 @@ void screenBenchmark(benchmark::State& state, const std::string& view)
             return;
         }
         const std::size_t at = editor.said.find("open ");
-        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d", &first, &again,
-                                                   &widgets, &floor, &builtAtStart) != 5) {
+        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf", &first,
+                                                   &again, &widgets, &floor, &builtAtStart, &firstCpu) != 6) {
             state.SkipWithError("no figures from the editor");
             return;
         }
         state.SetIterationTime(first / 1000.0);
     }
     state.counters["product_ms"] = first;
+    state.counters["product_cpu_ms"] = firstCpu;
     state.counters["again_ms"] = again;
     state.counters["widgets"] = widgets;
     state.counters["floor_ms"] = floor;
@@ -243,7 +350,9 @@ std::vector<std::string> screenNames()
     std::size_t count = 0;
     const ZORVAN::ZorvanViewRow* rows = ZORVAN::editorViewRows(&count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (rows[i].make != nullptr && !rows[i].editorCourse) {
+        // The diagnosis layer's confirmations are registered but never shown
+        // by the editor.
+        if (rows[i].make != nullptr && !rows[i].editorCourse && std::strcmp(rows[i].layer, "LayerDiagUpper") != 0) {
             names.emplace_back(rows[i].view);
         }
     }
