@@ -32,6 +32,9 @@ const IconRow kIconRows[] = {
     {"Money", "money"},       {"Star1", "star1"},           {"Star2", "star2"},          {"Blank", "blank"},
 };
 
+// Other spellings of stored names, read as the same icon.
+const IconRow kIconSpellings[] = {{"DrumKit", "Drumkit"}, {"Effector", "Effect"}, {"Subwoofer", "SubWoofer"}};
+
 const char* const kSizePrefixes[] = {
     ":/Common/ChIcon/ch_icon_small_",
     ":/Common/ChIcon/ch_icon_normal_",
@@ -50,6 +53,19 @@ const QStringList& channelIconNames()
         return list;
     }();
     return names;
+}
+
+QString channelIconStoredName(const QString& text)
+{
+    if (channelIconNames().contains(text)) {
+        return text;
+    }
+    for (const IconRow& row : kIconSpellings) {
+        if (text == QLatin1String(row.name)) {
+            return QLatin1String(row.word);
+        }
+    }
+    return QString();
 }
 
 QString channelIconFileWord(const QString& iconName)

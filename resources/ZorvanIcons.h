@@ -17,6 +17,13 @@ namespace ZORVAN {
 // The 56 icon names in table order ("Kick", "Snare", "Hi-Hat", ..., "Blank").
 [[nodiscard]] const QStringList& channelIconNames();
 
+// The stored value of an icon text: the text itself for one of the 56
+// names, the table's name for another spelling of it that older files and
+// the memory's text table use ("DrumKit" -> "Drumkit", "Effector" ->
+// "Effect", "Subwoofer" -> "SubWoofer"); a null text for any other text.
+// Other spellings are read as their icon and never written.
+[[nodiscard]] QString channelIconStoredName(const QString& text);
+
 // The file word of an icon name ("Hi-Hat" -> "hihat", "DynamicMic" -> "dynamic",
 // "ArrowLeft" -> "arrowL"); empty for a name outside the table (names are
 // case-sensitive).

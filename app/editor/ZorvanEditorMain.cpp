@@ -2,6 +2,7 @@
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
+#include "InputList/PeelParameterFacade.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSelectMixerTypeDlg.h"
@@ -64,6 +65,9 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
                                                      : dialog->exec() == QDialog::Accepted;
         if (accepted) {
             auto gui = std::make_unique<ZorvanClientGUI>();
+            // The input list's parameter facade follows the memory: started
+            // when it is ready, fed its changes, stopped when it goes.
+            ZorvanClientGUI::setInputListSink(&PEEL::PeelParameterFacade::instance());
             // Told at start (the warning shows once the console screen
             // runs): a settings file that cannot be written loses the
             // session's settings at its end.
@@ -80,6 +84,7 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
             (void)QApplication::exec();
             system.reset();
             gui.reset();
+            ZorvanClientGUI::setInputListSink(nullptr);
             // The settings are written when the window has gone: a failure
             // is told in a message of its own.
             const ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();

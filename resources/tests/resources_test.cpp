@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 // Fontconfig keeps caches for the process's lifetime once application fonts
 // are added; they are not leaks of this code.
@@ -296,6 +297,24 @@ TEST_F(ResourcesTest, ChannelIconRefusesBadNamesAndSizes)
         QPixmap pixmap(5, 7);
         EXPECT_EQ(ZORVAN::getChannelIconPixmap(pixmap, QLatin1String(c.name), c.size, Qt::red), H_FAIL);
         EXPECT_EQ(pixmap.size(), QSize(5, 7));
+    }
+}
+
+TEST_F(ResourcesTest, ChannelIconStoredNamesOfOtherSpellings)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Drumkit", "Drumkit"}, {"DrumKit", "Drumkit"},     {"Effector", "Effect"}, {"Effect", "Effect"},
+        {"Subwoofer", "SubWoofer"}, {"Kick", "Kick"},       {"kick", nullptr},     {"drumkit", nullptr},
+        {"", nullptr},              {"Rocket", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const QString stored = ZORVAN::channelIconStoredName(QLatin1String(c.first));
+        EXPECT_EQ(stored.isNull(), c.second == nullptr);
+        if (c.second != nullptr) {
+            EXPECT_EQ(stored, QLatin1String(c.second));
+            EXPECT_FALSE(ZORVAN::channelIconPath(stored, 0).isEmpty());
+        }
     }
 }
 
