@@ -114,46 +114,21 @@ bool benchConnect(ComControl::ConsolePeer& peer, LoopEditor& editor, const ComCo
   return r == 0 && loopWaitFor([&] { return editor.connected.load() && peer.isConnected(); });
 }
 
-// The editor's side, told by the unit's completion callback (on the unit's
-// thread) when every memory channel is online: no polling.
-class BenchEditor : public LoopEditor {
-public:
-  explicit BenchEditor(std::uint32_t channels) : m_Channels(channels) {}
-  void onSyncFinished(int) override
-  {
-    for (std::uint32_t i = 0; i < m_Channels; ++i) {
-      int s = -1;
-      if (unit.getMmsState(i, &s) != 0 || s != 2) return;
+// Starts every memory channel of the editor from the console and waits for
+// the unit's completion callback (on the unit's thread) to find them all
+// online: no polling. The editor was made with that many online channels.
+bool benchSyncAll(LoopEditor& editor, std::uint32_t channels, int timeoutMs)
+{
+  editor.resetOnline();
+  const HResult r = editor.call([&]() -> HResult {
+    for (std::uint32_t i = 0; i < channels; ++i) {
+      const HResult x = editor.unit.startMmsSync(i, 2);
+      if (x != 0) return x;
     }
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Online = true;
-    m_Done.notify_all();
-  }
-  // Starts every channel from the console and waits for the callback.
-  bool syncAll(int timeoutMs)
-  {
-    {
-      std::lock_guard<std::mutex> lock(m_Mutex);
-      m_Online = false;
-    }
-    const HResult r = call([&]() -> HResult {
-      for (std::uint32_t i = 0; i < m_Channels; ++i) {
-        const HResult x = unit.startMmsSync(i, 2);
-        if (x != 0) return x;
-      }
-      return 0;
-    });
-    if (r != 0) return false;
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    return m_Done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Online; });
-  }
-
-private:
-  std::uint32_t m_Channels;
-  std::mutex m_Mutex;
-  std::condition_variable m_Done;
-  bool m_Online = false;
-};
+    return 0;
+  });
+  return r == 0 && editor.waitOnline(timeoutMs);
+}
 
 // Plain TCP on loopback over a connection opened once: the sender writes a
 // length and that many bytes, the receiver's thread reads them all and
@@ -308,7 +283,7 @@ bool benchSameImages(const std::vector<std::unique_ptr<MMS::Field>>& a,
 
 // The editor's unit made once, as the editor's "Sync" thread makes it: one
 // memory channel per field; every round then connects it to a new peer.
-bool benchSetUpEditor(BenchEditor& editor, const ComControl::ConsolePeerConfig& config,
+bool benchSetUpEditor(LoopEditor& editor, const ComControl::ConsolePeerConfig& config,
                       const std::vector<ComControl::IMmsFacade*>& editorFacades)
 {
   editor.runner.start(&editor);
@@ -354,7 +329,7 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   }
   std::vector<double> products;
   std::vector<double> floors;
-  auto editor = std::make_unique<BenchEditor>(channels);
+  auto editor = std::make_unique<LoopEditor>(channels);
   if (!benchSetUpEditor(*editor, config, editorFacades)) {
     state.SkipWithError("the editor's unit cannot be set up");
     return;
@@ -380,7 +355,7 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     });
     if (r != 0 || !loopWaitFor([&] { return editor->connected.load() && peer.isConnected(); })) return -1;
     const auto t0 = std::chrono::steady_clock::now();
-    const bool done = editor->syncAll(120000);
+    const bool done = benchSyncAll(*editor, channels, 120000);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     (void)editor->call([&]() { return editor->unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor->connected.load() && !peer.isConnected(); });

@@ -5,7 +5,10 @@
 //     against drawing only the visible lines of the same text;
 //   - one DCA change on the DCA assign screen (its 44 channel buttons
 //     rebound to the new DCA), against binding the same 44 addresses
-//     directly on plain widgets.
+//     directly on plain widgets;
+//   - the six key panels of the user-defined controls screen repainted
+//     (each reads its key's four texts from the memory and looks up what
+//     they show), against the six assignment-text lookups alone.
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
@@ -13,12 +16,18 @@
 
 #include "Setting/View_SettingAbout.h"
 #include "Setting/View_SettingDCA.h"
+#include "Setting/View_SettingUserDefined.h"
 
+#include "UserDefined/ZorvanUserDefinedTexts.h"
 #include "ZorvanLicences.h"
+#include "gui_PALabel.h"
 #include "gui_PAWidget.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +94,7 @@ public:
     SettingScreensBench()
     {
         add<View_SettingDCA>("LayerService", "View_SettingDCA");
+        add<View_SettingUserDefined>("LayerService", "View_SettingUserDefined");
         show();
     }
 };
@@ -143,6 +153,81 @@ void BM_DCAChangeRebindsTheChannelButtons(benchmark::State& state)
     state.counters["ratio"] = ms / floorMs;
 }
 BENCHMARK(BM_DCAChangeRebindsTheChannelButtons)->Unit(benchmark::kMicrosecond);
+
+
+void BM_KeyPageRepaintsItsSixPanels(benchmark::State& state)
+{
+    SettingScreensBench b;
+    if (!b.ready()) {
+        state.SkipWithError("no console screen");
+        return;
+    }
+    const char* const keys[6][3] = {{"SCENE", "D RECALL STORE", "B07"}, {"MONITOR", "SOURCE SELECT", "USB 33/34"},
+                                    {"EFFECT", "BYPASS", "FX 1"},        {"RECORDER", "TRANSPORT", "Rec & Start"},
+                                    {"MUTE MASTER", "GROUP 5", ""},      {"EQ", "BAND SELECT", "High-Mid"}};
+    const char* const names[3] = {"Function", "Parameter1", "Parameter2"};
+    for (int k = 0; k < 6; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray address =
+                QStringLiteral("/ConsoleSetup/UserDefinedKeys:0/Bank:0/Key:%1/%2:0").arg(k).arg(QLatin1String(names[i]))
+                    .toLatin1();
+            (void)b.gui->writeParameter(address.constData(),
+                                        HVariant(keys[k][i], static_cast<int>(std::strlen(keys[k][i])) + 1));
+        }
+    }
+    b.write("/ConsoleStatus/GUI:0/View_SettingUserDefined:0/Tab:0/Page:0", 0);
+    if (hlib_failed(b.open("View_SettingUserDefined"))) {
+        state.SkipWithError("the user-defined controls screen did not open");
+        return;
+    }
+    auto* view = b.view<View_SettingUserDefined>("View_SettingUserDefined");
+    std::vector<QWidget*> panels;
+    for (std::uint32_t tag = 20; view != nullptr && tag < 26; ++tag) {
+        panels.push_back(view->widgetByTag(tag));
+    }
+    auto repaint = [&] {
+        for (QWidget* panel : panels) {
+            panel->repaint();
+        }
+    };
+    if (view == nullptr || view->page() != 0 || std::count(panels.begin(), panels.end(), nullptr) != 0) {
+        state.SkipWithError("the key page is not shown");
+        return;
+    }
+    repaint();
+    if (view->lineByTag(26)->text() != QStringLiteral("Scene") ||
+        view->lineByTag(43)->text() != QStringLiteral("High-Mid")) {
+        state.SkipWithError("the key panels do not show their assignments");
+        return;
+    }
+    // The floor: what the six panels look up, from texts already read.
+    std::vector<QString> texts;
+    for (const auto& key : keys) {
+        for (const char* t : key) {
+            texts.push_back(QLatin1String(t));
+        }
+    }
+    const double floorMs = benchFloorMs(
+        [&] {
+            for (int k = 0; k < 6; ++k) {
+                QString f;
+                QString p1;
+                QString p2;
+                benchmark::DoNotOptimize(keyAssignmentTexts(texts[3 * k], texts[3 * k + 1], texts[3 * k + 2],
+                                                            QString(), f, p1, p2));
+            }
+        },
+        20);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        repaint();
+    }
+    const double ms = benchMsPerIteration(state, t0);
+    state.counters["product_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = ms / floorMs;
+}
+BENCHMARK(BM_KeyPageRepaintsItsSixPanels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,13 +1,16 @@
 // Benchmarks of the core services on the QZ6's real definitions: channel
 // code and text calls, one initial-value lookup through the lookup map, a
 // full memory initialisation against a plain reset to the definition
-// defaults, and one permission question. Each first checks its call and
-// prints product_ns, floor_ns and ratio (product / floor), the floor measured
-// in the same run and named beside each benchmark.
+// defaults, one permission question, and the scene and library banks of a
+// console received with and without the content check of each file. Each
+// first checks its call and prints its product, floor and ratio (product /
+// floor), the floor measured in the same run and named beside each
+// benchmark.
 #include "ZorvanChInfo.h"
 #include "ZorvanInitialValue.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "ZorvanProductInfo.h"
+#include "ZorvanReceivedFileCheck.h"
 #include "ZorvanUserLevel.h"
 
 #include "ThreadRepository.h"
@@ -15,18 +18,29 @@
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "mmsf_BankFileCheck.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_SceneItem.h"
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
+#include "tests/comctrl_test_loop.h"
+#include "vsock.h"
 #include "zv_source_dir.h"
 #include "bench_floor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -266,6 +280,192 @@ void BM_PermissionQuestion(benchmark::State& state)
     MMSFUNC::setUserLevelFilterImplMaker(nullptr);
 }
 BENCHMARK(BM_PermissionQuestion);
+
+// ---------------------------------------------------------------------------
+// Banks from the console, with and without the content check
+
+// A folder of its own under the temporary folder, removed at the end.
+struct BenchFolder {
+    BenchFolder()
+    {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "bench_banks_XXXXXX").string();
+        path = ::mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    std::string path;
+};
+
+std::size_t benchCountFiles(const std::string& folder)
+{
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        n += e.is_regular_file() ? 1u : 0u;
+    }
+    return n;
+}
+
+// The editor's four folders (scene banks A and B, library banks A and B)
+// filled from a stand-in console over a new loopback connection, console to
+// editor, each with the editor's content check or without; seconds from the
+// start of the folders' synchronisation until every file is in place, or a
+// negative number when it fails.
+double benchBanksFromConsole(const ComControl::ConsolePeerConfig& config, const std::vector<std::size_t>& counts,
+                             bool check)
+{
+    BenchFolder editor;
+    std::vector<std::string> dirs;
+    std::array<ZORVAN::ZorvanReceivedFileCheck, 4> intakes;
+    for (std::size_t i = 0; i < config.folders.size(); ++i) {
+        dirs.push_back(editor.path + "/" + config.folders[i].folderName);
+        intakes[i].setFolder(i < 2 ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library, dirs.back());
+    }
+    ComControl::ConsolePeer peer;
+    LoopEditor side;
+    if (peer.start(config) != 0) {
+        return -1;
+    }
+    side.runner.start(&side);
+    const auto nDir = static_cast<std::uint32_t>(config.folders.size());
+    HResult r = side.call([&]() -> HResult {
+        ComControl::ServerUnit& u = side.unit;
+        VCOM::VComSocketAddress local;
+        HResult x = u.initialize(0, 1, 0, 0, nDir, local, &side.runner, &side, 0x100000);
+        if (!x) x = u.setEventChannelName(0, "EVT");
+        if (!x) x = u.setupEventMessenger(0, "EVT", &side.filter, 240);
+        for (std::uint32_t i = 0; i < nDir && !x; ++i) {
+            auto accessor = std::make_unique<ComControl::FileAccessor>();
+            x = accessor->initialize(1, dirs[i].c_str(), 4096, '/');
+            if (!x) x = u.setDirSyncChannelName(i, config.folders[i].channel.c_str());
+            ComControl::DirSyncOptions options;
+            options.intake = check ? &intakes[i] : nullptr;
+            if (!x) {
+                x = u.setupDirSync(i, config.folders[i].folderName.c_str(), dirs[i].c_str(),
+                                   config.folders[i].maxEntries, accessor.get(), 240, options);
+            }
+            side.accessors.push_back(std::move(accessor));
+        }
+        VCOM::VComSocketAddress console;
+        if (!x) x = console.setAddress(4, "127.0.0.1");
+        if (!x) x = u.connect(console, peer.getPort());
+        return x;
+    });
+    if (r != 0 || !loopWaitFor([&] { return side.connected.load() && peer.isConnected(); })) {
+        return -2;
+    }
+    const auto t0 = BenchClock::now();
+    r = side.call([&]() -> HResult {
+        HResult x = 0;
+        for (std::uint32_t i = 0; i < nDir; ++i) {
+            x |= side.unit.startDirSync(i, 2);
+        }
+        return x;
+    });
+    const bool done = r == 0 && loopWaitFor(
+                                    [&] {
+                                        for (std::size_t i = 0; i < dirs.size(); ++i) {
+                                            if (benchCountFiles(dirs[i]) != counts[i]) {
+                                                return false;
+                                            }
+                                        }
+                                        return true;
+                                    },
+                                    600000);
+    const double s = std::chrono::duration<double>(BenchClock::now() - t0).count();
+    return done ? s : -3;
+}
+
+// A QZ6 console with full banks: 100 scenes in each scene bank and 1000
+// library items in each library bank (copies of a real scene and a real
+// channel library file, as the console stores them), synchronised console
+// to editor. The product is the synchronisation with the editor's content
+// check of every received file (each opened as its kind before it takes
+// its name), the floor the same synchronisation without it, both timed in
+// the same run, alternating.
+void BM_BankSyncQZ6FromConsoleWithContentCheck(benchmark::State& state)
+{
+    BenchCoreMemory memory;
+    if (!memory.ok) {
+        state.SkipWithError("the QZ6 memory cannot be built");
+        return;
+    }
+    (void)vsock_startService();
+    MMSFUNC::FieldFactory::setDescriptorFolder(zvDescriptorDir("QZ6").c_str());
+    MMSFUNC::installSceneRulesForQZ();
+    MMSFUNC::installLibraryRulesForQZ();
+    BenchFolder console;
+    BenchFolder seeds;
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::SceneItem scene;
+    MMSFUNC::LibraryItemImplForQZ library;
+    if (hlib_failed(scene.create(&fields, seeds.path.c_str())) ||
+        hlib_failed(scene.store("Scene.qzs", "A01", "Seed", "", "", 0)) ||
+        hlib_failed(library.init(&fields, seeds.path.c_str())) ||
+        hlib_failed(library.store("CH", 1, "Lib.qzp", "Seed", "", "Vocal", "", 0)) ||
+        !MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Scene, seeds.path, "Scene.qzs") ||
+        !MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Library, seeds.path, "Lib.qzp")) {
+        state.SkipWithError("no scene or library file that opens as its kind");
+        return;
+    }
+    const struct {
+        const char* channel;
+        const char* name;
+        const char* seed;
+        std::size_t count;
+    } banks[] = {{"S_A", "SceneA", "Scene.qzs", 100},
+                 {"S_B", "SceneB", "Scene.qzs", 100},
+                 {"L_A", "LibraryA", "Lib.qzp", 1000},
+                 {"L_B", "LibraryB", "Lib.qzp", 1000}};
+    ComControl::ConsolePeerConfig config;
+    config.originId = 240;
+    std::vector<std::size_t> counts;
+    std::uintmax_t bytes = 0;
+    for (const auto& b : banks) {
+        const std::string folder = console.path + "/" + b.name;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        for (std::size_t k = 0; k < b.count; ++k) {
+            // "Scene000.qzs", "Lib0000.qzp", ...
+            char number[24];
+            std::snprintf(number, sizeof number, "%04zu", k);
+            const std::string seed = b.seed;
+            const std::string name = seed.substr(0, seed.find('.')) + number + seed.substr(seed.find('.'));
+            std::filesystem::copy_file(seeds.path + "/" + b.seed, folder + "/" + name, ec);
+            bytes += std::filesystem::file_size(folder + "/" + name, ec);
+        }
+        config.folders.push_back({b.channel, b.name, folder, 1000});
+        counts.push_back(b.count);
+    }
+    double withCheck = 0;
+    double without = 0;
+    for (auto _ : state) {
+        const double floor = benchBanksFromConsole(config, counts, false);
+        const double product = benchBanksFromConsole(config, counts, true);
+        if (floor < 0 || product < 0) {
+            state.SkipWithError("the banks did not arrive whole");
+            return;
+        }
+        state.SetIterationTime(product);
+        withCheck += product;
+        without += floor;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["files"] = 2200;
+    state.counters["bank_bytes"] = static_cast<double>(bytes);
+    state.counters["product_ms"] = withCheck / n * 1000.0;
+    state.counters["floor_ms"] = without / n * 1000.0;
+    state.counters["ratio"] = withCheck / without;
+    MMSFUNC::setSceneItemImplMaker(nullptr);
+    MMSFUNC::setLibraryItemImplMaker(nullptr);
+}
+BENCHMARK(BM_BankSyncQZ6FromConsoleWithContentCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

@@ -15,7 +15,7 @@ struct IconRow {
 };
 
 // Table order is the console's: the position is what the icon pickers show.
-const IconRow kIconRows[] = {
+constexpr IconRow kIconRows[] = {
     {"Kick", "kick"},         {"Snare", "snare"},           {"Hi-Hat", "hihat"},         {"TomTom", "tomtom"},
     {"FloorTom", "floortom"}, {"Cymbal", "cymbal"},         {"Drumkit", "drumkit"},      {"Perc.", "perc"},
     {"Mallets", "mallets"},   {"A.Bass", "abass"},          {"E.Bass", "ebass"},         {"BassAmp", "bassamp"},
@@ -31,6 +31,28 @@ const IconRow kIconRows[] = {
     {"ArrowLeft", "arrowL"},  {"ArrowRight", "arrowR"},     {"Exclamation", "exclamation"}, {"Smile", "smile"},
     {"Money", "money"},       {"Star1", "star1"},           {"Star2", "star2"},          {"Blank", "blank"},
 };
+
+constexpr bool sameName(const char* a, const char* b)
+{
+    for (; *a != '\0' || *b != '\0'; ++a, ++b) {
+        if (*a != *b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool namedAt(ChannelIcon icon, const char* name)
+{
+    return sameName(kIconRows[static_cast<int>(icon)].name, name);
+}
+
+static_assert(sizeof(kIconRows) / sizeof(kIconRows[0]) == 56, "the console's 56 icons");
+static_assert(namedAt(ChannelIcon::DynamicMic, "DynamicMic") && namedAt(ChannelIcon::Foh, "Foh") &&
+                  namedAt(ChannelIcon::Speaker, "Speaker") && namedAt(ChannelIcon::SubWoofer, "SubWoofer") &&
+                  namedAt(ChannelIcon::Monitor, "Monitor") && namedAt(ChannelIcon::Effect, "Effect") &&
+                  namedAt(ChannelIcon::Media1, "Media1") && namedAt(ChannelIcon::Blank, "Blank"),
+              "ChannelIcon names a place of the table that holds another icon");
 
 // Other spellings of stored names, read as the same icon.
 const IconRow kIconSpellings[] = {{"DrumKit", "Drumkit"}, {"Effector", "Effect"}, {"Subwoofer", "SubWoofer"}};
@@ -54,6 +76,8 @@ const QStringList& channelIconNames()
     }();
     return names;
 }
+
+const char* channelIconName(ChannelIcon icon) { return kIconRows[static_cast<int>(icon)].name; }
 
 QString channelIconStoredName(const QString& text)
 {

@@ -17,6 +17,23 @@ namespace ZORVAN {
 // The 56 icon names in table order ("Kick", "Snare", "Hi-Hat", ..., "Blank").
 [[nodiscard]] const QStringList& channelIconNames();
 
+// The icons that the program itself names (a channel kind's default icon),
+// by their place in the table; the table checks each place's name when it is
+// compiled.
+enum class ChannelIcon : int {
+    DynamicMic = 26,
+    Foh = 33,
+    Speaker = 34,
+    SubWoofer = 35,
+    Monitor = 38,
+    Effect = 39,
+    Media1 = 41,
+    Blank = 55,
+};
+
+// The table's name of the icon ("SubWoofer", "Effect", ...).
+[[nodiscard]] const char* channelIconName(ChannelIcon icon);
+
 // The stored value of an icon text: the text itself for one of the 56
 // names, the table's name for another spelling of it that older files and
 // the memory's text table use ("DrumKit" -> "Drumkit", "Effector" ->

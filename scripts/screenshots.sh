@@ -25,9 +25,14 @@
 # ZV_OVERLAPS_STRICT=1 any finding fails the run.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-# ZV_SHOTS_BUILD names an existing build folder to draw with instead (the
-# test build, say), which is then built but not configured again.
-build="${ZV_SHOTS_BUILD:-$top/build/shots}"
+# The scenes are drawn with the release build of the run command
+# (scripts/run-editor.sh, build/release): what it built is reused, and only
+# the scene programs are added. ZV_SHOTS_BUILD names an existing build
+# folder to draw with instead (the test build, say), which is then built but
+# not configured again.
+if [ -n "${ZV_SHOTS_BUILD:-}" ]; then
+  build="$ZV_SHOTS_BUILD"
+fi
 out="$top/build/screenshots"
 mkdir -p "$out"
 
@@ -54,8 +59,7 @@ for s in "${scenes[@]}"; do
 done
 
 if [ -z "${ZV_SHOTS_BUILD:-}" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=OFF >/dev/null
+  build="$("$top/scripts/release-build.sh")"
 fi
 cmake --build "$build" --target "${targets[@]}"
 

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Builds the threaded core's test suites with ThreadSanitizer into
-# build/tsan and runs them, one binary after the other (run by hand, not by
-# CI). Each suite's reports go to build/tsan/reports/<suite>.log; the script
-# ends with a summary of the distinct reports per suite and answers 1 when
-# any suite reported a race or failed.
-#   scripts/tsan.sh [suite ...]      (default: every suite below)
+# Builds every test program that starts threads with ThreadSanitizer into
+# build/tsan and runs them, one program after the other (run by hand, not by
+# CI). Each program's reports go to build/tsan/reports/<program>.log; the
+# script ends with a summary of the distinct reports per program and answers
+# 1 when any program reported a race or failed.
+#   scripts/tsan.sh [program ...]      (default: every program below)
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/tsan"
 jobs="${TSAN_JOBS:-3}"
-# Thread, socket, discovery, memory, device-control, link and console-link suites.
-all_suites=(TMS_tests sockets_tests HSDP_tests MMS_tests devctrl_tests ZorvanMMS_tests ComCore_tests)
+# The thread system, sockets, discovery, meters, parameter memory, device
+# control, parameter links, console link, core, debug console, console GUI
+# and editor programs: each starts threads of its own.
+all_suites=(TMS_tests sockets_tests HSDP_tests HMDP_tests MMS_tests devctrl_tests ZorvanMMS_tests ComCore_tests
+            ZorvanCore_tests ZorvanDebugConsole_tests ZorvanGUI_tests ZvEditor_tests)
 suites=("$@")
 [ ${#suites[@]} -eq 0 ] && suites=("${all_suites[@]}")
 
@@ -45,7 +48,7 @@ run_suite() {
 status=0
 summary=""
 for suite in "${suites[@]}"; do
-  binary="$(find "$build/lib" -type f -name "$suite" -perm -u+x | head -n 1)"
+  binary="$(find "$build/lib" "$build/app" -type f -name "$suite" -perm -u+x 2>/dev/null | head -n 1)"
   if [ -z "$binary" ]; then
     summary+="$suite: not built"$'\n'
     status=1

@@ -3,6 +3,7 @@
 #include "hlib_debug.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,7 +11,34 @@
 #include <QStandardPaths>
 #include <QTextCodec>
 
+#include <atomic>
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ZORVAN {
+
+namespace {
+
+std::atomic<std::uint32_t> g_zaTrustedUid{static_cast<std::uint32_t>(::geteuid())};
+
+// The user the peer of a connected local socket runs as; false when the
+// system cannot tell.
+bool zaPeerUserId(qintptr descriptor, std::uint32_t* uid)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    if (descriptor < 0 || ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        size != sizeof peer) {
+        return false;
+    }
+    *uid = static_cast<std::uint32_t>(peer.uid);
+    return true;
+}
+
+}  // namespace
 
 bool ZorvanEventFilter::nativeEventFilter(const QByteArray&, void*, long*)
 {
@@ -21,11 +49,13 @@ bool ZorvanEventFilter::nativeEventFilter(const QByteArray&, void*, long*)
 ZorvanApplication::ZorvanApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     installNativeEventFilter(&m_filter);
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) {
-        runtime = QDir::tempPath();
+    // Never the shared temporary folder: another account could make the
+    // socket there first. Without a private runtime folder the name is
+    // chosen (and its folder made) when the lock is taken.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (isPrivateFolder(runtime)) {
+        m_instanceName = QDir(runtime).filePath(QString::fromLatin1(kInstanceName));
     }
-    m_instanceName = QDir(runtime).filePath(QString::fromLatin1(kInstanceName));
     m_messageBox = [](const QString& title, const QString& text) {
         (void)QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     };
@@ -74,6 +104,22 @@ bool ZorvanApplication::acquireInstance()
     if (m_server != nullptr) {
         return true;
     }
+    if (m_instanceName.isEmpty()) {
+        QString folder =
+            privateInstanceFolder(QString(), QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+        if (folder.isEmpty()) {
+            folder = privateInstanceFolder(QString(), QDir::homePath());
+        }
+        if (!folder.isEmpty()) {
+            m_instanceName = QDir(folder).filePath(QString::fromLatin1(kInstanceName));
+        }
+    }
+    if (m_instanceName.isEmpty() || !isPrivateFolder(QFileInfo(m_instanceName).absolutePath())) {
+        // Nowhere to keep the lock that only this user reaches: the editor
+        // runs without it rather than trust a shared folder.
+        H_LOG("[W] ZorvanApplication::acquireInstance() - no private folder for the instance lock.\n");
+        return true;
+    }
     if (handOver(m_instanceName, m_filePath)) {
         return false;
     }
@@ -107,6 +153,14 @@ bool ZorvanApplication::handOver(const QString& name, const QString& path)
     if (!socket.waitForConnected(kHandOverTimeoutMs)) {
         return false;
     }
+    // Only an instance of this user gets the path: a listener of another
+    // account is left without a byte.
+    std::uint32_t peer = 0;
+    if (!zaPeerUserId(socket.socketDescriptor(), &peer) || peer != trustedUserId()) {
+        H_LOG("[W] ZorvanApplication::handOver() - the instance socket belongs to another user; not used.\n");
+        socket.abort();
+        return false;
+    }
     if (!path.isEmpty()) {
         const QByteArray bytes = QTextCodec::codecForLocale()->fromUnicode(path);
         (void)socket.write(bytes);
@@ -117,6 +171,52 @@ bool ZorvanApplication::handOver(const QString& name, const QString& path)
         (void)socket.waitForDisconnected(kHandOverTimeoutMs);
     }
     return true;
+}
+
+void ZorvanApplication::setTrustedUserId(std::uint32_t uid)
+{
+    g_zaTrustedUid.store(uid);
+}
+
+std::uint32_t ZorvanApplication::trustedUserId()
+{
+    return g_zaTrustedUid.load();
+}
+
+bool ZorvanApplication::isPrivateFolder(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        return false;
+    }
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           static_cast<std::uint32_t>(st.st_uid) == trustedUserId() && (st.st_mode & 077) == 0;
+}
+
+QString ZorvanApplication::privateInstanceFolder(const QString& runtime, const QString& fallbackParent)
+{
+    if (isPrivateFolder(runtime)) {
+        return runtime;
+    }
+    if (fallbackParent.isEmpty()) {
+        return QString();
+    }
+    const QString folder = QDir(fallbackParent).filePath(QStringLiteral("zorvan-editor"));
+    const QByteArray path = QFile::encodeName(folder);
+    (void)QDir().mkpath(fallbackParent);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        return QString();
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<std::uint32_t>(st.st_uid) != trustedUserId()) {
+        return QString();
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        return QString();
+    }
+    return isPrivateFolder(folder) ? folder : QString();
 }
 
 void ZorvanApplication::releaseInstance()

@@ -1,5 +1,7 @@
 #include "ZorvanClientGUI.h"
 
+#include "ZorvanClientSyncThread.h"
+
 #include "DragDrop/ZorvanEditorDragDrop.h"
 #include "Strip/faderbank_EditorFaderBank.h"
 
@@ -30,6 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -381,7 +384,15 @@ HResult ZorvanClientGUI::onChangeSystemInfo()
             if (state == 0) {
                 (void)markSlotPortsVirtual();
             }
-            const QVariantMap args{{QStringLiteral("_EditorState"), state}};
+            QVariantMap args{{QStringLiteral("_EditorState"), state}};
+            // Why an attempt ended: the link notes it before the state
+            // returns to 0.
+            auto* sync = dynamic_cast<ZorvanClientSyncThread*>(TMS::findThread("Sync"));
+            if (state == 0 && sync != nullptr &&
+                sync->lastConnectFailure() != ZorvanClientSyncThread::ConnectFailure::None) {
+                args.insert(QStringLiteral("_ConnectFailure"),
+                            QString::fromLatin1(ZorvanClientSyncThread::connectFailureName(sync->lastConnectFailure())));
+            }
             (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
             (void)notifyView(args, QStringLiteral("LayerEditorConnect"), QStringLiteral("View_EditorConnect"), true);
         }
@@ -412,6 +423,23 @@ void ZorvanClientGUI::onReceiveMessage(TMS::AbstractMessage message)
         return;
     }
     const char* name = message.getParameter("CommandName").toString();
+    if (name != nullptr && std::strcmp(name, "ConnectFailed") == 0) {
+        // A connect refused before it started: only the waiting pop-up
+        // hears it.
+        const char* cause = message.getParameter("Cause").toString();
+        const QVariantMap args{{QStringLiteral("_ConnectFailure"), QString::fromUtf8(cause != nullptr ? cause : "")}};
+        (void)notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"), true);
+        return;
+    }
+    if (name != nullptr && std::strcmp(name, "ReceivedFilesRefused") == 0) {
+        // Files the console sent that the banks did not take: told once, in
+        // a box of their own, with the reason of each.
+        const char* files = message.getParameter("Files").toString();
+        ZorvanEditorSeams::instance().message(
+            m_window, QCoreApplication::applicationName(),
+            tr("Not taken from the console:\n%1").arg(QString::fromUtf8(files != nullptr ? files : "")));
+        return;
+    }
     if (name == nullptr || std::strcmp(name, "Disconnected") != 0) {
         return;
     }
@@ -602,6 +630,26 @@ bool ZorvanClientGUI::overCanvas(QObject* watched, const QWheelEvent* event) con
             watched == m_window->windowHandle());
 }
 
+QWidget* ZorvanClientGUI::hitTestedChildAt(QWidget* parent, const QPoint& point)
+{
+    const QObjectList& children = parent->children();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        auto* child = qobject_cast<QWidget*>(children.at(i));
+        if (child == nullptr || child->isWindow() || !child->isVisible() || !child->geometry().contains(point)) {
+            continue;
+        }
+        QWidget* inner = hitTestedChildAt(child, point - child->pos());
+        if (inner != child) {
+            return inner;
+        }
+        if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && (child->focusPolicy() & Qt::ClickFocus) != 0 &&
+            child->isEnabled()) {
+            return child;
+        }
+    }
+    return parent;
+}
+
 QWidget* ZorvanClientGUI::wheelTarget(QObject* watched, const QWheelEvent* event)
 {
     QWidget* canvas = m_window != nullptr ? m_window->canvas() : nullptr;
@@ -613,13 +661,23 @@ QWidget* ZorvanClientGUI::wheelTarget(QObject* watched, const QWheelEvent* event
     // that is part of the canvas (the scene hands wheel events on to the
     // embedded widgets), else through the view's scene.
     QWidget* under = nullptr;
+    QPoint inUnder;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && (widget == canvas || canvas->isAncestorOf(widget))) {
         under = widget->childAt(event->position().toPoint());
         under = under != nullptr ? under : widget;
+        inUnder = under->mapFrom(widget, event->position().toPoint());
     } else if (view != nullptr) {
         const QPoint local = view->viewport()->mapFromGlobal(event->globalPosition().toPoint());
         under = view->childAtScene(view->mapToScene(local));
+        if (under != nullptr) {
+            inUnder = under->mapFrom(under->window(), view->canvasPointAtScene(view->mapToScene(local)));
+        }
+    }
+    // Controls that let the mouse through to a parent doing the hit testing
+    // (the band handles of the EQ graph) take the wheel where they stand.
+    if (under != nullptr) {
+        under = hitTestedChildAt(under, inUnder);
     }
     for (QWidget* w = under; w != nullptr && w != canvas; w = w->parentWidget()) {
         if (auto* strip = qobject_cast<Widget_EditorChStrip*>(w)) {
@@ -716,7 +774,8 @@ QString ZorvanClientGUI::selectLogFileName(const QString& suggested)
     if (m_window == nullptr) {
         return QString();
     }
-    const QString start = QDir(ZorvanEditorSetting::instance().logFolder).filePath(suggested);
+    const ZorvanEditorSetting& setting = ZorvanEditorSetting::instance();
+    const QString start = QDir(setting.dialogStartFolder(setting.logFolder)).filePath(suggested);
     return ZorvanEditorSeams::instance().saveFile(m_window, tr("Save Log File"), start,
                                                   tr("Log File (*.log);;All Files (*)"));
 }
@@ -729,6 +788,22 @@ HResult ZorvanClientGUI::setLogFileFolder(const QString& folder)
 std::int32_t ZorvanClientGUI::onSaveLoadProgress(SaveLoadProgress progress)
 {
     const std::int32_t r = ZorvanGUISystem::onSaveLoadProgress(progress);
+    if (progress.stopped && progress.type == 1 && progress.result == 0 && !progress.leftOut.isEmpty()) {
+        // Entries a project cannot hold: told once, after the save, on the
+        // Qt thread (the report may come from the device-control thread).
+        const QStringList entries = progress.leftOut;
+        const QString file = QFileInfo(progress.fileName).fileName();
+        (void)QMetaObject::invokeMethod(
+            this,
+            [this, entries, file] {
+                ZorvanEditorSeams::instance().notice(
+                    m_window, QCoreApplication::applicationName(),
+                    tr("%1 was saved without these entries of the data folders, which a project cannot hold. "
+                       "They stay where they are:\n%2")
+                        .arg(file, entries.join(QLatin1Char('\n'))));
+            },
+            Qt::QueuedConnection);
+    }
     if (progress.stopped) {
         Q_EMIT notifySaveLoadFinished(progress.type, progress.fileName, static_cast<uint32_t>(progress.result));
     }

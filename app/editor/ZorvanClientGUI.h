@@ -41,7 +41,9 @@ public:
 // the window's console area) and the editor's "EditorCourse" (1280 x 700)
 // with their layers, registers the views of the registry, keeps the editor
 // views in place when the window is resized, reacts to the editor's system
-// information ("EditorState") and messages ("Disconnected"), chooses the
+// information ("EditorState") and messages ("Disconnected",
+// "ReceivedFilesRefused": files the console sent that the banks refused,
+// shown in a message box), chooses the
 // network adapter for the console link and turns Ctrl+1..4 into fader-bank
 // changes. Qt main thread only.
 class ZorvanClientGUI : public ZorvanGUISystem {
@@ -87,6 +89,10 @@ public:
     // level box steps its fader), focused on the way; null over a place that
     // takes no steps. `watched` is the object the event was delivered to.
     QWidget* wheelTarget(QObject* watched, const QWheelEvent* event);
+    // The topmost child of parent at point (parent's coordinates) that lets
+    // the mouse through yet takes the focus on a press, found at any depth;
+    // parent when none.
+    static QWidget* hitTestedChildAt(QWidget* parent, const QPoint& point);
     // True when the event's pointer is over the console canvas of the main
     // window (delivered to the canvas's view, its window or a widget of the
     // canvas).

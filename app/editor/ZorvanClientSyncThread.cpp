@@ -19,6 +19,7 @@
 #include "wmsg_WarningManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -471,12 +472,40 @@ HResult ZorvanClientSyncThread::stopClient()
     return 0;
 }
 
+ZorvanClientSyncThread::ConnectFailure ZorvanClientSyncThread::connectFailureOf(int osError)
+{
+    switch (osError) {
+    case ECONNREFUSED:
+    case ECONNRESET: return ConnectFailure::Refused;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EADDRNOTAVAIL: return ConnectFailure::NoRoute;
+    case ETIMEDOUT: return ConnectFailure::NoAnswer;
+    default: return ConnectFailure::Failed;
+    }
+}
+
+const char* ZorvanClientSyncThread::connectFailureName(ConnectFailure failure)
+{
+    switch (failure) {
+    case ConnectFailure::Refused: return "Refused";
+    case ConnectFailure::NoRoute: return "NoRoute";
+    case ConnectFailure::NoAnswer: return "NoAnswer";
+    case ConnectFailure::WrongPassword: return "WrongPassword";
+    case ConnectFailure::ConsoleFull: return "ConsoleFull";
+    case ConnectFailure::Failed: return "Failed";
+    default: return "";
+    }
+}
+
 HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t direction)
 {
     if (m_unit == nullptr || m_editorState.load() != 0 || targetAddress == nullptr ||
         (direction != 1 && direction != 2)) {
         return 0x80000000u;
     }
+    m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
     VCOM::VComSocketAddress console;
     HResult r = console.setAddress(4, targetAddress);
     if (!hlib_failed(r)) {
@@ -484,6 +513,12 @@ HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t 
     }
     if (hlib_failed(r)) {
         (void)log("[E] ZorvanClientSyncThread::connect - cannot connect to %s\n", targetAddress);
+        // Refused at once (no route, a refusing address): the state never
+        // left 0, so the pop-up that waits is told in a message of its own.
+        const int osError = m_unit->getConnectOsError();
+        const ConnectFailure failure = osError != 0 ? connectFailureOf(osError) : ConnectFailure::Failed;
+        m_connectFailure.store(static_cast<std::int32_t>(failure));
+        (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(failure)}});
         return 0x80000000u;
     }
     (void)setEditorState(2);
@@ -526,6 +561,16 @@ void ZorvanClientSyncThread::onConnected(int)
 void ZorvanClientSyncThread::onConnectFailed(int unitId)
 {
     (void)log("[i] connectFailed - UnitId = %d\n", unitId);
+    // Noted before the state returns to 0, so that the pop-up reads it there.
+    if (m_unit != nullptr && lastConnectFailure() == ConnectFailure::None) {
+        const int osError = m_unit->getConnectOsError();
+        m_connectFailure.store(static_cast<std::int32_t>(osError != 0 ? connectFailureOf(osError)
+                                                                      : ConnectFailure::Failed));
+    }
+    // A refusal can end the attempt before the GUI has seen the state leave
+    // 0: the waiting pop-up is told in a message of its own as well (it
+    // tells one failure per attempt).
+    (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(lastConnectFailure())}});
     onDisconnected(unitId);
 }
 
@@ -543,6 +588,8 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
     (void)commitSystemInfo();
     m_password = LinkRules::ConnectPassword();
+    tellRefusedFiles(true);
+    m_refusedTold.clear();
     resetDirSyncCounters();
     m_dirStartPending.fill(false);
     m_cleanupPending = false;
@@ -608,8 +655,10 @@ HResult ZorvanClientSyncThread::setupDirectoryChannels()
         }
         x |= m_dirStrategies[i].init(nullptr, row.extension);
         x |= m_unit->setDirSyncChannelName(i, row.tag);
+        m_dirIntakes[i].setFolder(i < 2 ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library, path);
         ComControl::DirSyncOptions options;
         options.exclusion = &m_dirStrategies[i];
+        options.intake = &m_dirIntakes[i];
         if (!hlib_failed(x)) {
             x = m_unit->setupDirSync(i, row.name, path.c_str(), row.entries, m_dirAccessors[i].get(), kSourceId,
                                      options);
@@ -635,6 +684,7 @@ HResult ZorvanClientSyncThread::updateDirSyncStatus()
     if (!m_dirChannelsReady) {
         return 0;
     }
+    tellRefusedFiles(false);
     ZorvanSyncCounters counters{};
     for (std::uint32_t i = 0; i < kDirCount; ++i) {
         std::uint32_t initial = 0;
@@ -661,6 +711,57 @@ HResult ZorvanClientSyncThread::updateDirSyncStatus()
         r |= sendEvent(name.c_str(), data.c_str());
     }
     return r;
+}
+
+void ZorvanClientSyncThread::tellRefusedFiles(bool now)
+{
+    std::uint32_t tick = 0;
+    (void)os_getTickCount(&tick);
+    bool active = false;
+    for (std::uint32_t i = 0; m_unit != nullptr && i < kDirCount; ++i) {
+        ComControl::DirectorySynchronizer* folder = m_unit->getDirSync(i);
+        if (folder == nullptr) {
+            continue;
+        }
+        std::string name;
+        bool receiving = false;
+        active = active || (!hlib_failed(folder->getProgress(&name, &receiving, nullptr, nullptr)) && !name.empty());
+        const bool scenes = i < 2;
+        const char* bank = i % 2 == 0 ? "A" : "B";
+        for (const ComControl::ReceivedFileRefusal& refusal : folder->takeRefusals()) {
+            active = true;
+            if (!m_refusedTold.insert(std::string(kZstDirRows[i].tag) + "/" + refusal.fileName).second) {
+                continue;
+            }
+            const char* why = refusal.reason == ComControl::ReceiveRefusal::TooLarge ? "is larger than 10 MiB"
+                              : refusal.reason == ComControl::ReceiveRefusal::Overrun
+                                  ? "was longer than the console announced"
+                              : scenes ? "is not a scene file of this console"
+                                       : "is not a library file of this console";
+            m_refusedLines.push_back(std::string(scenes ? "Scene " : "Library ") + bank + ": " + refusal.fileName +
+                                     " " + why);
+        }
+    }
+    if (active) {
+        m_refusedQuietSince = tick;
+    }
+    if (m_refusedLines.empty() || (!now && (active || tick - m_refusedQuietSince < kRefusalQuietMs))) {
+        return;
+    }
+    // One message for what came together; a long list names the first files
+    // and counts the rest.
+    constexpr std::size_t kNamed = 20;
+    std::string text;
+    for (std::size_t i = 0; i < m_refusedLines.size() && i < kNamed; ++i) {
+        text += (i == 0 ? "" : "\n") + m_refusedLines[i];
+    }
+    if (m_refusedLines.size() > kNamed) {
+        text += "\n... and " + std::to_string(m_refusedLines.size() - kNamed) + " more files";
+    }
+    (void)log("[W] ZorvanClientSyncThread - %u files from the console refused\n",
+              static_cast<unsigned>(m_refusedLines.size()));
+    m_refusedLines.clear();
+    (void)sendTo("GUIBridge", "ReceivedFilesRefused", {{"Files", text}});
 }
 
 // ---------------------------------------------------------------------------
@@ -868,6 +969,11 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
             return sendTo("DeviceControl", "PrepareToSync", {{"SyncDirection", zstDirectionText(m_direction.load())}},
                           {{"UnitId", 0}});
         }
+        m_connectFailure.store(static_cast<std::int32_t>(check == LinkRules::ConsoleCheck::WrongPassword
+                                                             ? ConnectFailure::WrongPassword
+                                                         : check == LinkRules::ConsoleCheck::OtherEditorConnected
+                                                             ? ConnectFailure::ConsoleFull
+                                                             : ConnectFailure::Failed));
         (void)TMS::AbstractThread::sleep(500);
         (void)disconnect();
         const char* reason = LinkRules::refusalReason(check);
@@ -1015,8 +1121,24 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
             (void)m_unit->sendMmsChanges();
         }
         (void)os_getTickCount(&now);
-        switch (LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime())) {
-        case LinkRules::Supervision::Disconnect: (void)disconnect(); break;
+        LinkRules::Supervision verdict =
+            LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime());
+        if (verdict == LinkRules::Supervision::Disconnect) {
+            // This thread may have been busy while the console spoke: what
+            // waits at the socket is read before the console is judged silent.
+            (void)m_unit->processSocketEvents();
+            (void)os_getTickCount(&now);
+            verdict = m_unit != nullptr && m_unit->isConnected()
+                          ? LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true,
+                                                 m_unit->getLastSendTime())
+                          : LinkRules::Supervision::None;
+        }
+        switch (verdict) {
+        case LinkRules::Supervision::Disconnect:
+            (void)log("[E] ZorvanClientSyncThread::onTimer - the console is silent for %u ms: disconnected!\n",
+                      static_cast<unsigned>(now - m_unit->getLastReceiveTime()));
+            (void)disconnect();
+            break;
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
         }

@@ -4,6 +4,7 @@
 #include "ZorvanDirSyncStrategy.h"
 #include "ZorvanFolderWatch.h"
 #include "ZorvanHSDPAbstract.h"
+#include "ZorvanReceivedFileCheck.h"
 #include "ZorvanLinkServices.h"
 
 #include "AbstractThread.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,27 @@ public:
     // Any thread.
     bool waitsForSceneCleanup() const { return m_waitingForCleanup.load(); }
 
+    // Why the last "Connect" ended without a link, for the user: its cause
+    // is noted before the editor state returns to 0 (or, for an attempt
+    // refused at once, before "GUIBridge" hears "ConnectFailed"), and
+    // cleared by the next "Connect". Any thread.
+    enum class ConnectFailure : std::int32_t {
+        None = 0,
+        Refused,          // nothing takes connections at the address
+        NoRoute,          // the network has no way to the address
+        NoAnswer,         // the address did not answer in time
+        WrongPassword,    // the console refused the password
+        ConsoleFull,      // the console takes no further editor
+        Failed,           // another reason of the system's
+    };
+    ConnectFailure lastConnectFailure() const { return static_cast<ConnectFailure>(m_connectFailure.load()); }
+    // The cause of a connect that the system refused with the error number
+    // osError (ECONNREFUSED, EHOSTUNREACH, ...).
+    static ConnectFailure connectFailureOf(int osError);
+    // The cause's name as the GUI passes it on ("Refused", "NoRoute",
+    // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed"; "" for None).
+    static const char* connectFailureName(ConnectFailure failure);
+
     // IUnitConnectObserver (the unit, on this task)
     void onConnected(int unitId) override;
     void onConnectFailed(int unitId) override;
@@ -164,8 +187,16 @@ protected:
     // Something the tick drives or bounds is under way on a connected link.
     bool linkWorking();
     // The directory channels' counters to "CommSession/DirSyncTo" and, when
-    // they changed since the last report, to the console.
+    // they changed since the last report, to the console; then the files the
+    // console sent that were refused (tellRefusedFiles).
     HResult updateDirSyncStatus();
+    // Gathers the files the folders refused (too large, longer than
+    // announced, not a file of the folder's kind) and, once no folder has
+    // had a transfer or a refusal for kRefusalQuietMs (or the link ended),
+    // tells the user in one message ("ReceivedFilesRefused" to "GUIBridge"):
+    // each file once per connection.
+    static constexpr std::uint32_t kRefusalQuietMs = 1000;
+    void tellRefusedFiles(bool now);
 
 private:
     HResult bindMemoryChannels();
@@ -213,6 +244,7 @@ private:
     std::atomic<std::int32_t> m_direction{0};
     std::atomic<std::int32_t> m_editorState{0};
     std::atomic<std::uint32_t> m_connectCommands{0};
+    std::atomic<std::int32_t> m_connectFailure{0};
     std::int32_t m_productState = 0;
     std::int32_t m_runMode = 0;
     std::int32_t m_mmsState = 0;
@@ -225,6 +257,10 @@ private:
     bool m_refusalPending = false;
     std::int32_t m_lastSelectedChannel = kNoChannel;
     std::array<ZorvanDirSyncStrategy, kDirCount> m_dirStrategies;
+    std::array<ZorvanReceivedFileCheck, kDirCount> m_dirIntakes;
+    std::vector<std::string> m_refusedLines;  // not told yet
+    std::set<std::string> m_refusedTold;      // folder and name, told on this connection
+    std::uint32_t m_refusedQuietSince = 0;    // tick of the last transfer or refusal seen
     std::array<std::unique_ptr<ComControl::FileAccessor>, kDirCount> m_dirAccessors;
     ZorvanSyncCounters m_lastDirCounters{};
     bool m_dirChannelsReady = false;

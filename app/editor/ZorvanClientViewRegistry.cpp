@@ -60,6 +60,9 @@
 #include "Setting/View_SettingDateTime.h"
 #include "Setting/View_SettingFaderBank.h"
 #include "Setting/View_SettingLog.h"
+#include "Setting/View_SettingMenu.h"
+#include "Setting/View_SettingUserDefined.h"
+#include "Setting/View_SettingUserDefinedCore.h"
 #include "View_SystemMessage.h"
 #include "Views/view_EditorChStrip.h"
 #include "Views/view_EditorMasterStrip.h"
@@ -110,8 +113,8 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerService", "View_ServiceMeter", true, false, &zvrMake<View_ServiceMeter>},
     {"LayerService", "View_ServiceScene", true, false, &zvrMake<View_ServiceScene>},
     {"LayerService", "View_ServiceMonitor", true, false, &zvrMake<View_ServiceMonitor>},
-    {"LayerService", "View_SettingMenu", true, false, nullptr},
-    {"LayerService", "View_SettingUserDefined", true, false, nullptr},
+    {"LayerService", "View_SettingMenu", true, false, &zvrMake<View_SettingMenu>},
+    {"LayerService", "View_SettingUserDefined", true, false, &zvrMake<View_SettingUserDefined>},
     {"LayerService", "View_SettingBus", true, false, &zvrMake<View_SettingBus>},
     {"LayerService", "View_SettingFaderBank", true, false, &zvrMake<View_SettingFaderBank>},
     {"LayerService", "View_SettingOmniOut", true, false, nullptr},
@@ -124,9 +127,10 @@ const ZorvanViewRow kZvrRows[] = {
     {"LayerLibrary", "View_ServiceLibrary", true, false,
      &zvrMakeHolder<View_ServiceLibrary::ViewHolder_ServiceLibrary>},
     {"LayerLibrary", "View_ServiceAutoMixer", true, false, &zvrMake<View_ServiceAutoMixer>},
-    {"LayerIncoming", "View_SettingUserDefinedKey", true, false, nullptr},
-    {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, nullptr},
-    {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false, nullptr},
+    {"LayerIncoming", "View_SettingUserDefinedKey", true, false, &zvrMake<View_SettingUserDefinedKey>},
+    {"LayerIncoming", "View_SettingUserDefinedKnob", true, false, &zvrMake<View_SettingUserDefinedKnob>},
+    {"LayerIncoming", "View_SettingUserDefinedFootSwitch", true, false,
+     &zvrMake<View_SettingUserDefinedFootSwitch>},
     {"LayerIncoming", "View_SettingDateTime", true, false, &zvrMake<View_SettingDateTime>},
     {"LayerIncoming", "View_FxSelectType", true, false, zvrMake<View_FxSelectType>},
     {"LayerIncoming", "View_KeyboardScene", true, false, &zvrMake<View_KeyboardScene>},

@@ -584,11 +584,19 @@ void ZorvanClientWindow::onMenuInputList()
     m_inputListWindow->raise();
 }
 
-void ZorvanClientWindow::onMenuHelp() { (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwManualUrl)); }
+void ZorvanClientWindow::onMenuHelp() { openWebPage(QLatin1String(kZcwManualUrl)); }
 
-void ZorvanClientWindow::onMenuGetNewPresets()
+void ZorvanClientWindow::onMenuGetNewPresets() { openWebPage(QLatin1String(kZcwPresetUrl)); }
+
+void ZorvanClientWindow::openWebPage(const QString& url)
 {
-    (void)ZorvanEditorSeams::instance().openUrl(QLatin1String(kZcwPresetUrl));
+    ZorvanEditorSeams& seams = ZorvanEditorSeams::instance();
+    if (!seams.openUrl(url)) {
+        // No browser took it (none installed, none on this display): the
+        // user gets the address to open by other means.
+        seams.message(this, QApplication::applicationName(),
+                      tr("The page could not be opened in a web browser.\nIts address: %1").arg(url));
+    }
 }
 
 void ZorvanClientWindow::onMenuAbout()
@@ -1080,11 +1088,14 @@ HResult ZorvanClientWindow::saveProjectFile(const QString& path, const QString& 
 
 bool ZorvanClientWindow::openProjectDialog()
 {
+    ZorvanEditorSetting& setting = ZorvanEditorSetting::instance();
     const QString path = ZorvanEditorSeams::instance().openFile(
-        this, tr("Open QZF File"), ZorvanEditorSetting::instance().projectFolder, tr("QZF (*.qzf)"));
+        this, tr("Open QZF File"), setting.dialogStartFolder(setting.projectFolder), tr("QZF (*.qzf)"));
     if (path.isEmpty()) {
         return false;
     }
+    // The next dialog starts where this one ended, whatever the load does.
+    (void)setting.setProjectFolder(QFileInfo(path).absolutePath());
     (void)loadProjectFile(path);
     return true;
 }
@@ -1092,11 +1103,13 @@ bool ZorvanClientWindow::openProjectDialog()
 bool ZorvanClientWindow::saveProjectDialog()
 {
     m_saveSent = false;
+    ZorvanEditorSetting& setting = ZorvanEditorSetting::instance();
     const QString chosen = ZorvanEditorSeams::instance().saveFile(
-        this, tr("Save QZF File"), ZorvanEditorSetting::instance().projectFolder, tr("QZF (*.qzf)"));
+        this, tr("Save QZF File"), setting.dialogStartFolder(setting.projectFolder), tr("QZF (*.qzf)"));
     if (chosen.isEmpty()) {
         return false;
     }
+    (void)setting.setProjectFolder(QFileInfo(chosen).absolutePath());
     const QString path = projectSavePath(chosen);
     const QFileInfo file(path);
     if (path != QFileInfo(chosen).absoluteFilePath() && file.exists()) {

@@ -188,6 +188,9 @@ private:
     QRect availableGeometry() const;
     int menuHeight() const;
     void setMaximizeHint(bool on);
+    // Opens url in the desktop's browser; when none takes it, a message
+    // says so and gives the address.
+    void openWebPage(const QString& url);
 
     ZorvanClientGUI* m_gui;
     ZorvanEditorWindow* m_canvas = nullptr;

@@ -256,4 +256,14 @@ HResult ZorvanEditorSetting::setProjectFolder(const QString& folder)
     return 0;
 }
 
+QString ZorvanEditorSetting::dialogStartFolder(const QString& remembered) const
+{
+    for (const QString& folder : {zesExistingFolder(remembered), storageFolder(), documentsFolder()}) {
+        if (!folder.isEmpty()) {
+            return folder;
+        }
+    }
+    return QDir::homePath();
+}
+
 }  // namespace ZORVAN

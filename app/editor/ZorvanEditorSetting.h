@@ -56,6 +56,12 @@ public:
     QString failureMessage() const;
     HResult setLogFolder(const QString& folder);
     HResult setProjectFolder(const QString& folder);
+    // The folder a file dialog starts in, as an absolute path: remembered
+    // (the folder last used, projectFolder say) when it names an existing
+    // folder, else the storage folder, else the documents folder, else the
+    // user's home folder. Never empty: an empty start would be the working
+    // folder, which is the program's own.
+    QString dialogStartFolder(const QString& remembered) const;
 
     // "QZ6" 1, "QZ4" 2, "QZ2" 3, "QZ-RACK" 4 (any letter case); 0 otherwise.
     static std::int32_t modelCodeFromText(const QString& text);

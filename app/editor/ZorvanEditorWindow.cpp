@@ -79,6 +79,11 @@ QWidget* ZorvanGraphicsView::childAtScene(const QPointF& scenePos) const
     return m_proxy->widget()->childAt(local.toPoint());
 }
 
+QPoint ZorvanGraphicsView::canvasPointAtScene(const QPointF& scenePos) const
+{
+    return m_proxy != nullptr ? m_proxy->mapFromScene(scenePos).toPoint() : QPoint();
+}
+
 void ZorvanGraphicsView::destroyedTarget(QObject* object)
 {
     for (auto it = m_touchTargets.begin(); it != m_touchTargets.end();) {

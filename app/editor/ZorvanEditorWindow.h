@@ -54,6 +54,8 @@ public:
     QGraphicsProxyWidget* target() const { return m_proxy; }
     // The canvas's deepest child at a scene position, or null.
     QWidget* childAtScene(const QPointF& scenePos) const;
+    // The point of the embedded widget (the proxy's) at a scene position.
+    QPoint canvasPointAtScene(const QPointF& scenePos) const;
 
 public Q_SLOTS:
     void destroyedTarget(QObject* object);

@@ -131,27 +131,28 @@ HResult ExtractTarget::prepare(const char* destinationFolder, const std::string&
         return type == 3 ? FCACHE_E_FORMAT : FCACHE_E_ACCESS;
     }
     m_existed = type == 1;
-    m_temporary = m_path + kTemporarySuffix;
+    m_temporary.clear();
     return FCACHE_OK;
 }
 
 HResult ExtractTarget::openTemporary(FileAccessor* out) {
-    if (out == nullptr || m_parent < 0 || m_leaf.empty() || out->isOpen()) {
+    if (out == nullptr || m_parent < 0 || m_leaf.empty() || out->isOpen() || m_temporaryMade) {
         return FCACHE_E_ACCESS;
     }
-    const std::string leaf = m_leaf + kTemporarySuffix;
-    const int type = fcacheEntryType(m_parent, leaf);
-    if (type == 2 || type < 0) {
+    // A new file under a name nobody can foresee, made exclusively: a link
+    // or file planted beside the entry is neither written through nor
+    // replaced.
+    std::string made;
+    // What an earlier extraction of this entry left when it died.
+    (void)fsw_removeTemporaries((m_path + ".").c_str(), kTemporarySuffix);
+    if (hlib_failed(out->createTemporary((m_path + ".").c_str(), kTemporarySuffix, &made))) {
         return FCACHE_E_ACCESS;
     }
-    if (type != 0 && hlib_failed(fsw_deleteFile(m_temporary.c_str()))) {
-        return FCACHE_E_ACCESS;  // a stale temporary file (or a link there, deleted itself)
-    }
-    if (hlib_failed(out->open(m_temporary.c_str(), kModeCreateTruncate))) {
-        return FCACHE_E_ACCESS;
-    }
+    m_temporary = made;
     m_temporaryMade = true;
     // The file just made must be the one in the folder walked above.
+    const std::size_t slash = made.rfind('/');
+    const std::string leaf = slash == std::string::npos ? made : made.substr(slash + 1);
     if (fcacheEntryType(m_parent, leaf) != 1) {
         (void)out->close();
         abandon();

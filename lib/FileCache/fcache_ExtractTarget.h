@@ -15,9 +15,9 @@
 // entry itself, refuses the entry: nothing is written through it. The
 // destination folder itself is the caller's choice and may be a link.
 //
-// A file is first written to a temporary file beside it (name + ".extracting",
-// a stale one from an earlier run is replaced) and renamed over the entry only
-// when it is complete, so a failed extraction leaves an existing file as it
+// A file is first written to a new temporary file beside it (name + "." +
+// unforeseeable characters + ".extracting", made by fsw_createTemporary) and
+// renamed over the entry only when it is complete, so a failed extraction leaves an existing file as it
 // was. Until commit (or keep) succeeds the target is undone by its
 // destructor: the temporary file is deleted and the folders prepare made
 // are removed again (deepest first, only while empty).

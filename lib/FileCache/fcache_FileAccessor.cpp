@@ -54,6 +54,27 @@ HResult FileAccessor::open(const char* path, int mode) {
     return r;
 }
 
+HResult FileAccessor::createTemporary(const char* stem, const char* suffix, std::string* path) {
+    if (isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    if (stem == nullptr || suffix == nullptr || path == nullptr) {
+        return FCACHE_E_BAD_ARGUMENT;
+    }
+    fsw_handle handle = FSW_NO_FILE;
+    const HResult r = fsw_createTemporary(&handle, path, stem, suffix);
+    if (hlib_failed(r)) {
+        m_handle = FSW_NO_FILE;
+        return r;
+    }
+    m_handle = handle;
+    m_position = 0;
+    m_positionKnown = true;
+    m_readOnly = false;
+    m_sizeKnown = false;
+    return r;
+}
+
 HResult FileAccessor::close() {
     if (!isOpen()) {
         return FCACHE_E_ACCESSOR_STATE;

@@ -3,6 +3,7 @@
 #include "fcache_result.h"
 
 #include <cstdint>
+#include <string>
 
 // The file object of the file layers and the file helper functions, on top
 // of the fsw_ file-system functions (UTF-8 paths with "/" separators, their
@@ -35,6 +36,11 @@ public:
     FileAccessor& operator=(const FileAccessor&) = delete;
 
     [[nodiscard]] HResult open(const char* path, int mode);
+    // Makes and opens (read/write) a new temporary file beside the file it
+    // will replace: stem, unforeseeable characters, suffix, created
+    // exclusively without following links (fsw_createTemporary). *path
+    // receives its path.
+    [[nodiscard]] HResult createTemporary(const char* stem, const char* suffix, std::string* path);
     [[nodiscard]] HResult close();
     // count receives the bytes moved, fewer than size at the end of the file;
     // read answers 1 (not a failure) when nothing was left to read.

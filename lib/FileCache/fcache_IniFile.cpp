@@ -259,9 +259,10 @@ HResult IniFile::save(bool withBom) {
     }
     // Write a temporary file beside the target, then replace the target.
     const std::string target = getFullPath();
-    const std::string temp = target + ".tmp";
+    std::string temp;
     FileAccessor out;
-    if (hlib_failed(out.open(temp.c_str(), kModeCreateTruncate))) {
+    (void)fsw_removeTemporaries((target + ".").c_str(), ".tmp");  // left by a write that died
+    if (hlib_failed(out.createTemporary((target + ".").c_str(), ".tmp", &temp))) {
         return FCACHE_E_FAIL;
     }
     std::uint32_t count = 0;

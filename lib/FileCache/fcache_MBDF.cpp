@@ -2,6 +2,7 @@
 
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
+#include "fsw.h"
 #include "hlib_debug.h"
 
 #include <cstring>
@@ -452,13 +453,16 @@ HResult MBDF::save(const char* path, const AbortFlag* abortFlag, IMBDFObserver* 
         return FCACHE_E_FAIL;
     }
     const std::string pathText(path);
-    const std::string temp = pathText + kFcacheSaveSuffix;
+    std::string temp;
     std::vector<std::uint64_t> offsets(m_blocks.size(), kNoSource);
 
     HResult r = FCACHE_OK;
     {
         FileAccessor out;
-        if (hlib_failed(out.open(temp.c_str(), kModeCreateTruncate))) {
+        // What an earlier save of this file left when it died: a new save
+        // never takes it over (its name is new), so it goes here.
+        (void)fsw_removeTemporaries((pathText + ".").c_str(), kFcacheSaveSuffix);
+        if (hlib_failed(out.createTemporary((pathText + ".").c_str(), kFcacheSaveSuffix, &temp))) {
             r = FCACHE_E_ACCESS;
         } else {
             r = saveTo(&out, pathText.c_str(), abortFlag, obs, &offsets);
@@ -480,7 +484,9 @@ HResult MBDF::save(const char* path, const AbortFlag* abortFlag, IMBDFObserver* 
         (void)flushFolderOf(pathText.c_str());
     }
     if (hlib_failed(r)) {
-        (void)remove(temp.c_str(), false);
+        if (!temp.empty()) {
+            (void)remove(temp.c_str(), false);
+        }
         if (r != FCACHE_E_ABORTED) {
             obs->onError(1, pathText.c_str(), r);
         }

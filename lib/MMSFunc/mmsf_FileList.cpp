@@ -231,7 +231,10 @@ HResult FileList::storeProject(ListItemHandle* out, const ListItemHandle* replac
     report(name, kActionBeforeStore, flag);
     // The project is written completely under a hidden temporary name first;
     // the replaced project goes only after that succeeded.
-    const std::string tempName = "." + name + ".tmp";
+    std::string tempName;
+    if (hlib_failed(ProjectFile::makeTemporaryName(m_mirror.getPath(), name, &tempName))) {
+        return kFileListFail;
+    }
     std::unique_ptr<ProjectFile> project(new (std::nothrow) ProjectFile());
     if (project == nullptr || hlib_failed(project->initialize(m_fields, m_mirror.getPath().c_str())) ||
         hlib_failed(project->save(tempName.c_str()))) {

@@ -18,12 +18,13 @@ bool fileSwapExists(const std::string& path)
 
 namespace {
 
-// Writes path + ".tmp", flushed when asked; nothing left behind on failure.
-HResult fileSwapWriteTemporary(const std::string& path, const std::string& text, bool flush)
+// Writes a new temporary file beside path (its path into *temp), flushed
+// when asked; nothing left behind on failure.
+HResult fileSwapWriteTemporary(const std::string& path, const std::string& text, bool flush, std::string* temp)
 {
-    const std::string temp = path + ".tmp";
     fsw_handle h = FSW_NO_FILE;
-    HResult r = fsw_open(&h, temp.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS);
+    mmsfRemoveStagedRecords(path);  // left by a write that died
+    HResult r = fsw_createTemporary(&h, temp, (path + ".").c_str(), ".tmp");
     if (hlib_failed(r)) {
         return r;
     }
@@ -40,7 +41,8 @@ HResult fileSwapWriteTemporary(const std::string& path, const std::string& text,
         r = closed;
     }
     if (hlib_failed(r)) {
-        (void)fsw_deleteFile(temp.c_str());
+        (void)fsw_deleteFile(temp->c_str());
+        temp->clear();
     }
     return r;
 }
@@ -49,25 +51,30 @@ HResult fileSwapWriteTemporary(const std::string& path, const std::string& text,
 
 HResult mmsfWriteRecord(const std::string& path, const std::string& text)
 {
-    const HResult r = fileSwapWriteTemporary(path, text, true);
-    return hlib_failed(r) ? r : mmsfPlaceRecord(path);
+    std::string temp;
+    const HResult r = fileSwapWriteTemporary(path, text, true, &temp);
+    return hlib_failed(r) ? r : mmsfPlaceRecord(temp, path);
 }
 
-HResult mmsfStageRecord(const std::string& path, const std::string& text)
+HResult mmsfStageRecord(const std::string& path, const std::string& text, std::string* staged)
 {
-    return fileSwapWriteTemporary(path, text, false);
+    return fileSwapWriteTemporary(path, text, false, staged);
 }
 
-HResult mmsfPlaceRecord(const std::string& path)
+HResult mmsfPlaceRecord(const std::string& staged, const std::string& path)
 {
-    const std::string temp = path + ".tmp";
-    const HResult r = fsw_move(temp.c_str(), path.c_str());
+    const HResult r = fsw_move(staged.c_str(), path.c_str());
     if (hlib_failed(r)) {
-        (void)fsw_deleteFile(temp.c_str());
+        (void)fsw_deleteFile(staged.c_str());
         return r;
     }
     (void)fsw_flushDirOf(path.c_str());
     return 0;
+}
+
+void mmsfRemoveStagedRecords(const std::string& path)
+{
+    (void)fsw_removeTemporaries((path + ".").c_str(), ".tmp");
 }
 
 std::string mmsfReadRecord(const std::string& path)
@@ -248,9 +255,7 @@ std::uint32_t FileSwap::recover(const std::string& journalPath)
     if (journalPath.empty()) {
         return kNothing;
     }
-    if (fileSwapExists(journalPath + ".tmp")) {
-        (void)fsw_deleteFile((journalPath + ".tmp").c_str());
-    }
+    mmsfRemoveStagedRecords(journalPath);
     const std::string text = mmsfReadRecord(journalPath);
     if (text.empty()) {
         return kNothing;

@@ -27,11 +27,15 @@ namespace MMSFUNC {
 [[nodiscard]] HResult mmsfWriteRecord(const std::string& path, const std::string& text);
 // The two halves of mmsfWriteRecord, for a caller that flushes the record's
 // file system itself in between (one flush for it and other files):
-// mmsfStageRecord writes path + ".tmp" without a flush; mmsfPlaceRecord,
-// once that flush is done, renames it to path and flushes the folder. 0 or
-// the failing step's code (the temporary file removed).
-[[nodiscard]] HResult mmsfStageRecord(const std::string& path, const std::string& text);
-[[nodiscard]] HResult mmsfPlaceRecord(const std::string& path);
+// mmsfStageRecord writes a new temporary file beside path (see
+// mmsfRemoveStagedRecords; its path into *staged) without a flush;
+// mmsfPlaceRecord, once that flush is done, renames it to path and flushes
+// the folder. 0 or the failing step's code (the temporary file removed).
+[[nodiscard]] HResult mmsfStageRecord(const std::string& path, const std::string& text, std::string* staged);
+[[nodiscard]] HResult mmsfPlaceRecord(const std::string& staged, const std::string& path);
+// Removes the temporary files of records at path that a process left when
+// it died before their rename ("<path>.<random>.tmp", fsw_createTemporary).
+void mmsfRemoveStagedRecords(const std::string& path);
 // The whole text of a record file ("" when missing or unreadable).
 [[nodiscard]] std::string mmsfReadRecord(const std::string& path);
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -30,6 +31,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace MMSFUNC {
 
@@ -144,10 +147,12 @@ bool projectPathExists(const std::string& path)
 
 // Removes a folder tree made by the project file (staging areas), through
 // the file functions so that each of its steps is a step of the operation.
+// The tree is the program's own: files that extraction flagged read-only go
+// with it.
 void removeProjectTree(const std::string& path)
 {
     if (!path.empty() && projectPathExists(path)) {
-        (void)fsw_removeDir(path.c_str(), true);
+        (void)fsw_removeOwnTree(path.c_str());
     }
 }
 
@@ -538,8 +543,17 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
             removeProjectTree(staging);
             return kProjFail;
         }
+        // A live entry steps aside (and goes) only when a project could hold
+        // it, or when this one puts its own in its place: folders, links and
+        // other entries no project holds stay where they are.
+        std::set<std::string> incoming;
+        for (const ProjectEntry& e : staged) {
+            incoming.insert(e.name);
+        }
         for (const ProjectEntry& e : live) {
-            moves.push_back({folder.second + "/" + e.name, old + "/" + e.name});
+            if (incoming.count(e.name) != 0 || canHoldEntry(folder.first, folder.second, e.name, nullptr)) {
+                moves.push_back({folder.second + "/" + e.name, old + "/" + e.name});
+            }
         }
         for (const ProjectEntry& e : staged) {
             moves.push_back({stagedFolders[folder.first] + "/" + e.name, folder.second + "/" + e.name});
@@ -551,13 +565,14 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // the disk on its own). The record's text is written beside them first,
     // so that the same flush covers it; only then does it take its name.
     const std::string record = root + "/" + kLoadRecordName;
-    if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves)))) {
+    std::string stagedRecord;
+    if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves), &stagedRecord))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
     }
-    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(record))) {
-        (void)fsw_deleteFile((record + ".tmp").c_str());
+    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(stagedRecord, record))) {
+        (void)fsw_deleteFile(stagedRecord.c_str());
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
@@ -623,6 +638,67 @@ HResult ProjectFile::writeLoadRecord(const std::string& record, bool done, const
     return mmsfWriteRecord(record, loadRecordText(done, moves));
 }
 
+bool ProjectFile::canHoldEntry(const std::string& folderKey, const std::string& folderPath, const std::string& name,
+                               std::string* reason)
+{
+    const auto refuse = [reason](const char* why) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return false;
+    };
+    if (!isPlainProjectEntryName(name) || !FILECACHE::isSafeRelativePath(name.c_str()) ||
+        !FILECACHE::isValidFileName(name.c_str()) || hlib_failed(fsw_checkPath(name.c_str()))) {
+        return refuse("a name a project cannot hold");
+    }
+    struct stat st {};
+    const std::string path = folderPath + "/" + name;
+    if (::lstat(path.c_str(), &st) != 0) {
+        return refuse("cannot be read");
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return refuse("a folder");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return refuse(S_ISLNK(st.st_mode) ? "a link" : "not a file");
+    }
+    // A bank holds the files of its kind: anything else in it is no item of
+    // the bank, and no project takes it or removes it.
+    const char* kind = folderKey.compare(0, 6, "Scene:") == 0     ? "qzs"
+                       : folderKey.compare(0, 8, "Library:") == 0 ? "qzp"
+                                                                  : nullptr;
+    if (kind != nullptr) {
+        const std::size_t dot = name.rfind('.');
+        bool matches = dot != std::string::npos && name.size() - dot - 1 == 3;
+        for (std::size_t i = 0; matches && i < 3; ++i) {
+            matches = std::tolower(static_cast<unsigned char>(name[dot + 1 + i])) == kind[i];
+        }
+        if (!matches) {
+            return refuse(kind[2] == 's' ? "not a scene file" : "not a library file");
+        }
+    }
+    return true;
+}
+
+HResult ProjectFile::makeTemporaryName(const std::string& folder, const std::string& name, std::string* tempName)
+{
+    if (tempName == nullptr) {
+        return FSW_E_BAD_ARGUMENT;
+    }
+    tempName->clear();
+    const std::string stem = FILECACHE::joinPath(folder.c_str(), ("." + name + ".").c_str());
+    fsw_handle file = FSW_NO_FILE;
+    std::string path;
+    const HResult r = fsw_createTemporary(&file, &path, stem.c_str(), ".tmp");
+    if (hlib_failed(r)) {
+        return r;
+    }
+    (void)fsw_close(&file);
+    const std::size_t slash = path.rfind('/');
+    *tempName = slash == std::string::npos ? path : path.substr(slash + 1);
+    return 0;
+}
+
 std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
 {
     const std::string root = ProjectFolders::getDataDirectory(0);
@@ -665,9 +741,7 @@ std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
     } else if (!text.empty()) {
         found |= kLoadFinished;
     }
-    if (projectPathExists(record + ".tmp")) {
-        (void)fsw_deleteFile((record + ".tmp").c_str());
-    }
+    mmsfRemoveStagedRecords(record);
     if (!clean) {
         return found | kRecoveryIncomplete;  // the staging folder still holds files the record names
     }
@@ -787,11 +861,29 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
         return kProjFail;
     }
     bool failed = false;
+    m_leftOut.clear();
     for (const auto& folder : m_folders) {
         std::vector<ProjectEntry> entries;
         if (hlib_failed(listProjectEntries(folder.second, &entries))) {
             failed = true;
             continue;
+        }
+        // Only what a load can put back is stored; the rest stays where it
+        // is and is named to the user.
+        for (auto e = entries.begin(); e != entries.end();) {
+            std::string reason;
+            if (canHoldEntry(folder.first, e->folder, e->name, &reason)) {
+                ++e;
+                continue;
+            }
+            // Hidden entries (a bank's ".keep" and the like) are the folder's
+            // own housekeeping, not items a user put there: left out quietly.
+            if (e->name.empty() || e->name[0] != '.') {
+                m_leftOut.push_back(folder.first + "/" + e->name + " (" + reason + ")");
+            }
+            H_LOG("[W] ProjectFile::writeProjectFile - [%s/%s] left out: %s\n", folder.first.c_str(), e->name.c_str(),
+                  reason.c_str());
+            e = entries.erase(e);
         }
         if (!m_memoryFolder.empty() && folder.first == "Current") {
             // The memory's backup comes from its temporary folder, in place
@@ -827,12 +919,16 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
         H_LOG("[E] ProjectFile::writeProjectFile - cannot add [%s] layout block!\n", shortName);
         return kProjFail;
     }
+    // A save that cannot store everything it should writes nothing: the
+    // previous file of that name stays as it was.
+    if (failed) {
+        return kProjFail;
+    }
     const HResult saved = container.save(pathOf(name).c_str(), abortFlag, observer);
     if (hlib_failed(saved)) {
         return saved == 0x80000006u ? kProjCannotLoad : kProjFail;
     }
-    // A data folder that held a subfolder gives a written file and a failure.
-    return failed ? kProjFail : 0;
+    return 0;
 }
 
 HResult ProjectFile::flush(const char* newName)
@@ -1149,8 +1245,11 @@ HResult ProjectFile::saveWithMemory(const char* fileName)
 HResult ProjectFile::saveCarryingMemory(const std::string& fileName, const std::string& comment,
                                         const std::string& owner)
 {
-    const std::string temp = pathOf("." + fileName + ".memory.tmp");
-    removeProjectTree(temp);
+    // A new folder of its own, never one that stood there (nor a link).
+    std::string temp;
+    if (hlib_failed(fsw_createTemporaryDir(&temp, pathOf("." + fileName + ".").c_str(), ".memory.tmp"))) {
+        return kProjFail;
+    }
     BackupFile backup;
     HResult r = backup.initialize(1, m_fields, temp.c_str());
     if (hlib_succeeded(r)) {

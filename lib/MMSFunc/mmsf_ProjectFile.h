@@ -23,7 +23,12 @@ class Field;
 // image of the object's own ProjectInfo field) and one "#FILE" block per file
 // of the six data folders "Current", "Library:A", "Library:B", "Scene:A",
 // "Scene:B" and "SceneList" (sub-name = folder key, stored path = the plain
-// file name; subfolders are not stored).
+// file name). A save stores exactly the entries a load can put back as the
+// folder's own (canHoldEntry): subfolders, links, other non-files, names
+// that are not plain and files of another kind in a bank stay where they
+// are and are named in getLeftOutEntries; a load replaces only entries a
+// project can hold (and those the project itself puts in place), so
+// folders and foreign files stay.
 //
 // Loading either reads the project information only (open) or extracts the
 // stored files into the data folders. A full extract is staged: every file
@@ -82,9 +87,11 @@ public:
     // (BackupFile::applyChecked) instead of reading the file the swap put in
     // place. Null for another kind, once taken, or when the project had none.
     [[nodiscard]] std::unique_ptr<BackupFile> takeCheckedBackup(std::int32_t kind);
-    // Writes the project under fileName. 0, 0x80000001 (not initialised, no
-    // name), 0x80000000 (the file was not written, or a data folder held a
-    // subfolder that was left out), 0x8000000b (a source file vanished).
+    // Writes the project under fileName: a new file beside it renamed over
+    // it only when complete, so a failed save leaves the previous file as it
+    // was. 0 (entries a project cannot hold left out and named in
+    // getLeftOutEntries), 0x80000001 (not initialised, no name), 0x80000000
+    // (the file was not written), 0x8000000b (a source file vanished).
     [[nodiscard]] HResult save(const char* fileName, const char* comment, const char* owner,
                                const FILECACHE::AbortFlag* abortFlag, FILECACHE::IMBDFObserver* observer,
                                std::uint32_t writeTask, std::uint32_t reloadTask);
@@ -123,6 +130,19 @@ public:
 
     [[nodiscard]] const ProjectFolderMap& getFolderMap() const { return m_folders; }
 
+    // Whether a project can hold the entry name of the data folder folderKey
+    // ("Scene:A", ...; its path folderPath): a plain name (no separator or
+    // backslash, no drive prefix, no character a file name may not hold,
+    // valid UTF-8) of a regular file (not a folder, link or other), and in a
+    // bank a file of the bank's kind (".qzs" in a scene bank, ".qzp" in a
+    // library bank, ASCII case ignored). *reason (may be null) receives why
+    // not.
+    [[nodiscard]] static bool canHoldEntry(const std::string& folderKey, const std::string& folderPath,
+                                           const std::string& name, std::string* reason);
+    // The entries the last save left out, each once, as
+    // "<folder key>/<name> (<reason>)".
+    [[nodiscard]] const std::vector<std::string>& getLeftOutEntries() const { return m_leftOut; }
+
     // The console model a project was made for ("Info/ProductSubName")
     // against the model that runs. A project of another model of the family
     // is loaded: every memory image it carries is read by parameter name
@@ -147,6 +167,13 @@ public:
     // information not imported; 0x80000009 not a project of this family or
     // no information block; 0x80000005 a damaged container.
     [[nodiscard]] static HResult readStoredModel(const char* path, std::string* model);
+
+    // Makes an empty file in folder under a hidden name nobody can foresee
+    // (".<name>.<random>.tmp", fsw_createTemporary) and answers that name in
+    // *tempName: a save under it renames its complete container over the
+    // file. recoverAtStart removes such files a save left. 0 or the fsw code.
+    [[nodiscard]] static HResult makeTemporaryName(const std::string& folder, const std::string& name,
+                                                   std::string* tempName);
 
     // What recoverAtStart found and did.
     enum Recovered : std::uint32_t {
@@ -211,6 +238,7 @@ private:
     std::unique_ptr<BackupFile> m_checkedList;
     std::string m_memoryFolder;  // set while a save carries the memory
     std::string m_storedModel;
+    std::vector<std::string> m_leftOut;
     FILECACHE::MBDF m_container;
     ProjectFolderMap m_folders;
 };

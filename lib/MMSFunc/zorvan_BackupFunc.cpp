@@ -5,6 +5,8 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_ProjectFolders.h"
 
+#include <vector>
+
 namespace ZORVAN {
 
 namespace {
@@ -45,9 +47,52 @@ std::string ZorvanBackupFunc::getOldPath() const
     return getCurrentPath() + ".old";
 }
 
-std::string ZorvanBackupFunc::tempName() const
+std::string ZorvanBackupFunc::makeTemporary() const
 {
-    return m_fileName + ".tmp";
+    fsw_handle file = FSW_NO_FILE;
+    std::string path;
+    if (hlib_failed(fsw_createTemporary(&file, &path, (getCurrentPath() + ".").c_str(), ".tmp"))) {
+        return std::string();
+    }
+    (void)fsw_close(&file);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ZorvanBackupFunc::removeStaleTemporaries() const
+{
+    const std::string current = getCurrentPath();
+    const std::size_t slash = current.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : current.substr(0, slash);
+    const std::string generation = m_fileName + ".";
+    // "<temporary>.<random>.saving": a container save's own temporary file.
+    constexpr std::size_t kSavingTail = 1 + FSW_TEMPORARY_RANDOM_LENGTH + 7;
+    const auto ownedName = [&](const std::string& name) {
+        if (fsw_isTemporaryName(name.c_str(), generation.c_str(), ".tmp")) {
+            return true;
+        }
+        if (name.size() <= kSavingTail) {
+            return false;
+        }
+        const std::string saved = name.substr(0, name.size() - kSavingTail);
+        return fsw_isTemporaryName(name.c_str(), (saved + ".").c_str(), ".saving") &&
+               (saved == m_fileName || fsw_isTemporaryName(saved.c_str(), generation.c_str(), ".tmp"));
+    };
+    fsw_dir* dir = nullptr;
+    if (hlib_failed(fsw_openDir(&dir, folder.c_str()))) {
+        return;
+    }
+    std::vector<std::string> stale;
+    char name[512];
+    while (fsw_readDir(dir, name, sizeof name) != FSW_E_NOT_FOUND) {
+        if (ownedName(name)) {
+            stale.emplace_back(name);
+        }
+    }
+    (void)fsw_closeDir(dir);
+    for (const std::string& n : stale) {
+        (void)fsw_deleteFile((folder + "/" + n).c_str());
+    }
 }
 
 std::string ZorvanBackupFunc::previousOldPath() const
@@ -60,7 +105,6 @@ void ZorvanBackupFunc::recoverRotation()
     const std::string current = getCurrentPath();
     const std::string old = getOldPath();
     const std::string previous = previousOldPath();
-    const std::string temp = m_file.getPath(tempName().c_str());
     // A rotation that stopped half-way is finished or undone; the ".prev"
     // file exists only while the current file is being rotated.
     if (zvbExists(previous)) {
@@ -77,11 +121,7 @@ void ZorvanBackupFunc::recoverRotation()
             (void)fsw_deleteFile(previous.c_str());
         }
     }
-    for (const std::string& stale : {temp, temp + ".saving", current + ".saving"}) {
-        if (zvbExists(stale)) {
-            (void)fsw_deleteFile(stale.c_str());
-        }
-    }
+    removeStaleTemporaries();
 }
 
 HResult ZorvanBackupFunc::backupMMS()
@@ -99,11 +139,14 @@ HResult ZorvanBackupFunc::writeGenerations()
     const std::string current = getCurrentPath();
     const std::string old = getOldPath();
     const std::string previous = previousOldPath();
-    const std::string temp = m_file.getPath(tempName().c_str());
     // The new backup is complete and flushed under a temporary name before
     // anything is rotated.
-    if (hlib_failed(m_file.writeFile(tempName().c_str())) || !m_file.lastWriteSaved()) {
-        (void)fsw_deleteFile(temp.c_str());
+    const std::string tempName = makeTemporary();
+    const std::string temp = m_file.getPath(tempName.c_str());
+    if (tempName.empty() || hlib_failed(m_file.writeFile(tempName.c_str())) || !m_file.lastWriteSaved()) {
+        if (!tempName.empty()) {
+            (void)fsw_deleteFile(temp.c_str());
+        }
         H_LOG("[E] ZorvanBackupFunc::backupMMS - Cannot backup memories!\n");
         return kBackupFuncFail;
     }
@@ -213,10 +256,14 @@ HResult ZorvanBackupFunc::restoreMMS()
         H_LOG("[i] ZorvanBackupFunc::restoreMMS - Backup file was corruped when previous power-off. Memories were "
               "restored from old backup file.\n");
         m_restored = Restored::kFromOld;
+    } else if (!anyFile) {
+        // A first start: there is nothing to restore, and nothing failed.
+        H_LOG("[i] ZorvanBackupFunc::restoreMMS - No backup file yet: memories start from their initial values.\n");
+        m_restored = Restored::kNoFile;
     } else {
         H_LOG("[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n");
         oldAside = moveAside(getOldPath());
-        m_restored = anyFile ? Restored::kUnreadable : Restored::kNoFile;
+        m_restored = Restored::kUnreadable;
     }
     if (!currentAside || !oldAside) {
         // A file that could be neither read nor moved aside is never

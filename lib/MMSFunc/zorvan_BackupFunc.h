@@ -12,7 +12,9 @@ class FieldCollection;
 
 // Keeps one backup file of the memory fields of one backup kind, with the
 // previous generation beside it under the same name with ".old" appended.
-// A new backup is first written completely under a temporary name (".tmp");
+// A new backup is first written completely under a temporary name (the
+// file's name, unforeseeable characters and ".tmp", made by
+// fsw_createTemporary);
 // only then does the current file become the ".old" file and the new one the
 // current file, so neither a failed write nor a power-off during it leaves the
 // user without a readable backup. During the rotation the previous ".old"
@@ -70,7 +72,13 @@ public:
 
 private:
     [[nodiscard]] HResult writeGenerations();
-    std::string tempName() const;
+    // Makes the new generation's temporary file (empty; the container save
+    // renames its own complete file over it) and answers its name in the
+    // folder, or "" when it cannot be made.
+    std::string makeTemporary() const;
+    // Deletes the temporary files of writes that never finished: the new
+    // generations' and those of the container saves of either.
+    void removeStaleTemporaries() const;
     std::string previousOldPath() const;
     void recoverRotation();
     bool moveAside(const std::string& path);

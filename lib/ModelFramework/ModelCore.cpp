@@ -4,6 +4,7 @@
 #include "Private_ModelData.h"
 #include "WritePermission.h"
 
+#include "fsw.h"
 #include "hlib_string.h"
 #include "mms_Field.h"
 #include "mms_types.h"
@@ -785,17 +786,19 @@ HResult ModelCore::writeFile(const char* path)
         written > size) {
         return MF_E_REFUSED_BY_FIELD;
     }
-    // Written under a temporary name and renamed, so a failed write never
-    // leaves a truncated image under the file's name.
-    const std::string temporary = std::string(path) + ".tmp";
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(temporary.c_str(), "wb"), &std::fclose);
-    if (!file) {
+    // Written under a new temporary name beside the file (unforeseeable,
+    // made exclusively: never through a link planted there) and renamed, so
+    // a failed write never leaves a truncated image under the file's name.
+    fsw_handle file = FSW_NO_FILE;
+    std::string temporary;
+    if (hlib_failed(fsw_createTemporary(&file, &temporary, (std::string(path) + ".").c_str(), ".tmp"))) {
         return MF_E_FILE;
     }
-    const bool ok = std::fwrite(buffer.data(), 1, written, file.get()) == written;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!ok || !closed || std::rename(temporary.c_str(), path) != 0) {
-        (void)std::remove(temporary.c_str());
+    std::uint32_t put = 0;
+    bool ok = written == 0 || (hlib_succeeded(fsw_write(buffer.data(), &put, written, &file)) && put == written);
+    ok = hlib_succeeded(fsw_close(&file)) && ok;
+    if (!ok || hlib_failed(fsw_move(temporary.c_str(), path))) {
+        (void)fsw_deleteFile(temporary.c_str());
         return MF_E_REFUSED_BY_FIELD;
     }
     return MF_OK;

@@ -207,7 +207,7 @@ HResult AbstractThread::loop() {
 
     if (!passOver) {
       if ((bits & EVENT_SYSTEM_INFO) != 0) (void)onSystemInfoFlag();
-      if ((bits & EVENT_TIMER) != 0) (void)m_ObjectTimers.processAll();
+      if ((bits & EVENT_TIMER) != 0) serveTimerBit();
       if ((bits & EVENT_CHILD_STATUS) != 0) (void)onChangeChildStatus();
       if (bits != 0) (void)onEventsDone();
     }
@@ -220,6 +220,22 @@ HResult AbstractThread::loop() {
   // The last touch of this object by its task: release may free it after this.
   setStatusDirect(STATUS_DESTROY);
   return TMS_OK;
+}
+
+void AbstractThread::serveTimerBit() {
+  const std::uint64_t raised = m_LastTimerBit.load();
+  (void)m_ObjectTimers.processAll();
+  // The bit is served: the system's timer no longer takes the timers due by
+  // it for ticked (unless a tick meanwhile raised it again, which the next
+  // pass serves). A timer whose due time lies before that tick without
+  // having fired (started by another thread with a clock reading from before
+  // this pass) so gets a deadline of its own; the timer is told to plan
+  // again, or it would sleep on without one.
+  std::uint64_t expected = raised;
+  if (raised != 0 && m_LastTimerBit.compare_exchange_strong(expected, 0)) {
+    const ObjectTimerSchedule schedule = m_ObjectTimers.schedule();
+    if (schedule.hasDue) tmsTimerScheduleChanged(schedule.due);
+  }
 }
 
 HResult AbstractThread::changeStatus(std::int32_t status, const MessageParameterMap& parameters) {

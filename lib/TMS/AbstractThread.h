@@ -82,7 +82,7 @@ public:
   // has passed since the last tick. False when nothing is due that the
   // thread has not been ticked for yet (no running timer, a thread not yet
   // running its loop, or one ticked and not yet through its timers: it
-  // announces its next time once it is). Any thread.
+  // announces its next time once it has served the tick). Any thread.
   bool timerDeadline(std::uint32_t nowMs, std::uint32_t* deadline) const;
   virtual HResult loop();
   virtual HResult setParent(AbstractThread* parent);
@@ -164,13 +164,16 @@ protected:
 private:
   HResult cleanUpAfterLoop();
   void setStatusDirect(std::int32_t status) { m_Status.store(status); }
+  // The loop's pass over the object timers for a raised timer bit.
+  void serveTimerBit();
 
   std::atomic<const char*> m_Name{nullptr};
   std::atomic<std::uint32_t> m_TickPeriod{0};
   MessageParameterMap m_Parameters;
   std::atomic<std::uint32_t> m_LastTimerTime{0};  // the tick period's gate (also set at RUN)
-  // The last tick that raised the timer bit (bit 32 set), 0 for none: its
-  // timers due by then are served once the loop takes the bit.
+  // The last tick that raised the timer bit (bit 32 set), 0 for none or once
+  // the loop has served it: its timers due by then fire when the loop takes
+  // the bit, so they are not ticked for again meanwhile.
   std::atomic<std::uint64_t> m_LastTimerBit{0};
   std::atomic<std::int32_t> m_Status{STATUS_UNINITIALIZED};
   bool m_Polling = false;

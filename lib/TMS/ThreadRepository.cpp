@@ -97,9 +97,9 @@ void OSTimer::rescheduleFor(std::uint32_t due) {
 
 void OSTimer::run(std::uint64_t life) {
   using Clock = std::chrono::steady_clock;
-  // A sleep without deadline still ends now and then: a lost wake-up costs
-  // at most this long (half a wake-up a second while nothing is due).
-  constexpr std::uint32_t kLongestSleepMs = 2000;
+  // Without a deadline the timer sleeps until a schedule changes: every
+  // change that makes a time due sooner announces itself (rescheduleFor),
+  // and a thread that has served its timer bit announces what stays due.
   std::unique_lock<std::mutex> lock(m_Lock);
   while (!m_Quit && m_Life == life) {
     if (m_Callback == nullptr) {
@@ -121,13 +121,16 @@ void OSTimer::run(std::uint64_t life) {
     if (m_Quit || m_Life != life || m_Callback != callback || m_Generation != generation) continue;
     if (m_Reschedules != asked) continue;  // asked again while planning
     const bool endless = delay == IOSTimerCallback::kNoDeadline;
-    const std::uint32_t sleep = endless || delay > kLongestSleepMs ? kLongestSleepMs : delay;
-    if (!endless) m_Planned.store((std::uint64_t{1} << 32) | (now + delay));
-    const bool changed = m_Wake.wait_until(lock, Clock::now() + std::chrono::milliseconds(sleep), [&] {
+    const auto woken = [&] {
       return m_Quit || m_Life != life || m_Callback != callback || m_Generation != generation ||
              m_Reschedules != asked;
-    });
-    if (changed || endless) continue;
+    };
+    if (endless) {
+      m_Wake.wait(lock, woken);
+      continue;
+    }
+    m_Planned.store((std::uint64_t{1} << 32) | (now + delay));
+    if (m_Wake.wait_until(lock, Clock::now() + std::chrono::milliseconds(delay), woken)) continue;
     m_Planned.store(0);
     lock.unlock();
     m_Calls.fetch_add(1);

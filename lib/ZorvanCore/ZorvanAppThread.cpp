@@ -27,8 +27,8 @@ HResult ZorvanAppThread::onChangeSystemInfo()
     const HResult result = TMS::AbstractThread::onChangeSystemInfo();
     if (isSystemInfoChanged("MMSState", 0, true)) {
         const std::int32_t state = readInfo("MMSState");
-        if (state != m_mmsState) {
-            m_mmsState = state;
+        if (state != m_mmsState.load()) {
+            m_mmsState.store(state);
             (void)onChangeMMSState(state);
         }
     }
@@ -37,11 +37,11 @@ HResult ZorvanAppThread::onChangeSystemInfo()
     if (productChanged || runChanged) {
         const std::int32_t product = readInfo("ProductState");
         const std::int32_t run = readInfo("RunMode");
-        if (product != m_productState || run != m_runMode) {
-            m_productState = product;
-            m_runMode = run;
-            if (m_productState == 1) {
-                (void)onChangeRunMode(m_runMode);
+        if (product != m_productState.load() || run != m_runMode.load()) {
+            m_productState.store(product);
+            m_runMode.store(run);
+            if (product == 1) {
+                (void)onChangeRunMode(run);
             }
         }
     }

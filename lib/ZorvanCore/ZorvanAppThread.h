@@ -4,6 +4,7 @@
 
 #include "AbstractThread.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The base of the console-core worker threads: follows the system
@@ -20,9 +21,10 @@ public:
     ~ZorvanAppThread() override;
 
     ZorvanFacadeCollection& getFacades() { return m_facades; }
-    [[nodiscard]] std::int32_t getProductState() const { return m_productState; }
-    [[nodiscard]] std::int32_t getRunMode() const { return m_runMode; }
-    [[nodiscard]] std::int32_t getMMSState() const { return m_mmsState; }
+    // The states the thread last took in; any thread may ask.
+    [[nodiscard]] std::int32_t getProductState() const { return m_productState.load(); }
+    [[nodiscard]] std::int32_t getRunMode() const { return m_runMode.load(); }
+    [[nodiscard]] std::int32_t getMMSState() const { return m_mmsState.load(); }
 
 protected:
     HResult onInitialize(const TMS::MessageParameterMap& parameters) override;
@@ -52,9 +54,10 @@ protected:
 private:
     std::int32_t readInfo(const char* name);
 
-    std::int32_t m_productState = 0;
-    std::int32_t m_runMode = 0;
-    std::int32_t m_mmsState = 0;
+    // Written by the thread's own task only, read by any thread.
+    std::atomic<std::int32_t> m_productState{0};
+    std::atomic<std::int32_t> m_runMode{0};
+    std::atomic<std::int32_t> m_mmsState{0};
     ZorvanFacadeCollection m_facades;
 };
 

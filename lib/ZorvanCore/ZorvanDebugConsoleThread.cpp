@@ -1,10 +1,13 @@
 #include "ZorvanDebugConsoleThread.h"
 
+#include "ZorvanDebugModules.h"
 #include "ZorvanProductInfo.h"
+#include "dbgc_ModuleMMS.h"
 #include "dbgc_ModuleTable.h"
 #include "fcache_IniFile.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_VDir.h"
+#include "hlib_debug.h"
 #include "hlib_string.h"
 
 #include <QCoreApplication>
@@ -15,7 +18,14 @@
 
 namespace {
 
-const DBGC::CommandModule* zdctModules(std::uint32_t* count) { return DBGC::getCommandModules(count); }
+// The table with the core's modules in their rows: registered before the
+// base class hands the table to its consoles.
+const DBGC::CommandModule* zdctModules(std::uint32_t* count) {
+  if (hlib_failed(ZORVAN::registerDebugConsoleModules())) {
+    (void)H_LOG("[E] ZorvanDebugConsoleThread - Cannot register the core's command modules!\n");
+  }
+  return DBGC::getCommandModules(count);
+}
 
 std::uint32_t zdctModuleCount() {
   std::uint32_t count = 0;
@@ -101,6 +111,16 @@ ZorvanDebugConsoleThread::~ZorvanDebugConsoleThread() {
 
 HResult ZorvanDebugConsoleThread::onChangeSystemInfo() {
   const HResult result = DBGC::DebugConsoleThread::onChangeSystemInfo();
+  if (isSystemInfoChanged("MMSState", 0, true)) {
+    HVariant state;
+    (void)getSystemInfo(&state, "MMSState", 0);
+    if (state.toInt() == 2) {
+      // The memory fields are closing: the memory module lets go of the
+      // facade it keeps selected, so that the device-control thread can
+      // delete them at once.
+      DBGC::resetMMSModule();
+    }
+  }
   if (!isSystemInfoChanged("DebugState", 0, true)) {
     return result;
   }

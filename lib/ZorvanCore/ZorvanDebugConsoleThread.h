@@ -34,6 +34,8 @@ class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
  protected:
   // After the default handling: "DebugState" turning on starts the TCP
   // console, turning off stops it; the same truth value again changes nothing.
+  // "MMSState" 2 (the memory fields closing) releases the facade that the
+  // memory module "Mms" keeps selected.
   HResult onChangeSystemInfo() override;
 
  private:

@@ -241,7 +241,10 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
         // under a hidden temporary name, then it takes its name and the
         // replaced project goes, as one (an intent record lets the next start
         // finish or undo it): never both files, never neither.
-        const std::string temp = "." + name + ".tmp";
+        std::string temp;
+        if (!hlib_failed(r)) {
+            r = MMSFUNC::ProjectFile::makeTemporaryName(folder, name, &temp);
+        }
         if (!hlib_failed(r)) {
             r = project.save(temp.c_str(), comment.c_str(), "", files.getAbortFlag(), this, 0, 0);
         }
@@ -253,11 +256,11 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
             r = swap.commit();
         }
         int attributes = 0;
-        if (hlib_succeeded(fsw_getAttributes(&attributes, (folder + "/" + temp).c_str()))) {
+        if (!temp.empty() && hlib_succeeded(fsw_getAttributes(&attributes, (folder + "/" + temp).c_str()))) {
             (void)fsw_deleteFile((folder + "/" + temp).c_str());
         }
     }
-    r = finishProjectOperation(path, r);
+    r = finishProjectOperation(path, r, project.getLeftOutEntries());
     if (!withPath) {
         (void)list->rescan();
     }
@@ -328,8 +331,9 @@ HResult ZorvanDeviceControlThread::commandLoadProject(const TMS::AbstractMessage
     if (!selective && !hlib_failed(loaded)) {
         const MMSFUNC::BackupFile::LayoutReport layout = restoreCheckedProjectMemory(checkedMemory.get(),
                                                                                      checkedSlots.get(), &loaded);
-        if (layout.converted) {
-            // The project was saved with another memory layout.
+        if (layout.converted && layout.valuesChanged > 0) {
+            // The project was saved with another memory layout, and some of
+            // its values were brought into the ranges of this one.
             const HVariant file("Project", 32);
             const HVariant count(layout.valuesChanged);
             (void)WMSG::showWarningWithArgs("WMID_LAYOUT_CONVERTED", &file, &count, nullptr);

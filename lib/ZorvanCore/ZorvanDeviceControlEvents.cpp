@@ -782,7 +782,8 @@ void ZorvanDeviceControlThread::beginProjectOperation(int operation)
     m_projectOperation.store(operation);
 }
 
-HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& path, HResult result)
+HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& path, HResult result,
+                                                          const std::vector<std::string>& leftOut)
 {
     const bool save = m_projectOperation.load() == 1;
     m_projectOperation.store(0);
@@ -803,6 +804,9 @@ HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& pat
         progress.message = QString::fromUtf8(aborted ? "Aborted." : hlib_failed(outcome) ? "Failed." : "Finished.");
         progress.stopped = true;
         progress.result = static_cast<std::int32_t>(outcome);
+        for (const std::string& entry : leftOut) {
+            progress.leftOut << QString::fromStdString(entry);
+        }
         (void)receiver->onSaveLoadProgress(progress);
     }
     if (!hlib_failed(outcome)) {

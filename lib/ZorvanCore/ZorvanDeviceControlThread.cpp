@@ -280,7 +280,8 @@ void ZorvanDeviceControlThread::reportStartupFindings(std::uint32_t recovered, s
         const HVariant file(which.c_str(), 32);
         (void)WMSG::showWarningWithArgs("WMID_LAYOUT_REFUSED", &file, nullptr, nullptr);
     }
-    if (!converted.empty()) {
+    // Read by name without a value brought into range: nothing to tell.
+    if (!converted.empty() && fitted > 0) {
         const std::string which = converted.size() == 1 ? std::string("Backup ") + converted.front() : "Backups";
         const HVariant file(which.c_str(), 32);
         const HVariant count(fitted);

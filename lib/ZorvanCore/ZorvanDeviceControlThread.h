@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace MMS {
 class Field;
@@ -148,7 +149,7 @@ public:
     [[nodiscard]] bool isBackupChanged(std::uint32_t backup) const;
     [[nodiscard]] std::uint32_t getConnectedClients() const { return m_connectedClients.load(); }
     [[nodiscard]] std::int32_t getEditorState() const { return m_editorState.load(); }
-    [[nodiscard]] std::int32_t getPendingDiagCommand() const { return m_diagCommand; }
+    [[nodiscard]] std::int32_t getPendingDiagCommand() const { return m_diagCommand.load(); }
     [[nodiscard]] std::uint32_t getStartupRebuilds(std::uint32_t bank) const;
     // Whether the one-second housekeeping ticks (it stops while nothing is
     // due).
@@ -246,8 +247,11 @@ private:
     // Ends it: one finishing progress report with the real outcome (0, the
     // failure, or 0x80000007 when it was aborted) and one warning
     // ("WMID_FILE_SAVE_FINISH" / "..._LOAD_FINISH", "..._SAVE_ABORT" /
-    // "..._LOAD_ABORT", or the file error). Answers the outcome.
-    HResult finishProjectOperation(const std::string& path, HResult result);
+    // "..._LOAD_ABORT", or the file error). Answers the outcome. leftOut:
+    // what a save left out of the project (ProjectFile::getLeftOutEntries),
+    // carried by the finishing report.
+    HResult finishProjectOperation(const std::string& path, HResult result,
+                                   const std::vector<std::string>& leftOut = {});
     void setAllListWatching(bool on);
 
     // Diagnostics.
@@ -302,7 +306,9 @@ private:
 
     bool m_batteryLow = false;
     std::atomic<std::uint32_t> m_connectedClients{0};
-    std::int32_t m_diagCommand = -1;
+    // The diagnosis command waiting for its end: written by this thread,
+    // read by any (getPendingDiagCommand).
+    std::atomic<std::int32_t> m_diagCommand{-1};
     std::uint32_t m_diagSequence = 0;
     std::uint8_t m_diagLevels = 0;
     std::atomic<std::int32_t> m_editorState{0};

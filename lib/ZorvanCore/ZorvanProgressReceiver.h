@@ -5,6 +5,7 @@
 // Calls come from the reporting thread: an implementation living in the Qt
 // thread posts them on (queued) and returns at once.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 
@@ -20,6 +21,10 @@ struct SaveLoadProgress {
     QString message;        // text to show
     bool stopped = false;   // the operation was stopped
     int32_t result = 0;     // 0 while in progress, negative code on failure
+    // At the end of a project save: the entries of the data folders that a
+    // project cannot hold, left where they are ("<folder key>/<name>
+    // (<reason>)"), for the user to be told once.
+    QStringList leftOut;
 };
 
 class IProgressReceiver {

@@ -152,6 +152,10 @@ public:
     // The channel-type key of "CH", "STIN", ... (exact); 13 for any other
     // text or null.
     [[nodiscard]] static std::int32_t channelTypeKey(const char* text);
+    // The channel-type key of an "Info/ChType" value as an item holds it
+    // (the row of its kind in the library's kind table; a text is taken as
+    // the short name); 13 for anything else.
+    [[nodiscard]] static std::int32_t channelTypeKeyOfValue(const HVariant& value);
     // The icon of a channel type's items without one of their own; empty
     // for FX, InFX and unknown keys.
     [[nodiscard]] static HVariant defaultIconName(std::int32_t typeKey);

@@ -145,12 +145,9 @@ void View_SystemMessage::paintEvent(QPaintEvent* /*event*/)
     // The strip's ground stretches over the whole strip.
     (void)UIWidgets::drawNinePatch(painter, rect(), QStringLiteral(":/Common/Warning/wrg_bg"), 25, 25, 25, 25);
     const QString icon = QLatin1String(iconForLevel(m_messageLevel));
-    QRect box(25, 23, 750, 40);
-    box.setLeft(35);
+    const QRect box = textArea();
     const QSize iconSize = UIWidgets::pixmapSize(icon);
-    (void)UIWidgets::drawPixmap(painter, QPoint(35, 23 + (40 - iconSize.height()) / 2), icon);
-    box.setLeft(box.left() + 40);
-    box.setRight(box.right() - 15);
+    (void)UIWidgets::drawPixmap(painter, QPoint(35, box.top() + (box.height() - iconSize.height()) / 2), icon);
     (void)UIWidgets::drawText(painter, box, QString::fromUtf8(m_messageText), 12, QColor(QStringLiteral("#bebebe")),
                               0x81, -1);
 }

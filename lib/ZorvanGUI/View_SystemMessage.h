@@ -28,6 +28,8 @@ public:
     int messageLevel() const { return m_messageLevel; }
     // The icon the strip shows for a level.
     static const char* iconForLevel(int level);
+    // Where the strip writes its message: one line in font 12.
+    static QRect textArea() { return QRect(75, 23, 685, 40); }
 
 public Q_SLOTS:
     void notifiedMessage();

@@ -13,6 +13,7 @@
 #include "ZorvanKeyPanelId.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanUserDefinedKeyManager.h"
+#include "fsw.h"
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
 #include "wmsg_WarningManager.h"
@@ -20,12 +21,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <string>
 
 namespace ZORVAN {
 
@@ -495,9 +498,14 @@ HResult ZorvanGUISystem::captureScreen()
     const QString path = QStringLiteral("%0/screen_%1.png")
                              .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")));
     // A new file written completely and then renamed into place: a second
-    // capture in the same second replaces the first whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // capture in the same second replaces the first whole. Its temporary
+    // file is made by the file layer under a name nobody can foresee, so a
+    // link planted on the storage is never written through.
+    const QByteArray target = path.toUtf8();
+    const QByteArray stem = (folder + QStringLiteral("/.") + QFileInfo(path).fileName() + QLatin1Char('.')).toUtf8();
+    fsw_handle file = FSW_NO_FILE;
+    std::string temporary;
+    if (hlib_failed(fsw_createTemporary(&file, &temporary, stem.constData(), ".tmp"))) {
         (void)WMSG::showWarning("WMID_FILE_WRITE_ERROR");
         return 0x80000000u;
     }
@@ -508,9 +516,14 @@ HResult ZorvanGUISystem::captureScreen()
     (void)buffer.open(QIODevice::WriteOnly);
     const QPixmap picture = widget != nullptr ? widget->grab() : QPixmap();
     const bool encoded = !picture.isNull() && picture.save(&buffer, "PNG");
-    const bool written = encoded && file.write(bytes) == bytes.size() && file.commit();
+    std::uint32_t put = 0;
+    bool written = encoded && hlib_succeeded(fsw_write(bytes.constData(), &put,
+                                                       static_cast<std::uint32_t>(bytes.size()), &file)) &&
+                   put == static_cast<std::uint32_t>(bytes.size()) && hlib_succeeded(fsw_flush(&file));
+    written = hlib_succeeded(fsw_close(&file)) && written;
+    written = written && hlib_succeeded(fsw_move(temporary.c_str(), target.constData()));
     if (!written) {
-        file.cancelWriting();
+        (void)fsw_deleteFile(temporary.c_str());
     }
     if (written) {
         m_lastCaptureFile = path;

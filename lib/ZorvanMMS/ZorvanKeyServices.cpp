@@ -133,38 +133,50 @@ std::string keyReadText(const MMSFUNC::MMSAddress& address)
     return text != nullptr ? std::string(text) : std::string();
 }
 
-HResult setPanelLEDState(const char* lampName, std::int32_t value, std::int32_t bank)
+HResult makePanelLEDStateAddress(MMSFUNC::MMSAddress* out, const char* lampName, std::int32_t value,
+                                 std::int32_t index)
 {
-    if (lampName == nullptr || bank < 0) {
+    (void)value;
+    if (out == nullptr) {
         return 0x80000000u;
     }
-    MMSFUNC::FieldCollectionForQZ list;
-    MMS::Field* field = list.getField(kZvKeyConsoleStatusField);
-    if (field == nullptr) {
+    (void)out->clear();
+    if (lampName == nullptr) {
         return 0x80000000u;
     }
-    const char* root = list.getFieldInfo(kZvKeyConsoleStatusField)->name;
     static const char kPrefix[] = "UserDefinedKey";
     const std::size_t length = std::strlen(lampName);
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) & 0xFFu);
     std::string path;
-    std::uint32_t indices[3] = {0, static_cast<std::uint32_t>(bank), 0};
-    std::uint32_t count = 2;
-    if (std::strncmp(lampName, kPrefix, sizeof(kPrefix) - 1) == 0 && length == sizeof(kPrefix)) {
+    std::int32_t indices[3] = {0, low, 0};
+    std::uint32_t levels = 2;
+    if (std::strncmp(lampName, kPrefix, sizeof(kPrefix) - 1) == 0) {
         const char letter = lampName[length - 1];
-        if (letter < 'A' || letter > 'F') {
-            return 0x80000000u;
-        }
         path = std::string("PanelLEDState/Bank/") + std::string(lampName, length - 1);
-        indices[2] = static_cast<std::uint32_t>(letter - 'A');
-        count = 3;
+        indices[2] = letter >= 'A' && letter <= 'F' ? letter - 'A' : 255;
+        levels = 3;
     } else {
         path = std::string("PanelLEDState/") + lampName;
     }
-    const HResult r = field->setValueByPath(HVariant(value), root, path.c_str(),
-                                            static_cast<std::uint32_t>(path.size()), indices, count, 0, false, 0, 0,
-                                            nullptr);
-    if (hlib_failed(r)) {
-        H_LOG("[E] ZORVAN::setPanelLEDState - %s not written\n", lampName);
+    if (hlib_failed(keyBindAddress(*out, kZvKeyConsoleStatusField, path.c_str())) || out->depth() != levels) {
+        (void)out->clear();
+        return 0x80000000u;
+    }
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        if (hlib_failed(out->setIndex(level, indices[level]))) {
+            (void)out->clear();
+            return 0x80000000u;
+        }
+    }
+    return 0;
+}
+
+HResult setPanelLEDState(const char* lampName, std::int32_t value, std::int32_t index)
+{
+    MMSFUNC::MMSAddress address;
+    if (hlib_failed(makePanelLEDStateAddress(&address, lampName, value, index)) ||
+        hlib_failed(address.setValue(HVariant(value), 0, true, 0, 0))) {
+        H_LOG("[E] ZORVAN::setPanelLEDState - %s not written\n", lampName != nullptr ? lampName : "(null)");
         return 0x80000000u;
     }
     return 0;

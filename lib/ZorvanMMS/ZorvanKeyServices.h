@@ -188,11 +188,22 @@ void setKeyServices(const KeyServices& services);
 [[nodiscard]] std::int32_t keyReadInt(const MMSFUNC::MMSAddress& address);
 [[nodiscard]] std::string keyReadText(const MMSFUNC::MMSAddress& address);
 
-// Writes a panel LED value into the ConsoleStatus field: names beginning
-// "UserDefinedKey" at "PanelLEDState/Bank/UserDefinedKey" with indices
-// 0, bank and the final letter A-F as 0-5; other names at
-// "PanelLEDState/<name>" with indices 0, bank. 0, or 0x80000000 when the
-// name is unusable or the field refuses.
-HResult setPanelLEDState(const char* lampName, std::int32_t value, std::int32_t bank);
+// The address of a panel lamp in the ConsoleStatus field (root
+// "ConsoleStatus"). A name whose first 14 characters are "UserDefinedKey"
+// names "PanelLEDState/Bank/UserDefinedKey" (the name without its last
+// character after "PanelLEDState/Bank/") with the indices 0, the bank and the
+// key: the last character "A" to "F" is key 0 to 5, any other key 255. Any
+// other name is "PanelLEDState/<name>" with the indices 0 and the lamp index.
+// The bank or lamp index is taken modulo 256 (its low 8 bits). value is not
+// used. 0 when out is bound to that element; 0x80000000 (out cleared, so
+// that nothing can be written through it) for a null argument, a path the
+// field does not have or an index outside its array.
+[[nodiscard]] HResult makePanelLEDStateAddress(MMSFUNC::MMSAddress* out, const char* lampName, std::int32_t value,
+                                               std::int32_t index);
+// Writes the lamp's value as a signed 32-bit integer through the address that
+// makePanelLEDStateAddress builds (an ordinary memory write: user-level rule,
+// field lock, change notification). 0, or 0x80000000 when there is no such
+// lamp or the write fails (logged; nothing is written).
+HResult setPanelLEDState(const char* lampName, std::int32_t value, std::int32_t index);
 
 }  // namespace ZORVAN

@@ -2,7 +2,9 @@
 
 #include "hlib_result.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The system's portable file API. Paths are NUL-terminated UTF-8 texts with
 // "/" separators; a path that is not valid UTF-8 is refused with
@@ -176,6 +178,13 @@ struct fsw_dateTime
 // itself a link is refused. FSW_E_INVALID_NAME when anything fails (a
 // read-only file inside keeps the directory in place).
 [[nodiscard]] HResult fsw_removeDir(const char* path, bool recursive);
+// Removes a folder tree that the program made itself (a staging or scratch
+// folder whose files may carry the read-only flag an extracted block gave
+// them) whole: read-only files and folders inside are made writable, then
+// removed. Links inside are removed, never followed, and a path that is
+// itself a link is refused. FSW_E_INVALID_NAME when anything fails. Never
+// for a folder of the user's: there a read-only file is kept on purpose.
+[[nodiscard]] HResult fsw_removeOwnTree(const char* path);
 // Copies a directory tree into destination (created when missing), replacing
 // files that exist there. FSW_E_NOT_FOUND when the destination cannot be made
 // or the source cannot be listed; FSW_E_INVALID_NAME when anything else fails,
@@ -195,6 +204,45 @@ struct fsw_dateTime
 [[nodiscard]] HResult fsw_readDir(fsw_dir* record, char* buffer, std::uint32_t size);
 // Ends the enumeration and frees the record.
 [[nodiscard]] HResult fsw_closeDir(fsw_dir* record);
+
+// --- Temporary files ---------------------------------------------------------
+//
+// Every file the program writes completely and then renames over its target
+// (a save, a backup, a record, a copy, a received file) is first made here:
+// under a name nobody can foresee, created exclusively and never through a
+// link. A link or file that another account planted in a shared folder under
+// a name the program would use is so neither written through nor replaced
+// by the rename.
+
+// Characters of the unforeseeable part of a temporary name.
+constexpr std::size_t FSW_TEMPORARY_RANDOM_LENGTH = 12;
+
+// Makes a new, empty file open for reading and writing whose path is stem,
+// then FSW_TEMPORARY_RANDOM_LENGTH characters [0-9A-Za-z] from the system's
+// random source, then suffix (say stem "<folder>/.<name>." and suffix
+// ".tmp"). The file is created with O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666
+// less the umask: whatever already stands under the name is neither opened,
+// followed nor truncated, and a clash takes fresh characters (FSW_E_EXISTS
+// after 16 clashes). *handle receives the file (FSW_NO_FILE on failure),
+// *path its path (cleared on failure). FSW_E_BAD_ARGUMENT for null
+// arguments. One FSW_STEP_CREATE
+// step of the fault injection; writes and flushes on the handle are steps as
+// after fsw_open.
+[[nodiscard]] HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem,
+                                          const char* suffix);
+// The same for a folder that gathers files before they are put in place:
+// made with mkdir, which never follows a link nor takes an existing entry,
+// mode 0777 less the umask; *path receives it. One FSW_STEP_DIRECTORY step.
+[[nodiscard]] HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix);
+// True when name (a single path component) is one that fsw_createTemporary
+// makes from a stem whose last component is stemName, and suffix.
+[[nodiscard]] bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix);
+// Deletes what fsw_createTemporary left with this stem and suffix (a process
+// that died before its rename): every file or link in the stem's folder
+// with such a name; folders are left alone. FSW_OK, also when there was
+// none or the folder does not exist; else the first failure (the others are
+// still tried).
+[[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
 
 // --- Unique id -----------------------------------------------------------------
 

@@ -11,9 +11,11 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,8 @@ struct fsw_dir
 namespace {
 
 constexpr std::size_t kFswMaxTreePath = 260;
+// The name of a copy's temporary file begins so (fsw_copyFile).
+constexpr const char* kFswCopyStem = ".fsw-copy-";
 
 #if ZV_FAULT_INJECTION
 // Handles opened for writing under the installed plan's prefix: their writes
@@ -147,6 +151,75 @@ HResult fswOpenRegular(const char* path, int openFlags, int* fdOut)
     (void)::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
   *fdOut = fd;
   return FSW_OK;
+}
+
+// Fills out with n characters [0-9A-Za-z] from the system's random source;
+// false when it cannot be read.
+bool fswRandomCharacters(char* out, std::size_t n)
+{
+  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::size_t filled = 0;
+  unsigned char bytes[32];
+  while (filled < n) {
+    const ssize_t got = ::getrandom(bytes, sizeof bytes, 0);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    // 248 = 4 x 62: the bytes above it are dropped, so every character is
+    // equally likely.
+    for (ssize_t i = 0; i < got && filled < n; ++i)
+      if (bytes[i] < 248)
+        out[filled++] = kAlphabet[bytes[i] % 62];
+  }
+  return true;
+}
+
+// One candidate name: stem + random characters + suffix.
+HResult fswTemporaryCandidate(const char* stem, const char* suffix, std::string* path)
+{
+  char random[FSW_TEMPORARY_RANDOM_LENGTH];
+  if (!fswRandomCharacters(random, sizeof random))
+    return FSW_E_FAILURE;
+  try {
+    path->assign(stem);
+    path->append(random, sizeof random);
+    path->append(suffix);
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  return FSW_OK;
+}
+
+// Creates the file of fsw_createTemporary (the fault step, when one is
+// wanted, is the caller's). *fdOut receives a descriptor open for reading
+// and writing; *path the name made.
+HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* path, int* fdOut,
+                             bool countStep)
+{
+  constexpr int kFswTemporaryTries = 16;
+  for (int attempt = 0; attempt < kFswTemporaryTries; ++attempt) {
+    HResult r = fswTemporaryCandidate(stem, suffix, path);
+    if (hlib_failed(r))
+      return r;
+    if (countStep && attempt == 0) {
+      r = fswFaultStep(FSW_STEP_CREATE, path->c_str());
+      if (hlib_failed(r))
+        return r;
+    }
+    int fd;
+    do
+      fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      *fdOut = fd;
+      return FSW_OK;
+    }
+    if (errno != EEXIST)
+      return fswLastError();
+  }
+  return FSW_E_EXISTS;
 }
 
 // A file that exists without write permission cannot be replaced or
@@ -706,20 +779,22 @@ HResult fsw_copyFile(const char* source, const char* destination)
   }
 
   // The copy goes to a temporary file in the destination's folder and is
-  // renamed over the destination once complete.
+  // renamed over the destination once complete (the whole copy is one
+  // fault-injection step, counted above).
+  std::string stem;
   std::string temp;
   try {
     const char* slash = std::strrchr(destination, '/');
     if (slash)
-      temp.assign(destination, static_cast<std::size_t>(slash - destination) + 1);
-    temp.append(".fsw-copy-XXXXXX");
+      stem.assign(destination, static_cast<std::size_t>(slash - destination) + 1);
+    stem.append(kFswCopyStem);
   } catch (const std::bad_alloc&) {
     ::close(in);
     return FSW_E_OUT_OF_MEMORY;
   }
-  const int out = ::mkostemp(&temp[0], O_CLOEXEC);
-  if (out < 0) {
-    r = fswLastError();
+  int out = -1;
+  r = fswCreateTemporaryFd(stem.c_str(), "", &temp, &out, false);
+  if (hlib_failed(r)) {
     ::close(in);
     return r;
   }
@@ -939,6 +1014,127 @@ HResult fsw_utcToLocalTime(fsw_dateTime* out, const fsw_dateTime* in)
 }
 
 // ---------------------------------------------------------------------------
+// Temporary files
+
+HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem, const char* suffix)
+{
+  if (handle)
+    *handle = FSW_NO_FILE;
+  if (!handle || !path || !stem || !suffix)
+    return FSW_E_BAD_ARGUMENT;
+  path->clear();
+  HResult r = fsw_checkPath(stem);
+  if (hlib_succeeded(r))
+    r = fsw_checkPath(suffix);
+  if (hlib_failed(r))
+    return r;
+  int fd = -1;
+  r = fswCreateTemporaryFd(stem, suffix, path, &fd, true);
+  if (hlib_failed(r)) {
+    path->clear();
+    return r;
+  }
+  fswFaultMarkFd(fd, path->c_str());
+  *handle = fd;
+  return FSW_OK;
+}
+
+HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix)
+{
+  if (!path || !stem || !suffix)
+    return FSW_E_BAD_ARGUMENT;
+  path->clear();
+  HResult r = fsw_checkPath(stem);
+  if (hlib_succeeded(r))
+    r = fsw_checkPath(suffix);
+  if (hlib_failed(r))
+    return r;
+  constexpr int kFswTemporaryTries = 16;
+  for (int attempt = 0; attempt < kFswTemporaryTries; ++attempt) {
+    r = fswTemporaryCandidate(stem, suffix, path);
+    if (hlib_succeeded(r) && attempt == 0)
+      r = fswFaultStep(FSW_STEP_DIRECTORY, path->c_str());
+    if (hlib_failed(r))
+      break;
+    if (::mkdir(path->c_str(), 0777) == 0)
+      return FSW_OK;
+    if (errno != EEXIST) {
+      r = fswLastError();
+      break;
+    }
+    r = FSW_E_EXISTS;
+  }
+  path->clear();
+  return r;
+}
+
+bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix)
+{
+  if (!name || !stemName || !suffix)
+    return false;
+  const std::size_t n = std::strlen(name);
+  const std::size_t head = std::strlen(stemName);
+  const std::size_t tail = std::strlen(suffix);
+  if (n != head + FSW_TEMPORARY_RANDOM_LENGTH + tail || std::strncmp(name, stemName, head) != 0 ||
+      std::strcmp(name + head + FSW_TEMPORARY_RANDOM_LENGTH, suffix) != 0)
+    return false;
+  for (std::size_t i = head; i < head + FSW_TEMPORARY_RANDOM_LENGTH; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+      return false;
+  }
+  return true;
+}
+
+HResult fsw_removeTemporaries(const char* stem, const char* suffix)
+{
+  if (!stem || !suffix)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(stem);
+  if (hlib_failed(r))
+    return r;
+  std::string folder;
+  const char* stemName = stem;
+  try {
+    const char* slash = std::strrchr(stem, '/');
+    if (slash) {
+      folder.assign(stem, static_cast<std::size_t>(slash - stem));
+      if (folder.empty())
+        folder = "/";
+      stemName = slash + 1;
+    } else {
+      folder = ".";
+    }
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return errno == ENOENT || errno == ENOTDIR ? FSW_OK : fswLastError();
+  std::vector<std::string> found;
+  try {
+    for (const struct dirent* entry = ::readdir(dir); entry; entry = ::readdir(dir))
+      if (fsw_isTemporaryName(entry->d_name, stemName, suffix))
+        found.emplace_back(entry->d_name);
+  } catch (const std::bad_alloc&) {
+    ::closedir(dir);
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  ::closedir(dir);
+  HResult first = FSW_OK;
+  std::string path;
+  for (const std::string& name : found) {
+    struct stat st;
+    if (!fswJoin(&path, folder.c_str(), name.c_str()) || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+      continue;
+    r = fsw_deleteFile(path.c_str());
+    if (hlib_failed(r) && r != FSW_E_NOT_FOUND && first == FSW_OK)
+      first = r;
+  }
+  return first;
+}
+
+// ---------------------------------------------------------------------------
 // Directories
 
 HResult fsw_makeDir(const char* path)
@@ -999,12 +1195,12 @@ HResult fsw_removeEmptyDir(const char* path)
   return ::rmdir(path) == 0 ? FSW_OK : fswLastError();
 }
 
-HResult fsw_removeDir(const char* path, bool recursive)
+namespace {
+
+// fsw_removeDir's walk; whole: read-only files and folders are made writable
+// first (fsw_removeOwnTree).
+HResult fswRemoveTree(const char* path, bool whole)
 {
-  if (!path)
-    return FSW_E_BAD_ARGUMENT;
-  if (!recursive)
-    return fsw_removeEmptyDir(path);
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
@@ -1012,6 +1208,10 @@ HResult fsw_removeDir(const char* path, bool recursive)
   // delete files that live elsewhere.
   struct stat self;
   if (::lstat(path, &self) == 0 && S_ISLNK(self.st_mode))
+    return FSW_E_INVALID_NAME;
+  // A read-only folder keeps its entries: its own write permission first.
+  if (whole && S_ISDIR(self.st_mode) && fswModeIsReadOnly(self.st_mode) &&
+      hlib_failed(fsw_setAttributes(FSW_ATTR_NORMAL, path)))
     return FSW_E_INVALID_NAME;
 
   fsw_dir* record = nullptr;
@@ -1036,7 +1236,12 @@ HResult fsw_removeDir(const char* path, bool recursive)
       (void)fsw_closeDir(record);
       return FSW_E_INVALID_NAME;
     }
-    r = S_ISDIR(st.st_mode) ? fsw_removeDir(child.c_str(), true) : fsw_deleteFile(child.c_str());
+    if (whole && S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode) &&
+        hlib_failed(fsw_setAttributes(FSW_ATTR_NORMAL, child.c_str()))) {
+      (void)fsw_closeDir(record);
+      return FSW_E_INVALID_NAME;
+    }
+    r = S_ISDIR(st.st_mode) ? fswRemoveTree(child.c_str(), whole) : fsw_deleteFile(child.c_str());
     if (hlib_failed(r)) {
       (void)fsw_closeDir(record);
       return FSW_E_INVALID_NAME;
@@ -1047,6 +1252,24 @@ HResult fsw_removeDir(const char* path, bool recursive)
   if (hlib_failed(fsw_removeEmptyDir(path)))
     failed = true;
   return failed ? FSW_E_INVALID_NAME : FSW_OK;
+}
+
+}  // namespace
+
+HResult fsw_removeDir(const char* path, bool recursive)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  if (!recursive)
+    return fsw_removeEmptyDir(path);
+  return fswRemoveTree(path, false);
+}
+
+HResult fsw_removeOwnTree(const char* path)
+{
+  if (!path)
+    return FSW_E_BAD_ARGUMENT;
+  return fswRemoveTree(path, true);
 }
 
 HResult fsw_copyDir(const char* source, const char* destination)

@@ -8,7 +8,11 @@ namespace VCOM {
 
 VComTcpClientSocket::VComTcpClientSocket() : VComAbstractTcpSocket(VCOM_KIND_CLIENT) {}
 
-VComTcpClientSocket::~VComTcpClientSocket() = default;
+// The service socket is closed here, in the class the object is made as:
+// the service's worker may call into the socket until the close takes it out
+// of the mapper, and a base destructor would first rewrite the object's
+// virtual table pointer under that call.
+VComTcpClientSocket::~VComTcpClientSocket() { closeSocket(); }
 
 HResult VComTcpClientSocket::connect(const VComSocketAddress& local, const VComSocketAddress& remote,
                                      unsigned short port)
@@ -48,7 +52,11 @@ HResult VComTcpClientSocket::connect(const VComSocketAddress& local, const VComS
     m_PeerAddress = remote;
     m_PeerPort = port;
   }
+  m_ConnectOsError.store(0);
   const VSockResult r = vsock_connect(id, &remoteAddress, VSOCK_WAIT_FOREVER);
+  if (r < 0 && r != VSOCK_E_PENDING) {
+    m_ConnectOsError.store(vsock_connectOsError());
+  }
   if (r == VSOCK_OK) {
     m_Status = VCOM_STATUS_CONNECTING;
     recordEvents(VCOM_EVENT_CONNECTED);
@@ -98,6 +106,7 @@ HResult VComTcpClientSocket::onConnectResult(int result)
       m_PendingEvents |= VCOM_EVENT_CONNECTED;
     } else {
       m_ErrorWord = result == VSOCK_E_TIMEOUT ? 1 : 0;
+      m_ConnectOsError.store(vsock_connectOsError());
       m_PendingEvents |= VCOM_EVENT_CONNECT_FAILED;
     }
   }

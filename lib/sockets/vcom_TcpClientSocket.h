@@ -2,14 +2,17 @@
 
 #include "vcom_AbstractSocket.h"
 
+#include <atomic>
+
 namespace VCOM {
 
 // TCP client: the console link's connection to a console.
 // Status: idle -> (connect) connecting -> (connected event) open ->
 // (disconnect, peer close, failure) idle; connecting -> (abortConnect or
 // disconnect) idle at once. A failed send ends the connection too: the owner
-// hears onCommunicationFailed with the socket already idle.
-class VComTcpClientSocket : public VComAbstractTcpSocket {
+// hears onCommunicationFailed with the socket already idle. Final: its
+// destructor closes the service socket before any base destructor runs.
+class VComTcpClientSocket final : public VComAbstractTcpSocket {
 public:
   VComTcpClientSocket();
   ~VComTcpClientSocket() override;
@@ -37,6 +40,14 @@ public:
   [[nodiscard]] HResult disconnect() override;
 
   [[nodiscard]] HResult onConnectResult(int result) override;
+
+  // The system's error number behind the last connect that failed
+  // (ECONNREFUSED, EHOSTUNREACH, ...; vsock_connectOsError), 0 when the last
+  // connect has not failed. Any thread.
+  int connectOsError() const { return m_ConnectOsError.load(); }
+
+private:
+  std::atomic<int> m_ConnectOsError{0};
 };
 
 }  // namespace VCOM

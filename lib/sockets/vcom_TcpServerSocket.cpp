@@ -13,7 +13,10 @@ namespace VCOM {
 // ---------------------------------------------------------------------------
 VComTcpServerChildSocket::VComTcpServerChildSocket() : VComAbstractTcpSocket(VCOM_KIND_ACCEPTED) {}
 
-VComTcpServerChildSocket::~VComTcpServerChildSocket() = default;
+// Closed here, before a base destructor rewrites the object's virtual table
+// pointer while the service's worker may still call into it (see
+// ~VComTcpClientSocket).
+VComTcpServerChildSocket::~VComTcpServerChildSocket() { closeSocket(); }
 
 HResult VComTcpServerChildSocket::attach(int serviceSocketId, int ownerId, IVComWakeupFunction* wakeup,
                                          const VSockSocketAddress& peer)

@@ -7,8 +7,9 @@
 namespace VCOM {
 
 // One accepted connection of a VComTcpServerSocket (child index 1..n).
-// Status: idle -> (attached by the server) open -> idle.
-class VComTcpServerChildSocket : public VComAbstractTcpSocket {
+// Status: idle -> (attached by the server) open -> idle. Final: its
+// destructor closes the service socket before any base destructor runs.
+class VComTcpServerChildSocket final : public VComAbstractTcpSocket {
 public:
   VComTcpServerChildSocket();
   ~VComTcpServerChildSocket() override;
@@ -25,7 +26,7 @@ public:
 // TCP server with a fixed number of children (the debug console's listener).
 // A connection beyond the number of children is accepted and closed at once;
 // the server goes on listening.
-class VComTcpServerSocket : public VComAbstractSocket {
+class VComTcpServerSocket final : public VComAbstractSocket {
 public:
   static constexpr std::uint32_t kMaxChildren = 0xFFFFFF;
 

@@ -170,6 +170,12 @@ inline void vsock_stopService() { vsock_cleanup(); }
 // TCP client: 0 when connected at once, else VSOCK_E_PENDING; once connected,
 // the stored result.
 [[nodiscard]] VSockResult vsock_connect(int id, const VSockSocketAddress* remote, std::int32_t timeLimitMs);
+// The system's error number (ECONNREFUSED, EHOSTUNREACH, ETIMEDOUT, ...)
+// behind the calling thread's last failed connect: a failure vsock_connect
+// answered at once, or, inside a callback, the failed connect whose
+// completion is being delivered. 0 when the connect succeeded. What the
+// result codes do not tell: why a console cannot be reached.
+[[nodiscard]] int vsock_connectOsError();
 // TCP client or accepted connection: sends length bytes; always VSOCK_E_PENDING
 // when started; the byte count comes with the completion. data is the tag and
 // must stay valid until the completion.

@@ -166,6 +166,9 @@ VSockService& vsockService()
 }
 
 thread_local bool t_vsockInCallback = false;
+// The system's error number of the calling thread's last failed connect:
+// vsock_connect's own, or the one whose completion the worker delivers.
+thread_local int t_vsockConnectOsError = 0;
 
 void vsockWakeWorker()
 {
@@ -583,6 +586,7 @@ void vsockHandleConnectDone(VSockRecord* rec, int id, int fd)
     rec->connected = false;
     rec->connectResult = vsockMapError(VSockCall::Connect, err);
   }
+  t_vsockConnectOsError = err;
   vsockComplete(*rec, id, VSOCK_EVENT_CONNECT, rec->connectResult);
 }
 
@@ -1078,6 +1082,8 @@ VSockResult vsock_close(int id)
   return VSOCK_OK;
 }
 
+int vsock_connectOsError() { return t_vsockConnectOsError; }
+
 VSockResult vsock_isOpen(int id)
 {
   if (id < 0 || id >= VSOCK_MAX_SOCKETS) {
@@ -1147,8 +1153,10 @@ VSockResult vsock_connect(int id, const VSockSocketAddress* remote, std::int32_t
     rec->connectResult = VSOCK_OK;
     return VSOCK_OK;
   }
-  const VSockResult mapped = vsockMapError(VSockCall::Connect, errno);
+  const int err = errno;
+  const VSockResult mapped = vsockMapError(VSockCall::Connect, err);
   if (mapped != VSOCK_E_PENDING) {
+    t_vsockConnectOsError = err;
     return mapped;
   }
   rec->connectLimit.start(timeLimitMs);

@@ -180,16 +180,16 @@ std::uint32_t systemWarningRowCount() { return WMSG_SYSTEM_TABLE_ROWS; }
 //   WMID_SETTINGS_WRITE_ERROR       %1 reason
 static const WarningMessageEntry s_wmsgFileSafetyRows[] = {
     {"WMID_BACKUP_WRITE_ERROR", 3, 0, 20, 0, 0, nullptr,
-     "Backup %1 Not Saved (%2)! Edits Since the Last Good Backup May Be Lost."},
+     "Backup %1 Not Saved (%2)! Recent Edits May Be Lost."},
     {"WMID_DATA_FOLDER_UNWRITABLE", 3, 0, 20, 0, 0, nullptr,
-     "Data Folder Cannot be Written (%1)! Backups and Edits Will Not be Kept."},
+     "Data Folder Cannot be Written (%1)! Edits Will Not be Kept."},
     {"WMID_INTERRUPTED_OP_RECOVERED", 2, 0, 20, 0, 0, nullptr, "Interrupted %1 %2 at Start."},
     {"WMID_LIST_FILES_TAKEN_BACK", 2, 0, 20, 0, 0, nullptr,
      "%1 List was Not Restored: %2 Files Kept and Listed Again."},
-    {"WMID_LAYOUT_CONVERTED", 2, 0, 20, 0, 0, nullptr, "%1 Read from Another Layout: %2 Values Changed to Fit."},
+    {"WMID_LAYOUT_CONVERTED", 2, 0, 20, 0, 0, nullptr, "%1 Read from Another Layout: %2 Values Changed."},
     {"WMID_LAYOUT_REFUSED", 3, 0, 20, 0, 0, nullptr, "%1 Refused: Its Memory Layout is Unreadable!"},
     {"WMID_SETTINGS_WRITE_ERROR", 3, 0, 20, 0, 0, nullptr,
-     "Settings Not Saved (%1)! Changed Settings are Lost at the Next Start."},
+     "Settings Not Saved (%1)! Changes are Lost at the Next Start."},
 };
 
 const WarningMessageEntry* fileSafetyWarningRows() { return s_wmsgFileSafetyRows; }

@@ -28,6 +28,10 @@ constexpr std::int32_t kWmsgLockWaitMs = 10000;
 
 int wmsgClassOf(int category) { return category < 10 ? 0 : 1; }
 
+// Records beyond one per row, for further alerts of a type that say
+// different things (WarningManager::raise).
+constexpr std::uint32_t kWmsgSecondAlertRecords = 32;
+
 void wmsgCopyCut(char* dest, std::uint32_t size, const char* src) {
   if (size == 0) {
     return;
@@ -225,7 +229,7 @@ HResult WarningManager::setTable(const IWarningMessageTable* table) {
     }
     m_semaphore.store(id);
   }
-  const std::uint32_t count = table->getCount();
+  const std::uint32_t count = table->getCount() + kWmsgSecondAlertRecords;
   Record* pool = new (std::nothrow) Record[count];
   if (pool == nullptr) {
     return WMSG_E_FAIL;
@@ -297,53 +301,72 @@ HResult WarningManager::raise(const char* identifier, const WarningArguments* ar
     return WMSG_E_FAIL;
   }
 
-  Record* record = nullptr;
-  bool fromPool = false;
-  for (std::size_t i = 0; i < m_active.size(); ++i) {
-    if (m_active[i].row == row) {
-      record = m_active[i].record;
-      m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
-  }
-  if (record == nullptr) {
-    record = takeRecord();
-    if (record == nullptr) {
-      unlock();
-      return WMSG_E_FAIL;
-    }
-    fromPool = true;
-  }
-  m_active.push_back(Active {record, row});
-  m_changed = true;
-
-  record->raiseTime = now();
+  char shown[WMSG_TEXT_SIZE];
   HResult result = H_OK;
   if (text != nullptr) {
-    wmsgCopyCut(record->text, WMSG_TEXT_SIZE, text);
+    wmsgCopyCut(shown, WMSG_TEXT_SIZE, text);
   } else {
-    wmsgCopyCut(record->text, WMSG_TEXT_SIZE, row->messageTemplate);
+    wmsgCopyCut(shown, WMSG_TEXT_SIZE, row->messageTemplate);
     if (row->formatter != nullptr) {
       for (int n = 1; n <= WMSG_MAX_ARGUMENTS; ++n) {
         const HVariant* argument = arguments->argument[n - 1];
         if (argument == nullptr) {
           continue;
         }
-        const HResult r = row->formatter(record->text, WMSG_TEXT_SIZE, n, argument);
+        const HResult r = row->formatter(shown, WMSG_TEXT_SIZE, n, argument);
         if (hlib_failed(r)) {
           result = r;
           break;
         }
       }
-      record->text[WMSG_TEXT_SIZE - 1] = '\0';
+      shown[WMSG_TEXT_SIZE - 1] = '\0';
     } else {
-      result = wmsgSubstituteArguments(record->text, WMSG_TEXT_SIZE, *arguments);
+      result = wmsgSubstituteArguments(shown, WMSG_TEXT_SIZE, *arguments);
     }
   }
 
-  // Callbacks may raise, remove or release; they and the log get a copy.
-  char shown[WMSG_TEXT_SIZE];
-  std::memcpy(shown, record->text, sizeof(shown));
+  // A status message of a type has one record, its newest text. An alert
+  // stands until acknowledged: alerts of one type that say different things
+  // (a backup of "Current" and one of "CurrentList" that failed) each keep a
+  // record and are shown one after the other; the same text again is the
+  // same alert, raised anew.
+  const bool alert = wmsgClassOf(row->category) == 1;
+  int same = -1;
+  int oldestOfRow = -1;
+  for (std::size_t i = 0; i < m_active.size(); ++i) {
+    if (m_active[i].row != row) {
+      continue;
+    }
+    if (oldestOfRow < 0) {
+      oldestOfRow = static_cast<int>(i);
+    }
+    if (!alert || std::strcmp(m_active[i].record->text, shown) == 0) {
+      same = static_cast<int>(i);
+      break;
+    }
+  }
+  Record* record = nullptr;
+  bool fromPool = false;
+  int reused = same;
+  if (reused < 0) {
+    record = takeRecord();
+    fromPool = record != nullptr;
+    reused = record == nullptr ? oldestOfRow : -1;  // no record left: the row's oldest alert gives way
+  }
+  if (reused >= 0) {
+    record = m_active[static_cast<std::size_t>(reused)].record;
+    m_active.erase(m_active.begin() + reused);
+  }
+  if (record == nullptr) {
+    unlock();
+    return WMSG_E_FAIL;
+  }
+  m_active.push_back(Active {record, row});
+  m_changed = true;
+  record->raiseTime = now();
+  std::memcpy(record->text, shown, sizeof(shown));
+
+  // Callbacks may raise, remove or release; they and the log get the copy.
   for (std::size_t i = 0; i < m_callbacks.size(); ++i) {
     (void)m_callbacks[i]->onWarning(row->identifier, row->category, row->displayTime, shown);
   }
@@ -469,7 +492,10 @@ HResult WarningManager::getActiveWarning(int* category, int* displayTime, char* 
   }
   HResult r = WMSG_E_FAIL;
   if (ready()) {
-    for (const Active& a : m_active) {
+    // Newest first: of alerts of one type standing together, the current
+    // one is the newest.
+    for (auto it = m_active.rbegin(); it != m_active.rend(); ++it) {
+      const Active& a = *it;
       if (std::strcmp(a.row->identifier, identifier) == 0) {
         if (category != nullptr) {
           *category = a.row->category;

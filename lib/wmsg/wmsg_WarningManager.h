@@ -51,7 +51,8 @@ class WarningManager {
   WarningManager(const WarningManager&) = delete;
   WarningManager& operator=(const WarningManager&) = delete;
 
-  // (Re)builds the record pool (one record per row), empties the active list
+  // (Re)builds the record pool (one record per row and a few for further
+  // alerts of a type that say different things), empties the active list
   // and makes the lock on the first call. 0x80000000 for a null table, zero
   // rows or when the lock cannot be made. The table is not owned.
   [[nodiscard]] HResult setTable(const IWarningMessageTable* table);
@@ -65,7 +66,10 @@ class WarningManager {
   // Raises a warning: the row's template with the arguments substituted,
   // cut to 100 characters. 0x80000000 for an unknown identifier, a row
   // without template or no set table; a failed substitution answers its code
-  // and leaves the warning raised with the text as far as it got.
+  // and leaves the warning raised with the text as far as it got. A status
+  // message replaces the active one of its type; an alert replaces only one
+  // of its type with the same text, so alerts of a type that say different
+  // things stand together (the newest current) until each is acknowledged.
   HResult showWarning(const char* identifier, const WarningArguments& arguments);
   // Raises with the caller's text (cut to 100 characters) instead of the
   // template; the row must still have a template.
@@ -83,7 +87,7 @@ class WarningManager {
   [[nodiscard]] HResult getCurrentAlertId(char* buffer, std::uint32_t size);
 
   // Category, display time and text (cut to size - 1) of the active warning
-  // with this identifier. Outputs are cleared first; 0x80000000 for a null
+  // with this identifier (the newest of them: the current one). Outputs are cleared first; 0x80000000 for a null
   // buffer, size 0, null identifier or no such active warning.
   [[nodiscard]] HResult getActiveWarning(int* category, int* displayTime, char* buffer, std::uint32_t size,
                                          const char* identifier);

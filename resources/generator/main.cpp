@@ -1,8 +1,11 @@
 // zv_picgen: draws the program's pictures and prepares its fonts at build time.
 //
-//   zv_picgen pictures <picture list> <glyph file> <output folder> <qrc file>
+//   zv_picgen pictures <picture list> <glyph file> <output folder> <qrc file> [<words file>]
 //       draws every picture of the list as <output folder>/<path>.png and
-//       writes a resource collection that serves each at its ":/" path.
+//       writes a resource collection that serves each at its ":/" path; with
+//       a words file, also lists there every text a picture carries, one a
+//       line: path, tab, box of its letters (x,y,w,h), tab, the text. The
+//       screenshot scenes' overlap check reads it.
 //   zv_picgen font <source font> <output font> <family> <style>
 //       writes a copy of the font under the given family and style names.
 //
@@ -70,8 +73,17 @@ int makePictures(const QStringList& args)
     // One thread draws and writes every picture, in the list's order. QtGui's
     // font handling (font database, glyph caches) is not safe to use from
     // several threads at once, and the whole list takes well under a second.
+    const QString wordsFile = args.value(4);
+    QByteArray words;
+    QTextStream ws(&words);
     for (const PictureEntry& e : entries) {
-        const QImage image = paintPicture(e, glyphs);
+        QList<PictureText> texts;
+        const QImage image = paintPicture(e, glyphs, &texts);
+        for (const PictureText& t : texts) {
+            const QRect box = t.box.toAlignedRect();
+            ws << e.path << '\t' << box.x() << ',' << box.y() << ',' << box.width() << ',' << box.height() << '\t'
+               << QString(t.text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+        }
         const QString file = outDir + QLatin1Char('/') + e.path.mid(2) + QStringLiteral(".png");
         QImageWriter writer(file, "png");
         writer.setQuality(60);  // light zlib level: fast to write, small enough
@@ -93,6 +105,10 @@ int makePictures(const QStringList& args)
     if (!writeFile(qrcFile, qrc)) {
         return fail(QStringLiteral("cannot write ") + qrcFile);
     }
+    ws.flush();
+    if (!wordsFile.isEmpty() && !writeFile(wordsFile, words)) {
+        return fail(QStringLiteral("cannot write ") + wordsFile);
+    }
     std::printf("zv_picgen: %d pictures in %lld ms\n", int(entries.size()), static_cast<long long>(timer.elapsed()));
     return 0;
 }
@@ -105,7 +121,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 5 && args.first() == QLatin1String("pictures")) {
+    if ((args.size() == 5 || args.size() == 6) && args.first() == QLatin1String("pictures")) {
         return makePictures(args.mid(1));
     }
     if (args.size() == 5 && args.first() == QLatin1String("font")) {
@@ -115,6 +131,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    return fail(QStringLiteral("usage: zv_picgen pictures <list> <glyphs> <folder> <qrc> | "
+    return fail(QStringLiteral("usage: zv_picgen pictures <list> <glyphs> <folder> <qrc> [<words>] | "
                                "font <source> <output> <family> <style>"));
 }

@@ -16,6 +16,19 @@
 // amber as the lit colour unless the name carries a channel colour word.
 namespace {
 
+// The texts of the picture being drawn, when its caller asked for them.
+QList<PictureText>* g_pictureTexts = nullptr;
+
+// Draws text as QPainter::drawText does and notes where its letters fall.
+void drawPictureText(QPainter& p, const QRectF& r, int flags, const QString& text)
+{
+    p.drawText(r, flags, text);
+    if (g_pictureTexts != nullptr && !text.trimmed().isEmpty()) {
+        const QRectF box = p.transform().mapRect(p.boundingRect(r, flags, text));
+        g_pictureTexts->append(PictureText{box, text});
+    }
+}
+
 const QColor kScreen(0x17, 0x19, 0x1c);
 const QColor kPanel(0x24, 0x27, 0x2c);
 const QColor kPanelLine(0x3a, 0x3f, 0x46);
@@ -154,7 +167,11 @@ void drawGlyph(QPainter& p, const QStringList& prims, const QRectF& box, const Q
         }
         p.setPen(pen());
         p.setBrush(Qt::NoBrush);
-        if (op == QLatin1String("W") && v.size() >= 1) {
+        if (op == QLatin1String("X")) {
+            // What follows cuts through what was drawn (the mark inside a
+            // filled sign), so the ground shows through it.
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+        } else if (op == QLatin1String("W") && v.size() >= 1) {
             penWidth = std::max<qreal>(v[0], 1.0 / scale);
         } else if (op == QLatin1String("L") && v.size() >= 4) {
             p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
@@ -193,7 +210,7 @@ void drawGlyph(QPainter& p, const QStringList& prims, const QRectF& box, const Q
             font.setPixelSize(std::max(4, int(v[3] * 0.8)));
             p.setFont(font);
             p.setPen(colour);
-            p.drawText(QRectF(v[0], v[1], v[2], v[3]), Qt::AlignCenter, f.mid(5).join(QLatin1Char(' ')));
+            drawPictureText(p, QRectF(v[0], v[1], v[2], v[3]), Qt::AlignCenter, f.mid(5).join(QLatin1Char(' ')));
         }
     }
     p.restore();
@@ -288,7 +305,7 @@ void drawTitleText(QPainter& p, const QRectF& r, const QString& text, const QCol
     }
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
+    drawPictureText(p, r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
 }
 
 void paintButtonGlyph(QPainter& p, const State& s, int w, int h, const QStringList& glyph)
@@ -342,7 +359,24 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
     }
     if (s.name.contains(QLatin1String("check")) || s.name.contains(QLatin1String("radio"))) {
         const qreal side = std::min(w, h) * 0.7;
-        const QRectF box((w - side) / 2, (h - side) / 2, side, side);
+        QRectF box((w - side) / 2, (h - side) / 2, side, side);
+        // The data-sync choice of the connect pop-up says in words which
+        // way the memory goes: its mark stands at the left of the words.
+        const bool toPC = s.name.startsWith(QLatin1String("selectqz_radio_right"));
+        const bool toConsole = s.name.startsWith(QLatin1String("selectqz_radio_left"));
+        if (toPC || toConsole) {
+            box.moveLeft(3);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(11);
+            const QString words = toPC ? QStringLiteral("Console \u2192 PC") : QStringLiteral("PC \u2192 Console");
+            const QRectF room(box.right() + 4, 0, w - box.right() - 5, h);
+            while (font.pixelSize() > 8 && QFontMetricsF(font).horizontalAdvance(words) > room.width()) {
+                font.setPixelSize(font.pixelSize() - 1);
+            }
+            p.setFont(font);
+            p.setPen(s.on ? kLit : kGlyph);
+            drawPictureText(p, room, Qt::AlignLeft | Qt::AlignVCenter, words);
+        }
         const bool round = s.name.contains(QLatin1String("radio"));
         QPainterPath path;
         if (round) {
@@ -417,6 +451,12 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
         // The master strip's key that clears every cue: its word.
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("CLEAR"), kGlyph, Qt::AlignHCenter);
     }
+    if (s.name.startsWith(QLatin1String("stt_btn_ok")) || s.name.startsWith(QLatin1String("stt_btn_cancel"))) {
+        // The OK and Cancel buttons of the pop-ups: their words.
+        const bool ok = s.name.startsWith(QLatin1String("stt_btn_ok"));
+        drawTitleText(p, QRectF(0, 0, w, h - 1), ok ? QStringLiteral("OK") : QStringLiteral("CANCEL"),
+                      s.handled ? kLit : kGlyph, Qt::AlignHCenter);
+    }
     if (s.name.startsWith(QLatin1String("geq_bt_geq"))) {
         // The graphic EQ's on button carries its word.
         drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("GEQ"),
@@ -463,6 +503,14 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
                      s.selected ? kSelect : kPanelLine, true);
     }
     const QString g = glyphForName(s);
+    // The message signs in their own colours, as a console shows them.
+    if (g == QLatin1String("g_warn") && !s.disabled) {
+        colour = kLit;
+    } else if (g == QLatin1String("g_error") && !s.disabled) {
+        colour = QColor(0xe8, 0x4e, 0x40);
+    } else if (g == QLatin1String("g_info") && !s.disabled && !s.hasColour) {
+        colour = kSelect;
+    }
     if (!g.isEmpty() && glyphs.contains(g)) {
         const qreal fill = (w > 60 || h > 60) ? 0.55 : 0.8;
         drawGlyph(p, glyphs.value(g), glyphBox(w, h, fill), colour);
@@ -513,7 +561,7 @@ void paintMeterScreenScale(QPainter& p, int w)
         const int y = 229 - int(t.fraction * 154);
         p.fillRect(QRect(w - 6, y, 5, 1), kGlyphOff);
         p.setPen(kGlyphOff);
-        p.drawText(QRectF(0, y - 6, w - 7, 12), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(t.text));
+        drawPictureText(p, QRectF(0, y - 6, w - 7, 12), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(t.text));
     }
 }
 
@@ -833,18 +881,123 @@ QString meterBlockTitle(const QString& block)
     return block.toUpper();
 }
 
+}  // namespace
+
+QString titleWords(const QString& pictureName)
+{
+    // The words of each title picture, written out as the screen's title
+    // reads (the view's own title text where it has one): a title's name
+    // glues its words and shortens them, so they are never made from it.
+    static const std::pair<const char*, const char*> kTitles[] = {
+        {"assign_title", "ASSIGN"},
+        {"stt_ttl_chname_title", "CH NAME"},
+        {"stt_ttl_chview_title", "CH VIEW"},
+        {"select_mixer_title", "SELECT MIXER"},
+        {"selectqz_title", "SELECT CONSOLE"},
+        {"fx_ttl_type", "FX TYPE"},
+        {"inp_key_ttl_dgain", "DIGITAL GAIN"},
+        {"ipt_title", "INPUT"},
+        {"mbr_title", "MEMBER"},
+        {"opt_title", "OUTPUT"},
+        {"opy_key_ttl_outgain", "OUTPUT GAIN"},
+        {"sendfrom_ttl", "SEND FROM"},
+        {"sendtoaux_ttl", "SEND TO AUX"},
+        {"automixer_ttl", "AUTOMIXER"},
+        {"automixer_ttl_weight_keyboard", "AUTOMIXER WEIGHT"},
+        {"lib_ttl_keyboard", "LIBRARY STORE"},
+        {"mon_key_ttl_delay", "MONITOR DELAY"},
+        {"mon_key_ttl_pfltrim", "PFL TRIM"},
+        {"moni_ttl_cue", "CUE"},
+        {"moni_ttl_monitor", "MONITOR"},
+        {"scn_title_fadetime", "FADE TIME"},
+        {"scn_title_fadetime_handled", "FADE TIME"},
+        {"scn_ttl_fadetime", "FADE TIME"},
+        {"scn_ttl_keyboard", "SCENE STORE"},
+        {"stt_ttl_about", "ABOUT"},
+        {"stt_ttl_bussetup", "BUS SETUP"},
+        {"stt_ttl_consolelock", "CONSOLE LOCK"},
+        {"stt_ttl_customfaderbank", "CUSTOM FADER BANK"},
+        {"stt_ttl_log", "LOG"},
+        {"stt_ttl_login", "LOGIN"},
+        {"stt_ttl_mute_assign", "MUTE GROUP ASSIGN"},
+        {"stt_ttl_network", "NETWORK"},
+        {"stt_ttl_omniout", "OMNI OUT"},
+        {"stt_ttl_recallsafe", "RECALL SAFE"},
+        {"stt_ttl_setup", "SETUP"},
+        {"stt_ttl_time", "DATE / TIME"},
+        {"stt_ttl_ud_picker_blank", "USER DEFINED"},
+        {"stt_ttl_userdefinedcontrols", "USER DEFINED CONTROLS"},
+        {"ttl_firmwareupdate", "FIRMWARE UPDATE"},
+        {"preference_ttl_rta_offset_keyboard", "RTA OFFSET"},
+        {"slot_system_sync_title_off", "SYSTEM SYNC"},
+        {"slot_system_sync_title_on", "SYSTEM SYNC"},
+        {"ud_foot_title_icon", "FOOT SW"},
+        {"ud_keys_title_a", "A"},
+        {"ud_keys_title_b", "B"},
+        {"ud_keys_title_c", "C"},
+        {"ud_keys_title_d", "D"},
+        {"ud_keys_title_e", "E"},
+        {"ud_keys_title_f", "F"},
+        {"ud_knobs_title_a", "A"},
+        {"ud_knobs_title_b", "B"},
+        {"ud_knobs_title_c", "C"},
+        {"ud_knobs_title_d", "D"},
+        {"ud_picker_title_foot", "FOOT SWITCH"},
+        {"ud_picker_title_knob_a", "KNOB A"},
+        {"ud_picker_title_knob_b", "KNOB B"},
+        {"ud_picker_title_knob_c", "KNOB C"},
+        {"ud_picker_title_knob_d", "KNOB D"},
+        {"toolbar_account_administrator", "ADMINISTRATOR"},
+    };
+    const QString name = pictureName.toLower();
+    for (const auto& t : kTitles) {
+        if (name == QLatin1String(t.first)) {
+            return QLatin1String(t.second);
+        }
+    }
+    if (name.startsWith(QLatin1String("meter_title_"))) {
+        return meterBlockTitle(name.mid(12));
+    }
+    return QString();
+}
+
+namespace {
+
 void paintTitle(QPainter& p, const State& s, int w, int h)
 {
+    if (s.name.startsWith(QLatin1String("ud_")) && s.name.endsWith(QLatin1String("_title_bg"))) {
+        // The assignment cards of the user-defined controls: light, so that
+        // the dark lines the screen writes on them read.
+        roundedPanel(p, QRectF(0, 0, w, h), 6, QColor(0xd6, 0xd9, 0xde), QColor(0x8e, 0x94, 0x9c), true);
+        return;
+    }
+    if (s.name == QLatin1String("stt_ttl_ud_picker_blank")) {
+        // The title bar of the function pickers: the control's own picture
+        // stands in its middle.
+        roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+        return;
+    }
+    // Titles whose names run their words together.
+    static const std::pair<const char*, const char*> spelled[] = {
+        {"stt_ttl_userdefinedcontrols", "USER DEFINED CONTROLS"},
+        {"ud_picker_title_knob_a", "KNOB A"}, {"ud_picker_title_knob_b", "KNOB B"},
+        {"ud_picker_title_knob_c", "KNOB C"}, {"ud_picker_title_knob_d", "KNOB D"},
+        {"ud_picker_title_foot", "FOOT SW"},
+    };
+    for (const auto& t : spelled) {
+        if (s.name == QLatin1String(t.first)) {
+            roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
+            drawTitleText(p, QRectF(0, 0, w, h), QLatin1String(t.second), QColor(0xe6, 0xe8, 0xeb), Qt::AlignHCenter);
+            return;
+        }
+    }
     if (s.name.contains(QLatin1String("bg")) || h > 44) {
         roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
     }
     if (hasToken(s.name, "bg") || s.name.contains(QLatin1String("base"))) {
         return;  // a ground for texts that the screen draws itself
     }
-    QString words = s.name == QLatin1String("select_mixer_title") ? QStringLiteral("SELECT MIXER") : wordsOf(s);
-    if (s.name.startsWith(QLatin1String("meter_title_"))) {
-        words = meterBlockTitle(s.name.mid(12));
-    }
+    QString words = titleWords(s.name);
     if (words.isEmpty()) {
         // A title is never an empty bar: it has its ground and its words.
         roundedPanel(p, QRectF(0, 0, w, h), 3, QColor(0x2b, 0x2f, 0x35), kPanelLine, true);
@@ -874,15 +1027,15 @@ void paintAbout(QPainter& p, int w, int h)
     title.setPixelSize(44);
     p.setFont(title);
     p.setPen(QColor(0xf0, 0xf0, 0xf0));
-    p.drawText(QRectF(240, 50, w - 260, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("QZ Editor"));
+    drawPictureText(p, QRectF(240, 50, w - 260, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("QZ Editor"));
     QFont sub(QStringLiteral("DejaVu Sans"));
     sub.setPixelSize(14);
     p.setFont(sub);
     p.setPen(QColor(0xb4, 0xb4, 0xb4));
-    p.drawText(QRectF(242, 112, w - 260, 40), Qt::AlignLeft | Qt::TextWordWrap,
+    drawPictureText(p, QRectF(242, 112, w - 260, 40), Qt::AlignLeft | Qt::TextWordWrap,
                QStringLiteral("Editor for the QZ6, QZ4, QZ2 and QZ-RACK digital mixing consoles"));
     p.setPen(QColor(0x8a, 0x90, 0x99));
-    p.drawText(QRectF(480, 208, 95, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Version"));
+    drawPictureText(p, QRectF(480, 208, 95, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Version"));
 }
 
 // One frame of the waiting spinner (cfm_progress_circleNN, NN = 01..12):
@@ -984,7 +1137,7 @@ void paintModelChoice(QPainter& p, const State& s, int w, int h)
     }
     p.setFont(font);
     p.setPen(chosen ? kLit : kGlyph);
-    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, model);
+    drawPictureText(p, nameRect, Qt::AlignLeft | Qt::AlignVCenter, model);
 }
 
 void paintPanel(QPainter& p, const State& s, int w, int h)
@@ -1267,8 +1420,37 @@ bool readGlyphs(const QString& file, GlyphTable* glyphs, QString* error)
     return true;
 }
 
-QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs)
+// A channel name plate's face (cnp_<style>_main_on/_off, _popup_on/_off):
+// the console's plates light when their channel is on, so an "on" face is a
+// pale lit plate that the plate's dark name text reads on, an "off" face a
+// dark one for its light text.
+bool isNamePlateFace(const State& s)
 {
+    return s.name.startsWith(QLatin1String("cnp_")) && (hasToken(s.name, "main") || hasToken(s.name, "popup")) &&
+           (s.on || s.off) && !hasToken(s.name, "frame");
+}
+
+void paintNamePlateFace(QPainter& p, const State& s, int w, int h)
+{
+    const QRectF r(0, 0, w, h);
+    const qreal radius = cornerRadius(w, h);
+    if (s.on) {
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0.0, QColor(0xf2, 0xf3, 0xf5));
+        g.setColorAt(1.0, QColor(0xc9, 0xcd, 0xd3));
+        p.fillPath(path, g);
+        p.setPen(QPen(QColor(0x8f, 0x95, 0x9e), 1));
+        p.drawPath(path);
+        return;
+    }
+    roundedPanel(p, r, radius, QColor(0x1c, 0x1e, 0x22), kPanelLine, true);
+}
+
+QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<PictureText>* texts)
+{
+    g_pictureTexts = texts;
     QImage image(entry.width, entry.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -1278,7 +1460,9 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs)
     const int w = entry.width;
     const int h = entry.height;
     const QString& fam = entry.family;
-    if (fam == QLatin1String("chicon")) {
+    if (isNamePlateFace(s)) {
+        paintNamePlateFace(p, s, w, h);
+    } else if (fam == QLatin1String("chicon")) {
         paintChannelIcon(p, s, w, h, glyphs);
     } else if (fam == QLatin1String("button")) {
         paintButton(p, s, w, h, glyphs);
@@ -1303,5 +1487,6 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs)
         paintPanel(p, s, w, h);
     }
     p.end();
+    g_pictureTexts = nullptr;
     return image;
 }

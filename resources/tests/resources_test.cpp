@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMultiMap>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
@@ -106,6 +107,86 @@ TEST_F(ResourcesTest, ManifestIsWellFormed)
     }
 }
 
+// The texts the pictures carry, as the generator drew them: path -> texts.
+QMultiMap<QString, QString> readPictureWords()
+{
+    QMultiMap<QString, QString> words;
+    QFile file(QStringLiteral(ZV_PICTURE_WORDS));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return words;
+    }
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        if (f.size() == 3) {
+            words.insert(f[0], f[2]);
+        }
+    }
+    return words;
+}
+
+// Every title picture shows what its screen is in words a user reads: the
+// words are written out, never a name with its words glued together or cut
+// short ("CHVIEW", "BUSSETUP", "KEYBOARD" for storing a scene). A picture
+// that is only a ground for a title the screen draws itself carries none.
+TEST_F(ResourcesTest, TitlePicturesReadAsWords)
+{
+    const QList<Picture> list = readManifest();
+    ASSERT_FALSE(list.isEmpty());
+    const QMultiMap<QString, QString> words = readPictureWords();
+    ASSERT_FALSE(words.isEmpty()) << ZV_PICTURE_WORDS << " not found or empty";
+    // The words console screens use in their titles; a number or a range
+    // of numbers ("1-8") and a lone letter (a key's badge) are words too.
+    const QSet<QString> vocabulary = {
+        "A",        "ABOUT",    "ADMINISTRATOR", "ASSIGN",  "AUTOMIXER", "AUX",      "BUS",     "CH",
+        "CONSOLE",  "CONTROLS", "CUE",           "CUSTOM",  "DATE",      "DEFINED",  "DELAY",   "DIGITAL",
+        "FADE",     "FADER",    "BANK",          "FIRMWARE", "FOOT",     "FROM",     "FX",      "GAIN",
+        "GROUP",    "IN",       "INPUT",         "KNOB",    "LIBRARY",   "LOCK",     "LOG",     "LOGIN",
+        "MAIN",     "MATRIX",   "MEMBER",        "MIXER",   "MON",       "MONITOR",  "MTRX",    "MUTE",
+        "NAME",     "NETWORK",  "OFFSET",        "OMNI",    "OUT",       "OUTPUT",   "PFL",     "RECALL",
+        "RTA",      "SAFE",     "SCENE",         "SELECT",  "SEND",      "SETUP",    "ST",      "STORE",
+        "SUB",      "SW",       "SWITCH",        "SYNC",    "SYSTEM",    "TIME",     "TO",      "TRIM",
+        "TYPE",     "UPDATE",   "USER",          "VIEW",    "WEIGHT",    "/"};
+    const QRegularExpression number(QStringLiteral("^\\d+(-\\d+)?$|^[A-F]$"));
+    int titles = 0;
+    for (const Picture& p : list) {
+        const QString name = p.path.section(QLatin1Char('/'), -1).toLower();
+        if (p.family != QLatin1String("title") || name.split(QLatin1Char('_')).contains(QStringLiteral("bg")) ||
+            name.contains(QLatin1String("base")) || name.contains(QLatin1String("blank"))) {
+            continue;
+        }
+        SCOPED_TRACE(p.path.toStdString());
+        ++titles;
+        const QStringList texts = words.values(p.path);
+        ASSERT_EQ(texts.size(), 1) << "a title shows one line of words";
+        for (const QString& word : texts.first().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(vocabulary.contains(word) || number.match(word).hasMatch())
+                << "\"" << word.toStdString() << "\" in \"" << texts.first().toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(titles, 0);
+}
+
+// The connect pop-up's data-sync choice says in words which way the memory
+// goes, in both states of each choice: a bare mark does not say it.
+TEST_F(ResourcesTest, DataSyncChoicesSayWhichWayTheMemoryGoes)
+{
+    const QMultiMap<QString, QString> words = readPictureWords();
+    ASSERT_FALSE(words.isEmpty()) << ZV_PICTURE_WORDS << " not found or empty";
+    const struct {
+        const char* side;
+        QString said;
+    } rows[] = {{"right", QStringLiteral("Console \u2192 PC")}, {"left", QStringLiteral("PC \u2192 Console")}};
+    for (const auto& row : rows) {
+        for (const char* state : {"on", "off"}) {
+            const QString path = QStringLiteral(":/Editor/SelectQZ/selectqz_radio_%1_%2")
+                                     .arg(QLatin1String(row.side), QLatin1String(state));
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(words.values(path), QStringList{row.said});
+        }
+    }
+}
+
 // 60 x 60 is the size a new line of the list starts with; a picture keeps it
 // only when its layout really uses it, which the line says in its fifth
 // field. A note names the size the line gives.
@@ -179,6 +260,64 @@ TEST_F(ResourcesTest, EveryListedPictureLoadsAtItsSize)
             ASSERT_LT(++failures, 20) << "stopping after 20 failures";
         }
     }
+}
+
+// WCAG's relative luminance of a colour, and the contrast of two.
+double rtLuminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double rtContrast(const QColor& a, const QColor& b)
+{
+    const double la = rtLuminance(a);
+    const double lb = rtLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The channel name plates light when on: an "on" face is lit for the plate's
+// dark name text (#1c1c1c), an "off" face dark for its light text
+// (#dfdfdf); each reads at a contrast of at least 4.5 (the middle rows of
+// the face, where the name stands, averaged).
+TEST_F(ResourcesTest, NamePlateFacesReadWithTheirNameText)
+{
+    int faces = 0;
+    for (const Picture& p : readManifest()) {
+        const QString name = p.path.section(QLatin1Char('/'), -1);
+        const QStringList parts = name.split(QLatin1Char('_'));
+        if (!name.startsWith(QLatin1String("cnp_")) ||
+            !(parts.contains(QLatin1String("main")) || parts.contains(QLatin1String("popup"))) ||
+            !(parts.last() == QLatin1String("on") || parts.last() == QLatin1String("off"))) {
+            continue;
+        }
+        SCOPED_TRACE(p.path.toStdString());
+        ++faces;
+        const QImage image = QImage(p.path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        double r = 0;
+        double g = 0;
+        double b = 0;
+        int n = 0;
+        for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y) {
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        }
+        ASSERT_GT(n, 0);
+        const QColor face(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+        const bool on = parts.last() == QLatin1String("on");
+        const QColor text(on ? QStringLiteral("#1c1c1c") : QStringLiteral("#dfdfdf"));
+        EXPECT_GE(rtContrast(face, text), 4.5) << face.name().toStdString();
+    }
+    EXPECT_GE(faces, 8);
 }
 
 TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)

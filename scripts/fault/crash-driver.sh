@@ -23,7 +23,7 @@ shift 2 2>/dev/null || shift $#
 operations=("$@")
 if [ ${#operations[@]} -eq 0 ]; then
   operations=(project-save project-load project-load-memory selective-load project-store-as backup scene-store
-              library-store library-move)
+              library-store library-move project-save-strays project-load-strays)
 fi
 child="$build/lib/ZorvanCore/devctrl_crash_child"
 if [ ! -x "$child" ]; then

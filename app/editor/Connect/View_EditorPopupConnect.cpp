@@ -342,16 +342,13 @@ HResult View_EditorPopupConnect::onNotify(QVariantMap& args)
     if (!isVisible()) {
         return r;  // closed: nothing waits for the link
     }
+    const QString cause = args.value(QStringLiteral("_ConnectFailure")).toString();
     const QVariant state = args.value(QStringLiteral("_EditorState"));
     if (state.isValid()) {
         const int s = state.toInt();
         if (s == 0) {
-            const bool waited = m_connecting || !m_droppedByTimeout;
-            m_droppedByTimeout = false;
-            if (waited) {
-                setConnecting(false);
-                g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
-                Q_EMIT connectFailed();
+            if (m_connecting || !m_failureTold) {
+                tellFailure(cause);
             }
         } else if (s > 5) {
             if (m_directIP && m_ipEntry != nullptr) {
@@ -360,10 +357,19 @@ HResult View_EditorPopupConnect::onNotify(QVariantMap& args)
             closePopup();
         }
     }
+    if (!state.isValid() && !cause.isEmpty() && m_connecting) {
+        tellFailure(cause);  // refused before the attempt started
+    }
     const QVariant reason = args.value(QStringLiteral("_DisconnectedReason"));
-    if (reason.isValid()) {
+    if (reason.isValid() && !m_failureTold) {
         const QString text = reason.toString();
-        showError(text == QLatin1String("OtherEditorConnected") ? 0 : text == QLatin1String("WrongPassword") ? 1 : 3);
+        if (text == QLatin1String("OtherEditorConnected")) {
+            tellFailure(QStringLiteral("ConsoleFull"));
+        } else if (text == QLatin1String("WrongPassword")) {
+            tellFailure(QStringLiteral("WrongPassword"));
+        } else {
+            showError(3);
+        }
     }
     return r;
 }
@@ -490,7 +496,7 @@ void View_EditorPopupConnect::setConnecting(bool on)
         m_answerTimer = 0;
     }
     if (on) {
-        m_droppedByTimeout = false;
+        m_failureTold = false;
         m_answerTimer = startTimer(static_cast<int>(EditorConnectLink::answerTimeoutMs()), Qt::PreciseTimer);
         if (m_connectDelayTimer == 0) {
             m_connectDelayTimer = startTimer(kConnectDelayMs, Qt::CoarseTimer);
@@ -528,10 +534,45 @@ void View_EditorPopupConnect::endUnansweredConnect()
     // "Sync" drops the attempt and reports state 0 (or has never left it);
     // the user is told now, once.
     (void)EditorConnectLink::send("Disconnect");
+    tellFailure(QStringLiteral("NoAnswer"));
+}
+
+void View_EditorPopupConnect::tellFailure(const QString& cause)
+{
     setConnecting(false);
-    m_droppedByTimeout = true;
-    g_epcWarning(QApplication::applicationName(), tr("Connection Failed!"));
+    if (m_failureTold) {
+        return;
+    }
+    m_failureTold = true;
+    g_epcWarning(QApplication::applicationName(), failureText(cause));
     Q_EMIT connectFailed();
+}
+
+QString View_EditorPopupConnect::failureText(const QString& cause) const
+{
+    QString why;
+    if (cause == QLatin1String("Refused")) {
+        why = tr("Connection Refused. No console takes connections at this address.");
+    } else if (cause == QLatin1String("NoRoute")) {
+        why = tr("No Route to this Address. Check the network and the address.");
+    } else if (cause == QLatin1String("NoAnswer")) {
+        const std::uint32_t seconds = (EditorConnectLink::answerTimeoutMs() + 999) / 1000;
+        why = seconds == 1 ? tr("No Answer within 1 Second.") : tr("No Answer within %1 Seconds.").arg(seconds);
+    } else if (cause == QLatin1String("WrongPassword")) {
+        why = tr("Wrong Password!");
+    } else if (cause == QLatin1String("ConsoleFull")) {
+        why = tr("The selected mixer has already reached the maximum number of connected devices.");
+    }
+    QString text = tr("Connection Failed!");
+    if (!m_connectAddress.isEmpty()) {
+        text += QStringLiteral("<br>") + m_connectAddress;
+        if (!why.isEmpty()) {
+            text += QStringLiteral(": ") + why;
+        }
+    } else if (!why.isEmpty()) {
+        text += QStringLiteral("<br>") + why;
+    }
+    return text;
 }
 
 void View_EditorPopupConnect::showError(int reason)
@@ -821,6 +862,7 @@ void View_EditorPopupConnect::connectToSelected()
     if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
         (void)gui->setDeviceName(name);
     }
+    m_connectAddress = target;
     setConnecting(true);
     const EditorConnectLink::Fields fields = {
         {"TargetIP", target.toLatin1()},
@@ -829,8 +871,7 @@ void View_EditorPopupConnect::connectToSelected()
     };
     if (hlib_failed(EditorConnectLink::send("Connect", fields))) {
         // "Sync" never heard of it: no state change will end the wait.
-        setConnecting(false);
-        showError(2);
+        tellFailure(QString());
     }
 }
 

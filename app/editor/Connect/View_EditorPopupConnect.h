@@ -125,6 +125,13 @@ private:
     void applyInputMode();
     void setConnecting(bool on);
     void showError(int reason);
+    // Ends a wait that failed with cause (a name of
+    // ZorvanClientSyncThread::connectFailureName, or empty): the one message
+    // of the attempt names the address and the cause. Nothing when the
+    // attempt's failure was told already.
+    void tellFailure(const QString& cause);
+    // The message for a failed attempt on m_connectAddress.
+    QString failureText(const QString& cause) const;
     void closePopup();
     void placeBase();
     void stopRefreshTimer();
@@ -148,9 +155,11 @@ private:
     int m_refreshTimer = 0;
     int m_connectDelayTimer = 0;
     int m_answerTimer = 0;
-    // The attempt was ended here: the state 0 that follows is not a second
-    // failure.
-    bool m_droppedByTimeout = false;
+    // The attempt's failure was told: the state 0 or the reason that
+    // follows is not a second failure.
+    bool m_failureTold = false;
+    // The address the attempt went to.
+    QString m_connectAddress;
     QPointer<QWidget> m_connectFocus;
     QPointer<QWidget> m_guiFocus;
     UIWidgets::PAButton* m_directIPButton = nullptr;

@@ -1,11 +1,7 @@
 #include "ZorvanDroppedFile.h"
 
-#include "fcache_MBDF.h"
 #include "fcache_MBDFAbstractBlock.h"
-#include "hlib_result.h"
-#include "mmsf_FieldBlocks.h"
-#include "mmsf_FieldCollection.h"
-#include "mmsf_LibraryItem.h"
+#include "mmsf_BankFileCheck.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -83,7 +79,7 @@ ZorvanDroppedFile::Verdict ZorvanDroppedFile::stage(const std::string& source, c
     if (!S_ISREG(seen.st_mode)) {
         return Verdict::NotRegularFile;
     }
-    if (static_cast<std::uint64_t>(seen.st_size) > kMaxLibraryFileBytes) {
+    if (static_cast<std::uint64_t>(seen.st_size) > FILECACHE::kBlockReadLimit) {
         return Verdict::TooLarge;
     }
     // A link put in its place since is refused by the open itself; another
@@ -98,7 +94,7 @@ ZorvanDroppedFile::Verdict ZorvanDroppedFile::stage(const std::string& source, c
         (void)::close(in);
         return Verdict::Unreadable;
     }
-    if (static_cast<std::uint64_t>(opened.st_size) > kMaxLibraryFileBytes) {
+    if (static_cast<std::uint64_t>(opened.st_size) > FILECACHE::kBlockReadLimit) {
         (void)::close(in);
         return Verdict::TooLarge;
     }
@@ -108,7 +104,7 @@ ZorvanDroppedFile::Verdict ZorvanDroppedFile::stage(const std::string& source, c
         (void)::close(in);
         return Verdict::Unreadable;
     }
-    Verdict verdict = zdfCopy(in, out, kMaxLibraryFileBytes);
+    Verdict verdict = zdfCopy(in, out, FILECACHE::kBlockReadLimit);
     (void)::close(in);
     if (::close(out) != 0 && verdict == Verdict::Accepted) {
         verdict = Verdict::Unreadable;
@@ -130,27 +126,7 @@ ZorvanDroppedFile::Verdict ZorvanDroppedFile::stage(const std::string& source, c
 
 bool ZorvanDroppedFile::opensAsLibraryFile(const std::string& folder, const std::string& name)
 {
-    // Opened as the library list opens its items...
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::LibraryItem item;
-    if (hlib_failed(item.create(&fields, folder.c_str())) || hlib_failed(item.open(name.c_str(), false))) {
-        return false;
-    }
-    // ...and holding the item information that a library file always has.
-    (void)MMSFUNC::registerFieldBlockFactory();
-    FILECACHE::MBDF container;
-    const std::string path = folder + "/" + name;
-    if (hlib_failed(container.load(path.c_str(), false, nullptr, nullptr)) || !container.isType("Preset")) {
-        return false;
-    }
-    for (auto it = container.begin(); it != container.end(); ++it) {
-        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
-        if (block != nullptr && MMSFUNC::isFieldBlock(*block) && block->getSubName() == "Preset" &&
-            block->getBodySize(false) != 0) {
-            return true;
-        }
-    }
-    return false;
+    return MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Library, folder, name);
 }
 
 const char* ZorvanDroppedFile::reason(Verdict verdict)

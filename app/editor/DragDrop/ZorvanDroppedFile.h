@@ -10,15 +10,17 @@
 // - the dropped path itself must be a regular file: a symbolic link (even to
 //   a regular file), a directory, a device, a socket or a pipe is refused,
 //   and the link is neither followed nor touched;
-// - its size is at most kMaxLibraryFileBytes (10 MiB, 0xA00000 bytes): the
-//   console's container reader takes no block of more than 0xA00000 bytes of
-//   header data and body, and a library item holds one channel's (or a
-//   pair's, or a group's) settings, a few hundred kilobytes at most, so no
-//   file the console stores in a bank comes near the bound;
+// - its size is at most FILECACHE::kBlockReadLimit (10 MiB, 0xA00000 bytes),
+//   the bound a file a console sends gets too: the console's container
+//   reader takes no block of more than that of header data and body, and a
+//   library item holds one channel's (or a pair's, or a group's) settings, a
+//   few hundred kilobytes at most, so no file the console stores in a bank
+//   comes near the bound;
 // - its bytes, copied once through a descriptor opened without following
 //   links into a private staging folder, must open as a library file of
-//   this console: a "Preset" container of the product family that the
-//   library item reads, holding the item's information block.
+//   this console (MMSFUNC::opensAsBankFile, the check a file a console sends
+//   gets too): a "Preset" container of the product family that the library
+//   item reads, holding the item's information block.
 //
 // Only the staged copy is opened and later stored, so a file changed or
 // swapped after the check cannot slip in. Any thread; no Qt objects.
@@ -26,14 +28,12 @@ namespace ZORVAN {
 
 class ZorvanDroppedFile {
 public:
-    static constexpr std::uint64_t kMaxLibraryFileBytes = 0xA00000;
-
     enum class Verdict {
         Accepted,
         Missing,         // no such file, or it cannot be looked at
         Link,            // a symbolic link
         NotRegularFile,  // a directory, device, socket or pipe
-        TooLarge,        // above kMaxLibraryFileBytes
+        TooLarge,        // above FILECACHE::kBlockReadLimit
         Unreadable,      // cannot be read, changed while read, or staging failed
         NotLibraryFile,  // does not open as a library file of this console
     };

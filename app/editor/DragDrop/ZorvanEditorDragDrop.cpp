@@ -122,21 +122,27 @@ ZorvanEditorDragDrop& ZorvanEditorDragDrop::instance()
 
 void ZorvanEditorDragDrop::setDragRunner(DragRunner runner) { g_zddRunner = runner != nullptr ? runner : &zddRunDrag; }
 
-QString ZorvanEditorDragDrop::fileNameForTitle(const QString& title)
+QString ZorvanEditorDragDrop::fileNameForTitle(const QString& title, const QString& extension)
 {
-    QString name = title;
-    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?'),
-                          QLatin1Char('"'), QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('|')}) {
-        name.replace(c, QLatin1Char('_'));
+    QString name = title + extension;
+    for (QChar& c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == '\\' || u == '/' || u == ':' || u == '*' || u == '?' || u == '"' ||
+            u == '<' || u == '>' || u == '|') {
+            c = QLatin1Char('_');
+        }
     }
-    return name + QStringLiteral(".qzp");
+    if (name.startsWith(QLatin1Char('.'))) {
+        name.prepend(QLatin1Char('_'));
+    }
+    return name;
 }
 
 HResult ZorvanEditorDragDrop::startLibraryDrag(QObject* source, const QString& path, const QString& title)
 {
     m_dragSource = source;
     const QString file = QDir::current().absoluteFilePath(path);
-    const QString name = fileNameForTitle(title);
+    const QString name = fileNameForTitle(title, QStringLiteral(".qzp"));
     auto* drag = new QDrag(source);
     drag->setPixmap(QPixmap(QStringLiteral(":/Editor/Drag/drag_file_qzp")));
     drag->setHotSpot(QPoint(8, 8));

@@ -71,9 +71,15 @@ public:
 
     QObject* dragSource() const { return m_dragSource; }
     bool isDragRunning() const { return m_dragRunning; }
-    // The desktop file name of a dragged item: the title with \ / : * ? " <
-    // > | turned into "_", then ".qzp".
-    static QString fileNameForTitle(const QString& title);
+    // The file name an item gets from its title, for every title-to-name
+    // need of the editor (a library item dragged to the desktop, items
+    // dragged or extracted by the library and scene manager): each of
+    // \ / : * ? " < > | and each control character (codes 0 to 31 and 127)
+    // becomes "_", a name that would begin with "." (hidden here, and left
+    // out of the manager's PC listings) gets "_" in front, then extension
+    // (".qzp", ".qzs", with its dot) follows. So "" gives "_.qzp" and ".."
+    // gives "_...qzp".
+    static QString fileNameForTitle(const QString& title, const QString& extension);
 
     // Runs a prepared drag with the actions it supports (the move action
     // only); the default is QDrag::exec. Tests replace it to act as the

@@ -1,5 +1,6 @@
 #include "Strip/widget_EditorChNamePlate.h"
 
+#include "gui_PaintCaches.h"
 #include "gui_Painting.h"
 #include "hlib_debug.h"
 
@@ -248,7 +249,7 @@ void Widget_EditorChNamePlate::paintEvent(QPaintEvent* /*event*/)
         return;
     }
     QPainter painter(this);
-    if (!m_cache.isNull()) {
+    if (!m_cache.isNull() && UIWidgets::paintCachesEnabled()) {
         if (m_cacheStale) {
             m_cache.fill(Qt::transparent);
             QPainter cachePainter(&m_cache);

@@ -29,7 +29,9 @@ Widget_EditorProgressIndicator::Widget_EditorProgressIndicator(QWidget* parent) 
     resize(44, 48);
     (void)setBackground(HVariant(0), 2, progressFrames()[0]);
     setClickable(false);
-    (void)setOpaque(true);
+    // The frames are marks on a transparent ground: what lies behind is
+    // painted first, each frame, or the marks of the frames before stay.
+    (void)setOpaque(false);
     hide();
 }
 

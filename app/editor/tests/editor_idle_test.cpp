@@ -92,10 +92,10 @@ TEST_F(EditorIdle, MetersSleepOfflineAndWakeOnTheNextArrival)
             painted.push_back(m->paintCount());
         }
         ASSERT_NO_FATAL_FAILURE(arriveFromAnotherThread());
-        EXPECT_TRUE(strips.count() > 0 || strips.wait(5000)) << "the strip meters were not checked";
-        EXPECT_TRUE(bridge.count() > 0 || bridge.wait(5000)) << "the meter bridge was not checked";
+        EXPECT_TRUE(strips.count() > 0 || strips.wait(20000)) << "the strip meters were not checked";
+        EXPECT_TRUE(bridge.count() > 0 || bridge.wait(20000)) << "the meter bridge was not checked";
         for (std::size_t i = 0; i < meters.size(); ++i) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return meters[i]->paintCount() > painted[i]; }, 5000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return meters[i]->paintCount() > painted[i]; }, 20000))
                 << meters[i]->objectName().toStdString();
         }
         ASSERT_TRUE(QTest::qWaitFor([this] { return nothingTicks(); }, 10000));

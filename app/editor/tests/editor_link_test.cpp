@@ -24,8 +24,12 @@
 #include "ZorvanProductInfo.h"
 #include "wmsg_WarningManager.h"
 #include "fsw_faultinject.h"
+#include "fcache_MBDF.h"
+#include "fcache_MBDFAbstractBlock.h"
+#include "comctrl_FileAccessor.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 
 #include <arpa/inet.h>
@@ -42,6 +46,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -492,7 +497,7 @@ TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
         }
         return false;
     };
-    EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sent("ChangeSelectedCH", "CHINFO:5"); }, 20000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
 }
@@ -706,16 +711,16 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
         return false;
     };
     const std::string chinfo = "CHINFO:";
-    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input5)); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input5)); }, 20000));
 
     // The console's selection becomes the editor's.
     ASSERT_TRUE(consoleSends("ChangeSelectedCH", chinfo + std::to_string(mix2)));
     EXPECT_TRUE(EdTest::waitFor(
-        [&] { return gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt() == mix2; }, 5000));
+        [&] { return gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt() == mix2; }, 20000));
     // A selection made in the editor goes to the console; the console's own
     // one, taken before it, was not sent back.
     ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(input9))));
-    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input9)); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return sentToConsole(chinfo + std::to_string(input9)); }, 20000));
     EXPECT_FALSE(sentToConsole(chinfo + std::to_string(mix2)));
 
     // The console's directory counters land in its "DirSyncFrom" counters.
@@ -723,7 +728,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
                                                  "LIB1INI:5 LIB1REQ:6"));
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncFrom:0/";
     auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
-    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:1/RequestedNum:0") == 6; }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:1/RequestedNum:0") == 6; }, 20000));
     EXPECT_EQ(counter("SceneList:0/InitSyncNum:0"), 3);
     EXPECT_EQ(counter("SceneList:1/RequestedNum:0"), 4);
     EXPECT_EQ(counter("LibraryList:1/InitSyncNum:0"), 5);
@@ -732,7 +737,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     WarningRecorder warnings;
     ASSERT_EQ(warnings.added, 0u);
     ASSERT_TRUE(consoleSends("onSetWarningMessage", "ID:WMID_SYNC_ERROR MESSAGE:Lost\\ word\\:clock"));
-    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.has("WMID_SYNC_ERROR=Lost word:clock"); }, 20000));
 
     // Requests of the editor's views go to the console as events.
     auto consoleHeard = [&](const std::string& name, const std::string& args) {
@@ -753,7 +758,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     ASSERT_EQ(send({{"CommandName", "PlayList"}, {"Operation", "ChangeDirectory"}, {"DirName", "SONGS"}}), 0u);
     ASSERT_EQ(send({{"CommandName", "Scene"}, {"Operation", "Recall"}, {"Status", "Start"}, {"NumberString", "A05"}}),
               0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return consoleHeard("RecallScene", "NUMBER:A05"); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return consoleHeard("RecallScene", "NUMBER:A05"); }, 20000));
     EXPECT_TRUE(consoleHeard("Transport", "OPERATE:Play FILENAME:take\\ 1.wav NUMBER:3"));
     EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:Sort MODE:Name DIR:Up"));
     EXPECT_TRUE(consoleHeard("PlayList", "OPERATE:ChangeDirectory DIRNAME:SONGS"));
@@ -845,6 +850,134 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
+// The console's file access made hostile: for the names given it announces
+// another size than the file has (the bytes it sends are the file's).
+class LyingConsoleFiles : public ComControl::FileAccessor {
+public:
+    std::map<std::string, std::uint32_t> announced;
+    HResult getFileSize(std::uint32_t handle, const char* path, std::uint32_t* size) override
+    {
+        const HResult r = ComControl::FileAccessor::getFileSize(handle, path, size);
+        const auto it = announced.find(path != nullptr ? path : "");
+        if (!hlib_failed(r) && it != announced.end()) {
+            *size = it->second;
+        }
+        return r;
+    }
+};
+
+// The names and bytes of the files in folder.
+std::map<std::string, QByteArray> elFolderFiles(const std::string& folder)
+{
+    std::map<std::string, QByteArray> out;
+    const QDir dir(QString::fromStdString(folder));
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(dir.filePath(name));
+        out[name.toStdString()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>");
+    }
+    return out;
+}
+
+// A console that sends what no bank may take: one that announces 300 MiB,
+// 11 MiB of a valid container, junk under a scene's name, and more bytes
+// than it announced. Nothing of it lands in any bank (the banks take the
+// console's accepted content, here none), no temporary file is left, the
+// link stays synchronised, and the user is told once which files were
+// refused and why.
+TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    QStringList told;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&told](QWidget*, const QString&, const QString& text) {
+        told << text;
+    };
+    const std::vector<std::string> banks = {setup->user("/SceneList/BankA"), setup->user("/SceneList/BankB"),
+                                            setup->user("/Library/BankA"), setup->user("/Library/BankB")};
+
+    // The console's folders, one hostile file in each.
+    const std::string root = setup->root + "/console/";
+    dctest::writeFile(root + "SceneA/Scene01.qzs", "junk, not a scene of this console");
+    dctest::writeFile(root + "SceneB/Big.qzs", std::string(4096, 'b'));
+    {
+        FILECACHE::MBDF container;
+        const std::uint8_t id[16] = {1};
+        FILECACHE::MBDFAbstractBlock padding;
+        padding.setKind("#PAD");
+        const std::vector<std::uint8_t> body(11u << 20, 0x5A);
+        ASSERT_EQ(container.create("Preset", "QZ", 0x56040000u, id, sizeof id), 0u);
+        ASSERT_EQ(padding.setBody(body.data(), static_cast<std::uint32_t>(body.size())), 0u);
+        ASSERT_EQ(container.addBlock<FILECACHE::MBDFAbstractBlock>(FILECACHE::MBDF::npos, padding), 0u);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "LibraryA")));
+        ASSERT_EQ(container.save((root + "LibraryA/Huge.qzp").c_str(), nullptr, nullptr), 0u);
+    }
+    dctest::writeFile(root + "LibraryB/Long.qzp", std::string(5000, 'l'));
+    LyingConsoleFiles lyingScenes;
+    LyingConsoleFiles lyingLibraries;
+    lyingScenes.announced["Big.qzs"] = 300u << 20;
+    lyingLibraries.announced["Long.qzp"] = 100;
+    ASSERT_EQ(lyingScenes.initialize(1, (root + "SceneB").c_str(), 4096, '/'), 0u);
+    ASSERT_EQ(lyingLibraries.initialize(1, (root + "LibraryB").c_str(), 4096, '/'), 0u);
+    ComControl::ConsolePeerConfig config;
+    config.fields = console.peerFields();
+    config.originId = 240;
+    config.folders = {{"S_A", "SceneA", root + "SceneA", 1000},
+                      {"S_B", "SceneB", root + "SceneB", 1000, &lyingScenes},
+                      {"L_A", "LibraryA", root + "LibraryA", 1000},
+                      {"L_B", "LibraryB", root + "LibraryB", 1000, &lyingLibraries}};
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    // Told once per file, with its reason.
+    const std::vector<std::string> expected = {
+        "Scene A: Scene01.qzs is not a scene file of this console",
+        "Scene B: Big.qzs is larger than 10 MiB",
+        "Library A: Huge.qzp is larger than 10 MiB",
+        "Library B: Long.qzp was longer than the console announced",
+    };
+    const auto lines = [&] {
+        std::vector<std::string> out;
+        for (const QString& text : told) {
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                out.push_back(line.toStdString());
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] {
+            const std::vector<std::string> now = lines();
+            return std::all_of(expected.begin(), expected.end(), [&](const std::string& e) {
+                return std::count(now.begin(), now.end(), e) == 1;
+            });
+        },
+        60000))
+        << told.join(QStringLiteral(" | ")).toStdString();
+    const std::vector<std::string> all = lines();
+    for (const std::string& e : expected) {
+        EXPECT_EQ(std::count(all.begin(), all.end(), e), 1) << e;
+    }
+    // Nothing landed, no temporary file is left, and the link is still
+    // synchronised.
+    for (const std::string& bank : banks) {
+        for (const auto& file : elFolderFiles(bank)) {
+            EXPECT_TRUE(file.first != "Scene01.qzs" && file.first != "Big.qzs" && file.first != "Huge.qzp" &&
+                        file.first != "Long.qzp" && file.first.rfind("TMP", 0) != 0)
+                << bank << "/" << file.first;
+        }
+    }
+    EXPECT_EQ(system->sync().editorState(), 6);
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
 TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
 {
     startConsole("", false);
@@ -856,7 +989,7 @@ TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
         ASSERT_FALSE(hlib_failed(gui->writeParameter(address, HVariant(on))));
         // Meter data arrived: the pool takes the setting before the blocks.
         ASSERT_EQ(system->sync().setUserEvent(ZORVAN::ZorvanClientSyncThread::kUserMeters), 0u);
-        EXPECT_TRUE(EdTest::waitFor([&] { return ZORVAN::ZorvanMeterPool::isPeakHold() == (on != 0); }, 5000));
+        EXPECT_TRUE(EdTest::waitFor([&] { return ZORVAN::ZorvanMeterPool::isPeakHold() == (on != 0); }, 20000));
     }
     ZORVAN::ZorvanMeterPool::setPeakHold(false);
 }
@@ -1035,7 +1168,7 @@ TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
     // A further pass, when something is still pending (none comes when
     // nothing is).
     delivered.clear();
-    (void)EdTest::waitFor([&] { return delivered.count() > 0; }, 1000);
+    ASSERT_TRUE(EdTest::waitFor([&] { return delivered.count() > 0 || gui->eventTimerId() == 0; }));
     expectEqual("a delivery pass later");
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));

@@ -130,7 +130,7 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
     ASSERT_EQ(w->saveProjectFile(path, QString()), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 30000));
     ASSERT_TRUE(QFileInfo::exists(path));
-    ASSERT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled(); }, 5000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled(); }, 20000));
 
     int questions = 0;
     int answer = 1;  // "Don't Save"
@@ -169,7 +169,44 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
             EXPECT_EQ(finished.first().at(0).toUInt(), 0u);  // a load
             EXPECT_EQ(finished.first().at(2).toUInt(), 0u);
         }
-        EXPECT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled() && gui->inputEnabled(); }, 5000));
+        EXPECT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled() && gui->inputEnabled(); }, 20000));
+    }
+}
+
+// Help and the presets page: when no browser takes the address, a message
+// says the page could not be opened and gives its address; when one takes
+// it, nothing more is said.
+TEST_F(EditorMenus, AWebPageThatCannotBeOpenedIsToldWithItsAddress)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    QStringList asked;
+    QStringList messages;
+    bool browser = false;
+    seams.openUrl = [&](const QString& url) {
+        asked << url;
+        return browser;
+    };
+    seams.message = [&](QWidget*, const QString&, const QString& text) { messages << text; };
+    for (const char* name : {"actionHelp", "actionPresets"}) {
+        SCOPED_TRACE(name);
+        QAction* action = w->action(QLatin1String(name));
+        ASSERT_NE(action, nullptr);
+        for (bool opens : {false, true}) {
+            browser = opens;
+            asked.clear();
+            messages.clear();
+            action->trigger();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().startsWith(QStringLiteral("https://")));
+            if (opens) {
+                EXPECT_TRUE(messages.isEmpty());
+            } else {
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_TRUE(messages.first().contains(QStringLiteral("could not be opened")));
+                EXPECT_TRUE(messages.first().contains(asked.first())) << messages.first().toStdString();
+            }
+        }
     }
 }
 

@@ -166,7 +166,7 @@ protected:
                 strip->repaint();
                 return strip->y() == 417 && std::strcmp(strip->messageText(), text) == 0;
             },
-            10000);
+            30000);
     }
 
     EdTest::Session session;
@@ -280,8 +280,15 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(window->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
-    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    // The progress view opens once the Qt thread has taken the operation's
+    // first report, which the device-control thread sent before the step it
+    // is held at.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+    (void)EdTest::waitFor([&] {
+        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+    });
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while saving";
@@ -334,10 +341,12 @@ TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_FALSE(QFileInfo::exists(inHome("Saturday.qzf")));
     // The alerts stand until acknowledged, each in its words: the save and
-    // the backups it writes first (one row holds one warning: the backup
-    // that failed last is named).
+    // the backups it writes first (each backup that failed is named in an
+    // alert of its own).
+    const QString access = QStringLiteral("Couldn't Access File.");
+    const QString backup = QStringLiteral("Backup CurrentList Not Saved (Storage Full)! Recent Edits May Be Lost.");
     QStringList told;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 6 && !(told.contains(access) && told.contains(backup)); ++i) {
         ZORVAN::View_ConfirmWarning* alert = shownAlert();
         ASSERT_NE(alert, nullptr) << told.join(QLatin1String(" / ")).toStdString();
         told << alert->message();
@@ -351,10 +360,8 @@ TEST_F(EditorProjectFiles, ExitSaveThatFailsKeepsTheWindowAndTellsTheFailures)
         }));
     }
     const QString all = told.join(QLatin1String(" / "));
-    EXPECT_TRUE(told.contains(QStringLiteral("Couldn't Access File."))) << all.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral(
-        "Backup CurrentList Not Saved (Storage Full)! Edits Since the Last Good Backup May Be Lost.")))
-        << all.toStdString();
+    EXPECT_TRUE(told.contains(access)) << all.toStdString();
+    EXPECT_TRUE(told.contains(backup)) << all.toStdString();
 }
 
 TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
@@ -377,11 +384,24 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     plan.onStep = &PfStepGate::onStep;
     plan.context = &gate;
     FswFaultScope scope(&plan);
+    // The strip's message stays until the check below has seen it: its
+    // display time does not run out while a busy machine delivers the end.
+    struct FrozenWarningClock {
+        FrozenWarningClock() { WMSG::WarningManager::getInstance().setTickFunction([] { return 1000u; }); }
+        ~FrozenWarningClock() { WMSG::WarningManager::getInstance().setTickFunction({}); }
+    } frozen;
     answer(1);
     ASSERT_EQ(window->loadProjectFile(inHome("Tuesday.qzf")), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
-    auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-        gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+    // The progress view opens once the Qt thread has taken the operation's
+    // first report, which the device-control thread sent before the step it
+    // is held at.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+    (void)EdTest::waitFor([&] {
+        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+    });
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while loading";
@@ -512,6 +532,59 @@ TEST_F(EditorProjectFiles, MissingOrUnsupportedFilesAreToldBeforeAnythingOpens)
     QCoreApplication::processEvents();
     EXPECT_TRUE(endResults.isEmpty());
     EXPECT_TRUE(window->currentProject().filePath().isEmpty());
+}
+
+// The open and save dialogs start in the folder of the last project chosen,
+// else in the storage folder, else in the documents folder: never in the
+// program's own folder (the working folder an empty start would mean).
+TEST_F(EditorProjectFiles, FileDialogsStartInTheProjectFolderAndRememberTheLastOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    const std::string storage = product.getStoragePath();
+    ZORVAN::ZorvanEditorSetting& setting = ZORVAN::ZorvanEditorSetting::instance();
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    QStringList starts;
+    QString chosen;
+    seams.openFile = [&](QWidget*, const QString&, const QString& start, const QString&) {
+        starts << start;
+        return chosen;
+    };
+    seams.saveFile = seams.openFile;
+    const QString shows = inHome("shows");
+    ASSERT_TRUE(QDir().mkpath(shows));
+    struct Row {
+        const char* name;
+        QString remembered;
+        std::string storage;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"nothing remembered", QString(), storage, QFileInfo(home).absoluteFilePath()},
+        {"remembered folder", shows, storage, shows},
+        {"remembered folder gone", inHome("gone"), storage, QFileInfo(home).absoluteFilePath()},
+        {"no storage folder either", QString(), storage + "/absent", QFileInfo(session.folder()).absoluteFilePath()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setting.projectFolder = row.remembered;
+        product.setStoragePath(row.storage);
+        starts.clear();
+        chosen.clear();
+        EXPECT_FALSE(window->openProjectDialog());
+        EXPECT_FALSE(window->saveProjectDialog());
+        EXPECT_EQ(starts, QStringList({row.expected, row.expected}));
+    }
+    product.setStoragePath(storage);
+    // A file chosen in one dialog: the next one starts in its folder, even
+    // when the file could not be loaded.
+    setting.projectFolder.clear();
+    chosen = QDir(shows).filePath(QStringLiteral("Absent.qzf"));
+    (void)window->openProjectDialog();
+    starts.clear();
+    chosen.clear();
+    EXPECT_FALSE(window->saveProjectDialog());
+    EXPECT_EQ(starts, QStringList({shows}));
 }
 
 TEST_F(EditorProjectFiles, StartWithADataFolderThatTakesNoWritesShowsTheWarning)

@@ -36,7 +36,7 @@ TEST(EditorSettingsWrite, AFileThatCannotBeWrittenIsToldAtStartAndAtTheSave)
     EXPECT_NE(settings.lastSaveResult(), 0u);
     EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 2u) << warnings.all();
     const std::string told =
-        "Settings Not Saved (Access Denied)! Changed Settings are Lost at the Next Start.";
+        "Settings Not Saved (Access Denied)! Changes are Lost at the Next Start.";
     EXPECT_EQ(warnings.textOf("WMID_SETTINGS_WRITE_ERROR"), told);
     EXPECT_EQ(settings.failureMessage().toStdString(), told);
 }

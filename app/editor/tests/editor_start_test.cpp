@@ -15,12 +15,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,6 +263,127 @@ TEST_F(Instance, SecondStartHandsItsProjectOver)
     a.releaseInstance();
     EXPECT_FALSE(ZORVAN::ZorvanApplication::handOver(name, project));
     a.setFilePath(QString());
+}
+
+// A listener on the instance socket that runs as someone else: what it
+// heard from each connection, and whether every connection has ended.
+class StrangerListener {
+public:
+    explicit StrangerListener(const QString& name) { listening = server.listen(name); }
+    bool listening = false;
+    QLocalServer server;
+    QByteArray heard;
+    int ended = 0;
+    int connections = 0;
+    void serve()
+    {
+        while (server.hasPendingConnections()) {
+            QLocalSocket* socket = server.nextPendingConnection();
+            ++connections;
+            QObject::connect(socket, &QLocalSocket::readyRead, [this, socket] { heard += socket->readAll(); });
+            QObject::connect(socket, &QLocalSocket::disconnected, [this, socket] {
+                heard += socket->readAll();
+                ++ended;
+            });
+        }
+    }
+};
+
+// Restores the user the instance lock trusts at the end of a test.
+struct TrustedUserBack {
+    ~TrustedUserBack() { ZORVAN::ZorvanApplication::setTrustedUserId(static_cast<std::uint32_t>(::geteuid())); }
+};
+
+// Another account made the instance socket first: a later start tells it
+// nothing (not even that a file exists) and goes on as the first instance.
+// The stranger is played by a listener of this process with the trusted user
+// set to another id, so the check of the peer's user id decides.
+TEST_F(Instance, AListenerOfAnotherUserHearsNothing)
+{
+    StrangerListener stranger(name);
+    ASSERT_TRUE(stranger.listening);
+    QObject::connect(&stranger.server, &QLocalServer::newConnection, [&] { stranger.serve(); });
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("SHOW.qzf"));
+    TrustedUserBack back;
+    ZORVAN::ZorvanApplication::setTrustedUserId(static_cast<std::uint32_t>(::geteuid()) + 1);
+    EXPECT_FALSE(ZORVAN::ZorvanApplication::handOver(name, project));
+    ASSERT_TRUE(EdTest::waitFor([&] { return stranger.connections == 1 && stranger.ended == 1; }));
+    EXPECT_TRUE(stranger.heard.isEmpty()) << stranger.heard.toStdString();
+    // The same listener of this user's own gets the path.
+    ZORVAN::ZorvanApplication::setTrustedUserId(static_cast<std::uint32_t>(::geteuid()));
+    EXPECT_TRUE(ZORVAN::ZorvanApplication::handOver(name, project));
+    ASSERT_TRUE(EdTest::waitFor([&] { return stranger.ended == 2; }));
+    EXPECT_EQ(stranger.heard, QFile::encodeName(project));
+}
+
+// The socket's folder belongs to someone else (here: to the user the test
+// makes the trusted one differ from): the editor starts as the first
+// instance, without the lock and without a word to the listener there.
+TEST_F(Instance, ASocketInAFolderOfAnotherUserIsNotUsedAndTheEditorStarts)
+{
+    ZORVAN::ZorvanApplication& a = EdTest::app();
+    StrangerListener stranger(name);
+    ASSERT_TRUE(stranger.listening);
+    QObject::connect(&stranger.server, &QLocalServer::newConnection, [&] { stranger.serve(); });
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("SHOW.qzf"));
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    a.setInstanceName(name);
+    a.setFilePath(project);
+    TrustedUserBack back;
+    ZORVAN::ZorvanApplication::setTrustedUserId(static_cast<std::uint32_t>(::geteuid()) + 1);
+    EXPECT_TRUE(a.acquireInstance());
+    EXPECT_FALSE(a.holdsInstance());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stranger.connections, 0);
+    EXPECT_TRUE(stranger.heard.isEmpty());
+    a.setFilePath(QString());
+}
+
+// Where the instance socket may live: a private runtime folder, else a
+// folder of its own made private in the fallback place; never a folder
+// others may enter, a link, or one of another user.
+TEST(InstanceFolder, OnlyAFolderOfTheUserThatNoOneElseEnters)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir cache;
+    ASSERT_TRUE(runtime.isValid() && cache.isValid());
+    using App = ZORVAN::ZorvanApplication;
+    const QString own = QDir(cache.path()).filePath(QStringLiteral("zorvan-editor"));
+    const auto modeOf = [](const QString& folder) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    // A private runtime folder is taken as it is.
+    EXPECT_EQ(App::privateInstanceFolder(runtime.path(), cache.path()), runtime.path());
+    EXPECT_FALSE(QFileInfo::exists(own));
+    // One others may enter is not: the fallback is made with mode 0700.
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::permissions(runtime.path()) | QFile::ReadGroup |
+                                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    EXPECT_EQ(App::privateInstanceFolder(runtime.path(), cache.path()), own);
+    EXPECT_TRUE(App::isPrivateFolder(own));
+    EXPECT_EQ(modeOf(own), 0700u);
+    // An existing fallback of the user's that others could enter is closed.
+    ASSERT_TRUE(QFile::setPermissions(own, QFile::permissions(own) | QFile::ReadOther | QFile::ExeOther));
+    EXPECT_FALSE(App::isPrivateFolder(own));
+    EXPECT_EQ(App::privateInstanceFolder(QString(), cache.path()), own);
+    EXPECT_TRUE(App::isPrivateFolder(own));
+    // A link in its place is refused, not followed.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), own));
+    EXPECT_TRUE(App::privateInstanceFolder(QString(), cache.path()).isEmpty());
+    EXPECT_FALSE(App::isPrivateFolder(own));
+    ASSERT_TRUE(QFile::remove(own));
+    // Folders of another user are neither used nor made use of.
+    {
+        TrustedUserBack back;
+        App::setTrustedUserId(static_cast<std::uint32_t>(::geteuid()) + 1);
+        EXPECT_FALSE(App::isPrivateFolder(cache.path()));
+        EXPECT_TRUE(App::privateInstanceFolder(cache.path(), cache.path()).isEmpty());
+    }
+    EXPECT_TRUE(App::privateInstanceFolder(QString(), QString()).isEmpty());
 }
 
 TEST(HandOver, TextDropsTrailingNulBytesOnly)

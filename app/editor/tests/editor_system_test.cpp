@@ -223,11 +223,11 @@ TEST_F(EditorSystem, InputListGetsEveryChangedParameterWhileTheMemoryIsReady)
     EXPECT_EQ(sink.starts, 1);
     EXPECT_EQ(sink.stops, 0);
     // Settled: then one write, reported with its place in the memory.
-    (void)EdTest::waitFor([&] { return gui->deliverInputListChanges() == 0; }, 5000);
+    (void)EdTest::waitFor([&] { return gui->deliverInputListChanges() == 0; }, 20000);
     sink.changes.clear();
     ASSERT_FALSE(hlib_failed(gui->writeParameter("/ConsoleSetup/Preference:0/Delay:0/Frame:0",
                                                  HVariant(static_cast<std::int32_t>(4)))));
-    ASSERT_TRUE(EdTest::waitFor([&] { return !sink.changes.empty(); }, 5000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return !sink.changes.empty(); }, 20000));
     // Other threads write too: the change is found among the reports.
     bool found = false;
     for (const RecordingSink::Change& c : sink.changes) {

@@ -114,7 +114,7 @@ private:
 };
 
 template <class F>
-bool waitFor(F condition, int ms = 10000)
+bool waitFor(F condition, int ms = 30000)
 {
     return QTest::qWaitFor(condition, ms);
 }

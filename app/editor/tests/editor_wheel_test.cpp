@@ -19,6 +19,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 using ZORVAN::ZorvanChInfo;
@@ -54,7 +58,7 @@ protected:
     }
     // One wheel notch at a point of a widget of the canvas, as the desktop
     // delivers it: to the view's viewport, at the point the canvas is drawn.
-    void wheelAt(QWidget* widget, const QPoint& point, int notch)
+    void wheelAt(QWidget* widget, const QPoint& point, int notch, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
         QGraphicsProxyWidget* proxy = w->view()->target();
@@ -63,7 +67,7 @@ protected:
         const QPoint at = w->view()->mapFromScene(proxy->mapToScene(QPointF(inCanvas)));
         QTest::mouseMove(viewport, at);
         QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notch),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         (void)QApplication::sendEvent(viewport, &wheel);
         deliver();
     }
@@ -143,6 +147,202 @@ TEST_F(ConsoleWheel, AStepOverAnEmptyPlaceWritesNothing)
         EXPECT_EQ(value(kCompThreshold).toInt(), -2000);
         EXPECT_EQ(value(kHeadAmpGain).toInt(), 2000);
     }
+}
+
+// The widget drawn topmost at point (in root), whether or not it lets the
+// mouse through to a parent that does the hit testing (the EQ handles).
+QWidget* wheelTopmostAt(QWidget* root, const QPoint& point)
+{
+    const QObjectList& children = root->children();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        auto* child = qobject_cast<QWidget*>(children.at(i));
+        if (child == nullptr || child->isWindow() || !child->isVisible() || !child->geometry().contains(point)) {
+            continue;
+        }
+        return wheelTopmostAt(child, point - child->pos());
+    }
+    return root;
+}
+
+// What a page shows bound: every slot of every parameter-bound widget of
+// the view (the view's own included), by address. Widgets that follow the
+// focused control rebind their slots; an address counts only where it is
+// bound before and after.
+struct WheelSnapshot {
+    std::map<std::string, std::pair<ModelFramework::IModelData*, HVariant>> values;
+    static WheelSnapshot of(QWidget* view)
+    {
+        WheelSnapshot s;
+        QList<UIWidgets::PAWidget*> widgets = view->findChildren<UIWidgets::PAWidget*>();
+        if (auto* own = qobject_cast<UIWidgets::PAWidget*>(view)) {
+            widgets.prepend(own);
+        }
+        for (UIWidgets::PAWidget* w : widgets) {
+            for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
+                ModelFramework::IModelData* data = w->modelData(i);
+                const char* address = data != nullptr ? data->getAddress() : nullptr;
+                if (address != nullptr) {
+                    s.values[address] = {data, data->getValue()};
+                }
+            }
+        }
+        return s;
+    }
+    // The addresses whose value moved since before, with how far:
+    // "address+delta" texts.
+    std::vector<std::string> changesFrom(const WheelSnapshot& before) const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : values) {
+            const auto then = before.values.find(entry.first);
+            if (then == before.values.end()) {
+                continue;
+            }
+            const HVariant& a = entry.second.second;
+            const HVariant& b = then->second.second;
+            if (a.toInt() != b.toInt() || a.toFloat() != b.toFloat()) {
+                const double delta = a.toInt() != b.toInt() ? double(a.toInt()) - double(b.toInt())
+                                                            : double(a.toFloat()) - double(b.toFloat());
+                out.push_back(entry.first + (delta >= 0 ? "+" : "") + std::to_string(delta));
+            }
+        }
+        return out;
+    }
+    void restore(const WheelSnapshot& now) const
+    {
+        for (const auto& entry : values) {
+            const auto current = now.values.find(entry.first);
+            if (current != now.values.end() &&
+                (current->second.second.toInt() != entry.second.second.toInt() ||
+                 current->second.second.toFloat() != entry.second.second.toFloat())) {
+                (void)current->second.first->setValue(entry.second.second, 0);
+            }
+        }
+    }
+};
+
+// The pages of the selected channel and the service and setting screens,
+// each for a channel that has it.
+struct WheelPage {
+    const char* view;
+    ZorvanChInfo channel;
+    QVariantMap args;
+};
+
+// Every control that takes the encoder's steps takes the wheel's, on every
+// page: with the control focused (as a press focuses it) one encoder step
+// changes what it shows; one wheel notch over it, with the focus anywhere,
+// changes exactly the same, and so does a notch with Shift held against
+// the encoder's fine step.
+TEST_F(ConsoleWheel, EveryControlThatTakesEncoderStepsTakesTheWheelOnEveryPage)
+{
+    const WheelPage pages[] = {
+        {"View_SelChInput", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SelChEQ", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SelChGate", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SelChComp", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SelChDelay", ZorvanChInfo(ZorvanChInfo::kMatrix, 1), {}},
+        {"View_SelChGEQ", ZorvanChInfo(ZorvanChInfo::kMix, 0), {}},
+        {"View_SelChFx", ZorvanChInfo(ZorvanChInfo::kInput, 0), {{QStringLiteral("_FxKind"), 0}}},
+        {"View_SelChSendFrom", ZorvanChInfo(ZorvanChInfo::kMix, 0), {}},
+        {"View_SelChToAUX", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SelChOutput", ZorvanChInfo(ZorvanChInfo::kMix, 0), {}},
+        {"View_SelChDucker", ZorvanChInfo(ZorvanChInfo::kStIn, 0), {}},
+        {"View_SelChLeveler", ZorvanChInfo(ZorvanChInfo::kStIn, 2), {}},
+        {"View_ChView", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_ServiceAutoMixer", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_ServiceFadeTime", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_ServiceMonitor", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SettingBus", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SettingDateTime", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_ServiceScene", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_ServiceLibrary", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_ServiceMeter", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SettingDCA", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SettingFaderBank", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+        {"View_SettingLog", ZorvanChInfo(ZorvanChInfo::kInput, 0), {}},
+    };
+    int controls = 0;
+    for (const WheelPage& page : pages) {
+        SCOPED_TRACE(page.view);
+        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(page.channel.encode()));
+        ASSERT_EQ(gui->openView(QString::fromLatin1(page.view), page.args, false), 0u);
+        deliver();
+        UIWidgets::ViewHolder* holder = gui->viewHolder(QString::fromLatin1(page.view));
+        QWidget* screen = holder != nullptr ? holder->view() : nullptr;
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->isVisible());
+        QWidget* window = screen->window();
+        for (UIWidgets::PAWidget* w : screen->findChildren<UIWidgets::PAWidget*>()) {
+            // Bound controls, and controls that take the focus for a value
+            // their screen binds (the EQ graph's band handles).
+            const bool bound = w->slotCount() > 0 && w->modelData(0) != nullptr;
+            if (!w->isVisible() || !w->isEnabled() || (!bound && (w->focusPolicy() & Qt::ClickFocus) == 0)) {
+                continue;
+            }
+            // A point of the control where nothing else lies over it, and
+            // no other bound control inside it.
+            QPoint at(-1, -1);
+            const QRect shown = w->visibleRegion().boundingRect();
+            for (int y = shown.top() + 2; y < shown.bottom() && at.x() < 0; y += 3) {
+                for (int x = shown.left() + 2; x < shown.right(); x += 3) {
+                    QWidget* top = wheelTopmostAt(window, w->mapTo(window, QPoint(x, y)));
+                    auto* inner = qobject_cast<UIWidgets::PAWidget*>(top);
+                    if ((top == w || (w->isAncestorOf(top) && (inner == nullptr || inner->slotCount() == 0))) &&
+                        screen->isAncestorOf(top)) {
+                        at = QPoint(x, y);
+                        break;
+                    }
+                }
+            }
+            if (at.x() < 0) {
+                continue;
+            }
+            for (bool fine : {false, true}) {
+                const WheelSnapshot before = WheelSnapshot::of(screen);
+                // One encoder step with the control focused.
+                w->setFocus(Qt::MouseFocusReason);
+                if (!w->hasFocus() && !w->isAncestorOf(QApplication::focusWidget())) {
+                    break;
+                }
+                // Up, or down for a value at the top of its range.
+                int notch = 1;
+                (void)gui->sendEncoderTurn(notch, 1, fine);
+                deliver();
+                WheelSnapshot stepped = WheelSnapshot::of(screen);
+                std::vector<std::string> byEncoder = stepped.changesFrom(before);
+                if (byEncoder.empty()) {
+                    notch = -1;
+                    (void)gui->sendEncoderTurn(notch, 1, fine);
+                    deliver();
+                    stepped = WheelSnapshot::of(screen);
+                    byEncoder = stepped.changesFrom(before);
+                }
+                before.restore(stepped);
+                deliver();
+                if (byEncoder.empty()) {
+                    break;  // a control the encoder does not step
+                }
+                if (!fine) {
+                    ++controls;
+                }
+                // One notch over it, the focus left on the screen itself.
+                screen->setFocus(Qt::OtherFocusReason);
+                deliver();
+                const WheelSnapshot beforeWheel = WheelSnapshot::of(screen);
+                wheelAt(w, at, notch, fine ? Qt::ShiftModifier : Qt::NoModifier);
+                const WheelSnapshot wheeled = WheelSnapshot::of(screen);
+                EXPECT_EQ(wheeled.changesFrom(beforeWheel), byEncoder)
+                    << w->metaObject()->className() << " '" << w->objectName().toStdString() << "'"
+                    << (fine ? " with Shift" : "");
+                before.restore(wheeled);
+                deliver();
+            }
+        }
+        (void)gui->closeView(holder->info().layerName(), QString::fromLatin1(page.view), false);
+        deliver();
+    }
+    EXPECT_GT(controls, 0);
 }
 
 }  // namespace

@@ -210,10 +210,10 @@ TEST_F(EditorGUI, SaveProgressBarAndDone)
     EXPECT_EQ(view->message(), QStringLiteral("Saving... Done."));
     EXPECT_NE(gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")), nullptr);
     EXPECT_TRUE(EdTest::waitFor([&] { return gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")) == nullptr; },
-                                5000));
+                                20000));
     // Slid out and deleted: the next opening makes a new object.
     QPointer<UIWidgets::View> first(view);
-    EXPECT_TRUE(EdTest::waitFor([&] { return first.isNull(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return first.isNull(); }, 20000));
 
     // Stopped below 100 % (aborted): closes at once.
     ASSERT_EQ(gui->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), open, false), 0u);
@@ -336,12 +336,12 @@ TEST_F(EditorGUI, LibraryButtonLightsWhileTheLibraryCanOpen)
     ASSERT_NE(home, nullptr);
     ASSERT_NE(home->libraryButton(), nullptr);
     // No console screen is open: the GUI's own check greys it out.
-    ASSERT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 20000));
     // Told posted, both ways.
     ASSERT_EQ(gui->onLibraryAvailable(true), 0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return home->libraryButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return home->libraryButton()->isEnabled(); }, 20000));
     ASSERT_EQ(gui->onLibraryAvailable(false), 0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 20000));
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ struct FuzzPaths {
     std::string dest;
 };
 
+// The scratch folder of the run; each input extracts into a folder of its
+// own below it, made afresh and removed whole afterwards (whatever modes the
+// extracted blocks gave its files), so no input meets an earlier one's
+// files and a crash reproduces from its input alone.
 const FuzzPaths& fuzzPaths() {
     static const FuzzPaths paths = [] {
         char pattern[] = "/tmp/fcache_fuzzXXXXXX";
@@ -52,8 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // A fresh, empty extraction folder for this input.
+    if (fsw_makeDir(paths.dest.c_str()) != 0) {
+        std::abort();  // a folder the last input left could not be removed
+    }
+
     FILE* f = std::fopen(paths.input.c_str(), "wb");
     if (f == nullptr) {
+        (void)fsw_removeOwnTree(paths.dest.c_str());
         return 0;
     }
     if (size > 0) {
@@ -83,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Saving a loaded container copies every block it did not hold.
         (void)m.save((paths.root + "/resaved.bin").c_str(), nullptr, nullptr);
     }
-    (void)fsw_removeDir(paths.dest.c_str(), true);
+    if (fsw_removeOwnTree(paths.dest.c_str()) != 0) {
+        std::abort();  // the next input would meet this one's files
+    }
     return 0;
 }

@@ -26,8 +26,8 @@ def top(kind=b"Archive"):
 END = block(b"#END")
 
 
-def file_block(path, content, k=0, compressed=True, directory=False):
-    flags = 0x84 if directory else (0x08 if compressed else 0)
+def file_block(path, content, k=0, compressed=True, directory=False, readonly=False):
+    flags = (0x84 if directory else (0x08 if compressed else 0)) | (0x01 if readonly else 0)
     p = bytes(c ^ k for c in path)
     hd = struct.pack(">HBBI", len(p), 0, k, flags) + p
     if directory or not content:
@@ -40,6 +40,9 @@ seeds = {
     "empty.bin": top() + END,
     "tree.bin": top() + file_block(b"sub", b"", directory=True)
     + file_block(b"sub/a.txt", b"hello hello hello", k=0x33) + file_block(b"b.bin", bytes(range(64)), compressed=False) + END,
+    # Extracted read-only: the next input must not meet these files.
+    "readonly.bin": top() + file_block(b"locked", b"", directory=True, readonly=True)
+    + file_block(b"locked/r.txt", b"read only", readonly=True) + file_block(b"r.bin", b"kept", readonly=True) + END,
     "generic.bin": top(b"Scene") + block(b"#MMS FIELD" + b"\0\0Mixing", b"", b"\1\2\3\4\5") + block(b"#OTHER", b"ab", b"cde", 7) + END,
 }
 for name, data in seeds.items():

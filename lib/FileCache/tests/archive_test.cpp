@@ -174,7 +174,7 @@ TEST_F(ArchiveTest, DamagedEntryKeepsTheExistingFile) {
     ASSERT_EQ(b.load(dir.path().toStdString().c_str(), "d.arc", "QZ", 0), 0u);
     EXPECT_EQ(b.extract(dst.c_str(), nullptr, nullptr), 0x80000000u);
     EXPECT_EQ(readText(dst + "/aaaaaaaaa.txt"), "precious");
-    EXPECT_FALSE(exists((dst + "/aaaaaaaaa.txt.extracting").c_str()));
+    EXPECT_TRUE(namesEndingWith(dst, ".extracting").empty());
 }
 
 TEST_F(ArchiveTest, EntriesUnderALinkedFolderAreRefused) {

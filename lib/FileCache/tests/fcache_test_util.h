@@ -2,6 +2,7 @@
 
 #include "fcache_MBDF.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -31,6 +32,20 @@ inline void writeText(const std::string& path, const std::string& text) {
 inline std::string readText(const std::string& path) {
     const Bytes b = readAll(path);
     return std::string(b.begin(), b.end());
+}
+
+// Names in folder ending with suffix (say the temporary files of an
+// extraction, whose names hold unforeseeable characters).
+inline std::vector<std::string> namesEndingWith(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> found;
+    for (const QString& name : QDir(QString::fromStdString(folder))
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const std::string text = name.toStdString();
+        if (text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            found.push_back(text);
+        }
+    }
+    return found;
 }
 
 inline std::uint32_t be32(const Bytes& b, std::size_t at) {

@@ -320,7 +320,7 @@ TEST_F(FileBlockTest, FailedExtractionKeepsTheExistingFileAndLeavesNoTemporary) 
             } else {
                 EXPECT_FALSE(exists((dest + "/data.bin").c_str()));
             }
-            EXPECT_FALSE(exists((dest + "/data.bin.extracting").c_str()));
+            EXPECT_TRUE(namesEndingWith(dest, ".extracting").empty());
         }
     }
 }
@@ -349,7 +349,7 @@ TEST_F(FileBlockTest, InflationStopsAtTheCeiling) {
         EXPECT_EQ(toFileBlock(lean, lean.begin())->extract(dest.c_str(), &acc), 0x80000003u);
     }
     EXPECT_EQ(readText(dest + "/data.bin"), "precious");
-    EXPECT_FALSE(exists((dest + "/data.bin.extracting").c_str()));
+    EXPECT_TRUE(namesEndingWith(dest, ".extracting").empty());
 
     // Exactly the file's size fits.
     MBDFFileBlock::setInflateCeiling(content.size());

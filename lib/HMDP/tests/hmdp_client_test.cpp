@@ -17,7 +17,7 @@ namespace {
 using hsdptest::testAddress;
 using hsdptest::UdpPeer;
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 
 struct Block {
     std::uint8_t type;

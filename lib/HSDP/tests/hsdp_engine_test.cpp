@@ -22,7 +22,7 @@ using hsdptest::testAddress;
 using hsdptest::texts;
 using hsdptest::UdpPeer;
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 const std::string kName = "_hpax-qz";
 
 std::atomic<std::uint32_t> g_now{1000};

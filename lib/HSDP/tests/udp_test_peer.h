@@ -6,8 +6,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,18 +17,52 @@
 
 // Loopback helpers of the network tests: addresses of a subnet 127.a.b.0/24
 // of this test process's own, so tests that run at once never share an
-// address and port, and plain UDP sockets of the test.
+// address and port (the fixed ports of the protocols included), and plain
+// UDP sockets of the test.
 namespace hsdptest {
 
-// 127.a.b.host, with a and b taken from the process id.
+// The subnet 127.a.b.0/24 of this process, as a * 256 + b - 256. Starting
+// from one taken from the process id, it is the first whose claim no other
+// process holds: a local socket bound to the subnet's name in the abstract
+// namespace (no file anywhere), kept open while the process lives; the
+// kernel frees it when its holder ends, however it ends. Two processes whose
+// ids map to the same subnet so never share it.
+inline unsigned testSubnet()
+{
+    constexpr unsigned kSubnets = 250 * 256;
+    static const unsigned subnet = [] {
+        const unsigned pid = static_cast<unsigned>(::getpid());
+        const unsigned first = ((pid >> 8) % 250) * 256 + (pid & 0xFF);
+        for (unsigned i = 0; i < kSubnets; ++i) {
+            const unsigned candidate = (first + i) % kSubnets;
+            const std::string name = "zv-test-loopback-subnet-" + std::to_string(candidate);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] 0: abstract
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) {
+                break;
+            }
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+                return candidate;  // the socket stays open: the claim
+            }
+            ::close(fd);
+        }
+        return first;
+    }();
+    return subnet;
+}
+
+// 127.a.b.host in this process's own subnet.
 inline VSockIpAddress testAddress(std::uint8_t host)
 {
-    const unsigned pid = static_cast<unsigned>(::getpid());
+    const unsigned subnet = testSubnet();
     VSockIpAddress a;
     a.family = 4;
     a.address[0] = 127;
-    a.address[1] = static_cast<std::uint8_t>(1 + (pid >> 8) % 250);
-    a.address[2] = static_cast<std::uint8_t>(pid & 0xFF);
+    a.address[1] = static_cast<std::uint8_t>(1 + subnet / 256);
+    a.address[2] = static_cast<std::uint8_t>(subnet % 256);
     a.address[3] = host;
     return a;
 }

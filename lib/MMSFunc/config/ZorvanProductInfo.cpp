@@ -491,13 +491,20 @@ HResult ZorvanProductInfo::setModel(std::uint32_t model, bool persist)
         FILECACHE::FileAccessor file;
         const char* name = kZpiModelNames[m_currentModel];
         const auto length = static_cast<std::uint32_t>(std::strlen(name) < 10 ? std::strlen(name) : 10);
-        if (hlib_failed(file.open(modelPath.c_str(), FILECACHE::kModeCreateTruncate))) {
+        // A new file beside it, renamed over it once complete: the model
+        // stays readable when the write fails, and nothing is written
+        // through a link standing at either name.
+        std::string temporary;
+        if (hlib_failed(file.createTemporary((modelPath + ".").c_str(), ".tmp", &temporary))) {
             result = 0x80000000u;
         } else {
             std::uint32_t written = 0;
             const HResult w = file.write(name, length, &written);
+            const HResult f = hlib_failed(w) ? w : file.flush();
             const HResult c = file.close();
-            if (hlib_failed(w) || hlib_failed(c) || written < length) {
+            if (hlib_failed(w) || hlib_failed(f) || hlib_failed(c) || written < length ||
+                hlib_failed(FILECACHE::move(temporary.c_str(), modelPath.c_str()))) {
+                (void)FILECACHE::remove(temporary.c_str(), false);
                 result = 0x80000000u;
             }
         }

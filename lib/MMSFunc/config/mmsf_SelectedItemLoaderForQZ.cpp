@@ -19,6 +19,7 @@
 #include "mmsf_Filter.h"
 #include "mmsf_MMSAddress.h"
 #include "mmsf_MemoryLayout.h"
+#include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 
 #include "fcache_FileAccessor.h"
@@ -276,7 +277,9 @@ HResult SelectedItemLoaderForQZ::preCheck()
                                       .entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
         for (const QString& name : names) {
             bool isProtected = false;
-            if (silReadProtect(reader, name.toUtf8().toStdString(), &isProtected)) {
+            const std::string plain = name.toUtf8().toStdString();
+            if (ProjectFile::canHoldEntry(kSilBankKeys[bank], folders[bank], plain, nullptr) &&
+                silReadProtect(reader, plain, &isProtected)) {
                 ++m_liveTotal[bank];
                 liveProtected[bank] += isProtected ? 1 : 0;
             }
@@ -401,7 +404,10 @@ HResult SelectedItemLoaderForQZ::planLibraries(int bank, const std::string& stag
         const std::string plain = name.toUtf8().toStdString();
         bool isProtected = false;
         std::string type;
-        if (!silReadLibrary(reader, plain, &isProtected, &type)) {
+        // An entry no project can hold (a name that is not plain) is no
+        // item of the bank that a load replaces: it stays.
+        if (!ProjectFile::canHoldEntry(kSilBankKeys[bank], folder->second, plain, nullptr) ||
+            !silReadLibrary(reader, plain, &isProtected, &type)) {
             continue;
         }
         if (libraryRule(type, isProtected, bank, std::string())) {

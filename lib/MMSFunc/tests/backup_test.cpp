@@ -5,12 +5,14 @@
 #include "mmsf_test_support.h"
 
 #include "fcache_MBDF.h"
+#include "fsw_faultinject.h"
 #include "hlib_debug.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -189,11 +191,16 @@ TEST_F(BackupFuncTest, FirstStartWritesBothGenerations)
     const std::uint32_t since = MmsfTest::logTotal();
     EXPECT_EQ(0u, func.restoreMMS());
     const auto texts = MmsfTest::logTextsSince(since);
-    EXPECT_TRUE(contains(texts, "[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n"));
+    // Nothing to restore is no failure: an information line, no error.
+    EXPECT_FALSE(contains(texts, "[E] ZorvanBackupFunc::restoreMMS - Cannot restore memories from backup file.\n"));
+    EXPECT_TRUE(contains(texts,
+                         "[i] ZorvanBackupFunc::restoreMMS - No backup file yet: memories start from their initial "
+                         "values.\n"));
     EXPECT_TRUE(contains(texts, "[i] ZorvanBackupFunc::backupMMS - memory backuped.\n"));
     EXPECT_FALSE(readAll(func.getCurrentPath()).isEmpty());
     EXPECT_FALSE(readAll(func.getOldPath()).isEmpty());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(func.getCurrentPath() + ".tmp")));
+    EXPECT_EQ((QStringList{"CurrentBackupFile.bup", "CurrentBackupFile.bup.old"}),
+              QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name));
     MMSFUNC::BackupFile check;
     ASSERT_EQ(0u, check.initialize(1, &fields, folder.c_str()));
     EXPECT_EQ(0u, check.readFile("CurrentBackupFile.bup.old"));
@@ -245,8 +252,16 @@ TEST_F(BackupFuncTest, FailedWritesNeverRotateAwayTheBackups)
     const QByteArray current = readAll(func.getCurrentPath());
     const QByteArray old = readAll(func.getOldPath());
     ASSERT_FALSE(current.isEmpty());
-    // The temporary name is taken by a folder: no new file can be written.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(func.getCurrentPath() + ".tmp/blocker")));
+    // Every step on the new generation's temporary file fails: no new file
+    // can be written.
+    fsw_faultPlan plan;
+    plan.pathPrefix = func.getCurrentPath() + ".";
+    plan.failAt = 1;
+    plan.failAfter = true;
+    FswFaultScope scope(&plan);
+    if (!scope.installed()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
     func.setChanged(true);
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -310,6 +325,33 @@ TEST_F(BackupFuncTest, UnreadableFilesGoAsideAndBothGenerationsAreEqual)
     EXPECT_LE(differing, 16);
 }
 
+// Another account with write access to the folder planted links where a
+// backup's temporary files were made of old, pointing at a file of the
+// user's: the backup neither writes through them nor puts them in place.
+TEST_F(BackupFuncTest, LinksAtTheOldTemporaryNamesAreNeverWrittenThrough)
+{
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString victim = elsewhere.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("the user's own file"), 19);
+    }
+    const QString c = QString::fromStdString(func.getCurrentPath());
+    for (const QString& planted : QStringList{c + ".tmp", c + ".tmp.saving", c + ".saving"}) {
+        ASSERT_TRUE(QFile::link(victim, planted)) << planted.toStdString();
+    }
+    ASSERT_EQ(0u, func.backupTwice());
+    EXPECT_EQ(QByteArray("the user's own file"), readAll(victim.toStdString()));
+    EXPECT_FALSE(QFileInfo(c).isSymLink());
+    MMSFUNC::BackupFile check;
+    ASSERT_EQ(0u, check.initialize(1, &fields, folder.c_str()));
+    EXPECT_EQ(0u, check.readFile("CurrentBackupFile.bup"));
+    EXPECT_EQ(0u, check.readFile("CurrentBackupFile.bup.old"));
+}
+
 // A rotation that stopped half-way is finished or undone at the next start,
 // and stale temporary files go.
 TEST_F(BackupFuncTest, InterruptedRotationIsRepairedAtInit)
@@ -333,10 +375,15 @@ TEST_F(BackupFuncTest, InterruptedRotationIsRepairedAtInit)
          }},
         {"stale temporaries",
          [&] {
-             QFile t(c + ".tmp");
-             ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-             QFile s(c + ".tmp.saving");
-             ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+             // A new generation's temporary file, its container save's own
+             // and one of a save of the current file, as a process that died
+             // in each left them.
+             for (const QString& name : QStringList{c + ".Ab3dEf9hIj0K.tmp",
+                                                    c + ".Ab3dEf9hIj0K.tmp.Zz9yXx8wVv7u.saving",
+                                                    c + ".Qq1wEe2rTt3y.saving"}) {
+                 QFile t(name);
+                 ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+             }
          }},
     };
     for (const Case& k : cases) {

@@ -5,6 +5,7 @@
 #include "mmsf_ListItemHandle.h"
 
 #include "hlib_variant.h"
+#include "fsw_faultinject.h"
 #include "mmsf_test_support.h"
 #include "project_test_support.h"
 
@@ -181,20 +182,29 @@ TEST_F(FileListTest, FailedReplacingStoreKeepsTheReplacedProject)
         QFile f(root + "/song.qzf");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    ASSERT_TRUE(QDir(root).mkpath(".song.qzf.tmp/blocker"));
     MMSFUNC::ListItemHandle out;
-    EXPECT_EQ(0x80000000u, list.storeProject(&out, &old, "song", 0));
+    {
+        // Every step on the new project's temporary file fails.
+        fsw_faultPlan plan;
+        plan.pathPrefix = QString(root + "/.song.qzf.").toStdString();
+        plan.failAt = 1;
+        plan.failAfter = true;
+        FswFaultScope scope(&plan);
+        if (!scope.installed()) {
+            GTEST_SKIP() << "built without fault injection";
+        }
+        EXPECT_EQ(0x80000000u, list.storeProject(&out, &old, "song", 0));
+    }
     QFile f(root + "/song.qzf");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(before, f.readAll());
     EXPECT_EQ(MMSFUNC::kEntryProject, list.getItemKind(old));
 
-    // Without the blocker the replace succeeds and keeps the name.
-    ASSERT_TRUE(QDir(root + "/.song.qzf.tmp").removeRecursively());
+    // Without the failure the replace succeeds and keeps the name.
     ASSERT_EQ(0u, list.storeProject(&out, &old, "song", 0));
     EXPECT_EQ("song.qzf", out.getName());
     EXPECT_EQ(MMSFUNC::kEntryOther, list.getItemKind(old.getIndex() == out.getIndex() ? MMSFUNC::ListItemHandle() : old));
-    EXPECT_FALSE(QFile::exists(root + "/.song.qzf.tmp"));
+    EXPECT_TRUE(QDir(root).entryList({QStringLiteral(".song.qzf.*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(FileListTest, RenameOutsideTheProgramIsRemoveThenAdd)
@@ -206,7 +216,8 @@ TEST_F(FileListTest, RenameOutsideTheProgramIsRemoveThenAdd)
     observer.actions.clear();
     ASSERT_TRUE(QFile::rename(root + "/before.txt", root + "/after.txt"));
     // Changes arrive when the list polls; bounded wait for the watcher.
-    for (int i = 0; i < 200 && !list.getHandleByName("after.txt").isValid(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !list.getHandleByName("after.txt").isValid()) {
         ASSERT_EQ(0u, list.checkModification());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -236,6 +236,29 @@ TEST_F(ProjectFileTest, AProjectLoadedAndSavedAgainIsTheSameFile)
     EXPECT_TRUE(saved == readFile(projectPath("song.qzf")));
 }
 
+// A stored file flagged read-only is extracted read-only; the live copy it
+// replaces at the next load is read-only too. Loads leave no staging folder
+// behind all the same: the program's own staging tree goes whole.
+TEST_F(ProjectFileTest, ReadOnlyStoredFilesLeaveNoStagingBehind)
+{
+    const QString locked = data.path() + "/Library/BankA/L1.qzp";
+    ASSERT_EQ(0u, fsw_setAttributes(FSW_ATTR_READONLY, locked.toUtf8().constData()));
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&fields, folder.c_str()));
+    ASSERT_EQ(0u, project.save("locked.qzf", "", "", nullptr, nullptr, 0, 0));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(0u, project.load("locked.qzf", nullptr, nullptr, nullptr, 0));
+        int attributes = 0;
+        ASSERT_EQ(0u, fsw_getAttributes(&attributes, locked.toUtf8().constData()));
+        EXPECT_NE(0, attributes & FSW_ATTR_READONLY);
+        EXPECT_EQ(QByteArray(3000, 'L'), readFile(locked));
+        const QStringList staging =
+            QDir(data.path()).entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden);
+        EXPECT_TRUE(staging.isEmpty()) << staging.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(ProjectFileTest, SceneFileLoadedAsProjectIsRefusedAndChangesNothing)
 {
     FILECACHE::MBDF scene;
@@ -304,10 +327,13 @@ TEST_F(ProjectFileTest, AbortedOrFailedSaveKeepsThePreviousProjectFile)
     ASSERT_EQ(0u, project.getValue("Info/Comment", nullptr, 0, &comment, 0));
     EXPECT_STREQ("first", comment.toString());
 
-    // A subfolder in a data folder: the file is written without it, the save reports failure.
+    // A subfolder in a data folder: no project holds it, so the save leaves
+    // it where it is, names it and succeeds.
     ASSERT_TRUE(QDir().mkpath(data.path() + "/Current/sub"));
-    EXPECT_EQ(0x80000000u, project.save("q.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0u, project.save("q.qzf", "", "", nullptr, nullptr, 0, 0));
     EXPECT_TRUE(QFile::exists(projectPath("q.qzf")));
+    EXPECT_EQ(project.getLeftOutEntries(), std::vector<std::string>{"Current/sub (a folder)"});
+    EXPECT_TRUE(QDir(data.path() + "/Current/sub").exists());
 }
 
 TEST_F(ProjectFileTest, FlushKeepsFilesAndAttributesAndRewritesInformation)

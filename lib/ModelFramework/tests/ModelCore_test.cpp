@@ -320,7 +320,26 @@ TEST_F(ModelCoreTest, FileRoundTripNotifiesAndMissingFileFails)
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->setValue(HVariant(static_cast<std::int32_t>(7)), 0) & 0x80000000u, 0u);
     core->processChanges();
+    // A link planted where the image's temporary file was made of old,
+    // pointing at a file of the user's, is never written through.
+    const std::string victim = dir + "/victim.txt";
+    {
+        FILE* f = std::fopen(victim.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("the user's own file", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::symlink(victim.c_str(), (file + ".tmp").c_str()), 0);
     ASSERT_EQ(core->writeFile(file.c_str()), 0u);
+    {
+        char text[64] = {};
+        FILE* f = std::fopen(victim.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_STREQ(std::fgets(text, sizeof text, f), "the user's own file");
+        std::fclose(f);
+    }
+    (void)std::remove((file + ".tmp").c_str());
+    (void)std::remove(victim.c_str());
     ASSERT_EQ(level->setValue(HVariant(static_cast<std::int32_t>(-50)), 0) & 0x80000000u, 0u);
     core->processChanges();
 

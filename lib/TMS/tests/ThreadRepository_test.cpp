@@ -246,6 +246,40 @@ TEST_F(ThreadRepositoryTest, TimerOfAnOpeningThreadFiresOnceItRuns) {
   ASSERT_EQ(t.release(), 0u);
 }
 
+// A timer started by another thread with a clock reading from before the
+// thread's last timer pass is due at a time the thread was already ticked for
+// and has served: it still gets a tick of its own and fires (a timer taken
+// for ticked until the next raise would wait for ever on a thread with no
+// other timer running).
+TEST_F(ThreadRepositoryTest, TimerStartedElsewhereWithAnEarlierClockReadingStillFires) {
+  Recorder rec;
+  RecordingThread t(1, &rec);
+  ASSERT_EQ(t.init("Late", 0, 1), 0u);
+  ASSERT_TRUE(waitUntil([&] { return t.getStatus() == TMS::STATUS_STOP; }));
+  ASSERT_EQ(t.start(tmstest::noParameters()), 0u);
+  struct Observer : TMS::IObjectTimerObserver {
+    std::atomic<int> calls[2] = {};
+    HResult onTimer(std::int32_t id, std::uint32_t) override {
+      calls[id].fetch_add(1);
+      return 0;
+    }
+  } observer;
+  // Before anything ran: the reading the late start uses.
+  const std::uint32_t early = TMS::tmsTickCount();
+  ASSERT_EQ(t.getTimers().createTimer(0, 5, TMS::ObjectTimer::MODE_ONE_SHOT, &observer), 0u);
+  ASSERT_EQ(t.getTimers().getTimer(0).start(), 0u);
+  ASSERT_TRUE(waitUntil([&] { return observer.calls[0].load() == 1; }));
+  // Served: no timer of the thread runs. The late start's due time lies
+  // before the tick that served the first timer.
+  ASSERT_EQ(t.getTimers().createTimer(1, 1, TMS::ObjectTimer::MODE_ONE_SHOT, &observer), 0u);
+  auto* late = dynamic_cast<TMS::ObjectTimer*>(&t.getTimers().getTimer(1));
+  ASSERT_NE(late, nullptr);
+  ASSERT_EQ(late->startAt(early), 0u);
+  EXPECT_TRUE(waitUntil([&] { return observer.calls[1].load() == 1; }))
+      << "delay " << TMS::getThreadRepository()->nextDelayMs(10);
+  ASSERT_EQ(t.release(), 0u);
+}
+
 TEST_F(ThreadRepositoryTest, ThreadListIsInNameOrder) {
   Recorder rec;
   RecordingThread b(1, &rec);

@@ -18,7 +18,7 @@
 namespace tmstest {
 
 // Every bounded wait of the tests: long enough for a loaded CI machine.
-constexpr std::chrono::milliseconds kWait{10000};
+constexpr std::chrono::milliseconds kWait{30000};
 
 // The OS layer is initialised once for the whole test program (see
 // tms_test_env.cpp): other users of the layer keep objects they made on

@@ -676,8 +676,11 @@ HResult PAWidget::onChangeModelNode(ModelFramework::IModelDataCollection* sender
     refreshDelegateMask();
     for (std::uint32_t i = 0; i < m_slots.size(); ++i) {
         const ParameterAddressCache& s = m_slots[i];
-        if (!s.isNodeBinding() || s.model() != sender || s.nodeIndices().size() > wordCount ||
-            !sender->isSameNode(s.nodeIndices().data(), indexAddress)) {
+        // Only the node's own words are compared (a node of the sender has
+        // no more levels than the address delivered); its buffer has the
+        // length of the model's deepest address, longer than the addresses
+        // of a shallower field.
+        if (!s.isNodeBinding() || s.model() != sender || !sender->isSameNode(s.nodeIndices().data(), indexAddress)) {
             continue;
         }
         ModelFramework::IModelData* data = nullptr;

@@ -1,4 +1,5 @@
 #include "gui_Painting.h"
+#include "gui_PaintCaches.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -82,6 +83,14 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     }
     return m_pixmaps.insert(path, std::move(picture)).value();
 }
+
+namespace {
+bool g_paintCachesEnabled = true;
+}  // namespace
+
+bool paintCachesEnabled() { return g_paintCachesEnabled; }
+
+void setPaintCachesEnabled(bool enabled) { g_paintCachesEnabled = enabled; }
 
 // ---------------------------------------------------------------------------
 

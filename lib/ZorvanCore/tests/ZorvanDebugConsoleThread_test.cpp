@@ -13,17 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstddef>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -100,48 +93,6 @@ bool zdcPortAnswers(int port, std::unique_ptr<LoopbackClient>* kept) {
     return true;
   });
 }
-// The TCP console's port 50002 is fixed and machine-wide: a second process
-// running this test at the same time (another build tree, say) would find it
-// taken, and its clients would reach the other process's console, which turns
-// them away while it serves its own client. Every run of the test holds this
-// lock, so they take turns: a local socket bound to a name in the abstract
-// namespace (no file anywhere), which only one process can hold and which the
-// kernel frees when its holder ends, however it ends. The wait is bounded.
-class ZdcFixedPortLock {
- public:
-  ZdcFixedPortLock() {
-    static const char kName[] = "zorvan-debug-console-50002";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, kName, sizeof(kName) - 1);  // sun_path[0] 0: abstract
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + sizeof(kName) - 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!m_locked && std::chrono::steady_clock::now() < end) {
-      m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      m_locked = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-      if (!m_locked) {
-        if (m_fd >= 0) {
-          ::close(m_fd);
-          m_fd = -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-  }
-  ~ZdcFixedPortLock() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  ZdcFixedPortLock(const ZdcFixedPortLock&) = delete;
-  ZdcFixedPortLock& operator=(const ZdcFixedPortLock&) = delete;
-  bool locked() const { return m_locked; }
-
- private:
-  int m_fd = -1;
-  bool m_locked = false;
-};
-
 bool zdcPortClosed(int port) {
   return zdcWaitUntil([&] { return !LoopbackClient(port).connected(); });
 }
@@ -160,13 +111,13 @@ class ZorvanDebugConsoleThreadTest : public ::testing::Test {
   TMS::TMSInitializer m_os;
 };
 
-TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort50002FollowingDebugState) {
-  const ZdcFixedPortLock portLock;
-  ASSERT_TRUE(portLock.locked());
+// The console listens on a free port of its own (port 0), so that the test
+// never meets another process on the console's fixed port.
+TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleFollowingDebugState) {
   linktest::StandInConsoleWindow window;
   linktest::StandInGUISystem gui(&m_app.app, &window);
   {
-    ZORVAN::ZorvanDebugConsoleThread console;
+    ZORVAN::ZorvanDebugConsoleThread console(0);
     EXPECT_TRUE(console.isWindowConnected());
     EXPECT_EQ(console.getTcpChannel()->getListenAddress(), "127.0.0.1");
     ZdcSystem system(&console);
@@ -179,18 +130,18 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort5000
     ASSERT_TRUE(zdcWaitUntil([&] { return window.shown.contains("\nTop         "); }));
     EXPECT_TRUE(window.shown.contains("?\r\nTop Command help"));
 
-    // "DebugState" 0: port 50002 is closed.
-    EXPECT_FALSE(LoopbackClient(50002).connected());
+    // "DebugState" 0: no port is open.
+    EXPECT_EQ(console.getTcpChannel()->getLocalPort(), 0);
     ASSERT_EQ(zdcPublishDebugState(1), 0u);
-    // This console listens on the port (not some other process): its first
-    // client is served.
-    ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() == 50002; }))
-        << "port 50002 is taken by another process";
+    // The console listens: its first client is served, a second is turned
+    // away.
+    ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() != 0; }));
+    const int port = console.getTcpChannel()->getLocalPort();
     std::unique_ptr<LoopbackClient> first;
-    ASSERT_TRUE(zdcPortAnswers(50002, &first));
+    ASSERT_TRUE(zdcPortAnswers(port, &first));
     ASSERT_TRUE(first->readUntil("== [?]  Help Display\n\nTop>"));
     EXPECT_NE(first->received.find("\n== HALVEX "), std::string::npos);
-    LoopbackClient second(50002);
+    LoopbackClient second(port);
     EXPECT_TRUE(second.closedByPeer());
 
     // The same truth again (1, then 2) leaves the connection as it is.
@@ -225,7 +176,8 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleOnPort5000
 
     ASSERT_EQ(zdcPublishDebugState(0), 0u);
     EXPECT_TRUE(first->closedByPeer());
-    EXPECT_TRUE(zdcPortClosed(50002));
+    EXPECT_TRUE(zdcPortClosed(port));
+    EXPECT_EQ(console.getTcpChannel()->getLocalPort(), 0);
     EXPECT_EQ(system.release(), 0u);
   }
 }

@@ -35,7 +35,15 @@ using dctest::CoreRun;
 using dctest::ProductSetup;
 using ZORVAN::ZorvanDeviceControlThread;
 
-constexpr const char* kSuRecordTemp = "ProjectLoad.journal.tmp";
+// A load's intent record is written under "ProjectLoad.journal." +
+// unforeseeable characters + ".tmp" and renamed to its name.
+bool suIsRecordTemporary(const std::string& path)
+{
+    const std::string stem = "/ProjectLoad.journal.";
+    const std::size_t at = path.rfind(stem);
+    return at != std::string::npos &&
+           fsw_isTemporaryName(path.substr(at + 1).c_str(), stem.substr(1).c_str(), ".tmp");
+}
 
 // A round trip through the core's queue (see the device-control tests).
 bool suRoundTrip(CoreRun& core)
@@ -101,8 +109,8 @@ SuState suCapture(const ProductSetup& setup)
 {
     SuState s;
     s.fader = dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt();
-    s.libraryA = suFiles(setup.user("/Library/BankA"), {"*.dat"});
-    s.libraryB = suFiles(setup.user("/Library/BankB"), {"*.dat"});
+    s.libraryA = suFiles(setup.user("/Library/BankA"), {"*.qzp"});
+    s.libraryB = suFiles(setup.user("/Library/BankB"), {"*.qzp"});
     s.scenes = suFiles(setup.user("/SceneList/BankA"), {"*.qzs"});
     for (std::int32_t slot = 0; slot < 4; ++slot) {
         const std::string name = dctest::readText(10, "Bank/Info/FileName", {0, slot});
@@ -116,10 +124,10 @@ SuState suCapture(const ProductSetup& setup)
 void suMarkLibraries(const ProductSetup& setup, const std::string& tag)
 {
     for (const char* bank : {"/Library/BankA/", "/Library/BankB/"}) {
-        for (const std::string& old : suFiles(setup.user(bank), {"*.dat"})) {
+        for (const std::string& old : suFiles(setup.user(bank), {"*.qzp"})) {
             ASSERT_TRUE(QFile::remove(QString::fromStdString(setup.user(bank) + old)));
         }
-        dctest::writeFile(setup.user(bank) + tag + ".dat", tag);
+        dctest::writeFile(setup.user(bank) + tag + ".qzp", tag);
     }
 }
 
@@ -138,8 +146,7 @@ struct SuSwapFault {
             return;
         }
         const std::string p = path != nullptr ? path : "";
-        const bool record = kind == FSW_STEP_RENAME && p.size() >= std::strlen(kSuRecordTemp) &&
-                            p.compare(p.size() - std::strlen(kSuRecordTemp), std::string::npos, kSuRecordTemp) == 0;
+        const bool record = kind == FSW_STEP_RENAME && suIsRecordTemporary(p);
         if (self->records == 2 && self->point == kAfterDoneRecord) {
             self->plan.failAt = step;
             return;
@@ -565,8 +572,10 @@ std::string suWiderFaderRange(const std::string& body)
 
 std::string suUnreadableLayout(const std::string&) { return "QZLAYOUT 1\nnot a node\n"; }
 
-// Backups of another memory layout at the start: read by name (and told),
-// or refused when their layout cannot be read (and told, nothing applied).
+// Backups of another memory layout at the start: read by name (told only
+// when a value had to be brought into its range, so a reading that changed
+// nothing raises no "0 Values Changed" notice), or refused when their layout
+// cannot be read (and told, nothing applied).
 TEST(StartUpWithBackupsOfAnotherLayout, ReadsByNameOrRefusesAndTells)
 {
     TMS::TMSInitializer os;
@@ -591,9 +600,8 @@ TEST(StartUpWithBackupsOfAnotherLayout, ReadsByNameOrRefusesAndTells)
         ASSERT_EQ(0u, core.start());
         EXPECT_EQ(-700, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
         EXPECT_NE(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundLayoutConverted);
-        EXPECT_EQ(1u, core.warnings->count("WMID_LAYOUT_CONVERTED")) << core.warnings->all();
-        EXPECT_NE(std::string::npos, core.warnings->textOf("WMID_LAYOUT_CONVERTED").find("Backup Current"))
-            << core.warnings->textOf("WMID_LAYOUT_CONVERTED");
+        // The wider range held every value: none changed, nothing is told.
+        EXPECT_EQ(0u, core.warnings->count("WMID_LAYOUT_CONVERTED")) << core.warnings->all();
         ASSERT_EQ(0u, core.stop());
     }
     session(-700);

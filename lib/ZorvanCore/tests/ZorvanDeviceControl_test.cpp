@@ -461,6 +461,128 @@ TEST(ZorvanDeviceControl, ProjectSaveAndLoadEndWithTheirRealOutcome)
     EXPECT_TRUE(hlib_failed(static_cast<HResult>(finished().result)));
 }
 
+// Entries of the banks that no project can hold - names that are not plain
+// and a subfolder - stay out of a save through the device control: the save
+// succeeds, names each of them once in its result and replaces the older
+// project of that name only when complete (a failed save leaves it byte for
+// byte). No load, full or selective, removes them, and the project opens.
+TEST(ZorvanDeviceControl, StrayBankEntriesStayOutOfProjectsAndOnTheDisk)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    DcProgress progress;
+    ZORVAN::setProgressReceiver(&progress);
+    struct Detach {
+        ~Detach() { ZORVAN::setProgressReceiver(nullptr); }
+    } detach;
+    ZORVAN::ZorvanFileListFacade files;
+    const std::string storage = setup.root + "/storage";
+    const auto end = [&]() {
+        ZORVAN::SaveLoadProgress last;
+        last.result = 1;
+        for (const ZORVAN::SaveLoadProgress& p : progress.taken()) {
+            if (p.stopped) {
+                last = p;
+            }
+        }
+        return last;
+    };
+
+    // The older project of that name, saved before the strays came.
+    ASSERT_EQ(0u, dcFader(-100));
+    ASSERT_EQ(0u, files.saveProject(nullptr, "Show", "", nullptr));
+    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH"));
+    ASSERT_TRUE(dcRoundTrip(core));
+    ASSERT_EQ(0, end().result);
+    const std::string older = dcReadFile(storage + "/Show.qzf");
+    ASSERT_FALSE(older.empty());
+
+    const struct {
+        std::string path;
+        std::string text;
+    } strays[] = {
+        {setup.user("/Library/BankA/back\\slash.qzp"), "a library of a name no project holds"},
+        {setup.user("/SceneList/BankA/odd\\name.qzs"), "a scene of a name no project holds"},
+        {setup.user("/Library/BankB/Sub/inner.qzp"), "in a subfolder of the bank"},
+    };
+    for (const auto& stray : strays) {
+        dctest::writeFile(stray.path, stray.text);
+    }
+    const auto strayEntriesStay = [&] {
+        for (const auto& stray : strays) {
+            EXPECT_EQ(stray.text, dcReadFile(stray.path)) << stray.path;
+        }
+    };
+
+    // A save that fails leaves the older project as it was.
+    {
+        fsw_faultPlan plan;
+        plan.pathPrefix = storage;
+        plan.failAt = 3;
+        plan.failAfter = true;
+        FswFaultScope scope(&plan);
+        ASSERT_EQ(0u, files.saveProject(nullptr, "Show", "", "Show.qzf"));
+        ASSERT_TRUE(dcRoundTrip(core));
+    }
+    EXPECT_TRUE(hlib_failed(static_cast<HResult>(end().result)));
+    EXPECT_TRUE(older == dcReadFile(storage + "/Show.qzf"));
+
+    // The save that succeeds names what it left out, each once.
+    ASSERT_EQ(0u, dcFader(-200));
+    core.warnings->clear();
+    ASSERT_EQ(0u, files.saveProject(nullptr, "Show", "", "Show.qzf"));
+    ASSERT_TRUE(dcRoundTrip(core));
+    const ZORVAN::SaveLoadProgress saved = end();
+    EXPECT_EQ(0, saved.result);
+    // The banks' hidden housekeeping files of the set-up (".keep") are left
+    // out without a word: a user who never put them there is not told of
+    // them after every save.
+    for (const QString& entry : saved.leftOut) {
+        EXPECT_FALSE(entry.contains(QStringLiteral("/.keep"))) << entry.toStdString();
+    }
+    for (const QString& entry : {QStringLiteral("Library:A/back\\slash.qzp (a name a project cannot hold)"),
+                                 QStringLiteral("Library:B/Sub (a folder)"),
+                                 QStringLiteral("Scene:A/odd\\name.qzs (a name a project cannot hold)")}) {
+        EXPECT_EQ(1, saved.leftOut.count(entry)) << entry.toStdString() << " in "
+                                                 << saved.leftOut.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(1u, core.warnings->count("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
+    EXPECT_FALSE(older == dcReadFile(storage + "/Show.qzf"));
+    strayEntriesStay();
+
+    // The full load opens it and restores its memory; the strays stay.
+    ASSERT_EQ(0u, dcFader(-300));
+    core.warnings->clear();
+    std::size_t connects = core.system.sync.named("Connect").size();
+    ASSERT_EQ(0u, files.loadProject(nullptr, "Show.qzf", nullptr));
+    ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() > connects; }));
+    ASSERT_TRUE(dcRoundTrip(core));
+    EXPECT_EQ(0, end().result);
+    EXPECT_EQ(1u, core.warnings->count("WMID_FILE_LOAD_FINISH")) << core.warnings->all();
+    EXPECT_EQ(-200, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+    strayEntriesStay();
+
+    // So does a selective load of the banks that hold them.
+    MMSFUNC::LoadItemSelectorForQZ selector;
+    for (const std::uint32_t item : {MMSFUNC::LoadItemSelectorForQZ::kSceneBankA,
+                                     MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA,
+                                     MMSFUNC::LoadItemSelectorForQZ::kLibraryBankB}) {
+        ASSERT_EQ(0u, selector.setItem(item, 1));
+    }
+    connects = core.system.sync.named("Connect").size();
+    ASSERT_EQ(0u, files.loadProject(nullptr, "Show.qzf", &selector));
+    ASSERT_TRUE(dctest::waitUntil([&] { return core.system.sync.named("Connect").size() > connects; }));
+    ASSERT_TRUE(dcRoundTrip(core));
+    EXPECT_EQ(0, end().result);
+    strayEntriesStay();
+}
+
 TEST(ZorvanDeviceControl, LinkServicesReachTheOpenListsUntilTheyClose)
 {
     TMS::TMSInitializer os;

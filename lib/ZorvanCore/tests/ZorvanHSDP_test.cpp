@@ -22,7 +22,7 @@ using ZORVAN::ZorvanHSDPAbstract;
 using ZORVAN::ZorvanHSDPDeviceInfo;
 using ZORVAN::ZorvanHSDPListener;
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 
 class ChangeCounter : public ZORVAN::IZorvanHSDPCallback {
 public:

@@ -14,7 +14,9 @@
 //
 // Operations: project-save, project-load, project-load-memory,
 // selective-load, project-store-as, backup, scene-store, library-store,
-// library-move.
+// library-move; project-save-strays and project-load-strays are
+// project-save and project-load with entries in the banks that no project
+// can hold (names that are not plain, a subfolder, a file of another kind).
 //
 // Only <folder>/work is the user's state: the data folder ("user") and the
 // project folder ("storage"). The settings file and the system data are
@@ -167,10 +169,10 @@ bool crashFader(std::int32_t level)
 void crashMarkLibraries(const CrashSetup& setup, const std::string& tag)
 {
     for (const char* bank : {"/Library/BankA/", "/Library/BankB/"}) {
-        for (const QString& old : QDir(QString::fromStdString(setup.user(bank))).entryList({"*.dat"}, QDir::Files)) {
+        for (const QString& old : QDir(QString::fromStdString(setup.user(bank))).entryList({"*.qzp"}, QDir::Files)) {
             (void)QFile::remove(QString::fromStdString(setup.user(bank)) + old);
         }
-        dctest::writeFile(setup.user(bank) + tag + ".dat", tag);
+        dctest::writeFile(setup.user(bank) + tag + ".qzp", tag);
     }
 }
 
@@ -218,8 +220,29 @@ bool crashPrepareLoad(const CrashSetup& setup, dctest::CoreRun& core, CrashProgr
     return !hlib_failed(scenes.getSceneList(0)->store("A02", "Live", "", "", 0, 0, 0, 0)) && crashRoundTrip(core);
 }
 
-bool crashPrepare(const std::string& operation, const CrashSetup& setup, dctest::CoreRun& core,
-                  CrashProgress& progress)
+// Entries of the banks that no project can hold: they take no part in a
+// save or a load.
+void crashPutStrayEntries(const CrashSetup& setup)
+{
+    dctest::writeFile(setup.user("/Library/BankA/back\\slash.qzp"), "not plain");
+    dctest::writeFile(setup.user("/SceneList/BankB/odd\\name.qzs"), "not plain either");
+    dctest::writeFile(setup.user("/Library/BankB/Sub/inner.qzp"), "in a subfolder");
+    dctest::writeFile(setup.user("/SceneList/BankA/notes.txt"), "of another kind");
+}
+
+// The operation an operation with stray entries runs.
+std::string crashPlainOperation(const std::string& operation)
+{
+    const std::string suffix = "-strays";
+    if (operation.size() > suffix.size() &&
+        operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        return operation.substr(0, operation.size() - suffix.size());
+    }
+    return operation;
+}
+
+bool crashPrepareOperation(const std::string& operation, const CrashSetup& setup, dctest::CoreRun& core,
+                           CrashProgress& progress)
 {
     ZORVAN::ZorvanSceneListFacade scenes;
     ZORVAN::ZorvanLibraryListFacade libraries;
@@ -247,6 +270,21 @@ bool crashPrepare(const std::string& operation, const CrashSetup& setup, dctest:
     return false;
 }
 
+bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::CoreRun& core, CrashProgress& progress)
+{
+    const std::string operation = crashPlainOperation(named);
+    if (operation != named && operation != "project-save" && operation != "project-load") {
+        return false;
+    }
+    if (!crashPrepareOperation(operation, setup, core, progress)) {
+        return false;
+    }
+    if (operation != named) {
+        crashPutStrayEntries(setup);
+    }
+    return crashRoundTrip(core);
+}
+
 // Anything the operation needs before it begins (not part of it).
 bool crashBefore(const std::string& operation, dctest::CoreRun& core)
 {
@@ -257,8 +295,9 @@ bool crashBefore(const std::string& operation, dctest::CoreRun& core)
 }
 
 // The operation itself; the kill points lie in here.
-bool crashOperation(const std::string& operation, dctest::CoreRun& core, CrashProgress& progress)
+bool crashOperation(const std::string& named, dctest::CoreRun& core, CrashProgress& progress)
 {
+    const std::string operation = crashPlainOperation(named);
     ZORVAN::ZorvanSceneListFacade scenes;
     ZORVAN::ZorvanLibraryListFacade libraries;
     ZORVAN::ZorvanFileListFacade files;

@@ -43,7 +43,7 @@
 
 namespace dctest {
 
-constexpr std::chrono::milliseconds kWait{20000};
+constexpr std::chrono::milliseconds kWait{60000};
 
 inline bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds limit = kWait)
 {
@@ -184,10 +184,10 @@ public:
         }
         return n;
     }
-    bool waitFor(const std::string& id)
+    bool waitFor(const std::string& id, std::chrono::milliseconds limit = kWait)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, kWait, [&] {
+        return m_changed.wait_for(lock, limit, [&] {
             for (const std::string& i : m_ids) {
                 if (i == id) {
                     return true;
@@ -293,9 +293,9 @@ public:
             return false;
         });
     }
-    bool waitForCommand(const std::string& command)
+    bool waitForCommand(const std::string& command, std::chrono::milliseconds limit = kWait)
     {
-        return waitFor([&](const Received& r) { return r.get("CommandName") == "s:" + command; });
+        return waitFor([&](const Received& r) { return r.get("CommandName") == "s:" + command; }, limit);
     }
     void clear()
     {

@@ -5,6 +5,7 @@
 #include "ZorvanIcons.h"
 #include "ZorvanWidgetFactory.h"
 
+#include "gui_PaintCaches.h"
 #include "gui_Painting.h"
 
 #include <QFocusEvent>
@@ -458,18 +459,20 @@ QString Widget_ChNamePlate::colourBarImage()
 
 QColor Widget_ChNamePlate::textColour() const
 {
+    // An "on" face is a lit (pale) plate, an "off" face a dark one.
     const int s = std::max(state(), 0);
+    const QColor onLit(QStringLiteral("#1c1c1c"));
+    const QColor onDark(QStringLiteral("#dfdfdf"));
     switch (m_style) {
     case kSmall:
-        if (isHandled()) {
-            return QColor(QStringLiteral("#dfdfdf"));
-        }
-        return QColor(s != 0 ? QStringLiteral("#1c1c1c") : QStringLiteral("#dfdfdf"));
+        return s != 0 ? onLit : onDark;
     case kNormal:
-        return QColor(QStringLiteral("#1c1c1c"));
+        return onLit;
     case kWithPan:
-        return QColor(m_channel.getKind() == ZorvanChInfo::kMonitor ? QStringLiteral("#808080")
-                                                                    : QStringLiteral("#1c1c1c"));
+        if (m_channel.getKind() == ZorvanChInfo::kMonitor) {
+            return QColor(QStringLiteral("#808080"));
+        }
+        return s != 0 ? onLit : onDark;
     default:
         return QColor(isHandled() ? QStringLiteral("#dfdfdf") : QStringLiteral("#1c1c1c"));
     }
@@ -477,7 +480,7 @@ QColor Widget_ChNamePlate::textColour() const
 
 void Widget_ChNamePlate::paintEvent(QPaintEvent*)
 {
-    if (m_cache != nullptr && !m_cache->isNull()) {
+    if (m_cache != nullptr && !m_cache->isNull() && UIWidgets::paintCachesEnabled()) {
         if (m_dirty || m_cache->size() != size()) {
             if (m_cache->size() != size()) {
                 *m_cache = QPixmap(size());

@@ -1,5 +1,6 @@
 #include "View_ConfirmWarning.h"
 
+#include "gui_PALabel.h"
 #include "wmsg_WarningManager.h"
 
 namespace ZORVAN {
@@ -7,6 +8,11 @@ namespace ZORVAN {
 View_ConfirmWarning::View_ConfirmWarning(UIWidgets::ViewInfo* info, QWidget* parent)
     : View_AbstractConfirmation(info, parent)
 {
+    // A warning's text (up to 100 characters) takes the panel's whole width
+    // inside its border, in two lines.
+    if (UIWidgets::PALabel* message = messageLabel()) {
+        message->setGeometry(kMessageArea);
+    }
 }
 
 View_ConfirmWarning::~View_ConfirmWarning() = default;

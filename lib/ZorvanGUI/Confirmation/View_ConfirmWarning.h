@@ -2,6 +2,8 @@
 
 #include "View_AbstractConfirmation.h"
 
+#include <QRect>
+
 namespace ZORVAN {
 
 // Shows a pending warning that needs confirming ("_Message", "_Level": 0
@@ -12,6 +14,10 @@ namespace ZORVAN {
 class View_ConfirmWarning : public View_AbstractConfirmation {
     Q_OBJECT
 public:
+    // The message label on the panel: wider than a confirmation's, for the
+    // longest warnings of the table.
+    static constexpr QRect kMessageArea{16, 69, 400, 54};
+
     View_ConfirmWarning(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_ConfirmWarning() override;
 

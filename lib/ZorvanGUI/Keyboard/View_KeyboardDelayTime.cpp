@@ -40,9 +40,10 @@ View_KeyboardDelayTime::View_KeyboardDelayTime(UIWidgets::ViewInfo* info, QWidge
 View_KeyboardDelayTime::~View_KeyboardDelayTime()
 {
     // The secondary model points at the effect model: drop the bindings
-    // that reach it before it goes.
-    (void)setParameterName(QString(), kSlotTime, false);
-    (void)setParameterName(QString(), kSlotPluginName, false);
+    // that reach it before it goes (an empty address unbinds a slot; a null
+    // one leaves it as it is).
+    (void)setParameterName(QLatin1String(""), kSlotTime, false);
+    (void)setParameterName(QLatin1String(""), kSlotPluginName, false);
     (void)m_effectModel->detach();
 }
 
@@ -91,7 +92,7 @@ HResult View_KeyboardDelayTime::onOpen(const QRect& rect, QVariantMap& args)
         }
         openEffect(kind, args.value(QStringLiteral("_FX_ID")).toUInt());
     } else {
-        (void)setParameterName(QString(), kSlotPluginName, false);
+        (void)setParameterName(QLatin1String(""), kSlotPluginName, false);
     }
     (void)m_unitLabel->setText(m_unit);
     (void)setParameterName(args.value(QStringLiteral("_MMSAddress")).toString(), kSlotTime, false);

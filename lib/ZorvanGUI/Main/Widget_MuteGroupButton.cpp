@@ -1,5 +1,6 @@
 #include "Widget_MuteGroupButton.h"
 
+#include "gui_PaintCaches.h"
 #include "gui_Painting.h"
 
 #include <QPainter>
@@ -230,7 +231,7 @@ void Widget_MuteGroupButton::paintEvent(QPaintEvent* /*event*/)
         m_cache = std::make_unique<QPixmap>(size());
         m_dirty = true;
     }
-    if (m_cache->isNull()) {
+    if (m_cache->isNull() || !UIWidgets::paintCachesEnabled()) {
         paintFace(painter);
         return;
     }

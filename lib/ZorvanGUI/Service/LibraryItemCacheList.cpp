@@ -5,6 +5,7 @@
 #include "SceneItemCacheList.h"
 
 #include "ZorvanChInfo.h"
+#include "ZorvanIcons.h"
 
 #include "ZorvanLibraryListFacade.h"
 
@@ -68,9 +69,17 @@ HResult licWriteInfo(MMSFUNC::ILibraryList& list, const MMSFUNC::ListItemHandle&
     return list.setItemValue(handle, path, nullptr, 0, &value, 0);
 }
 
-// Default icons by channel-type key; null for none.
-const char* const kLicDefaultIcons[12] = {"DynamicMic", "Media1",  "Blank",   "Blank",   "Monitor", "Monitor",
-                                          "Foh",        "Subwoofer", "Effector", nullptr, nullptr,   "Speaker"};
+// Default icons by channel-type key, from the icon table; FX and InFX items
+// have none.
+struct LicDefaultIcon {
+    bool given;
+    ChannelIcon icon;
+};
+const LicDefaultIcon kLicDefaultIcons[12] = {
+    {true, ChannelIcon::DynamicMic}, {true, ChannelIcon::Media1},  {true, ChannelIcon::Blank},
+    {true, ChannelIcon::Blank},      {true, ChannelIcon::Monitor}, {true, ChannelIcon::Monitor},
+    {true, ChannelIcon::Foh},        {true, ChannelIcon::SubWoofer}, {true, ChannelIcon::Effect},
+    {false, ChannelIcon::Blank},     {false, ChannelIcon::Blank},  {true, ChannelIcon::Speaker}};
 
 // The item info reads of one row. Arrays of the item ("Info/ChType",
 // "Info/Ch") are read at their first slot.
@@ -147,6 +156,8 @@ const char* LibraryItemCacheList::libraryCategoryCompactName(std::int32_t key)
     const bool known = key >= 0 && key < static_cast<std::int32_t>(sizeof(kLicCategories) / sizeof(kLicCategories[0]));
     return known && kLicCategories[key].compact != nullptr ? kLicCategories[key].compact : "----";
 }
+
+std::int32_t LibraryItemCacheList::channelTypeKeyOfValue(const HVariant& value) { return licChannelTypeOf(value); }
 
 const char* LibraryItemCacheList::channelTypeName(std::int32_t key)
 {
@@ -359,8 +370,10 @@ std::int32_t LibraryItemCacheList::channelTypeKey(const char* text)
 
 HVariant LibraryItemCacheList::defaultIconName(std::int32_t typeKey)
 {
-    const char* name = typeKey >= 0 && typeKey < 12 ? kLicDefaultIcons[typeKey] : nullptr;
-    return name != nullptr ? HVariant(name, static_cast<int>(std::strlen(name)) + 1) : HVariant("", 1);
+    const char* name = typeKey >= 0 && typeKey < 12 && kLicDefaultIcons[typeKey].given
+                           ? channelIconName(kLicDefaultIcons[typeKey].icon)
+                           : "";
+    return HVariant(name, static_cast<int>(std::strlen(name)) + 1);
 }
 
 std::int32_t LibraryItemCacheList::libraryGroupOfChannelKind(std::int32_t kind)

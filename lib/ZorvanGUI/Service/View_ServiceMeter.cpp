@@ -305,6 +305,10 @@ View_ServiceMeter::~View_ServiceMeter()
         m_scrollArea->removeEventFilter(this);
     }
     removeEventFilter(this);
+    // A page the scroll area let go of has no parent to delete it.
+    for (QPointer<QWidget>& page : m_pages) {
+        delete page.data();
+    }
 }
 
 UIWidgets::PAWidget* View_ServiceMeter::childByTag(int tag) const
@@ -319,7 +323,7 @@ UIWidgets::PAWidget* View_ServiceMeter::childByTag(int tag) const
 
 QWidget* View_ServiceMeter::pageWidget(int page) const
 {
-    return page >= 0 && page < kMeterPageCount ? m_pages[static_cast<std::size_t>(page)] : nullptr;
+    return page >= 0 && page < kMeterPageCount ? m_pages[static_cast<std::size_t>(page)].data() : nullptr;
 }
 
 bool View_ServiceMeter::isBlockPresent(int block) const

@@ -108,7 +108,10 @@ private:
     void followTap(UIWidgets::PAScrollArea& area, QEvent* event);
     UIWidgets::PAWidget* childByTag(int tag) const;
 
-    std::array<QWidget*, kMeterPageCount> m_pages{};
+    // The three pages, owned by the screen: the scroll area holds the one
+    // shown and lets go of it when another is shown (parentless then), so
+    // the destructor deletes them.
+    std::array<QPointer<QWidget>, kMeterPageCount> m_pages{};
     bool m_blockPresent[kMeterBlockCount] = {};
     int m_currentPage = kNoPage;
     std::array<int, kMeterPageCount> m_rememberedBlock{};

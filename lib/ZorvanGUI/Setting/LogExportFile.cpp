@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <string>
+
 namespace ZORVAN {
 
 QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dateFormat, std::int32_t timeFormat)
@@ -26,18 +28,14 @@ QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dat
     return text;
 }
 
-QString logExportTemporaryPath(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp");
-}
-
 HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray target = path.toUtf8();
-    const QByteArray temporary = logExportTemporaryPath(path).toUtf8();
+    const QFileInfo info(path);
+    const QByteArray stem = (info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.')).toUtf8();
     fsw_handle file = FSW_NO_FILE;
-    HResult r = fsw_open(&file, temporary.constData(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS);
+    std::string temporary;
+    HResult r = fsw_createTemporary(&file, &temporary, stem.constData(), ".tmp");
     if (hlib_failed(r)) {
         return r;
     }
@@ -55,10 +53,10 @@ HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
         r = closed;
     }
     if (!hlib_failed(r)) {
-        r = fsw_move(temporary.constData(), target.constData());
+        r = fsw_move(temporary.c_str(), target.constData());
     }
     if (hlib_failed(r)) {
-        (void)fsw_deleteFile(temporary.constData());
+        (void)fsw_deleteFile(temporary.c_str());
         return r;
     }
     // The rename is in place; a folder that cannot be flushed changes

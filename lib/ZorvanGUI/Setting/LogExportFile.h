@@ -19,12 +19,11 @@ namespace ZORVAN {
 // formats of the console (see logExportLine).
 QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dateFormat, std::int32_t timeFormat);
 
-// "<folder>/.<name>.tmp": where the new file is written before it replaces
-// the one at path.
-QString logExportTemporaryPath(const QString& path);
-
-// Writes bytes as the file at path: into the temporary file beside it,
-// flushed, then renamed over path and the folder flushed. Any failure
+// Writes bytes as the file at path: into a new temporary file beside it
+// ("<folder>/.<name>.<random>.tmp", made by fsw_createTemporary, so a link
+// or file another account planted in a shared folder is never written
+// through nor renamed into place), flushed, then renamed over path and the
+// folder flushed. Any failure
 // removes the temporary file and leaves whatever stood at path as it was;
 // the result is the failing step's (an open, a write, a short write as
 // 0x80000014, the flush or the rename), else 0.

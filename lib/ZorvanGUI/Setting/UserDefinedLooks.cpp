@@ -56,7 +56,9 @@ const LabelProperty kUdlKnobC = udlTitle(":/Setting/UserDefined/ud_knobs_title_c
 const LabelProperty kUdlKnobD = udlTitle(":/Setting/UserDefined/ud_knobs_title_d");
 const LabelProperty kUdlFootTitle = udlTitle(":/Setting/UserDefined/ud_foot_title_bg");
 const LabelProperty kUdlFootIcon = udlTitle(":/Setting/UserDefined/ud_foot_title_icon");
-const LabelProperty kUdlFunction = {false, 14, "#1c1c1c", 0x84, "", udlInt(0), 1, "transparent"};
+// The function line in 18-pixel bold letters: the 24-pixel ones of font 14
+// leave a line of 28 pixels with their descenders.
+const LabelProperty kUdlFunction = {false, 13, "#1c1c1c", 0x84, "", udlInt(0), 1, "transparent"};
 const LabelProperty kUdlParameter = {false, 12, "#6e6e6e", 0x84, "", udlInt(0), 1, "transparent"};
 const ButtonStateProperty kUdlJumpPush = udlJump(2);
 const ButtonStateProperty kUdlJumpToggle = udlJump(0);
@@ -168,9 +170,11 @@ const ZorvanWidgetDescriptor kUdlOverview[] = {
 };
 
 const LabelProperty kUdlLetter = {false, 0, "white", 0x84, "A", udlInt(0), 1, "transparent"};
-const LabelProperty kUdlTitleFunc = {false, 12, "#dfdfdf", 0x84, "\nFunction", udlInt(0), 1, "transparent"};
-const LabelProperty kUdlTitleParam1 = {false, 12, "#dfdfdf", 0x84, "\nParameter 1", udlInt(0), 1, "transparent"};
-const LabelProperty kUdlTitleParam2 = {false, 12, "#dfdfdf", 0x84, "\nParameter 2", udlInt(0), 1, "transparent"};
+// The column titles in 13-pixel letters: their second line ends above the
+// pickers' focus bar (y 117).
+const LabelProperty kUdlTitleFunc = {false, 4, "#dfdfdf", 0x84, "\nFunction", udlInt(0), 1, "transparent"};
+const LabelProperty kUdlTitleParam1 = {false, 4, "#dfdfdf", 0x84, "\nParameter 1", udlInt(0), 1, "transparent"};
+const LabelProperty kUdlTitleParam2 = {false, 4, "#dfdfdf", 0x84, "\nParameter 2", udlInt(0), 1, "transparent"};
 
 #define UDL_COLUMN_TITLES                                                                                        \
     {kZwLabel, "TitleFunc", 2, 46, 65, 196, 61, UDL_NONE, true, false, false, nullptr, nullptr, &kUdlTitleFunc,   \

@@ -17,6 +17,8 @@ namespace {
 
 const char* const kZvUdStoreRoots[3] = {"FootSwitch/Bank/Port/", "UserDefinedKeys/Bank/Key/",
                                         "UserDefinedKnobs/Bank/Knob/"};
+// The four texts of a control, in the order of UserDefinedStoredAssignment.
+const char* const kZvUdStoreNames[4] = {"Function", "Parameter1", "Parameter2", "Option"};
 
 std::uint32_t zvUdStoreFieldIndex()
 {
@@ -115,23 +117,57 @@ HResult storeUserDefinedAssignment(UserDefinedControl control, int bank, int ind
 
 HResult readUserDefinedAssignment(UserDefinedControl control, int bank, int index, UserDefinedStoredAssignment* out)
 {
-    if (out == nullptr) {
+    UserDefinedAssignmentReader reader(control);
+    return reader.read(bank, index, out);
+}
+
+UserDefinedAssignmentReader::UserDefinedAssignmentReader(UserDefinedControl control) : m_control(control) {}
+
+HResult UserDefinedAssignmentReader::bind()
+{
+    m_field = nullptr;
+    const std::uint32_t fieldIndex = zvUdStoreFieldIndex();
+    MMSFUNC::FieldCollectionForQZ list;
+    const MMS::Field* field = list.getField(fieldIndex);
+    if (field == nullptr) {
         return 0x80000000u;
     }
-    QString* const targets[4] = {&out->function, &out->parameter1, &out->parameter2, &out->option};
-    const char* const names[4] = {"Function", "Parameter1", "Parameter2", "Option"};
-    UserDefinedStoredAssignment read;
-    QString* const readTargets[4] = {&read.function, &read.parameter1, &read.parameter2, &read.option};
     for (int i = 0; i < 4; ++i) {
-        MMSFUNC::MMSAddress address;
-        if (hlib_failed(zvUdStoreBind(address, control, bank, index, names[i]))) {
+        const QByteArray path = QByteArray(kZvUdStoreRoots[static_cast<int>(m_control)]) + kZvUdStoreNames[i];
+        if (hlib_failed(keyBindAddress(m_addresses[i], fieldIndex, path.constData()))) {
             return 0x80000000u;
         }
-        *readTargets[i] = QString::fromLatin1(keyReadText(address).c_str());
     }
+    m_field = field;
+    return 0;
+}
+
+HResult UserDefinedAssignmentReader::read(int bank, int index, UserDefinedStoredAssignment* out)
+{
+    if (out == nullptr || bank < 0 || index < 0) {
+        return 0x80000000u;
+    }
+    MMSFUNC::FieldCollectionForQZ list;
+    if (list.getField(zvUdStoreFieldIndex()) != m_field || m_field == nullptr) {
+        if (hlib_failed(bind())) {
+            return 0x80000000u;
+        }
+    }
+    QString texts[4];
     for (int i = 0; i < 4; ++i) {
-        *targets[i] = *readTargets[i];
+        MMSFUNC::MMSAddress& address = m_addresses[i];
+        HVariant value;
+        if (hlib_failed(address.setIndex(1, bank)) || hlib_failed(address.setIndex(2, index)) ||
+            hlib_failed(keyReadAddress(address, &value))) {
+            return 0x80000000u;
+        }
+        const char* text = value.toString();
+        texts[i] = text != nullptr ? QString::fromLatin1(text) : QString();
     }
+    out->function = texts[0];
+    out->parameter1 = texts[1];
+    out->parameter2 = texts[2];
+    out->option = texts[3];
     return 0;
 }
 

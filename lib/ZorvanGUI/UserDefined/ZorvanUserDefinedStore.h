@@ -4,8 +4,13 @@
 
 #include "ZorvanKeyPanelId.h"
 #include "hlib_result.h"
+#include "mmsf_MMSAddress.h"
 
 #include <QString>
+
+namespace MMS {
+class Field;
+}
 
 // Stores a chosen assignment of a user-defined control in the ConsoleSetup
 // memory field and reads it back, at the addresses the key manager of
@@ -45,6 +50,26 @@ constexpr HResult kUserDefinedBadChoice = 0x80000001u;
 // strings. 0x80000000 when the memory has no such control.
 [[nodiscard]] HResult readUserDefinedAssignment(UserDefinedControl control, int bank, int index,
                                                 UserDefinedStoredAssignment* out);
+
+// Reads the four texts of the controls of one kind again and again: the
+// four addresses are resolved once and only their bank and control indices
+// change from read to read (they are resolved anew when the memory's
+// ConsoleSetup field is another one, after a model change).
+class UserDefinedAssignmentReader {
+public:
+    explicit UserDefinedAssignmentReader(UserDefinedControl control);
+
+    // As readUserDefinedAssignment; out keeps its texts on a failure.
+    [[nodiscard]] HResult read(int bank, int index, UserDefinedStoredAssignment* out);
+
+private:
+    [[nodiscard]] HResult bind();
+
+    UserDefinedControl m_control;
+    MMSFUNC::MMSAddress m_addresses[4];
+    // The field the addresses are resolved on.
+    const MMS::Field* m_field = nullptr;
+};
 // The table positions of a stored assignment: false (and -1s) where a text
 // matches no option. Monitor sources are read through
 // normalizeMonitorSource; a Page Change bookmark with channel selects

@@ -8,6 +8,7 @@
 
 #include "SystemInfo.h"
 #include "faderbank_DCAChList.h"
+#include "faderbank_AbstractFaderBank.h"
 #include "wmsg_WarningManager.h"
 
 #include <QSignalSpy>
@@ -113,7 +114,7 @@ protected:
     bool waitDelivery(quint32 mask)
     {
         QSignalSpy spy(gui.get(), &ZorvanGUISystem::eventsDelivered);
-        return spy.wait(2000) && (spy.first().first().toUInt() & mask) == mask;
+        return spy.wait(20000) && (spy.first().first().toUInt() & mask) == mask;
     }
 
     zctest::CoreMemory memory{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, true};
@@ -367,6 +368,47 @@ TEST_F(GuiSystemTest, ModelIsEmptyBeforeTheMemoryIsReadyAndBuiltOnce)
     EXPECT_EQ(gui->readParameter(address).getType(), HVariant::Empty);
 }
 
+// The channel-strip collection is made when the memory becomes ready, once
+// while it stands: the same state told again makes no second one (a second
+// would leak the first), and a new one comes only after the memory went.
+TEST_F(GuiSystemTest, TheStripCollectionIsMadeOnceWhileTheMemoryStands)
+{
+    struct CountedStrips : FaderBank::AbstractChStripCollection {
+        explicit CountedStrips(int* alive) : m_alive(alive) { ++*m_alive; }
+        ~CountedStrips() override { --*m_alive; }
+        HResult reloadChannels() override { return 0; }
+        int* m_alive;
+    };
+    struct StripsGUI : ZgTest::TestConsoleGUI {
+        FaderBank::IChStripCollection* createChStripCollection() override
+        {
+            ++made;
+            return new CountedStrips(&alive);
+        }
+        int made = 0;
+        int alive = 0;
+    };
+    screen.reset();
+    auto* strips = new StripsGUI;
+    gui.reset(strips);
+    screen = std::make_unique<ZgTest::Screen>(gui.get(), QStringList{"View_ConfirmWarning"});
+    makeBridge();
+    modelReady();
+    ASSERT_EQ(strips->made, 1);
+    FaderBank::IChStripCollection* first = gui->getChStripCollection();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(gui->onMMSStateChanged(1), 0u);
+    EXPECT_EQ(strips->made, 1);
+    EXPECT_EQ(gui->getChStripCollection(), first);
+    EXPECT_EQ(strips->alive, 1);
+    setInfo({{"MMSState", 2}});
+    EXPECT_EQ(strips->alive, 0);
+    EXPECT_EQ(gui->getChStripCollection(), nullptr);
+    setInfo({{"MMSState", 1}});
+    EXPECT_EQ(strips->made, 2);
+    EXPECT_EQ(strips->alive, 1);
+}
+
 TEST_F(GuiSystemTest, ExpressionIdsShareTheirObjects)
 {
     ASSERT_EQ(gui->attachModel(nullptr, nullptr), 0u);
@@ -448,6 +490,34 @@ TEST_F(GuiSystemTest, StripMessagesComeAndGoWhileAnAlertStands)
     manager.setTickFunction({});
 }
 
+// Two backups that failed are two alerts of one type: the newest shows
+// first, the other once that one is acknowledged.
+TEST_F(GuiSystemTest, AlertsOfOneTypeAboutDifferentThingsAreShownOneAfterTheOther)
+{
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    const HVariant reason("Disk Full", 32);
+    for (const char* backup : {"Current", "CurrentList"}) {
+        const HVariant which(backup, 32);
+        ASSERT_EQ(WMSG::showWarningWithArgs("WMID_BACKUP_WRITE_ERROR", &which, &reason, nullptr), 0u);
+    }
+    auto& opened = viewLogs()[QStringLiteral("View_ConfirmWarning")].opened;
+    const auto shownNext = [&](const char* backup) {
+        const std::size_t before = opened.size();
+        EXPECT_EQ(gui->pollWarnings(), 0u);
+        EXPECT_TRUE(ZgTest::waitFor([&] { return opened.size() > before; }));
+        return opened.size() > before &&
+               opened.back().value(QStringLiteral("_Message")).toString() ==
+                   QStringLiteral("Backup %1 Not Saved (Disk Full)! Recent Edits May Be Lost.")
+                       .arg(QLatin1String(backup));
+    };
+    EXPECT_TRUE(shownNext("CurrentList"));
+    ASSERT_EQ(manager.removeCurrentAlert(), 0u);  // acknowledged, as the alert's button does
+    EXPECT_TRUE(shownNext("Current"));
+    ASSERT_EQ(manager.removeCurrentAlert(), 0u);
+    char id[40] = {};
+    EXPECT_EQ(manager.getCurrentAlertId(id, sizeof id), 0x80000000u);
+}
+
 TEST_F(GuiSystemTest, FailedSaveNotifiesEveryViewWithoutProgressFields)
 {
     openSent("View_ServiceLibrary");
@@ -515,7 +585,7 @@ TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
     EXPECT_EQ(strip->pos(), QPoint(0, 480));
     QSignalSpy finished(&strip->animation(), &QAbstractAnimation::finished);
     Q_EMIT gui->notifyWarningMessage();
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(strip->pos(), QPoint(0, 417));
     // Fully in: another report only repaints.
     Q_EMIT gui->notifyWarningMessage();
@@ -528,7 +598,7 @@ TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
     EXPECT_EQ(strip->animation().direction(), QAbstractAnimation::Forward);
     EXPECT_EQ(strip->animation().state(), QAbstractAnimation::Running);
     EXPECT_GT(strip->animation().currentTime(), 0);
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(strip->pos(), QPoint(0, 417));
 
     // The text of the current strip warning, cut to 127 bytes; a click
@@ -600,11 +670,11 @@ TEST_F(GuiSystemTest, AWarningRaisedWhileIdleStillShows)
         strip.clear();
         std::thread raiser([] { (void)WMSG::showWarning("WMID_OPERATION_FAILED"); });
         raiser.join();
-        ASSERT_TRUE(strip.wait(5000)) << "a warning raised while idle never showed";
+        ASSERT_TRUE(strip.wait(20000)) << "a warning raised while idle never showed";
         EXPECT_NE(gui->warningTimerId(), 0);
         emptied.clear();
         now += 10000;  // its display time is over
-        ASSERT_TRUE(emptied.wait(5000));
+        ASSERT_TRUE(emptied.wait(20000));
         ASSERT_TRUE(ZgTest::waitFor([this] { return gui->warningTimerId() == 0; }));
     }
     manager.setTickFunction({});

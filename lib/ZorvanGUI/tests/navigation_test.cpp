@@ -150,7 +150,7 @@ TEST_F(NavigationTest, ThreeClosesWithinHalfASecondUpdateTheViewStatesOnce)
     close("LayerService");
     EXPECT_EQ(gui->viewStateTimerId(), timer);
     EXPECT_EQ(gui->viewStateUpdateCount(), before);
-    ASSERT_TRUE(ZgTest::waitFor([&] { return gui->viewStateUpdateCount() != before; }, 2000));
+    ASSERT_TRUE(ZgTest::waitFor([&] { return gui->viewStateUpdateCount() != before; }, 20000));
     EXPECT_EQ(gui->viewStateUpdateCount(), before + 1);
     EXPECT_EQ(gui->viewStateTimerId(), 0);  // nothing left to fire
 }

@@ -7,13 +7,39 @@
 #include "gui_View.h"
 #include "zorvangui_app.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// A widget that paints what it is given, as a screen's code paints texts
+// and pictures of its own.
+class SoPainted : public QWidget {
+public:
+    SoPainted(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), m_paint(std::move(paint)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        m_paint(p);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
+QPixmap soSign()
+{
+    QPixmap sign(24, 24);
+    sign.fill(Qt::white);
+    return sign;
+}
 
 enum class Cover { None, OpaqueAfter, OpaqueBefore, EmptyAfter, FadeAfter, PopupAfter, ChildOfLabel };
 
@@ -154,6 +180,120 @@ TEST(SceneOverlaps, AScrollingLabelIsNotCutAcrossButStillCovered)
         }
         EXPECT_EQ(overlap, c.overlap) << findings.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(cut, c.cut) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Texts that code paints (not only labels), the words pictures carry and
+// pop-ups: a text drawn over another, a picture painted over a text, a text
+// painted over an icon and a pop-up that lies over a key without dimming
+// the screen are found; a text's own shadow, text beside text and a pop-up
+// that covers the whole screen are not.
+TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
+{
+    (void)ZgTest::consoleApp();
+    const QFont font(QStringLiteral("DejaVu Sans"), 12);
+    const auto text = [&font](QPainter& p, int x, int y, const QString& words) {
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(x, y), words);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> build;
+        const char* finding;  // the start of the one finding, or null
+    } cases[] = {
+        {"two words on one place",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 text(p, 20, 40, QStringLiteral("GEQ"));
+                 text(p, 24, 42, QStringLiteral("GEQ 31"));
+             });
+         },
+         "text over text: "},
+        {"a word and its shadow",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 text(p, 21, 41, QStringLiteral("MEMBER"));
+                 text(p, 20, 40, QStringLiteral("MEMBER"));
+             });
+         },
+         nullptr},
+        {"words side by side",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 text(p, 20, 40, QStringLiteral("CH 5"));
+                 text(p, 120, 40, QStringLiteral("STIN1L"));
+             });
+         },
+         nullptr},
+        {"an icon painted over a word",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 text(p, 20, 40, QStringLiteral("CH 5"));
+                 p.drawPixmap(22, 26, soSign());
+             });
+         },
+         "picture over text: "},
+        {"a word painted over an icon",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 p.drawPixmap(22, 26, soSign());
+                 text(p, 20, 40, QStringLiteral("CH 5"));
+             });
+         },
+         "text over picture: "},
+        {"a word beside its icon",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 p.drawPixmap(0, 26, soSign());
+                 text(p, 30, 40, QStringLiteral("CH 5"));
+             });
+         },
+         nullptr},
+        {"a toast over a key",
+         [&](QWidget* w) {
+             auto* key = new UIWidgets::PAButton(w, 2, QStringLiteral("Store"), 0);
+             key->setGeometry(20, 60, 80, 30);
+             auto* toast = new UIWidgets::LocalPopup(w, false);
+             toast->setGeometry(0, 50, 200, 40);
+             auto* face = new UIWidgets::PABase(toast);
+             face->setGeometry(toast->rect());
+             (void)face->setBackground(HVariant(std::int32_t(0)), 1, "#404040");
+         },
+         "pop-up over key: "},
+        {"a dimming question over the whole screen",
+         [&](QWidget* w) {
+             auto* key = new UIWidgets::PAButton(w, 2, QStringLiteral("Store"), 0);
+             key->setGeometry(20, 60, 80, 30);
+             auto* question = new UIWidgets::LocalPopup(w, true);
+             question->setGeometry(w->rect());
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 100);
+        c.build(&window);
+        for (QWidget* child : window.findChildren<QWidget*>()) {
+            if (dynamic_cast<SoPainted*>(child) != nullptr) {
+                child->setGeometry(window.rect());
+            }
+        }
+        const QStringList findings = ZgSceneOverlaps::check(&window);
+        QStringList mine;
+        for (const QString& line : findings) {
+            if (line.startsWith(QLatin1String("text over")) || line.startsWith(QLatin1String("picture over")) ||
+                line.startsWith(QLatin1String("pop-up over"))) {
+                mine << line;
+            }
+        }
+        if (c.finding == nullptr) {
+            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(mine.size(), 1) << mine.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
+        }
     }
 }
 

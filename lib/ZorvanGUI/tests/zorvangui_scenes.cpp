@@ -79,6 +79,8 @@ const SceneRow kZgScenes[] = {
     {"zorvan-setting-dca", &ZgScenes::drawSettingDCA},
     {"zorvan-setting-fader-bank", &ZgScenes::drawSettingFaderBank},
     {"zorvan-setting-menu", &ZgScenes::drawSettingMenu},
+    {"zorvan-setting-user-defined-keys", &ZgScenes::drawSettingUserDefinedKeys},
+    {"zorvan-setting-user-defined-picker", &ZgScenes::drawSettingUserDefinedPicker},
     {"zorvan-meter-x1", &ZgScenes::drawMeterX1},
     {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
@@ -88,6 +90,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-library-input", &ZgScenes::drawLibraryInput},
     {"zorvan-library-category", &ZgScenes::drawLibraryCategory},
     {"zorvan-library-eq", &ZgScenes::drawLibraryEQ},
+    {"zorvan-debug-console", &ZgScenes::drawDebugConsole},
 };
 
 }  // namespace

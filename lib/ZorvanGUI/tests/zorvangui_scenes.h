@@ -69,6 +69,8 @@ int drawLibraryInput(int argc, char** argv);
 int drawLibraryCategory(int argc, char** argv);
 int drawLibraryEQ(int argc, char** argv);
 
+int drawDebugConsole(int argc, char** argv);
+
 int drawSettingAboutVersion(int argc, char** argv);
 int drawSettingAboutLicence(int argc, char** argv);
 int drawSettingBus(int argc, char** argv);
@@ -76,6 +78,8 @@ int drawSettingDateTime(int argc, char** argv);
 int drawSettingDCA(int argc, char** argv);
 int drawSettingFaderBank(int argc, char** argv);
 int drawSettingMenu(int argc, char** argv);
+int drawSettingUserDefinedKeys(int argc, char** argv);
+int drawSettingUserDefinedPicker(int argc, char** argv);
 
 int drawMeterX1(int argc, char** argv);
 int drawMeterX3(int argc, char** argv);

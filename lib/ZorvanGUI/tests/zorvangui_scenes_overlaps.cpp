@@ -11,6 +11,18 @@
 // rewritten: one line "<scene>: <n> labels checked, <m> findings" followed
 // by the findings, each once, indented by two spaces.
 //
+// Texts painted by code (not only by labels) and the words that pictures
+// carry are checked as well: each widget's own painting is recorded (text
+// items with the box of their letters, pictures with the rectangle they
+// fill), in painting order over the whole window, and a finding is noted
+// for a text laid over another text ("text over text"), a picture painted
+// over a text ("picture over text") and a text painted over an icon
+// ("text over picture"). The words of the pictures come from the list the
+// picture generator writes beside them (ZV_PICTURE_WORDS), their families
+// from resources/pictures.csv. A pop-up that does not dim the screen
+// behind it (a toast, a drop-down) and lies over a key of another view
+// hides that key: "pop-up over key".
+//
 // Labels are the framework's labels and buttons with a word, and Qt's
 // labels. A label that scrolls its text (a marquee, property "marquee"
 // true) is not cut across its width, only up and down. Which widgets draw over a text is decided on their own pixels: each is
@@ -21,6 +33,7 @@
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 #include "gui_View.h"
+#include "gui_PaintCaches.h"
 #include "gui_Painting.h"
 
 #include <QApplication>
@@ -40,8 +53,18 @@
 #include <QVector>
 #include <QWidget>
 
+#include <QDirIterator>
+#include <QGraphicsView>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QTextItem>
+
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -154,12 +177,18 @@ bool zsoShown(const QWidget* w, const QWidget* root)
 // The part of w that can show on root: its rectangle cut by every parent's.
 QRect zsoVisibleRect(const QWidget* w, const QWidget* root)
 {
-    QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
-    for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
-        r &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
-        if (p == root) {
-            break;
+    // Walked by hand: a widget that is no longer inside root (ended or
+    // moved away by what was painted before) shows nothing.
+    QRect r(QPoint(0, 0), w->size());
+    const QWidget* at = w;
+    while (at != root) {
+        const QWidget* parent = at->parentWidget();
+        if (parent == nullptr || at->isWindow()) {
+            return QRect();
         }
+        r.translate(at->pos());
+        r &= QRect(QPoint(0, 0), parent->size());
+        at = parent;
     }
     return r;
 }
@@ -256,6 +285,435 @@ const QImage& zsoOwnPixels(QWidget* w, QHash<QWidget*, QImage>& cache)
     return *cache.insert(w, image);
 }
 
+// ---------------------------------------------------------------------------
+// What each widget paints itself: texts and pictures, in painting order.
+
+// One text or picture drawn, in window coordinates.
+struct ZsoDrawn {
+    bool text = false;
+    QString words;       // a text's words
+    QRectF box;          // a text's letters, a picture's rectangle (as far as it shows)
+    QRectF full;         // a picture's whole rectangle, which pixels fills
+    QImage pixels;       // a picture's pixels, scaled to full
+    QString picture;     // the picture's resource path, when known
+    QString family;      // its family in pictures.csv, when known
+    const QWidget* widget = nullptr;
+    int order = 0;
+};
+
+// The pictures the program loads from its resources, by the key Qt shares
+// between copies of one loaded picture: their path, family and words.
+struct ZsoPictureInfo {
+    QString path;
+    QString family;
+    QList<QPair<QRectF, QString>> words;
+};
+
+class ZsoPictures {
+public:
+    static const ZsoPictures& instance()
+    {
+        static const ZsoPictures pictures;
+        return pictures;
+    }
+    const ZsoPictureInfo* find(qint64 key) const
+    {
+        auto it = m_byKey.constFind(key);
+        return it == m_byKey.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    ZsoPictures()
+    {
+        // Every picture stays loaded, so that Qt's cache hands the program
+        // the same picture (and key) that is noted here.
+        QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), 512 * 1024));
+        QHash<QString, ZsoPictureInfo> byPath;
+#ifdef ZV_PICTURE_LIST
+        QFile list(QStringLiteral(ZV_PICTURE_LIST));
+        if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&list);
+            while (!in.atEnd()) {
+                const QStringList f = in.readLine().trimmed().split(QLatin1Char(','));
+                if (f.size() >= 4 && f[0].startsWith(QLatin1String(":/"))) {
+                    byPath[f[0]].family = f[3];
+                }
+            }
+        }
+#endif
+#ifdef ZV_PICTURE_WORDS
+        QFile words(QStringLiteral(ZV_PICTURE_WORDS));
+        if (words.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&words);
+            while (!in.atEnd()) {
+                const QStringList f = in.readLine().split(QLatin1Char('\t'));
+                const QStringList box = f.value(1).split(QLatin1Char(','));
+                if (f.size() == 3 && box.size() == 4) {
+                    byPath[f[0]].words.append(
+                        {QRectF(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()), f[2]});
+                }
+            }
+        }
+#endif
+        for (auto it = byPath.begin(); it != byPath.end(); ++it) {
+            QPixmap picture;
+            if (!picture.load(it.key())) {
+                continue;
+            }
+            it->path = it.key();
+            m_loaded.append(picture);
+            m_byKey.insert(picture.cacheKey(), it.value());
+        }
+    }
+    QHash<qint64, ZsoPictureInfo> m_byKey;
+    QList<QPixmap> m_loaded;
+};
+
+class ZsoRecorder : public QPaintEngine {
+public:
+    ZsoRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        const QString text = item.text();
+        if (text.trimmed().isEmpty()) {
+            return;
+        }
+        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(text).translated(p);
+        ZsoDrawn d;
+        d.text = true;
+        d.words = text;
+        d.box = clipped(transform().mapRect(ink));
+        if (!d.box.isEmpty()) {
+            drawn.push_back(d);
+        }
+    }
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
+    {
+        notePicture(r, pm.toImage(), sr, pm.cacheKey());
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
+    {
+        notePicture(r, image, sr, 0);
+    }
+    void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF&) override
+    {
+        notePicture(r, pm.toImage(), QRectF(QPointF(0, 0), pm.size()), pm.cacheKey());
+    }
+
+    std::vector<ZsoDrawn> drawn;
+
+private:
+    QTransform transform() const { return state != nullptr ? state->transform() : QTransform(); }
+    // What the painter's clip leaves of rect (device coordinates).
+    QRectF clipped(const QRectF& rect) const
+    {
+        const QPainter* p = painter();
+        if (p == nullptr || !p->hasClipping()) {
+            return rect;
+        }
+        return rect & transform().mapRect(p->clipBoundingRect());
+    }
+    void notePicture(const QRectF& r, const QImage& image, const QRectF& sr, qint64 key)
+    {
+        if (r.isEmpty() || image.isNull()) {
+            return;
+        }
+        ZsoDrawn d;
+        d.full = transform().mapRect(r);
+        d.box = clipped(d.full);
+        if (d.box.isEmpty()) {
+            return;
+        }
+        const QRect source = sr.toAlignedRect() & image.rect();
+        d.pixels = image.copy(source)
+                       .scaled(d.full.toAlignedRect().size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                       .convertToFormat(QImage::Format_ARGB32);
+        if (const ZsoPictureInfo* info = key != 0 ? ZsoPictures::instance().find(key) : nullptr) {
+            d.picture = info->path;
+            d.family = info->family;
+            // The words the picture carries, where the part drawn puts them.
+            const qreal sx = sr.width() > 0 ? r.width() / sr.width() : 1.0;
+            const qreal sy = sr.height() > 0 ? r.height() / sr.height() : 1.0;
+            drawn.push_back(d);
+            for (const auto& w : info->words) {
+                const QRectF inSource = w.first & sr;
+                if (inSource.isEmpty()) {
+                    continue;
+                }
+                ZsoDrawn t;
+                t.text = true;
+                t.words = w.second;
+                t.picture = info->path;
+                t.box = clipped(transform().mapRect(QRectF(r.x() + (inSource.x() - sr.x()) * sx,
+                                                           r.y() + (inSource.y() - sr.y()) * sy,
+                                                           inSource.width() * sx, inSource.height() * sy)));
+                if (!t.box.isEmpty()) {
+                    drawn.push_back(t);
+                }
+            }
+            return;
+        }
+        drawn.push_back(d);
+    }
+};
+
+class ZsoRecordDevice : public QPaintDevice {
+public:
+    explicit ZsoRecordDevice(const QSize& size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    std::vector<ZsoDrawn>& drawn() { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable ZsoRecorder m_engine;
+};
+
+// The widgets of window in painting order: a parent before its children,
+// siblings in their stacking order.
+void zsoPaintOrder(QWidget* w, QWidget* window, QList<QWidget*>* out)
+{
+    out->append(w);
+    for (QObject* o : w->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child != nullptr && !child->isWindow() && !child->isHidden()) {
+            zsoPaintOrder(child, window, out);
+        }
+    }
+}
+
+bool zsoIsFadePicture(const QString& path)
+{
+    const QString p = path.toLower();
+    return p.contains(QLatin1String("mask")) || p.contains(QLatin1String("shadow")) ||
+           p.contains(QLatin1String("shade"));
+}
+
+// Pixels of a picture with more than a trace of cover inside rect.
+int zsoCoveredPixels(const ZsoDrawn& picture, const QRectF& rect)
+{
+    const QRect pictureRect = picture.full.toAlignedRect();
+    const QRect overlap = rect.toAlignedRect() & picture.box.toAlignedRect();
+    int covered = 0;
+    for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+        for (int x = overlap.left(); x <= overlap.right(); ++x) {
+            const QPoint at(x - pictureRect.x(), y - pictureRect.y());
+            if (picture.pixels.valid(at) && qAlpha(picture.pixels.pixel(at)) > 40) {
+                ++covered;
+            }
+        }
+    }
+    return covered;
+}
+
+// A picture that shows a sign (an icon, a channel's icon) rather than a
+// ground: listed as such, or a small picture the list does not know.
+bool zsoIsSign(const ZsoDrawn& picture)
+{
+    if (!picture.family.isEmpty()) {
+        return picture.family == QLatin1String("icon") || picture.family == QLatin1String("chicon");
+    }
+    return picture.picture.isEmpty() && picture.box.width() <= 48 && picture.box.height() <= 48;
+}
+
+QString zsoDrawnName(const ZsoDrawn& d)
+{
+    QString name = QStringLiteral("\"%1\"").arg(d.words.left(40));
+    if (!d.text) {
+        name = d.picture.isEmpty() ? QStringLiteral("a picture") : d.picture;
+    }
+    if (!d.picture.isEmpty() && d.text) {
+        name += QLatin1String(" (in ") + d.picture + QLatin1Char(')');
+    }
+    return name + QLatin1String(" of ") + zsoName(d.widget) + QLatin1Char(' ') + zsoRect(d.box.toAlignedRect());
+}
+
+// The texts and pictures of the window, and what lies over what.
+void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& note)
+{
+    QList<QWidget*> widgets;
+    zsoPaintOrder(window, window, &widgets);
+    // A widget's painting may end another widget (a view closed by what it
+    // paints): each is checked only while it lives.
+    QList<QPointer<QWidget>> order;
+    for (QWidget* w : widgets) {
+        order.append(QPointer<QWidget>(w));
+    }
+    std::vector<ZsoDrawn> drawn;
+    for (const QPointer<QWidget>& alive : order) {
+        QWidget* w = alive.data();
+        // Gone, or moved out of the window (a pop-up handed to a view of
+        // its own) by what was painted before it.
+        if (w == nullptr || (w != window && !window->isAncestorOf(w))) {
+            continue;
+        }
+        const QRect shown = zsoVisibleRect(w, window);
+        if (shown.isEmpty() || !zsoShown(w, window)) {
+            continue;
+        }
+        // A graphics view paints its scene, whose widgets are checked in
+        // their own window.
+        if (qobject_cast<QGraphicsView*>(w->parentWidget()) != nullptr ||
+            qobject_cast<QGraphicsView*>(w) != nullptr) {
+            continue;
+        }
+        ZsoRecordDevice device(w->size());
+        w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QPoint origin = w->mapTo(window, QPoint(0, 0));
+        // A framework widget with nothing of its own to paint shows its
+        // name as a placeholder: no text of the screen.
+        const bool placeholder = qobject_cast<UIWidgets::PAWidget*>(w) != nullptr;
+        for (ZsoDrawn& d : device.drawn()) {
+            if (placeholder && d.text && d.picture.isEmpty() && !w->objectName().isEmpty() &&
+                d.words == w->objectName()) {
+                continue;
+            }
+            d.box.translate(origin);
+            d.full.translate(origin);
+            // Nothing shows outside the widget (and its parents).
+            d.box &= QRectF(shown);
+            if (d.box.isEmpty()) {
+                continue;
+            }
+            d.widget = w;
+            d.order = int(drawn.size());
+            drawn.push_back(d);
+        }
+    }
+    // What a widget ended later in the round is no longer on screen.
+    QSet<const QWidget*> gone;
+    for (int i = 0; i < order.size(); ++i) {
+        if (order[i].isNull() || (order[i] != window && !window->isAncestorOf(order[i]))) {
+            gone.insert(widgets[i]);
+        }
+    }
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                               [&gone](const ZsoDrawn& d) { return gone.contains(d.widget); }),
+                drawn.end());
+    // One finding for each pair of things drawn (the pieces of a stretched
+    // picture count as one).
+    QSet<QString> seen;
+    const auto once = [&seen, &note](const QString& kind, const ZsoDrawn& a, const ZsoDrawn& b, const QString& line) {
+        const QString key = kind + QString::number(quintptr(a.widget)) + a.words + a.picture +
+                            QString::number(quintptr(b.widget)) + b.words + b.picture;
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            note(line);
+        }
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const ZsoDrawn& below = drawn[i];
+        for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+            const ZsoDrawn& above = drawn[j];
+            // Over a pop-up or another layer's view, anything may lie.
+            const QWidget* popup = zsoPopupOf(above.widget);
+            if (popup != nullptr && !popup->isAncestorOf(below.widget) && popup != below.widget) {
+                continue;
+            }
+            const QWidget* view = zsoViewOf(above.widget);
+            if (view != nullptr && view != zsoViewOf(below.widget) && !view->isAncestorOf(below.widget)) {
+                continue;
+            }
+            const QRectF overlap = below.box & above.box;
+            if (overlap.width() < 2 || overlap.height() < 2) {
+                continue;
+            }
+            if (below.text && above.text) {
+                // A text drawn again a pixel or two aside is its own shadow.
+                const QPointF shift = above.box.topLeft() - below.box.topLeft();
+                if (below.words == above.words && std::abs(shift.x()) <= 2 && std::abs(shift.y()) <= 2) {
+                    continue;
+                }
+                once(QStringLiteral("tt"), below, above,
+                     QStringLiteral("text over text: %1 under %2").arg(zsoDrawnName(below), zsoDrawnName(above)));
+            } else if (below.text && !above.text && !zsoIsFadePicture(above.picture)) {
+                if (zsoCoveredPixels(above, below.box) >= 4) {
+                    once(QStringLiteral("pt"), below, above,
+                         QStringLiteral("picture over text: %1 under %2").arg(zsoDrawnName(below), zsoDrawnName(above)));
+                }
+            } else if (!below.text && above.text && above.picture.isEmpty() && zsoIsSign(below)) {
+                if (zsoCoveredPixels(below, above.box) >= 4) {
+                    once(QStringLiteral("tp"), below, above,
+                         QStringLiteral("text over picture: %1 over %2").arg(zsoDrawnName(above), zsoDrawnName(below)));
+                }
+            }
+        }
+    }
+}
+
+// A pop-up that leaves the screen behind it usable (no dimming) lying over
+// a key of another view.
+void zsoCheckPopups(QWidget* window, const QList<QWidget*>& all, const std::function<void(const QString&)>& note,
+                    QHash<QWidget*, QImage>& pixels)
+{
+    for (QWidget* popup : all) {
+        const bool local = qobject_cast<UIWidgets::LocalPopup*>(popup) != nullptr;
+        const bool toast = popup->property("toast").toBool();
+        if (!local && !toast) {
+            continue;
+        }
+        // A pop-up that dims (or covers) the whole screen stands for a modal
+        // question: the keys under it are meant to wait.
+        const QRect popupRect = zsoVisibleRect(popup, window);
+        if (popupRect.contains(window->rect()) || popup->property("dims").toBool()) {
+            continue;
+        }
+        for (QWidget* w : all) {
+            auto* key = qobject_cast<UIWidgets::PAButton*>(w);
+            if (key == nullptr || !key->isEnabled() || popup->isAncestorOf(key) || key->isAncestorOf(popup) ||
+                !zsoPaintedAfter(key, popup)) {
+                continue;
+            }
+            const QRect keyRect = zsoVisibleRect(key, window);
+            const QRect overlap = keyRect & popupRect;
+            if (overlap.isEmpty() || keyRect.width() < 8 || keyRect.height() < 8) {
+                continue;
+            }
+            // The pop-up's own pixels and those of its children.
+            QImage image(popup->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            popup->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QPoint origin = popup->mapTo(window, QPoint(0, 0));
+            int covered = 0;
+            for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+                for (int x = overlap.left(); x <= overlap.right(); ++x) {
+                    covered += qAlpha(image.pixel(x - origin.x(), y - origin.y())) > 40 ? 1 : 0;
+                }
+            }
+            if (covered * 5 >= keyRect.width() * keyRect.height()) {
+                note(QStringLiteral("pop-up over key: %1 %2 under %3 %4")
+                         .arg(zsoName(key), zsoRect(keyRect), zsoName(popup), zsoRect(popupRect)));
+            }
+        }
+    }
+    (void)pixels;
+}
+
 }  // namespace
 
 QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
@@ -343,6 +801,16 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
             }
         }
     }
+    zsoCheckDrawn(window, note);
+    // The widgets as they stand after the painting of that check.
+    QList<QWidget*> shown;
+    shown << window;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (zsoShown(w, window) && !w->isWindow()) {
+            shown << w;
+        }
+    }
+    zsoCheckPopups(window, shown, note, pixels);
     return findings;
 }
 
@@ -441,6 +909,9 @@ void zsoInstall()
     }
     auto* checker = new ZsoChecker(report, scene);
     QCoreApplication::instance()->installEventFilter(checker);
+    // Widgets that keep their painting in a picture paint straight away, so
+    // that what they draw is seen text by text.
+    UIWidgets::setPaintCachesEnabled(false);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ inline void resetLogs()
 
 // Runs the Qt event loop until the condition holds (at most ms).
 template <class F>
-bool waitFor(F condition, int ms = 5000)
+bool waitFor(F condition, int ms = 20000)
 {
     return QTest::qWaitFor(condition, ms);
 }

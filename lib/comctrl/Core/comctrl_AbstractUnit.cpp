@@ -206,6 +206,11 @@ void AbstractUnit::onDataReceived()
   m_ReceiveSeen = true;
   m_LastReceive = currentTick();
   (void)m_pEsp->onReceived();
+  // Taking in what came (a whole memory image, say) may take long on a busy
+  // machine: the peer was heard until then, not only when it began. A
+  // silence measured from the beginning would count this side's own work
+  // against the peer.
+  m_LastReceive = currentTick();
 }
 
 void AbstractUnit::settleDigests()
@@ -466,6 +471,7 @@ HResult AbstractUnit::setupDirSync(std::uint32_t i, const char* folderName, cons
   for (std::uint32_t t = 0; t < m_DirSyncs[i]->getTransfererCount(); ++t) {
     r = m_DirSyncs[i]->getTransferer(t)->setup(folderName, accessor, originId);
     if (hlib_failed(r)) return mapComponentResult(r);
+    m_DirSyncs[i]->getTransferer(t)->setReceivedFileCheck(options.intake);
   }
   return 0;
 }

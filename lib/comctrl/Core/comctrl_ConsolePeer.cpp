@@ -85,8 +85,8 @@ HResult ConsolePeer::start(const ConsolePeerConfig& config, unsigned short port)
       DirSyncOptions options;
       options.useReceivedMap = true;
       if (!hlib_failed(r)) {
-        r = unit.setupDirSync(i, d.folderName.c_str(), d.path.c_str(), d.maxEntries, accessor.get(), m_Config.originId,
-                              options);
+        IFileAccessor* files = d.accessor != nullptr ? d.accessor : accessor.get();
+        r = unit.setupDirSync(i, d.folderName.c_str(), d.path.c_str(), d.maxEntries, files, m_Config.originId, options);
       }
       m_Accessors.push_back(std::move(accessor));
     }

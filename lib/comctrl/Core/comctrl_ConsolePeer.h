@@ -65,6 +65,10 @@ struct ConsolePeerFolder {
   std::string folderName;  // "SceneA", ...
   std::string path;
   std::uint32_t maxEntries = 1000;
+  // The folder's file access (not owned; used on the peer's thread only).
+  // Null: the peer's own accessor on path. Tests give one that misreports
+  // what it sends, to play a hostile console.
+  IFileAccessor* accessor = nullptr;
 };
 
 struct ConsolePeerConfig {
@@ -98,8 +102,9 @@ public:
   void stop();
   [[nodiscard]] unsigned short getPort() const { return m_Port; }
   [[nodiscard]] bool isConnected() const { return m_Connected.load(); }
-  // Runs task with the unit on the peer's thread (bounded wait).
-  bool invoke(const std::function<void(ConsoleUnit&)>& task, std::uint32_t timeoutMs = 5000);
+  // Runs task with the unit on the peer's thread (UnitRunner::invoke: a
+  // task not begun within timeoutMs is taken back, one under way waited for).
+  bool invoke(const std::function<void(ConsoleUnit&)>& task, std::uint32_t timeoutMs = 60000);
   [[nodiscard]] std::vector<ConsolePeerEvent> receivedEvents();
 
   // IUnitRunnerClient

@@ -417,6 +417,20 @@ void DirectorySynchronizer::onFileFailed(const char* fileName, int kind, HResult
   if (m_pUnit != nullptr) m_pUnit->onComponentFinished(this);
 }
 
+void DirectorySynchronizer::onFileRefused(const char* fileName, ReceiveRefusal reason)
+{
+  if (fileName == nullptr) return;
+  m_Refused.push_back({fileName, reason});
+  if (m_pUnit != nullptr) m_pUnit->onComponentFinished(this);
+}
+
+std::vector<ReceivedFileRefusal> DirectorySynchronizer::takeRefusals()
+{
+  std::vector<ReceivedFileRefusal> taken;
+  taken.swap(m_Refused);
+  return taken;
+}
+
 HResult DirectorySynchronizer::reset()
 {
   m_State = Idle;

@@ -12,6 +12,10 @@
 // onComponentFinished). A folder entry that cannot be read (a dangling link,
 // say) is skipped and reported (getSkippedNames); the rest is mirrored. A
 // received file that cannot be put in place is reported as given up too.
+// A file the peer sends is taken in only within the transferer's bounds and
+// after the owner's content check (DirSyncOptions::intake); each refused
+// file is kept with its reason for the owner (takeRefusals) to tell the
+// user.
 //
 // Time is the sum of the elapsed times handed to process.
 //
@@ -48,6 +52,12 @@ public:
   virtual ~IFileObserver() = default;
   virtual void onFileDone(const char* fileName, int kind) = 0;
   virtual void onFileFailed(const char* fileName, int kind, HResult result) = 0;
+  // A file the peer sent was refused (nothing of it kept).
+  virtual void onFileRefused(const char* fileName, ReceiveRefusal reason)
+  {
+    (void)fileName;
+    (void)reason;
+  }
 };
 
 class IReceivedItemStrategy {
@@ -89,6 +99,13 @@ private:
 struct DirSyncOptions {
   bool useReceivedMap = true;              // name-to-time received-items strategy
   IDirSyncStrategy* exclusion = nullptr;   // not owned, may be none
+  IReceivedFileCheck* intake = nullptr;    // not owned; none: complete files are taken as they are
+};
+
+// A file the peer sent that was not taken in, and why.
+struct ReceivedFileRefusal {
+  std::string fileName;
+  ReceiveRefusal reason;
 };
 
 constexpr std::uint32_t DIRSYNC_MAX_RETRIES = 3;
@@ -125,6 +142,9 @@ public:
   [[nodiscard]] const std::vector<std::string>& getFailedNames() const { return m_Failed; }
   // Folder entries left out of the scans because they could not be read.
   [[nodiscard]] const std::vector<std::string>& getSkippedNames() const { return m_Skipped; }
+  // The files refused since the last call, in the order they came (each
+  // refusal once; the list is emptied).
+  [[nodiscard]] std::vector<ReceivedFileRefusal> takeRefusals();
   [[nodiscard]] const FILECACHE::VDir& getFolder() const { return m_Folder; }
   [[nodiscard]] bool hasPendingOutput() const override { return m_Sender != Sender::None; }
 
@@ -133,6 +153,7 @@ public:
   // IFileObserver
   void onFileDone(const char* fileName, int kind) override;
   void onFileFailed(const char* fileName, int kind, HResult result) override;
+  void onFileRefused(const char* fileName, ReceiveRefusal reason) override;
 
   HResult reset() override;
   [[nodiscard]] HResult onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
@@ -156,6 +177,7 @@ private:
     {
       if (result != 0) m_pOwner->onFileFailed(fileName, kind, result);
     }
+    void onRefused(const char* fileName, ReceiveRefusal reason) override { m_pOwner->onFileRefused(fileName, reason); }
 
   private:
     IFileObserver* m_pOwner;
@@ -197,6 +219,7 @@ private:
   std::uint64_t m_Clock = 0;                                      // ms
   std::vector<std::string> m_Failed;
   std::vector<std::string> m_Skipped;
+  std::vector<ReceivedFileRefusal> m_Refused;
   Sender m_Sender = Sender::None;
   std::uint32_t m_SendValue = 0;
   HResult m_SendResult = 0;

@@ -92,6 +92,27 @@ HResult FileAccessor::open(std::uint32_t handle, const char* path, int flags)
   return 0;
 }
 
+HResult FileAccessor::createTemporary(std::uint32_t handle, const char* stem, std::string* made)
+{
+  HResult r = checkHandle(handle);
+  if (r != 0) return r;
+  if (stem == nullptr || made == nullptr) return FA_E_ARGUMENT;
+  if (m_Handles[handle] != FSW_NO_FILE) return FA_E_STATE;
+  std::string full;
+  // The name made must fit the path buffer as every other name does.
+  if ((r = fullPath((std::string(stem) + std::string(FSW_TEMPORARY_RANDOM_LENGTH, 'x')).c_str(), &full)) != 0) {
+    return r;
+  }
+  full.resize(full.size() - FSW_TEMPORARY_RANDOM_LENGTH);
+  fsw_handle h = FSW_NO_FILE;
+  std::string path;
+  r = fsw_createTemporary(&h, &path, full.c_str(), "");
+  if (hlib_failed(r)) return mapResult(r);
+  m_Handles[handle] = h;
+  *made = path.substr(m_Root.size() + 1);
+  return 0;
+}
+
 HResult FileAccessor::close(std::uint32_t handle)
 {
   HResult r = checkHandle(handle);

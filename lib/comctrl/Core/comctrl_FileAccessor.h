@@ -27,6 +27,10 @@ constexpr HResult FA_E_MEMORY = 0x8000000Du;
 class IFileAccessor {
 public:
   [[nodiscard]] virtual HResult open(std::uint32_t handle, const char* path, int flags) = 0;
+  // Makes and opens for writing a new file named stem (a plain name) plus
+  // characters nobody can foresee, exclusively and without following a
+  // link (fsw_createTemporary); *made receives its name.
+  [[nodiscard]] virtual HResult createTemporary(std::uint32_t handle, const char* stem, std::string* made) = 0;
   [[nodiscard]] virtual HResult close(std::uint32_t handle) = 0;
   [[nodiscard]] virtual HResult isOpen(std::uint32_t handle) = 0;
   // 1 when no byte was read (end of file), 0 otherwise.
@@ -68,7 +72,10 @@ public:
                                    char separator);
 
   [[nodiscard]] HResult open(std::uint32_t handle, const char* path, int flags) override;
+  [[nodiscard]] HResult createTemporary(std::uint32_t handle, const char* stem, std::string* made) override;
   [[nodiscard]] HResult close(std::uint32_t handle) override;
+  // The folder the names are relative to.
+  [[nodiscard]] const std::string& getRoot() const { return m_Root; }
   [[nodiscard]] HResult isOpen(std::uint32_t handle) override;
   [[nodiscard]] HResult read(std::uint32_t handle, void* buffer, std::uint32_t* count, std::uint32_t size) override;
   [[nodiscard]] HResult write(std::uint32_t handle, const void* data, std::uint32_t size,

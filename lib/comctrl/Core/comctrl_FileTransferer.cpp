@@ -1,7 +1,9 @@
 #include "comctrl_FileTransferer.h"
 
+#include "hlib_debug.h"
 #include "hlib_string.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ComControl {
@@ -220,7 +222,7 @@ void FileTransferer::finish(Finish type, const Info& info, bool notify)
   if (m_pAccessor != nullptr && m_pAccessor->isOpen(0) == 1) {
     (void)m_pAccessor->close(0);
   }
-  const bool temporary = !m_TempName.empty() && m_CurrentPath == m_TempName;
+  const bool temporary = m_TemporaryMade;
   bool notifyNow = notify;
   if (type == Finish::Received && m_Parked) {
     notifyNow = false;  // reported when a later tick moves it into place
@@ -228,7 +230,7 @@ void FileTransferer::finish(Finish type, const Info& info, bool notify)
   m_Parked = false;
   if ((type == Finish::Abort || type == Finish::Reset) && (m_State == ReceiveRequested || m_State == Receiving) &&
       temporary && m_pAccessor != nullptr) {
-    (void)m_pAccessor->remove(0, m_TempName.c_str());
+    (void)m_pAccessor->remove(0, m_CurrentPath.c_str());
   }
   // Parked files are complete: a reset (connection loss) keeps them, and
   // the next ticks still move them into place.
@@ -249,6 +251,7 @@ void FileTransferer::finish(Finish type, const Info& info, bool notify)
   m_IdleTime = 0;
   const std::string file = m_FileName;
   m_CurrentPath.clear();
+  m_TemporaryMade = false;
   m_FileName.clear();
   if (notifyNow && m_pObserver != nullptr && !file.empty() && kind != 0) {
     if (type == Finish::Sent || type == Finish::Received) {
@@ -461,10 +464,21 @@ HResult FileTransferer::onSendFileRequest(std::uint8_t* area, std::uint32_t capa
     if (!isUsableFileName(in.file) || hlib_failed(makeTemporaryName())) {
       return respond(area, capacity, length, Sender::SendFileRes, FT_E_FILE, in, true);
     }
-    m_FileName = in.file;
-    m_CurrentPath = m_TempName;
   }
-  HResult r = m_pAccessor != nullptr ? m_pAccessor->open(0, m_CurrentPath.c_str(), 0x62) : FT_E_FILE;
+  if (std::uint64_t{in.size} > FT_MAX_RECEIVED_BYTES) {
+    // Refused before a byte is stored.
+    const bool asked = m_State == ReceiveRequested;
+    (void)respond(area, capacity, length, Sender::SendFileRes, FT_E_FILE, in, true);
+    reportRefusal(in.file, ReceiveRefusal::TooLarge);
+    if (asked) {
+      Info info;
+      info.result = FT_E_FILE;
+      finish(Finish::Abort, info);
+    }
+    return 0;
+  }
+  m_FileName = in.file;
+  const HResult r = openForReceiving();
   if (hlib_failed(r)) {
     const HResult error = toFileError(r);
     (void)respond(area, capacity, length, Sender::SendFileRes, error, in, true);
@@ -510,10 +524,60 @@ HResult FileTransferer::onRequestFileRequest(std::uint8_t* area, std::uint32_t c
   return 0;
 }
 
+HResult FileTransferer::openForReceiving()
+{
+  if (m_pAccessor == nullptr || m_TempName.empty()) {
+    return FT_E_FILE;
+  }
+  // What a transfer of an earlier run left when the program died there:
+  // looked for once, at the first file received (a parked file keeps its
+  // place in the incomplete list and stays).
+  FileAccessor* files = m_StaleSwept ? nullptr : dynamic_cast<FileAccessor*>(m_pAccessor);
+  m_StaleSwept = true;
+  if (files != nullptr) {
+    const std::string stem = m_TempName + "_";
+    std::vector<std::string> stale;
+    fsw_dir* dir = nullptr;
+    if (!hlib_failed(fsw_openDir(&dir, files->getRoot().c_str()))) {
+      char name[FT_MAX_FILE_NAME + 1];
+      while (fsw_readDir(dir, name, sizeof name) != FSW_E_NOT_FOUND) {
+        if (fsw_isTemporaryName(name, stem.c_str(), "") &&
+            std::find(m_Incomplete.begin(), m_Incomplete.end(), std::string(name)) == m_Incomplete.end()) {
+          stale.emplace_back(name);
+        }
+      }
+      (void)fsw_closeDir(dir);
+    }
+    for (const std::string& name : stale) {
+      (void)m_pAccessor->remove(0, name.c_str());
+    }
+  }
+  std::string made;
+  const HResult r = m_pAccessor->createTemporary(0, (m_TempName + "_").c_str(), &made);
+  if (hlib_failed(r)) {
+    m_CurrentPath.clear();
+    return r;
+  }
+  m_CurrentPath = made;
+  m_TemporaryMade = true;
+  return 0;
+}
+
+void FileTransferer::reportRefusal(const char* file, ReceiveRefusal reason)
+{
+  const char* why = reason == ReceiveRefusal::TooLarge   ? "too large"
+                    : reason == ReceiveRefusal::Overrun ? "longer than announced"
+                                                        : "not a file of its kind";
+  H_LOG("[W] FileTransferer - %s refused: %s\n", file != nullptr ? file : "", why);
+  if (m_pObserver != nullptr && file != nullptr) {
+    m_pObserver->onRefused(file, reason);
+  }
+}
+
 HResult FileTransferer::commitReceived()
 {
   m_Parked = false;
-  if (m_pAccessor == nullptr || m_TempName.empty() || m_CurrentPath != m_TempName) {
+  if (m_pAccessor == nullptr || !m_TemporaryMade || m_CurrentPath.empty()) {
     return FT_E_FILE;
   }
   // The complete content reaches the disk before the name points at it; the
@@ -521,20 +585,26 @@ HResult FileTransferer::commitReceived()
   HResult r = m_pAccessor->flush(0);
   const HResult closed = m_pAccessor->close(0);
   if (!hlib_failed(r) && hlib_failed(closed)) r = closed;
+  if (!hlib_failed(r) && m_pIntake != nullptr && !m_pIntake->accepts(m_CurrentPath.c_str(), m_FileName.c_str())) {
+    // Not what its name claims: it never replaces or joins anything.
+    (void)m_pAccessor->remove(0, m_CurrentPath.c_str());
+    reportRefusal(m_FileName.c_str(), ReceiveRefusal::NotItsKind);
+    return FT_E_FILE;
+  }
   if (!hlib_failed(r)) {
-    r = m_pAccessor->move(0, m_TempName.c_str(), m_FileName.c_str());
+    r = m_pAccessor->move(0, m_CurrentPath.c_str(), m_FileName.c_str());
     if (!hlib_failed(r)) return 0;
     if (toFileError(r) == 0x80002001u) {
       // The target is busy: park the complete file for a later tick.
       const std::string parkedName = m_TempName + "_" + m_FileName;
-      if (!hlib_failed(m_pAccessor->move(0, m_TempName.c_str(), parkedName.c_str()))) {
+      if (!hlib_failed(m_pAccessor->move(0, m_CurrentPath.c_str(), parkedName.c_str()))) {
         m_Incomplete.push_back(parkedName);
         m_Parked = true;
         return 0;
       }
     }
   }
-  (void)m_pAccessor->remove(0, m_TempName.c_str());
+  (void)m_pAccessor->remove(0, m_CurrentPath.c_str());
   return toFileError(r);
 }
 
@@ -558,6 +628,10 @@ HResult FileTransferer::onFileDataRequest(std::uint8_t* area, std::uint32_t capa
   if (in.offset != m_BytesDone || end > m_FileSize || in.blockSize > FT_BLOCK_SIZE ||
       (in.last != 0 && end != m_FileSize)) {
     result = FT_E_FILE;
+    if (end > m_FileSize) {
+      // More than announced: cut here, nothing of it kept.
+      reportRefusal(m_FileName.c_str(), ReceiveRefusal::Overrun);
+    }
   } else if (in.blockSize > 0) {
     std::uint32_t position = 0;
     HResult r = m_pAccessor->tell(0, &position);

@@ -15,12 +15,24 @@
 // checked against the transfer. One transfer at a time, stop-and-wait with
 // one 2048-byte block in flight.
 //
+// What the peer sends is outside input and is taken in only within bounds:
+// an announced size above FT_MAX_RECEIVED_BYTES is refused at the request
+// (FT_E_FILE, nothing stored); a block that would run past the announced
+// size cuts the transfer (FT_E_FILE, the temporary file removed); and a
+// complete file must pass the owner's content check (IReceivedFileCheck)
+// before it replaces or joins anything, else it is removed and refused. The
+// temporary file is made new under "TMP" + unit id + tag + "_" +
+// unforeseeable characters (fsw_createTemporary: exclusive, never through a
+// link), so it still reads as a temporary name. Each refusal reaches the
+// observer's onRefused with its reason.
+//
 // Threads: all on the unit's thread.
 
 #include "comctrl_ConsoleNetworkProtocol.h"
 #include "comctrl_FileAccessor.h"
 #include "comctrl_UnitComponent.h"
 
+#include "fcache_MBDFAbstractBlock.h"
 #include "hlib_result.h"
 
 #include <cstdint>
@@ -29,6 +41,13 @@
 
 namespace ComControl {
 
+// Why a file the peer sent was not taken in.
+enum class ReceiveRefusal {
+  TooLarge = 1,    // announced above FT_MAX_RECEIVED_BYTES
+  Overrun = 2,     // sent more bytes than it announced
+  NotItsKind = 3,  // complete, but refused by the content check
+};
+
 // kind: 1 sending, 2 receiving, 3 deleting.
 class IProgressMonitor {
 public:
@@ -36,6 +55,25 @@ public:
   virtual void onProgress(const char* fileName, int kind, std::uint32_t bytes, bool last) = 0;
   virtual void onFinished(const char* fileName, int kind, HResult result) = 0;
   virtual ~IProgressMonitor() = default;
+  // A file the peer sent was refused (nothing of it was kept); called before
+  // the transfer's onFinished, when it has one.
+  virtual void onRefused(const char* fileName, ReceiveRefusal reason)
+  {
+    (void)fileName;
+    (void)reason;
+  }
+};
+
+// What a complete received file must be before it takes its name in the
+// folder; the owner implements it (the editor opens the file as the scene,
+// library or project file its name claims). Called on the unit's thread.
+class IReceivedFileCheck {
+public:
+  virtual ~IReceivedFileCheck() = default;
+  // temporaryName: the complete file under its temporary name, relative to
+  // the accessor's folder; fileName: the name the peer gave it. False
+  // refuses it: it is removed and never put in place.
+  [[nodiscard]] virtual bool accepts(const char* temporaryName, const char* fileName) = 0;
 };
 
 constexpr std::uint32_t FT_BLOCK_SIZE = 2048;
@@ -43,6 +81,9 @@ constexpr std::uint32_t FT_BUFFER_SIZE = 2388;  // a FileData request with a ful
 constexpr std::uint32_t FT_MAX_FILE_NAME = 255;
 constexpr std::uint32_t FT_MAX_NAME = 23;
 constexpr std::uint32_t FT_TIMEOUT_MS = 5000;
+// The largest file taken from the peer: the most the console's container
+// reader takes in one block, the bound a file dropped onto the editor gets.
+constexpr std::uint64_t FT_MAX_RECEIVED_BYTES = FILECACHE::kBlockReadLimit;
 
 // Response result codes.
 constexpr HResult FT_E_BUSY = 0x80000002u;
@@ -59,6 +100,8 @@ public:
   // 0x80000001 when name does not end within 24 characters.
   [[nodiscard]] HResult setup(const char* name, IFileAccessor* accessor, std::uint32_t originId);
   void setObserver(IProgressMonitor* observer) { m_pObserver = observer; }
+  // The content check of received files (not owned; null: none).
+  void setReceivedFileCheck(IReceivedFileCheck* check) { m_pIntake = check; }
   [[nodiscard]] IFileAccessor* getAccessor() const { return m_pAccessor; }
 
   // receive = false sends the local file, true fetches the peer's file.
@@ -118,10 +161,15 @@ private:
   [[nodiscard]] bool isUsableFileName(const char* file) const;
   [[nodiscard]] HResult makeTemporaryName();
   [[nodiscard]] HResult openForSending(const char* file);
-  // Flushes and closes the complete temporary file and renames it to the
-  // file's name (parked when the target is busy). On failure the temporary
-  // file is deleted and the file error answered.
+  // Makes and opens the new temporary file of an incoming file (its name
+  // into m_CurrentPath).
+  [[nodiscard]] HResult openForReceiving();
+  // Flushes and closes the complete temporary file, has it checked and
+  // renames it to the file's name (parked when the target is busy). On
+  // failure the temporary file is deleted and the file error answered; a
+  // file the check refuses answers FT_E_FILE.
   [[nodiscard]] HResult commitReceived();
+  void reportRefusal(const char* file, ReceiveRefusal reason);
 
   [[nodiscard]] HResult onSendFileRequest(std::uint8_t*, std::uint32_t, std::uint32_t*, const cnpFileMsg&);
   [[nodiscard]] HResult onRequestFileRequest(std::uint8_t*, std::uint32_t, std::uint32_t*, const cnpFileMsg&);
@@ -134,12 +182,15 @@ private:
   bool m_ServerSide = false;
   IFileAccessor* m_pAccessor = nullptr;
   IProgressMonitor* m_pObserver = nullptr;
+  IReceivedFileCheck* m_pIntake = nullptr;
   char m_Name[FT_MAX_NAME + 1] = {};
   std::uint32_t m_OriginId = 0;
 
   State m_State = Idle;
-  std::string m_TempName;
+  std::string m_TempName;     // "TMP" + unit id + tag: the stem of the temporary and parked names
   std::string m_CurrentPath;
+  bool m_TemporaryMade = false;  // m_CurrentPath is a temporary file this side made
+  bool m_StaleSwept = false;     // temporary files of an earlier run looked for
   std::string m_FileName;
   std::uint32_t m_FileSize = 0;
   std::uint32_t m_BytesDone = 0;

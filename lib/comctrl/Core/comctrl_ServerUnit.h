@@ -27,6 +27,10 @@ public:
                                    VCOM::IVComWakeupFunction* wakeup, IUnitConnectObserver* observer,
                                    std::uint32_t bufferSize);
   [[nodiscard]] HResult connect(const VCOM::VComSocketAddress& peerAddress, unsigned short port);
+  // Why the last connect failed, as the system said it (ECONNREFUSED,
+  // EHOSTUNREACH, ETIMEDOUT, ...); 0 when it has not failed or the system
+  // gave no reason.
+  [[nodiscard]] int getConnectOsError() const { return m_pSocket ? m_pSocket->connectOsError() : 0; }
   [[nodiscard]] bool isConnected() const;
   [[nodiscard]] HResult processSocketEvents();
   [[nodiscard]] std::uint32_t getLastReceiveTime() const;

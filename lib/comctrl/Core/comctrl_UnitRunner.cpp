@@ -1,7 +1,6 @@
 #include "comctrl_UnitRunner.h"
 
 #include <chrono>
-#include <future>
 #include <memory>
 
 namespace ComControl {
@@ -10,20 +9,27 @@ UnitRunner::~UnitRunner() { stop(); }
 
 void UnitRunner::start(IUnitRunnerClient* client)
 {
+  std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_Thread.joinable()) return;
   m_pClient = client;
   m_Stop = false;
+  m_Running = true;
   m_Thread = std::thread([this] { run(); });
+  m_RunnerId.store(m_Thread.get_id());
 }
 
 void UnitRunner::stop()
 {
+  std::thread ending;
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Stop = true;
+    m_Running = false;
+    ending = std::move(m_Thread);
   }
   m_Wake.notify_all();
-  if (m_Thread.joinable()) m_Thread.join();
+  if (ending.joinable()) ending.join();
+  m_RunnerId.store(std::thread::id());
 }
 
 void UnitRunner::wakeup(int, VCOM::IVCom*)
@@ -38,22 +44,45 @@ void UnitRunner::wakeup(int, VCOM::IVCom*)
 
 bool UnitRunner::invoke(const std::function<void()>& task, std::uint32_t timeoutMs)
 {
-  if (std::this_thread::get_id() == m_Thread.get_id()) {
+  if (std::this_thread::get_id() == m_RunnerId.load()) {
     task();
     return true;
   }
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Stop || !m_Thread.joinable()) return false;
-    m_Tasks.push_back([task, done] {
-      task();
-      done->set_value();
-    });
-  }
+  auto call = std::make_shared<Call>();
+  call->task = &task;
+  std::unique_lock<std::mutex> lock(m_Mutex);
+  if (!m_Running) return false;
+  m_Calls.push_back(call);
   m_Wake.notify_all();
-  return finished.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
+  const auto ended = [&call] { return call->state == Call::kDone || call->state == Call::kTakenBack; };
+  if (!m_CallEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended)) {
+    if (call->state == Call::kQueued) {
+      // Not begun: taken back, never to run.
+      call->state = Call::kTakenBack;
+      return false;
+    }
+    // Under way: it may write into the caller's frame, so it is waited for.
+    m_CallEnded.wait(lock, ended);
+  }
+  return call->state == Call::kDone;
+}
+
+void UnitRunner::runCalls(std::deque<std::shared_ptr<Call>>& calls)
+{
+  for (const std::shared_ptr<Call>& call : calls) {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      if (call->state != Call::kQueued) continue;  // taken back by its caller
+      call->state = Call::kRunning;
+    }
+    (*call->task)();
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      call->state = Call::kDone;
+    }
+    m_CallEnded.notify_all();
+  }
+  calls.clear();
 }
 
 void UnitRunner::run()
@@ -61,15 +90,15 @@ void UnitRunner::run()
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastTick = Clock::now();
   for (;;) {
-    std::deque<std::function<void()>> tasks;
+    std::deque<std::shared_ptr<Call>> calls;
     {
       std::unique_lock<std::mutex> lock(m_Mutex);
-      m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_Woken || !m_Tasks.empty() || m_Stop; });
+      m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_Woken || !m_Calls.empty() || m_Stop; });
       if (m_Stop) break;
-      tasks.swap(m_Tasks);
+      calls.swap(m_Calls);
       m_Woken = false;
     }
-    for (auto& t : tasks) t();
+    runCalls(calls);
     if (m_pClient != nullptr) m_pClient->onSocketEvents();
     const Clock::time_point now = Clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTick).count();
@@ -78,9 +107,15 @@ void UnitRunner::run()
       if (m_pClient != nullptr) m_pClient->onTick(static_cast<std::uint32_t>(elapsed));
     }
   }
-  // Tasks left behind are dropped; their callers' waits are bounded.
-  std::lock_guard<std::mutex> lock(m_Mutex);
-  m_Tasks.clear();
+  // Calls left behind never run: their callers are told at once.
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (const std::shared_ptr<Call>& call : m_Calls) {
+      if (call->state == Call::kQueued) call->state = Call::kTakenBack;
+    }
+    m_Calls.clear();
+  }
+  m_CallEnded.notify_all();
 }
 
 }  // namespace ComControl

@@ -1,9 +1,85 @@
 #include "dbgc_LowIOQtGUI.h"
 
 #include "dbgc_console.h"
+#include "hlib_unicode.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The length of the UTF-8 character a lead byte starts; 0 for a byte that
+// starts none.
+int dbgcUtf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return 4;
+  }
+  return 0;
+}
+
+void dbgcAppendCp932(QByteArray* out, std::uint32_t codePoint) {
+  const std::uint16_t code = hlib_unicodeToCp932(codePoint);
+  if (code == 0) {
+    out->append('?');
+  } else if (code > 0xFF) {
+    out->append(static_cast<char>(code >> 8));
+    out->append(static_cast<char>(code & 0xFF));
+  } else {
+    out->append(static_cast<char>(code));
+  }
+}
+
+// Converts pending + data to code page 932 into out; an incomplete last
+// character stays in pending.
+void dbgcToCp932(QByteArray* pending, const char* data, std::uint32_t size, QByteArray* out) {
+  QByteArray in = *pending;
+  in.append(data, static_cast<int>(size));
+  pending->clear();
+  out->reserve(in.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in.constData());
+  const int count = in.size();
+  for (int i = 0; i < count;) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      out->append(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    const int length = dbgcUtf8Length(lead);
+    if (length == 0) {
+      out->append(static_cast<char>(lead));  // no UTF-8: as it is
+      ++i;
+      continue;
+    }
+    int have = 1;
+    while (have < length && i + have < count && (bytes[i + have] & 0xC0) == 0x80) {
+      ++have;
+    }
+    if (have < length && i + have == count) {
+      pending->append(reinterpret_cast<const char*>(bytes + i), have);  // completed by the next write
+      return;
+    }
+    if (have < length) {
+      out->append(static_cast<char>(lead));  // a broken sequence: its lead byte as it is
+      ++i;
+      continue;
+    }
+    std::uint32_t codePoint = lead & (0xFFu >> (length + 1));
+    for (int k = 1; k < length; ++k) {
+      codePoint = (codePoint << 6) | (bytes[i + k] & 0x3Fu);
+    }
+    dbgcAppendCp932(out, codePoint);
+    i += length;
+  }
+}
+
+}  // namespace
 
 namespace DBGC {
 
@@ -27,6 +103,7 @@ HResult LowIOQtGUI::finalize() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_console = nullptr;
   m_input.clear();
+  m_pending.clear();
   return 0;
 }
 
@@ -53,16 +130,20 @@ HResult LowIOQtGUI::write(const char* data, std::uint32_t size, std::uint32_t* w
   if (written != nullptr) {
     *written = 0;
   }
+  if (data == nullptr && size != 0) {
+    return 0x80000000u;
+  }
+  QByteArray converted;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_console == nullptr) {
       return 0x80000000u;
     }
+    dbgcToCp932(&m_pending, data, size, &converted);
   }
-  if (data == nullptr && size != 0) {
-    return 0x80000000u;
+  if (!converted.isEmpty()) {
+    Q_EMIT sendString(converted);
   }
-  Q_EMIT sendString(QByteArray(data, static_cast<int>(size)));
   if (written != nullptr) {
     *written = size;
   }

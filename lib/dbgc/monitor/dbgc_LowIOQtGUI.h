@@ -13,6 +13,11 @@ Q_DECLARE_INTERFACE(DBGC::IDebugConsoleLowIO, "IDebugConsoleLowIO")
 // thread), console output leaves through sendString (emitted in the console's
 // thread; the owner connects it queued to the window).
 //
+// The system's texts are UTF-8; the window shows Shift-JIS (code page 932).
+// write converts: each UTF-8 character becomes its code page 932 bytes ('?'
+// when it has none); a character split between two writes is completed by
+// the next one; bytes that are no UTF-8 pass unchanged.
+//
 // The input buffer is filled in the Qt thread and drained in the console
 // thread: it is guarded by its own mutex (a leaf lock: nothing is called
 // while it is held).
@@ -49,9 +54,11 @@ class LowIOQtGUI : public QObject, public IDebugConsoleLowIO {
   void onKeyInput(const QByteArray& bytes);
 
  private:
-  std::mutex m_lock;  // guards m_console and m_input
+  std::mutex m_lock;  // guards m_console, m_input and m_pending
   IDebugConsoleLowIOCallback* m_console = nullptr;
   QByteArray m_input;
+  // The first bytes of a UTF-8 character whose rest the next write brings.
+  QByteArray m_pending;
 };
 
 }  // namespace DBGC

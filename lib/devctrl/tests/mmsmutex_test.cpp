@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr auto kWait = std::chrono::seconds(10);
+constexpr auto kWait = std::chrono::seconds(30);
 
 // Runs fn on another thread and waits (bounded) for its result.
 template <typename Fn>

@@ -407,6 +407,98 @@ TEST_F(FswTest, CopyFileReplacesWithoutWritingThroughLinks)
   EXPECT_EQ(fsw_copyFile(nullptr, path("x").c_str()), FSW_E_BAD_ARGUMENT);
 }
 
+TEST_F(FswTest, TemporaryFilesAreNewFilesUnderNamesNobodyForesees)
+{
+  // What another account may plant in a shared folder: a link at the name a
+  // fixed temporary name would have, pointing at a file of the user's.
+  writeFile(path("precious"), "kept");
+  ASSERT_EQ(::symlink(path("precious").c_str(), path(".export.log.tmp").c_str()), 0);
+  const std::string stem = path(".export.log.");
+  std::set<std::string> made;
+  for (int i = 0; i < 8; ++i) {
+    fsw_handle h = FSW_NO_FILE;
+    std::string temp;
+    ASSERT_EQ(fsw_createTemporary(&h, &temp, stem.c_str(), ".tmp"), FSW_OK);
+    const std::string name = temp.substr(temp.rfind('/') + 1);
+    EXPECT_TRUE(fsw_isTemporaryName(name.c_str(), ".export.log.", ".tmp")) << name;
+    struct stat st;
+    ASSERT_EQ(::lstat(temp.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+    std::uint32_t written = 0;
+    ASSERT_EQ(fsw_write("new", &written, 3, &h), FSW_OK);
+    ASSERT_EQ(fsw_close(&h), FSW_OK);
+    EXPECT_EQ(readFile(temp), "new");
+    made.insert(temp);
+  }
+  EXPECT_EQ(made.size(), 8u);
+  EXPECT_EQ(readFile(path("precious")), "kept");
+
+  // Folders the same way: a new one each time, never the planted link.
+  ASSERT_EQ(::symlink(m_dir.path().toStdString().c_str(), path(".gather..tmp").c_str()), 0);
+  std::string first;
+  std::string second;
+  ASSERT_EQ(fsw_createTemporaryDir(&first, path(".gather.").c_str(), ".tmp"), FSW_OK);
+  ASSERT_EQ(fsw_createTemporaryDir(&second, path(".gather.").c_str(), ".tmp"), FSW_OK);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(isDirectory(first));
+  EXPECT_TRUE(isDirectory(second));
+  EXPECT_TRUE(fsw_isTemporaryName(first.substr(first.rfind('/') + 1).c_str(), ".gather.", ".tmp"));
+
+  fsw_handle h = 7;
+  std::string temp = "stale";
+  EXPECT_EQ(fsw_createTemporary(&h, &temp, path("missing/.x.").c_str(), ".tmp"), FSW_E_NOT_FOUND);
+  EXPECT_EQ(h, FSW_NO_FILE);
+  EXPECT_TRUE(temp.empty());
+  EXPECT_EQ(fsw_createTemporary(&h, nullptr, stem.c_str(), ".tmp"), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_createTemporary(&h, &temp, stem.c_str(), nullptr), FSW_E_BAD_ARGUMENT);
+}
+
+TEST(FswTemporaryName, RecognisesOnlyTheNamesItMakes)
+{
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {".a.log.Ab3dEf9hIj0K.tmp", true},
+      {".a.log.Ab3dEf9hIj0.tmp", false},    // one character short
+      {".a.log.Ab3dEf9hIj0KL.tmp", false},  // one too many
+      {".a.log.Ab3dEf9h-j0K.tmp", false},   // not a letter or digit
+      {".a.log.Ab3dEf9hIj0K.tmx", false},   // another suffix
+      {".b.log.Ab3dEf9hIj0K.tmp", false},   // another stem
+      {".a.log..tmp", false},               // the fixed name of old
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fsw_isTemporaryName(c.name, ".a.log.", ".tmp"), c.temporary);
+  }
+  EXPECT_FALSE(fsw_isTemporaryName(nullptr, ".a.log.", ".tmp"));
+}
+
+TEST_F(FswTest, RemovingTemporariesTakesTheirFilesAndLinksOnly)
+{
+  const std::string stem = path("save.");
+  std::vector<std::string> temps;
+  for (int i = 0; i < 2; ++i) {
+    fsw_handle h = FSW_NO_FILE;
+    std::string temp;
+    ASSERT_EQ(fsw_createTemporary(&h, &temp, stem.c_str(), ".tmp"), FSW_OK);
+    ASSERT_EQ(fsw_close(&h), FSW_OK);
+    temps.push_back(temp);
+  }
+  writeFile(path("precious"), "kept");
+  ASSERT_EQ(::symlink(path("precious").c_str(), path("save.AAAAAAAAAAAA.tmp").c_str()), 0);
+  ASSERT_EQ(fsw_makeDir(path("save.BBBBBBBBBBBB.tmp").c_str()), FSW_OK);
+  writeFile(path("save.tmp"), "other");
+  writeFile(path("save.CCCCCCCCCCCC.txt"), "other");
+  ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ".tmp"), FSW_OK);
+  EXPECT_EQ(list(m_dir.path().toStdString()),
+            (std::multiset<std::string>{".", "..", "precious", "save.BBBBBBBBBBBB.tmp", "save.tmp",
+                                        "save.CCCCCCCCCCCC.txt"}));
+  EXPECT_EQ(readFile(path("precious")), "kept");
+  EXPECT_EQ(fsw_removeTemporaries(path("missing/save.").c_str(), ".tmp"), FSW_OK);
+}
+
 TEST_F(FswTest, MoveRenamesAndReplaces)
 {
   writeFile(path("a"), "A");
@@ -617,6 +709,34 @@ TEST_F(FswTest, RemoveDirNeverFollowsLinks)
   ASSERT_EQ(fsw_removeDir(path("tree").c_str(), true), FSW_OK);
   EXPECT_FALSE(exists(path("tree")));
   EXPECT_EQ(readFile(path("outside/precious")), "P");
+}
+
+// The program's own trees (staging, scratch) go whole: read-only files and
+// a read-only folder inside are made writable and removed; links are removed,
+// never followed.
+TEST_F(FswTest, RemoveOwnTreeTakesReadOnlyFilesAndFoldersAlong)
+{
+  ASSERT_EQ(fsw_makeDir(path("outside").c_str()), FSW_OK);
+  writeFile(path("outside/precious"), "P");
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("outside/precious").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_makeDirTree(path("tree/sub/locked").c_str()), FSW_OK);
+  writeFile(path("tree/f"), "1");
+  writeFile(path("tree/sub/ro"), "2");
+  writeFile(path("tree/sub/locked/inner"), "3");
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/ro").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/locked/inner").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, path("tree/sub/locked").c_str()), FSW_OK);
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("tree/sub/link").c_str()), 0);
+  ASSERT_EQ(::symlink(path("outside").c_str(), path("toplink").c_str()), 0);
+
+  EXPECT_EQ(fsw_removeOwnTree(path("toplink").c_str()), FSW_E_INVALID_NAME);
+  EXPECT_EQ(fsw_removeOwnTree(nullptr), FSW_E_BAD_ARGUMENT);
+  ASSERT_EQ(fsw_removeOwnTree(path("tree").c_str()), FSW_OK);
+  EXPECT_FALSE(exists(path("tree")));
+  EXPECT_EQ(readFile(path("outside/precious")), "P");
+  int attributes = 0;
+  ASSERT_EQ(fsw_getAttributes(&attributes, path("outside/precious").c_str()), FSW_OK);
+  EXPECT_NE(attributes & FSW_ATTR_READONLY, 0);  // the link's target keeps its flag
 }
 
 // --- Times and ids ----------------------------------------------------------------

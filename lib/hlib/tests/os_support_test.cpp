@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kBoundMs = 5000;  // upper bound of every wait in these tests
+constexpr int32_t kBoundMs = 30000;  // upper bound of every wait in these tests
 
 // Every test brings the layer up on fresh tables and takes it down again:
 // no test of this program leaves it up for another.

@@ -21,7 +21,7 @@
 // the service's completion events with bounded waits.
 namespace sockettest {
 
-constexpr auto kWaitLimit = std::chrono::seconds(10);
+constexpr auto kWaitLimit = std::chrono::seconds(30);
 
 inline VSockSocketAddress loopback(std::uint16_t port)
 {

@@ -589,12 +589,65 @@ TEST(WarningMessageTable, RegisteredTableIsTheSystemTableThenTheFileSafetyRows) 
   int displayTime = -1;
   char text[WMSG::WMSG_TEXT_SIZE] = {};
   ASSERT_EQ(manager.getActiveWarning(&category, &displayTime, text, sizeof text, "WMID_BACKUP_WRITE_ERROR"), 0u);
-  EXPECT_STREQ(text, "Backup Current Not Saved (Storage Full)! Edits Since the Last Good Backup May Be Lost.");
+  EXPECT_STREQ(text, "Backup Current Not Saved (Storage Full)! Recent Edits May Be Lost.");
   EXPECT_EQ(category, 20);
   EXPECT_EQ(displayTime, 0);
   char alert[40] = {};
   ASSERT_EQ(manager.getCurrentAlertId(alert, sizeof alert), 0u);
   EXPECT_STREQ(alert, "WMID_BACKUP_WRITE_ERROR");
+  (void)manager.release();
+}
+
+// Alerts of one type that say different things stand together and are shown
+// one after the other, the newest first; the same alert raised again stays
+// one alert. A status message of a type keeps its newest text only.
+TEST(WarningManagerAlertsOfOneType, EachDifferentAlertIsShownInTurn) {
+  std::uint32_t count = 0;
+  const WMSG::WarningMessageEntry* rows = WMSG::warningMessageTable(&count);
+  WMSG::WarningMessageTableStatic table;
+  ASSERT_EQ(table.init("JPN", rows, count), 0u);
+  WMSG::WarningManager manager;
+  ASSERT_EQ(manager.setTable(&table), 0u);
+  const auto raise = [&manager](const char* id, const char* first, const char* second) {
+    const HVariant a(first, 32);
+    const HVariant b(second, 32);
+    return manager.showWarning(id, args(&a, &b));
+  };
+  const auto shown = [&manager]() -> std::string {
+    char id[40] = {};
+    char text[WMSG::WMSG_TEXT_SIZE] = {};
+    if (manager.getCurrentAlertId(id, sizeof id) != 0u ||
+        manager.getActiveWarning(nullptr, nullptr, text, sizeof text, id) != 0u) {
+      return "<none>";
+    }
+    return text;
+  };
+  const std::string current = "Backup Current Not Saved (Disk Full)! Recent Edits May Be Lost.";
+  const std::string list = "Backup CurrentList Not Saved (Disk Full)! Recent Edits May Be Lost.";
+  ASSERT_EQ(raise("WMID_BACKUP_WRITE_ERROR", "Current", "Disk Full"), 0u);
+  ASSERT_EQ(raise("WMID_BACKUP_WRITE_ERROR", "CurrentList", "Disk Full"), 0u);
+  ASSERT_EQ(raise("WMID_BACKUP_WRITE_ERROR", "CurrentList", "Disk Full"), 0u);  // the same again
+  EXPECT_EQ(shown(), list);
+  ASSERT_EQ(manager.removeCurrentAlert(), 0u);  // acknowledged
+  EXPECT_EQ(shown(), current);
+  ASSERT_EQ(manager.removeCurrentAlert(), 0u);
+  EXPECT_EQ(shown(), "<none>");
+
+  // Many different alerts of one type: every one is kept while records
+  // last, then the oldest of the type gives way; none is refused.
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(raise("WMID_BACKUP_WRITE_ERROR", ("Backup" + std::to_string(i)).c_str(), "Disk Full"), 0u) << i;
+  }
+  EXPECT_NE(shown().find("Backup99 "), std::string::npos);
+
+  // A status message: the newest text replaces the one before.
+  const HVariant first(std::int32_t{10});
+  const HVariant second(std::int32_t{20});
+  ASSERT_EQ(manager.showWarning("WMID_RECORDER_UPDATE_PROGRESS", args(&first)), 0u);
+  ASSERT_EQ(manager.showWarning("WMID_RECORDER_UPDATE_PROGRESS", args(&second)), 0u);
+  ASSERT_EQ(manager.removeCurrentMessage(), 0u);
+  char id[40] = {};
+  EXPECT_EQ(manager.getCurrentMessageId(id, sizeof id), 0x80000000u);
   (void)manager.release();
 }
 

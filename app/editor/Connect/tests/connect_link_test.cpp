@@ -3,6 +3,7 @@
 // stand-in console, which checks the password digest as a console does.
 
 #include "connect_standin.h"
+#include "zv_qt_wait.h"
 
 #include "Connect/View_EditorConnect.h"
 #include "Connect/View_EditorPopupConnect.h"
@@ -34,6 +35,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,15 +50,6 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> clAdapters()
 
 std::vector<std::string> g_clWarnings;
 void clRecordWarning(const QString&, const QString& text) { g_clWarnings.push_back(text.toStdString()); }
-bool clWarned(const char* text)
-{
-    for (const std::string& w : g_clWarnings) {
-        if (w == text) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class ConnectLink : public EdTest::LinkFixture {
 protected:
@@ -132,7 +125,10 @@ TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
     // A wrong password: refused with its reason, the pop-up stays.
     (void)popup->passwordEntry()->setText(QStringLiteral("wrong123"));
     popup->releaseButton(popup->connectButton());
-    ASSERT_TRUE(EdTest::waitFor([&] { return clWarned("Wrong Password!") && clWarned("Connection Failed!"); }, 20000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return !g_clWarnings.empty() && gui->editorState() == 0; }, 20000));
+    QTest::qWait(50);
+    // One message, with the address and the cause.
+    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: Wrong Password!"});
     EXPECT_FALSE(popup->isConnecting());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(gui->editorState(), 0);
@@ -155,7 +151,7 @@ TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
     EXPECT_TRUE(popup->isVisible());
     popup->releaseButton(cancel);
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(zvWaitPastTimers(50));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(panel->lastState(), 0u);
     EXPECT_TRUE(gui->inputEnabled());
@@ -197,6 +193,70 @@ TEST_F(ConnectLink, ANonLatinPasswordOpensTheLink)
     ASSERT_NE(cancel, nullptr);
     popup->releaseButton(cancel);
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+}
+
+// An address where nothing takes connections (a loopback port whose
+// listener has gone): the attempt ends at once, not after the link's
+// time-out, with one message that names the address and the refusal.
+TEST_F(ConnectLink, ARefusedAddressEndsAtOnceWithItsCause)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(local);
+    const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+                       ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    ::close(probe);  // the port is free again: connects to it are refused
+    ASSERT_TRUE(bound);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(ntohs(local.sin_port));
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
+
+    // Long enough that only the refusal can end the wait.
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
+    QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_FALSE(popup->isConnecting());
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+    QTest::qWait(50);
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_EQ(g_clWarnings.size(), 1u);
+    EXPECT_EQ(g_clWarnings.front().rfind("Connection Failed!<br>127.0.0.1: Connection Refused.", 0), 0u)
+        << g_clWarnings.front();
+    EXPECT_TRUE(popup->isVisible());
+}
+
+// The system's reasons for a connect it refused, as the user is told them.
+TEST(ConnectFailureCauses, EachSystemReasonHasItsCause)
+{
+    using Failure = ZORVAN::ZorvanClientSyncThread::ConnectFailure;
+    const struct {
+        int osError;
+        Failure cause;
+        const char* name;
+    } rows[] = {
+        {ECONNREFUSED, Failure::Refused, "Refused"},   {EHOSTUNREACH, Failure::NoRoute, "NoRoute"},
+        {ENETUNREACH, Failure::NoRoute, "NoRoute"},    {ENETDOWN, Failure::NoRoute, "NoRoute"},
+        {ETIMEDOUT, Failure::NoAnswer, "NoAnswer"},    {EACCES, Failure::Failed, "Failed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.osError);
+        EXPECT_EQ(ZORVAN::ZorvanClientSyncThread::connectFailureOf(row.osError), row.cause);
+        EXPECT_STREQ(ZORVAN::ZorvanClientSyncThread::connectFailureName(row.cause), row.name);
+    }
 }
 
 // A listener on loopback that takes the connection and never says a word:
@@ -243,7 +303,7 @@ TEST_F(ConnectLink, AnAddressWhereNoConsoleAnswersEndsWithTheFailureMessage)
     EXPECT_FALSE(popup->isConnecting());
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: No Answer within 2 Seconds."});
     EXPECT_EQ(failed.count(), 1);
     EXPECT_TRUE(popup->isVisible());
     ::close(silent);

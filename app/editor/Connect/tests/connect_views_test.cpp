@@ -344,6 +344,37 @@ TEST_F(ConnectViews, ConsoleListOrdersSelectsAndRefusesOtherModels)
     EXPECT_TRUE(g_sent.empty());
 }
 
+// Two consoles that answer with the same name and MAC from different
+// addresses are two rows the user can tell apart: each row's cell shows the
+// address its answer came from, and choosing one row connects to its
+// address.
+TEST_F(ConnectViews, TwinConsolesShowTheirAddressInTheirRows)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    const std::vector<ZORVAN::ZorvanHSDPDeviceInfo> found = {
+        ctDevice("FOH", "192.168.0.10", "QZ6", 0x22),
+        ctDevice("FOH", "192.168.0.66", "QZ6", 0x22),
+    };
+    ASSERT_EQ(popup->rebuildConsoleList(found), 0u);
+    ASSERT_EQ(popup->entries().size(), 2u);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        UIWidgets::PATableCell* cell = popup->consoleList()->cell(row);
+        ASSERT_NE(cell, nullptr);
+        auto* name = cell->findChild<UIWidgets::PALabel*>(QStringLiteral("Label_MixerName"));
+        auto* address = cell->findChild<UIWidgets::PALabel*>(QStringLiteral("Label_IPAddress"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("FOH"));
+        EXPECT_TRUE(address->isVisibleTo(cell));
+        EXPECT_TRUE(cell->rect().contains(address->geometry()));
+        shown << address->text();
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("192.168.0.10"), QStringLiteral("192.168.0.66")}));
+}
+
 // A second console announcing the last console's MAC (a twin whose name
 // sorts first) does not take the pre-selection: the MAC and the name of the
 // console last connected to decide, and a MAC that nothing else tells apart
@@ -424,7 +455,7 @@ TEST_F(ConnectViews, ConnectSendsTheDigestAndCancelWhileConnectingDisconnects)
     EXPECT_FALSE(popup->connectButton()->isEnabled());
     EXPECT_FALSE(popup->consoleList()->isEnabled());
     EXPECT_FALSE(password->isEnabled());
-    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return popup->progressIndicator()->isRunning(); }, 20000));
     // Cancel: "Disconnect", the panel warned, and state 0 reopens nothing.
     state(2);
     popup->releaseButton(button(popup, "Cancel"));
@@ -516,7 +547,8 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
               0u);
     state(0);
     EXPECT_FALSE(popup->isConnecting());
-    EXPECT_EQ(g_warnings, (std::vector<std::string>{"Wrong Password!", "Connection Failed!"}));
+    // One message for the attempt, with its address and cause.
+    EXPECT_EQ(g_warnings, (std::vector<std::string>{"Connection Failed!<br>127.0.0.1: Wrong Password!"}));
     EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
     // The panel left the waiting pop-up alone at state 0.
     EXPECT_EQ(popup->entries().size(), 1);
@@ -526,8 +558,43 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
     ZORVAN::EditorConnectLink::setSender(&ctFailSend);
     popup->releaseButton(popup->connectButton());
     EXPECT_FALSE(popup->isConnecting());
-    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1"});
     ZORVAN::EditorConnectLink::setSender(&ctRecordSend);
+    // The link's causes, as the state 0 of a started attempt or as the
+    // refusal of one that never started: each told once, with the address.
+    const struct {
+        const char* cause;
+        bool started;
+        const char* told;
+    } causes[] = {
+        {"Refused", true,
+         "Connection Failed!<br>127.0.0.1: Connection Refused. No console takes connections at this address."},
+        {"NoRoute", false,
+         "Connection Failed!<br>127.0.0.1: No Route to this Address. Check the network and the address."},
+        {"NoAnswer", true, "Connection Failed!<br>127.0.0.1: No Answer within 10 Seconds."},
+    };
+    for (const auto& row : causes) {
+        SCOPED_TRACE(row.cause);
+        g_warnings.clear();
+        popup->releaseButton(popup->connectButton());
+        ASSERT_TRUE(popup->isConnecting());
+        QVariantMap args{{QStringLiteral("_ConnectFailure"), QString::fromLatin1(row.cause)}};
+        if (row.started) {
+            state(2);
+            args.insert(QStringLiteral("_EditorState"), 0);
+        }
+        ASSERT_EQ(gui->notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"),
+                                  false),
+                  0u);
+        EXPECT_FALSE(popup->isConnecting());
+        EXPECT_EQ(g_warnings, std::vector<std::string>{row.told});
+        // The same news again (the state 0 as the panel hears it too): no
+        // second message.
+        ASSERT_EQ(gui->notifyView(args, QStringLiteral("LayerEditorPopup"), QStringLiteral("View_EditorPopupConnect"),
+                                  false),
+                  0u);
+        EXPECT_EQ(g_warnings.size(), 1u);
+    }
     // Synchronised: the pop-up closes.
     popup->releaseButton(popup->connectButton());
     state(4);
@@ -603,18 +670,21 @@ TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEn
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0]["TargetIP"], "192.168.0.10");
     EXPECT_TRUE(popup->isConnecting());
-    // The spinner turns while the pop-up waits.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 5000));
+    // The spinner turns while the pop-up waits, over a ground that is
+    // painted again under each frame: its frames are not opaque.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->progressIndicator()->isVisible(); }, 20000));
+    EXPECT_FALSE(popup->progressIndicator()->testAttribute(Qt::WA_OpaquePaintEvent));
     ASSERT_TRUE(failed.wait(10000));
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_FALSE(popup->isConnecting());
     EXPECT_FALSE(popup->progressIndicator()->isVisible());
-    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    const std::vector<std::string> told{"Connection Failed!<br>192.168.0.10: No Answer within 2 Seconds."};
+    EXPECT_EQ(g_warnings, told);
     EXPECT_EQ(ctCount("Disconnect"), 1);
     state(2);
     state(0);
-    EXPECT_EQ(g_warnings, std::vector<std::string>{"Connection Failed!"});
+    EXPECT_EQ(g_warnings, told);
     EXPECT_EQ(popupName(), QStringLiteral("View_EditorPopupConnect"));
     EXPECT_TRUE(popup->connectButton()->isEnabled());
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");

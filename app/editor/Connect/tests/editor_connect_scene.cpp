@@ -2,7 +2,10 @@
 // pop-up listing the stand-in consoles that answer the discovery on
 // loopback, then the About and Legal dialogs. The output PNG path is the
 // last argument; the dialogs are saved beside it as editor-connect-about.png
-// and editor-connect-legal.png.
+// and editor-connect-legal.png. With "twins" first (scene
+// "editor-connect-twins") the list holds two consoles that answer with the
+// same name and MAC from different addresses, told apart by the address in
+// each row, and no dialog is saved.
 
 #include "connect_standin.h"
 
@@ -20,6 +23,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -29,6 +33,8 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> ecsAdapters()
     return {{"lo", hsdptest::text(ConnectTest::editorAddress())}};
 }
 
+bool g_ecsTwins = false;
+
 const std::vector<ConnectTest::StandInConsole>& ecsConsoles()
 {
     static const std::vector<ConnectTest::StandInConsole> consoles = {
@@ -36,7 +42,12 @@ const std::vector<ConnectTest::StandInConsole>& ecsConsoles()
         {"Monitor World", "QZ6", {127, 0, 0, 2}, 0x02, true},
         {"Studio B", "QZ4", {127, 0, 0, 3}, 0x03},
     };
-    return consoles;
+    static const std::vector<ConnectTest::StandInConsole> twins = {
+        {"FOH Main", "QZ6", {127, 0, 0, 1}, 0x01},
+        {"FOH Main", "QZ6", {127, 0, 0, 4}, 0x01},
+        {"Monitor World", "QZ6", {127, 0, 0, 2}, 0x02},
+    };
+    return g_ecsTwins ? twins : consoles;
 }
 
 std::size_t ecsFound()
@@ -55,6 +66,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString output = EditorScene::outputPath(argc, argv);
+    g_ecsTwins = argc > 2 && std::strcmp(argv[1], "twins") == 0;
     const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
     const QString legal = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-legal.png"));
     char* args[] = {argv[0], nullptr};
@@ -107,13 +119,13 @@ int main(int argc, char** argv)
                 // pop-up's dimming when it is grabbed.
                 bool ok = EditorScene::grab(w->canvas(), output) && listed;
                 (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
-                {
+                if (!g_ecsTwins) {
                     ZORVAN::ZorvanEditorAboutDlg dialog(w);
                     dialog.show();
                     QApplication::processEvents();
                     ok = EditorScene::grab(&dialog, about) && ok;
                 }
-                {
+                if (!g_ecsTwins) {
                     ZORVAN::ZorvanEditorLegalDlg dialog(w);
                     dialog.resize(640, 700);
                     dialog.show();

@@ -13,6 +13,7 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanLibraryListFacade.h"
 #include "editor_test_support.h"
+#include "fcache_MBDFAbstractBlock.h"
 #include "zorvancore_test_support.h"
 
 #include "mmsf_FieldFactory.h"
@@ -324,7 +325,7 @@ TEST_F(LibraryDragDrop, FilesThatAreNoLibraryFilesAreRefusedUntouchedAndNamed)
         QFile big(d.filePath(QStringLiteral("big.qzp")));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.write(targetBytes) == targetBytes.size());
-        ASSERT_TRUE(big.resize(static_cast<qint64>(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes) + 1));
+        ASSERT_TRUE(big.resize(static_cast<qint64>(FILECACHE::kBlockReadLimit) + 1));
     }
     ASSERT_TRUE(ddWrite(d.filePath(QStringLiteral("notes.qzp")), "plain text, not a library"));
     ASSERT_TRUE(ddWrite(d.filePath(QStringLiteral("half.qzp")), targetBytes.left(targetBytes.size() / 2)));
@@ -397,12 +398,12 @@ TEST_F(LibraryDragDrop, StoredFilesAreStoredBesideRefusedOnesAndOnlyTheStoredAre
 // exactly the bound is read whole; one byte more is refused unread.
 TEST_F(LibraryDragDrop, TheSizeBoundIsTheLargestBlockTheConsoleReads)
 {
-    EXPECT_EQ(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes, 0xA00000u);
+    EXPECT_EQ(FILECACHE::kBlockReadLimit, 0xA00000u);
     const QString path = QDir(desk.path()).filePath(QStringLiteral("padded.qzp"));
     const QByteArray bytes = makeLibraryFile(path, 1);
     ASSERT_FALSE(bytes.isEmpty());
     // A library item is far below the bound.
-    EXPECT_LT(static_cast<std::uint64_t>(bytes.size()), ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes / 8);
+    EXPECT_LT(static_cast<std::uint64_t>(bytes.size()), FILECACHE::kBlockReadLimit / 8);
     QTemporaryDir stage;
     ASSERT_TRUE(stage.isValid());
     const std::string folder = QFile::encodeName(stage.path()).toStdString();
@@ -411,7 +412,7 @@ TEST_F(LibraryDragDrop, TheSizeBoundIsTheLargestBlockTheConsoleReads)
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.resize(static_cast<qint64>(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes) + extra));
+            ASSERT_TRUE(f.resize(static_cast<qint64>(FILECACHE::kBlockReadLimit) + extra));
         }
         const ZORVAN::ZorvanDroppedFile::Verdict v =
             ZORVAN::ZorvanDroppedFile::stage(QFile::encodeName(path).toStdString(), folder, "S.qzp");
@@ -420,7 +421,7 @@ TEST_F(LibraryDragDrop, TheSizeBoundIsTheLargestBlockTheConsoleReads)
         EXPECT_EQ(v, extra == 0 ? ZORVAN::ZorvanDroppedFile::Verdict::Accepted
                                 : ZORVAN::ZorvanDroppedFile::Verdict::TooLarge);
         EXPECT_EQ(QFileInfo(stage.filePath(QStringLiteral("S.qzp"))).size(),
-                  extra == 0 ? static_cast<qint64>(ZORVAN::ZorvanDroppedFile::kMaxLibraryFileBytes) : 0);
+                  extra == 0 ? static_cast<qint64>(FILECACHE::kBlockReadLimit) : 0);
         (void)QFile::remove(stage.filePath(QStringLiteral("S.qzp")));
     }
 }
@@ -562,13 +563,29 @@ TEST_F(LibraryDragDrop, TheLibraryScreenHasItsOwnHolderAndAnAccentedTitleNamesTh
     EXPECT_EQ(g_ddSeen.bytes, item);
 }
 
-TEST(LibraryDragNames, TitlesBecomeDesktopFileNames)
+TEST(LibraryDragNames, TitlesBecomeFileNames)
 {
-    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Lead/Main")),
-              QStringLiteral("Vocal_ Lead_Main.qzp"));
-    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("a\\b*c?d\"e<f>g|h")),
-              QStringLiteral("a_b_c_d_e_f_g_h.qzp"));
-    EXPECT_EQ(ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("..")), QStringLiteral("...qzp"));
+    // A name that would begin with "." is hidden here and left out of the
+    // manager's PC listings, so it gets "_" in front.
+    const struct {
+        const char* title;
+        const char* extension;
+        const char* name;
+    } rows[] = {
+        {"Vocal: Lead/Main", ".qzp", "Vocal_ Lead_Main.qzp"},
+        {"a\\b*c?d\"e<f>g|h", ".qzp", "a_b_c_d_e_f_g_h.qzp"},
+        {"Tab\tNew\nLine\x7f", ".qzs", "Tab_New_Line_.qzs"},
+        {"..", ".qzp", "_...qzp"},
+        {"", ".qzp", "_.qzp"},
+        {".hidden", ".qzs", "_.hidden.qzs"},
+        {"Caf\xC3\xA9 \xE6\xAD\x8C", ".qzs", "Caf\xC3\xA9 \xE6\xAD\x8C.qzs"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        const QString name =
+            ZorvanEditorDragDrop::fileNameForTitle(QString::fromUtf8(row.title), QString::fromUtf8(row.extension));
+        EXPECT_EQ(name, QString::fromUtf8(row.name));
+    }
 }
 
 }  // namespace

@@ -214,10 +214,11 @@ TEST(InputListDCAModel, CellsWritesAndChanges)
     EXPECT_EQ(editor.text(kMixing, "DCA/Label/Icon", {2}), "Drumkit");
     EXPECT_FALSE(model.setData(model.index(2, 12), 2));
     EXPECT_FALSE(model.setData(model.index(8, 2), QStringLiteral("x")));
-    // Defaults.
+    // Defaults: the console's initial values ("DCA 3" for the third DCA's
+    // name).
     EXPECT_EQ(model.resetCellToDefault(model.index(2, 2)), 0u);
     EXPECT_EQ(model.resetCellToDefault(model.index(2, 5)), 0u);
-    EXPECT_EQ(editor.text(kMixing, "DCA/Label/Name", {2}), "");
+    EXPECT_EQ(editor.text(kMixing, "DCA/Label/Name", {2}), "DCA 3");
     EXPECT_EQ(editor.text(kMixing, "DCA/Label/Color", {2}), "");
     EXPECT_EQ(model.resetCellToDefault(model.index(2, 0)), 0u);
     EXPECT_EQ(model.resetCellToDefault(QModelIndex()), 0x80000000u);

@@ -9,6 +9,7 @@
 
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListModel.h"
+#include "ZorvanInitialValue.h"
 
 #include "frame_test_support.h"
 
@@ -70,6 +71,10 @@ public:
     {
         result |= session.result;
         memory = std::make_unique<zctest::CoreMemory>(model.name, model.code, true);
+        // A parameter's default is the console's initial value, as in the
+        // running editor, whose core installs the same source at its start
+        // (and whatever test of this process started a core first).
+        ZORVAN::installInitialValueSource();
         result |= memory->result;
         ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
             return QVector<ZORVAN::EditorNetworkInterface>();

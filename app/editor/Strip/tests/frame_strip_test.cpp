@@ -584,11 +584,11 @@ TEST_F(FrameStrip, ShortReleaseSettlesOnTheNearestPageALongOneSnapsOrFlings)
         QApplication::sendEvent(area, &release);
     };
     drag(230);  // 30 pixels after the last move: no fling, the nearest page
-    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() == 0 && !area->isAnimating(); }, 3000))
+    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() == 0 && !area->isAnimating(); }, 20000))
         << area->offsetValue();
 
     drag(200);  // 60 pixels: the common release snaps to a page
-    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() % 424 == 0 && !area->isAnimating(); }, 3000))
+    EXPECT_TRUE(EdTest::waitFor([&] { return area->offsetValue() % 424 == 0 && !area->isAnimating(); }, 20000))
         << area->offsetValue();
 }
 

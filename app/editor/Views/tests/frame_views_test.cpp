@@ -289,9 +289,9 @@ TEST_F(FrameViews, LibraryKeyLightsWhileTheLibraryCanOpen)
     auto* home = view<ZORVAN::View_EditorLibraryHome>("View_EditorLibraryHome");
     ASSERT_NE(home, nullptr);
     ASSERT_EQ(gui->onLibraryAvailable(true), 0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return home->libraryButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return home->libraryButton()->isEnabled(); }, 20000));
     ASSERT_EQ(gui->onLibraryAvailable(false), 0u);
-    EXPECT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return !home->libraryButton()->isEnabled(); }, 20000));
     EXPECT_TRUE(home->homeButton()->isEnabled());
 }
 

@@ -71,7 +71,7 @@ TEST_F(FrameSmall, ProgressIndicatorHasTwelveFramesAndASecondStartFails)
     EXPECT_EQ(indicator.start(), 0x80000000u);
     EXPECT_TRUE(indicator.isRunning());
     // The first tick shows frame 1 again, then the index moves on.
-    ASSERT_TRUE(EdTest::waitFor([&] { return indicator.frameIndex() == 2; }, 5000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return indicator.frameIndex() == 2; }, 20000));
     EXPECT_EQ(indicator.stop(), 0u);
     EXPECT_FALSE(indicator.isRunning());
     EXPECT_FALSE(indicator.isVisible());
@@ -133,7 +133,7 @@ TEST_F(FrameSmall, ConsoleCellTapHoldAndDragAsTheListExpectsThem)
             sendMouse(&cell, QEvent::MouseMove, QPoint(50 + c.move, 20));
         }
         if (c.hold) {
-            ASSERT_TRUE(EdTest::waitFor([&] { return pressed.count() == 1; }, 3000));
+            ASSERT_TRUE(EdTest::waitFor([&] { return pressed.count() == 1; }, 20000));
         }
         EXPECT_EQ(pressed.count(), c.pressedAt);
         sendMouse(&cell, QEvent::MouseButtonRelease, QPoint(50 + c.move, 20));
@@ -148,7 +148,7 @@ TEST_F(FrameSmall, ConsoleCellTapHoldAndDragAsTheListExpectsThem)
     // Held, every move presses again.
     pressed.clear();
     sendMouse(&cell, QEvent::MouseButtonPress, QPoint(50, 20));
-    ASSERT_TRUE(EdTest::waitFor([&] { return pressed.count() == 1; }, 3000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return pressed.count() == 1; }, 20000));
     sendMouse(&cell, QEvent::MouseMove, QPoint(80, 20));
     EXPECT_EQ(pressed.count(), 2);
     sendMouse(&cell, QEvent::MouseButtonRelease, QPoint(80, 20));

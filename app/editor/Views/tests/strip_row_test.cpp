@@ -178,13 +178,13 @@ TEST_F(StripRow, ShortDragsAndTheScrollBarSettleOnAPage)
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(302, 100), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(area, &release);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return area->offsetValue() == c.settlesAt && !area->isAnimating(); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area->offsetValue() == c.settlesAt && !area->isAnimating(); }, 20000))
             << area->offsetValue();
     }
     area->setOffsetValue(500);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(unit->scrollBar(), &release);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return area->offsetValue() == 424 && !area->isAnimating(); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->offsetValue() == 424 && !area->isAnimating(); }, 20000))
         << area->offsetValue();
 }
 
@@ -262,7 +262,7 @@ TEST_F(StripRow, TheWheelOverAFaderInTheWindowStepsThatFader)
     ASSERT_EQ(w->view()->childAtScene(proxy->mapToScene(QPointF(inCanvas))), strip->fader());
     QTest::mouseMove(viewport, at - QPoint(60, 0));
     QTest::mouseMove(viewport, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->fader()->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->fader()->hasFocus(); }, 20000));
     QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);

@@ -74,8 +74,13 @@ protected:
         for (const auto& folder : MMSFUNC::ProjectFolders::makeFolderMap()) {
             QDir(QString::fromStdString(folder.second)).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+            // A file of the folder's own kind: a bank's foreign files stay
+            // out of projects.
+            const char* kind = folder.first.rfind("Scene:", 0) == 0     ? ".qzs"
+                               : folder.first.rfind("Library:", 0) == 0 ? ".qzp"
+                                                                        : ".dat";
             if (folder.first != "Current") {
-                ASSERT_TRUE(writeText(folder.second + "/" + tag + ".dat", tag + " in " + folder.first));
+                ASSERT_TRUE(writeText(folder.second + "/" + tag + kind, tag + " in " + folder.first));
             }
         }
         MMSFUNC::BackupFile keep;
@@ -167,6 +172,59 @@ TEST_F(ProjectSweepTest, SaveNewAndReplacing)
     };
     op.name = "project save replacing";
     expectClean();
+}
+
+// Entries of the banks that no project can hold: names that are not plain,
+// a subfolder with a file, a file of another kind. They take no part in a
+// save or a load, under every failing step: each trial ends before or after
+// with every one of them as it was.
+void putStrayEntries(const std::string& data)
+{
+    ASSERT_TRUE(writeText(data + "/Library/BankA/back\\slash.qzp", "not plain"));
+    ASSERT_TRUE(writeText(data + "/SceneList/BankB/odd\\name.qzs", "not plain either"));
+    ASSERT_TRUE(writeText(data + "/Library/BankB/sub/inner.qzp", "in a subfolder"));
+    ASSERT_TRUE(writeText(data + "/SceneList/BankA/notes.txt", "of another kind"));
+}
+
+void expectStrayEntries(const std::string& data)
+{
+    const faultsweep::Tree files = faultsweep::readTree(data);
+    EXPECT_EQ("not plain", files.at("Library/BankA/back\\slash.qzp"));
+    EXPECT_EQ("not plain either", files.at("SceneList/BankB/odd\\name.qzs"));
+    EXPECT_EQ("in a subfolder", files.at("Library/BankB/sub/inner.qzp"));
+    EXPECT_EQ("of another kind", files.at("SceneList/BankA/notes.txt"));
+}
+
+TEST_F(ProjectSweepTest, StrayBankEntriesStayThroughSavesAndLoads)
+{
+    op.memory = [this] { return images(); };
+    op.prepare = [this] {
+        dataAndMemory("old", -700);
+        freshProject();
+        ASSERT_EQ(0u, project->save("song.qzf", "", "", nullptr, nullptr, 0, 0));
+        dataAndMemory("x", -300);
+        putStrayEntries(data);
+    };
+    op.run = [this] { return project->save("song.qzf", "comment", "owner", nullptr, nullptr, 0, 0); };
+    op.name = "project save beside stray entries";
+    expectClean();
+    op.prepare();
+    ASSERT_EQ(0u, op.run());
+    EXPECT_EQ(4u, project->getLeftOutEntries().size());
+    expectStrayEntries(data);
+
+    prepareLoadSweep();
+    const auto prepareLoad = op.prepare;
+    op.prepare = [this, prepareLoad] {
+        prepareLoad();
+        putStrayEntries(data);
+    };
+    op.run = [this] { return project->loadWithMemory("song.qzf"); };
+    op.name = "project load beside stray entries";
+    expectClean();
+    op.prepare();
+    ASSERT_EQ(0u, op.run());
+    expectStrayEntries(data);
 }
 
 // The list's store writes the memory's backup into "Current" and the

@@ -404,6 +404,29 @@ TEST_F(WidgetBaseTest, NodeBindingsHearOfChangesBelowTheNode)
     EXPECT_FALSE(registered.empty());
 }
 
+// A node of a field shallower than the deepest one of the model: its
+// bound words are fewer than the model's address length.
+TEST_F(WidgetBaseTest, NodeBindingsOfAShallowFieldHearOfChanges)
+{
+    GuiTest::Memory shallow("StaticSetup");
+    ASSERT_EQ(shallow.loadResult, 0u);
+    ASSERT_EQ(memory.models.addPath("/StaticSetup"), 0u);
+    ASSERT_EQ(memory.models.addCore(shallow.core.get(), "/StaticSetup"), 0u);
+    {
+        PAWidget root;
+        (void)root.setModels(&memory.models, &memory.expressions);
+        auto* w = new CountingWidget(&root);
+        ASSERT_EQ(w->setParameterName(QStringLiteral("/StaticSetup/UserAccount/CurrentUserIndex"), 0, true), 0u);
+        ASSERT_TRUE(w->slot(0)->isNodeBinding());
+        root.show();
+        ASSERT_TRUE(hlib_succeeded(
+            memory.write("/StaticSetup/UserAccount:0/CurrentUserIndex:0", HVariant(std::int32_t{2}))));
+        shallow.process();
+        EXPECT_EQ(w->slots, std::vector<std::uint32_t>{0u});
+    }
+    (void)memory.models.removeCore(shallow.core.get());
+}
+
 TEST_F(WidgetBaseTest, TheSameAddressBindsOnce)
 {
     PAWidget w;

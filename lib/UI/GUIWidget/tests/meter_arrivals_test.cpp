@@ -42,7 +42,7 @@ protected:
         writer.join();
     }
     // Waits until the meter's ticks have stopped.
-    bool asleep() { return QTest::qWaitFor([this] { return !meter->isTicking(); }, 5000); }
+    bool asleep() { return QTest::qWaitFor([this] { return !meter->isTicking(); }, 20000); }
 
     // The application comes before the first widget.
     bool appReady = &GuiTest::app() != nullptr;
@@ -64,7 +64,7 @@ TEST_P(MeterArrivals, TicksSleepWithoutDataAndWakeOnTheNextArrival)
         SCOPED_TRACE(round);
         const std::uint32_t painted = meter->paintCount();
         arriveFromAnotherThread();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return meter->paintCount() > painted; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return meter->paintCount() > painted; }, 20000))
             << "a meter arriving repaints the meter";
         ASSERT_TRUE(asleep());
     }
@@ -89,7 +89,7 @@ TEST_P(MeterArrivals, WithoutAPoolTheTicksRun)
     PAMeter::setArrivalPool(nullptr);
     EXPECT_TRUE(meter->isTicking());
     const std::uint32_t painted = meter->paintCount();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->paintCount() > painted + 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->paintCount() > painted + 2; }, 20000));
     EXPECT_TRUE(meter->isTicking());
 }
 

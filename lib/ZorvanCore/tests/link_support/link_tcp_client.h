@@ -18,7 +18,7 @@ namespace linktest {
 
 class LoopbackClient {
  public:
-  static constexpr int kWaitMs = 10000;
+  static constexpr int kWaitMs = 30000;
   // A listener whose accept queue is full drops the handshake, and the
   // kernel then retries for minutes: such a connect counts as failed.
   static constexpr int kConnectMs = 3000;

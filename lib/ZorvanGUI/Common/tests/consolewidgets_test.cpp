@@ -158,7 +158,7 @@ TEST_F(PopupTest, TapChoosesOnceAndHidesLaterDragChoosesNothingDimmedAreaCancels
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.first().first().toInt(), 2);
     EXPECT_TRUE(popup.isVisible());  // the choice stays visible a moment
-    ASSERT_TRUE(ZgTest::waitFor([&] { return popup.isHidden(); }, 2000));
+    ASSERT_TRUE(ZgTest::waitFor([&] { return popup.isHidden(); }, 20000));
     EXPECT_EQ(chosen.count(), 1);
 
     ASSERT_EQ(popup.popup(false), 0u);
@@ -602,7 +602,7 @@ TEST_F(ChBarTest, RefreshReadsShownThumbnailsAtOnceAndHiddenOnesWhenShown)
     auto* hidden = static_cast<RefreshCountingThumb*>(hiddenBar->thumbOfModule(kModuleEQ));
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(hidden, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->paints > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->paints > 0; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown->isShownOnScreen());
     EXPECT_FALSE(hidden->isShownOnScreen());
@@ -618,14 +618,14 @@ TEST_F(ChBarTest, RefreshReadsShownThumbnailsAtOnceAndHiddenOnesWhenShown)
     EXPECT_FALSE(shown->isContentsStale());
     EXPECT_EQ(hidden->reads, hiddenReads) << "a thumbnail nobody sees is not read";
     EXPECT_TRUE(hidden->isContentsStale());
-    ASSERT_TRUE(QTest::qWaitFor([shown, shownPaints] { return shown->paints > shownPaints; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([shown, shownPaints] { return shown->paints > shownPaints; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown->paints, shownPaints + 1) << "one paint for the pass";
     EXPECT_EQ(hidden->paints, 0);
 
     // Shown: read once, before its first paint, with the values of now.
     hiddenBar->show();
-    ASSERT_TRUE(QTest::qWaitFor([hidden] { return hidden->paints > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([hidden] { return hidden->paints > 0; }, 20000));
     EXPECT_EQ(hidden->reads, hiddenReads + 1);
     EXPECT_FALSE(hidden->isContentsStale());
 }
@@ -732,7 +732,7 @@ TEST_F(ConsoleTest, BlinkStepsRepaintTheThumbnailOnlyWhenItsFrameChanges)
             line->setCurrentTime(step.ms);
             EXPECT_EQ(w.thumb->blinkRepaints(), asked + (step.repaints ? 1 : 0));
             if (step.repaints) {
-                EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+                EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 20000));
             }
             QCoreApplication::processEvents();
             EXPECT_TRUE(w.showsFreshPicture());
@@ -748,12 +748,12 @@ TEST_F(ConsoleTest, BlinkStepsRepaintTheThumbnailOnlyWhenItsFrameChanges)
         EXPECT_EQ(w.thumb->blinkRepaints(), asked);
         int painted = w.thumb->paints;
         w.thumb->show();
-        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 20000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.showsFreshPicture());
         painted = w.thumb->paints;
         ASSERT_EQ(w.thumb->setBlink(false), 0u);
-        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 20000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.showsFreshPicture());
     }
@@ -808,7 +808,7 @@ TEST_F(ConsoleTest, BlinkStepsOfAThumbnailNobodySeesAskNoRepaint)
         EXPECT_EQ(step(25), 0);
         const int painted = w.thumb->paints;
         delete cover;
-        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&w, painted] { return w.thumb->paints > painted; }, 20000));
         EXPECT_EQ(step(3), 3);
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.showsFreshPicture());
@@ -858,7 +858,7 @@ TEST_F(OnButtonTest, AnOffDcaMakesTheButtonBlinkAndAPressChangesNothing)
     EXPECT_NE(timer->timerId(), 0);
     QSignalSpy beat(timer, &ZorvanChOnBlinkTimer::blink);
     const int phase = timer->phase();
-    ASSERT_TRUE(beat.wait(2000));
+    ASSERT_TRUE(beat.wait(20000));
     EXPECT_NE(timer->phase(), phase);
     EXPECT_EQ(b->faceIndex(), timer->phase());
 

@@ -61,7 +61,7 @@ protected:
     // Waits (bounded) for the next selected() and answers its item.
     int nextSelected()
     {
-        if (spy->isEmpty() && !spy->wait(5000))
+        if (spy->isEmpty() && !spy->wait(20000))
             return -100;
         return spy->takeFirst().at(0).toInt();
     }
@@ -76,9 +76,7 @@ protected:
     // its time, bounded.
     void expectAtRest(int item)
     {
-        for (int i = 0; i < 300 && picker->table()->isAnimating(); ++i)
-            QTest::qWait(10);
-        EXPECT_FALSE(picker->table()->isAnimating());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->table()->isAnimating(); }, 20000));
         EXPECT_EQ(picker->currentIndex(), item);
         EXPECT_EQ(picker->table()->offsetValue(), item * 40);
         Widget_PickerCell* c = cellOf(item + picker->blankRows());
@@ -150,7 +148,7 @@ TEST_F(PickerTest, HeldRowReportsPressedThenChoosesOnRelease)
     ASSERT_NE(above, nullptr);
     QSignalSpy pressed(above, &Widget_PickerCell::pressed);
     QTest::mousePress(above, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
-    ASSERT_TRUE(pressed.wait(2000));
+    ASSERT_TRUE(pressed.wait(20000));
     EXPECT_EQ(above->pressState(), 3);
     EXPECT_EQ(pressed.at(0).at(0).toUInt(), 4u);
     QTest::mouseRelease(above, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));

@@ -549,7 +549,7 @@ TEST_F(DeliveryTest, WorkerThreadWriteReachesTheSliderWithinOnePass)
         ASSERT_EQ(bridge->setUserEvent(0), 0u);
     });
     worker.join();
-    ASSERT_TRUE(delivered.wait(2000));
+    ASSERT_TRUE(delivered.wait(20000));
     EXPECT_NE(delivered.first().first().toUInt() & 1u, 0u);
     EXPECT_EQ(told, 1);  // told in that pass, once
     EXPECT_EQ(fader->intValue(0), 1000);

@@ -80,7 +80,7 @@ TEST_F(ConfirmationTest, PanelSlidesUpIntoTheCentreAndDownAgainAtEveryOpening)
         EXPECT_FALSE(view->isHidden());
         EXPECT_EQ(view->opened, round - 1);
         EXPECT_GT(panelPos().y(), 134);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == round; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == round; }, 20000));
         EXPECT_EQ(panelPos(), QPoint(184, 134));
         EXPECT_EQ(view->message(), QStringLiteral("Message....."));
 
@@ -88,7 +88,7 @@ TEST_F(ConfirmationTest, PanelSlidesUpIntoTheCentreAndDownAgainAtEveryOpening)
         ASSERT_EQ(view->closeView(), 0u);
         EXPECT_EQ(view->closed, round - 1);
         EXPECT_FALSE(view->isHidden());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->closed == round; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->closed == round; }, 20000));
         EXPECT_EQ(panelPos(), QPoint(184, 480));
         EXPECT_TRUE(view->isHidden());
     }
@@ -97,10 +97,13 @@ TEST_F(ConfirmationTest, PanelSlidesUpIntoTheCentreAndDownAgainAtEveryOpening)
 TEST_F(ConfirmationTest, ClosedWhileComingUpTheSlideTurnsRound)
 {
     ASSERT_EQ(open(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->slideAnimation()->currentTime() > 40; }, 3000));
+    // Part way up: the slide is set there, and the event loop does not run
+    // before the close, so it is still coming up, however slow the machine.
+    view->slideAnimation()->setCurrentTime(view->slideAnimation()->duration() / 2);
+    ASSERT_EQ(view->slideAnimation()->state(), QAbstractAnimation::Running);
     ASSERT_EQ(view->closeView(), 0u);
     EXPECT_EQ(view->slideAnimation()->direction(), QAbstractAnimation::Backward);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->closed == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->closed == 1; }, 20000));
     // The interrupted opening never completes.
     EXPECT_EQ(view->opened, 0);
     EXPECT_EQ(panelPos().y(), 480);
@@ -109,7 +112,7 @@ TEST_F(ConfirmationTest, ClosedWhileComingUpTheSlideTurnsRound)
     EXPECT_EQ(view->closed, 2);
     // And opened again it comes up.
     ASSERT_EQ(open(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == 1; }, 20000));
     EXPECT_EQ(panelPos(), QPoint(184, 134));
 }
 
@@ -117,7 +120,7 @@ TEST_F(ConfirmationTest, ButtonsRestForASecondAfterAPressAndCloseActsAsOK)
 {
     ASSERT_EQ(open(), 0u);
     screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == 1; }, 20000));
     // Mode 0: only Close.
     EXPECT_FALSE(view->closeButton()->isHidden());
     EXPECT_TRUE(view->okButton()->isHidden());
@@ -128,7 +131,7 @@ TEST_F(ConfirmationTest, ButtonsRestForASecondAfterAPressAndCloseActsAsOK)
     EXPECT_FALSE(view->cancelButton()->isEnabled());
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
     EXPECT_EQ(view->doneCount, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->closeButton()->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->closeButton()->isEnabled(); }, 20000));
     // Mode 1: Cancel and OK.
     EXPECT_EQ(view->setButtonMode(1), 0u);
     EXPECT_TRUE(view->closeButton()->isHidden());

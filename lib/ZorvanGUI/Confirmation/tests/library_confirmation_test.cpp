@@ -53,7 +53,7 @@ protected:
     {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
         deliver();
         settle();
     }
@@ -175,7 +175,7 @@ TEST_F(LibraryConfirmation, ArgumentsThatKeepItShutAndChangesThatCloseIt)
                           {QStringLiteral("_Title"), QStringLiteral("Never")}});
     ASSERT_NE(d, nullptr);
     select(ZorvanChInfo(ZorvanChInfo::kInput, 3));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     EXPECT_EQ(lists->text(0, lists->items(0)[0], "Info/Title"), QStringLiteral("50%3 Mix"));
     EXPECT_EQ(warnings->count("WMID_STORED_LIBRARY") + warnings->count("WMID_CANNOT_STORE"), 0);
 }

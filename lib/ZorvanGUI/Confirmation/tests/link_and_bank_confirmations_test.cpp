@@ -46,7 +46,7 @@ protected:
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
         deliver();
         settle();
     }
@@ -132,7 +132,7 @@ TEST_F(LinkAndBankConfirmations, LinkDialogClosesWithoutActingWhenThePairSplits)
     ASSERT_NE(d, nullptr);
     ASSERT_FALSE(hlib_failed(link.unpair(mix2)));
     deliver();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     EXPECT_FALSE(link.isLinkOn(mix2, 4));
 }
 

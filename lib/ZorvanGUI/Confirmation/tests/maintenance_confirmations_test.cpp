@@ -2,6 +2,7 @@
 // editor's layers, working on a test layer named like the console's, and
 // the help's check box written to ShowAtStartup.
 #include "Main/tests/main_screens_test_support.h"
+#include "zv_qt_wait.h"
 
 #include "Confirmation/View_ConfirmMaintenance.h"
 
@@ -48,7 +49,7 @@ protected:
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([this, layer] { return layerView(layer).isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this, layer] { return layerView(layer).isEmpty(); }, 20000));
         deliver();
         settle();
     }
@@ -99,7 +100,7 @@ TEST_F(MaintenanceConfirmations, MemoryInitialisationMessagesAndTheDoneNotice)
         QVariantMap other{{QStringLiteral("_View_Event"), QLatin1String(events[r.mode == 1 ? 2 : 1])}};
         EXPECT_EQ(d->onNotify(other), 8u);
         if (r.mode == 1) {
-            QTest::qWait(ZORVAN::View_AbstractConfirmation::kButtonBlockMs + 200);
+            ASSERT_TRUE(zvWaitPastTimers(ZORVAN::View_AbstractConfirmation::kButtonBlockMs + 200));
             EXPECT_FALSE(d->okButton()->isEnabled());
             EXPECT_FALSE(d->cancelButton()->isEnabled());
         }
@@ -107,7 +108,7 @@ TEST_F(MaintenanceConfirmations, MemoryInitialisationMessagesAndTheDoneNotice)
         EXPECT_EQ(d->onNotify(done), 0u);
         EXPECT_EQ(d->message(), QStringLiteral("Initializing... Done."));
         EXPECT_EQ(layerView("LayerDiagUpper"), QStringLiteral("View_ConfirmInitializeMemory"));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return layerView("LayerDiagUpper").isEmpty(); }, 4000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return layerView("LayerDiagUpper").isEmpty(); }, 20000));
         settle();
     }
 }

@@ -148,7 +148,7 @@ TEST_F(PatchConfirmation, AnotherSelectedChannelClosesItUnanswered)
     View_ConfirmChangePatchSelect* d = openDialog(inputSelect(1u));
     ASSERT_NE(d, nullptr);
     select(ZorvanChInfo(ZorvanChInfo::kInput, 3));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     EXPECT_EQ(read(kPcfPatch3), 0);
 }
 

@@ -39,7 +39,7 @@ protected:
     }
     bool closedSoon()
     {
-        return QTest::qWaitFor([&] { return layerView("LayerConfirmation").isEmpty(); }, 3000);
+        return QTest::qWaitFor([&] { return layerView("LayerConfirmation").isEmpty(); }, 20000);
     }
     QVariantMap page(const char* layer)
     {

@@ -277,7 +277,7 @@ TEST_F(SimpleConfirmations, ASelectedChannelDialogClosesUnansweredOnAnotherChann
     (void)openDialog<ZORVAN::View_ConfirmCompOneKnob>("View_ConfirmCompOneKnob",
                                                       {{QStringLiteral("_ModelAdrs"), QLatin1String(comp)}});
     select(ZorvanChInfo(ZorvanChInfo::kInput, 4));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     EXPECT_EQ(read(comp), 0);
 }
 

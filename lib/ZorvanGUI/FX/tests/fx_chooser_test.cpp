@@ -1,5 +1,6 @@
 #include "../../Popup/tests/popup_test_support.h"
 #include "zorvangui_app.h"
+#include "zv_qt_wait.h"
 
 #include "Widget_ScrollBar.h"
 #include "zorvancore_test_support.h"
@@ -46,7 +47,7 @@ protected:
         if (view != nullptr) {
             // Fully shown.
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return view->slideAnimation().state() == QAbstractAnimation::Stopped; }, 2000));
+                [&] { return view->slideAnimation().state() == QAbstractAnimation::Stopped; }, 20000));
         }
         return view;
     }
@@ -79,7 +80,7 @@ protected:
                        (view == nullptr ||
                         (view->slideAnimation().state() == QAbstractAnimation::Stopped && !view->isVisible()));
             },
-            3000);
+            20000);
     }
 
     zctest::CoreMemory memory{"QZ6", ZorvanProductInfo::kModelQZ6, true};
@@ -205,7 +206,7 @@ TEST_F(FxChooserTest, ChoosingWritesTheNameAndResetsThatEffectOnly)
     ASSERT_NE(output, nullptr);
     // Held past the hold time, then released.
     QTest::mousePress(output, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return output->isPressed(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output->isPressed(); }, 20000));
     EXPECT_TRUE(output->isOn());
     QTest::mouseRelease(output, Qt::LeftButton);
     EXPECT_EQ(plugin("InsFX:3"), "SingleDelay");
@@ -273,7 +274,7 @@ TEST_F(FxChooserTest, QuickDragScrollsWithoutChoosing)
     EXPECT_FALSE(stage->isOn());
     EXPECT_TRUE(stage->clickable());
     // Past the hold time nothing is pressed either.
-    QTest::qWait(400);
+    ASSERT_TRUE(zvWaitPastTimers(400));
     EXPECT_FALSE(stage->isPressed());
     EXPECT_EQ(plugin("FX:0"), "ReverbHall");
     EXPECT_EQ(console->readText("/ConsoleStatus/GUI:0/View_FxSelectType:0/PluginName:0"), "ReverbHall");

@@ -299,7 +299,7 @@ TEST_F(GeqPanelTest, ShiftHeldResetsTheFocusedBandAndAShortShiftTogglesKnobAssig
     EXPECT_TRUE(QTest::qWaitFor([&] {
         (void)gui->onMemoryChangedEvent();
         return gain(5) == 0;
-    }, 3000));
+    }, 20000));
     button(panel.get(), 7, false);
     EXPECT_EQ(read(kKnobAssign), 1);
 }

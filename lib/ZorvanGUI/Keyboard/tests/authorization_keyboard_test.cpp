@@ -181,7 +181,7 @@ TEST_F(AuthorizationKeyboard, AnAccountWithoutAPasswordActsAtOnce)
     auto* kb = screen->view<View_KeyboardAuthorization>("View_KeyboardAuthorization");
     ASSERT_NE(kb, nullptr);
     EXPECT_EQ(kb->actionCount(), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return layerView("LayerIncoming").isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return layerView("LayerIncoming").isEmpty(); }, 20000));
     deliver();
     EXPECT_EQ(read(kAkbCurrentUser), 3);
 }

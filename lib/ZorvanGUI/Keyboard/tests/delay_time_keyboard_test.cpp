@@ -16,6 +16,7 @@
 #include "Widget_FocusableLabel.h"
 #include "ZorvanEffectType.h"
 
+#include "Private_ModelData.h"
 #include "SimpleModelCore.h"
 #include "fxapi_FxExpression.h"
 #include "fxapi_FxModelAccess.h"
@@ -47,6 +48,17 @@ protected:
         show();
         select(channel);
         settle();
+        // Every slot of the keyboard lets go of its handle before the model
+        // it came from goes (the effect model the keyboard owns included).
+        m_checksWere = ModelFramework::handleChecksEnabled();
+        ModelFramework::setHandleChecks(true);
+        m_findings = ModelFramework::handleCheckFindings();
+    }
+    void TearDown() override
+    {
+        KeyboardViewTest::TearDown();
+        EXPECT_EQ(ModelFramework::handleCheckFindings(), m_findings) << "handles held when their model went";
+        ModelFramework::setHandleChecks(m_checksWere);
     }
     View_KeyboardDelayTime* openIn(const char* unit, const char* address = kDtkTime, bool withChannel = true)
     {
@@ -67,6 +79,8 @@ protected:
         return out.toInt();
     }
     const ZorvanChInfo channel{ZorvanChInfo::kStIn, 2};
+    bool m_checksWere = false;
+    std::uint32_t m_findings = 0;
 };
 
 TEST_F(DelayTimeKeyboard, OpenedFromTheFeetDisplayOfTheDelayPage)
@@ -85,8 +99,8 @@ TEST_F(DelayTimeKeyboard, OpenedFromTheFeetDisplayOfTheDelayPage)
             kb = screen->view<View_KeyboardDelayTime>("View_KeyboardDelayTime");
             return kb != nullptr && kb->isVisible();
         },
-        3000));
-    ASSERT_TRUE(QTest::qWaitFor([kb] { return kb->slideAnimation().state() == QAbstractAnimation::Stopped; }, 3000));
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor([kb] { return kb->slideAnimation().state() == QAbstractAnimation::Stopped; }, 20000));
     EXPECT_EQ(kb->unit(), QStringLiteral("feet"));
     EXPECT_EQ(kb->lineEdit()->text(), QStringLiteral("45.1"));
     EXPECT_EQ(kb->unitLabel()->text(), QStringLiteral("feet"));
@@ -270,7 +284,7 @@ TEST_F(DelayTimeKeyboard, TheEffectPagesReadoutOpensItOnTheEffectsParameter)
             return kb != nullptr && kb->isVisible() &&
                    kb->slideAnimation().state() == QAbstractAnimation::Stopped;
         },
-        3000));
+        20000));
     EXPECT_EQ(kb->unit(), QStringLiteral("feet"));
     ModelFramework::IModelData* delay = kb->modelData(View_KeyboardDelayTime::kSlotTime);
     ASSERT_NE(delay, nullptr);

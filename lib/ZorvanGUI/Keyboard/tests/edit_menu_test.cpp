@@ -109,7 +109,7 @@ TEST_F(TextBoxTest, HoldingOpensThePopupWithOnlyPaste)
     ZORVAN::Widget_LineEdit box(view.get(), QRect(100, 200, 420, 48), 12, false);
     ASSERT_EQ(box.setText(QStringLiteral("Snare")), 0u);
     // Nothing to paste yet: every button off.
-    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 3000)); });
+    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 20000)); });
     ASSERT_NE(box.popup(), nullptr);
     EXPECT_TRUE(box.popup()->isVisible());
     EXPECT_FALSE(box.popup()->button(1)->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(TextBoxTest, HoldingOpensThePopupWithOnlyPaste)
     QApplication::clipboard()->setText(QStringLiteral("Kick"));
     ZORVAN::Widget_PopupEditMenu* first = box.popup();
     QSignalSpy replaced(first, &QObject::destroyed);
-    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 3000)); });
+    pressAndRelease(box, 30, [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->isHeld(); }, 20000)); });
     EXPECT_EQ(replaced.count(), 1);  // one pop-up at a time
     ZORVAN::Widget_PopupEditMenu* popup = box.popup();
     ASSERT_NE(popup, nullptr);

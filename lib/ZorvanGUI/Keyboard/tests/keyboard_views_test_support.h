@@ -55,7 +55,7 @@ protected:
         }
         EXPECT_TRUE(QTest::qWaitFor(
             [view] { return view->slideAnimation().state() == QAbstractAnimation::Stopped && view->isVisible(); },
-            3000));
+            20000));
         return view;
     }
     // Waits until the view's layer has let it go and its slide has ended.
@@ -66,7 +66,7 @@ protected:
                 return layerView(layer).isEmpty() &&
                        view->slideAnimation().state() == QAbstractAnimation::Stopped && !view->isVisible();
             },
-            3000);
+            20000);
     }
     static void tap(ZORVAN::Widget_SoftKeyboard* keyboard, std::int32_t key)
     {

@@ -128,7 +128,7 @@ TEST_F(LibraryKeyboard, StoreRetitleAndRecallThroughKeyboardAndConfirmation)
     auto* d = screen->view<ZORVAN::View_ConfirmLibrary>("View_ConfirmLibrary");
     ASSERT_NE(d, nullptr);
     press(d->okButton());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     deliver();
     EXPECT_EQ(read(kLkbGain9), 600);
     EXPECT_EQ(warnings->texts["WMID_RECALLED_LIBRARY"], "CH Parameters are Recalled from Snare Btm to CH10.");

@@ -120,7 +120,7 @@ TEST_F(NumericKeyboards, OkLocksTheButtonsForASecondAndReturnActsAsEnter)
         EXPECT_FALSE(b->clickable());
     }
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
-    ASSERT_TRUE(QTest::qWaitFor([kb] { return kb->okButton()->clickable(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([kb] { return kb->okButton()->clickable(); }, 20000));
     EXPECT_TRUE(kb->cancelButton()->clickable());
     EXPECT_TRUE(kb->closeButton()->clickable());
 

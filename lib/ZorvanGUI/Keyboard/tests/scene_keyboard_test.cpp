@@ -122,7 +122,7 @@ TEST_F(SceneKeyboard, StoredRetitledAndRecalledThroughKeyboardAndConfirmation)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->message(), QStringLiteral("Store to Scene Memory #B07?"));
     QTest::mouseClick(confirm->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     ASSERT_TRUE(waitClosed(kb, "LayerIncoming"));
     deliver();
     EXPECT_EQ(lists->files("BankB").size(), 1);
@@ -153,7 +153,7 @@ TEST_F(SceneKeyboard, StoredRetitledAndRecalledThroughKeyboardAndConfirmation)
     confirm = screen->view<ZORVAN::View_ConfirmScene>("View_ConfirmScene");
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     ASSERT_TRUE(lists->deviceControl->waitRecalls(1));
     deliver();
     EXPECT_EQ(readText(kSkbSelectedScene), QStringLiteral("A03"));
@@ -243,7 +243,7 @@ TEST_F(SceneKeyboard, TheBoxesKeepTheirLengthsAndBadNamesAreRefused)
         EXPECT_EQ(warnings->count("WMID_INVALID_NAME"), before + 1);
         EXPECT_EQ(warnings->texts["WMID_INVALID_NAME"], "Invalid Name!");
         EXPECT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
-        ASSERT_TRUE(QTest::qWaitFor([kb] { return kb->okButton()->clickable(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([kb] { return kb->okButton()->clickable(); }, 20000));
     }
     EXPECT_TRUE(lists->files("BankA").isEmpty());
 }

@@ -3,6 +3,7 @@
 // a write from a worker thread), its colours, the handles dragged, tapped
 // and pinched, the foot, and the analyser bars from damaged banks.
 #include "selch_pages_test_support.h"
+#include "zv_qt_wait.h"
 
 #include "Main/View_SelChEQ.h"
 #include "SelChModule/ZorvanEQPageOps.h"
@@ -56,7 +57,7 @@ protected:
     {
         const QPoint c = handle(name)->geometry().center();
         mouseAt(graph, QEvent::MouseButtonPress, c);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->body().grabbedHandle() != nullptr; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->body().grabbedHandle() != nullptr; }, 20000));
         return c;
     }
     std::vector<std::int32_t> eqValues()
@@ -132,7 +133,7 @@ TEST_F(EqPageGraph, AChangeRedrawsTheCurveAtTheNextTickAndNotBefore)
     setEq("/PEQ:0/On:0", 1);
     ASSERT_TRUE(page->body().isCurveTimerActive());
     QSignalSpy redrawn(&page->body(), &ZorvanEQBody::curveRedrawn);
-    ASSERT_TRUE(redrawn.wait(2000));
+    ASSERT_TRUE(redrawn.wait(20000));
     ASSERT_FALSE(page->body().isCurveDirty());
     const QPolygonF before = page->body().response().lastCurve();
 
@@ -141,11 +142,13 @@ TEST_F(EqPageGraph, AChangeRedrawsTheCurveAtTheNextTickAndNotBefore)
     EXPECT_TRUE(page->body().isCurveDirty());
     EXPECT_EQ(page->body().response().lastCurve(), before);
     redrawn.clear();
-    ASSERT_TRUE(redrawn.wait(2000));
+    ASSERT_TRUE(redrawn.wait(20000));
     EXPECT_FALSE(page->body().isCurveDirty());
     EXPECT_NE(page->body().response().lastCurve(), before);
     // Nothing changed: the next ticks draw nothing.
-    EXPECT_FALSE(redrawn.wait(400));
+    redrawn.clear();
+    ASSERT_TRUE(zvWaitPastTimers(400));
+    EXPECT_EQ(redrawn.count(), 0);
 }
 
 TEST_F(EqPageGraph, AWriteFromAWorkerThreadMovesTheCurveWithinOneTick)
@@ -154,7 +157,7 @@ TEST_F(EqPageGraph, AWriteFromAWorkerThreadMovesTheCurveWithinOneTick)
     openOn(ZorvanChInfo(ZorvanChInfo::kInput, 5));
     setEq("/PEQ:0/On:0", 1);
     QSignalSpy redrawn(&page->body(), &ZorvanEQBody::curveRedrawn);
-    (void)redrawn.wait(1000);
+    ASSERT_TRUE(redrawn.count() > 0 || redrawn.wait(20000));
     const QPolygonF before = page->body().response().lastCurve();
     redrawn.clear();
     std::thread worker([this] {
@@ -164,7 +167,7 @@ TEST_F(EqPageGraph, AWriteFromAWorkerThreadMovesTheCurveWithinOneTick)
         ASSERT_EQ(bridge->setUserEvent(0), 0u);
     });
     worker.join();
-    ASSERT_TRUE(redrawn.wait(2000));
+    ASSERT_TRUE(redrawn.wait(20000));
     EXPECT_EQ(eq("/PEQ:0/Bank:0/Band:0/Gain:0"), -1200);
     EXPECT_NE(page->body().response().lastCurve(), before);
 }

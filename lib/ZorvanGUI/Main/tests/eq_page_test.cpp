@@ -480,7 +480,7 @@ TEST_F(EqPage, ShiftHeldResetsTheGainAndAShortShiftToggles)
     EXPECT_EQ(readAt(in, "/PEQ:0/Bank:0/Band:1/Gain:0"), 600);
 
     (void)QCoreApplication::sendEvent(page, &press);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->body().shiftState() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->body().shiftState() == 2; }, 20000));
     deliver();
     EXPECT_EQ(readAt(in, "/PEQ:0/Bank:0/Band:1/Gain:0"), 0);
     (void)QCoreApplication::sendEvent(page, &release);

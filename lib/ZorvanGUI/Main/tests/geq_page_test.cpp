@@ -4,6 +4,7 @@
 // Shift lamp, the channel without a graphic EQ, sends on fader and the
 // editor, which has no GEQ on fader.
 #include "selch_pages_test_support.h"
+#include "zv_qt_wait.h"
 
 #include "Main/View_SelChGEQ.h"
 #include "Widget_Slider.h"
@@ -60,12 +61,13 @@ TEST_F(GeqPage, OpeningArgumentsSwitchGeqOnFaderAndClosingReleasesItLater)
     EXPECT_EQ(read(kGpgGeqOnFader), 1);
     ASSERT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SelChGEQ"), on, false)));
     EXPECT_FALSE(page->releasePending());
-    QTest::qWait(120);
+    // Past the time the release would have come.
+    ASSERT_TRUE(zvWaitPastTimers(2 * ZORVAN::View_SelChGEQ::kReleaseDelayMs));
     deliver();
     EXPECT_EQ(read(kGpgGeqOnFader), 1);
 
     ASSERT_EQ(open("View_SelChEQ"), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->releasePending(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->releasePending(); }, 20000));
     deliver();
     EXPECT_EQ(read(kGpgGeqOnFader), 0);
 

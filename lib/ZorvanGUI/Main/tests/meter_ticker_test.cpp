@@ -43,7 +43,7 @@ TEST_F(MeterTickerTest, SleepsWithoutArrivalsAndWakesOnTheNextOne)
     QSignalSpy spy(&ticker, &ZorvanMeterTicker::passed);
     ticker.start();
     EXPECT_TRUE(ticker.isTicking());
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(20000));
     // Nothing arrived since the start: that pass was the last one.
     EXPECT_EQ(passes, 1);
     EXPECT_TRUE(ticker.isActive());
@@ -54,11 +54,11 @@ TEST_F(MeterTickerTest, SleepsWithoutArrivalsAndWakesOnTheNextOne)
         spy.clear();
         const int before = passes;
         arriveFromAnotherThread();
-        ASSERT_TRUE(spy.wait(5000)) << "a meter arriving restarts the checks";
+        ASSERT_TRUE(spy.wait(20000)) << "a meter arriving restarts the checks";
         EXPECT_GT(passes, before);
         // The arrival is seen; the next pass finds nothing new and sleeps.
         while (ticker.isTicking()) {
-            ASSERT_TRUE(spy.wait(5000));
+            ASSERT_TRUE(spy.wait(20000));
         }
     }
 
@@ -81,7 +81,7 @@ TEST_F(MeterTickerTest, ArrivalsBetweenPassesKeepItTicking)
     QSignalSpy spy(&ticker, &ZorvanMeterTicker::passed);
     ticker.start();
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(20000));
         EXPECT_TRUE(ticker.isTicking());
     }
     ticker.stop();

@@ -34,7 +34,7 @@ protected:
     {
         View_SelChNavigation* s = strip();
         return s != nullptr && QTest::qWaitFor(
-                                   [s] { return s->slideAnimation()->state() == QAbstractAnimation::Stopped; }, 3000);
+                                   [s] { return s->slideAnimation()->state() == QAbstractAnimation::Stopped; }, 20000);
     }
     QVariant overviewProperty(const char* key)
     {

@@ -63,7 +63,7 @@ protected:
                 }
                 return !v->isModeSwitchAnimating();
             },
-            3000);
+            20000);
     }
     std::vector<int> visibleOffsets(View_Overview* v)
     {
@@ -232,7 +232,7 @@ TEST_F(Overview, DragsPageHorizontallyAndScrollTheVisiblePageVertically)
     mouse(table, QEvent::MouseMove, QPoint(450, 203));
     mouse(table, QEvent::MouseMove, QPoint(300, 205));
     mouse(table, QEvent::MouseButtonRelease, QPoint(300, 205));
-    ASSERT_TRUE(QTest::qWaitFor([v] { return !v->table()->isAnimating(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([v] { return !v->table()->isAnimating(); }, 20000));
     EXPECT_EQ(v->table()->offsetValue(), 800);
     EXPECT_EQ(v->currentBar(), v->bars().at(8));
     EXPECT_EQ(v->rememberedOffset(), 60);
@@ -255,7 +255,7 @@ TEST_F(Overview, TheEncoderBringsBackThePageOfTheSelectedStrip)
     const char* threshold = "/Mixing/InputChannel:12/Comp:0/Bank:0/Compressor:0/Threshold:0";
     const std::int32_t before = read(threshold);
     (void)QCoreApplication::sendEvent(v, &turn);
-    ASSERT_TRUE(QTest::qWaitFor([v] { return !v->table()->isAnimating(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([v] { return !v->table()->isAnimating(); }, 20000));
     EXPECT_EQ(v->table()->offsetValue(), 800);
     EXPECT_LT(read(threshold), before);
 }

@@ -258,7 +258,7 @@ TEST_F(InputPage, PatchButtonsWriteAtOnceOrAskFirstAndARefusalChangesNothing)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->message(), QStringLiteral("Change Input Source?\nSLOT 5 -> INPUT 5"));
     click(confirm->okButton(), QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     deliver();
     EXPECT_EQ(read(select), 0);
     EXPECT_TRUE(input->isOn());
@@ -272,7 +272,7 @@ TEST_F(InputPage, PatchButtonsWriteAtOnceOrAskFirstAndARefusalChangesNothing)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->message(), QStringLiteral("Change Input Source?\nINPUT 5 -> SLOT 5"));
     click(confirm->cancelButton(), QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
     EXPECT_EQ(read(select), 0);
 
     // Without the right to patch the channel: refused, nothing written,

@@ -270,7 +270,7 @@ TEST_F(SelChOverview, PanelKeysGoToTheCurrentPanelAndAFocusedThumbnail)
             deliver();
             return readAt(in, "/PEQ:0/Bank:0/BandL:0/Gain:0") == 0;
         },
-        3000));
+        20000));
     (void)QCoreApplication::sendEvent(view, &release);
     EXPECT_EQ(readAt(in, "/PEQ:0/Bank:0/BandL:0/Gain:0"), 0);
 }

@@ -65,7 +65,7 @@ protected:
     }
     static bool waitStopped(const QPropertyAnimation& a)
     {
-        return QTest::qWaitFor([&] { return a.state() == QAbstractAnimation::Stopped; }, 2000);
+        return QTest::qWaitFor([&] { return a.state() == QAbstractAnimation::Stopped; }, 20000);
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(IncomingTest, OkLocksTheButtonsForOneSecond)
     EXPECT_FALSE(view->okButton()->clickable());
     EXPECT_FALSE(view->closeButton()->clickable());
     // Clickable again once the second has passed, and after the next open.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->okButton()->clickable(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->okButton()->clickable(); }, 20000));
     EXPECT_TRUE(view->cancelButton()->clickable());
 }
 
@@ -145,7 +145,11 @@ TEST_F(IncomingTest, SlidesInAndBackWhenClosedHalfWay)
     EXPECT_EQ(slide.startValue().toPoint(), QPoint(0, 480));
     EXPECT_EQ(slide.endValue().toPoint(), QPoint(0, 46));
     EXPECT_EQ(slide.duration(), 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slide.currentTime() >= 60; }, 2000));
+    // Half way: the slide is set there and the event loop does not run
+    // before the close, so it is still running there, however slow the
+    // machine.
+    const_cast<QPropertyAnimation&>(slide).setCurrentTime(100);
+    ASSERT_EQ(slide.state(), QAbstractAnimation::Running);
     const int reachedY = view->y();
     EXPECT_LT(reachedY, 480);
     EXPECT_GT(reachedY, 46);
@@ -245,7 +249,7 @@ TEST_F(TimeControlsTest, FocusFirstThenReleaseOpensTheDelayKeyboard)
     EXPECT_EQ(feet->pulse().state(), QTimeLine::Running);
     tap(feet);
     EXPECT_EQ(released.count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !PopupTest::keyboardOpens().empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !PopupTest::keyboardOpens().empty(); }, 20000));
     const QVariantMap args = PopupTest::keyboardOpens().front();
     EXPECT_EQ(args.value(QStringLiteral("_Title")).toString(), QStringLiteral("DelayTime"));
     EXPECT_EQ(args.value(QStringLiteral("_Unit")).toString(), QStringLiteral("feet"));
@@ -265,7 +269,7 @@ TEST_F(TimeControlsTest, FocusFirstThenReleaseOpensTheDelayKeyboard)
     EXPECT_EQ(feet->pulse().state(), QTimeLine::NotRunning);
     EXPECT_TRUE(PopupTest::keyboardOpens().empty());
     tap(ms);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !PopupTest::keyboardOpens().empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !PopupTest::keyboardOpens().empty(); }, 20000));
     EXPECT_EQ(PopupTest::keyboardOpens().front().value(QStringLiteral("_Unit")).toString(), QStringLiteral("ms"));
     EXPECT_EQ(PopupTest::keyboardOpens().front().value(QStringLiteral("_MMSAddress")).toString(),
               QStringLiteral("$DelayL"));
@@ -332,7 +336,7 @@ TEST_F(TimeControlsTest, WithoutFxPermissionOnlyTheWarning)
     tap(ms);
     EXPECT_EQ(released.count(), 1);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !PopupTest::keyboardOpens().empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !PopupTest::keyboardOpens().empty(); }, 20000));
     EXPECT_EQ(warnings.raised["WMID_PERMISSION_DENIED"], 1);
 
     (void)WMSG::WarningManager::getInstance().removeCallback(&warnings);

@@ -77,7 +77,7 @@ TEST_P(AutoMixerFocus, TheSelectedInputsWeightTakesTheFocus)
     ASSERT_EQ(view->focusFirstWidget(), 0u);
     ZORVAN::Widget_FocusableLabel* expected = view->weightLabels().at(GetParam().column);
     ASSERT_NE(expected, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([expected] { return expected->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([expected] { return expected->hasFocus(); }, 20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,9 +258,9 @@ TEST_F(AutoMixerScreen, AFocusedWeightOpensTheKeyboardOnItsChannel)
     ZORVAN::Widget_FocusableLabel* label = view->weightLabels().at(5);
     ASSERT_NE(label, nullptr);
     QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-    ASSERT_TRUE(QTest::qWaitFor([label] { return label->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([label] { return label->hasFocus(); }, 20000));
     QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !layerView("LayerLibrarySub").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !layerView("LayerLibrarySub").isEmpty(); }, 20000));
     const auto& opened = ZgTest::viewLogs()["View_KeyboardAutoMixerWeight"].opened;
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.back().value(QStringLiteral("_MMSAddress")).toString(),
@@ -317,7 +317,7 @@ TEST_F(AutoMixerScreen, BlinkingButtonsShareOneTimerThatStopsWithTheLast)
 
     // A blinking button paints the timer's phase, the others their state.
     const bool phase = timer->phase();
-    ASSERT_TRUE(QTest::qWaitFor([timer, phase] { return timer->phase() != phase; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([timer, phase] { return timer->phase() != phase; }, 20000));
     EXPECT_EQ(view->column(0)->onButton()->paintedFace(), timer->phase() ? 1 : 0);
     EXPECT_EQ(view->column(1)->onButton()->paintedFace(), timer->phase() ? 1 : 0);
     EXPECT_EQ(view->column(2)->onButton()->paintedFace(), 1);

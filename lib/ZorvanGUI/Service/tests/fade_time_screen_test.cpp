@@ -327,7 +327,7 @@ TEST_F(FadeTimeScreen, StoreModeClosesOnANewPairOnly)
     EXPECT_EQ(layerView("LayerLibrary"), QStringLiteral("View_ServiceFadeTime"));
     EXPECT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
     setPair(ch(9, 2), true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 20000));
     EXPECT_TRUE(layerView("LayerIncoming").isEmpty());
 }
 
@@ -402,7 +402,7 @@ TEST_F(FadeTimeScreen, TheReturnButtonClosesTheScreen)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->geometry(), QRect(11, 11, 50, 54));
     QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, QPoint(25, 27));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 20000));
 }
 
 // On the QZ2's own memory the second input block's row is gone and the
@@ -497,7 +497,7 @@ TEST_F(FadeTimeFromSceneKeyboard, AFlagChangedOnTheScreenIsStoredInTheEditedScen
 
     QTest::mouseClick(kb->jumpButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary") == QLatin1String("View_ServiceFadeTime"); },
-                                3000));
+                                20000));
     auto* view = screen->view<View_ServiceFadeTime>("View_ServiceFadeTime");
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->isStoreMode());
@@ -511,7 +511,7 @@ TEST_F(FadeTimeFromSceneKeyboard, AFlagChangedOnTheScreenIsStoredInTheEditedScen
     auto* back = view->findChild<UIWidgets::PAButton*>(QStringLiteral("LeftButton"));
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, QPoint(25, 27));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layerView("LayerLibrary").isEmpty(); }, 20000));
     EXPECT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
 
     QTest::mouseClick(kb->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));

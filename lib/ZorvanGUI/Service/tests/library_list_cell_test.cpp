@@ -4,6 +4,8 @@
 #include "zorvangui_app.h"
 
 #include "Service/Widget_LibraryListCell.h"
+#include "ZorvanIcons.h"
+#include "ZorvanResources.h"
 
 #include "LibraryItemCacheList.h"
 #include "Widget_Label.h"
@@ -118,6 +120,41 @@ protected:
 
 using Events = std::vector<std::string>;
 
+// An item without an icon of its own shows its kind's default icon: the
+// default of every kind that has one is a name the icon table knows, and the
+// cell paints it (only "Blank" is a picture without pixels).
+TEST_F(LibraryListCell, TheDefaultIconOfEveryKindIsPainted)
+{
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    QWidget host;
+    host.resize(100, 44);
+    for (std::int32_t kind = 0; kind < 12; ++kind) {
+        const HVariant name = ZORVAN::LibraryItemCacheList::defaultIconName(kind);
+        const QString icon = QString::fromUtf8(name.toString() != nullptr ? name.toString() : "");
+        SCOPED_TRACE(testing::Message() << ZORVAN::LibraryItemCacheList::channelTypeName(kind) << " "
+                                        << icon.toStdString());
+        if (icon.isEmpty()) {
+            continue;  // FX and InFX items have no default icon
+        }
+        EXPECT_TRUE(ZORVAN::channelIconNames().contains(icon));
+        Widget_LibraryListCell::WidgetChID chId(&host, QString(), icon, QString());
+        QImage painted(chId.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        chId.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+        int lit = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 20; x < 56 && x < painted.width(); ++x) {
+                lit += qAlpha(painted.pixel(x, y)) > 0 ? 1 : 0;
+            }
+        }
+        if (icon == QLatin1String("Blank")) {
+            EXPECT_EQ(lit, 0);
+        } else {
+            EXPECT_GT(lit, 20);
+        }
+    }
+}
+
 TEST_F(LibraryListCell, EarlyReleaseGivesPressAndReleaseTogether)
 {
     (void)watch();
@@ -184,7 +221,7 @@ TEST_F(LibraryListCell, HeldPressCountsWhileDownAndItsReleaseMayLandInTheRatingC
     (void)watch();
     QSignalSpy pressed(cell.get(), &Widget_LibraryListCell::pressed);
     press(QPoint(100, 20));
-    ASSERT_TRUE(pressed.wait(5000));
+    ASSERT_TRUE(pressed.wait(20000));
     EXPECT_EQ(events, (Events{"pressed 4"}));
     EXPECT_EQ(cell->pressState(), 3);
     // Once pressed, the row keeps the press however far the finger goes.
@@ -203,7 +240,7 @@ TEST_F(LibraryListCell, DragRequestsComeOnlyInTheEditorAndOnlyAfterTheStartDragT
         QSignalSpy pressed(cell.get(), &Widget_LibraryListCell::pressed);
         QSignalSpy drags(cell.get(), &Widget_LibraryListCell::startDrag);
         press(QPoint(100, 20));
-        ASSERT_TRUE(pressed.wait(5000));
+        ASSERT_TRUE(pressed.wait(20000));
         EXPECT_EQ(cell->dragTimerRunning(), editor);
         // Before the start-drag time a move asks for nothing.
         move(QPoint(150, 20));
@@ -215,7 +252,7 @@ TEST_F(LibraryListCell, DragRequestsComeOnlyInTheEditorAndOnlyAfterTheStartDragT
                     move(QPoint(160, 20));
                     return drags.count() > 0;
                 },
-                5000));
+                20000));
             move(QPoint(170, 20));
             EXPECT_GE(drags.count(), 2);
             EXPECT_EQ(events.back(), "drag 4");

@@ -87,7 +87,7 @@ TEST(LibraryListModel, CategoryKeysChannelTypesAndIcons)
         SCOPED_TRACE(t.first != nullptr ? t.first : "(null)");
         EXPECT_EQ(LibraryItemCacheList::channelTypeKey(t.first), t.second);
     }
-    const std::pair<int, const char*> icons[] = {{8, "Effector"}, {10, ""}, {9, ""}, {7, "Subwoofer"}, {0, "DynamicMic"},
+    const std::pair<int, const char*> icons[] = {{8, "Effect"},  {10, ""},     {9, ""}, {7, "SubWoofer"}, {0, "DynamicMic"},
                                                  {11, "Speaker"}, {12, ""}, {-1, ""}, {3, "Blank"}};
     for (const auto& i : icons) {
         SCOPED_TRACE(i.first);

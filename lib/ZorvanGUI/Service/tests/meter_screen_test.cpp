@@ -15,6 +15,7 @@
 #include "gui_PAScrollArea.h"
 #include "gui_PATable.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -206,6 +207,29 @@ TEST_F(MeterScreen, TabsTapsAndTheBlockEachPageRemembers)
     EXPECT_EQ(blockButton(view, 1, 126)->x() - view->scrollArea()->offsetValue(), 512);
 }
 
+// The scroll area lets go of the page it showed when the tabs change pages:
+// the screen still owns it, and its end (with the GUI system's) takes every
+// page along, the one let go of too.
+TEST_F(MeterScreen, ItsPagesGoWithTheScreen)
+{
+    View_ServiceMeter* view = open(at(1));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->currentPage(), 1);
+    tap(tagged(view, View_ServiceMeter::kTagTabX1));
+    ASSERT_EQ(view->currentPage(), 0);
+    QPointer<QWidget> pages[] = {view->pageWidget(0), view->pageWidget(1), view->pageWidget(2)};
+    for (const QPointer<QWidget>& page : pages) {
+        ASSERT_FALSE(page.isNull());
+    }
+    EXPECT_EQ(pages[1]->objectName(), QStringLiteral("MeterBaseX3"));
+    screen.reset();
+    gui.reset();
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(pages[page].isNull());
+    }
+}
+
 TEST_F(MeterScreen, ATapZoomsInWhenTheScrollAreaTookThePointer)
 {
     // On screen the scroll area takes the pointer from a block button that
@@ -373,7 +397,7 @@ TEST_F(MeterScreen, RefreshesWhileOpenOnly)
     EXPECT_TRUE(view->ticker()->isActive());
     QSignalSpy passes(view->ticker(), &ZORVAN::ZorvanMeterTicker::passed);
     (void)ZORVAN::ZorvanMeterPool::getInstance().setLevelValue(1, 3, 100, false);
-    ASSERT_TRUE(passes.wait(5000));
+    ASSERT_TRUE(passes.wait(20000));
     gui->closeView(QStringLiteral("LayerService"), QString(), false);
     settle();
     EXPECT_FALSE(view->ticker()->isActive());

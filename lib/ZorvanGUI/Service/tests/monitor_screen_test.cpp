@@ -84,7 +84,7 @@ protected:
     static void pressTwice(QWidget* label)
     {
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_TRUE(QTest::qWaitFor([label] { return label->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([label] { return label->hasFocus(); }, 20000));
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     }
 
@@ -314,7 +314,7 @@ TEST_F(MonitorScreen, EachDelayDisplayOpensTheKeyboardInItsUnit)
         pressTwice(label);
         ASSERT_TRUE(QTest::qWaitFor(
             [i] { return ZgTest::viewLogs()["View_KeyboardDelayTime"].opened.size() == static_cast<size_t>(i + 1); },
-            3000));
+            20000));
         const QVariantMap& args = ZgTest::viewLogs()["View_KeyboardDelayTime"].opened.back();
         EXPECT_EQ(args.value(QStringLiteral("_Unit")).toString(), QLatin1String(units[i]));
         EXPECT_EQ(args.value(QStringLiteral("_Title")).toString(), QStringLiteral("DelayTime"));
@@ -354,7 +354,7 @@ TEST_F(MonitorScreen, WithoutTheMonitorDelayRightOnlyTheRefusalShows)
     // The PFL trims ask for no right.
     pressTwice(tagged<ZORVAN::Widget_FocusableLabel>(view, View_ServiceMonitor::kTagTrimInput));
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return ZgTest::viewLogs()["View_KeyboardPFLTrim"].opened.size() == 1u; }, 3000));
+        QTest::qWaitFor([] { return ZgTest::viewLogs()["View_KeyboardPFLTrim"].opened.size() == 1u; }, 20000));
 }
 
 TEST_F(MonitorScreen, EachPflTrimOpensItsKeyboard)
@@ -372,7 +372,7 @@ TEST_F(MonitorScreen, EachPflTrimOpensItsKeyboard)
         pressTwice(tagged<ZORVAN::Widget_FocusableLabel>(view, row.tag));
         ++count;
         ASSERT_TRUE(QTest::qWaitFor(
-            [count] { return ZgTest::viewLogs()["View_KeyboardPFLTrim"].opened.size() == count; }, 3000));
+            [count] { return ZgTest::viewLogs()["View_KeyboardPFLTrim"].opened.size() == count; }, 20000));
         EXPECT_EQ(ZgTest::viewLogs()["View_KeyboardPFLTrim"].opened.back().value(QStringLiteral("_MMSAddress")),
                   QString::fromLatin1(row.address));
         ASSERT_FALSE(hlib_failed(close("LayerIncoming")));

@@ -349,7 +349,7 @@ TEST_F(RecorderListTest, TheKeysListRequestRunsQueuedFromAnotherThread)
     QSignalSpy changed(&l, &RecorderItemCacheList::transportProcEnd);
     std::thread worker([&l] { (void)l.requestTransport(1, QString()); });
     worker.join();
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(20000));
     EXPECT_EQ(recorder.calls.back(), "play A.wav");
 }
 

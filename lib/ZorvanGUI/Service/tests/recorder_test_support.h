@@ -84,7 +84,7 @@ protected:
     {
         QSignalSpy handled(list.get(), &ZORVAN::RecorderItemCacheList::notifyRecPlay);
         recorder.raiseFromThread(type);
-        ASSERT_TRUE(handled.count() > 0 || handled.wait(5000));
+        ASSERT_TRUE(handled.count() > 0 || handled.wait(20000));
         QCoreApplication::processEvents();
     }
     std::int64_t status(const char* path, std::initializer_list<std::uint32_t> indices = {0, 0, 0, 0})

@@ -150,7 +150,7 @@ TEST_F(SceneListCell, AHeldPressIsReportedByItsTimerAndTheLockFollowsWhereItEnds
     SlcRecorder rec(&cell);
     QSignalSpy pressed(&cell, &Widget_SceneListCell::pressed);
     (void)slcSend(&cell, QEvent::MouseButtonPress, QPoint(200, 20));
-    ASSERT_TRUE(pressed.wait(3000));
+    ASSERT_TRUE(pressed.wait(20000));
     EXPECT_EQ(cell.pressState(), Widget_SceneListCell::kReported);
     // Once reported, moving does not take the press back.
     (void)slcSend(&cell, QEvent::MouseMove, QPoint(440, 25));

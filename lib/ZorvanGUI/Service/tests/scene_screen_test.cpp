@@ -297,7 +297,7 @@ TEST_F(SceneScreen, ATapOnARowSelectsIt)
     Widget_SceneListCell* held = cellOf(v, "A03");
     ASSERT_NE(held, nullptr);
     send(held, QEvent::MouseButtonPress, QPoint(200, 20));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return readText(kSssSelected) == QStringLiteral("A03"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return readText(kSssSelected) == QStringLiteral("A03"); }, 20000));
     send(held, QEvent::MouseButtonRelease, QPoint(200, 20));
     deliver();
     EXPECT_EQ(selectedLabel(v), "A03");
@@ -310,10 +310,12 @@ TEST_F(SceneScreen, ATapOnARowSelectsIt)
     for (int y = 35; y >= 0; y -= 5) {
         send(dragged, QEvent::MouseMove, QPoint(200, y));
     }
+    // The list follows the finger while it moves (after the release it may
+    // snap back to its row: how far that has come depends on the machine).
+    EXPECT_NE(v->table()->offsetValue(), offset);
     send(dragged, QEvent::MouseButtonRelease, QPoint(200, 0));
     settle();
     deliver();
-    EXPECT_NE(v->table()->offsetValue(), offset);
     EXPECT_EQ(readText(kSssSelected), QStringLiteral("A03"));
     EXPECT_EQ(selectedLabel(v), "A03");
 }

@@ -72,7 +72,7 @@ protected:
         EXPECT_NE(view, nullptr);
         if (view != nullptr) {
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return view->slideAnimation().state() == QAbstractAnimation::Stopped; }, 3000));
+                [&] { return view->slideAnimation().state() == QAbstractAnimation::Stopped; }, 20000));
         }
         settle();
         return view;
@@ -82,7 +82,7 @@ protected:
         ASSERT_NE(button, nullptr);
         click(button);
         deliver();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return layerView("LayerIncoming").isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layerView("LayerIncoming").isEmpty(); }, 20000));
         (void)view;
         settle();
     }

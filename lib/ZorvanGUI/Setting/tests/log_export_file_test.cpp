@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,6 @@ TEST_F(LogExportFile, TheTextHasOneLineARowInTheOrderGiven)
               "2031/11/09 12:04:09 AM,Fadermoved, ch 3\r\n"
               "2031/11/09 12:04:09 PM,\r\n");
     EXPECT_TRUE(ZORVAN::logExportText({}, 0, 0).isEmpty());
-    EXPECT_EQ(ZORVAN::logExportTemporaryPath(path("QZ_20311109_210409.log")),
-              path(".QZ_20311109_210409.log.tmp"));
 }
 
 TEST_F(LogExportFile, WritesTheBytesAsTheyAreAndReplacesAnOldFile)
@@ -91,6 +90,30 @@ TEST_F(LogExportFile, WritesTheBytesAsTheyAreAndReplacesAnOldFile)
     ASSERT_EQ(ZORVAN::writeLogExportFile(file, QByteArray()), 0u);
     EXPECT_EQ(contents(file), QByteArray());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("QZ_20311109_210409.log")});
+}
+
+// Another account with write access to the folder (a shared export folder)
+// plants a link where the export's temporary file used to be made, pointing
+// at a file of the user's: the export neither writes through it nor puts
+// the link in its own place.
+TEST_F(LogExportFile, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    const std::string outside = zvMakeTempDir("log_export_victim_");
+    ASSERT_FALSE(outside.empty());
+    const QString victim = QString::fromStdString(outside + "/settings.ini");
+    put(victim, "the user's own file\n");
+    const QString file = path("QZ_20311109_210409.log");
+    const QString planted = path(".QZ_20311109_210409.log.tmp");
+    ASSERT_TRUE(QFile::link(victim, planted));
+    const QByteArray bytes = "11/09/2031 21:04:09,Scene recalled\r\n";
+    EXPECT_EQ(ZORVAN::writeLogExportFile(file, bytes), 0u);
+    EXPECT_EQ(contents(victim), QByteArray("the user's own file\n"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(contents(file), bytes);
+    // The planted link is not the export's to remove: it stays as it was.
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
+    std::error_code ec;
+    std::filesystem::remove_all(outside, ec);
 }
 
 TEST_F(LogExportFile, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile)

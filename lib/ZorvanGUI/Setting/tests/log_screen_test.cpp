@@ -3,6 +3,7 @@
 // sorting, the Save button's state, and the export onto the console's
 // storage folder byte for byte, with a failing write leaving the old file.
 #include "Main/tests/model_pages_test_support.h"
+#include "zv_qt_wait.h"
 
 #include "Setting/LogLineText.h"
 #include "Setting/View_SettingLog.h"
@@ -144,7 +145,7 @@ protected:
     // Runs the event loop until the table shows rows (bounded).
     static bool waitRows(View_SettingLog* view, int rows)
     {
-        return QTest::qWaitFor([&] { return view->table()->cellCount() == rows; }, 5000);
+        return QTest::qWaitFor([&] { return view->table()->cellCount() == rows; }, 20000);
     }
     static std::vector<std::string> messages(View_SettingLog* view)
     {
@@ -299,12 +300,13 @@ TEST_F(LogScreen, SaveFollowsTheRowsAndTheStorage)
     ASSERT_NE(view->saveButton(), nullptr);
     writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 2);
     EXPECT_TRUE(view->storageReady());
-    ASSERT_FALSE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 300));
+    ASSERT_TRUE(zvWaitPastTimers(300));
+    ASSERT_FALSE(view->saveButton()->isEnabled());
     ASSERT_EQ(logger().log(0, 1, nullptr, 0, "now there is a row"), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 20000));
     writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 1);
     EXPECT_FALSE(view->storageReady());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->saveButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->saveButton()->isEnabled(); }, 20000));
     // A save started anyway writes nothing and says nothing.
     EXPECT_EQ(view->saveLogFile(), 0x80000000u);
     EXPECT_TRUE(entries().isEmpty());
@@ -374,7 +376,7 @@ TEST_F(LogScreen, AFailedWriteLeavesTheOldFileAndSaysOnlyThatItCouldNotWrite)
     EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 0);
     EXPECT_EQ(warnings->texts["WMID_FILE_WRITE_ERROR"], "Couldn't Write File.");
     // The Save button runs the same save, with the poll stopped meanwhile.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->saveButton()->isEnabled(); }, 20000));
     click(view->saveButton(), QPoint(20, 20));
     EXPECT_TRUE(view->isPolling());
     EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 1);

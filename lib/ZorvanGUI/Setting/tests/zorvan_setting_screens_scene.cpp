@@ -10,8 +10,12 @@
 //   "zorvan-setting-dca"            the DCA grid with DCA 3 chosen and a few
 //                                   members;
 //   "zorvan-setting-fader-bank"     the custom bank with a ROLL OUT run;
-//   "zorvan-setting-menu"           the setup menu's tiles as the editor
-//                                   shows them (eight disabled).
+//   "zorvan-setting-menu"           the setup menu as the editor shows it
+//                                   (eight tiles disabled);
+//   "zorvan-setting-user-defined-keys"    the key page of the user-defined
+//                                   controls with six assignments;
+//   "zorvan-setting-user-defined-picker"  the function picker of key B over
+//                                   the key page, its focus on Parameter 2.
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
@@ -19,12 +23,14 @@
 
 #include "Main/View_ToolBar.h"
 #include "CSlotSetupUiInfo_QB48K.h"
-#include "Setting/SettingMenuLooks.h"
 #include "Setting/View_SettingAbout.h"
 #include "Setting/View_SettingBus.h"
 #include "Setting/View_SettingDCA.h"
 #include "Setting/View_SettingDateTime.h"
 #include "Setting/View_SettingFaderBank.h"
+#include "Setting/View_SettingMenu.h"
+#include "Setting/View_SettingUserDefined.h"
+#include "Setting/View_SettingUserDefinedCore.h"
 #include "ZorvanGUIBridgeThread.h"
 #include "ZorvanMMSLinkControl.h"
 #include "ZorvanWidgetFactory.h"
@@ -39,20 +45,6 @@ namespace {
 
 using namespace ZORVAN;
 
-// The setup menu's table on a setting screen, with the tiles the editor
-// disables.
-class SssMenu : public View_AbstractSetting {
-public:
-    SssMenu(UIWidgets::ViewInfo* info, QWidget* parent) : View_AbstractSetting(info, parent)
-    {
-        setObjectName(QStringLiteral("View_SettingMenu"));
-        (void)setTitle(QStringLiteral(":/Setting/Background/stt_ttl_setup"));
-        ZorvanWidgetFactory factory;
-        (void)factory.create(this, SettingMenuLooks::menuTable());
-        (void)SettingMenuLooks::disableEditorEntries(*this);
-    }
-};
-
 struct SssScreen : MainTest::SceneScreen {
     SssScreen()
     {
@@ -64,7 +56,9 @@ struct SssScreen : MainTest::SceneScreen {
         screen->add<View_SettingBus>("LayerService", "View_SettingBus");
         screen->add<View_SettingDCA>("LayerService", "View_SettingDCA");
         screen->add<View_SettingFaderBank>("LayerService", "View_SettingFaderBank");
-        screen->add<SssMenu>("LayerService", "View_SettingMenu");
+        screen->add<View_SettingMenu>("LayerService", "View_SettingMenu");
+        screen->add<View_SettingUserDefined>("LayerService", "View_SettingUserDefined");
+        screen->add<View_SettingUserDefinedKey>("LayerIncoming", "View_SettingUserDefinedKey");
         screen->add<View_SettingDateTime>("LayerIncoming", "View_SettingDateTime");
         ready = show();
     }
@@ -266,11 +260,83 @@ int ZgScenes::drawSettingMenu(int argc, char** argv)
     if (const int failed = sssStart("zorvan-setting-menu", argc)) {
         return failed;
     }
+    ZgTest::EditorApplication editor(ZorvanProductInfo::kModelQZ6);
     SssScreen s;
-    if (!s.ready || !s.openScreen("View_SettingMenu")) {
+    if (!editor.ok || !s.ready || !s.openScreen("View_SettingMenu")) {
         return 1;
     }
     return ZgScene::saveCaptioned(s.shot(100),
-                                  QStringLiteral("Setup menu tiles in the editor: eight disabled, +48V Master on"),
+                                  QStringLiteral("Setup menu in the editor: eight tiles disabled, +48V Master on"),
                                   argv[argc - 1]);
+}
+
+namespace {
+
+// Six key assignments of bank 1 (key F one the tables do not know) and the
+// controls screen opened from the setup menu on its key page.
+bool sssKeyPage(SssScreen& s)
+{
+    const char* const keys[6][3] = {{"SCENE", "D RECALL STORE", "B07"},
+                                    {"MONITOR", "SOURCE SELECT", "USB 33/34"},
+                                    {"EFFECT", "BYPASS", "FX 1"},
+                                    {"PAGE CHANGE", "CLOSE POPUP", ""},
+                                    {"CH ON", "SPECIFIC CH", "1"},
+                                    {"LAYER FLIP", "", ""}};
+    const char* const names[3] = {"Function", "Parameter1", "Parameter2"};
+    const QByteArray ch5 = QByteArray::number(ZorvanChInfo(ZorvanChInfo::kInput, 4).encode());
+    s.write("/ConsoleSetup/UserDefinedKeys:0/BankSelect:0", 1);
+    for (int k = 0; k < 6; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray address =
+                QStringLiteral("/ConsoleSetup/UserDefinedKeys:0/Bank:1/Key:%1/%2:0").arg(k).arg(QLatin1String(names[i]))
+                    .toLatin1();
+            s.writeText(address.constData(), k == 4 && i == 2 ? ch5.constData() : keys[k][i]);
+        }
+    }
+    s.write("/ConsoleStatus/GUI:0/View_SettingUserDefined:0/Tab:0/Page:0", 0);
+    return s.openScreen("View_SettingUserDefined", {{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}});
+}
+
+}  // namespace
+
+int ZgScenes::drawSettingUserDefinedKeys(int argc, char** argv)
+{
+    if (const int failed = sssStart("zorvan-setting-user-defined-keys", argc)) {
+        return failed;
+    }
+    ZgTest::EditorApplication editor(ZorvanProductInfo::kModelQZ6);
+    SssScreen s;
+    if (!editor.ok || !s.ready || !sssKeyPage(s)) {
+        return 1;
+    }
+    return ZgScene::saveCaptioned(
+        s.shot(100), QStringLiteral("User-defined keys of bank 2: six assignments, key F one of another version"),
+        argv[argc - 1]);
+}
+
+int ZgScenes::drawSettingUserDefinedPicker(int argc, char** argv)
+{
+    if (const int failed = sssStart("zorvan-setting-user-defined-picker", argc)) {
+        return failed;
+    }
+    ZgTest::EditorApplication editor(ZorvanProductInfo::kModelQZ6);
+    SssScreen s;
+    if (!editor.ok || !s.ready || !sssKeyPage(s)) {
+        return 1;
+    }
+    if (hlib_failed(s.gui.openView(QStringLiteral("View_SettingUserDefinedKey"), {{QStringLiteral("_Index"), 1}},
+                                   false))) {
+        std::fprintf(stderr, "the key picker did not open\n");
+        return 1;
+    }
+    auto* picker = s.view<View_SettingUserDefinedKey>("View_SettingUserDefinedKey");
+    if (picker == nullptr ||
+        !QTest::qWaitFor([&] { return picker->slideAnimation().state() == QAbstractAnimation::Stopped; }, 3000)) {
+        return 1;
+    }
+    ZgScene::settle(8);
+    (void)picker->setFocusTo(picker->parameter2Picker());
+    return ZgScene::saveCaptioned(
+        s.shot(300), QStringLiteral("Key B's function picker: Monitor, Source Select, USB 33/34; focus on Parameter 2"),
+        argv[argc - 1]);
 }

@@ -1,9 +1,15 @@
 #!/bin/sh
-# Builds the libFuzzer target over the user-defined control texts with clang
-# (not part of CI) and, with "run", runs it for the given seconds over its
-# seed corpus.
-#   lib/ZorvanGUI/UserDefined/fuzz/build.sh [run [seconds]]
+# Builds one of the user-defined controls' libFuzzer targets with clang (not
+# part of CI) and, with "run", runs it for the given seconds over its seed
+# corpus: "texts" (the default) over the assignment texts, "picker" over the
+# function picker's positions from stored texts and the choices after them.
+#   lib/ZorvanGUI/UserDefined/fuzz/build.sh [texts|picker] [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../../../../scripts/fuzz-target.sh" userdef ZV_USERDEF_FUZZ fuzz_userdef_texts \
-  lib/ZorvanGUI/UserDefined/fuzz "$here/corpus" 1024 "$@"
+target=fuzz_userdef_texts corpus="$here/corpus"
+case "${1:-}" in
+  texts) shift ;;
+  picker) shift; target=fuzz_userdef_picker corpus="$here/corpus-picker" ;;
+esac
+exec "$here/../../../../scripts/fuzz-target.sh" userdef ZV_USERDEF_FUZZ "$target" \
+  lib/ZorvanGUI/UserDefined/fuzz "$corpus" 1024 "$@"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,12 +32,15 @@ inline bool loopWaitFor(const std::function<bool()>& condition, int timeoutMs = 
 // thread drives it.
 //
 // The runner thread and the event filter reach the editor through small
-// forwarders, never through this object's own virtual functions: a derived
-// editor's destructor runs (and rewrites the object's virtual table pointer)
-// before ~LoopEditor stops the runner, and the runner keeps calling until
-// then. Only the unit's observer calls, which come with connection events and
-// synchronisation ends, use the object itself.
-class LoopEditor : public ComControl::IUnitRunnerClient, public ComControl::IUnitConnectObserver, public ComControl::IEventExecutor {
+// forwarders; the unit's observer calls (connection events and
+// synchronisation ends) reach this object itself, whose class is final: no
+// derived destructor rewrites its virtual table pointer while the runner,
+// stopped only by ~LoopEditor, may still call it. What a test would add by
+// deriving it is built in: waitOnline tells when a synchronisation's end
+// found the first onlineChannels memory channels online.
+class LoopEditor final : public ComControl::IUnitRunnerClient,
+                         public ComControl::IUnitConnectObserver,
+                         public ComControl::IEventExecutor {
 public:
   // The unit's thread. start takes the editor as its client, as a
   // ComControl::UnitRunner does, and runs it through the forwarder.
@@ -58,7 +62,11 @@ public:
     Forward m_Forward;
   };
 
-  LoopEditor() : runner(this), filter(&m_EventForward, ComControl::editorAcceptedEvents()), m_EventForward(this) {}
+  explicit LoopEditor(std::uint32_t onlineChannels = 0)
+      : runner(this), filter(&m_EventForward, ComControl::editorAcceptedEvents()), m_EventForward(this),
+        m_OnlineChannels(onlineChannels)
+  {
+  }
   ~LoopEditor() override
   {
     (void)runner.invoke([this] { (void)unit.disconnect(); });
@@ -69,7 +77,29 @@ public:
   void onConnected(int) override { connected = true; }
   void onConnectFailed(int) override {}
   void onDisconnected(int) override { connected = false; }
-  void onSyncFinished(int) override {}
+  void onSyncFinished(int) override
+  {
+    if (m_OnlineChannels == 0) return;
+    for (std::uint32_t i = 0; i < m_OnlineChannels; ++i) {
+      int state = -1;
+      if (unit.getMmsState(i, &state) != 0 || state != 2) return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    m_Online = true;
+    m_OnlineChanged.notify_all();
+  }
+  // Whether a synchronisation's end found the channels online (since the
+  // last resetOnline), waiting at most timeoutMs.
+  bool waitOnline(int timeoutMs)
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    return m_OnlineChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Online; });
+  }
+  void resetOnline()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    m_Online = false;
+  }
   HResult execute(std::uint32_t, const char* name, const char*) override { return recordEvent(name); }
   bool sawEvent(const std::string& name)
   {
@@ -119,5 +149,8 @@ private:
     LoopEditor* m_pEditor;
   };
   EventForward m_EventForward;
+  std::uint32_t m_OnlineChannels;
+  std::condition_variable m_OnlineChanged;
+  bool m_Online = false;
 };
 

@@ -13,38 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 using namespace ComControl;
 
 namespace {
-
-// The editor, told by the unit's completion callback when its one memory
-// channel is online.
-class LargeRootEditor : public LoopEditor {
-public:
-  void onSyncFinished(int) override
-  {
-    int s = -1;
-    if (unit.getMmsState(0, &s) != 0 || s != 2) return;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Online = true;
-    m_Done.notify_all();
-  }
-  bool waitOnline(int timeoutMs)
-  {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    return m_Done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Online; });
-  }
-
-private:
-  std::mutex m_Mutex;
-  std::condition_variable m_Done;
-  bool m_Online = false;
-};
 
 // A root of channels x 4 KiB of uint32 values.
 std::string largeRootDefinition(std::uint32_t channels)
@@ -121,7 +95,7 @@ TEST_F(LargeRootSync, EightMebibyteRootCompletes)
   config.fields.push_back({"Big", "BIG", &consoleFacade});
   config.originId = 240;
   ASSERT_EQ(peer.start(config), 0u);
-  LargeRootEditor editor;
+  LoopEditor editor(1);
   editor.runner.start(&editor);
   const HResult r = editor.call([&]() -> HResult {
     ServerUnit& u = editor.unit;

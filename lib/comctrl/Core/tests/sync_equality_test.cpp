@@ -18,10 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,39 +33,6 @@ const char* const kSeqFields[] = {"Property",    "Mixing",      "Processing",  "
                                   "ConsoleSetup", "Diagnostics", "ConsoleStatus"};
 const char* const kSeqShort[] = {"PRP", "MIX", "PRC", "FX",  "SET", "SST", "SEC", "VOL", "STA",
                                  "CAL", "SCL", "SCS", "SCI", "PRI", "PJI", "CSU", "DIA", "CST"};
-
-// The editor's side, told by the unit's completion callback when every
-// memory channel is online.
-class SeqEditor : public LoopEditor {
-public:
-  explicit SeqEditor(std::uint32_t channels) : m_Channels(channels) {}
-  void onSyncFinished(int) override
-  {
-    for (std::uint32_t i = 0; i < m_Channels; ++i) {
-      int s = -1;
-      if (unit.getMmsState(i, &s) != 0 || s != 2) return;
-    }
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Online = true;
-    m_Done.notify_all();
-  }
-  bool waitOnline(int timeoutMs)
-  {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    return m_Done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Online; });
-  }
-  void resetOnline()
-  {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Online = false;
-  }
-
-private:
-  std::uint32_t m_Channels;
-  std::mutex m_Mutex;
-  std::condition_variable m_Done;
-  bool m_Online = false;
-};
 
 // One side's memory: its fields and their facades (task keys differ per
 // side, as on a real link).
@@ -101,7 +66,7 @@ protected:
   bool startEditor(SeqSide& editorSide)
   {
     const auto channels = static_cast<std::uint32_t>(editorSide.fields.size());
-    m_Editor = std::make_unique<SeqEditor>(channels);
+    m_Editor = std::make_unique<LoopEditor>(channels);
     m_Editor->runner.start(m_Editor.get());
     const HResult r = m_Editor->call([&]() -> HResult {
       ServerUnit& u = m_Editor->unit;
@@ -132,7 +97,7 @@ protected:
     config.originId = 240;
     ConsolePeer peer;
     if (m_Editor == nullptr || peer.start(config) != 0) return false;
-    SeqEditor& editor = *m_Editor;
+    LoopEditor& editor = *m_Editor;
     editor.resetOnline();
     const auto channels = static_cast<std::uint32_t>(config.fields.size());
     HResult r = editor.call([&]() -> HResult {
@@ -172,7 +137,7 @@ protected:
   ComCoreFieldLock m_ConsoleLock;
   SeqSide m_EditorSide;
   SeqSide m_ConsoleSide;
-  std::unique_ptr<SeqEditor> m_Editor;
+  std::unique_ptr<LoopEditor> m_Editor;
 
   static void expectSame(SeqSide& editorSide, SeqSide& consoleSide)
   {

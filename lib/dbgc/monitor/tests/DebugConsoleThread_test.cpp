@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,59 @@ TEST_F(DebugConsoleThreadTest, WindowChannelDropsInputWithoutConsoleAndAnswersTh
   EXPECT_EQ(channel.write("x", 1, &written), 0x80000000u);
   EXPECT_STREQ(channel.metaObject()->className(), "DBGC::LowIOQtGUI");
   EXPECT_EQ(channel.qt_metacast("IDebugConsoleLowIO"), static_cast<DBGC::IDebugConsoleLowIO*>(&channel));
+}
+
+// A console owner that only takes what the channel tells it.
+class DctQuietConsole : public DBGC::IDebugConsoleLowIOCallback {
+ public:
+  HResult onWakeup(DBGC::IDebugConsoleLowIO*) override { return 0; }
+  HResult onConnected(DBGC::IDebugConsoleLowIO*) override { return 0; }
+  HResult onInputAvailable(DBGC::IDebugConsoleLowIO*) override { return 0; }
+};
+
+TEST_F(DebugConsoleThreadTest, WindowChannelHandsTheWindowShiftJisOfTheUtf8Text) {
+  QTextCodec* sjis = QTextCodec::codecForName("Shift-JIS");
+  if (sjis == nullptr) {
+    GTEST_SKIP() << "no Shift-JIS codec on this platform";
+  }
+  DBGC::LowIOQtGUI channel;
+  DctQuietConsole console;
+  ASSERT_EQ(channel.initialize(&console), 0u);
+  QByteArray shown;
+  QObject::connect(&channel, &DBGC::LowIOQtGUI::sendString, [&shown](const QByteArray& b) { shown.append(b); });
+
+  const struct {
+    const char* name;
+    std::string text;
+    QByteArray expected;
+  } cases[] = {
+      {"ASCII", "Top>", QByteArray("Top>")},
+      {"Japanese", "Top         基本コマンド\n", sjis->fromUnicode(QStringLiteral("Top         基本コマンド\n"))},
+      {"half-width katakana", "ｶﾅ", QByteArray("\xb6\xc5")},
+      {"no code page 932 character", "a\xf0\x9f\x98\x80" "b", QByteArray("a?b")},
+      {"no UTF-8", "\xff\x80x", QByteArray("\xff\x80x")},
+      {"a broken sequence", "\xe5\x9fx", QByteArray("\xe5\x9fx")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Written whole, and written in two parts split after every byte.
+    for (std::size_t split = 0; split <= c.text.size(); ++split) {
+      shown.clear();
+      std::uint32_t written = 0;
+      const std::string head = c.text.substr(0, split);
+      const std::string tail = c.text.substr(split);
+      if (!head.empty()) {
+        ASSERT_EQ(channel.write(head.data(), static_cast<std::uint32_t>(head.size()), &written), 0u);
+        EXPECT_EQ(head.size(), written);
+      }
+      if (!tail.empty()) {
+        ASSERT_EQ(channel.write(tail.data(), static_cast<std::uint32_t>(tail.size()), &written), 0u);
+        EXPECT_EQ(tail.size(), written);
+      }
+      EXPECT_EQ(c.expected.toHex().toStdString(), shown.toHex().toStdString()) << "split at " << split;
+    }
+  }
+  EXPECT_EQ(channel.finalize(), 0u);
 }
 
 }  // namespace

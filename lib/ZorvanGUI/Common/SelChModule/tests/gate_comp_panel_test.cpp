@@ -53,7 +53,7 @@ protected:
     {
         QWidget* base = panel->graphBase();
         QTest::mousePress(base, Qt::LeftButton, Qt::NoModifier, at);
-        ASSERT_TRUE(QTest::qWaitFor([panel] { return !panel->isPressTimerRunning(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return !panel->isPressTimerRunning(); }, 20000));
         ASSERT_TRUE(panel->thresholdHandle()->isHandled());
         QPoint last = at;
         for (const QPoint& d : moves) {

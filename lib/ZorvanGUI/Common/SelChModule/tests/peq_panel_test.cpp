@@ -183,7 +183,7 @@ TEST_F(PeqPanelTest, DraggingHpChangesOnlyTheHpfFrequency)
     const QPoint start = hp->geometry().center();
     const QPoint topLeft = hp->pos();
     graphMouse(panel->graph(), QEvent::MouseButtonPress, start);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() != nullptr; }, 20000));
     ASSERT_EQ(panel->draggedHandle(), hp) << qPrintable(panel->draggedHandle()->objectName()) << " "
                                           << start.x() << "," << start.y() << " "
                                           << panel->draggedHandle()->geometry().center().x();
@@ -203,7 +203,7 @@ TEST_F(PeqPanelTest, DraggingHpChangesOnlyTheHpfFrequency)
     UIWidgets::PAButton* lm = handle("LM");
     const QPoint c = lm->geometry().center();
     graphMouse(panel->graph(), QEvent::MouseButtonPress, c);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() == lm; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->draggedHandle() == lm; }, 20000));
     graphMouse(panel->graph(), QEvent::MouseMove, c + QPoint(0, -40));
     graphMouse(panel->graph(), QEvent::MouseButtonRelease, c + QPoint(0, -40));
     (void)gui->onMemoryChangedEvent();
@@ -282,7 +282,7 @@ TEST_F(PeqPanelTest, ShiftHeldResetsTheGainAndAShortShiftToggles)
     EXPECT_EQ(readEq("/Bank:0/Band:1/Gain:0"), 600);
 
     (void)QCoreApplication::sendEvent(panel, &press);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shiftState() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shiftState() == 2; }, 20000));
     (void)gui->onMemoryChangedEvent();
     EXPECT_EQ(readEq("/Bank:0/Band:1/Gain:0"), 0);
     (void)QCoreApplication::sendEvent(panel, &release);

@@ -1,0 +1,530 @@
+#include "ZorvanEditorAbstractFileModel.h"
+
+#include "ZorvanEditorFileManagerMimeData.h"
+#include "ZorvanEditorFileUtility.h"
+
+#include "ZorvanProductInfo.h"
+#include "fsw.h"
+#include "hlib_variant.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <new>
+
+namespace ZORVAN {
+
+namespace {
+
+QFontMetrics* g_zafmColumnMetrics = nullptr;
+
+void zafmDropColumnMetrics()
+{
+    delete g_zafmColumnMetrics;
+    g_zafmColumnMetrics = nullptr;
+}
+
+// path made absolute and clean, its existing part with links resolved: the
+// canonical form of its longest existing folder followed by the rest as
+// written.
+QString zafmResolved(const QString& path)
+{
+    QString rest;
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.fileName().isEmpty()) {
+            return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        }
+        rest = rest.isEmpty() ? info.fileName() : info.fileName() + QLatin1Char('/') + rest;
+        existing = info.absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return rest.isEmpty() ? canonical : QDir(canonical).filePath(rest);
+}
+
+// The row a drop names: row, else (a bare view's drop onto a row) the
+// parent's row; -1 for none.
+int zafmTargetRow(int row, const QModelIndex& parent, const QAbstractItemModel* model)
+{
+    if (row >= 0) {
+        return row;
+    }
+    return parent.isValid() && parent.model() == model ? parent.row() : -1;
+}
+
+// The action a drop carries out, or none.
+enum class ZafmAction { Refused, Copy, Move };
+
+struct ZafmDrop {
+    const ZorvanEditorFileManagerMimeData* payload = nullptr;
+    QString target;  // the target folder, clean and absolute
+    ZafmAction action = ZafmAction::Refused;
+};
+
+}  // namespace
+
+ZorvanEditorAbstractFileModel::ZorvanEditorAbstractFileModel(QObject* parent)
+    : QAbstractTableModel(parent), m_currentPath(documentsFolder()), m_iconProvider(new QFileIconProvider)
+{
+}
+
+ZorvanEditorAbstractFileModel::~ZorvanEditorAbstractFileModel() = default;
+
+int ZorvanEditorAbstractFileModel::rowCount(const QModelIndex&) const { return m_entries.size(); }
+
+int ZorvanEditorAbstractFileModel::columnCount(const QModelIndex&) const { return m_headerTexts.size(); }
+
+QVariant ZorvanEditorAbstractFileModel::data(const QModelIndex&, int) const { return QVariant(); }
+
+QVariant ZorvanEditorAbstractFileModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole) {
+        return m_headerTexts.at(section);
+    }
+    if (role == Qt::BackgroundRole && section == m_protectColumn) {
+        return QPixmap(QStringLiteral(":/Service/Scene/scn_title_lock"));
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags ZorvanEditorAbstractFileModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;
+    }
+    return QAbstractTableModel::flags(index);
+}
+
+QStringList ZorvanEditorAbstractFileModel::mimeTypes() const { return QStringList(); }
+
+Qt::DropActions ZorvanEditorAbstractFileModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+Qt::DropActions ZorvanEditorAbstractFileModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+QMimeData* ZorvanEditorAbstractFileModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<FileManagerDragItem> items;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.model() != this || index.column() != m_dragColumn) {
+            continue;
+        }
+        const QString path = data(index, kFilePathRole).toString();
+        const QString name = QFileInfo(path).fileName();
+        if (path.isEmpty() || name.isEmpty()) {
+            continue;  // a drive root is not dragged
+        }
+        FileManagerDragItem item;
+        item.path = path;
+        item.name = name;
+        item.isProtected = false;
+        items << item;
+    }
+    if (items.isEmpty()) {
+        return nullptr;
+    }
+    auto* payload = new (std::nothrow) ZorvanEditorFileManagerMimeData;
+    if (payload != nullptr) {
+        (void)payload->setItems(ZorvanEditorFileManagerMimeData::kKindPC, items);
+    }
+    return payload;
+}
+
+namespace {
+
+// The target folder and the action of a drop onto model (see
+// canDropMimeData).
+ZafmDrop zafmPlanDrop(const QMimeData* data, Qt::DropAction action, const QString& shown,
+                      const QFileInfo* targetRowInfo)
+{
+    ZafmDrop drop;
+    drop.payload = qobject_cast<const ZorvanEditorFileManagerMimeData*>(data);
+    if (drop.payload == nullptr) {
+        return drop;
+    }
+    const bool onFolder = targetRowInfo != nullptr && targetRowInfo->isDir();
+    const QString folder = onFolder ? targetRowInfo->absoluteFilePath() : shown;
+    if (folder.isEmpty()) {
+        return drop;
+    }
+    drop.target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const bool fromPC = drop.payload->kind == ZorvanEditorFileManagerMimeData::kKindPC;
+    switch (action) {
+    case Qt::CopyAction:
+        drop.action = ZafmAction::Copy;
+        break;
+    case Qt::MoveAction:
+        drop.action = !fromPC || onFolder ? ZafmAction::Move : ZafmAction::Refused;
+        break;
+    case Qt::LinkAction:
+        drop.action = fromPC ? (onFolder ? ZafmAction::Move : ZafmAction::Refused) : ZafmAction::Copy;
+        break;
+    default:
+        drop.action = ZafmAction::Refused;
+        break;
+    }
+    return drop;
+}
+
+QString zafmClean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+bool zafmEntryExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+bool ZorvanEditorAbstractFileModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                                    const QModelIndex& parent) const
+{
+    const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
+    const ZafmDrop drop =
+        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
+    if (drop.action == ZafmAction::Refused) {
+        return false;
+    }
+    const bool fromPC = drop.payload->kind == ZorvanEditorFileManagerMimeData::kKindPC;
+    bool acceptable = false;
+    for (const FileManagerDragItem& item : drop.payload->items()) {
+        if (item.isProtected && drop.action == ZafmAction::Move) {
+            return false;
+        }
+        if (item.path.isEmpty() || !zafmEntryExists(item.path)) {
+            continue;
+        }
+        if (fromPC && zafmClean(item.path) == drop.target) {
+            return false;
+        }
+        acceptable = true;
+    }
+    return acceptable;
+}
+
+bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                                 const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent)) {
+        return false;
+    }
+    const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
+    const ZafmDrop drop =
+        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
+    const bool move = drop.action == ZafmAction::Move;
+    QStringList created;
+    bool failed = false;
+    for (const FileManagerDragItem& item : drop.payload->items()) {
+        if (item.path.isEmpty()) {
+            continue;
+        }
+        const QFileInfo source(item.path);
+        if (!zafmEntryExists(item.path)) {
+            continue;  // gone since the drag began: nothing to do
+        }
+        // The name comes with the payload: a plain name only, so that
+        // nothing lands outside the target folder.
+        QString name = item.name;
+        if (!ZorvanEditorFileUtility::isPlainName(name)) {
+            failed = true;
+            continue;
+        }
+        if (move && source.isDir() && QDir(drop.target).filePath(name) == zafmClean(item.path)) {
+            return false;  // a folder onto its own place: the drop ends here
+        }
+        if (!ZorvanEditorFileUtility::makeUniqueFileName(drop.target, name)) {
+            failed = true;
+            continue;
+        }
+        const QString destination = QDir(drop.target).filePath(name);
+        const bool done = move ? ZorvanEditorFileUtility::movePath(item.path, destination)
+                               : ZorvanEditorFileUtility::copyPathRecursively(item.path, destination);
+        if (done) {
+            created << destination;
+        } else {
+            failed = true;
+        }
+    }
+    Q_EMIT droppedFile(created);
+    return !failed;
+}
+
+int ZorvanEditorAbstractFileModel::toggleProtect(const QModelIndex&) { return 0; }
+
+bool ZorvanEditorAbstractFileModel::refresh() { return loadEntries(m_currentPath.isEmpty()); }
+
+bool ZorvanEditorAbstractFileModel::loadEntries(bool) { return true; }
+
+bool ZorvanEditorAbstractFileModel::isProtected(const QModelIndex&) const { return false; }
+
+bool ZorvanEditorAbstractFileModel::setCurrentPath(const QString& path)
+{
+    if (!m_currentPath.isEmpty() && !path.isEmpty() && !QFileInfo(path).isDir()) {
+        return false;
+    }
+    if (!path.isEmpty() && isInDataDirectory(path)) {
+        return false;
+    }
+    m_currentPath = path.isEmpty() ? QString() : QDir::toNativeSeparators(zafmClean(path));
+    (void)startWatching(true);
+    return true;
+}
+
+bool ZorvanEditorAbstractFileModel::adjustPath(QString& path) const
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QChar separator = QDir::separator();
+    QStringList parts = QDir::toNativeSeparators(path).split(separator);
+    bool dropped = false;
+    while (!parts.isEmpty()) {
+        const QString candidate = parts.size() == 1 ? parts.first() + separator : parts.join(separator);
+        if (QFileInfo(candidate).isDir() && !isInDataDirectory(candidate)) {
+            path = candidate;
+            return dropped;
+        }
+        parts.removeLast();
+        dropped = true;
+    }
+    path = documentsFolder();
+    return true;
+}
+
+bool ZorvanEditorAbstractFileModel::cdUp()
+{
+    if (m_currentPath.isEmpty()) {
+        return false;
+    }
+    if (QDir(m_currentPath).isRoot()) {
+        return refresh();
+    }
+    return setCurrentPath(QFileInfo(m_currentPath).absolutePath());
+}
+
+bool ZorvanEditorAbstractFileModel::startWatching(bool notify)
+{
+    (void)stopWatching();
+    if (!m_currentPath.isEmpty()) {
+        m_watcher = new (std::nothrow) QFileSystemWatcher(this);
+        if (m_watcher == nullptr) {
+            return false;
+        }
+        // A folder that is gone is not watched; its listing is empty.
+        (void)m_watcher->addPath(m_currentPath);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                &ZorvanEditorAbstractFileModel::onDirectoryUpdated);
+    }
+    if (notify) {
+        Q_EMIT tableDataChanged();
+    }
+    return true;
+}
+
+bool ZorvanEditorAbstractFileModel::stopWatching()
+{
+    if (m_watcher == nullptr) {
+        return false;
+    }
+    disconnect(m_watcher, nullptr, this, nullptr);
+    delete m_watcher;
+    m_watcher = nullptr;
+    return true;
+}
+
+void ZorvanEditorAbstractFileModel::onDirectoryUpdated(const QString&) { Q_EMIT tableDataChanged(); }
+
+bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, const QStringList& suffixes)
+{
+    FileEntry* entry = entryAt(row);
+    if (entry == nullptr || entry->info.fileName().isEmpty() || !ZorvanEditorFileUtility::isPlainName(newName)) {
+        return false;
+    }
+    (void)stopWatching();
+    const QString from = entry->info.absoluteFilePath();
+    const QString to = QDir(entry->info.absolutePath()).filePath(newName);
+    bool renamed = newName == entry->info.fileName();
+    if (!renamed) {
+        renamed = hlib_succeeded(
+            fsw_moveNoReplace(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()));
+    }
+    bool reload = false;
+    if (renamed) {
+        entry->info = QFileInfo(to);
+        rereadHeader(row);
+        reload = entry->info.isFile() && !suffixes.contains(entry->info.suffix().toLower());
+    }
+    (void)startWatching(reload);
+    return renamed;
+}
+
+bool ZorvanEditorAbstractFileModel::removePath(const QString& path)
+{
+    return ZorvanEditorFileUtility::removePath(path);
+}
+
+bool ZorvanEditorAbstractFileModel::isInDataDirectory(const QString& path)
+{
+    const QString root = QFile::decodeName(
+        ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false).c_str());
+    if (root.isEmpty() || path.isEmpty()) {
+        return false;
+    }
+    return ZorvanEditorFileUtility::isSameOrInside(zafmResolved(path), zafmResolved(root), Qt::CaseInsensitive);
+}
+
+QFontMetrics ZorvanEditorAbstractFileModel::columnFontMetrics()
+{
+    if (g_zafmColumnMetrics == nullptr) {
+        QFont font = QGuiApplication::font();
+        font.setPointSize(10);
+        g_zafmColumnMetrics = new QFontMetrics(font);
+        // Font data must go before the application does.
+        qAddPostRoutine(&zafmDropColumnMetrics);
+    }
+    return *g_zafmColumnMetrics;
+}
+
+QString ZorvanEditorAbstractFileModel::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorAbstractFileModel::readHeader(const QFileInfo&) const
+{
+    return ItemHeader();
+}
+
+void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
+{
+    QFileInfoList list;
+    if (drives) {
+        list = QDir::drives();
+    } else if (!m_currentPath.isEmpty()) {
+        QDir folder(m_currentPath);
+        folder.setNameFilters(m_nameFilters);
+        folder.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        folder.setSorting(QDir::Unsorted);
+        list = folder.entryInfoList();
+    }
+    QVector<FileEntry> rows;
+    rows.reserve(list.size());
+    for (const QFileInfo& info : list) {
+        FileEntry entry;
+        entry.info = info;
+        entry.header = readHeader(info);
+        entry.protect = entry.header.protect;
+        rows.push_back(entry);
+    }
+    beginResetModel();
+    m_entries.swap(rows);
+    endResetModel();
+}
+
+void ZorvanEditorAbstractFileModel::rereadHeader(int row)
+{
+    FileEntry* entry = entryAt(row);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->info.refresh();
+    entry->header = readHeader(entry->info);
+    entry->protect = entry->header.protect;
+}
+
+const ZorvanEditorAbstractFileModel::FileEntry* ZorvanEditorAbstractFileModel::entryAt(int row) const
+{
+    return row >= 0 && row < m_entries.size() ? &m_entries.at(row) : nullptr;
+}
+
+ZorvanEditorAbstractFileModel::FileEntry* ZorvanEditorAbstractFileModel::entryAt(int row)
+{
+    return row >= 0 && row < m_entries.size() ? &m_entries[row] : nullptr;
+}
+
+bool ZorvanEditorAbstractFileModel::isItemFile(const QFileInfo& file) const
+{
+    return !m_itemSuffix.isEmpty() && file.isFile() && file.suffix().toLower() == m_itemSuffix;
+}
+
+QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int role, bool* handled) const
+{
+    *handled = true;
+    const FileEntry* entry = index.isValid() && index.model() == this ? entryAt(index.row()) : nullptr;
+    if (entry == nullptr) {
+        return QVariant();
+    }
+    if (role == kFilePathRole) {
+        return entry->info.absoluteFilePath();
+    }
+    if (index.column() == 0 && role == Qt::CheckStateRole) {
+        return entry->marked ? Qt::Checked : Qt::Unchecked;
+    }
+    if (index.column() == 1) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case kSortRole: {
+            const QString name = entry->info.fileName();
+            return name.isEmpty() ? entry->info.filePath() : name;
+        }
+        case Qt::DecorationRole:
+            return m_iconProvider->icon(entry->info);
+        default:
+            break;
+        }
+    }
+    *handled = false;
+    return QVariant();
+}
+
+QVariant ZorvanEditorAbstractFileModel::dateData(const QVariant& date, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return date.isValid() ? date.toString() : QString();
+    case kSortRole:
+        return date.isValid() ? QDateTime::fromString(date.toString(), QStringLiteral("MM/dd/yyyy HH:mm:ss"))
+                              : QDateTime();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ZorvanEditorAbstractFileModel::itemText(const HVariant& value)
+{
+    bool ok = false;
+    const char* text = value.toString(&ok);
+    if (!ok || text == nullptr) {
+        return QVariant();
+    }
+    // The stored size bounds the text even without its terminating zero.
+    const std::uint32_t size = value.getStringSize();
+    return QString::fromUtf8(text, static_cast<int>(strnlen(text, size)));
+}
+
+QString ZorvanEditorAbstractFileModel::dateText(int year, int month, int day, int hour, int minute, int second)
+{
+    return QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", month, day, year, hour, minute, second);
+}
+
+}  // namespace ZORVAN

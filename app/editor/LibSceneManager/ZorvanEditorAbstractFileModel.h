@@ -1,0 +1,235 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class HVariant;
+class QFileIconProvider;
+class QFileSystemWatcher;
+
+namespace ZORVAN {
+
+// The table model behind the PC pane of each tab of the library and scene
+// manager: it lists one folder of the PC (or the list of drives, here the
+// root "/" alone), keeps that folder under a folder watch, turns selected
+// rows into a drag payload (ZorvanEditorFileManagerMimeData, kind 1) and
+// carries out drops into the pane as copies and moves on disk. It fixes no
+// columns: the library and scene file models derive from it, set the name
+// filters, the columns and the item suffix, and read each listed item
+// file's header once per listing (readHeader).
+//
+// Rows and columns:
+// - role 257 (kFilePathRole) gives, for any column, the row's absolute
+//   path; the subclasses add 259 (kChannelTypeRole) and 260 (kSortRole);
+// - the listing holds the folder's subfolders and the files matching the
+//   name filters, without links, hidden entries ("." names), special files,
+//   "." and "..", in the order the file system gives them (sorting is the
+//   proxy's business);
+// - every rebuild of the rows (refresh) resets the model, so that a bare
+//   view and a proxy follow it.
+//
+// Navigation never enters the editor's data directory (isInDataDirectory),
+// in which it keeps its own copy of the console's scene and library files.
+//
+// Folder watch: startWatching watches the shown folder (never the drive
+// list); each change notice of the folder gives one tableDataChanged at
+// once, on which the owner calls refresh. The watch is stopped around the
+// model's own renames and header writes.
+//
+// Qt main thread only; the watch's notices arrive there too.
+class ZorvanEditorAbstractFileModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kFilePathRole = Qt::UserRole + 1;     // 257: absolute path (QString)
+    static constexpr int kChannelTypeRole = Qt::UserRole + 3;  // 259: library channel type (int)
+    static constexpr int kSortRole = Qt::UserRole + 4;         // 260: the value rows sort by
+
+    // The header values of one item file, read when it was listed; each
+    // QVariant is invalid when the file gave none.
+    struct ItemHeader {
+        bool loaded = false;   // the file opened as an item of the model's kind
+        QVariant title;        // QString, "Info/Title"
+        QVariant comment;      // QString, "Info/Comment"
+        QVariant category;     // QString, "Info/Category" (library: its compact text)
+        QVariant icon;         // QString, "Info/Icon" (library)
+        QVariant color;        // QString, "Info/Color" (library)
+        QVariant date;         // QString "MM/dd/yyyy HH:mm:ss", local time
+        QVariant channelType;  // int, library channel type 0 to 11, 13 for any other
+        int protect = 0;       // library 0 or 1; scene 1, or 2 when protected; 0 when none
+    };
+
+    // One row.
+    struct FileEntry {
+        bool marked = false;  // the row's mark check box
+        QFileInfo info;       // the file, folder or drive
+        int protect = 0;      // the protect value read from the file's header; 0 when none
+        ItemHeader header;
+    };
+
+    explicit ZorvanEditorAbstractFileModel(QObject* parent = nullptr);
+    ~ZorvanEditorAbstractFileModel() override;
+    ZorvanEditorAbstractFileModel(const ZorvanEditorAbstractFileModel&) = delete;
+    ZorvanEditorAbstractFileModel& operator=(const ZorvanEditorAbstractFileModel&) = delete;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Invalid in the base; the subclasses give the cells.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Horizontal sections only: the display role gives the header text, the
+    // background role of the protect column the lock picture
+    // ":/Service/Scene/scn_title_lock" (a QPixmap).
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The root (empty space below the rows) takes drops; cells as the
+    // subclasses say.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // No MIME type: the payload is recognised by its type alone.
+    QStringList mimeTypes() const override;
+    // A payload of kind 1 with one item per row among the indexes of the
+    // drag column (path, file name, not protected), in the indexes' order;
+    // null when no row gives one (a drive root gives none).
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    // The drop test (see dropMimeData). Only a ZorvanEditorFileManagerMimeData
+    // payload is taken; row names the target row (-1 none; with -1 a valid
+    // parent's row, as a bare view passes a drop onto a row). The target
+    // folder is the target row's folder, else the shown folder (none at the
+    // drive list: refused). The action becomes a copy or a move:
+    //   Copy: copy;  Move: a PC payload moves only onto a folder row, a
+    //   console payload moves;  Link (no modifier key): a PC payload moves
+    //   only onto a folder row, a console payload copies;  anything else is
+    //   refused.
+    // Refused as a whole when a protected item would be moved or a PC item
+    // is the target folder itself; items without path are skipped; true
+    // when at least one item exists and nothing refused.
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    // Runs the drop when canDropMimeData accepts it (else false, nothing
+    // touched). Each item with a path: its name (a plain name, else the item
+    // fails) is made free in the target folder (makeUniqueFileName), then
+    // the file or folder is copied there or moved there
+    // (ZorvanEditorFileUtility); a folder moved onto its own place ends the
+    // drop at once with false and no signal. droppedFile gives the paths
+    // made; the result is true when no item failed (a failed item leaves its
+    // source and target as they were).
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+    // Toggles the protect flag of index's row; 0. The base does nothing.
+    virtual int toggleProtect(const QModelIndex& index);
+    // loadEntries, with the drive list exactly when currentPath is empty.
+    virtual bool refresh();
+    // Rebuilds the rows; the base changes nothing and answers true.
+    virtual bool loadEntries(bool drives);
+    // Whether index's row is protected; false in the base.
+    virtual bool isProtected(const QModelIndex& index) const;
+
+    // The folder shown; empty for the drive list.
+    QString currentPath() const { return m_currentPath; }
+    // Shows path: refused (false, nothing changes) when the model shows a
+    // folder and path names no existing folder (the empty path, the drive
+    // list, passes; from the drive list nothing is tested), or when path
+    // lies in the data directory. Otherwise the path (made absolute and
+    // clean) is shown and watched and tableDataChanged asks for the listing.
+    bool setCurrentPath(const QString& path);
+    // Repairs a path before it is entered: drops its last components until
+    // it names an existing folder outside the data directory ("/" at the
+    // end); true when it changed, false when it was good already (or empty).
+    // When not even the root is usable, the documents folder.
+    bool adjustPath(QString& path) const;
+    // The parent folder. False at the drive list; at the root the root is
+    // listed again (refresh's result); otherwise setCurrentPath's result for
+    // the parent.
+    bool cdUp();
+
+    // Watches the shown folder (any earlier watch ends first; the drive list
+    // is never watched); with notify, tableDataChanged follows. False only
+    // when no watch could be made.
+    bool startWatching(bool notify);
+    // Ends the watch; whether there was one.
+    bool stopWatching();
+    bool isWatching() const { return m_watcher != nullptr; }
+
+    // Renames the row's file or folder inside its own folder to newName,
+    // never over an existing entry. A name that is empty, "." or "..",
+    // holds "/" or "\" or fails FILECACHE::isValidFileName is refused: the
+    // entry stays. The watch is stopped meanwhile; when the renamed entry is
+    // a file whose lower-case suffix is not in suffixes (it leaves the
+    // listing), tableDataChanged asks for a reload.
+    bool renameFile(int row, const QString& newName, const QStringList& suffixes);
+
+    // ZorvanEditorFileUtility::removePath.
+    static bool removePath(const QString& path);
+    // Whether path (links resolved; a path that does not exist is taken as
+    // written, below its longest existing folder) is the editor's data root
+    // (ZorvanProductInfo, user data) or lies inside it, compared by whole
+    // path components without regard to letter case. False when the
+    // product names no data root.
+    static bool isInDataDirectory(const QString& path);
+    // The metrics of the application's default font at 10 points, built on
+    // first use (kept until the application ends); the subclasses measure
+    // their default column widths with it.
+    static QFontMetrics columnFontMetrics();
+    // The user's documents folder; the home folder when there is none.
+    static QString documentsFolder();
+    // The date-column cell of a header's date text: the text (display and
+    // edit roles, "" when none) or the date-time it names (sort role,
+    // invalid when none).
+    static QVariant dateData(const QVariant& date, int role);
+    // A text value read from an item: its UTF-8 text (bytes that are not
+    // UTF-8 become U+FFFD), invalid for a value that is no text.
+    static QVariant itemText(const HVariant& value);
+    // "MM/dd/yyyy HH:mm:ss" of the fields as they are.
+    static QString dateText(int year, int month, int day, int hour, int minute, int second);
+
+Q_SIGNALS:
+    // The listing of the shown folder must be reloaded (refresh).
+    void tableDataChanged();
+    // A row's mark was changed through setData (the index of the change).
+    void changeMarking(const QModelIndex& index);
+    // The paths a drop made.
+    void droppedFile(const QStringList& fileList);
+
+public Q_SLOTS:
+    // A change notice of the folder watch: tableDataChanged.
+    void onDirectoryUpdated(const QString& path);
+
+protected:
+    // The header of one listed file; the base reads nothing.
+    virtual ItemHeader readHeader(const QFileInfo& file) const;
+    // Lists the drives or the shown folder into the rows, each file's
+    // header read once (readHeader); resets the model around it.
+    void rebuildEntries(bool drives);
+    // Reads the row's header again (after a write or a rename).
+    void rereadHeader(int row);
+    const FileEntry* entryAt(int row) const;
+    FileEntry* entryAt(int row);
+    // Whether file is a file whose lower-case suffix is the item suffix.
+    bool isItemFile(const QFileInfo& file) const;
+    // Cells the subclasses share: role 257, the mark (check state as
+    // Qt::CheckState, readable as a bool) and the file name with its icon;
+    // handled tells whether the role and column were one of them.
+    QVariant commonData(const QModelIndex& index, int role, bool* handled) const;
+    QFileIconProvider& iconProvider() const { return *m_iconProvider; }
+
+    QStringList m_nameFilters;   // wildcard patterns of the listed files
+    QStringList m_headerTexts;   // one per column
+    QString m_itemSuffix;        // lower-case suffix of the model's item files
+    QVector<FileEntry> m_entries;
+    int m_dragColumn = -1;       // the column whose selected cells make a drag
+    int m_protectColumn = -1;    // the column whose header shows the lock
+
+private:
+    QString m_currentPath;
+    std::unique_ptr<QFileIconProvider> m_iconProvider;
+    QFileSystemWatcher* m_watcher = nullptr;  // child; null while nothing is watched
+};
+
+}  // namespace ZORVAN

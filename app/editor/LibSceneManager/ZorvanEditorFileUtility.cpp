@@ -1,0 +1,310 @@
+#include "ZorvanEditorFileUtility.h"
+
+#include "fcache_FileAccessor.h"
+#include "fsw.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
+
+#include <limits>
+
+namespace ZORVAN {
+
+namespace {
+
+QByteArray zefuName(const QString& path) { return QFile::encodeName(path); }
+
+// The entry at path itself (a link is not followed); false when none.
+bool zefuStat(const QString& path, struct stat* st)
+{
+    const QByteArray name = zefuName(path);
+    return !name.isEmpty() && ::lstat(name.constData(), st) == 0;
+}
+
+bool zefuExists(const QString& path)
+{
+    struct stat st {};
+    return zefuStat(path, &st);
+}
+
+QString zefuJoin(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+// Runs step on a regular file without its owner's write permission (which
+// fsw refuses to delete or replace) after giving it that permission alone;
+// when the step fails the file gets its exact mode back. Other entries run
+// the step as they are.
+template <class Step>
+HResult zefuWithOwnerWrite(const QString& path, Step step)
+{
+    struct stat st {};
+    if (!zefuStat(path, &st) || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
+        return step();
+    }
+    const QByteArray name = zefuName(path);
+    if (hlib_failed(fsw_setAttributes(FSW_ATTR_NORMAL, name.constData()))) {
+        return 0x80000000u;
+    }
+    const HResult r = step();
+    if (hlib_failed(r)) {
+        (void)::chmod(name.constData(), st.st_mode & 07777);
+    }
+    return r;
+}
+
+bool zefuRemoveFile(const QString& path)
+{
+    const QByteArray name = zefuName(path);
+    return hlib_succeeded(zefuWithOwnerWrite(path, [&] { return fsw_deleteFile(name.constData()); }));
+}
+
+// Copies one file over destination (replacing a file, never a folder).
+bool zefuCopyFile(const QString& source, const QString& destination)
+{
+    struct stat to {};
+    if (zefuStat(destination, &to) && S_ISDIR(to.st_mode)) {
+        return false;
+    }
+    const QByteArray from = zefuName(source);
+    const QByteArray target = zefuName(destination);
+    return hlib_succeeded(
+        zefuWithOwnerWrite(destination, [&] { return fsw_copyFile(from.constData(), target.constData()); }));
+}
+
+bool zefuRemoveTree(const QString& folder)
+{
+    const QFileInfoList list =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : list) {
+        const QString path = entry.absoluteFilePath();
+        bool ok = false;
+        if (entry.isSymLink()) {
+            ok = hlib_succeeded(fsw_deleteFile(zefuName(path).constData()));  // the link, never its target
+        } else if (entry.isDir()) {
+            ok = zefuRemoveTree(path);
+        } else {
+            ok = zefuRemoveFile(path);
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return hlib_succeeded(fsw_removeEmptyDir(zefuName(folder).constData()));
+}
+
+// Copies the entries of source into the existing folder destination.
+bool zefuCopyTree(const QString& source, const QString& destination)
+{
+    const QFileInfoList list =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : list) {
+        const QString from = entry.absoluteFilePath();
+        const QString to = zefuJoin(destination, entry.fileName());
+        bool ok = false;
+        if (entry.isSymLink()) {
+            // A link is copied as the file it names; a link to a folder
+            // could lead the copy round in circles.
+            ok = entry.isFile() && zefuCopyFile(from, to);
+        } else if (entry.isDir()) {
+            struct stat st {};
+            if (!zefuStat(to, &st)) {
+                ok = hlib_succeeded(fsw_makeDir(zefuName(to).constData())) && zefuCopyTree(from, to);
+            } else {
+                ok = S_ISDIR(st.st_mode) && zefuCopyTree(from, to);
+            }
+        } else if (entry.isFile()) {
+            ok = zefuCopyFile(from, to);
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new folder tree: built under a hidden name beside destination, then
+// renamed into place.
+bool zefuCopyNewTree(const QString& source, const QString& destination)
+{
+    const QFileInfo target(destination);
+    const QString parent = target.absolutePath();
+    QString staging;
+    for (int attempt = 0; attempt < 16 && staging.isEmpty(); ++attempt) {
+        const QString candidate =
+            zefuJoin(parent, QStringLiteral(".%1.copy-%2")
+                                 .arg(target.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const HResult made = fsw_makeDir(zefuName(candidate).constData());
+        if (hlib_succeeded(made)) {
+            staging = candidate;
+        } else if (made != FSW_E_EXISTS) {
+            return false;
+        }
+    }
+    if (staging.isEmpty()) {
+        return false;
+    }
+    if (zefuCopyTree(source, staging) &&
+        hlib_succeeded(fsw_moveNoReplace(zefuName(staging).constData(), zefuName(destination).constData()))) {
+        return true;
+    }
+    (void)zefuRemoveTree(staging);
+    return false;
+}
+
+QStringList zefuComponents(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+HResult ZorvanEditorFileUtility::makeUniqueFolderName(const QString& folder, QString& name)
+{
+    if (name.isEmpty()) {
+        return 0x80000000u;
+    }
+    if (!zefuExists(zefuJoin(folder, name))) {
+        return 0;
+    }
+    for (int n = 2; n < std::numeric_limits<int>::max(); ++n) {
+        const QString candidate = name + QStringLiteral(" (%1)").arg(n);
+        if (!zefuExists(zefuJoin(folder, candidate))) {
+            name = candidate;
+            return 0;
+        }
+    }
+    return 0x80000000u;
+}
+
+bool ZorvanEditorFileUtility::makeUniqueFileName(const QString& folder, QString& name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    struct stat st {};
+    if (!zefuStat(zefuJoin(folder, name), &st)) {
+        return true;
+    }
+    const int firstDot = name.indexOf(QLatin1Char('.'));
+    const int lastDot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = firstDot < 0 ? name : name.left(firstDot);
+    const QString suffix = lastDot < 0 ? QString() : name.mid(lastDot + 1);
+    QString found = name;
+    for (int n = 2; n < std::numeric_limits<int>::max(); ++n) {
+        // The kind of the entry last found decides the form; a link counts
+        // as what it names.
+        const bool file = S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && QFileInfo(zefuJoin(folder, found)).isFile());
+        QString candidate;
+        if (file && lastDot >= 0) {
+            candidate = base + QStringLiteral(" (%1).").arg(n) + suffix;
+        } else {
+            candidate = name + QStringLiteral(" (%1)").arg(n);
+        }
+        if (!zefuStat(zefuJoin(folder, candidate), &st)) {
+            name = candidate;
+            return true;
+        }
+        found = candidate;
+    }
+    return false;
+}
+
+bool ZorvanEditorFileUtility::copyPathRecursively(const QString& source, const QString& destination)
+{
+    const QFileInfo from(source);
+    if (source.isEmpty() || destination.isEmpty() || !from.exists()) {
+        return false;
+    }
+    if (!from.isDir()) {
+        return zefuCopyFile(source, destination);
+    }
+    // Copying a tree into itself would never end.
+    const QString canonicalSource = from.canonicalFilePath();
+    const QFileInfo to(destination);
+    const QString canonicalParent = QFileInfo(to.absolutePath()).canonicalFilePath();
+    if (canonicalParent.isEmpty() ||
+        isSameOrInside(QDir(canonicalParent).filePath(to.fileName()), canonicalSource)) {
+        return false;
+    }
+    struct stat st {};
+    if (!zefuStat(destination, &st)) {
+        return zefuCopyNewTree(source, destination);
+    }
+    return S_ISDIR(st.st_mode) && zefuCopyTree(source, destination);
+}
+
+bool ZorvanEditorFileUtility::removePath(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || !zefuStat(path, &st)) {
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return hlib_succeeded(fsw_deleteFile(zefuName(path).constData()));
+    }
+    return S_ISDIR(st.st_mode) ? zefuRemoveTree(path) : zefuRemoveFile(path);
+}
+
+bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& destination)
+{
+    struct stat from {};
+    if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || zefuExists(destination)) {
+        return false;
+    }
+    if (hlib_succeeded(fsw_moveNoReplace(zefuName(source).constData(), zefuName(destination).constData()))) {
+        return true;
+    }
+    // Only another file system is a reason to copy.
+    struct stat parent {};
+    if (!zefuStat(QFileInfo(destination).absolutePath(), &parent) || parent.st_dev == from.st_dev) {
+        return false;
+    }
+    if (!copyPathRecursively(source, destination)) {
+        return false;
+    }
+    if (removePath(source)) {
+        return true;
+    }
+    if (!S_ISDIR(from.st_mode)) {
+        (void)removePath(destination);
+    }
+    return false;
+}
+
+bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)
+{
+    if (path.isEmpty() || folder.isEmpty()) {
+        return false;
+    }
+    const QStringList inner = zefuComponents(path);
+    const QStringList outer = zefuComponents(folder);
+    if (inner.size() < outer.size()) {
+        return false;
+    }
+    for (int i = 0; i < outer.size(); ++i) {
+        if (inner.at(i).compare(outer.at(i), cs) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZorvanEditorFileUtility::isPlainName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return false;
+        }
+    }
+    return FILECACHE::isValidFileName(name.toUtf8().constData());
+}
+
+}  // namespace ZORVAN

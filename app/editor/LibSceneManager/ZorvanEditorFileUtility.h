@@ -1,0 +1,85 @@
+#pragma once
+
+#include "hlib_result.h"
+
+#include <QString>
+
+namespace ZORVAN {
+
+// The file operations of the library and scene manager's PC side: free
+// names for new files and folders, the copy of a file or a folder tree, the
+// removal of a file or a folder tree and the move of one onto a free name.
+// The manager's page base and its PC folder model expose them; every copy,
+// rename and removal goes through the system's file API (lib/fsw), so its
+// fault injection reaches each step.
+//
+// What a failure leaves:
+// - a copy never removes or truncates its destination first: a file is
+//   replaced only once its copy is complete (fsw_copyFile), and a new
+//   folder tree is built under a hidden name beside its destination and
+//   renamed into place once complete, so a failed copy leaves the old
+//   destination (or none) and nothing else;
+// - a removal leaves a file it could not remove exactly as it was (mode
+//   included); a folder tree whose removal fails part-way keeps what was not
+//   yet removed;
+// - nothing is made group- or world-writable: a file without its owner's
+//   write permission, which fsw refuses to delete or replace, gets that one
+//   permission for the moment of the deletion or replacement and its exact
+//   mode back when that fails.
+//
+// Paths are absolute or relative to the working folder, with "/". Qt main
+// thread (no state of its own; any thread would do).
+class ZorvanEditorFileUtility {
+public:
+    // Makes name free for a new folder in folder: the name stays when no
+    // entry of that name exists there; otherwise name followed by " (n)",
+    // n from 2 upwards, the first that names no entry. 0, or 0x80000000 when
+    // the counter runs out of range or name is empty.
+    [[nodiscard]] static HResult makeUniqueFolderName(const QString& folder, QString& name);
+
+    // Makes name free for a new file or folder in folder: it stays when no
+    // entry of that name exists there. Otherwise, with n from 2 upwards, the
+    // next candidate is, while the entry last found is a file, the part of
+    // name before its first "." followed by " (n)", "." and the part after
+    // its last "." ("Live.take.qzs" becomes "Live (2).qzs"; a name without a
+    // dot just gets " (n)"), and while it is a folder (or anything else)
+    // name followed by " (n)" ("Set" becomes "Set (2)"); the first
+    // candidate that names no entry becomes the name. False only for an
+    // empty name or when the counter runs out of range.
+    [[nodiscard]] static bool makeUniqueFileName(const QString& folder, QString& name);
+
+    // Copies the file or folder tree at source to destination. A file
+    // replaces an existing destination file (never a folder); a folder is
+    // built as a new tree when destination does not exist, and is merged
+    // into it (files replaced, others kept) when destination is a folder.
+    // Hidden entries are copied; a link inside a folder is copied as the
+    // file it names, and a link to a folder inside a folder is refused (so a
+    // copy never loops). A destination that is the source or lies inside it
+    // is refused. True once everything was copied.
+    [[nodiscard]] static bool copyPathRecursively(const QString& source, const QString& destination);
+
+    // Removes a file, a symbolic link (never what it names) or a folder with
+    // everything in it, files without write permission included. False when
+    // nothing is there or anything could not be removed.
+    [[nodiscard]] static bool removePath(const QString& path);
+
+    // Moves the file or folder at source to destination, which must name no
+    // entry: one rename where both lie on one file system (nothing moves when
+    // it fails), else a copy and the removal of the source. When that removal
+    // fails, a file's copy is removed again (the source stays, false); a
+    // folder's copy is kept, since part of the source may already be gone
+    // (false as well).
+    [[nodiscard]] static bool movePath(const QString& source, const QString& destination);
+
+    // Whether path is folder or lies inside it, compared by whole path
+    // components of the cleaned absolute paths ("/a/b2" is not inside
+    // "/a/b").
+    [[nodiscard]] static bool isSameOrInside(const QString& path, const QString& folder,
+                                             Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+    // A plain name of an entry inside a folder: not empty, not "." or "..",
+    // no "/" or "\", no control character and none of " * : < > ? |.
+    [[nodiscard]] static bool isPlainName(const QString& name);
+};
+
+}  // namespace ZORVAN

@@ -1,0 +1,456 @@
+// The library and scene manager's file utilities (free names, the copy and
+// the removal of files and folder trees, the move onto a free name), held
+// to "a failure leaves the state before" with the file API's fault hook,
+// and its clipboard and drag payload.
+
+#include "LibSceneManager/ZorvanEditorFileClipboard.h"
+#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
+
+#include "fsw.h"
+#include "fsw_faultinject.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using ZORVAN::ZorvanEditorFileUtility;
+
+QByteArray fuRead(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool fuWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+mode_t fuMode(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Every entry below folder with its bytes and mode ("<dir>" for a folder).
+QMap<QString, QByteArray> fuTree(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray mode = QByteArray::number(fuMode(path), 8);
+        tree.insert(base.relativeFilePath(path),
+                    (it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? QByteArray("<dir>") : fuRead(path)) + " " +
+                        mode);
+    }
+    return tree;
+}
+
+class FileUtility : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        // Read-only entries a test left go with the folder.
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            (void)::chmod(QFile::encodeName(it.next()).constData(), 0755);
+        }
+    }
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    void file(const QString& name, const QByteArray& bytes = "bytes")
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path(name)).absolutePath()));
+        ASSERT_TRUE(fuWrite(path(name), bytes)) << name.toStdString();
+    }
+    void folder(const QString& name) { ASSERT_TRUE(QDir().mkpath(path(name))); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileUtility, FreeNamesForNewFilesAndFolders)
+{
+    file(QStringLiteral("Lead.qzp"));
+    file(QStringLiteral("Live.take.qzs"));
+    file(QStringLiteral("Live (2).qzs"));
+    file(QStringLiteral("notes"));
+    folder(QStringLiteral("Takes"));
+    folder(QStringLiteral("New Folder"));
+    folder(QStringLiteral("New Folder (2)"));
+    folder(QStringLiteral("Set.v1"));
+    const struct {
+        const char* name;
+        const char* free;
+    } rows[] = {
+        {"Fresh.qzp", "Fresh.qzp"},
+        {"Lead.qzp", "Lead (2).qzp"},
+        // Only the last suffix is kept, and the number grows past taken ones.
+        {"Live.take.qzs", "Live (3).qzs"},
+        {"Takes", "Takes (2)"},
+        {"Set.v1", "Set.v1 (2)"},
+        // A file without a dot gets the number at its end.
+        {"notes", "notes (2)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString name = QString::fromUtf8(row.name);
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeUniqueFileName(dir.path(), name));
+        EXPECT_EQ(name, QString::fromUtf8(row.free));
+    }
+    QString folderName = QStringLiteral("New Folder");
+    ASSERT_EQ(ZorvanEditorFileUtility::makeUniqueFolderName(dir.path(), folderName), 0u);
+    EXPECT_EQ(folderName, QStringLiteral("New Folder (3)"));
+    // A file in the way counts as well: mkdir would fail on it.
+    folderName = QStringLiteral("notes");
+    ASSERT_EQ(ZorvanEditorFileUtility::makeUniqueFolderName(dir.path(), folderName), 0u);
+    EXPECT_EQ(folderName, QStringLiteral("notes (2)"));
+    QString empty;
+    EXPECT_FALSE(ZorvanEditorFileUtility::makeUniqueFileName(dir.path(), empty));
+    EXPECT_NE(ZorvanEditorFileUtility::makeUniqueFolderName(dir.path(), empty), 0u);
+}
+
+TEST_F(FileUtility, FolderTreesAreCopiedWholeAndMergedIntoExistingOnes)
+{
+    file(QStringLiteral("src/a.qzp"), "a");
+    file(QStringLiteral("src/.hidden"), "h");
+    file(QStringLiteral("src/sub/b.qzs"), "b");
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("src/sub/b.qzs"))).constData(), 0444), 0);
+    const QString src = path(QStringLiteral("src"));
+    ASSERT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("copy"))));
+    EXPECT_EQ(fuTree(path(QStringLiteral("copy"))), fuTree(path(QStringLiteral("src"))));
+
+    // Into an existing folder: its read-only file of the same name is
+    // replaced, its other files stay.
+    file(QStringLiteral("dst/sub/b.qzs"), "old");
+    file(QStringLiteral("dst/keep.txt"), "keep");
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("dst/sub/b.qzs"))).constData(), 0444), 0);
+    ASSERT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("dst"))));
+    EXPECT_EQ(fuRead(path(QStringLiteral("dst/sub/b.qzs"))), QByteArray("b"));
+    EXPECT_EQ(fuRead(path(QStringLiteral("dst/keep.txt"))), QByteArray("keep"));
+    EXPECT_EQ(fuRead(path(QStringLiteral("dst/.hidden"))), QByteArray("h"));
+
+    // Never into itself.
+    const auto before = fuTree(dir.path());
+    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("src/sub/inner"))));
+    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(src, src));
+    EXPECT_EQ(fuTree(dir.path()), before);
+}
+
+TEST_F(FileUtility, ALinkToAFolderInsideATreeIsNeverFollowed)
+{
+    file(QStringLiteral("src/a.qzp"), "a");
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("src"))).constData(),
+                        QFile::encodeName(path(QStringLiteral("src/loop"))).constData()),
+              0);
+    const auto before = fuTree(dir.path());
+    const QString src = path(QStringLiteral("src"));
+    EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(src, path(QStringLiteral("copy"))));
+    EXPECT_EQ(fuTree(dir.path()), before);
+}
+
+// A copy that fails (full disk, unreadable source) must leave the user's
+// file at the destination: it is replaced only by a complete copy.
+TEST_F(FileUtility, AFailedCopyOverAFileLeavesTheOldFile)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    file(QStringLiteral("in/Lead.qzp"), "new");
+    file(QStringLiteral("out/Lead.qzp"), "the user's");
+    for (mode_t mode : {mode_t(0644), mode_t(0444)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("out/Lead.qzp"))).constData(), mode), 0);
+        const auto before = fuTree(path(QStringLiteral("out")));
+        fsw_faultPlan plan;
+        plan.kinds = FSW_STEP_COPY;
+        plan.failAt = 1;
+        {
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            EXPECT_FALSE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("in/Lead.qzp")),
+                                                                      path(QStringLiteral("out/Lead.qzp"))));
+        }
+        EXPECT_EQ(plan.failures.load(), 1u);
+        EXPECT_EQ(fuTree(path(QStringLiteral("out"))), before);
+    }
+    // Without the fault the copy replaces the read-only file.
+    EXPECT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(path(QStringLiteral("in/Lead.qzp")),
+                                                             path(QStringLiteral("out/Lead.qzp"))));
+    EXPECT_EQ(fuRead(path(QStringLiteral("out/Lead.qzp"))), QByteArray("new"));
+}
+
+// The fault hook over each step of the copy of a tree, of the removal of
+// one and of moves: each run ends in the state before (with false) or the
+// state after (with true).
+void fuFile(const QString& root, const QString& name, const QByteArray& bytes, mode_t mode = 0644)
+{
+    const QString path = QDir(root).filePath(name);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(fuWrite(path, bytes));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+void fuUnlock(const QString& root)
+{
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        (void)::chmod(QFile::encodeName(it.next()).constData(), 0755);
+    }
+}
+
+TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> prepare;
+        std::function<bool(const QString&)> run;
+    };
+    const auto at = [](const QString& root, const char* name) { return QDir(root).filePath(QString::fromUtf8(name)); };
+    const std::vector<Case> cases = {
+        {"copy a tree to a new name",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("src/a.qzp"), "a");
+             fuFile(root, QStringLiteral("src/sub/b.qzs"), "b", 0444);
+             ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("target")));
+         },
+         [&](const QString& root) {
+             return ZorvanEditorFileUtility::copyPathRecursively(at(root, "src"), at(root, "target/src"));
+         }},
+        {"copy a file over a read-only one",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("a.qzp"), "new");
+             fuFile(root, QStringLiteral("target/a.qzp"), "old", 0444);
+         },
+         [&](const QString& root) {
+             return ZorvanEditorFileUtility::copyPathRecursively(at(root, "a.qzp"), at(root, "target/a.qzp"));
+         }},
+        {"remove a read-only file",
+         [](const QString& root) { fuFile(root, QStringLiteral("target/a.qzp"), "a", 0444); },
+         [&](const QString& root) { return ZorvanEditorFileUtility::removePath(at(root, "target/a.qzp")); }},
+        {"move a folder onto a free name",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("target/src/a.qzp"), "a");
+             ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("target/dst")));
+         },
+         [&](const QString& root) {
+             return ZorvanEditorFileUtility::movePath(at(root, "target/src"), at(root, "target/dst/src"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The state after, and the number of steps, from a run without fault.
+        QMap<QString, QByteArray> before;
+        QMap<QString, QByteArray> after;
+        std::uint32_t steps = 0;
+        {
+            QTemporaryDir clean;
+            ASSERT_TRUE(clean.isValid());
+            c.prepare(clean.path());
+            before = fuTree(clean.path());
+            fsw_faultPlan counter;
+            {
+                FswFaultScope scope(&counter);
+                ASSERT_TRUE(scope.installed());
+                ASSERT_TRUE(c.run(clean.path()));
+            }
+            after = fuTree(clean.path());
+            steps = counter.steps.load();
+            fuUnlock(clean.path());
+        }
+        ASSERT_NE(after, before);
+        ASSERT_GT(steps, 0u);
+        for (std::uint32_t n = 1; n <= steps; ++n) {
+            SCOPED_TRACE(n);
+            QTemporaryDir fresh;
+            ASSERT_TRUE(fresh.isValid());
+            c.prepare(fresh.path());
+            fsw_faultPlan plan;
+            plan.failAt = n;
+            bool result = false;
+            {
+                FswFaultScope scope(&plan);
+                result = c.run(fresh.path());
+            }
+            EXPECT_EQ(plan.failures.load(), 1u);
+            EXPECT_EQ(fuTree(fresh.path()), result ? after : before) << (result ? "after" : "before");
+            fuUnlock(fresh.path());
+        }
+    }
+}
+
+// Removing a file never makes it writable for others: a writable file is
+// deleted as it is, a read-only one gets its owner's write permission alone
+// for the deletion, and a deletion that fails leaves the mode as it was.
+TEST_F(FileUtility, RemovalNeverOpensAFileToOthers)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    struct Seen {
+        mode_t mode = 0;
+    };
+    for (mode_t mode : {mode_t(0644), mode_t(0444), mode_t(0400), mode_t(0600)}) {
+        SCOPED_TRACE(mode);
+        const QString target = path(QStringLiteral("a.qzp"));
+        file(QStringLiteral("a.qzp"));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+        Seen seen;
+        fsw_faultPlan plan;
+        plan.kinds = FSW_STEP_DELETE;
+        plan.context = &seen;
+        plan.onStep = [](void* context, std::uint32_t, unsigned, const char* p) {
+            struct stat st {};
+            if (::lstat(p, &st) == 0) {
+                static_cast<Seen*>(context)->mode = st.st_mode & 07777;
+            }
+        };
+        plan.failAt = 1;
+        {
+            FswFaultScope scope(&plan);
+            EXPECT_FALSE(ZorvanEditorFileUtility::removePath(target));
+        }
+        EXPECT_EQ(seen.mode & (S_IWGRP | S_IWOTH), 0u) << std::oct << seen.mode;
+        EXPECT_EQ(seen.mode, mode | S_IWUSR) << std::oct << seen.mode;
+        EXPECT_EQ(fuMode(target), mode);
+        plan.failAt = 0;
+        plan.reset();
+        {
+            FswFaultScope scope(&plan);
+            EXPECT_TRUE(ZorvanEditorFileUtility::removePath(target));
+        }
+        EXPECT_EQ(seen.mode & (S_IWGRP | S_IWOTH), 0u) << std::oct << seen.mode;
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
+TEST_F(FileUtility, RemovalTakesTreesWithReadOnlyFilesAndNeverFollowsLinks)
+{
+    file(QStringLiteral("outside/kept.qzp"), "kept");
+    file(QStringLiteral("tree/a.qzp"));
+    file(QStringLiteral("tree/sub/.hidden"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("tree/a.qzp"))).constData(), 0444), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("outside"))).constData(),
+                        QFile::encodeName(path(QStringLiteral("tree/sub/link"))).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("outside/kept.qzp"))).constData(),
+                        QFile::encodeName(path(QStringLiteral("filelink"))).constData()),
+              0);
+    EXPECT_TRUE(ZorvanEditorFileUtility::removePath(path(QStringLiteral("tree"))));
+    EXPECT_TRUE(ZorvanEditorFileUtility::removePath(path(QStringLiteral("filelink"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree"))));
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("filelink"))).isSymLink());
+    EXPECT_EQ(fuRead(path(QStringLiteral("outside/kept.qzp"))), QByteArray("kept"));
+    EXPECT_FALSE(ZorvanEditorFileUtility::removePath(path(QStringLiteral("gone"))));
+}
+
+TEST_F(FileUtility, AMoveNeverReplacesAnEntry)
+{
+    file(QStringLiteral("a.qzp"), "a");
+    file(QStringLiteral("b.qzp"), "b");
+    EXPECT_FALSE(ZorvanEditorFileUtility::movePath(path(QStringLiteral("a.qzp")), path(QStringLiteral("b.qzp"))));
+    EXPECT_EQ(fuRead(path(QStringLiteral("b.qzp"))), QByteArray("b"));
+    EXPECT_TRUE(ZorvanEditorFileUtility::movePath(path(QStringLiteral("a.qzp")), path(QStringLiteral("c.qzp"))));
+    EXPECT_EQ(fuRead(path(QStringLiteral("c.qzp"))), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a.qzp"))));
+}
+
+TEST(FileUtilityPaths, InsideComparesWholeComponents)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        Qt::CaseSensitivity cs;
+        bool inside;
+    } rows[] = {
+        {"/a/data", "/a/data", Qt::CaseSensitive, true},
+        {"/a/data/BankA", "/a/data", Qt::CaseSensitive, true},
+        {"/a/data/", "/a/data", Qt::CaseSensitive, true},
+        {"/a/data2", "/a/data", Qt::CaseSensitive, false},
+        {"/a/data-old/x", "/a/data", Qt::CaseSensitive, false},
+        {"/a/DATA/x", "/a/data", Qt::CaseSensitive, false},
+        {"/a/DATA/x", "/a/data", Qt::CaseInsensitive, true},
+        {"/a/data/../data2", "/a/data", Qt::CaseSensitive, false},
+        {"/a", "/a/data", Qt::CaseSensitive, false},
+        {"/anything", "/", Qt::CaseSensitive, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " in " + row.folder);
+        EXPECT_EQ(ZorvanEditorFileUtility::isSameOrInside(QString::fromUtf8(row.path), QString::fromUtf8(row.folder),
+                                                          row.cs),
+                  row.inside);
+    }
+}
+
+TEST(FileUtilityPaths, PlainNamesOnly)
+{
+    for (const char* name : {"Kick.qzp", "Caf\xC3\xA9.qzs", "a b (2).qzp", "_...qzp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ZorvanEditorFileUtility::isPlainName(QString::fromUtf8(name)));
+    }
+    for (const char* name : {"", ".", "..", "../x.qzp", "sub/x.qzp", "a\\b.qzp", "a:b.qzp", "a?.qzp", "tab\t.qzp",
+                             "a*.qzp", "a|b", "a\"b", "<a>"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ZorvanEditorFileUtility::isPlainName(QString::fromUtf8(name)));
+    }
+}
+
+TEST(FileManagerClipboard, ItemsAreReplacedAndClearedAlone)
+{
+    ZORVAN::ZorvanEditorFileClipboard& clipboard = ZORVAN::ZorvanEditorFileClipboard::instance();
+    EXPECT_EQ(&clipboard, &ZORVAN::ZorvanEditorFileClipboard::instance());
+    clipboard.set({{QStringLiteral("/x/a.qzp"), QStringLiteral("a.qzp")}}, true,
+                  ZORVAN::ZorvanEditorFileClipboard::kSourceConsoleLibrary, 1);
+    EXPECT_TRUE(clipboard.hasItems());
+    EXPECT_TRUE(clipboard.isCut());
+    EXPECT_EQ(clipboard.sourceKind(), ZORVAN::ZorvanEditorFileClipboard::kSourceConsoleLibrary);
+    EXPECT_EQ(clipboard.bank(), 1);
+    clipboard.clear();
+    EXPECT_FALSE(clipboard.hasItems());
+    // Clearing leaves the other fields.
+    EXPECT_TRUE(clipboard.isCut());
+    EXPECT_EQ(clipboard.bank(), 1);
+    clipboard.set({}, false, ZORVAN::ZorvanEditorFileClipboard::kSourcePC, 0);
+    EXPECT_FALSE(clipboard.isCut());
+}
+
+TEST(FileManagerPayload, OffersNoFormatAtAll)
+{
+    ZORVAN::ZorvanEditorFileManagerMimeData payload;
+    EXPECT_EQ(payload.kind, ZORVAN::ZorvanEditorFileManagerMimeData::kKindNone);
+    EXPECT_TRUE(payload.items().isEmpty());
+    ZORVAN::FileManagerDragItem item;
+    item.path = QStringLiteral("/x/a.qzp");
+    item.name = QStringLiteral("a.qzp");
+    item.isProtected = true;
+    EXPECT_TRUE(payload.setItems(ZORVAN::ZorvanEditorFileManagerMimeData::kKindConsoleLibrary, {item}));
+    EXPECT_EQ(payload.kind, ZORVAN::ZorvanEditorFileManagerMimeData::kKindConsoleLibrary);
+    ASSERT_EQ(payload.items().size(), 1);
+    EXPECT_TRUE(payload.items().first().isProtected);
+    EXPECT_TRUE(payload.formats().isEmpty());
+    EXPECT_FALSE(payload.hasUrls());
+    EXPECT_FALSE(payload.hasText());
+}
+
+}  // namespace

@@ -1,0 +1,522 @@
+// The PC folder model of the library and scene manager: navigation (the
+// drive list, the root, stale paths, the editor's data directory), the
+// folder watch, drag payloads from selected rows of a bare table view, and
+// drops into the pane on real library and scene files of the QZ6, with the
+// file API's fault hook over the drops.
+
+#include "DragDrop/ZorvanEditorDragDrop.h"
+#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
+#include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
+#include "LibSceneManager/ZorvanEditorSceneFileModel.h"
+#include "libscene_test_support.h"
+
+#include "fsw_faultinject.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using LibSceneTest::ItemFolders;
+using LibSceneTest::rowOf;
+using LibSceneTest::treeOf;
+using ZORVAN::FileManagerDragItem;
+using ZORVAN::ZorvanEditorAbstractFileModel;
+using ZORVAN::ZorvanEditorFileManagerMimeData;
+using ZORVAN::ZorvanEditorLibraryFileModel;
+using ZORVAN::ZorvanEditorSceneFileModel;
+
+// The application, a temporary folder, and that folder's "data" as the
+// product's user-data root while it lives; no memory (no item is read).
+class PcFolderNavigation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)EdTest::app();
+        ASSERT_TRUE(dir.isValid());
+        previousRoot =
+            ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(ZORVAN::ZorvanProductInfo::kDirRoot, false);
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("data/Library/BankA"))));
+        const QByteArray root = QFile::encodeName(path(QStringLiteral("data")));
+        ZORVAN::ZorvanProductInfo::getInstance().setUserDataRoot(root.toStdString());
+    }
+    void TearDown() override { ZORVAN::ZorvanProductInfo::getInstance().setUserDataRoot(previousRoot); }
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QTemporaryDir dir;
+    std::string previousRoot;
+};
+
+TEST_F(PcFolderNavigation, TheRootIsListedAgainAndTheDriveListHasNoParent)
+{
+    ZorvanEditorLibraryFileModel model;
+    QSignalSpy reloads(&model, &ZorvanEditorAbstractFileModel::tableDataChanged);
+    ASSERT_TRUE(model.setCurrentPath(QStringLiteral("/")));
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_TRUE(model.isWatching());
+    EXPECT_TRUE(model.cdUp());
+    EXPECT_EQ(model.currentPath(), QStringLiteral("/"));
+    EXPECT_GT(model.rowCount(), 0);  // the root's folders, listed again
+
+    ASSERT_TRUE(model.setCurrentPath(QString()));
+    EXPECT_FALSE(model.isWatching());
+    EXPECT_FALSE(model.cdUp());
+    ASSERT_TRUE(model.refresh());
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex name = model.index(0, ZorvanEditorLibraryFileModel::kColumnFileName);
+    EXPECT_EQ(name.data().toString(), QStringLiteral("/"));
+    EXPECT_FALSE(model.flags(name) & Qt::ItemIsEditable);
+    EXPECT_EQ(model.mimeData({model.index(0, ZorvanEditorLibraryFileModel::kColumnTitle)}), nullptr);
+
+    // From the drive list a folder that is gone is entered, not watched, and
+    // lists nothing.
+    ASSERT_TRUE(model.setCurrentPath(path(QStringLiteral("gone"))));
+    ASSERT_TRUE(model.refresh());
+    EXPECT_EQ(model.rowCount(), 0);
+    // From a folder it is refused.
+    ASSERT_TRUE(model.setCurrentPath(dir.path()));
+    EXPECT_FALSE(model.setCurrentPath(path(QStringLiteral("gone"))));
+    EXPECT_EQ(model.currentPath(), dir.path());
+    // Up from a folder.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a/b"))));
+    ASSERT_TRUE(model.setCurrentPath(path(QStringLiteral("a/b/"))));
+    EXPECT_EQ(model.currentPath(), path(QStringLiteral("a/b")));
+    EXPECT_TRUE(model.cdUp());
+    EXPECT_EQ(model.currentPath(), path(QStringLiteral("a")));
+}
+
+TEST_F(PcFolderNavigation, StalePathsClimbToTheNearestUsableFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("data2/x"))));
+    ZorvanEditorLibraryFileModel model;
+    const struct {
+        QString in;
+        QString out;
+        bool changed;
+    } rows[] = {
+        {path(QStringLiteral("gone/a/b")), dir.path(), true},
+        {dir.path(), dir.path(), false},
+        {path(QStringLiteral("data2/x")), path(QStringLiteral("data2/x")), false},
+        {path(QStringLiteral("data/Library/BankA")), dir.path(), true},
+        {path(QStringLiteral("DATA/Library/BankA")), dir.path(), true},
+        {QString(), QString(), false},
+        {QStringLiteral("/nonexistent-zv-root/a/b"), QStringLiteral("/"), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in.toStdString());
+        QString p = row.in;
+        EXPECT_EQ(model.adjustPath(p), row.changed);
+        EXPECT_EQ(p, row.out);
+    }
+}
+
+// The data-directory test compares whole path components: a sibling whose
+// name begins with the data folder's name is an ordinary folder.
+TEST_F(PcFolderNavigation, TheDataDirectoryIsNeverEnteredButItsSiblingsAre)
+{
+    for (const char* sibling : {"data2", "data-old", "dat"}) {
+        ASSERT_TRUE(QDir().mkpath(path(QString::fromUtf8(sibling))));
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("data/Library"))).constData(),
+                        QFile::encodeName(path(QStringLiteral("shortcut"))).constData()),
+              0);
+    const struct {
+        const char* name;
+        bool entered;
+    } rows[] = {
+        {"data", false},     {"data/Library/BankA", false}, {"DATA/Library", false}, {"Data", false},
+        {"shortcut", false}, {"data2", true},               {"data-old", true},      {"dat", true},
+    };
+    for (const bool fromDrives : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (fromDrives ? " from the drive list" : ""));
+            ZorvanEditorLibraryFileModel model;
+            ASSERT_TRUE(model.setCurrentPath(fromDrives ? QString() : dir.path()));
+            const QString before = model.currentPath();
+            EXPECT_EQ(model.setCurrentPath(path(QString::fromUtf8(row.name))), row.entered);
+            EXPECT_EQ(model.currentPath(), row.entered ? path(QString::fromUtf8(row.name)) : before);
+            EXPECT_EQ(ZorvanEditorAbstractFileModel::isInDataDirectory(path(QString::fromUtf8(row.name))),
+                      !row.entered);
+        }
+    }
+}
+
+TEST_F(PcFolderNavigation, OneChangeNoticeGivesOneReloadRequest)
+{
+    ZorvanEditorLibraryFileModel model;
+    ASSERT_TRUE(model.setCurrentPath(dir.path()));
+    QSignalSpy reloads(&model, &ZorvanEditorAbstractFileModel::tableDataChanged);
+    model.onDirectoryUpdated(dir.path());
+    EXPECT_EQ(reloads.count(), 1);
+    // A change of the folder arrives through the watch.
+    reloads.clear();
+    ASSERT_TRUE(LibSceneTest::writeBytes(path(QStringLiteral("new.qzp")), "x"));
+    EXPECT_TRUE(reloads.wait(10000));
+    // Nothing is heard once the watch ended.
+    ASSERT_TRUE(model.stopWatching());
+    EXPECT_FALSE(model.stopWatching());
+    reloads.clear();
+    ASSERT_TRUE(LibSceneTest::writeBytes(path(QStringLiteral("other.qzp")), "x"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reloads.count(), 0);
+}
+
+// --------------------------------------------------------------------------
+
+// Real item files of the QZ6 in the PC folder: library files, a folder with
+// a file in it, and a scene file.
+class PcFolderDrops : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(folders.result, 0u);
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Lead.qzp")), "CH", "Lead"));
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Bass.qzp")), "CH", "Bass"));
+        ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Takes"))));
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Takes/Keys.qzp")), "CH", "Keys"));
+        ASSERT_TRUE(model.setCurrentPath(folders.pc()));
+        ASSERT_TRUE(model.refresh());
+        ASSERT_EQ(model.rowCount(), 3);
+    }
+    QModelIndex titleOf(const QString& name) const
+    {
+        return model.index(rowOf(model, name), ZorvanEditorLibraryFileModel::kColumnTitle);
+    }
+    // The model's own payload of the rows named.
+    std::unique_ptr<QMimeData> payloadOf(const QStringList& names) const
+    {
+        QModelIndexList indexes;
+        for (const QString& n : names) {
+            indexes << titleOf(n);
+        }
+        return std::unique_ptr<QMimeData>(model.mimeData(indexes));
+    }
+    static std::unique_ptr<QMimeData> handMade(int kind, const QList<FileManagerDragItem>& items)
+    {
+        auto payload = std::make_unique<ZorvanEditorFileManagerMimeData>();
+        (void)payload->setItems(kind, items);
+        return payload;
+    }
+    static FileManagerDragItem item(const QString& path, const QString& name, bool locked = false)
+    {
+        FileManagerDragItem i;
+        i.path = path;
+        i.name = name;
+        i.isProtected = locked;
+        return i;
+    }
+
+    ItemFolders folders;
+    ZorvanEditorLibraryFileModel model;
+};
+
+TEST_F(PcFolderDrops, SelectedRowsOfABareTableViewBecomeAPayload)
+{
+    QTableView view;
+    view.setModel(&model);
+    view.resize(900, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // A click on a row's title, then a click with Ctrl on another's comment:
+    // two rows whose cells make the drag column's indexes.
+    const QModelIndex lead = titleOf(QStringLiteral("Lead.qzp"));
+    const QModelIndex takes =
+        model.index(rowOf(model, QStringLiteral("Takes")), ZorvanEditorLibraryFileModel::kColumnComment);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.visualRect(lead).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, view.visualRect(takes).center());
+    std::unique_ptr<QMimeData> data(model.mimeData(view.selectionModel()->selectedIndexes()));
+    const auto* payload = qobject_cast<const ZorvanEditorFileManagerMimeData*>(data.get());
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(payload->kind, ZorvanEditorFileManagerMimeData::kKindPC);
+    EXPECT_TRUE(payload->formats().isEmpty());
+    QStringList seen;
+    for (const FileManagerDragItem& i : payload->items()) {
+        EXPECT_FALSE(i.isProtected);
+        EXPECT_EQ(QFileInfo(i.path).fileName(), i.name);
+        EXPECT_EQ(QFileInfo(i.path).absolutePath(), folders.pc());
+        seen << i.name;
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Lead.qzp"), QStringLiteral("Takes")}));
+    // No counted row, no payload.
+    EXPECT_EQ(model.mimeData({model.index(0, ZorvanEditorLibraryFileModel::kColumnDate)}), nullptr);
+    EXPECT_EQ(model.mimeData({}), nullptr);
+}
+
+TEST_F(PcFolderDrops, CopiesIntoTheOwnFolderGetFreeNames)
+{
+    std::unique_ptr<QMimeData> data = payloadOf({QStringLiteral("Lead.qzp"), QStringLiteral("Takes")});
+    ASSERT_NE(data, nullptr);
+    QSignalSpy dropped(&model, &ZorvanEditorAbstractFileModel::droppedFile);
+    ASSERT_TRUE(model.canDropMimeData(data.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    ASSERT_TRUE(model.dropMimeData(data.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    ASSERT_EQ(dropped.count(), 1);
+    const QStringList made = dropped.first().first().toStringList();
+    EXPECT_EQ(made, (QStringList{folders.pcPath(QStringLiteral("Lead (2).qzp")),
+                                 folders.pcPath(QStringLiteral("Takes (2)"))}));
+    EXPECT_EQ(LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Lead (2).qzp"))),
+              LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Lead.qzp"))));
+    EXPECT_EQ(treeOf(folders.pcPath(QStringLiteral("Takes (2)"))), treeOf(folders.pcPath(QStringLiteral("Takes"))));
+
+    // A scene whose name holds two dots keeps only its last suffix.
+    ZorvanEditorSceneFileModel scenes;
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Live.take.qzs")), QStringLiteral("Live")));
+    ASSERT_TRUE(scenes.setCurrentPath(folders.pc()));
+    ASSERT_TRUE(scenes.refresh());
+    std::unique_ptr<QMimeData> scene(
+        scenes.mimeData({scenes.index(rowOf(scenes, QStringLiteral("Live.take.qzs")), 2)}));
+    ASSERT_TRUE(scenes.dropMimeData(scene.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Live (2).qzs"))));
+}
+
+// The actions of a PC payload: a move (Shift, or no modifier: Link) only
+// onto a folder row; a copy anywhere. Rows -1 and past the end are empty
+// space.
+TEST_F(PcFolderDrops, APcPayloadMovesOnlyOntoAFolderRow)
+{
+    const struct {
+        const char* name;
+        Qt::DropAction action;
+        bool onFolder;
+        int rowPastEnd;  // 0: the folder row or -1; 1: a row past the end
+        bool accepted;
+        bool moved;
+    } rows[] = {
+        {"Link over empty space", Qt::LinkAction, false, 0, false, false},
+        {"Link past the end", Qt::LinkAction, false, 1, false, false},
+        {"Move over empty space", Qt::MoveAction, false, 0, false, false},
+        {"Link onto a folder", Qt::LinkAction, true, 0, true, true},
+        {"Move onto a folder", Qt::MoveAction, true, 0, true, true},
+        {"Copy onto a folder", Qt::CopyAction, true, 0, true, false},
+        {"Ignore", Qt::IgnoreAction, true, 0, false, false},
+        {"TargetMove", Qt::TargetMoveAction, true, 0, false, false},
+    };
+    int caseNumber = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A folder of its own for each case.
+        const QString folder = folders.pcPath(QStringLiteral("case%1").arg(++caseNumber));
+        const QString lead = QDir(folder).filePath(QStringLiteral("Lead.qzp"));
+        const QString moved = QDir(folder).filePath(QStringLiteral("Takes/Lead.qzp"));
+        ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("Takes"))));
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(lead, "CH", "Lead"));
+        ZorvanEditorLibraryFileModel pane;
+        ASSERT_TRUE(pane.setCurrentPath(folder));
+        ASSERT_TRUE(pane.refresh());
+        std::unique_ptr<QMimeData> data(pane.mimeData({pane.index(rowOf(pane, QStringLiteral("Lead.qzp")), 2)}));
+        ASSERT_NE(data, nullptr);
+        const int target =
+            row.onFolder ? rowOf(pane, QStringLiteral("Takes")) : (row.rowPastEnd != 0 ? pane.rowCount() : -1);
+        const auto before = treeOf(folder);
+        QSignalSpy dropped(&pane, &ZorvanEditorAbstractFileModel::droppedFile);
+        EXPECT_EQ(pane.canDropMimeData(data.get(), row.action, target, 0, QModelIndex()), row.accepted);
+        EXPECT_EQ(pane.dropMimeData(data.get(), row.action, target, 0, QModelIndex()), row.accepted);
+        if (!row.accepted) {
+            EXPECT_EQ(dropped.count(), 0);
+            EXPECT_EQ(treeOf(folder), before);
+            continue;
+        }
+        ASSERT_EQ(dropped.count(), 1);
+        EXPECT_EQ(dropped.first().first().toStringList(), QStringList{moved});
+        EXPECT_TRUE(QFileInfo::exists(moved));
+        EXPECT_EQ(QFileInfo::exists(lead), !row.moved);
+    }
+}
+
+// A bare view passes a drop onto a row as row -1 with the row's index as
+// parent.
+TEST_F(PcFolderDrops, ADropOntoARowOfABareViewNamesItsFolder)
+{
+    std::unique_ptr<QMimeData> data = payloadOf({QStringLiteral("Lead.qzp")});
+    const QModelIndex takes = model.index(rowOf(model, QStringLiteral("Takes")), 1);
+    ASSERT_TRUE(model.dropMimeData(data.get(), Qt::LinkAction, -1, -1, takes));
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Takes/Lead.qzp"))));
+    EXPECT_FALSE(QFileInfo::exists(folders.pcPath(QStringLiteral("Lead.qzp"))));
+}
+
+TEST_F(PcFolderDrops, AFolderMovedOntoItsOwnPlaceAnswersFalseAndEmitsNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Takes/Sub"))));
+    std::unique_ptr<QMimeData> data =
+        handMade(ZorvanEditorFileManagerMimeData::kKindPC,
+                 {item(folders.pcPath(QStringLiteral("Takes/Sub")), QStringLiteral("Sub"))});
+    const int takes = rowOf(model, QStringLiteral("Takes"));
+    const auto before = treeOf(folders.root());
+    QSignalSpy dropped(&model, &ZorvanEditorAbstractFileModel::droppedFile);
+    ASSERT_TRUE(model.canDropMimeData(data.get(), Qt::MoveAction, takes, 0, QModelIndex()));
+    EXPECT_FALSE(model.dropMimeData(data.get(), Qt::MoveAction, takes, 0, QModelIndex()));
+    EXPECT_EQ(dropped.count(), 0);
+    EXPECT_EQ(treeOf(folders.root()), before);
+    // A PC item that is the target folder itself refuses the whole drop.
+    std::unique_ptr<QMimeData> self =
+        handMade(ZorvanEditorFileManagerMimeData::kKindPC,
+                 {item(folders.pcPath(QStringLiteral("Takes")), QStringLiteral("Takes"))});
+    EXPECT_FALSE(model.canDropMimeData(self.get(), Qt::CopyAction, takes, 0, QModelIndex()));
+}
+
+// Console payloads (built here by hand as the console tables make them):
+// a protected item is never moved but may be copied; without modifier
+// (Link) they are copied; gaps travel along and are skipped.
+TEST_F(PcFolderDrops, ProtectedConsoleItemsAreCopiedButNeverMoved)
+{
+    const QString bank = QDir(folders.dataRoot()).filePath(QStringLiteral("Library/BankA"));
+    ASSERT_TRUE(QDir().mkpath(bank));
+    const QString stored = QDir(bank).filePath(QStringLiteral("0123456789ABCDEF0123456789ABCDEF.qzp"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(stored, "CH", "Vocal: Main", QString(), QString(), true));
+    const QString name =
+        ZORVAN::ZorvanEditorDragDrop::fileNameForTitle(QStringLiteral("Vocal: Main"), QStringLiteral(".qzp"));
+    std::unique_ptr<QMimeData> data = handMade(ZorvanEditorFileManagerMimeData::kKindConsoleLibrary,
+                                               {item(QString(), QString()), item(stored, name, true)});
+    const auto before = treeOf(folders.root());
+    EXPECT_FALSE(model.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_FALSE(model.dropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(treeOf(folders.root()), before);
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        ASSERT_TRUE(model.canDropMimeData(data.get(), action, -1, -1, QModelIndex()));
+        ASSERT_TRUE(model.dropMimeData(data.get(), action, -1, -1, QModelIndex()));
+    }
+    EXPECT_EQ(LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Vocal_ Main.qzp"))),
+              LibSceneTest::readBytes(stored));
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Vocal_ Main (2).qzp"))));
+    EXPECT_TRUE(QFileInfo::exists(stored));
+}
+
+TEST_F(PcFolderDrops, ForeignPayloadsAndNamesThatLeaveTheFolderAreRefused)
+{
+    const auto before = treeOf(folders.root());
+    QMimeData urls;
+    urls.setUrls({QUrl::fromLocalFile(folders.pcPath(QStringLiteral("Lead.qzp")))});
+    const int takes = rowOf(model, QStringLiteral("Takes"));
+    for (const QMimeData* data : {static_cast<const QMimeData*>(&urls), static_cast<const QMimeData*>(nullptr)}) {
+        for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+            for (const int row : {-1, 0, takes, model.rowCount()}) {
+                EXPECT_FALSE(model.canDropMimeData(data, action, row, 0, QModelIndex()));
+                EXPECT_FALSE(model.dropMimeData(data, action, row, 0, QModelIndex()));
+            }
+        }
+    }
+    EXPECT_EQ(treeOf(folders.root()), before);
+    // A hand-made payload naming a place outside the target: the item
+    // fails, nothing is written outside.
+    for (const char* name : {"../escape.qzp", "sub/escape.qzp", "..", ""}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QMimeData> data =
+            handMade(ZorvanEditorFileManagerMimeData::kKindConsoleLibrary,
+                     {item(folders.pcPath(QStringLiteral("Takes/Keys.qzp")), QString::fromUtf8(name))});
+        EXPECT_FALSE(model.dropMimeData(data.get(), Qt::CopyAction, takes, 0, QModelIndex()));
+        EXPECT_EQ(treeOf(folders.root()), before);
+    }
+    // At the drive list there is no target folder.
+    ASSERT_TRUE(model.setCurrentPath(QString()));
+    ASSERT_TRUE(model.refresh());
+    std::unique_ptr<QMimeData> lead =
+        handMade(ZorvanEditorFileManagerMimeData::kKindConsoleLibrary,
+                 {item(folders.pcPath(QStringLiteral("Lead.qzp")), QStringLiteral("Lead.qzp"))});
+    EXPECT_FALSE(model.canDropMimeData(lead.get(), Qt::CopyAction, -1, 0, QModelIndex()));
+}
+
+// The fault hook over drops: each run ends with the files as before (and
+// false) or as after (and true).
+TEST_F(PcFolderDrops, EveryFailedStepOfADropLeavesTheStateBeforeOrAfter)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    struct Case {
+        const char* name;
+        QStringList rows;
+        Qt::DropAction action;
+        const char* target;  // a folder row, or null for empty space
+    };
+    const Case cases[] = {
+        {"copy a file and a folder", {QStringLiteral("Lead.qzp"), QStringLiteral("Takes")}, Qt::CopyAction, nullptr},
+        {"move a file into a folder", {QStringLiteral("Bass.qzp")}, Qt::LinkAction, "Takes"},
+        {"copy a folder into a folder", {QStringLiteral("Sets")}, Qt::CopyAction, "Takes"},
+    };
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Sets/Inner"))));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Sets/Inner/Pad.qzp")), "CH", "Pad"));
+    const auto original = treeOf(folders.pc());
+    // Puts the PC folder back as it was at the start.
+    auto restore = [&] {
+        ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(folders.pc()));
+        ASSERT_TRUE(QDir().mkpath(folders.pc()));
+        for (auto it = original.begin(); it != original.end(); ++it) {
+            const QString p = folders.pcPath(it.key());
+            if (it.value() == "<dir>") {
+                ASSERT_TRUE(QDir().mkpath(p));
+            } else {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(p).absolutePath()));
+                ASSERT_TRUE(LibSceneTest::writeBytes(p, it.value()));
+            }
+        }
+        ASSERT_TRUE(model.refresh());
+    };
+    auto drop = [&](const Case& c) {
+        QModelIndexList indexes;
+        for (const QString& n : c.rows) {
+            indexes << titleOf(n);
+        }
+        std::unique_ptr<QMimeData> data(model.mimeData(indexes));
+        const int row = c.target != nullptr ? rowOf(model, QString::fromUtf8(c.target)) : -1;
+        return model.dropMimeData(data.get(), c.action, row, 0, QModelIndex());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        fsw_faultPlan counter;
+        {
+            FswFaultScope scope(&counter);
+            ASSERT_TRUE(scope.installed());
+            ASSERT_TRUE(drop(c));
+        }
+        const auto after = treeOf(folders.pc());
+        ASSERT_NE(after, original);
+        const std::uint32_t steps = counter.steps.load();
+        for (std::uint32_t n = 1; n <= steps; ++n) {
+            SCOPED_TRACE(n);
+            restore();
+            fsw_faultPlan plan;
+            plan.failAt = n;
+            bool result = false;
+            {
+                FswFaultScope scope(&plan);
+                result = drop(c);
+            }
+            const auto state = treeOf(folders.pc());
+            if (result) {
+                EXPECT_EQ(state, after);
+            } else if (c.rows.size() == 1) {
+                EXPECT_EQ(state, original);
+            } else {
+                // Of several items each is done whole or not at all: the
+                // state holds the original and the whole of one copy.
+                auto withOne = [&](const QString& made) {
+                    QMap<QString, QByteArray> expected = original;
+                    for (auto it = after.begin(); it != after.end(); ++it) {
+                        if (it.key() == made || it.key().startsWith(made + QLatin1Char('/'))) {
+                            expected.insert(it.key(), it.value());
+                        }
+                    }
+                    return expected;
+                };
+                EXPECT_TRUE(state == withOne(QStringLiteral("Lead (2).qzp")) ||
+                            state == withOne(QStringLiteral("Takes (2)")));
+            }
+        }
+    }
+}
+
+}  // namespace
