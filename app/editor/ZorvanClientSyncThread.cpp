@@ -974,6 +974,10 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
                                                          : check == LinkRules::ConsoleCheck::OtherEditorConnected
                                                              ? ConnectFailure::ConsoleFull
                                                              : ConnectFailure::Failed));
+        (void)log("[W] ZorvanClientSyncThread::advanceSynchronization - the console refused the link (%s)\n",
+                  check == LinkRules::ConsoleCheck::WrongPassword          ? "wrong password"
+                  : check == LinkRules::ConsoleCheck::OtherEditorConnected ? "another editor is connected"
+                                                                           : "protocol");
         (void)TMS::AbstractThread::sleep(500);
         (void)disconnect();
         const char* reason = LinkRules::refusalReason(check);

@@ -172,7 +172,9 @@ private:
   [[nodiscard]] Delivery deliver();
   [[nodiscard]] bool frameComplete() const;
   void resetReceive();
-  void failConnection();
+  // Closes the socket after a failure, saying why (the channel's tag and a
+  // code where there is one).
+  void failConnection(const char* why, const char* tag = nullptr, HResult code = 0);
   [[nodiscard]] HResult receiveLoop();
   [[nodiscard]] int findIndex(const char* tag) const;
 
@@ -197,6 +199,12 @@ private:
   // A send event was asked for and has not come yet: queued frames wait for
   // it.
   bool m_SendEventAsked = false;
+  // Why the last delivery failed, for the line that closes the connection.
+  struct Failure {
+    const char* why = "";
+    char tag[5] = {};
+    HResult code = 0;
+  } m_Failure;
 };
 
 }  // namespace ComControl
