@@ -216,30 +216,30 @@ private:
   std::atomic<std::uint64_t> m_Received{0};
 };
 
-// The honest floor of a synchronisation: seconds of the fastest of runs
-// transfers of data over an open connection, each followed by one MD5 of
-// the bytes and a copy of them into place (0 when the link fails).
-double rawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
+// One run of the honest floor of a synchronisation: a transfer of data
+// over an open connection, followed by one MD5 of the bytes and a copy of
+// them into place; seconds (0 when the link fails).
+double rawTcpRunSeconds(RawTcpLink& link, const std::vector<std::uint8_t>& data, std::vector<std::uint8_t>& place)
 {
-  RawTcpLink link;
-  if (!link.ok() || !link.send(data) || link.received() != data.size()) return 0;
-  std::vector<std::uint8_t> place(data.size(), 1);
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!link.send(data)) return 0;
-    HMD5Context ctx;
-    std::uint8_t digest[16];
-    hlib_md5Init(&ctx);
-    hlib_md5Update(&ctx, data.data(), static_cast<std::uint32_t>(data.size()));
-    hlib_md5Final(digest, &ctx);
-    std::memcpy(place.data(), data.data(), data.size());
-    benchmark::DoNotOptimize(digest);
-    benchmark::DoNotOptimize(place.data());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, s);
-  }
-  return best;
+  place.resize(data.size(), 1);
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!link.send(data)) return 0;
+  HMD5Context ctx;
+  std::uint8_t digest[16];
+  hlib_md5Init(&ctx);
+  hlib_md5Update(&ctx, data.data(), static_cast<std::uint32_t>(data.size()));
+  hlib_md5Final(digest, &ctx);
+  std::memcpy(place.data(), data.data(), data.size());
+  benchmark::DoNotOptimize(digest);
+  benchmark::DoNotOptimize(place.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double benchMedianOf(std::vector<double> v)
+{
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // The whole-root images of every root of the fields: the bytes a sync from
@@ -309,7 +309,9 @@ bool benchSetUpEditor(LoopEditor& editor, const ComControl::ConsolePeerConfig& c
 // told by the unit's callback). Before the timing one round is checked: the
 // editor's memory must then be the console's byte for byte. The floor is
 // plain TCP of the same image bytes over an open connection, one MD5 of them
-// and a copy into place.
+// and a copy into place, run once after each synchronisation so that both
+// meet the machine in the same state; the counters give the medians
+// (product_ms, floor_ms) and their ratio.
 void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
                      const std::vector<ComControl::IMmsFacade*>& editorFacades,
                      const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
@@ -319,11 +321,14 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   benchStartSockets();
   const auto channels = static_cast<std::uint32_t>(config.fields.size());
   const std::vector<std::uint8_t> bytes = benchRootImages(consoleFields);
-  const double floor = rawTcpSeconds(bytes, 10);
-  if (floor <= 0) {
+  RawTcpLink floorLink;
+  std::vector<std::uint8_t> floorPlace;
+  if (!floorLink.ok() || rawTcpRunSeconds(floorLink, bytes, floorPlace) <= 0) {
     state.SkipWithError("the raw TCP floor failed");
     return;
   }
+  std::vector<double> products;
+  std::vector<double> floors;
   auto editor = std::make_unique<LoopEditor>(channels);
   if (!benchSetUpEditor(*editor, config, editorFacades)) {
     state.SkipWithError("the editor's unit cannot be set up");
@@ -338,7 +343,6 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
     return;
   }
   std::uint32_t round = 0;
-  double total = 0;
   bool checked = false;
   auto once = [&]() -> double {
     ++round;
@@ -374,15 +378,23 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
       return;
     }
     state.SetIterationTime(s);
-    total += s;
+    products.push_back(s);
+    const double f = rawTcpRunSeconds(floorLink, bytes, floorPlace);
+    if (f <= 0) {
+      state.SkipWithError("the raw TCP floor failed");
+      return;
+    }
+    floors.push_back(f);
   }
   editor.reset();
   peer.stop();
-  const double mean = total / static_cast<double>(state.iterations());
+  const double product = benchMedianOf(products);
+  const double floor = benchMedianOf(floors);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
   state.counters["image_bytes"] = static_cast<double>(bytes.size());
+  state.counters["product_ms"] = product * 1000.0;
   state.counters["floor_ms"] = floor * 1000.0;
-  state.counters["ratio"] = mean / floor;
+  state.counters["ratio"] = product / floor;
 }
 
 void BM_MemorySyncQZ6(benchmark::State& state)
@@ -406,7 +418,7 @@ void BM_MemorySyncQZ6(benchmark::State& state)
     }
   });
 }
-BENCHMARK(BM_MemorySyncQZ6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_MemorySyncQZ6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 
 // The import half of a QZ6 synchronisation on its own: the whole-root images
 // of a console memory whose every third element changed each round go into

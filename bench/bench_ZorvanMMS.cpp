@@ -4,11 +4,14 @@
 // each field under its own lock and with five tasks, the element located
 // once; a send of a paired channel to a paired mix (four sends written); and
 // the fader write on fields without link plug-ins, which shows what the link
-// pass adds. The floor is one value stored under a bare mutex; product_ns,
-// floor_ns and ratio (product / floor) are printed beside each time. Each
+// pass adds. The floor is one value stored under a bare mutex; the writes
+// and the floor are timed in alternating rounds (so that a busy machine
+// slows both alike) and product_ns, floor_ns (the medians of the rounds) and
+// ratio (product / floor) are printed beside each time. Each
 // benchmark first checks that the write succeeds, links as the pairing says
 // and allocates nothing.
 #include "bench_field_lock.h"
+#include "bench_floor.h"
 #include "ZorvanMMSLinkPlugin.h"
 #include "ZorvanProductInfo.h"
 
@@ -193,6 +196,28 @@ public:
     MMS::ElementHandle send;
 };
 
+// Fader writes (always a change, so that the link pass runs) and locked
+// stores, in alternating rounds: product_ns, floor_ns and their ratio, the
+// medians of the rounds.
+void benchFaderRounds(benchmark::State& state, BenchLinkedMemory& mem)
+{
+    BenchLockedStore floor;
+    std::int32_t level = -1000;
+    BenchMedians ns;
+    for (auto _ : state) {
+        ns = benchInterleaved<std::nano>(
+            [&](int) {
+                level = level == -1000 ? -1100 : -1000;
+                benchmark::DoNotOptimize(mem.writeFader(level));
+            },
+            [&](int i) { floor.store(i); }, 200000, 21);
+        state.SetIterationTime(ns.product * 1e-9);
+    }
+    state.counters["product_ns"] = ns.product;
+    state.counters["floor_ns"] = ns.floor;
+    state.counters["ratio"] = ns.product / ns.floor;
+}
+
 // Checked first: the write succeeds and changes channel 10's level, and
 // channel 11 follows it exactly when the pair is set.
 void benchFaderWrite(benchmark::State& state, bool paired)
@@ -223,31 +248,20 @@ void benchFaderWrite(benchmark::State& state, bool paired)
         state.SkipWithError("a fader write allocates memory");
         return;
     }
-    const double floorNs = benchLockedStoreNs();
-    std::int32_t level = -1000;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        level = level == -1000 ? -1100 : -1000;  // always a change, so the link pass runs
-        benchmark::DoNotOptimize(mem.writeFader(level));
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
+    benchFaderRounds(state, mem);
 }
 
 void BM_FaderWritePaired(benchmark::State& state)
 {
     benchFaderWrite(state, true);
 }
-BENCHMARK(BM_FaderWritePaired);
+BENCHMARK(BM_FaderWritePaired)->UseManualTime()->Iterations(1);
 
 void BM_FaderWriteUnpaired(benchmark::State& state)
 {
     benchFaderWrite(state, false);
 }
-BENCHMARK(BM_FaderWriteUnpaired);
+BENCHMARK(BM_FaderWriteUnpaired)->UseManualTime()->Iterations(1);
 
 // A send level of a paired input channel to a paired mix: the stereo link
 // repeats it on the partner mix and on the partner channel's sends to both
@@ -318,20 +332,9 @@ void BM_FaderWriteWithoutLinks(benchmark::State& state)
         state.SkipWithError("a fader write allocates memory");
         return;
     }
-    const double floorNs = benchLockedStoreNs();
-    std::int32_t level = -1000;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        level = level == -1000 ? -1100 : -1000;
-        benchmark::DoNotOptimize(mem.writeFader(level));
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
+    benchFaderRounds(state, mem);
 }
-BENCHMARK(BM_FaderWriteWithoutLinks);
+BENCHMARK(BM_FaderWriteWithoutLinks)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

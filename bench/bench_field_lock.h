@@ -27,8 +27,23 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-// The floor of a parameter write: one value stored under a bare mutex, in
-// nanoseconds (the fastest of five rounds of a million).
+// The floor of a parameter write: one value stored under a bare mutex.
+class BenchLockedStore {
+public:
+    void store(int i)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_slot = static_cast<std::int16_t>(i % 100);
+        benchmark::DoNotOptimize(m_slot);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::int16_t m_slot = 0;
+};
+
+// The same in nanoseconds per store (the fastest of five rounds of a
+// million).
 inline double benchLockedStoreNs()
 {
     std::mutex mutex;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 using BenchClock = std::chrono::steady_clock;
 
@@ -67,4 +68,46 @@ inline void benchReportNs(benchmark::State& state, BenchClock::time_point t0, do
     state.counters["product_ns"] = ns;
     state.counters["floor_ns"] = floorNs;
     state.counters["ratio"] = ns / floorNs;
+}
+
+// The medians per call of a product and its floor timed in alternating
+// rounds (in Period).
+struct BenchMedians {
+    double product = 0;
+    double floor = 0;
+};
+
+inline double benchMedian(std::vector<double> v)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Rounds of count calls of the product and of the floor, one round of each
+// after the other, so that both meet the machine in the same state (a core
+// shared with other work, a busy sibling thread): the median per call of
+// each. On a busy machine the fastest round of a floor against the mean of
+// a product would count the load against the product alone. product(i) and
+// floor(i) make call i of their round.
+template <class Period, class Product, class Floor>
+BenchMedians benchInterleaved(Product&& product, Floor&& floor, int count, int rounds)
+{
+    std::vector<double> p;
+    std::vector<double> f;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = BenchClock::now();
+        for (int i = 0; i < count; ++i) {
+            product(i);
+        }
+        p.push_back(std::chrono::duration<double, Period>(BenchClock::now() - t0).count() / count);
+        t0 = BenchClock::now();
+        for (int i = 0; i < count; ++i) {
+            floor(i);
+        }
+        f.push_back(std::chrono::duration<double, Period>(BenchClock::now() - t0).count() / count);
+    }
+    return {benchMedian(p), benchMedian(f)};
 }

@@ -1,5 +1,6 @@
 #include "ZorvanClientLinkRules.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZORVAN {
@@ -24,6 +25,23 @@ Supervision supervise(std::uint32_t now, bool received, std::uint32_t lastReceiv
         return Supervision::KeepAlive;
     }
     return Supervision::None;
+}
+
+std::uint32_t tickPeriod(const TickNeeds& needs)
+{
+    if (needs.working) {
+        return kTickMs;
+    }
+    std::uint32_t wait = kKeepAliveMs;
+    if (needs.sent) {
+        const std::uint32_t since = needs.now - needs.lastSent;
+        wait = since >= kKeepAliveMs ? 0u : kKeepAliveMs - since;
+    }
+    if (needs.received) {
+        const std::uint32_t since = needs.now - needs.lastReceived;
+        wait = std::min(wait, since >= kSilenceLimitMs ? 0u : kSilenceLimitMs - since);
+    }
+    return std::max(wait, kTickMs);
 }
 
 ConsoleCheck checkConsole(const ConsoleProperties& console, const ConnectPassword& password)

@@ -24,12 +24,31 @@ constexpr std::uint32_t kMeterBlockLimit = 80;
 
 enum class Supervision { None, Disconnect, KeepAlive };
 
-// One 50 ms tick of a connected link: times since the last reception and
+// One tick of a connected link: times since the last reception and
 // the last send in unsigned wrap-around milliseconds (0 when nothing was
 // received or sent yet). A link silent for 10000 ms or more is dropped;
 // otherwise one quiet for 1000 ms or more sends "KeepAlive".
 Supervision supervise(std::uint32_t now, bool received, std::uint32_t lastReceived, bool sent,
                       std::uint32_t lastSent);
+
+// What the link's tick has to serve, for the time it may sleep until the
+// next one.
+struct TickNeeds {
+    std::uint32_t now = 0;
+    // Something is under way that the tick drives or bounds: a stage below
+    // 6, changes sent in the last tick, folders being mirrored, a reply
+    // awaited.
+    bool working = false;
+    bool received = false;
+    std::uint32_t lastReceived = 0;
+    bool sent = false;
+    std::uint32_t lastSent = 0;
+};
+
+// The period of the link's next tick: kTickMs while working; at rest the
+// time until the keep-alive or the silence limit falls due (what supervise
+// then answers), at least kTickMs and at most kKeepAliveMs.
+std::uint32_t tickPeriod(const TickNeeds& needs);
 
 enum class ConsoleCheck { Accept, RefusedProtocol, OtherEditorConnected, WrongPassword };
 

@@ -18,6 +18,7 @@
 #include "vcom_SocketAddress.h"
 #include "wmsg_WarningManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,9 +26,6 @@
 namespace ZORVAN {
 
 namespace {
-
-// The key of this link's task on every memory field.
-constexpr std::uint32_t kZstTaskKey = 0x020000F0u;
 
 std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
 {
@@ -54,6 +52,7 @@ std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
 ZorvanClientSyncThread::AdapterLister g_zstLister = &zstSystemAdapters;
 unsigned short g_zstPort = ComControl::COMCTRL_CONSOLE_PORT;
 std::atomic<std::uint32_t> g_zstCleanupWaitMs{ZorvanClientSyncThread::kSceneCleanupWaitMs};
+std::atomic<bool> g_zstTickSendsChanges{true};
 
 // The scene and library folders mirrored with the console, under the user
 // data folder.
@@ -88,6 +87,8 @@ void ZorvanClientSyncThread::setConsolePort(unsigned short port)
     g_zstPort = port != 0 ? port : ComControl::COMCTRL_CONSOLE_PORT;
 }
 
+void ZorvanClientSyncThread::setTickSendsChanges(bool on) { g_zstTickSendsChanges.store(on); }
+
 void ZorvanClientSyncThread::setSceneCleanupWait(std::uint32_t ms)
 {
     g_zstCleanupWaitMs.store(ms != 0 ? ms : kSceneCleanupWaitMs);
@@ -100,6 +101,12 @@ ZorvanClientSyncThread::~ZorvanClientSyncThread()
     if (getTaskId() != -1) {
         (void)release();
     }
+}
+
+std::uint32_t ZorvanClientSyncThread::taskKey() const
+{
+    const std::int16_t id = getTaskId();
+    return id < 0 ? 0u : kTaskKeyBit | static_cast<std::uint16_t>(id);
 }
 
 std::string ZorvanClientSyncThread::interfaceName() const
@@ -147,7 +154,7 @@ HResult ZorvanClientSyncThread::onChangeSystemInfo()
                         continue;
                     }
                     m_fields[i] = field;
-                    auto facade = std::make_unique<ComControl::MmsFieldFacade>(field, kZstTaskKey);
+                    auto facade = std::make_unique<ComControl::MmsFieldFacade>(field, taskKey());
                     if (!hlib_failed(facade->attach())) {
                         m_fieldFacades[i] = std::move(facade);
                     }
@@ -394,8 +401,17 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
         return 0x80000000u;
     }
     m_unitReady.store(true);
-    (void)getTimers().createTimer(kTimerId, LinkRules::kTickMs, 0, this);
-    (void)getTimers().getTimer(kTimerId).start();
+    if (m_dirChannelsReady && !m_folderWatch.isRunning() &&
+        !hlib_failed(m_folderWatch.start([this] { (void)setUserEvent(kUserFolders); }))) {
+        const std::string user =
+            ZorvanProductInfo::getInstance().getDataDirectory(ZorvanProductInfo::kDirRoot, false);
+        std::vector<std::string> folders;
+        for (const ZstDirRow& row : kZstDirRows) {
+            folders.push_back(user + "/" + row.folder);
+        }
+        // A folder that cannot be watched is still looked at on each tick.
+        (void)m_folderWatch.watch(folders);
+    }
 
     // Announce the editor and look for consoles on the adapter.
     ZorvanHSDPListener& discovery = ZorvanHSDPListener::getInstance();
@@ -436,7 +452,7 @@ HResult ZorvanClientSyncThread::stopClient()
     ZorvanHSDPListener& discovery = ZorvanHSDPListener::getInstance();
     (void)discovery.unregisterServices();
     (void)discovery.removeService(ZorvanHSDPListener::kServiceName, nullptr);
-    (void)getTimers().getTimer(kTimerId).stop();
+    m_folderWatch.stop();
     if (m_dirChannelsReady) {
         for (std::uint32_t i = 0; i < kDirCount; ++i) {
             (void)m_unit->endDirSync(i);
@@ -452,6 +468,7 @@ HResult ZorvanClientSyncThread::stopClient()
     if (m_editorState.load() != 0) {
         onDisconnected(0);
     }
+    planTick();
     return 0;
 }
 
@@ -957,6 +974,10 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
                                                          : check == LinkRules::ConsoleCheck::OtherEditorConnected
                                                              ? ConnectFailure::ConsoleFull
                                                              : ConnectFailure::Failed));
+        (void)log("[W] ZorvanClientSyncThread::advanceSynchronization - the console refused the link (%s)\n",
+                  check == LinkRules::ConsoleCheck::WrongPassword          ? "wrong password"
+                  : check == LinkRules::ConsoleCheck::OtherEditorConnected ? "another editor is connected"
+                                                                           : "protocol");
         (void)TMS::AbstractThread::sleep(500);
         (void)disconnect();
         const char* reason = LinkRules::refusalReason(check);
@@ -1084,15 +1105,25 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
     if (timerId != kTimerId || m_unit == nullptr) {
         return base;
     }
-    (void)m_unit->process(LinkRules::kTickMs);
+    std::uint32_t now = 0;
+    (void)os_getTickCount(&now);
+    // The time since the last tick, whatever its period was.
+    (void)m_unit->process(std::max<std::uint32_t>(1u, now - m_lastProcess));
+    m_lastProcess = now;
+    m_changesFlowing = false;
+    // What the tick sends (changes, a keep-alive, counters) leaves in one
+    // write as it ends.
+    ComControl::ServerUnit* unit = m_unit.get();
+    unit->openBurst();
     if (m_unit != nullptr && m_unit->isConnected()) {
         // Changes made on this side since the last tick go out, the
         // selected channel as its own event.
         if (m_editorState.load() == 6) {
             checkSelectedChannel();
         }
-        (void)m_unit->sendMmsChanges();
-        std::uint32_t now = 0;
+        if (g_zstTickSendsChanges.load()) {
+            (void)m_unit->sendMmsChanges();
+        }
         (void)os_getTickCount(&now);
         LinkRules::Supervision verdict =
             LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime());
@@ -1135,6 +1166,7 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
     if (m_unit != nullptr) {
         (void)updateDirSyncStatus();
     }
+    (void)unit->closeBurst();
     return base;
 }
 
@@ -1144,7 +1176,17 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
         return 0;
     }
     switch (bit) {
-    case 0: (void)m_unit->sendMmsChanges(); break;
+    case 0:
+        if (!m_unit->isConnected()) {
+            break;
+        }
+        if (m_editorState.load() == 6) {
+            checkSelectedChannel();
+        }
+        (void)m_unit->sendMmsChanges();
+        m_changesFlowing = true;
+        break;
+    case kUserFolders: (void)m_unit->process(0); break;
     case kUserSocket:
         (void)m_unit->processSocketEvents();
         if (m_unit != nullptr) {
@@ -1161,6 +1203,71 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
     default: break;
     }
     return 0;
+}
+
+HResult ZorvanClientSyncThread::onEventsDone()
+{
+    const HResult r = TMS::AbstractThread::onEventsDone();
+    planTick();
+    return r;
+}
+
+bool ZorvanClientSyncThread::linkWorking()
+{
+    if (m_unit == nullptr || m_editorState.load() != 6 || !m_unit->isConnected() || m_changesFlowing ||
+        m_cleanupPending) {
+        return true;
+    }
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        const ComControl::MmsSynchronizer* channel = m_unit->getMmsSynchronizer(i);
+        if (channel != nullptr && (channel->isInPhase() || channel->hasPendingOutput())) {
+            return true;
+        }
+    }
+    if (!m_dirChannelsReady) {
+        return false;
+    }
+    // A folder channel waiting for the console's answer needs no tick; one
+    // with files still to send or under way, or a start held back, does.
+    for (std::uint32_t i = 0; i < kDirCount; ++i) {
+        std::uint32_t initial = 0;
+        std::uint32_t requested = 0;
+        ComControl::FileProgress progress;
+        if (m_dirStartPending[i] || hlib_failed(m_unit->getDirSyncCounts(&initial, &requested, i)) || initial != 0 ||
+            requested != 0 || (!hlib_failed(m_unit->getDirSyncProgress(&progress, i)) && !progress.fileName.empty())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZorvanClientSyncThread::planTick()
+{
+    std::uint32_t period = 0;
+    if (m_unit != nullptr && (m_unit->isConnected() || m_editorState.load() != 0)) {
+        LinkRules::TickNeeds needs;
+        (void)os_getTickCount(&needs.now);
+        needs.working = linkWorking();
+        needs.received = true;
+        needs.lastReceived = m_unit->getLastReceiveTime();
+        needs.sent = true;
+        needs.lastSent = m_unit->getLastSendTime();
+        period = LinkRules::tickPeriod(needs);
+    }
+    const std::uint32_t running = m_tickPeriod.load();
+    if (period == running && (period == 0 || period == LinkRules::kTickMs)) {
+        return;  // a running 50 ms tick keeps its phase
+    }
+    if (period == 0) {
+        (void)getTimers().getTimer(kTimerId).stop();
+    } else {
+        if (running == 0) {
+            (void)os_getTickCount(&m_lastProcess);
+        }
+        (void)getTimers().createTimer(kTimerId, period, 0, this);
+        (void)getTimers().getTimer(kTimerId).start();
+    }
+    m_tickPeriod.store(period);
 }
 
 }  // namespace ZORVAN

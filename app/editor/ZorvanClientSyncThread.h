@@ -2,6 +2,7 @@
 
 #include "ZorvanClientLinkRules.h"
 #include "ZorvanDirSyncStrategy.h"
+#include "ZorvanFolderWatch.h"
 #include "ZorvanHSDPAbstract.h"
 #include "ZorvanReceivedFileCheck.h"
 #include "ZorvanLinkServices.h"
@@ -41,10 +42,19 @@ namespace ZORVAN {
 // announces itself ("SetClientType"), synchronises the memory fields and
 // keeps the link alive. The stages are published as "EditorState" 0-6.
 //
-// Threads: messages, user events and the 50 ms object timer run on the
-// thread's own task; the unit's observer and event executor are called by
-// the unit on this task too (the unit only runs here), the socket wake-up by
-// the socket service (it only raises user event 16).
+// A change written into a synchronised field wakes the thread (user event
+// 0 through its facades' task key), which sends every pending change at
+// once: changes written meanwhile leave together, each parameter with its
+// latest value. The object timer ticks every 50 ms while anything is under
+// way (the stages, folders being mirrored, changes flowing: then it is the
+// safety net that sends what a wake-up might have missed); a synchronised
+// link at rest ticks only when its keep-alive falls due.
+//
+// Threads: messages, user events and the object timer run on the thread's
+// own task; the unit's observer and event executor are called by the unit
+// on this task too (the unit only runs here), the socket wake-up by the
+// socket service (it only raises user event 16), the folder watch's ring by
+// its own thread (it only raises user event 21).
 class ZorvanClientSyncThread : public TMS::AbstractThread,
                                public ComControl::IUnitConnectObserver,
                                public ComControl::IEventExecutor,
@@ -62,6 +72,10 @@ public:
     static constexpr std::uint32_t kUserDiscovery = 18;
     static constexpr std::uint32_t kUserMeters = 19;
     static constexpr std::uint32_t kUserSyncFinished = 20;
+    static constexpr std::uint32_t kUserFolders = 21;
+    // The task key of this thread's facades on the memory fields: its task
+    // id with bit 16 set, so that a change wakes this thread (user event 0).
+    static constexpr std::uint32_t kTaskKeyBit = 0x10000;
 
     // One adapter: name and IPv4 address text.
     struct Adapter {
@@ -79,6 +93,10 @@ public:
     // (default kSceneCleanupWaitMs; 0 restores it). Test seam.
     static constexpr std::uint32_t kSceneCleanupWaitMs = 120000;
     static void setSceneCleanupWait(std::uint32_t ms);
+    // Whether the tick sends the changes a wake-up left (default true): a
+    // test turns the safety net off to see that a change is sent on its
+    // wake-up alone. Test seam.
+    static void setTickSendsChanges(bool on);
 
     ZorvanClientSyncThread();
     ~ZorvanClientSyncThread() override;
@@ -91,6 +109,12 @@ public:
     // command's outcome shows in editorState (2 for an attempt started, the
     // state unchanged for one refused). Any thread.
     std::uint32_t connectCommands() const { return m_connectCommands.load(); }
+    // The period of the thread's tick in ms: 0 while it does not run, 50
+    // while work is under way, longer while a synchronised link rests (then
+    // the tick falls on the keep-alive). Any thread.
+    std::uint32_t tickPeriod() const { return m_tickPeriod.load(); }
+    // The key of this thread's facades (0 before it runs). Any thread.
+    std::uint32_t taskKey() const;
     // True while the memories are synchronised in state 5 and the link waits
     // for "DeviceControl" to answer that the scene banks hold no stray file
     // (sending its memory, the editor mirrors its folders only after that).
@@ -142,6 +166,8 @@ protected:
     HResult onUserEvent(std::uint32_t bit) override;
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onTimer(std::int32_t timerId, std::uint32_t count) override;
+    // After every pass: sets the tick for what is under way.
+    HResult onEventsDone() override;
     HResult onFinalize() override;
 
     HResult startClient(const char* adapterName);
@@ -155,6 +181,11 @@ protected:
     // does not run).
     HResult requestSceneCleanup();
     bool isGroupSynchronized(bool temporaryGroup);
+    // Starts, re-times or stops the tick: none without a link, kTickMs
+    // while anything is under way, at rest the time to the keep-alive.
+    void planTick();
+    // Something the tick drives or bounds is under way on a connected link.
+    bool linkWorking();
     // The directory channels' counters to "CommSession/DirSyncTo" and, when
     // they changed since the last report, to the console; then the files the
     // console sent that were refused (tellRefusedFiles).
@@ -241,6 +272,14 @@ private:
     std::int32_t m_cleanupRequest = 0;
     std::uint32_t m_cleanupSince = 0;  // tick of the request
     std::atomic<bool> m_waitingForCleanup{false};
+    std::atomic<std::uint32_t> m_tickPeriod{0};
+    // Changes of this side went out since the last tick: the tick keeps its
+    // short period as a safety net while they flow.
+    bool m_changesFlowing = false;
+    std::uint32_t m_lastProcess = 0;  // tick of the last periodic pass
+    // Rings (user event 21) when an entry of a mirrored folder changes, so
+    // that a resting link mirrors it at once.
+    ZorvanFolderWatch m_folderWatch;
 };
 
 }  // namespace ZORVAN

@@ -144,6 +144,8 @@ std::uint32_t hsdpNow()
     return ms;
 }
 
+bool hsdpOwnClock() { return g_hsdpClock.load() != nullptr; }
+
 void hsdpTimerStart(HsdpTimer* timer, std::uint32_t durationMs)
 {
     timer->running = true;
@@ -611,8 +613,23 @@ void hsdp_setClock(HsdpClock clock)
 
 bool hsdp_waitForTicks(std::uint32_t count, std::uint32_t timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(g_hsdpTickMutex);
-    const std::uint64_t target = g_hsdpTicks + count;
-    return g_hsdpTickChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                      [target] { return g_hsdpTicks >= target; });
+    // The task sleeps until its next timer: each pass waited for is asked
+    // of it, one after the other.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint64_t target = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_hsdpTickMutex);
+            target = g_hsdpTicks + 1;
+        }
+        HsdpManager* m = hsdpManager();
+        if (m != nullptr && m->taskId != 0) {
+            (void)os_setTaskEvent(m->taskId, kHsdpBitTick);
+        }
+        std::unique_lock<std::mutex> lock(g_hsdpTickMutex);
+        if (!g_hsdpTickChanged.wait_until(lock, end, [target] { return g_hsdpTicks >= target; })) {
+            return false;
+        }
+    }
+    return true;
 }

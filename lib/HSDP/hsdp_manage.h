@@ -114,6 +114,6 @@ using HsdpClock = std::uint32_t (*)();
 // Replaces the engine's clock (null: the OS tick). Set it before hsdp_init
 // or while the engine's timers may jump.
 void hsdp_setClock(HSDP::HsdpClock clock);
-// Waits until count more tick passes of the task have ended; false when
-// timeoutMs passed first.
+// Asks the task for count more tick passes, one after the other, and waits
+// until they have ended; false when timeoutMs passed first.
 bool hsdp_waitForTicks(std::uint32_t count, std::uint32_t timeoutMs);

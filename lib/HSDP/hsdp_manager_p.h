@@ -171,6 +171,8 @@ HResult hsdpUnlock(std::uint16_t id);
 std::uint32_t hsdpNow();
 void hsdpTimerStart(HsdpTimer* timer, std::uint32_t durationMs);
 bool hsdpTimerExpired(const HsdpTimer& timer);
+// Whether the engine runs on a clock of the caller's (hsdp_setClock).
+bool hsdpOwnClock();
 
 // The notify function: sets the task's event bit of a notify type (0 notify
 // pass, 1 registration, 2 socket event, else bit 28).

@@ -1,12 +1,14 @@
-// The discovery engine's task "HSDPSVC": sleeps on its event bits with a
-// 100 ms time-out and runs the tick, socket-event, receive, transmit and
-// notify passes, each under the main lock.
+// The discovery engine's task "HSDPSVC": sleeps on its event bits until its
+// next timer falls due (at most 2 s; every 100 ms on a clock of the
+// caller's) and runs the tick, socket-event, receive, transmit and notify
+// passes, each under the main lock.
 
 #include "hsdp_manager_p.h"
 
 #include "hlib_debug.h"
 #include "os_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace HSDP {
@@ -468,6 +470,48 @@ void hsdpNotifyPass(HsdpManager* m)
     (void)hsdpUnlock(m->mainLock);
 }
 
+// How long the task may sleep before its next tick pass: until the
+// earliest of its timers (a periodic datagram, a host's expiry) falls due,
+// HSDP_TICK_MS while a socket is still to be opened or a host to be
+// released, at most kHsdpRestMs. A clock of the caller's moves when the
+// caller says: the task then ticks every HSDP_TICK_MS.
+constexpr std::uint32_t kHsdpRestMs = 2000;
+
+std::uint32_t hsdpNextTickMs(HsdpManager* m)
+{
+    if (hsdpOwnClock()) {
+        return HSDP_TICK_MS;
+    }
+    const std::uint32_t now = hsdpNow();
+    std::uint32_t wait = kHsdpRestMs;
+    auto until = [now, &wait](const HsdpTimer& t) {
+        if (t.running) {
+            const std::uint32_t passed = now - t.start;
+            wait = std::min(wait, passed >= t.duration ? 0u : t.duration - passed);
+        }
+    };
+    (void)hsdpLock(m->mainLock);
+    for (HsdpNetwork* network : m->activeNetworks) {
+        if (network->comm != nullptr && network->comm->socketId < 0) {
+            wait = std::min(wait, HSDP_TICK_MS);
+        }
+        for (HsdpService* s : network->services) {
+            if (s->kind == HSDP_KIND_SEEKER || s->kind == HSDP_KIND_PEER) {
+                until(s->timer);
+            }
+        }
+    }
+    for (HsdpLocalHost* host : m->activeHosts) {
+        if (host->alive != 0) {
+            until(host->expiry);
+        } else if (host->changed == 0) {
+            wait = std::min(wait, HSDP_TICK_MS);
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+    return std::max(wait, 1u);
+}
+
 }  // namespace
 
 std::uint32_t hsdpTaskMain(void* /*param*/)
@@ -495,9 +539,10 @@ std::uint32_t hsdpTaskMain(void* /*param*/)
         }
     }
 
+    std::uint32_t nextTickMs = HSDP_TICK_MS;
     for (;;) {
         std::uint32_t bits = 0;
-        const HResult waited = os_waitTaskEvent(&bits, kHsdpWaitBits, static_cast<std::int32_t>(HSDP_TICK_MS));
+        const HResult waited = os_waitTaskEvent(&bits, kHsdpWaitBits, static_cast<std::int32_t>(nextTickMs));
         if (waited == OS_E_TERMINATED) {
             break;
         }
@@ -535,6 +580,7 @@ std::uint32_t hsdpTaskMain(void* /*param*/)
             (void)os_sleep(0);
             (void)os_setTaskEvent(self, (morePending ? kHsdpBitReceive : 0) | (moreToSend ? kHsdpBitTransmit : 0));
         }
+        nextTickMs = hsdpNextTickMs(m);
     }
     return 0;
 }

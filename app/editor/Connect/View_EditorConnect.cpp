@@ -246,6 +246,7 @@ void View_EditorConnect::paintLabelStatusNameEvent(UIWidgets::PAWidget& widget, 
 {
     returnConsumed = true;
     const QString text = statusText();
+    m_statusShown = !text.isEmpty();
     if (!text.isEmpty()) {
         m_phase = (m_phase + 1) % 4;
     }
@@ -257,14 +258,21 @@ void View_EditorConnect::paintLabelSynchronizingEvent(UIWidgets::PAWidget& widge
                                                       bool& returnConsumed)
 {
     returnConsumed = true;
+    m_countShown = countText();
     QPainter p(&widget);
-    (void)UIWidgets::drawText(p, widget.rect(), countText(), 7, QColor(QStringLiteral("#B4B4B4")), 2);
+    (void)UIWidgets::drawText(p, widget.rect(), m_countShown, 7, QColor(QStringLiteral("#B4B4B4")), 2);
 }
 
 void View_EditorConnect::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timer || m_timer == 0) {
         UIWidgets::View::timerEvent(event);
+        return;
+    }
+    ++m_steps;
+    // The dots run while the folders are mirrored; otherwise the labels are
+    // repainted only when what they show changes (the last count cleared).
+    if (!syncing() && !m_statusShown && countText() == m_countShown) {
         return;
     }
     if (m_statusLabel != nullptr) {

@@ -2,6 +2,8 @@
 
 #include "gui_View.h"
 
+#include <QString>
+
 #include <cstdint>
 
 class QPaintEvent;
@@ -38,6 +40,8 @@ public:
     bool disconnectExpected() const { return m_disconnectExpected; }
     bool isAnimating() const { return m_timer != 0; }
     int dotPhase() const { return m_phase; }
+    // How often the animation timer has fired.
+    int animationSteps() const { return m_steps; }
     // "----", or the connected console's name once synchronised.
     QString deviceNameText() const;
     // The directory-sync counts still to go: scenes and libraries.
@@ -70,6 +74,11 @@ private:
     UIWidgets::PALabel* m_countLabel = nullptr;
     int m_timer = 0;
     int m_phase = 0;
+    int m_steps = 0;
+    // What the two labels showed when last painted: a step that would paint
+    // them the same (nothing to show, as before) repaints nothing.
+    bool m_statusShown = false;
+    QString m_countShown;
 };
 
 }  // namespace ZORVAN

@@ -22,7 +22,9 @@ namespace EdTest {
 
 class ConsoleMemory {
 public:
-    ConsoleMemory()
+    // trigger: told of every change of every field (not owned; none by
+    // default).
+    explicit ConsoleMemory(MMS::IEventFlagTrigger* trigger = nullptr)
     {
         const std::string folder = zvDescriptorDir("QZ6");
         for (std::uint32_t i = 0; i < ZORVAN::ZorvanClientSyncThread::kFieldCount; ++i) {
@@ -30,7 +32,7 @@ public:
             if (row == nullptr || row->tag == nullptr || row->syncKind < 1 || row->syncKind > 3) {
                 continue;
             }
-            auto field = std::make_unique<MMS::Field>(nullptr, nullptr);
+            auto field = std::make_unique<MMS::Field>(trigger, nullptr);
             const auto n = static_cast<std::uint32_t>(std::strlen(row->name) + 1);
             for (std::uint32_t k = 0; k < row->itemCount; ++k) {
                 const ZORVAN::MMSFieldItem& item = row->items[k];

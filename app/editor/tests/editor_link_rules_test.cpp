@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,80 @@ TEST(LinkSupervision, ReceiveOnlyLinkSendsKeepAliveEverySecond)
         SCOPED_TRACE(i);
         EXPECT_GE(sends[i] - sends[i - 1], 1000u);
         EXPECT_LE(sends[i] - sends[i - 1], 1050u);
+    }
+}
+
+// A link at rest ticks only when the keep-alive or the silence limit falls
+// due: ticking at the periods tickPeriod gives, a link whose peer falls
+// silent sends its keep-alives a second apart and is dropped when the
+// silence reaches ten seconds, as with a tick every 50 ms.
+TEST(LinkSupervision, ALinkAtRestTicksWhenItsKeepAliveOrSilenceLimitIsDue)
+{
+    const std::uint32_t start = 0xFFFFE000u;  // the counter wraps on the way
+    const std::uint32_t lastReceived = start + 1000;
+    std::uint32_t lastSent = start + 300;
+    std::vector<std::uint32_t> keepAlives;
+    std::uint32_t droppedAt = 0;
+    int ticks = 0;
+    for (std::uint32_t now = start + 1000; ticks < 100; ++ticks) {
+        const Supervision s = supervise(now, true, lastReceived, true, lastSent);
+        if (s == Supervision::Disconnect) {
+            droppedAt = now;
+            break;
+        }
+        if (s == Supervision::KeepAlive) {
+            keepAlives.push_back(now - start);
+            lastSent = now;
+        }
+        TickNeeds needs;
+        needs.now = now;
+        needs.received = true;
+        needs.lastReceived = lastReceived;
+        needs.sent = true;
+        needs.lastSent = lastSent;
+        now += tickPeriod(needs);
+    }
+    EXPECT_EQ(droppedAt, start + 11000u);
+    EXPECT_LE(ticks, 13);  // a tick a second, not twenty
+    ASSERT_EQ(keepAlives.size(), 10u);
+    EXPECT_EQ(keepAlives.front(), 1300u);
+    for (std::size_t i = 1; i < keepAlives.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keepAlives[i] - keepAlives[i - 1], 1000u);
+    }
+}
+
+TEST(LinkSupervision, TickPeriods)
+{
+    struct Row {
+        const char* name;
+        TickNeeds needs;
+        std::uint32_t period;
+    };
+    auto needs = [](std::uint32_t now, bool working, bool received, std::uint32_t lastReceived, bool sent,
+                    std::uint32_t lastSent) {
+        TickNeeds n;
+        n.now = now;
+        n.working = working;
+        n.received = received;
+        n.lastReceived = lastReceived;
+        n.sent = sent;
+        n.lastSent = lastSent;
+        return n;
+    };
+    const Row rows[] = {
+        {"working", needs(5000, true, true, 5000, true, 5000), kTickMs},
+        {"nothing sent or received yet", needs(5000, false, false, 0, false, 0), kKeepAliveMs},
+        {"keep-alive due in 400 ms", needs(5000, false, true, 4900, true, 4400), 400},
+        {"keep-alive overdue", needs(5000, false, true, 4900, true, 3000), kTickMs},
+        {"keep-alive due sooner than a tick", needs(5000, false, true, 4900, true, 4010), kTickMs},
+        {"silence limit before the keep-alive", needs(5000, false, true, 5000 - 9700, true, 4990), 300},
+        {"silence limit reached", needs(5000, false, true, 5000 - 10000, true, 4990), kTickMs},
+        {"across the wrap", needs(100, false, true, 50, true, 0xFFFFFF00u), 644},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(tickPeriod(row.needs), row.period);
     }
 }
 

@@ -472,6 +472,41 @@ TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
     EXPECT_EQ(badAnswers.load(), 0);
 }
 
+// On the system's clock the task sleeps until its next timer falls due: a
+// seeker's periodic datagram still leaves every interval.
+TEST(HsdpEngineClock, ASeekerOnTheSystemClockSendsEveryInterval)
+{
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    hsdp_setClock(nullptr);
+    struct ProcessServices {
+        ~ProcessServices()
+        {
+            vsock_cleanup();
+            (void)os_exit();
+        }
+    } services;
+    const VSockIpAddress local = testAddress(1);
+    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);  // the directed broadcast address
+    ASSERT_TRUE(subnet.ok());
+    ASSERT_EQ(hsdp_init(), 0u);
+    HSDP::HsdpServiceRegistration reg;
+    reg.kind = HSDP::HSDP_KIND_SEEKER;
+    reg.local = local;
+    reg.netmask = hsdptest::ipv4(255, 255, 255, 0);
+    reg.nameLength = static_cast<std::uint8_t>(kName.size());
+    reg.name = kName.c_str();
+    reg.interval = 300;
+    std::int32_t handle = -1;
+    EXPECT_EQ(hsdp_registerService(&handle, &reg), 0u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(subnet.receive(kWaitMs).empty());
+    }
+    EXPECT_EQ(hsdp_unregisterService(handle), 0u);
+    EXPECT_EQ(hsdp_deinit(), 0u);
+}
+
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
 {
     const VSockIpAddress local = testAddress(1);

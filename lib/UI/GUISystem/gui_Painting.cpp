@@ -2,9 +2,13 @@
 #include "gui_PaintCaches.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <utility>
 
 namespace UIWidgets {
 
@@ -23,16 +27,27 @@ HResult GUIResourceCache::addFont(std::int32_t id, const QFont& font)
     return 0;
 }
 
+QPixmap loadPicture(const QString& path)
+{
+    // Decoded into an image that the pixmap then takes over: converted to the
+    // pixmap's format in place, where QPixmap::load converts into a copy.
+    QImageReader reader(path);
+    QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+}
+
 HResult GUIResourceCache::addPixmap(const QString& path, bool load)
 {
-    if (m_pixmaps.contains(path)) {
+    if (m_pixmaps.contains(path) || m_unread.contains(path)) {
         return 0x80000000u;
     }
-    QPixmap picture;
+    // Read when first asked for: a screen registers the pictures of every
+    // look it may take and shows one.
     if (load) {
-        (void)picture.load(path);
+        m_unread.insert(path);
+    } else {
+        m_pixmaps.insert(path, QPixmap());
     }
-    m_pixmaps.insert(path, picture);
     return 0;
 }
 
@@ -40,6 +55,7 @@ void GUIResourceCache::clear()
 {
     m_fonts.clear();
     m_pixmaps.clear();
+    m_unread.clear();
 }
 
 QFont GUIResourceCache::font(std::int32_t id) const
@@ -54,10 +70,18 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
         return it.value();
     }
     scratch = QPixmap();
-    if (!path.isEmpty()) {
-        (void)scratch.load(path);
+    if (path.isEmpty()) {
+        return scratch;
     }
-    return scratch;
+    // Kept from its first paint on: the next screen that paints it, or this
+    // one opened again, does not decode it again. One that cannot be read
+    // is not kept (the pictures may be registered later).
+    QPixmap picture = loadPicture(path);
+    const bool registered = m_unread.remove(path);
+    if (picture.isNull() && !registered) {
+        return scratch;
+    }
+    return m_pixmaps.insert(path, std::move(picture)).value();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPoint>
+#include <QSet>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -27,9 +28,14 @@ public:
 
     // 0x80000000 when the id or path is registered already (the first stays).
     HResult addFont(std::int32_t id, const QFont& font);
+    // load: the picture is read when first asked for (pixmap()); without
+    // load the path stands for no picture.
     HResult addPixmap(const QString& path, bool load);
     QFont font(std::int32_t id) const;
-    // The registered picture, else the picture loaded into scratch.
+    // The registered picture; a picture not registered yet is loaded and
+    // registered, so that it is decoded once per process however many
+    // screens paint it (scratch, null, for an empty path or a picture that
+    // cannot be read).
     const QPixmap& pixmap(QPixmap& scratch, const QString& path) const;
     // Forgets every font and picture: the cache as the process started. For
     // the end of the GUI and for tests; no widget may paint meanwhile and no
@@ -39,7 +45,9 @@ public:
 private:
     GUIResourceCache() = default;
     QMap<std::int32_t, QFont> m_fonts;
-    QMap<QString, QPixmap> m_pixmaps;
+    mutable QMap<QString, QPixmap> m_pixmaps;
+    // Registered with load and not asked for yet.
+    mutable QSet<QString> m_unread;
 };
 
 // How one face is painted. The strings are not owned.
@@ -52,6 +60,10 @@ struct FaceStyle {
     const char* background = nullptr;
     const char* backgroundHandled = nullptr;
 };
+
+// A picture from its file or resource path (null when it cannot be read),
+// decoded into the pixmap without a copy. Qt main thread.
+QPixmap loadPicture(const QString& path);
 
 HResult drawBackground(QPainter& painter, const QRect& rect, int type, const QString& spec);
 HResult drawFace(QPainter& painter, const QRect& rect, int textFlags, const QString& text, const FaceStyle& style,

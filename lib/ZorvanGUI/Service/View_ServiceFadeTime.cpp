@@ -1,5 +1,7 @@
 #include "View_ServiceFadeTime.h"
 
+#include "gui_Painting.h"
+
 #include "SceneItemCacheList.h"
 
 #include "Widget_ScrollBar.h"
@@ -537,7 +539,7 @@ HResult View_ServiceFadeTime::focusFirstWidget()
 void View_ServiceFadeTime::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, QPixmap(QStringLiteral(":/Service/svc_bg")));
+    (void)UIWidgets::drawPixmap(painter, QPoint(0, 0), QStringLiteral(":/Service/svc_bg"));
 }
 
 // ---------------------------------------------------------------------------

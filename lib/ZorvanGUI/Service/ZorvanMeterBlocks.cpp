@@ -418,7 +418,8 @@ bool MeterImages::load()
 {
     bool all = true;
     const auto take = [&all](QPixmap& out, const char* path) {
-        out = QPixmap(QString::fromLatin1(path));
+        QPixmap scratch;
+        out = UIWidgets::GUIResourceCache::instance().pixmap(scratch, QString::fromLatin1(path));
         all = all && !out.isNull();
     };
     for (int page = 0; page < kMeterPageCount; ++page) {

@@ -242,8 +242,22 @@ void AbstractUnit::onDataSent()
 HResult AbstractUnit::sendMmsChanges()
 {
   if (!m_Initialised) return 0x80000003u;
+  // The changes of every channel leave in one write, now: the frames do not
+  // wait for a send event from the socket's thread.
+  openBurst();
   for (auto& m : m_Mms) (void)m->sendChanges();
+  (void)closeBurst();
   return 0;
+}
+
+void AbstractUnit::openBurst()
+{
+  if (m_pEsp != nullptr) m_pEsp->openBurst();
+}
+
+HResult AbstractUnit::closeBurst()
+{
+  return m_pEsp != nullptr ? m_pEsp->closeBurst() : 0;
 }
 
 HResult AbstractUnit::process(std::uint32_t elapsedMs)

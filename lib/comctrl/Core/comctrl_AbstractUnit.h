@@ -64,8 +64,16 @@ public:
 
   [[nodiscard]] virtual bool isServerUnit() const = 0;
   [[nodiscard]] virtual HResult disconnect() = 0;
+  // Lets every memory channel send its pending changes; their frames leave
+  // together in one write at once. 0x80000003 before initialise.
   [[nodiscard]] HResult sendMmsChanges();
   [[nodiscard]] HResult process(std::uint32_t elapsedMs);
+  // Brackets calls that send (events, changes) one after another outside
+  // the socket's events: their frames leave in one write as the bracket
+  // closes, without waiting for a send event. Brackets nest. closeBurst: 0,
+  // or 0x80000000 when the write failed (the connection is then closed).
+  void openBurst();
+  [[nodiscard]] HResult closeBurst();
   [[nodiscard]] const VCOM::VComSocketAddress& getAddress() const { return m_PeerAddress; }
 
   [[nodiscard]] HResult setEventChannelName(std::uint32_t i, const char* name);

@@ -3,6 +3,7 @@
 #include "comctrl_ConsoleNetworkProtocol.h"
 
 #include "dbgc_console.h"
+#include "hlib_debug.h"
 
 #include <algorithm>
 #include <cstring>
@@ -192,11 +193,14 @@ void ESP::resetReceive()
   m_HeaderDone = false;
 }
 
-void ESP::failConnection()
+void ESP::failConnection(const char* why, const char* tag, HResult code)
 {
   // The socket is closed once; its close event reaches the unit, which
   // detaches the multiplexer. Until then every operation answers failure.
+  // Why it closes is said once, as it is closed.
   if (m_pSocket != nullptr) {
+    H_LOG("[W] ESP - connection closed: %s (channel %s, 0x%08X)\n", why != nullptr ? why : "",
+          tag != nullptr && tag[0] != '\0' ? tag : "-", static_cast<unsigned>(code));
     m_pSocket->close();
   }
   m_pSocket = nullptr;
@@ -215,10 +219,14 @@ ESP::Delivery ESP::deliver()
     return Delivery::Done;
   }
   Channel& c = m_Channels[static_cast<std::size_t>(index)];
+  std::memcpy(m_Failure.tag, tag, sizeof m_Failure.tag);
+  m_Failure.code = 0;
   if (!c.enabled) {
+    m_Failure.why = "a frame came for a disabled channel";
     return Delivery::ConnectionFailure;
   }
   if (c.handler == nullptr) {
+    m_Failure.why = "a frame came for a channel without handler";
     return Delivery::InternalError;
   }
   std::uint32_t capacity = 0;
@@ -233,6 +241,8 @@ ESP::Delivery ESP::deliver()
     const HResult r = c.handler->onPort(area, capacity, &replyLength, m_pReceive.get() + ESP_FRAME_HEADER,
                                         m_ReceiveNeed - ESP_FRAME_HEADER, &flags);
     if (hlib_failed(r) && (r & 0xFFFFu) != 1) {
+      m_Failure.why = "the channel refused a frame";
+      m_Failure.code = r;
       return Delivery::ConnectionFailure;
     }
     if (!hlib_failed(r) && (flags & ESP_FLAG_HOLD) == 0) {
@@ -244,6 +254,7 @@ ESP::Delivery ESP::deliver()
       return Delivery::Held;
     }
     if (hlib_failed(flush())) {
+      m_Failure.why = "the socket did not take the queued frames";
       return Delivery::ConnectionFailure;
     }
     if (m_QueueCount > 0) {
@@ -253,6 +264,8 @@ ESP::Delivery ESP::deliver()
   if (replyLength > 0) {
     if (replyLength > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), replyLength)) ||
         ((flags & ESP_FLAG_OPENS_EXCHANGE) == 0 && !flushLongBurst())) {
+      m_Failure.why = "a reply could not be queued or sent";
+      m_Failure.code = replyLength;
       return Delivery::ConnectionFailure;
     }
   }
@@ -277,7 +290,7 @@ HResult ESP::receiveLoop()
       const HResult r =
           m_pSocket->read(m_pReceive.get() + m_ReceiveHave, m_ReceiveNeed - m_ReceiveHave, &got);
       if (hlib_failed(r)) {
-        failConnection();
+        failConnection("the socket could not be read", nullptr, r);
         return ESP_E_CONNECTION;
       }
       m_ReceiveHave += got;
@@ -288,7 +301,9 @@ HResult ESP::receiveLoop()
     if (!m_HeaderDone) {
       const std::uint32_t length = cnpGetBE(m_pReceive.get() + 4, 4);
       if (length > m_Size) {
-        failConnection();
+        char tag[5] = {};
+        std::memcpy(tag, m_pReceive.get(), 4);
+        failConnection("a frame is longer than the buffer", tag, length);
         return ESP_E_CONNECTION;
       }
       m_HeaderDone = true;
@@ -299,11 +314,11 @@ HResult ESP::receiveLoop()
       case Delivery::Held:
         return ESP_HELD;
       case Delivery::ConnectionFailure:
-        failConnection();
+        failConnection(m_Failure.why, m_Failure.tag, m_Failure.code);
         return ESP_E_CONNECTION;
       case Delivery::InternalError:
         (void)dbgc_printf("ESP::onReceived recvEvent Internal error\n");
-        failConnection();
+        failConnection(m_Failure.why, m_Failure.tag, m_Failure.code);
         return ESP_E_CONNECTION;
       case Delivery::Done:
         break;
@@ -320,10 +335,18 @@ HResult ESP::endBurst(HResult result)
     return result;
   }
   if (hlib_failed(flush())) {
-    failConnection();
+    failConnection("the socket did not take the queued frames");
     return ESP_E_CONNECTION;
   }
   return result;
+}
+
+HResult ESP::closeBurst()
+{
+  if (m_BurstDepth == 0) {
+    return 0;
+  }
+  return endBurst(0);
 }
 
 HResult ESP::onReceived()
@@ -362,7 +385,7 @@ HResult ESP::sendAndReceive()
   }
   const HResult f = flush();
   if (hlib_failed(f)) {
-    failConnection();
+    failConnection("the socket did not take the queued frames", nullptr, f);
     return ESP_E_CONNECTION;
   }
   if (!frameComplete()) {
@@ -372,11 +395,11 @@ HResult ESP::sendAndReceive()
     case Delivery::Held:
       return ESP_HELD;
     case Delivery::ConnectionFailure:
-      failConnection();
+      failConnection(m_Failure.why, m_Failure.tag, m_Failure.code);
       return ESP_E_CONNECTION;
     case Delivery::InternalError:
       (void)dbgc_printf("ESP::onSent recvEvent Internal error\n");
-      failConnection();
+      failConnection(m_Failure.why, m_Failure.tag, m_Failure.code);
       return ESP_E_CONNECTION;
     case Delivery::Done:
       break;
@@ -410,6 +433,7 @@ HResult ESP::pollSender(const char* tag)
   bool internal = false;
   bool busy = false;
   bool failure = false;
+  const char* failureWhy = "";
   HResult result = 0;
   for (;;) {
     if (m_pSocket == nullptr || !m_pReceive) {
@@ -422,6 +446,7 @@ HResult ESP::pollSender(const char* tag)
     }
     Channel& c = m_Channels[static_cast<std::size_t>(index)];
     if (!c.enabled) {
+      failureWhy = "a send was asked for on a disabled channel";
       failure = true;
       break;
     }
@@ -437,6 +462,7 @@ HResult ESP::pollSender(const char* tag)
     result = c.handler->onPort(area, capacity, &length, nullptr, 0, &flags);
     if (hlib_failed(result)) {
       if ((result & 0xFFFFu) != 1) {
+        failureWhy = "the channel refused to be polled for its output";
         failure = true;
         break;
       }
@@ -444,6 +470,7 @@ HResult ESP::pollSender(const char* tag)
       // sender is polled again once the queue is empty.
       if (m_QueueCount > 0) {
         if (hlib_failed(flush())) {
+          failureWhy = "the socket did not take the queued frames";
           failure = true;
           break;
         }
@@ -456,6 +483,8 @@ HResult ESP::pollSender(const char* tag)
     }
     if (length > 0) {
       if (length > capacity || hlib_failed(queueFrame(c.tag, m_pReply.get(), length)) || !flushLongBurst()) {
+        failureWhy = "a frame could not be queued or sent";
+        result = length;
         failure = true;
         break;
       }
@@ -466,11 +495,11 @@ HResult ESP::pollSender(const char* tag)
   }
   if (internal) {
     (void)dbgc_printf("ESP::writeRequest sendEvent Internal error\n");
-    failConnection();
+    failConnection("a send was asked for on a channel without handler", tag, result);
     return ESP_E_CONNECTION;
   }
   if (failure) {
-    failConnection();
+    failConnection(failureWhy, tag, result);
     return ESP_E_CONNECTION;
   }
   if (busy) {

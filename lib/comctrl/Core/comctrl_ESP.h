@@ -140,6 +140,14 @@ public:
   // As onReceived; flushes the send queue first and redelivers a held frame.
   [[nodiscard]] HResult onSent();
 
+  // Brackets requests made one after another outside a receive or send
+  // event (a pass over every memory channel): their frames are queued and
+  // leave in one write when the bracket closes, at once, without waiting
+  // for a send event. Brackets nest. closeBurst answers as endBurst does:
+  // 0, or 0x80000000 when the write failed and the socket was closed.
+  void openBurst() { ++m_BurstDepth; }
+  [[nodiscard]] HResult closeBurst();
+
   [[nodiscard]] std::uint32_t getBufferSize() const { return m_Size; }
   [[nodiscard]] std::uint32_t getQueuedBytes() const;
 
@@ -164,7 +172,9 @@ private:
   [[nodiscard]] Delivery deliver();
   [[nodiscard]] bool frameComplete() const;
   void resetReceive();
-  void failConnection();
+  // Closes the socket after a failure, saying why (the channel's tag and a
+  // code where there is one).
+  void failConnection(const char* why, const char* tag = nullptr, HResult code = 0);
   [[nodiscard]] HResult receiveLoop();
   [[nodiscard]] int findIndex(const char* tag) const;
 
@@ -189,6 +199,12 @@ private:
   // A send event was asked for and has not come yet: queued frames wait for
   // it.
   bool m_SendEventAsked = false;
+  // Why the last delivery failed, for the line that closes the connection.
+  struct Failure {
+    const char* why = "";
+    char tag[5] = {};
+    HResult code = 0;
+  } m_Failure;
 };
 
 }  // namespace ComControl

@@ -1,6 +1,7 @@
 #include "comctrl_ServerUnit.h"
 
 #include "dbgc_console.h"
+#include "hlib_debug.h"
 
 #include <new>
 
@@ -86,6 +87,7 @@ void ServerUnit::onDisconnected(int, int)
 void ServerUnit::onConnectionFailed(int, int, int error)
 {
   (void)dbgc_printf("ServerUnit::onConnectionFailed unitId = %d, err = 0x%x\n", m_UnitId, error);
+  if (m_Connected) H_LOG("[W] ServerUnit - the connection failed (0x%x), unitId = %d\n", static_cast<unsigned>(error), m_UnitId);
   if (m_pObserver != nullptr) m_pObserver->onConnectFailed(m_UnitId);
   onDisconnected(m_UnitId, 0);
 }
@@ -93,6 +95,7 @@ void ServerUnit::onConnectionFailed(int, int, int error)
 void ServerUnit::onCommunicationFailed(int, int, bool timedOut)
 {
   (void)dbgc_printf("ServerUnit::onCommunicationFailed unitId = %d, err = 0x%x\n", m_UnitId, timedOut ? 1 : 0);
+  H_LOG("[W] ServerUnit - a send %s: the connection ends, unitId = %d\n", timedOut ? "timed out" : "failed", m_UnitId);
   if (m_pObserver != nullptr) m_pObserver->onConnectFailed(m_UnitId);
   onDisconnected(m_UnitId, 0);
 }

@@ -153,7 +153,9 @@ TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
     ASSERT_TRUE(zvWaitPastTimers(50));
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(panel->lastState(), 0u);
+    // The panel hears the state in an event posted to it: on a busy machine
+    // it may come after the timers above.
+    EXPECT_TRUE(EdTest::waitFor([&] { return panel->lastState() == 0u; })) << panel->lastState();
     EXPECT_TRUE(gui->inputEnabled());
 }
 

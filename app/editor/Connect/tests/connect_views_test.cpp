@@ -197,6 +197,43 @@ TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
     EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("----"));
 }
 
+// Linked with nothing mirrored, the panel's labels show nothing and the
+// animation steps repaint nothing; while files are mirrored each step
+// repaints them, and once the last count clears they are painted empty
+// once more.
+TEST_F(ConnectViews, AnimationStepsRepaintOnlyWhatTheyChange)
+{
+    state(6);
+    ASSERT_TRUE(connectView->isAnimating());
+    int paints = 0;
+    for (const char* name : {"LabelStatusName", "LabelSynchronizing"}) {
+        auto* label = connectView->findChild<UIWidgets::PALabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr);
+        (void)QObject::connect(label, &UIWidgets::PAWidget::delegatePaintEvent, connectView,
+                               [&paints](UIWidgets::PAWidget&, QPaintEvent&, bool&) { ++paints; });
+    }
+    auto stepsLater = [&](int n) {
+        const int target = connectView->animationSteps() + n;
+        EXPECT_TRUE(EdTest::waitFor([&] { return connectView->animationSteps() >= target; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    stepsLater(1);  // the paints of the state change are behind
+    int before = paints;
+    stepsLater(3);
+    EXPECT_EQ(paints, before) << "steps with nothing to show repainted the labels";
+    write("/ConsoleStatus/CommSession:0/DirSyncTo:0/SceneList:0/RequestedNum:0", HVariant(std::uint32_t(4)));
+    before = paints;
+    stepsLater(2);
+    EXPECT_GE(paints, before + 2);
+    EXPECT_EQ(connectView->countText(), QStringLiteral("4"));
+    write("/ConsoleStatus/CommSession:0/DirSyncTo:0/SceneList:0/RequestedNum:0", HVariant(std::uint32_t(0)));
+    stepsLater(1);
+    before = paints;
+    stepsLater(3);
+    EXPECT_EQ(paints, before) << "the cleared labels went on being repainted";
+}
+
 TEST_F(ConnectViews, KeyOpensConnectOfflineAndDisconnectWithTheName)
 {
     UIWidgets::PAButton* key = button(connectView, "ButtonConnect");

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -857,6 +859,63 @@ TEST_F(PaintingTest, AMissingPictureDrawsThePlaceholder)
     }
     EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::darkYellow));
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::lightGray));
+}
+
+// A picture is decoded once: painted again it comes from the cache, even
+// when its file has gone meanwhile, and it holds the same pixels as Qt's own
+// loading gives (half-transparent pixels premultiplied alike).
+TEST_F(PaintingTest, APictureIsDecodedOnceWithThePixelsOfItsFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage drawn(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            drawn.setPixel(x, y, qRgba(x * 7, y * 11, (x + y) * 3, (x * 13 + y * 5) % 256));
+        }
+    }
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(drawn.save(path));
+    QPixmap expected;
+    ASSERT_TRUE(expected.load(path));
+    EXPECT_EQ(loadPicture(path).toImage(), expected.toImage());
+    QPixmap scratch;
+    const QPixmap& first = GUIResourceCache::instance().pixmap(scratch, path);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.toImage(), expected.toImage());
+    ASSERT_TRUE(QFile::remove(path));
+    QPixmap again;
+    const QPixmap& second = GUIResourceCache::instance().pixmap(again, path);
+    EXPECT_EQ(second.cacheKey(), first.cacheKey());
+    EXPECT_EQ(second.toImage(), expected.toImage());
+    // A path that names nothing stays unknown.
+    EXPECT_TRUE(loadPicture(folder.filePath(QStringLiteral("none.png"))).isNull());
+    EXPECT_TRUE(GUIResourceCache::instance().pixmap(scratch, folder.filePath(QStringLiteral("none.png"))).isNull());
+}
+
+// A picture registered for a screen is read when it is first painted, not
+// when registered: registering costs nothing for the looks a screen never
+// takes.
+TEST_F(PaintingTest, ARegisteredPictureIsReadWhenFirstPainted)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("later.png"));
+    ASSERT_EQ(GUIResourceCache::instance().addPixmap(path, true), 0u);
+    EXPECT_EQ(GUIResourceCache::instance().addPixmap(path, true), 0x80000000u);
+    QImage drawn(5, 4, QImage::Format_ARGB32);
+    drawn.fill(qRgba(10, 200, 30, 255));
+    ASSERT_TRUE(drawn.save(path));  // only now the file is there
+    QPixmap scratch;
+    const QPixmap& picture = GUIResourceCache::instance().pixmap(scratch, path);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(5, 4));
+    EXPECT_EQ(QColor(picture.toImage().pixel(2, 2)), QColor(10, 200, 30));
+    // Registered and unreadable: stays registered, as no picture.
+    const QString missing = folder.filePath(QStringLiteral("never.png"));
+    ASSERT_EQ(GUIResourceCache::instance().addPixmap(missing, true), 0u);
+    EXPECT_TRUE(GUIResourceCache::instance().pixmap(scratch, missing).isNull());
+    EXPECT_EQ(GUIResourceCache::instance().addPixmap(missing, true), 0x80000000u);
 }
 
 TEST_F(PaintingTest, FontsRegisterOnceAndTextElides)

@@ -155,23 +155,9 @@ HResult ZorvanEQBody::attach()
         }
     }
 
-    // Everything the graph draws is loaded once (the piano foot and the
-    // disabled handle are loaded when first drawn).
-    UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
-    QStringList images = {picture("EQ_bg_graph"), picture("EQ_handle_focus"), picture("EQ_handle_focus_f"),
-                          picture("EQ_handle_focus_g"), picture("EQ_handle_focus_q")};
-    if (m_layout.rtaFoot) {
-        images << picture("EQ_foot_RTA");
-    }
-    for (const FilterSlots& f : kFilterSlots) {
-        images << picture(f.image) << picture(f.image) + QLatin1String("_handled");
-    }
-    for (int s = 0; s < 4; ++s) {
-        images << QLatin1String(m_response.styleFill(s));
-    }
-    for (const QString& path : images) {
-        (void)cache.addPixmap(path, true);
-    }
+    // The graph's pictures come from the process's picture cache when first
+    // drawn: the page shows one response fill of four and its bands'
+    // handles, the focus frames only once a band has the focus.
     return 0;
 }
 

@@ -164,6 +164,53 @@ TEST_F(EspFixture, FrameOfBufferSizeIsAcceptedAndOneMoreCloses)
   EXPECT_EQ(handler.received.size(), 1u);
 }
 
+// A connection the multiplexer closes is closed with a line that says why
+// and names the channel: a link that drops can be told from one the peer
+// ended.
+TEST(Esp, AConnectionClosedForAFaultSaysWhyAndNamesTheChannel)
+{
+  class Refusing : public IPortObserver {
+  public:
+    HResult onPort(std::uint8_t*, std::uint32_t, std::uint32_t* length, const std::uint8_t*, std::uint32_t,
+                   std::uint8_t* flags) override
+    {
+      *length = 0;
+      *flags = 0;
+      return 0x80000003u;
+    }
+  };
+  struct Case {
+    const char* name;
+    bool tooLong;
+    bool poll;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a frame longer than the buffer", true, false, "a frame is longer than the buffer (channel MMIX"},
+      {"a frame the channel refuses", false, false, "the channel refused a frame (channel MMIX, 0x80000003)"},
+      {"a poll the channel refuses", false, true,
+       "the channel refused to be polled for its output (channel MMIX, 0x80000003)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComCoreLogCapture log;
+    EspTestSocket socket;
+    Refusing handler;
+    ESP esp(1, 64);
+    (void)esp.attach(&socket);
+    ASSERT_EQ(esp.setChannel(0, "MMIX", &handler), 0u);
+    ASSERT_EQ(esp.enableChannel(0), 0u);
+    if (c.poll) {
+      EXPECT_EQ(esp.writeRequest("MMIX"), 0x80000000u);
+    } else {
+      socket.in = espFrame("MMIX", c.tooLong ? 65 : 4);
+      EXPECT_EQ(esp.onReceived(), 0x80000000u);
+    }
+    EXPECT_TRUE(socket.closed);
+    EXPECT_TRUE(log.contains(std::string("[W] ESP - connection closed: ") + c.expected)) << c.expected;
+  }
+}
+
 TEST_F(EspFixture, ByteAtATimeIsDeliveredOnce)
 {
   const ComCoreBytes frame = espFrame("EEVT", 20, 7);
@@ -521,6 +568,46 @@ public:
 };
 
 }  // namespace
+
+// Requests bracketed by openBurst and closeBurst (a pass over every memory
+// channel) leave in one write as the bracket closes, in the order
+// requested, with no send event asked for or awaited; a bracket inside
+// another leaves it to the outer one.
+TEST(Esp, BracketedRequestsLeaveTogetherAsTheBracketCloses)
+{
+  EspTestSocket socket;
+  socket.sendEvents = true;
+  EspTestHandler handlers[3];
+  const char* tags[3] = {"MMIX", "MSYS", "EEVT"};
+  ESP esp(3, 64);
+  (void)esp.attach(&socket);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(esp.setChannel(i, tags[i], &handlers[i]), 0u);
+    ASSERT_EQ(esp.enableChannel(i), 0u);
+  }
+  ComCoreBytes expected;
+  esp.openBurst();
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    handlers[i].pending.assign(i + 2, static_cast<std::uint8_t>(i + 1));
+    const ComCoreBytes frame = espFrame(tags[i], i + 2, static_cast<std::uint8_t>(i + 1));
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    esp.openBurst();
+    ASSERT_EQ(esp.writeRequest(tags[i]), 0u);
+    ASSERT_EQ(esp.closeBurst(), 0u);
+  }
+  EXPECT_EQ(socket.writes, 0);
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  EXPECT_EQ(socket.sendEventsAsked, 0);
+  EXPECT_EQ(socket.writes, 1);
+  EXPECT_EQ(socket.out, expected);
+  EXPECT_EQ(esp.getQueuedBytes(), 0u);
+  // A bracket with nothing requested writes nothing; one closed too often
+  // does nothing.
+  esp.openBurst();
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  EXPECT_EQ(socket.writes, 1);
+}
 
 // The replies of a long receive burst do not wait for its end: once enough
 // are queued they reach the peer while the burst is still being answered.

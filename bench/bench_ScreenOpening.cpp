@@ -1,0 +1,383 @@
+// The first opening of each console screen in a fresh editor: for every
+// screen the editor registers on a console layer, a child of this program
+// starts the editor (the QZ6 from its start dialog, offline, in a temporary
+// home; not timed), opens the screen through the GUI system as a user's
+// action does and paints it (rendered into an image of its size, with every
+// widget it shows), then closes it and opens and paints it again. The floor
+// is as many plain widgets as the screen holds, built in a widget of its
+// size, shown and painted the same way, in the same child. The scene
+// screen opens on a bank of 100 scenes and the library screen on a bank of
+// 500 items, stored before the timing. Checked first:
+// the opening answers success and the screen is shown.
+//
+// One benchmark per screen, named after it. Counters: product_ms (the
+// first opening), product_cpu_ms (the editor's thread's CPU time in it:
+// on a busy machine the wall time also holds the waits for a CPU),
+// again_ms (the second opening), widgets, floor_ms and ratio (product /
+// floor). Goal: the first opening within one delivery period
+// (30 ms) in a Release build. A screen the editor's start opens already
+// says so in its label; its figures are those of opening it once more.
+// Pin it like the other benchmarks (taskset -c 0,1); the children inherit
+// the pinning.
+#include "bench_editor_child.h"
+
+#include "ZorvanClientViewRegistry.h"
+
+#include "LibraryItemCacheList.h"
+#include "FX/ZorvanEffectType.h"
+#include "Service/SceneItemCacheList.h"
+#include "ZorvanChInfo.h"
+
+#include "gui_View.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Fontconfig keeps a cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using ScreenClock = std::chrono::steady_clock;
+
+constexpr const char* kOpenScreenArg = "--open-screen";
+constexpr int kScreenReadyLimitMs = 120000;
+
+// The arguments a user's action opens the screen with (as the screens that
+// open them pass them).
+QVariantMap screenArgs(const QString& view)
+{
+    using ZORVAN::ZorvanChInfo;
+    const auto is = [&view](const char* name) { return view == QLatin1String(name); };
+    if (is("View_SelChView")) {
+        return {{QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    }
+    if (is("View_SelChFx")) {
+        return {{QStringLiteral("_SelectedChannel"), ZorvanChInfo(ZorvanChInfo::kFxRtn, 0).encode()},
+                {QStringLiteral("_Factor"), 35},
+                {QStringLiteral("_FxKind"), 3u},
+                {QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    }
+    if (is("View_FxSelectType")) {
+        return {{QStringLiteral("_FxKind"), QVariant::fromValue(ZORVAN::EffectType::kRackFx)},
+                {QStringLiteral("_FxType"), QVariant::fromValue(ZORVAN::EffectType::kReverbHall)},
+                {QStringLiteral("_ChInfo"), QVariant::fromValue(ZorvanChInfo(ZorvanChInfo::kFxRtn, 0))},
+                {QStringLiteral("_FxId"), 0u}};
+    }
+    if (is("View_KeyboardLibrary")) {
+        return {{QStringLiteral("_Mode"), QStringLiteral("storeAs")},
+                {QStringLiteral("_Bank"), QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankA)},
+                {QStringLiteral("_ChType"), QVariant::fromValue(ZORVAN::LibraryItemCache::kChTypeCH)},
+                {QStringLiteral("_Channel"), 0u},
+                {QStringLiteral("_Category"), QVariant::fromValue(ZORVAN::LibraryItemCache::CategoryEnum(0))},
+                {QStringLiteral("_Rating"), QVariant::fromValue(ZORVAN::LibraryItemCache::kRating0)}};
+    }
+    if (is("View_ConfirmCustomFaderBank")) {
+        return {{QStringLiteral("_ConfirmMode"), 1}, {QStringLiteral("_FaderTop"), 0}, {QStringLiteral("_FaderEnd"), 3}};
+    }
+    if (is("View_ConfirmGEQLinkOn")) {
+        return {{QStringLiteral("_ChInfoData"), ZorvanChInfo(ZorvanChInfo::kMix, 0).encode()}};
+    }
+    if (is("View_ConfirmLibrary")) {
+        return {{QStringLiteral("_Mode"), QStringLiteral("recall")},
+                {QStringLiteral("_Bank"), QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankA)},
+                {QStringLiteral("_ChType"), QVariant::fromValue(ZORVAN::LibraryItemCache::kChTypeCH)},
+                {QStringLiteral("_Channel"), 0u},
+                {QStringLiteral("_Destination"), QStringLiteral("CH 1")}};
+    }
+    if (is("View_ConfirmScene")) {
+        return {{QStringLiteral("_Mode"), QStringLiteral("store")},
+                {QStringLiteral("_Bank"), QVariant::fromValue(ZORVAN::SceneItemCacheList::toBank(0))},
+                {QStringLiteral("_Number"), QStringLiteral("A01")},
+                {QStringLiteral("_Title"), QStringLiteral("Scene 1")},
+                {QStringLiteral("_Comment"), QString()}};
+    }
+    if (is("View_ConfirmChangePatchSelect")) {
+        return {{QStringLiteral("_ConfirmMode"), QStringLiteral("ChangeInputSelect")},
+                {QStringLiteral("_MMSAddress"), QStringLiteral("/Mixing/InputChannel:0/Patch:0/Select:0")},
+                {QStringLiteral("_SetValue"), 1u},
+                {QStringLiteral("_Message"), QStringLiteral("INPUT")}};
+    }
+    if (is("View_ConfirmInitializeMemory")) {
+        return {{QStringLiteral("_InitMemoryType"), QStringLiteral("CurrentMemory")}};
+    }
+    if (is("View_ConfirmResetAllPortTrim")) {
+        return {{QStringLiteral("_PortType"), QStringLiteral("Input")}, {QStringLiteral("_PortNum"), 8u}};
+    }
+    if (is("View_ConfirmFaderCalibration")) {
+        return {{QStringLiteral("_ConfirmType"), QStringLiteral("CalibStart")}};
+    }
+    return {};
+}
+
+// What the screen shows when a user opens it: the scene screen a bank of
+// 100 scenes, the library screen a bank of 500 items, the output page an
+// output channel selected. False when it could not be set up.
+bool screenPrepare(ZORVAN::ZorvanClientGUI& gui, const QString& view)
+{
+    if (view == QLatin1String("View_SelChOutput")) {
+        // The output page shows an output channel.
+        const ZORVAN::ZorvanChInfo mix(ZORVAN::ZorvanChInfo::kMix, 0);
+        if (hlib_failed(gui.writeParameter("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(mix.encode())))) {
+            return false;
+        }
+    }
+    if (view == QLatin1String("View_ServiceScene")) {
+        for (int i = 0; i < 100; ++i) {
+            char number[16];
+            char title[32];
+            (void)std::snprintf(number, sizeof number, "A%02d", i);
+            (void)std::snprintf(title, sizeof title, "Scene %d", i);
+            if (hlib_failed(ZORVAN::SceneItemCacheList::store(0, number, title, "comment"))) {
+                return false;
+            }
+        }
+    }
+    if (view == QLatin1String("View_ServiceLibrary")) {
+        const std::int32_t ch = ZORVAN::LibraryItemCacheList::channelTypeKey("CH");
+        for (int i = 0; i < 500; ++i) {
+            const std::string title = "Item " + std::to_string(i);
+            if (hlib_failed(ZORVAN::LibraryItemCacheList::storeNewItem(ZORVAN::LibraryItemCacheList::BankA, ch,
+                                                                       static_cast<std::uint32_t>(i % 40),
+                                                                       title.c_str(), "comment", "Vocal"))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double screenMs(ScreenClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(ScreenClock::now() - t0).count();
+}
+
+// The CPU time of the calling thread in ms: on a busy machine the wall time
+// of an opening also holds the time the thread waited for a CPU.
+double screenThreadCpuMs()
+{
+    timespec t{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Paints the widget and every child it shows into an image made and
+// touched before any timing (as a window's backing store is there before a
+// screen paints into it).
+void screenPaint(QWidget& widget)
+{
+    static QImage image = [] {
+        QImage made(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::black);
+        return made;
+    }();
+    widget.render(&image);
+}
+
+// Builds count plain widgets that paint their background in a widget of
+// size where the screen was (a child of parent), shows and paints them: ms.
+double screenFloorMs(QWidget* parent, QSize size, int count)
+{
+    const auto t0 = ScreenClock::now();
+    QWidget holder(parent);
+    holder.resize(size);
+    const int columns = 16;
+    const int w = qMax(1, size.width() / columns);
+    const int h = qMax(1, size.height() / qMax(1, (count + columns - 1) / columns));
+    for (int i = 0; i < count; ++i) {
+        auto* plain = new QWidget(&holder);
+        plain->setAutoFillBackground(true);
+        plain->setGeometry((i % columns) * w, (i / columns) * h, w, h);
+    }
+    holder.show();
+    screenPaint(holder);
+    const double ms = screenMs(t0);
+    holder.hide();
+    return ms;
+}
+
+// The first and a second opening of view in the editor that runs; prints
+// "open <first ms> <again ms> <widgets> <floor ms> <built at start>" and
+// "done", or "not-ready".
+void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
+{
+    UIWidgets::ViewHolder* holder = gui.viewHolder(view);
+    if (holder == nullptr) {
+        benchSayReady(false);
+        return;
+    }
+    if (!screenPrepare(gui, view)) {
+        benchSayReady(false);
+        return;
+    }
+    // What the stores above set in motion settles before the timing.
+    QCoreApplication::processEvents();
+    QWidget warm;
+    warm.resize(8, 8);
+    screenPaint(warm);
+    const bool builtAtStart = holder->view() != nullptr;
+    const QString layer = holder->info().layerName();
+    if (builtAtStart) {
+        (void)gui.closeView(layer, view, false);
+    }
+    double window[2] = {0, 0};
+    double cpuMs = 0;
+    auto openAndPaint = [&]() -> double {
+        const double cpu0 = screenThreadCpuMs();
+        const auto t0 = ScreenClock::now();
+        if (window[0] == 0) {
+            window[0] = std::chrono::duration<double>(t0.time_since_epoch()).count();
+        }
+        const HResult r = gui.openView(view, screenArgs(view), false);
+        UIWidgets::View* shown = holder->view();
+        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
+            return -1;
+        }
+        screenPaint(*shown);
+        const double ms = screenMs(t0);
+        cpuMs = screenThreadCpuMs() - cpu0;
+        return ms;
+    };
+    const double first = openAndPaint();
+    const double firstCpu = cpuMs;
+    window[1] = std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count();
+    UIWidgets::View* shown = holder->view();
+    const int widgets = shown != nullptr ? shown->findChildren<QWidget*>().size() : 0;
+    const QSize size = shown != nullptr ? shown->size() : QSize();
+    (void)gui.closeView(layer, view, false);
+    const double again = first >= 0 ? openAndPaint() : -1;
+    if (first < 0 || again < 0) {
+        benchSayReady(false);
+        return;
+    }
+    QWidget* parent = holder->view() != nullptr ? holder->view()->parentWidget() : nullptr;
+    (void)gui.closeView(layer, view, false);
+    const double floor = screenFloorMs(parent, size, widgets);
+    // The first opening's span on the monotonic clock (for a profiler's
+    // time filter), then the figures.
+    std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f\ndone\n", window[0], window[1], first, again,
+                widgets, floor, builtAtStart ? 1 : 0, firstCpu);
+    std::fflush(stdout);
+    // Measured: the child ends here (its parent needs nothing more of it).
+    std::_Exit(0);
+}
+
+int runScreenEditor(const char* home, const char* view)
+{
+    static QString name;
+    name = QString::fromUtf8(view);
+    ZORVAN::EditorRunOptions options = benchEditorOptions(home);
+    options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                         ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(1);
+        EditorScene::whenStarted(gui, system, [&gui](bool ready) {
+            if (!ready || gui.mmsState() != 1) {
+                benchSayReady(false);
+                return;
+            }
+            screenMeasure(gui, name);
+        });
+    };
+    static char program[] = "qz-editor";
+    char* argv[] = {program, nullptr};
+    return ZORVAN::runEditor(1, argv, options);
+}
+
+void screenBenchmark(benchmark::State& state, const std::string& view)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        state.SkipWithError("no temporary home");
+        return;
+    }
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    double first = 0;
+    double again = 0;
+    int widgets = 0;
+    double floor = 0;
+    int builtAtStart = 0;
+    double firstCpu = 0;
+    for (auto _ : state) {
+        BenchChild editor;
+        if (!editor.start({kOpenScreenArg, home.path().toStdString(), view}) ||
+            !editor.waitFor(kScreenReadyLimitMs, "done")) {
+            state.SkipWithError("the editor did not start, or the screen did not open");
+            return;
+        }
+        const std::size_t at = editor.said.find("open ");
+        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf", &first,
+                                                   &again, &widgets, &floor, &builtAtStart, &firstCpu) != 6) {
+            state.SkipWithError("no figures from the editor");
+            return;
+        }
+        state.SetIterationTime(first / 1000.0);
+    }
+    state.counters["product_ms"] = first;
+    state.counters["product_cpu_ms"] = firstCpu;
+    state.counters["again_ms"] = again;
+    state.counters["widgets"] = widgets;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? first / floor : 0;
+    if (builtAtStart != 0) {
+        state.SetLabel("built at the editor's start; opened once more");
+    }
+}
+
+// The console screens the editor registers (not the editor's own frame).
+std::vector<std::string> screenNames()
+{
+    std::vector<std::string> names;
+    std::size_t count = 0;
+    const ZORVAN::ZorvanViewRow* rows = ZORVAN::editorViewRows(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // The diagnosis layer's confirmations are registered but never shown
+        // by the editor.
+        if (rows[i].make != nullptr && !rows[i].editorCourse && std::strcmp(rows[i].layer, "LayerDiagUpper") != 0) {
+            names.emplace_back(rows[i].view);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], kOpenScreenArg) == 0) {
+        return runScreenEditor(argv[2], argv[3]);
+    }
+    for (const std::string& view : screenNames()) {
+        benchmark::RegisterBenchmark(("BM_FirstOpening/" + view).c_str(),
+                                     [view](benchmark::State& state) { screenBenchmark(state, view); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
