@@ -490,7 +490,7 @@ FxExpression* getFxExpression(std::uint32_t id)
     static const GetFxValueInfo_Step step0("%.0f", 1.0);
     static const GetFxValueInfo_Step step1("%.1f", 0.1);
     static const GetFxValueInfo_Step step2("%.2f", 0.01);
-    static const GetFxValueInfo_Step step3("%.2f", 0.05, 0.05);
+    static const GetFxValueInfo_Step step3("%.2f", 0.05, 0.05, "Hz");
     static const GetFxValueInfo_Step step4("%.0f", 5.0);
     static const GetFxValueInfo_Table reverbTime(fxReverbTimeTable().rows.data(),
                                                  static_cast<unsigned>(fxReverbTimeTable().rows.size()));

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 2: hundredths
         KindCase{2, 0, 100, 5, "0.05"}, KindCase{2, 0, 100, 100, "1.00"},
         // 3: modulation frequency
-        KindCase{3, 0, 199, 0, "0.05"}, KindCase{3, 0, 199, 41, "2.10"}, KindCase{3, 0, 199, 199, "10.00"},
+        KindCase{3, 0, 199, 0, "0.05Hz"}, KindCase{3, 0, 199, 41, "2.10Hz"}, KindCase{3, 0, 199, 199, "10.00Hz"},
         // 4: phase in 5 degree steps
         KindCase{4, 0, 71, 0, "0"}, KindCase{4, 0, 71, 71, "355"},
         // 5: reverb times, every change of grid
@@ -189,11 +189,15 @@ TEST(FxExpression, FromTextEqualsTheExhaustiveSearch)
             ASSERT_EQ(rf, rs) << text;
             ASSERT_EQ(fast.toInt(), slow.toInt()) << text;
         }
+        // A kind whose texts carry a unit reads a number typed without it
+        // as the text with it.
+        const std::string unit = r.kind == 3 ? "Hz" : r.kind == 15 ? "ms" : "";
         for (const char* text : strangers) {
+            const std::string printed = std::string(text) + unit;
             HVariant fast(static_cast<std::int32_t>(-7));
             HVariant slow(static_cast<std::int32_t>(-7));
             EXPECT_EQ(e->fromText(fast, text, static_cast<unsigned>(std::strlen(text)), a),
-                      e->fromTextExhaustive(slow, text, static_cast<unsigned>(std::strlen(text)), a))
+                      e->fromTextExhaustive(slow, printed.c_str(), static_cast<unsigned>(printed.size()), a))
                 << text;
             EXPECT_EQ(fast.toInt(), slow.toInt()) << text;
         }
