@@ -1151,8 +1151,8 @@ void paintModelChoice(QPainter& p, const State& s, int w, int h)
 // scale across its points, +20 dB at its top to -20 dB) is the page's
 // (643 x 368: from x 21, y 42, 600 points, 276 high) or the panel's
 // (434 x 270, drawn 4 pixels into its widget: from x 8, y 23, 422 points,
-// 214 high). The frequencies stand above the plot, the gains inside its
-// right end.
+// 214 high). The frequencies stand above the plot, the gains (on the page)
+// left of it.
 void paintEqGraph(QPainter& p, int w, int h)
 {
     const bool page = w > 500;
@@ -1188,9 +1188,14 @@ void paintEqGraph(QPainter& p, int w, int h)
         if (db == 20 || db == -20) {
             continue;  // the plot's edges carry no figure of their own
         }
-        p.setPen(kGlyphOff);
-        const QString text = db > 0 ? QStringLiteral("+%1").arg(db) : QString::number(db);
-        drawPictureText(p, QRectF(left + points - 34, y - 13, 30, 12), Qt::AlignRight | Qt::AlignVCenter, text);
+        // The gains stand left of the plot on the page, where neither the
+        // curves nor the analyser reach; the panel's plot starts too near
+        // its edge for them.
+        if (page) {
+            p.setPen(kGlyphOff);
+            const QString text = db > 0 ? QStringLiteral("+%1").arg(db) : QString::number(db);
+            drawPictureText(p, QRectF(0, y - 6, left - 1, 12), Qt::AlignRight | Qt::AlignVCenter, text);
+        }
     }
     p.setPen(QPen(kPanelLine, 1));
     p.setBrush(Qt::NoBrush);
