@@ -1191,7 +1191,7 @@ void paintEqGraph(QPainter& p, int w, int h)
         // The gains stand left of the plot on the page, where neither the
         // curves nor the analyser reach; the panel's plot starts too near
         // its edge for them.
-        if (page) {
+        if (page && db >= 0) {  // below 0 dB the analyser's foot stands
             p.setPen(kGlyphOff);
             const QString text = db > 0 ? QStringLiteral("+%1").arg(db) : QString::number(db);
             drawPictureText(p, QRectF(0, y - 6, left - 1, 12), Qt::AlignRight | Qt::AlignVCenter, text);

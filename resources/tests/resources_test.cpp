@@ -201,7 +201,7 @@ TEST_F(ResourcesTest, NumbersOnPanelsHaveTheirWords)
     } rows[] = {
         {":/ChView/ChView_DirectOut_bg", {QStringLiteral("DIRECT OUT"), QStringLiteral("CH"), QStringLiteral("\u2192 OUT")}},
         {":/EQ/EQ_bg_graph", {QStringLiteral("20"), QStringLiteral("1k"), QStringLiteral("20k"), QStringLiteral("+10"),
-                              QStringLiteral("0"), QStringLiteral("-10")}},
+                              QStringLiteral("0")}},
         {":/SelChView/EQ/EQ_bg_graph", {QStringLiteral("100"), QStringLiteral("10k")}},
     };
     for (const auto& row : rows) {
