@@ -131,6 +131,50 @@ HResult kindSIPrefixed(char* dst, unsigned* length, unsigned dstSize, double x)
   return kindPrinted(formatSIPrefixed(dst, dstSize, x), length);
 }
 
+// Appends the unit of a text that a printer wrote successfully (r, with its
+// length counting the terminator): "296m" of a time in seconds reads
+// "296ms", "1.20" reads "1.20s". EXPR_E_BUFFER when the unit does not fit.
+HResult kindWithUnit(HResult r, char* dst, unsigned* length, unsigned dstSize, const char* unit)
+{
+  if (hlib_failed(r))
+    return r;
+  const std::size_t used = std::strlen(dst);
+  const std::size_t extra = std::strlen(unit);
+  if (used + extra + 1 > dstSize) {
+    dst[0] = '\0';
+    if (length != nullptr)
+      *length = 0;
+    return EXPR_E_BUFFER;
+  }
+  std::memcpy(dst + used, unit, extra + 1);
+  if (length != nullptr)
+    *length = static_cast<unsigned>(used + extra + 1);
+  return r;
+}
+
+// The texts of the dynamics times are in seconds: their unit is "s"; the
+// gate's attack counts whole milliseconds.
+constexpr const char* kKindSeconds = "s";
+constexpr const char* kKindMilliseconds = "ms";
+
+// The length of text without a unit (and the blanks before it) at its end.
+unsigned kindWithoutUnit(const char* text, unsigned textLength, const char* unit)
+{
+  if (text == nullptr)
+    return textLength;
+  unsigned n = 0;
+  while (n < textLength && text[n] != '\0')
+    ++n;
+  const auto u = static_cast<unsigned>(std::strlen(unit));
+  if (n < u || std::memcmp(text + n - u, unit, u) != 0)
+    return n;
+  n -= u;
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+    --n;
+  return n;
+}
+
+
 // The SI-prefix number parser of the expressions over a text (EXPR_E_VALUE
 // for a null text or a parse error).
 HResult kindParse(double* number, const char* text, unsigned textLength)
@@ -140,6 +184,23 @@ HResult kindParse(double* number, const char* text, unsigned textLength)
   int error = 0;
   *number = parseNumber(text, textLength, &error);
   return error != 0 ? EXPR_E_VALUE : EXPR_OK;
+}
+
+// The number of a typed time in seconds: the unit "s" after the number and
+// its SI prefix may be given or left out ("296ms", "296m" and "0.296").
+HResult kindParseSeconds(double* number, const char* text, unsigned textLength)
+{
+  if (text == nullptr)
+    return EXPR_E_VALUE;
+  unsigned n = 0;
+  while (n < textLength && text[n] != '\0')
+    ++n;
+  unsigned end = n;
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    --end;
+  if (end > 0 && text[end - 1] == 's')
+    n = end - 1;
+  return kindParse(number, text, n);
 }
 
 // The standard library's floating conversion over a bounded copy of text;
@@ -170,6 +231,13 @@ HResult kindScaledInt16FromText(const IExpression& self, HVariant& out, const ch
 }
 
 // number * factor, rounded, limited to 0..UINT32_MAX, then adjustValue (fine).
+HResult kindScaledUnsignedFromNumber(const IExpression& self, HVariant& out, double number,
+                                     const ParameterAttributes& attrs, double factor, std::int64_t typeMax)
+{
+  const std::int64_t v = exprRoundLimited(number * factor, 0, typeMax);
+  return self.adjustValue(out, HVariant(static_cast<std::uint32_t>(v)), attrs, EXPR_TABLE_FINE);
+}
+
 HResult kindScaledUnsignedFromText(const IExpression& self, HVariant& out, const char* text, unsigned textLength,
                                    const ParameterAttributes& attrs, double factor, std::int64_t typeMax)
 {
@@ -801,14 +869,15 @@ HResult DynamicsPMCompAttackExpression::toText(char* dst, unsigned* length, unsi
   const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  return kindFinish(std::snprintf(dst, dstSize, "%lldm", static_cast<long long>(v)), dst, dstSize, length);
+  return kindFinish(std::snprintf(dst, dstSize, "%lldm%s", static_cast<long long>(v), kKindSeconds), dst, dstSize,
+                    length);
 }
 
 HResult DynamicsPMCompAttackExpression::fromText(HVariant& out, const char* text, unsigned textLength,
                                                  const ParameterAttributes& attrs) const
 {
   double number = 0.0;
-  const HResult r = kindParse(&number, text, textLength);
+  const HResult r = kindParseSeconds(&number, text, textLength);
   if (hlib_failed(r))
     return r;
   const std::int64_t v = exprRoundLimited(number * 1000.0, kKindInt16Min, kKindInt16Max);
@@ -897,6 +966,19 @@ DynamicsClassicCompReleaseExpression::DynamicsClassicCompReleaseExpression()
 }
 
 GateAttackExpression::GateAttackExpression() : UInt16TableExpression(30, 330, nullptr, 0, nullptr, 0) {}
+
+HResult GateAttackExpression::toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
+                                     const ParameterAttributes& attrs, int flags) const
+{
+  return kindWithUnit(UInt16TableExpression::toText(dst, length, dstSize, value, attrs, flags), dst, length, dstSize,
+                      kKindMilliseconds);
+}
+
+HResult GateAttackExpression::fromText(HVariant& out, const char* text, unsigned textLength,
+                                       const ParameterAttributes& attrs) const
+{
+  return UInt16TableExpression::fromText(out, text, kindWithoutUnit(text, textLength, kKindMilliseconds), attrs);
+}
 
 // ---------------------------------------------------------------- Q
 
@@ -1205,7 +1287,11 @@ DynamicsTimeExpression::DynamicsTimeExpression(const std::uint32_t* table, unsig
 HResult DynamicsTimeExpression::fromText(HVariant& out, const char* text, unsigned textLength,
                                          const ParameterAttributes& attrs) const
 {
-  return kindScaledUnsignedFromText(*this, out, text, textLength, attrs, attrs.scaling * 1000.0, kKindUInt32Max);
+  double number = 0.0;
+  const HResult r = kindParseSeconds(&number, text, textLength);
+  if (hlib_failed(r))
+    return r;
+  return kindScaledUnsignedFromNumber(*this, out, number, attrs, attrs.scaling * 1000.0, kKindUInt32Max);
 }
 
 DynamicsClassicCompAttackExpression::DynamicsClassicCompAttackExpression()
@@ -1224,7 +1310,7 @@ HResult DynamicsClassicCompAttackExpression::toText(char* dst, unsigned* length,
   char digits[32];
   if (formatUnsigned32(digits, sizeof digits, static_cast<unsigned>(v), decimalsOfScaling(attrs.scaling)) == 0)
     return EXPR_E_BUFFER;
-  return kindFinish(std::snprintf(dst, dstSize, "%sm", digits), dst, dstSize, length);
+  return kindFinish(std::snprintf(dst, dstSize, "%sm%s", digits, kKindSeconds), dst, dstSize, length);
 }
 
 DynamicsDecayExpression::DynamicsDecayExpression()
@@ -1239,7 +1325,9 @@ HResult DynamicsDecayExpression::toText(char* dst, unsigned* length, unsigned ds
   const HResult r = kindBeginInRange(dst, length, dstSize, value, attrs, &v);
   if (hlib_failed(r))
     return r;
-  return kindSIPrefixed(dst, length, dstSize, static_cast<double>(v) / (static_cast<double>(kindScaling(attrs)) * 1000));
+  return kindWithUnit(
+      kindSIPrefixed(dst, length, dstSize, static_cast<double>(v) / (static_cast<double>(kindScaling(attrs)) * 1000)),
+      dst, length, dstSize, kKindSeconds);
 }
 
 DynamicsPMCompReleaseExpression::DynamicsPMCompReleaseExpression() = default;
@@ -1259,16 +1347,19 @@ HResult DynamicsHoldExpression::toText(char* dst, unsigned* length, unsigned dst
   const float scaling = static_cast<float>(kindScaling(attrs));
   const float scaled = static_cast<float>(v) / scaling;
   if (v <= 9999)
-    return kindFinish(std::snprintf(dst, dstSize, "%4.2fm", static_cast<double>(scaled)), dst, dstSize, length);
+    return kindFinish(std::snprintf(dst, dstSize, "%4.2fm%s", static_cast<double>(scaled), kKindSeconds), dst,
+                      dstSize, length);
   if (v <= 99999)
-    return kindFinish(std::snprintf(dst, dstSize, "%4.1fm", static_cast<double>(scaled)), dst, dstSize, length);
+    return kindFinish(std::snprintf(dst, dstSize, "%4.1fm%s", static_cast<double>(scaled), kKindSeconds), dst,
+                      dstSize, length);
   if (v <= 999999) {
     // Whole milliseconds, rounded.
     const long long whole = static_cast<long long>(scaled + 0.5f);
-    return kindFinish(std::snprintf(dst, dstSize, "%lldm", whole), dst, dstSize, length);
+    return kindFinish(std::snprintf(dst, dstSize, "%lldm%s", whole, kKindSeconds), dst, dstSize, length);
   }
   const float seconds = static_cast<float>(v) / (scaling * 1000.0f);
-  return kindFinish(std::snprintf(dst, dstSize, "%4.2f", static_cast<double>(seconds)), dst, dstSize, length);
+  return kindFinish(std::snprintf(dst, dstSize, "%4.2f%s", static_cast<double>(seconds), kKindSeconds), dst, dstSize,
+                    length);
 }
 
 DynamicsDeEsserFrequencyExpression::DynamicsDeEsserFrequencyExpression()

@@ -182,8 +182,8 @@ public:
                                         const ParameterAttributes& attrs) const override;
 };
 
-// PM compressor attack: refuses values out of range; "%dm"; the text is read
-// in seconds (number * 1000).
+// PM compressor attack: refuses values out of range; "%dms"; the text is read
+// in seconds (number * 1000), its unit "s" optional.
 class DynamicsPMCompAttackExpression : public Int16TableExpression
 {
 public:
@@ -229,11 +229,16 @@ public:
   DynamicsClassicCompReleaseExpression();
 };
 
-// Gate attack: plain numeric behaviour.
+// Gate attack: plain numeric behaviour in whole milliseconds, the text with
+// its unit ("5ms"); a typed text may leave the unit out.
 class GateAttackExpression : public UInt16TableExpression
 {
 public:
   GateAttackExpression();
+  [[nodiscard]] HResult toText(char* dst, unsigned* length, unsigned dstSize, const HVariant& value,
+                               const ParameterAttributes& attrs, int flags) const override;
+  [[nodiscard]] HResult fromText(HVariant& out, const char* text, unsigned textLength,
+                                 const ParameterAttributes& attrs) const override;
 };
 
 // Q of the equaliser and the de-esser: fixed point with trailing zeros
@@ -326,8 +331,9 @@ public:
                                const ParameterAttributes& attrs, int flags) const override;
 };
 
-// Dynamics times whose text is read in seconds (an SI prefix such as "m"
-// scales it): number * scaling * 1000.
+// Dynamics times whose text is in seconds, its unit "s" after the number
+// and its SI prefix ("296ms", "1.20s"); a typed text may leave the unit out
+// (an SI prefix such as "m" scales it): number * scaling * 1000.
 class DynamicsTimeExpression : public UInt32TableExpression
 {
 public:
@@ -337,7 +343,7 @@ public:
 };
 
 // Classic compressor attack: refuses values out of range; fixed point with
-// the decimals of the scaling and "m".
+// the decimals of the scaling and "ms".
 class DynamicsClassicCompAttackExpression : public DynamicsTimeExpression
 {
 public:
@@ -347,7 +353,7 @@ public:
 };
 
 // Decay (and PM compressor release): refuses values out of range;
-// SI-prefixed seconds.
+// SI-prefixed seconds ("296ms").
 class DynamicsDecayExpression : public DynamicsTimeExpression
 {
 public:
@@ -362,7 +368,8 @@ public:
   DynamicsPMCompReleaseExpression();
 };
 
-// Hold: refuses values out of range; "%4.2fm", "%4.1fm", "%dm" and seconds.
+// Hold: refuses values out of range; "%4.2fms", "%4.1fms", "%dms" and
+// seconds ("19.60s").
 class DynamicsHoldExpression : public DynamicsTimeExpression
 {
 public:

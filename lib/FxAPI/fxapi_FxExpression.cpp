@@ -243,8 +243,8 @@ bool fxFindRawValueExhaustive(const IGetFxValueInfo& info, std::int32_t* out, co
     return false;
 }
 
-GetFxValueInfo_Step::GetFxValueInfo_Step(const char* format, double factor, double offset)
-    : m_decimals(fxDecimalsOf(format)), m_factor(factor), m_offset(offset)
+GetFxValueInfo_Step::GetFxValueInfo_Step(const char* format, double factor, double offset, const char* unit)
+    : m_decimals(fxDecimalsOf(format)), m_factor(factor), m_offset(offset), m_unit(unit != nullptr ? unit : "")
 {
 }
 
@@ -255,7 +255,7 @@ HResult GetFxValueInfo_Step::getValueInfo(FxValueInfo& out, std::int32_t value) 
         return 0x80000000u;
     }
     const double number = value * m_factor + m_offset;
-    std::snprintf(out.text, sizeof(out.text), "%.*f", m_decimals, number);
+    std::snprintf(out.text, sizeof(out.text), "%.*f%s", m_decimals, number, m_unit);
     out.number = number;
     return 0;
 }
@@ -266,7 +266,22 @@ bool GetFxValueInfo_Step::findRawValue(std::int32_t* out, const char* text, unsi
     if (out == nullptr || text == nullptr || maximum < minimum || m_factor == 0.0 || m_decimals < 0) {
         return false;
     }
-    const std::size_t length = fxTextLength(text, textLength);
+    // The number alone, then the text as the values print it: with the unit.
+    std::size_t numberLength = fxTextLength(text, textLength);
+    const std::size_t unitLength = std::strlen(m_unit);
+    if (unitLength != 0 && numberLength > unitLength &&
+        std::memcmp(text + numberLength - unitLength, m_unit, unitLength) == 0) {
+        numberLength -= unitLength;
+    }
+    if (numberLength == 0 || numberLength + unitLength >= sizeof(FxValueInfo::text)) {
+        return false;
+    }
+    char printed[sizeof(FxValueInfo::text)];
+    std::memcpy(printed, text, numberLength);
+    std::memcpy(printed + numberLength, m_unit, unitLength + 1);
+    text = printed;
+    textLength = static_cast<unsigned>(numberLength + unitLength);
+    const std::size_t length = numberLength + unitLength;
     // A text that some value prints as is a plain decimal number within half
     // a printed unit of that value's number: at most `reach` raw values from
     // the value the number maps back to. Texts that are no such number match
@@ -278,11 +293,11 @@ bool GetFxValueInfo_Step::findRawValue(std::int32_t* out, const char* text, unsi
                fxFindRawValueExhaustive(*this, out, text, textLength, minimum, maximum);
     }
     char buffer[sizeof(FxValueInfo::text)];
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
+    std::memcpy(buffer, text, numberLength);
+    buffer[numberLength] = '\0';
     char* end = nullptr;
     const double number = std::strtod(buffer, &end);
-    if (end != buffer + length || !std::isfinite(number)) {
+    if (end != buffer + numberLength || !std::isfinite(number)) {
         return false;
     }
     const double estimate = std::round((number - m_offset) / m_factor);
@@ -475,7 +490,7 @@ FxExpression* getFxExpression(std::uint32_t id)
     static const GetFxValueInfo_Step step0("%.0f", 1.0);
     static const GetFxValueInfo_Step step1("%.1f", 0.1);
     static const GetFxValueInfo_Step step2("%.2f", 0.01);
-    static const GetFxValueInfo_Step step3("%.2f", 0.05, 0.05);
+    static const GetFxValueInfo_Step step3("%.2f", 0.05, 0.05, "Hz");
     static const GetFxValueInfo_Step step4("%.0f", 5.0);
     static const GetFxValueInfo_Table reverbTime(fxReverbTimeTable().rows.data(),
                                                  static_cast<unsigned>(fxReverbTimeTable().rows.size()));
@@ -490,7 +505,7 @@ FxExpression* getFxExpression(std::uint32_t id)
     static const GetFxValueInfo_Table offOn(kFxOffOn, fxCountOf(kFxOffOn));
     static const GetFxValueInfo_Table stages(kFxStages, fxCountOf(kFxStages));
     static const GetFxValueInfo_Table pan(fxPanTable().rows.data(), static_cast<unsigned>(fxPanTable().rows.size()));
-    static const GetFxValueInfo_Step delay("%.1f", 0.1);
+    static const GetFxValueInfo_Step delay("%.1f", 0.1, 0.0, "ms");
     static const GetFxValueInfo_Step delay2("%.0f", 1.0);
 
     static FxExpression e0(&step0, 0);

@@ -47,9 +47,11 @@ bool fxFindRawValueExhaustive(const IGetFxValueInfo& info, std::int32_t* out, co
 // number = value * factor + offset, printed with format. Only formats of the
 // form "%.<digits>f" are understood; any other format, and a factor of 0,
 // make every value fail.
+// A unit (not owned, a literal) follows the number in the text: "112.0ms".
+// A typed text may give it or leave it out.
 class GetFxValueInfo_Step : public IGetFxValueInfo {
 public:
-    GetFxValueInfo_Step(const char* format, double factor, double offset = 0.0);
+    GetFxValueInfo_Step(const char* format, double factor, double offset = 0.0, const char* unit = "");
 
     [[nodiscard]] HResult getValueInfo(FxValueInfo& out, std::int32_t value) const override;
     // Inverts the rule by the number in the text, then confirms candidates
@@ -61,6 +63,7 @@ private:
     int m_decimals;  // -1: unusable format
     double m_factor;
     double m_offset;
+    const char* m_unit;
 };
 
 struct FxValueTableRow {

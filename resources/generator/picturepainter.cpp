@@ -411,10 +411,16 @@ void paintButton(QPainter& p, const State& s, int w, int h, const GlyphTable& gl
     if (s.handled) {
         fill = lit ? fill.darker(135) : kPressed;
     }
+    // The answer keys of the confirmations (OK, Cancel, Close) are actions,
+    // not settings: a blue face that no one takes for a disabled key.
+    const bool answer = s.name.startsWith(QLatin1String("cfm_bt"));
+    if (answer) {
+        fill = s.handled ? QColor(0x1d, 0x45, 0x66) : QColor(0x2b, 0x62, 0x91);
+    }
     if (s.disabled) {
         fill = QColor(0x2c, 0x2f, 0x34);
     }
-    const QColor line = s.selected ? kSelect : (lit ? fill.lighter(130) : kControlLine);
+    const QColor line = s.selected || answer ? kSelect : (lit ? fill.lighter(130) : kControlLine);
     // A soft drop shadow gives the raised look; pressed faces sit flat.
     if (!s.handled && h > 12 && w > 12) {
         roundedPanel(p, r.adjusted(0, 1, 0, 0), rad, QColor(0, 0, 0, 90), QColor(), false);
@@ -1140,6 +1146,62 @@ void paintModelChoice(QPainter& p, const State& s, int w, int h)
     drawPictureText(p, nameRect, Qt::AlignLeft | Qt::AlignVCenter, model);
 }
 
+// The response graph behind the EQ's curves: a grid at the frequencies and
+// gains a user reads, with their scale. The plot (20 Hz to 20 kHz on a log
+// scale across its points, +20 dB at its top to -20 dB) is the page's
+// (643 x 368: from x 21, y 42, 600 points, 276 high) or the panel's
+// (434 x 270, drawn 4 pixels into its widget: from x 8, y 23, 422 points,
+// 214 high). The frequencies stand above the plot, the gains (on the page)
+// left of it.
+void paintEqGraph(QPainter& p, int w, int h)
+{
+    const bool page = w > 500;
+    const qreal left = page ? 21 : 8;
+    const qreal top = page ? 42 : 23;
+    const qreal points = page ? 600 : 422;
+    const qreal height = page ? 276 : 214;
+    const QRectF r(0, 0, w, h);
+    p.fillRect(r, QColor(0x12, 0x14, 0x17));
+    const auto xOf = [&](double hz) { return left + (points - 1) * std::log10(hz / 20.0) / 3.0; };
+    const auto yOf = [&](double db) { return top + (20.0 - db) / 40.0 * height; };
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(page ? 10 : 9);
+    p.setFont(font);
+    const struct {
+        double hz;
+        const char* text;
+    } freqs[] = {{20, "20"},   {50, "50"}, {100, "100"}, {200, "200"}, {500, "500"},
+                 {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"}};
+    for (const auto& f : freqs) {
+        const qreal x = xOf(f.hz);
+        p.setPen(QPen(QColor(0x2e, 0x33, 0x3a), 1));
+        p.drawLine(QPointF(x, top), QPointF(x, top + height));
+        p.setPen(kGlyphOff);
+        const qreal half = 14;
+        const qreal lx = std::max<qreal>(0, std::min<qreal>(x - half, w - 2 * half));
+        drawPictureText(p, QRectF(lx, top - 16, 2 * half, 13), Qt::AlignCenter, QLatin1String(f.text));
+    }
+    for (int db = 20; db >= -20; db -= 10) {
+        const qreal y = yOf(db);
+        p.setPen(QPen(db == 0 ? QColor(0x48, 0x4e, 0x57) : QColor(0x2e, 0x33, 0x3a), 1));
+        p.drawLine(QPointF(left, y), QPointF(left + points - 1, y));
+        if (db == 20 || db == -20) {
+            continue;  // the plot's edges carry no figure of their own
+        }
+        // The gains stand left of the plot on the page, where neither the
+        // curves nor the analyser reach; the panel's plot starts too near
+        // its edge for them.
+        if (page && db >= 0) {  // below 0 dB the analyser's foot stands
+            p.setPen(kGlyphOff);
+            const QString text = db > 0 ? QStringLiteral("+%1").arg(db) : QString::number(db);
+            drawPictureText(p, QRectF(0, y - 6, left - 1, 12), Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+    p.setPen(QPen(kPanelLine, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
 void paintPanel(QPainter& p, const State& s, int w, int h)
 {
     const QRectF r(0, 0, w, h);
@@ -1187,6 +1249,16 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
     }
     if (s.name == QLatin1String("mute_bg")) {
         paintTitledPanel(p, w, h, 46, QStringLiteral("MUTE MASTER"));
+        return;
+    }
+    if (s.name == QLatin1String("chview_directout_bg")) {
+        // The channel view's direct output: its title over the keys, and
+        // the words before the two numbers the view writes at x 325 and
+        // 446 (the channel, and the output it goes to).
+        roundedPanel(p, r, cornerRadius(w, h), kPanel, kPanelLine, true);
+        drawTitleText(p, QRectF(2, 1, 160, 19), QStringLiteral("DIRECT OUT"), kGlyphOff, Qt::AlignLeft);
+        drawTitleText(p, QRectF(262, 21, 64, 42), QStringLiteral("CH"), kGlyph, Qt::AlignRight);
+        drawTitleText(p, QRectF(360, 21, 87, 42), QStringLiteral("\u2192 OUT"), kGlyph, Qt::AlignRight);
         return;
     }
     if (s.name == QLatin1String("sendsonfader_bg")) {
@@ -1282,6 +1354,10 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
                 p.fillRect(QRectF(x + key * 0.65, 0, key * 0.7, h * 0.6), QColor(0x16, 0x17, 0x19));
             }
         }
+        return;
+    }
+    if (s.name == QLatin1String("eq_bg_graph")) {
+        paintEqGraph(p, w, h);
         return;
     }
     if (s.name.contains(QLatin1String("graph"))) {

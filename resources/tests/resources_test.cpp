@@ -187,6 +187,32 @@ TEST_F(ResourcesTest, DataSyncChoicesSayWhichWayTheMemoryGoes)
     }
 }
 
+// The numbers that screens write onto a panel have their words in the
+// panel: the channel view's direct output names the channel and the output
+// its two numbers are, and the EQ graphs carry their frequency and gain
+// scale.
+TEST_F(ResourcesTest, NumbersOnPanelsHaveTheirWords)
+{
+    const QMultiMap<QString, QString> words = readPictureWords();
+    ASSERT_FALSE(words.isEmpty()) << ZV_PICTURE_WORDS << " not found or empty";
+    const struct {
+        const char* path;
+        QStringList said;
+    } rows[] = {
+        {":/ChView/ChView_DirectOut_bg", {QStringLiteral("DIRECT OUT"), QStringLiteral("CH"), QStringLiteral("\u2192 OUT")}},
+        {":/EQ/EQ_bg_graph", {QStringLiteral("20"), QStringLiteral("1k"), QStringLiteral("20k"), QStringLiteral("+10"),
+                              QStringLiteral("0")}},
+        {":/SelChView/EQ/EQ_bg_graph", {QStringLiteral("100"), QStringLiteral("10k")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const QStringList texts = words.values(QLatin1String(row.path));
+        for (const QString& word : row.said) {
+            EXPECT_TRUE(texts.contains(word)) << word.toStdString();
+        }
+    }
+}
+
 // 60 x 60 is the size a new line of the list starts with; a picture keeps it
 // only when its layout really uses it, which the line says in its fifth
 // field. A note names the size the line gives.

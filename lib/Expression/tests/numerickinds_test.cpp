@@ -348,8 +348,9 @@ TEST(DynamicsExpressions, ThresholdGainAndAttack)
 
   const DynamicsPMCompAttackExpression attack;
   const auto k = attrs(1, 120);
-  expectTexts(attack, k, {{5, "5m", EXPR_OK}, {120, "120m", EXPR_OK}, {0, nullptr, EXPR_E_VALUE}});
-  expectParses(attack, k, {{"5m", 5, EXPR_OK}, {"0.012", 12, EXPR_OK}, {"1", 120, EXPR_E_RANGE}});
+  expectTexts(attack, k, {{5, "5ms", EXPR_OK}, {120, "120ms", EXPR_OK}, {0, nullptr, EXPR_E_VALUE}});
+  expectParses(attack, k, {{"5ms", 5, EXPR_OK}, {"5m", 5, EXPR_OK}, {"0.012", 12, EXPR_OK}, {"0.012 s", 12, EXPR_OK},
+                          {"1", 120, EXPR_E_RANGE}, {"5mss", 0, EXPR_E_VALUE}});
 }
 
 TEST(DynamicsExpressions, Ratios)
@@ -374,29 +375,32 @@ TEST(DynamicsExpressions, Times)
 {
   const DynamicsClassicCompAttackExpression attack;
   const auto a = attrs(10, 80000, 1, 100);
-  expectTexts(attack, a, {{10, "0.10m", EXPR_OK}, {80000, "800.00m", EXPR_OK}, {9, nullptr, EXPR_E_VALUE}});
-  expectParses(attack, a, {{"0.1m", 10, EXPR_OK}, {"0.8", 80000, EXPR_OK}, {"fast", 0, EXPR_E_VALUE}});
+  expectTexts(attack, a, {{10, "0.10ms", EXPR_OK}, {80000, "800.00ms", EXPR_OK}, {9, nullptr, EXPR_E_VALUE}});
+  expectParses(attack, a, {{"0.1m", 10, EXPR_OK}, {"0.10ms", 10, EXPR_OK}, {"0.8", 80000, EXPR_OK},
+                          {"fast", 0, EXPR_E_VALUE}, {"s", 0, EXPR_E_VALUE}});
   EXPECT_EQ(30u, ExprTest::valueToPosition(attack, 10, a));
   EXPECT_EQ(300u, ExprTest::valueToPosition(attack, 80000, a));
 
   const DynamicsDecayExpression decay;
   const auto d = attrs(3340, 42700000, 1, 1000);
-  expectTexts(decay, d, {{3340, "3.34m", EXPR_OK}, {42700000, "42.7", EXPR_OK}, {3339, nullptr, EXPR_E_VALUE}});
-  expectParses(decay, d, {{"3.34m", 3340, EXPR_OK}, {"42.7", 42700000, EXPR_OK}});
+  expectTexts(decay, d, {{3340, "3.34ms", EXPR_OK}, {42700000, "42.7s", EXPR_OK}, {3339, nullptr, EXPR_E_VALUE}});
+  expectParses(decay, d, {{"3.34m", 3340, EXPR_OK}, {"3.34ms", 3340, EXPR_OK}, {"42.7", 42700000, EXPR_OK},
+                         {"42.7s", 42700000, EXPR_OK}});
   const DynamicsPMCompReleaseExpression release;
-  expectTexts(release, d, {{3340, "3.34m", EXPR_OK}});
+  expectTexts(release, d, {{3340, "3.34ms", EXPR_OK}});
 
   const DynamicsHoldExpression hold;
   const auto h = attrs(20, 1960000, 1, 100);
   expectTexts(hold, h,
-              {{20, "0.20m", EXPR_OK},
-               {9999, "99.99m", EXPR_OK},
-               {10000, "100.0m", EXPR_OK},
-               {100000, "1000m", EXPR_OK},  // rounded whole milliseconds
-               {999999, "10000m", EXPR_OK},
-               {1960000, "19.60", EXPR_OK},
+              {{20, "0.20ms", EXPR_OK},
+               {9999, "99.99ms", EXPR_OK},
+               {10000, "100.0ms", EXPR_OK},
+               {100000, "1000ms", EXPR_OK},  // rounded whole milliseconds
+               {999999, "10000ms", EXPR_OK},
+               {1960000, "19.60s", EXPR_OK},
                {19, nullptr, EXPR_E_VALUE}});
-  expectParses(hold, h, {{"0.2m", 20, EXPR_OK}, {"19.6", 1960000, EXPR_OK}});
+  expectParses(hold, h, {{"0.2m", 20, EXPR_OK}, {"0.20ms", 20, EXPR_OK}, {"19.6", 1960000, EXPR_OK},
+                       {"19.60s", 1960000, EXPR_OK}});
 
   const DynamicsClassicCompReleaseExpression classicRelease;
   const auto r = attrs(62, 9990);
@@ -405,8 +409,8 @@ TEST(DynamicsExpressions, Times)
   expectParses(classicRelease, r, {{"9990", 9990, EXPR_OK}});
 
   const GateAttackExpression gate;
-  expectTexts(gate, attrs(0, 120), {{5, "5", EXPR_OK}});
-  expectParses(gate, attrs(0, 120), {{"7", 7, EXPR_OK}});
+  expectTexts(gate, attrs(0, 120), {{5, "5ms", EXPR_OK}, {120, "120ms", EXPR_OK}});
+  expectParses(gate, attrs(0, 120), {{"7", 7, EXPR_OK}, {"7ms", 7, EXPR_OK}, {"7 ms", 7, EXPR_OK}});
 }
 
 TEST(DynamicsExpressions, DeEsser)

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 2: hundredths
         KindCase{2, 0, 100, 5, "0.05"}, KindCase{2, 0, 100, 100, "1.00"},
         // 3: modulation frequency
-        KindCase{3, 0, 199, 0, "0.05"}, KindCase{3, 0, 199, 41, "2.10"}, KindCase{3, 0, 199, 199, "10.00"},
+        KindCase{3, 0, 199, 0, "0.05Hz"}, KindCase{3, 0, 199, 41, "2.10Hz"}, KindCase{3, 0, 199, 199, "10.00Hz"},
         // 4: phase in 5 degree steps
         KindCase{4, 0, 71, 0, "0"}, KindCase{4, 0, 71, 71, "355"},
         // 5: reverb times, every change of grid
@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{14, 0, 126, 0, "L63"}, KindCase{14, 0, 126, 62, "L01"}, KindCase{14, 0, 126, 63, "Center"},
         KindCase{14, 0, 126, 64, "R01"}, KindCase{14, 0, 126, 126, "R63"},
         // 15: delay in 0.1 ms
-        KindCase{15, 10, 5000, 10, "1.0"}, KindCase{15, 10, 5000, 1120, "112.0"}, KindCase{15, 10, 27000, 27000, "2700.0"},
+        KindCase{15, 10, 5000, 10, "1.0ms"}, KindCase{15, 10, 5000, 1120, "112.0ms"},
+        KindCase{15, 10, 27000, 27000, "2700.0ms"},
         // 16: single delay in us
         KindCase{16, 1000, 1000000, 1000, "1000"}, KindCase{16, 1000, 1000000, 1000000, "1000000"},
         KindCase{16, 1000, 1000000, 998020, "998020"}));
@@ -188,14 +189,38 @@ TEST(FxExpression, FromTextEqualsTheExhaustiveSearch)
             ASSERT_EQ(rf, rs) << text;
             ASSERT_EQ(fast.toInt(), slow.toInt()) << text;
         }
+        // A kind whose texts carry a unit reads a number typed without it
+        // as the text with it.
+        const std::string unit = r.kind == 3 ? "Hz" : r.kind == 15 ? "ms" : "";
         for (const char* text : strangers) {
+            const std::string printed = std::string(text) + unit;
             HVariant fast(static_cast<std::int32_t>(-7));
             HVariant slow(static_cast<std::int32_t>(-7));
             EXPECT_EQ(e->fromText(fast, text, static_cast<unsigned>(std::strlen(text)), a),
-                      e->fromTextExhaustive(slow, text, static_cast<unsigned>(std::strlen(text)), a))
+                      e->fromTextExhaustive(slow, printed.c_str(), static_cast<unsigned>(printed.size()), a))
                 << text;
             EXPECT_EQ(fast.toInt(), slow.toInt()) << text;
         }
+    }
+}
+
+// A delay typed without its unit is the delay that shows with it.
+TEST(FxExpression, DelayTypedWithOrWithoutItsUnit)
+{
+    const FxExpression* e = FXAPI::getFxExpression(15);
+    const ParameterAttributes a = fxAttrs(10, 5000);
+    struct Typed {
+        const char* text;
+        HResult result;
+        std::int32_t value;
+    };
+    for (const Typed t : {Typed{"112.0ms", 0u, 1120}, Typed{"112.0", 0u, 1120}, Typed{"1.0", 0u, 10},
+                          Typed{"ms", Expression::EXPR_E_VALUE, -7}, Typed{"112.0msms", Expression::EXPR_E_VALUE, -7},
+                          Typed{"112.0s", Expression::EXPR_E_VALUE, -7}}) {
+        SCOPED_TRACE(t.text);
+        HVariant out(static_cast<std::int32_t>(-7));
+        EXPECT_EQ(e->fromText(out, t.text, static_cast<unsigned>(std::strlen(t.text)), a), t.result);
+        EXPECT_EQ(out.toInt(), t.value);
     }
 }
 

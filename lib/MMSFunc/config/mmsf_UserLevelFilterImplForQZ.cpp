@@ -258,6 +258,22 @@ void ulfBind(MMSAddress& address, const FieldCollection& fields, std::uint32_t r
     }
 }
 
+// Whether the field of the row defines path under its own name as root. A
+// general permission may guard a parameter that this layout keeps in
+// another field: the network session settings ("CommSession") that the
+// Network permission guards in Setup live in the Property field here, which
+// is the console's to write. Such a parameter cannot be written in the field
+// named, so there is nothing to guard there, and it is no fault.
+bool ulfIsDefined(const FieldCollection& fields, std::uint32_t row, const char* path)
+{
+    MMS::Field* field = fields.getField(row);
+    if (field == nullptr) {
+        return false;
+    }
+    MMSAddress probe;
+    return !hlib_failed(probe.setAddress(field, fields.getFieldInfo(row)->name, path));
+}
+
 bool ulfIsBound(const MMSAddress& address)
 {
     return address.getField() != nullptr;
@@ -329,6 +345,10 @@ HResult UserLevelFilterImplForQZ::initialize(const FieldCollection* fields)
                 continue;
             }
             MMSAddress& address = m_generalGuarded[kGuardedPerGeneral * g + n];
+            if (!ulfIsDefined(*fields, parameter.row, parameter.path)) {
+                address.clear();
+                continue;
+            }
             ulfBind(address, *fields, parameter.row, parameter.path, false);
             if (ulfIsBound(address)) {
                 for (std::uint32_t level = 0; level < MMS::MAX_LEVELS; ++level) {

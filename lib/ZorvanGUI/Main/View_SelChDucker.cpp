@@ -45,12 +45,17 @@ const SliderStateProperty kSdkHorizontal = {
     {sdkInt(0), 0, nullptr, nullptr, nullptr, 2, ":/Common/Slider/sld_knob_dot", ":/Common/Slider/sld_knob_dot_handled"},
     true, nullptr, 132, true, 0, 1, false};
 const LabelProperty kSdkDb = {false, 10, "white", 132, "dB", sdkInt(0), 0, nullptr};
-const ButtonStateProperty kSdkOn = {0, true, "OFF", 132, 2,
-    {{sdkInt(0), 0, "gray", nullptr, nullptr, 1, "darkBlue", "cyan"},
-     {sdkInt(1), 0, "white", nullptr, nullptr, 1, "blue", "cyan"}}, 0};
+// The on key and the source key wear the console's key faces: the on key
+// lights when the ducker works.
+const ButtonStateProperty kSdkOn = {0, true, "ON", 132, 2,
+    {{sdkInt(0), 11, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off_pop", ":/Common/Button/bt_off_pop_handled"},
+     {sdkInt(1), 11, "#181818", nullptr, nullptr, 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}}, 0};
 const ButtonStateProperty kSdkSource = {2, false, "SOURCE", 132, 1,
-    {{sdkInt(0), 0, "white", nullptr, nullptr, 1, "darkBlue", "blue"},
+    {{sdkInt(0), 11, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off_pop", ":/Common/Button/bt_off_pop_handled"},
      {sdkInt(0), 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr}}, 0};
+// The names of the two faders.
+const LabelProperty kSdkThresholdName = {false, 12, "#b4b4b4", 132, "Thresh", sdkInt(0), 0, nullptr};
+const LabelProperty kSdkRangeName = {false, 12, "#b4b4b4", 132, "Range", sdkInt(0), 0, nullptr};
 
 // Plain colour meters with a fixed source (type, point, element 0).
 #define SDK_METER(name, orientation, type, point)                                                                 \
@@ -90,6 +95,10 @@ const ZorvanWidgetDescriptor kSdkTable[] = {
      nullptr, nullptr, &kSdkSource, nullptr},
     {kZwMeter, nullptr, 11, 634, 97, 6, 240, SDK_NONE, true, true, true, nullptr, nullptr, &kSdkMeter7, nullptr},
     {kZwMeter, nullptr, 12, 665, 97, 6, 240, SDK_NONE, true, true, true, nullptr, nullptr, &kSdkMeter8, nullptr},
+    {kZwLabel, "ThresholdName", 14, 5, 36, 80, 18, SDK_NONE, false, false, false, nullptr, nullptr,
+     &kSdkThresholdName, nullptr},
+    {kZwLabel, "RangeName", 15, 265, 36, 80, 18, SDK_NONE, false, false, false, nullptr, nullptr, &kSdkRangeName,
+     nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, SDK_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -98,6 +107,17 @@ void sdkPaintText(QWidget& widget, const QString& text, const QColor& fill)
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), fill);
     (void)UIWidgets::drawText(painter, widget.rect(), text, 10, Qt::white, Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+// The source key: the console's key face with the source's name.
+void sdkPaintKey(QWidget& widget, const QString& text, bool pressed)
+{
+    QPainter painter(&widget);
+    (void)UIWidgets::drawBackground(painter, widget.rect(), 3,
+                                    pressed ? QStringLiteral(":/Common/Button/bt_off_pop_handled")
+                                            : QStringLiteral(":/Common/Button/bt_off_pop"));
+    (void)UIWidgets::drawText(painter, widget.rect(), text, 11, QColor(0xda, 0xda, 0xda),
+                              Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 }  // namespace
@@ -220,7 +240,7 @@ void View_SelChDucker::paintButton(UIWidgets::PAWidget& widget, QPaintEvent& /*e
         return;
     }
     const QString text = static_cast<int>(button->tag()) == kTagSource && m_source != nullptr ? sourceText() : QString();
-    sdkPaintText(widget, text, button->isPressed() ? QColor(Qt::blue) : QColor(Qt::darkBlue));
+    sdkPaintKey(widget, text, button->isPressed());
 }
 
 void View_SelChDucker::pressButton(UIWidgets::PAButton* /*button*/) {}

@@ -37,9 +37,14 @@ const SliderStateProperty kSlvHorizontal = {
     {slvInt(0), 0, nullptr, nullptr, nullptr, 2, ":/Common/Slider/sld_knob_dot", ":/Common/Slider/sld_knob_dot_handled"},
     true, nullptr, 132, true, 0, 1, false};
 const LabelProperty kSlvDb = {false, 10, "white", 132, "dB", slvInt(0), 0, nullptr};
-const ButtonStateProperty kSlvOn = {0, true, "OFF", 132, 2,
-    {{slvInt(0), 0, "gray", nullptr, nullptr, 1, "darkBlue", "cyan"},
-     {slvInt(1), 0, "white", nullptr, nullptr, 1, "blue", "cyan"}}, 0};
+// The on key wears the console's key faces and lights when the leveler
+// works.
+const ButtonStateProperty kSlvOn = {0, true, "ON", 132, 2,
+    {{slvInt(0), 11, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off_pop", ":/Common/Button/bt_off_pop_handled"},
+     {slvInt(1), 11, "#181818", nullptr, nullptr, 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}}, 0};
+// The names of the two faders.
+const LabelProperty kSlvThresholdName = {false, 12, "#b4b4b4", 132, "Thresh", slvInt(0), 0, nullptr};
+const LabelProperty kSlvGainName = {false, 12, "#b4b4b4", 129, "Gain", slvInt(0), 0, nullptr};
 
 #define SLV_METER(name, orientation, type, point)                                                                 \
     const MeterProperty name = {orientation, false, 30, 0, type, point, 0, 1, "#FFFF00", 1, "#000000", 0}
@@ -73,6 +78,10 @@ const ZorvanWidgetDescriptor kSlvTable[] = {
     {kZwLabel, nullptr, 11, 543, 250, 60, 16, SLV_AT(kSlvGain), true, true, true, nullptr, nullptr, &kSlvDb, nullptr},
     {kZwMeter, nullptr, 7, 634, 97, 6, 240, SLV_NONE, true, true, true, nullptr, nullptr, &kSlvMeter4, nullptr},
     {kZwMeter, nullptr, 8, 665, 97, 6, 240, SLV_NONE, true, true, true, nullptr, nullptr, &kSlvMeter5, nullptr},
+    {kZwLabel, "ThresholdName", 12, 5, 36, 80, 18, SLV_NONE, false, false, false, nullptr, nullptr,
+     &kSlvThresholdName, nullptr},
+    {kZwLabel, "GainName", 13, 353, 248, 120, 18, SLV_NONE, false, false, false, nullptr, nullptr, &kSlvGainName,
+     nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, SLV_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -226,6 +226,13 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
              });
          },
          nullptr},
+        {"one line in runs of two fonts",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 text(p, 20, 40, QStringLiteral("Scene       Scene\u30b3\u30de\u30f3\u30c9"));
+             });
+         },
+         nullptr},
         {"an icon painted over a word",
          [&](QWidget* w) {
              new SoPainted(w, [&](QPainter& p) {

@@ -649,6 +649,15 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
                 if (below.words == above.words && std::abs(shift.x()) <= 2 && std::abs(shift.y()) <= 2) {
                     continue;
                 }
+                // One line that Qt draws in runs of two fonts (Latin, then
+                // Japanese from a fallback font) leaves runs side by side
+                // whose letter boxes meet at the seam: no text lies over
+                // another there.
+                if (below.widget == above.widget && overlap.width() <= 4 &&
+                    (std::abs(above.box.left() - below.box.right()) <= 4 ||
+                     std::abs(below.box.left() - above.box.right()) <= 4)) {
+                    continue;
+                }
                 once(QStringLiteral("tt"), below, above,
                      QStringLiteral("text over text: %1 under %2").arg(zsoDrawnName(below), zsoDrawnName(above)));
             } else if (below.text && !above.text && !zsoIsFadePicture(above.picture)) {

@@ -5,6 +5,7 @@
 
 #include "ZorvanAddressSupport.h"
 #include "ZorvanProductInfo.h"
+#include "dbgc_DataLogger.h"
 #include "fcache_MBDF.h"
 #include "fsw_faultinject.h"
 #include "mms_loader.h"
@@ -73,6 +74,33 @@ TEST_F(UserLevelFilterTest, FaderBitRefusesOnlyThatChannel)
     EXPECT_FALSE(writable(kMixing, "InputChannel/Fader/Level", {kAll, 0, 0}));
     // A second initialisation is refused.
     EXPECT_EQ(filter.initialize(&memory), 0x80000000u);
+}
+
+// Every address the filter binds is one the layout defines, or one it
+// leaves out on purpose: a start raises no debug break.
+TEST_F(UserLevelFilterTest, StartsWithoutADebugBreak)
+{
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_FALSE(hlib_failed(logger.initialize(0, 300, 1000)));
+    ASSERT_EQ(filter.initialize(&memory), 0u);
+    for (std::uint32_t ring = 0; ring < 2; ++ring) {
+        for (std::uint32_t i = 0; i < logger.getCount(ring); ++i) {
+            DBGC::LogRecord record;
+            ASSERT_FALSE(hlib_failed(logger.getRecord(ring, i, record)));
+            EXPECT_EQ(record.text.find("H_DBGBRK"), std::string::npos) << record.text;
+        }
+    }
+    (void)logger.finalize();
+    // The Network permission still guards the network settings the layout
+    // keeps in StaticSetup.
+    MMSFUNC::UserLevelFilterImplForQZ refused;
+    ASSERT_FALSE(hlib_failed(memory.set(kSecurity, "UserAccount/QZ/UserLevel/General/Network", {0, 0, 0, 0, 0},
+                                        HVariant(std::uint32_t{0}))));
+    ASSERT_EQ(refused.initialize(&memory), 0u);
+    ASSERT_NE(refused.getRestrictions("StaticSetup"), nullptr);
+    const MMSFUNC::MMSAddress network = memory.address(kStaticSetup, "Network", {0});
+    ASSERT_NE(network.getField(), nullptr);
+    EXPECT_FALSE(refused.isWritable(network, 0));
 }
 
 TEST_F(UserLevelFilterTest, SendsOfAChannelAndSendsIntoAMix)

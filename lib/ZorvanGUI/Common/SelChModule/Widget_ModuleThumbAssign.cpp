@@ -158,7 +158,7 @@ Widget_ModuleThumbAutoMixer::Widget_ModuleThumbAutoMixer(QWidget* parent, int st
     m_gainRect = QRect(49, 6 + m_yOffset, 12, 69);
     m_ledRect = QRect(16, 41 + m_yOffset, 14, 8);
     m_gainMeter = new Widget_Meter(this, 22, 27, 0);
-    m_gainMeter->setOrientation(0);
+    m_gainMeter->setOrientation(2);  // vertical
     (void)m_gainMeter->setBackgroundFace(2, ":/ModuleThumb/AutoMixer/automixer_gain_lvlmtr_base");
     (void)m_gainMeter->setLevelFace(2, ":/ModuleThumb/AutoMixer/automixer_gain_lvlmtr_value");
     (void)m_gainMeter->setStyle(7, m_gainRect.x(), m_gainRect.y(), m_gainRect.width(), m_gainRect.height());

@@ -123,7 +123,7 @@ Widget_ModuleThumbInput::Widget_ModuleThumbInput(QWidget* parent, int noMeter)
     if (noMeter != 1) {
         m_meter = new Widget_Meter(this, 0, 0, 0);
         m_meter->setObjectName(QStringLiteral("HA"));
-        m_meter->setOrientation(0);
+        m_meter->setOrientation(2);  // vertical: its lit lengths run up the bar
         (void)m_meter->setInterval(30);
         (void)m_meter->setLevelFace(2, ":/ModuleThumb/Input/input_meter_fg");
         (void)m_meter->setBackgroundFace(2, ":/ModuleThumb/Input/input_meter_bg");
@@ -585,7 +585,7 @@ Widget_ModuleThumbHAGain::Widget_ModuleThumbHAGain(QWidget* parent, int variant)
         return;
     }
     const QRect r = variant == 0 ? thumbRect(66, 12, 70, 55) : thumbRect(9, 12, 13, 55);
-    m_levelMeter->setOrientation(0);
+    m_levelMeter->setOrientation(2);  // vertical
     (void)m_levelMeter->setLevelFace(2, ":/SelChView/Input/input_meter_fg");
     (void)m_levelMeter->setBackgroundFace(2, ":/SelChView/Input/input_meter_bg");
     (void)m_levelMeter->setStyle(3, r.x(), r.y(), r.width(), r.height());

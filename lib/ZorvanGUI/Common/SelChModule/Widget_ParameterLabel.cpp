@@ -2,6 +2,7 @@
 
 #include "gui_Painting.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -88,8 +89,28 @@ void Widget_ParameterLabel::paintEvent(QPaintEvent* event)
     painter.setOpacity(o * contentOpacity());
     (void)UIWidgets::drawText(painter, paramLabelRect(2, 3, 51, 14), text(), 1, paramLabelCaptionColour(), 129,
                               -1);
-    (void)UIWidgets::drawText(painter, paramLabelRect(0, 15, 49, 36), valueText(), 11, paramLabelValueColour(), 130,
-                              -1);
+    // A value with its unit ("296ms") may be wider than the column: it
+    // shrinks to fit rather than run out of the label.
+    const QRect valueRect = paramLabelRect(0, 15, 49, 36);
+    const QString value = valueText();
+    QFont font = UIWidgets::GUIResourceCache::instance().font(11);
+    const bool fits = QFontMetrics(font).horizontalAdvance(value) <= valueRect.width();
+    if (fits) {
+        (void)UIWidgets::drawText(painter, valueRect, value, 11, paramLabelValueColour(), 130, -1);
+    } else {
+        for (int step = 0; step < 8 && QFontMetrics(font).horizontalAdvance(value) > valueRect.width(); ++step) {
+            if (font.pixelSize() > 0) {
+                font.setPixelSize(font.pixelSize() - 1);
+            } else {
+                font.setPointSizeF(font.pointSizeF() - 0.75);
+            }
+        }
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(paramLabelValueColour());
+        painter.drawText(valueRect, Qt::AlignRight | Qt::AlignVCenter, value);
+        painter.restore();
+    }
     if (hasFocus()) {
         painter.setOpacity(focusOpacity(pulse().currentValue()) * o);
         (void)UIWidgets::drawHorizontalThreePatch(painter, rect(), QLatin1String(kParamLabelFocusFrame), 15, 15);

@@ -308,6 +308,29 @@ TEST_F(FxPageTest, EveryTypeBindsEveryControlThroughItsPlugIn)
     }
 }
 
+// The delays of the effects read in milliseconds with their unit.
+TEST_F(FxPageTest, DelayValuesShowTheirUnit)
+{
+    struct Shown {
+        int type;
+        const char* address;
+        const char* text;
+    };
+    for (const Shown s : {Shown{0, "$InitialDelay", "112.0ms"}, Shown{4, "$InitialDelay", "10.0ms"},
+                          Shown{7, "$Delay", "270.0ms"}, Shown{13, "$ModDelay", "4.7ms"}}) {
+        SCOPED_TRACE(s.address);
+        build(s.type);
+        UIWidgets::PALabel* shown = nullptr;
+        for (auto* label : content()->findChildren<UIWidgets::PALabel*>()) {
+            if (label->valueDisplay() && label->parameterName(0) == QLatin1String(s.address)) {
+                shown = label;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->displayText(), QLatin1String(s.text));
+    }
+}
+
 TEST_F(FxPageTest, ReverbPagesAndSharedLayouts)
 {
     build(0);

@@ -11,6 +11,7 @@
 
 #include "ZorvanCopyBuffer.h"
 #include "gui_PAButton.h"
+#include "gui_PALabel.h"
 
 namespace {
 
@@ -67,6 +68,31 @@ TEST_F(GatePage, APairedInputShowsThePairsMetersAndTheMarkBesideTheLeftOne)
     EXPECT_FALSE(m.inLeft->isVisibleTo(page));
     EXPECT_EQ(m.inMono->accessor().element, 3u);
     EXPECT_EQ(mark->x(), m.inMono->x() - 12);
+}
+
+// The time values read with their unit: milliseconds below a second,
+// seconds above.
+TEST_F(GatePage, TimeValuesShowTheirUnit)
+{
+    const ZorvanChInfo in(ZorvanChInfo::kInput, 4);
+    ASSERT_NE(openOn(in), nullptr);
+    struct Shown {
+        const char* label;
+        const char* address;
+        std::int32_t value;
+        const char* text;
+    };
+    for (const Shown s : {Shown{"ValueAttack", "/Gate:0/Bank:0/Gate:0/Attack:0", 5, "5ms"},
+                          Shown{"ValueHold", "/Gate:0/Bank:0/Gate:0/Hold:0", 20, "0.02ms"},
+                          Shown{"ValueHold", "/Gate:0/Bank:0/Gate:0/Hold:0", 1960000, "1.96s"},
+                          Shown{"ValueDecay", "/Gate:0/Bank:0/Gate:0/Decay:0", 296000, "296ms"},
+                          Shown{"ValueDecay", "/Gate:0/Bank:0/Gate:0/Decay:0", 1200000, "1.20s"}}) {
+        SCOPED_TRACE(s.text);
+        auto* label = page->findChild<UIWidgets::PALabel*>(QLatin1String(s.label));
+        ASSERT_NE(label, nullptr);
+        writeAt(in, s.address, s.value);
+        EXPECT_EQ(label->displayText(), QLatin1String(s.text));
+    }
 }
 
 TEST_F(GatePage, TheDefaultThresholdMarksAnIndexInsideTheScale)

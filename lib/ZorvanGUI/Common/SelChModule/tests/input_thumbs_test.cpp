@@ -4,10 +4,12 @@
 
 #include "thumb_test_support.h"
 
+#include "SelChModule/Widget_ModuleThumbAssign.h"
 #include "SelChModule/Widget_ModuleThumbInput.h"
 #include "SelChModule/ZorvanPortMapping.h"
 
 #include "Widget_ChBar.h"
+#include "Widget_Meter.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanProductInfo.h"
 
@@ -167,6 +169,40 @@ TEST_F(InputThumbTest, DigitalGainStepsWithoutHeadAmpAndMetersReadTheSecondBlock
     EXPECT_EQ(loose.modelData(4), nullptr);
     EXPECT_EQ(loose.modelData(5), nullptr);
     EXPECT_EQ(loose.meter(), nullptr);
+}
+
+// The meters that the thumbnails paint into their pictures stand upright:
+// their lit lengths, made for the bar's height, rise from its bottom and a
+// full level fills exactly the bar.
+TEST_F(InputThumbTest, ThumbnailMetersRiseUpTheirBars)
+{
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 2), 2);
+    Widget_ModuleThumbHAGain left(screen->window.rootWidget(), 0);
+    Widget_ModuleThumbHAGain right(screen->window.rootWidget(), 1);
+    struct Thumb {
+        const char* name;
+        QWidget* widget;
+    };
+    for (const Thumb t : {Thumb{"input", inputOf(bar)}, Thumb{"automixer", bar.thumbOfModule(kModuleAutoMixer)},
+                          Thumb{"head-amp gain, left", &left}, Thumb{"head-amp gain, right", &right}}) {
+        SCOPED_TRACE(t.name);
+        ASSERT_NE(t.widget, nullptr);
+        const QList<Widget_Meter*> meters = t.widget->findChildren<Widget_Meter*>();
+        ASSERT_FALSE(meters.isEmpty());
+        for (Widget_Meter* meter : meters) {
+            if (Widget_Meter::getMeterScale(meter->styleIndex()).positions == nullptr) {
+                continue;  // a lamp, not a bar
+            }
+            const QRect lane = meter->meterRect(meter->rect());
+            const QRect full = meter->levelRect(lane, 126);
+            EXPECT_EQ(full, lane);
+            const QRect half = meter->levelRect(lane, 111);
+            EXPECT_EQ(half.width(), lane.width());
+            EXPECT_LT(half.height(), lane.height());
+            EXPECT_GT(half.height(), 0);
+            EXPECT_EQ(half.bottom(), lane.bottom());
+        }
+    }
 }
 
 TEST_F(InputThumbTest, PatchLabelsAndIconsBySourceAndModel)
