@@ -4,6 +4,7 @@
 #include "ZorvanIcons.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -98,6 +99,11 @@ void ZorvanEditorInputListIconMenuDelegate::paint(QPainter* painter, const QStyl
                                                   const QModelIndex& index) const
 {
     if (painter == nullptr || !index.isValid() || index.column() != 1) {
+        return;
+    }
+    // The chooser stands over the cell while it is edited.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (view != nullptr && view->indexWidget(index) != nullptr) {
         return;
     }
     painter->save();

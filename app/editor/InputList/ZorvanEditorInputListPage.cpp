@@ -1,7 +1,10 @@
 #include "InputList/ZorvanEditorInputListPage.h"
 
 #include "InputList/ZorvanEditorInputListModel.h"
+#include "InputList/ZorvanEditorInputListTableParts.h"
 #include "InputList/ZorvanEditorInputListTableView.h"
+
+#include <QFontMetrics>
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -124,6 +127,15 @@ HResult ZorvanEditorInputListPage::fitToContents()
     for (ZorvanEditorInputListTableView* view : {m_frozenView, m_mainView}) {
         for (int c = 0; c < m_model->columnCount(); ++c) {
             view->setColumnWidth(c, ZorvanEditorInputListModel::sizeHintForKind(m_model->columnKind(c)).width());
+        }
+    }
+    // A single column right of the frozen ones is at least as wide as its
+    // title ("+48V", "HPF").
+    for (ZorvanEditorInputListTableLabel* label : m_mainView->titleLabels()) {
+        const int first = label->property("firstColumn").toInt();
+        if (first >= 3 && first == label->property("lastColumn").toInt()) {
+            const int text = QFontMetrics(label->labelFont()).horizontalAdvance(label->text()) + 8;
+            m_mainView->setColumnWidth(first, std::max(m_mainView->columnWidth(first), text));
         }
     }
     m_frozenView->updateTitleLabels();

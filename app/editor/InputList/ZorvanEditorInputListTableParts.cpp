@@ -120,7 +120,17 @@ void ZorvanEditorInputListTableHeader::paintSection(QPainter* painter, const QRe
     }
     painter->setPen(QPen(Qt::black));
     painter->drawRect(rect.translated(-1, -1));
-    if (text.canConvert<QString>()) {
+    // A full-height title box over the section says it instead.
+    bool covered = false;
+    for (const QObject* child : viewport()->children()) {
+        const auto* label = qobject_cast<const ZorvanEditorInputListTableLabel*>(child);
+        if (label != nullptr && label->isVisible() && label->property("fullHeight").toBool() &&
+            label->property("firstColumn").toInt() <= logicalIndex &&
+            logicalIndex <= label->property("lastColumn").toInt()) {
+            covered = true;
+        }
+    }
+    if (!covered && text.canConvert<QString>()) {
         const QVariant font = model()->headerData(logicalIndex, Qt::Horizontal, Qt::FontRole);
         if (font.canConvert<QFont>()) {
             painter->setFont(font.value<QFont>());

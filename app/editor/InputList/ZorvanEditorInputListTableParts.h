@@ -88,6 +88,7 @@ public:
     void setBoxHeight(int height) { m_boxHeight = height; }
     [[nodiscard]] int boxHeight() const { return m_boxHeight; }
     void setLabelFont(const QFont& font) { m_font = font; }
+    [[nodiscard]] const QFont& labelFont() const { return m_font; }
 
 Q_SIGNALS:
     void columnsIsSelected(bool selected);

@@ -20,6 +20,7 @@
 #include "ZorvanChInfo.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanMMSLinkControl.h"
+#include "ZorvanResources.h"
 #include "mmsf_FieldCollection.h"
 
 #include <QAbstractItemView>
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     char* args[] = {argv[0], nullptr};
     QApplication app(count, args);
     (void)ZORVAN::loadConsoleFonts();
+    (void)ZORVAN::registerResources();
     int result = 1;
     {
         InputListScratch::Memory memory("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6);
