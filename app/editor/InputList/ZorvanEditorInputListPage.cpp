@@ -102,6 +102,7 @@ void ZorvanEditorInputListPage::updateTableGeometry()
     }
     m_mainView->resize(size());
     m_frozenView->resize(columnsWidth(0, 2), std::max(0, height() - scrollBarAllowance()));
+    m_mainView->setCovered(m_frozenView->width() - m_mainView->frameWidth(), 3);
     const int last = m_frozenView->rowCount() - 1;
     if (last >= 0) {
         QScrollBar* bar = m_mainView->verticalScrollBar();

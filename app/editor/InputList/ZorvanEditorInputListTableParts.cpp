@@ -121,7 +121,8 @@ void ZorvanEditorInputListTableHeader::paintSection(QPainter* painter, const QRe
     painter->setPen(QPen(Qt::black));
     painter->drawRect(rect.translated(-1, -1));
     // A full-height title box over the section says it instead.
-    bool covered = false;
+    // Sections under another view (the frozen columns) leave it to that.
+    bool covered = logicalIndex < property("coveredColumns").toInt();
     for (const QObject* child : viewport()->children()) {
         const auto* label = qobject_cast<const ZorvanEditorInputListTableLabel*>(child);
         if (label != nullptr && label->isVisible() && label->property("fullHeight").toBool() &&

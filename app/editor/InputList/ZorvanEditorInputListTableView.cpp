@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QSet>
@@ -116,6 +117,26 @@ HResult ZorvanEditorInputListTableView::updateStLinkActions(const QModelIndex& i
     return 0;
 }
 
+void ZorvanEditorInputListTableView::setCovered(int width, int columns)
+{
+    m_coveredWidth = std::max(0, width);
+    m_coveredColumns = std::max(0, columns);
+    if (m_header != nullptr) {
+        m_header->setProperty("coveredColumns", m_coveredColumns);
+    }
+    updateTitleLabels();
+}
+
+void ZorvanEditorInputListTableView::paintEvent(QPaintEvent* event)
+{
+    if (m_coveredWidth <= 0) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    QPaintEvent uncovered(event->region().subtracted(QRect(0, 0, m_coveredWidth, viewport()->height())));
+    QTableView::paintEvent(&uncovered);
+}
+
 void ZorvanEditorInputListTableView::cancelEditing()
 {
     if (!isEditing()) {
@@ -210,7 +231,7 @@ HResult ZorvanEditorInputListTableView::placeTitleLabel(int firstColumn, int las
         lastColumn >= columnCount()) {
         return kIlvFail;
     }
-    if (isColumnHidden(firstColumn) || isColumnHidden(lastColumn)) {
+    if (isColumnHidden(firstColumn) || isColumnHidden(lastColumn) || lastColumn < m_coveredColumns) {
         label->hide();
         return 0;
     }

@@ -120,6 +120,10 @@ public:
     [[nodiscard]] bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Closes an open editor without writing it.
     void cancelEditing();
+    // The width at the viewport's left that another view covers (the frozen
+    // columns over the main view): not painted, and titles of columns
+    // below coveredColumns are not shown.
+    void setCovered(int width, int columns);
     ZorvanMMSLinkControl& linkControl() { return m_links; }
     // Binds the link control to the memory now published: 0, or 0x80000000.
     HResult bindLinks();
@@ -154,6 +158,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
     virtual HResult copyCells();
@@ -184,6 +189,8 @@ protected:
     QAction* action(ContextAction which) const;
 
     CellAction m_lastAction;
+    int m_coveredWidth = 0;
+    int m_coveredColumns = 0;
     ZorvanEditorInputListModel* m_model = nullptr;
     ZorvanEditorInputListTableHeader* m_header = nullptr;
     ZorvanEditorInputListTableLabel* m_chLabel = nullptr;
