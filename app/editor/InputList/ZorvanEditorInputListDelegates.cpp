@@ -108,7 +108,7 @@ void ZorvanEditorInputListIconMenuDelegate::paint(QPainter* painter, const QStyl
     }
     painter->save();
     const QVariant fg = index.data(Qt::ForegroundRole);
-    QPen pen = painter->pen();
+    QPen pen(Qt::black);
     if (fg.canConvert<QColor>()) {
         pen.setColor(fg.value<QColor>());
     } else if (fg.canConvert<QBrush>()) {
@@ -124,10 +124,10 @@ void ZorvanEditorInputListIconMenuDelegate::paint(QPainter* painter, const QStyl
     }
     painter->setPen(pen);
     if ((index.flags() & Qt::ItemIsEditable) != 0U) {
+        // The icons are line pictures drawn in the pen's colour.
         const int row = inputListIconRow(index.data(Qt::DisplayRole).toString());
-        const QString path = row >= 0 ? channelIconPath(ildIconValue(row), 0) : QString();
         QPixmap pixmap;
-        if (!path.isEmpty() && pixmap.load(path)) {
+        if (row >= 0 && !hlib_failed(getChannelIconPixmap(pixmap, ildIconValue(row), 0, pen.color()))) {
             const QRect r = option.rect;
             const QSize box(qMin(pixmap.width(), r.width()), qMin(pixmap.height(), r.height()));
             const QPixmap scaled = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
@@ -154,7 +154,9 @@ QWidget* ZorvanEditorInputListIconMenuDelegate::createEditor(QWidget* parent, co
     for (int i = 0; i < count; ++i) {
         const QString value = QString::fromLatin1(icons[i].name);
         const QString text = icons[i].caption != nullptr ? QString::fromLatin1(icons[i].caption) : value;
-        chooser->addItem(QIcon(QPixmap(channelIconPath(value, 0))), text, value);
+        QPixmap picture;
+        (void)getChannelIconPixmap(picture, value, 0, QColor(Qt::black));
+        chooser->addItem(QIcon(picture), text, value);
     }
     const int row = inputListIconRow(index.data(Qt::DisplayRole).toString());
     if (row >= 0) {
