@@ -400,6 +400,7 @@ TEST(InputListViews, TheIconChooserShowsTheCellsIconAndEscapeKeepsIt)
 
 TEST(InputListViews, IconValuesOfOtherSpellingsFindTheirRowAndUnknownOnesDrawNothing)
 {
+    (void)EdTest::app();  // pictures need the application
     struct Case {
         const char* value;
         int row;

@@ -78,6 +78,7 @@ TEST(InputListWindow, OpensOnlyWhileTheMemoryIsReady)
 
 TEST(InputListWindow, RestoresItsPlaceWithinTheScreensThereAreNow)
 {
+    (void)EdTest::app();  // the saved geometries below are made by widgets
     struct Case {
         const char* what;
         QVector<QRect> screens;
