@@ -243,6 +243,7 @@ PASSWORD_LEN = 64   # Base64 text of a password digest
 BOOKMARK_LEN = 256  # a bookmarked page: title ":" view name, then "&key=value" per view
                     # argument (reason, selected channel, the view's saved state)
 FX_NAME_LEN = 32    # plug-in and library names of an effect
+HELP_LANGUAGE_LEN = 32  # the help language: the name of its folder of help pages
 
 
 def Knee(name):
@@ -585,7 +586,7 @@ def static_setup(m):
         C("Network", [Text("DeviceName", 32, "QZ"), Switch("DHCP"),
                       Text("IPAddress", 16, "192.168.0.128"), Text("SubnetMask", 16, "255.255.255.0"),
                       Text("Gateway", 16, "192.168.0.1")]),
-        C("Preference", [C("Help", [Choice("Language", 2), SwitchOn("ShowAtStartup")]),
+        C("Preference", [C("Help", [Text("Language", HELP_LANGUAGE_LEN), SwitchOn("ShowAtStartup")]),
                          C("HomeKey", [Choice("Mode", 7)]),
                          C("TouchPanel", [Index8("EyesightLevel", maximum=4, default=0)])]),
         C("UserAccount", [Index8("CurrentUserIndex", maximum=N_USERS - 1)]),

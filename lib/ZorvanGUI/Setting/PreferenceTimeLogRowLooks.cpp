@@ -77,8 +77,8 @@ const ButtonStateProperty kPtlSit = {
 #define PTL_BUTTON(name, x, y, w, h, address, look)                                                              \
     {kZwButton, name, 0, x, y, w, h, address, true, false, false, nullptr, nullptr, &look, nullptr}
 
-// Two switches carry the name "BtnAutoChSelectCueSelLink": a lookup by
-// name finds the first, the cue link.
+// The fader-bank memorize switch has a name of its own, so that a lookup
+// of "BtnAutoChSelectCueSelLink" finds only the cue link.
 const ZorvanWidgetDescriptor kPtlAutoChSelect[] = {
     PTL_CAPTION("LabelAutoChSelectInput", 0, 10, 260, 42, kPtlInput),
     PTL_CAPTION("LabelAutoChSelectOutput", 0, 63, 260, 42, kPtlOutput),
@@ -88,7 +88,7 @@ const ZorvanWidgetDescriptor kPtlAutoChSelect[] = {
     PTL_SWITCH("BtnAutoChSelectInput", 10, "/ConsoleSetup/Preference:0/AutoSelect:0/Input:0"),
     PTL_SWITCH("BtnAutoChSelectOutput", 63, "/ConsoleSetup/Preference:0/AutoSelect:0/Output:0"),
     PTL_SWITCH("BtnAutoChSelectCueSelLink", 116, "/ConsoleSetup/Preference:0/AutoSelect:0/Cue:0"),
-    PTL_SWITCH("BtnAutoChSelectCueSelLink", 222, "/ConsoleSetup/Preference:0/FaderBank:0/MemorizeSel:0"),
+    PTL_SWITCH("BtnAutoChSelectMemSelPosForFaderbank", 222, "/ConsoleSetup/Preference:0/FaderBank:0/MemorizeSel:0"),
     PTL_CAPTION("LabelAutoChSelectSelCueLink", 0, 169, 260, 42, kPtlSelCue),
     PTL_SWITCH("BtnAutoChSelectSelCueLink", 169, "/ConsoleSetup/Preference:0/AutoSelect:0/SelCueLink:0"),
     PTL_END,

@@ -85,4 +85,13 @@ int drawMeterX1(int argc, char** argv);
 int drawMeterX3(int argc, char** argv);
 int drawMeterX9(int argc, char** argv);
 int drawSettingLog(int argc, char** argv);
+// The time screen's clock and the slot set-up screen's rack pane and loudspeaker rows.
+int drawSettingTimeClock(int argc, char** argv);
+int drawSettingSlotRackAlert(int argc, char** argv);
+int drawSettingSlotLoudspeakers(int argc, char** argv);
+
+// The preference screen's key function page and its others page with the
+// frame-rate list open.
+int drawSettingPreferenceKeyFunction(int argc, char** argv);
+int drawSettingPreferenceFrameRate(int argc, char** argv);
 }  // namespace ZgScenes

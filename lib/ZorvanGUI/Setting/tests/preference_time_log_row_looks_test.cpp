@@ -1,7 +1,8 @@
 // The preference, time and log-row tables built by the widget factory over
 // QZ6 memory: every page binding parameters the memory has, Stand and Sit
 // following the eyesight level, the ON switches' pressed pictures, the
-// switch a lookup by a doubled name finds, and the pull-down items.
+// switches the cue link's and the fader-bank memorize names find, and the
+// pull-down items.
 
 #include "setting_looks_test_support.h"
 
@@ -53,6 +54,9 @@ TEST_F(SettingLooks, DoubledSwitchNameFindsTheCueLink)
     UIWidgets::PAButton* b = view->button("BtnAutoChSelectCueSelLink");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(bound(b), QStringLiteral("/ConsoleSetup/Preference:0/AutoSelect:0/Cue:0"));
+    UIWidgets::PAButton* memorize = view->button("BtnAutoChSelectMemSelPosForFaderbank");
+    ASSERT_NE(memorize, nullptr);
+    EXPECT_EQ(bound(memorize), QStringLiteral("/ConsoleSetup/Preference:0/FaderBank:0/MemorizeSel:0"));
 }
 
 TEST_F(SettingLooks, StandAndSitFollowTheEyesightLevel)
