@@ -573,6 +573,8 @@ void ZorvanClientWindow::onMenuInputList()
             return;
         }
         m_inputListWindow->setGeometry(x() + width() / 15, y() + height() / 10, width() * 7 / 8, height() * 7 / 8);
+        // The window's saved place, screen and confirmation switch.
+        (void)QMetaObject::invokeMethod(m_inputListWindow, "restoreWindowSettings", Qt::DirectConnection);
         (void)connect(m_gui, SIGNAL(sceneRecalled()), m_inputListWindow, SLOT(updateView()));
         (void)connect(m_gui, SIGNAL(projectChanged()), m_inputListWindow, SLOT(updateView()));
         m_inputListWindow->installEventFilter(this);

@@ -3,7 +3,9 @@
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
 #include "InputList/PeelParameterFacade.h"
+#include "InputList/ZorvanEditorInputListWnd.h"
 #include "ZorvanClientSystemThread.h"
+#include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSelectMixerTypeDlg.h"
 #include "ZorvanEditorSetting.h"
@@ -68,6 +70,8 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
             // The input list's parameter facade follows the memory: started
             // when it is ready, fed its changes, stopped when it goes.
             ZorvanClientGUI::setInputListSink(&PEEL::PeelParameterFacade::instance());
+            // File > Input List opens the input list's window.
+            ZorvanClientWindow::hooks().makeInputList = &ZorvanEditorInputListWnd::make;
             // Told at start (the warning shows once the console screen
             // runs): a settings file that cannot be written loses the
             // session's settings at its end.

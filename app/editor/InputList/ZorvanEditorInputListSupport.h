@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QClipboard;
+class QWidget;
+
+// What the input list's window, pages and views share: the tool-bar state,
+// the ways out to the system (clipboard, consent box, screens) that tests
+// replace, and the pure text splitting of the clipboard's texts.
+namespace InputList {
+
+// Which of Copy, Paste and Default the current selection allows.
+struct ToolBarActionState {
+    bool copy = false;
+    bool paste = false;
+    bool reset = false;
+};
+
+// Replaceable ways out, Qt main thread only. The defaults reach the
+// application's clipboard, ask with the input list's question box and list
+// the real screens.
+struct Seams {
+    // The system clipboard, or null when there is none.
+    std::function<QClipboard*()> clipboard;
+    // Asks the question (an OK/Cancel box over parent): true for OK.
+    std::function<bool(QWidget* parent, const QString& message)> confirm;
+    // The screens' geometries, the primary screen first; empty when there is
+    // no screen.
+    std::function<QVector<QRect>()> screens;
+
+    static Seams& instance();
+    // Back to the real clipboard, box and screens.
+    static void reset();
+};
+
+// Clipboard bytes as text: UTF-8 up to the first zero byte.
+QString clipboardText(const QByteArray& bytes);
+
+// Plain text from another program, as lines: with both "\r" and "\n" every
+// "\r" is dropped and the text split at "\n"; with only "\r" split there;
+// with only "\n" split there; else one line. Empty parts stay.
+QStringList splitPlainTextLines(const QString& text);
+
+// Text the input list copied itself ("CH_NAME", "CH_ICON", row formats):
+// split at "\n" only, empty parts stay.
+QStringList splitCopiedLines(const QString& text);
+
+// Longest text line count a paste takes in; the rest is dropped (a table
+// has fewer rows).
+constexpr int kMaxPastedLines = 4096;
+
+}  // namespace InputList
+
+Q_DECLARE_METATYPE(InputList::ToolBarActionState)

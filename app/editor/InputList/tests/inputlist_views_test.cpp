@@ -1,0 +1,459 @@
+// The input-list window's table views through their real widgets: presses,
+// keys, title labels, the frozen columns, the editors, the context menu with
+// its stereo-link entries and link pictures, and Copy and Paste with the
+// clipboard; every change checked in the memory.
+
+#include "inputlist_window_fixture.h"
+
+#include "InputList/ZorvanEditorInputListDelegates.h"
+#include "InputList/ZorvanEditorInputListTableParts.h"
+#include "InputList/ZorvanEditorInputListTables.h"
+#include "ZorvanMMSLinkControl.h"
+#include "mmsf_FieldCollection.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using InputListTest::kMixing;
+using InputListTest::rowOf;
+using InputListTest::WindowFixture;
+using ZORVAN::ZorvanChInfo;
+using ZORVAN::ZorvanEditorInputListPage;
+using ZORVAN::ZorvanEditorInputListTableView;
+using ZORVAN::ZorvanEditorInputListWnd;
+
+constexpr int kIcon = 1;
+constexpr int kName = 2;
+constexpr int kHpf = 16;
+
+struct Opened {
+    explicit Opened(const InputListTest::ConsoleModel& model = InputListTest::kQZ6) : f(model)
+    {
+        window = f.open();
+        input = f.page(0);
+    }
+    WindowFixture f;
+    ZorvanEditorInputListWnd* window = nullptr;
+    ZorvanEditorInputListPage* input = nullptr;
+};
+
+QLineEdit* nameEditor(ZorvanEditorInputListPage& page)
+{
+    ZorvanEditorInputListTableView* view = page.frozenView();
+    return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+}
+
+TEST(InputListViews, NamesAreTypedInPlaceAndTabOpensTheNextRow)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ZorvanEditorInputListTableView* frozen = o.input->frozenView();
+    // A first press selects, a second opens the editor.
+    WindowFixture::press(*o.input, 0, kName);
+    EXPECT_FALSE(frozen->isEditing());
+    EXPECT_EQ(frozen->selectionModel()->selectedIndexes(), QModelIndexList{frozen->model()->index(0, kName)});
+    WindowFixture::press(*o.input, 0, kName);
+    ASSERT_TRUE(frozen->isEditing());
+    QLineEdit* edit = nameEditor(*o.input);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Vox"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {0}), "Vox");
+    EXPECT_EQ(frozen->currentIndex(), frozen->model()->index(1, kName));
+    EXPECT_TRUE(frozen->isEditing());
+    // Shift+Tab keeps the editor open where it is.
+    QLineEdit* next = nameEditor(*o.input);
+    ASSERT_NE(next, nullptr);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(frozen->currentIndex(), frozen->model()->index(1, kName));
+    QTest::keyClick(next, Qt::Key_Escape);
+
+    // Tab on the last row stays there and opens its name again.
+    const int last = frozen->model()->rowCount() - 1;
+    WindowFixture::press(*o.input, last, kName);
+    WindowFixture::press(*o.input, last, kName);
+    edit = nameEditor(*o.input);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(frozen->currentIndex(), frozen->model()->index(last, kName));
+    EXPECT_TRUE(frozen->isEditing());
+}
+
+TEST(InputListViews, TitlesSelectTheirColumnsAndRightLeavesTheFrozenColumns)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ZorvanEditorInputListTableView* main = o.input->mainView();
+    const int rows = main->model()->rowCount();
+    const auto labelOf = [](ZorvanEditorInputListTableView* view, const QString& text) {
+        for (ZORVAN::ZorvanEditorInputListTableLabel* l : view->titleLabels()) {
+            if (l->text() == text) {
+                return l;
+            }
+        }
+        return static_cast<ZORVAN::ZorvanEditorInputListTableLabel*>(nullptr);
+    };
+    ZORVAN::ZorvanEditorInputListTableLabel* color = labelOf(main, QStringLiteral("Color"));
+    ASSERT_NE(color, nullptr);
+    QTest::mouseClick(color, Qt::LeftButton);
+    QModelIndexList selected = main->selectionModel()->selectedIndexes();
+    EXPECT_EQ(selected.size(), rows * 9);
+    for (const QModelIndex& i : selected) {
+        EXPECT_TRUE(i.column() >= 3 && i.column() <= 11) << i.column();
+    }
+    ZORVAN::ZorvanEditorInputListTableLabel* ch = labelOf(o.input->frozenView(), QStringLiteral("CH"));
+    ASSERT_NE(ch, nullptr);
+    QTest::mouseClick(ch, Qt::LeftButton);
+    EXPECT_EQ(main->selectionModel()->selectedIndexes().size(), rows * main->model()->columnCount());
+
+    // Right on the frozen NAME cell: the main view's first column right of
+    // the frozen ones becomes the one selected cell, with the focus.
+    WindowFixture::press(*o.input, 4, kName);
+    QTest::keyClick(o.input->frozenView(), Qt::Key_Right);
+    EXPECT_EQ(main->currentIndex(), main->model()->index(4, 3));
+    EXPECT_EQ(main->selectionModel()->selectedIndexes(), QModelIndexList{main->model()->index(4, 3)});
+    EXPECT_EQ(o.window->focusWidget(), main);
+}
+
+TEST(InputListViews, ADoubleClickOnACheckFlipsItTwice)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ZorvanEditorInputListTableView* main = o.input->mainView();
+    const QModelIndex hpf = main->model()->index(0, kHpf);
+    main->scrollTo(hpf);
+    const QPoint at = main->visualRect(hpf).center();
+    const char* path = "InputChannel/PEQ/Bank/HPF/On";
+    const std::int64_t before = o.f.editor->number(kMixing, path, {0, 0, 0});
+    QTest::mouseClick(main->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_NE(o.f.editor->number(kMixing, path, {0, 0, 0}), before);
+    QTest::mouseClick(main->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(o.f.editor->number(kMixing, path, {0, 0, 0}), before);
+    // A double click as the platform sends it: press, release, double
+    // click, release.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, at, main->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        (void)QApplication::sendEvent(main->viewport(), &event);
+    }
+    EXPECT_EQ(o.f.editor->number(kMixing, path, {0, 0, 0}), before);
+    // The right button neither selects nor flips.
+    main->selectionModel()->clearSelection();
+    QTest::mouseClick(main->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    EXPECT_EQ(o.f.editor->number(kMixing, path, {0, 0, 0}), before);
+    EXPECT_FALSE(main->selectionModel()->hasSelection());
+}
+
+TEST(InputListViews, StereoLinkEntriesNameTheNeighbours)
+{
+    struct Case {
+        const char* what;
+        const InputListTest::ConsoleModel* model;
+        int tab;
+        std::int32_t kind;
+        std::int32_t index;
+        QStringList entries;  // the stereo-link entries shown
+    };
+    const Case cases[] = {
+        {"CH 17", &InputListTest::kQZ6, 0, ZorvanChInfo::kInput, 16,
+         {QStringLiteral("Stereo link CH 16 and CH 17"), QStringLiteral("Stereo link CH 17 and CH 18")}},
+        {"CH 1", &InputListTest::kQZ6, 0, ZorvanChInfo::kInput, 0, {QStringLiteral("Stereo link CH 1 and CH 2")}},
+        {"last of the second block", &InputListTest::kQZ6, 0, ZorvanChInfo::kInput2, 7, {QStringLiteral("Stereo link CH 39 and 40")}},
+        {"stereo input", &InputListTest::kQZ6, 0, ZorvanChInfo::kStIn, 1, {}},
+        {"matrix 3", &InputListTest::kQZ6, 1, ZorvanChInfo::kMatrix, 2,
+         {QStringLiteral("Stereo link MATRIX3 and MATRIX4")}},
+        {"DCA 1", &InputListTest::kQZ2, 2, ZorvanChInfo::kDCA, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o(*c.model);
+        ZorvanEditorInputListPage* page = o.f.page(c.tab);
+        ASSERT_NE(page, nullptr);
+        const int row = rowOf(*page->model(), c.kind, c.index);
+        ASSERT_GE(row, 0);
+        WindowFixture::press(*page, row, 0);
+        QMenu* menu = WindowFixture::contextMenu(*page->frozenView(), row, 0);
+        ASSERT_NE(menu, nullptr);
+        QStringList links;
+        for (const QString& text : WindowFixture::shown(*menu)) {
+            if (text.startsWith(QStringLiteral("Stereo link"))) {
+                links << text;
+            }
+        }
+        menu->hide();
+        EXPECT_EQ(links, c.entries);
+        EXPECT_EQ(WindowFixture::shown(*menu).mid(0, 3),
+                  (QStringList{QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Default")}));
+    }
+}
+
+// The rows whose lower boundary shows the link picture in the frozen view.
+QVector<int> linkedRows(ZorvanEditorInputListTableView& view)
+{
+    QVector<int> rows;
+    for (ZORVAN::ZorvanEditorInputListStLinkIcon* icon : view.stLinkIcons()) {
+        if (icon->showsLink()) {
+            rows << icon->row();
+        }
+    }
+    return rows;
+}
+
+TEST(InputListViews, LinkPicturesFollowTheConsolesPairs)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ZorvanEditorInputListTableView* frozen = o.input->frozenView();
+    const ZorvanEditorInputListPage& page = *o.input;
+    const int sti = rowOf(*page.model(), ZorvanChInfo::kStIn, 0);
+    const int fx = rowOf(*page.model(), ZorvanChInfo::kFxRtn, 0);
+    const QVector<int> fixed{sti, sti + 2, fx, fx + 2};
+    EXPECT_EQ(linkedRows(*frozen), fixed);
+
+    // Stereo link CH 7 and CH 8, chosen on CH 7's row.
+    WindowFixture::press(*o.input, 6, 0);
+    QMenu* menu = WindowFixture::contextMenu(*frozen, 6, 0);
+    ASSERT_NE(menu, nullptr);
+    QAction* next = o.window->windowAction(ZorvanEditorInputListWnd::kLinkNext);
+    ASSERT_EQ(next->text(), QStringLiteral("Stereo link CH 7 and CH 8"));
+    EXPECT_FALSE(next->isChecked());
+    next->trigger();
+    menu->hide();
+    o.f.editor->settle();
+    EXPECT_EQ(linkedRows(*frozen), (QVector<int>{6, sti, sti + 2, fx, fx + 2}));
+    for (ZORVAN::ZorvanEditorInputListStLinkIcon* icon : frozen->stLinkIcons()) {
+        if (icon->row() == 6) {
+            EXPECT_TRUE(icon->isVisible());
+        }
+    }
+
+    // The console links CH 6 with CH 7 instead: the picture moves up a row.
+    MMSFUNC::FieldCollectionForQZ fields;
+    ZORVAN::ZorvanMMSLinkControl links;
+    ASSERT_EQ(links.init(&fields), 0u);
+    const ZorvanChInfo ch6(ZorvanChInfo::kInput, 5);
+    const ZorvanChInfo ch7(ZorvanChInfo::kInput, 6);
+    ASSERT_FALSE(hlib_failed(links.unpair(ch7)));
+    ASSERT_FALSE(hlib_failed(links.pair(ch6, ch7)));
+    ASSERT_FALSE(hlib_failed(links.pair(ch7, ch6)));
+    o.f.editor->settle();
+    EXPECT_EQ(linkedRows(*frozen), (QVector<int>{5, sti, sti + 2, fx, fx + 2}));
+}
+
+TEST(InputListViews, CopyAndPasteCarryNamesAndRowsInTheirOwnFormats)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ZorvanEditorInputListWnd* w = o.window;
+    ASSERT_EQ(o.f.editor->setText(kMixing, "InputChannel/Label/Name", "Kick", {0}), 0u);
+    ASSERT_EQ(o.f.editor->setText(kMixing, "InputChannel/Label/Name", "Snare", {2}), 0u);
+    o.f.editor->settle();
+    // Two NAME cells chosen with Control: two lines.
+    WindowFixture::press(*o.input, 0, kName);
+    WindowFixture::press(*o.input, 2, kName, Qt::ControlModifier);
+    w->windowAction(ZorvanEditorInputListWnd::kCopy)->trigger();
+    EXPECT_EQ(WindowFixture::clipboardData(QStringLiteral("text/plain")), QByteArray("Kick\nSnare"));
+    EXPECT_EQ(WindowFixture::clipboardData(QStringLiteral("CH_NAME")), QByteArray("Kick\nSnare"));
+
+    // Rows carry only the row format.
+    WindowFixture::press(*o.input, 0, 0);
+    w->windowAction(ZorvanEditorInputListWnd::kCopy)->trigger();
+    EXPECT_EQ(WindowFixture::clipboardFormats(), QStringList{QStringLiteral("CH_INPUT_ID")});
+    EXPECT_TRUE(WindowFixture::clipboardData(QStringLiteral("CH_INPUT_ID")).contains("name:Kick"));
+
+    // Output rows are refused by the input table.
+    ZorvanEditorInputListPage* output = o.f.page(1);
+    ASSERT_NE(output, nullptr);
+    WindowFixture::press(*output, 0, 0);
+    w->windowAction(ZorvanEditorInputListWnd::kCopy)->trigger();
+    ASSERT_EQ(WindowFixture::clipboardFormats(), QStringList{QStringLiteral("CH_OUTPUT_ID")});
+    (void)o.f.page(0);
+    const std::string ch6 = o.f.editor->text(kMixing, "InputChannel/Label/Name", {5});
+    const std::string ch7 = o.f.editor->text(kMixing, "InputChannel/Label/Name", {6});
+    WindowFixture::press(*o.input, 5, 0);
+    EXPECT_FALSE(w->windowAction(ZorvanEditorInputListWnd::kPaste)->isEnabled());
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {5}), ch6);
+
+    // Text from another program on a first-block NAME cell: one line a row.
+    WindowFixture::setClipboard({{QStringLiteral("text/plain"), QByteArray("Vox\r\nGtr\r\n")}});
+    WindowFixture::press(*o.input, 4, kName);
+    EXPECT_TRUE(w->windowAction(ZorvanEditorInputListWnd::kPaste)->isEnabled());
+    w->windowAction(ZorvanEditorInputListWnd::kPaste)->trigger();
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {4}), "Vox");
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {5}), "Gtr");
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {6}), ch7);
+
+    // Pasted down over the stereo inputs: the odd channels are skipped.
+    const int sti = rowOf(*o.input->model(), ZorvanChInfo::kStIn, 0);
+    const std::string sti2 = o.f.editor->text(kMixing, "StInChannel/Label/Name", {1});
+    const std::string sti4 = o.f.editor->text(kMixing, "StInChannel/Label/Name", {3});
+    WindowFixture::setClipboard({{QStringLiteral("text/plain"), QByteArray("A\nB\nC\nD")}});
+    WindowFixture::press(*o.input, sti, kName);
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "StInChannel/Label/Name", {0}), "A");
+    EXPECT_EQ(o.f.editor->text(kMixing, "StInChannel/Label/Name", {1}), sti2);
+    EXPECT_EQ(o.f.editor->text(kMixing, "StInChannel/Label/Name", {2}), "C");
+    EXPECT_EQ(o.f.editor->text(kMixing, "StInChannel/Label/Name", {3}), sti4);
+
+    // Foreign text on an ICON cell does nothing.
+    const std::string icon = o.f.editor->text(kMixing, "InputChannel/Label/Icon", {0});
+    WindowFixture::setClipboard({{QStringLiteral("text/plain"), QByteArray("Kick")}});
+    WindowFixture::press(*o.input, 0, kIcon);
+    EXPECT_FALSE(w->windowAction(ZorvanEditorInputListWnd::kPaste)->isEnabled());
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Icon", {0}), icon);
+}
+
+TEST(InputListViews, ToolBarStateFollowsSelectionAndClipboard)
+{
+    struct Case {
+        const char* what;
+        QVector<QPair<int, int>> cells;  // (row, column) selected
+        QMap<QString, QByteArray> clipboard;
+        bool copy;
+        bool paste;
+        bool reset;
+    };
+    const QMap<QString, QByteArray> none;
+    const Case cases[] = {
+        {"ICON with icons", {{0, kIcon}}, {{QStringLiteral("CH_ICON"), "Kick"}}, true, true, true},
+        {"ICON with names", {{0, kIcon}}, {{QStringLiteral("CH_NAME"), "Kick"}}, true, false, true},
+        {"HPF", {{0, kHpf}}, {{QStringLiteral("CH_ICON"), "Kick"}}, false, false, true},
+        {"NAME and ICON", {{0, kName}, {1, kIcon}}, {{QStringLiteral("CH_NAME"), "A"}}, false, false, false},
+        {"two NAMEs", {{0, kName}, {3, kName}}, {{QStringLiteral("CH_NAME"), "A"}}, true, true, true},
+        {"NAME, empty clipboard", {{0, kName}}, none, true, false, true},
+        {"NAME with icons", {{0, kName}}, {{QStringLiteral("CH_ICON"), "Kick"}}, true, false, true},
+        {"NAME with text", {{0, kName}}, {{QStringLiteral("text/plain"), "Vox"}}, true, true, true},
+    };
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    QItemSelectionModel* selection = o.input->mainView()->selectionModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clipboard.isEmpty()) {
+            QApplication::clipboard()->clear();
+        } else {
+            WindowFixture::setClipboard(c.clipboard);
+        }
+        selection->clearSelection();
+        for (const auto& cell : c.cells) {
+            selection->select(o.input->model()->index(cell.first, cell.second), QItemSelectionModel::Select);
+        }
+        const InputList::ToolBarActionState state = o.input->toolBarActionState();
+        EXPECT_EQ(state.copy, c.copy);
+        EXPECT_EQ(state.paste, c.paste);
+        EXPECT_EQ(state.reset, c.reset);
+    }
+    // A press tells the window: one NAME cell with nothing on the clipboard
+    // can be copied and reset, not pasted.
+    QApplication::clipboard()->clear();
+    WindowFixture::press(*o.input, 2, kName);
+    EXPECT_TRUE(o.window->windowAction(ZorvanEditorInputListWnd::kCopy)->isEnabled());
+    EXPECT_FALSE(o.window->windowAction(ZorvanEditorInputListWnd::kPaste)->isEnabled());
+    EXPECT_TRUE(o.window->windowAction(ZorvanEditorInputListWnd::kDefault)->isEnabled());
+    // Monitor rows only: nothing.
+    ZorvanEditorInputListPage* output = o.f.page(1);
+    ASSERT_NE(output, nullptr);
+    const int monitor = rowOf(*output->model(), ZorvanChInfo::kMonitor, 0);
+    ASSERT_GE(monitor, 0);
+    WindowFixture::press(*output, monitor, 0);
+    const InputList::ToolBarActionState state = output->toolBarActionState();
+    EXPECT_FALSE(state.copy || state.paste || state.reset);
+}
+
+TEST(InputListViews, TheIconChooserShowsTheCellsIconAndEscapeKeepsIt)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ASSERT_EQ(o.f.editor->setText(kMixing, "InputChannel/Label/Icon", "WirelessMic", {0}), 0u);
+    o.f.editor->settle();
+    WindowFixture::press(*o.input, 0, kIcon);
+    WindowFixture::press(*o.input, 0, kIcon);
+    ZorvanEditorInputListTableView* frozen = o.input->frozenView();
+    auto* chooser = qobject_cast<ZORVAN::ZorvanEditorInputListComboBox*>(frozen->indexWidget(frozen->currentIndex()));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->currentText(), QStringLiteral("Wireless"));
+    EXPECT_EQ(chooser->count(), 56);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->view()->isVisible(); }, 10000));
+    EXPECT_GE(chooser->view()->width(), ZORVAN::ZorvanEditorInputListComboBox::popupMinimumWidth());
+    QTest::keyClick(chooser->view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !o.input->frozenView()->isEditing(); },
+                                10000));
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Icon", {0}), "WirelessMic");
+}
+
+TEST(InputListViews, IconValuesOfOtherSpellingsFindTheirRowAndUnknownOnesDrawNothing)
+{
+    (void)EdTest::app();  // pictures need the application
+    struct Case {
+        const char* value;
+        int row;
+    };
+    const Case cases[] = {{"Blank", 0}, {"InstMic", 2}, {"WirelessMic", 3}, {"Star2", 55},
+                          {"DrumKit", 7}, {"Effector", 33}, {"Nope", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZORVAN::inputListIconRow(QString::fromLatin1(c.value)), c.row) << c.value;
+    }
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 1), QStringLiteral("Nope"));
+    ZORVAN::ZorvanEditorInputListIconMenuDelegate delegate;
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    delegate.paint(&painter, option, model.index(0, 1));
+    painter.end();
+    QImage empty(40, 30, QImage::Format_ARGB32);
+    empty.fill(Qt::transparent);
+    EXPECT_EQ(image, empty);
+}
+
+TEST(InputListViews, BadClipboardTextIsCutOrStopped)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    // Text with a zero byte: read up to it.
+    WindowFixture::setClipboard({{QStringLiteral("text/plain"), QByteArray("Ab\0cd", 5)}});
+    WindowFixture::press(*o.input, 0, kName);
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {0}), "Ab");
+    // Thousands of lines: stopped at the last row.
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i) {
+        many += "n" + QByteArray::number(i % 100) + "\n";
+    }
+    WindowFixture::setClipboard({{QStringLiteral("CH_NAME"), many}, {QStringLiteral("text/plain"), many}});
+    const int fx = rowOf(*o.input->model(), ZorvanChInfo::kFxRtn, 2);
+    WindowFixture::press(*o.input, fx, kName);
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "FxRtnChannel/Label/Name", {2}), "n0");
+    // Foreign bytes under the row and icon formats change nothing.
+    const std::string icon = o.f.editor->text(kMixing, "InputChannel/Label/Icon", {1});
+    WindowFixture::setClipboard({{QStringLiteral("CH_ICON"), QByteArray("\xff\xfe\0Kick", 7)}});
+    WindowFixture::press(*o.input, 1, kIcon);
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Icon", {1}), icon);
+    WindowFixture::setClipboard({{QStringLiteral("CH_INPUT_ID"), QByteArray("\x01,/:\n\n\0icon:Kick", 16)}});
+    WindowFixture::press(*o.input, 1, 0);
+    o.input->paste();
+    EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Icon", {1}), icon);
+}
+
+}  // namespace
