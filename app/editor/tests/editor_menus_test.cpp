@@ -126,7 +126,16 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
     ASSERT_EQ(EdTest::startClient(*gui, *system), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
     const QString path = QDir(QString::fromStdString(setup->root)).filePath(QStringLiteral("Menus.qzf"));
-    QSignalSpy finished(gui.get(), &ZORVAN::ZorvanClientGUI::notifySaveLoadFinished);
+    // The signal comes from the device control thread: it is queued to this
+    // thread, which alone reads the list.
+    QList<QVariantList> finished;
+    QObject receiver;
+    (void)QObject::connect(
+        gui.get(), &ZORVAN::ZorvanClientGUI::notifySaveLoadFinished, &receiver,
+        [&finished](uint32_t type, const QString& name, uint32_t result) {
+            finished.append(QVariantList{QVariant::fromValue(type), name, QVariant::fromValue(result)});
+        },
+        Qt::QueuedConnection);
     ASSERT_EQ(w->saveProjectFile(path, QString()), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 30000));
     ASSERT_TRUE(QFileInfo::exists(path));
