@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
