@@ -402,6 +402,21 @@ QFontMetrics ZorvanEditorAbstractFileModel::columnFontMetrics()
     return *g_zafmColumnMetrics;
 }
 
+int ZorvanEditorAbstractFileModel::templateColumnWidth(int column, int markColumn, int protectColumn,
+                                                      const char* const* templates, int lastColumn)
+{
+    if (column == markColumn) {
+        return 45;
+    }
+    if (column == protectColumn) {
+        return 60;
+    }
+    if (column < 0 || column > lastColumn || templates[column] == nullptr) {
+        return 0;
+    }
+    return columnFontMetrics().horizontalAdvance(QLatin1String(templates[column]));
+}
+
 QString ZorvanEditorAbstractFileModel::documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

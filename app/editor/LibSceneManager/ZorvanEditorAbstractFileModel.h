@@ -177,6 +177,12 @@ public:
     // first use (kept until the application ends); the subclasses measure
     // their default column widths with it.
     static QFontMetrics columnFontMetrics();
+    // The default width of a column of a manager table: 45 for the mark
+    // column, 60 for the protection column, otherwise the width of the
+    // column's template text (templates[column], lastColumn + 1 of them) in
+    // columnFontMetrics; 0 for a column without a template.
+    static int templateColumnWidth(int column, int markColumn, int protectColumn, const char* const* templates,
+                                   int lastColumn);
     // The user's documents folder; the home folder when there is none.
     static QString documentsFolder();
     // The date-column cell of a header's date text: the text (display and

@@ -210,16 +210,7 @@ bool ZorvanEditorLibraryFileModel::isProtected(const QModelIndex& index) const
 
 int ZorvanEditorLibraryFileModel::defaultColumnWidth(int column)
 {
-    if (column == kColumnMark) {
-        return 45;
-    }
-    if (column == kColumnProtect) {
-        return 60;
-    }
-    if (column < 0 || column > kColumnDate || kZelfTemplates[column] == nullptr) {
-        return 0;
-    }
-    return columnFontMetrics().horizontalAdvance(QLatin1String(kZelfTemplates[column]));
+    return templateColumnWidth(column, kColumnMark, kColumnProtect, kZelfTemplates, kColumnDate);
 }
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorLibraryFileModel::readHeader(const QFileInfo& file) const

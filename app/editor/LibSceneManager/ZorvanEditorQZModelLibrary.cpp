@@ -365,17 +365,7 @@ HResult ZorvanEditorQZModelLibrary::toggleProtect(const QModelIndex& index)
 
 int ZorvanEditorQZModelLibrary::defaultColumnWidth(int column)
 {
-    if (column == kColumnMark) {
-        return 45;
-    }
-    if (column == kColumnProtect) {
-        return 60;
-    }
-    if (column < 0 || column > kColumnDate || kZqmlTemplates[column] == nullptr) {
-        return 0;
-    }
-    return ZorvanEditorAbstractFileModel::columnFontMetrics().horizontalAdvance(
-        QLatin1String(kZqmlTemplates[column]));
+    return ZorvanEditorAbstractFileModel::templateColumnWidth(column, kColumnMark, kColumnProtect, kZqmlTemplates, kColumnDate);
 }
 
 }  // namespace ZORVAN

@@ -311,17 +311,7 @@ HResult ZorvanEditorQZModelScene::toggleProtect(const QModelIndex& index)
 
 int ZorvanEditorQZModelScene::defaultColumnWidth(int column)
 {
-    if (column == kColumnMark) {
-        return 45;
-    }
-    if (column == kColumnState) {
-        return 60;
-    }
-    if (column < 0 || column > kColumnDate || kZqmsTemplates[column] == nullptr) {
-        return 0;
-    }
-    return ZorvanEditorAbstractFileModel::columnFontMetrics().horizontalAdvance(
-        QLatin1String(kZqmsTemplates[column]));
+    return ZorvanEditorAbstractFileModel::templateColumnWidth(column, kColumnMark, kColumnState, kZqmsTemplates, kColumnDate);
 }
 
 }  // namespace ZORVAN

@@ -164,16 +164,7 @@ bool ZorvanEditorSceneFileModel::isProtected(const QModelIndex& index) const
 
 int ZorvanEditorSceneFileModel::defaultColumnWidth(int column)
 {
-    if (column == kColumnMark) {
-        return 45;
-    }
-    if (column == kColumnProtect) {
-        return 60;
-    }
-    if (column < 0 || column > kColumnDate || kZsfTemplates[column] == nullptr) {
-        return 0;
-    }
-    return columnFontMetrics().horizontalAdvance(QLatin1String(kZsfTemplates[column]));
+    return templateColumnWidth(column, kColumnMark, kColumnProtect, kZsfTemplates, kColumnDate);
 }
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorSceneFileModel::readHeader(const QFileInfo& file) const
