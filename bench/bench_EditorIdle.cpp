@@ -110,6 +110,9 @@ HResult idleSendToSync(const std::vector<std::pair<const char*, const char*>>& t
 
 std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> idleLoopback() { return {{"lo", "127.0.0.1"}}; }
 
+void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
+                       unsigned short consolePort);
+
 // The editor in home: QZ6 picked in the start dialog, no questions; offline,
 // or, with a console port, synchronised from the console listening on
 // 127.0.0.1 at that port (ready once the link reached state 6).
@@ -126,36 +129,55 @@ int runIdleEditor(const char* home, unsigned short consolePort)
         // Ready only with its memory built from the system data beside the
         // program: an editor without it idles in another state.
         EditorScene::whenStarted(gui, system, [&gui, &system, consolePort](bool ready) {
-            std::printf("blinking %d\n", idleBlinkingThumbs(gui));
             ready = ready && gui.mmsState() == 1;
-            if (!ready || consolePort == 0) {
-                benchSayReady(ready);
+            if (ready && gui.isBuildingAhead()) {
+                // Idle once the screens it builds ahead are built.
+                (void)QObject::connect(&gui, &ZORVAN::ZorvanGUISystem::viewsBuiltAhead, &gui,
+                                       [&gui, &system, consolePort] { idleEditorStarted(gui, system, consolePort); });
                 return;
             }
-            if (hlib_failed(idleSendToSync({{"CommandName", "SetInterface"}, {"Interface", "lo"}})) ||
-                hlib_failed(idleSendToSync({{"CommandName", "Connect"},
-                                            {"Direction", "ServerToClient"},
-                                            {"TargetIP", "127.0.0.1"},
-                                            {"Password", ""}}))) {
+            if (!ready) {
                 benchSayReady(false);
                 return;
             }
-            auto* poll = new QTimer(&gui);
-            auto waited = std::make_shared<int>(0);
-            QObject::connect(poll, &QTimer::timeout, [&system, poll, waited] {
-                *waited += 100;
-                const bool synced = system.sync().editorState() == 6;
-                if (synced || *waited >= kIdleReadyLimitMs) {
-                    poll->stop();
-                    benchSayReady(synced);
-                }
-            });
-            poll->start(100);
+            idleEditorStarted(gui, system, consolePort);
         });
     };
     static char name[] = "qz-editor";
     char* argv[] = {name, nullptr};
     return ZORVAN::runEditor(1, argv, options);
+}
+
+// The editor has started (its memory ready, the screens it builds ahead
+// built): offline it is ready; with a console port it connects and is ready
+// once synchronised.
+void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
+                       unsigned short consolePort)
+{
+    std::printf("blinking %d\n", idleBlinkingThumbs(gui));
+    if (consolePort == 0) {
+        benchSayReady(true);
+        return;
+    }
+    if (hlib_failed(idleSendToSync({{"CommandName", "SetInterface"}, {"Interface", "lo"}})) ||
+        hlib_failed(idleSendToSync({{"CommandName", "Connect"},
+                                    {"Direction", "ServerToClient"},
+                                    {"TargetIP", "127.0.0.1"},
+                                    {"Password", ""}}))) {
+        benchSayReady(false);
+        return;
+    }
+    auto* poll = new QTimer(&gui);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [&system, poll, waited] {
+        *waited += 100;
+        const bool synced = system.sync().editorState() == 6;
+        if (synced || *waited >= kIdleReadyLimitMs) {
+            poll->stop();
+            benchSayReady(synced);
+        }
+    });
+    poll->start(100);
 }
 
 // A window that repaints a thumbnail-sized area (the marked thumbnail's

@@ -10,11 +10,18 @@
 // 500 items, stored before the timing. Checked first:
 // the opening answers success and the screen is shown.
 //
+// The editor builds the screens a user opens, hidden, in the idle time after
+// its memory is ready: BM_FirstOpening/<screen> opens the screen once that
+// is done (as a user does, who opens a screen seconds after the start), and
+// ahead_ms says what its build cost in that idle time.
+// BM_FirstOpeningNotBuiltAhead/<screen> opens the most used screens in an
+// editor that builds nothing ahead: what the first opening costs in full.
+//
 // One benchmark per screen, named after it. Counters: product_ms (the
 // first opening), product_cpu_ms (the editor's thread's CPU time in it:
 // on a busy machine the wall time also holds the waits for a CPU),
 // again_ms (the second opening), widgets, floor_ms and ratio (product /
-// floor). Goal: the first opening within one delivery period
+// floor), ahead_ms. Goal: the first opening within one delivery period
 // (30 ms) in a Release build. A screen the editor's start opens already
 // says so in its label; its figures are those of opening it once more.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
@@ -58,6 +65,7 @@ namespace {
 using ScreenClock = std::chrono::steady_clock;
 
 constexpr const char* kOpenScreenArg = "--open-screen";
+constexpr const char* kOpenScreenColdArg = "--open-screen-cold";
 constexpr int kScreenReadyLimitMs = 120000;
 
 // The arguments a user's action opens the screen with (as the screens that
@@ -232,7 +240,9 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     QWidget warm;
     warm.resize(8, 8);
     screenPaint(warm);
-    const bool builtAtStart = holder->view() != nullptr;
+    // Shown by the editor's start (a screen built ahead is hidden).
+    const bool builtAtStart = holder->view() != nullptr && holder->view()->isVisible();
+    const double aheadMs = gui.builtAheadMs(view);
     const QString layer = holder->info().layerName();
     if (builtAtStart) {
         (void)gui.closeView(layer, view, false);
@@ -272,27 +282,39 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     const double floor = screenFloorMs(parent, size, widgets);
     // The first opening's span on the monotonic clock (for a profiler's
     // time filter), then the figures.
-    std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f\ndone\n", window[0], window[1], first, again,
-                widgets, floor, builtAtStart ? 1 : 0, firstCpu);
+    std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f %.3f\ndone\n", window[0], window[1], first, again,
+                widgets, floor, builtAtStart ? 1 : 0, firstCpu, aheadMs);
     std::fflush(stdout);
     // Measured: the child ends here (its parent needs nothing more of it).
     std::_Exit(0);
 }
 
-int runScreenEditor(const char* home, const char* view)
+int runScreenEditor(const char* home, const char* view, bool buildAhead)
 {
     static QString name;
+    static bool ahead = true;
     name = QString::fromUtf8(view);
+    ahead = buildAhead;
     ZORVAN::EditorRunOptions options = benchEditorOptions(home);
     options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                          ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(1);
+        if (!ahead) {
+            gui.setViewsToBuildAhead(QStringList());
+        }
         EditorScene::whenStarted(gui, system, [&gui](bool ready) {
             if (!ready || gui.mmsState() != 1) {
                 benchSayReady(false);
                 return;
             }
-            screenMeasure(gui, name);
+            // The screens built ahead are built before the user's first
+            // opening.
+            if (!gui.isBuildingAhead()) {
+                screenMeasure(gui, name);
+                return;
+            }
+            (void)QObject::connect(&gui, &ZORVAN::ZorvanGUISystem::viewsBuiltAhead, &gui,
+                                   [&gui] { screenMeasure(gui, name); });
         });
     };
     static char program[] = "qz-editor";
@@ -300,7 +322,7 @@ int runScreenEditor(const char* home, const char* view)
     return ZORVAN::runEditor(1, argv, options);
 }
 
-void screenBenchmark(benchmark::State& state, const std::string& view)
+void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
 {
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -317,16 +339,18 @@ void screenBenchmark(benchmark::State& state, const std::string& view)
     double floor = 0;
     int builtAtStart = 0;
     double firstCpu = 0;
+    double aheadMs = -1;
     for (auto _ : state) {
         BenchChild editor;
-        if (!editor.start({kOpenScreenArg, home.path().toStdString(), view}) ||
+        if (!editor.start({buildAhead ? kOpenScreenArg : kOpenScreenColdArg, home.path().toStdString(), view}) ||
             !editor.waitFor(kScreenReadyLimitMs, "done")) {
             state.SkipWithError("the editor did not start, or the screen did not open");
             return;
         }
         const std::size_t at = editor.said.find("open ");
-        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf", &first,
-                                                   &again, &widgets, &floor, &builtAtStart, &firstCpu) != 6) {
+        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf", &first,
+                                                   &again, &widgets, &floor, &builtAtStart, &firstCpu,
+                                                   &aheadMs) != 7) {
             state.SkipWithError("no figures from the editor");
             return;
         }
@@ -338,6 +362,7 @@ void screenBenchmark(benchmark::State& state, const std::string& view)
     state.counters["widgets"] = widgets;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? first / floor : 0;
+    state.counters["ahead_ms"] = aheadMs;
     if (builtAtStart != 0) {
         state.SetLabel("built at the editor's start; opened once more");
     }
@@ -364,11 +389,22 @@ std::vector<std::string> screenNames()
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kOpenScreenArg) == 0) {
-        return runScreenEditor(argv[2], argv[3]);
+        return runScreenEditor(argv[2], argv[3], true);
+    }
+    if (argc == 4 && std::strcmp(argv[1], kOpenScreenColdArg) == 0) {
+        return runScreenEditor(argv[2], argv[3], false);
     }
     for (const std::string& view : screenNames()) {
         benchmark::RegisterBenchmark(("BM_FirstOpening/" + view).c_str(),
-                                     [view](benchmark::State& state) { screenBenchmark(state, view); })
+                                     [view](benchmark::State& state) { screenBenchmark(state, view, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    for (const char* view : {"View_SelChEQ", "View_ServiceMeter", "View_ServiceScene", "View_ServiceLibrary"}) {
+        const std::string name = view;
+        benchmark::RegisterBenchmark(("BM_FirstOpeningNotBuiltAhead/" + name).c_str(),
+                                     [name](benchmark::State& state) { screenBenchmark(state, name, false); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);

@@ -192,4 +192,26 @@ const ZorvanViewRow* editorViewRows(std::size_t* count)
     return kZvrRows;
 }
 
+QStringList editorViewsToBuildAhead()
+{
+    QStringList views{QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
+                      QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")};
+    for (const ZorvanViewRow& row : kZvrRows) {
+        const QString name = QString::fromLatin1(row.view);
+        if (row.make != nullptr && row.persistent && !row.editorCourse && !views.contains(name)) {
+            views.append(name);
+        }
+    }
+    return views;
+}
+
+QStringList editorPicturesToDecodeAhead()
+{
+    return {QStringLiteral(":/EQ"),           QStringLiteral(":/SelChView/EQ"),    QStringLiteral(":/ChBar"),
+            QStringLiteral(":/Service/Meter"), QStringLiteral(":/Service/Scene"),   QStringLiteral(":/Service/Library"),
+            QStringLiteral(":/Common/Button"), QStringLiteral(":/Common/PullDown"), QStringLiteral(":/Common/ContextMenu"),
+            QStringLiteral(":/Common/ChNamePlate"), QStringLiteral(":/Service/svc_bg"),
+            QStringLiteral(":/Service/svc_bg_nozzle")};
+}
+
 }  // namespace ZORVAN

@@ -2,6 +2,7 @@
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
+#include "ZorvanClientViewRegistry.h"
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
 #include "ZorvanClientSystemThread.h"
@@ -67,6 +68,10 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
                                                      : dialog->exec() == QDialog::Accepted;
         if (accepted) {
             auto gui = std::make_unique<ZorvanClientGUI>();
+            // The screens a user opens are built in the idle time after the
+            // memory is ready: their first opening is as quick as a later one.
+            gui->setPicturesToDecodeAhead(editorPicturesToDecodeAhead());
+            gui->setViewsToBuildAhead(editorViewsToBuildAhead());
             // The input list's parameter facade follows the memory: started
             // when it is ready, fed its changes, stopped when it goes.
             ZorvanClientGUI::setInputListSink(&PEEL::PeelParameterFacade::instance());

@@ -197,6 +197,8 @@ void ZorvanGUISystem::releaseModelBindings()
 {
     delete m_chStripCollection;
     m_chStripCollection = nullptr;
+    stopBuildingAhead();
+    m_aheadNext = 0;  // a memory ready again builds the list again
     deleteViewInstances();
     Q_EMIT releasingModels();
     releaseObservedParameter(m_selectedChannel);
@@ -333,6 +335,9 @@ HResult ZorvanGUISystem::onChangeSystemInfo()
         if (state != m_mmsState) {
             m_mmsState = state;
             (void)onMMSStateChanged(state);
+            if (state == 1) {
+                startBuildingAhead();
+            }
         }
     }
     const bool productChanged = t->isSystemInfoChanged("ProductState", 0, true);
@@ -389,6 +394,7 @@ void ZorvanGUISystem::onCloseLastWindow()
     m_eventTimerArmed.store(true);  // marks from now on post nothing into the Qt thread
     killTimer(m_warningTimer);
     killTimer(m_viewStateTimer);
+    killTimer(m_aheadTimer);
     if (progressReceiver() == this) {
         setProgressReceiver(nullptr);
     }

@@ -12,10 +12,12 @@
 #include "mmsf_LoadPreCheck.h"
 #include "wmsg_WarningManager.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <array>
@@ -200,6 +202,28 @@ public:
     HResult onWarning(const char* identifier, int level, int displayTime, const char* text) override;
     WMSG::WarningMessageTableStatic* warningTable() const { return m_warningTable; }
 
+    // --- Screens built ahead (ZorvanGUISystem_Ahead.cpp) ----------------
+    // The persistent screens built, hidden, once the memory is ready, in the
+    // order given: one screen a step, a step every kAheadStepMs while no
+    // user input came for kAheadQuietMs (a user's action is never kept
+    // waiting for more than one screen's build). The first opening of such
+    // a screen then only fills in its current values, lays it out and
+    // paints it. Empty (the default): nothing is built ahead. A list set
+    // while the memory is ready starts at once; the memory's release stops
+    // the building (and deletes what was built with the other views).
+    static constexpr int kAheadStepMs = 15;
+    static constexpr int kAheadQuietMs = 300;
+    void setViewsToBuildAhead(const QStringList& views);
+    const QStringList& viewsToBuildAhead() const { return m_aheadViews; }
+    // The resource folders whose pictures are decoded ahead, on a thread of
+    // their own, when the building starts (the pictures those screens show
+    // first): the screens are built ahead once these are decoded too.
+    void setPicturesToDecodeAhead(const QStringList& folders) { m_aheadPictures = folders; }
+    // True from the memory's readiness until every listed screen is built.
+    bool isBuildingAhead() const { return m_aheadTimer != 0; }
+    // How long the build of view took ahead, in ms; -1 when it was not.
+    double builtAheadMs(const QString& view) const { return m_aheadMs.value(view, -1.0); }
+
     // Parameters by address in the GUI model: empty when not bound.
     HVariant readParameter(const char* address);
     HResult writeParameter(const char* address, const HVariant& value);
@@ -246,6 +270,8 @@ Q_SIGNALS:
     // does: whoever holds a handle of the model outside the views releases
     // it here.
     void releasingModels();
+    // Once every screen listed to be built ahead is built (or cannot be).
+    void viewsBuiltAhead();
 
 public Q_SLOTS:
     // Reached from the bridge (queued) and the application; overridable.
@@ -277,6 +303,10 @@ private:
     bool forwardToDiagView(QEvent* event);
     bool sendKeyButton(std::uint32_t panelId, bool press);
     HResult pendingEventPass();
+    void startBuildingAhead();
+    void stopBuildingAhead();
+    void buildAheadStep();
+    void noteUserInput();
     // Qt thread: starts the event timer unless it runs or the GUI is shut
     // down.
     void startEventTimer();
@@ -329,6 +359,14 @@ private:
     bool m_ownsCopyBuffer = false;
     QString m_lastCaptureFile;
     QString m_captureFolder;
+    // Building screens ahead: the list, the next entry, the step timer, the
+    // last user input (a monotonic ms count) and the build times.
+    QStringList m_aheadViews;
+    QStringList m_aheadPictures;
+    int m_aheadNext = 0;
+    int m_aheadTimer = 0;
+    qint64 m_lastInputMs = -1;
+    QHash<QString, double> m_aheadMs;
 };
 
 }  // namespace ZORVAN

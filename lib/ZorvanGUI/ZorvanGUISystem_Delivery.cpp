@@ -63,6 +63,8 @@ void ZorvanGUISystem::timerEvent(QTimerEvent* e)
         (void)pendingEventPass();
     } else if (id == m_viewStateTimer) {
         (void)updateViewStates();
+    } else if (id == m_aheadTimer) {
+        buildAheadStep();
     } else if (id == m_warningTimer) {
         (void)pollWarnings();
         // Nothing stands that could expire or be acknowledged: the poll

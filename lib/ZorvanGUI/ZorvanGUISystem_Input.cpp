@@ -48,6 +48,16 @@ constexpr int kFlushRetryMs = 100;
 
 bool ZorvanGUISystem::eventFilter(QObject* watched, QEvent* e)
 {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        noteUserInput();
+        break;
+    default:
+        break;
+    }
     if (classifyInputEvent(watched, e)) {
         return true;
     }

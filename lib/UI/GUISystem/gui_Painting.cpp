@@ -1,21 +1,148 @@
 #include "gui_Painting.h"
 #include "gui_PaintCaches.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace UIWidgets {
+
+// The pictures decoded ahead and the thread that decodes them. The lock
+// guards every member; the thread only reads the resources and fills
+// decoded.
+struct GUIResourceCache::AheadState {
+    mutable std::mutex lock;
+    mutable std::condition_variable idle;
+    QStringList queue;          // folders still to decode
+    QSet<QString> given;        // every folder ever given
+    QHash<QString, QImage> decoded;
+    QSet<QString> skip;         // pictures in the cache when the folders were given
+    bool running = false;       // the thread works (or is about to)
+    bool stop = false;
+    std::thread worker;
+};
 
 GUIResourceCache& GUIResourceCache::instance()
 {
     static GUIResourceCache cache;
     return cache;
+}
+
+GUIResourceCache::GUIResourceCache() : m_ahead(new AheadState) {}
+
+GUIResourceCache::~GUIResourceCache()
+{
+    stopDecoding();
+    delete m_ahead;
+}
+
+void GUIResourceCache::decodeAhead(const QStringList& folders)
+{
+    std::unique_lock<std::mutex> guard(m_ahead->lock);
+    for (const QString& folder : folders) {
+        if (!m_ahead->given.contains(folder)) {
+            m_ahead->given.insert(folder);
+            m_ahead->queue.append(folder);
+        }
+    }
+    for (auto it = m_pixmaps.constBegin(); it != m_pixmaps.constEnd(); ++it) {
+        m_ahead->skip.insert(it.key());
+    }
+    if (m_ahead->running || m_ahead->queue.isEmpty()) {
+        return;
+    }
+    // The last thread has ended (it clears running as its last step).
+    if (m_ahead->worker.joinable()) {
+        guard.unlock();
+        m_ahead->worker.join();
+        guard.lock();
+    }
+    m_ahead->running = true;
+    m_ahead->stop = false;
+    m_ahead->worker = std::thread([this] { decodeQueuedFolders(); });
+}
+
+void GUIResourceCache::decodeQueuedFolders()
+{
+    std::unique_lock<std::mutex> guard(m_ahead->lock);
+    while (!m_ahead->stop && !m_ahead->queue.isEmpty()) {
+        const QString folder = m_ahead->queue.takeFirst();
+        guard.unlock();
+        QStringList paths;
+        if (QFileInfo(folder).isFile()) {
+            paths.append(folder);  // one picture named on its own
+        }
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            paths.append(files.next());
+        }
+        for (const QString& path : paths) {
+            guard.lock();
+            const bool wanted = !m_ahead->stop && !m_ahead->decoded.contains(path) && !m_ahead->skip.contains(path);
+            guard.unlock();
+            if (!wanted) {
+                continue;
+            }
+            QImageReader reader(path);
+            QImage image = reader.read();
+            if (image.isNull()) {
+                continue;
+            }
+            // The raster pixmap's own format: taking it over is then free.
+            if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied) {
+                image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
+            guard.lock();
+            m_ahead->decoded.insert(path, std::move(image));
+            guard.unlock();
+        }
+        guard.lock();
+    }
+    m_ahead->running = false;
+    m_ahead->idle.notify_all();
+}
+
+bool GUIResourceCache::isDecodingAhead() const
+{
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    return m_ahead->running;
+}
+
+void GUIResourceCache::waitDecodedAhead() const
+{
+    std::unique_lock<std::mutex> guard(m_ahead->lock);
+    m_ahead->idle.wait(guard, [this] { return !m_ahead->running; });
+}
+
+int GUIResourceCache::decodedAheadCount() const
+{
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    return m_ahead->decoded.size();
+}
+
+void GUIResourceCache::stopDecoding()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_ahead->lock);
+        m_ahead->stop = true;
+    }
+    if (m_ahead->worker.joinable()) {
+        m_ahead->worker.join();
+    }
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    m_ahead->running = false;
+    m_ahead->queue.clear();
 }
 
 HResult GUIResourceCache::addFont(std::int32_t id, const QFont& font)
@@ -53,6 +180,13 @@ HResult GUIResourceCache::addPixmap(const QString& path, bool load)
 
 void GUIResourceCache::clear()
 {
+    stopDecoding();
+    {
+        std::lock_guard<std::mutex> guard(m_ahead->lock);
+        m_ahead->decoded.clear();
+        m_ahead->given.clear();
+        m_ahead->skip.clear();
+    }
     m_fonts.clear();
     m_pixmaps.clear();
     m_unread.clear();
@@ -76,7 +210,24 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     // Kept from its first paint on: the next screen that paints it, or this
     // one opened again, does not decode it again. One that cannot be read
     // is not kept (the pictures may be registered later).
-    QPixmap picture = loadPicture(path);
+    QPixmap picture;
+    {
+        // Decoded ahead: taken over without a copy.
+        std::unique_lock<std::mutex> guard(m_ahead->lock);
+        auto ahead = m_ahead->decoded.find(path);
+        if (ahead != m_ahead->decoded.end()) {
+            QImage image = std::move(ahead.value());
+            m_ahead->decoded.erase(ahead);
+            guard.unlock();
+            picture = QPixmap::fromImage(std::move(image));
+        }
+    }
+    if (picture.isNull()) {
+        picture = loadPicture(path);
+        // Not decoded ahead any more: it is in the cache from now on.
+        std::lock_guard<std::mutex> guard(m_ahead->lock);
+        m_ahead->skip.insert(path);
+    }
     const bool registered = m_unread.remove(path);
     if (picture.isNull() && !registered) {
         return scratch;

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -42,12 +43,32 @@ public:
     // reference from pixmap() may be kept past it.
     void clear();
 
+    // Decodes, on a thread of its own, every picture under the given
+    // resource folders (":/EQ", say, and its sub-folders) and every picture
+    // named on its own (":/Service/svc_bg") that was not asked for yet, so that the first paint that asks for one of them only takes
+    // it over. Folders given while a decoding runs are decoded after it; a
+    // folder given again is not decoded again. Qt main thread.
+    void decodeAhead(const QStringList& folders);
+    // True while pictures given to decodeAhead are still being decoded.
+    bool isDecodingAhead() const;
+    // Waits until nothing is left to decode ahead (tests and tools).
+    void waitDecodedAhead() const;
+    // How many pictures decoded ahead wait to be asked for.
+    int decodedAheadCount() const;
+
 private:
-    GUIResourceCache() = default;
+    struct AheadState;
+    GUIResourceCache();
+    ~GUIResourceCache();
+    // The thread's work: every folder of the queue, then it ends.
+    void decodeQueuedFolders();
+    // Ends the decoding thread (what it decoded stays).
+    void stopDecoding();
     QMap<std::int32_t, QFont> m_fonts;
     mutable QMap<QString, QPixmap> m_pixmaps;
     // Registered with load and not asked for yet.
     mutable QSet<QString> m_unread;
+    AheadState* m_ahead;
 };
 
 // How one face is painted. The strings are not owned.

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -916,6 +917,89 @@ TEST_F(PaintingTest, ARegisteredPictureIsReadWhenFirstPainted)
     ASSERT_EQ(GUIResourceCache::instance().addPixmap(missing, true), 0u);
     EXPECT_TRUE(GUIResourceCache::instance().pixmap(scratch, missing).isNull());
     EXPECT_EQ(GUIResourceCache::instance().addPixmap(missing, true), 0x80000000u);
+}
+
+// Pictures decoded ahead on a thread of their own: every picture under the
+// folders given (sub-folders too) except those the cache holds already;
+// the first paint takes one over without reading its file; a folder given
+// again is not decoded again.
+TEST_F(PaintingTest, PicturesDecodedAheadAreTakenOverWithoutReadingTheirFiles)
+{
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("deeper")));
+    const struct {
+        const char* name;
+        QRgb colour;
+    } pictures[] = {{"a.png", qRgba(200, 10, 10, 255)},
+                    {"b.png", qRgba(10, 200, 10, 128)},
+                    {"deeper/c.png", qRgba(10, 10, 200, 255)},
+                    {"held.png", qRgba(90, 90, 90, 255)}};
+    for (const auto& p : pictures) {
+        QImage drawn(6, 3, QImage::Format_ARGB32);
+        drawn.fill(p.colour);
+        ASSERT_TRUE(drawn.save(folder.filePath(QLatin1String(p.name))));
+    }
+    // One picture named on its own, beside one of its folder left out.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QImage lone(4, 4, QImage::Format_ARGB32);
+    lone.fill(qRgba(1, 2, 3, 255));
+    const QString lonePath = other.filePath(QStringLiteral("lone.png"));
+    ASSERT_TRUE(lone.save(lonePath));
+    ASSERT_TRUE(lone.save(other.filePath(QStringLiteral("left.png"))));
+    QPixmap scratch;
+    ASSERT_FALSE(cache.pixmap(scratch, folder.filePath(QStringLiteral("held.png"))).isNull());
+    cache.decodeAhead({folder.path(), lonePath});
+    cache.waitDecodedAhead();
+    EXPECT_FALSE(cache.isDecodingAhead());
+    EXPECT_EQ(cache.decodedAheadCount(), 4);  // not the one held already, not the one left out
+    ASSERT_TRUE(QFile::remove(lonePath));
+    EXPECT_EQ(cache.pixmap(scratch, lonePath).size(), QSize(4, 4));
+    EXPECT_EQ(cache.decodedAheadCount(), 3);
+    // The files go: what paints now comes from the pictures decoded ahead.
+    for (const auto& p : pictures) {
+        ASSERT_TRUE(QFile::remove(folder.filePath(QLatin1String(p.name))));
+    }
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const QPixmap& picture = cache.pixmap(scratch, folder.filePath(QLatin1String(p.name)));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(6, 3));
+        const QColor seen = QColor::fromRgba(picture.toImage().convertToFormat(QImage::Format_ARGB32).pixel(3, 1));
+        const QColor wanted = QColor::fromRgba(p.colour);
+        EXPECT_NEAR(seen.red(), wanted.red(), 2);
+        EXPECT_NEAR(seen.green(), wanted.green(), 2);
+        EXPECT_NEAR(seen.alpha(), wanted.alpha(), 2);
+    }
+    EXPECT_EQ(cache.decodedAheadCount(), 0);
+    // Given again: nothing is decoded again (the files are gone anyway).
+    cache.decodeAhead({folder.path()});
+    cache.waitDecodedAhead();
+    EXPECT_EQ(cache.decodedAheadCount(), 0);
+}
+
+// The cache cleared while the thread decodes: it stops, and nothing
+// decoded ahead outlives the clearing.
+TEST_F(PaintingTest, ClearingTheCacheStopsTheDecodingAhead)
+{
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (int i = 0; i < 40; ++i) {
+        QImage drawn(64, 64, QImage::Format_ARGB32);
+        drawn.fill(qRgba(i, 2 * i, 3 * i, 255));
+        ASSERT_TRUE(drawn.save(folder.filePath(QStringLiteral("p%1.png").arg(i))));
+    }
+    cache.decodeAhead({folder.path()});
+    cache.clear();
+    EXPECT_FALSE(cache.isDecodingAhead());
+    EXPECT_EQ(cache.decodedAheadCount(), 0);
+    // Given after the clearing, the folder is decoded in full.
+    cache.decodeAhead({folder.path()});
+    cache.waitDecodedAhead();
+    EXPECT_EQ(cache.decodedAheadCount(), 40);
 }
 
 TEST_F(PaintingTest, FontsRegisterOnceAndTextElides)

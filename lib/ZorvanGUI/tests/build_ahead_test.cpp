@@ -1,0 +1,166 @@
+// Screens built ahead: once the memory is ready the GUI system builds the
+// listed persistent screens, hidden and unopened, one a step; a screen built
+// so opens with the values of the memory at its opening, and the memory's
+// release takes what was built with it.
+
+#include "views_test_support.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using ZvTest::ConsoleTest;
+using ZvTest::ConsoleView;
+
+constexpr const char* kGain = "/Mixing/InputChannel:0/Input:0/Gain:0";
+
+// A widget of the gain parameter that notes the value it last painted.
+class GainLabel : public UIWidgets::PAWidget {
+public:
+    explicit GainLabel(QWidget* parent) : UIWidgets::PAWidget(parent)
+    {
+        setObjectName(QStringLiteral("Gain"));
+        setGeometry(200, 10, 80, 30);
+        (void)setParameterName(QLatin1String(kGain), 0, false);
+    }
+    std::int32_t painted = -99999;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        HVariant v;
+        if (!hlib_failed(value(v, 0))) {
+            painted = v.toInt();
+        }
+        ++paints;
+        QPainter(this).drawText(rect(), QString::number(painted));
+    }
+};
+
+// A console view that counts its builds and holds the gain label.
+class GainView : public ConsoleView {
+public:
+    GainView(UIWidgets::ViewInfo* info, QWidget* parent) : ConsoleView(info, parent)
+    {
+        ++builds();
+        gain = new GainLabel(this);
+    }
+    static int& builds()
+    {
+        static int count = 0;
+        return count;
+    }
+    GainLabel* gain;
+};
+
+class BuildAheadTest : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        GainView::builds() = 0;
+        add("LayerMain", "View_First", true);
+        add("LayerService", "View_Second", true);
+        add("LayerConfirmation", "View_Passing", false);
+    }
+    void add(const char* layer, const char* view, bool persistent)
+    {
+        (void)gui->addViewHolder(new UIWidgets::DefaultViewHolder<GainView>(gui.get(), layer, view, persistent));
+    }
+    GainView* built(const char* view)
+    {
+        UIWidgets::ViewHolder* h = gui->viewHolder(QLatin1String(view));
+        return h != nullptr ? dynamic_cast<GainView*>(h->view()) : nullptr;
+    }
+    // Sets the list and waits for the end of its building.
+    void buildAhead(const QStringList& views)
+    {
+        QSignalSpy done(gui.get(), &ZORVAN::ZorvanGUISystem::viewsBuiltAhead);
+        gui->setViewsToBuildAhead(views);
+        ASSERT_TRUE(gui->isBuildingAhead());
+        ASSERT_TRUE(done.wait(30000));
+        EXPECT_FALSE(gui->isBuildingAhead());
+    }
+};
+
+// Only persistent screens that exist are built; each hidden, none opened,
+// and each once.
+TEST_F(BuildAheadTest, BuildsTheListedPersistentScreensHiddenAndUnopened)
+{
+    buildAhead({QStringLiteral("View_Second"), QStringLiteral("View_Passing"), QStringLiteral("View_Missing"),
+                QStringLiteral("View_First"), QStringLiteral("View_Second")});
+    for (const char* name : {"View_First", "View_Second"}) {
+        SCOPED_TRACE(name);
+        GainView* v = built(name);
+        ASSERT_NE(v, nullptr);
+        EXPECT_FALSE(v->isVisible());
+        EXPECT_TRUE(ZgTest::viewLogs()[QLatin1String(name)].opened.empty());
+        EXPECT_GE(gui->builtAheadMs(QLatin1String(name)), 0.0);
+        const char* layer = std::strcmp(name, "View_First") == 0 ? "LayerMain" : "LayerService";
+        EXPECT_TRUE(layerView(layer).isEmpty());
+    }
+    EXPECT_EQ(built("View_Passing"), nullptr);
+    EXPECT_LT(gui->builtAheadMs(QStringLiteral("View_Passing")), 0.0);
+    EXPECT_EQ(GainView::builds(), 2);
+    // Opening a screen built ahead builds nothing again.
+    open("View_First");
+    EXPECT_EQ(GainView::builds(), 2);
+    EXPECT_TRUE(built("View_First")->isVisible());
+}
+
+// A value changed after the build shows when the screen first opens.
+TEST_F(BuildAheadTest, AScreenBuiltAheadOpensWithTheCurrentValues)
+{
+    show();
+    buildAhead({QStringLiteral("View_First")});
+    GainView* v = built("View_First");
+    ASSERT_NE(v, nullptr);
+    const std::int32_t before = read(kGain);
+    const std::int32_t after = before == 30 ? 40 : 30;
+    write(kGain, HVariant(after));
+    ASSERT_EQ(read(kGain), after);
+    open("View_First");
+    ASSERT_TRUE(v->gain->isVisible());
+    ASSERT_TRUE(ZgTest::waitFor([v] { return v->gain->paints > 0; }));
+    EXPECT_EQ(v->gain->painted, after);
+    // And it keeps following the memory while open.
+    write(kGain, HVariant(before));
+    v->gain->repaint();
+    EXPECT_EQ(v->gain->painted, before);
+}
+
+// The memory's release stops the building and takes the screens built;
+// ready again, the list is built again.
+TEST_F(BuildAheadTest, TheMemoryReleasedTakesTheScreensAndReadyAgainBuildsThem)
+{
+    buildAhead({QStringLiteral("View_First"), QStringLiteral("View_Second")});
+    ASSERT_NE(built("View_First"), nullptr);
+    setInfo({{"MMSState", 2}});
+    EXPECT_FALSE(gui->isBuildingAhead());
+    EXPECT_EQ(built("View_First"), nullptr);
+    EXPECT_EQ(built("View_Second"), nullptr);
+    QSignalSpy done(gui.get(), &ZORVAN::ZorvanGUISystem::viewsBuiltAhead);
+    setInfo({{"MMSState", 1}});
+    ASSERT_TRUE(gui->isBuildingAhead());
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_NE(built("View_First"), nullptr);
+    EXPECT_NE(built("View_Second"), nullptr);
+}
+
+// An empty list builds nothing and starts no timer.
+TEST_F(BuildAheadTest, AnEmptyListBuildsNothing)
+{
+    gui->setViewsToBuildAhead(QStringList());
+    EXPECT_FALSE(gui->isBuildingAhead());
+    settle();
+    EXPECT_EQ(built("View_First"), nullptr);
+    EXPECT_EQ(GainView::builds(), 0);
+}
+
+}  // namespace
