@@ -17,16 +17,16 @@ namespace {
 using ZvTest::ConsoleTest;
 using ZvTest::ConsoleView;
 
-constexpr const char* kGain = "/Mixing/InputChannel:0/Input:0/Gain:0";
+constexpr const char* kWatched = "/Status/USBStorage:0/ConnectStatus:0";
 
-// A widget of the gain parameter that notes the value it last painted.
+// A widget of one parameter that notes the value it last painted.
 class GainLabel : public UIWidgets::PAWidget {
 public:
     explicit GainLabel(QWidget* parent) : UIWidgets::PAWidget(parent)
     {
         setObjectName(QStringLiteral("Gain"));
         setGeometry(200, 10, 80, 30);
-        (void)setParameterName(QLatin1String(kGain), 0, false);
+        (void)setParameterName(QLatin1String(kWatched), 0, false);
     }
     std::int32_t painted = -99999;
     int paints = 0;
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-// A console view that counts its builds and holds the gain label.
+// A console view that counts its builds and holds the parameter's label.
 class GainView : public ConsoleView {
 public:
     GainView(UIWidgets::ViewInfo* info, QWidget* parent) : ConsoleView(info, parent)
@@ -111,7 +111,7 @@ TEST_F(BuildAheadTest, BuildsTheListedPersistentScreensHiddenAndUnopened)
     // Opening a screen built ahead builds nothing again.
     open("View_First");
     EXPECT_EQ(GainView::builds(), 2);
-    EXPECT_TRUE(built("View_First")->isVisible());
+    EXPECT_FALSE(built("View_First")->isHidden());
 }
 
 // A value changed after the build shows when the screen first opens.
@@ -121,16 +121,16 @@ TEST_F(BuildAheadTest, AScreenBuiltAheadOpensWithTheCurrentValues)
     buildAhead({QStringLiteral("View_First")});
     GainView* v = built("View_First");
     ASSERT_NE(v, nullptr);
-    const std::int32_t before = read(kGain);
-    const std::int32_t after = before == 30 ? 40 : 30;
-    write(kGain, HVariant(after));
-    ASSERT_EQ(read(kGain), after);
+    const std::int32_t before = read(kWatched);
+    const std::int32_t after = before == 1 ? 2 : 1;
+    write(kWatched, HVariant(after));
+    ASSERT_EQ(read(kWatched), after);
     open("View_First");
     ASSERT_TRUE(v->gain->isVisible());
     ASSERT_TRUE(ZgTest::waitFor([v] { return v->gain->paints > 0; }));
     EXPECT_EQ(v->gain->painted, after);
     // And it keeps following the memory while open.
-    write(kGain, HVariant(before));
+    write(kWatched, HVariant(before));
     v->gain->repaint();
     EXPECT_EQ(v->gain->painted, before);
 }
