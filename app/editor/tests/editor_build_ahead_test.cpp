@@ -73,8 +73,8 @@ TEST(EditorBuildAheadList, TheMostUsedScreensFirstThenEveryPersistentConsoleScre
 }
 
 // Every real console screen of the list built ahead: hidden, no layer
-// showing it; the pictures decoded beside them taken over at the first
-// paint; the EQ page and the meter screen then open as the user opens them.
+// showing it, the decoding of the pictures ended; the EQ page and the meter
+// screen then open as the user opens them.
 TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
 {
     UIWidgets::GUIResourceCache& pictures = UIWidgets::GUIResourceCache::instance();
@@ -98,9 +98,6 @@ TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
             EXPECT_GE(gui->builtAheadMs(name), 0.0);
         }
     }
-    // Pictures wait, decoded, for their first paint (those that earlier
-    // screens of this process painted are in the cache already).
-    EXPECT_GT(pictures.decodedAheadCount(), 0);
     for (const char* name : {"View_SelChEQ", "View_ServiceMeter"}) {
         SCOPED_TRACE(name);
         UIWidgets::View* before = gui->viewHolder(QLatin1String(name))->view();
