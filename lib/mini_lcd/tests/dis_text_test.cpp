@@ -15,7 +15,7 @@ using minilcd_test::points;
 using minilcd_test::TestSurface;
 using namespace MINILCD;
 
-const std::uint8_t* u8(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+using minilcd_test::u8;
 
 // The codes a codec decodes from bytes (given without their terminating NUL,
 // which is added; the buffer is exactly that long, so a read past it is seen

@@ -69,6 +69,42 @@ inline MINILCD::DisColour colour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
     return c;
 }
 
+inline const std::uint8_t* u8(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+
 inline std::set<std::pair<int, int>> points(std::initializer_list<std::pair<int, int>> list) { return {list}; }
+
+}  // namespace minilcd_test
+
+#include "minilcd_clock.h"
+
+#include <atomic>
+
+namespace minilcd_test {
+
+// Replaces the library's clock with one the test steps by hand; restores the
+// OS tick count when it ends.
+class ManualClock {
+public:
+    ManualClock()
+    {
+        now().store(100000);
+        MINILCD::minilcd_setClock(&ManualClock::read);
+    }
+    ~ManualClock() { MINILCD::minilcd_setClock(nullptr); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    void set(std::uint32_t ms) { now().store(ms); }
+    void advance(std::uint32_t ms) { now().fetch_add(ms); }
+    std::uint32_t get() const { return now().load(); }
+
+private:
+    static std::atomic<std::uint32_t>& now()
+    {
+        static std::atomic<std::uint32_t> value{0};
+        return value;
+    }
+    static std::uint32_t read() { return now().load(); }
+};
 
 }  // namespace minilcd_test
