@@ -453,6 +453,28 @@ HResult CompositeFrameBuff::flush()
                 } else if (bpp == 16) {
                     std::memcpy(dstRow + static_cast<std::size_t>(area.x1) * 2u, srcRow + static_cast<std::size_t>(sx) * 2u,
                                 static_cast<std::size_t>(w) * 2u);
+                } else if (((sx - area.x1) & 7) == 0) {
+                    // Same bit alignment: the odd bits one by one, whole bytes between.
+                    std::int32_t i = 0;
+                    auto copyBit = [&](std::int32_t k) {
+                        const std::int32_t s = sx + k;
+                        const std::int32_t dx = area.x1 + k;
+                        const bool on = (srcRow[s / 8] & (0x80u >> (s & 7))) != 0;
+                        const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (dx & 7));
+                        dstRow[dx / 8] = on ? static_cast<std::uint8_t>(dstRow[dx / 8] | bit)
+                                            : static_cast<std::uint8_t>(dstRow[dx / 8] & ~bit);
+                    };
+                    for (; i < w && ((area.x1 + i) & 7) != 0; ++i) {
+                        copyBit(i);
+                    }
+                    const std::int32_t wholeBytes = (w - i) / 8;
+                    if (wholeBytes > 0) {
+                        std::memcpy(dstRow + (area.x1 + i) / 8, srcRow + (sx + i) / 8, static_cast<std::size_t>(wholeBytes));
+                        i += wholeBytes * 8;
+                    }
+                    for (; i < w; ++i) {
+                        copyBit(i);
+                    }
                 } else {
                     for (std::int32_t i = 0; i < w; ++i) {
                         const std::int32_t s = sx + i;

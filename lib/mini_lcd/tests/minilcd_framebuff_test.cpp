@@ -282,6 +282,40 @@ TEST(MiniLcdFrameBuff, OneBitLayersAtAnyAlignment)
     EXPECT_EQ(std::vector<std::uint8_t>(d.root.surface().pixels, d.root.surface().pixels + expected.bytes()), expected.copy());
 }
 
+TEST(MiniLcdFrameBuff, OneBitLayersOnByteBoundaries)
+{
+    // A layer at x 8 copies whole bytes between its odd bits; the dirty part
+    // may start inside a byte.
+    for (std::int32_t from : {0, 11}) {
+        SCOPED_TRACE(from);
+        Display d(40, 3, 1);
+        ASSERT_EQ(d.root.addLayer(1, 21, 3), 0u);
+        DisSurface s;
+        ASSERT_EQ(d.root.findLayer(1)->getSurface(&s), 0u);
+        const DisColour white = colour(255, 255, 255);
+        TestSurface expected(40, 3, 1);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 21; ++x) {
+                if ((x * 7 + y * 3) % 5 < 2) {
+                    dis_drawOps(&s)->setPixel(&s, x, y, &white, 255);
+                    if (8 + x >= from) {
+                        expected.ops()->setPixel(&expected.surface, 8 + x, y, &white, 255);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(d.root.moveLayer(1, 8, 0), 0u);
+        ASSERT_EQ(d.root.update(), 0u);  // hidden: nothing of it composed yet
+        // Show it, then compose only from column "from" on.
+        ASSERT_EQ(d.root.showLayer(1), 0u);
+        ASSERT_EQ(d.root.flush(), 0u);  // composes everything once
+        std::memset(const_cast<std::uint8_t*>(d.root.surface().pixels), 0, 15);
+        ASSERT_EQ(d.root.invalidate(FrameRect(from, 0, 39, 2)), 0u);
+        ASSERT_EQ(d.root.flush(), 0u);
+        EXPECT_EQ(std::vector<std::uint8_t>(d.root.surface().pixels, d.root.surface().pixels + expected.bytes()), expected.copy());
+    }
+}
+
 TEST(MiniLcdFrameBuff, LayerOperationsAnswerTheirCodes)
 {
     MiniLcdFrameBuff notCreated;
