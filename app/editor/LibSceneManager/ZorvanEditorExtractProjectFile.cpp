@@ -380,6 +380,10 @@ ZorvanEditorExtractProjectFileDlg::ZorvanEditorExtractProjectFileDlg(QWidget* pa
     m_buttonSelectExportDir->setMinimumSize(32, 32);
     m_buttonSelectExportDir->setMaximumHeight(32);
     m_buttonSelectExportDir->setFixedWidth(32);
+    // A plain bordered face (the text on the button is its only sign).
+    m_buttonSelectExportDir->setStyleSheet(QStringLiteral(
+        "QPushButton#buttonSelectExportDir { border: 1px solid #a0a0a0; border-radius: 3px; background: #f6f6f6; }"
+        "QPushButton#buttonSelectExportDir:pressed { background: #dcdcdc; }"));
     gridLayout->addWidget(m_buttonSelectExportDir, 1, 6);
 
     connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "LibraryItemCacheList.h"
 #include "ZorvanIcons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -108,6 +109,14 @@ QHash<QString, QPixmap>& zeidPictures()
 uint zeidUnsigned(const QModelIndex& index, bool* ok)
 {
     return index.data(Qt::DisplayRole).toUInt(ok);
+}
+
+// Whether the cell's editor lies over it (its picture would only show
+// through the editor's own).
+bool zeidEditorOpen(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    return view != nullptr && view->indexWidget(index) != nullptr;
 }
 
 }  // namespace
@@ -352,6 +361,9 @@ void ZorvanEditorIconComboBoxDelegate::paint(QPainter* painter, const QStyleOpti
                                              const QModelIndex& index) const
 {
     paintBackground(painter, option, index);
+    if (zeidEditorOpen(option, index)) {
+        return;
+    }
     const bool lightOnDark =
         (option.state & QStyle::State_Selected) != 0 && (option.state & QStyle::State_Active) != 0;
     paintPicture(painter, option.rect,
@@ -416,7 +428,7 @@ void ZorvanEditorColorComboBoxDelegate::paint(QPainter* painter, const QStyleOpt
 {
     paintBackground(painter, option, index);
     const QString name = index.data(Qt::DisplayRole).toString();
-    if (name.isEmpty()) {
+    if (name.isEmpty() || zeidEditorOpen(option, index)) {
         return;
     }
     const QRect inner = option.rect.adjusted(5, 5, -5, -5);

@@ -50,13 +50,14 @@ private:
     QWidget* m_widget;
 };
 
-// White text on a blue selection while the view is active, a light grey
-// selection otherwise. (Qt's style sheets take three channels as rgb();
+// White text on a blue selection while the view is active, dark text on a
+// light grey selection otherwise (white text would vanish on it). (Qt's style sheets take three channels as rgb();
 // rgba() with three would be refused and the colours lost.)
 const char* const kZetvStyleSheet =
     "QTableView::item:selected:active{\n"
     "selection-background-color: rgb(9, 80, 208);selection-color: rgb(255, 255, 255);}\n"
-    "QTableView::item:selected:!active{ selection-background-color: rgb(240, 240, 240);}";
+    "QTableView::item:selected:!active{ selection-background-color: rgb(240, 240, 240);"
+    "selection-color: rgb(0, 0, 0);}";
 
 }  // namespace
 
