@@ -226,12 +226,13 @@ HResult ZorvanEditorProjectFile::extractFiles(const char* fileName, const char* 
             obs->onProgress(0, count, total, "", "Aborted.", true);
             return 0;
         }
-        // The stored name of a bank file is a plain name; anything else is
-        // refused before the block writer sees it.
+        // The stored name of a bank file is a plain name ...
         const QString stored = QString::fromStdString(block->getRelativePath());
         HResult r = kZepfBadBlock;
+        // ... of a file of the bank's kind (a project holds no other there).
+        const QString kind = zepfIsSceneKey(key) ? QStringLiteral("qzs") : QStringLiteral("qzp");
         if (!block->isDirectory() && ZORVAN::ZorvanEditorFileUtility::isPlainName(stored) &&
-            stored.toStdString() == block->getRelativePath()) {
+            stored.toStdString() == block->getRelativePath() && QFileInfo(stored).suffix().toLower() == kind) {
             r = QDir().mkpath(folder) && QDir().mkpath(staging) ? 0u : kZepfAccess;
             if (!hlib_failed(r)) {
                 r = container.seekTo(&accessor, it);

@@ -27,7 +27,8 @@ namespace MMSFUNC {
 // fresh private folder of the run first (owner-only, under the system's
 // temporary folder, removed at the end of every run) by the container's own
 // block writer, which refuses stored paths that leave the folder or meet a
-// link; only plain stored names are taken. A title becomes a plain file name
+// link; only plain stored names of the bank's kind (".qzs" in a scene bank,
+// ".qzp" in a library bank) are taken. A title becomes a plain file name
 // (separators, control characters and the characters a file name may not
 // hold replaced by "_", length bounded) made unique in its folder. Only a run
 // in which every block was written and named is put into the destination:

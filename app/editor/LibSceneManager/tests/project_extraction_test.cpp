@@ -288,16 +288,19 @@ TEST_F(ProjectExtraction, ForeignAndDamagedProjectFilesFailWithoutTouchingTheDes
     }
 }
 
-TEST_F(ProjectExtraction, StoredNamesThatLeaveTheirFolderFailTheRunAndWriteNothing)
+TEST_F(ProjectExtraction, StoredNamesThatAreNoPlainBankFileFailTheRunAndWriteNothing)
 {
     ASSERT_TRUE(QDir().mkpath(QDir(source).filePath(QStringLiteral("sub"))));
     ASSERT_TRUE(ItemFolders::writeSceneFile(QDir(source).filePath(QStringLiteral("evil.qzs")), QStringLiteral("Evil")));
     ASSERT_TRUE(ItemFolders::writeSceneFile(QDir(source).filePath(QStringLiteral("sub/deep.qzs")), QStringLiteral("Deep")));
+    // A library item stored under a name of another kind.
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(QDir(source).filePath(QStringLiteral("run.sh")), "CH", QStringLiteral("Run")));
     const QString sub = QDir(source).filePath(QStringLiteral("sub"));
     const QString path = project(QStringLiteral("Evil.qzf"),
                                  {scene("Scene:A", QStringLiteral("ok.qzs"), QStringLiteral("Fine")),
                                   ProjectBlock{"Scene:A", QStringLiteral("../evil.qzs"), sub},
-                                  ProjectBlock{"Scene:B", QStringLiteral("sub/deep.qzs"), source}});
+                                  ProjectBlock{"Scene:B", QStringLiteral("sub/deep.qzs"), source},
+                                  ProjectBlock{"Library:A", QStringLiteral("run.sh"), source}});
     const QString target = dest(QStringLiteral("out"));
     const QMap<QString, QByteArray> outside = treeOf(folders.root());
     const Run run = runDialog(path, target);
