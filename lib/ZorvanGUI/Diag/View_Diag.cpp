@@ -165,25 +165,27 @@ private:
                 p.push_back(rec(kZwButton, nullptr, b.tag, b.x, b.y, b.w, b.h, nullptr, push(b.text)));
             }
         }
+        // The captions are two pixels wider than the console's, so that the
+        // editor's font does not cut their last letter.
         p.push_back(rec(kZwLabel, nullptr, 0, 8, 10, 80, 23, nullptr, label("Version")));
         const char* left[] = {"Boot Program     : ", "Kernel Program  : ", "Main Program     : ", "MAINCOM Sheet : "};
         const char* right[] = {"PIC    : ", rack ? "PNC    : " : "PNC   : ", "PNFD : ", "HA     : "};
         for (int i = 0; i < 4; ++i) {
-            p.push_back(rec(kZwLabel, nullptr, 0, 91, 10 + 24 * i, 136, 23, nullptr, label(left[i])));
+            p.push_back(rec(kZwLabel, nullptr, 0, 91, 10 + 24 * i, 138, 23, nullptr, label(left[i])));
             p.push_back(rec(kZwLabel, nullptr, 0, 309, 10 + 24 * i, 60, 23, nullptr, label(right[i])));
-            p.push_back(rec(kZwLabel, nullptr, 12 + i, 227, 10 + 24 * i, 74, 23, nullptr, label("")));
+            p.push_back(rec(kZwLabel, nullptr, 12 + i, 229, 10 + 24 * i, 72, 23, nullptr, label("")));
         }
-        p.push_back(rec(kZwLabel, nullptr, 0, 8, 111, 95, 23, nullptr, label("MAC address")));
+        p.push_back(rec(kZwLabel, nullptr, 0, 8, 111, 97, 23, nullptr, label("MAC address")));
         p.push_back(rec(kZwLabel, nullptr, 0, 8, 135, 95, 23, nullptr, label("IP  address")));
         p.push_back(rec(kZwLabel, nullptr, 0, 309, 112, 117, 23, nullptr, label("Product type")));
-        p.push_back(rec(kZwLabel, nullptr, 0, 309, 135, 60, 23, nullptr, label("DANTE: ")));
+        p.push_back(rec(kZwLabel, nullptr, 0, 309, 135, 62, 23, nullptr, label("DANTE: ")));
         p.push_back(rec(kZwLabel, nullptr, 16, 369, 10, 93, 23, nullptr, label("")));
         p.push_back(rec(kZwLabel, nullptr, 17, 369, 34, 93, 23, nullptr, label("")));
         p.push_back(rec(kZwLabel, nullptr, 18, 369, 58, 293, 23, nullptr, label("")));
         p.push_back(rec(kZwLabel, nullptr, 19, 369, 82, 293, 23, nullptr, label("")));
         p.push_back(rec(kZwLabel, nullptr, 20, 106, 111, 200, 23, nullptr, label("XX:XX:XX:XX:XX:XX")));
         p.push_back(rec(kZwLabel, nullptr, 21, 106, 135, 200, 23, nullptr, label("XXX:XXX:XXX:XXX")));
-        p.push_back(rec(kZwLabel, nullptr, 22, 369, 135, 293, 23, nullptr, label("")));
+        p.push_back(rec(kZwLabel, nullptr, 22, 371, 135, 291, 23, nullptr, label("")));
         p.push_back(rec(kZwLabel, nullptr, 23, 426, 112, 70, 23, nullptr, label("???")));
         p.push_back(end());
     }
