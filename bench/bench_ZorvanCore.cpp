@@ -15,6 +15,7 @@
 
 #include "ThreadRepository.h"
 #include "devctrl_MMSMutex.h"
+#include "fcache_MBDF.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
@@ -312,20 +313,40 @@ std::size_t benchCountFiles(const std::string& folder)
     return n;
 }
 
+// The editor's content check with the time spent in it summed up, so that
+// the check's own share of a synchronisation can be told apart from the
+// disk's and the network's noise.
+class BenchTimedFileCheck : public ComControl::IReceivedFileCheck {
+public:
+    ZORVAN::ZorvanReceivedFileCheck check;
+    double seconds = 0;
+    std::size_t refused = 0;
+    [[nodiscard]] bool accepts(const char* temporaryName, const char* fileName) override
+    {
+        const auto t0 = BenchClock::now();
+        const bool ok = check.accepts(temporaryName, fileName);
+        seconds += std::chrono::duration<double>(BenchClock::now() - t0).count();
+        refused += ok ? 0u : 1u;
+        return ok;
+    }
+};
+
 // The editor's four folders (scene banks A and B, library banks A and B)
 // filled from a stand-in console over a new loopback connection, console to
 // editor, each with the editor's content check or without; seconds from the
 // start of the folders' synchronisation until every file is in place, or a
-// negative number when it fails.
+// negative number when it fails. With the check, checkSeconds receives the
+// time spent inside it (all four folders); a refused file is a failure.
 double benchBanksFromConsole(const ComControl::ConsolePeerConfig& config, const std::vector<std::size_t>& counts,
-                             bool check)
+                             bool check, double* checkSeconds = nullptr, double* sceneCheckSeconds = nullptr)
 {
     BenchFolder editor;
     std::vector<std::string> dirs;
-    std::array<ZORVAN::ZorvanReceivedFileCheck, 4> intakes;
+    std::array<BenchTimedFileCheck, 4> intakes;
     for (std::size_t i = 0; i < config.folders.size(); ++i) {
         dirs.push_back(editor.path + "/" + config.folders[i].folderName);
-        intakes[i].setFolder(i < 2 ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library, dirs.back());
+        intakes[i].check.setFolder(i < 2 ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library,
+                                   dirs.back());
     }
     ComControl::ConsolePeer peer;
     LoopEditor side;
@@ -379,7 +400,19 @@ double benchBanksFromConsole(const ComControl::ConsolePeerConfig& config, const 
                                     },
                                     600000);
     const double s = std::chrono::duration<double>(BenchClock::now() - t0).count();
-    return done ? s : -3;
+    double inCheck = 0;
+    std::size_t refused = 0;
+    for (const BenchTimedFileCheck& intake : intakes) {
+        inCheck += intake.seconds;
+        refused += intake.refused;
+    }
+    if (checkSeconds != nullptr) {
+        *checkSeconds = inCheck;
+    }
+    if (sceneCheckSeconds != nullptr) {
+        *sceneCheckSeconds = intakes[0].seconds + intakes[1].seconds;
+    }
+    return done && refused == 0 ? s : -3;
 }
 
 // A QZ6 console with full banks: 100 scenes in each scene bank and 1000
@@ -388,7 +421,10 @@ double benchBanksFromConsole(const ComControl::ConsolePeerConfig& config, const 
 // to editor. The product is the synchronisation with the editor's content
 // check of every received file (each opened as its kind before it takes
 // its name), the floor the same synchronisation without it, both timed in
-// the same run, alternating.
+// the same run, alternating. "check_ms" is the time spent inside the check
+// itself and "check_share" its part of the product: on a busy machine the
+// disk's and the network's noise between two synchronisations can be larger
+// than the check.
 void BM_BankSyncQZ6FromConsoleWithContentCheck(benchmark::State& state)
 {
     BenchCoreMemory memory;
@@ -445,9 +481,15 @@ void BM_BankSyncQZ6FromConsoleWithContentCheck(benchmark::State& state)
     }
     double withCheck = 0;
     double without = 0;
+    double inCheck = 0;
+    double inSceneCheck = 0;
     for (auto _ : state) {
+        double checkSeconds = 0;
+        double sceneCheckSeconds = 0;
         const double floor = benchBanksFromConsole(config, counts, false);
-        const double product = benchBanksFromConsole(config, counts, true);
+        const double product = benchBanksFromConsole(config, counts, true, &checkSeconds, &sceneCheckSeconds);
+        inCheck += checkSeconds;
+        inSceneCheck += sceneCheckSeconds;
         if (floor < 0 || product < 0) {
             state.SkipWithError("the banks did not arrive whole");
             return;
@@ -462,9 +504,59 @@ void BM_BankSyncQZ6FromConsoleWithContentCheck(benchmark::State& state)
     state.counters["product_ms"] = withCheck / n * 1000.0;
     state.counters["floor_ms"] = without / n * 1000.0;
     state.counters["ratio"] = withCheck / without;
+    state.counters["check_ms"] = inCheck / n * 1000.0;
+    state.counters["check_share"] = inCheck / withCheck;
+    state.counters["scene_check_ms"] = inSceneCheck / n * 1000.0;
     MMSFUNC::setSceneItemImplMaker(nullptr);
     MMSFUNC::setLibraryItemImplMaker(nullptr);
 }
+// The content check of one received file of each kind (QZ6), against the
+// least work that looks inside it: loading its container.
+void BM_ReceivedFileCheckOfOneFile(benchmark::State& state)
+{
+    const bool scene = state.range(0) == 0;
+    BenchCoreMemory memory;
+    if (!memory.ok) {
+        state.SkipWithError("the QZ6 memory cannot be built");
+        return;
+    }
+    MMSFUNC::FieldFactory::setDescriptorFolder(zvDescriptorDir("QZ6").c_str());
+    MMSFUNC::installSceneRulesForQZ();
+    MMSFUNC::installLibraryRulesForQZ();
+    BenchFolder seeds;
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::SceneItem sceneItem;
+    MMSFUNC::LibraryItemImplForQZ library;
+    const std::string name = scene ? "Scene.qzs" : "Lib.qzp";
+    const HResult stored = scene ? (hlib_failed(sceneItem.create(&fields, seeds.path.c_str()))
+                                        ? 0x80000000u
+                                        : sceneItem.store(name.c_str(), "A01", "Seed", "", "", 0))
+                                 : (hlib_failed(library.init(&fields, seeds.path.c_str()))
+                                        ? 0x80000000u
+                                        : library.store("CH", 1, name.c_str(), "Seed", "", "Vocal", "", 0));
+    ZORVAN::ZorvanReceivedFileCheck check;
+    check.setFolder(scene ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library, seeds.path);
+    if (hlib_failed(stored) || !check.accepts(name.c_str(), name.c_str())) {
+        state.SkipWithError("no file that passes the check");
+        return;
+    }
+    const std::string path = seeds.path + "/" + name;
+    const double floorNs = benchFloorNs(
+        [&] {
+            FILECACHE::MBDF container;
+            benchmark::DoNotOptimize(container.load(path.c_str(), false, nullptr, nullptr));
+        },
+        20);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check.accepts(name.c_str(), name.c_str()));
+    }
+    benchReportNs(state, t0, floorNs);
+    MMSFUNC::setSceneItemImplMaker(nullptr);
+    MMSFUNC::setLibraryItemImplMaker(nullptr);
+}
+BENCHMARK(BM_ReceivedFileCheckOfOneFile)->Arg(0)->Arg(1)->ArgName("library");
+
 BENCHMARK(BM_BankSyncQZ6FromConsoleWithContentCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
 #include "hlib_heap.h"
+#include "minilcd_FrameBuff.h"
+#include "minilcd_Region.h"
 #include "vsock.h"
 
 #include <QDir>
@@ -26,6 +28,10 @@ namespace ZORVAN {
 int runEditor(int argc, char** argv, const EditorRunOptions& options)
 {
     (void)hlib_setHeapTraceFlag(0, 0);
+    // The panel's mini-LCD library: only the null frame buffer and the null
+    // region exist in the editor (nothing sends it commands).
+    (void)MINILCD::NullFrameBuff::instance();
+    (void)MINILCD::NullRegion::instance();
     // The file argument is taken before the working directory moves.
     QString fileArgument;
     if (argc > 1 && argv[1] != nullptr) {

@@ -47,6 +47,9 @@ ZorvanEditorSeams zesDefaults()
     s.saveFile = [](QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, start, filter);
     };
+    s.chooseFolder = [](QWidget* parent, const QString& caption, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+    };
     s.networkInterfaces = [] {
         QVector<EditorNetworkInterface> out;
         std::vector<OSSUPPORT::NetworkInterface> list;

@@ -34,6 +34,9 @@ struct ZorvanEditorSeams {
     // or empty.
     std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
     std::function<QString(QWidget*, const QString&, const QString&, const QString&)> saveFile;
+    // Folder chooser (folders only): (parent, caption, start folder) -> the
+    // folder chosen, or empty when cancelled.
+    std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
     // Adapters that are up, running, multicast-capable, not loopback and
     // have an IPv4 address.
     std::function<QVector<EditorNetworkInterface>()> networkInterfaces;

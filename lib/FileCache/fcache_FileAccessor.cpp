@@ -4,11 +4,21 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace FILECACHE {
+
+namespace {
+
+// One spare read buffer per thread: files opened and closed one after
+// another take it in turn instead of allocating and freeing one each.
+thread_local std::unique_ptr<std::uint8_t[]> t_spareReadBuffer;
+
+}  // namespace
 
 FileAccessor::~FileAccessor() {
     if (isOpen()) {
@@ -51,6 +61,9 @@ HResult FileAccessor::open(const char* path, int mode) {
     m_positionKnown = true;
     m_readOnly = mode == kModeReadOnly;
     m_sizeKnown = false;
+    m_handlePosition = 0;
+    m_handlePositionKnown = true;
+    dropReadBuffer();
     return r;
 }
 
@@ -84,13 +97,109 @@ HResult FileAccessor::close() {
     m_handle = FSW_NO_FILE;
     m_positionKnown = false;
     m_sizeKnown = false;
+    m_readOnly = false;
+    if (m_readBuffer != nullptr && t_spareReadBuffer == nullptr) {
+        t_spareReadBuffer = std::move(m_readBuffer);
+    }
+    m_readBuffer.reset();
+    dropReadBuffer();
     return r;
+}
+
+void FileAccessor::dropReadBuffer() {
+    m_bufferStart = 0;
+    m_bufferLength = 0;
+}
+
+HResult FileAccessor::placeHandle(std::uint64_t target) {
+    if (m_handlePositionKnown && m_handlePosition == target) {
+        return FSW_OK;
+    }
+    if (target > 0xFFFFFFFFu) {
+        return FSW_E_BEYOND_32_BITS;
+    }
+    fsw_handle handle = m_handle;
+    m_handlePositionKnown = false;
+    const std::uint64_t first = target > static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX : target;
+    HResult r = fsw_seek(static_cast<std::int32_t>(first), FSW_SEEK_BEGIN, &handle);
+    if (!hlib_failed(r) && target > first) {
+        r = fsw_seek(static_cast<std::int32_t>(target - first), FSW_SEEK_CURRENT, &handle);
+    }
+    if (!hlib_failed(r)) {
+        m_handlePosition = target;
+        m_handlePositionKnown = true;
+    }
+    return r;
+}
+
+// Serves what the buffer holds, fills it again for small reads and reads
+// large ones straight into the caller's memory. The results are those of
+// fsw_read: 1 when nothing was left to read, a failure with *count holding
+// the bytes moved before it.
+HResult FileAccessor::readBuffered(std::uint8_t* out, std::uint32_t size, std::uint32_t* count) {
+    std::uint32_t done = 0;
+    HResult r = FSW_OK;
+    while (done < size) {
+        if (m_position >= m_bufferStart && m_position < m_bufferStart + m_bufferLength) {
+            const std::uint64_t held = m_bufferStart + m_bufferLength - m_position;
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, size - done));
+            std::memcpy(out + done, m_readBuffer.get() + (m_position - m_bufferStart), n);
+            done += n;
+            m_position += n;
+            continue;
+        }
+        r = placeHandle(m_position);
+        if (hlib_failed(r)) {
+            break;
+        }
+        fsw_handle handle = m_handle;
+        std::uint32_t got = 0;
+        const std::uint32_t want = size - done;
+        if (want >= kReadBufferSize) {
+            r = fsw_read(out + done, &got, want, &handle);
+            m_handlePosition += got;
+            done += got;
+            m_position += got;
+            break;
+        }
+        if (m_readBuffer == nullptr) {
+            m_readBuffer = std::move(t_spareReadBuffer);
+        }
+        if (m_readBuffer == nullptr) {
+            m_readBuffer.reset(new (std::nothrow) std::uint8_t[kReadBufferSize]);
+            if (m_readBuffer == nullptr) {
+                r = FCACHE_E_MEMORY;
+                break;
+            }
+        }
+        dropReadBuffer();
+        r = fsw_read(m_readBuffer.get(), &got, kReadBufferSize, &handle);
+        m_handlePosition += got;
+        m_bufferStart = m_position;
+        m_bufferLength = got;
+        if (hlib_failed(r) || got == 0) {
+            break;
+        }
+    }
+    *count = done;
+    if (hlib_failed(r)) {
+        m_positionKnown = false;
+        m_handlePositionKnown = false;
+        dropReadBuffer();
+        return r;
+    }
+    return done == 0 ? FSW_END_OF_FILE : FSW_OK;
 }
 
 HResult FileAccessor::read(void* buffer, std::uint32_t size, std::uint32_t* count) {
     if (!isOpen()) {
         return FCACHE_E_ACCESSOR_STATE;
     }
+    if (m_readOnly && m_positionKnown && buffer != nullptr && count != nullptr) {
+        return readBuffered(static_cast<std::uint8_t*>(buffer), size, count);
+    }
+    m_handlePositionKnown = false;
+    dropReadBuffer();
     fsw_handle handle = m_handle;
     const HResult r = fsw_read(buffer, count, size, &handle);
     if (hlib_failed(r) || count == nullptr) {
@@ -148,6 +257,13 @@ HResult FileAccessor::seek(int origin, std::int64_t offset) {
     if (target > static_cast<std::int64_t>(0xFFFFFFFFu)) {
         return FSW_E_BEYOND_32_BITS;
     }
+    if (m_readOnly) {
+        // The file itself is moved when a read needs it there.
+        m_position = static_cast<std::uint64_t>(target);
+        m_positionKnown = true;
+        return FSW_OK;
+    }
+    m_handlePositionKnown = false;
     std::int64_t first = target > INT32_MAX ? INT32_MAX : target;
     m_positionKnown = false;
     HResult r = fsw_seek(static_cast<std::int32_t>(first), FSW_SEEK_BEGIN, &handle);
@@ -204,6 +320,7 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
         return r;
     }
     m_positionKnown = false;  // known again once the position is restored
+    m_handlePositionKnown = false;
     r = fsw_seek(0, FSW_SEEK_END, &handle);
     if (hlib_failed(r)) {
         return r;
@@ -224,6 +341,8 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
     if (!hlib_failed(rb)) {
         m_position = position;
         m_positionKnown = true;
+        m_handlePosition = position;
+        m_handlePositionKnown = true;
     }
     if (hlib_failed(rt)) {
         return rt;

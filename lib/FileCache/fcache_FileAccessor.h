@@ -3,6 +3,7 @@
 #include "fcache_result.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The file object of the file layers and the file helper functions, on top
@@ -26,6 +27,9 @@ enum SeekOrigin : int {
 };
 
 // One open file. Neither copied nor shared; belongs to one thread at a time.
+// A file opened read-only is read through a buffer of its own: the small
+// reads and seeks of a container walk then cost no system call each, and a
+// seek only moves the position until the next read needs the file.
 // 0x80000003 means the accessor is in the wrong state (a file open already,
 // or none open); 0x8000f000 a bad argument; other codes come from fsw_.
 class FileAccessor {
@@ -63,6 +67,13 @@ public:
     void startWriteBack();
 
 private:
+    static constexpr std::uint32_t kReadBufferSize = 64 * 1024;
+    [[nodiscard]] HResult readBuffered(std::uint8_t* out, std::uint32_t size, std::uint32_t* count);
+    // Moves the file's own position to target (in steps the file-system
+    // layer takes), unless it stands there already.
+    [[nodiscard]] HResult placeHandle(std::uint64_t target);
+    void dropReadBuffer();
+
     std::intptr_t m_handle = -1;  // fsw_handle; -1 when closed
     // The position as this accessor moved it (every move goes through it),
     // so that tell needs no system call; unknown after a failed step.
@@ -72,6 +83,13 @@ private:
     bool m_readOnly = false;
     bool m_sizeKnown = false;
     std::uint64_t m_size = 0;
+    // Read-only files: the file's own position (which lags behind m_position
+    // after a seek) and the bytes read ahead, from m_bufferStart on.
+    std::uint64_t m_handlePosition = 0;
+    bool m_handlePositionKnown = false;
+    std::unique_ptr<std::uint8_t[]> m_readBuffer;
+    std::uint64_t m_bufferStart = 0;
+    std::uint32_t m_bufferLength = 0;
 };
 
 // Date and time of a file, as the file-system functions give it.

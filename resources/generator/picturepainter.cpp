@@ -1573,6 +1573,124 @@ void paintNamePlateFace(QPainter& p, const State& s, int w, int h)
     roundedPanel(p, r, radius, QColor(0x1c, 0x1e, 0x22), kPanelLine, true);
 }
 
+// The recall-safe list's column heads. Each column's head picture
+// (rcs_bg_<column>) carries the column's words in its upper part; the
+// header button laid over it (bt_arw_*, of the recall-safe and the
+// user-level folders) is clear there and shows its state as an arrow
+// pointing down into the column below the words: an outline when no row
+// of the column is set, filled when all are, half filled when some are.
+// The band behind the heads (rcs_bg_textbase) names the safe column, which
+// has no head picture of its own.
+const int kRecallSafeWordsHeight = 31;
+
+QString recallSafeHeadWords(const State& s)
+{
+    static const struct {
+        const char* name;
+        const char* words;
+    } heads[] = {
+        {"rcs_bg_all", "All"},           {"rcs_bg_ha", "HA"},          {"rcs_bg_inputselect", "Input\nSelect"},
+        {"rcs_bg_processing", "Processing"}, {"rcs_bg_sendto", "Send\nto"}, {"rcs_bg_fader_on", "Fader"},
+        {"rcs_bg_on", "On"},             {"rcs_bg_name", "Name"},      {"rcs_bg_withsend", "With\nSend"},
+        {"rcs_bg_fx", "FX"},             {"rcs_bg_geq", "GEQ"},        {"rcs_bg_gain_phi", "Gain/\nPhase"},
+    };
+    if (!s.path.contains(QLatin1String("/setting/recallsafe/"))) {
+        return QString();
+    }
+    for (const auto& h : heads) {
+        if (s.name == QLatin1String(h.name)) {
+            return QLatin1String(h.words);
+        }
+    }
+    return QString();
+}
+
+void drawRecallSafeWords(QPainter& p, const QRectF& r, const QString& words)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    int px = 11;
+    font.setPixelSize(px);
+    const auto widest = [&words](const QFont& f) {
+        qreal most = 0;
+        for (const QString& line : words.split(QLatin1Char('\n'))) {
+            most = std::max(most, QFontMetricsF(f).horizontalAdvance(line));
+        }
+        return most;
+    };
+    while (px > 8 && widest(font) > r.width() - 4) {
+        font.setPixelSize(--px);
+    }
+    p.setFont(font);
+    p.setPen(kGlyph);
+    drawPictureText(p, r, Qt::AlignHCenter | Qt::AlignVCenter, words);
+}
+
+bool paintRecallSafeHeads(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
+{
+    const bool recallSafe = s.path.contains(QLatin1String("/setting/recallsafe/"));
+    const bool userLevel = s.path.contains(QLatin1String("/setting/userlevel/"));
+    const QString words = recallSafeHeadWords(s);
+    if (!words.isEmpty()) {
+        // A thin line parts the column from its neighbour on the right.
+        p.fillRect(QRectF(w - 1, 6, 1, h - 12), kPanelLine);
+        drawRecallSafeWords(p, QRectF(0, 1, w, kRecallSafeWordsHeight), words);
+        return true;
+    }
+    if (recallSafe && s.name == QLatin1String("rcs_bg_textbase")) {
+        QLinearGradient g(0, 0, 0, h);
+        g.setColorAt(0, QColor(0x26, 0x2a, 0x30));
+        g.setColorAt(1, QColor(0x1d, 0x20, 0x24));
+        p.fillRect(QRectF(0, 0, w, h), g);
+        p.fillRect(QRectF(0, h - 1, w, 1), kPanelLine);
+        // The safe column: its head stands at 140 and is 68 wide.
+        if (w >= 208) {
+            p.fillRect(QRectF(207, 6, 1, h - 12), kPanelLine);
+            drawRecallSafeWords(p, QRectF(140, 1, 68, kRecallSafeWordsHeight), QStringLiteral("Safe"));
+        }
+        return true;
+    }
+    if (recallSafe && s.name.startsWith(QLatin1String("bt_sf_"))) {
+        // A row's safe switch: as tall as the row's other buttons (40 from
+        // y 3) in a picture of the switch's own size, clear around it.
+        p.save();
+        p.translate(1, 3);
+        paintButton(p, s, w - 2, std::min(40, h - 4), glyphs);
+        p.restore();
+        return true;
+    }
+    if (!(recallSafe || userLevel) || !s.name.startsWith(QLatin1String("bt_arw_")) ||
+        s.name.startsWith(QLatin1String("bt_arw_right"))) {
+        return false;
+    }
+    const bool partial = hasToken(s.name, "partial");
+    const qreal half = std::min<qreal>(13, w / 4.0);
+    const qreal top = std::max<qreal>(kRecallSafeWordsHeight + 1, h - 17);
+    const qreal bottom = std::min<qreal>(h - 2, top + half * 1.1);
+    const qreal cx = w / 2.0;
+    QPolygonF arrow;
+    arrow << QPointF(cx - half, top) << QPointF(cx + half, top) << QPointF(cx, bottom);
+    QPainterPath path;
+    path.addPolygon(arrow);
+    path.closeSubpath();
+    const QColor lit = s.handled ? kLit.darker(135) : kLit;
+    if (s.on) {
+        p.fillPath(path, lit);
+    } else {
+        p.fillPath(path, s.handled ? kPressed : QColor(0x1c, 0x1e, 0x22));
+        if (partial) {
+            // Some rows set: a lit bar across the arrow, the mark of a
+            // mixed state.
+            p.fillRect(QRectF(cx - half * 0.55, top + 2.5, half * 1.1, 3.5), lit);
+        }
+    }
+    QPen pen(s.on || partial ? lit.lighter(115) : kControlLine, partial ? 2.0 : 1.5);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    return true;
+}
+
 QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<PictureText>* texts)
 {
     g_pictureTexts = texts;
@@ -1585,7 +1703,9 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const int w = entry.width;
     const int h = entry.height;
     const QString& fam = entry.family;
-    if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
+    if (paintRecallSafeHeads(p, s, w, h, glyphs)) {
+        // drawn above
+    } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
         // The CUE and name-plate places of a strip without a channel: an
         // empty place, a faint well with no key's rim or face, so that it
         // reads as no channel rather than as a channel's keys.

@@ -244,7 +244,12 @@ struct PfStepGate {
         }
         gate->reached = true;
         gate->changed.notify_all();
-        (void)gate->changed.wait_for(hold, std::chrono::seconds(20), [gate] { return gate->released; });
+        // Held until the test lets go, which every path of a test does: on
+        // a busy machine the screens it waits for meanwhile may take longer
+        // than any short bound, and a load let go early would end before
+        // the abort it is held for. The bound only keeps a broken test from
+        // hanging the program.
+        (void)gate->changed.wait_for(hold, std::chrono::minutes(5), [gate] { return gate->released; });
     }
     bool isReached()
     {
@@ -279,7 +284,7 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     answer(0, inHome("Saturday"));
     EXPECT_FALSE(window->close());
     EXPECT_EQ(window->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
-    ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 120000));
     // The progress view opens once the Qt thread has taken the operation's
     // first report, which the device-control thread sent before the step it
     // is held at.
@@ -288,7 +293,7 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
         progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
             gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
         return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
-    });
+    }, 120000);
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while saving";
@@ -392,7 +397,7 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     } frozen;
     answer(1);
     ASSERT_EQ(window->loadProjectFile(inHome("Tuesday.qzf")), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 30000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 120000));
     // The progress view opens once the Qt thread has taken the operation's
     // first report, which the device-control thread sent before the step it
     // is held at.
@@ -401,7 +406,7 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
         progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
             gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
         return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
-    });
+    }, 120000);
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while loading";

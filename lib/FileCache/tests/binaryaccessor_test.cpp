@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace FILECACHE;
 
@@ -99,6 +102,78 @@ TEST(FileAccessorTest, StatesAndSeeks) {
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(a.close(), 0u);
     EXPECT_EQ(a.tell(), 0u);
+}
+
+// A read-only file is read through the accessor's buffer: every mix of
+// small and large reads and seeks gives the file's own bytes, the position
+// and the end of the file as an unbuffered read would.
+TEST(FileAccessorTest, ReadOnlyReadsAndSeeksGiveTheFilesBytes) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/big.bin";
+    std::string content(200 * 1024 + 77, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>((i * 131u + i / 251u) & 0xFFu);
+    }
+    {
+        FileAccessor w;
+        ASSERT_EQ(w.open(path.c_str(), kModeCreateTruncate), 0u);
+        std::uint32_t count = 0;
+        ASSERT_EQ(w.write(content.data(), static_cast<std::uint32_t>(content.size()), &count), 0u);
+        ASSERT_EQ(w.close(), 0u);
+    }
+    const auto size = static_cast<std::int64_t>(content.size());
+    struct Step {
+        int origin;  // -1: no seek before the read
+        std::int64_t offset;
+        std::uint32_t length;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"small reads in order", {{-1, 0, 36}, {-1, 0, 36}, {-1, 0, 1000}, {-1, 0, 4}}},
+        {"a read across the buffer's end", {{kSeekBegin, 64 * 1024 - 10, 20}, {-1, 0, 70000}}},
+        {"a read larger than the buffer", {{-1, 0, 3}, {-1, 0, 150000}, {-1, 0, 8}}},
+        {"seeks back and forth", {{kSeekBegin, 1000, 16}, {kSeekCurrent, -500, 16}, {kSeekEnd, -40, 16},
+                                  {kSeekBegin, 0, 16}, {kSeekCurrent, 100000, 64}}},
+        {"a read past the end", {{kSeekEnd, -5, 100}, {-1, 0, 10}}},
+        {"a seek past the end", {{kSeekBegin, size + 10, 4}, {kSeekBegin, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileAccessor a;
+        ASSERT_EQ(a.open(path.c_str(), kModeReadOnly), 0u);
+        std::int64_t at = 0;
+        for (const Step& step : c.steps) {
+            if (step.origin >= 0) {
+                ASSERT_EQ(a.seek(step.origin, step.offset), 0u);
+                at = (step.origin == kSeekBegin ? 0 : step.origin == kSeekEnd ? size : at) + step.offset;
+            }
+            EXPECT_EQ(a.tell(), static_cast<std::uint64_t>(at));
+            std::string got(step.length, '\0');
+            std::uint32_t count = 12345;
+            const HResult r = a.read(got.data(), step.length, &count);
+            const std::int64_t left = std::max<std::int64_t>(0, size - at);
+            const auto expected = static_cast<std::uint32_t>(std::min<std::int64_t>(left, step.length));
+            EXPECT_EQ(r, expected == 0 ? 1u : 0u);
+            ASSERT_EQ(count, expected);
+            EXPECT_EQ(got.substr(0, count), content.substr(static_cast<std::size_t>(std::min(at, size)), count));
+            at += count;
+            EXPECT_EQ(a.tell(), static_cast<std::uint64_t>(at));
+        }
+        std::uint64_t reported = 0;
+        ASSERT_EQ(a.getSize(&reported), 0u);
+        EXPECT_EQ(reported, content.size());
+        EXPECT_EQ(a.tell(), static_cast<std::uint64_t>(at));
+        // After the size query the next read still starts where the last ended.
+        if (at < size) {
+            char next = 0;
+            std::uint32_t count = 0;
+            ASSERT_EQ(a.read(&next, 1, &count), 0u);
+            EXPECT_EQ(next, content[static_cast<std::size_t>(at)]);
+        }
+        EXPECT_EQ(a.close(), 0u);
+    }
 }
 
 TEST(FileHelpers, SafeRelativePaths) {

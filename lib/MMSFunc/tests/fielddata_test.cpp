@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 using MmsfTest::getInt;
@@ -119,6 +121,92 @@ TEST_F(FieldDataTest, ApplyThroughFilterProtectsMarkedElements)
             const std::uint32_t idx[2] = {ch, k};
             EXPECT_EQ(k == 1 ? 0 : 100, getInt(live, "InCh/Fader", idx, 2)) << ch << "," << k;
         }
+    }
+}
+
+// An address of every element marks exactly what marking its elements one
+// by one marks, whether its last level holds collections (written as one
+// run) or parameters (bits and wider values, written one by one).
+TEST_F(FieldDataTest, MarkingEveryElementEqualsMarkingEachElement)
+{
+    MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
+    MMS::Field* live = fields.field(0);
+    const struct {
+        const char* path;
+        std::vector<std::int32_t> counts;  // elements per level
+    } cases[] = {{"InCh", {4}}, {"InCh/Label", {4, 1}}, {"InCh/Fader", {4, 2}}, {"Level", {3}}, {"Flags", {3}}};
+    for (const auto& c : cases) {
+        for (const bool set : {true, false}) {
+            SCOPED_TRACE(std::string(c.path) + (set ? " select" : " deselect"));
+            MMSFUNC::MMSAddress all;
+            ASSERT_EQ(0u, all.setAddress(live, nullptr, c.path));
+            std::vector<std::int32_t> every(c.counts.size(), MMSFUNC::MMSAddress::kAllElements);
+            ASSERT_EQ(0u, all.setIndices(every.data(), static_cast<std::uint32_t>(every.size())));
+            MMSFUNC::AbstractFilter whole;
+            MMSFUNC::AbstractFilter single;
+            ASSERT_EQ(0u, whole.create(&fields, 0, !set));
+            ASSERT_EQ(0u, single.create(&fields, 0, !set));
+            ASSERT_EQ(0u, set ? whole.select(all) : whole.deselect(all));
+            std::vector<std::int32_t> at(c.counts.size(), 0);
+            for (bool more = true; more;) {
+                MMSFUNC::MMSAddress one;
+                ASSERT_EQ(0u, one.setAddress(live, nullptr, c.path));
+                ASSERT_EQ(0u, one.setIndices(at.data(), static_cast<std::uint32_t>(at.size())));
+                ASSERT_EQ(0u, set ? single.select(one) : single.deselect(one));
+                more = false;
+                for (std::size_t k = at.size(); k-- > 0;) {
+                    if (++at[k] < c.counts[k]) {
+                        more = true;
+                        break;
+                    }
+                    at[k] = 0;
+                }
+            }
+            ASSERT_EQ(whole.getSize(), single.getSize());
+            EXPECT_EQ(0, std::memcmp(whole.getData(), single.getData(), whole.getSize()));
+            // ...and marks something: the filter is not what it was made.
+            MMSFUNC::AbstractFilter untouched;
+            ASSERT_EQ(0u, untouched.create(&fields, 0, !set));
+            EXPECT_NE(0, std::memcmp(whole.getData(), untouched.getData(), whole.getSize()));
+        }
+    }
+}
+
+// A run of elements is written at once only over collections lying back to
+// back; anything else is refused unwritten, so the caller marks one by one.
+TEST_F(FieldDataTest, ARunOfElementsIsWrittenOnlyOverCollections)
+{
+    MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
+    MMSFUNC::AbstractFilter filter;
+    ASSERT_EQ(0u, filter.create(&fields, 0, false));
+    std::vector<std::uint8_t> image(filter.getData(), filter.getData() + filter.getSize());
+    const auto len = static_cast<std::uint32_t>(image.size());
+    const std::vector<std::uint8_t> cleared = image;
+    const std::vector<std::uint32_t> inCh = MmsfTest::resolveIds(fields.field(0), "InCh");
+    const std::vector<std::uint32_t> level = MmsfTest::resolveIds(fields.field(0), "Level");
+    const std::uint32_t zero[1] = {0};
+    EXPECT_EQ(0x80000002u, MMS::imageFillElementsAtHandle(image.data(), len, level.data(), zero, 1, 0, 2, true,
+                                                          nullptr));
+    EXPECT_EQ(0x80000002u, MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 1, 2, 1, true,
+                                                          nullptr));
+    EXPECT_EQ(0x80000002u, MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 0, 0, 1, true,
+                                                          nullptr));
+    EXPECT_TRUE(hlib_failed(
+        MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 1, 0, 4, true, nullptr)));  // 4 past
+    EXPECT_EQ(cleared, image);
+    ASSERT_EQ(0u, MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 1, 1, 2, true, nullptr));
+    for (std::uint32_t ch = 0; ch < 4; ++ch) {
+        std::vector<std::uint8_t> one = cleared;
+        const std::uint32_t at[1] = {ch};
+        ASSERT_EQ(0u, MMS::imageSetAtHandle(one.data(), len, inCh.data(), at, 1, nullptr));
+        // Elements 1 and 2 are set, 0 and 3 untouched.
+        bool covered = true;
+        for (std::uint32_t i = 0; i < len; ++i) {
+            if (one[i] != cleared[i] && image[i] != one[i]) {
+                covered = false;
+            }
+        }
+        EXPECT_EQ(ch == 1 || ch == 2, covered) << ch;
     }
 }
 

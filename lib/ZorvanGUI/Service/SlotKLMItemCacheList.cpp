@@ -220,6 +220,33 @@ HResult SlotKLMItemCacheList::setMode(bool on)
     return update(nullptr);
 }
 
+std::int32_t SlotKLMItemCacheList::compare(std::int32_t column, bool descending, const SlotKLMItemCache& a,
+                                          const SlotKLMItemCache& b, bool /*primary*/)
+{
+    const SlotKLMItemCache& x = descending ? b : a;
+    const SlotKLMItemCache& y = descending ? a : b;
+    switch (column) {
+    case 0:
+        return x.unitSlot < y.unitSlot ? 1 : (x.unitSlot > y.unitSlot ? -1 : 0);
+    case 1:
+        return compareItemTexts(x.unitName, y.unitName);
+    case 2: {
+        // Units without a source go last in either direction.
+        const bool va = a.sourceChannel.isValid();
+        const bool vb = b.sourceChannel.isValid();
+        if (va != vb) {
+            return va ? 1 : -1;
+        }
+        if (!va) {
+            return 0;
+        }
+        return x.sourceChannel < y.sourceChannel ? 1 : (y.sourceChannel < x.sourceChannel ? -1 : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
 std::int32_t SlotKLMItemCacheList::sortColumnOrDefault()
 {
     const std::int32_t c = sortColumn();

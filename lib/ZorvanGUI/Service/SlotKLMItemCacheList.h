@@ -36,6 +36,9 @@ public:
     ~SlotKLMItemCache() override;
 
     bool isValid() const override { return unitSlot != kNoUnit; }
+    // The row's key text, by which the slot set-up screen finds a row again
+    // after a sort: the unit's name.
+    HVariant& displayValue() override { return unitName; }
 
     // The record's value; empty without a record, for unit 29, or when the
     // record's answer has any of its low 31 bits set.
@@ -83,6 +86,12 @@ public:
     HResult update(SlotKLMItemCache* out);
     HResult setMode(bool on);
     std::int32_t sortColumnOrDefault();
+    // Columns: 0 the card's order (unit slot), 1 the unit's name (byte
+    // order), 2 the unit's source channel (kind, then index; units without
+    // one last in either direction).
+    std::int32_t sortableColumnCount() override { return 3; }
+    std::int32_t compare(std::int32_t column, bool descending, const SlotKLMItemCache& a, const SlotKLMItemCache& b,
+                         bool primary) override;
 
     ISlotSetupUiInfo_QB48K* statusRecord = nullptr;
     bool mode = false;

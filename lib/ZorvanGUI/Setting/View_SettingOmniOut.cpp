@@ -93,6 +93,12 @@ QString View_SettingOmniOut::sourceAddress(int port)
     return QStringLiteral("/Processing/BuiltIn:0/OutputPort:%0/Patch:0/Source:0").arg(port);
 }
 
+ZorvanChInfo View_SettingOmniOut::portChannel(std::uint32_t code)
+{
+    const ZorvanChInfo channel(code);
+    return channel.isValid() ? channel : ZorvanChInfo(ZorvanChInfo::kNone, -1);
+}
+
 View_SettingOmniOut::View_SettingOmniOut(UIWidgets::ViewInfo* info, QWidget* parent)
     : View_AbstractSetting(info, parent)
 {
@@ -150,7 +156,6 @@ HResult View_SettingOmniOut::build()
             const bool none = channel.getKind() == ZorvanChInfo::kNone;
             const std::uint32_t code = none ? 0u : channel.encode();
             (void)plate->setChInfo(channel);
-            (void)plate->setShowPairSide(true);
             (void)plate->setStateLinked(true);
             (void)plate->setParameterName(QLatin1String(kSooSelectedSource), 0, true);
             // A bus plate switched off leaves the port without source (0),
@@ -192,9 +197,7 @@ HResult View_SettingOmniOut::build()
         const QRect at(22 + 92 * n, 1, 88, 100);
         plate->setTag(kFirstPortTag + static_cast<std::uint32_t>(n));
         std::uint32_t code = 0;
-        (void)plate->setChInfo(hlib_failed(readPatchSource(n, code)) ? ZorvanChInfo(ZorvanChInfo::kInvalidCode)
-                                                                       : ZorvanChInfo(code));
-        (void)plate->setShowPairSide(true);
+        (void)plate->setChInfo(portChannel(hlib_failed(readPatchSource(n, code)) ? ZorvanChInfo::kInvalidCode : code));
         // On at press: the plate's own type follows its style.
         (void)plate->UIWidgets::PAButton::setButtonType(3);
         (void)plate->setStateLinked(true);
@@ -293,9 +296,8 @@ HResult View_SettingOmniOut::onRefresh()
     (void)View_AbstractSetting::onRefresh();
     for (int n = 0; n < m_portPlates.size(); ++n) {
         std::uint32_t code = 0;
-        (void)m_portPlates.at(n)->setChInfo(hlib_failed(readPatchSource(n, code))
-                                                ? ZorvanChInfo(ZorvanChInfo::kInvalidCode)
-                                                : ZorvanChInfo(code));
+        (void)m_portPlates.at(n)->setChInfo(
+            portChannel(hlib_failed(readPatchSource(n, code)) ? ZorvanChInfo::kInvalidCode : code));
     }
     const int port = selectedPort();
     if (port >= 0 && port < m_portPlates.size() && m_portScroll != nullptr) {
@@ -341,8 +343,7 @@ void View_SettingOmniOut::delegateModelValueChanged(UIWidgets::PAWidget& widget,
         isConsumed = false;
         return;
     }
-    (void)plate->setChInfo(ZorvanChInfo(static_cast<std::uint32_t>(plate->intValue(kPortSourceSlot))));
-    (void)plate->setShowPairSide(true);
+    (void)plate->setChInfo(portChannel(static_cast<std::uint32_t>(plate->intValue(kPortSourceSlot))));
     isConsumed = true;
 }
 

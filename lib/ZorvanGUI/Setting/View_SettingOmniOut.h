@@ -38,6 +38,10 @@ public:
 
     // The source address of port n (0-15).
     static QString sourceAddress(int port);
+    // The channel a port plate shows for a patched code: the code's channel,
+    // or no channel (an empty plate) for a code that names none, such as
+    // the memory's unpatched default or a damaged value.
+    static ZorvanChInfo portChannel(std::uint32_t code);
 
     HResult onOpen(const QRect& rect, QVariantMap& args) override;
     HResult onRefresh() override;

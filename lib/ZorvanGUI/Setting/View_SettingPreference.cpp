@@ -17,6 +17,11 @@ View_SettingPreference::View_SettingPreference(UIWidgets::ViewInfo* info, QWidge
     : View_AbstractUserSetting(info, parent)
 {
     setObjectName(QStringLiteral("View_SettingPreference"));
+    // The title in the console's title font (bold, 18 pixels), as the
+    // screens' titles elsewhere; the setting base's font is its smallest.
+    if (UIWidgets::PALabel* title = titleLabel()) {
+        (void)title->setFontId(kTitleFont);
+    }
 }
 
 View_SettingPreference::~View_SettingPreference() = default;

@@ -12,6 +12,7 @@
 #include "wmsg_WarningManager.h"
 #include "wmsg_WarningMessageTable.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimeLine>
 
@@ -524,11 +525,13 @@ void View_SettingSlotSetup::releaseVersionButton(UIWidgets::PAButton* pButton)
     if (pButton == nullptr || loudspeakerTable == nullptr || loudspeakerList == nullptr) {
         return;
     }
-    (void)loudspeakerList->setMode(pButton->isOn());
+    // The selection is read before the mode change rebuilds the rows (which
+    // drops every selection), so that the selected loudspeaker is found again.
     QString name;
     int relative = -1;
     bool found = false;
     locateSelection(&name, &relative, &found);
+    (void)loudspeakerList->setMode(pButton->isOn());
     (void)refreshLoudspeakerList(loudspeakerTable->offsetValue(), !name.isEmpty(), name, relative, found);
 }
 
@@ -729,6 +732,22 @@ void Widget_SlotKLMListCell::pressedButtonMute(UIWidgets::PAButton* pButton)
 }
 
 void Widget_SlotKLMListCell::releasedButtonMute(UIWidgets::PAButton*) {}
+
+void Widget_SlotKLMListCell::mousePressEvent(QMouseEvent* event)
+{
+    if (row() >= 0) {
+        Q_EMIT pressed(this, static_cast<UIWidgets::hsize32_t>(row()));
+    }
+    event->ignore();
+}
+
+void Widget_SlotKLMListCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (row() >= 0) {
+        Q_EMIT released(this, static_cast<UIWidgets::hsize32_t>(row()));
+    }
+    event->ignore();
+}
 
 // ---- LED indicator ---------------------------------------------------------------------
 

@@ -175,6 +175,12 @@ public Q_SLOTS:
     void pressedButtonMute(UIWidgets::PAButton* pButton);
     void releasedButtonMute(UIWidgets::PAButton* pButton);
 
+protected:
+    // A touch on the row (not on its buttons) reports the row: pressed and
+    // released with the cell and its row; the list still sees the touch.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     bool isLoudspeakerRow(std::int32_t* device, std::int32_t* index) const;
     bool isMuted(std::int32_t device) const;

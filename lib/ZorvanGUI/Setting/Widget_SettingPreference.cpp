@@ -63,6 +63,9 @@ Widget_SettingPreference::Widget_SettingPreference(QWidget* parent, int page) : 
 {
     setObjectName(QStringLiteral("Widget_SettingPreference"));
     (void)setOpaque(false);
+    // The page has no picture of its own: the screen's dark background shows
+    // through, under the light captions.
+    (void)setBackground(HVariant(std::int32_t(0)), 0, nullptr);
     if (page < 0 || page >= PreferenceTimeLogRowLooks::kPreferencePageCount) {
         (void)UIWidgets::reportDebugBreak("lib/ZorvanGUI/Setting/widget_SettingPreference", 152);
         return;

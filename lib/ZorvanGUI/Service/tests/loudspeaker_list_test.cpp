@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,6 +177,49 @@ TEST(LoudspeakerList, RowsRefreshOnlyForAUnitAndModeChangesRebuild)
     EXPECT_FALSE(list.rows[1].connected);
     EXPECT_FALSE(list.rows[1].isSelected);
     EXPECT_EQ(klmText(list.rows[1].unitName), "");
+}
+
+TEST(LoudspeakerList, RowsAreKnownByTheirNameAndSortByNameOrSourceWithUnitsWithoutOneLast)
+{
+    TableRecord record;
+    record.set(4, 22, HVariant(std::uint32_t(4)));
+    const std::pair<const char*, std::int32_t> units[] = {{"Main L", 3}, {"Delay", -1}, {"Fill", 1}, {"Sub", 2}};
+    for (int i = 0; i < 4; ++i) {
+        record.unit(5 + i, "KLM25-K");
+        record.text(5 + i, 29, units[i].first);
+        if (units[i].second < 0) {
+            record.values.erase({5 + i, 33});
+        } else {
+            record.set(5 + i, 33, HVariant(ZORVAN::ZorvanChInfo(9, units[i].second).encode()));
+        }
+    }
+    SlotKLMItemCacheList list(0, 0, 0, &record);
+    ASSERT_EQ(list.update(nullptr), 0u);
+    ASSERT_EQ(list.rows.size(), 4u);
+    EXPECT_EQ(klmText(list.rows[0].displayValue()), "Main L");
+    const auto order = [&list] {
+        std::vector<std::string> names;
+        for (SlotKLMItemCache& r : list.rows) {
+            names.push_back(klmText(r.displayValue()));
+        }
+        return names;
+    };
+    struct Step {
+        std::int32_t column;
+        bool descending;
+        std::vector<std::string> names;
+    };
+    const Step steps[] = {{1, false, {"Delay", "Fill", "Main L", "Sub"}},
+                          {1, true, {"Sub", "Main L", "Fill", "Delay"}},
+                          {2, false, {"Fill", "Sub", "Main L", "Delay"}},
+                          {2, true, {"Main L", "Sub", "Fill", "Delay"}},
+                          {0, false, {"Main L", "Delay", "Fill", "Sub"}}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.column << (s.descending ? " descending" : " ascending"));
+        ASSERT_EQ(list.pushSortKey(s.column, s.descending), 0u);
+        ASSERT_EQ(list.sort(), 0u);
+        EXPECT_EQ(order(), s.names);
+    }
 }
 
 TEST(LoudspeakerList, TheProcessWideRecordWithoutACardListsNothing)

@@ -73,6 +73,58 @@ TEST_F(OmniOutScreen, GridAndStrip)
     EXPECT_EQ(view->portPlates().at(13)->geometry(), QRect(22 + 92 * 13, 1, 88, 100));
 }
 
+TEST_F(OmniOutScreen, APortWithoutAChannelShowsAnEmptyPlate)
+{
+    // The memory's unpatched default, a damaged code and the no-channel code
+    // "Clear All" writes: the plate shows neither a channel nor a name.
+    const std::uint32_t codes[] = {ZorvanChInfo::kInvalidCode, 0x3FFFFFFFu, 0u};
+    View_SettingOmniOut* view = open();
+    ASSERT_NE(view, nullptr);
+    for (const std::uint32_t code : codes) {
+        SCOPED_TRACE(code);
+        write(View_SettingOmniOut::sourceAddress(9), HVariant(code));
+        deliver();
+        settle();
+        Widget_ChNamePlate* port = view->portPlates().at(9);
+        EXPECT_EQ(port->chInfo().getKind(), ZorvanChInfo::kNone);
+        EXPECT_TRUE(port->channelText().isEmpty()) << port->channelText().toStdString();
+        EXPECT_TRUE(port->displayName().isEmpty());
+        // Also when the screen reads the ports again.
+        EXPECT_EQ(view->onRefresh(), 0u);
+        EXPECT_TRUE(port->channelText().isEmpty()) << port->channelText().toStdString();
+    }
+}
+
+TEST_F(OmniOutScreen, EachSideOfAStereoBusHasAPlateOfItsOwnName)
+{
+    // A port carries one channel: the two sides of a stereo bus read apart,
+    // in the grid and on the port, as the patch confirmation names them.
+    const struct {
+        ZorvanChInfo left;
+        ZorvanChInfo right;
+    } pairs[] = {
+        {ZorvanChInfo(ZorvanChInfo::kStMix, 0), ZorvanChInfo(ZorvanChInfo::kStMix, 1)},
+        {ZorvanChInfo(ZorvanChInfo::kStereo, 0), ZorvanChInfo(ZorvanChInfo::kStereo, 1)},
+        {ZorvanChInfo(ZorvanChInfo::kMonitor, 0), ZorvanChInfo(ZorvanChInfo::kMonitor, 1)},
+    };
+    View_SettingOmniOut* view = open();
+    ASSERT_NE(view, nullptr);
+    for (const auto& p : pairs) {
+        const QString left = QString::fromStdString(p.left.getText(ZorvanChInfo::kStyleNumber));
+        const QString right = QString::fromStdString(p.right.getText(ZorvanChInfo::kStyleNumber));
+        SCOPED_TRACE(left.toStdString());
+        ASSERT_NE(left, right);
+        ASSERT_NE(bus(view, p.left), nullptr);
+        ASSERT_NE(bus(view, p.right), nullptr);
+        EXPECT_EQ(bus(view, p.left)->channelText(), left);
+        EXPECT_EQ(bus(view, p.right)->channelText(), right);
+        patch(5, p.right);
+        deliver();
+        settle();
+        EXPECT_EQ(view->portPlates().at(5)->channelText(), right);
+    }
+}
+
 TEST_F(OmniOutScreen, PatchingAPortThatHasASourceAsksFirstWhenTheConfirmationIsOn)
 {
     const ZorvanChInfo mix1(ZorvanChInfo::kMix, 1);

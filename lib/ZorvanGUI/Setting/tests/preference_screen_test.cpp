@@ -17,6 +17,7 @@
 #include "gui_PALabel.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -442,6 +443,30 @@ TEST_F(PreferenceScreen, TheOffsetBoxOpensItsKeyboardOnItsAddress)
     view->openNumericKeyboard(nullptr);
     settle();
     EXPECT_EQ(keyboard.opened.size(), 1u);
+}
+
+// Every page lets the screen's dark background show between its widgets
+// (no placeholder picture behind the light captions), and the screen's
+// title is in the title font.
+TEST_F(PreferenceScreen, PagesPaintNothingBehindTheirCaptionsAndTheTitleIsInTheTitleFont)
+{
+    ASSERT_NE(view->titleLabel(), nullptr);
+    EXPECT_EQ(view->titleLabel()->fontId(), View_SettingPreference::kTitleFont);
+    for (std::uint32_t index = 0; index < 5; ++index) {
+        SCOPED_TRACE(testing::Message() << "page " << index);
+        Widget_SettingPreference* p = page(index);
+        ASSERT_NE(p, nullptr);
+        QImage image(p->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        p->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The bottom left corner holds no widget on any page.
+        EXPECT_EQ(qAlpha(image.pixel(20, p->height() - 20)), 0);
+        for (auto* caption : p->findChildren<UIWidgets::PALabel*>()) {
+            if (!caption->text().isEmpty() && caption->objectName().startsWith(QLatin1String("Label"))) {
+                EXPECT_EQ(caption->textColor(), QColor(QStringLiteral("#bebebe"))) << caption->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(PreferenceScreen, MenuCellTitleFollowsTheSelection)

@@ -10,7 +10,9 @@
 #include "Setting/View_SettingRecallSafe.h"
 #include "Setting/WidgetButtonForMultiBits.h"
 #include "Setting/Widget_RecallSafeCell.h"
+#include "ZorvanResources.h"
 
+#include <QImage>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -375,6 +377,54 @@ TEST_F(RecallSafeScreen, TabsSwitchPagesAndTheShownTabRebuildsNothing)
         EXPECT_EQ(view->table()->cellCount(), RecallSafeLooks::rowCount(c.page, 40));
     }
     EXPECT_EQ(view->pagesBuilt(), built + 5);
+}
+
+// How many pixels of rows [top, bottom) are not clear.
+int rstShown(const QImage& image, int top, int bottom)
+{
+    int shown = 0;
+    for (int y = top; y < std::min(bottom, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            shown += qAlpha(image.pixel(x, y)) != 0 ? 1 : 0;
+        }
+    }
+    return shown;
+}
+
+TEST_F(RecallSafeScreen, HeaderButtonsLeaveTheirColumnsWordsShowing)
+{
+    // Each column's head carries its words in its upper 31 rows; the header
+    // button over it, as large as the head, shows its state below them, in
+    // every state, pressed or not.
+    constexpr int kWords = 31;
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    View_SettingRecallSafe* view = openPage(0);
+    ASSERT_NE(view, nullptr);
+    for (const int page : {0, 1, 2, 4, 5}) {
+        SCOPED_TRACE(page);
+        writeInt(QLatin1String(kRstPage), page);
+        deliver();
+        settle();
+        ASSERT_EQ(view->shownCategory(), page);
+        ASSERT_FALSE(view->headerButtons().isEmpty());
+        for (WidgetButtonForMultiBits* button : view->headerButtons()) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ASSERT_NE(qobject_cast<UIWidgets::PALabel*>(button->parentWidget()), nullptr);
+            EXPECT_EQ(button->geometry(), button->parentWidget()->rect());
+            ASSERT_EQ(button->stateCount(), 3);
+            for (int state = 0; state < button->stateCount(); ++state) {
+                const UIWidgets::FaceStyle& face = button->stateFaceAt(state)->face;
+                for (const char* picture : {face.background, face.backgroundHandled}) {
+                    SCOPED_TRACE(picture);
+                    const QImage own(QString::fromUtf8(picture));
+                    ASSERT_FALSE(own.isNull());
+                    EXPECT_EQ(own.size(), button->size());
+                    EXPECT_EQ(rstShown(own, 0, kWords), 0) << "the button covers the words";
+                    EXPECT_GT(rstShown(own, kWords, own.height()), 0) << "the button shows no state";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(RecallSafeScreen, OmniOutPatchButtonSwitchesAllSixteenPorts)

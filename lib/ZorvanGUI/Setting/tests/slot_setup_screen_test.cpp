@@ -7,16 +7,22 @@
 
 #include "Main/tests/model_pages_test_support.h"
 #include "Service/SlotKLMItemCacheList.h"
+#include "Setting/SaveLoadSlotLooks.h"
+#include "ZorvanTable.h"
+#include "ZorvanWidgetFactory.h"
 
 #include "CSlotSetupUiInfo_QB48K.h"
 #include "gui_PALabel.h"
 
 #include <QEasingCurve>
+#include <QSignalSpy>
 #include <QTimeLine>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -331,6 +337,278 @@ TEST(LedIndicator, PatternsBlinkByTheTimeLinesValue)
     EXPECT_TRUE(led.isLit(0));
     EXPECT_EQ(Widget_LedIndicator::pattern(15, 0), nullptr);
     EXPECT_EQ(Widget_LedIndicator::pattern(3, 2), nullptr);
+}
+
+// The loudspeaker page of the slot set-up screen as its owner would build
+// it: the screen's widgets, the loudspeaker list over the stand-in record
+// in a table of loudspeaker rows, header and version buttons wired to their
+// handlers, a touch on a row to selectedCell.
+class LoudspeakerPage : public View_SettingSlotSetup, public UIWidgets::PATable::ICallBack {
+public:
+    LoudspeakerPage(UIWidgets::ViewInfo* info, QWidget* parent) : View_SettingSlotSetup(info, parent)
+    {
+        ZORVAN::ZorvanWidgetFactory factory;
+        (void)factory.create(this, ZORVAN::SaveLoadSlotLooks::slotSetupTable());
+        for (const char* hidden : {"BasePEXInputPane", "BasePEXInput", "BasePEXIOutput", "BasePEXInfoPane"}) {
+            if (auto* w = findChild<QWidget*>(QLatin1String(hidden))) {
+                w->hide();
+            }
+        }
+        for (const char* name : {"ButtonHeaderDevice", "ButtonHeaderPatch", "ButtonHeaderMute"}) {
+            if (auto* b = findChild<UIWidgets::PAButton*>(QLatin1String(name))) {
+                headerButtons << b;
+                (void)connect(b, &UIWidgets::PAButton::released, this, &View_SettingSlotSetup::releaseListHeaderButton);
+            }
+        }
+        if (auto* b = findChild<UIWidgets::PAButton*>(QStringLiteral("ButtonVersion"))) {
+            (void)connect(b, &UIWidgets::PAButton::released, this, &View_SettingSlotSetup::releaseVersionButton);
+        }
+        if (auto* area = findChild<QWidget*>(QStringLiteral("BaseKLMList"))) {
+            loudspeakerTable = new ZORVAN::ZorvanTable(area, 2, 0, this);
+            loudspeakerTable->setGeometry(0, 0, 726, 204);
+        }
+    }
+    bool isListTable() override { return true; }
+    UIWidgets::PATableCell* createCell(UIWidgets::PATable*, int index, QWidget* parent) override
+    {
+        auto* cell = new Widget_SlotKLMListCell(parent);
+        cell->record = record;
+        (void)cell->setRow(index);
+        (void)connect(cell, &Widget_SlotKLMListCell::released, this, &View_SettingSlotSetup::selectedCell);
+        return cell;
+    }
+    HResult updateCell(UIWidgets::PATable*, int index, UIWidgets::PATableCell* cell) override
+    {
+        auto* c = static_cast<Widget_SlotKLMListCell*>(cell);
+        (void)c->setRow(index);
+        (void)c->setItem(row(index));
+        return 0;
+    }
+    int cellExtent(UIWidgets::PATable*, int) override { return kRowPitch; }
+    HResult setRowSelected(UIWidgets::PATable*, int index, bool selected) override
+    {
+        if (ZORVAN::SlotKLMItemCache* r = row(index)) {
+            r->isSelected = selected;
+        }
+        return 0;
+    }
+    bool isRowSelected(UIWidgets::PATable*, int index) override
+    {
+        const ZORVAN::SlotKLMItemCache* r = row(index);
+        return r != nullptr && r->isSelected;
+    }
+    ZORVAN::SlotKLMItemCache* row(int index) const
+    {
+        if (loudspeakerList == nullptr || index < 0 || static_cast<std::size_t>(index) >= loudspeakerList->rows.size()) {
+            return nullptr;
+        }
+        return &loudspeakerList->rows[static_cast<std::size_t>(index)];
+    }
+};
+
+class LoudspeakerListScreen : public ModelPagesTest::ModelPages {
+protected:
+    void SetUp() override
+    {
+        ModelPages::SetUp();
+        // Six connected loudspeakers in the card's order; the last two have
+        // no source channel.
+        const std::pair<const char*, std::uint32_t> units[] = {
+            {"Fill L", ZORVAN::ZorvanChInfo(9, 3).encode()}, {"Main L", ZORVAN::ZorvanChInfo(9, 0).encode()},
+            {"Delay", ZORVAN::ZorvanChInfo(4, 1).encode()},  {"Sub A", ZORVAN::ZorvanChInfo(9, 1).encode()},
+            {"Center", 0xFFFFFFFFu},                         {"Main R", 0xFFFFFFFFu}};
+        record.set(4, 22, 6);
+        for (int i = 0; i < 6; ++i) {
+            const int slot = 5 + i;
+            record.set(slot, 24, 2);
+            record.items[{slot, 30}] = HVariant("KLM25-K", 8);
+            const std::string name = units[i].first;
+            record.items[{slot, 29}] = HVariant(name.c_str(), static_cast<int>(name.size()) + 1);
+            if (units[i].second != 0xFFFFFFFFu) {
+                record.set(slot, 33, units[i].second);
+            }
+        }
+        screen->add<LoudspeakerPage>("LayerService", "View_SettingSlotLoudspeakers");
+        show();
+        ASSERT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SettingSlotLoudspeakers"), QVariantMap(), false)));
+        settle();
+        page = screen->view<LoudspeakerPage>("View_SettingSlotLoudspeakers");
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->loudspeakerTable, nullptr);
+        page->record = &record;
+        list = std::make_unique<ZORVAN::SlotKLMItemCacheList>(0, 0, 0, &record);
+        ASSERT_EQ(list->update(nullptr), 0u);
+        page->loudspeakerList = list.get();
+        ASSERT_EQ(page->refreshLoudspeakerList(0, false, QString(), -1, false), 0u);
+        settle();
+    }
+    void TearDown() override
+    {
+        if (page != nullptr) {
+            page->loudspeakerList = nullptr;
+        }
+        ModelPages::TearDown();
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (ZORVAN::SlotKLMItemCache& r : list->rows) {
+            out.emplace_back(r.displayValue().toString() != nullptr ? r.displayValue().toString() : "");
+        }
+        return out;
+    }
+    std::string selectedName() const
+    {
+        std::int32_t at = -1;
+        ZORVAN::SlotKLMItemCache& r = list->selected(&at);
+        return at >= 0 && r.displayValue().toString() != nullptr ? r.displayValue().toString() : "";
+    }
+    int selectedIndex() const
+    {
+        std::int32_t at = -1;
+        (void)list->selected(&at);
+        return at;
+    }
+    // The live cell showing the row.
+    QWidget* cellOf(int index) const
+    {
+        for (ZORVAN::ZorvanTableCell* c : page->loudspeakerTable->liveCells()) {
+            if (c->row() == index) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    // A touch on the row's live cell; the list runs its snap animation after
+    // every touch (to where it stands), which is waited for, so that it does
+    // not pull back an offset set later.
+    void touchRow(int index)
+    {
+        QSignalSpy finished(page->loudspeakerTable, &UIWidgets::PAScrollArea::animationFinished);
+        click(cellOf(index), QPoint(150, 25));
+        if (finished.count() < 2) {
+            (void)finished.wait(10000);
+        }
+        EXPECT_GE(finished.count(), 2);
+        settle();
+    }
+    void press(const char* button)
+    {
+        click(page->findChild<UIWidgets::PAButton*>(QLatin1String(button)), QPoint(20, 20));
+        settle();
+    }
+
+    TableRecord record;
+    LoudspeakerPage* page = nullptr;
+    std::unique_ptr<ZORVAN::SlotKLMItemCacheList> list;
+};
+
+TEST_F(LoudspeakerListScreen, HeaderPressesSortTheRowsAndKeepTheSelectedLoudspeakerWhereItStood)
+{
+    EXPECT_EQ(names(), (std::vector<std::string>{"Fill L", "Main L", "Delay", "Sub A", "Center", "Main R"}));
+    EXPECT_EQ(page->loudspeakerTable->cellCount(), 6);
+    // A touch on the second row selects it.
+    touchRow(1);
+    EXPECT_EQ(selectedName(), "Main L");
+    EXPECT_EQ(page->loudspeakerTable->selectedIndex(), 1);
+
+    struct Step {
+        const char* header;
+        std::int32_t column;
+        bool descending;
+        std::vector<std::string> order;
+        int selected;
+        int offset;  // keeps "Main L" 51 pixels below the list's top
+    };
+    const Step steps[] = {
+        {"ButtonHeaderDevice", 1, false, {"Center", "Delay", "Fill L", "Main L", "Main R", "Sub A"}, 3, 102},
+        {"ButtonHeaderDevice", 1, true, {"Sub A", "Main R", "Main L", "Fill L", "Delay", "Center"}, 2, 51},
+        // Output: by channel kind then index, units without a source last.
+        {"ButtonHeaderPatch", 2, false, {"Delay", "Main L", "Sub A", "Fill L", "Main R", "Center"}, 1, 0},
+        {"ButtonHeaderPatch", 2, true, {"Fill L", "Sub A", "Main L", "Delay", "Main R", "Center"}, 2, 51},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.header << (s.descending ? " descending" : " ascending"));
+        press(s.header);
+        EXPECT_EQ(list->sortColumn(), s.column);
+        EXPECT_EQ(list->sortDirection(), s.descending);
+        EXPECT_EQ(names(), s.order);
+        EXPECT_EQ(selectedName(), "Main L");
+        EXPECT_EQ(selectedIndex(), s.selected);
+        EXPECT_EQ(page->loudspeakerTable->selectedIndex(), s.selected);
+        EXPECT_EQ(page->loudspeakerTable->offsetValue(), s.offset);
+        // Only the selected row is selected, and its live cell shows it.
+        int count = 0;
+        for (const ZORVAN::SlotKLMItemCache& r : list->rows) {
+            count += r.isSelected ? 1 : 0;
+        }
+        EXPECT_EQ(count, 1);
+        auto* cell = dynamic_cast<Widget_SlotKLMListCell*>(cellOf(s.selected));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->loudspeakerRow(), &list->rows[static_cast<std::size_t>(s.selected)]);
+    }
+    // Ties on the output (the two without a source) keep the older name key:
+    // "Main R" before "Center" came from the descending name order.
+    // Without a selection a press sorts and leaves the offset.
+    ASSERT_EQ(page->loudspeakerTable->deselectAll(), 0u);
+    page->loudspeakerTable->setOffsetValue(0);
+    press("ButtonHeaderDevice");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Center", "Delay", "Fill L", "Main L", "Main R", "Sub A"}));
+    EXPECT_EQ(selectedIndex(), -1);
+    EXPECT_EQ(page->loudspeakerTable->offsetValue(), 0);
+}
+
+TEST_F(LoudspeakerListScreen, TheVersionButtonRebuildsTheRowsInTheirSortAndKeepsTheSelection)
+{
+    press("ButtonHeaderDevice");
+    ASSERT_EQ(names(), (std::vector<std::string>{"Center", "Delay", "Fill L", "Main L", "Main R", "Sub A"}));
+    touchRow(2);
+    ASSERT_EQ(selectedName(), "Fill L");
+    // A unit renamed on the card shows after the rebuild, in its sorted place.
+    record.items[{5, 29}] = HVariant("Alpha", 6);
+    auto* version = page->findChild<UIWidgets::PAButton*>(QStringLiteral("ButtonVersion"));
+    ASSERT_NE(version, nullptr);
+    press("ButtonVersion");
+    EXPECT_TRUE(list->mode);
+    EXPECT_EQ(version->isOn(), list->mode);
+    for (const ZORVAN::SlotKLMItemCache& r : list->rows) {
+        EXPECT_TRUE(r.listMode);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Center", "Delay", "Main L", "Main R", "Sub A"}));
+    // The selected loudspeaker is found again by its name: "Fill L" is gone,
+    // so nothing is selected and the list stays where it was.
+    EXPECT_EQ(selectedIndex(), -1);
+    EXPECT_EQ(page->loudspeakerTable->offsetValue(), 0);
+
+    // A second press goes back and keeps a selection that still exists.
+    touchRow(3);
+    ASSERT_EQ(selectedName(), "Main L");
+    press("ButtonVersion");
+    EXPECT_FALSE(list->mode);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Center", "Delay", "Main L", "Main R", "Sub A"}));
+    EXPECT_EQ(selectedName(), "Main L");
+    EXPECT_EQ(page->loudspeakerTable->selectedIndex(), 3);
+    EXPECT_EQ(page->loudspeakerTable->offsetValue(), 0);
+}
+
+TEST_F(LoudspeakerListScreen, TheHandlersWithoutATableOrListDoNothing)
+{
+    ZORVAN::ZorvanTable* table = page->loudspeakerTable;
+    page->loudspeakerTable = nullptr;
+    EXPECT_EQ(page->refreshLoudspeakerList(0, true, QStringLiteral("Main L"), -1, true), 0x80000000u);
+    auto* header = page->findChild<UIWidgets::PAButton*>(QStringLiteral("ButtonHeaderDevice"));
+    page->releaseListHeaderButton(header);
+    EXPECT_TRUE(list->sortKeys().empty());
+    page->loudspeakerTable = table;
+    page->releaseListHeaderButton(nullptr);
+    page->releaseVersionButton(nullptr);
+    EXPECT_TRUE(list->sortKeys().empty());
+    EXPECT_FALSE(list->mode);
+    // selectedCell selects a row the list does not have selected yet.
+    page->selectedCell(nullptr, 4);
+    EXPECT_EQ(selectedIndex(), 4);
+    page->selectedCell(nullptr, 4);
+    EXPECT_EQ(selectedIndex(), 4);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "fcache_MBDF.h"
+#include "hlib_result.h"
+#include "mmsf_ProjectFile.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <map>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace MMSFUNC {
+
+// The editor's reader of project files (".qzf") that turns the scene and
+// library bank files a project holds back into ordinary scene (".qzs") and
+// library (".qzp") files, each named after the title stored inside it:
+// "#FILE" blocks of the keys "Scene:A", "Scene:B", "Library:A" and
+// "Library:B" land in "Scene/BankA", "Scene/BankB", "Library/BankA" and
+// "Library/BankB" below the destination.
+//
+// What the project holds is outside input. Every file is written into a
+// fresh private folder of the run first (owner-only, under the system's
+// temporary folder, removed at the end of every run) by the container's own
+// block writer, which refuses stored paths that leave the folder or meet a
+// link; only plain stored names of the bank's kind (".qzs" in a scene bank,
+// ".qzp" in a library bank) are taken. A title becomes a plain file name
+// (separators, control characters and the characters a file name may not
+// hold replaced by "_", length bounded) made unique in its folder. Only a run
+// in which every block was written and named is put into the destination:
+// the destination's previous contents merged with the new files are built
+// beside it and swapped in, so a failure leaves the destination as it was.
+//
+// Results of extractFiles: 0 success or abort (nothing copied); 0x80000000 a
+// failed block or a failed copy; 0x80000001 bad arguments or no setup;
+// 0x80000004 the private folder cannot be made; 0x80000005 invalid
+// container; 0x80000009 not a project of this family; 0x8000000b the file
+// cannot be loaded or opened, or vanished during the run.
+//
+// One thread at a time (the dialog runs it in the Qt main thread).
+class ZorvanEditorProjectFile : public ProjectFile {
+public:
+    ZorvanEditorProjectFile();
+    ~ZorvanEditorProjectFile() override;
+
+    // The base's initialize, keeping the folder project file names are
+    // relative to.
+    [[nodiscard]] HResult setup(const FieldCollection* fields, const char* folder);
+    // 0x80000000 for an empty key; an existing key keeps its folder; 0.
+    [[nodiscard]] HResult addFolderMapping(const std::string& key, const std::string& folder);
+    [[nodiscard]] HResult extractFiles(const char* fileName, const char* destinationFolder,
+                                       const FILECACHE::AbortFlag* abortFlag, FILECACHE::IMBDFObserver* observer);
+
+    // Moves the extracted file source (of the block's key) into folder under
+    // its title's name; newPath receives where it went. A failed title read
+    // answers 0x80000000 and the file goes under its stored name; a key of
+    // no item kind answers 0 and moves nothing.
+    [[nodiscard]] HResult renameToItemTitle(const std::string& key, const QString& source, const QString& folder,
+                                            QString& newPath);
+    // The stored title of an extracted item file; 0 or 0x80000000.
+    [[nodiscard]] static HResult readLibraryTitle(const QString& path, QString& title);
+    [[nodiscard]] static HResult readSceneTitle(const QString& path, QString& title);
+
+    const std::map<std::string, std::string>& getFolderMapping() const { return m_folderMap; }
+
+private:
+    std::map<std::string, std::string> m_folderMap;
+    std::string m_baseFolder;
+    bool m_setUp = false;
+};
+
+}  // namespace MMSFUNC
+
+namespace ZORVAN {
+
+// folder + "/" + name; the name alone for an empty folder; empty for a null
+// name.
+[[nodiscard]] QString makeFilePath(const QString& folder, const QString& name);
+// The file name a title gives with suffix (no dot): the characters
+// \ / : * ? " < > | and control characters become "_", the title is cut to
+// at most 200 bytes of UTF-8, then "." and the suffix. Always a plain name.
+[[nodiscard]] QString extractNameForTitle(const QString& title, const QString& suffix);
+// Makes name free in folder: kept when nothing of that name exists, else
+// the part before its first dot, " (n)" from 2 upwards, "." and the part
+// after its last dot. False only when the counter runs out.
+[[nodiscard]] bool makeUniqueExtractName(const QString& folder, QString& name);
+// Copies source (a file or a folder tree) onto target, merging into an
+// existing folder (files of equal names replaced, read-only ones too, others
+// kept); the safe copy of the manager's file utilities.
+[[nodiscard]] bool copyRecursively(const QString& source, const QString& target);
+
+// The dialog that extracts a project file's scenes and library items into a
+// chosen folder. The caller runs it with exec(). Questions, warnings and the
+// folder chooser go through ZorvanEditorSeams. Qt main thread only.
+class ZorvanEditorExtractProjectFileDlg : public QDialog, public FILECACHE::IMBDFObserver {
+    Q_OBJECT
+public:
+    ZorvanEditorExtractProjectFileDlg(QWidget* parent, const QString& projectFilePath);
+    ~ZorvanEditorExtractProjectFileDlg() override;
+
+    void onProgress(int direction, std::uint32_t current, std::uint32_t total, const char* path, const char* text,
+                    bool finished) override;
+    void onError(int direction, const char* path, HResult result) override;
+
+    // The result of the last extraction (0x80000000 before one ran).
+    HResult lastResult() const { return m_lastResult; }
+
+Q_SIGNALS:
+    void setProgressText(const QString& text);
+
+public Q_SLOTS:
+    void onSelectDir();
+    void onExecExtract();
+    void onSetProgressText(const QString& text);
+
+private:
+    QString m_projectFilePath;
+    HResult m_lastResult = 0x80000000u;
+    QLabel* m_label = nullptr;
+    QLabel* m_labelProgress = nullptr;
+    QLineEdit* m_lineEditExportDirectory = nullptr;
+    QPushButton* m_buttonSelectExportDir = nullptr;
+    QPushButton* m_buttonExtract = nullptr;
+    QPushButton* m_buttonCancel = nullptr;
+};
+
+}  // namespace ZORVAN

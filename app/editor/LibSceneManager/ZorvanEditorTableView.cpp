@@ -1,0 +1,501 @@
+#include "ZorvanEditorTableView.h"
+
+#include "ZorvanEditorAbstractFileModel.h"
+#include "ZorvanEditorFileManagerMimeData.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+
+namespace ZORVAN {
+
+namespace {
+
+Qt::DropAction zetvRunDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
+{
+    return drag->exec(supported, defaultAction);
+}
+
+ZorvanEditorTableView::DragRunner g_zetvRunner = &zetvRunDrag;
+
+// Suspends a view's painting and shows the wait cursor for one long step.
+class ZetvBusy {
+public:
+    explicit ZetvBusy(QWidget* widget) : m_widget(widget)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~ZetvBusy()
+    {
+        m_widget->setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    ZetvBusy(const ZetvBusy&) = delete;
+    ZetvBusy& operator=(const ZetvBusy&) = delete;
+
+private:
+    QWidget* m_widget;
+};
+
+// White text on a blue selection while the view is active, dark text on a
+// light grey selection otherwise (white text would vanish on it). (Qt's style sheets take three channels as rgb();
+// rgba() with three would be refused and the colours lost.)
+const char* const kZetvStyleSheet =
+    "QTableView::item:selected:active{\n"
+    "selection-background-color: rgb(9, 80, 208);selection-color: rgb(255, 255, 255);}\n"
+    "QTableView::item:selected:!active{ selection-background-color: rgb(240, 240, 240);"
+    "selection-color: rgb(0, 0, 0);}";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// PC table
+
+ZorvanEditorTableView::ZorvanEditorTableView(QWidget* parent) : QTableView(parent)
+{
+    auto* header = new ZorvanEditorTableHeaderView(Qt::Horizontal, this);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setAutoScroll(true);
+    setHorizontalHeader(header);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::ActionMask);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDropIndicatorShown(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::StyledPanel);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(rowHeight());
+    setAutoFillBackground(false);
+    setSortingEnabled(true);
+    // The view sorts through onSortIndicatorChanged alone, so that the mark
+    // column is never sorted by: Qt's own connection goes.
+    (void)disconnect(header, &QHeaderView::sortIndicatorChanged, this, nullptr);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &ZorvanEditorTableView::onSortIndicatorChanged);
+    connect(header, &QHeaderView::sectionClicked, this, &ZorvanEditorTableView::onSectionClicked);
+    setAutoScroll(true);
+    setAttribute(Qt::WA_AcceptTouchEvents, true);
+    setStyleSheet(QString::fromLatin1(kZetvStyleSheet));
+}
+
+ZorvanEditorTableView::~ZorvanEditorTableView() = default;
+
+int ZorvanEditorTableView::rowHeight()
+{
+    const QFontMetrics metrics = ZorvanEditorAbstractFileModel::columnFontMetrics();
+    return metrics.horizontalAdvance(QStringLiteral("Ws")) + metrics.height();
+}
+
+void ZorvanEditorTableView::setDragRunner(DragRunner runner)
+{
+    g_zetvRunner = runner != nullptr ? runner : &zetvRunDrag;
+}
+
+Qt::DropAction ZorvanEditorTableView::requestedAction(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers keys =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (keys == Qt::ShiftModifier) {
+        return Qt::MoveAction;
+    }
+    if (keys == Qt::ControlModifier) {
+        return Qt::CopyAction;
+    }
+    return Qt::LinkAction;
+}
+
+bool ZorvanEditorTableView::isAllSelected() const
+{
+    if (model() == nullptr || selectionModel() == nullptr) {
+        return false;
+    }
+    const int selected = selectionModel()->selectedRows().count();
+    return selected >= 1 && selected == model()->rowCount(rootIndex());
+}
+
+QIcon ZorvanEditorTableView::dragIcon(const ZorvanEditorFileManagerMimeData* payload)
+{
+    QIcon icon;
+    if (payload == nullptr) {
+        return icon;
+    }
+    QFileIconProvider provider;
+    const QList<FileManagerDragItem> items = payload->items();
+    for (const FileManagerDragItem& item : items) {
+        if (!item.path.isEmpty()) {
+            icon = provider.icon(QFileInfo(item.path));
+        }
+    }
+    return icon;
+}
+
+void ZorvanEditorTableView::mousePressEvent(QMouseEvent* event)
+{
+    doubleClickHandled = false;
+    QTableView::mousePressEvent(event);
+}
+
+void ZorvanEditorTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (doubleClickHandled) {
+        // The release that ends a double click that opened a folder or a
+        // project: nothing stays selected.
+        doubleClickHandled = false;
+        clearSelection();
+        if (selectionModel() != nullptr) {
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void ZorvanEditorTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid()) {
+        const QFileInfo info(index.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
+        if (!info.filePath().isEmpty() && info.exists() &&
+            (info.isDir() || (info.isFile() && info.suffix().toLower() == QLatin1String("qzf")))) {
+            doubleClickHandled = true;
+            Q_EMIT doubleClickedItem(index);
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void ZorvanEditorTableView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        event->ignore();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (state() != QAbstractItemView::EditingState) {
+            Q_EMIT pressEnter(currentIndex());
+        }
+        event->accept();
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+        return;
+    }
+}
+
+void ZorvanEditorTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (dragOver && folderDropIndicator && dropIndicatorRect.isValid()) {
+        QPainter painter(viewport());
+        QColor band = palette().color(QPalette::Active, QPalette::Highlight);
+        band.setAlpha(80);
+        painter.fillRect(dropIndicatorRect, band);
+    }
+}
+
+QRect ZorvanEditorTableView::bandOf(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return QRect();
+    }
+    const QRect cell = visualRect(index);
+    return QRect(QPoint(0, cell.top()), QPoint(width() - 1, cell.bottom()));
+}
+
+void ZorvanEditorTableView::updateBand()
+{
+    if (dropIndicatorRect.isValid()) {
+        viewport()->update(dropIndicatorRect);
+    }
+}
+
+void ZorvanEditorTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+    dragOver = true;
+    if (folderDropIndicator) {
+        dropIndicatorRect = QRect();
+    }
+}
+
+void ZorvanEditorTableView::handleDragMove(QDragMoveEvent* event, bool everyRow)
+{
+    if (folderDropIndicator) {
+        updateBand();
+    }
+    const auto* payload = qobject_cast<const ZorvanEditorFileManagerMimeData*>(event->mimeData());
+    if (payload == nullptr || model() == nullptr) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (folderDropIndicator) {
+        if (everyRow) {
+            dropIndicatorRect = bandOf(index);
+        } else {
+            const QFileInfo info(index.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
+            dropIndicatorRect = index.isValid() && !info.filePath().isEmpty() && info.isDir() ? bandOf(index) : QRect();
+        }
+        updateBand();
+    }
+    // The target is the row under the pointer, handed over as the drop's
+    // parent with no row (as every model of the manager reads a drop).
+    const Qt::DropAction action = requestedAction(event->keyboardModifiers());
+    if (model()->canDropMimeData(payload, action, -1, -1, index)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+    startAutoScroll();
+}
+
+void ZorvanEditorTableView::dragMoveEvent(QDragMoveEvent* event) { handleDragMove(event, false); }
+
+void ZorvanEditorTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTableView::dragLeaveEvent(event);
+    dragOver = false;
+    if (folderDropIndicator) {
+        updateBand();
+    }
+    startAutoScroll();
+}
+
+void ZorvanEditorTableView::dropEvent(QDropEvent* event)
+{
+    const Qt::DropAction action = requestedAction(event->keyboardModifiers());
+    const auto* payload = qobject_cast<const ZorvanEditorFileManagerMimeData*>(event->mimeData());
+    if (payload == nullptr || model() == nullptr) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (model()->canDropMimeData(payload, action, -1, -1, index)) {
+        event->setDropAction(action);
+        event->accept();
+        if (model()->dropMimeData(payload, action, -1, -1, index)) {
+            setFocus();
+        }
+    } else {
+        event->ignore();
+    }
+    dragOver = false;
+    if (folderDropIndicator) {
+        updateBand();
+    }
+}
+
+void ZorvanEditorTableView::startDrag(Qt::DropActions)
+{
+    QAbstractItemModel* m = model();
+    QItemSelectionModel* selection = selectionModel();
+    if (m == nullptr || selection == nullptr) {
+        return;
+    }
+    QModelIndexList cells;
+    const int rows = m->rowCount(rootIndex());
+    const int columns = m->columnCount(rootIndex());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex cell = m->index(r, c, rootIndex());
+            if (selection->isSelected(cell)) {
+                cells.append(cell);
+            }
+        }
+    }
+    if (cells.isEmpty()) {
+        return;
+    }
+    QMimeData* data = m->mimeData(cells);
+    if (data == nullptr) {
+        return;
+    }
+    QPointer<QDrag> drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(dragIcon(qobject_cast<const ZorvanEditorFileManagerMimeData*>(data))
+                        .pixmap(QSize(32, 32), QIcon::Normal, QIcon::On));
+    drag->setHotSpot(QPoint(8, 8));
+    // The receiving model has carried out the copy or move already.
+    (void)g_zetvRunner(drag, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    if (drag != nullptr) {
+        drag->deleteLater();
+    }
+}
+
+void ZorvanEditorTableView::onSectionClicked(int logicalIndex)
+{
+    if (logicalIndex != markColumn || model() == nullptr) {
+        return;
+    }
+    {
+        ZetvBusy busy(this);
+        if (isAllSelected()) {
+            clearSelection();
+        } else {
+            selectAll();
+        }
+    }
+    horizontalHeader()->viewport()->update();
+}
+
+void ZorvanEditorTableView::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)
+{
+    if (logicalIndex == markColumn) {
+        // The header flipped its indicator onto the mark column: it goes back
+        // where the rows are sorted.
+        QHeaderView* header = horizontalHeader();
+        const bool blocked = header->blockSignals(true);
+        header->setSortIndicator(m_sortSection, m_sortOrder);
+        header->blockSignals(blocked);
+        return;
+    }
+    if (model() == nullptr) {
+        return;
+    }
+    m_sortSection = logicalIndex;
+    m_sortOrder = order;
+    ZetvBusy busy(this);
+    model()->sort(logicalIndex, order);
+}
+
+// ---------------------------------------------------------------------------
+// Console table
+
+ZorvanEditorTableViewQZ::ZorvanEditorTableViewQZ(QWidget* parent) : ZorvanEditorTableView(parent)
+{
+    setAutoFillBackground(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+}
+
+ZorvanEditorTableViewQZ::~ZorvanEditorTableViewQZ() = default;
+
+void ZorvanEditorTableViewQZ::mousePressEvent(QMouseEvent* event) { QTableView::mousePressEvent(event); }
+
+void ZorvanEditorTableViewQZ::mouseReleaseEvent(QMouseEvent* event) { QTableView::mouseReleaseEvent(event); }
+
+void ZorvanEditorTableViewQZ::mouseDoubleClickEvent(QMouseEvent* event) { QTableView::mouseDoubleClickEvent(event); }
+
+void ZorvanEditorTableViewQZ::dragMoveEvent(QDragMoveEvent* event) { handleDragMove(event, true); }
+
+// ---------------------------------------------------------------------------
+// Header
+
+ZorvanEditorTableHeaderView::ZorvanEditorTableHeaderView(Qt::Orientation orientation, ZorvanEditorTableView* parent)
+    : QHeaderView(orientation, parent)
+{
+}
+
+ZorvanEditorTableHeaderView::~ZorvanEditorTableHeaderView() = default;
+
+QSize ZorvanEditorTableHeaderView::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    hint.setHeight(ZorvanEditorTableView::rowHeight());
+    return hint;
+}
+
+void ZorvanEditorTableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (model() == nullptr) {
+        return;
+    }
+    const QVariant background = model()->headerData(logicalIndex, orientation(), Qt::BackgroundRole);
+    if (logicalIndex == 0) {
+        const auto* view = qobject_cast<const ZorvanEditorTableView*>(parentWidget());
+        QStyleOptionButton option;
+        option.state = QStyle::State_Enabled |
+                       (view != nullptr && view->isAllSelected() ? QStyle::State_On : QStyle::State_Off);
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        option.rect = QRect(QPoint(0, 0), indicator.size());
+        option.rect.moveCenter(rect.center());
+        style()->drawControl(QStyle::CE_CheckBox, &option, painter, this);
+        return;
+    }
+    const bool picture = background.userType() == QMetaType::QPixmap && !background.value<QPixmap>().isNull();
+    painter->save();
+    if (picture) {
+        // The picture is drawn over a plain section, never used as the
+        // section's brush.
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+            option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                : QStyleOptionHeader::SortUp;
+        }
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    } else {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+    painter->restore();
+    if (picture) {
+        const QPixmap pixmap = background.value<QPixmap>();
+        const QSize size = pixmap.size().scaled(rect.size(), Qt::KeepAspectRatio);
+        const QPoint topLeft(rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawPixmap(QRect(topLeft, size), pixmap);
+        painter->restore();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Splitter
+
+ZorvanEditorSplitterHandle::ZorvanEditorSplitterHandle(Qt::Orientation orientation, QSplitter* parent)
+    : QSplitterHandle(orientation, parent)
+{
+}
+
+ZorvanEditorSplitterHandle::~ZorvanEditorSplitterHandle() = default;
+
+void ZorvanEditorSplitterHandle::paintEvent(QPaintEvent*)
+{
+    if (orientation() != Qt::Horizontal) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(QStringLiteral("#AAAAAA")), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QRect area = painter.viewport();
+    const int cx = (area.left() + area.right()) / 2;
+    const int cy = (area.top() + area.bottom()) / 2;
+    for (int dx = -4; dx <= 4; dx += 4) {
+        painter.drawLine(cx + dx, cy - 9, cx + dx, cy + 9);
+    }
+}
+
+ZorvanEditorSplitter::ZorvanEditorSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {}
+
+ZorvanEditorSplitter::~ZorvanEditorSplitter() = default;
+
+QSplitterHandle* ZorvanEditorSplitter::createHandle()
+{
+    return new ZorvanEditorSplitterHandle(orientation(), this);
+}
+
+}  // namespace ZORVAN

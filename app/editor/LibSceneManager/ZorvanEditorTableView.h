@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QRect>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTableView>
+
+class QDrag;
+
+namespace ZORVAN {
+
+class ZorvanEditorFileManagerMimeData;
+
+// The table of a pane of the library and scene manager: the PC pane's view
+// (this class) and the console panes' view (ZorvanEditorTableViewQZ). It
+// carries its own header (ZorvanEditorTableHeaderView: a select-all check
+// box over the mark column, the model's lock picture over the protect
+// column), starts drags with the model's payload (the file icon of the last
+// dragged path), paints a band over the folder row under a drag when
+// folderDropIndicator is set, and passes drops to the model with the action
+// the keyboard asks for (shift alone: move, control alone: copy, anything
+// else: link, which the models read as their default).
+//
+// Owners (the manager's pages) set the object name, markColumn,
+// folderDropIndicator, the delegates, the model, column widths and the
+// first sort. Qt main thread only.
+class ZorvanEditorTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorTableView(QWidget* parent = nullptr);
+    ~ZorvanEditorTableView() override;
+
+    // Whether the selection holds whole rows, at least one and as many as
+    // the model has.
+    bool isAllSelected() const;
+    // The system icon of the last item of the payload that names a path; an
+    // empty icon when none does.
+    static QIcon dragIcon(const ZorvanEditorFileManagerMimeData* payload);
+    // The action a drag asks for under the modifiers: Move for shift alone,
+    // Copy for control alone, else Link.
+    static Qt::DropAction requestedAction(Qt::KeyboardModifiers modifiers);
+
+    // Runs a drag that startDrag built (tests catch it here); the default
+    // runs QDrag::exec. A null runner restores the default.
+    using DragRunner = Qt::DropAction (*)(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction);
+    static void setDragRunner(DragRunner runner);
+
+    // The row height of the manager's tables (and of their headers): the
+    // width of "Ws" plus the line height, in the application's default font
+    // at 10 points.
+    static int rowHeight();
+
+    int markColumn = 0;                    // header click selects all or none; never sorted by
+    bool dragOver = false;                 // a drag is over the view
+    QRect dropIndicatorRect;               // the band under the drag, in viewport coordinates
+    bool folderDropIndicator = false;      // paint the band
+    bool doubleClickHandled = true;        // the last double click became doubleClickedItem
+
+Q_SIGNALS:
+    // Return or Enter with no cell editor open, with the current index.
+    void pressEnter(const QModelIndex& index);
+    // A double click on a folder or a project file (PC view).
+    void doubleClickedItem(const QModelIndex& index);
+
+public Q_SLOTS:
+    virtual void onSectionClicked(int logicalIndex);
+    virtual void onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+    // The drag-move handling of both views: band (the row under the pointer
+    // when everyRow, else only a folder row), the model's drop test, then
+    // auto-scroll.
+    void handleDragMove(QDragMoveEvent* event, bool everyRow);
+    // Repaints the band's area of the viewport.
+    void updateBand();
+    // The band over the row of index (full view width); null when invalid.
+    QRect bandOf(const QModelIndex& index) const;
+
+private:
+    int m_sortSection = -1;                      // the column last sorted by
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// The console panes' table: the plain item-view mouse handling (a double
+// click edits), the band over whatever row lies under a drag.
+class ZorvanEditorTableViewQZ : public ZorvanEditorTableView {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorTableViewQZ(QWidget* parent = nullptr);
+    ~ZorvanEditorTableViewQZ() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+};
+
+// The horizontal header of the manager's tables: rows' height, a check box
+// over section 0 that shows whether every row is selected, and the model's
+// header picture (background role, a QPixmap) centred in its section.
+class ZorvanEditorTableHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    ZorvanEditorTableHeaderView(Qt::Orientation orientation, ZorvanEditorTableView* parent);
+    ~ZorvanEditorTableHeaderView() override;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// The splitter between the two panes of a manager tab; its handle draws
+// three short grip lines (horizontal splitters only).
+class ZorvanEditorSplitterHandle : public QSplitterHandle {
+    Q_OBJECT
+public:
+    ZorvanEditorSplitterHandle(Qt::Orientation orientation, QSplitter* parent);
+    ~ZorvanEditorSplitterHandle() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class ZorvanEditorSplitter : public QSplitter {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorSplitter(QWidget* parent = nullptr);
+    ~ZorvanEditorSplitter() override;
+
+protected:
+    QSplitterHandle* createHandle() override;
+};
+
+}  // namespace ZORVAN

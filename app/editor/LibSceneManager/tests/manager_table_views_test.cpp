@@ -1,0 +1,369 @@
+// The library and scene manager's table views, header and splitter through
+// real widgets over the PC and console models (real QZ6 items in a
+// temporary folder): keys, double clicks, the mark header, the drop band
+// under a drag, the drag's picture and the splitter's grip.
+
+#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
+#include "LibSceneManager/ZorvanEditorItemDelegates.h"
+#include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
+#include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
+#include "LibSceneManager/ZorvanEditorSceneFileModel.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "LibSceneManager/ZorvanEditorTableView.h"
+#include "console_bank_support.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using LibSceneTest::ConsoleBanks;
+using LibSceneTest::ItemFolders;
+using ZORVAN::FileManagerDragItem;
+using ZORVAN::ZorvanEditorFileManagerMimeData;
+using ZORVAN::ZorvanEditorTableView;
+using SceneFiles = ZORVAN::ZorvanEditorSceneFileModel;
+
+// The drag the view started, caught instead of run.
+struct MtvCaught {
+    int count = 0;
+    QImage pixmap;
+    QPoint hotSpot;
+    QStringList paths;
+    Qt::DropActions supported;
+    Qt::DropAction defaultAction = Qt::IgnoreAction;
+};
+MtvCaught g_mtvCaught;
+
+Qt::DropAction mtvCatchDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
+{
+    ++g_mtvCaught.count;
+    g_mtvCaught.pixmap = drag->pixmap().toImage();
+    g_mtvCaught.hotSpot = drag->hotSpot();
+    g_mtvCaught.supported = supported;
+    g_mtvCaught.defaultAction = defaultAction;
+    g_mtvCaught.paths.clear();
+    if (const auto* payload = qobject_cast<const ZorvanEditorFileManagerMimeData*>(drag->mimeData())) {
+        for (const FileManagerDragItem& item : payload->items()) {
+            g_mtvCaught.paths << item.path;
+        }
+    }
+    return Qt::IgnoreAction;
+}
+
+class ManagerTableViews : public ConsoleBanks {
+protected:
+    void SetUp() override
+    {
+        ConsoleBanks::SetUp();
+        g_mtvCaught = MtvCaught();
+        ZorvanEditorTableView::setDragRunner(&mtvCatchDrag);
+    }
+    void TearDown() override
+    {
+        ZorvanEditorTableView::setDragRunner(nullptr);
+        ConsoleBanks::TearDown();
+    }
+
+    // The PC scene pane over the PC folder, shown and active.
+    void showScenePane(ZorvanEditorTableView& view, SceneFiles& model, ZORVAN::ZorvanEditorSortFilterModelPCFile& sort)
+    {
+        ASSERT_TRUE(model.setCurrentPath(folders.pc()));
+        ASSERT_TRUE(model.refresh());
+        sort.setSourceModel(&model);
+        view.setModel(&sort);
+        view.markColumn = 0;
+        view.folderDropIndicator = true;
+        view.setItemDelegateForColumn(SceneFiles::kColumnMark, new ZORVAN::ZorvanEditorCheckBoxDelegate(&view));
+        view.setItemDelegateForColumn(SceneFiles::kColumnTitle,
+                                      new ZORVAN::ZorvanEditorStringDelegate(&view, 16, 0));
+        view.resize(700, 300);
+        for (int c = 0; c < model.columnCount(); ++c) {
+            view.setColumnWidth(c, SceneFiles::defaultColumnWidth(c));
+        }
+        view.sortByColumn(SceneFiles::kColumnFileName, Qt::AscendingOrder);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    }
+    QPoint cellCentre(const ZorvanEditorTableView& view, int row, int column) const
+    {
+        return view.visualRect(view.model()->index(row, column)).center();
+    }
+    int rowNamed(const ZorvanEditorTableView& view, const QString& name) const
+    {
+        return LibSceneTest::rowOf(*view.model(), name);
+    }
+};
+
+TEST_F(ManagerTableViews, ReturnReportsTheCurrentRowOnlyWhileNoCellIsEdited)
+{
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("live.qzs")), QStringLiteral("Live")));
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    QSignalSpy enter(&view, &ZorvanEditorTableView::pressEnter);
+    const int row = rowNamed(view, QStringLiteral("live.qzs"));
+    ASSERT_GE(row, 0);
+    const QModelIndex title = sort.index(row, SceneFiles::kColumnTitle);
+    view.setCurrentIndex(title);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(enter.count(), 1);
+    EXPECT_EQ(enter.at(0).at(0).value<QModelIndex>(), title);
+
+    view.edit(title);
+    ASSERT_NE(view.indexWidget(title), nullptr);
+    QTest::keyClick(&view, Qt::Key_Enter);
+    EXPECT_EQ(enter.count(), 1);
+}
+
+TEST_F(ManagerTableViews, ADoubleClickOpensFoldersAndProjectsAndEditsSceneFiles)
+{
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("Tour")));
+    ASSERT_TRUE(LibSceneTest::writeBytes(folders.pcPath(QStringLiteral("Gig.qzf")), "project"));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("live.qzs")), QStringLiteral("Live")));
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    QSignalSpy opened(&view, &ZorvanEditorTableView::doubleClickedItem);
+    for (const char* name : {"Tour", "Gig.qzf"}) {
+        SCOPED_TRACE(name);
+        opened.clear();
+        const int row = rowNamed(view, QLatin1String(name));
+        ASSERT_GE(row, 0);
+        const QPoint at = cellCentre(view, row, SceneFiles::kColumnTitle);
+        // A real double click: press, release, press and double click, release.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.at(0).at(0).value<QModelIndex>().row(), row);
+        EXPECT_TRUE(view.selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_FALSE(view.currentIndex().isValid());
+        EXPECT_EQ(view.findChild<QLineEdit*>(), nullptr);
+    }
+    opened.clear();
+    const int scene = rowNamed(view, QStringLiteral("live.qzs"));
+    const QPoint at = cellCentre(view, scene, SceneFiles::kColumnTitle);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_NE(view.indexWidget(sort.index(scene, SceneFiles::kColumnTitle)), nullptr);
+}
+
+TEST_F(ManagerTableViews, TheMarkHeaderSelectsAllOrNoneAndNeverSorts)
+{
+    for (const char* name : {"a.qzs", "b.qzs", "c.qzs"}) {
+        ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QLatin1String(name)), QLatin1String(name)));
+    }
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    QHeaderView* header = view.horizontalHeader();
+    const QPoint markHeader(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+    const QString firstBefore = sort.index(0, SceneFiles::kColumnFileName).data().toString();
+    ASSERT_EQ(header->sortIndicatorSection(), SceneFiles::kColumnFileName);
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, markHeader);
+    EXPECT_TRUE(view.isAllSelected());
+    EXPECT_EQ(view.selectionModel()->selectedRows().count(), 3);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, markHeader);
+    EXPECT_FALSE(view.isAllSelected());
+    EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
+    // One row unselected: the next click selects all again.
+    view.selectRow(0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, markHeader);
+    EXPECT_TRUE(view.isAllSelected());
+    EXPECT_EQ(header->sortIndicatorSection(), SceneFiles::kColumnFileName);
+    EXPECT_EQ(sort.index(0, SceneFiles::kColumnFileName).data().toString(), firstBefore);
+
+    // Another column sorts.
+    const QPoint nameHeader(header->sectionViewportPosition(SceneFiles::kColumnFileName) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, nameHeader);
+    EXPECT_EQ(sort.index(0, SceneFiles::kColumnFileName).data().toString(), QStringLiteral("c.qzs"));
+    // The header draws as tall as a row.
+    EXPECT_EQ(header->sizeHint().height(), ZorvanEditorTableView::rowHeight());
+    EXPECT_EQ(view.verticalHeader()->defaultSectionSize(), ZorvanEditorTableView::rowHeight());
+}
+
+TEST_F(ManagerTableViews, TheDropBandCoversAFolderRowAndLeavesFileRows)
+{
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("Tour")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("live.qzs")), QStringLiteral("Live")));
+    const QString elsewhere = QDir(folders.root()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString dragged = QDir(elsewhere).filePath(QStringLiteral("x.qzs"));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(dragged, QStringLiteral("X")));
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+
+    ZorvanEditorFileManagerMimeData payload;
+    FileManagerDragItem item;
+    item.path = dragged;
+    item.name = QStringLiteral("x.qzs");
+    ASSERT_TRUE(payload.setItems(ZorvanEditorFileManagerMimeData::kKindPC, {item}));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const QPoint folderAt = cellCentre(view, rowNamed(view, QStringLiteral("Tour")), SceneFiles::kColumnTitle);
+    const QPoint fileAt = cellCentre(view, rowNamed(view, QStringLiteral("live.qzs")), SceneFiles::kColumnTitle);
+
+    QDragEnterEvent enter(folderAt, offered, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    EXPECT_TRUE(view.dragOver);
+    QDragMoveEvent overFolder(folderAt, offered, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &overFolder);
+    const QRect folderRow = view.visualRect(sort.index(rowNamed(view, QStringLiteral("Tour")), 1));
+    EXPECT_EQ(view.dropIndicatorRect, QRect(QPoint(0, folderRow.top()), QPoint(view.width() - 1, folderRow.bottom())));
+    EXPECT_TRUE(overFolder.isAccepted());
+
+    QDragMoveEvent overFile(fileAt, offered, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &overFile);
+    EXPECT_FALSE(view.dropIndicatorRect.isValid());
+    // Without a modifier a PC file moves only into a folder row.
+    EXPECT_FALSE(overFile.isAccepted());
+
+    // A drag of something else is never taken.
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("x"));
+    QDragMoveEvent other(folderAt, offered, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &other);
+    EXPECT_FALSE(other.isAccepted());
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_FALSE(view.dragOver);
+    EXPECT_TRUE(QFileInfo::exists(dragged));
+
+    // Dropped onto the folder with control held: a copy lands inside it.
+    QDragEnterEvent again(folderAt, offered, &payload, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(view.viewport(), &again);
+    QDropEvent drop(folderAt, offered, &payload, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Tour/x.qzs"))));
+    EXPECT_TRUE(QFileInfo::exists(dragged));
+    EXPECT_FALSE(view.dragOver);
+}
+
+TEST_F(ManagerTableViews, ADragShowsTheIconOfItsLastFile)
+{
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("a-folder")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("b.qzs")), QStringLiteral("B")));
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    // Rows sorted by name with folders first: the folder, then the file.
+    ASSERT_EQ(rowNamed(view, QStringLiteral("a-folder")), 0);
+    ASSERT_EQ(rowNamed(view, QStringLiteral("b.qzs")), 1);
+    view.selectAll();
+    const QPoint from = cellCentre(view, 1, SceneFiles::kColumnTitle);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 3; ++step) {
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(0, step * 3 * QApplication::startDragDistance()), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+    ASSERT_EQ(g_mtvCaught.count, 1);
+    ASSERT_EQ(g_mtvCaught.paths.size(), 2);
+    EXPECT_EQ(QFileInfo(g_mtvCaught.paths.at(1)).fileName(), QStringLiteral("b.qzs"));
+    EXPECT_EQ(g_mtvCaught.hotSpot, QPoint(8, 8));
+    EXPECT_EQ(g_mtvCaught.defaultAction, Qt::CopyAction);
+    EXPECT_EQ(g_mtvCaught.supported, Qt::CopyAction | Qt::MoveAction);
+    QFileIconProvider provider;
+    const QImage fileIcon =
+        provider.icon(QFileInfo(folders.pcPath(QStringLiteral("b.qzs")))).pixmap(QSize(32, 32), QIcon::Normal, QIcon::On).toImage();
+    const QImage folderIcon =
+        provider.icon(QFileInfo(folders.pcPath(QStringLiteral("a-folder")))).pixmap(QSize(32, 32), QIcon::Normal, QIcon::On).toImage();
+    EXPECT_EQ(g_mtvCaught.pixmap, fileIcon);
+    if (fileIcon != folderIcon) {
+        EXPECT_NE(g_mtvCaught.pixmap, folderIcon);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+}
+
+TEST_F(ManagerTableViews, TheConsoleViewBandsEveryRowUnderADrag)
+{
+    addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("Kick"));
+    ZORVAN::ZorvanEditorTableViewQZ view;
+    QObject page;
+    ZORVAN::ZorvanEditorSortFilterModelQZLib sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    view.setModel(&sort);
+    view.folderDropIndicator = true;
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString source = folders.pcPath(QStringLiteral("in.qzp"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(source, "CH", QStringLiteral("In")));
+    ZorvanEditorFileManagerMimeData payload;
+    FileManagerDragItem item;
+    item.path = source;
+    item.name = QStringLiteral("in.qzp");
+    ASSERT_TRUE(payload.setItems(ZorvanEditorFileManagerMimeData::kKindPC, {item}));
+    const QPoint at = view.visualRect(sort.index(0, 1)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_TRUE(view.dropIndicatorRect.isValid());
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+    EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(source));
+}
+
+TEST(ManagerSplitter, TheHandleDrawsThreeGripLinesOnlyWhenHorizontal)
+{
+    (void)EdTest::app();
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
+        ZORVAN::ZorvanEditorSplitter splitter;
+        splitter.setOrientation(orientation);
+        splitter.setHandleWidth(20);
+        splitter.addWidget(new QLabel(QStringLiteral("left")));
+        splitter.addWidget(new QLabel(QStringLiteral("right")));
+        splitter.resize(300, 120);
+        splitter.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+        QSplitterHandle* handle = splitter.handle(1);
+        ASSERT_NE(qobject_cast<ZORVAN::ZorvanEditorSplitterHandle*>(handle), nullptr);
+        const QImage image = handle->grab().toImage();
+        const QColor grip(QStringLiteral("#AAAAAA"));
+        int gripPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                gripPixels += QColor(image.pixel(x, y)) == grip ? 1 : 0;
+            }
+        }
+        if (orientation == Qt::Vertical) {
+            EXPECT_EQ(gripPixels, 0);
+            continue;
+        }
+        const int cx = (0 + handle->width() - 1) / 2;
+        const int cy = (0 + handle->height() - 1) / 2;
+        EXPECT_EQ(gripPixels, 3 * 19);
+        for (int dx : {-4, 0, 4}) {
+            EXPECT_EQ(QColor(image.pixel(cx + dx, cy - 9)), grip);
+            EXPECT_EQ(QColor(image.pixel(cx + dx, cy + 9)), grip);
+            EXPECT_NE(QColor(image.pixel(cx + dx, cy - 10)), grip);
+        }
+        EXPECT_NE(QColor(image.pixel(cx + 2, cy)), grip);
+    }
+}
+
+}  // namespace
