@@ -313,6 +313,21 @@ std::size_t benchCountFiles(const std::string& folder)
     return n;
 }
 
+// A scene "Scene.qzs" and a channel library item "Lib.qzp" in folder, stored
+// as the console stores them (QZ6 rules installed), each opening as its kind.
+bool benchStoreSeedBankFiles(const std::string& folder)
+{
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::SceneItem scene;
+    MMSFUNC::LibraryItemImplForQZ library;
+    return !hlib_failed(scene.create(&fields, folder.c_str())) &&
+           !hlib_failed(scene.store("Scene.qzs", "A01", "Seed", "", "", 0)) &&
+           !hlib_failed(library.init(&fields, folder.c_str())) &&
+           !hlib_failed(library.store("CH", 1, "Lib.qzp", "Seed", "", "Vocal", "", 0)) &&
+           MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Scene, folder, "Scene.qzs") &&
+           MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Library, folder, "Lib.qzp");
+}
+
 // The editor's content check with the time spent in it summed up, so that
 // the check's own share of a synchronisation can be told apart from the
 // disk's and the network's noise.
@@ -438,15 +453,7 @@ void BM_BankSyncQZ6FromConsoleWithContentCheck(benchmark::State& state)
     MMSFUNC::installLibraryRulesForQZ();
     BenchFolder console;
     BenchFolder seeds;
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::SceneItem scene;
-    MMSFUNC::LibraryItemImplForQZ library;
-    if (hlib_failed(scene.create(&fields, seeds.path.c_str())) ||
-        hlib_failed(scene.store("Scene.qzs", "A01", "Seed", "", "", 0)) ||
-        hlib_failed(library.init(&fields, seeds.path.c_str())) ||
-        hlib_failed(library.store("CH", 1, "Lib.qzp", "Seed", "", "Vocal", "", 0)) ||
-        !MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Scene, seeds.path, "Scene.qzs") ||
-        !MMSFUNC::opensAsBankFile(MMSFUNC::BankFileKind::Library, seeds.path, "Lib.qzp")) {
+    if (!benchStoreSeedBankFiles(seeds.path)) {
         state.SkipWithError("no scene or library file that opens as its kind");
         return;
     }
@@ -524,19 +531,10 @@ void BM_ReceivedFileCheckOfOneFile(benchmark::State& state)
     MMSFUNC::installSceneRulesForQZ();
     MMSFUNC::installLibraryRulesForQZ();
     BenchFolder seeds;
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::SceneItem sceneItem;
-    MMSFUNC::LibraryItemImplForQZ library;
     const std::string name = scene ? "Scene.qzs" : "Lib.qzp";
-    const HResult stored = scene ? (hlib_failed(sceneItem.create(&fields, seeds.path.c_str()))
-                                        ? 0x80000000u
-                                        : sceneItem.store(name.c_str(), "A01", "Seed", "", "", 0))
-                                 : (hlib_failed(library.init(&fields, seeds.path.c_str()))
-                                        ? 0x80000000u
-                                        : library.store("CH", 1, name.c_str(), "Seed", "", "Vocal", "", 0));
     ZORVAN::ZorvanReceivedFileCheck check;
     check.setFolder(scene ? MMSFUNC::BankFileKind::Scene : MMSFUNC::BankFileKind::Library, seeds.path);
-    if (hlib_failed(stored) || !check.accepts(name.c_str(), name.c_str())) {
+    if (!benchStoreSeedBankFiles(seeds.path) || !check.accepts(name.c_str(), name.c_str())) {
         state.SkipWithError("no file that passes the check");
         return;
     }

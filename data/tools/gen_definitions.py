@@ -77,7 +77,7 @@ N_CLIENTS = 8       # console-link client slots
 N_DIRSYNC = 4       # directory-sync rows: scenes A/B, libraries A/B
 N_ITEM_CHANNELS = 8  # channel slots of a library or preset item
 N_PLAYLIST = 150
-N_DIAG_COMMANDS = 32
+N_DIAG_COMMANDS = 113  # diagnostic command ids 0 to 112 (the Measure page's are the last)
 N_DIAG_CATEGORIES = 16
 N_GUI_CATEGORIES = 16
 N_BRIGHTNESS_BANKS = 2
@@ -637,7 +637,7 @@ def volatile(m):
         C("ConsoleLock", [Switch("Lock")]),
         C("Oscillator", [Switch("On")]),
         C("Meter", [C("RTA", [ChannelCode("Target")])]),
-        C("FaderCalib", [Index8("DriveDutyForIQC", maximum=100), Index8("Progress", maximum=100),
+        C("FaderCalib", [Index8("DriveDutyForIQC", maximum=100), Index8("Progress", maximum=255),
                          C("Fader", [Switch("isNG")], N_FADERS)]),
     ]
 
@@ -668,9 +668,12 @@ def status(m):
 
 
 def calibration(m):
+    # The calibration pages select the stereo fader beside the 32 channel
+    # faders: 33 rows.
+    calib_faders = N_FADERS + 1
     return [
         C("FaderCalib", [C("Fader", [Switch("Selected"), Index16("Bottom"), Index16("Top", default=1023)],
-                           N_FADERS)]),
+                           calib_faders)]),
         C("PortTrim", [C("InputPort", [P("Trim", "int16_t", minimum=-300, maximum=300, default=0,
                                          step=1, unit="dB", scaling=100)], m["builtin_inputs"]),
                        C("OmniOut", [P("Trim", "int16_t", minimum=-300, maximum=300, default=0,

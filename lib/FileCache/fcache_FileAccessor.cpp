@@ -217,6 +217,7 @@ HResult FileAccessor::write(const void* buffer, std::uint32_t size, std::uint32_
     fsw_handle handle = m_handle;
     const HResult r = fsw_write(buffer, count, size, &handle);
     m_sizeKnown = false;
+    m_handlePositionKnown = false;
     if (hlib_failed(r) || count == nullptr) {
         m_positionKnown = false;
     } else {
@@ -232,10 +233,9 @@ HResult FileAccessor::seek(int origin, std::int64_t offset) {
     if (origin != kSeekBegin && origin != kSeekCurrent && origin != kSeekEnd) {
         return FCACHE_E_BAD_ARGUMENT;
     }
-    fsw_handle handle = m_handle;
     // The file-system layer seeks by signed 32-bit distances: turn every
     // seek into an absolute target checked in 64 bits, then reach it in
-    // steps that fit.
+    // steps that fit (placeHandle).
     std::int64_t base = 0;
     if (origin == kSeekCurrent) {
         base = static_cast<std::int64_t>(tell());
@@ -263,17 +263,9 @@ HResult FileAccessor::seek(int origin, std::int64_t offset) {
         m_positionKnown = true;
         return FSW_OK;
     }
-    m_handlePositionKnown = false;
-    std::int64_t first = target > INT32_MAX ? INT32_MAX : target;
     m_positionKnown = false;
-    HResult r = fsw_seek(static_cast<std::int32_t>(first), FSW_SEEK_BEGIN, &handle);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    const std::int64_t rest = target - first;
-    if (rest > 0) {
-        r = fsw_seek(static_cast<std::int32_t>(rest), FSW_SEEK_CURRENT, &handle);
-    }
+    m_handlePositionKnown = false;
+    const HResult r = placeHandle(static_cast<std::uint64_t>(target));
     if (!hlib_failed(r)) {
         m_position = static_cast<std::uint64_t>(target);
         m_positionKnown = true;
@@ -328,21 +320,10 @@ HResult FileAccessor::getSize(std::uint64_t* size) {
     std::uint32_t end = 0;
     const HResult rt = fsw_tell(&end, &handle);
     // Back to where the caller was, whatever the size query gave.
-    HResult rb = FSW_OK;
-    if (position > static_cast<std::uint32_t>(INT32_MAX)) {
-        rb = fsw_seek(INT32_MAX, FSW_SEEK_BEGIN, &handle);
-        if (!hlib_failed(rb)) {
-            rb = fsw_seek(static_cast<std::int32_t>(position - static_cast<std::uint32_t>(INT32_MAX)),
-                          FSW_SEEK_CURRENT, &handle);
-        }
-    } else {
-        rb = fsw_seek(static_cast<std::int32_t>(position), FSW_SEEK_BEGIN, &handle);
-    }
+    const HResult rb = placeHandle(position);
     if (!hlib_failed(rb)) {
         m_position = position;
         m_positionKnown = true;
-        m_handlePosition = position;
-        m_handlePositionKnown = true;
     }
     if (hlib_failed(rt)) {
         return rt;

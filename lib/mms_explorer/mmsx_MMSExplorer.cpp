@@ -3,6 +3,7 @@
 #include "mmsx_ExplorerDialogs.h"
 #include "mmsx_ExplorerPrompts.h"
 #include "mmsx_MonitoringParameterList.h"
+#include "mmsx_SnapshotList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -585,7 +586,18 @@ void MMSExplorer::paramsliderChanged(int value)
     }
 }
 
-void MMSExplorer::setSnapshotStore(ISnapshotAccess* store) { m_store = store; }
+void MMSExplorer::setSnapshotStore(ISnapshotAccess* store)
+{
+    m_store = store;
+    m_snapshotList->setEnabled(store != nullptr);
+    if (store == nullptr) {
+        // Nothing to store into or recall from any more.
+        m_currentSnapshot.clear();
+        m_snapshotLabel->setText(QStringLiteral("------------------"));
+        m_snapshotStore->setEnabled(false);
+        m_snapshotRecall->setEnabled(false);
+    }
+}
 
 void MMSExplorer::stepSnapshot(int direction)
 {
@@ -655,7 +667,12 @@ void MMSExplorer::recall()
 void MMSExplorer::openSnapshotlist()
 {
     // The snapshot list works on a store; the editor provides none, so the
-    // action stays disabled and this does nothing.
+    // action stays disabled there and this does nothing.
+    if (m_store == nullptr) {
+        return;
+    }
+    SnapshotList list(m_store, this);
+    (void)explorerPrompts().run(&list);
 }
 
 void MMSExplorer::keyPressEvent(QKeyEvent* event)

@@ -508,6 +508,34 @@ void paintGlyphIcon(QPainter& p, const State& s, int w, int h, const GlyphTable&
         roundedPanel(p, QRectF(0, 0, w, h), cornerRadius(w, h), s.handled ? kPressed : kPanel,
                      s.selected ? kSelect : kPanelLine, true);
     }
+    // The channel view's source signs stand above the bare number of the
+    // port that feeds the channel: each names its source in a word under its
+    // glyph, so that the number reads as "INPUT 3", "SLOT 12" or "ST IN 1L".
+    {
+        static const struct {
+            const char* name;
+            const char* glyph;
+            const char* word;
+        } sources[] = {
+            {"chview_icon_input", "g_input", "INPUT"}, {"chview_icon_slot", "g_slot", "SLOT"},
+            {"chview_icon_host", "g_usb", "USB"},      {"chview_icon_usbipad", "g_usb", "USB"},
+            {"chview_icon_rta", "g_input", "ST IN"},
+        };
+        for (const auto& source : sources) {
+            if (s.name == QLatin1String(source.name) && glyphs.contains(QLatin1String(source.glyph))) {
+                const qreal side = h * 0.62;
+                drawGlyph(p, glyphs.value(QLatin1String(source.glyph)), QRectF((w - side) / 2.0, 0, side, side),
+                          colour);
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setBold(true);
+                font.setPixelSize(std::max(7, h / 5));
+                p.setFont(font);
+                p.setPen(colour);
+                drawPictureText(p, QRectF(0, side, w, h - side), Qt::AlignCenter, QLatin1String(source.word));
+                return;
+            }
+        }
+    }
     const QString g = glyphForName(s);
     // The message signs in their own colours, as a console shows them.
     if (g == QLatin1String("g_warn") && !s.disabled) {
@@ -741,8 +769,15 @@ void paintKnob(QPainter& p, const State& s, int w, int h)
         }
         return;
     }
-    const qreal radius = std::min(w, h) / 2.0 - 1.5;
-    const QPointF c(w / 2.0, h / 2.0);
+    qreal radius = std::min(w, h) / 2.0 - 1.5;
+    QPointF c(w / 2.0, h / 2.0);
+    if (s.name.startsWith(QLatin1String("pan_knob"))) {
+        // The pan knob stands in a 30-pixel row under the pan's value, which
+        // the slider writes along the row's top: the dial keeps the top ten
+        // rows clear and ends with the row.
+        radius = 11.0;
+        c = QPointF(w / 2.0, 20.0);
+    }
     if (s.focus || s.selected) {
         p.setPen(QPen(s.focus ? kFocus : kSelect, 2));
         p.setBrush(Qt::NoBrush);
@@ -1510,6 +1545,20 @@ void paintNamePlateFace(QPainter& p, const State& s, int w, int h)
 {
     const QRectF r(0, 0, w, h);
     const qreal radius = cornerRadius(w, h);
+    if (s.name.startsWith(QLatin1String("cnp_expansion"))) {
+        // The custom fader bank's strip plates write their channel and name
+        // in dark letters in either state: a pale plate, lit white with the
+        // selection's edge when it is the strip being set.
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0.0, s.on ? QColor(0xf7, 0xf8, 0xfa) : QColor(0xc4, 0xc8, 0xce));
+        g.setColorAt(1.0, s.on ? QColor(0xd6, 0xda, 0xdf) : QColor(0x9c, 0xa1, 0xa9));
+        p.fillPath(path, g);
+        p.setPen(QPen(s.on ? kSelect : QColor(0x6a, 0x6f, 0x76), s.on ? 2 : 1));
+        p.drawPath(path);
+        return;
+    }
     if (s.on) {
         QPainterPath path;
         path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -1656,6 +1705,13 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const QString& fam = entry.family;
     if (paintRecallSafeHeads(p, s, w, h, glyphs)) {
         // drawn above
+    } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
+        // The CUE and name-plate places of a strip without a channel: an
+        // empty place, a faint well with no key's rim or face, so that it
+        // reads as no channel rather than as a channel's keys.
+        QPainterPath well;
+        well.addRoundedRect(QRectF(1, 1, w - 2, h - 2), 3, 3);
+        p.fillPath(well, QColor(255, 255, 255, 8));
     } else if (isNamePlateFace(s)) {
         paintNamePlateFace(p, s, w, h);
     } else if (fam == QLatin1String("chicon")) {

@@ -189,8 +189,9 @@ TEST_F(ResourcesTest, DataSyncChoicesSayWhichWayTheMemoryGoes)
 
 // The numbers that screens write onto a panel have their words in the
 // panel: the channel view's direct output names the channel and the output
-// its two numbers are, and the EQ graphs carry their frequency and gain
-// scale.
+// its two numbers are, the EQ graphs carry their frequency and gain scale,
+// and the input-patch signs name the source whose port number they stand
+// over.
 TEST_F(ResourcesTest, NumbersOnPanelsHaveTheirWords)
 {
     const QMultiMap<QString, QString> words = readPictureWords();
@@ -203,6 +204,13 @@ TEST_F(ResourcesTest, NumbersOnPanelsHaveTheirWords)
         {":/EQ/EQ_bg_graph", {QStringLiteral("20"), QStringLiteral("1k"), QStringLiteral("20k"), QStringLiteral("+10"),
                               QStringLiteral("0")}},
         {":/SelChView/EQ/EQ_bg_graph", {QStringLiteral("100"), QStringLiteral("10k")}},
+        // The channel view's input-patch sign stands over the bare number of
+        // the port that feeds the channel and names its source.
+        {":/ChView/ChView_icon_input", {QStringLiteral("INPUT")}},
+        {":/ChView/ChView_icon_slot", {QStringLiteral("SLOT")}},
+        {":/ChView/ChView_icon_host", {QStringLiteral("USB")}},
+        {":/ChView/ChView_icon_USBiPad", {QStringLiteral("USB")}},
+        {":/ChView/ChView_icon_RTA", {QStringLiteral("ST IN")}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -339,7 +347,9 @@ TEST_F(ResourcesTest, NamePlateFacesReadWithTheirNameText)
         }
         ASSERT_GT(n, 0);
         const QColor face(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
-        const bool on = parts.last() == QLatin1String("on");
+        // The custom fader bank's strip plates write dark letters in both
+        // states (their faces are pale); the others light on an off face.
+        const bool on = parts.last() == QLatin1String("on") || name.startsWith(QLatin1String("cnp_expansion"));
         const QColor text(on ? QStringLiteral("#1c1c1c") : QStringLiteral("#dfdfdf"));
         EXPECT_GE(rtContrast(face, text), 4.5) << face.name().toStdString();
     }

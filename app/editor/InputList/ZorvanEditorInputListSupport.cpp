@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace InputList {
 
 namespace {
@@ -73,5 +75,23 @@ QStringList splitPlainTextLines(const QString& text)
 }
 
 QStringList splitCopiedLines(const QString& text) { return limited(text.split(QLatin1Char('\n'))); }
+
+QVector<PasteTarget> pasteTargets(int firstRow, int lineCount, int rowCount,
+                                  const std::function<bool(int row)>& sharesPartner)
+{
+    QVector<PasteTarget> out;
+    if (firstRow < 0 || firstRow >= rowCount || lineCount <= 0) {
+        return out;
+    }
+    const int last = std::min(rowCount - 1 - firstRow, lineCount - 1);
+    for (int i = 0; i <= last; ++i) {
+        const int row = firstRow + i;
+        if (i > 0 && sharesPartner && sharesPartner(row)) {
+            continue;
+        }
+        out.push_back(PasteTarget{row, i});
+    }
+    return out;
+}
 
 }  // namespace InputList

@@ -57,6 +57,20 @@ QStringList splitCopiedLines(const QString& text);
 // has fewer rows).
 constexpr int kMaxPastedLines = 4096;
 
+// One line of a paste of several lines and the row it is written to.
+struct PasteTarget {
+    int row;
+    int line;
+};
+
+// Where a paste of lineCount lines goes, one line a row down from firstRow:
+// lines past the last row (rowCount - 1) are dropped, and after the first
+// line a row that sharesPartner names (the second of a fixed pair, which
+// shows its partner's value) is passed over together with its line. Only
+// rows 0 .. rowCount - 1 are answered; none when firstRow is outside them.
+QVector<PasteTarget> pasteTargets(int firstRow, int lineCount, int rowCount,
+                                  const std::function<bool(int row)>& sharesPartner);
+
 }  // namespace InputList
 
 Q_DECLARE_METATYPE(InputList::ToolBarActionState)

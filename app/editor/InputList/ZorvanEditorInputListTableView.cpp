@@ -1057,6 +1057,21 @@ HResult ZorvanEditorInputListTableView::pasteCells()
     return kIlvFail;
 }
 
+void ZorvanEditorInputListTableView::pasteLinesDown(const QModelIndex& first, const QStringList& lines)
+{
+    const int column = first.column();
+    const auto sharesPartner = [this, column](int row) {
+        // The second of a fixed pair shares its partner's value.
+        const ZorvanChInfo& channel = m_model->channelOf(model()->index(row, column));
+        return ilvFixedPairKind(channel.getKind()) && channel.getIndex() % 2 == 1;
+    };
+    const QVector<InputList::PasteTarget> targets =
+        InputList::pasteTargets(first.row(), lines.size(), rowCount(), sharesPartner);
+    for (const InputList::PasteTarget& t : targets) {
+        (void)model()->setData(model()->index(t.row, column), lines[t.line], Qt::EditRole);
+    }
+}
+
 HResult ZorvanEditorInputListTableView::pastePlainText(const QModelIndexList& indexes, const QString& text)
 {
     if (indexes.isEmpty() || m_model == nullptr ||
@@ -1072,19 +1087,7 @@ HResult ZorvanEditorInputListTableView::pastePlainText(const QModelIndexList& in
         if (lines.last().isEmpty()) {
             lines.removeLast();
         }
-        const QModelIndex first = indexes.first();
-        for (int i = 0; i < lines.size(); ++i) {
-            const int row = first.row() + i;
-            if (row >= rowCount()) {
-                break;
-            }
-            const QModelIndex target = model()->index(row, first.column());
-            const ZorvanChInfo& channel = m_model->channelOf(target);
-            if (i > 0 && ilvFixedPairKind(channel.getKind()) && channel.getIndex() % 2 == 1) {
-                continue;  // the second of a fixed pair shares its partner's value
-            }
-            (void)model()->setData(target, lines[i], Qt::EditRole);
-        }
+        pasteLinesDown(indexes.first(), lines);
     }
     viewport()->update();
     return 0;
@@ -1101,19 +1104,7 @@ HResult ZorvanEditorInputListTableView::pasteSameKindText(const QModelIndexList&
             (void)model()->setData(i, lines.first(), Qt::EditRole);
         }
     } else {
-        const QModelIndex first = indexes.first();
-        for (int i = 0; i < lines.size(); ++i) {
-            const int row = first.row() + i;
-            if (row >= rowCount()) {
-                break;
-            }
-            const QModelIndex target = model()->index(row, first.column());
-            const ZorvanChInfo& channel = m_model->channelOf(target);
-            if (i > 0 && ilvFixedPairKind(channel.getKind()) && channel.getIndex() % 2 == 1) {
-                continue;
-            }
-            (void)model()->setData(target, lines[i], Qt::EditRole);
-        }
+        pasteLinesDown(indexes.first(), lines);
     }
     viewport()->update();
     return 0;

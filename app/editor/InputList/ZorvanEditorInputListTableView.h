@@ -128,12 +128,13 @@ public:
     // Binds the link control to the memory now published: 0, or 0x80000000.
     HResult bindLinks();
 
-    // The pure parts of pasting text (exposed for tests and fuzzing): which
-    // rows the lines of a downward paste from firstRow write, skipping the
-    // second rows of fixed stereo pairs (plain text only) and stopping at
-    // the last row.
+    // Pasting text (exposed for tests): the lines of a downward paste from
+    // the first selected cell, skipping the second rows of fixed stereo
+    // pairs and stopping at the last row (InputList::pasteTargets).
     HResult pastePlainText(const QModelIndexList& indexes, const QString& text);
     HResult pasteSameKindText(const QModelIndexList& indexes, const QString& text);
+    // Multi-line paste into the column of first, one line a row down.
+    void pasteLinesDown(const QModelIndex& first, const QStringList& lines);
 
 Q_SIGNALS:
     void dataWillBeChanged(bool& checked, const QString& message);

@@ -182,6 +182,13 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
         m_placeholder->setGeometry(0, 165, 50, 45);
         connect(m_placeholder, &UIWidgets::PAWidget::delegatePaintEvent, this,
                 &Widget_EditorChStrip::paintChNamePlateBlankEvent);
+        // A place without a channel (a member place of a DCA with fewer
+        // members, a custom place left empty) shows empty: no ON key, level
+        // box or fader that looks like a channel's and does nothing. Its
+        // channel never changes, so they stay hidden.
+        m_onButton->hide();
+        m_valueBox->hide();
+        m_fader->hide();
     }
     m_fader->installEventFilter(this);
     m_valueBox->installEventFilter(this);

@@ -104,6 +104,31 @@ int Widget_EditorChStripUnit::fittedMargin(int width)
     return std::max(0, std::min(10, (width - span) / 2));
 }
 
+int Widget_EditorChStripUnit::shownWidth(int width, int margin, int* lastEnd)
+{
+    if (lastEnd != nullptr) {
+        *lastEnd = width - margin;
+    }
+    // The places in order; the first that does not end (with the right
+    // margin) inside the width is the one a wider row would cut. The row
+    // then ends after the place before it and as much of the margin as the
+    // gap to the cut place leaves.
+    for (int index = 1;; ++index) {
+        const QRect place = placeRect(index, margin, 1);
+        if (place.x() >= width) {
+            return width;
+        }
+        if (place.x() + place.width() + margin > width) {
+            const QRect before = placeRect(index - 1, margin, 1);
+            const int end = before.x() + before.width();
+            if (lastEnd != nullptr) {
+                *lastEnd = end;
+            }
+            return end + std::min(margin, place.x() - end);
+        }
+    }
+}
+
 HResult Widget_EditorChStripUnit::showNextPage()
 {
     if (m_content == nullptr || m_scrollArea->width() >= m_content->width()) {
@@ -275,7 +300,11 @@ void Widget_EditorChStripUnit::placeShades()
         m_shadeLeft->raise();
     }
     if (m_shadeRight != nullptr) {
-        m_shadeRight->setGeometry(width() - w, 0, w, h);
+        // Over the margin after the last whole strip only.
+        int lastEnd = 0;
+        const int shown = shownWidth(width(), margin(), &lastEnd);
+        const int right = std::max(0, std::min(w, shown - lastEnd));
+        m_shadeRight->setGeometry(shown - right, 0, right, h);
         m_shadeRight->raise();
     }
 }
@@ -293,7 +322,7 @@ void Widget_EditorChStripUnit::placeScrollBar()
         return;
     }
     const int m = margin();
-    m_scrollBar->setGeometry(m, m_content->height(), width() - 2 * m, 10);
+    m_scrollBar->setGeometry(m, m_content->height(), shownWidth(width(), m) - 2 * m, 10);
     (void)m_scrollBar->setBuddy(m_scrollArea);
     m_scrollBar->setVisible(m_scrollArea->width() < m_content->width());
 }
@@ -397,7 +426,7 @@ HResult Widget_EditorChStripUnit::scrollToSelected()
     }
     const int x = m_strips[static_cast<std::size_t>(found)]->x();
     const int o = m_scrollArea->offsetValue();
-    const int e = o + width() - margin();
+    const int e = o + shownWidth(width(), margin()) - margin();
     if (x < o || x + 49 > e) {
         m_scrollArea->setOffsetValue(kPage * (found / 8));
     }
@@ -457,11 +486,11 @@ void Widget_EditorChStripUnit::resizeEvent(QResizeEvent* /*event*/)
             placeStrips();
         }
         const int offset = m_scrollArea->offsetValue();
-        m_scrollArea->setGeometry(0, 0, w, h - 10);
+        m_scrollArea->setGeometry(0, 0, shownWidth(w, m), h - 10);
         m_scrollArea->setOffsetValue(offset);
     }
     if (m_scrollBar != nullptr) {
-        m_scrollBar->setGeometry(m, h - 10, w - 2 * m, 10);
+        m_scrollBar->setGeometry(m, h - 10, shownWidth(w, m) - 2 * m, 10);
         (void)m_scrollBar->setBuddy(m_scrollArea);
         m_scrollBar->setVisible(m_content != nullptr && m_scrollArea->width() < m_content->width());
     }

@@ -90,6 +90,12 @@ public:
     // right edge (an 841-pixel row shows sixteen strips edge to edge).
     int margin() const { return m_shaded ? fittedMargin(width()) : 0; }
     static int fittedMargin(int width);
+    // The width of the row that shows its places: the unit's width, less
+    // the part where a place would stand cut at the right edge (a row wider
+    // than its whole pages, as in a maximised window, ends after the last
+    // whole strip and its margin).
+    // lastEnd, when given, receives where the last whole strip ends.
+    static int shownWidth(int width, int margin, int* lastEnd = nullptr);
     // The next page of eight to the right, back to the first after the
     // last; 0, or 0x80000000 when everything fits the unit.
     HResult showNextPage();

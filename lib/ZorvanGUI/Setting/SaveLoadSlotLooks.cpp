@@ -227,7 +227,8 @@ const ZorvanWidgetDescriptor kSlsSlotSetup[] = {
     SET_W(kZwBase, "BaseWithOutput", 0, 27, 370, 358, 44, nullptr, false, false, &kSlsQuickConfigBg, nullptr),
     SET_W(kZwButton, "ButtonQuickConfig", 0, 29, 370, 154, 44, "/Setup/QuickConfig:0/On:0", true, false,
           &kSlsQuickConfig, nullptr),
-    SET_W(kZwLabel, "LabelWithOutput", 0, 253, 371, 115, 42, nullptr, false, false, &kSlsWithOutput, nullptr),
+    // 7 px wider than the console's 115, so that "with OUTPUT" fits in our font.
+    SET_W(kZwLabel, "LabelWithOutput", 0, 253, 371, 122, 42, nullptr, false, false, &kSlsWithOutput, nullptr),
     SET_W(kZwButton, "ButtonWithOutput", 0, 214, 372, 155, 40, "/Setup/QuickConfigWzOutput:0/On:0", true, false,
           &kSlsWithOutputBox, nullptr),
     SET_W(kZwButton, "ButtonHAControl", 0, 617, 370, 154, 44, "/Setup/HAControl:0/On:0", true, false,

@@ -7,6 +7,8 @@
 #include "gui_View.h"
 #include "zorvangui_app.h"
 
+#include "ZorvanResources.h"
+
 #include <QPainter>
 #include <QWidget>
 
@@ -19,9 +21,17 @@ namespace {
 
 // A widget that paints what it is given, as a screen's code paints texts
 // and pictures of its own.
+// Without a place of its own it is laid over the whole window.
 class SoPainted : public QWidget {
 public:
-    SoPainted(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), m_paint(std::move(paint)) {}
+    SoPainted(QWidget* parent, std::function<void(QPainter&)> paint, const QRect& place = QRect())
+        : QWidget(parent), m_paint(std::move(paint)), m_placed(place.isValid())
+    {
+        if (m_placed) {
+            setGeometry(place);
+        }
+    }
+    bool placed() const { return m_placed; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -32,12 +42,23 @@ protected:
 
 private:
     std::function<void(QPainter&)> m_paint;
+    bool m_placed;
 };
 
 QPixmap soSign()
 {
     QPixmap sign(24, 24);
     sign.fill(Qt::white);
+    return sign;
+}
+
+// An icon of the picture list, as the program loads it: the check knows it
+// as a sign.
+QPixmap soListedSign()
+{
+    (void)ZORVAN::registerResources();
+    QPixmap sign;
+    (void)sign.load(QStringLiteral(":/ChView/ChView_icon_input"));
     return sign;
 }
 
@@ -185,12 +206,15 @@ TEST(SceneOverlaps, AScrollingLabelIsNotCutAcrossButStillCovered)
 
 // Texts that code paints (not only labels), the words pictures carry and
 // pop-ups: a text drawn over another, a picture painted over a text, a text
-// painted over an icon and a pop-up that lies over a key without dimming
-// the screen are found; a text's own shadow, text beside text and a pop-up
-// that covers the whole screen are not.
+// painted over a listed icon or over another widget's sign and a pop-up that
+// lies over a key without dimming the screen are found; a text's own shadow,
+// text beside text, a key's word on its own face, a widget's value over its
+// own dial and a pop-up that dims what it covers are not.
 TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
 {
     (void)ZgTest::consoleApp();
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    ASSERT_FALSE(soListedSign().isNull());
     const QFont font(QStringLiteral("DejaVu Sans"), 12);
     const auto text = [&font](QPainter& p, int x, int y, const QString& words) {
         p.setFont(font);
@@ -241,14 +265,30 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
              });
          },
          "picture over text: "},
-        {"a word painted over an icon",
+        {"a word painted over a listed icon",
          [&](QWidget* w) {
              new SoPainted(w, [&](QPainter& p) {
-                 p.drawPixmap(22, 26, soSign());
-                 text(p, 20, 40, QStringLiteral("CH 5"));
+                 p.drawPixmap(22, 14, soListedSign());
+                 text(p, 20, 30, QStringLiteral("CH 5"));
              });
          },
          "text over picture: "},
+        {"a header padded with blanks for its sort mark",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 text(p, 20, 30, QStringLiteral("No.         "));
+                 p.drawPixmap(52, 14, soListedSign());
+             });
+         },
+         nullptr},
+        {"a pan's value over its own dial",
+         [&](QWidget* w) {
+             new SoPainted(w, [&](QPainter& p) {
+                 p.drawPixmap(22, 26, soSign());
+                 text(p, 20, 40, QStringLiteral("L20"));
+             });
+         },
+         nullptr},
         {"a word beside its icon",
          [&](QWidget* w) {
              new SoPainted(w, [&](QPainter& p) {
@@ -257,6 +297,24 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
              });
          },
          nullptr},
+        {"a key's word on its own face",
+         [&](QWidget* w) {
+             new SoPainted(
+                 w,
+                 [&](QPainter& p) {
+                     p.drawPixmap(QRect(0, 0, 40, 40), soSign());
+                     text(p, 14, 26, QStringLiteral("3"));
+                 },
+                 QRect(20, 20, 40, 40));
+         },
+         nullptr},
+        {"a word of one widget over another's sign",
+         [&](QWidget* w) {
+             new SoPainted(
+                 w, [&](QPainter& p) { p.drawPixmap(QRect(0, 0, 40, 40), soSign()); }, QRect(20, 20, 40, 40));
+             new SoPainted(w, [&](QPainter& p) { text(p, 26, 46, QStringLiteral("IN 3")); });
+         },
+         "text over picture: "},
         {"a toast over a key",
          [&](QWidget* w) {
              auto* key = new UIWidgets::PAButton(w, 2, QStringLiteral("Store"), 0);
@@ -268,6 +326,14 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
              (void)face->setBackground(HVariant(std::int32_t(0)), 1, "#404040");
          },
          "pop-up over key: "},
+        {"a dimming drop-down over part of the screen",
+         [&](QWidget* w) {
+             auto* key = new UIWidgets::PAButton(w, 2, QStringLiteral("Store"), 0);
+             key->setGeometry(20, 60, 80, 30);
+             auto* dropDown = new UIWidgets::LocalPopup(w, true);
+             dropDown->setGeometry(0, 40, 300, 60);
+         },
+         nullptr},
         {"a dimming question over the whole screen",
          [&](QWidget* w) {
              auto* key = new UIWidgets::PAButton(w, 2, QStringLiteral("Store"), 0);
@@ -283,7 +349,8 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
         window.resize(300, 100);
         c.build(&window);
         for (QWidget* child : window.findChildren<QWidget*>()) {
-            if (dynamic_cast<SoPainted*>(child) != nullptr) {
+            auto* painted = dynamic_cast<SoPainted*>(child);
+            if (painted != nullptr && !painted->placed()) {
                 child->setGeometry(window.rect());
             }
         }

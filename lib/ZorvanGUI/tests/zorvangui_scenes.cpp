@@ -100,6 +100,11 @@ const SceneRow kZgScenes[] = {
     {"zorvan-library-category", &ZgScenes::drawLibraryCategory},
     {"zorvan-library-eq", &ZgScenes::drawLibraryEQ},
     {"zorvan-debug-console", &ZgScenes::drawDebugConsole},
+    // The diagnostic screen.
+    {"zorvan-diag-start", &ZgScenes::drawDiagStart},
+    {"zorvan-diag-start-rack", &ZgScenes::drawDiagStartRack},
+    {"zorvan-diag-main-total", &ZgScenes::drawDiagMainTotal},
+    {"zorvan-diag-fader-calib", &ZgScenes::drawDiagFaderCalib},
 };
 
 }  // namespace

@@ -99,4 +99,11 @@ int drawSettingRecallSafeCH(int argc, char** argv);
 int drawSettingRecallSafeOutput(int argc, char** argv);
 int drawSettingOmniOut(int argc, char** argv);
 int drawSettingMuteGroup(int argc, char** argv);
+
+// The diagnostic screen: the Start page of the console and rack tables, the
+// Main page after TOTAL and the fader calibration page in state 4.
+int drawDiagStart(int argc, char** argv);
+int drawDiagStartRack(int argc, char** argv);
+int drawDiagMainTotal(int argc, char** argv);
+int drawDiagFaderCalib(int argc, char** argv);
 }  // namespace ZgScenes

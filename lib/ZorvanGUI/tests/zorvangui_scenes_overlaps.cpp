@@ -17,7 +17,9 @@
 // fill), in painting order over the whole window, and a finding is noted
 // for a text laid over another text ("text over text"), a picture painted
 // over a text ("picture over text") and a text painted over an icon
-// ("text over picture"). The words of the pictures come from the list the
+// ("text over picture"); a widget's text over the sign it lays as its own
+// face (a key's word on the key), or over a picture of its own that the
+// list does not know (its knob or mark), is its design, not a cover. The words of the pictures come from the list the
 // picture generator writes beside them (ZV_PICTURE_WORDS), their families
 // from resources/pictures.csv. A pop-up that does not dim the screen
 // behind it (a toast, a drop-down) and lies over a key of another view
@@ -64,6 +66,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -297,7 +300,9 @@ struct ZsoDrawn {
     QImage pixels;       // a picture's pixels, scaled to full
     QString picture;     // the picture's resource path, when known
     QString family;      // its family in pictures.csv, when known
+    bool piece = false;  // a part of a bigger picture (a stretched ground's corner or edge)
     const QWidget* widget = nullptr;
+    QRectF widgetRect;   // the widget's rectangle, in window coordinates
     int order = 0;
 };
 
@@ -313,8 +318,13 @@ class ZsoPictures {
 public:
     static const ZsoPictures& instance()
     {
-        static const ZsoPictures pictures;
-        return pictures;
+        // Read again while none could be loaded: the program may register
+        // its pictures after the first check.
+        static std::unique_ptr<ZsoPictures> pictures;
+        if (pictures == nullptr || pictures->m_loaded.isEmpty()) {
+            pictures.reset(new ZsoPictures());
+        }
+        return *pictures;
     }
     const ZsoPictureInfo* find(qint64 key) const
     {
@@ -384,7 +394,12 @@ public:
         if (text.trimmed().isEmpty()) {
             return;
         }
-        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(text).translated(p);
+        // Blanks at the end carry no ink (a header padded for its sort mark).
+        QString inked = text;
+        while (!inked.isEmpty() && inked.back().isSpace()) {
+            inked.chop(1);
+        }
+        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(inked).translated(p);
         ZsoDrawn d;
         d.text = true;
         d.words = text;
@@ -431,6 +446,7 @@ private:
             return;
         }
         const QRect source = sr.toAlignedRect() & image.rect();
+        d.piece = source != image.rect();
         d.pixels = image.copy(source)
                        .scaled(d.full.toAlignedRect().size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                        .convertToFormat(QImage::Format_ARGB32);
@@ -532,13 +548,26 @@ int zsoCoveredPixels(const ZsoDrawn& picture, const QRectF& rect)
 }
 
 // A picture that shows a sign (an icon, a channel's icon) rather than a
-// ground: listed as such, or a small picture the list does not know.
+// ground: listed as such, or a small picture the list does not know, drawn
+// whole (a corner or an edge of a stretched ground is a piece of a ground).
 bool zsoIsSign(const ZsoDrawn& picture)
 {
     if (!picture.family.isEmpty()) {
         return picture.family == QLatin1String("icon") || picture.family == QLatin1String("chicon");
     }
-    return picture.picture.isEmpty() && picture.box.width() <= 48 && picture.box.height() <= 48;
+    return picture.picture.isEmpty() && !picture.piece && picture.box.width() <= 48 && picture.box.height() <= 48;
+}
+
+// A picture that a widget lays as its own face (it fills the widget) under
+// a text the same widget writes on it: the widget's own design, as a key's
+// word on its key face, not one thing covering another.
+bool zsoIsOwnGround(const ZsoDrawn& picture, const ZsoDrawn& text)
+{
+    if (picture.widget == nullptr || picture.widget != text.widget) {
+        return false;
+    }
+    const QRectF face = picture.full & picture.widgetRect;
+    return face.width() * face.height() >= 0.8 * picture.widgetRect.width() * picture.widgetRect.height();
 }
 
 QString zsoDrawnName(const ZsoDrawn& d)
@@ -601,6 +630,7 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
                 continue;
             }
             d.widget = w;
+            d.widgetRect = QRectF(QRect(origin, w->size()));
             d.order = int(drawn.size());
             drawn.push_back(d);
         }
@@ -660,12 +690,19 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
                 }
                 once(QStringLiteral("tt"), below, above,
                      QStringLiteral("text over text: %1 under %2").arg(zsoDrawnName(below), zsoDrawnName(above)));
-            } else if (below.text && !above.text && !zsoIsFadePicture(above.picture)) {
+            } else if (below.text && !above.text && !zsoIsFadePicture(above.picture) && !zsoIsFade(above.widget)) {
+                // (A fade over the end of a scrolling row lies over what
+                // scrolls under it by design, as for the labels.)
                 if (zsoCoveredPixels(above, below.box) >= 4) {
                     once(QStringLiteral("pt"), below, above,
                          QStringLiteral("picture over text: %1 under %2").arg(zsoDrawnName(below), zsoDrawnName(above)));
                 }
-            } else if (!below.text && above.text && above.picture.isEmpty() && zsoIsSign(below)) {
+            } else if (!below.text && above.text && above.picture.isEmpty() && zsoIsSign(below) &&
+                       !zsoIsOwnGround(below, above) && (below.widget != above.widget || !below.family.isEmpty())) {
+                // Under a text a widget writes itself, only a listed sign
+                // counts: a picture the list does not know, painted by the
+                // same widget, is its own face, knob or mark (a pan's value
+                // over its dial), drawn as its design puts them.
                 if (zsoCoveredPixels(below, above.box) >= 4) {
                     once(QStringLiteral("tp"), below, above,
                          QStringLiteral("text over picture: %1 over %2").arg(zsoDrawnName(above), zsoDrawnName(below)));
@@ -673,6 +710,28 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
             }
         }
     }
+}
+
+// A pop-up that dims what lies under it: its own painting (without its
+// children) darkens nearly all of its area, as a drop-down that waits for a
+// choice or a touch outside does.
+bool zsoDims(QWidget* popup, QHash<QWidget*, QImage>& pixels)
+{
+    const QImage& own = zsoOwnPixels(popup, pixels);
+    if (own.isNull()) {
+        return false;
+    }
+    int samples = 0;
+    int dark = 0;
+    const int stepX = std::max(1, own.width() / 16);
+    const int stepY = std::max(1, own.height() / 16);
+    for (int y = stepY / 2; y < own.height(); y += stepY) {
+        for (int x = stepX / 2; x < own.width(); x += stepX) {
+            ++samples;
+            dark += qAlpha(own.pixel(x, y)) >= 128 ? 1 : 0;
+        }
+    }
+    return samples > 0 && dark * 10 >= samples * 9;
 }
 
 // A pop-up that leaves the screen behind it usable (no dimming) lying over
@@ -689,7 +748,7 @@ void zsoCheckPopups(QWidget* window, const QList<QWidget*>& all, const std::func
         // A pop-up that dims (or covers) the whole screen stands for a modal
         // question: the keys under it are meant to wait.
         const QRect popupRect = zsoVisibleRect(popup, window);
-        if (popupRect.contains(window->rect()) || popup->property("dims").toBool()) {
+        if (popupRect.contains(window->rect()) || popup->property("dims").toBool() || zsoDims(popup, pixels)) {
             continue;
         }
         for (QWidget* w : all) {
@@ -720,7 +779,6 @@ void zsoCheckPopups(QWidget* window, const QList<QWidget*>& all, const std::func
             }
         }
     }
-    (void)pixels;
 }
 
 }  // namespace

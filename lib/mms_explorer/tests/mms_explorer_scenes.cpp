@@ -4,14 +4,18 @@
 //                     slider bound to the current row
 //   address-dialog    the address dialog over a two-level range
 //   search            the search window with the results of "Gain"
+//   snapshot-list     the snapshot list over a stand-in store of twelve
+//                     slots, five used, the slot "Verse" pressed
 // Usage: mms_explorer_scenes <scene> <output.png>
 
 #include "ModelCore.h"
 #include "ZorvanResources.h"
+#include "explorer_snapshot_store.h"
 #include "mmsx_ExplorerDialogs.h"
 #include "mmsx_ExplorerPrompts.h"
 #include "mmsx_MMSExplorer.h"
 #include "mmsx_MonitoringParameterList.h"
+#include "mmsx_SnapshotList.h"
 #include "zorvancore_test_support.h"
 
 #include <QAction>
@@ -19,7 +23,9 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <array>
@@ -152,12 +158,29 @@ int drawSearch(SceneMemory& m, const char* out)
     return saveGrab(window, out) ? 0 : 1;
 }
 
+int drawSnapshotList(const char* out)
+{
+    MmsxTest::SnapshotStore store(12);
+    store.use(0, "Soundcheck");
+    store.use(1, "Intro");
+    store.use(2, "Verse");
+    store.use(5, "Chorus (full band)");
+    store.use(9, "Encore");
+    UI::SnapshotList list(&store, nullptr);
+    QTreeView* view = list.view();
+    view->setCurrentIndex(list.model()->index(2, 0));  // selects the row: store and recall enabled
+    view->resizeColumnToContents(0);
+    view->setColumnWidth(1, 220);
+    list.show();
+    return saveGrab(list, out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s explorer|address-dialog|search <output.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s explorer|address-dialog|search|snapshot-list <output.png>\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -176,6 +199,9 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(scene, "search") == 0) {
         return drawSearch(memory, argv[2]);
+    }
+    if (std::strcmp(scene, "snapshot-list") == 0) {
+        return drawSnapshotList(argv[2]);
     }
     std::fprintf(stderr, "unknown scene %s\n", scene);
     return 2;

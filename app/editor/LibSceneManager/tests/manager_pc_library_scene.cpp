@@ -9,6 +9,7 @@
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
 
 #include "ThreadRepository.h"
+#include "manager_scene_memory.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
 #include "devctrl_MMSMutex.h"
@@ -109,29 +110,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot register the pictures\n");
         return 1;
     }
-    TMS::TMSInitializer os;
-    DeviceControl::MMSMutex lock;
-    const std::string descriptors = zvDescriptorDir("QZ6");
-    (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-    MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
-    MMSFUNC::installLibraryRulesForQZ();
-    MMSFUNC::FieldCollectionForQZ rows;
-    std::unique_ptr<MMS::Field> fields[18];
-    MMS::Field* table[18] = {};
-    for (std::uint32_t i = 0; i < 18; ++i) {
-        const char* name = rows.getFieldInfo(i)->name;
-        const std::string file = std::string("mms_") + name + ".xml";
-        fields[i] = std::make_unique<MMS::Field>(nullptr, &lock);
-        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-        if (MMS::loadDefinitionFile(fields[i].get(), name, n, name, n, descriptors.c_str(),
-                                    static_cast<std::uint32_t>(descriptors.size() + 1), file.c_str(),
-                                    static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START) != 0) {
-            std::fprintf(stderr, "cannot load %s\n", file.c_str());
-            return 1;
-        }
-        table[i] = fields[i].get();
+    ManagerSceneMemory memory;
+    if (!memory.ok()) {
+        std::fprintf(stderr, "cannot load %s\n", memory.failedFile().c_str());
+        return 1;
     }
-    MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
 
     int result = 1;
     {

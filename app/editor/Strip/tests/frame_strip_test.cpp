@@ -198,6 +198,22 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
     ASSERT_NE(s->placeholder(), nullptr);
     EXPECT_EQ(s->placeholder()->objectName(), QStringLiteral("ChStripNamePlate"));
     EXPECT_EQ(s->cueButton()->stateCount(), 0);
+    // It shows empty: no ON key, level box or fader that looks like a
+    // channel's, while a strip with a channel shows all three.
+    ZORVAN::Widget_EditorChStrip* channel = strip(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    (void)s->refreshStrip();
+    (void)channel->refreshStrip();
+    for (const auto& part : {std::make_pair("ON", 0), std::make_pair("level", 1), std::make_pair("fader", 2)}) {
+        SCOPED_TRACE(part.first);
+        const auto of = [&part](ZORVAN::Widget_EditorChStrip* strip) -> QWidget* {
+            return part.second == 0 ? static_cast<QWidget*>(strip->onButton())
+                                    : part.second == 1 ? static_cast<QWidget*>(strip->valueBox())
+                                                       : static_cast<QWidget*>(strip->fader());
+        };
+        EXPECT_FALSE(of(s)->isVisible());
+        EXPECT_TRUE(of(channel)->isVisible());
+    }
+    EXPECT_TRUE(s->cueButton()->isVisible());
     // A code that names no channel gives the same empty strip.
     ZORVAN::Widget_EditorChStrip bad(host.get(), 0xFF000000u, false);
     EXPECT_FALSE(bad.hasChannel());
@@ -559,6 +575,34 @@ TEST_F(FrameStrip, UnitPlacesPagesAndUpdatesInPlaceWithoutShowingAStripTwice)
     EXPECT_EQ(unit->strips().size(), 5u);
     EXPECT_EQ(unit->scrollArea()->offsetValue(), 0);
     EXPECT_FALSE(unit->scrollBar()->isVisible());
+}
+
+// A row given more room than its whole pages (a maximised window) shows no
+// strip cut at its right edge: it ends after the last whole strip and its
+// margin; the rows of the usual window keep their whole width.
+TEST_F(FrameStrip, AWideRowEndsAfterItsLastWholeStrip)
+{
+    std::vector<ZORVAN::EditorStripEntry> list;
+    for (int i = 0; i < 32; ++i) {
+        list.push_back({ZorvanChInfo(ZorvanChInfo::kInput, i), ZORVAN::indexToLetter(i)});
+    }
+    auto unit = std::make_unique<ZORVAN::Widget_EditorChStripUnit>(host.get(), true);
+    unit->show();
+    ASSERT_EQ(unit->setStrips(list), 0u);
+    const struct {
+        int width;
+        int shown;
+    } cases[] = {{841, 841}, {860, 858}, {1481, 1438}, {1100, 1066}, {1290, 1282}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        unit->setGeometry(0, 0, c.width, 220);
+        EXPECT_EQ(unit->scrollArea()->width(), c.shown);
+        const int end = unit->scrollArea()->width();
+        for (ZORVAN::Widget_EditorChStrip* strip : unit->strips()) {
+            const int inside = std::max(0, std::min(strip->x() + strip->width(), end) - std::max(strip->x(), 0));
+            EXPECT_TRUE(inside == 0 || inside == strip->width()) << "strip at " << strip->x() << " shows " << inside;
+        }
+    }
 }
 
 TEST_F(FrameStrip, ShortReleaseSettlesOnTheNearestPageALongOneSnapsOrFlings)

@@ -5,8 +5,9 @@
 // selected channel, so the member strips and the fixed DCA unit show; with
 // "--output" the output bank with named mixes; with "--pages N" the INPUT
 // key is pressed N more times, paging the row by eight strips each; with
-// "--drag" the third strip's fader is dragged up and let go. The output PNG
-// path is the last argument.
+// "--drag" the third strip's fader is dragged up and let go; with
+// "--maximized" the window is maximised through the Window menu's Maximize,
+// as a user does. The output PNG path is the last argument.
 
 #include "../../tests/editor_scene_support.h"
 
@@ -18,8 +19,10 @@
 
 #include "gui_View.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +122,31 @@ void frameSceneDragFader(ZORVAN::ZorvanClientGUI& gui)
     QApplication::sendEvent(fader, &release);
 }
 
+// Checks the Window menu's Maximize, as a user does. Without a window
+// manager (a bare X server) nobody gives the maximised window the screen,
+// so the scene then gives it the screen's free area, as one would.
+void frameSceneMaximize(ZORVAN::ZorvanClientGUI& gui)
+{
+    QWidget* window = gui.mainWindow();
+    bool checked = false;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("&Maximize") && action->isEnabled()) {
+            action->setChecked(true);
+            checked = true;
+        }
+    }
+    if (!checked) {
+        std::fprintf(stderr, "no Maximize action enabled\n");
+        return;
+    }
+    QTimer::singleShot(200, window, [window] {
+        const QRect free = window->screen() != nullptr ? window->screen()->availableGeometry() : QRect();
+        if (!free.isEmpty() && window->frameGeometry() != free) {
+            window->setGeometry(free);
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -131,10 +159,12 @@ int main(int argc, char** argv)
     bool outputBank = false;
     int pages = 0;
     bool drag = false;
+    bool maximized = false;
     for (int i = 1; i < argc - 1; ++i) {
         group = group || std::strcmp(argv[i], "--group") == 0;
         outputBank = outputBank || std::strcmp(argv[i], "--output") == 0;
         drag = drag || std::strcmp(argv[i], "--drag") == 0;
+        maximized = maximized || std::strcmp(argv[i], "--maximized") == 0;
         if (std::strcmp(argv[i], "--pages") == 0 && i + 2 < argc) {
             pages = std::atoi(argv[i + 1]);
         }
@@ -173,6 +203,9 @@ int main(int argc, char** argv)
             if (drag) {
                 QTimer::singleShot(400, &gui, [&gui] { frameSceneDragFader(gui); });
             }
+            if (maximized) {
+                QTimer::singleShot(200, &gui, [&gui] { frameSceneMaximize(gui); });
+            }
             if (pages > 0) {
                 // The row shows the input bank first, then each press pages.
                 QTimer::singleShot(400, &gui, [&gui, pages] {
@@ -181,7 +214,10 @@ int main(int argc, char** argv)
                     }
                 });
             }
-            EditorScene::grabMainWindowLater(gui, system, 1200, "editor-frame", output, ready, result);
+            // A maximised window is grabbed once the screen has been given
+            // to it, later on a busy machine.
+            EditorScene::grabMainWindowLater(gui, system, maximized ? 3000 : 1200, "editor-frame", output, ready,
+                                             result);
         });
     };
     (void)ZORVAN::runEditor(count, args, options);

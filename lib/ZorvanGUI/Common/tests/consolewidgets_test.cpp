@@ -18,6 +18,7 @@
 #include "TempModelData.h"
 #include "ZorvanChInfo.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 
 #include <QAction>
 #include <QGraphicsProxyWidget>
@@ -249,6 +250,32 @@ TEST_F(ConsoleTest, NamePlatesShowTheirFallbacksAndThePanOnlyOncePaired)
                              false, ":/Common/ChNamePlate/cnp_withpan", 0);
     EXPECT_TRUE(input.isPanVisible());
     EXPECT_FALSE(input.panSlider()->balance);
+}
+
+// The custom fader bank's strip plates write their channel and name in dark
+// letters in both states: each state's face is there and pale, so the words
+// read (without it the dark letters stood on the dark bank ground).
+TEST_F(ConsoleTest, ExpansionPlatesWriteTheirDarkWordsOnAPaleFace)
+{
+    ASSERT_EQ(registerResources(), 0u);
+    QWidget* root = screen->window.rootWidget();
+    Widget_ChNamePlate plate(root, ZorvanChInfo(ZorvanChInfo::kInput, 0), Widget_ChNamePlate::kExpansion, 0, false,
+                             false, ":/Common/ChNamePlate/cnp_expansion", 0);
+    const int text = qGray(plate.textColour().rgb());
+    for (const char* face : {"_main_off", "_main_on"}) {
+        SCOPED_TRACE(face);
+        QPixmap scratch;
+        const QPixmap& picture = UIWidgets::GUIResourceCache::instance().pixmap(
+            scratch, QStringLiteral(":/Common/ChNamePlate/cnp_expansion") + QLatin1String(face));
+        ASSERT_FALSE(picture.isNull());
+        const QRgb ground = picture.toImage().pixel(picture.width() - 8, picture.height() / 2);
+        EXPECT_GT(qGray(ground) - text, 100) << "ground " << qGray(ground) << ", letters " << text;
+    }
+    // As drawn by the plate itself.
+    QImage drawn(plate.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::black);
+    plate.render(&drawn);
+    EXPECT_GT(qGray(drawn.pixel(plate.width() - 8, plate.height() / 2)) - text, 100);
 }
 
 TEST_F(ConsoleTest, NamePlateReadsItsLabelAndSurvivesBadNamesColoursAndIcons)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ThreadRepository.h"
+#include "ZorvanProductInfo.h"
+#include "devctrl_MMSMutex.h"
+#include "mms_Field.h"
+#include "mms_loader.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_FieldFactory.h"
+#include "mmsf_LibraryItemImplForQZ.h"
+#include "zv_source_dir.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+// The QZ6 memory the manager's scene programs draw over: the message
+// system, the eighteen fields loaded from the checked-in definitions and
+// published in the field list, and the console's library rules.
+class ManagerSceneMemory {
+public:
+    ManagerSceneMemory()
+    {
+        const std::string descriptors = zvDescriptorDir("QZ6");
+        (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
+        MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
+        MMSFUNC::installLibraryRulesForQZ();
+        MMSFUNC::FieldCollectionForQZ rows;
+        MMS::Field* table[kFields] = {};
+        for (std::uint32_t i = 0; i < kFields; ++i) {
+            const char* name = rows.getFieldInfo(i)->name;
+            const std::string file = std::string("mms_") + name + ".xml";
+            m_fields[i] = std::make_unique<MMS::Field>(nullptr, &m_lock);
+            const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
+            if (MMS::loadDefinitionFile(m_fields[i].get(), name, n, name, n, descriptors.c_str(),
+                                        static_cast<std::uint32_t>(descriptors.size() + 1), file.c_str(),
+                                        static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START) != 0) {
+                m_failedFile = file;
+                return;
+            }
+            table[i] = m_fields[i].get();
+        }
+        MMSFUNC::FieldCollectionForQZ::registerFields(table, kFields);
+        m_ok = true;
+    }
+    ~ManagerSceneMemory()
+    {
+        if (m_ok) {
+            MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        }
+    }
+    ManagerSceneMemory(const ManagerSceneMemory&) = delete;
+    ManagerSceneMemory& operator=(const ManagerSceneMemory&) = delete;
+
+    [[nodiscard]] bool ok() const { return m_ok; }
+    // The definition file that did not load.
+    [[nodiscard]] const std::string& failedFile() const { return m_failedFile; }
+
+private:
+    static constexpr std::uint32_t kFields = 18;
+    TMS::TMSInitializer m_os;
+    DeviceControl::MMSMutex m_lock;
+    std::unique_ptr<MMS::Field> m_fields[kFields];
+    bool m_ok = false;
+    std::string m_failedFile;
+};
