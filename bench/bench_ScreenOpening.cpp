@@ -24,6 +24,15 @@
 // floor), ahead_ms. Goal: the first opening within one delivery period
 // (30 ms) in a Release build. A screen the editor's start opens already
 // says so in its label; its figures are those of opening it once more.
+// BM_EditorResidentBuildingAhead: what building ahead costs in memory. The
+// product is the resident memory of an editor that has built its screens
+// and decoded their pictures ahead, the floor that of an editor that builds
+// nothing ahead, both once started and at rest (product_kb, floor_kb,
+// ratio, added_kb); then both open and close the screens built ahead, as a
+// user does, and say their resident memory again (product_opened_kb,
+// floor_opened_kb, opened_added_kb): what is built ahead is what the
+// openings would build anyway. Checked first: both editors start, and every
+// screen opens.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
 // the pinning.
 #include "bench_editor_child.h"
@@ -40,10 +49,13 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <ctime>
@@ -66,6 +78,8 @@ using ScreenClock = std::chrono::steady_clock;
 
 constexpr const char* kOpenScreenArg = "--open-screen";
 constexpr const char* kOpenScreenColdArg = "--open-screen-cold";
+constexpr const char* kResidentArg = "--resident";
+constexpr int kResidentSettleMs = 3000;
 constexpr int kScreenReadyLimitMs = 120000;
 
 // The arguments a user's action opens the screen with (as the screens that
@@ -322,6 +336,129 @@ int runScreenEditor(const char* home, const char* view, bool buildAhead)
     return ZORVAN::runEditor(1, argv, options);
 }
 
+// The resident memory of this process in kB (VmRSS of /proc/self/status);
+// 0 when it cannot be read.
+long screenResidentKb()
+{
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) {
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// The resident memory of the started editor, then, once it has opened,
+// painted and closed every screen a user opens all the time, again: prints
+// "resident <started kB> <opened kB>" and "done", or "not-ready".
+void screenResident(ZORVAN::ZorvanClientGUI& gui)
+{
+    // What the start set in motion settles first, and what the allocator
+    // holds free goes back, in both editors alike.
+    QCoreApplication::processEvents();
+    (void)malloc_trim(0);
+    const long started = screenResidentKb();
+    for (const QString& view : ZORVAN::editorViewsToBuildAhead()) {
+        UIWidgets::ViewHolder* holder = gui.viewHolder(view);
+        if (holder == nullptr || !screenPrepare(gui, view) ||
+            hlib_failed(gui.openView(view, screenArgs(view), false)) || holder->view() == nullptr ||
+            !holder->view()->isVisible()) {
+            benchSayReady(false);
+            return;
+        }
+        screenPaint(*holder->view());
+        (void)gui.closeView(holder->info().layerName(), view, false);
+    }
+    QCoreApplication::processEvents();
+    (void)malloc_trim(0);
+    std::printf("resident %ld %ld\ndone\n", started, screenResidentKb());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+int runResidentEditor(const char* home, bool buildAhead)
+{
+    static bool ahead = true;
+    ahead = buildAhead;
+    ZORVAN::EditorRunOptions options = benchEditorOptions(home);
+    options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                         ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(1);
+        if (!ahead) {
+            gui.setViewsToBuildAhead(QStringList());
+        }
+        EditorScene::whenStarted(gui, system, [&gui](bool ready) {
+            if (!ready || gui.mmsState() != 1) {
+                benchSayReady(false);
+                return;
+            }
+            // Measured a while after the start (and after the building
+            // ahead): the start's passing work is done in both editors.
+            const auto measureLater = [&gui] { QTimer::singleShot(kResidentSettleMs, &gui, [&gui] { screenResident(gui); }); };
+            if (!gui.isBuildingAhead()) {
+                measureLater();
+                return;
+            }
+            (void)QObject::connect(&gui, &ZORVAN::ZorvanGUISystem::viewsBuiltAhead, &gui, measureLater);
+        });
+    };
+    static char program[] = "qz-editor";
+    char* argv[] = {program, nullptr};
+    return ZORVAN::runEditor(1, argv, options);
+}
+
+// One editor's resident memory (kB) once started and once the screens were
+// opened, in a fresh home of its own (what one editor leaves there changes
+// the next one's start); false when it did not start or a screen did not
+// open.
+bool residentOf(bool buildAhead, long& started, long& opened)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return false;
+    }
+    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    BenchChild editor;
+    if (!editor.start({kResidentArg, home.path().toStdString(), buildAhead ? "1" : "0"}) ||
+        !editor.waitFor(kScreenReadyLimitMs, "done")) {
+        return false;
+    }
+    const std::size_t at = editor.said.find("resident ");
+    return at != std::string::npos &&
+           std::sscanf(editor.said.c_str() + at, "resident %ld %ld", &started, &opened) == 2 && started > 0 &&
+           opened > 0;
+}
+
+void residentBenchmark(benchmark::State& state)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    long product = 0;
+    long productOpened = 0;
+    long floor = 0;
+    long floorOpened = 0;
+    for (auto _ : state) {
+        if (!residentOf(true, product, productOpened) || !residentOf(false, floor, floorOpened)) {
+            state.SkipWithError("an editor did not start, or a screen did not open");
+            return;
+        }
+        state.SetIterationTime(1.0);
+    }
+    state.counters["product_kb"] = static_cast<double>(product);
+    state.counters["floor_kb"] = static_cast<double>(floor);
+    state.counters["ratio"] = static_cast<double>(product) / static_cast<double>(floor);
+    state.counters["added_kb"] = static_cast<double>(product - floor);
+    state.counters["product_opened_kb"] = static_cast<double>(productOpened);
+    state.counters["floor_opened_kb"] = static_cast<double>(floorOpened);
+    state.counters["opened_added_kb"] = static_cast<double>(productOpened - floorOpened);
+}
+
 void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
 {
     QTemporaryDir home;
@@ -394,6 +531,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], kOpenScreenColdArg) == 0) {
         return runScreenEditor(argv[2], argv[3], false);
     }
+    if (argc == 4 && std::strcmp(argv[1], kResidentArg) == 0) {
+        return runResidentEditor(argv[2], std::strcmp(argv[3], "1") == 0);
+    }
     for (const std::string& view : screenNames()) {
         benchmark::RegisterBenchmark(("BM_FirstOpening/" + view).c_str(),
                                      [view](benchmark::State& state) { screenBenchmark(state, view, true); })
@@ -409,6 +549,10 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("BM_EditorResidentBuildingAhead", residentBenchmark)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -192,26 +192,126 @@ const ZorvanViewRow* editorViewRows(std::size_t* count)
     return kZvrRows;
 }
 
+namespace {
+
+// The pictures the most used screens paint when they first open, in their
+// first look (what a fresh editor shows): decoded ahead, these are the very
+// pictures the screens then paint from the cache, held once.
+const char* const kZvrPicturesShownFirst[] = {
+    // The EQ page.
+    ":/Common/Button/bt_1knob_off",
+    ":/Common/Meter/meter_selch_standard_bg",
+    ":/Common/Meter/meter_selch_standard_fg",
+    ":/Common/Meter/meter_selch_standard_over_bg",
+    ":/Common/Meter/meter_selch_standard_text_scale",
+    ":/Common/Meter/meter_text_over",
+    ":/EQ/EQ_bg_graph",
+    ":/EQ/EQ_bg_tools",
+    ":/EQ/EQ_bt_EQ_off",
+    ":/EQ/EQ_bt_HPF_off",
+    ":/EQ/EQ_graph_off",
+    ":/EQ/EQ_handle_H",
+    ":/EQ/EQ_handle_HM",
+    ":/EQ/EQ_handle_HPF_handled",
+    ":/EQ/EQ_handle_L",
+    ":/EQ/EQ_handle_LM",
+    ":/EQ/EQ_handle_focus_f",
+    // The meter screen: the three meter sizes of its first page.
+    ":/Common/Button/bt_off",
+    ":/Common/Button/bt_tab_c_off",
+    ":/Common/Button/bt_tab_l_on",
+    ":/Common/Button/bt_tab_r_off",
+    ":/Common/PullDown/pulldown_bt",
+    ":/Service/Meter/meter_scale",
+    ":/Service/Meter/meter_title_aux",
+    ":/Service/Meter/meter_title_auxExt",
+    ":/Service/Meter/meter_title_fx",
+    ":/Service/Meter/meter_title_input17_24",
+    ":/Service/Meter/meter_title_input1_8",
+    ":/Service/Meter/meter_title_input25_32",
+    ":/Service/Meter/meter_title_input33_40",
+    ":/Service/Meter/meter_title_input9_16",
+    ":/Service/Meter/meter_title_mtrx1_4",
+    ":/Service/Meter/meter_title_stin",
+    ":/Service/Meter/meter_title_stsubmon",
+    ":/Service/Meter/meter_x1_auxext_bg",
+    ":/Service/Meter/meter_x1_icon_bt_off",
+    ":/Service/Meter/meter_x1_input_aux_bg",
+    ":/Service/Meter/meter_x1_input_mtrx_bg",
+    ":/Service/Meter/meter_x1_lvlmtr_mono_value",
+    ":/Service/Meter/meter_x1_lvlmtr_st_value",
+    ":/Service/Meter/meter_x1_over_on",
+    ":/Service/Meter/meter_x1_sigma_on",
+    ":/Service/Meter/meter_x1_stinfx_bg",
+    ":/Service/Meter/meter_x1_stsubmon_bg",
+    ":/Service/Meter/meter_x3_auxext_bg",
+    ":/Service/Meter/meter_x3_icon_bt_off",
+    ":/Service/Meter/meter_x3_input_aux_bg",
+    ":/Service/Meter/meter_x3_input_mtrx_bg",
+    ":/Service/Meter/meter_x3_lvlmtr_mono_value",
+    ":/Service/Meter/meter_x3_lvlmtr_st_value",
+    ":/Service/Meter/meter_x3_over_mono_on",
+    ":/Service/Meter/meter_x3_over_st_on",
+    ":/Service/Meter/meter_x3_sigma_mono_on",
+    ":/Service/Meter/meter_x3_sigma_st_on",
+    ":/Service/Meter/meter_x3_stinfx_bg",
+    ":/Service/Meter/meter_x3_stsubmon_bg",
+    ":/Service/Meter/meter_x9_auxext_bg",
+    ":/Service/Meter/meter_x9_icon_bt_on",
+    ":/Service/Meter/meter_x9_input_aux_bg",
+    ":/Service/Meter/meter_x9_lvlmtr_mono_value",
+    ":/Service/Meter/meter_x9_lvlmtr_st_value",
+    ":/Service/Meter/meter_x9_mtrx_bg",
+    ":/Service/Meter/meter_x9_over_on",
+    ":/Service/Meter/meter_x9_sigma_on",
+    ":/Service/Meter/meter_x9_stinfx_bg",
+    ":/Service/Meter/meter_x9_stsubmon_bg",
+    ":/Service/svc_bg",
+    ":/Service/svc_bg_nozzle",
+    ":/Setting/Background/stt_btn_close",
+    // The scene screen (besides those above).
+    ":/Service/Scene/scn_bt_bankA_on",
+    ":/Service/Scene/scn_bt_bankB_off",
+    ":/Service/Scene/scn_cell",
+    ":/Service/Scene/scn_cell_selected",
+    ":/Service/Scene/scn_list_shade_top",
+    ":/Service/Scene/scn_title_bg",
+    ":/Service/Scene/scn_title_fadeTime",
+    ":/Service/Scene/scn_title_lock",
+    ":/Service/Scene/scn_title_shade_btm",
+    ":/Service/Scene/scn_title_shade_top",
+    ":/Service/Scene/scn_title_sort_up",
+    // The library screen (besides those above).
+    ":/Common/Button/bt_checkbox_on",
+    ":/Common/ChNamePlate/cnp_normal_color_gray",
+    ":/Common/ChNamePlate/cnp_normal_main_on",
+    ":/Service/Library/lib_bg_recallsafe",
+    ":/Service/Library/lib_bt_bankA_on",
+    ":/Service/Library/lib_bt_bankB_off",
+    ":/Service/Library/lib_cell",
+    ":/Service/Library/lib_list_shade_btm",
+    ":/Service/Library/lib_list_shade_left",
+    ":/Service/Library/lib_pulldown_bt",
+    ":/Service/Library/lib_rate_none",
+    ":/Service/Library/lib_title_bg",
+    ":/Service/Library/lib_title_shade_top",
+};
+
+}  // namespace
+
 QStringList editorViewsToBuildAhead()
 {
-    QStringList views{QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
-                      QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")};
-    for (const ZorvanViewRow& row : kZvrRows) {
-        const QString name = QString::fromLatin1(row.view);
-        if (row.make != nullptr && row.persistent && !row.editorCourse && !views.contains(name)) {
-            views.append(name);
-        }
-    }
-    return views;
+    return {QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"), QStringLiteral("View_ServiceScene"),
+            QStringLiteral("View_ServiceLibrary")};
 }
 
 QStringList editorPicturesToDecodeAhead()
 {
-    return {QStringLiteral(":/EQ"),           QStringLiteral(":/SelChView/EQ"),    QStringLiteral(":/ChBar"),
-            QStringLiteral(":/Service/Meter"), QStringLiteral(":/Service/Scene"),   QStringLiteral(":/Service/Library"),
-            QStringLiteral(":/Common/Button"), QStringLiteral(":/Common/PullDown"), QStringLiteral(":/Common/ContextMenu"),
-            QStringLiteral(":/Common/ChNamePlate"), QStringLiteral(":/Service/svc_bg"),
-            QStringLiteral(":/Service/svc_bg_nozzle")};
+    QStringList pictures;
+    for (const char* path : kZvrPicturesShownFirst) {
+        pictures.append(QLatin1String(path));
+    }
+    return pictures;
 }
 
 }  // namespace ZORVAN

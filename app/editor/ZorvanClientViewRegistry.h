@@ -29,12 +29,11 @@ struct ZorvanViewRow {
 // The 81 rows, in registration order (console course, then editor course).
 const ZorvanViewRow* editorViewRows(std::size_t* count);
 
-// The console screens built ahead once the memory is ready (every view the
-// console course keeps between openings), those a user opens all the time
-// first: the EQ page, the meter, scene and library screens.
+// The console screens built ahead once the memory is ready: those a user
+// opens all the time, the EQ page, the meter, scene and library screens.
 QStringList editorViewsToBuildAhead();
-// The resource folders (and single pictures) of the pictures those four
-// screens show when they first open, decoded ahead beside the building.
+// The pictures those four screens show when they first open, decoded ahead
+// beside the building.
 QStringList editorPicturesToDecodeAhead();
 
 }  // namespace ZORVAN

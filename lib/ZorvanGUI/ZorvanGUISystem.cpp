@@ -197,8 +197,7 @@ void ZorvanGUISystem::releaseModelBindings()
 {
     delete m_chStripCollection;
     m_chStripCollection = nullptr;
-    stopBuildingAhead();
-    m_aheadNext = 0;  // a memory ready again builds the list again
+    endBuildingAhead();  // a memory ready again builds the list again
     deleteViewInstances();
     Q_EMIT releasingModels();
     releaseObservedParameter(m_selectedChannel);
@@ -394,7 +393,7 @@ void ZorvanGUISystem::onCloseLastWindow()
     m_eventTimerArmed.store(true);  // marks from now on post nothing into the Qt thread
     killTimer(m_warningTimer);
     killTimer(m_viewStateTimer);
-    killTimer(m_aheadTimer);
+    endBuildingAhead();  // the decoding thread ends before the views and the pictures go
     if (progressReceiver() == this) {
         setProgressReceiver(nullptr);
     }

@@ -305,6 +305,10 @@ private:
     HResult pendingEventPass();
     void startBuildingAhead();
     void stopBuildingAhead();
+    // Stops the building and the decoding ahead (waits for its thread) and
+    // forgets the pictures decoded that no screen took: the memory is
+    // released, or the GUI shuts down.
+    void endBuildingAhead();
     void buildAheadStep();
     void noteUserInput();
     // Qt thread: starts the event timer unless it runs or the GUI is shut
@@ -365,6 +369,7 @@ private:
     QStringList m_aheadPictures;
     int m_aheadNext = 0;
     int m_aheadTimer = 0;
+    bool m_aheadDecoding = false;  // this GUI system started the decoding ahead
     qint64 m_lastInputMs = -1;
     QHash<QString, double> m_aheadMs;
 };

@@ -39,12 +39,23 @@ void ZorvanGUISystem::startBuildingAhead()
     m_aheadTimer = startTimer(kAheadStepMs, Qt::CoarseTimer);
     if (!m_aheadPictures.isEmpty()) {
         UIWidgets::GUIResourceCache::instance().decodeAhead(m_aheadPictures);
+        m_aheadDecoding = true;
     }
 }
 
 void ZorvanGUISystem::stopBuildingAhead()
 {
     killTimer(m_aheadTimer);
+}
+
+void ZorvanGUISystem::endBuildingAhead()
+{
+    stopBuildingAhead();
+    m_aheadNext = 0;
+    if (m_aheadDecoding) {
+        UIWidgets::GUIResourceCache::instance().stopDecodingAhead();
+        m_aheadDecoding = false;
+    }
 }
 
 void ZorvanGUISystem::noteUserInput()

@@ -1,12 +1,13 @@
-// The editor's screens built ahead: once the memory is ready every console
-// screen of the list is built, hidden and unopened, the pictures of the most
-// used ones are decoded beside them, and a screen built so opens as one
+// The editor's screens built ahead: once the memory is ready the screens a
+// user opens all the time are built, hidden and unopened, the pictures they
+// show first are decoded beside them, and a screen built so opens as one
 // built at its opening does.
 
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanClientViewRegistry.h"
 #include "ZorvanEditorSeams.h"
+#include "ZorvanResources.h"
 
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
@@ -14,6 +15,9 @@
 #include "gui_Painting.h"
 #include "gui_View.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -50,26 +54,33 @@ protected:
     std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
 };
 
-// The list: the four most used screens first, then every other console
-// screen the editor keeps between openings, each once; none of the
-// editor's own.
-TEST(EditorBuildAheadList, TheMostUsedScreensFirstThenEveryPersistentConsoleScreen)
+// The list: the four screens a user opens all the time, nothing else (every
+// screen built ahead stays in memory, opened or not); the pictures decoded
+// ahead are pictures the program has.
+TEST(EditorBuildAheadList, OnlyTheMostUsedScreensAndPicturesTheProgramHas)
 {
-    const QStringList views = ZORVAN::editorViewsToBuildAhead();
-    ASSERT_GE(views.size(), 4);
-    EXPECT_EQ(views.mid(0, 4), (QStringList{QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
-                                            QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")}));
-    std::size_t count = 0;
-    const ZORVAN::ZorvanViewRow* rows = ZORVAN::editorViewRows(&count);
-    int wanted = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const QString name = QLatin1String(rows[i].view);
-        const bool ahead = rows[i].make != nullptr && rows[i].persistent && !rows[i].editorCourse;
-        wanted += ahead ? 1 : 0;
-        EXPECT_EQ(views.count(name), ahead ? 1 : 0) << rows[i].view;
+    EXPECT_EQ(ZORVAN::editorViewsToBuildAhead(),
+              (QStringList{QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
+                           QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")}));
+    const QStringList pictures = ZORVAN::editorPicturesToDecodeAhead();
+    EXPECT_FALSE(pictures.isEmpty());
+    EXPECT_EQ(pictures.size(), QSet<QString>(pictures.begin(), pictures.end()).size());
+    // The picture tree is process-wide: registered here only for this test
+    // when nothing else has registered it.
+    struct Pictures {
+        bool own = !QFile::exists(QStringLiteral(":/Service/svc_bg"));
+        HResult result = own ? ZORVAN::registerResources() : H_OK;
+        ~Pictures()
+        {
+            if (own) {
+                ZORVAN::unregisterResources();
+            }
+        }
+    } tree;
+    ASSERT_EQ(tree.result, H_OK);
+    for (const QString& path : pictures) {
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
     }
-    EXPECT_EQ(views.size(), wanted);
-    EXPECT_FALSE(ZORVAN::editorPicturesToDecodeAhead().isEmpty());
 }
 
 // Every real console screen of the list built ahead: hidden, no layer

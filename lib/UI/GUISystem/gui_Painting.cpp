@@ -104,7 +104,11 @@ void GUIResourceCache::decodeQueuedFolders()
                 image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
             guard.lock();
-            m_ahead->decoded.insert(path, std::move(image));
+            // A paint that asked for it meanwhile read it itself: the cache
+            // holds that one, this one would only sit here.
+            if (!m_ahead->stop && !m_ahead->skip.contains(path)) {
+                m_ahead->decoded.insert(path, std::move(image));
+            }
             guard.unlock();
         }
         guard.lock();
@@ -129,6 +133,14 @@ int GUIResourceCache::decodedAheadCount() const
 {
     std::lock_guard<std::mutex> guard(m_ahead->lock);
     return m_ahead->decoded.size();
+}
+
+void GUIResourceCache::stopDecodingAhead()
+{
+    stopDecoding();
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    m_ahead->decoded.clear();
+    m_ahead->given.clear();
 }
 
 void GUIResourceCache::stopDecoding()
@@ -218,6 +230,7 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
         if (ahead != m_ahead->decoded.end()) {
             QImage image = std::move(ahead.value());
             m_ahead->decoded.erase(ahead);
+            m_ahead->skip.insert(path);  // the cache holds it from now on
             guard.unlock();
             picture = QPixmap::fromImage(std::move(image));
         }

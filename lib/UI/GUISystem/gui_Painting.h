@@ -55,6 +55,11 @@ public:
     void waitDecodedAhead() const;
     // How many pictures decoded ahead wait to be asked for.
     int decodedAheadCount() const;
+    // Ends the decoding (waits for the thread) and forgets the pictures
+    // decoded ahead that no paint took over yet, and the folders given: a
+    // later decodeAhead decodes them again. What the cache holds stays. Qt
+    // main thread.
+    void stopDecodingAhead();
 
 private:
     struct AheadState;

@@ -5,8 +5,12 @@
 
 #include "views_test_support.h"
 
+#include "gui_Painting.h"
+
+#include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,40 @@ TEST_F(BuildAheadTest, TheMemoryReleasedTakesTheScreensAndReadyAgainBuildsThem)
     ASSERT_TRUE(done.wait(30000));
     EXPECT_NE(built("View_First"), nullptr);
     EXPECT_NE(built("View_Second"), nullptr);
+}
+
+// The pictures decoded ahead go with the memory: its release ends the
+// decoding and forgets every picture no screen took over, so none outlives
+// the screens it was decoded for; ready again they are decoded again, and
+// the GUI's shutdown ends a decoding that runs.
+TEST_F(BuildAheadTest, TheMemoryReleasedEndsTheDecodingAheadAndForgetsItsPictures)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr int kPictures = 12;
+    for (int i = 0; i < kPictures; ++i) {
+        QImage drawn(32, 32, QImage::Format_ARGB32);
+        drawn.fill(qRgba(i, 2 * i, 3 * i, 255));
+        ASSERT_TRUE(drawn.save(folder.filePath(QStringLiteral("p%1.png").arg(i))));
+    }
+    UIWidgets::GUIResourceCache& pictures = UIWidgets::GUIResourceCache::instance();
+    gui->setPicturesToDecodeAhead({folder.path()});
+    buildAhead({QStringLiteral("View_First")});
+    EXPECT_FALSE(pictures.isDecodingAhead());
+    EXPECT_EQ(pictures.decodedAheadCount(), kPictures);
+    setInfo({{"MMSState", 2}});
+    EXPECT_FALSE(pictures.isDecodingAhead());
+    EXPECT_EQ(pictures.decodedAheadCount(), 0);
+    QSignalSpy done(gui.get(), &ZORVAN::ZorvanGUISystem::viewsBuiltAhead);
+    setInfo({{"MMSState", 1}});
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(pictures.decodedAheadCount(), kPictures);
+    setInfo({{"MMSState", 2}});
+    setInfo({{"MMSState", 1}});
+    gui->onCloseLastWindow();
+    EXPECT_FALSE(gui->isBuildingAhead());
+    EXPECT_FALSE(pictures.isDecodingAhead());
+    EXPECT_EQ(pictures.decodedAheadCount(), 0);
 }
 
 // An empty list builds nothing and starts no timer.
