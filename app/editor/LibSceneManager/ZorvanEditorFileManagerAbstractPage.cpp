@@ -511,6 +511,7 @@ HResult ZorvanEditorFileManagerAbstractPage::setActive(bool active)
         m_history.clear();
         setCurrentPCFolder(m_fileModel->currentPath());
     }
+    (void)updateMenus();
     return 0;
 }
 
@@ -545,7 +546,9 @@ bool ZorvanEditorFileManagerAbstractPage::isWritableFolder(const QString& path)
 
 HResult ZorvanEditorFileManagerAbstractPage::updateMenus()
 {
-    if (!m_menuUpdatesEnabled) {
+    // Both pages share the window's actions: only the page of the current
+    // tab sets them.
+    if (!m_menuUpdatesEnabled || !m_active) {
         return 0;
     }
     const bool pcFocus = m_fileTableView != nullptr && m_fileTableView->hasFocus();

@@ -154,6 +154,19 @@ ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign
     tab.bankA = zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("A"), pictures + QLatin1Char('A'), 0);
     tab.bankB = zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("B"), pictures + QLatin1Char('B'), 122);
     tab.bankA->setChecked(true);
+    if (!library) {
+        // The scene list's bank pictures carry no words (the console's scene
+        // screen writes them over its keys): the keys name their banks.
+        for (QPushButton* key : {tab.bankA, tab.bankB}) {
+            key->setText(key == tab.bankA ? QStringLiteral("BANK A") : QStringLiteral("BANK B"));
+            QFont font = key->font();
+            font.setPixelSize(20);
+            font.setBold(true);
+            key->setFont(font);
+            key->setStyleSheet(key->styleSheet() + QStringLiteral("QPushButton { color: #dadada; }"
+                                                                  "QPushButton:checked { color: #181818; }"));
+        }
+    }
     tab.consoleGrid->addWidget(banks, 0, 1, Qt::AlignTop | Qt::AlignHCenter);
     return tab;
 }
@@ -407,6 +420,15 @@ void ZorvanEditorLibrarySceneManagerWnd::closeEvent(QCloseEvent* event)
 void ZorvanEditorLibrarySceneManagerWnd::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!m_splitsHalved) {
+        // The first showing gives the splitters their width: half each.
+        m_splitsHalved = true;
+        for (ZorvanEditorFileManagerAbstractPage* page : {m_libraryPage, m_scenePage}) {
+            if (page != nullptr) {
+                (void)page->resetSplitter();
+            }
+        }
+    }
     const bool libraryTab = m_form.tabLibraryScene->currentIndex() == 0;
     if (m_libraryPage != nullptr) {
         (void)m_libraryPage->setActive(libraryTab);

@@ -60,6 +60,7 @@ private:
     ZorvanEditorLibrarySceneManagerDesign m_form;
     ZorvanEditorFileManagerAbstractPage* m_libraryPage = nullptr;
     ZorvanEditorFileManagerAbstractPage* m_scenePage = nullptr;
+    bool m_splitsHalved = false;
 };
 
 }  // namespace ZORVAN

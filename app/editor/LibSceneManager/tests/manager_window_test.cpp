@@ -19,6 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,11 +40,48 @@ using LibSceneTest::ItemFolders;
 
 namespace {
 
+// The drag started by a table: its payload is dropped, while the drag
+// runs, onto the target table at a position, with modifiers; whether each
+// move was accepted is noted.
+struct MwDrop {
+    QWidget* target = nullptr;
+    QPoint at;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int drags = 0;
+    bool moveAccepted = false;
+    bool dropAccepted = false;
+};
+MwDrop g_mwDrop;
+
+Qt::DropAction mwRunDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction)
+{
+    ++g_mwDrop.drags;
+    if (g_mwDrop.target == nullptr) {
+        return Qt::IgnoreAction;
+    }
+    QDragEnterEvent enter(g_mwDrop.at, supported, drag->mimeData(), Qt::LeftButton, g_mwDrop.modifiers);
+    QApplication::sendEvent(g_mwDrop.target, &enter);
+    QDragMoveEvent move(g_mwDrop.at, supported, drag->mimeData(), Qt::LeftButton, g_mwDrop.modifiers);
+    QApplication::sendEvent(g_mwDrop.target, &move);
+    g_mwDrop.moveAccepted = move.isAccepted();
+    if (!g_mwDrop.moveAccepted) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(g_mwDrop.target, &leave);
+        return Qt::IgnoreAction;
+    }
+    QDropEvent drop(g_mwDrop.at, supported, drag->mimeData(), Qt::LeftButton, g_mwDrop.modifiers);
+    QApplication::sendEvent(g_mwDrop.target, &drop);
+    g_mwDrop.dropAccepted = drop.isAccepted();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
 class ManagerWindow : public ConsoleBanks {
 protected:
     void SetUp() override
     {
         ConsoleBanks::SetUp();
+        g_mwDrop = MwDrop();
+        ZorvanEditorTableView::setDragRunner(&mwRunDrag);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
         ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
         savedLibrary = settings.managerLibraryFolder;
@@ -60,6 +100,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        ZorvanEditorTableView::setDragRunner(nullptr);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
         ZorvanEditorSetting::instance().managerLibraryFolder = savedLibrary;
         ZorvanEditorSetting::instance().managerSceneFolder = savedScene;
@@ -137,6 +178,28 @@ protected:
         ASSERT_EQ(model.importSceneFile(number, staged), 0u);
         ASSERT_EQ(model.rescan(), 0u);
         ASSERT_FALSE(sceneEntry(static_cast<std::uint32_t>(bank), static_cast<std::uint32_t>(number)).empty());
+    }
+
+    // Drags the selected rows of source, from row's title cell, onto
+    // target's viewport at targetAt.
+    static void dragRows(ZorvanEditorTableView* source, int row, int column, ZorvanEditorTableView* target,
+                         const QPoint& targetAt, Qt::KeyboardModifiers modifiers)
+    {
+        g_mwDrop.target = target->viewport();
+        g_mwDrop.at = targetAt;
+        g_mwDrop.modifiers = modifiers;
+        const QPoint from = source->visualRect(source->model()->index(row, column)).center();
+        QTest::mousePress(source->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 3; ++step) {
+            QMouseEvent move(QEvent::MouseMove, from + QPoint(0, step * 3 * QApplication::startDragDistance()),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(source->viewport(), &move);
+        }
+        QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    }
+    static QPoint below(ZorvanEditorTableView* table)
+    {
+        return QPoint(table->viewport()->width() / 2, table->viewport()->height() - 4);
     }
 
     std::unique_ptr<ZorvanEditorLibrarySceneManagerWnd> window;
@@ -397,6 +460,14 @@ TEST_F(ManagerWindow, PasteIsOffOverARangeOfProtectedScenes)
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     selectRows(table, {50});
     EXPECT_FALSE(form().actionPaste->isEnabled());
+    // A protected scene may be copied, not cut or deleted.
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_FALSE(form().actionCut->isEnabled());
+    EXPECT_FALSE(form().actionDelete->isEnabled());
+    // The Library page, not shown, leaves the shared actions alone.
+    (void)libraryPage()->updateMenus();
+    EXPECT_FALSE(form().actionCut->isEnabled());
+    EXPECT_TRUE(form().actionCopy->isEnabled());
     selectRows(table, {51});
     EXPECT_TRUE(form().actionPaste->isEnabled());
 }
@@ -423,6 +494,48 @@ TEST_F(ManagerWindow, ShortcutsFollowTheFocus)
     // Ctrl+F moves to the focused pane's search field.
     QTest::keyClick(page->fileTable(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget()->metaObject()->className(), std::string("ZORVAN::ZorvanEditorSearchLineEdit"));
+}
+
+// A PC library file dragged below the console table's rows is stored in
+// the bank and marked there; a console item dragged onto a PC folder row
+// lands in that folder under its title; a protected item dragged with
+// Shift (a move) onto the PC pane stays in its bank.
+TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
+{
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("bass.qzp")), "CH", QStringLiteral("Bass")));
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("Tour")));
+    addLibraryItem(0, QStringLiteral("k.qzp"), "CH", QStringLiteral("Kick"));
+    addLibraryItem(0, QStringLiteral("p.qzp"), "CH", QStringLiteral("Locked"), QString(), QString(), true);
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableView* pc = page->fileTable();
+    ZorvanEditorTableViewQZ* bank = page->qzTable();
+    (void)page->refreshQZList();
+
+    focus(pc);
+    selectNamed(pc, {QStringLiteral("bass.qzp")}, 1);
+    dragRows(pc, rowNamed(*pc->model(), QStringLiteral("bass.qzp")), 2, bank, below(bank), Qt::ControlModifier);
+    ASSERT_EQ(g_mwDrop.drags, 1);
+    EXPECT_TRUE(g_mwDrop.moveAccepted);
+    EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("bass.qzp"))));
+    const int bassRow = rowNamed(*bank->model(), QStringLiteral("Bass"));
+    ASSERT_GE(bassRow, 0);
+    EXPECT_TRUE(bank->selectionModel()->isRowSelected(bassRow, QModelIndex()));
+    EXPECT_TRUE(bank->model()->index(bassRow, 0).data(Qt::CheckStateRole).toBool());
+
+    focus(bank);
+    selectNamed(bank, {QStringLiteral("Kick")}, 1);
+    const int tour = rowNamed(*pc->model(), QStringLiteral("Tour"));
+    const QPoint onTour = pc->visualRect(pc->model()->index(tour, 2)).center();
+    dragRows(bank, rowNamed(*bank->model(), QStringLiteral("Kick")), 1, pc, onTour, Qt::ControlModifier);
+    EXPECT_TRUE(g_mwDrop.dropAccepted);
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Tour/Kick.qzp"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(libraryBank(0)).filePath(QStringLiteral("k.qzp"))));
+
+    selectNamed(bank, {QStringLiteral("Locked")}, 1);
+    dragRows(bank, rowNamed(*bank->model(), QStringLiteral("Locked")), 1, pc, onTour, Qt::ShiftModifier);
+    EXPECT_TRUE(QFileInfo::exists(QDir(libraryBank(0)).filePath(QStringLiteral("p.qzp"))));
 }
 
 }  // namespace
