@@ -150,7 +150,8 @@ ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign
     banks->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     banks->setMinimumSize(244, 45);
     banks->setStyleSheet(QStringLiteral("background-color: rgba(36, 36, 36, 255);\n"));
-    const QString pictures = library ? QStringLiteral(":/Service/Library/lib_bt_bank") : QStringLiteral(":/Service/Scene/scn_bt_bank");
+    const QString pictures = library ? QStringLiteral(":/Service/Library/") + QLatin1String("lib_bt_bank")
+                                     : QStringLiteral(":/Service/Scene/") + QLatin1String("scn_bt_bank");
     tab.bankA = zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("A"), pictures + QLatin1Char('A'), 0);
     tab.bankB = zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("B"), pictures + QLatin1Char('B'), 122);
     tab.bankA->setChecked(true);
