@@ -1264,9 +1264,8 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
     }
     if (s.name.startsWith(QLatin1String("lib_rate_"))) {
         // A library item's rating: three dots, as many lit as the rating.
-        const int lit = s.name.endsWith(QLatin1String("high")) ? 3
-                        : s.name.endsWith(QLatin1String("mid")) ? 2
-                        : s.name.endsWith(QLatin1String("low")) ? 1 : 0;
+        // (the editor's "lib_rate_<rating>_editor" names the rating inside)
+        const int lit = hasToken(s.name, "high") ? 3 : hasToken(s.name, "mid") ? 2 : hasToken(s.name, "low") ? 1 : 0;
         const qreal d = std::min<qreal>(h - 2, w / 3.0 - 2);
         p.setPen(Qt::NoPen);
         for (int i = 0; i < 3; ++i) {
@@ -1308,9 +1307,12 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         paintModelChoice(p, s, w, h);
         return;
     }
-    if (s.name == QLatin1String("scn_lock") || s.name == QLatin1String("scn_lock_handled")) {
-        // A protected scene's padlock, centred in the list's lock column.
-        const QColor c = s.handled ? kGlyphOff : kGlyph;
+    if (s.name == QLatin1String("scn_lock") || s.name == QLatin1String("scn_lock_handled") ||
+        s.name == QLatin1String("scn_lock_editor")) {
+        // A protected scene's padlock, centred in the list's lock column
+        // (dark on the editor manager's light rows).
+        const bool light = s.name == QLatin1String("scn_lock_editor");
+        const QColor c = light ? kPanel : s.handled ? kGlyphOff : kGlyph;
         const qreal cx = w / 2.0;
         const qreal cy = h / 2.0;
         p.setPen(QPen(c, 2.5));
@@ -1321,7 +1323,7 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawRoundedRect(QRectF(cx - 9, cy - 1, 18, 13), 2, 2);
-        p.setBrush(kPanel);
+        p.setBrush(light ? kGlyph : kPanel);
         p.drawEllipse(QPointF(cx, cy + 5), 2, 2);
         return;
     }
