@@ -191,6 +191,7 @@ Widget_ChColorCalibration::Widget_ChColorCalibration(QWidget* parent, std::int32
     m_grayOut = new UIWidgets::PAWidget(this);
     m_grayOut->setObjectName(QStringLiteral("GrayOut"));
     m_grayOut->setGeometry(kStripBand);
+    (void)m_grayOut->setOpaque(false);
     (void)m_grayOut->setParameterName(QLatin1String(kSelectedStrip), 0, false);
     (void)connect(m_grayOut, &UIWidgets::PAWidget::delegatePaintEvent, this,
                   &Widget_ChColorCalibration::paintChStripMask);
@@ -354,6 +355,25 @@ void Widget_ChColorCalibration::paintEvent(QPaintEvent* /*event*/)
                         : modelCode == static_cast<std::int32_t>(ZorvanProductInfo::kModelQZ2) ? "QZ2"
                                                                                                : "QZ6";
     (void)UIWidgets::drawBackground(painter, kStripBand, 2, QStringLiteral(":/Diag/mtc_chcolor_bg_%1").arg(QLatin1String(model)));
+    // Each strip lit in the chosen colour as calibrated: the channel strips,
+    // then the stereo strip (strip 0).
+    std::int32_t colour = 0;
+    if (hlib_failed(readDiagParameter(&colour, QLatin1String(kSelectedColour))) || colour < 0 ||
+        static_cast<std::uint32_t>(colour) >= kColourCount) {
+        return;
+    }
+    const std::uint32_t shown = stripsShown(modelCode);
+    for (std::uint32_t p = 0; p <= shown; ++p) {
+        const std::uint32_t strip = p == shown ? 0 : p + 1;
+        std::int32_t rgb[3] = {};
+        bool known = true;
+        for (std::uint32_t k = 0; k < 3 && known; ++k) {
+            known = !hlib_failed(readDiagParameter(&rgb[k], lightAddress(strip, static_cast<std::uint32_t>(colour), k)));
+        }
+        const QColor lit = known ? QColor(qBound(0, rgb[0], 255), qBound(0, rgb[1], 255), qBound(0, rgb[2], 255))
+                                 : QColor(Qt::darkGray);
+        painter.fillRect(QRect(columnX(p), kStripBand.y() + 30, 15, 90), lit);
+    }
 }
 
 void Widget_ChColorCalibration::paintKnob(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& returnConsumed)
@@ -466,6 +486,7 @@ Widget_FaderCalibration::Widget_FaderCalibration(QWidget* parent, std::uint32_t 
     m_grayOut = new UIWidgets::PAWidget(this);
     m_grayOut->setObjectName(QStringLiteral("GrayOut"));
     m_grayOut->setGeometry(kStripBand);
+    (void)m_grayOut->setOpaque(false);
     (void)connect(m_grayOut, &UIWidgets::PAWidget::delegatePaintEvent, this,
                   &Widget_FaderCalibration::paintChStripMask);
     ZorvanWidgetFactory factory;

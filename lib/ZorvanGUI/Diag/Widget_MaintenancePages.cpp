@@ -137,6 +137,7 @@ Widget_PortTrimKnob::Widget_PortTrimKnob(QWidget* parent) : UIWidgets::PAWidget(
 {
     resize(kWidth, kHeight);
     setFocusPolicy(Qt::ClickFocus);
+    (void)setOpaque(false);
 }
 
 void Widget_PortTrimKnob::paintEvent(QPaintEvent* /*event*/)
