@@ -168,6 +168,9 @@ void View_Maintenance::showCurrentPage()
 
 HResult View_Maintenance::onRefresh()
 {
+    if (auto* faders = dynamic_cast<Widget_FaderCalibration*>(m_pages[kFaderCalibration])) {
+        (void)faders->syncProgress();
+    }
     showCurrentPage();
     for (UIWidgets::PAWidget* page : m_pages) {
         (void)page->refreshParameters(true);

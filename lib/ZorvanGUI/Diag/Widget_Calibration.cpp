@@ -536,13 +536,22 @@ HResult Widget_FaderCalibration::writeDiagParameter(std::uint32_t value, const Q
     return diagWriteParameter(this, value, address);
 }
 
+HResult Widget_FaderCalibration::syncProgress()
+{
+    if (modelData(0) == nullptr) {
+        return 0x80000000u;
+    }
+    // The state follows the progress parameter; the bar shows how far
+    // through the calibration's 20 steps it is.
+    calibrationState = intValue(0);
+    progressPercent = static_cast<std::uint8_t>(std::min(100, std::max(0, calibrationState) * 5));
+    return 0;
+}
+
 HResult Widget_FaderCalibration::modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data)
 {
     if (slot == 0) {
-        // The state follows the progress parameter; the bar shows how far
-        // through the calibration's 20 steps it is.
-        calibrationState = intValue(0);
-        progressPercent = static_cast<std::uint8_t>(std::min(100, std::max(0, calibrationState) * 5));
+        (void)syncProgress();
     }
     return UIWidgets::PAWidget::modelValueChangedEvent(slot, data);
 }

@@ -126,6 +126,9 @@ public:
     UIWidgets::PAWidget* widgetOf(std::uint32_t tag) const;
     UIWidgets::PAWidget* grayOut() const { return m_grayOut; }
 
+    // Takes the state and percentage from the progress parameter; 0x80000000
+    // (nothing changed) while it is unbound.
+    HResult syncProgress();
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
 
 protected Q_SLOTS:

@@ -374,9 +374,13 @@ TEST_F(MaintenanceScreen, FaderButtonsActByCalibrationState)
 
 TEST_F(MaintenanceScreen, ProgressUncoversTwoPixelsAPercent)
 {
+    // Opened in the middle of a calibration, the page takes its state.
+    write(QLatin1String(Widget_FaderCalibration::kProgress), HVariant(std::int32_t(15)));
     View_Maintenance* v = openOn(View_Maintenance::kFaderCalibration);
     auto* faders = page<Widget_FaderCalibration>(v, View_Maintenance::kFaderCalibration);
     ASSERT_NE(faders, nullptr);
+    EXPECT_EQ(faders->calibrationState, 15);
+    EXPECT_EQ(faders->progressPercent, 75);
     for (auto c : {std::pair<int, int>{60, 120}, {37, 74}, {100, 200}, {0, 0}}) {
         faders->progressPercent = static_cast<std::uint8_t>(c.first);
         EXPECT_EQ(faders->progressWidth(faders->widgetOf(7)->width()), c.second) << c.first;
