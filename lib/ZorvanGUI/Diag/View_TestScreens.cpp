@@ -399,7 +399,8 @@ void View_TestLcd::paintEvent(QPaintEvent* /*event*/)
     const int pattern = static_cast<int>(m_frameCounter % kPatternCount);
     if (pattern < 3) {
         painter.fillRect(rect(), Qt::black);
-        (void)UIWidgets::drawBackground(painter, rect(), 2, QStringLiteral(":/Diag/diag_lcd_%1").arg(pattern));
+        static const char* const kPictures[] = {":/Diag/diag_lcd_0", ":/Diag/diag_lcd_1", ":/Diag/diag_lcd_2"};
+        (void)UIWidgets::drawBackground(painter, rect(), 2, QLatin1String(kPictures[pattern]));
         return;
     }
     static const char* const kColours[] = {"white", "red", "green", "blue", "black"};

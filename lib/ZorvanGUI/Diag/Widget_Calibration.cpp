@@ -351,10 +351,12 @@ void Widget_ChColorCalibration::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const char* model = modelCode == static_cast<std::int32_t>(ZorvanProductInfo::kModelQZ4)   ? "QZ4"
-                        : modelCode == static_cast<std::int32_t>(ZorvanProductInfo::kModelQZ2) ? "QZ2"
-                                                                                               : "QZ6";
-    (void)UIWidgets::drawBackground(painter, kStripBand, 2, QStringLiteral(":/Diag/mtc_chcolor_bg_%1").arg(QLatin1String(model)));
+    const char* background = modelCode == static_cast<std::int32_t>(ZorvanProductInfo::kModelQZ4)
+                                 ? ":/Diag/mtc_chcolor_bg_QZ4"
+                             : modelCode == static_cast<std::int32_t>(ZorvanProductInfo::kModelQZ2)
+                                 ? ":/Diag/mtc_chcolor_bg_QZ2"
+                                 : ":/Diag/mtc_chcolor_bg_QZ6";
+    (void)UIWidgets::drawBackground(painter, kStripBand, 2, QLatin1String(background));
     // Each strip lit in the chosen colour as calibrated: the channel strips,
     // then the stereo strip (strip 0).
     std::int32_t colour = 0;
@@ -560,8 +562,10 @@ void Widget_FaderCalibration::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const char* model = faderCount == 24 ? "QZ4" : faderCount == 16 ? "QZ2" : "QZ6";
-    (void)UIWidgets::drawBackground(painter, kStripBand, 2, QStringLiteral(":/Diag/mtc_fader_bg_%1").arg(QLatin1String(model)));
+    const char* background = faderCount == 24   ? ":/Diag/mtc_fader_bg_QZ4"
+                             : faderCount == 16 ? ":/Diag/mtc_fader_bg_QZ2"
+                                                : ":/Diag/mtc_fader_bg_QZ6";
+    (void)UIWidgets::drawBackground(painter, kStripBand, 2, QLatin1String(background));
 }
 
 void Widget_FaderCalibration::releaseButton(UIWidgets::PAButton* pButton)
