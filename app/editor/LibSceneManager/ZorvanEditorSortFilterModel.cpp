@@ -706,4 +706,20 @@ int ZorvanEditorSortFilterModelQZScene::toggleProtect(const QModelIndex& index)
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+
+bool ZorvanEditorSortFilterModel::removeMovedSource(const QString& path)
+{
+    MMSFUNC::ListItemHandle handle;
+    const int libraryBank = zsfmLibraryItemOf(path, &handle);
+    if (libraryBank >= 0) {
+        return handle.isValid() && !hlib_failed(LibraryItemCacheList::remove(libraryBank, handle));
+    }
+    const ZsfmScene scene = zsfmSceneOf(path);
+    if (scene.bank >= 0) {
+        return scene.handle.isValid() && !hlib_failed(SceneItemCacheList::clear(scene.bank, scene.handle));
+    }
+    return ZorvanEditorFileUtility::removePath(path);
+}
+
 }  // namespace ZORVAN

@@ -48,6 +48,12 @@ public:
     // adjust is set); false without one.
     virtual bool setCurrentPath(const QString& path, bool adjust);
 
+    // The source of a completed move goes: a console library item through
+    // its bank's list, a console scene through its scene list (its entry
+    // cleared), any other file or folder with removePath. The lists refuse
+    // while the folders are being synchronised; then it stays (false).
+    static bool removeMovedSource(const QString& path);
+
 Q_SIGNALS:
     void tableDataChanged();
     void changeMarking(const QModelIndex& index);
