@@ -70,19 +70,6 @@ bool mwsLibrary(const QString& path, const char* kind, const char* title, const 
     return ok && item.writeFile() == 0;
 }
 
-bool mwsScene(const QString& path, const char* title, const char* comment, bool locked)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::SceneItem item;
-    if (item.create(&fields, folder.constData()) != 0 || item.store(name.constData(), "A00", title, comment, "", 0) != 0) {
-        return false;
-    }
-    return !locked ||
-           (item.setValue("Info/Protect", nullptr, 0, HVariant(std::uint32_t{1}), 0) == 0 && item.save() == 0);
-}
-
 void mwsWait(int ms)
 {
     QElapsedTimer timer;
@@ -199,11 +186,11 @@ int main(int argc, char** argv)
                        "Blue") &&
             mwsLibrary(QDir(pc).filePath(QStringLiteral("keys.qzp")), "STIN", "Keys", "Keys", "stage left", true,
                        "Piano", "Green") &&
-            mwsScene(QDir(pc).filePath(QStringLiteral("Opening.qzs")), "Opening", "house lights", false) &&
-            mwsScene(QDir(pc).filePath(QStringLiteral("Encore.qzs")), "Encore", "", false) &&
-            mwsScene(QDir(staged).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
-            mwsScene(QDir(staged).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
-            mwsScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", false);
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Opening.qzs")), "Opening", "house lights", false) &&
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Encore.qzs")), "Encore", "", false) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", false);
         if (!written ||
             hlib_failed(ZORVAN::openLibraryLists(QFile::encodeName(root.filePath(QStringLiteral("Library"))).constData(),
                                                  nullptr)) ||
@@ -212,19 +199,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot make the console banks\n");
         } else {
             const int ratings[4] = {3, 2, 0, 1};
-            {
-                ZORVAN::ZorvanLibraryListFacade facade;
-                MMSFUNC::ILibraryList* list = facade.getLibraryList(0);
-                for (std::uint32_t i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
-                    const MMSFUNC::ListItemHandle h = list->getHandleByIndex(static_cast<std::int32_t>(i));
-                    const int n = QFileInfo(QString::fromStdString(list->getItemPath(h))).baseName().toInt();
-                    if (h.isValid() && n >= 1 && n <= 4 && !hlib_failed(list->loadItem(h))) {
-                        const HVariant rating(static_cast<std::uint8_t>(ratings[n - 1]));
-                        (void)list->setItemValue(h, "Info/Rating", nullptr, 0, &rating, 0);
-                        (void)list->saveItem(h);
-                    }
-                }
-            }
+            managerSceneRateBankA(ratings);
             {
                 ZORVAN::ZorvanEditorQZModelScene scenes(0);
                 const int numbers[3] = {0, 1, 3};
