@@ -555,23 +555,29 @@ struct BenchModelEditor {
 // One editor start per iteration, each in a new product set-up (untimed),
 // timed from building the GUI system to the main screens ("ProductState"
 // 1, the overview shown). The floor is an empty Qt main window shown and
-// gone (BM_EmptyQtMainWindow), timed after each start: product_ms,
-// floor_ms (medians) and their ratio.
+// gone (BM_EmptyQtMainWindow), timed after each start once the editor has
+// gone: product_ms, floor_ms (medians) and their ratio.
 void BM_ColdStartMainScreens(benchmark::State& state, const char* model, std::uint32_t code)
 {
     std::vector<double> product;
     std::vector<double> floor;
     for (auto _ : state) {
-        BenchModelEditor editor(model, code);
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool up = editor.start(120000);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!up) {
-            state.SkipWithError("the editor did not reach its main screens");
-            return;
+        double s = 0;
+        {
+            BenchModelEditor editor(model, code);
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool up = editor.start(120000);
+            s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (!up) {
+                state.SkipWithError("the editor did not reach its main screens");
+                return;
+            }
         }
         state.SetIterationTime(s);
         product.push_back(s * 1000.0);
+        // The editor has gone (its deferred deletions run) before the floor.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         const auto f0 = std::chrono::steady_clock::now();
         if (!benchEmptyMainWindow(nullptr)) {
             state.SkipWithError("the empty window did not show");
@@ -647,8 +653,9 @@ bool benchSetupRound(BenchModelEditor& editor, const ZORVAN::SettingMenuTile& ti
 }
 
 // The floor of one round: a panel of as many plain widgets as the menu
-// holds shown, then one of as many as the screen holds shown in its place,
-// then hidden, the events run after each step as for the screens.
+// holds shown and painted, then one of as many as the screen holds shown
+// and painted in its place, then hidden. No event loop runs: the editor's
+// own timers (meters, deliveries) would be counted against the floor.
 class BenchPlainPages {
 public:
     BenchPlainPages(QWidget* parent, QSize size, const int (&widgets)[2])
@@ -677,14 +684,15 @@ public:
     bool round()
     {
         m_page[0]->show();
-        QCoreApplication::processEvents();
+        m_page[0]->raise();
+        m_page[0]->repaint();
         const bool first = m_page[0]->isVisible();
         m_page[0]->hide();
         m_page[1]->show();
-        QCoreApplication::processEvents();
+        m_page[1]->raise();
+        m_page[1]->repaint();
         const bool second = m_page[1]->isVisible();
         m_page[1]->hide();
-        QCoreApplication::processEvents();
         return first && second;
     }
 
