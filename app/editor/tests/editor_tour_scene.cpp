@@ -1,7 +1,7 @@
 // Screenshot scenes "editor-tour-qz6", "editor-tour-qz4", "editor-tour-qz2"
 // and "editor-tour-qzrack": the editor started offline on the model picked
 // in its start dialog, in a temporary home, and taken through what an
-// engineer opens first. Each scene writes five pictures:
+// engineer opens first. Each scene writes six pictures:
 //   <output>.png              the main window with the overview;
 //   <output>-setup-menu.png   the setup menu, opened by the tool bar's
 //                             System tab;
@@ -9,11 +9,14 @@
 //   <output>-manager.png      the library and scene manager (File > Manage
 //                             Library/Scene) over bank A with four items
 //                             stored from the first channels;
-//   <output>-input-list.png   the input list (File > Input List).
+//   <output>-input-list.png   the input list (File > Input List);
+//   <output>-input-list-end.png  the same scrolled to its last rows.
 // Usage: editor_tour_scene qz6|qz4|qz2|qzrack <output.png>.
 
 #include "editor_scene_support.h"
 
+#include "InputList/ZorvanEditorInputListPage.h"
+#include "InputList/ZorvanEditorInputListTableView.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "ZorvanApplication.h"
@@ -28,6 +31,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <cstdio>
 #include <cstring>
@@ -193,6 +197,17 @@ bool tourDraw(ZORVAN::ZorvanClientGUI& gui, const char* scene, const QString& ou
     EditorScene::settle(500);
     if (!tourSay(scene, "input list",
                  listShown && EditorScene::grab(list, EditorScene::partPath(output, QStringLiteral("input-list"))))) {
+        return false;
+    }
+    // Scrolled to its last rows: where the model's channel count shows.
+    ZORVAN::ZorvanEditorInputListPage* page = list->page(0);
+    QScrollBar* bar = page != nullptr && page->mainView() != nullptr ? page->mainView()->verticalScrollBar() : nullptr;
+    if (bar != nullptr) {
+        bar->setValue(bar->maximum());
+    }
+    EditorScene::settle(300);
+    if (!tourSay(scene, "input list end",
+                 bar != nullptr && EditorScene::grab(list, EditorScene::partPath(output, QStringLiteral("input-list-end"))))) {
         return false;
     }
     (void)list->close();
