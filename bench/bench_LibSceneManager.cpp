@@ -29,6 +29,7 @@
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "LibSceneManager/ZorvanEditorTableView.h"
 #include "ZorvanEditorSetting.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"

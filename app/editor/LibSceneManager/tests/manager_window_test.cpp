@@ -580,6 +580,8 @@ TEST_F(ManagerWindow, ShortcutsFollowTheFocus)
 // SceneList's file names and the marks of the reloaded target table. Each
 // case drags an item of its own (title "T<case>") and shows a PC folder of
 // its own ("case<n>", holding the folder "F"); the other banks never change.
+// A bank item moved out while the banks synchronise stays, and so does the
+// PC folder.
 TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
 {
     enum Pane { kPc, kBank };
@@ -595,6 +597,7 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
         bool vanish;         // its file goes once the drag has begun
         bool accepted;
         bool sourceStays;
+        bool synchronising = false;  // the banks refuse changes meanwhile
     };
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
@@ -632,6 +635,10 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
         {"scene: a protected scene is not moved", 1, kBank, kBank, kRow, shift, true, false, false, true},
         {"scene: onto a PC folder row with Shift moves", 1, kPc, kPc, kFolderRow, shift, false, false, true, false},
         {"scene: a PC file gone during the drag", 1, kPc, kBank, kRow, ctrl, false, true, false, false},
+        {"library: a bank item moved while the banks synchronise stays", 0, kBank, kPc, kFolderRow, shift, false,
+         false, true, true, true},
+        {"scene: a scene moved while the banks synchronise stays", 1, kBank, kPc, kBelow, shift, false, false, true,
+         true, true},
     };
     open();
     const QMap<QString, QByteArray> otherLibrary = LibSceneTest::treeOf(libraryBank(1));
@@ -706,7 +713,9 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
             }
             return QPoint();
         };
+        setSyncPending(library ? "LibraryList" : "SceneList", c.synchronising);
         dragRows(source, sourceRow, column, target, QPoint(), c.modifiers);
+        setSyncPending(library ? "LibraryList" : "SceneList", false);
         ASSERT_EQ(g_mwDrop.drags, 1);
         EXPECT_EQ(g_mwDrop.moveAccepted, c.accepted);
         EXPECT_EQ(g_mwDrop.dropAccepted, c.accepted);
@@ -727,12 +736,14 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
                 EXPECT_EQ(sceneEntry(0, static_cast<std::uint32_t>(number)).empty(), !c.sourceStays);
             }
         }
-        // What landed, where, and its mark.
+        // What landed, where, and its mark (a move the bank refused takes
+        // its copy back).
+        const bool lands = c.accepted && !c.synchronising;
         if (c.to == kPc) {
             const QString name = c.from == kBank ? title + suffix
                                                  : (c.spot == kFolderRow ? pcName : QStringLiteral("s%1 (2)").arg(n) + suffix);
             const QString landed = QDir(folder).filePath(c.spot == kFolderRow ? QStringLiteral("F/") + name : name);
-            if (c.accepted) {
+            if (lands) {
                 EXPECT_TRUE(QFileInfo(landed).isFile()) << landed.toStdString();
                 if (c.spot != kFolderRow) {
                     const int row = rowNamed(*pc->model(), name);
@@ -747,7 +758,7 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
                 EXPECT_EQ(LibSceneTest::treeOf(folder), expected);
             }
         } else if (library) {
-            if (c.accepted) {
+            if (lands) {
                 EXPECT_EQ(libraryItemsTitled(0, title), c.from == kBank ? 2 : 1);
                 QList<int> marked;
                 for (int row = 0; row < bank->model()->rowCount(); ++row) {
@@ -761,7 +772,7 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
                 EXPECT_EQ(filesIn(libraryBank(0), "*"), bankBefore);
             }
         } else {
-            if (c.accepted) {
+            if (lands) {
                 EXPECT_EQ(sceneTitle(0, static_cast<std::uint32_t>(targetNumber)), title);
                 EXPECT_TRUE(isMarked(bank, targetNumber));
                 EXPECT_EQ(selectedRowsOf(bank), QList<int>{targetNumber});
