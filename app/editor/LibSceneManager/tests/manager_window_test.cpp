@@ -502,7 +502,7 @@ TEST_F(ManagerWindow, ScenesPasteAtTheSelectedNumberKeepingGaps)
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     ASSERT_EQ(ZorvanEditorFileClipboard::instance().items().size(), 3);
     // Empty numbers only: Copy stays on, Cut and Delete go off.
-    selectRows(table, {21});
+    selectRows(table, {21, 23, 24});
     EXPECT_TRUE(form().actionCopy->isEnabled());
     EXPECT_FALSE(form().actionCut->isEnabled());
     EXPECT_FALSE(form().actionDelete->isEnabled());
@@ -560,8 +560,7 @@ TEST_F(ManagerWindow, ShortcutsFollowTheFocus)
     QTest::keyClick(form().library.path, Qt::Key_Backspace);
     EXPECT_EQ(page->currentPCFolder(), QFileInfo(folders.pcPath(QStringLiteral("sub"))).absoluteFilePath());
     // With the focus in the path line every action is off.
-    for (QAction* a : {form().actionNewFolder, form().actionCopy, form().actionCut, form().actionPaste,
-                       form().actionDelete, form().actionSelect_All, form().actionExtract_qzf}) {
+    for (QAction* a : sevenActions()) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
     focus(page->fileTable());
@@ -1160,7 +1159,9 @@ TEST_F(ManagerWindow, ForeignDropsAndVanishedClipboardItemsChangeNothing)
         (void)c.page->refreshQZList();
         (void)c.page->refreshPCFolder();
         focus(c.from);
-        clickCell(c.from, c.row >= 0 ? c.row : rowNamed(*c.from->model(), c.name), 2);
+        // The title cell (column 1 of the library bank, 2 elsewhere).
+        const int titleColumn = c.from == libraryPage()->qzTable() ? 1 : 2;
+        clickCell(c.from, c.row >= 0 ? c.row : rowNamed(*c.from->model(), c.name), titleColumn);
         QTest::keyClick(c.from, Qt::Key_C, Qt::ControlModifier);
         ASSERT_TRUE(ZorvanEditorFileClipboard::instance().hasItems());
         ASSERT_TRUE(QFile::remove(c.file));
