@@ -731,8 +731,10 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
             EXPECT_EQ(QFileInfo::exists(sourceFile), c.sourceStays);
             if (c.from == kBank && library) {
                 EXPECT_EQ(libraryHandle(0, QFileInfo(sourceFile).fileName()).isValid(), c.sourceStays);
+                EXPECT_EQ(rowNamed(*bank->model(), title) >= 0, c.sourceStays || c.to == kBank);
             } else if (c.from == kBank) {
                 EXPECT_EQ(sceneEntry(0, static_cast<std::uint32_t>(number)).empty(), !c.sourceStays);
+                EXPECT_EQ(bank->model()->index(number, 2).data().toString().isEmpty(), !c.sourceStays);
             }
         }
         // What landed, where, and its mark (a move the bank refused takes
