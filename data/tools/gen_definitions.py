@@ -520,7 +520,11 @@ def per_channel(params, counts=None, model=None, with_dca=True, with_outputs=Tru
 
 def recall_safe(m):
     def rs(kind):
-        kids = [Switch("SafeOn"), P("Target", "uint32_t", default=0xFFFFFFFF, step=1)]
+        # Every item safe, in today's encoding: bit 0x040 is the older
+        # encoding's, which the console's converter turns into 0x300 at every
+        # load, so a default carrying it would not come back from a saved
+        # project as it went in.
+        kids = [Switch("SafeOn"), P("Target", "uint32_t", default=0xFFFFFFBF, step=1)]
         if kind in ("FxRtnChannel", "Mix", "StMix", "Matrix", "Mono"):
             kids.append(Switch("WithSend"))
         return kids
