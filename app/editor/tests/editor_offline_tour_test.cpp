@@ -210,9 +210,16 @@ std::map<QString, QString> listing(const QString& folder, bool recursive)
     while (it.hasNext()) {
         (void)it.next();
         const QFileInfo info = it.fileInfo();
+        // In the build's own folders (listed without their subfolders) a
+        // build may rewrite its outputs while a test runs: there an entry
+        // that comes or goes counts, and a change of the files the editor
+        // itself reads.
+        const bool watched = recursive || info.fileName() == QLatin1String("SystemSetting.ini") ||
+                             info.fileName() == QLatin1String(ZORVAN::ZorvanEditorSetting::kFileName);
         out[base.relativeFilePath(info.filePath())] =
-            info.isDir() ? QStringLiteral("dir")
-                         : QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+            info.isDir() || !watched
+                ? QStringLiteral("entry")
+                : QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
     }
     return out;
 }
@@ -831,16 +838,7 @@ public:
     static void run(const EditorScene::SceneHome& home, std::int32_t model, TourLog& log, const Body& body,
                     const QString& argument = QString())
     {
-        ZORVAN::EditorRunOptions options = home.qz6Options();
-        options.runStartDialog = [model](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
-            QAbstractButton* button = dlg.modelButton(model);
-            if (button == nullptr) {
-                return false;
-            }
-            button->click();
-            dlg.startButtonClicked();
-            return true;
-        };
+        ZORVAN::EditorRunOptions options = home.modelOptions(model);
         bool ran = false;
         options.started = [&](ZORVAN::ZorvanApplication& app, ZORVAN::ZorvanClientGUI& gui,
                               ZORVAN::ZorvanClientSystemThread& system) {
@@ -936,7 +934,12 @@ TEST_P(EditorOfflineTour, EveryScreenWorksAndAProjectComesBackAfterARestart)
         (void)QObject::connect(
             &gui, &ZORVAN::ZorvanClientGUI::notifySaveLoadFinished, &receiver,
             [&ends](uint32_t, const QString&, uint32_t result) { ends.append(result); }, Qt::QueuedConnection);
-        ASSERT_EQ(window->saveProjectFile(project, QString()), 0u);
+        // File > Save As, the file dialog answering the project's path.
+        ZORVAN::ZorvanEditorSeams::instance().saveFile = [&](QWidget*, const QString&, const QString&,
+                                                            const QString&) { return project; };
+        QAction* saveAs = window->action(QStringLiteral("actionFileSaveAs"));
+        ASSERT_NE(saveAs, nullptr);
+        saveAs->trigger();
         ASSERT_TRUE(EditorTourWait::until([&] { return !ends.isEmpty(); }));
         ASSERT_EQ(ends.first(), 0u);
         saved = projectImages();
@@ -954,7 +957,12 @@ TEST_P(EditorOfflineTour, EveryScreenWorksAndAProjectComesBackAfterARestart)
         (void)QObject::connect(
             &gui, &ZORVAN::ZorvanClientGUI::notifySaveLoadFinished, &receiver,
             [&ends](uint32_t, const QString&, uint32_t result) { ends.append(result); }, Qt::QueuedConnection);
-        ASSERT_EQ(window->loadProjectFile(project), 0u);
+        // File > Load, the file dialog answering the project's path.
+        ZORVAN::ZorvanEditorSeams::instance().openFile = [&](QWidget*, const QString&, const QString&,
+                                                            const QString&) { return project; };
+        QAction* load = window->action(QStringLiteral("actionFileLoad"));
+        ASSERT_NE(load, nullptr);
+        load->trigger();
         ASSERT_TRUE(EditorTourWait::until([&] { return !ends.isEmpty(); }));
         ASSERT_EQ(ends.first(), 0u);
         const auto loaded = projectImages();
