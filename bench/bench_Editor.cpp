@@ -218,23 +218,30 @@ struct BenchConsole : EdTest::ConsoleMemory {
     HResult result = 0;
 };
 
+// The application, the socket service and seams that no dialog can stop a
+// round with offscreen: no network adapters, questions take their escape
+// answer, messages are dropped.
+static void benchQuietEditorSeams()
+{
+    (void)benchApp();
+    (void)vsock_startService();
+    ZORVAN::ZorvanEditorSeams::reset();
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
+    seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
+        return escape;
+    };
+    seams.message = [](QWidget*, const QString&, const QString&) {};
+}
+
 // The running editor in a temporary product set-up: GUI system and the
 // "System" thread with its workers ("Sync" on the loopback adapter).
 struct BenchEditor {
     static std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopback() { return {{"lo", "127.0.0.1"}}; }
     BenchEditor()
     {
-        (void)benchApp();
-        (void)vsock_startService();
-        ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
-        seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
-        // No dialog may stop a round offscreen: questions take their escape
-        // answer, messages and the connect popup's warnings are dropped.
-        seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
-            return escape;
-        };
-        seams.message = [](QWidget*, const QString&, const QString&) {};
+        benchQuietEditorSeams();
+        // The connect popup's warnings are dropped as well.
         ZORVAN::View_EditorPopupConnect::setWarningBox([](const QString&, const QString&) {});
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopback);
         setup = std::make_unique<dctest::ProductSetup>(true);
@@ -482,15 +489,7 @@ BENCHMARK(BM_EditorSyncQZ6FromConsole)->Unit(benchmark::kMillisecond)->UseManual
 struct BenchModelEditor {
     BenchModelEditor(const char* model, std::uint32_t code)
     {
-        (void)benchApp();
-        (void)vsock_startService();
-        ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
-        seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
-        seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
-            return escape;
-        };
-        seams.message = [](QWidget*, const QString&, const QString&) {};
+        benchQuietEditorSeams();
         setup = std::make_unique<dctest::ProductSetup>(true, model, code);
     }
     ~BenchModelEditor()
