@@ -886,7 +886,6 @@ TEST_P(EditorOfflineTour, EveryScreenWorksAndAProjectComesBackAfterARestart)
     const QString documents = home.qz6Options().homeFolder;
     const QString project = QDir(documents).filePath(QStringLiteral("Tour.qzf"));
     std::map<std::string, std::vector<std::uint8_t>> saved;
-    std::string knownFault;
 
     TourRun::run(home, model.id, log, [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                                           ZORVAN::ZorvanClientSystemThread&) {
@@ -975,22 +974,11 @@ TEST_P(EditorOfflineTour, EveryScreenWorksAndAProjectComesBackAfterARestart)
             if (it->second == field.second) {
                 continue;
             }
-            // A difference that is only the recall-safe targets' bit 6
-            // (saved 0xFF, loaded 0xBF in their lowest byte) is the known
-            // fault told below; any other fails.
-            bool onlyTargetBit = field.first == "Setup" && it->second.size() == field.second.size();
             std::size_t first = field.second.size();
             for (std::size_t k = 0; k < field.second.size() && k < it->second.size(); ++k) {
                 if (field.second[k] != it->second[k]) {
                     first = std::min(first, k);
-                    onlyTargetBit = onlyTargetBit && field.second[k] == 0xFF && it->second[k] == 0xBF;
                 }
-            }
-            if (onlyTargetBit) {
-                knownFault = "the Setup field's recall-safe targets come back from the project with bit 6 cleared "
-                             "(0xFFFFFFFF saved, 0xFFFFFFBF loaded, from byte " +
-                             std::to_string(first) + " of its image)";
-                continue;
             }
             ADD_FAILURE() << "the loaded image differs from byte " << first << " of " << field.second.size()
                           << " (loaded " << it->second.size() << ")";
@@ -1016,12 +1004,6 @@ TEST_P(EditorOfflineTour, EveryScreenWorksAndAProjectComesBackAfterARestart)
     const std::vector<std::string> errors = log.errorLines();
     for (const std::string& line : errors) {
         ADD_FAILURE() << "logged: " << line;
-    }
-    // Everything else was checked: the one known fault of the load, in a
-    // part of the system this program does not own, is told as a skip
-    // until it is mended.
-    if (!knownFault.empty()) {
-        GTEST_SKIP() << knownFault;
     }
 }
 
