@@ -43,8 +43,10 @@ public:
     // How many times the channel name was drawn (a meter-only repaint skips it).
     int namePaintCount() const { return m_namePaints; }
     // Where the channel name is written upwards: the column right of the
-    // knob's travel, so the knob never covers it.
+    // knob's travel, so the knob never covers it, ending kFrameRoom pixels
+    // before the right edge, where the strip's focus frame is drawn.
     QRect nameColumn() const;
+    static constexpr int kFrameRoom = 3;
     QRect knobRect() const { return consoleKnobRect(); }
     static constexpr int kNameFont = 0;
 

@@ -30,6 +30,7 @@
 #include "gui_PanelEvents.h"
 #include "gui_Painting.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -336,6 +337,47 @@ TEST_F(FrameStrip, PlateSelectsTheChannelButNotForTheMonitor)
     EXPECT_EQ(tag, ZORVAN::indexToLetter(7));
     deliver();
     EXPECT_TRUE(s->isSelected());
+}
+
+// The focus frame of a selected strip is a line two pixels wide round the
+// strip's edges; the fader's upright name, whatever letters it has, keeps
+// clear of it: its letters end before the frame's band along the right
+// edge, and those that fit the column stay right of the knob's travel.
+TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
+{
+    constexpr int kFrameBand = 2;
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 4));
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    ASSERT_EQ(f->x(), 0);
+    ASSERT_EQ(f->width(), s->width());
+    const auto rendered = [f] {
+        QImage image(f->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        f->render(&image);
+        return image;
+    };
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(f->kNameFont));
+    for (const char* name : {"Snare", "Gtr jpq", "WWMMgy", "Keys Lg", "|[]{}"}) {
+        SCOPED_TRACE(name);
+        write("/Mixing/InputChannel:4/Label:0/Name:0", HVariant("", 0));
+        const QImage without = rendered();
+        write("/Mixing/InputChannel:4/Label:0/Name:0", HVariant(name, static_cast<int>(std::strlen(name))));
+        const QImage with = rendered();
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        ASSERT_FALSE(ink.isEmpty());
+        if (metrics.tightBoundingRect(QString::fromUtf8(name)).height() <= f->nameColumn().width()) {
+            EXPECT_GE(ink.left(), f->nameColumn().left());
+        }
+        EXPECT_LT(ink.right(), s->width() - kFrameBand);
+        EXPECT_LT(ink.bottom(), f->height() - kFrameBand);
+    }
 }
 
 TEST_F(FrameStrip, MetersFollowPairingAndTheSecondInputBlockCountsOn)
