@@ -321,9 +321,10 @@ void Widget_EditorChStripSlider::paintName(QPainter& painter)
     }
     ++m_namePaints;
     painter.save();
+    const QRect column = nameColumn();
+    painter.setClipRect(column, Qt::IntersectClip);
     painter.translate(0, height());
     painter.rotate(270);
-    const QRect column = nameColumn();
     // Rotated: the column's x range runs across the letters, its length
     // upwards from 10 pixels above the bottom. The letters' own ink (not
     // the font's line) is centred across the column, and never passes its
@@ -332,10 +333,11 @@ void Widget_EditorChStripSlider::paintName(QPainter& painter)
     const QString shown = UIWidgets::elideText(name, kNameFont, length, QStringLiteral(".."));
     const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(kNameFont));
     const QRect ink = metrics.tightBoundingRect(shown);
-    // Letters taller than the column give way towards the knob's travel.
+    // Letters taller than the column keep their tops beside the knob's
+    // travel and lose what hangs below the line past the column's side.
     int baseline = column.left() + (column.width() - ink.height()) / 2 - ink.top();
-    baseline = std::max(baseline, column.left() - ink.top());
     baseline = std::min(baseline, column.right() - ink.bottom());
+    baseline = std::max(baseline, column.left() - ink.top());
     const QRect line(10, baseline - metrics.ascent(), length, metrics.height());
     (void)UIWidgets::drawText(painter, line, shown, kNameFont, QColor(QStringLiteral("#d8d8d8")),
                               Qt::AlignLeft | Qt::AlignTop);

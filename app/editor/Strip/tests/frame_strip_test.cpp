@@ -30,7 +30,6 @@
 #include "gui_PanelEvents.h"
 #include "gui_Painting.h"
 
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -341,8 +340,8 @@ TEST_F(FrameStrip, PlateSelectsTheChannelButNotForTheMonitor)
 
 // The focus frame of a selected strip is a line two pixels wide round the
 // strip's edges; the fader's upright name, whatever letters it has, keeps
-// clear of it: its letters end before the frame's band along the right
-// edge, and those that fit the column stay right of the knob's travel.
+// clear of it: its letters stay right of the knob's travel and end before
+// the frame's band along the right edge.
 TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
 {
     constexpr int kFrameBand = 2;
@@ -356,7 +355,6 @@ TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
         f->render(&image);
         return image;
     };
-    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(f->kNameFont));
     for (const char* name : {"Snare", "Gtr jpq", "WWMMgy", "Keys Lg", "|[]{}"}) {
         SCOPED_TRACE(name);
         write("/Mixing/InputChannel:4/Label:0/Name:0", HVariant("", 0));
@@ -372,9 +370,7 @@ TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
             }
         }
         ASSERT_FALSE(ink.isEmpty());
-        if (metrics.tightBoundingRect(QString::fromUtf8(name)).height() <= f->nameColumn().width()) {
-            EXPECT_GE(ink.left(), f->nameColumn().left());
-        }
+        EXPECT_GE(ink.left(), f->nameColumn().left());
         EXPECT_LT(ink.right(), s->width() - kFrameBand);
         EXPECT_LT(ink.bottom(), f->height() - kFrameBand);
     }
