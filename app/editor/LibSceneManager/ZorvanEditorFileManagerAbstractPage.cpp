@@ -716,6 +716,15 @@ void ZorvanEditorFileManagerAbstractPage::onDropPCFile(const QStringList& droppe
     (void)updateMenus();
 }
 
+void ZorvanEditorFileManagerAbstractPage::onConsoleItemsMoved()
+{
+    ZfmpWaitCursor wait;
+    m_menuUpdatesEnabled = false;
+    (void)refreshQZList();
+    m_menuUpdatesEnabled = true;
+    (void)updateMenus();
+}
+
 void ZorvanEditorFileManagerAbstractPage::onCustomMenuRequestedEvent(QPoint pos)
 {
     if (m_contextMenu != nullptr && m_fileTableView != nullptr) {

@@ -139,6 +139,9 @@ protected Q_SLOTS:
     virtual void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     virtual void onSelectionChangedQZ(const QItemSelection& selected, const QItemSelection& deselected);
     virtual void onDropPCFile(const QStringList& droppedFileList);
+    // Console items dropped into the PC folder as a move left their bank:
+    // the console table shows what the bank holds now.
+    virtual void onConsoleItemsMoved();
 
 public Q_SLOTS:
     virtual void onCheckEvent(const QModelIndex& index);

@@ -103,6 +103,8 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
         pcTable->setColumnWidth(c, PcLib::defaultColumnWidth(c));
     }
     m_fileModel = pcModel;
+    connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
+            &ZorvanEditorFileManagerLibraryPage::onConsoleItemsMoved);
     connect(files, &ZorvanEditorAbstractFileModel::tableDataChanged, this,
             &ZorvanEditorFileManagerLibraryPage::onDataChangedFileModel);
     connect(files, &ZorvanEditorAbstractFileModel::changeMarking, this,

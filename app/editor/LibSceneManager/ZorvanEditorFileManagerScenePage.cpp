@@ -105,6 +105,8 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
         pcTable->setColumnWidth(c, PcScene::defaultColumnWidth(c));
     }
     m_fileModel = pcModel;
+    connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
+            &ZorvanEditorFileManagerScenePage::onConsoleItemsMoved);
     connect(files, &ZorvanEditorAbstractFileModel::tableDataChanged, this,
             &ZorvanEditorFileManagerScenePage::onDataChangedFileModel);
     connect(files, &ZorvanEditorAbstractFileModel::changeMarking, this,

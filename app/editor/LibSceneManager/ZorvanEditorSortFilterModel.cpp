@@ -234,6 +234,10 @@ bool ZorvanEditorSortFilterModelPCFile::dropMimeData(const QMimeData* data, Qt::
                                          sourceIndex.isValid() ? sourceIndex.column() : -1,
                                          sourceIndex.isValid() ? sourceIndex.parent() : QModelIndex());
     (void)pc->startWatching(false);
+    const ZorvanEditorFileManagerMimeData* payload = zsfmPayload(data);
+    if (action == Qt::MoveAction && payload != nullptr && payload->kind != ZorvanEditorFileManagerMimeData::kKindPC) {
+        Q_EMIT consoleItemsMoved();
+    }
     return result;
 }
 

@@ -89,6 +89,11 @@ public:
     bool stopWatching();
     int toggleProtect(const QModelIndex& index);
 
+Q_SIGNALS:
+    // A drop moved items of a console pane into the PC folder: their bank
+    // has changed.
+    void consoleItemsMoved();
+
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 

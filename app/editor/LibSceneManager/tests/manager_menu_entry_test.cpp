@@ -2,6 +2,8 @@
 // opens the manager window (application-modal, the main window refusing
 // file drops while it is open) and nothing while the editor is
 // synchronised with a console; closing the manager gives the drops back.
+// The synchronisation is also set the way the editor learns it: the system
+// information "EditorState" 6 reaching the GUI.
 
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "ZorvanClientGUI.h"
@@ -11,6 +13,7 @@
 
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
+#include "frame_test_support.h"
 
 #include <QAction>
 
@@ -81,6 +84,46 @@ TEST_F(ManagerMenuEntry, OpensTheModalManagerOnlyWhileNotSynchronised)
     EXPECT_EQ(w->findChildren<ZORVAN::ZorvanEditorLibrarySceneManagerWnd*>().size(), 1);
     EXPECT_TRUE(manager->isVisible());
     manager->close();
+}
+
+// The GUI system on the QZ6 memory, offline, with the manager's maker set
+// before the main window is built (as at editor start-up).
+class ManagerMenuEntryState : public FrameTest::EditorFixture {
+protected:
+    void SetUp() override
+    {
+        savedMaker = ZORVAN::ZorvanClientWindow::hooks().makeManager;
+        ZORVAN::ZorvanClientWindow::hooks().makeManager = &ZORVAN::ZorvanEditorLibrarySceneManagerWnd::make;
+        FrameTest::EditorFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FrameTest::EditorFixture::TearDown();
+        ZORVAN::ZorvanClientWindow::hooks().makeManager = savedMaker;
+    }
+    QWidget* (*savedMaker)(QWidget*) = nullptr;
+};
+
+TEST_F(ManagerMenuEntryState, EditorState6OpensNothingAndState0OpensTheManager)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_NE(w, nullptr);
+    QAction* entry = w->action(QStringLiteral("actionManager"));
+    ASSERT_NE(entry, nullptr);
+    setInfo({{"EditorState", 6}});
+    w->onMenuSceneLibManager();
+    entry->trigger();
+    EXPECT_EQ(w->findChild<ZORVAN::ZorvanEditorLibrarySceneManagerWnd*>(), nullptr);
+    EXPECT_TRUE(w->acceptDrops());
+
+    setInfo({{"EditorState", 0}});
+    entry->trigger();
+    auto* manager = w->findChild<ZORVAN::ZorvanEditorLibrarySceneManagerWnd*>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_FALSE(w->acceptDrops());
+    manager->close();
+    EXPECT_TRUE(w->acceptDrops());
 }
 
 }  // namespace
