@@ -301,10 +301,10 @@ void Widget_EditorChStripSlider::paintStatic(QPainter& painter)
 
 QRect Widget_EditorChStripSlider::nameColumn() const
 {
-    // Beside the knob's travel (x 10 to 38), never under it, and clear of
-    // the strip's focus frame along the right edge.
+    // Beside the knob's travel (x 10 to 38), never under it, up to the
+    // strip's last pixel column.
     const int left = 10 + knobWidth;
-    return QRect(left, 0, std::max(0, width() - kFrameRoom - left), height());
+    return QRect(left, 0, std::max(0, width() - 1 - left), height());
 }
 
 void Widget_EditorChStripSlider::paintName(QPainter& painter)
@@ -321,7 +321,9 @@ void Widget_EditorChStripSlider::paintName(QPainter& painter)
     }
     ++m_namePaints;
     painter.save();
-    const QRect column = nameColumn();
+    // The letters end before the focus frame's line along the right edge.
+    QRect column = nameColumn();
+    column.setRight(std::min(column.right(), width() - kFrameBand - 1));
     painter.setClipRect(column, Qt::IntersectClip);
     painter.translate(0, height());
     painter.rotate(270);

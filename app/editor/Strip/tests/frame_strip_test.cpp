@@ -344,7 +344,7 @@ TEST_F(FrameStrip, PlateSelectsTheChannelButNotForTheMonitor)
 // the frame's band along the right edge.
 TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
 {
-    constexpr int kFrameBand = 2;
+    const int kFrameBand = ZORVAN::Widget_EditorChStripSlider::kFrameBand;
     ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 4));
     ZORVAN::Widget_EditorChStripSlider* f = s->fader();
     ASSERT_EQ(f->x(), 0);
