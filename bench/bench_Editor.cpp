@@ -584,11 +584,7 @@ void BM_ColdStartMainScreens(benchmark::State& state, const char* model, std::ui
         }
         floor.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
     }
-    const double p = benchMedian(product);
-    const double f = benchMedian(floor);
-    state.counters["product_ms"] = p;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? p / f : 0;
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
 }
 BENCHMARK_CAPTURE(BM_ColdStartMainScreens, QZ6, "QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6)
     ->Unit(benchmark::kMillisecond)
@@ -746,12 +742,8 @@ void BM_TourSetupPageSwitches(benchmark::State& state)
         }
         floor.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    const double p = benchMedian(product);
-    const double f = benchMedian(floor);
     state.counters["screens"] = static_cast<double>(tiles.size());
-    state.counters["product_ms"] = p;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? p / f : 0;
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
 }
 BENCHMARK(BM_TourSetupPageSwitches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
