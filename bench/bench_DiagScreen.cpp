@@ -1,14 +1,20 @@
-// Benchmark of the diagnostic screen over the QZ6 memory: the Main page's
-// DEFAULT after TOTAL (every category toggle and every command Target of
-// the Total group written, each address resolved as it is written), against
-// writing the same values through addresses resolved once. It first checks
-// that DEFAULT writes what the group gives, then prints the product's time,
-// the floor's and their ratio.
+// Benchmarks of the service-mode screens over the QZ6 memory, each against
+// writing the same values through addresses resolved once; each first checks
+// that the call it times writes what it must, then prints the product's
+// time, the floor's and their ratio:
+// - the diagnostic screen's Main page DEFAULT after TOTAL (every category
+//   toggle and every command Target of the Total group written, each
+//   address resolved as it is written);
+// - the maintenance screen's confirmed channel-colour "Reset All" (every
+//   light of every strip back to its default, then one backup request).
 
 #include "bench_main_layers.h"
 
 #include "Diag/DiagTestTables.h"
 #include "Diag/View_Diag.h"
+#include "Diag/View_Maintenance.h"
+#include "Diag/Widget_Calibration.h"
+#include "Diag/tests/diag_stand_in_thread.h"
 
 #include "gui_PAButton.h"
 #include "IModelData.h"
@@ -105,6 +111,88 @@ void BM_MainPageDefaultWritesTheGroupsTargets(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MainPageDefaultWritesTheGroupsTargets)->Unit(benchmark::kMicrosecond);
+
+void BM_ChannelColourResetAllRestoresEveryLight(benchmark::State& state)
+{
+    using Colours = Widget_ChColorCalibration;
+    MainLayersBench<> bench;
+    bench.add<View_Maintenance>("LayerConfirmation", "View_Maintenance");
+    bench.show();
+    DiagTest::StandInThread deviceControl;  // takes the backup requests
+    if (!bench.ready() || !deviceControl.run("DeviceControl")) {
+        state.SkipWithError("no memory or no stand-in device control");
+        return;
+    }
+    bench.write(View_Maintenance::kPageAddress, View_Maintenance::kChColorCalibration);
+    if (hlib_failed(bench.open("View_Maintenance"))) {
+        state.SkipWithError("the maintenance screen does not open");
+        return;
+    }
+    auto* view = bench.view<View_Maintenance>("View_Maintenance");
+    auto* colours = view != nullptr ? dynamic_cast<Colours*>(view->pageWidget(View_Maintenance::kChColorCalibration))
+                                    : nullptr;
+    if (colours == nullptr) {
+        state.SkipWithError("the screen has no channel-colour page");
+        return;
+    }
+    // Every light resolved once, with its default, for the check and the
+    // floor.
+    ModelFramework::IModelDataCollection* model = bench.gui->modelCollection();
+    std::vector<ModelFramework::IModelData*> lights;
+    std::vector<HVariant> defaults;
+    const auto releaseAll = [&] {
+        for (ModelFramework::IModelData* d : lights) {
+            (void)d->release();
+        }
+    };
+    for (std::uint32_t strip = 0; strip < Colours::kStripCount; ++strip) {
+        for (std::uint32_t c = 0; c < Colours::kColourCount; ++c) {
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const QByteArray a = Colours::lightAddress(strip, c, k).toLatin1();
+                ModelFramework::IModelData* data = nullptr;
+                if (model == nullptr ||
+                    hlib_failed(model->getModelDataByPath(&data, a.constData(), static_cast<unsigned>(a.size()))) ||
+                    data == nullptr) {
+                    state.SkipWithError(("cannot resolve " + a.toStdString()).c_str());
+                    releaseAll();
+                    return;
+                }
+                lights.push_back(data);
+                defaults.push_back(data->getDefault());
+            }
+        }
+    }
+    for (ModelFramework::IModelData* d : lights) {
+        (void)d->setValue(HVariant(std::int32_t(3)), 0);
+    }
+    if (hlib_failed(colours->resetAllLights())) {
+        state.SkipWithError("Reset All failed");
+        releaseAll();
+        return;
+    }
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        if (lights[i]->getValue().toInt() != defaults[i].toInt()) {
+            state.SkipWithError("Reset All left a light off its default");
+            releaseAll();
+            return;
+        }
+    }
+    const double floorMs = benchFloorMs(
+        [&] {
+            for (std::size_t i = 0; i < lights.size(); ++i) {
+                (void)lights[i]->setValue(defaults[i], 0);
+            }
+        },
+        50);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        (void)colours->resetAllLights();
+    }
+    benchReport(state, t0, floorMs);
+    state.counters["writes"] = static_cast<double>(lights.size());
+    releaseAll();
+}
+BENCHMARK(BM_ChannelColourResetAllRestoresEveryLight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,8 +3,11 @@
 // and opening splash) against an empty Qt main window, with the resident
 // memory the editor's window adds; and a whole QZ6 synchronisation of the
 // running editor from the stand-in console on 127.0.0.1 ("Connect" to
-// "EditorState" 6) against plain TCP of the same image bytes. Each first
-// checks that the timed call works.
+// "EditorState" 6) against plain TCP of the same image bytes; the start of
+// the editor on each model up to its main screens against the empty Qt main
+// window; and the way from the overview to each setup screen and back
+// against plain widgets shown and hidden. Each first checks that the timed
+// call works.
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
@@ -15,6 +18,11 @@
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanProductInfo.h"
+#include "Setting/SettingMenuLooks.h"
+#include "Setting/View_SettingMenu.h"
+#include "gui_PAButton.h"
+#include "gui_View.h"
 
 #include "../lib/ZorvanCore/tests/devctrl_test_support.h"
 #include "../lib/comctrl/Core/tests/comctrl_test_mms.h"
@@ -28,6 +36,8 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "vsock.h"
+
+#include "bench_floor.h"
 
 #include <QMainWindow>
 
@@ -45,6 +55,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,23 +124,34 @@ void BM_ColdStartMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_ColdStartMainWindow)->Unit(benchmark::kMillisecond);
 
+// An empty Qt main window of the editor's size shown and gone again:
+// whether it showed; the resident memory it added while shown into added
+// (when given).
+bool benchEmptyMainWindow(long* added)
+{
+    const long before = residentKb();
+    auto w = std::make_unique<QMainWindow>();
+    w->resize(1280, 700);
+    w->show();
+    QCoreApplication::processEvents();
+    if (added != nullptr) {
+        *added = residentKb() - before;
+    }
+    const bool shown = w->isVisible();
+    w.reset();
+    QCoreApplication::processEvents();
+    return shown;
+}
+
 void BM_EmptyQtMainWindow(benchmark::State& state)
 {
     (void)benchApp();
     long added = 0;
     for (auto _ : state) {
-        const long before = residentKb();
-        auto w = std::make_unique<QMainWindow>();
-        w->resize(1280, 700);
-        w->show();
-        QCoreApplication::processEvents();
-        added = residentKb() - before;
-        if (!w->isVisible()) {
+        if (!benchEmptyMainWindow(&added)) {
             state.SkipWithError("the window did not show");
             return;
         }
-        w.reset();
-        QCoreApplication::processEvents();
     }
     state.counters["rss_added_kb"] = static_cast<double>(added);
 }
@@ -196,23 +218,30 @@ struct BenchConsole : EdTest::ConsoleMemory {
     HResult result = 0;
 };
 
+// The application, the socket service and seams that no dialog can stop a
+// round with offscreen: no network adapters, questions take their escape
+// answer, messages are dropped.
+static void benchQuietEditorSeams()
+{
+    (void)benchApp();
+    (void)vsock_startService();
+    ZORVAN::ZorvanEditorSeams::reset();
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
+    seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
+        return escape;
+    };
+    seams.message = [](QWidget*, const QString&, const QString&) {};
+}
+
 // The running editor in a temporary product set-up: GUI system and the
 // "System" thread with its workers ("Sync" on the loopback adapter).
 struct BenchEditor {
     static std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> loopback() { return {{"lo", "127.0.0.1"}}; }
     BenchEditor()
     {
-        (void)benchApp();
-        (void)vsock_startService();
-        ZORVAN::ZorvanEditorSeams::reset();
-        ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
-        seams.networkInterfaces = [] { return QVector<ZORVAN::EditorNetworkInterface>(); };
-        // No dialog may stop a round offscreen: questions take their escape
-        // answer, messages and the connect popup's warnings are dropped.
-        seams.question = [](QWidget*, const QString&, const QString&, const QStringList&, int escape) {
-            return escape;
-        };
-        seams.message = [](QWidget*, const QString&, const QString&) {};
+        benchQuietEditorSeams();
+        // The connect popup's warnings are dropped as well.
         ZORVAN::View_EditorPopupConnect::setWarningBox([](const QString&, const QString&) {});
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(&loopback);
         setup = std::make_unique<dctest::ProductSetup>(true);
@@ -450,6 +479,273 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorSyncQZ6FromConsole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---------------------------------------------------------------------------
+// Cold start to the main screens, per model
+
+// The editor started on a model in a fresh product set-up of its own (the
+// model's descriptors, factory presets, empty user data) and offline: the
+// GUI system and the "System" thread, as the program's start builds them.
+struct BenchModelEditor {
+    BenchModelEditor(const char* model, std::uint32_t code)
+    {
+        benchQuietEditorSeams();
+        setup = std::make_unique<dctest::ProductSetup>(true, model, code);
+    }
+    ~BenchModelEditor()
+    {
+        if (gui != nullptr) {
+            gui->onCloseLastWindow();
+        }
+        system.reset();
+        gui.reset();
+        setup.reset();
+        ZORVAN::ZorvanEditorSeams::reset();
+    }
+    BenchModelEditor(const BenchModelEditor&) = delete;
+    BenchModelEditor& operator=(const BenchModelEditor&) = delete;
+
+    // The name of the view on top of layer, empty for none.
+    QString top(const char* layer) const
+    {
+        UIWidgets::View* v = gui->currentViewOfLayer(QLatin1String(layer));
+        return v != nullptr ? v->objectName() : QString();
+    }
+    // The main screens are up: "ProductState" 1, the memory ready, the
+    // login layer gone and the overview on the main layer with nothing over
+    // it.
+    bool onMainScreens() const
+    {
+        return gui->productState() == 1 && gui->mmsState() == 1 && system->info("ProductState") == 1 &&
+               top("LayerLogin").isEmpty() && top("LayerService").isEmpty() &&
+               top("LayerMain") == QLatin1String("View_Overview") && gui->mainWindow() != nullptr &&
+               gui->mainWindow()->isVisible();
+    }
+    // Builds and starts the editor; whether it reached its main screens
+    // within ms.
+    bool start(int ms)
+    {
+        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
+        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
+        HResult r = setup->loadResult;
+        r |= system->initialize("System", 0, 0, 20000, 20000, 100, 100, TMS::AbstractMessage::getEmptyParameterMap());
+        r |= gui->attachModel(system.get(), system.get());
+        return r == 0 && benchWaitUntil([&] { return onMainScreens(); }, ms);
+    }
+    // Runs the Qt event loop until the condition holds or ms pass, without
+    // sleeping between rounds.
+    static bool benchWaitUntil(const std::function<bool()>& condition, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    std::unique_ptr<dctest::ProductSetup> setup;
+    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
+    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
+};
+
+// One editor start per iteration, each in a new product set-up (untimed),
+// timed from building the GUI system to the main screens ("ProductState"
+// 1, the overview shown). The floor is an empty Qt main window shown and
+// gone (BM_EmptyQtMainWindow), timed after each start once the editor has
+// gone: product_ms, floor_ms (medians) and their ratio.
+void BM_ColdStartMainScreens(benchmark::State& state, const char* model, std::uint32_t code)
+{
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        double s = 0;
+        {
+            BenchModelEditor editor(model, code);
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool up = editor.start(120000);
+            s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (!up) {
+                state.SkipWithError("the editor did not reach its main screens");
+                return;
+            }
+        }
+        state.SetIterationTime(s);
+        product.push_back(s * 1000.0);
+        // The editor has gone (its deferred deletions run) before the floor.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const auto f0 = std::chrono::steady_clock::now();
+        if (!benchEmptyMainWindow(nullptr)) {
+            state.SkipWithError("the empty window did not show");
+            return;
+        }
+        floor.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+}
+BENCHMARK_CAPTURE(BM_ColdStartMainScreens, QZ6, "QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ColdStartMainScreens, QZ4, "QZ4", ZORVAN::ZorvanProductInfo::kModelQZ4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ColdStartMainScreens, QZ2, "QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ColdStartMainScreens, QZRACK, "QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// ---------------------------------------------------------------------------
+// The tour's page switches: the overview to each setup screen and back
+
+// The setup screens the setup menu's working tiles open.
+const char* const kBenchSetupTiles[] = {"Log", "UserDefined", "CustomFaderBank", "Bus",
+                                        "OMNI OUT", "Recall Safe", "Mute Group"};
+
+// One screen's way from the overview and back, as a user goes it: the tool
+// bar's System tab opens the setup menu (its view opened as the tab opens
+// it), the tile opens the screen (the menu's press of it), and the tab again
+// closes the service layer, leaving the overview. Whether each step showed
+// what it should; the widgets the menu and the screen showed go into
+// widgets (when given).
+bool benchSetupRound(BenchModelEditor& editor, const ZORVAN::SettingMenuTile& tile, int* widgets)
+{
+    ZORVAN::ZorvanClientGUI& gui = *editor.gui;
+    const QString screen = QLatin1String(tile.opens);
+    if (hlib_failed(gui.openView(QStringLiteral("View_SettingMenu"), QVariantMap(), true)) ||
+        !BenchModelEditor::benchWaitUntil([&] { return editor.top("LayerService") == QLatin1String("View_SettingMenu"); },
+                                          10000)) {
+        return false;
+    }
+    auto* menu = qobject_cast<ZORVAN::View_SettingMenu*>(gui.currentViewOfLayer(QStringLiteral("LayerService")));
+    UIWidgets::PAButton* button = menu != nullptr ? menu->tile(tile.tag) : nullptr;
+    if (button == nullptr || !button->isEnabled()) {
+        return false;
+    }
+    const int menuWidgets = menu->findChildren<QWidget*>().size() + 1;
+    menu->pressButton(button);
+    if (!BenchModelEditor::benchWaitUntil([&] { return editor.top("LayerService") == screen; }, 10000)) {
+        return false;
+    }
+    UIWidgets::View* shown = gui.currentViewOfLayer(QStringLiteral("LayerService"));
+    if (shown == nullptr || !shown->isVisible()) {
+        return false;
+    }
+    if (widgets != nullptr) {
+        widgets[0] = menuWidgets;
+        widgets[1] = shown->findChildren<QWidget*>().size() + 1;
+    }
+    return !hlib_failed(gui.closeView(QStringLiteral("LayerService"), QString(), true)) &&
+           BenchModelEditor::benchWaitUntil([&] { return editor.onMainScreens(); }, 10000);
+}
+
+// The floor of one round: a panel of as many plain widgets as the menu
+// holds shown and painted, then one of as many as the screen holds shown
+// and painted in its place, then hidden. No event loop runs: the editor's
+// own timers (meters, deliveries) would be counted against the floor.
+class BenchPlainPages {
+public:
+    BenchPlainPages(QWidget* parent, QSize size, const int (&widgets)[2])
+    {
+        for (int k = 0; k < 2; ++k) {
+            m_page[k] = new QWidget(parent);
+            m_page[k]->resize(size);
+            const int columns = 16;
+            const int w = qMax(1, size.width() / columns);
+            const int h = qMax(1, size.height() / qMax(1, (widgets[k] + columns - 1) / columns));
+            for (int i = 1; i < widgets[k]; ++i) {
+                auto* plain = new QWidget(m_page[k]);
+                plain->setAutoFillBackground(true);
+                plain->setGeometry((i % columns) * w, (i / columns) * h, w, h);
+            }
+            m_page[k]->hide();
+        }
+    }
+    ~BenchPlainPages()
+    {
+        delete m_page[0];
+        delete m_page[1];
+    }
+    BenchPlainPages(const BenchPlainPages&) = delete;
+    BenchPlainPages& operator=(const BenchPlainPages&) = delete;
+    bool round()
+    {
+        m_page[0]->show();
+        m_page[0]->raise();
+        m_page[0]->repaint();
+        const bool first = m_page[0]->isVisible();
+        m_page[0]->hide();
+        m_page[1]->show();
+        m_page[1]->raise();
+        m_page[1]->repaint();
+        const bool second = m_page[1]->isVisible();
+        m_page[1]->hide();
+        return first && second;
+    }
+
+private:
+    QWidget* m_page[2] = {nullptr, nullptr};
+};
+
+// Every round of the seven setup screens per iteration on a started QZ6,
+// checked first (each screen shown, the overview back); the floor's round
+// of plain pages after each: product_ms and floor_ms (medians per round of
+// seven) and their ratio.
+void BM_TourSetupPageSwitches(benchmark::State& state)
+{
+    BenchModelEditor editor("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6);
+    if (!editor.start(120000)) {
+        state.SkipWithError("the editor did not reach its main screens");
+        return;
+    }
+    std::vector<const ZORVAN::SettingMenuTile*> tiles;
+    std::vector<std::unique_ptr<BenchPlainPages>> floors;
+    UIWidgets::View* overview = editor.gui->currentViewOfLayer(QStringLiteral("LayerMain"));
+    for (const char* name : kBenchSetupTiles) {
+        const ZORVAN::SettingMenuTile* tile = ZORVAN::SettingMenuLooks::tileNamed(name);
+        int widgets[2] = {0, 0};
+        if (tile == nullptr || tile->opens == nullptr || !benchSetupRound(editor, *tile, widgets)) {
+            state.SkipWithError((std::string("the setup screen did not show or close: ") + name).c_str());
+            return;
+        }
+        tiles.push_back(tile);
+        floors.push_back(std::make_unique<BenchPlainPages>(overview->parentWidget(), overview->size(), widgets));
+        if (!floors.back()->round()) {
+            state.SkipWithError("the plain pages did not show");
+            return;
+        }
+    }
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (const ZORVAN::SettingMenuTile* tile : tiles) {
+            if (!benchSetupRound(editor, *tile, nullptr)) {
+                state.SkipWithError((std::string("the setup screen did not show or close: ") + tile->name).c_str());
+                return;
+            }
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        product.push_back(s * 1000.0);
+        t0 = std::chrono::steady_clock::now();
+        for (auto& pages : floors) {
+            (void)pages->round();
+        }
+        floor.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["screens"] = static_cast<double>(tiles.size());
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+}
+BENCHMARK(BM_TourSetupPageSwitches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

@@ -12,14 +12,25 @@
 //     reads each), against the bank list's rescan alone;
 //   - storing 100 scene files as the scenes of a bank's rows through the
 //     scene pane's sort model (staged, copied, entered), against plain
-//     copies of the same files through lib/fsw.
+//     copies of the same files through lib/fsw;
+//   - opening the manager window (built, shown, exposed, closed), against
+//     an empty QMainWindow of the same size and modality shown the same
+//     way;
+//   - selecting all 1,000 items of bank A through the window's Select All
+//     and switching to bank B and back with the bank buttons, against the
+//     two banks' reloads alone (the list's rescan and the pane's reload,
+//     what each switch asks of the models).
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
+#include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
+#include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "LibSceneManager/ZorvanEditorTableView.h"
+#include "ZorvanEditorSetting.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"
 #include "mmsf_LibraryList.h"
@@ -34,7 +45,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAction>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWindow>
 #include <QSortFilterProxyModel>
 #include <QThread>
 
@@ -434,6 +451,177 @@ void BM_Store100ScenesIntoABank(benchmark::State& state)
     benchReport(state, t0, floorMs);
 }
 BENCHMARK(BM_Store100ScenesIntoABank)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The editor's settings in the benchmarks' root, with both manager panes
+// on an empty PC folder; false when that folder could not be made.
+bool blsManagerSettings()
+{
+    BlsWorld* world = BlsWorld::get();
+    if (world == nullptr) {
+        return false;
+    }
+    const QString root = QFile::decodeName(world->root.c_str());
+    const QString pc = root + QStringLiteral("/manager-pc");
+    if (!QDir().mkpath(pc)) {
+        return false;
+    }
+    ZORVAN::ZorvanEditorSetting& settings =
+        ZORVAN::ZorvanEditorSetting::open(root + QStringLiteral("/editor.ini"), root);
+    settings.managerLibraryFolder = pc;
+    settings.managerSceneFolder = pc;
+    return true;
+}
+
+// Drops the settings blsManagerSettings opened, unsaved, when it goes.
+struct BlsSettingsCloser {
+    ~BlsSettingsCloser() { ZORVAN::ZorvanEditorSetting::close(); }
+};
+
+// Shows a window and runs events until it is exposed (at most 5 s).
+bool blsShowExposed(QWidget* window)
+{
+    window->show();
+    const auto until = BenchClock::now() + std::chrono::seconds(5);
+    while (BenchClock::now() < until) {
+        QCoreApplication::processEvents();
+        if (window->windowHandle() != nullptr && window->windowHandle()->isExposed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The console's scene banks opened on an empty folder of their own, closed
+// again when it goes; ok when they opened.
+struct BlsEmptySceneBanks {
+    bool ok = false;
+    explicit BlsEmptySceneBanks(const char* name)
+    {
+        BlsWorld* world = BlsWorld::get();
+        ok = world != nullptr && !hlib_failed(ZORVAN::openSceneLists((world->root + "/" + name).c_str(), nullptr));
+    }
+    ~BlsEmptySceneBanks()
+    {
+        if (ok) {
+            (void)ZORVAN::closeSceneLists();
+        }
+    }
+    BlsEmptySceneBanks(const BlsEmptySceneBanks&) = delete;
+    BlsEmptySceneBanks& operator=(const BlsEmptySceneBanks&) = delete;
+};
+
+void BM_OpenTheManagerWindow(benchmark::State& state)
+{
+    (void)blsApp();
+    BlsWorld* world = BlsWorld::get();
+    if (world == nullptr || !blsManagerSettings() ||
+        hlib_failed(ZORVAN::openLibraryLists((world->root + "/console-open-library").c_str(), nullptr))) {
+        state.SkipWithError("no settings or library banks");
+        return;
+    }
+    struct Closer {
+        ~Closer() { (void)ZORVAN::closeLibraryLists(); }
+    } closer;
+    BlsSettingsCloser settings;
+    BlsEmptySceneBanks scenes("console-open-scenes");
+    if (!scenes.ok) {
+        state.SkipWithError("no scene banks");
+        return;
+    }
+    auto open = [] {
+        auto window = std::make_unique<ZORVAN::ZorvanEditorLibrarySceneManagerWnd>();
+        const bool shown = blsShowExposed(window.get());
+        const bool ok = shown && window->libraryPage() != nullptr && window->libraryPage()->isActive() &&
+                        window->windowTitle() == QStringLiteral("Manage Library/Scene");
+        window->close();
+        return ok;
+    };
+    // The call works: the window shows on its Library tab.
+    if (!open()) {
+        state.SkipWithError("the manager window did not open");
+        return;
+    }
+    const double floorMs = benchFloorMs(
+        [] {
+            QMainWindow window;
+            window.resize(945, 693);
+            window.setWindowModality(Qt::ApplicationModal);
+            (void)blsShowExposed(&window);
+            window.close();
+        },
+        3);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(open());
+    }
+    benchReport(state, t0, floorMs);
+}
+BENCHMARK(BM_OpenTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SelectAllAndBankSwitchOver1000Items(benchmark::State& state)
+{
+    (void)blsApp();
+    BlsConsoleLibrary banks;
+    BlsEmptySceneBanks scenes("console-switch-scenes");
+    if (banks.list == nullptr || !scenes.ok || !blsManagerSettings()) {
+        state.SkipWithError("no console banks or settings");
+        return;
+    }
+    BlsSettingsCloser settings;
+    ZORVAN::ZorvanEditorLibrarySceneManagerWnd window;
+    window.show();
+    window.activateWindow();
+    const auto until = BenchClock::now() + std::chrono::seconds(5);
+    while (QApplication::activeWindow() != &window && BenchClock::now() < until) {
+        QCoreApplication::processEvents();
+    }
+    auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
+    const ZORVAN::ZorvanEditorLibrarySceneManagerDesign& form = window.form();
+    if (page == nullptr || QApplication::activeWindow() != &window) {
+        state.SkipWithError("the manager window is not active");
+        return;
+    }
+    ZORVAN::ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    table->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    auto run = [&] {
+        form.actionSelect_All->trigger();
+        const int selected = table->selectionModel()->selectedRows(0).size();
+        form.library.bankB->click();
+        const int inB = table->model()->rowCount();
+        form.library.bankA->click();
+        return selected == 1000 && inB == 0 && table->model()->rowCount() == 1000 && table->hasFocus();
+    };
+    // The call works: all 1,000 rows selected, bank B empty, bank A back.
+    if (!run()) {
+        state.SkipWithError("select-all or the bank switch failed");
+        return;
+    }
+    ZORVAN::ZorvanEditorQZModelLibrary bankA(0);
+    ZORVAN::ZorvanEditorQZModelLibrary bankB(1);
+    ZORVAN::ZorvanLibraryListFacade facade;
+    MMSFUNC::ILibraryList* listB = facade.getLibraryList(1);
+    if (listB == nullptr) {
+        state.SkipWithError("no bank B");
+        return;
+    }
+    const double floorMs = benchFloorMs(
+        [&] {
+            (void)listB->rescan();
+            (void)bankB.reload();
+            (void)banks.list->rescan();
+            (void)bankA.reload();
+        },
+        1);
+    const auto t0 = BenchClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run());
+    }
+    benchReport(state, t0, floorMs);
+    window.close();
+}
+BENCHMARK(BM_SelectAllAndBankSwitchOver1000Items)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -61,6 +61,15 @@ inline void benchReport(benchmark::State& state, BenchClock::time_point t0, doub
     state.counters["ratio"] = ms / floorMs;
 }
 
+// Prints a product and its floor already measured (ms, medians of
+// interleaved rounds, say) and their ratio (0 without a floor).
+inline void benchReportMs(benchmark::State& state, double productMs, double floorMs)
+{
+    state.counters["product_ms"] = productMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = floorMs > 0 ? productMs / floorMs : 0;
+}
+
 // The same in ns, for calls that take less than a microsecond or so.
 inline void benchReportNs(benchmark::State& state, BenchClock::time_point t0, double floorNs)
 {

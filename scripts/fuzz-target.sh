@@ -19,7 +19,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF "-D$option=ON" >/dev/null
-cmake --build "$build" -j3 --target "$target"
+# The build runs host tools (the picture generator) made with the same
+# sanitizers: Qt's own allocations at their exit are no finding of ours.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j3 --target "$target"
 out="$build/$folder"
 echo "fuzzer in $out"
 if [ "${1:-}" = "run" ]; then

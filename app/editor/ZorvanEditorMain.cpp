@@ -5,6 +5,7 @@
 #include "ZorvanClientViewRegistry.h"
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
+#include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
@@ -83,6 +84,8 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
             ZorvanClientGUI::setInputListSink(&PEEL::PeelParameterFacade::instance());
             // File > Input List opens the input list's window.
             ZorvanClientWindow::hooks().makeInputList = &ZorvanEditorInputListWnd::make;
+            // File > Manage Library/Scene opens the library and scene manager.
+            ZorvanClientWindow::hooks().makeManager = &ZorvanEditorLibrarySceneManagerWnd::make;
             // Told at start (the warning shows once the console screen
             // runs): a settings file that cannot be written loses the
             // session's settings at its end.

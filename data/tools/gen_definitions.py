@@ -520,7 +520,11 @@ def per_channel(params, counts=None, model=None, with_dca=True, with_outputs=Tru
 
 def recall_safe(m):
     def rs(kind):
-        kids = [Switch("SafeOn"), P("Target", "uint32_t", default=0xFFFFFFFF, step=1)]
+        # Every item safe, in today's encoding: bit 0x040 is the older
+        # encoding's, which the console's converter turns into 0x300 at every
+        # load, so a default carrying it would not come back from a saved
+        # project as it went in.
+        kids = [Switch("SafeOn"), P("Target", "uint32_t", default=0xFFFFFFBF, step=1)]
         if kind in ("FxRtnChannel", "Mix", "StMix", "Matrix", "Mono"):
             kids.append(Switch("WithSend"))
         return kids
@@ -669,8 +673,11 @@ def status(m):
 
 def calibration(m):
     # The calibration pages select the stereo fader beside the 32 channel
-    # faders: 33 rows.
+    # faders: 33 rows. The channel-colour lights have a row for each of the
+    # same 33 strips (strip 0 the stereo strip), in each of the eight
+    # channel colours the console shows.
     calib_faders = N_FADERS + 1
+    colour_strips = N_FADERS + 1
     return [
         C("FaderCalib", [C("Fader", [Switch("Selected"), Index16("Bottom"), Index16("Top", default=1023)],
                            calib_faders)]),
@@ -681,9 +688,9 @@ def calibration(m):
         C("CHColorCalib", [C("CHStrip", [C(color, [Index8("RLight", default=128),
                                                     Index8("GLight", default=128),
                                                     Index8("BLight", default=128)])
-                                         for color in ("Blue", "Green", "Orange", "Pink", "Purple",
-                                                       "Red", "SkyBlue", "Yellow", "White")],
-                                      N_FADERS)]),
+                                         for color in ("Purple", "Magenta", "Red", "Orange",
+                                                       "Yellow", "Blue", "Cyan", "Green")],
+                                      colour_strips)]),
     ]
 
 
@@ -833,7 +840,8 @@ def gui_tree(m):
         view("View_Diag", [Index8("CurrentCategory"), Index16("CurrentCommand")]),
         view("View_FxSelectType", [Text("PluginName", FX_NAME_LEN)]),
         view("View_Maintenance", [tab(), C("ChColorCaribration",
-                                           [Index8("SelectedColor", maximum=N_CH_COLORS - 1)])]),
+                                           [Index8("SelectedColor", maximum=N_CH_COLORS - 1),
+                                            Index8("SelectedStrip", maximum=N_FADERS)])]),
         view("View_SelChEQ", [Index8("KnobAssign", maximum=4)]),
         view("View_ServiceMeter", [tab()]),
         view("View_ServiceMonitor", [tab()]),
@@ -1140,8 +1148,8 @@ PLACEHOLDERS = [
     (r"#SEL_GRP|#PORT|#CATEGORY|#CH\b|%\d|%d|\*", ["0"]),
 ]
 NAME_SLOT = re.compile(r"(^|/)(%\d|%d)(:%\d|:\d+)?(?=/|$)")
-SLOT_NAMES = CHANNEL_KINDS + ["Blue", "Green", "Orange", "Pink", "Purple", "Red", "SkyBlue",
-                              "Yellow", "White"]
+SLOT_NAMES = CHANNEL_KINDS + ["Purple", "Magenta", "Red", "Orange", "Yellow", "Blue", "Cyan",
+                              "Green"]
 # Bases below which relative paths of the lists, links and filters are read.
 RELATIVE_BASES = ["/Security/UserAccount:0/QZ:0/UserLevel:0", "/ConsoleStatus/CommSession:0/DirSyncFrom:0",
                   "/Status/Slot:0/InputPort:0", "/Setup/RecallSafe:0/QZ:0/OutputPort:0",

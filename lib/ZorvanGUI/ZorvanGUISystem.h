@@ -349,6 +349,8 @@ private:
     FaderBank::IChStripCollection* m_chStripCollection = nullptr;
     WMSG::WarningMessageTableStatic* m_warningTable = nullptr;
     int m_warningTimer = 0;
+    // The alert the warning view shows; empty while it is closed.
+    QString m_alertOnScreen;
     QPointer<ZorvanView> m_currentConsoleView;
     QString m_bookmark;
     QPointer<ZorvanDebugConsoleWindow> m_debugConsoleWindow;

@@ -143,6 +143,9 @@ HResult ZorvanGUISystem::onViewClosed(const QString& layerName, const QString& v
     if (m_viewStateTimer == 0 && !m_shutDown) {
         m_viewStateTimer = startTimer(kViewStateDelayMs, Qt::CoarseTimer);
     }
+    if (viewName == QLatin1String("View_ConfirmWarning")) {
+        m_alertOnScreen.clear();
+    }
     (void)updateCurrentView();
     (void)updateMainViewVisibility();
     (void)notifyPageChanged(QStringLiteral("_Closed"), layerName, viewName);

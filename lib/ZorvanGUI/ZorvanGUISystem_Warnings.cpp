@@ -122,10 +122,19 @@ HResult ZorvanGUISystem::pollWarnings()
         return 0;
     }
     if (level >= 10) {
+        // Opened here and now, never posted: an open still queued when the
+        // user acknowledges the alert would bring the acknowledged alert
+        // back. The alert that stands already is not opened again.
+        const QString message = QString::fromUtf8(text);
+        if (message == m_alertOnScreen) {
+            return 0;
+        }
         QVariantMap args;
-        args.insert(QStringLiteral("_Message"), QString::fromUtf8(text));
+        args.insert(QStringLiteral("_Message"), message);
         args.insert(QStringLiteral("_Level"), WMSG::WarningManager::getSeverity(level));
-        (void)openView(QStringLiteral("View_ConfirmWarning"), args, true);
+        if (hlib_succeeded(openView(QStringLiteral("View_ConfirmWarning"), args, false))) {
+            m_alertOnScreen = message;
+        }
     }
     return 0;
 }

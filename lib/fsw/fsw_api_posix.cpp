@@ -49,18 +49,22 @@ void fswFaultMarkFd(int fd, const char* path)
 {
   if (fd < 0 || fd >= kFswFaultFdSlots)
     return;
-  fsw_faultPlan* plan = path ? fswFaultPlanNow() : nullptr;
-  g_fswFaultFd[fd].store(plan && fswFaultPathMatches(plan, path) ? 1 : 0, std::memory_order_relaxed);
+  if (!path || !fswFaultPlanNow()) {
+    g_fswFaultFd[fd].store(0, std::memory_order_relaxed);
+    return;
+  }
+  FswFaultPlanUse use;
+  g_fswFaultFd[fd].store(use.plan() && fswFaultPathMatches(use.plan(), path) ? 1 : 0, std::memory_order_relaxed);
 }
 
 HResult fswFaultHandleStep(unsigned kind, int fd)
 {
-  fsw_faultPlan* plan = fswFaultPlanNow();
-  if (!plan)
+  if (!fswFaultPlanNow())
     return FSW_OK;
   if (fd >= 0 && fd < kFswFaultFdSlots && g_fswFaultFd[fd].load(std::memory_order_relaxed) == 0)
     return FSW_OK;
-  return fswFaultStepSlow(plan, kind, nullptr, nullptr);
+  FswFaultPlanUse use;
+  return use.plan() ? fswFaultStepSlow(use.plan(), kind, nullptr, nullptr) : FSW_OK;
 }
 #else
 inline void fswFaultMarkFd(int, const char*) {}

@@ -3,9 +3,11 @@
 #include "fsw_faultinject_p.h"
 
 #include <cstring>
+#include <thread>
 
 #if ZV_FAULT_INJECTION
 std::atomic<fsw_faultPlan*> g_fswFaultPlan{nullptr};
+std::atomic<int> g_fswFaultUsers{0};
 #endif
 
 const char* fsw_stepKindName(unsigned kind)
@@ -61,6 +63,12 @@ bool fsw_faultInjectionAvailable()
 bool fsw_installFaultPlan(fsw_faultPlan* plan)
 {
   g_fswFaultPlan.store(plan, std::memory_order_seq_cst);
+  // A step of another thread may still be inside the plan it read before the
+  // store (in its callback, say): the caller may free that plan and its
+  // context as soon as this returns, so wait for such steps to end. Steps
+  // that begin after the store read the new plan.
+  while (g_fswFaultUsers.load(std::memory_order_seq_cst) != 0)
+    std::this_thread::yield();
   return true;
 }
 

@@ -40,7 +40,10 @@
 //
 // Threads: a plan may be installed and removed from any thread, but only
 // while no file operation runs that should not see the change; the plan must
-// outlive its installation. Steps of every thread are counted in one order.
+// outlive its installation. Removing or replacing a plan returns only when no
+// step of another thread is still inside the old one (its callback included),
+// so the caller may free it then; never call it from inside a step's
+// callback. Steps of every thread are counted in one order.
 
 constexpr unsigned FSW_STEP_CREATE = 0x01;
 constexpr unsigned FSW_STEP_WRITE = 0x02;

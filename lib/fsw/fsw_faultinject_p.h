@@ -11,6 +11,9 @@
 
 #if ZV_FAULT_INJECTION
 extern std::atomic<fsw_faultPlan*> g_fswFaultPlan;
+// Steps under way that read the installed plan: removing or replacing a plan
+// waits until none is left, so a plan is never freed under a step.
+extern std::atomic<int> g_fswFaultUsers;
 
 // Counts the step when it matches the plan; answers the failure code when it
 // is to fail. second is the other name of a rename (may be null).
@@ -23,10 +26,31 @@ inline fsw_faultPlan* fswFaultPlanNow()
   return g_fswFaultPlan.load(std::memory_order_relaxed);
 }
 
+// The installed plan, held for the length of one step (the fast check above
+// stays a single load; only a step that found a plan takes a hold).
+class FswFaultPlanUse
+{
+public:
+  FswFaultPlanUse()
+  {
+    g_fswFaultUsers.fetch_add(1, std::memory_order_seq_cst);
+    m_plan = g_fswFaultPlan.load(std::memory_order_seq_cst);
+  }
+  ~FswFaultPlanUse() { g_fswFaultUsers.fetch_sub(1, std::memory_order_seq_cst); }
+  FswFaultPlanUse(const FswFaultPlanUse&) = delete;
+  FswFaultPlanUse& operator=(const FswFaultPlanUse&) = delete;
+  fsw_faultPlan* plan() const { return m_plan; }
+
+private:
+  fsw_faultPlan* m_plan = nullptr;
+};
+
 inline HResult fswFaultStep(unsigned kind, const char* path, const char* second = nullptr)
 {
-  fsw_faultPlan* plan = fswFaultPlanNow();
-  return plan ? fswFaultStepSlow(plan, kind, path, second) : 0;
+  if (!fswFaultPlanNow())
+    return 0;
+  FswFaultPlanUse use;
+  return use.plan() ? fswFaultStepSlow(use.plan(), kind, path, second) : 0;
 }
 #else
 inline fsw_faultPlan* fswFaultPlanNow()

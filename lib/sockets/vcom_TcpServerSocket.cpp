@@ -270,6 +270,17 @@ HResult VComTcpServerSocket::processEvents(IVComCallback* callback)
   m_Dispatch = takeEvents();
   HResult result = VCOM_OK;
 
+  // The children first: one whose peer has gone is closed before a new
+  // connection looks for room. A client that leaves and comes straight back
+  // (an editor reconnecting to a console with room for one) finds its old
+  // place free, whichever of its close and its new connection the service
+  // saw first, instead of being turned away.
+  for (std::uint32_t i = 0; i < m_ChildCount; ++i) {
+    if (m_pChildren[i].isInUse() && hlib_failed(m_pChildren[i].processEventsAs(callback, static_cast<int>(i) + 1))) {
+      result = VCOM_E_FAIL;
+    }
+  }
+
   if ((m_Dispatch.events & VCOM_EVENT_ACCEPTED) != 0) {
     m_Status = VCOM_STATUS_OPEN;
     const int newId = m_Dispatch.acceptedSocketId;
@@ -290,17 +301,15 @@ HResult VComTcpServerSocket::processEvents(IVComCallback* callback)
       if (callback != nullptr) {
         callback->onAccepted(m_OwnerId, 0, childIndex);
       }
+      // Its connected event in this same pass, as for every child above.
+      if (hlib_failed(child->processEventsAs(callback, childIndex))) {
+        result = VCOM_E_FAIL;
+      }
     } else if (newId >= 0) {
       trace("[%d][%d]OnRejected - [%d]\n", m_OwnerId, 0, newId);
       (void)vsock_close(newId);
     }
     (void)startAccept();
-  }
-
-  for (std::uint32_t i = 0; i < m_ChildCount; ++i) {
-    if (m_pChildren[i].isInUse() && hlib_failed(m_pChildren[i].processEventsAs(callback, static_cast<int>(i) + 1))) {
-      result = VCOM_E_FAIL;
-    }
   }
 
   const std::uint32_t own = m_Dispatch.events & ~VCOM_EVENT_ACCEPTED;

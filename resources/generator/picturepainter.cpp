@@ -1264,9 +1264,8 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
     }
     if (s.name.startsWith(QLatin1String("lib_rate_"))) {
         // A library item's rating: three dots, as many lit as the rating.
-        const int lit = s.name.endsWith(QLatin1String("high")) ? 3
-                        : s.name.endsWith(QLatin1String("mid")) ? 2
-                        : s.name.endsWith(QLatin1String("low")) ? 1 : 0;
+        // (the editor's "lib_rate_<rating>_editor" names the rating inside)
+        const int lit = hasToken(s.name, "high") ? 3 : hasToken(s.name, "mid") ? 2 : hasToken(s.name, "low") ? 1 : 0;
         const qreal d = std::min<qreal>(h - 2, w / 3.0 - 2);
         p.setPen(Qt::NoPen);
         for (int i = 0; i < 3; ++i) {
@@ -1308,9 +1307,12 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         paintModelChoice(p, s, w, h);
         return;
     }
-    if (s.name == QLatin1String("scn_lock") || s.name == QLatin1String("scn_lock_handled")) {
-        // A protected scene's padlock, centred in the list's lock column.
-        const QColor c = s.handled ? kGlyphOff : kGlyph;
+    if (s.name == QLatin1String("scn_lock") || s.name == QLatin1String("scn_lock_handled") ||
+        s.name == QLatin1String("scn_lock_editor")) {
+        // A protected scene's padlock, centred in the list's lock column
+        // (dark on the editor manager's light rows).
+        const bool light = s.name == QLatin1String("scn_lock_editor");
+        const QColor c = light ? kPanel : s.handled ? kGlyphOff : kGlyph;
         const qreal cx = w / 2.0;
         const qreal cy = h / 2.0;
         p.setPen(QPen(c, 2.5));
@@ -1321,7 +1323,7 @@ void paintPanel(QPainter& p, const State& s, int w, int h)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawRoundedRect(QRectF(cx - 9, cy - 1, 18, 13), 2, 2);
-        p.setBrush(kPanel);
+        p.setBrush(light ? kGlyph : kPanel);
         p.drawEllipse(QPointF(cx, cy + 5), 2, 2);
         return;
     }
@@ -1691,6 +1693,185 @@ bool paintRecallSafeHeads(QPainter& p, const State& s, int w, int h, const Glyph
     return true;
 }
 
+// ---- Pictures of the setting screens that carry a mark or words of their own ----
+namespace {
+
+// The channel step keys (ChView_rew_bt_*, ChView_fwd_bt_*): a key face with
+// a triangle pointing the way the key steps. The triangle is the one the
+// channel attribute keyboard draws over the face, so both read as one mark.
+bool paintChannelStepKey(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
+{
+    const bool back = s.name.startsWith(QLatin1String("chview_rew_bt"));
+    const bool forward = s.name.startsWith(QLatin1String("chview_fwd_bt"));
+    if (!back && !forward) {
+        return false;
+    }
+    paintButton(p, s, w, h, glyphs);
+    const bool lit = s.on && !s.off;
+    const QPointF c(w / 2.0, h / 2.0);
+    const qreal dx = forward ? 6.0 : -6.0;
+    const qreal dy = 7.0;
+    QPolygonF arrow;
+    arrow << QPointF(c.x() - dx, c.y() - dy) << QPointF(c.x() + dx, c.y()) << QPointF(c.x() - dx, c.y() + dy);
+    p.setPen(Qt::NoPen);
+    p.setBrush(lit ? QColor(0x18, 0x18, 0x18) : (s.handled ? QColor(0xff, 0xff, 0xff) : QColor(0xda, 0xda, 0xda)));
+    p.drawPolygon(arrow);
+    return true;
+}
+
+// The channel name pencil (ChView_pencil_*): a key face with a pencil, the
+// outline the channel view draws over the face.
+bool paintPencilKey(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
+{
+    if (!s.name.startsWith(QLatin1String("chview_pencil"))) {
+        return false;
+    }
+    paintButton(p, s, w, h, glyphs);
+    const bool lit = s.on && !s.off;
+    QPen pen(lit ? QColor(0x18, 0x18, 0x18) : QColor(0xda, 0xda, 0xda), 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QPointF c(w / 2.0, h / 2.0);
+    const QPointF body[5] = {c + QPointF(-8, 8), c + QPointF(-8, 4), c + QPointF(5, -9), c + QPointF(9, -5),
+                             c + QPointF(-4, 8)};
+    p.drawPolygon(body, 5);
+    // The ferrule behind the tip.
+    p.drawLine(c + QPointF(2, -6), c + QPointF(6, -2));
+    return true;
+}
+
+// The preference page's home-key bracket (prf_bg_home_key): it joins the
+// "[Home] Key" caption, level with the picture's top, to the three keys on
+// its right, whose middles stand at the top, the middle and the bottom.
+bool paintHomeKeyBracket(QPainter& p, const State& s, int w, int h)
+{
+    if (s.name != QLatin1String("prf_bg_home_key")) {
+        return false;
+    }
+    QPen pen(kGlyphOff, 2.0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const qreal top = 2.0;
+    const qreal bottom = h - 2.0;
+    const qreal middle = (top + bottom) / 2.0;
+    const qreal spine = w / 2.0;
+    const qreal r = std::min<qreal>(6.0, w / 6.0);
+    // Caption to the first key, straight across the top.
+    p.drawLine(QPointF(0, top), QPointF(w, top));
+    // The spine down from the top line, rounding into the bottom branch.
+    QPainterPath path;
+    path.moveTo(spine, top);
+    path.lineTo(spine, bottom - r);
+    path.quadTo(spine, bottom, spine + r, bottom);
+    path.lineTo(w, bottom);
+    p.drawPath(path);
+    p.drawLine(QPointF(spine, middle), QPointF(w, middle));
+    // A dot where each branch meets its key.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGlyphOff);
+    for (const qreal y : {top, middle, bottom}) {
+        p.drawEllipse(QPointF(w - 2.5, y), 2.5, 2.5);
+    }
+    return true;
+}
+
+// A lamp and its words on a dark plate: the slot set-up screen's state
+// plates (quick config, +48V master) and the loudspeaker rows' limit and
+// signal lamps.
+void paintLampPlate(QPainter& p, int w, int h, const QString& words, bool lit, const QColor& litColour)
+{
+    roundedPanel(p, QRectF(0, 0, w, h), std::min<qreal>(4.0, h / 3.0), QColor(0x16, 0x18, 0x1b),
+                 lit ? litColour.darker(140) : kPanelLine, false);
+    const qreal d = std::max<qreal>(4.0, h * 0.42);
+    const QRectF lamp(4, (h - d) / 2.0, d, d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(lit ? litColour : QColor(0x34, 0x38, 0x3e));
+    p.drawEllipse(lamp);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    int px = std::max(6, std::min(11, h - 6));
+    font.setPixelSize(px);
+    const QRectF room(lamp.right() + 3, 0, w - lamp.right() - 6, h);
+    while (px > 6 && QFontMetricsF(font).horizontalAdvance(words) > room.width()) {
+        font.setPixelSize(--px);
+    }
+    p.setFont(font);
+    p.setPen(lit ? QColor(0xf0, 0xf2, 0xf4) : kGlyphOff);
+    drawPictureText(p, room, Qt::AlignHCenter | Qt::AlignVCenter, words);
+}
+
+bool paintSlotSetupPicture(QPainter& p, const State& s, int w, int h, const GlyphTable& glyphs)
+{
+    if (!s.path.contains(QLatin1String("/setting/slot/"))) {
+        return false;
+    }
+    const bool lit = s.on && !s.off;
+    if (s.name == QLatin1String("aes67")) {
+        // The AES67 mark of a tab: the word in a thin frame.
+        p.setPen(QPen(kSelect, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 3, 3);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(std::max(6, h - 3));
+        p.setFont(font);
+        p.setPen(kSelect);
+        drawPictureText(p, QRectF(0, 0, w, h), Qt::AlignCenter, QStringLiteral("AES67"));
+        return true;
+    }
+    if (s.name.startsWith(QLatin1String("slot_quickconfig_"))) {
+        const bool error = hasToken(s.name, "error");
+        paintLampPlate(p, w, h, QStringLiteral("QUICK CONFIG"), lit || error,
+                       error ? QColor(0xff, 0x8a, 0x1f) : QColor(0x3f, 0xd0, 0x6a));
+        return true;
+    }
+    if (s.name.startsWith(QLatin1String("slot_48v_"))) {
+        paintLampPlate(p, w, h, QStringLiteral("+48V MASTER"), lit, QColor(0xe8, 0x46, 0x3c));
+        return true;
+    }
+    if (s.name.startsWith(QLatin1String("slot_klm_list_limit_"))) {
+        paintLampPlate(p, w, h, QStringLiteral("LIMIT"), lit, QColor(0xe8, 0x46, 0x3c));
+        return true;
+    }
+    if (s.name.startsWith(QLatin1String("slot_klm_list_signal_"))) {
+        paintLampPlate(p, w, h, QStringLiteral("SIGNAL"), lit, QColor(0x3f, 0xd0, 0x6a));
+        return true;
+    }
+    if (s.name == QLatin1String("slot_system_sync_on") || s.name == QLatin1String("slot_system_sync_off")) {
+        // One lamp of the system and sync lamp pairs: green when lit.
+        const QColor c = lit ? QColor(0x3f, 0xd0, 0x6a) : QColor(0x34, 0x38, 0x3e);
+        p.setPen(QPen(lit ? c.lighter(130) : kPanelLine, 1));
+        p.setBrush(c);
+        p.drawEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
+        return true;
+    }
+    if (s.name.startsWith(QLatin1String("slot_logo_"))) {
+        // The rack's name plate in the pane: bright while the rack is online.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(std::max(6, h - 5));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        p.setFont(font);
+        p.setPen(lit ? kGlyph : QColor(0x5a, 0x5e, 0x64));
+        drawPictureText(p, QRectF(0, 0, w, h), Qt::AlignCenter, QStringLiteral("I/O RACK"));
+        return true;
+    }
+    if (s.name.startsWith(QLatin1String("slot_klm_list_version_"))) {
+        // The loudspeaker list's key that shows versions instead of names.
+        paintButton(p, s, w, h, glyphs);
+        drawTitleText(p, QRectF(0, 0, w, h - 1), QStringLiteral("VERSION"), lit ? QColor(0x18, 0x18, 0x18) : kGlyph,
+                      Qt::AlignHCenter);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<PictureText>* texts)
 {
     g_pictureTexts = texts;
@@ -1703,7 +1884,9 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const int w = entry.width;
     const int h = entry.height;
     const QString& fam = entry.family;
-    if (paintRecallSafeHeads(p, s, w, h, glyphs)) {
+    if (paintRecallSafeHeads(p, s, w, h, glyphs) || paintChannelStepKey(p, s, w, h, glyphs) ||
+        paintPencilKey(p, s, w, h, glyphs) || paintHomeKeyBracket(p, s, w, h) ||
+        paintSlotSetupPicture(p, s, w, h, glyphs)) {
         // drawn above
     } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
         // The CUE and name-plate places of a strip without a channel: an

@@ -2,6 +2,7 @@
 
 #include "ZorvanEditorFileManagerMimeData.h"
 #include "ZorvanEditorFileUtility.h"
+#include "ZorvanEditorSortFilterModel.h"
 
 #include "ZorvanProductInfo.h"
 #include "fsw.h"
@@ -229,6 +230,7 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
     const ZafmDrop drop =
         zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
     const bool move = drop.action == ZafmAction::Move;
+    const bool fromPC = drop.payload->kind == ZorvanEditorFileManagerMimeData::kKindPC;
     QStringList created;
     bool failed = false;
     for (const FileManagerDragItem& item : drop.payload->items()) {
@@ -254,8 +256,21 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
             continue;
         }
         const QString destination = QDir(drop.target).filePath(name);
-        const bool done = move ? ZorvanEditorFileUtility::movePath(item.path, destination)
-                               : ZorvanEditorFileUtility::copyPathRecursively(item.path, destination);
+        bool done = false;
+        if (move && !fromPC) {
+            // A console item leaves its bank through its list, so that its
+            // entry goes with it (the list refuses while the folders are
+            // being synchronised): copied first, the copy taken back when the
+            // item stays.
+            done = ZorvanEditorFileUtility::copyPathRecursively(item.path, destination);
+            if (done && !ZorvanEditorSortFilterModel::removeMovedSource(item.path)) {
+                (void)ZorvanEditorFileUtility::removePath(destination);
+                done = false;
+            }
+        } else {
+            done = move ? ZorvanEditorFileUtility::movePath(item.path, destination)
+                        : ZorvanEditorFileUtility::copyPathRecursively(item.path, destination);
+        }
         if (done) {
             created << destination;
         } else {

@@ -66,7 +66,10 @@ QVariant ZorvanEditorQZModelLibrary::data(const QModelIndex& index, int role) co
         if (list == nullptr || !row->handle.isValid()) {
             return QVariant();
         }
-        const QString fileName = QString::fromStdString(list->getItemPath(row->handle));
+        // The handle names the item's file: the path stays that item's
+        // when the list has been rescanned under the rows, so that a reload
+        // finds the same files again.
+        const QString fileName = QString::fromStdString(row->handle.getName());
         return QDir(QString::fromStdString(list->getFolder())).filePath(QFileInfo(fileName).fileName());
     }
     if (role == kChannelTypeRole) {

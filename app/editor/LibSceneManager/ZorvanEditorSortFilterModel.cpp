@@ -234,6 +234,10 @@ bool ZorvanEditorSortFilterModelPCFile::dropMimeData(const QMimeData* data, Qt::
                                          sourceIndex.isValid() ? sourceIndex.column() : -1,
                                          sourceIndex.isValid() ? sourceIndex.parent() : QModelIndex());
     (void)pc->startWatching(false);
+    const ZorvanEditorFileManagerMimeData* payload = zsfmPayload(data);
+    if (action == Qt::MoveAction && payload != nullptr && payload->kind != ZorvanEditorFileManagerMimeData::kKindPC) {
+        Q_EMIT consoleItemsMoved();
+    }
     return result;
 }
 
@@ -704,6 +708,22 @@ int ZorvanEditorSortFilterModelQZScene::toggleProtect(const QModelIndex& index)
     }
     (void)model->toggleProtect(mapToSource(index));
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+
+bool ZorvanEditorSortFilterModel::removeMovedSource(const QString& path)
+{
+    MMSFUNC::ListItemHandle handle;
+    const int libraryBank = zsfmLibraryItemOf(path, &handle);
+    if (libraryBank >= 0) {
+        return handle.isValid() && !hlib_failed(LibraryItemCacheList::remove(libraryBank, handle));
+    }
+    const ZsfmScene scene = zsfmSceneOf(path);
+    if (scene.bank >= 0) {
+        return scene.handle.isValid() && !hlib_failed(SceneItemCacheList::clear(scene.bank, scene.handle));
+    }
+    return ZorvanEditorFileUtility::removePath(path);
 }
 
 }  // namespace ZORVAN

@@ -48,6 +48,12 @@ public:
     // adjust is set); false without one.
     virtual bool setCurrentPath(const QString& path, bool adjust);
 
+    // The source of a completed move goes: a console library item through
+    // its bank's list, a console scene through its scene list (its entry
+    // cleared), any other file or folder with removePath. The lists refuse
+    // while the folders are being synchronised; then it stays (false).
+    static bool removeMovedSource(const QString& path);
+
 Q_SIGNALS:
     void tableDataChanged();
     void changeMarking(const QModelIndex& index);
@@ -82,6 +88,11 @@ public:
     bool startWatching(bool notify);
     bool stopWatching();
     int toggleProtect(const QModelIndex& index);
+
+Q_SIGNALS:
+    // A drop moved items of a console pane into the PC folder: their bank
+    // has changed.
+    void consoleItemsMoved();
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

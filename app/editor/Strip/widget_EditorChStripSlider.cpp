@@ -8,6 +8,7 @@
 #include "gui_Painting.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -300,9 +301,10 @@ void Widget_EditorChStripSlider::paintStatic(QPainter& painter)
 
 QRect Widget_EditorChStripSlider::nameColumn() const
 {
-    // Beside the knob's travel (x 10 to 38), never under it.
+    // Beside the knob's travel (x 10 to 38), never under it, up to the
+    // strip's last pixel column.
     const int left = 10 + knobWidth;
-    return QRect(left, 0, std::max(0, width() - left), height());
+    return QRect(left, 0, std::max(0, width() - 1 - left), height());
 }
 
 void Widget_EditorChStripSlider::paintName(QPainter& painter)
@@ -319,15 +321,28 @@ void Widget_EditorChStripSlider::paintName(QPainter& painter)
     }
     ++m_namePaints;
     painter.save();
+    // The letters end before the focus frame's line along the right edge.
+    QRect column = nameColumn();
+    column.setRight(std::min(column.right(), width() - kFrameBand - 1));
+    painter.setClipRect(column, Qt::IntersectClip);
     painter.translate(0, height());
     painter.rotate(270);
-    const QRect column = nameColumn();
-    // Rotated: the column's x range becomes the text's line, its length runs
-    // upwards from 10 pixels above the bottom.
-    const QRect line(QPoint(10, column.left()), QPoint(height() - 9, column.right()));
-    const QString shown = UIWidgets::elideText(name, kNameFont, line.width(), QStringLiteral(".."));
+    // Rotated: the column's x range runs across the letters, its length
+    // upwards from 10 pixels above the bottom. The letters' own ink (not
+    // the font's line) is centred across the column, and never passes its
+    // right side, where the focus frame runs.
+    const int length = height() - 19;
+    const QString shown = UIWidgets::elideText(name, kNameFont, length, QStringLiteral(".."));
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(kNameFont));
+    const QRect ink = metrics.tightBoundingRect(shown);
+    // Letters taller than the column keep their tops beside the knob's
+    // travel and lose what hangs below the line past the column's side.
+    int baseline = column.left() + (column.width() - ink.height()) / 2 - ink.top();
+    baseline = std::min(baseline, column.right() - ink.bottom());
+    baseline = std::max(baseline, column.left() - ink.top());
+    const QRect line(10, baseline - metrics.ascent(), length, metrics.height());
     (void)UIWidgets::drawText(painter, line, shown, kNameFont, QColor(QStringLiteral("#d8d8d8")),
-                              Qt::AlignLeft | Qt::AlignVCenter);
+                              Qt::AlignLeft | Qt::AlignTop);
     painter.restore();
 }
 

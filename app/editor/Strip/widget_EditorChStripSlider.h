@@ -43,8 +43,11 @@ public:
     // How many times the channel name was drawn (a meter-only repaint skips it).
     int namePaintCount() const { return m_namePaints; }
     // Where the channel name is written upwards: the column right of the
-    // knob's travel, so the knob never covers it.
+    // knob's travel, so the knob never covers it; its letters end before
+    // the strip's focus frame (a line kFrameBand pixels wide along the
+    // right edge).
     QRect nameColumn() const;
+    static constexpr int kFrameBand = 2;
     QRect knobRect() const { return consoleKnobRect(); }
     static constexpr int kNameFont = 0;
 

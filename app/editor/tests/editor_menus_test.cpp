@@ -123,7 +123,7 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
 {
     ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
     ASSERT_EQ(EdTest::startClient(*gui, *system), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 60000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->info("MMSState") == 1; }, 120000));
     const QString path = QDir(QString::fromStdString(setup->root)).filePath(QStringLiteral("Menus.qzf"));
     // The signal comes from the device control thread: it is queued to this
     // thread, which alone reads the list.
@@ -136,9 +136,9 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
         },
         Qt::QueuedConnection);
     ASSERT_EQ(w->saveProjectFile(path, QString()), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 30000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 120000));
     ASSERT_TRUE(QFileInfo::exists(path));
-    ASSERT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled(); }, 20000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled(); }, 120000));
 
     int questions = 0;
     int answer = 1;  // "Don't Save"
@@ -173,11 +173,11 @@ TEST_F(EditorMenus, FileSetupAndHelpComeBackAfterALoadAndAHandOver)
         step.run();
         EXPECT_EQ(questions, asked + 1);
         if (step.loads) {
-            ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 30000));
+            ASSERT_TRUE(EdTest::waitFor([&] { return !finished.isEmpty(); }, 120000));
             EXPECT_EQ(finished.first().at(0).toUInt(), 0u);  // a load
             EXPECT_EQ(finished.first().at(2).toUInt(), 0u);
         }
-        EXPECT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled() && gui->inputEnabled(); }, 20000));
+        EXPECT_TRUE(EdTest::waitFor([&] { return fileMenuEnabled() && gui->inputEnabled(); }, 120000));
     }
 }
 

@@ -12,13 +12,17 @@
 #include "ZorvanEditorSetting.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -58,6 +62,23 @@ public:
         options.settingsPath = QDir(m_dir.path()).filePath(QLatin1String(ZORVAN::ZorvanEditorSetting::kFileName));
         options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
             dlg.modelButton(1)->click();
+            dlg.startButtonClicked();
+            return true;
+        };
+        return options;
+    }
+
+    // The same, with the model of the start dialog's button modelId (1 QZ6,
+    // 2 QZ4, 3 QZ2, 4 QZ-RACK) picked instead.
+    ZORVAN::EditorRunOptions modelOptions(std::int32_t modelId) const
+    {
+        ZORVAN::EditorRunOptions options = qz6Options();
+        options.runStartDialog = [modelId](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dlg) {
+            QAbstractButton* button = dlg.modelButton(modelId);
+            if (button == nullptr) {
+                return false;
+            }
+            button->click();
             dlg.startButtonClicked();
             return true;
         };
@@ -130,6 +151,51 @@ inline void grabMainWindowLater(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClie
                      w->height());
         (void)w->close();
     });
+}
+
+// Runs the event loop for ms (posted opens, deliveries and paints settle).
+inline void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Runs the event loop until condition holds, for ms at the most: whether it
+// held.
+inline bool settleUntil(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A left click at at (w's coordinates), pressed and released as a user's.
+inline void click(QWidget* w, const QPoint& at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A further picture of a scene that draws several: beside output, its name
+// with "-<part>" before ".png" ("editor-tour-qz6.png" gives
+// "editor-tour-qz6-manager.png").
+inline QString partPath(const QString& output, const QString& part)
+{
+    const QFileInfo info(output);
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('-') + part + QStringLiteral(".png"));
 }
 
 }  // namespace EditorScene

@@ -116,7 +116,9 @@ TEST(ZorvanDeviceControl, StartsBuildsAndStopsWhileAnotherThreadHoldsAFacade)
 
         // Stopping: "HUI" (released after the core) still holds its facades.
         ASSERT_EQ(0u, core.stop());
-        // It was told "MMSState" 2, let go, and the shutdown ended with 0.
+        // It was told "MMSState" 2, let go, and the shutdown ended with 0
+        // (the last state reaches the holder on its own thread).
+        (void)dctest::waitUntil([&] { return core.system.holder.history() == "1/18 2/0 0/0 "; });
         EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
         EXPECT_EQ(0, core.system.mmsState());
         for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
@@ -1168,6 +1170,7 @@ TEST(ZorvanDeviceControl, ShutdownWaitIsBoundedWhenAFacadeIsNeverReleased)
     EXPECT_EQ(0u, core.system.release());
     EXPECT_NE(nullptr, core.dc().getField(0));
     EXPECT_EQ(nullptr, core.dc().getField(1));
+    (void)dctest::waitUntil([&] { return core.system.holder.history() == "1/18 2/0 0/0 "; });
     EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
     ASSERT_EQ(0u, broker.releaseFacade(facade, "Mixing"));
 }

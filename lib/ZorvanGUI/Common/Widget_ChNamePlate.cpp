@@ -9,6 +9,7 @@
 #include "gui_Painting.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -427,6 +428,20 @@ void Widget_ChNamePlate::panFocusEvent(UIWidgets::PAWidget&, QFocusEvent& event,
 // ---------------------------------------------------------------------------
 // Painting
 
+int Widget_ChNamePlate::iconLeft(int iconWidth) const
+{
+    // The icon stands right of the channel's number: a long one ("STIN1L")
+    // pushes it to the right, up to the plate's edge.
+    const PlateStyle& st = kPlateStyles[m_style];
+    const QString chText = channelText();
+    int left = st.iconX;
+    if (!chText.isEmpty()) {
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(st.chFont));
+        left = std::max(left, st.textX + metrics.horizontalAdvance(chText) + 2);
+    }
+    return std::max(0, std::min(left, width() - iconWidth - 2));
+}
+
 QString Widget_ChNamePlate::channelText() const
 {
     if (m_channel.getKind() == ZorvanChInfo::kNone) {
@@ -531,7 +546,7 @@ void Widget_ChNamePlate::paintPlate(QPainter& painter, const QRect& vp)
         (void)getChannelColor(pale, variantText(colour()), 1);
         QPixmap iconPixmap;
         if (!hlib_failed(getChannelIconPixmap(iconPixmap, variantText(icon()), 1, pale))) {
-            painter.drawPixmap(QPoint(st.iconX, st.iconY), iconPixmap);
+            painter.drawPixmap(QPoint(iconLeft(iconPixmap.width()), st.iconY), iconPixmap);
         }
     }
     const QColor textColor = textColour();

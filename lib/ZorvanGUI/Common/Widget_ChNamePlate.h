@@ -68,6 +68,9 @@ public:
     QString displayName();
     QString colourBarImage();
     QColor textColour() const;
+    // Where an icon of that width is drawn across the plate: right of the
+    // channel's number, never over it, as far as the plate allows.
+    int iconLeft(int iconWidth) const;
 
 public Q_SLOTS:
     void panFocusEvent(UIWidgets::PAWidget& widget, QFocusEvent& event, bool& returnConsumed);

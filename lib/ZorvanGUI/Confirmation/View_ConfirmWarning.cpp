@@ -40,11 +40,14 @@ HResult View_ConfirmWarning::onOpen(const QRect& rect, QVariantMap& args)
     return r;
 }
 
-HResult View_ConfirmWarning::onClosed()
+HResult View_ConfirmWarning::onClose()
 {
-    // The warning shown here is finished: the next pending one may come.
+    // The warning shown here is acknowledged when the close begins, not when
+    // the panel has slid out: a poll meanwhile would find it still standing
+    // and open it again. The next pending one may come (the slide turns
+    // round for it).
     (void)WMSG::WarningManager::getInstance().removeCurrentAlert();
-    return View_AbstractConfirmation::onClosed();
+    return View_AbstractConfirmation::onClose();
 }
 
 }  // namespace ZORVAN

@@ -22,7 +22,7 @@ public:
     ~View_ConfirmWarning() override;
 
     HResult onOpen(const QRect& rect, QVariantMap& args) override;
-    HResult onClosed() override;
+    HResult onClose() override;
     // The title icon of a level (0 information, 2 error, 1 warning).
     static int iconOfLevel(const QVariant& level);
     int titleIcon() const { return m_icon; }

@@ -53,7 +53,8 @@ const ButtonStateProperty kSdkOn = {0, true, "ON", 132, 2,
 const ButtonStateProperty kSdkSource = {2, false, "SOURCE", 132, 1,
     {{sdkInt(0), 11, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off_pop", ":/Common/Button/bt_off_pop_handled"},
      {sdkInt(0), 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr}}, 0};
-// The names of the two faders.
+// The names of the two faders, tall enough for the tail of the "g" in
+// "Range" (centred where the leveler's names stand).
 const LabelProperty kSdkThresholdName = {false, 12, "#b4b4b4", 132, "Thresh", sdkInt(0), 0, nullptr};
 const LabelProperty kSdkRangeName = {false, 12, "#b4b4b4", 132, "Range", sdkInt(0), 0, nullptr};
 
@@ -95,9 +96,9 @@ const ZorvanWidgetDescriptor kSdkTable[] = {
      nullptr, nullptr, &kSdkSource, nullptr},
     {kZwMeter, nullptr, 11, 634, 97, 6, 240, SDK_NONE, true, true, true, nullptr, nullptr, &kSdkMeter7, nullptr},
     {kZwMeter, nullptr, 12, 665, 97, 6, 240, SDK_NONE, true, true, true, nullptr, nullptr, &kSdkMeter8, nullptr},
-    {kZwLabel, "ThresholdName", 14, 5, 36, 80, 18, SDK_NONE, false, false, false, nullptr, nullptr,
+    {kZwLabel, "ThresholdName", 14, 5, 34, 80, 22, SDK_NONE, false, false, false, nullptr, nullptr,
      &kSdkThresholdName, nullptr},
-    {kZwLabel, "RangeName", 15, 265, 36, 80, 18, SDK_NONE, false, false, false, nullptr, nullptr, &kSdkRangeName,
+    {kZwLabel, "RangeName", 15, 265, 34, 80, 22, SDK_NONE, false, false, false, nullptr, nullptr, &kSdkRangeName,
      nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, SDK_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},
 };

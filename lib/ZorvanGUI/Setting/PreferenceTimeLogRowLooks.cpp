@@ -128,8 +128,10 @@ const ZorvanWidgetDescriptor kPtlKeyFunction[] = {
 #define PTL_EYESIGHT "/StaticSetup/Preference:0/TouchPanel:0/EyesightLevel:0"
 
 const ZorvanWidgetDescriptor kPtlOthers[] = {
-    PTL_CAPTION("LabelTouchSensingHi", 0, 10, 170, 21, kPtlTouchHi),
-    PTL_CAPTION("LabelTouchSensingLo", 0, 31, 170, 21, kPtlTouchLo),
+    // Two lines beside the Stand and Sit keys, as wide as up to the Stand
+    // key and tall enough for the letters below the line ("p").
+    PTL_CAPTION("LabelTouchSensingHi", 0, 7, 200, 24, kPtlTouchHi),
+    PTL_CAPTION("LabelTouchSensingLo", 0, 30, 200, 24, kPtlTouchLo),
     PTL_BUTTON("BtnStand", 203, 10, 80, 42, PTL_AT(PTL_EYESIGHT), kPtlStand),
     PTL_BUTTON("BtnSit", 283, 10, 80, 42, PTL_AT(PTL_EYESIGHT), kPtlSit),
     PTL_CAPTION(nullptr, 0, 63, 170, 42, kPtlDelayScaleCaption),

@@ -67,8 +67,11 @@ const ZorvanWidgetDescriptor kRslContainer[] = {
     RSL_END,
 };
 
+// The knob names no picture (the console's tables write the name "NULL" for
+// none), so the bar draws the plain scroll bar knob as the other setting
+// lists do.
 const ScrollBarProperty kRslScrollBar = {nullptr,    2,    {rslInt(0), 0, nullptr}, {rslInt(0), 0, nullptr}, -1, 0,
-                                         true,       1.0f, {rslInt(0), 0, nullptr, nullptr, nullptr, 2, "NULL", nullptr},
+                                         true,       1.0f, {rslInt(0), 0, nullptr, nullptr, nullptr, 2, nullptr, nullptr},
                                          0};
 
 const ZorvanWidgetDescriptor kRslListArea[] = {

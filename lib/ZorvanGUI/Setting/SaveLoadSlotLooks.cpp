@@ -156,7 +156,9 @@ const ZorvanWidgetDescriptor kSlsInfoPane[] = {
     SET_W(kZwLabel, "PexQuickConfig", 0, 28, 61, 96, 17, nullptr, false, false, &kSlsPexState, nullptr),
     SET_W(kZwLabel, "Pex48VMaster", 0, 28, 81, 96, 17, nullptr, false, false, &kSlsPexState, nullptr),
     SET_W(kZwBase, "BasePexLogo", 0, 28, 115, 96, 17, nullptr, false, false, &kSlsLogo, nullptr),
-    SET_W(kZwLabel, nullptr, 0, 25, 135, 39, 12, nullptr, false, false, &kSlsVersionCaption, nullptr),
+    // One pixel left of and wider than the console's 25 and 39, so that
+    // "Version" fits in our font; it still ends where the version begins.
+    SET_W(kZwLabel, nullptr, 0, 24, 135, 40, 12, nullptr, false, false, &kSlsVersionCaption, nullptr),
     SET_W(kZwLabel, "VerPexFirm", 0, 64, 135, 71, 12, nullptr, false, false, &kSlsPexFirm, nullptr),
     SET_W(kZwLabel, "VerPexFirm", 0, 25, 149, 32, 12, nullptr, false, false, &kSlsDante, nullptr),
     SET_W(kZwLabel, "VerBK2Soft", 0, 57, 149, 78, 12, nullptr, false, false, &kSlsVersion, nullptr),

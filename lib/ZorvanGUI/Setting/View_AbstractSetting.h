@@ -24,6 +24,9 @@ class View_AbstractSetting : public View_AbstractService {
 public:
     static constexpr const char* kLeftButtonName = "LeftButton";
     static constexpr const char* kTitleLabelName = "TitleLabel";
+    // The console's title font (bold, 18 pixels), for screens whose title is
+    // text; the title label's own font is the smallest.
+    static constexpr std::int32_t kTitleFont = 13;
 
     View_AbstractSetting(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_AbstractSetting() override;

@@ -21,9 +21,6 @@ class Widget_SettingPreference;
 class View_SettingPreference : public View_AbstractUserSetting {
     Q_OBJECT
 public:
-    // The font of the screen's title.
-    static constexpr std::int32_t kTitleFont = 13;
-
     View_SettingPreference(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_SettingPreference() override;
 

@@ -87,6 +87,12 @@ View_SettingSlotSetup::View_SettingSlotSetup(UIWidgets::ViewInfo* info, QWidget*
     : View_AbstractSetting(info, parent)
 {
     setObjectName(QStringLiteral("View_SettingSlotSetup"));
+    // The words of the setup menu's button that opens the screen, in the
+    // console's title font as the preference screen's title.
+    (void)setTitle(QStringLiteral("Slot Setup"));
+    if (UIWidgets::PALabel* title = titleLabel()) {
+        (void)title->setFontId(kTitleFont);
+    }
 }
 
 View_SettingSlotSetup::~View_SettingSlotSetup() = default;

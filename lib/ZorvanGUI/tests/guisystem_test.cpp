@@ -490,6 +490,33 @@ TEST_F(GuiSystemTest, StripMessagesComeAndGoWhileAnAlertStands)
     manager.setTickFunction({});
 }
 
+// A poll while the alert stands (a strip message came) does not open it
+// again; once acknowledged, it stays closed whatever polls came before.
+TEST_F(GuiSystemTest, AnAcknowledgedAlertDoesNotComeBack)
+{
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    auto& opened = viewLogs()[QStringLiteral("View_ConfirmWarning")].opened;
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_NO_STORAGE_ERROR"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    ASSERT_TRUE(ZgTest::waitFor([&] { return !opened.empty(); }));
+    const std::size_t shown = opened.size();
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_SAVE_ABORT"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    // The user acknowledges it before anything else runs.
+    ASSERT_EQ(gui->closeView(QStringLiteral("LayerConfirmation"), QStringLiteral("View_ConfirmWarning"), false), 0u);
+    ASSERT_EQ(manager.removeCurrentAlert(), 0u);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(opened.size(), shown);
+    EXPECT_NE(gui->layer(QStringLiteral("LayerConfirmation"))->currentView().toStdString(), "View_ConfirmWarning");
+    // The same alert raised anew shows again.
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_NO_STORAGE_ERROR"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    EXPECT_TRUE(ZgTest::waitFor([&] { return opened.size() > shown; }));
+    (void)manager.removeCurrentAlert();
+}
+
 // Two backups that failed are two alerts of one type: the newest shows
 // first, the other once that one is acknowledged.
 TEST_F(GuiSystemTest, AlertsOfOneTypeAboutDifferentThingsAreShownOneAfterTheOther)

@@ -105,6 +105,10 @@ const SceneRow kZgScenes[] = {
     {"zorvan-diag-start-rack", &ZgScenes::drawDiagStartRack},
     {"zorvan-diag-main-total", &ZgScenes::drawDiagMainTotal},
     {"zorvan-diag-fader-calib", &ZgScenes::drawDiagFaderCalib},
+    // The touch check and the maintenance screen.
+    {"zorvan-diag-touch-three-dots", &ZgScenes::drawDiagTouchThreeDots},
+    {"zorvan-maintenance-channel-colour", &ZgScenes::drawMaintenanceChannelColour},
+    {"zorvan-maintenance-input-port-trim", &ZgScenes::drawMaintenanceInputPortTrim},
 };
 
 }  // namespace

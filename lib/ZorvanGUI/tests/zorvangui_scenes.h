@@ -106,4 +106,10 @@ int drawDiagStart(int argc, char** argv);
 int drawDiagStartRack(int argc, char** argv);
 int drawDiagMainTotal(int argc, char** argv);
 int drawDiagFaderCalib(int argc, char** argv);
+
+// The touch check with three dots; the maintenance screen on its
+// channel-colour and input port-trim pages.
+int drawDiagTouchThreeDots(int argc, char** argv);
+int drawMaintenanceChannelColour(int argc, char** argv);
+int drawMaintenanceInputPortTrim(int argc, char** argv);
 }  // namespace ZgScenes

@@ -271,8 +271,18 @@ QString zsoRect(const QRect& r)
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The check runs from inside the paint event that started it: rendering
+// the widget being painted from there would break that paint (Qt refuses
+// the recursive repaint and the widget's painter is left without an
+// engine, so the widget stays unpainted, black, from then on). Such a
+// widget is left out of this check; the next check takes it.
+bool zsoInPaint(const QWidget* w)
+{
+    return w->testAttribute(Qt::WA_WState_InPaintEvent);
+}
+
 // The pixels w paints itself, without its children; null for a widget of
-// no size. Kept in the cache for one check.
+// no size (or one being painted). Kept in the cache for one check.
 const QImage& zsoOwnPixels(QWidget* w, QHash<QWidget*, QImage>& cache)
 {
     auto it = cache.find(w);
@@ -280,7 +290,7 @@ const QImage& zsoOwnPixels(QWidget* w, QHash<QWidget*, QImage>& cache)
         return *it;
     }
     QImage image;
-    if (!w->size().isEmpty()) {
+    if (!w->size().isEmpty() && !zsoInPaint(w)) {
         image = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -611,6 +621,9 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
             qobject_cast<QGraphicsView*>(w) != nullptr) {
             continue;
         }
+        if (zsoInPaint(w)) {
+            continue;
+        }
         ZsoRecordDevice device(w->size());
         w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
         const QPoint origin = w->mapTo(window, QPoint(0, 0));
@@ -759,7 +772,7 @@ void zsoCheckPopups(QWidget* window, const QList<QWidget*>& all, const std::func
             }
             const QRect keyRect = zsoVisibleRect(key, window);
             const QRect overlap = keyRect & popupRect;
-            if (overlap.isEmpty() || keyRect.width() < 8 || keyRect.height() < 8) {
+            if (overlap.isEmpty() || keyRect.width() < 8 || keyRect.height() < 8 || zsoInPaint(popup)) {
                 continue;
             }
             // The pop-up's own pixels and those of its children.

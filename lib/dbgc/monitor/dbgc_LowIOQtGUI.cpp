@@ -176,7 +176,10 @@ void LowIOQtGUI::onKeyInput(const QByteArray& bytes) {
     if (m_console == nullptr) {
       return;
     }
-    m_input.append(bytes);
+    // Copied, not shared: the console's thread reads and frees these bytes
+    // while the sender's copy goes on the Qt thread, and a shared buffer's
+    // count is kept inside Qt, where ThreadSanitizer cannot follow it.
+    m_input.append(bytes.constData(), bytes.size());
     console = m_console;
   }
   (void)console->onWakeup(this);

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +232,60 @@ TEST_F(FswFaultTest, KindMaskAndStepCallback)
   EXPECT_EQ(plan.steps.load(), 2u);
   EXPECT_EQ(seen.last, 2u);
   EXPECT_EQ(seen.kinds, FSW_STEP_RENAME | FSW_STEP_DELETE);
+}
+
+// A plan removed while another thread's step is inside its callback: the
+// removal waits for that step, so the caller may free the plan and what its
+// callback reads as soon as the removal returns.
+TEST_F(FswFaultTest, RemovingAPlanWaitsForAStepInsideItsCallback)
+{
+  struct Held
+  {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false;
+    bool letGo = false;
+    std::atomic<bool> removed{false};
+    std::atomic<bool> removedWhileInside{false};
+  } held;
+  fsw_faultPlan plan;
+  plan.kinds = FSW_STEP_DELETE;
+  plan.onStep = [](void* context, std::uint32_t, unsigned, const char*) {
+    auto* h = static_cast<Held*>(context);
+    std::unique_lock<std::mutex> hold(h->lock);
+    h->inside = true;
+    h->changed.notify_all();
+    (void)h->changed.wait_for(hold, std::chrono::minutes(2), [h] { return h->letGo; });
+    // Still reading the plan's context: the removal must not be over.
+    h->removedWhileInside.store(h->removed.load());
+  };
+  plan.context = &held;
+  writeFile(path("gone"), "x");
+  ASSERT_TRUE(fsw_installFaultPlan(&plan));
+  std::thread stepper([&] { (void)fsw_deleteFile(path("gone").c_str()); });
+  {
+    std::unique_lock<std::mutex> hold(held.lock);
+    ASSERT_TRUE(held.changed.wait_for(hold, std::chrono::minutes(2), [&] { return held.inside; }));
+  }
+  std::thread remover([&] {
+    (void)fsw_installFaultPlan(nullptr);
+    held.removed.store(true);
+    held.changed.notify_all();
+  });
+  {
+    // Give the removal the chance to return early (as it did when it did not
+    // wait): it must still be waiting for the step.
+    std::unique_lock<std::mutex> hold(held.lock);
+    (void)held.changed.wait_for(hold, std::chrono::milliseconds(300), [&] { return held.removed.load(); });
+    held.letGo = true;
+    held.changed.notify_all();
+  }
+  stepper.join();
+  remover.join();
+  EXPECT_FALSE(held.removedWhileInside.load());
+  EXPECT_TRUE(held.removed.load());
+  EXPECT_EQ(fsw_installedFaultPlan(), nullptr);
+  EXPECT_FALSE(exists(path("gone")));
 }
 
 TEST_F(FswFaultTest, CompositeDirectoryOperationsFailPartWayWithTheirOwnCode)

@@ -39,12 +39,27 @@ public:
   void wakeup(int ownerTaskId, IVCom* socket) override
   {
     (void)ownerTaskId;
-    (void)socket;
     {
       std::lock_guard<std::mutex> lock(m_Lock);
       m_Woken = true;
+      m_WokenFor.insert(socket);
     }
     m_Changed.notify_all();
+  }
+  // Forgets which sockets asked for a wake-up.
+  void forgetWhoWoke()
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_WokenFor.clear();
+  }
+  // Waits (bounded) until each of the sockets has recorded an event since
+  // forgetWhoWoke, without taking the events.
+  bool waitUntilWokenFor(std::initializer_list<IVCom*> sockets)
+  {
+    std::unique_lock<std::mutex> lock(m_Lock);
+    return m_Changed.wait_for(lock, sockettest::kWaitLimit, [&] {
+      return std::all_of(sockets.begin(), sockets.end(), [&](IVCom* s) { return m_WokenFor.count(s) != 0; });
+    });
   }
   // Waits a little for a wake-up (the pump loop below re-checks its goal
   // after every wait, so the length of this wait decides nothing).
@@ -67,6 +82,7 @@ private:
   std::mutex m_Lock;
   std::condition_variable m_Changed;
   bool m_Woken = false;
+  std::set<IVCom*> m_WokenFor;
 };
 
 // Records the callbacks (test thread only).
@@ -290,6 +306,47 @@ TEST_F(VComTest, ServerWithOneChildRejectsASecondConnection)
   VComTcpClientSocket third;
   ASSERT_NO_FATAL_FAILURE(connect(&third, 9, &server, 1));
   EXPECT_EQ(countAccepted(1), 2);
+}
+
+// A client that leaves and comes straight back to a server with room for
+// one: its close and its new connection wait together for the server's
+// owner, which closes the old child first and takes the new connection into
+// its place.
+TEST_F(VComTest, AClientComingStraightBackGetsThePlaceItLeft)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  VComTcpClientSocket first;
+  ASSERT_NO_FATAL_FAILURE(connect(&first, kClientOwner, &server, 1));
+  IVCom* oldChild = server.getSocket(1);
+  ASSERT_NE(oldChild, nullptr);
+
+  m_Waker.forgetWhoWoke();
+  ASSERT_EQ(first.terminate(), 0u);
+  constexpr int kAgainOwner = 7;
+  VComTcpClientSocket again;
+  ASSERT_EQ(again.initialize(kAgainOwner, &m_Waker), 0u);
+  const HResult r = again.connect(VComSocketAddress(), m_Loopback, m_Port);
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  // Both the old child's close and the new connection are recorded before
+  // the server's owner looks.
+  ASSERT_TRUE(m_Waker.waitUntilWokenFor({oldChild, &server}));
+  ASSERT_EQ(server.processEvents(&m_Recorder), 0u);
+  EXPECT_EQ(m_Recorder.count("disconnected", kServerOwner, 1), 1);
+  EXPECT_EQ(countAccepted(1), 2) << "the returning client was turned away";
+  ASSERT_TRUE(pump({&again, &server}, [&] {
+    return again.isConnected() && server.getSocket(1) != nullptr && server.getSocket(1)->isConnected();
+  }));
+  // The new connection carries data.
+  int count = 0;
+  EXPECT_EQ(again.send("back", 4, &count), VCOM::VCOM_STARTED);
+  std::string atServer;
+  ASSERT_TRUE(pump({&again, &server}, [&] {
+    drain(server.getSocket(1), &atServer);
+    return atServer.size() >= 4;
+  }));
+  EXPECT_EQ(atServer, "back");
+  EXPECT_EQ(m_Recorder.count("disconnected", kAgainOwner, 0) + m_Recorder.count("connectionFailed", kAgainOwner, 0), 0);
 }
 
 TEST_F(VComTest, SendLargerThanTheQueueTakesWhatFits)

@@ -114,7 +114,10 @@ int main(int argc, char** argv)
             ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
             QTimer::singleShot(900, w, [&, w] {
                 w->move(0, 0);
-                const bool listed = ecsFound() == ecsConsoles().size();
+                // Counted while the pop-up shows them: closing it ends the
+                // discovery and empties the list.
+                const std::size_t shown = ecsFound();
+                const bool listed = shown == ecsConsoles().size();
                 // The canvas itself: the window's graphics view drops the
                 // pop-up's dimming when it is grabbed.
                 bool ok = EditorScene::grab(w->canvas(), output) && listed;
@@ -132,7 +135,7 @@ int main(int argc, char** argv)
                     QApplication::processEvents();
                     ok = EditorScene::grab(&dialog, legal) && ok;
                 }
-                std::fprintf(stderr, "editor-connect: %zu consoles listed, canvas %dx%d\n", ecsFound(),
+                std::fprintf(stderr, "editor-connect: %zu consoles listed, canvas %dx%d\n", shown,
                              w->canvas()->width(), w->canvas()->height());
                 result = ok ? 0 : 1;
                 (void)w->close();

@@ -10,5 +10,5 @@
 #   ZV_SOURCE_DIR=<top> ZV_FILE_MODEL_MAKE_SEEDS=<corpus folder> <build>/app/editor/fuzz_file_model_cells
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../../../../scripts/fuzz-target.sh" file-model-cells ZV_LIBSCENE_FUZZ fuzz_file_model_cells app/editor \
+exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_file_model_cells app/editor \
   "$here/corpus" 262144 "$@"

@@ -9,5 +9,5 @@
 #   ZV_SOURCE_DIR=<top> ZV_PROJECT_EXTRACTION_MAKE_SEEDS=<corpus folder> <build>/app/editor/fuzz_project_extraction
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../../../../scripts/fuzz-target.sh" project-extraction ZV_LIBSCENE_FUZZ fuzz_project_extraction app/editor \
+exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_project_extraction app/editor \
   "$here/corpus_project_extraction" 1048576 "$@"

@@ -11,24 +11,13 @@
 #include "ZorvanEditorLibraryFileModel.h"
 #include "ZorvanEditorSceneFileModel.h"
 
-#include "ThreadRepository.h"
-#include "ZorvanProductInfo.h"
-#include "devctrl_MMSMutex.h"
-#include "mms_Field.h"
-#include "mms_loader.h"
-#include "mmsf_FieldCollection.h"
-#include "mmsf_FieldFactory.h"
-#include "mmsf_LibraryFilterImplForQZ.h"
-#include "mmsf_LibraryItemImplForQZ.h"
-#include "mmsf_SceneItemImplForQZ.h"
+#include "libscene_fuzz_world.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,37 +29,27 @@
 
 namespace {
 
-struct FfmWorld {
-    std::unique_ptr<TMS::TMSInitializer> os;
-    std::unique_ptr<DeviceControl::MMSMutex> lock;
-    std::unique_ptr<MMS::Field> fields[18];
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<QTemporaryDir> folder;
+// The PC file models over the world's folder.
+struct FfmModels {
     std::unique_ptr<ZORVAN::ZorvanEditorLibraryFileModel> library;
     std::unique_ptr<ZORVAN::ZorvanEditorSceneFileModel> scenes;
 };
 
-FfmWorld* g_ffm = nullptr;
+FfmModels* g_ffm = nullptr;
 
-// At exit, before the leak check: the models, the folder and the memory
-// fields go (the fields keep their trees in blocks that only offsets
-// reach). The application object stays, reachable through g_ffm: Qt's own
-// statics may already be gone when exit handlers run.
-void ffmTearDown()
+// ZV_FILE_MODEL_MAKE_SEEDS=<folder>: the seed corpus (a library file of an
+// input channel and a scene, as the console stores them).
+void ffmMakeSeeds(const char* seeds)
 {
-    if (g_ffm == nullptr) {
-        return;
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::LibraryItemImplForQZ item;
+    MMSFUNC::SceneItemImplForQZ scene;
+    if (item.init(&fields, seeds) != 0 ||
+        item.store("CH", 1, "library_input.qzp", "Seed", "comment", "Vocal", "owner", 0) != 0 ||
+        scene.initialize(&fields, seeds) != 0 || scene.store("scene.qzs", "A01", "Seed", "comment", "", 0) != 0) {
+        std::fprintf(stderr, "cannot write the seeds\n");
+        std::exit(1);
     }
-    g_ffm->library.reset();
-    g_ffm->scenes.reset();
-    g_ffm->folder.reset();
-    MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-    MMSFUNC::setLibraryItemImplMaker(nullptr);
-    for (auto& field : g_ffm->fields) {
-        field.reset();
-    }
-    g_ffm->lock.reset();
-    g_ffm->os.reset();
 }
 
 bool ffmWrite(const QString& path, const std::uint8_t* data, std::size_t size)
@@ -142,61 +121,16 @@ void ffmReadAll(const QAbstractItemModel& model, int protectColumn, int dateColu
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    const char* top = std::getenv("ZV_SOURCE_DIR");
-    if (top == nullptr || *top == '\0') {
-        std::fprintf(stderr, "ZV_SOURCE_DIR is not set\n");
-        std::abort();
-    }
-    const std::string dir = std::string(top) + "/data/QZ6/Descriptor";
-    g_ffm = new FfmWorld;
-    (void)std::atexit(&ffmTearDown);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_ffm->app = std::make_unique<QApplication>(*argc, *argv);
-    g_ffm->os = std::make_unique<TMS::TMSInitializer>();
-    g_ffm->lock = std::make_unique<DeviceControl::MMSMutex>();
-    (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-    MMSFUNC::FieldFactory::setDescriptorFolder(dir.c_str());
-    MMSFUNC::installLibraryRulesForQZ();
-    MMSFUNC::installSceneRulesForQZ();
-    MMSFUNC::FieldCollectionForQZ rows;
-    MMS::Field* table[18] = {};
-    for (std::uint32_t i = 0; i < 18; ++i) {
-        const char* name = rows.getFieldInfo(i)->name;
-        const std::string file = std::string("mms_") + name + ".xml";
-        g_ffm->fields[i] = std::make_unique<MMS::Field>(nullptr, g_ffm->lock.get());
-        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-        if (MMS::loadDefinitionFile(g_ffm->fields[i].get(), name, n, name, n, dir.c_str(),
-                                    static_cast<std::uint32_t>(dir.size() + 1), file.c_str(),
-                                    static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START) != 0) {
-            std::fprintf(stderr, "cannot load %s from %s\n", file.c_str(), dir.c_str());
-            std::abort();
-        }
-        table[i] = g_ffm->fields[i].get();
-    }
-    MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-    // ZV_FILE_MODEL_MAKE_SEEDS=<folder>: writes the seed corpus there (a
-    // library file of an input channel and a scene, as the console stores
-    // them) and ends.
-    if (const char* seeds = std::getenv("ZV_FILE_MODEL_MAKE_SEEDS")) {
-        MMSFUNC::FieldCollectionForQZ fields;
-        MMSFUNC::LibraryItemImplForQZ item;
-        MMSFUNC::SceneItemImplForQZ scene;
-        if (item.init(&fields, seeds) != 0 ||
-            item.store("CH", 1, "library_input.qzp", "Seed", "comment", "Vocal", "owner", 0) != 0 ||
-            scene.initialize(&fields, seeds) != 0 || scene.store("scene.qzs", "A01", "Seed", "comment", "", 0) != 0) {
-            std::fprintf(stderr, "cannot write the seeds\n");
-            std::exit(1);
-        }
-        std::exit(0);
-    }
-    g_ffm->folder = std::make_unique<QTemporaryDir>();
-    if (!g_ffm->folder->isValid()) {
-        std::abort();
-    }
+    libscene_fuzz::World& world = libscene_fuzz::setUp(argc, argv, "ZV_FILE_MODEL_MAKE_SEEDS", &ffmMakeSeeds);
+    g_ffm = new FfmModels;
+    world.dropTargetState = [] {
+        g_ffm->library.reset();
+        g_ffm->scenes.reset();
+    };
     g_ffm->library = std::make_unique<ZORVAN::ZorvanEditorLibraryFileModel>();
     g_ffm->scenes = std::make_unique<ZORVAN::ZorvanEditorSceneFileModel>();
-    if (!g_ffm->library->setCurrentPath(g_ffm->folder->path()) ||
-        !g_ffm->scenes->setCurrentPath(g_ffm->folder->path())) {
+    if (!g_ffm->library->setCurrentPath(world.folder->path()) ||
+        !g_ffm->scenes->setCurrentPath(world.folder->path())) {
         std::abort();
     }
     (void)g_ffm->library->stopWatching();
@@ -206,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QDir folder(g_ffm->folder->path());
+    const QDir folder(libscene_fuzz::world()->folder->path());
     const QString library = folder.filePath(QStringLiteral("f.qzp"));
     const QString scene = folder.filePath(QStringLiteral("f.qzs"));
     if (!ffmWrite(library, data, size) || !ffmWrite(scene, data, size)) {

@@ -12,20 +12,10 @@
 
 #include "ZorvanEditorExtractProjectFile.h"
 
-#include "ThreadRepository.h"
-#include "ZorvanProductInfo.h"
-#include "devctrl_MMSMutex.h"
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
-#include "mms_Field.h"
-#include "mms_loader.h"
-#include "mmsf_FieldCollection.h"
-#include "mmsf_FieldFactory.h"
-#include "mmsf_LibraryFilterImplForQZ.h"
-#include "mmsf_LibraryItemImplForQZ.h"
-#include "mmsf_SceneItemImplForQZ.h"
+#include "libscene_fuzz_world.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -35,36 +25,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
-
-struct FpeWorld {
-    std::unique_ptr<TMS::TMSInitializer> os;
-    std::unique_ptr<DeviceControl::MMSMutex> lock;
-    std::unique_ptr<MMS::Field> fields[18];
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<QTemporaryDir> folder;
-};
-
-FpeWorld* g_fpe = nullptr;
-
-void fpeTearDown()
-{
-    if (g_fpe == nullptr) {
-        return;
-    }
-    g_fpe->folder.reset();
-    MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-    MMSFUNC::setLibraryItemImplMaker(nullptr);
-    for (auto& field : g_fpe->fields) {
-        field.reset();
-    }
-    g_fpe->lock.reset();
-    g_fpe->os.reset();
-}
 
 // Every entry below folder as path -> size (folders -1).
 QMap<QString, qint64> fpeTree(const QString& folder)
@@ -131,52 +95,19 @@ void fpeMakeSeeds(const char* seeds)
     std::exit(ok ? 0 : 1);
 }
 
+QString fpeRoot()
+{
+    return libscene_fuzz::world()->folder->path();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    const char* top = std::getenv("ZV_SOURCE_DIR");
-    if (top == nullptr || *top == '\0') {
-        std::fprintf(stderr, "ZV_SOURCE_DIR is not set\n");
-        std::abort();
-    }
-    const std::string dir = std::string(top) + "/data/QZ6/Descriptor";
-    g_fpe = new FpeWorld;
-    (void)std::atexit(&fpeTearDown);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_fpe->app = std::make_unique<QApplication>(*argc, *argv);
-    g_fpe->os = std::make_unique<TMS::TMSInitializer>();
-    g_fpe->lock = std::make_unique<DeviceControl::MMSMutex>();
-    (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
-    MMSFUNC::FieldFactory::setDescriptorFolder(dir.c_str());
-    MMSFUNC::installLibraryRulesForQZ();
-    MMSFUNC::installSceneRulesForQZ();
-    MMSFUNC::FieldCollectionForQZ rows;
-    MMS::Field* table[18] = {};
-    for (std::uint32_t i = 0; i < 18; ++i) {
-        const char* name = rows.getFieldInfo(i)->name;
-        const std::string file = std::string("mms_") + name + ".xml";
-        g_fpe->fields[i] = std::make_unique<MMS::Field>(nullptr, g_fpe->lock.get());
-        const auto n = static_cast<std::uint32_t>(std::strlen(name) + 1);
-        if (MMS::loadDefinitionFile(g_fpe->fields[i].get(), name, n, name, n, dir.c_str(),
-                                    static_cast<std::uint32_t>(dir.size() + 1), file.c_str(),
-                                    static_cast<std::uint32_t>(file.size() + 1), MMS::LOAD_START) != 0) {
-            std::fprintf(stderr, "cannot load %s from %s\n", file.c_str(), dir.c_str());
-            std::abort();
-        }
-        table[i] = g_fpe->fields[i].get();
-    }
-    MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-    if (const char* seeds = std::getenv("ZV_PROJECT_EXTRACTION_MAKE_SEEDS")) {
-        fpeMakeSeeds(seeds);
-    }
-    g_fpe->folder = std::make_unique<QTemporaryDir>();
-    if (!g_fpe->folder->isValid()) {
-        std::abort();
-    }
+    libscene_fuzz::World& world = libscene_fuzz::setUp(argc, argv, "ZV_PROJECT_EXTRACTION_MAKE_SEEDS", &fpeMakeSeeds);
+    const QDir root(world.folder->path());
     // The private roots of the runs go under the fuzzer's own folder.
-    qputenv("TMPDIR", QFile::encodeName(g_fpe->folder->path() + QStringLiteral("/tmp")));
-    const QDir root(g_fpe->folder->path());
+    qputenv("TMPDIR", QFile::encodeName(root.filePath(QStringLiteral("tmp"))));
     if (!QDir().mkpath(root.filePath(QStringLiteral("tmp"))) || !QDir().mkpath(root.filePath(QStringLiteral("sentinel/keep"))) ||
         !QDir().mkpath(root.filePath(QStringLiteral("project")))) {
         std::abort();
@@ -190,7 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QDir root(g_fpe->folder->path());
+    const QDir root(fpeRoot());
     const QString project = root.filePath(QStringLiteral("project/f.qzf"));
     {
         QFile f(project);

@@ -8,6 +8,8 @@
 
 #include "libscene_test_support.h"
 
+#include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
+#include "LibSceneManager/ZorvanEditorSceneFileModel.h"
 #include "LibraryItemCacheList.h"
 #include "Service/SceneItemCacheList.h"
 #include "ZorvanLibraryListFacade.h"
@@ -17,6 +19,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +124,38 @@ protected:
         const HResult w = list->setItemValue(h, path, nullptr, 0, &value, 0);
         const HResult s = list->saveItem(h);
         return hlib_failed(w) || hlib_failed(s) ? 0x80000000u : 0;
+    }
+
+    // How many library files of the bank's folder carry title in
+    // "Info/Title".
+    int libraryItemsTitled(int bank, const QString& title) const
+    {
+        int count = 0;
+        for (const QString& name : filesIn(libraryBank(bank), "*.qzp")) {
+            const QFileInfo file(QDir(libraryBank(bank)).filePath(name));
+            count += ZORVAN::ZorvanEditorLibraryFileModel::readLibraryHeader(file).title.toString() == title ? 1 : 0;
+        }
+        return count;
+    }
+    // The "Info/Title" of the scene SceneList names for bank and number;
+    // empty when the number is free.
+    QString sceneTitle(std::uint32_t bank, std::uint32_t number)
+    {
+        const std::string name = sceneEntry(bank, number);
+        if (name.empty()) {
+            return QString();
+        }
+        const QFileInfo file(QDir(sceneBank(static_cast<int>(bank))).filePath(QString::fromStdString(name)));
+        return ZORVAN::ZorvanEditorSceneFileModel::readSceneHeader(file).title.toString();
+    }
+    // The file names SceneList holds for every number of a bank.
+    std::vector<std::string> sceneEntries(std::uint32_t bank)
+    {
+        std::vector<std::string> entries;
+        for (std::uint32_t n = 0; n < 100; ++n) {
+            entries.push_back(sceneEntry(bank, n));
+        }
+        return entries;
     }
 
     ItemFolders folders;

@@ -101,21 +101,6 @@ bool mcbsWrite(const QString& path, const char* kind, const char* title, const c
     return ok && item.writeFile() == 0;
 }
 
-// A scene file with title and comment, protected when locked.
-bool mcbsScene(const QString& path, const char* title, const char* comment, bool locked)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::SceneItem item;
-    if (item.create(&fields, folder.constData()) != 0 ||
-        item.store(name.constData(), "A00", title, comment, "", 0) != 0) {
-        return false;
-    }
-    return !locked ||
-           (item.setValue("Info/Protect", nullptr, 0, HVariant(std::uint32_t{1}), 0) == 0 && item.save() == 0);
-}
-
 // A bare table view of a sort proxy over model, its columns at widths, rows
 // rows tall.
 void mcbsShow(QTableView& view, QSortFilterProxyModel& proxy, QAbstractItemModel& model, int (*width)(int),
@@ -182,9 +167,9 @@ int main(int argc, char** argv)
                       stamp.addSecs(-3600), "Effector", "Blue") &&
             mcbsWrite(QDir(libA).filePath(QStringLiteral("4.qzp")), "ST", "Main LR", "Output", "no icon given",
                       false, stamp.addDays(-2), "", "Green") &&
-            mcbsScene(QDir(pc).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
-            mcbsScene(QDir(pc).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
-            mcbsScene(QDir(pc).filePath(QStringLiteral("c.qzs")), "Encore", "", false);
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("c.qzs")), "Encore", "", false);
         if (!written ||
             hlib_failed(ZORVAN::openLibraryLists(QFile::encodeName(root.filePath(QStringLiteral("Library"))).constData(),
                                                  nullptr)) ||
@@ -193,19 +178,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot make the console banks\n");
         } else {
             const int ratings[4] = {3, 2, 0, 1};
-            {
-                ZORVAN::ZorvanLibraryListFacade facade;
-                MMSFUNC::ILibraryList* list = facade.getLibraryList(0);
-                for (std::uint32_t i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
-                    const MMSFUNC::ListItemHandle h = list->getHandleByIndex(static_cast<std::int32_t>(i));
-                    const int n = QFileInfo(QString::fromStdString(list->getItemPath(h))).baseName().toInt();
-                    if (h.isValid() && n >= 1 && n <= 4 && !hlib_failed(list->loadItem(h))) {
-                        const HVariant rating(static_cast<std::uint8_t>(ratings[n - 1]));
-                        (void)list->setItemValue(h, "Info/Rating", nullptr, 0, &rating, 0);
-                        (void)list->saveItem(h);
-                    }
-                }
-            }
+            managerSceneRateBankA(ratings);
             ZORVAN::ZorvanEditorQZModelLibrary library(0);
             ZORVAN::ZorvanEditorQZModelScene scenes(0);
             const char* const files[3] = {"a.qzs", "b.qzs", "c.qzs"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ThreadRepository.h"
+#include "ZorvanLibraryListFacade.h"
 #include "ZorvanProductInfo.h"
 #include "devctrl_MMSMutex.h"
 #include "mms_Field.h"
@@ -8,7 +9,14 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldFactory.h"
 #include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_LibraryList.h"
+#include "mmsf_SceneItem.h"
 #include "zv_source_dir.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
 
 #include <cstdint>
 #include <cstring>
@@ -17,7 +25,8 @@
 
 // The QZ6 memory the manager's scene programs draw over: the message
 // system, the eighteen fields loaded from the checked-in definitions and
-// published in the field list, and the console's library rules.
+// published in the field list, and the console's library rules. Below it,
+// the scene files and bank ratings those programs put in place.
 class ManagerSceneMemory {
 public:
     ManagerSceneMemory()
@@ -65,3 +74,35 @@ private:
     bool m_ok = false;
     std::string m_failedFile;
 };
+
+// A scene file with title and comment, protected when locked.
+inline bool managerSceneWriteScene(const QString& path, const char* title, const char* comment, bool locked)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::SceneItem item;
+    if (item.create(&fields, folder.constData()) != 0 ||
+        item.store(name.constData(), "A00", title, comment, "", 0) != 0) {
+        return false;
+    }
+    return !locked ||
+           (item.setValue("Info/Protect", nullptr, 0, HVariant(std::uint32_t{1}), 0) == 0 && item.save() == 0);
+}
+
+// Library bank A's items "1.qzp" to "4.qzp" get the ratings given, in that
+// order.
+inline void managerSceneRateBankA(const int (&ratings)[4])
+{
+    ZORVAN::ZorvanLibraryListFacade facade;
+    MMSFUNC::ILibraryList* list = facade.getLibraryList(0);
+    for (std::uint32_t i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
+        const MMSFUNC::ListItemHandle h = list->getHandleByIndex(static_cast<std::int32_t>(i));
+        const int n = QFileInfo(QString::fromStdString(list->getItemPath(h))).baseName().toInt();
+        if (h.isValid() && n >= 1 && n <= 4 && !hlib_failed(list->loadItem(h))) {
+            const HVariant rating(static_cast<std::uint8_t>(ratings[n - 1]));
+            (void)list->setItemValue(h, "Info/Rating", nullptr, 0, &rating, 0);
+            (void)list->saveItem(h);
+        }
+    }
+}

@@ -338,6 +338,44 @@ TEST_F(FrameStrip, PlateSelectsTheChannelButNotForTheMonitor)
     EXPECT_TRUE(s->isSelected());
 }
 
+// The focus frame of a selected strip is a line two pixels wide round the
+// strip's edges; the fader's upright name, whatever letters it has, keeps
+// clear of it: its letters stay right of the knob's travel and end before
+// the frame's band along the right edge.
+TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
+{
+    const int kFrameBand = ZORVAN::Widget_EditorChStripSlider::kFrameBand;
+    ZORVAN::Widget_EditorChStrip* s = strip(ZorvanChInfo(ZorvanChInfo::kInput, 4));
+    ZORVAN::Widget_EditorChStripSlider* f = s->fader();
+    ASSERT_EQ(f->x(), 0);
+    ASSERT_EQ(f->width(), s->width());
+    const auto rendered = [f] {
+        QImage image(f->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        f->render(&image);
+        return image;
+    };
+    for (const char* name : {"Snare", "Gtr jpq", "WWMMgy", "Keys Lg", "|[]{}"}) {
+        SCOPED_TRACE(name);
+        write("/Mixing/InputChannel:4/Label:0/Name:0", HVariant("", 0));
+        const QImage without = rendered();
+        write("/Mixing/InputChannel:4/Label:0/Name:0", HVariant(name, static_cast<int>(std::strlen(name))));
+        const QImage with = rendered();
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), f->nameColumn().left());
+        EXPECT_LT(ink.right(), s->width() - kFrameBand);
+        EXPECT_LT(ink.bottom(), f->height() - kFrameBand);
+    }
+}
+
 TEST_F(FrameStrip, MetersFollowPairingAndTheSecondInputBlockCountsOn)
 {
     ZORVAN::Widget_EditorChStrip* second = strip(ZorvanChInfo(ZorvanChInfo::kInput2, 3));

@@ -700,6 +700,10 @@ HResult Widget_ModuleThumbHAGain::paintMeters(QPainter& painter)
         return 0;
     }
     painter.save();
+    // The meter's faces are pictures of the whole thumbnail's size: drawn
+    // from the meter's corner they would reach over the gain's value, so
+    // the meter paints inside its own column only.
+    painter.setClipRect(m_meterRect, Qt::IntersectClip);
     m_levelMeter->paintMeter(painter, m_meterRect);
     painter.restore();
     return 0;

@@ -21,6 +21,7 @@
 #include "gui_Painting.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -276,6 +277,30 @@ TEST_F(ConsoleTest, ExpansionPlatesWriteTheirDarkWordsOnAPaleFace)
     drawn.fill(Qt::black);
     plate.render(&drawn);
     EXPECT_GT(qGray(drawn.pixel(plate.width() - 8, plate.height() / 2)) - text, 100);
+}
+
+// An expansion plate's icon stands right of the channel's number (written
+// from x 6 in font 8), however long the number, and inside the plate.
+TEST_F(ConsoleTest, ExpansionPlateIconStandsRightOfTheChannelNumber)
+{
+    ASSERT_EQ(registerResources(), 0u);
+    QWidget* root = screen->window.rootWidget();
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(8));
+    for (const ZorvanChInfo& channel : {ZorvanChInfo(ZorvanChInfo::kInput, 0), ZorvanChInfo(ZorvanChInfo::kStIn, 0),
+                                        ZorvanChInfo(ZorvanChInfo::kDCA, 0), ZorvanChInfo(ZorvanChInfo::kFxRtn, 0)}) {
+        Widget_ChNamePlate plate(root, channel, Widget_ChNamePlate::kExpansion, 0, false, false,
+                                 ":/Common/ChNamePlate/cnp_expansion", 0);
+        const QString number = plate.channelText();
+        SCOPED_TRACE(number.toStdString());
+        ASSERT_FALSE(number.isEmpty());
+        const int iconWidth = 30;
+        const int left = plate.iconLeft(iconWidth);
+        if (6 + metrics.horizontalAdvance(number) + iconWidth + 2 <= plate.width()) {
+            EXPECT_GE(left, 6 + metrics.horizontalAdvance(number));
+        }
+        EXPECT_GE(left, 40);
+        EXPECT_LE(left + iconWidth, plate.width());
+    }
 }
 
 TEST_F(ConsoleTest, NamePlateReadsItsLabelAndSurvivesBadNamesColoursAndIcons)

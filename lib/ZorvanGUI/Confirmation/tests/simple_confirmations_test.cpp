@@ -17,6 +17,7 @@
 #include "gui_PALabel.h"
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
+#include "wmsg_WarningManager.h"
 
 namespace {
 
@@ -267,6 +268,28 @@ TEST_F(SimpleConfirmations, WarningIconsByLevelAndOneCloseButton)
         EXPECT_FALSE(d->okButton()->isVisible());
         pressAndWait(d->closeButton());
     }
+}
+
+// The user's acknowledgement takes the alert away at once: a poll while the
+// dialog slides out (a strip message came meanwhile) does not bring it back.
+TEST_F(SimpleConfirmations, AnAcknowledgedAlertStaysAwayWhileItSlidesOut)
+{
+    WMSG::WarningManager& manager = WMSG::WarningManager::getInstance();
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_NO_STORAGE_ERROR"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    auto* d = screen->view<ZORVAN::View_ConfirmWarning>("View_ConfirmWarning");
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d->isVisible() && layerView("LayerConfirmation") == QLatin1String("View_ConfirmWarning"); },
+        20000));
+    EXPECT_EQ(d->message(), QStringLiteral("Storage Not Found!"));
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(WMSG::showWarning("WMID_FILE_SAVE_ABORT"), 0u);
+    ASSERT_EQ(gui->pollWarnings(), 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 20000));
+    EXPECT_TRUE(layerView("LayerConfirmation").isEmpty());
+    char id[40] = {};
+    EXPECT_NE(manager.getCurrentAlertId(id, sizeof id), 0u) << id;
 }
 
 TEST_F(SimpleConfirmations, ASelectedChannelDialogClosesUnansweredOnAnotherChannel)

@@ -8,6 +8,7 @@
 #include "Main/View_SelChLeveler.h"
 #include "Widget_CompCurve.h"
 #include "Widget_GateCurve.h"
+#include "zorvangui_scenes_overlaps.h"
 
 #include <climits>
 
@@ -103,6 +104,30 @@ TEST_F(StInDynamicsPages, LevelerEditsStereoInputZeroWithItsLabels)
     drag(page->widgetByTag(2), 60);
     EXPECT_GT(read(QStringLiteral("/Mixing/StInChannel:0/Leveler:0/Gain:0")), 0);
     page->widgetByTag(View_SelChLeveler::kTagGainLabel)->repaint();
+}
+
+// The fader names above the sliders show their letters whole and
+// uncovered on both pages (the tail of the "g" in "Range" was cut).
+TEST_F(StInDynamicsPages, FaderNamesAreNeitherCutNorCovered)
+{
+    struct Page {
+        const char* view;
+        QStringList names;
+    };
+    for (const Page& p : {Page{"View_SelChDucker", {QStringLiteral("ThresholdName"), QStringLiteral("RangeName")}},
+                          Page{"View_SelChLeveler", {QStringLiteral("ThresholdName"), QStringLiteral("GainName")}}}) {
+        SCOPED_TRACE(p.view);
+        auto* page = openPage<ZORVAN::View_AbstractSelCh>(p.view, ZorvanChInfo(ZorvanChInfo::kStIn, 2));
+        ASSERT_NE(page, nullptr);
+        const QStringList findings = ZgSceneOverlaps::check(page->window());
+        for (const QString& name : p.names) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_NE(page->findChild<QWidget*>(name), nullptr);
+            for (const QString& f : findings) {
+                EXPECT_FALSE(f.contains(QLatin1Char('\'') + name + QLatin1Char('\''))) << f.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include "setting_looks_test_support.h"
 
+#include "Common/Widget_ScrollBar.h"
+#include "Setting/MuteGroupOmniOutNetworkLooks.h"
 #include "Setting/RecallSafeLooks.h"
+#include "Setting/SaveLoadSlotLooks.h"
+#include "Setting/UserAccountLevelLooks.h"
 
 #include "ZorvanChInfo.h"
 
@@ -209,6 +213,34 @@ TEST_F(SettingLooks, ListRowBuildsItsBaseAndAPlacePerColumn)
     EXPECT_NE(area->findChild<QWidget*>(QStringLiteral("OnOffContentsBase")), nullptr);
     EXPECT_NE(area->findChild<QWidget*>(QStringLiteral("ScrollBarVertical")), nullptr);
     EXPECT_EQ(RecallSafeLooks::containerTable()[0].height, 316);
+}
+
+// The setting screens' list scroll bars name no knob picture, so each draws
+// the plain scroll bar knob; a knob naming a picture that does not exist
+// would show a grey placeholder instead.
+TEST_F(SettingLooks, ListScrollBarsDrawThePlainKnob)
+{
+    struct Case {
+        const char* view;
+        const ZORVAN::ZorvanWidgetDescriptor* table;
+    };
+    const Case cases[] = {
+        {"View_SettingRecallSafeArea", RecallSafeLooks::listAreaTable()},
+        {"View_SettingUserLevelArea", ZORVAN::UserAccountLevelLooks::userLevelListAreaTable(false)},
+        {"View_SettingMuteGroupAssign", ZORVAN::MuteGroupOmniOutNetworkLooks::muteGroupAssignTable()},
+        {"View_SettingSaveLoad", ZORVAN::SaveLoadSlotLooks::saveLoadTable()},
+        {"View_SettingSlotSetup", ZORVAN::SaveLoadSlotLooks::slotSetupTable()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        LookView* view = build(c.view, c.table, {{QStringLiteral("#SEL_GRP"), QStringLiteral("2")}});
+        ASSERT_NE(view, nullptr);
+        const QList<ZORVAN::Widget_ScrollBar*> bars = view->findChildren<ZORVAN::Widget_ScrollBar*>();
+        ASSERT_FALSE(bars.isEmpty());
+        for (const ZORVAN::Widget_ScrollBar* bar : bars) {
+            EXPECT_FALSE(bar->hasKnobFace());
+        }
+    }
 }
 
 }  // namespace

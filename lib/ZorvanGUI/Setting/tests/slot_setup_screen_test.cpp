@@ -119,6 +119,14 @@ TEST_F(SlotSetupScreen, TheRackAlertIsTheHighestPriorityCodeAndOfflineRacksShowO
     }
 }
 
+TEST_F(SlotSetupScreen, TheTitleNamesTheScreenAsTheSetupMenuDoesInTheTitleFont)
+{
+    ASSERT_NE(view->titleLabel(), nullptr);
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Slot Setup"));
+    EXPECT_EQ(view->titleLabel()->fontId(), View_SettingSlotSetup::kTitleFont);
+    EXPECT_TRUE(view->titleLabel()->isVisibleTo(view));
+}
+
 TEST_F(SlotSetupScreen, VersionsReadTheirBytesWhileOnlineAndDashesOffline)
 {
     view->currentTab = 2;

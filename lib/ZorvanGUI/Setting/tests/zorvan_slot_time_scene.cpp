@@ -3,9 +3,10 @@
 // over the QZ6 memory with hosts built around the handlers:
 //   "zorvan-setting-time-clock"        the time screen's clock at 9:15:30;
 //   "zorvan-setting-slot-rack-alert"   rack 1 online with the DIP switch
-//                                      alert, its versions and +48V master;
-//   "zorvan-setting-slot-loudspeakers" the loudspeaker list with its rows in
-//                                      the four mute states.
+//                                      alert, its lamps, quick config,
+//                                      +48V master and versions;
+//   "zorvan-setting-slot-loudspeakers" the loudspeaker tab, its rows in the
+//                                      four mute states with their outputs.
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
@@ -20,6 +21,7 @@
 #include "ZorvanWidgetFactory.h"
 
 #include "CSlotSetupUiInfo_QB48K.h"
+#include "ZorvanChInfo.h"
 #include "gui_PALabel.h"
 
 #include <cstdio>
@@ -44,8 +46,29 @@ protected:
     QTime localTime() const override { return QTime(9, 15, 30); }
 };
 
-// The slot set-up screen with its pane's painting connected, a unit button
-// per rack tab and the alert of the current rack written under the pane.
+// The screen's tabs, which the screen's own construction would make: a
+// unit button per rack and one for the loudspeakers, the current one lit.
+// Tags 0 to 3 stand for tabs 0 to 3 (devices 0, 1, 2 and 4).
+void addSlotTabs(View_SettingSlotSetup* view, int current)
+{
+    static const char* const kTabs[4] = {"UNIT 1", "UNIT 2", "UNIT 3", "SPEAKERS"};
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = new UIWidgets::PAButton(view, 2, QLatin1String(kTabs[i]));
+        tab->setObjectName(QStringLiteral("ButtonUnit%1").arg(i + 1));
+        tab->setTag(static_cast<std::uint32_t>(i));
+        const bool lit = i == current;
+        (void)tab->addState(HVariant(std::int32_t(0)), 13, lit ? "#181818" : "#dadada", nullptr, nullptr, 3,
+                            lit ? ":/Common/Button/bt_tab_c_on" : ":/Common/Button/bt_tab_c_off",
+                            ":/Common/Button/bt_tab_c_off_handled");
+        tab->setGeometry(190 + i * 106, 60, 104, 42);
+        (void)QObject::connect(tab, &UIWidgets::PAWidget::delegatePaintEvent, view,
+                               &View_SettingSlotSetup::paintEventUnitIDButton);
+    }
+    view->currentTab = current;
+}
+
+// The slot set-up screen with its pane's painting connected, the tabs and
+// the alert of the current rack written under the pane.
 class SceneSlotScreen : public View_SettingSlotSetup {
 public:
     SceneSlotScreen(UIWidgets::ViewInfo* info, QWidget* parent) : View_SettingSlotSetup(info, parent)
@@ -68,6 +91,23 @@ public:
         }
         // The first "VerPexFirm" is the rack firmware, the second a caption.
         const QList<UIWidgets::PALabel*> firm = findChildren<UIWidgets::PALabel*>(QStringLiteral("VerPexFirm"));
+        // The system and sync lamp pairs: system A lit, B dark; sync both lit.
+        const std::pair<const char*, int> lamps[] = {{"BaseSysLED", 9}, {"BaseSyncLED", 5}};
+        for (const auto& lamp : lamps) {
+            auto* place = findChild<UIWidgets::PAWidget*>(QLatin1String(lamp.first));
+            if (place == nullptr) {
+                continue;
+            }
+            auto* pair = new Widget_LedIndicator(place);
+            pair->setDebuggable(false);  // no frame of its own between the lamps
+            pair->setGeometry(place->rect());
+            (void)factory.create(pair, SaveLoadSlotLooks::ledIndicatorTable());
+            pair->setLeds(pair->findChild<UIWidgets::PAWidget*>(QStringLiteral("LeftLED")),
+                          pair->findChild<UIWidgets::PAWidget*>(QStringLiteral("RightLED")),
+                          ":/Setting/Slot/slot_system_sync_off", ":/Setting/Slot/slot_system_sync_on");
+            pair->setMode(lamp.second);
+            pair->animateBlinkedLED(0.0);
+        }
         if (!firm.isEmpty()) {
             (void)connect(firm.first(), &UIWidgets::PAWidget::delegatePaintEvent, this,
                           &View_SettingSlotSetup::paintEventVerPexFirm);
@@ -76,18 +116,7 @@ public:
             (void)connect(qc, &UIWidgets::PAWidget::delegatePaintEvent, this,
                           &View_SettingSlotSetup::paintEventQuickConfigButton);
         }
-        static const char* const kUnits[3] = {"UNIT 1", "UNIT 2", "UNIT 3"};
-        for (int i = 0; i < 3; ++i) {
-            auto* unit = new UIWidgets::PAButton(this, 2, QLatin1String(kUnits[i]));
-            unit->setObjectName(QStringLiteral("ButtonUnit%1").arg(i + 1));
-            unit->setTag(static_cast<std::uint32_t>(i == 0 ? 0 : i));
-            (void)unit->addState(HVariant(std::int32_t(0)), 13, i == 0 ? "#181818" : "#dadada", nullptr, nullptr, 3,
-                                 i == 0 ? ":/Common/Button/bt_tab_c_on" : ":/Common/Button/bt_tab_c_off",
-                                 ":/Common/Button/bt_tab_c_off_handled");
-            unit->setGeometry(190 + i * 106, 60, 104, 42);
-            (void)connect(unit, &UIWidgets::PAWidget::delegatePaintEvent, this,
-                          &View_SettingSlotSetup::paintEventUnitIDButton);
-        }
+        addSlotTabs(this, 0);
         alert = new UIWidgets::PALabel(this);
         alert->setGeometry(40, 320, 560, 30);
         (void)alert->setFontId(12);
@@ -101,13 +130,15 @@ public:
     UIWidgets::PALabel* alert = nullptr;
 };
 
-// The loudspeaker page: the list area shown with four rows over it.
+// The loudspeaker page: the list area shown with four rows over it, each
+// with its name and the output it plays.
 class SceneLoudspeakerScreen : public View_SettingSlotSetup {
 public:
     SceneLoudspeakerScreen(UIWidgets::ViewInfo* info, QWidget* parent) : View_SettingSlotSetup(info, parent)
     {
         ZorvanWidgetFactory factory;
         (void)factory.create(this, SaveLoadSlotLooks::slotSetupTable());
+        addSlotTabs(this, 3);
         for (const char* hidden : {"BasePEXInputPane", "BasePEXInput", "BasePEXIOutput", "BasePEXInfoPane"}) {
             if (auto* w = findChild<UIWidgets::PAWidget*>(QLatin1String(hidden))) {
                 w->hide();
@@ -126,6 +157,8 @@ public:
             }
         }
         static const char* const kNames[4] = {"KLM-1 unmuted", "KLM-2 mute asked", "KLM-3 muted", "KLM-4 unmute asked"};
+        // Mix 1 and 2 to the first pair, the stereo bus's two sides to the second.
+        static const std::int32_t kOutputs[4][2] = {{9, 0}, {9, 1}, {13, 0}, {13, 1}};
         for (int i = 0; i < 4; ++i) {
             auto* cell = new Widget_SlotKLMListCell(list);
             cell->setGeometry(0, i * kRowPitch, 726, kRowPitch);
@@ -137,6 +170,14 @@ public:
             (void)name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             (void)name->setText(QLatin1String(kNames[i]));
             (void)name->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+            auto* output = new UIWidgets::PALabel(cell);
+            output->setGeometry(455, 0, 158, kRowPitch);
+            (void)output->setFontId(12);
+            (void)output->setTextColor(QColor(QStringLiteral("#dadada")));
+            (void)output->setAlignment(Qt::AlignCenter);
+            (void)output->setText(QString::fromStdString(
+                ZorvanChInfo(kOutputs[i][0], kOutputs[i][1]).getText(ZorvanChInfo::kStyleLabel)));
+            (void)output->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
             cell->lower();
             cells.push_back(cell);
         }
@@ -201,7 +242,7 @@ int ZgScenes::drawSettingSlotRackAlert(int argc, char** argv)
     (void)rack->setSyncStatus(2);
     (void)rack->setPhantomMaster(1);
     (void)rack->setQuickConfig(2);
-    (void)rack->setRackField10(0x01020300u);
+    (void)rack->setRackField10(0x56011400u);  // packed "V1.20"
     (void)rack->setVersion1(0x0A000204u);
     (void)rack->setVersion2(0x01020304u);
     (void)rack->setVersion3(0xFF070605u);
@@ -212,7 +253,6 @@ int ZgScenes::drawSettingSlotRackAlert(int argc, char** argv)
     if (slot == nullptr) {
         return 1;
     }
-    slot->currentTab = 0;
     (void)slot->alert->setText(QStringLiteral("UNIT 1 alert: ") + slot->alertText(0));
     slot->update();
     const int result = ZgScene::saveCaptioned(

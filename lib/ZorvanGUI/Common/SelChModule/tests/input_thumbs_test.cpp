@@ -12,6 +12,10 @@
 #include "Widget_Meter.h"
 #include "ZorvanMeterPool.h"
 #include "ZorvanProductInfo.h"
+#include "ZorvanResources.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -202,6 +206,38 @@ TEST_F(InputThumbTest, ThumbnailMetersRiseUpTheirBars)
             EXPECT_GT(half.height(), 0);
             EXPECT_EQ(half.bottom(), lane.bottom());
         }
+    }
+}
+
+// The head-amp thumbnail's level meter paints inside its own column: its
+// faces are pictures of the whole thumbnail's size, and drawn whole from the
+// meter's corner they covered the gain's value beside it.
+TEST_F(InputThumbTest, HeadAmpMeterPaintsOnlyInsideItsColumn)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));  // the meter's faces are pictures
+    write("/Mixing/InputChannel:2/Patch:0/Select:0", HVariant(std::int32_t(0)));
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        Widget_ModuleThumbHAGain thumb(screen->window.rootWidget(), variant);
+        (void)thumb.setChInfo(ZorvanChInfo(3, 2));
+        ASSERT_NE(thumb.levelMeter(), nullptr);
+        const QRect column = thumb.levelMeter()->geometry();
+        QImage image(thumb.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            ASSERT_EQ(thumb.paintMeters(painter), 0u);
+        }
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool painted = qAlpha(image.pixel(x, y)) != 0;
+                (column.contains(x, y) ? inside : outside) += painted ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
     }
 }
 

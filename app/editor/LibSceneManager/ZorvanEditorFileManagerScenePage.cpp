@@ -1,0 +1,369 @@
+#include "ZorvanEditorFileManagerScenePage.h"
+
+#include "ZorvanEditorAbstractQZModel.h"
+#include "ZorvanEditorItemDelegates.h"
+#include "ZorvanEditorLibrarySceneManagerDesign.h"
+#include "ZorvanEditorQZModelScene.h"
+#include "ZorvanEditorSceneFileModel.h"
+#include "ZorvanEditorSearchLineEdit.h"
+#include "ZorvanEditorSetting.h"
+#include "ZorvanEditorSortFilterModel.h"
+#include "ZorvanEditorTableView.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace ZORVAN {
+
+namespace {
+
+constexpr HResult kZfspFail = 0x80000000u;
+using PcScene = ZorvanEditorSceneFileModel;
+using QzScene = ZorvanEditorQZModelScene;
+
+bool zfspIsFileWithSuffix(const QString& path, const char* suffix)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.suffix().toLower() == QLatin1String(suffix);
+}
+
+QString zfspRowPath(const QModelIndex& row) { return row.data(ZorvanEditorAbstractQZModel::kFilePathRole).toString(); }
+
+QModelIndexList zfspSorted(QModelIndexList rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return rows;
+}
+
+}  // namespace
+
+ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* parent,
+                                                                   ZorvanEditorLibrarySceneManagerDesign& form)
+    : ZorvanEditorFileManagerAbstractPage(parent)
+{
+    ZorvanEditorLibrarySceneManagerDesign::Tab& tab = form.scene;
+    auto* pcSearch = new ZorvanEditorSearchLineEdit(tab.pcPane);
+    QSizePolicy fixed(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fixed.setHeightForWidth(pcSearch->sizePolicy().hasHeightForWidth());
+    pcSearch->setSizePolicy(fixed);
+    tab.pcGrid->addWidget(pcSearch, 0, 5, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto* pcTable = new ZorvanEditorTableView(tab.pcPane);
+    pcTable->folderDropIndicator = true;
+    pcTable->setObjectName(QStringLiteral("FileTableView"));
+    tab.pcGrid->addWidget(pcTable, 2, 0, 1, 6);
+    auto* qzSearch = new ZorvanEditorSearchLineEdit(tab.consolePane);
+    qzSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tab.consoleGrid->addWidget(qzSearch, 0, 3, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto* qzTable = new ZorvanEditorTableViewQZ(tab.consolePane);
+    qzTable->setObjectName(QStringLiteral("QZTableView"));
+    qzTable->folderDropIndicator = true;
+    tab.consoleGrid->addWidget(qzTable, 1, 0, 1, 4);
+
+    ZorvanEditorFileManagerPageWidgets w;
+    w.newFolderAction = form.actionNewFolder;
+    w.copyAction = form.actionCopy;
+    w.cutAction = form.actionCut;
+    w.pasteAction = form.actionPaste;
+    w.selectAllAction = form.actionSelect_All;
+    w.extractAction = form.actionExtract_qzf;
+    w.deleteAction = form.actionDelete;
+    w.dirUpButton = tab.dirUp;
+    w.dirBackButton = tab.dirBack;
+    w.dirForwardButton = tab.dirForward;
+    w.fileSearchEdit = pcSearch;
+    w.pathLineEdit = tab.path;
+    w.fileTableView = pcTable;
+    w.qzSearchEdit = qzSearch;
+    w.bankAButton = tab.bankA;
+    w.bankBButton = tab.bankB;
+    w.qzTableView = qzTable;
+    if (hlib_failed(setupWidgets(w))) {
+        return;
+    }
+
+    auto* files = new PcScene(this);
+    auto* pcModel = new ZorvanEditorSortFilterModelPCFile(PcScene::kColumnFileName, this);
+    pcModel->setSourceModel(files);
+    pcModel->setFilterColumns({PcScene::kColumnFileName, PcScene::kColumnTitle, PcScene::kColumnComment});
+    pcTable->setModel(pcModel);
+    pcTable->setItemDelegateForColumn(PcScene::kColumnMark, new ZorvanEditorCheckBoxDelegate(pcTable));
+    pcTable->markColumn = PcScene::kColumnMark;
+    pcTable->setItemDelegateForColumn(PcScene::kColumnFileName, new ZorvanEditorFileNameDelegate(pcTable));
+    pcTable->setItemDelegateForColumn(PcScene::kColumnProtect, new ZorvanEditorLockDelegate(1, pcTable));
+    pcTable->setItemDelegateForColumn(PcScene::kColumnTitle, new ZorvanEditorStringDelegate(pcTable, 16, 0));
+    pcTable->setItemDelegateForColumn(PcScene::kColumnComment, new ZorvanEditorStringDelegate(pcTable, 32, 1));
+    pcTable->horizontalHeader()->setSectionResizeMode(PcScene::kColumnMark, QHeaderView::Fixed);
+    pcTable->horizontalHeader()->setSectionResizeMode(PcScene::kColumnProtect, QHeaderView::Fixed);
+    for (int c = 0; c <= PcScene::kColumnDate; ++c) {
+        pcTable->setColumnWidth(c, PcScene::defaultColumnWidth(c));
+    }
+    m_fileModel = pcModel;
+    connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
+            &ZorvanEditorFileManagerScenePage::onConsoleItemsMoved);
+    connect(files, &ZorvanEditorAbstractFileModel::tableDataChanged, this,
+            &ZorvanEditorFileManagerScenePage::onDataChangedFileModel);
+    connect(files, &ZorvanEditorAbstractFileModel::changeMarking, this,
+            &ZorvanEditorFileManagerScenePage::onCheckEvent);
+    connect(files, &ZorvanEditorAbstractFileModel::droppedFile, this,
+            &ZorvanEditorFileManagerScenePage::onDropPCFile);
+    connect(pcTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ZorvanEditorFileManagerScenePage::onSelectionChanged);
+
+    m_qzModel = new ZorvanEditorSortFilterModelQZScene(this);
+    qzTable->setModel(m_qzModel);
+    qzTable->setItemDelegateForColumn(QzScene::kColumnMark, new ZorvanEditorCheckBoxDelegate(qzTable));
+    qzTable->markColumn = QzScene::kColumnMark;
+    qzTable->setItemDelegateForColumn(QzScene::kColumnTitle, new ZorvanEditorStringDelegate(qzTable, 16, 0));
+    qzTable->setItemDelegateForColumn(QzScene::kColumnComment, new ZorvanEditorStringDelegate(qzTable, 32, 1));
+    qzTable->setItemDelegateForColumn(QzScene::kColumnState, new ZorvanEditorLockDelegate(1, qzTable));
+    for (int c : {QzScene::kColumnMark, QzScene::kColumnNumber, QzScene::kColumnState}) {
+        qzTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+    }
+    for (int c : {QzScene::kColumnMark, QzScene::kColumnNumber, QzScene::kColumnState, QzScene::kColumnComment,
+                  QzScene::kColumnDate}) {
+        qzTable->setColumnWidth(c, QzScene::defaultColumnWidth(c));
+    }
+    connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
+            &ZorvanEditorFileManagerScenePage::onCheckEventQZ);
+    connect(m_qzModel, &ZorvanEditorSortFilterModel::tableDataChanged, this,
+            &ZorvanEditorFileManagerScenePage::onDataChangedQZModel);
+    connect(m_qzModel, &ZorvanEditorSortFilterModelQZScene::droppedScene, this,
+            &ZorvanEditorFileManagerScenePage::onDropQZSceneFile);
+    connect(qzTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ZorvanEditorFileManagerScenePage::onSelectionChangedQZ);
+
+    m_splitter = tab.splitter;
+    (void)resetSplitter();
+    (void)pcModel->setCurrentPath(ZorvanEditorSetting::instance().managerSceneFolder, false);
+    setCurrentPCFolder(pcModel->currentPath());
+    pcTable->sortByColumn(1, Qt::AscendingOrder);
+    qzTable->sortByColumn(1, Qt::AscendingOrder);
+}
+
+ZorvanEditorFileManagerScenePage::~ZorvanEditorFileManagerScenePage() = default;
+
+void ZorvanEditorFileManagerScenePage::onTableViewFilePressed(const QModelIndex& index)
+{
+    if (m_fileModel != nullptr && index.column() == PcScene::kColumnProtect) {
+        (void)m_fileModel->toggleProtect(index);
+        (void)updateMenus();
+    }
+}
+
+void ZorvanEditorFileManagerScenePage::onTableViewQZPressed(const QModelIndex& index)
+{
+    if (m_qzModel != nullptr && index.column() == QzScene::kColumnState) {
+        (void)m_qzModel->toggleProtect(index);
+        (void)updateMenus();
+    }
+}
+
+HResult ZorvanEditorFileManagerScenePage::markQZScenes(const QList<std::uint32_t>& rows)
+{
+    if (m_qzTableView == nullptr || m_qzModel == nullptr || m_qzTableView->selectionModel() == nullptr) {
+        return kZfspFail;
+    }
+    m_qzTableView->selectionModel()->clear();
+    for (int row = 0; row < m_qzModel->rowCount(); ++row) {
+        const QModelIndex index = m_qzModel->index(row, 0);
+        const bool mark = rows.contains(static_cast<std::uint32_t>(row));
+        if (index.data(Qt::CheckStateRole).toBool() != mark) {
+            (void)m_qzModel->setData(index, mark, Qt::CheckStateRole);
+        } else if (mark) {
+            m_qzTableView->selectionModel()->select(index,
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    showFirstSelected(m_qzTableView);
+    return 0;
+}
+
+HResult ZorvanEditorFileManagerScenePage::refreshQZList()
+{
+    if (m_qzTableView == nullptr || m_qzModel == nullptr || m_qzTableView->selectionModel() == nullptr) {
+        return kZfspFail;
+    }
+    QList<std::uint32_t> rows;
+    for (const QModelIndex& row : m_qzTableView->selectionModel()->selectedRows(0)) {
+        rows << static_cast<std::uint32_t>(row.row());
+    }
+    const QModelIndex current = m_qzTableView->currentIndex();
+    (void)m_qzModel->refresh();
+    m_qzTableView->reset();
+    (void)markQZScenes(rows);
+    const int count = m_qzModel->rowCount();
+    if (current.row() >= 0 && count > 0) {
+        const QModelIndex at = m_qzModel->index(std::min(current.row(), count - 1), std::max(0, current.column()));
+        m_qzTableView->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        m_qzTableView->scrollTo(at);
+    }
+    (void)updateMenus();
+    return 0;
+}
+
+HResult ZorvanEditorFileManagerScenePage::changeBank()
+{
+    (void)ZorvanEditorFileManagerAbstractPage::changeBank();
+    if (m_qzModel == nullptr) {
+        return kZfspFail;
+    }
+    (void)m_qzModel->selectBank(m_bank);
+    m_qzModel->invalidate();
+    m_qzTableView->setFocus(Qt::OtherFocusReason);
+    (void)updateMenus();
+    return 0;
+}
+
+HResult ZorvanEditorFileManagerScenePage::deleteQZItems()
+{
+    if (m_qzTableView == nullptr || m_qzModel == nullptr || m_qzTableView->selectionModel() == nullptr) {
+        return kZfspFail;
+    }
+    if (!askYes(m_qzTableView, QStringLiteral("Delete?"))) {
+        return kZfspFail;
+    }
+    m_qzTableView->setUpdatesEnabled(false);
+    const QModelIndexList rows = zfspSorted(m_qzTableView->selectionModel()->selectedRows(0));
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        (void)m_qzModel->removeItem(*it);
+    }
+    (void)refreshQZList();
+    m_qzTableView->setUpdatesEnabled(true);
+    return 0;
+}
+
+HResult ZorvanEditorFileManagerScenePage::copyQZItems(bool cut)
+{
+    if (m_qzTableView == nullptr || m_qzModel == nullptr || m_qzTableView->selectionModel() == nullptr) {
+        return kZfspFail;
+    }
+    QList<ZorvanEditorFileClipboard::Item> pairs;
+    for (int row = 0; row < m_qzModel->rowCount(); ++row) {
+        const QModelIndex index = m_qzModel->index(row, 0);
+        if (!m_qzTableView->selectionModel()->isSelected(index)) {
+            continue;
+        }
+        const QFileInfo file(zfspRowPath(index));
+        if (!file.filePath().isEmpty() && file.isFile()) {
+            const QString title = index.sibling(row, QzScene::kColumnTitle).data(Qt::DisplayRole).toString();
+            pairs.append({file.absoluteFilePath(), titleFileName(title, QStringLiteral(".qzs"))});
+        } else {
+            pairs.append({QString(), QString()});
+        }
+    }
+    if (!pairs.isEmpty()) {
+        ZorvanEditorFileClipboard::instance().set(pairs, cut, ZorvanEditorFileClipboard::kSourceConsoleScene, m_bank);
+        (void)updateMenus();
+    }
+    return 0;
+}
+
+bool ZorvanEditorFileManagerScenePage::canPaste(bool toQZ)
+{
+    const ZorvanEditorFileClipboard& clipboard = ZorvanEditorFileClipboard::instance();
+    if (!clipboard.hasItems()) {
+        return false;
+    }
+    for (const ZorvanEditorFileClipboard::Item& item : clipboard.items()) {
+        if (item.first.isEmpty()) {
+            continue;
+        }
+        if (toQZ) {
+            if (!zfspIsFileWithSuffix(item.first, "qzs")) {
+                return false;
+            }
+        } else if (QFileInfo(item.first).isFile() && !zfspIsFileWithSuffix(item.first, "qzs") &&
+                   !zfspIsFileWithSuffix(item.first, "qzf")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZorvanEditorFileManagerScenePage::canPasteQZ(const QModelIndexList& selectedRows)
+{
+    if (m_qzModel == nullptr || !canPaste(true) || selectedRows.isEmpty()) {
+        return false;
+    }
+    const int start = zfspSorted(selectedRows).first().row();
+    if (start < 0) {
+        return false;
+    }
+    const int end = std::min(m_qzModel->rowCount(), start + ZorvanEditorFileClipboard::instance().items().size());
+    for (int row = start; row < end; ++row) {
+        if (m_qzModel->index(row, QzScene::kColumnState).data(Qt::DisplayRole).toUInt() <= 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZorvanEditorFileManagerScenePage::canCopyQZ(const QModelIndexList& selectedRows)
+{
+    return !selectedRows.isEmpty();
+}
+
+bool ZorvanEditorFileManagerScenePage::canCutQZ(const QModelIndexList& selectedRows)
+{
+    if (selectedRows.isEmpty()) {
+        return false;
+    }
+    bool some = false;
+    for (const QModelIndex& row : selectedRows) {
+        if (!zfspIsFileWithSuffix(zfspRowPath(row), "qzs")) {
+            continue;
+        }
+        if (row.sibling(row.row(), QzScene::kColumnState).data(Qt::DisplayRole).toUInt() != 1) {
+            return false;
+        }
+        some = true;
+    }
+    return some;
+}
+
+HResult ZorvanEditorFileManagerScenePage::pasteQZItems()
+{
+    if (m_qzTableView == nullptr || m_qzModel == nullptr || !canPaste(true) ||
+        m_qzTableView->selectionModel() == nullptr) {
+        return kZfspFail;
+    }
+    const QModelIndexList rows = m_qzTableView->selectionModel()->selectedRows(0);
+    if (rows.isEmpty()) {
+        return kZfspFail;
+    }
+    const int start = zfspSorted(rows).first().row();
+    if (start < 0) {
+        return kZfspFail;
+    }
+    const ZorvanEditorFileClipboard& clipboard = ZorvanEditorFileClipboard::instance();
+    QList<std::uint32_t> stored;
+    const HResult result =
+        static_cast<HResult>(m_qzModel->importScenes(start, clipboard.items(), clipboard.isCut(), stored));
+    m_menuUpdatesEnabled = false;
+    (void)refreshQZList();
+    (void)markQZScenes(stored);
+    m_menuUpdatesEnabled = true;
+    (void)updateMenus();
+    // A moved scene whose list refused its removal keeps the clipboard.
+    return clipboard.isCut() ? result : 0;
+}
+
+void ZorvanEditorFileManagerScenePage::onDropQZSceneFile(const QList<std::uint32_t>& rows)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_menuUpdatesEnabled = false;
+    (void)refreshQZList();
+    (void)markQZScenes(rows);
+    m_menuUpdatesEnabled = true;
+    (void)updateMenus();
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace ZORVAN

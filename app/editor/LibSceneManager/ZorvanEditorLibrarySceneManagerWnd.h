@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ZorvanEditorLibrarySceneManagerDesign.h"
+
+#include "hlib_result.h"
+
+#include <QMainWindow>
+
+namespace ZORVAN {
+
+class ZorvanEditorFileManagerAbstractPage;
+
+// The editor's "Manage Library/Scene" window: a Library and a Scene tab,
+// each with a PC folder beside the console's banks A and B, and a tool bar
+// of file actions. The window holds no file logic: every action goes to the
+// page of the current tab, which decides by the focused table which pane is
+// meant. Application-modal; closing hides it (windowClosed). Qt main
+// thread only.
+class ZorvanEditorLibrarySceneManagerWnd : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ZorvanEditorLibrarySceneManagerWnd(QWidget* parent = nullptr);
+    ~ZorvanEditorLibrarySceneManagerWnd() override;
+
+    // The main window's maker (ZorvanClientWindow::hooks().makeManager).
+    static QWidget* make(QWidget* parent);
+
+    const ZorvanEditorLibrarySceneManagerDesign& form() const { return m_form; }
+    ZorvanEditorFileManagerAbstractPage* libraryPage() const { return m_libraryPage; }
+    ZorvanEditorFileManagerAbstractPage* scenePage() const { return m_scenePage; }
+
+Q_SIGNALS:
+    void windowClosed();
+
+public Q_SLOTS:
+    void onLibraryListChanged();
+    void onSceneListChanged();
+    void onPageChanged(int index);
+    void onUpdateMenus();
+    void onMenuNewFolder();
+    void onMenuExtractQZF();
+    void onMenuDelete();
+    void onMenuCut();
+    void onMenuCopy();
+    void onMenuPaste();
+    void onMenuSelectAll();
+    void onMenuFind();
+    void onMenuDirup();
+    void onMenuDirDown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    HResult createLibraryPage();
+    HResult createScenePage();
+    ZorvanEditorFileManagerAbstractPage* currentPage() const;
+
+    ZorvanEditorLibrarySceneManagerDesign m_form;
+    ZorvanEditorFileManagerAbstractPage* m_libraryPage = nullptr;
+    ZorvanEditorFileManagerAbstractPage* m_scenePage = nullptr;
+    bool m_splitsHalved = false;
+};
+
+}  // namespace ZORVAN

@@ -1,0 +1,222 @@
+// Screenshot scenes of the library and scene manager window over real QZ6
+// items in a temporary folder:
+//   library    the Library tab: a PC folder (a subfolder, library and
+//              project files) beside bank A (protected rows, icons,
+//              colours, ratings), one console row selected;
+//   scene      the Scene tab: PC scene files beside bank A with a gap and
+//              a protected scene;
+//   drag-band  the Library tab with a console item dragged over the PC
+//              table's folder row: the band over the folder.
+// Usage: manager_window_scene <scene> <output.png>.
+
+#include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
+#include "LibSceneManager/ZorvanEditorFileManagerScenePage.h"
+#include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
+#include "LibSceneManager/ZorvanEditorQZModelScene.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "LibSceneManager/ZorvanEditorTableView.h"
+#include "ZorvanEditorSetting.h"
+
+#include "ZorvanLibraryListFacade.h"
+#include "ZorvanResources.h"
+#include "ZorvanSceneListFacade.h"
+#include "hlib_variant.h"
+#include "manager_scene_memory.h"
+#include "mmsf_LibraryFilterImplForQZ.h"
+#include "mmsf_LibraryItem.h"
+#include "mmsf_LibraryList.h"
+#include "mmsf_SceneItem.h"
+#include "mmsf_SceneItemImplForQZ.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool mwsLibrary(const QString& path, const char* kind, const char* title, const char* category, const char* comment,
+                bool locked, const char* icon, const char* color)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::LibraryItem item;
+    if (item.create(&fields, folder.constData()) != 0 ||
+        item.store(kind, 0, name.constData(), title, comment, category, "", 0) != 0) {
+        return false;
+    }
+    bool ok = true;
+    if (icon[0] != '\0') {
+        ok = ok && item.setValue("Info/Icon", nullptr, 0, HVariant(icon, static_cast<int>(std::strlen(icon)) + 1), 0) == 0;
+    }
+    ok = ok &&
+         item.setValue("Info/Color", nullptr, 0, HVariant(color, static_cast<int>(std::strlen(color)) + 1), 0) == 0;
+    if (locked) {
+        ok = ok && item.setValue("Info/Protect", nullptr, 0, HVariant(std::uint32_t{1}), 0) == 0;
+    }
+    return ok && item.writeFile() == 0;
+}
+
+void mwsWait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+int mwsDraw(const QString& scene, const QString& output, const QString& pc)
+{
+    ZORVAN::ZorvanEditorSetting::instance().managerLibraryFolder = pc;
+    ZORVAN::ZorvanEditorSetting::instance().managerSceneFolder = pc;
+    ZORVAN::ZorvanEditorLibrarySceneManagerWnd window;
+    window.setWindowModality(Qt::NonModal);
+    if (scene == QLatin1String("scene")) {
+        window.form().tabLibraryScene->setCurrentIndex(1);
+    }
+    window.show();
+    window.activateWindow();
+    mwsWait(300);
+    std::unique_ptr<QMimeData> payload;
+    if (scene == QLatin1String("library") || scene == QLatin1String("drag-band")) {
+        auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
+        (void)page->refreshQZList();
+        ZORVAN::ZorvanEditorTableViewQZ* table = page->qzTable();
+        table->setFocus();
+        table->selectionModel()->select(table->model()->index(1, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (scene == QLatin1String("drag-band")) {
+            ZORVAN::ZorvanEditorTableView* files = page->fileTable();
+            int folderRow = -1;
+            for (int r = 0; r < files->model()->rowCount(); ++r) {
+                if (files->model()->index(r, 1).data().toString() == QLatin1String("Festival")) {
+                    folderRow = r;
+                }
+            }
+            payload.reset(table->model()->mimeData({table->model()->index(1, 1)}));
+            if (folderRow < 0 || payload == nullptr) {
+                std::fprintf(stderr, "no folder row or no payload\n");
+                return 1;
+            }
+            const QPoint at = files->visualRect(files->model()->index(folderRow, 1)).center();
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(files->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(files->viewport(), &move);
+        }
+    } else {
+        auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerScenePage*>(window.scenePage());
+        (void)page->refreshQZList();
+        ZORVAN::ZorvanEditorTableViewQZ* table = page->qzTable();
+        table->setFocus();
+        (void)page->markQZScenes({1});
+    }
+    mwsWait(200);
+    const QPixmap shot = window.grab();
+    if (shot.isNull() || !shot.save(output)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s library|scene|drag-band <output.png>\n", argv[0]);
+        return 2;
+    }
+    const QString scene = QString::fromLocal8Bit(argv[1]);
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    int count = 1;
+    char* args[] = {argv[0], nullptr};
+    QApplication app(count, args);
+    QApplication::setApplicationName(QStringLiteral("QZ Editor"));
+    if (hlib_failed(ZORVAN::registerResources())) {
+        std::fprintf(stderr, "cannot register the pictures\n");
+        return 1;
+    }
+    ManagerSceneMemory memory;
+    if (!memory.ok()) {
+        std::fprintf(stderr, "cannot load %s\n", memory.failedFile().c_str());
+        return 1;
+    }
+    MMSFUNC::installSceneRulesForQZ();
+
+    int result = 1;
+    {
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        (void)ZORVAN::ZorvanEditorSetting::open(root.filePath(QStringLiteral("settings.ini")), root.path());
+        const QString libA = root.filePath(QStringLiteral("Library/BankA"));
+        const QString pc = root.filePath(QStringLiteral("pc"));
+        const bool made = dir.isValid() && QDir().mkpath(libA) && QDir().mkpath(pc) &&
+                          QDir().mkpath(root.filePath(QStringLiteral("pc/Festival"))) &&
+                          QDir().mkpath(root.filePath(QStringLiteral("SceneList/BankA"))) &&
+                          QDir().mkpath(root.filePath(QStringLiteral("staged")));
+        const QString staged = root.filePath(QStringLiteral("staged"));
+        const bool written =
+            made &&
+            mwsLibrary(QDir(libA).filePath(QStringLiteral("1.qzp")), "CH", "Kick In", "Drums", "tight, dry", false,
+                       "Kick", "Red") &&
+            mwsLibrary(QDir(libA).filePath(QStringLiteral("2.qzp")), "CH", "Lead Vocal", "Vocal", "do not change", true,
+                       "DynamicMic", "Yellow") &&
+            mwsLibrary(QDir(libA).filePath(QStringLiteral("3.qzp")), "FXRN", "Hall Return", "FXRTN", "", false,
+                       "Effect", "SkyBlue") &&
+            mwsLibrary(QDir(libA).filePath(QStringLiteral("4.qzp")), "MONO", "Sub Feed", "Output", "", false, "",
+                       "Purple") &&
+            mwsLibrary(QDir(pc).filePath(QStringLiteral("bass.qzp")), "CH", "Bass DI", "Others", "", false, "DirectBox",
+                       "Blue") &&
+            mwsLibrary(QDir(pc).filePath(QStringLiteral("keys.qzp")), "STIN", "Keys", "Keys", "stage left", true,
+                       "Piano", "Green") &&
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Opening.qzs")), "Opening", "house lights", false) &&
+            managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Encore.qzs")), "Encore", "", false) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", false);
+        if (!written ||
+            hlib_failed(ZORVAN::openLibraryLists(QFile::encodeName(root.filePath(QStringLiteral("Library"))).constData(),
+                                                 nullptr)) ||
+            hlib_failed(ZORVAN::openSceneLists(QFile::encodeName(root.filePath(QStringLiteral("SceneList"))).constData(),
+                                               nullptr))) {
+            std::fprintf(stderr, "cannot make the console banks\n");
+        } else {
+            const int ratings[4] = {3, 2, 0, 1};
+            managerSceneRateBankA(ratings);
+            {
+                ZORVAN::ZorvanEditorQZModelScene scenes(0);
+                const int numbers[3] = {0, 1, 3};
+                const char* const files[3] = {"a.qzs", "b.qzs", "c.qzs"};
+                for (int i = 0; i < 3; ++i) {
+                    (void)scenes.importSceneFile(numbers[i], QDir(staged).filePath(QString::fromLatin1(files[i])));
+                }
+                (void)scenes.rescan();
+            }
+            result = mwsDraw(scene, output, pc);
+        }
+        (void)ZORVAN::closeSceneLists();
+        (void)ZORVAN::closeLibraryLists();
+        ZORVAN::ZorvanEditorSetting::close();
+    }
+    MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+    MMSFUNC::setLibraryItemImplMaker(nullptr);
+    ZORVAN::unregisterResources();
+    return result;
+}

@@ -1,0 +1,1193 @@
+// The library and scene manager window through its real widgets, offscreen,
+// on QZ6 memory with the console's library and scene banks in a temporary
+// folder: the form, the PC pane's history and file operations, and the
+// Library and Scene pages' copies, pastes and deletes, with every question
+// answered through the editor's seams.
+
+#include "LibSceneManager/ZorvanEditorFileClipboard.h"
+#include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
+#include "LibSceneManager/ZorvanEditorFileManagerScenePage.h"
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
+#include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
+#include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
+#include "LibSceneManager/ZorvanEditorQZModelScene.h"
+#include "LibSceneManager/ZorvanEditorSearchLineEdit.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "LibSceneManager/ZorvanEditorTableView.h"
+#include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSetting.h"
+#include "console_bank_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace ZORVAN;
+using LibSceneTest::ConsoleBanks;
+using LibSceneTest::ItemFolders;
+
+namespace {
+
+// The drag started by a table: its payload is dropped, while the drag
+// runs, onto the target table at a position (found once the drag has
+// begun: the source may be the same table, scrolled elsewhere), with
+// modifiers; the files named in vanish are removed before the payload
+// arrives. Whether the entry, the move and the drop were accepted is noted,
+// with the band the target drew under the move.
+struct MwDrop {
+    QWidget* target = nullptr;
+    QPoint at;
+    std::function<QPoint()> locate;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QStringList vanish;
+    int drags = 0;
+    bool enterAccepted = false;
+    bool moveAccepted = false;
+    bool dropAccepted = false;
+    QRect band;
+};
+MwDrop g_mwDrop;
+
+Qt::DropAction mwRunDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction)
+{
+    ++g_mwDrop.drags;
+    if (g_mwDrop.target == nullptr) {
+        return Qt::IgnoreAction;
+    }
+    for (const QString& path : g_mwDrop.vanish) {
+        (void)QFile::remove(path);
+    }
+    if (g_mwDrop.locate) {
+        g_mwDrop.at = g_mwDrop.locate();
+    }
+    QDragEnterEvent enter(g_mwDrop.at, supported, drag->mimeData(), Qt::LeftButton, g_mwDrop.modifiers);
+    QApplication::sendEvent(g_mwDrop.target, &enter);
+    g_mwDrop.enterAccepted = enter.isAccepted();
+    QDragMoveEvent move(g_mwDrop.at, supported, drag->mimeData(), Qt::LeftButton, g_mwDrop.modifiers);
+    QApplication::sendEvent(g_mwDrop.target, &move);
+    g_mwDrop.moveAccepted = move.isAccepted();
+    if (auto* table = qobject_cast<ZorvanEditorTableView*>(g_mwDrop.target->parentWidget())) {
+        g_mwDrop.band = table->dropIndicatorRect;
+    }
+    if (!g_mwDrop.moveAccepted) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(g_mwDrop.target, &leave);
+        return Qt::IgnoreAction;
+    }
+    QDropEvent drop(g_mwDrop.at, supported, drag->mimeData(), Qt::LeftButton, g_mwDrop.modifiers);
+    QApplication::sendEvent(g_mwDrop.target, &drop);
+    g_mwDrop.dropAccepted = drop.isAccepted();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+class ManagerWindow : public ConsoleBanks {
+protected:
+    void SetUp() override
+    {
+        ConsoleBanks::SetUp();
+        g_mwDrop = MwDrop();
+        ZorvanEditorTableView::setDragRunner(&mwRunDrag);
+        ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
+        ZorvanEditorSetting& settings = ZorvanEditorSetting::instance();
+        savedLibrary = settings.managerLibraryFolder;
+        savedScene = settings.managerSceneFolder;
+        settings.managerLibraryFolder = folders.pc();
+        settings.managerSceneFolder = folders.pc();
+        ZorvanEditorSeams::instance().question = [this](QWidget*, const QString&, const QString& text,
+                                                        const QStringList&, int) {
+            questions << text;
+            return answers.isEmpty() ? 1 : answers.takeFirst();
+        };
+        ZorvanEditorSeams::instance().message = [this](QWidget*, const QString&, const QString& text) {
+            messages << text;
+        };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ZorvanEditorTableView::setDragRunner(nullptr);
+        ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
+        ZorvanEditorSetting::instance().managerLibraryFolder = savedLibrary;
+        ZorvanEditorSetting::instance().managerSceneFolder = savedScene;
+        ZorvanEditorSeams::reset();
+        ConsoleBanks::TearDown();
+    }
+
+    void open()
+    {
+        window = std::make_unique<ZorvanEditorLibrarySceneManagerWnd>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    ZorvanEditorFileManagerLibraryPage* libraryPage() const
+    {
+        return static_cast<ZorvanEditorFileManagerLibraryPage*>(window->libraryPage());
+    }
+    ZorvanEditorFileManagerScenePage* scenePage() const
+    {
+        return static_cast<ZorvanEditorFileManagerScenePage*>(window->scenePage());
+    }
+    const ZorvanEditorLibrarySceneManagerDesign& form() const { return window->form(); }
+    // Focus on a table, as a click would give it.
+    static void focus(QWidget* table)
+    {
+        table->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+    // The row of a PC entry by its file name, or of a console item by the
+    // text of column 1 (its title); -1 when none.
+    static int rowNamed(const QAbstractItemModel& model, const QString& name)
+    {
+        const int row = LibSceneTest::rowOf(model, name);
+        for (int r = 0; row < 0 && r < model.rowCount(); ++r) {
+            if (model.index(r, 1).data().toString() == name) {
+                return r;
+            }
+        }
+        return row;
+    }
+    // Selects the named rows (rowNamed) of a table.
+    static void selectNamed(ZorvanEditorTableView* table, const QStringList& names, int column)
+    {
+        table->clearSelection();
+        for (const QString& name : names) {
+            const int row = rowNamed(*table->model(), name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            table->selectionModel()->select(table->model()->index(row, column),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    static void selectRows(ZorvanEditorTableView* table, const QList<int>& rows)
+    {
+        table->clearSelection();
+        for (int row : rows) {
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        table->selectionModel()->setCurrentIndex(table->model()->index(rows.first(), 0),
+                                                 QItemSelectionModel::NoUpdate);
+    }
+    void enterFolder(ZorvanEditorFileManagerAbstractPage* page, QLineEdit* path, const QString& folder)
+    {
+        path->setText(folder);
+        QTest::keyClick(path, Qt::Key_Return);
+        ASSERT_EQ(page->currentPCFolder(), QFileInfo(folder).absoluteFilePath());
+    }
+    // A scene stored under number of bank, as the console's list keeps it.
+    void addScene(int bank, int number, const QString& title, bool locked = false)
+    {
+        const QString staged = QDir(temp.path()).filePath(QStringLiteral("staged.qzs"));
+        ASSERT_TRUE(ItemFolders::writeSceneFile(staged, title, QString(), locked));
+        ZorvanEditorQZModelScene model(bank);
+        ASSERT_EQ(model.importSceneFile(number, staged), 0u);
+        ASSERT_EQ(model.rescan(), 0u);
+        ASSERT_FALSE(sceneEntry(static_cast<std::uint32_t>(bank), static_cast<std::uint32_t>(number)).empty());
+    }
+
+    // Drags the selected rows of source, from row's title cell, onto
+    // target's viewport at targetAt.
+    static void dragRows(ZorvanEditorTableView* source, int row, int column, ZorvanEditorTableView* target,
+                         const QPoint& targetAt, Qt::KeyboardModifiers modifiers)
+    {
+        g_mwDrop.target = target->viewport();
+        g_mwDrop.at = targetAt;
+        g_mwDrop.modifiers = modifiers;
+        const QPoint from = source->visualRect(source->model()->index(row, column)).center();
+        const int before = g_mwDrop.drags;
+        QTest::mousePress(source->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        // Moves until the drag runs: after it the button is up.
+        for (int step = 1; step <= 3 && g_mwDrop.drags == before; ++step) {
+            QMouseEvent move(QEvent::MouseMove, from + QPoint(0, step * 3 * QApplication::startDragDistance()),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(source->viewport(), &move);
+        }
+        // The drag's own loop takes the release when a drag ran: the table
+        // never sees it (a release here would select the row under it).
+        if (g_mwDrop.drags == before) {
+            QTest::mouseRelease(source->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        }
+    }
+    static QPoint below(ZorvanEditorTableView* table)
+    {
+        return QPoint(table->viewport()->width() / 2, table->viewport()->height() - 4);
+    }
+
+    // A click on a cell, scrolled into view first.
+    static void clickCell(ZorvanEditorTableView* table, int row, int column,
+                          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QModelIndex cell = table->model()->index(row, column);
+        table->scrollTo(cell);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, table->visualRect(cell).center());
+    }
+    static QPoint centreOf(ZorvanEditorTableView* table, int row, int column)
+    {
+        const QModelIndex cell = table->model()->index(row, column);
+        table->scrollTo(cell);
+        return table->visualRect(cell).center();
+    }
+    // The selected rows of a table, ascending.
+    static QList<int> selectedRowsOf(const ZorvanEditorTableView* table)
+    {
+        QList<int> rows;
+        for (const QModelIndex& i : table->selectionModel()->selectedRows(0)) {
+            rows << i.row();
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // Whether a row is both selected and marked.
+    static bool isMarked(const ZorvanEditorTableView* table, int row)
+    {
+        return row >= 0 && table->selectionModel()->isRowSelected(row, QModelIndex()) &&
+               table->model()->index(row, 0).data(Qt::CheckStateRole).toBool();
+    }
+    // The search field of a pane of a tab.
+    static ZorvanEditorSearchLineEdit* searchOf(QWidget* pane)
+    {
+        return pane->findChild<ZorvanEditorSearchLineEdit*>();
+    }
+    // The search text typed into field and entered.
+    static void search(QLineEdit* field, const QString& text)
+    {
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QList<QAction*> sevenActions() const
+    {
+        return {form().actionNewFolder, form().actionCopy,   form().actionCut,          form().actionPaste,
+                form().actionDelete,    form().actionSelect_All, form().actionExtract_qzf};
+    }
+
+    std::unique_ptr<ZorvanEditorLibrarySceneManagerWnd> window;
+    QStringList questions;
+    QList<int> answers;
+    QStringList messages;
+    QString savedLibrary;
+    QString savedScene;
+};
+
+TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Manage Library/Scene"));
+    EXPECT_EQ(window->size(), QSize(945, 693));
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(form().tabLibraryScene->currentIndex(), 0);
+    EXPECT_TRUE(libraryPage()->isActive());
+    EXPECT_FALSE(scenePage()->isActive());
+    QStringList entries;
+    for (QAction* a : form().toolBar->actions()) {
+        entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    }
+    EXPECT_EQ(entries.join(QLatin1Char(' ')),
+              QStringLiteral("New Folder | Extract .qzf | Copy Cut Paste | Delete | SelectAll"));
+    EXPECT_EQ(form().toolBar->iconSize(), QSize(24, 24));
+    EXPECT_EQ(form().actionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form().actionDirUp->shortcut(), QKeySequence(Qt::Key_Backspace));
+
+    QSignalSpy closed(window.get(), &ZorvanEditorLibrarySceneManagerWnd::windowClosed);
+    form().tabLibraryScene->setCurrentIndex(1);
+    EXPECT_TRUE(scenePage()->isActive());
+    EXPECT_FALSE(libraryPage()->isActive());
+    window->close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(scenePage()->isActive());
+    window->show();
+    EXPECT_EQ(form().tabLibraryScene->currentIndex(), 1);
+    EXPECT_TRUE(scenePage()->isActive());
+}
+
+TEST_F(ManagerWindow, TheHistoryMarksTheFolderLeftAndDropsTheForwardEntries)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        ASSERT_TRUE(QDir(folders.pc()).mkdir(QLatin1String(name)));
+    }
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    QLineEdit* path = form().library.path;
+    EXPECT_FALSE(form().library.dirBack->isEnabled());
+    EXPECT_FALSE(form().library.dirForward->isEnabled());
+    enterFolder(page, path, folders.pcPath(QStringLiteral("a")));
+    EXPECT_TRUE(form().library.dirBack->isEnabled());
+    QTest::mousePress(form().library.dirBack, Qt::LeftButton);
+    QTest::mouseRelease(form().library.dirBack, Qt::LeftButton);
+    EXPECT_EQ(page->currentPCFolder(), QFileInfo(folders.pc()).absoluteFilePath());
+    EXPECT_TRUE(form().library.dirForward->isEnabled());
+    // The folder just left is marked, selected and current.
+    ZorvanEditorTableView* table = page->fileTable();
+    const int rowA = LibSceneTest::rowOf(*table->model(), QStringLiteral("a"));
+    ASSERT_GE(rowA, 0);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(rowA, QModelIndex()));
+    EXPECT_EQ(table->currentIndex().row(), rowA);
+    EXPECT_TRUE(table->model()->index(rowA, 0).data(Qt::CheckStateRole).toBool());
+    enterFolder(page, path, folders.pcPath(QStringLiteral("b")));
+    EXPECT_FALSE(form().library.dirForward->isEnabled());
+    // A typed path that does not exist puts the line back; so does one
+    // with a control character.
+    for (const QString& typed : {folders.pcPath(QStringLiteral("none")), folders.pcPath(QStringLiteral("c\n"))}) {
+        path->setText(typed);
+        QTest::keyClick(path, Qt::Key_Return);
+        EXPECT_EQ(path->text(), QDir::toNativeSeparators(QFileInfo(folders.pcPath(QStringLiteral("b"))).canonicalFilePath()));
+    }
+}
+
+// A back whose folder vanished leaves the history where the shown folder
+// is, so New Folder lands in the folder shown.
+TEST_F(ManagerWindow, AFailedBackKeepsTheHistoryOnTheFolderShown)
+{
+    ASSERT_TRUE(QDir(folders.pc()).mkpath(QStringLiteral("gone")));
+    ASSERT_TRUE(QDir(folders.pc()).mkpath(QStringLiteral("here")));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    enterFolder(page, form().library.path, folders.pcPath(QStringLiteral("gone")));
+    enterFolder(page, form().library.path, folders.pcPath(QStringLiteral("here")));
+    ASSERT_TRUE(QDir(folders.pcPath(QStringLiteral("gone"))).removeRecursively());
+    QTest::mousePress(form().library.dirBack, Qt::LeftButton);
+    EXPECT_EQ(page->currentPCFolder(), QFileInfo(folders.pcPath(QStringLiteral("here"))).absoluteFilePath());
+    EXPECT_EQ(page->history().index(), 2);
+    focus(page->fileTable());
+    form().actionNewFolder->trigger();
+    EXPECT_TRUE(QFileInfo(folders.pcPath(QStringLiteral("here/New Folder"))).isDir());
+}
+
+TEST_F(ManagerWindow, PcCopyPasteNewFolderAndTheCutRule)
+{
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Band.qzs")), QStringLiteral("Band")));
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("New Folder")));
+    open();
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* page = scenePage();
+    ZorvanEditorTableView* table = page->fileTable();
+    focus(table);
+    selectNamed(table, {QStringLiteral("Band.qzs")}, 1);
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(form().actionPaste->isEnabled());
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Band (2).qzs"))));
+    EXPECT_TRUE(ZorvanEditorFileClipboard::instance().hasItems());
+    const int pasted = LibSceneTest::rowOf(*table->model(), QStringLiteral("Band (2).qzs"));
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(pasted, QModelIndex()));
+
+    selectNamed(table, {QStringLiteral("Band.qzs")}, 1);
+    QTest::keyClick(table, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(ZorvanEditorFileClipboard::instance().isCut());
+    EXPECT_FALSE(form().actionPaste->isEnabled());
+
+    form().actionNewFolder->trigger();
+    EXPECT_TRUE(QFileInfo(folders.pcPath(QStringLiteral("New Folder (2)"))).isDir());
+    const int made = LibSceneTest::rowOf(*table->model(), QStringLiteral("New Folder (2)"));
+    EXPECT_EQ(table->selectionModel()->selectedRows(0).size(), 1);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(made, QModelIndex()));
+}
+
+// The second question counts hidden files too: they go with the folder.
+TEST_F(ManagerWindow, DeletingAFolderWithOtherFilesAsksTwice)
+{
+    struct Case {
+        const char* file;
+        QList<int> answers;
+        int questions;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"mix.wav", {0, 1}, 2, false}, {".notes", {0, 1}, 2, false}, {".notes", {1}, 1, false},
+        {".notes", {0, 0}, 2, true},   {"take.qzs", {0}, 1, true},
+    };
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " answers " + std::to_string(c.answers.size()));
+        const QString folder = folders.pcPath(QStringLiteral("Set"));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/deep")));
+        ASSERT_TRUE(LibSceneTest::writeBytes(folder + QStringLiteral("/deep/") + QLatin1String(c.file), "x"));
+        (void)page->refreshPCFolder();
+        questions.clear();
+        answers = c.answers;
+        focus(page->fileTable());
+        selectNamed(page->fileTable(), {QStringLiteral("Set")}, 1);
+        QTest::keyClick(page->fileTable(), Qt::Key_Delete);
+        EXPECT_EQ(questions.size(), c.questions);
+        EXPECT_EQ(QFileInfo::exists(folder), !c.deleted);
+        (void)ZorvanEditorFileUtility::removePath(folder);
+    }
+}
+
+TEST_F(ManagerWindow, LibraryCopyNamesFilesAfterTitlesAndProtectionBlocksCut)
+{
+    addLibraryItem(0, QStringLiteral("k.qzp"), "CH", QStringLiteral("Kick|Snare?"));
+    addLibraryItem(0, QStringLiteral("p.qzp"), "CH", QStringLiteral("Locked"), QString(), QString(), true);
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    focus(table);
+    selectNamed(table, {QStringLiteral("Kick|Snare?")}, 1);
+    EXPECT_TRUE(form().actionCut->isEnabled());
+    EXPECT_TRUE(form().actionDelete->isEnabled());
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(ZorvanEditorFileClipboard::instance().items().size(), 1);
+    EXPECT_EQ(ZorvanEditorFileClipboard::instance().items().first().second, QStringLiteral("Kick_Snare_.qzp"));
+    selectNamed(table, {QStringLiteral("Kick|Snare?"), QStringLiteral("Locked")}, 1);
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_FALSE(form().actionCut->isEnabled());
+    EXPECT_FALSE(form().actionDelete->isEnabled());
+    // Pasted into the PC folder under its title's name.
+    focus(page->fileTable());
+    QTest::keyClick(page->fileTable(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("Kick_Snare_.qzp"))));
+}
+
+// A cut of console items completes through the bank's list: refused while
+// the folders are synchronised, the item, its list entry and the clipboard
+// stay and no copy is left in the PC folder.
+TEST_F(ManagerWindow, ACutFromTheConsoleMovesThroughTheListOrStays)
+{
+    addLibraryItem(0, QStringLiteral("k.qzp"), "CH", QStringLiteral("Kick"));
+    addLibraryItem(0, QStringLiteral("s.qzp"), "CH", QStringLiteral("Snare"));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    for (const bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "during a synchronisation" : "free");
+        focus(table);
+        selectNamed(table, {QStringLiteral("Kick")}, 1);
+        QTest::keyClick(table, Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(ZorvanEditorFileClipboard::instance().isCut());
+        setSyncPending("LibraryList", pending);
+        focus(page->fileTable());
+        QTest::keyClick(page->fileTable(), Qt::Key_V, Qt::ControlModifier);
+        setSyncPending("LibraryList", false);
+        EXPECT_EQ(QFileInfo::exists(folders.pcPath(QStringLiteral("Kick.qzp"))), !pending);
+        EXPECT_EQ(QFileInfo::exists(QDir(libraryBank(0)).filePath(QStringLiteral("k.qzp"))), pending);
+        EXPECT_EQ(libraryHandle(0, QStringLiteral("k.qzp")).isValid(), pending);
+        EXPECT_EQ(ZorvanEditorFileClipboard::instance().hasItems(), pending);
+        (void)page->refreshQZList();
+    }
+}
+
+TEST_F(ManagerWindow, ScenesPasteAtTheSelectedNumberKeepingGaps)
+{
+    addScene(0, 20, QStringLiteral("Twenty"));
+    addScene(0, 22, QStringLiteral("TwentyTwo"));
+    addScene(0, 41, QStringLiteral("Old"));
+    open();
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* page = scenePage();
+    ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    focus(table);
+    selectRows(table, {20, 21, 22});
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(ZorvanEditorFileClipboard::instance().items().size(), 3);
+    // Empty numbers only: Copy stays on, Cut and Delete go off.
+    selectRows(table, {21, 23, 24});
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_FALSE(form().actionCut->isEnabled());
+    EXPECT_FALSE(form().actionDelete->isEnabled());
+    selectRows(table, {40});
+    ASSERT_TRUE(form().actionPaste->isEnabled());
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(sceneEntry(0, 40).empty());
+    EXPECT_TRUE(sceneEntry(0, 41).empty());
+    EXPECT_FALSE(sceneEntry(0, 42).empty());
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(40, QModelIndex()));
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(42, QModelIndex()));
+    // A reload keeps the row numbers selected.
+    (void)page->refreshQZList();
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(40, QModelIndex()));
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(42, QModelIndex()));
+}
+
+TEST_F(ManagerWindow, PasteIsOffOverARangeOfProtectedScenes)
+{
+    addScene(0, 10, QStringLiteral("One"));
+    addScene(0, 11, QStringLiteral("Two"));
+    addScene(0, 50, QStringLiteral("Fifty"), true);
+    addScene(0, 51, QStringLiteral("FiftyOne"), true);
+    open();
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* page = scenePage();
+    ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    focus(table);
+    selectRows(table, {10, 11});
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    selectRows(table, {50});
+    EXPECT_FALSE(form().actionPaste->isEnabled());
+    // A protected scene may be copied, not cut or deleted.
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_FALSE(form().actionCut->isEnabled());
+    EXPECT_FALSE(form().actionDelete->isEnabled());
+    // The Library page, not shown, leaves the shared actions alone.
+    (void)libraryPage()->updateMenus();
+    EXPECT_FALSE(form().actionCut->isEnabled());
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    selectRows(table, {51});
+    EXPECT_TRUE(form().actionPaste->isEnabled());
+}
+
+TEST_F(ManagerWindow, ShortcutsFollowTheFocus)
+{
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("sub")));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    enterFolder(page, form().library.path, folders.pcPath(QStringLiteral("sub")));
+    // Backspace in the path line edits it; in the PC table it goes up.
+    form().library.path->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(form().library.path, Qt::Key_Backspace);
+    EXPECT_EQ(page->currentPCFolder(), QFileInfo(folders.pcPath(QStringLiteral("sub"))).absoluteFilePath());
+    // With the focus in the path line every action is off.
+    for (QAction* a : sevenActions()) {
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    focus(page->fileTable());
+    QTest::keyClick(page->fileTable(), Qt::Key_Backspace);
+    EXPECT_EQ(page->currentPCFolder(), QFileInfo(folders.pc()).absoluteFilePath());
+    // Ctrl+F moves to the focused pane's search field.
+    QTest::keyClick(page->fileTable(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget()->metaObject()->className(), std::string("ZORVAN::ZorvanEditorSearchLineEdit"));
+}
+
+// Every kind of drag between the tables of both tabs, for real: the source
+// row picked with a click, the drag started by the source table itself,
+// its payload entered, moved and dropped onto the target table's viewport
+// over a folder row, a row, a protected number or below the last row, with
+// Shift, Ctrl or no key; then the files on disk, the bank folders,
+// SceneList's file names and the marks of the reloaded target table. Each
+// case drags an item of its own (title "T<case>") and shows a PC folder of
+// its own ("case<n>", holding the folder "F"); the other banks never change.
+// A bank item moved out while the banks synchronise stays, and so does the
+// PC folder.
+TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
+{
+    enum Pane { kPc, kBank };
+    enum Spot { kFolderRow, kOwnRow, kBelow, kRow, kProtectedNumber };
+    struct Case {
+        const char* what;
+        int tab;
+        Pane from;
+        Pane to;
+        Spot spot;
+        Qt::KeyboardModifiers modifiers;
+        bool protectedItem;  // the dragged item is protected
+        bool vanish;         // its file goes once the drag has begun
+        bool accepted;
+        bool sourceStays;
+        bool synchronising = false;  // the banks refuse changes meanwhile
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Case cases[] = {
+        {"library: PC to bank with Ctrl copies", 0, kPc, kBank, kBelow, ctrl, false, false, true, true},
+        {"library: PC to bank with Shift moves", 0, kPc, kBank, kRow, shift, false, false, true, false},
+        {"library: PC to bank with no key copies", 0, kPc, kBank, kBelow, none, false, false, true, true},
+        {"library: a protected PC file moves with its protection", 0, kPc, kBank, kBelow, shift, true, false, true,
+         false},
+        {"library: bank to a PC folder row with Ctrl copies", 0, kBank, kPc, kFolderRow, ctrl, false, false, true, true},
+        {"library: bank to a PC folder row with Shift moves", 0, kBank, kPc, kFolderRow, shift, false, false, true,
+         false},
+        {"library: bank below the PC rows with no key copies", 0, kBank, kPc, kBelow, none, false, false, true, true},
+        {"library: a protected bank item is not moved", 0, kBank, kPc, kFolderRow, shift, true, false, false, true},
+        {"library: inside the bank with Ctrl copies", 0, kBank, kBank, kBelow, ctrl, false, false, true, true},
+        {"library: inside the bank with Shift is refused", 0, kBank, kBank, kBelow, shift, false, false, false, true},
+        {"library: inside the bank with no key is refused", 0, kBank, kBank, kRow, none, false, false, false, true},
+        {"library: onto a PC folder row with no key moves", 0, kPc, kPc, kFolderRow, none, false, false, true, false},
+        {"library: onto its own PC folder with Shift is refused", 0, kPc, kPc, kOwnRow, shift, false, false, false,
+         true},
+        {"library: below the PC rows with Ctrl copies", 0, kPc, kPc, kBelow, ctrl, false, false, true, true},
+        {"library: a PC file gone during the drag", 0, kPc, kBank, kBelow, ctrl, false, true, false, false},
+        {"library: a bank file gone during the drag", 0, kBank, kPc, kFolderRow, ctrl, false, true, false, false},
+        {"scene: PC to a number with Ctrl copies", 1, kPc, kBank, kRow, ctrl, false, false, true, true},
+        {"scene: PC to a number with Shift moves", 1, kPc, kBank, kRow, shift, false, false, true, false},
+        {"scene: PC below the last number is refused", 1, kPc, kBank, kBelow, none, false, false, false, true},
+        {"scene: PC onto a protected number is refused", 1, kPc, kBank, kProtectedNumber, ctrl, false, false, false,
+         true},
+        {"scene: bank to a PC folder row with no key copies", 1, kBank, kPc, kFolderRow, none, false, false, true,
+         true},
+        {"scene: bank below the PC rows with Shift moves", 1, kBank, kPc, kBelow, shift, false, false, true, false},
+        {"scene: to another number with Shift moves", 1, kBank, kBank, kRow, shift, false, false, true, false},
+        {"scene: to another number with Ctrl copies", 1, kBank, kBank, kRow, ctrl, false, false, true, true},
+        {"scene: a protected scene is not moved", 1, kBank, kBank, kRow, shift, true, false, false, true},
+        {"scene: onto a PC folder row with Shift moves", 1, kPc, kPc, kFolderRow, shift, false, false, true, false},
+        {"scene: a PC file gone during the drag", 1, kPc, kBank, kRow, ctrl, false, true, false, false},
+        {"library: a bank item moved while the banks synchronise stays", 0, kBank, kPc, kFolderRow, shift, false,
+         false, true, true, true},
+        {"scene: a scene moved while the banks synchronise stays", 1, kBank, kPc, kBelow, shift, false, false, true,
+         true, true},
+    };
+    open();
+    const QMap<QString, QByteArray> otherLibrary = LibSceneTest::treeOf(libraryBank(1));
+    const QMap<QString, QByteArray> otherScenes = LibSceneTest::treeOf(sceneBank(1));
+    const std::vector<std::string> otherEntries = sceneEntries(1);
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        SCOPED_TRACE(c.what);
+        const bool library = c.tab == 0;
+        const QString title = QStringLiteral("T%1").arg(n);
+        const QString suffix = library ? QStringLiteral(".qzp") : QStringLiteral(".qzs");
+        const QString folder = folders.pcPath(QStringLiteral("case%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/F")));
+        // The scene number dragged from, and the one dragged onto.
+        const int number = n;
+        const int targetNumber = 40 + n;
+        QString sourceFile;
+        const QString pcName = QStringLiteral("s%1").arg(n) + suffix;
+        if (c.from == kPc) {
+            sourceFile = QDir(folder).filePath(pcName);
+            ASSERT_TRUE(library ? ItemFolders::writeLibraryFile(sourceFile, "CH", title, QString(), QString(),
+                                                                c.protectedItem)
+                                : ItemFolders::writeSceneFile(sourceFile, title, QString(), c.protectedItem));
+        } else if (library) {
+            addLibraryItem(0, QStringLiteral("b%1.qzp").arg(n), "CH", title, QString(), QString(), c.protectedItem);
+            sourceFile = QDir(libraryBank(0)).filePath(QStringLiteral("b%1.qzp").arg(n));
+        } else {
+            addScene(0, number, title, c.protectedItem);
+            sourceFile = QDir(sceneBank(0)).filePath(QString::fromStdString(sceneEntry(0, number)));
+        }
+        if (c.spot == kProtectedNumber) {
+            addScene(0, targetNumber, QStringLiteral("Locked"), true);
+        }
+        ZorvanEditorFileManagerAbstractPage* page = library ? static_cast<ZorvanEditorFileManagerAbstractPage*>(libraryPage())
+                                                            : scenePage();
+        ZorvanEditorTableView* pc = library ? libraryPage()->fileTable() : scenePage()->fileTable();
+        ZorvanEditorTableViewQZ* bank = library ? libraryPage()->qzTable() : scenePage()->qzTable();
+        const ZorvanEditorLibrarySceneManagerDesign::Tab& widgets = library ? form().library : form().scene;
+        form().tabLibraryScene->setCurrentIndex(c.tab);
+        enterFolder(page, widgets.path, folder);
+        (void)page->refreshQZList();
+        const QMap<QString, QByteArray> pcBefore = LibSceneTest::treeOf(folder);
+        const QStringList bankBefore = filesIn(library ? libraryBank(0) : sceneBank(0), "*");
+        const std::vector<std::string> entriesBefore = sceneEntries(0);
+
+        ZorvanEditorTableView* source = c.from == kPc ? pc : bank;
+        ZorvanEditorTableView* target = c.to == kPc ? pc : bank;
+        const int column = source == bank && library ? 1 : 2;
+        const int sourceRow = c.from == kPc ? rowNamed(*pc->model(), pcName)
+                                            : (library ? rowNamed(*bank->model(), title) : number);
+        ASSERT_GE(sourceRow, 0);
+        focus(source);
+        clickCell(source, sourceRow, column);
+        ASSERT_EQ(selectedRowsOf(source), QList<int>{sourceRow});
+        ZorvanEditorSearchLineEdit* bankSearch = searchOf(widgets.consolePane);
+        if (!library && c.to == kBank && c.spot == kBelow) {
+            // Only the numbers holding this title: room below the last row.
+            search(bankSearch, title);
+        }
+        g_mwDrop = MwDrop();
+        if (c.vanish) {
+            g_mwDrop.vanish = QStringList{sourceFile};
+        }
+        g_mwDrop.locate = [&]() -> QPoint {
+            switch (c.spot) {
+            case kFolderRow: return centreOf(target, rowNamed(*target->model(), QStringLiteral("F")), 2);
+            case kOwnRow: return centreOf(target, sourceRow, 2);
+            case kBelow: return below(target);
+            case kRow: return library ? centreOf(target, 0, 1) : centreOf(target, targetNumber, 2);
+            case kProtectedNumber: return centreOf(target, targetNumber, 2);
+            }
+            return QPoint();
+        };
+        setSyncPending(library ? "LibraryList" : "SceneList", c.synchronising);
+        dragRows(source, sourceRow, column, target, QPoint(), c.modifiers);
+        setSyncPending(library ? "LibraryList" : "SceneList", false);
+        ASSERT_EQ(g_mwDrop.drags, 1);
+        EXPECT_EQ(g_mwDrop.moveAccepted, c.accepted);
+        EXPECT_EQ(g_mwDrop.dropAccepted, c.accepted);
+        if (c.spot == kFolderRow || (!library && c.to == kBank && c.spot != kBelow)) {
+            // The band lies over the row under the pointer.
+            EXPECT_TRUE(g_mwDrop.band.contains(g_mwDrop.at));
+        }
+        if (!bankSearch->text().isEmpty()) {
+            search(bankSearch, QString());
+        }
+
+        // The source.
+        if (!c.vanish) {
+            EXPECT_EQ(QFileInfo::exists(sourceFile), c.sourceStays);
+            if (c.from == kBank && library) {
+                EXPECT_EQ(libraryHandle(0, QFileInfo(sourceFile).fileName()).isValid(), c.sourceStays);
+                EXPECT_EQ(rowNamed(*bank->model(), title) >= 0, c.sourceStays || c.to == kBank);
+            } else if (c.from == kBank) {
+                EXPECT_EQ(sceneEntry(0, static_cast<std::uint32_t>(number)).empty(), !c.sourceStays);
+                EXPECT_EQ(bank->model()->index(number, 2).data().toString().isEmpty(), !c.sourceStays);
+            }
+        }
+        // What landed, where, and its mark (a move the bank refused takes
+        // its copy back).
+        const bool lands = c.accepted && !c.synchronising;
+        if (c.to == kPc) {
+            const QString name = c.from == kBank ? title + suffix
+                                                 : (c.spot == kFolderRow ? pcName : QStringLiteral("s%1 (2)").arg(n) + suffix);
+            const QString landed = QDir(folder).filePath(c.spot == kFolderRow ? QStringLiteral("F/") + name : name);
+            if (lands) {
+                EXPECT_TRUE(QFileInfo(landed).isFile()) << landed.toStdString();
+                if (c.spot != kFolderRow) {
+                    const int row = rowNamed(*pc->model(), name);
+                    EXPECT_TRUE(isMarked(pc, row));
+                    EXPECT_EQ(selectedRowsOf(pc), QList<int>{row});
+                }
+            } else {
+                QMap<QString, QByteArray> expected = pcBefore;
+                if (c.vanish && c.from == kPc) {
+                    expected.remove(pcName);
+                }
+                EXPECT_EQ(LibSceneTest::treeOf(folder), expected);
+            }
+        } else if (library) {
+            if (lands) {
+                EXPECT_EQ(libraryItemsTitled(0, title), c.from == kBank ? 2 : 1);
+                QList<int> marked;
+                for (int row = 0; row < bank->model()->rowCount(); ++row) {
+                    if (bank->model()->index(row, 1).data().toString() == title && isMarked(bank, row)) {
+                        marked << row;
+                    }
+                }
+                EXPECT_EQ(marked.size(), 1);
+                EXPECT_EQ(selectedRowsOf(bank), marked);
+            } else {
+                EXPECT_EQ(filesIn(libraryBank(0), "*"), bankBefore);
+            }
+        } else {
+            if (lands) {
+                EXPECT_EQ(sceneTitle(0, static_cast<std::uint32_t>(targetNumber)), title);
+                EXPECT_TRUE(isMarked(bank, targetNumber));
+                EXPECT_EQ(selectedRowsOf(bank), QList<int>{targetNumber});
+            } else {
+                EXPECT_EQ(sceneEntries(0), entriesBefore);
+                EXPECT_EQ(filesIn(sceneBank(0), "*"), bankBefore);
+            }
+        }
+        EXPECT_EQ(LibSceneTest::treeOf(libraryBank(1)), otherLibrary);
+        EXPECT_EQ(LibSceneTest::treeOf(sceneBank(1)), otherScenes);
+        EXPECT_EQ(sceneEntries(1), otherEntries);
+    }
+}
+
+// Bank A holding 998 items refuses a paste of three as a whole, with the
+// warning, and takes a paste of two, both marked.
+TEST_F(ManagerWindow, ALibraryBankHoldsAtMostAThousandItems)
+{
+    // One item written, the others copies of its file.
+    addLibraryItem(0, QStringLiteral("0.qzp"), "CH", QStringLiteral("Item"));
+    const QString first = QDir(libraryBank(0)).filePath(QStringLiteral("0.qzp"));
+    for (int i = 1; i < 998; ++i) {
+        ASSERT_TRUE(QFile::copy(first, QDir(libraryBank(0)).filePath(QStringLiteral("%1.qzp").arg(i))));
+    }
+    ASSERT_EQ(libraryList(0)->rescan(), 0u);
+    ASSERT_EQ(libraryList(0)->getCount(), 998u);
+    for (const char* name : {"a", "b", "c"}) {
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QLatin1String(name) + QStringLiteral(".qzp")), "CH",
+                                                  QStringLiteral("New ") + QLatin1String(name)));
+    }
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableView* pc = page->fileTable();
+    ZorvanEditorTableViewQZ* bank = page->qzTable();
+    (void)page->refreshQZList();
+    struct Case {
+        QStringList files;
+        bool taken;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("a.qzp"), QStringLiteral("b.qzp"), QStringLiteral("c.qzp")}, false},
+        {{QStringLiteral("a.qzp"), QStringLiteral("b.qzp")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.join(QLatin1Char(' ')).toStdString());
+        messages.clear();
+        focus(pc);
+        selectNamed(pc, c.files, 1);
+        QTest::keyClick(pc, Qt::Key_C, Qt::ControlModifier);
+        focus(bank);
+        ASSERT_TRUE(form().actionPaste->isEnabled());
+        QTest::keyClick(bank, Qt::Key_V, Qt::ControlModifier);
+        if (!c.taken) {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Operation Failed. Library A Memory Full.")});
+            EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 998);
+            EXPECT_EQ(libraryItemsTitled(0, QStringLiteral("New a")), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 1000);
+        const int rowA = rowNamed(*bank->model(), QStringLiteral("New a"));
+        const int rowB = rowNamed(*bank->model(), QStringLiteral("New b"));
+        EXPECT_TRUE(isMarked(bank, rowA));
+        EXPECT_TRUE(isMarked(bank, rowB));
+        EXPECT_EQ(selectedRowsOf(bank).size(), 2);
+    }
+}
+
+// A project file in the clipboard goes into a PC folder, never into a
+// bank.
+TEST_F(ManagerWindow, AProjectFileInTheClipboardPastesIntoAPcFolderOnly)
+{
+    ASSERT_TRUE(LibSceneTest::writeBytes(folders.pcPath(QStringLiteral("GIG.qzf")), "project"));
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("sub")));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableView* pc = page->fileTable();
+    ZorvanEditorTableViewQZ* bank = page->qzTable();
+    focus(pc);
+    selectNamed(pc, {QStringLiteral("GIG.qzf")}, 1);
+    QTest::keyClick(pc, Qt::Key_C, Qt::ControlModifier);
+    focus(bank);
+    EXPECT_FALSE(form().actionPaste->isEnabled());
+    QTest::keyClick(bank, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(filesIn(libraryBank(0), "*").isEmpty());
+    enterFolder(page, form().library.path, folders.pcPath(QStringLiteral("sub")));
+    focus(pc);
+    EXPECT_TRUE(form().actionPaste->isEnabled());
+    QTest::keyClick(pc, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(LibSceneTest::readBytes(folders.pcPath(QStringLiteral("sub/GIG.qzf"))), QByteArray("project"));
+}
+
+// Deleting the last two items of a bank selects the item now last.
+TEST_F(ManagerWindow, DeletingTheLastItemsOfABankSelectsTheNewLastOne)
+{
+    for (const char* title : {"Alpha", "Bravo", "Charlie", "Delta"}) {
+        addLibraryItem(0, QLatin1String(title) + QStringLiteral(".qzp"), "CH", QLatin1String(title));
+    }
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableViewQZ* bank = page->qzTable();
+    (void)page->refreshQZList();
+    clickCell(bank, rowNamed(*bank->model(), QStringLiteral("Charlie")), 1);
+    clickCell(bank, rowNamed(*bank->model(), QStringLiteral("Delta")), 1, Qt::ControlModifier);
+    ASSERT_EQ(selectedRowsOf(bank), (QList<int>{2, 3}));
+    answers = {0};
+    QTest::keyClick(bank, Qt::Key_Delete);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Delete?")});
+    EXPECT_EQ(filesIn(libraryBank(0), "*.qzp"), (QStringList{QStringLiteral("Alpha.qzp"), QStringLiteral("Bravo.qzp")}));
+    ASSERT_EQ(bank->model()->rowCount(), 2);
+    EXPECT_EQ(selectedRowsOf(bank), QList<int>{1});
+    EXPECT_TRUE(isMarked(bank, 1));
+    EXPECT_EQ(bank->currentIndex().row(), 1);
+}
+
+// A click on the protect cell switches the item's "Info/Protect"; a click
+// on the column before it changes nothing.
+TEST_F(ManagerWindow, TheProtectCellIsColumnThreeOnThePcTableAndTwoOnTheBank)
+{
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("pc.qzp")), "CH", QStringLiteral("Pc")));
+    addLibraryItem(0, QStringLiteral("b.qzp"), "CH", QStringLiteral("Bank"));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    (void)page->refreshQZList();
+    struct Case {
+        ZorvanEditorTableView* table;
+        QString file;
+        QString title;
+        int protectColumn;
+    };
+    const Case cases[] = {
+        {page->fileTable(), folders.pcPath(QStringLiteral("pc.qzp")), QStringLiteral("pc.qzp"), 3},
+        {page->qzTable(), QDir(libraryBank(0)).filePath(QStringLiteral("b.qzp")), QStringLiteral("Bank"), 2},
+    };
+    const auto protect = [](const QString& file) {
+        return ZorvanEditorLibraryFileModel::readLibraryHeader(QFileInfo(file)).protect;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const int row = rowNamed(*c.table->model(), c.title);
+        ASSERT_GE(row, 0);
+        clickCell(c.table, row, c.protectColumn - 1);
+        EXPECT_EQ(protect(c.file), 0);
+        clickCell(c.table, rowNamed(*c.table->model(), c.title), c.protectColumn);
+        EXPECT_EQ(protect(c.file), 1);
+        clickCell(c.table, rowNamed(*c.table->model(), c.title), c.protectColumn);
+        EXPECT_EQ(protect(c.file), 0);
+    }
+}
+
+// A click on the other bank's button empties the console search, shows
+// that bank and gives its table the focus, on both tabs.
+TEST_F(ManagerWindow, SwitchingBanksEmptiesTheSearchAndFocusesTheBankTable)
+{
+    addLibraryItem(0, QStringLiteral("a.qzp"), "CH", QStringLiteral("Ant"));
+    addLibraryItem(1, QStringLiteral("b.qzp"), "CH", QStringLiteral("Bee"));
+    addScene(0, 3, QStringLiteral("Ant"));
+    addScene(1, 3, QStringLiteral("Bee"));
+    open();
+    struct Case {
+        int tab;
+        ZorvanEditorFileManagerAbstractPage* page;
+        ZorvanEditorTableViewQZ* table;
+        const ZorvanEditorLibrarySceneManagerDesign::Tab* widgets;
+        int titleColumn;
+        int titleRow;  // the row that holds the bank's item
+    };
+    const Case cases[] = {
+        {0, libraryPage(), libraryPage()->qzTable(), &form().library, 1, 0},
+        {1, scenePage(), scenePage()->qzTable(), &form().scene, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        form().tabLibraryScene->setCurrentIndex(c.tab);
+        (void)c.page->refreshQZList();
+        ZorvanEditorSearchLineEdit* field = searchOf(c.widgets->consolePane);
+        ASSERT_NE(field, nullptr);
+        search(field, QStringLiteral("nt"));
+        QTest::mouseClick(c.widgets->bankB, Qt::LeftButton);
+        EXPECT_EQ(c.page->bank(), 1);
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(c.table->hasFocus());
+        EXPECT_EQ(c.table->model()->index(c.titleRow, c.titleColumn).data().toString(), QStringLiteral("Bee"));
+        search(field, QStringLiteral("ee"));
+        QTest::mouseClick(c.widgets->bankA, Qt::LeftButton);
+        EXPECT_EQ(c.page->bank(), 0);
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(c.table->hasFocus());
+        EXPECT_EQ(c.table->model()->index(c.titleRow, c.titleColumn).data().toString(), QStringLiteral("Ant"));
+    }
+}
+
+// A reload keeps the same files selected and marked though new ones sorted
+// in before them, in both panes.
+TEST_F(ManagerWindow, AReloadKeepsTheSameFilesSelectedThoughTheirRowsMoved)
+{
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("m.qzp")), "CH", QStringLiteral("Mid")));
+    addLibraryItem(0, QStringLiteral("m.qzp"), "CH", QStringLiteral("Mid"));
+    addLibraryItem(0, QStringLiteral("z.qzp"), "CH", QStringLiteral("Zulu"));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    (void)page->refreshQZList();
+    struct Case {
+        ZorvanEditorTableView* table;
+        QString kept;
+        std::function<void()> addBefore;
+        std::function<void()> reload;
+    };
+    const Case cases[] = {
+        {page->fileTable(), QStringLiteral("m.qzp"),
+         [&] {
+             ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("a.qzp")), "CH",
+                                                       QStringLiteral("A")));
+         },
+         [&] { (void)page->refreshPCFolder(); }},
+        {page->qzTable(), QStringLiteral("Mid"),
+         [&] { addLibraryItem(0, QStringLiteral("a.qzp"), "CH", QStringLiteral("Alpha")); },
+         [&] { (void)page->refreshQZList(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept.toStdString());
+        focus(c.table);
+        const int before = rowNamed(*c.table->model(), c.kept);
+        clickCell(c.table, before, 1);
+        ASSERT_TRUE(isMarked(c.table, before));
+        c.addBefore();
+        c.reload();
+        const int after = rowNamed(*c.table->model(), c.kept);
+        EXPECT_EQ(after, before + 1);
+        EXPECT_TRUE(isMarked(c.table, after));
+        EXPECT_EQ(selectedRowsOf(c.table), QList<int>{after});
+    }
+}
+
+// Four scenes pasted at row 97 fill rows 97 to 99; the fourth has no row
+// and is not pasted anywhere.
+TEST_F(ManagerWindow, FourScenesPastedAtRow97FillTheLastThreeNumbers)
+{
+    for (int n = 1; n <= 4; ++n) {
+        addScene(0, n, QStringLiteral("Scene %1").arg(n));
+    }
+    open();
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* page = scenePage();
+    ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    clickCell(table, 1, 2);
+    clickCell(table, 4, 2, Qt::ShiftModifier);
+    ASSERT_EQ(selectedRowsOf(table), (QList<int>{1, 2, 3, 4}));
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    clickCell(table, 97, 2);
+    ASSERT_TRUE(form().actionPaste->isEnabled());
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    for (int n = 97; n <= 99; ++n) {
+        EXPECT_EQ(sceneTitle(0, static_cast<std::uint32_t>(n)), QStringLiteral("Scene %1").arg(n - 96));
+    }
+    EXPECT_EQ(selectedRowsOf(table), (QList<int>{97, 98, 99}));
+    int taken = 0;
+    for (const std::string& entry : sceneEntries(0)) {
+        taken += entry.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(taken, 7);
+}
+
+// Extract is on for exactly one selected project file; in a search field
+// every action is off; at the list of roots (an empty path line) up, New
+// Folder, Copy, Cut, Paste and Delete are off.
+TEST_F(ManagerWindow, TheActionsFollowTheSelectionTheFocusAndTheFolder)
+{
+    ASSERT_TRUE(LibSceneTest::writeBytes(folders.pcPath(QStringLiteral("GIG.QZF")), "project"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("a.qzp")), "CH", QStringLiteral("A")));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableView* pc = page->fileTable();
+    focus(pc);
+    struct Selection {
+        QStringList files;
+        bool extract;
+    };
+    const Selection selections[] = {
+        {{QStringLiteral("GIG.QZF")}, true},
+        {{QStringLiteral("GIG.QZF"), QStringLiteral("a.qzp")}, false},
+        {{QStringLiteral("a.qzp")}, false},
+    };
+    for (const Selection& s : selections) {
+        SCOPED_TRACE(s.files.join(QLatin1Char(' ')).toStdString());
+        clickCell(pc, rowNamed(*pc->model(), s.files.first()), 1);
+        for (int i = 1; i < s.files.size(); ++i) {
+            clickCell(pc, rowNamed(*pc->model(), s.files.at(i)), 1, Qt::ControlModifier);
+        }
+        EXPECT_EQ(form().actionExtract_qzf->isEnabled(), s.extract);
+    }
+    // The clipboard holds a file, so Paste would be on elsewhere.
+    QTest::keyClick(pc, Qt::Key_C, Qt::ControlModifier);
+    for (QWidget* pane : {form().library.pcPane, form().library.consolePane}) {
+        ZorvanEditorSearchLineEdit* field = searchOf(pane);
+        ASSERT_NE(field, nullptr);
+        field->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        for (QAction* a : sevenActions()) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    // An empty path line shows the list of roots.
+    form().library.path->clear();
+    QTest::keyClick(form().library.path, Qt::Key_Return);
+    ASSERT_TRUE(page->currentPCFolder().isEmpty());
+    ASSERT_GT(pc->model()->rowCount(), 0);
+    clickCell(pc, 0, 1);
+    EXPECT_FALSE(form().library.dirUp->isEnabled());
+    for (QAction* a : {form().actionNewFolder, form().actionCopy, form().actionCut, form().actionPaste,
+                       form().actionDelete}) {
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+}
+
+// Input from elsewhere: URLs dragged from other programs onto every table,
+// and clipboard items whose files are gone; nothing changes on disk or in
+// the lists.
+TEST_F(ManagerWindow, ForeignDropsAndVanishedClipboardItemsChangeNothing)
+{
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("x.qzp")), "CH", QStringLiteral("X")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("x.qzs")), QStringLiteral("X")));
+    ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("sub")));
+    addLibraryItem(0, QStringLiteral("k.qzp"), "CH", QStringLiteral("Kick"));
+    addScene(0, 5, QStringLiteral("Five"));
+    open();
+    const QMap<QString, QByteArray> tree = LibSceneTest::treeOf(folders.root());
+    const std::vector<std::string> scenes = sceneEntries(0);
+    QMimeData urls;
+    urls.setUrls({QUrl::fromLocalFile(folders.pcPath(QStringLiteral("x.qzp"))),
+                  QUrl::fromLocalFile(folders.pcPath(QStringLiteral("x.qzs")))});
+    urls.setText(folders.pcPath(QStringLiteral("x.qzp")));
+    struct Target {
+        int tab;
+        ZorvanEditorTableView* table;
+    };
+    const Target targets[] = {
+        {0, libraryPage()->fileTable()},
+        {0, libraryPage()->qzTable()},
+        {1, scenePage()->fileTable()},
+        {1, scenePage()->qzTable()},
+    };
+    for (const Target& t : targets) {
+        form().tabLibraryScene->setCurrentIndex(t.tab);
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                                      Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                                      Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            SCOPED_TRACE(t.table->objectName().toStdString() + " tab " + std::to_string(t.tab) +
+                         " modifiers " + std::to_string(static_cast<int>(modifiers)));
+            const QPoint at = t.table->model()->rowCount() > 0 ? centreOf(t.table, 0, 1) : below(t.table);
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &urls, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(t.table->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &urls, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(t.table->viewport(), &move);
+            EXPECT_FALSE(move.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &urls, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(t.table->viewport(), &drop);
+            EXPECT_FALSE(drop.isAccepted());
+        }
+    }
+    EXPECT_EQ(LibSceneTest::treeOf(folders.root()), tree);
+    EXPECT_EQ(sceneEntries(0), scenes);
+
+    // Clipboard items whose files went after the copy: the bank's Paste is
+    // off, a paste into a PC folder makes nothing.
+    struct Copied {
+        int tab;
+        ZorvanEditorFileManagerAbstractPage* page;
+        ZorvanEditorTableView* from;
+        int row;         // -1: the PC file named
+        QString name;
+        QString file;    // removed after the copy
+    };
+    const Copied copies[] = {
+        {0, libraryPage(), libraryPage()->fileTable(), -1, QStringLiteral("x.qzp"), folders.pcPath(QStringLiteral("x.qzp"))},
+        {0, libraryPage(), libraryPage()->qzTable(), 0, QStringLiteral("Kick"), QDir(libraryBank(0)).filePath(QStringLiteral("k.qzp"))},
+        {1, scenePage(), scenePage()->fileTable(), -1, QStringLiteral("x.qzs"), folders.pcPath(QStringLiteral("x.qzs"))},
+        {1, scenePage(), scenePage()->qzTable(), 5, QStringLiteral("Five"),
+         QDir(sceneBank(0)).filePath(QString::fromStdString(sceneEntry(0, 5)))},
+    };
+    for (const Copied& c : copies) {
+        SCOPED_TRACE(c.name.toStdString());
+        form().tabLibraryScene->setCurrentIndex(c.tab);
+        (void)c.page->refreshQZList();
+        (void)c.page->refreshPCFolder();
+        focus(c.from);
+        // The title cell (column 1 of the library bank, 2 elsewhere).
+        const int titleColumn = c.from == libraryPage()->qzTable() ? 1 : 2;
+        clickCell(c.from, c.row >= 0 ? c.row : rowNamed(*c.from->model(), c.name), titleColumn);
+        QTest::keyClick(c.from, Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(ZorvanEditorFileClipboard::instance().hasItems());
+        ASSERT_TRUE(QFile::remove(c.file));
+        const QMap<QString, QByteArray> before = LibSceneTest::treeOf(folders.root());
+        const std::vector<std::string> entries = sceneEntries(0);
+        ZorvanEditorTableView* bank = c.tab == 0 ? static_cast<ZorvanEditorTableView*>(libraryPage()->qzTable())
+                                                 : static_cast<ZorvanEditorTableView*>(scenePage()->qzTable());
+        ZorvanEditorTableView* pc = c.tab == 0 ? libraryPage()->fileTable() : scenePage()->fileTable();
+        // The focus comes to the bank table from elsewhere, as a user
+        // moves it.
+        focus(pc);
+        focus(bank);
+        if (c.tab == 1) {
+            clickCell(bank, 60, 2);
+        }
+        EXPECT_FALSE(form().actionPaste->isEnabled());
+        QTest::keyClick(bank, Qt::Key_V, Qt::ControlModifier);
+        enterFolder(c.page, c.tab == 0 ? form().library.path : form().scene.path, folders.pcPath(QStringLiteral("sub")));
+        focus(pc);
+        QTest::keyClick(pc, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(LibSceneTest::treeOf(folders.root()), before);
+        EXPECT_EQ(sceneEntries(0), entries);
+        enterFolder(c.page, c.tab == 0 ? form().library.path : form().scene.path, folders.pc());
+    }
+}
+
+}  // namespace
