@@ -541,7 +541,8 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Iterations(1);
     }
-    for (const char* view : {"View_SelChEQ", "View_ServiceMeter", "View_ServiceScene", "View_ServiceLibrary"}) {
+    for (const char* view :
+         {"View_SelChView", "View_SelChEQ", "View_ServiceMeter", "View_ServiceScene", "View_ServiceLibrary"}) {
         const std::string name = view;
         benchmark::RegisterBenchmark(("BM_FirstOpeningNotBuiltAhead/" + name).c_str(),
                                      [name](benchmark::State& state) { screenBenchmark(state, name, false); })

@@ -281,6 +281,42 @@ const char* const kZvrPicturesShownFirst[] = {
     ":/Service/Scene/scn_title_shade_btm",
     ":/Service/Scene/scn_title_shade_top",
     ":/Service/Scene/scn_title_sort_up",
+    // The selected-channel view: its input, EQ, gate and compressor panels
+    // and the automixer and library thumbnails of an input channel.
+    ":/Common/Button/bt_jump_off",
+    ":/Common/Meter/meter_selch_gr_bg",
+    ":/Common/Meter/meter_selch_gr_fg",
+    ":/ModuleThumb/AutoMixer/automixer_gain_lvlmtr_base",
+    ":/ModuleThumb/AutoMixer/automixer_gain_lvlmtr_value_dis",
+    ":/ModuleThumb/AutoMixer/automixer_led_level_base",
+    ":/ModuleThumb/AutoMixer/automixer_logo_gray",
+    ":/ModuleThumb/AutoMixer/automixer_weight_base",
+    ":/SelChView/Automixer/automixer_bg_gray",
+    ":/SelChView/EQ/1knob_btn_off_default",
+    ":/SelChView/EQ/EQ_bg_base_graph",
+    ":/SelChView/EQ/EQ_bg_graph",
+    ":/SelChView/EQ/EQ_bg_tools",
+    ":/SelChView/EQ/EQ_graph_off",
+    ":/SelChView/EQ/EQ_handle_H",
+    ":/SelChView/EQ/EQ_handle_HM",
+    ":/SelChView/EQ/EQ_handle_HPF",
+    ":/SelChView/EQ/EQ_handle_L",
+    ":/SelChView/EQ/EQ_handle_LM",
+    ":/SelChView/GateComp/gatecomp_bg",
+    ":/SelChView/GateComp/gatecomp_graph_bg",
+    ":/SelChView/GateComp/gatecomp_handle_thres",
+    ":/SelChView/GateComp/meter_selch_standard_text_scale",
+    ":/SelChView/Input/ind_D_out_off",
+    ":/SelChView/Input/input_48V_off",
+    ":/SelChView/Input/input_meter_bg",
+    ":/SelChView/Input/input_meter_fg",
+    ":/SelChView/Input/input_phase_off",
+    ":/SelChView/Input/ipt_bg",
+    ":/SelChView/Input/ipt_ind_virtual_b",
+    ":/SelChView/Input/ipt_meter_bg",
+    ":/SelChView/Library/preset_icon_text",
+    ":/SelChView/Library/selch_lib_bg",
+    ":/SelChView/selch_bg",
     // The library screen (besides those above).
     ":/Common/Button/bt_checkbox_on",
     ":/Common/ChNamePlate/cnp_normal_color_gray",
@@ -301,8 +337,8 @@ const char* const kZvrPicturesShownFirst[] = {
 
 QStringList editorViewsToBuildAhead()
 {
-    return {QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"), QStringLiteral("View_ServiceScene"),
-            QStringLiteral("View_ServiceLibrary")};
+    return {QStringLiteral("View_SelChView"), QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
+            QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")};
 }
 
 QStringList editorPicturesToDecodeAhead()

@@ -30,9 +30,10 @@ struct ZorvanViewRow {
 const ZorvanViewRow* editorViewRows(std::size_t* count);
 
 // The console screens built ahead once the memory is ready: those a user
-// opens all the time, the EQ page, the meter, scene and library screens.
+// opens all the time, the selected-channel view, the EQ page, the meter,
+// scene and library screens.
 QStringList editorViewsToBuildAhead();
-// The pictures those four screens show when they first open, decoded ahead
+// The pictures those five screens show when they first open, decoded ahead
 // beside the building.
 QStringList editorPicturesToDecodeAhead();
 

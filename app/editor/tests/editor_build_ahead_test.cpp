@@ -54,14 +54,15 @@ protected:
     std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
 };
 
-// The list: the four screens a user opens all the time, nothing else (every
+// The list: the five screens a user opens all the time, nothing else (every
 // screen built ahead stays in memory, opened or not); the pictures decoded
 // ahead are pictures the program has.
 TEST(EditorBuildAheadList, OnlyTheMostUsedScreensAndPicturesTheProgramHas)
 {
     EXPECT_EQ(ZORVAN::editorViewsToBuildAhead(),
-              (QStringList{QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
-                           QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")}));
+              (QStringList{QStringLiteral("View_SelChView"), QStringLiteral("View_SelChEQ"),
+                           QStringLiteral("View_ServiceMeter"), QStringLiteral("View_ServiceScene"),
+                           QStringLiteral("View_ServiceLibrary")}));
     const QStringList pictures = ZORVAN::editorPicturesToDecodeAhead();
     EXPECT_FALSE(pictures.isEmpty());
     EXPECT_EQ(pictures.size(), QSet<QString>(pictures.begin(), pictures.end()).size());
@@ -109,10 +110,13 @@ TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
             EXPECT_GE(gui->builtAheadMs(name), 0.0);
         }
     }
-    for (const char* name : {"View_SelChEQ", "View_ServiceMeter"}) {
+    // The selected-channel view opens as its bookmark opens it (the editor's
+    // home key leads to the overview).
+    const QVariantMap bookmark{{QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
+    for (const char* name : {"View_SelChView", "View_SelChEQ", "View_ServiceMeter"}) {
         SCOPED_TRACE(name);
         UIWidgets::View* before = gui->viewHolder(QLatin1String(name))->view();
-        ASSERT_EQ(gui->openView(QLatin1String(name), QVariantMap(), false), 0u);
+        ASSERT_EQ(gui->openView(QLatin1String(name), bookmark, false), 0u);
         UIWidgets::ViewHolder* holder = gui->viewHolder(QLatin1String(name));
         EXPECT_EQ(holder->view(), before);  // the screen built ahead, not a new one
         EXPECT_FALSE(holder->view()->isHidden());
