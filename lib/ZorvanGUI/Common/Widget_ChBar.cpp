@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -101,7 +102,7 @@ Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int bar
     const std::int32_t kind = m_channel.getKind();
     if (kind > ZorvanChInfo::kRollOut && kind <= ZorvanChInfo::kMatrix) {
         auto* plate = new Widget_ModuleThumbChNamePlate(this);
-        plate->setGeometry(1, 330, 95, 88);
+        plate->setGeometry(1, kPlateTop, 95, kHeight - kPlateTop);
         plate->setClickable(true);
         (void)plate->UIWidgets::PAButton::setButtonType(2);
         (void)plate->setChInfo(m_channel);
@@ -118,6 +119,11 @@ Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int bar
         shade->setClickable(false);
         shade->setDebuggable(false);
         (void)shade->setOpaque(false);
+        // The plate stands over the foot of the scroll area: what scrolls
+        // down to it ends at its top edge (under the shade) instead of
+        // running on under the plate, where its keys would lie covered.
+        // The area keeps its whole height, so the offsets are unchanged.
+        m_scrollArea.setMask(QRegion(0, 0, kWidth, kPlateTop));
     }
     if (m_barType == 3) {
         (void)m_scrollArea.stopScrolling(false);
