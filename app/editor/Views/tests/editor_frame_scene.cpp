@@ -229,7 +229,7 @@ int main(int argc, char** argv)
             // again, so the Maximize is repeated until it holds).
             auto* poll = new QTimer(&gui);
             poll->setInterval(250);
-            QObject::connect(poll, &QTimer::timeout, &gui, [&gui, &system, &output, &ready, &result, poll] {
+            QObject::connect(poll, &QTimer::timeout, &gui, [&gui, &system, &output, ready, &result, poll] {
                 static int rounds = 0;
                 ++rounds;
                 QWidget* window = gui.mainWindow();
