@@ -958,7 +958,6 @@ QString titleWords(const QString& pictureName)
         {"stt_ttl_bussetup", "BUS SETUP"},
         {"stt_ttl_consolelock", "CONSOLE LOCK"},
         {"stt_ttl_customfaderbank", "CUSTOM FADER BANK"},
-        {"stt_ttl_dca_assign", "DCA ASSIGN"},
         {"stt_ttl_log", "LOG"},
         {"stt_ttl_login", "LOGIN"},
         {"stt_ttl_mute_assign", "MUTE GROUP ASSIGN"},

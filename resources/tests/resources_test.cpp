@@ -139,7 +139,7 @@ TEST_F(ResourcesTest, TitlePicturesReadAsWords)
     // of numbers ("1-8") and a lone letter (a key's badge) are words too.
     const QSet<QString> vocabulary = {
         "A",        "ABOUT",    "ADMINISTRATOR", "ASSIGN",  "AUTOMIXER", "AUX",      "BUS",     "CH",
-        "CONSOLE",  "CONTROLS", "CUE",           "CUSTOM",  "DATE",      "DCA",      "DEFINED",  "DELAY",   "DIGITAL",
+        "CONSOLE",  "CONTROLS", "CUE",           "CUSTOM",  "DATE",      "DEFINED",  "DELAY",   "DIGITAL",
         "FADE",     "FADER",    "BANK",          "FIRMWARE", "FOOT",     "FROM",     "FX",      "GAIN",
         "GROUP",    "IN",       "INPUT",         "KNOB",    "LIBRARY",   "LOCK",     "LOG",     "LOGIN",
         "MAIN",     "MATRIX",   "MEMBER",        "MIXER",   "MON",       "MONITOR",  "MTRX",    "MUTE",

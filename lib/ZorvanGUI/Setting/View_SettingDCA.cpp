@@ -1,7 +1,5 @@
 #include "View_SettingDCA.h"
 
-#include "Widget_ScrollBar.h"
-#include "ZorvanImageWidget.h"
 #include "ZorvanWidgetFactory.h"
 
 #include "ZorvanChInfo.h"
@@ -17,24 +15,6 @@ namespace {
 
 const UIWidgets::FaceProperty kSdcPanel = {HVariant(std::int32_t(0)), 0, nullptr};
 
-// The channel grid's well and the DCA row's band, as the other setting
-// screens draw their lists.
-const QColor kSdcWell(0x24, 0x24, 0x24);
-const QColor kSdcBand(0x1a, 0x1a, 0x1a);
-
-// The grid's vertical scroll bar: no bar or groove colour, knob as thick as
-// the bar, acceleration on (as the mute-group list's).
-const ScrollBarProperty kSdcScrollBar = {nullptr,
-                                         2,
-                                         {HVariant(std::int32_t(0)), 1, nullptr},
-                                         {HVariant(std::int32_t(0)), 1, nullptr},
-                                         -1,
-                                         0,
-                                         true,
-                                         1.0f,
-                                         {HVariant(std::int32_t(0)), 0, "white", nullptr, nullptr, 2, nullptr, nullptr},
-                                         0};
-
 // The template every button is made from before it is set up.
 const UIWidgets::ButtonStateProperty kSdcButton = {
     0, true, "", 132, 0,
@@ -47,8 +27,6 @@ const ZorvanWidgetDescriptor kSdcTable[] = {
      nullptr},
     {kZwBase, nullptr, 2, 0, 0, 710, 90, nullptr, nullptr, nullptr, true, false, true, nullptr, nullptr, &kSdcPanel,
      nullptr},
-    {kZwScrollBar, "CH_SCROLL_BAR", 3, View_SettingDCA::kScrollBarX, 60, 23, 274, nullptr, nullptr, nullptr, true,
-     false, false, nullptr, nullptr, &kSdcScrollBar, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, false, false, false, nullptr, nullptr, nullptr,
      nullptr},
 };
@@ -98,16 +76,13 @@ UIWidgets::PAButton* View_SettingDCA::makeButton(QWidget* parent, std::uint32_t 
         return nullptr;
     }
     button->setClickable(true);
-    // Not opaque: the well shows at the rounded corners of the faces.
-    (void)button->setOpaque(false);
+    (void)button->setOpaque(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setTag(tag);
     button->setText(text);
     (void)button->clearStates();
-    // The console's key faces (pictures): unlit grey with light words, lit
-    // with dark words, each with its pressed face.
-    (void)button->addState(offValue, kKeyFont, "#dadada", nullptr, nullptr, 2, kKeyOff, kKeyOffPressed);
-    (void)button->addState(onValue, kKeyFont, "#181818", nullptr, nullptr, 2, kKeyOn, kKeyOnPressed);
+    (void)button->addState(offValue, 0, "gray", nullptr, nullptr, 1, "darkBlue", "darkBlue");
+    (void)button->addState(onValue, 0, "white", nullptr, nullptr, 1, "blue", "blue");
     button->setGeometry(geometry);
     (void)button->setParameterName(address, 0, true);
     (void)button->setButtonType(0);
@@ -153,23 +128,11 @@ HResult View_SettingDCA::buildGrid()
     }
     const int w = width() > 0 ? width() : 800;
     const int h = height() > 0 ? height() : 434;
-    // The grid (eight keys of 85 pixels and its margins) stands in the
-    // middle of the screen, its scroll bar at its right.
-    m_channelArea->resize(kGridWidth, m_channelArea->height());
-    m_channelScroll->setGeometry(kGridX, 50, kGridWidth, h - 91 - 50 + 1);
+    m_channelScroll->setGeometry(0, 50, w, h - 91 - 50 + 1);
     (void)m_channelScroll->setOrientation(2);
     (void)m_channelScroll->setContent(m_channelArea);
     (void)m_channelScroll->setStepSize(260);
     (void)m_channelScroll->setAnimationDuration(200);
-    m_scrollBar = sdcPanel(this, 3);
-    if (auto* bar = qobject_cast<Widget_ScrollBar*>(m_scrollBar.data())) {
-        (void)bar->setBuddy(m_channelScroll);
-        bar->raise();
-    }
-    // Shades where the grid runs under the title and over the DCA row.
-    (void)createImageWidget(this, QRect(0, 50, w, 10), QStringLiteral(":/Setting/CustomFaderBank/stt_shade_top"));
-    (void)createImageWidget(this, QRect(11, h - 101, w - 22, 10),
-                            QStringLiteral(":/Setting/CustomFaderBank/stt_shade_btm"));
 
     UIWidgets::PAWidget* strip = sdcPanel(this, 2);
     if (strip == nullptr) {
@@ -185,8 +148,7 @@ HResult View_SettingDCA::buildGrid()
             m_dcaButtons.push_back(button);
         }
     }
-    strip->resize(kGridWidth, strip->height());
-    m_dcaScroll->setGeometry(kGridX, h - 90, kGridWidth, 90);
+    m_dcaScroll->setGeometry(0, h - 90, w, 90);
     (void)m_dcaScroll->setOrientation(1);
     (void)m_dcaScroll->setContent(strip);
     (void)m_dcaScroll->setStepSize(static_cast<std::uint32_t>(w));
@@ -224,7 +186,7 @@ HResult View_SettingDCA::onOpen(const QRect& rect, QVariantMap& args)
 HResult View_SettingDCA::onRefresh()
 {
     (void)View_AbstractSetting::onRefresh();
-    (void)setTitle(QLatin1String(kTitlePicture));
+    (void)setTitle(QStringLiteral("DCA"));
     if (ZorvanContextMenuItem* item = contextMenu()->item(0)) {
         item->text = QStringLiteral("Clear DCA%1").arg(selectedDCA() + 1);
     }
@@ -238,7 +200,7 @@ void View_SettingDCA::paintAllBase(UIWidgets::PAWidget& widget, QPaintEvent& /*e
         return;
     }
     QPainter painter(&widget);
-    painter.fillRect(widget.rect(), widget.tag() == 1 ? kSdcWell : kSdcBand);
+    painter.fillRect(widget.rect(), widget.tag() == 1 ? QColor(Qt::darkGray) : QColor(Qt::black));
 }
 
 void View_SettingDCA::pressButtonChannel(UIWidgets::PAButton* /*button*/) {}
@@ -248,13 +210,10 @@ void View_SettingDCA::menuClearDCA()
     qDebug().noquote() << objectName() << QStringLiteral("ContextMenu <Clear DCA%1>").arg(selectedDCA() + 1);
 }
 
-void View_SettingDCA::paintEvent(QPaintEvent* event)
+void View_SettingDCA::paintEvent(QPaintEvent* /*event*/)
 {
-    // The setting screens' background; the DCA row stands on a dark band
-    // across the screen.
-    View_AbstractSetting::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 90, width(), 90), kSdcBand);
+    painter.fillRect(rect(), Qt::black);
 }
 
 }  // namespace ZORVAN

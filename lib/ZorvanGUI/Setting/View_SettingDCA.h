@@ -10,33 +10,18 @@
 
 namespace ZORVAN {
 
-// The DCA assign screen ("View_SettingDCA", "LayerService", titled "DCA
-// ASSIGN"): the eight DCA keys at the bottom choose the DCA
+// The DCA assign screen ("View_SettingDCA", "LayerService"): the eight DCA
+// buttons at the bottom choose the DCA
 // ("/ConsoleStatus/GUI:0/View_SettingDCA:0/SelectedDCA:0"); one button per
 // input channel and per effect return (none of the second input block on
 // the QZ2) shows and toggles its channel's assignment to that DCA, bound
-// through "#SEL_DCA", so choosing another DCA rebinds them all. The keys
-// wear the console's key faces (lit for a member and for the chosen DCA),
-// the grid scrolls in a dark well with its scroll bar at its right, and the
-// DCA row stands on a dark band. Qt main thread only.
+// through "#SEL_DCA", so choosing another DCA rebinds them all. Qt main
+// thread only.
 class View_SettingDCA : public View_AbstractSetting {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kFirstChannelTag = 100;
     static constexpr std::uint32_t kFirstDCATag = 200;
-    // The grid of 8 keys of 85 pixels with its margins, centred, and its
-    // scroll bar.
-    static constexpr int kGridWidth = 700;
-    static constexpr int kGridX = 50;
-    static constexpr int kScrollBarX = 758;
-    // The key faces (pictures of the keys' size) and their words' font.
-    static constexpr const char* kKeyOff = ":/Setting/DCA/dca_bt_off";
-    static constexpr const char* kKeyOffPressed = ":/Setting/DCA/dca_bt_off_handled";
-    static constexpr const char* kKeyOn = ":/Setting/DCA/dca_bt_on";
-    static constexpr const char* kKeyOnPressed = ":/Setting/DCA/dca_bt_on_handled";
-    static constexpr std::int32_t kKeyFont = 13;
-    // The title picture ("DCA ASSIGN").
-    static constexpr const char* kTitlePicture = ":/Setting/Background/stt_ttl_dca_assign";
 
     View_SettingDCA(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_SettingDCA() override;
@@ -70,7 +55,6 @@ private:
     QPointer<UIWidgets::PAScrollArea> m_channelScroll;
     QPointer<UIWidgets::PAScrollArea> m_dcaScroll;
     QPointer<UIWidgets::PAWidget> m_channelArea;
-    QPointer<UIWidgets::PAWidget> m_scrollBar;
     QList<UIWidgets::PAButton*> m_channelButtons;
     QList<UIWidgets::PAButton*> m_dcaButtons;
 };

@@ -7,9 +7,6 @@
 
 #include "Setting/View_SettingDCA.h"
 
-#include "ZorvanResources.h"
-#include "gui_PALabel.h"
-
 namespace {
 
 using ModelPagesTest::ModelPages;
@@ -154,69 +151,6 @@ TEST_F(DcaAssignScreen, ClearDCALogsItsLineAndChangesNothing)
     EXPECT_EQ(sdtMessages().front(), QStringLiteral("View_SettingDCA ContextMenu <Clear DCA8>"));
     deliver();
     EXPECT_EQ(read(QStringLiteral("/Mixing/InputChannel:3/DCAGroup:7/Assign:0")), 1);
-}
-
-// The screen in the console's look: every key wears the key faces (unlit
-// and lit pictures with their pressed faces), a member's key and the chosen
-// DCA's key are drawn lit and the others unlit, none in the plain blues of
-// a bare grid, the grid stands in a dark well with its scroll bar, and the
-// title is the title picture. A click lights a key as it writes.
-TEST_F(DcaAssignScreen, KeysWearTheConsoleFacesInADarkWell)
-{
-    ASSERT_EQ(ZORVAN::registerResources(), 0u);
-    writeInt(QLatin1String(kSdtSelected), 2);
-    writeInt(QStringLiteral("/Mixing/InputChannel:1/DCAGroup:2/Assign:0"), 1);
-    View_SettingDCA* view = open();
-    ASSERT_NE(view, nullptr);
-    QList<UIWidgets::PAButton*> keys = view->channelButtons();
-    keys += view->dcaButtons();
-    for (UIWidgets::PAButton* key : keys) {
-        SCOPED_TRACE(key->text().toStdString());
-        const UIWidgets::StateFace* off = key->stateFaceAt(0);
-        const UIWidgets::StateFace* on = key->stateFaceAt(1);
-        ASSERT_NE(off, nullptr);
-        ASSERT_NE(on, nullptr);
-        EXPECT_EQ(off->face.backgroundType, 2);
-        EXPECT_STREQ(off->face.background, View_SettingDCA::kKeyOff);
-        EXPECT_STREQ(off->face.backgroundHandled, View_SettingDCA::kKeyOffPressed);
-        EXPECT_EQ(on->face.backgroundType, 2);
-        EXPECT_STREQ(on->face.background, View_SettingDCA::kKeyOn);
-        EXPECT_STREQ(on->face.backgroundHandled, View_SettingDCA::kKeyOnPressed);
-        EXPECT_NE(off->face.textColor, on->face.textColor);
-    }
-    EXPECT_EQ(view->titleLabel()->text(), QLatin1String(View_SettingDCA::kTitlePicture));
-    auto* bar = view->findChild<UIWidgets::PAWidget*>(QStringLiteral("CH_SCROLL_BAR"));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_GE(bar->x(), view->channelScroll()->geometry().right());
-
-    // What is on screen: below each key's word, its face.
-    UIWidgets::PAButton* member = channel(view, QStringLiteral("CH2"));
-    UIWidgets::PAButton* other = channel(view, QStringLiteral("CH3"));
-    ASSERT_NE(member, nullptr);
-    ASSERT_NE(other, nullptr);
-    const auto faceOf = [view](QWidget* key) {
-        return view->grab().toImage().pixelColor(key->mapTo(view, QPoint(40, 66)));
-    };
-    const QColor lit = faceOf(member);
-    const QColor unlit = faceOf(other);
-    EXPECT_NE(lit, unlit);
-    EXPECT_EQ(faceOf(view->dcaButtons().at(2)), lit);
-    EXPECT_EQ(faceOf(view->dcaButtons().at(3)), unlit);
-    for (const QColor& bare : {QColor(Qt::blue), QColor(Qt::darkBlue)}) {
-        EXPECT_NE(lit, bare);
-        EXPECT_NE(unlit, bare);
-    }
-    // Between the keys: the dark well, not a grey sheet.
-    const QColor well = view->grab().toImage().pixelColor(other->mapTo(view, QPoint(82, 40)));
-    EXPECT_NE(well, QColor(Qt::darkGray));
-    EXPECT_LT(well.lightness(), 60);
-
-    click(other);
-    deliver();
-    settle();
-    EXPECT_EQ(read(QStringLiteral("/Mixing/InputChannel:2/DCAGroup:2/Assign:0")), 1);
-    EXPECT_EQ(faceOf(other), lit);
 }
 
 TEST_F(DcaAssignScreenRack, ThirtySixButtons)
