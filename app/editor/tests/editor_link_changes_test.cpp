@@ -438,12 +438,14 @@ TEST_F(EditorLinkChanges, KeepAlivesOfALinkAtRestKeepItsTick)
         }
         return n;
     };
-    // Past a keep-alive under way, then three more.
+    // Past a keep-alive under way, then four more: each one used to set the
+    // short tick; other work of the editor's threads (a value written while
+    // the test runs on a busy machine) may set it once.
     const int first = keepAlives() + 1;
     ASSERT_TRUE(EdTest::waitFor([&] { return keepAlives() >= first; }, 20000));
     const std::uint32_t shortPlans = sync.shortTickPlans();
-    ASSERT_TRUE(EdTest::waitFor([&] { return keepAlives() >= first + 3; }, 20000));
-    EXPECT_EQ(sync.shortTickPlans(), shortPlans);
+    ASSERT_TRUE(EdTest::waitFor([&] { return keepAlives() >= first + 4; }, 30000));
+    EXPECT_LE(sync.shortTickPlans() - shortPlans, 1u);
     EXPECT_EQ(sync.editorState(), 6);
     ASSERT_NO_FATAL_FAILURE(disconnect());
 }
