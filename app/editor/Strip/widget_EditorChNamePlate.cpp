@@ -27,7 +27,7 @@ struct EcnLayout {
 };
 
 const EcnLayout kEcnLayouts[3] = {
-    {50, 45, QPoint(12, 2), QPoint(3, 29), QRect(0, 32, 50, 12), 1, QRect(), 0,
+    {50, 45, QPoint(12, 1), QPoint(3, 26), QRect(0, 29, 50, 12), 1, QRect(), 0,
      ":/Editor/ChStrip/ChPlate/ChIcons/chstrip_chicon_", ":/Editor/ChStrip/ChPlate/ChColor/chstrip_chcolor_",
      Qt::AlignCenter},
     {144, 30, QPoint(116, 2), QPoint(7, 7), QRect(14, 7, 45, 14), 7, QRect(65, 7, 78, 14), 7,
@@ -202,6 +202,16 @@ QString Widget_EditorChNamePlate::fittedShortName() const
         }
     }
     return UIWidgets::elideText(compact, row.shortFont, room, QStringLiteral(".."));
+}
+
+QRect Widget_EditorChNamePlate::shortNameRect() const
+{
+    return kEcnLayouts[m_plateType < 0 || m_plateType > 1 ? 2 : m_plateType].shortName;
+}
+
+int Widget_EditorChNamePlate::shortNameFont() const
+{
+    return kEcnLayouts[m_plateType < 0 || m_plateType > 1 ? 2 : m_plateType].shortFont;
 }
 
 void Widget_EditorChNamePlate::paintLayers(QPainter& painter)

@@ -37,6 +37,9 @@ public:
     // ("9/10", as the sends-on-fader plates show them); cut with ".." only
     // when even that is too wide.
     QString fittedShortName() const;
+    // Where the short name is laid out in the plate, and its font.
+    QRect shortNameRect() const;
+    int shortNameFont() const;
 
     HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
     HResult press(std::uint32_t source) override;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -30,6 +31,7 @@ const ZorvanWidgetDescriptor kBarTable[] = {
 };
 
 constexpr const char* kSelectedChannel = "/ConsoleSetup/Common:0/SelectedCH:0";
+constexpr const char* kEmptyPlateName = "EmptyPlate";
 
 ZorvanGUISystem* findGUISystem()
 {
@@ -101,7 +103,7 @@ Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int bar
     const std::int32_t kind = m_channel.getKind();
     if (kind > ZorvanChInfo::kRollOut && kind <= ZorvanChInfo::kMatrix) {
         auto* plate = new Widget_ModuleThumbChNamePlate(this);
-        plate->setGeometry(1, 330, 95, 88);
+        plate->setGeometry(1, kPlateTop, 95, kHeight - kPlateTop);
         plate->setClickable(true);
         (void)plate->UIWidgets::PAButton::setButtonType(2);
         (void)plate->setChInfo(m_channel);
@@ -118,6 +120,24 @@ Widget_ChBar::Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int bar
         shade->setClickable(false);
         shade->setDebuggable(false);
         (void)shade->setOpaque(false);
+        // The plate stands over the foot of the scroll area: what scrolls
+        // down to it ends at its top edge (under the shade) instead of
+        // running on under the plate, where its keys would lie covered.
+        // The area keeps its whole height, so the offsets are unchanged.
+        m_scrollArea.setMask(QRegion(0, 0, kWidth, kPlateTop));
+    } else {
+        // A strip without a channel (the unused member strips of the GROUP
+        // bank) says so where a channel's name would stand, in the plate's
+        // place, instead of standing as a blank bar.
+        auto* empty = new UIWidgets::PALabel(this);
+        empty->setObjectName(QLatin1String(kEmptyPlateName));
+        empty->setGeometry(1, kPlateTop, 95, kHeight - kPlateTop);
+        (void)empty->setText(QStringLiteral("None"));
+        (void)empty->setFontId(13);
+        (void)empty->setTextColor(QColor(QStringLiteral("#6e747c")));
+        (void)empty->setAlignment(Qt::AlignCenter);
+        (void)empty->setBackground(HVariant(std::int32_t(0)), 1, "#1b1e23");
+        empty->setClickable(false);
     }
     if (m_barType == 3) {
         (void)m_scrollArea.stopScrolling(false);
@@ -337,7 +357,8 @@ HResult Widget_ChBar::setLeftPadding(int p)
         if (w == nullptr) {
             continue;
         }
-        const bool inset = w->objectName() == QLatin1String("Shade") || w->objectName() == QLatin1String("ChNamePlate");
+        const bool inset = w->objectName() == QLatin1String("Shade") || w->objectName() == QLatin1String("ChNamePlate") ||
+                           w->objectName() == QLatin1String(kEmptyPlateName);
         w->move(inset ? p + 1 : p, w->y());
     }
     update();

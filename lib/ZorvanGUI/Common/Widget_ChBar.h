@@ -30,6 +30,8 @@ public:
     static constexpr int kWidth = 97;
     static constexpr int kHeight = 418;
     static constexpr int kFaderSection = 403;
+    // Top edge of the name plate fixed at the bar's foot.
+    static constexpr int kPlateTop = 330;
     static constexpr unsigned kPressWriteFlags = 38;
 
     Widget_ChBar(QWidget* parent, const ZorvanChInfo& channel, int barType);

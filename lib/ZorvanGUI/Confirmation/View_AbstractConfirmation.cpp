@@ -14,9 +14,12 @@ namespace {
 
 UIWidgets::PAButton* zacButton(QWidget* panel, const char* name, const char* text, const QRect& rect)
 {
-    // A push button (type 2).
+    // A push button (type 2). It is bound to no parameter: its face is its
+    // own (state 0, the answer key's face), so that it is drawn in full and
+    // not faded as a button whose parameter is missing.
     auto* b = new UIWidgets::PAButton(panel, 2, QLatin1String(text));
     b->setObjectName(QLatin1String(name));
+    (void)b->setStateLinked(false);
     (void)b->setOpaque(false);
     b->setGeometry(rect);
     b->setTextFlags(0x84);

@@ -27,6 +27,8 @@ const FaceProperty kGeqPad = {geqInt(0), 2, ":/GEQ/GEQ_sld_bg"};
 
 const LabelProperty kGeqOutLabel = {false, 12, "#B4B4B4", 132, "OUT", geqInt(0), 0, nullptr};
 const LabelProperty kGeqAvailableLabel = {false, 14, "white", 132, "%1", geqInt(0), 1, "transparent"};
+// What the count counts: the bands that may still leave 0 dB.
+const LabelProperty kGeqAvailableCaption = {false, 4, "#B4B4B4", 132, "Free Bands", geqInt(0), 0, nullptr};
 const LabelProperty kGeqRecallSafeLabel = {false, 13, "#82C212", 130, "Recall Safe  ", geqInt(0), 3,
                                            ":/Common/Background/bg_frame_static_black"};
 const LabelProperty kGeqValueLabel = {true, 6, "white", 132, "", geqInt(0), 0, nullptr};
@@ -43,8 +45,8 @@ const LabelProperty kGeqFreq9 = {false, 6, "white", 132, "5k", geqInt(0), 1, "bl
 const LabelProperty kGeqFreq10 = {false, 6, "white", 132, "10k", geqInt(0), 1, "black"};
 const LabelProperty kGeqFreq11 = {false, 6, "white", 132, "20k", geqInt(0), 1, "black"};
 
-// The pictures carry no word: the button names itself.
-const ButtonStateProperty kGeqOnButton = {0, true, "GEQ", 132, 2,
+// The on button's pictures carry its word "GEQ": the button writes none.
+const ButtonStateProperty kGeqOnButton = {0, true, nullptr, 132, 2,
     {{geqInt(0), 13, "#dadada", nullptr, nullptr, 3, ":/GEQ/GEQ_bt_GEQ_off", ":/GEQ/GEQ_bt_GEQ_off_handled"},
      {geqInt(1), 13, "#181818", nullptr, nullptr, 3, ":/GEQ/GEQ_bt_GEQ_on", ":/GEQ/GEQ_bt_GEQ_on_handled"}}, 0};
 const ButtonStateProperty kGeqLinkL = {2, false, "L", 132, 2,
@@ -208,8 +210,11 @@ const ZorvanWidgetDescriptor kGeqPanelTable[] = {
     {kZwMeter, "MeterStL", 0, 652, 147, 8, 215, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqMeter, nullptr},
     {kZwMeter, "MeterStR", 0, 664, 147, 8, 215, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqMeter, nullptr},
     {kZwBase, nullptr, 0, 674, 130, 17, 234, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqMeterScale, nullptr},
+    // The count of free bands: its caption over the badge and a count wide
+    // enough for "12" beside it.
+    {kZwLabel, "AvailableBandsCaption", 0, 609, 370, 87, 22, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqAvailableCaption, nullptr},
     {kZwBase, nullptr, 0, 609, 396, 48, 23, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqAvailableBg, nullptr},
-    {kZwLabel, "AvailableBands", 0, 653, 393, 42, 28, GEQ_NONE, true, false, false, nullptr, nullptr, &kGeqAvailableLabel, nullptr},
+    {kZwLabel, "AvailableBands", 0, 657, 392, 39, 31, GEQ_NONE, true, false, false, nullptr, nullptr, &kGeqAvailableLabel, nullptr},
     {kZwButton, "FaderAssign", 0, 541, 13, 136, 42, "/ConsoleSetup/Common:0/GEQOnFader:0/On:0", nullptr, nullptr, true, false, false, nullptr, nullptr, &kGeqFaderAssign, nullptr},
     {kZwBase, "FaderRangeBar", 0, 29, 148, 565, 12, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqNothing, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, GEQ_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},

@@ -46,7 +46,7 @@ const FaceProperty kSciVirtual = {SCI_V0, 2, ":/Input/ipt_ind_virtual_b"};
 const LabelProperty kSciTitle = {false, 13, "white", 0x84, "INPUT", SCI_V0, 2, ":/Input/ipt_title"};
 
 const LabelProperty kSciStLinkLabel = {false, 10, "#dadada", 0x84, "Stereo Link", SCI_V0, 0, nullptr};
-const LabelProperty kSciChNumber = {false, 12, "#b4b4b4", 0x84, "", SCI_V0, 0, nullptr};
+const LabelProperty kSciChNumber = {false, 12, "#b4b4b4", 0x81, "", SCI_V0, 0, nullptr};
 const LabelProperty kSciLabelGain = {false, 12, "#b4b4b4", 0x81, "", SCI_V0, 0, nullptr};
 const LabelProperty kSciGainValue = {true, 13, "white", 0x82, "", SCI_V0, 0, nullptr};
 const LabelProperty kSciDGainCaption = {false, 12, "#b4b4b4", 0x84, "D.Gain", SCI_V0, 0, nullptr};
@@ -128,7 +128,9 @@ void sciColumn(std::vector<ZorvanWidgetDescriptor>& t, std::uint32_t column, int
     static const char* const kSliderNames[3] = {"ipt_slider_mono", "ipt_slider_st_l", "ipt_slider_st_r"};
     static const char* const kVirtualNames[3] = {"BaseVirtualMono", "BaseVirtualStereoL", "BaseVirtualStereoR"};
     const int gainX = column == kSciRight ? 233 : 0;
-    t.push_back(sciRecord(kZwLabel, "ChNumber", View_SelChInput::kTagChNumber + column, dx, 76, 30, 33,
+    // The channel's name ("CH 3", "STIN1L") just above the tuner, wide
+    // enough for the longest.
+    t.push_back(sciRecord(kZwLabel, "ChNumber", View_SelChInput::kTagChNumber + column, dx + 1, 60, 96, 24,
                           &kSciChNumber));
     t.push_back(sciRecord(kZwBase, nullptr, View_SelChInput::kTagTunerHolder + column, dx + 34, 84, 134, 138,
                           &kSciHolder));
@@ -650,8 +652,9 @@ void View_SelChInput::rebindControls()
             (void)meter->setMeterAccessor(Widget_Meter::ZorvanMeterAccessor(type, stereoInput ? 4 : 2, element));
         }
         if (auto* number = qobject_cast<UIWidgets::PALabel*>(columnWidget(kTagChNumber, c))) {
-            const QString text = stereoInput ? (c == kRight ? QStringLiteral("R") : QStringLiteral("L"))
-                                             : QString::number(element + 1);
+            // Named as the console names the channel, so that the number
+            // reads as the channel whose port the column edits.
+            const QString text = QString::fromStdString(ch.getText(ZorvanChInfo::kStyleNumber));
             (void)number->setText(ch.getIndex() >= 0 ? text : QString());
         }
         if (auto* label = qobject_cast<UIWidgets::PALabel*>(columnWidget(kTagLabelGain, c))) {

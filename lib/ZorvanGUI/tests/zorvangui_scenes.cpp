@@ -30,6 +30,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-thumbs-dynamics-fader-sends", &ZgScenes::drawThumbsDynamicsFaderSends},
     {"zorvan-overview-modules", &ZgScenes::drawOverviewModules},
     {"zorvan-overview-faders", &ZgScenes::drawOverviewFaders},
+    {"zorvan-overview-group-bank", &ZgScenes::drawOverviewGroupBank},
     {"zorvan-toolbar", &ZgScenes::drawToolBar},
     {"zorvan-chview-input", &ZgScenes::drawChViewInput},
     {"zorvan-chview-mix-pair", &ZgScenes::drawChViewMixPair},

@@ -20,6 +20,7 @@ int drawThumbsInputEQFx(int argc, char** argv);
 int drawThumbsDynamicsFaderSends(int argc, char** argv);
 int drawOverviewModules(int argc, char** argv);
 int drawOverviewFaders(int argc, char** argv);
+int drawOverviewGroupBank(int argc, char** argv);
 int drawToolBar(int argc, char** argv);
 int drawChViewInput(int argc, char** argv);
 int drawChViewMixPair(int argc, char** argv);

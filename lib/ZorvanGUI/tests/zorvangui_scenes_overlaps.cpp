@@ -177,7 +177,9 @@ bool zsoShown(const QWidget* w, const QWidget* root)
     return false;
 }
 
-// The part of w that can show on root: its rectangle cut by every parent's.
+// The part of w that can show on root: its rectangle cut by every parent's
+// (and by the mask a widget on the way is given: Qt paints nothing of it or
+// of its children outside the mask).
 QRect zsoVisibleRect(const QWidget* w, const QWidget* root)
 {
     // Walked by hand: a widget that is no longer inside root (ended or
@@ -188,6 +190,9 @@ QRect zsoVisibleRect(const QWidget* w, const QWidget* root)
         const QWidget* parent = at->parentWidget();
         if (parent == nullptr || at->isWindow()) {
             return QRect();
+        }
+        if (!at->mask().isEmpty()) {
+            r &= at->mask().boundingRect();
         }
         r.translate(at->pos());
         r &= QRect(QPoint(0, 0), parent->size());

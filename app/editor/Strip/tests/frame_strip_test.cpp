@@ -31,7 +31,9 @@
 #include "gui_Painting.h"
 
 #include <QLineEdit>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <cstring>
 #include <set>
@@ -555,6 +557,55 @@ TEST_F(FrameStrip, PlateNamesTooWideLoseBlanksThenTheirKindNeverHalfAWord)
         EXPECT_TRUE(UIWidgets::textFits(shown, 1, 50));
         const QString numbers = QStringLiteral("%1/%2").arg(9 + i).arg(10 + i);
         EXPECT_TRUE(shown.endsWith(numbers)) << shown.toStdString();
+    }
+}
+
+// The rows of an image that hold ink (alpha), as a range; empty for none.
+std::pair<int, int> inkRows(const QImage& image)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 40) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+// The short name at the foot of a strip's plate is drawn whole inside the
+// plate, clear of the plate's frame (its lowest rows), and the plate lies
+// inside its strip: the words of the
+// strip row's bottom line are never cut by the row's edge.
+TEST_F(FrameStrip, PlateNameStandsWholeInsideThePlateAndItsStrip)
+{
+    for (const ZorvanChInfo& c : {ZorvanChInfo(ZorvanChInfo::kInput, 0), ZorvanChInfo(ZorvanChInfo::kInput, 15),
+                                  ZorvanChInfo(ZorvanChInfo::kStIn, 0), ZorvanChInfo(ZorvanChInfo::kFxRtn, 0),
+                                  ZorvanChInfo(ZorvanChInfo::kStereo, 0), ZorvanChInfo(ZorvanChInfo::kMix, 0)}) {
+        ZORVAN::Widget_EditorChStrip* s = strip(c);
+        auto* plate = s->findChild<ZORVAN::Widget_EditorChNamePlate*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(plate, nullptr);
+        SCOPED_TRACE(plate->fittedShortName().toStdString());
+        EXPECT_TRUE(s->rect().contains(plate->geometry())) << plate->y() << "+" << plate->height();
+        // The words alone, laid out as the plate lays them out, on a sheet
+        // taller than the plate: where their ink falls.
+        QImage sheet(plate->width(), plate->height() + 20, QImage::Format_ARGB32);
+        sheet.fill(Qt::transparent);
+        {
+            QPainter painter(&sheet);
+            (void)UIWidgets::drawText(painter, plate->shortNameRect(), plate->fittedShortName(),
+                                      plate->shortNameFont(), Qt::white, Qt::AlignCenter);
+        }
+        const std::pair<int, int> ink = inkRows(sheet);
+        ASSERT_GE(ink.first, 0);
+        EXPECT_LE(ink.second, plate->height() - 5) << "the words touch or cross the plate's frame";
+        const QRect inStrip = QRect(0, ink.first, plate->width(), ink.second - ink.first + 1)
+                                  .translated(plate->pos());
+        EXPECT_TRUE(s->rect().contains(inStrip));
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,10 @@ void frameSceneMaximize(ZORVAN::ZorvanClientGUI& gui)
     bool checked = false;
     for (QAction* action : window->findChildren<QAction*>()) {
         if (action->text() == QStringLiteral("&Maximize") && action->isEnabled()) {
+            // Checked again when a late sizing undid it.
+            if (action->isChecked()) {
+                action->setChecked(false);
+            }
             action->setChecked(true);
             checked = true;
         }
@@ -214,10 +219,34 @@ int main(int argc, char** argv)
                     }
                 });
             }
-            // A maximised window is grabbed once the screen has been given
-            // to it, later on a busy machine.
-            EditorScene::grabMainWindowLater(gui, system, maximized ? 3000 : 1200, "editor-frame", output, ready,
-                                             result);
+            if (!maximized) {
+                EditorScene::grabMainWindowLater(gui, system, 1200, "editor-frame", output, ready, result);
+                return;
+            }
+            // A maximised window is grabbed once it has the screen's free
+            // area, however late a busy machine gives it (the editor's own
+            // first sizing may still come after the Maximize and shrink it
+            // again, so the Maximize is repeated until it holds).
+            auto* poll = new QTimer(&gui);
+            poll->setInterval(250);
+            QObject::connect(poll, &QTimer::timeout, &gui, [&gui, &system, &output, ready, &result, poll] {
+                static int rounds = 0;
+                ++rounds;
+                QWidget* window = gui.mainWindow();
+                const QRect free = window->screen() != nullptr ? window->screen()->availableGeometry() : QRect();
+                const bool wide = !free.isEmpty() && window->width() == std::min(free.width(), window->maximumWidth());
+                if (wide && rounds >= 8) {
+                    poll->stop();
+                    EditorScene::grabMainWindowLater(gui, system, 800, "editor-frame", output, ready, result);
+                } else if (rounds >= 120) {
+                    poll->stop();
+                    std::fprintf(stderr, "the window never took the screen\n");
+                    EditorScene::grabMainWindowLater(gui, system, 0, "editor-frame", output, false, result);
+                } else if (!wide && rounds % 4 == 0) {
+                    frameSceneMaximize(gui);
+                }
+            });
+            poll->start();
         });
     };
     (void)ZORVAN::runEditor(count, args, options);

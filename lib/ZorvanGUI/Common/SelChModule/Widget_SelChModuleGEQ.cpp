@@ -80,6 +80,9 @@ const char* const kSelGeqFaderNames[31] = {
 // (widgets keep the text pointers).
 struct SelGeqLayout {
     UIWidgets::LabelProperty available{false, 11, "white", 132, "", HVariant(std::int32_t(0)), 1, "transparent"};
+    // What the count counts: the bands that may still leave 0 dB.
+    UIWidgets::LabelProperty availableCaption{false, 1, "#B4B4B4", 132, "Free Bands", HVariant(std::int32_t(0)), 0,
+                                              nullptr};
     UIWidgets::ButtonStateProperty geqOn{
         0, true, "GEQ", 132, 2,
         {{HVariant(std::int32_t(0)), 13, "white", nullptr, nullptr, 2, ":/Common/Button/bt_off",
@@ -171,7 +174,11 @@ struct SelGeqLayout {
         stripBase.push_back(record(kZwBase, "FaderBase", 0, 0, 0, 1333, 105, nullptr, true, false, &nothing,
                                    strip.data()));
         stripBase.push_back(end());
-        panel.push_back(record(kZwLabel, "AvailableBands", 0, 183, 26, 20, 17, nullptr, true, false, &available));
+        // The count of free bands beside its badge, wide enough for "12",
+        // its caption above them.
+        panel.push_back(record(kZwLabel, "AvailableBands", 0, 181, 22, 24, 21, nullptr, true, false, &available));
+        panel.push_back(record(kZwLabel, "AvailableBandsCaption", 0, 141, 0, 64, 16, nullptr, false, false,
+                               &availableCaption));
         panel.push_back(record(kZwButton, "GEQOn", 0, 1, 5, 66, 42, "#SEL_CH/GEQ:0/On:0", true, false, &geqOn));
         panel.push_back(record(kZwBase, nullptr, 0, 132, 18, 48, 23, nullptr, false, false, &availableBg));
         panel.push_back(

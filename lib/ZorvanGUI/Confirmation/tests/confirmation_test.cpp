@@ -3,6 +3,7 @@
 
 #include "Confirmation/View_AbstractConfirmation.h"
 
+#include "ZorvanResources.h"
 #include "zorvangui_app.h"
 
 #include <QApplication>
@@ -13,9 +14,11 @@
 
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -138,6 +141,46 @@ TEST_F(ConfirmationTest, ButtonsRestForASecondAfterAPressAndCloseActsAsOK)
     QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(view->cancelCount, 1);
     EXPECT_EQ(view->doneCount, 1);
+}
+
+// The answer keys are drawn with their own face in full: a point of the
+// face away from the word shows the answer key's picture as it is, and a
+// key resting after a press (disabled) shows it faded, unlike the others.
+TEST_F(ConfirmationTest, AnswerKeysShowTheirFaceInFullAndFadeOnlyWhileResting)
+{
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    ASSERT_EQ(open(), 0u);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->opened == 1; }, 20000));
+    QPixmap scratch;
+    const QImage face = UIWidgets::GUIResourceCache::instance()
+                            .pixmap(scratch, QStringLiteral(":/Common/Confirmation/cfm_bt"))
+                            .toImage();
+    ASSERT_FALSE(face.isNull());
+    // Left of the word, half way down: the face's own fill.
+    const QPoint at(12, 25);
+    const QColor picture = face.pixelColor(at);
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+               std::abs(a.blue() - b.blue()) <= 6;
+    };
+    for (int mode : {0, 1}) {
+        ASSERT_EQ(view->setButtonMode(mode), 0u);
+        const QList<UIWidgets::PAButton*> keys =
+            mode == 0 ? QList<UIWidgets::PAButton*>{view->closeButton()}
+                      : QList<UIWidgets::PAButton*>{view->cancelButton(), view->okButton()};
+        for (UIWidgets::PAButton* key : keys) {
+            SCOPED_TRACE(key->objectName().toStdString());
+            ASSERT_TRUE(key->isEnabled());
+            EXPECT_GE(key->state(), 0);
+            const QColor shown = key->grab().toImage().pixelColor(at);
+            EXPECT_TRUE(near(shown, picture)) << shown.name().toStdString() << " for " << picture.name().toStdString();
+            key->setEnabled(false);
+            const QColor resting = key->grab().toImage().pixelColor(at);
+            EXPECT_FALSE(near(resting, picture)) << resting.name().toStdString();
+            key->setEnabled(true);
+        }
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Main/View_ToolBar.h"
 #include "Service/SceneItemCacheList.h"
 
+#include <QPropertyAnimation>
 #include <QTest>
 
 #include <cstdio>
@@ -64,7 +65,20 @@ int lcsDraw(const char* scene, int argc, char** argv, const char* view, const QV
         std::fprintf(stderr, "%s did not open\n", view);
         return 1;
     }
-    return ZgScene::saveCaptioned(s.shot(700), caption, argv[argc - 1]);
+    // The panel slides up; the shot waits for it to arrive, however busy
+    // the machine.
+    auto* confirmation = s.screen->view<View_AbstractConfirmation>(view);
+    if (confirmation == nullptr ||
+        !QTest::qWaitFor(
+            [confirmation] {
+                const QAbstractAnimation* slide = confirmation->slideAnimation();
+                return slide->state() == QAbstractAnimation::Stopped && slide->currentTime() >= slide->duration();
+            },
+            20000)) {
+        std::fprintf(stderr, "%s did not come up\n", view);
+        return 1;
+    }
+    return ZgScene::saveCaptioned(s.shot(100), caption, argv[argc - 1]);
 }
 
 }  // namespace

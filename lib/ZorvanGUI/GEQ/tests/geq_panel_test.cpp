@@ -12,12 +12,14 @@
 #include "ZorvanProductInfo.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 #include "gui_ParameterAddressCache.h"
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -322,6 +324,35 @@ TEST_F(GeqPanelTest, TwelveBandsInUseLeaveOnlyThoseFadersEditable)
     for (int b = 0; b < 31; ++b)
         EXPECT_TRUE(panel->bandSlider(b)->isEnabled()) << b;
     EXPECT_EQ(panel->selectBandFromStatus(31), 0x80000000u);
+}
+
+TEST_F(GeqPanelTest, TheFreeBandCountIsCaptionedAndHasRoomForTwoDigits)
+{
+    make(ZorvanChInfo::kMix, 3);
+    auto* count = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBands"));
+    auto* caption = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBandsCaption"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("12"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Free Bands"));
+    EXPECT_TRUE(caption->isVisible());
+    for (UIWidgets::PALabel* label : {count, caption}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(label->fontId()));
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
+        EXPECT_LE(metrics.height(), label->height());
+        // Nothing else of the panel lies on the count or its caption.
+        for (QWidget* other : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible()) {
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << other->metaObject()->className() << " '" << other->objectName().toStdString() << "'";
+            }
+        }
+    }
+    // The on button's pictures carry its word: it writes none over them.
+    auto* on = panel->findChild<UIWidgets::PAButton*>(QStringLiteral("GEQOn"));
+    ASSERT_NE(on, nullptr);
+    EXPECT_TRUE(on->text().isEmpty());
 }
 
 TEST_F(GeqPanelTest, OverviewWindowDragsStopsAtTheEdgeAndAPressOutsideCentresIt)

@@ -12,11 +12,14 @@
 #include "ZorvanCopyBuffer.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanUserLevel.h"
+#include "gui_PALabel.h"
+#include "gui_Painting.h"
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 namespace {
@@ -195,6 +198,39 @@ TEST_F(Overview, AnotherBankOfAnotherCountAndBankIdsOutsideTheRange)
     }
     ASSERT_EQ(v->onFaderBankChanged(0), 0u);
     EXPECT_EQ(v->bars().size(), 40);
+}
+
+TEST_F(Overview, UnusedStripsOfTheGroupBankSayNoneWhereANameStands)
+{
+    // The GROUP bank before a DCA is chosen: its member strips carry no
+    // channel; DCA 1 and 2 follow.
+    std::vector<ZorvanChInfo>& group = MainTest::banks().bank[3]->channels;
+    group.assign(8, ZorvanChInfo(ZorvanChInfo::kNone, -1));
+    group.emplace_back(ZorvanChInfo::kDCA, 0);
+    group.emplace_back(ZorvanChInfo::kDCA, 1);
+    View_Overview* v = openOverview();
+    ASSERT_EQ(v->onFaderBankChanged(3), 0u);
+    settle();
+    ASSERT_EQ(v->bars().size(), 10);
+    for (int i = 0; i < v->bars().size(); ++i) {
+        SCOPED_TRACE(i);
+        Widget_ChBar* bar = v->bars().at(i);
+        auto* empty = bar->findChild<UIWidgets::PALabel*>(QStringLiteral("EmptyPlate"));
+        if (i >= 8) {
+            EXPECT_EQ(empty, nullptr);
+            EXPECT_NE(bar->namePlate(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(bar->namePlate(), nullptr);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->text(), QStringLiteral("None"));
+        // In the plate's place at the foot of the bar, inset like a plate.
+        EXPECT_EQ(empty->geometry(),
+                  QRect(bar->leftPadding() + 1, Widget_ChBar::kPlateTop, 95, Widget_ChBar::kHeight - Widget_ChBar::kPlateTop));
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(empty->fontId()));
+        EXPECT_LE(metrics.horizontalAdvance(empty->text()), empty->width());
+    }
 }
 
 TEST_F(Overview, AStereoPairShowsTheSelectedSide)

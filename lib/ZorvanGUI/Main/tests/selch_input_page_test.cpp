@@ -16,11 +16,13 @@
 #include "ZorvanUserLevel.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTouchDevice>
 #include <QTouchEvent>
@@ -376,6 +378,45 @@ TEST_F(InputPage, WhatIsShownForEachKindOfChannel)
     deliver();
     EXPECT_GE(page->patch(), 0);
     EXPECT_LE(page->patch(), 2);
+}
+
+TEST_F(InputPage, EachColumnNamesItsChannelAsTheConsoleDoesAndTheNameFits)
+{
+    struct Row {
+        ZorvanChInfo channel;
+        bool paired;
+        const char* left;  // mono, or the L column
+        const char* right;
+    };
+    const Row rows[] = {
+        {ZorvanChInfo(ZorvanChInfo::kInput, 2), false, "CH 3", nullptr},
+        {ZorvanChInfo(ZorvanChInfo::kInput, 6), true, "CH 7", "CH 8"},
+        {ZorvanChInfo(ZorvanChInfo::kInput2, 0), false, "CH33", nullptr},
+        {ZorvanChInfo(ZorvanChInfo::kStIn, 0), true, "STIN1L", "STIN1R"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.channel.getText(5));
+        if (r.paired && r.channel.getKind() == ZorvanChInfo::kInput) {
+            pair(r.channel, ZorvanChInfo(ZorvanChInfo::kInput, r.channel.getIndex() + 1));
+        }
+        // USB: the page shows the tuner and the name without a head amp.
+        write(QString::fromStdString(r.channel.getText(0)) + QStringLiteral("/Patch:0/Select:0"),
+              HVariant(std::int32_t(1)));
+        View_SelChInput* page = openPage(r.channel);
+        ASSERT_NE(page, nullptr);
+        const std::vector<std::pair<std::uint32_t, const char*>> columns =
+            r.paired ? std::vector<std::pair<std::uint32_t, const char*>>{{View_SelChInput::kLeft, r.left},
+                                                                          {View_SelChInput::kRight, r.right}}
+                     : std::vector<std::pair<std::uint32_t, const char*>>{{0, r.left}};
+        for (const auto& column : columns) {
+            auto* name = qobject_cast<UIWidgets::PALabel*>(page->columnWidget(View_SelChInput::kTagChNumber, column.first));
+            ASSERT_NE(name, nullptr);
+            EXPECT_TRUE(name->isVisible());
+            EXPECT_EQ(name->text(), QLatin1String(column.second));
+            const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(name->fontId()));
+            EXPECT_LE(metrics.horizontalAdvance(name->text()), name->width()) << name->text().toStdString();
+        }
+    }
 }
 
 TEST_F(InputPage, StereoLinkOffersTheNeighboursOfTheBlockAndPairs)

@@ -5,6 +5,7 @@
 //                               module mode, input 3 selected, its EQ the
 //                               current module;
 //   "zorvan-overview-faders"    the same bank in fader mode;
+//   "zorvan-overview-group-bank" the GROUP bank with no DCA chosen yet;
 //   "zorvan-toolbar"            the tool bar twice its size: a scene other
 //                               than the last one selected (its number
 //                               dimmed by the blink), the meter bridge with
@@ -119,6 +120,36 @@ int ZgScenes::drawOverviewFaders(int argc, char** argv)
     return ZgScene::saveCaptioned(s.shot(),
                                   QStringLiteral("Overview, fader mode: the faders of input bank 1 with their meters"),
                                   argv[argc - 1]);
+}
+
+int ZgScenes::drawOverviewGroupBank(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-overview-group-bank")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (!s.ready) {
+        return 1;
+    }
+    zmsHome(s);
+    // The GROUP bank as the console lays it out before a DCA is chosen: the
+    // eight member strips unused, then DCA 1 to 8 and the stereo master.
+    std::vector<ZorvanChInfo>& group = MainTest::banks().bank[3]->channels;
+    group.assign(8, ZorvanChInfo(ZorvanChInfo::kNone, -1));
+    for (int i = 0; i < 8; ++i) {
+        group.emplace_back(ZorvanChInfo::kDCA, i);
+    }
+    group.emplace_back(ZorvanChInfo::kStereo, 0);
+    auto* overview = s.screen->view<View_Overview>("View_Overview");
+    if (overview == nullptr || hlib_failed(overview->onFaderBankChanged(3))) {
+        std::fprintf(stderr, "no group bank\n");
+        return 1;
+    }
+    QTest::qWait(300);
+    ZmsScreen::feedMeters();
+    return ZgScene::saveCaptioned(
+        s.shot(), QStringLiteral("Overview of the GROUP bank with no DCA chosen: member strips unused, DCA 1-8"),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawToolBar(int argc, char** argv)

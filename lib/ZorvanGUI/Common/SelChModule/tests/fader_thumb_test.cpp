@@ -7,6 +7,7 @@
 #include "SelChModule/Widget_ModuleThumbFader.h"
 #include "SelChModule/Widget_ModuleThumbMember.h"
 #include "Widget_ChBar.h"
+#include "Widget_FaderOnButton.h"
 #include "Widget_Meter.h"
 #include "Widget_Slider.h"
 #include "ZorvanGUIResources.h"
@@ -14,6 +15,7 @@
 #include "ZorvanChInfo.h"
 #include "ZorvanChStripCollection.h"
 #include "ZorvanMeterPool.h"
+#include "gui_PAButton.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
 
@@ -107,6 +109,63 @@ TEST_F(FaderThumb, DuringAFadeTheFaderEditsTheTargetAndCopiesItToTheLevel)
     write("/ConsoleStatus/Fading:0/InputChannel:6/On:0", HVariant(std::int32_t(0)));
     EXPECT_FALSE(fader->isFading());
     EXPECT_EQ(fader->slider()->slot(0)->resolvedAddress(), QStringLiteral("/Mixing/InputChannel:6/Fader:0/Level:0"));
+}
+
+// The part of w that Qt paints inside top (in top's coordinates): its
+// rectangle cut by every parent's rectangle and mask on the way up.
+QRect paintedIn(const QWidget* w, const QWidget* top)
+{
+    QRect r(QPoint(0, 0), w->size());
+    for (const QWidget* at = w; at != top && at != nullptr; at = at->parentWidget()) {
+        if (!at->mask().isEmpty()) {
+            r &= at->mask().boundingRect();
+        }
+        r.translate(at->pos());
+        if (at->parentWidget() != nullptr) {
+            r &= at->parentWidget()->rect();
+        }
+    }
+    return r;
+}
+
+TEST_F(FaderThumb, NoKeyScrolledDownToTheNamePlateShowsUnderIt)
+{
+    show();
+    const std::int32_t kinds[] = {ZorvanChInfo::kInput, ZorvanChInfo::kStIn,  ZorvanChInfo::kFxRtn,
+                                  ZorvanChInfo::kDCA,   ZorvanChInfo::kGroup, ZorvanChInfo::kMix,
+                                  ZorvanChInfo::kStMix, ZorvanChInfo::kMonitor, ZorvanChInfo::kMono,
+                                  ZorvanChInfo::kStereo, ZorvanChInfo::kMatrix};
+    for (std::int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        auto b = bar(kind, 0);
+        ASSERT_EQ(b->placeFaderThumb(), 0u);
+        b->show();
+        auto* plateThumb = b->findChild<Widget_ModuleThumbChNamePlate*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(plateThumb, nullptr);
+        const QRect plate = plateThumb->geometry();
+        auto* fader = thumb<Widget_ModuleThumbFader>(*b, kModuleFader);
+        ASSERT_NE(fader, nullptr);
+        auto* on = fader->findChild<Widget_FaderOnButton*>();
+        ASSERT_NE(on, nullptr);
+        // Every offset from the top to the fader section: the keys of the
+        // thumbnails (the fader's ON and CUE among them) end at the plate.
+        const int overflow = std::max(0, b->contentOverflow());
+        for (int offset = 0; offset <= overflow + 6; offset += 6) {
+            b->setOffsetValue(std::min(offset, overflow));
+            for (UIWidgets::PAButton* key : b->barBase()->findChildren<UIWidgets::PAButton*>()) {
+                if (qobject_cast<Widget_AbstractModuleThumb*>(key) != nullptr || !key->isVisibleTo(b.get())) {
+                    continue;
+                }
+                const QRect shown = paintedIn(key, b.get());
+                EXPECT_FALSE(shown.intersects(plate))
+                    << "offset " << b->scrollOffset() << ": " << key->metaObject()->className() << " '"
+                    << key->text().toStdString() << "' shows at " << shown.y() << ".." << shown.bottom();
+            }
+        }
+        // At the fader section the ON key shows whole above the plate.
+        b->setOffsetValue(overflow);
+        EXPECT_EQ(paintedIn(on, b.get()).size(), on->size());
+    }
 }
 
 TEST_F(FaderThumb, MonitorFaderHasNoCueNoFadeAndEditsTheMonitorLevel)

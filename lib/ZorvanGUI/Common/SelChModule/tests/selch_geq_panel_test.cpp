@@ -11,10 +11,12 @@
 #include "ZorvanProductInfo.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 #include "gui_PAScrollArea.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +112,40 @@ TEST_F(SelChGEQPanel, BindsTheChannelsGeqAndExpandsOnlyForMixAndStereo)
     address = QStringLiteral("/X/#GEQ/StartBand:0");
     EXPECT_TRUE(panel->expandAddress(nullptr, address));
     EXPECT_EQ(address, QStringLiteral("/X/Stereo:1/StartBand:0"));
+}
+
+TEST_F(SelChGEQPanel, TheFreeBandCountIsCaptionedAndHasRoomForTwoDigits)
+{
+    make();
+    auto* count = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBands"));
+    auto* caption = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBandsCaption"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("12"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Free Bands"));
+    EXPECT_TRUE(caption->isVisible());
+    // The keys and pictures of the row: none lies on the count or its caption.
+    QList<QWidget*> row;
+    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w != count && w != caption && (qobject_cast<UIWidgets::PAButton*>(w) != nullptr || w->y() < 40)) {
+            row.append(w);
+        }
+    }
+    for (UIWidgets::PALabel* label : {count, caption}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(label->fontId()));
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
+        EXPECT_LE(metrics.height(), label->height());
+        for (QWidget* other : row) {
+            // The touch areas paint nothing.
+            if (other->objectName().endsWith(QLatin1String("Wrapper")) ||
+                other->objectName() == QLatin1String("OpenTouchArea")) {
+                continue;
+            }
+            EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                << other->metaObject()->className() << " '" << other->objectName().toStdString() << "'";
+        }
+    }
 }
 
 TEST_F(SelChGEQPanel, TwelveBandsInUseDisableTheFlatOnes)

@@ -210,6 +210,8 @@ int ZgScenes::drawThumbsDynamicsFaderSends(int argc, char** argv)
     constexpr int kRowHeight = 430;
     UIWidgets::PAWidget* root = screen.window.rootWidget();
     auto* ground = ZgScene::ground(root, QRect(0, 0, 8 + count * 98, 40 + kRows * kRowHeight));
+    // The window holds every bar of the picture, none cut at its edge.
+    root->setFixedSize(ground->size());
     QList<Widget_ChBar*> bars;
     for (int row = 0; row < kRows; ++row) {
         int x = 4;
