@@ -93,11 +93,6 @@ ZorvanGUISystem::~ZorvanGUISystem()
     if (progressReceiver() == this) {
         setProgressReceiver(nullptr);
     }
-    if (getKeyServices().gui == m_keyServices.get()) {
-        KeyServices services = getKeyServices();
-        services.gui = nullptr;
-        setKeyServices(services);
-    }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeEventFilter(this);
     }
@@ -105,7 +100,15 @@ ZorvanGUISystem::~ZorvanGUISystem()
     // The explorer lets go of its parameters before the models go.
     delete m_mmsExplorer;
     m_mmsExplorer = nullptr;
+    // The user-defined keys end with the bindings, while the key services
+    // are still published: a scene key unregisters its listener from the
+    // process-wide scene facade through them.
     releaseModelBindings();
+    if (getKeyServices().gui == m_keyServices.get()) {
+        KeyServices services = getKeyServices();
+        services.gui = nullptr;
+        setKeyServices(services);
+    }
     delete m_debugConsoleWindow.data();
     if (m_bridge != nullptr && m_bridge->guiSystem() == this) {
         m_bridge = nullptr;

@@ -46,6 +46,8 @@ public:
     // 0x80000000 when registered already (or null).
     [[nodiscard]] HResult addCallback(ICallback* callback);
     HResult removeCallback(ICallback* callback);
+    // How many listeners are registered (tests and tools).
+    std::size_t callbackCount() const { return m_callbacks.size(); }
     // Whether the bank named by the first letter ("A" or "B", either case)
     // holds a scene of that name.
     bool hasScene(const char* sceneName);

@@ -12,6 +12,7 @@
 #include "Setting/View_SettingUserDefined.h"
 
 #include "ZorvanMMSFieldDescriptor.h"
+#include "ZorvanSceneFacade.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 
@@ -293,6 +294,21 @@ TEST_P(UserDefinedControlsScreen, WhatRepaintsTheKeyPage)
     deliver();
     EXPECT_EQ(waitLines(view, 27, 33, 39, {"EQ", "Band Select", "Low-Mid"}), (QStringList{"EQ", "Band Select", "Low-Mid"}));
     EXPECT_GT(paints.count, 0);
+}
+
+// A direct-recall scene key listens to the process-wide scene facade while
+// the GUI system lives, and stops when the GUI system ends: a scene change
+// after that must not reach a key that is gone.
+TEST_P(UserDefinedControlsScreen, ASceneKeyStopsListeningWhenTheGUISystemEnds)
+{
+    ZORVAN::ZorvanSceneFacade& facade = ZORVAN::ZorvanSceneFacade::instance();
+    const std::size_t before = facade.callbackCount();
+    store("/ConsoleSetup/UserDefinedKeys:0/Bank:%1/Key:%2", 0, 0, "SCENE", "D RECALL STORE", "B07");
+    EXPECT_EQ(facade.callbackCount(), before + 1);
+    screen.reset();
+    gui.reset();
+    EXPECT_EQ(facade.callbackCount(), before);
+    EXPECT_EQ(facade.notifyCallbacks(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, UserDefinedControlsScreen, ::testing::ValuesIn(kUdcModels),
