@@ -48,6 +48,12 @@ const char* const kEcLibraryCounters[4] = {"DirSyncFrom:0/LibraryList:%1/InitSyn
                                            "DirSyncTo:0/LibraryList:%1/InitSyncNum:0",
                                            "DirSyncTo:0/LibraryList:%1/RequestedNum:0"};
 
+// The address of a directory-sync counter of session index.
+QString ecCounterAddress(const char* pattern, int index)
+{
+    return QStringLiteral("/ConsoleStatus/CommSession:0/") + QString::fromLatin1(pattern).arg(QString::number(index));
+}
+
 }  // namespace
 
 View_EditorConnect::View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent)
@@ -86,8 +92,7 @@ View_EditorConnect::View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* paren
     for (int index = 0; index < 2; ++index) {
         for (const char* const* list : {kEcSceneCounters, kEcLibraryCounters}) {
             for (int i = 0; i < 4; ++i) {
-                counters << QStringLiteral("/ConsoleStatus/CommSession:0/") +
-                                QString::fromLatin1(list[i]).arg(QString::number(index));
+                counters << ecCounterAddress(list[i], index);
             }
         }
     }
@@ -182,8 +187,7 @@ void View_EditorConnect::syncCounts(std::int64_t* scenes, std::int64_t* librarie
     std::int64_t b = 0;
     auto read = [this](const char* pattern, int index) -> std::int64_t {
         HVariant v;
-        const QString address = QStringLiteral("/ConsoleStatus/CommSession:0/") + QString::fromLatin1(pattern).arg(QString::number(index));
-        if (hlib_failed(valueOf(v, address))) {
+        if (hlib_failed(valueOf(v, ecCounterAddress(pattern, index)))) {
             return 0;
         }
         return v.toInt();
