@@ -1022,7 +1022,14 @@ HResult ZorvanClientSyncThread::sendEvent(const char* name, const char* data)
     if (m_unit == nullptr) {
         return 0x80000000u;
     }
-    return m_unit->sendEvent(0, 0, name, data);
+    const HResult r = m_unit->sendEvent(0, 0, name, data);
+    if (!hlib_failed(r)) {
+        // The unit learns of the send once the socket reports it, in a
+        // later pass; the tick planned at the end of this one counts it now.
+        (void)os_getTickCount(&m_lastOwnSend);
+        m_ownSendSeen = true;
+    }
+    return r;
 }
 
 HResult ZorvanClientSyncThread::execute(std::uint32_t source, const char* eventName, const char* argumentText)
@@ -1252,11 +1259,21 @@ void ZorvanClientSyncThread::planTick()
         needs.lastReceived = m_unit->getLastReceiveTime();
         needs.sent = true;
         needs.lastSent = m_unit->getLastSendTime();
+        // An event sent in this pass (the keep-alive of the tick) is not yet
+        // known to the unit: without it the link would plan a short tick
+        // right after every keep-alive.
+        if (m_ownSendSeen && needs.now - m_lastOwnSend < LinkRules::kKeepAliveMs &&
+            static_cast<std::int32_t>(m_lastOwnSend - needs.lastSent) > 0) {
+            needs.lastSent = m_lastOwnSend;
+        }
         period = LinkRules::tickPeriod(needs);
     }
     const std::uint32_t running = m_tickPeriod.load();
     if (period == running && (period == 0 || period == LinkRules::kTickMs)) {
         return;  // a running 50 ms tick keeps its phase
+    }
+    if (period == LinkRules::kTickMs && running != LinkRules::kTickMs) {
+        m_shortTickPlans.fetch_add(1);
     }
     if (period == 0) {
         (void)getTimers().getTimer(kTimerId).stop();

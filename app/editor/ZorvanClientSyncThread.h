@@ -113,6 +113,9 @@ public:
     // while work is under way, longer while a synchronised link rests (then
     // the tick falls on the keep-alive). Any thread.
     std::uint32_t tickPeriod() const { return m_tickPeriod.load(); }
+    // How often the tick was set to its short period from another one
+    // (tests and tools: a link at rest sets it only for work). Any thread.
+    std::uint32_t shortTickPlans() const { return m_shortTickPlans.load(); }
     // The key of this thread's facades (0 before it runs). Any thread.
     std::uint32_t taskKey() const;
     // True while the memories are synchronised in state 5 and the link waits
@@ -277,6 +280,10 @@ private:
     // short period as a safety net while they flow.
     bool m_changesFlowing = false;
     std::uint32_t m_lastProcess = 0;  // tick of the last periodic pass
+    std::atomic<std::uint32_t> m_shortTickPlans{0};
+    // When this thread last sent an event (m_ownSendSeen: it did).
+    std::uint32_t m_lastOwnSend = 0;
+    bool m_ownSendSeen = false;
     // Rings (user event 21) when an entry of a mirrored folder changes, so
     // that a resting link mirrors it at once.
     ZorvanFolderWatch m_folderWatch;

@@ -48,6 +48,12 @@ const char* const kEcLibraryCounters[4] = {"DirSyncFrom:0/LibraryList:%1/InitSyn
                                            "DirSyncTo:0/LibraryList:%1/InitSyncNum:0",
                                            "DirSyncTo:0/LibraryList:%1/RequestedNum:0"};
 
+// The address of a directory-sync counter of session index.
+QString ecCounterAddress(const char* pattern, int index)
+{
+    return QStringLiteral("/ConsoleStatus/CommSession:0/") + QString::fromLatin1(pattern).arg(QString::number(index));
+}
+
 }  // namespace
 
 View_EditorConnect::View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent)
@@ -80,6 +86,17 @@ View_EditorConnect::View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* paren
     }
     (void)connect(m_countLabel, &UIWidgets::PAWidget::delegatePaintEvent, this,
                   &View_EditorConnect::paintLabelSynchronizingEvent);
+    // The counters are the view's own parameters: the memory tells the view
+    // when one changes, and nothing needs to look at them meanwhile.
+    QStringList counters;
+    for (int index = 0; index < 2; ++index) {
+        for (const char* const* list : {kEcSceneCounters, kEcLibraryCounters}) {
+            for (int i = 0; i < 4; ++i) {
+                counters << ecCounterAddress(list[i], index);
+            }
+        }
+    }
+    (void)setParameterList(counters);
 }
 
 View_EditorConnect::~View_EditorConnect() = default;
@@ -113,13 +130,10 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
         return r;
     }
     m_lastState = state;
-    if (m_timer != 0) {
-        killTimer(m_timer);
-        m_timer = 0;
-    }
+    stopAnimation();
     if (state == 6) {
         m_phase = 0;
-        m_timer = startTimer(kAnimationMs, Qt::CoarseTimer);
+        followCounts();
         // Linked: a reason that arrived after the previous attempt had
         // already ended says nothing about this link.
         m_disconnectExpected = false;
@@ -173,8 +187,7 @@ void View_EditorConnect::syncCounts(std::int64_t* scenes, std::int64_t* librarie
     std::int64_t b = 0;
     auto read = [this](const char* pattern, int index) -> std::int64_t {
         HVariant v;
-        const QString address = QStringLiteral("/ConsoleStatus/CommSession:0/") + QString::fromLatin1(pattern).arg(QString::number(index));
-        if (hlib_failed(valueOf(v, address))) {
+        if (hlib_failed(valueOf(v, ecCounterAddress(pattern, index)))) {
             return 0;
         }
         return v.toInt();
@@ -263,6 +276,48 @@ void View_EditorConnect::paintLabelSynchronizingEvent(UIWidgets::PAWidget& widge
     (void)UIWidgets::drawText(p, widget.rect(), m_countShown, 7, QColor(QStringLiteral("#B4B4B4")), 2);
 }
 
+HResult View_EditorConnect::modelValueChangedEvent(std::uint32_t, ModelFramework::IModelData&)
+{
+    // Only the labels change with the counters: the panel is not repainted.
+    followCounts();
+    return 0;
+}
+
+bool View_EditorConnect::labelsStale() const
+{
+    return syncing() || m_statusShown || countText() != m_countShown;
+}
+
+void View_EditorConnect::stopAnimation()
+{
+    if (m_timer != 0) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void View_EditorConnect::followCounts()
+{
+    if (m_lastState != 6 || !labelsStale()) {
+        stopAnimation();
+        return;
+    }
+    if (m_timer == 0) {
+        m_timer = startTimer(kAnimationMs, Qt::CoarseTimer);
+    }
+    // A new count shows at once, not at the next step.
+    if (m_countLabel != nullptr && countText() != m_countShown) {
+        m_countLabel->update();
+    }
+}
+
+void View_EditorConnect::showEvent(QShowEvent* event)
+{
+    UIWidgets::View::showEvent(event);
+    // Hidden, the panel was told of no change.
+    followCounts();
+}
+
 void View_EditorConnect::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timer || m_timer == 0) {
@@ -270,9 +325,10 @@ void View_EditorConnect::timerEvent(QTimerEvent* event)
         return;
     }
     ++m_steps;
-    // The dots run while the folders are mirrored; otherwise the labels are
-    // repainted only when what they show changes (the last count cleared).
-    if (!syncing() && !m_statusShown && countText() == m_countShown) {
+    // The dots run while the folders are mirrored; once the last count is
+    // cleared and painted so, the timer stops until a counter changes.
+    if (!labelsStale()) {
+        stopAnimation();
         return;
     }
     if (m_statusLabel != nullptr) {

@@ -22,7 +22,10 @@ namespace ZORVAN {
 // dots and the number of files still to go. The key opens the connect
 // pop-up at editor state 0 and the disconnect pop-up otherwise. A link that
 // drops on its own (state back to 0 with neither a reason nor a user's
-// Disconnect) reopens the connect pop-up. Qt main thread only.
+// Disconnect) reopens the connect pop-up. The panel follows the counters as
+// the memory delivers their changes: the dots' timer runs only while files
+// are mirrored (and for the step that clears the labels), so a link at rest
+// costs the panel nothing. Qt main thread only.
 class View_EditorConnect : public UIWidgets::View {
     Q_OBJECT
 public:
@@ -35,9 +38,13 @@ public:
     HResult onRefresh() override;
     HResult onClose() override;
     HResult onNotify(QVariantMap& args) override;
+    // A directory-sync counter changed: the labels and the dots follow.
+    HResult modelValueChangedEvent(std::uint32_t slot, ModelFramework::IModelData& data) override;
 
     std::uint32_t lastState() const { return m_lastState; }
     bool disconnectExpected() const { return m_disconnectExpected; }
+    // True while the dots run: linked with files still to mirror, or until
+    // the step that clears the labels.
     bool isAnimating() const { return m_timer != 0; }
     int dotPhase() const { return m_phase; }
     // How often the animation timer has fired.
@@ -61,10 +68,18 @@ public Q_SLOTS:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool syncing() const;
     bool connectPopupShown() const;
+    // Whether a step would change what the labels show.
+    bool labelsStale() const;
+    // Starts the dots' timer while the labels have something to show or
+    // clear (stops it otherwise) and repaints them when what they show
+    // changed.
+    void followCounts();
+    void stopAnimation();
 
     std::uint32_t m_lastState = 0;
     bool m_disconnectExpected = false;

@@ -36,6 +36,13 @@ const EcnLayout kEcnLayouts[3] = {
     {0, 0, QPoint(), QPoint(), QRect(), 0, QRect(), 0, nullptr, nullptr, 0},
 };
 
+// The row whose short name a plate of that type lays out (the third for
+// any type but the first two).
+const EcnLayout& ecnShortNameRow(int plateType)
+{
+    return kEcnLayouts[plateType < 0 || plateType > 1 ? 2 : plateType];
+}
+
 struct EcnIcon {
     const char* name;
     const char* word;  // null: the name in lower case without "." and "-"
@@ -180,7 +187,7 @@ QString Widget_EditorChNamePlate::shortName() const
 
 QString Widget_EditorChNamePlate::fittedShortName() const
 {
-    const EcnLayout& row = kEcnLayouts[m_plateType < 0 || m_plateType > 1 ? 2 : m_plateType];
+    const EcnLayout& row = ecnShortNameRow(m_plateType);
     const int room = row.shortName.width();
     const QString full = shortName();
     if (room <= 0 || UIWidgets::textFits(full, row.shortFont, room)) {
@@ -206,12 +213,12 @@ QString Widget_EditorChNamePlate::fittedShortName() const
 
 QRect Widget_EditorChNamePlate::shortNameRect() const
 {
-    return kEcnLayouts[m_plateType < 0 || m_plateType > 1 ? 2 : m_plateType].shortName;
+    return ecnShortNameRow(m_plateType).shortName;
 }
 
 int Widget_EditorChNamePlate::shortNameFont() const
 {
-    return kEcnLayouts[m_plateType < 0 || m_plateType > 1 ? 2 : m_plateType].shortFont;
+    return ecnShortNameRow(m_plateType).shortFont;
 }
 
 void Widget_EditorChNamePlate::paintLayers(QPainter& painter)

@@ -419,6 +419,37 @@ TEST_F(EditorLinkChanges, ALinkWithNothingToDoRests)
     EXPECT_TRUE(EdTest::waitFor([&] { return sync.tickPeriod() == 0; }));
 }
 
+// A resting link's keep-alives are sent on its resting tick, which stays
+// resting: a keep-alive does not bring back the short tick (and with it a
+// timer wake-up) until the socket reports it sent.
+TEST_F(EditorLinkChanges, KeepAlivesOfALinkAtRestKeepItsTick)
+{
+    EdTest::ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    ASSERT_NO_FATAL_FAILURE(startConsole(console));
+    ASSERT_NO_FATAL_FAILURE(connectEditor());
+    ZORVAN::ZorvanClientSyncThread& sync = system->sync();
+    ASSERT_TRUE(EdTest::waitFor([&] { return sync.tickPeriod() > ZORVAN::LinkRules::kTickMs; }, 20000))
+        << sync.tickPeriod();
+    auto keepAlives = [&] {
+        int n = 0;
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            n += e.name == "KeepAlive" ? 1 : 0;
+        }
+        return n;
+    };
+    // Past a keep-alive under way, then four more: each one used to set the
+    // short tick; other work of the editor's threads (a value written while
+    // the test runs on a busy machine) may set it once.
+    const int first = keepAlives() + 1;
+    ASSERT_TRUE(EdTest::waitFor([&] { return keepAlives() >= first; }, 20000));
+    const std::uint32_t shortPlans = sync.shortTickPlans();
+    ASSERT_TRUE(EdTest::waitFor([&] { return keepAlives() >= first + 4; }, 30000));
+    EXPECT_LE(sync.shortTickPlans() - shortPlans, 1u);
+    EXPECT_EQ(sync.editorState(), 6);
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+}
+
 // One change written while the link rests leaves as one memory frame of
 // exactly the bytes it always took.
 TEST_F(EditorLinkChanges, OneChangeTakesItsBytesOnTheWire)

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <string>
@@ -173,12 +174,13 @@ TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
     ASSERT_EQ(gui->setDeviceName(QStringLiteral("FOH")), 0u);
     EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("----"));
     state(6);
-    EXPECT_TRUE(connectView->isAnimating());
+    EXPECT_FALSE(connectView->isAnimating()) << "nothing is mirrored: the dots have nothing to show";
     EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("FOH"));
     EXPECT_EQ(connectView->statusText(), QString());
     EXPECT_EQ(connectView->countText(), QString());
     write("/ConsoleStatus/CommSession:0/DirSyncTo:0/LibraryList:1/RequestedNum:0", HVariant(std::uint32_t(3)));
     EXPECT_EQ(connectView->countText(), QStringLiteral("3"));
+    EXPECT_TRUE(connectView->isAnimating());
     auto* status = connectView->findChild<UIWidgets::PALabel*>(QStringLiteral("LabelStatusName"));
     ASSERT_NE(status, nullptr);
     QStringList seen;
@@ -197,14 +199,12 @@ TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
     EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("----"));
 }
 
-// Linked with nothing mirrored, the panel's labels show nothing and the
-// animation steps repaint nothing; while files are mirrored each step
-// repaints them, and once the last count clears they are painted empty
-// once more.
-TEST_F(ConnectViews, AnimationStepsRepaintOnlyWhatTheyChange)
+// Linked with nothing mirrored, the panel has no timer running and its
+// labels are not repainted; a counter written by the link starts the dots,
+// each step repaints the labels while files are mirrored, and once the last
+// count clears the labels are painted empty once more and the timer stops.
+TEST_F(ConnectViews, AnimationRunsOnlyWhileFilesAreMirrored)
 {
-    state(6);
-    ASSERT_TRUE(connectView->isAnimating());
     int paints = 0;
     for (const char* name : {"LabelStatusName", "LabelSynchronizing"}) {
         auto* label = connectView->findChild<UIWidgets::PALabel*>(QLatin1String(name));
@@ -218,20 +218,41 @@ TEST_F(ConnectViews, AnimationStepsRepaintOnlyWhatTheyChange)
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
-    stepsLater(1);  // the paints of the state change are behind
-    int before = paints;
-    stepsLater(3);
-    EXPECT_EQ(paints, before) << "steps with nothing to show repainted the labels";
-    write("/ConsoleStatus/CommSession:0/DirSyncTo:0/SceneList:0/RequestedNum:0", HVariant(std::uint32_t(4)));
-    before = paints;
-    stepsLater(2);
-    EXPECT_GE(paints, before + 2);
-    EXPECT_EQ(connectView->countText(), QStringLiteral("4"));
-    write("/ConsoleStatus/CommSession:0/DirSyncTo:0/SceneList:0/RequestedNum:0", HVariant(std::uint32_t(0)));
-    stepsLater(1);
-    before = paints;
-    stepsLater(3);
-    EXPECT_EQ(paints, before) << "the cleared labels went on being repainted";
+    const char* const scenesToSend = "/ConsoleStatus/CommSession:0/DirSyncTo:0/SceneList:0/RequestedNum:0";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        state(6);
+        EXPECT_FALSE(connectView->isAnimating());
+        // At rest: a counter of another session starts nothing.
+        write("/ConsoleStatus/CommSession:0/DirSyncTo:1/SceneList:0/RequestedNum:0", HVariant(std::uint32_t(1)));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(connectView->isAnimating());
+        write(scenesToSend, HVariant(std::uint32_t(4)));
+        ASSERT_TRUE(connectView->isAnimating());
+        EXPECT_TRUE(EdTest::waitFor([&] { return connectView->countText() == QStringLiteral("4") && paints > 0; }));
+        int before = paints;
+        stepsLater(2);
+        EXPECT_GE(paints, before + 2) << "the dots did not run while files were mirrored";
+        write(scenesToSend, HVariant(std::uint32_t(0)));
+        EXPECT_TRUE(EdTest::waitFor([&] { return !connectView->isAnimating(); }))
+            << "the timer went on after the last count cleared";
+        EXPECT_EQ(connectView->statusText(), QString());
+        EXPECT_EQ(connectView->countText(), QString());
+        before = paints;
+        const int steps = connectView->animationSteps();
+        // Two periods without a step or a paint: waited on a timer of the
+        // test's own, which the panel's would have beaten.
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        QSignalSpy done(&quiet, &QTimer::timeout);
+        quiet.start(2 * ZORVAN::View_EditorConnect::kAnimationMs + 50);
+        ASSERT_TRUE(done.wait(10000));
+        EXPECT_EQ(connectView->animationSteps(), steps);
+        EXPECT_EQ(paints, before) << "the cleared labels went on being repainted";
+        // Offline and linked again: the panel starts at rest.
+        state(0);
+        closePopups();
+    }
 }
 
 TEST_F(ConnectViews, KeyOpensConnectOfflineAndDisconnectWithTheName)
