@@ -611,6 +611,8 @@ void hsdp_setClock(HsdpClock clock)
     g_hsdpClock.store(clock);
 }
 
+std::uint32_t hsdp_plannedSleepMs() { return hsdpPlannedSleepMs(); }
+
 bool hsdp_waitForTicks(std::uint32_t count, std::uint32_t timeoutMs)
 {
     // The task sleeps until its next timer: each pass waited for is asked

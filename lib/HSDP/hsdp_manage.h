@@ -117,3 +117,6 @@ void hsdp_setClock(HSDP::HsdpClock clock);
 // Asks the task for count more tick passes, one after the other, and waits
 // until they have ended; false when timeoutMs passed first.
 bool hsdp_waitForTicks(std::uint32_t count, std::uint32_t timeoutMs);
+// How long the task, idle now, would sleep before its next tick pass: until
+// its next timer falls due (ms; 0 when the engine is not started).
+std::uint32_t hsdp_plannedSleepMs();

@@ -186,6 +186,9 @@ void hsdpCloseComm(HsdpManager* m, HsdpComm* comm);
 std::uint32_t hsdpTaskMain(void* param);
 // Reports one completed tick cycle to hsdp_waitForTicks.
 void hsdpCountTick();
+// How long the task would sleep now before its next tick pass, in ms (0
+// when the engine is not built).
+std::uint32_t hsdpPlannedSleepMs();
 // Tells hsdp_init that the task has started the manager (or could not).
 void hsdpReportStarted();
 

@@ -1,6 +1,5 @@
 // The discovery engine's task "HSDPSVC": sleeps on its event bits until its
-// next timer falls due (at most 2 s; every 100 ms on a clock of the
-// caller's) and runs the tick, socket-event, receive, transmit and notify
+// next timer falls due (every 100 ms on a clock of the caller's) and runs the tick, socket-event, receive, transmit and notify
 // passes, each under the main lock.
 
 #include "hsdp_manager_p.h"
@@ -473,9 +472,11 @@ void hsdpNotifyPass(HsdpManager* m)
 // How long the task may sleep before its next tick pass: until the
 // earliest of its timers (a periodic datagram, a host's expiry) falls due,
 // HSDP_TICK_MS while a socket is still to be opened or a host to be
-// released, at most kHsdpRestMs. A clock of the caller's moves when the
-// caller says: the task then ticks every HSDP_TICK_MS.
-constexpr std::uint32_t kHsdpRestMs = 2000;
+// released. Everything else that needs the task (a registration, a socket's
+// event, a request) sets its event bits, so with no timer running it sleeps
+// kHsdpRestMs, a bound only against a lost event. A clock of the caller's
+// moves when the caller says: the task then ticks every HSDP_TICK_MS.
+constexpr std::uint32_t kHsdpRestMs = 60000;
 
 std::uint32_t hsdpNextTickMs(HsdpManager* m)
 {
@@ -513,6 +514,12 @@ std::uint32_t hsdpNextTickMs(HsdpManager* m)
 }
 
 }  // namespace
+
+std::uint32_t hsdpPlannedSleepMs()
+{
+    HsdpManager* m = hsdpManager();
+    return m != nullptr ? hsdpNextTickMs(m) : 0;
+}
 
 std::uint32_t hsdpTaskMain(void* /*param*/)
 {

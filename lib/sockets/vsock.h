@@ -245,6 +245,10 @@ struct VSockBuffer {
 // The address and port the socket is bound to (for sockets bound to port 0).
 [[nodiscard]] VSockResult vsock_getLocalAddress(int id, VSockSocketAddress* out);
 
+// Diagnostics: how many times, since the process started, an operation has
+// woken the service's worker to watch its sockets anew.
+[[nodiscard]] std::uint64_t vsock_workerWakeCount();
+
 // ---------------------------------------------------------------------------
 // Addresses (no service needed)
 // ---------------------------------------------------------------------------

@@ -117,6 +117,20 @@ struct VSockRecord {
 
   bool udpReceiveArmed = false;
   int acceptedCount = 0;  // listener: open accepted connections
+  // The events the worker's current poll round watches on this socket
+  // (written when the worker chooses the round's descriptors).
+  short watchedEvents = 0;
+  // A connected TCP socket stays watched for incoming bytes between
+  // receives, so that a receive armed again needs no wake-up of the
+  // worker; bytes that come while none is armed take it out of the watch
+  // until the next receive.
+  bool readableUnclaimed = false;
+  // Held around every send on the descriptor: the sends of this thread
+  // (vsock_sendNow, vsock_sendNowGather) run without the table lock, and a
+  // close waits for them, so the descriptor they use is never closed (and
+  // reused) under them and the sends of one socket never interleave. Taken
+  // under the table lock, so sends leave in the order of their calls.
+  std::mutex sendLock;
   int listener = -1;      // accepted connection: its listener
 
   std::uint32_t queueRead = 0;
@@ -165,6 +179,8 @@ VSockService& vsockService()
   return *service;
 }
 
+std::atomic<std::uint64_t> g_vsockWorkerWakes{0};
+
 thread_local bool t_vsockInCallback = false;
 // The system's error number of the calling thread's last failed connect:
 // vsock_connect's own, or the one whose completion the worker delivers.
@@ -174,6 +190,7 @@ void vsockWakeWorker()
 {
   VSockService& g = vsockService();
   if (g.wakeWrite >= 0) {
+    g_vsockWorkerWakes.fetch_add(1, std::memory_order_relaxed);
     const char byte = 1;
     (void)!::write(g.wakeWrite, &byte, 1);  // a full pipe already wakes it
   }
@@ -293,6 +310,8 @@ void vsockResetRecord(VSockRecord* rec)
   rec->receiveSize = 0;
   rec->receiveLimit = VSockTimeLimit();
   rec->udpReceiveArmed = false;
+  rec->watchedEvents = 0;
+  rec->readableUnclaimed = false;
   rec->acceptedCount = 0;
   rec->listener = -1;
   rec->queueRead = 0;
@@ -441,14 +460,14 @@ short vsockInterest(const VSockRecord& rec)
     if (sendActive) events |= POLLOUT;
     break;
   case kVSockTypeClient:
-    if (rec.receiveState == VSockOp::Pending) events |= POLLIN;
+    if (rec.receiveState == VSockOp::Pending || (rec.connected && !rec.readableUnclaimed)) events |= POLLIN;
     if (rec.connectState == VSockOp::Pending || sendActive) events |= POLLOUT;
     break;
   case kVSockTypeListener:
     if (rec.acceptState == VSockOp::Pending) events |= POLLIN;
     break;
   case kVSockTypeAccepted:
-    if (rec.receiveState == VSockOp::Pending) events |= POLLIN;
+    if (rec.receiveState == VSockOp::Pending || !rec.readableUnclaimed) events |= POLLIN;
     if (sendActive) events |= POLLOUT;
     break;
   default:
@@ -593,9 +612,12 @@ void vsockHandleConnectDone(VSockRecord* rec, int id, int fd)
 void vsockHandleTcpWritable(VSockRecord* rec, int id, int fd)
 {
   if (rec->sendState == VSockOp::Pending) {
+    std::unique_lock<std::mutex> sending(rec->sendLock);
     const ssize_t n = ::send(fd, rec->sendData + rec->sendDone, rec->sendLength - rec->sendDone, MSG_NOSIGNAL);
+    const int sendError = errno;
+    sending.unlock();
     if (n < 0) {
-      vsockFailOperation(rec, &rec->sendState, id, VSOCK_EVENT_SEND, VSockCall::Send, errno);
+      vsockFailOperation(rec, &rec->sendState, id, VSOCK_EVENT_SEND, VSockCall::Send, sendError);
       return;
     }
     rec->sendDone += static_cast<std::uint32_t>(n);
@@ -612,8 +634,10 @@ void vsockHandleTcpWritable(VSockRecord* rec, int id, int fd)
 void vsockHandleTcpReadable(VSockRecord* rec, int id, int fd)
 {
   if (rec->receiveState != VSockOp::Pending) {
+    rec->readableUnclaimed = true;  // watched again once a receive is armed
     return;
   }
+  rec->readableUnclaimed = false;
   const ssize_t n = ::recv(fd, rec->receiveBuffer, rec->receiveSize, 0);
   if (n < 0) {
     vsockFailOperation(rec, &rec->receiveState, id, VSOCK_EVENT_RECEIVE, VSockCall::Recv, errno);
@@ -682,7 +706,9 @@ void vsockWorkerMain()
         if (!s.inUse || s.owner < 0) {
           continue;
         }
-        const short events = vsockInterest(g.records[s.owner]);
+        VSockRecord& rec = g.records[s.owner];
+        const short events = vsockInterest(rec);
+        rec.watchedEvents = events;
         if (events != 0) {
           fds.push_back(pollfd{s.fd, events, 0});
           watched.push_back(Watched{i, s.generation});
@@ -1026,6 +1052,7 @@ VSockResult vsock_close(int id)
   }
   const int fd = vsockFd(*rec);
   if (fd >= 0) {
+    const std::lock_guard<std::mutex> sending(rec->sendLock);  // a send of another thread ends first
     ::close(fd);
   }
   vsockFreeSlot(rec->slot);
@@ -1083,6 +1110,8 @@ VSockResult vsock_close(int id)
 }
 
 int vsock_connectOsError() { return t_vsockConnectOsError; }
+
+std::uint64_t vsock_workerWakeCount() { return g_vsockWorkerWakes.load(std::memory_order_relaxed); }
 
 VSockResult vsock_isOpen(int id)
 {
@@ -1196,10 +1225,13 @@ VSockResult vsock_send(int id, const void* data, std::uint32_t length, std::int3
   case VSockOp::Idle:
     break;
   }
+  std::unique_lock<std::mutex> sending(rec->sendLock);
   const ssize_t n = ::send(vsockFd(*rec), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int sendError = errno;
+  sending.unlock();
   std::uint32_t done = 0;
   if (n < 0) {
-    const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
+    const VSockResult mapped = vsockMapError(VSockCall::Send, sendError);
     if (mapped != VSOCK_E_PENDING) {
       rec->sendData = bytes;
       rec->sendState = VSockOp::Failed;
@@ -1242,7 +1274,12 @@ VSockResult vsock_receive(int id, void* buffer, std::uint32_t size, std::int32_t
   rec->receiveSize = size;
   rec->receiveLimit.start(timeLimitMs);
   rec->receiveState = VSockOp::Pending;
-  vsockWakeWorker();
+  // A worker whose poll watches the socket for incoming bytes already (the
+  // watch kept between receives) takes the receive up when they come; one
+  // between rounds chooses its next round under this lock and sees it.
+  if ((rec->watchedEvents & POLLIN) == 0 || rec->readableUnclaimed) {
+    vsockWakeWorker();
+  }
   return VSOCK_E_PENDING;
 }
 
@@ -1263,7 +1300,12 @@ VSockResult vsock_sendNow(int id, const void* data, std::uint32_t length)
   if (rec->sendState != VSockOp::Idle) {
     return VSOCK_E_PENDING;
   }
-  const ssize_t n = ::send(vsockFd(*rec), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  // Sent without the table lock (see sendLock): the peer's thread, woken
+  // inside the send, finds the service free.
+  const int fd = vsockFd(*rec);
+  const std::unique_lock<std::mutex> sending(rec->sendLock);
+  lock.unlock();
+  const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n < 0) {
     const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
     return mapped == VSOCK_E_PENDING ? 0 : mapped;
@@ -1349,7 +1391,12 @@ VSockResult vsock_sendNowGather(int id, const VSockBuffer* runs, std::uint32_t c
   msghdr message{};
   message.msg_iov = vector;
   message.msg_iovlen = count;
-  const ssize_t n = ::sendmsg(vsockFd(*rec), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  // Sent without the table lock (see sendLock): the peer's thread, woken
+  // inside the send, finds the service free.
+  const int fd = vsockFd(*rec);
+  const std::unique_lock<std::mutex> sending(rec->sendLock);
+  lock.unlock();
+  const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n < 0) {
     const VSockResult mapped = vsockMapError(VSockCall::Send, errno);
     return mapped == VSOCK_E_PENDING ? 0 : mapped;

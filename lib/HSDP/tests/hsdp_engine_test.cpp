@@ -507,6 +507,46 @@ TEST(HsdpEngineClock, ASeekerOnTheSystemClockSendsEveryInterval)
     EXPECT_EQ(hsdp_deinit(), 0u);
 }
 
+// Between two periodic datagrams the task sleeps until the next one falls
+// due, however far away it is: no pass in between that finds nothing to do.
+TEST(HsdpEngineClock, TheTaskSleepsUntilItsNextTimerFallsDue)
+{
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    hsdp_setClock(nullptr);
+    struct ProcessServices {
+        ~ProcessServices()
+        {
+            vsock_cleanup();
+            (void)os_exit();
+        }
+    } services;
+    const VSockIpAddress local = testAddress(1);
+    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);
+    ASSERT_TRUE(subnet.ok());
+    ASSERT_EQ(hsdp_init(), 0u);
+    constexpr std::uint32_t kInterval = 20000;
+    HSDP::HsdpServiceRegistration reg;
+    reg.kind = HSDP::HSDP_KIND_SEEKER;
+    reg.local = local;
+    reg.netmask = hsdptest::ipv4(255, 255, 255, 0);
+    reg.nameLength = static_cast<std::uint8_t>(kName.size());
+    reg.name = kName.c_str();
+    reg.interval = kInterval;
+    std::int32_t handle = -1;
+    EXPECT_EQ(hsdp_registerService(&handle, &reg), 0u);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_FALSE(subnet.receive(kWaitMs).empty());  // the first datagram, at once
+    ASSERT_TRUE(hsdp_waitForTicks(1, kWaitMs));
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    const std::uint32_t planned = hsdp_plannedSleepMs();
+    EXPECT_LE(planned, kInterval);
+    EXPECT_GE(planned + static_cast<std::uint32_t>(since.count()) + 1000u, kInterval)
+        << "the task plans to wake before its next datagram is due";
+    EXPECT_EQ(hsdp_unregisterService(handle), 0u);
+    EXPECT_EQ(hsdp_deinit(), 0u);
+}
+
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
 {
     const VSockIpAddress local = testAddress(1);

@@ -393,6 +393,82 @@ TEST_F(VSockServiceTest, ReceivesArmedWhileTheWorkerSleepsCompleteEveryTime)
   EXPECT_FALSE(EventLog::instance().take(next.accepted, VSOCK_EVENT_RECEIVE, &e));
 }
 
+// A connection stays watched for incoming bytes between receives: a receive
+// armed again after a completion is taken up without waking the worker (a
+// wake-up per received message is what an idle link would otherwise pay),
+// and bytes that came while none was armed still reach the next one.
+TEST_F(VSockServiceTest, AReceiveArmedAgainNeedsNoWakeUpOfTheWorker)
+{
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  unsigned char in[64];
+  for (unsigned char round = 1; round <= 20; ++round) {
+    SCOPED_TRACE(static_cast<int>(round));
+    const std::uint64_t wakesBefore = vsock_workerWakeCount();
+    ASSERT_EQ(vsock_receive(pair.accepted, in, sizeof in, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+    if (round > 1) {
+      EXPECT_EQ(vsock_workerWakeCount(), wakesBefore);
+    }
+    const unsigned char out[2] = {round, 0xA5};
+    ASSERT_EQ(vsock_sendNow(pair.client, out, sizeof out), 2);
+    Event e{};
+    ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+    ASSERT_EQ(e.value, 2);
+    EXPECT_EQ(in[0], round);
+  }
+  // Bytes with no receive armed, then a receive: it completes with them.
+  const unsigned char early[3] = {7, 8, 9};
+  ASSERT_EQ(vsock_sendNow(pair.client, early, sizeof early), 3);
+  ASSERT_EQ(vsock_sendNow(pair.accepted, early, 1), 1);  // a round trip: the early bytes have arrived
+  unsigned char echo[4];
+  ASSERT_EQ(vsock_receive(pair.client, echo, sizeof echo, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.client, VSOCK_EVENT_RECEIVE, &e));
+  ASSERT_EQ(vsock_receive(pair.accepted, in, sizeof in, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+  ASSERT_EQ(e.value, 3);
+  EXPECT_EQ(in[2], 9);
+}
+
+// Sends of the calling thread run without the service's lock; a close made
+// meanwhile by another thread waits for the send under way: the sender is
+// then told the socket is closed, and a socket of the system that takes the
+// freed descriptor number gets none of its bytes.
+TEST_F(VSockServiceTest, ASocketClosedWhileAnotherThreadSendsPassesNoBytesOn)
+{
+  SocketCloser closer;
+  TcpPair pair;
+  ASSERT_NO_FATAL_FAILURE(openTcpPair(&closer, &pair));
+  const int client = pair.client;
+  std::atomic<VSockResult> last{0};
+  std::thread sender([client, &last] {
+    unsigned char head[2] = {'O', 'L'};
+    unsigned char tail[1] = {'D'};
+    const VSockBuffer runs[2] = {{head, 2}, {tail, 1}};
+    VSockResult n = 0;
+    do {
+      n = vsock_sendNowGather(client, runs, 2);
+    } while (n >= 0);
+    last.store(n);
+  });
+  unsigned char in[256];
+  Event e{};
+  ASSERT_EQ(vsock_receive(pair.accepted, in, sizeof in, VSOCK_WAIT_FOREVER), VSOCK_E_PENDING);
+  ASSERT_TRUE(EventLog::instance().waitFor(pair.accepted, VSOCK_EVENT_RECEIVE, &e));
+  ASSERT_GT(e.value, 0);  // sends are under way
+  ASSERT_EQ(vsock_close(pair.client), VSOCK_OK);
+  int successor[2] = {-1, -1};  // the lowest free numbers: the closed descriptor's among them
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, successor), 0);
+  sender.join();
+  EXPECT_EQ(last.load(), VSOCK_E_CLOSED);
+  char stray[8];
+  EXPECT_LT(::recv(successor[0], stray, sizeof stray, MSG_DONTWAIT), 0);
+  EXPECT_LT(::recv(successor[1], stray, sizeof stray, MSG_DONTWAIT), 0);
+  ::close(successor[0]);
+  ::close(successor[1]);
+}
+
 TEST_F(VSockServiceTest, FullDatagramQueueLosesTheDatagram)
 {
   SocketCloser closer;
