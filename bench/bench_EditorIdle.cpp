@@ -53,6 +53,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,7 @@ constexpr const char* kIdleEditorArg = "--idle-editor";
 constexpr const char* kConnectedEditorArg = "--connected-editor";
 constexpr const char* kIdleWindowArg = "--idle-window";
 constexpr const char* kThumbnailWindowArg = "--thumbnail-window";
-constexpr int kIdleSeconds = 30;
+constexpr int kIdleSeconds = 30;  // ZV_BENCH_IDLE_SECONDS overrides it (to profile)
 constexpr int kIdleSettleMs = 3000;
 constexpr int kIdleReadyLimitMs = 90000;
 
@@ -259,10 +260,43 @@ struct IdleConsole {
     bool ok = false;
 };
 
-// Samples the product and the floor children over kIdleSeconds and sets
+int idleSeconds()
+{
+    const char* text = std::getenv("ZV_BENCH_IDLE_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : kIdleSeconds;
+}
+
+// CPU seconds and wake-ups of a process between two samples, summed over
+// its threads one by one: a thread that ended meanwhile (a pooled thread
+// that expired, say) takes its whole count out of the process's sum, which
+// must not count as a negative share of the threads that ran.
+struct IdleUse {
+    double cpuSeconds = 0;
+    double wakeups = 0;
+};
+
+IdleUse idleUse(const BenchProcessSample& a, const BenchProcessSample& b)
+{
+    IdleUse use;
+    for (const BenchThreadSample& t : b.threads) {
+        BenchThreadSample before;
+        for (const BenchThreadSample& u : a.threads) {
+            if (u.tid == t.tid) {
+                before = u;
+            }
+        }
+        use.cpuSeconds += std::max(0.0, t.cpuNs - before.cpuNs) / 1e9;
+        use.wakeups += static_cast<double>(t.wakeups >= before.wakeups ? t.wakeups - before.wakeups : 0);
+    }
+    return use;
+}
+
+// Samples the product and the floor children over idleSeconds() and sets
 // the counters.
 void idleMeasure(benchmark::State& state, BenchChild& product, BenchChild& floor)
 {
+    const int measured = idleSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSettleMs));
     BenchProcessSample p0;
     BenchProcessSample f0;
@@ -272,7 +306,7 @@ void idleMeasure(benchmark::State& state, BenchChild& product, BenchChild& floor
         p0 = benchProcessSample(product.pid);
         f0 = benchProcessSample(floor.pid);
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+        std::this_thread::sleep_for(std::chrono::seconds(measured));
         p1 = benchProcessSample(product.pid);
         f1 = benchProcessSample(floor.pid);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -281,11 +315,13 @@ void idleMeasure(benchmark::State& state, BenchChild& product, BenchChild& floor
         state.SkipWithError("a child ended while measured");
         return;
     }
-    const double seconds = kIdleSeconds;
-    const double productCpu = 100.0 * (p1.cpuSeconds - p0.cpuSeconds) / seconds;
-    const double floorCpu = 100.0 * (f1.cpuSeconds - f0.cpuSeconds) / seconds;
-    const double productWakeups = static_cast<double>(p1.wakeups - p0.wakeups) / seconds;
-    const double floorWakeups = static_cast<double>(f1.wakeups - f0.wakeups) / seconds;
+    const double seconds = measured;
+    const IdleUse productUse = idleUse(p0, p1);
+    const IdleUse floorUse = idleUse(f0, f1);
+    const double productCpu = 100.0 * productUse.cpuSeconds / seconds;
+    const double floorCpu = 100.0 * floorUse.cpuSeconds / seconds;
+    const double productWakeups = productUse.wakeups / seconds;
+    const double floorWakeups = floorUse.wakeups / seconds;
     const double inf = std::numeric_limits<double>::infinity();
     // How many thumbnails blinked on the editor's screen while measured.
     const std::size_t blinking = product.said.find("blinking ");

@@ -168,6 +168,20 @@ void osFlagSet(OsFlag& flag, uint32_t bits)
     flag.cv.notify_all();
 }
 
+// Sets bits of a flag under the held lock and wakes its waiters once the
+// lock is released: a waiter woken while the setter still held the layer's
+// lock would at once block on it and need a second wake-up (on a shared
+// core, a hand-off in two steps). The flag's condition variable outlives
+// the call (the layer's records are never destroyed), and a waiter always
+// tests the pattern under the lock, so a late notification is harmless.
+void osFlagSetThenUnlock(std::unique_lock<std::mutex>& lk, OsFlag& flag, uint32_t bits)
+{
+    flag.pattern |= bits;
+    ++flag.signals;
+    lk.unlock();
+    flag.cv.notify_all();
+}
+
 bool osTestFlagPattern(uint32_t pattern, uint32_t waitBits, uint32_t mode)
 {
     if ((mode & OS_TWF_ORW) != 0) {
@@ -494,14 +508,14 @@ HResult os_setEventFlag(uint16_t id, uint32_t bits)
         return OS_E_PARAM;
     }
     OsLayerState& os = osLayer();
-    std::lock_guard<std::mutex> guard(os.lock);
+    std::unique_lock<std::mutex> lk(os.lock);
     if (!os.initialised) {
         return OS_E_OBJ;
     }
     if (!os.flags[id].used) {
         return OS_E_NOEXS;
     }
-    osFlagSet(os.flags[id], bits);
+    osFlagSetThenUnlock(lk, os.flags[id], bits);
     return OS_OK;
 }
 
@@ -592,7 +606,7 @@ HResult os_signalSemaphore(uint16_t id)
         return OS_E_PARAM;
     }
     OsLayerState& os = osLayer();
-    std::lock_guard<std::mutex> guard(os.lock);
+    std::unique_lock<std::mutex> lk(os.lock);
     if (!os.initialised || !os.semaphores[id].used) {
         return OS_E_OBJ;
     }
@@ -601,6 +615,8 @@ HResult os_signalSemaphore(uint16_t id)
         return OS_E_SYS;
     }
     ++sem.count;
+    // Woken once the lock is free (see osFlagSetThenUnlock).
+    lk.unlock();
     sem.cv.notify_one();
     return OS_OK;
 }
@@ -729,7 +745,7 @@ HResult os_setTaskEvent(uint16_t id, uint32_t bits)
         return OS_E_PARAM;
     }
     OsLayerState& os = osLayer();
-    std::lock_guard<std::mutex> guard(os.lock);
+    std::unique_lock<std::mutex> lk(os.lock);
     if (!os.initialised) {
         return OS_E_OBJ;
     }
@@ -737,7 +753,7 @@ HResult os_setTaskEvent(uint16_t id, uint32_t bits)
     if (!task.created || task.freeWhenEnded) {
         return OS_E_NOEXS;
     }
-    osFlagSet(task.event, bits);
+    osFlagSetThenUnlock(lk, task.event, bits);
     return OS_OK;
 }
 
