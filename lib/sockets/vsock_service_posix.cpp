@@ -2,9 +2,16 @@
 //
 // Locks: g.stateLock ("VSWSIF") guards start and stop; g.tableLock
 // ("VSWSINT") guards the socket records and OS slots and is held by every
-// socket operation, by the worker while it runs a handler, and therefore
-// around every completion callback. It is not recursive: a callback that
-// calls a socket operation gets VSOCK_E_OBJ (see t_vsockInCallback).
+// socket operation and by the worker while it runs a handler. A completion
+// that an operation of the calling thread makes (a close) is called inside
+// that operation, under the lock; the worker's completions are called once
+// it has let the lock go, after the handlers of a poll round, in their
+// order: the owner a completion wakes finds the service free instead of
+// blocking on the lock the worker still holds (on a shared core, a second
+// wake-up of the owner and a preemption of the worker for each completion).
+// A close waits for the worker's round under way, so no callback of a
+// closed socket runs after vsock_close returns. A callback that calls a
+// socket operation gets VSOCK_E_OBJ (see t_vsockInCallback).
 //
 // Worker: instead of polling every socket each millisecond, the worker
 // blocks in poll() on the sockets that have something pending plus the read
@@ -163,10 +170,13 @@ struct VSockService {
   bool finished = false;
   // Poll rounds: pollStarted is counted under the table lock when the worker
   // has chosen the descriptors of a round, pollFinished under runLock when
-  // that poll returned. A descriptor closed while pollStarted is ahead of
-  // pollFinished is still held by the kernel's poll (and its port bound).
+  // that poll returned and the completions of its handlers were called. A
+  // descriptor closed while pollStarted is ahead of pollFinished is still
+  // held by the kernel's poll (and its port bound), or a callback of its
+  // socket may still run.
   std::uint64_t pollStarted = 0;
   std::uint64_t pollFinished = 0;
+  bool delivering = false;  // under runLock: the worker calls completions
 
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -182,6 +192,17 @@ VSockService& vsockService()
 std::atomic<std::uint64_t> g_vsockWorkerWakes{0};
 
 thread_local bool t_vsockInCallback = false;
+
+// A completion the worker made, called once it let the table lock go.
+struct VSockDeferredCompletion {
+  VSockCallback callback;
+  int id;
+  int kind;
+  VSockResult value;
+  int connectOsError;
+};
+// The worker's list of completions to call (null in other threads).
+thread_local std::vector<VSockDeferredCompletion>* t_vsockDeferred = nullptr;
 // The system's error number of the calling thread's last failed connect:
 // vsock_connect's own, or the one whose completion the worker delivers.
 thread_local int t_vsockConnectOsError = 0;
@@ -361,11 +382,22 @@ int vsockFd(const VSockRecord& rec)
   return rec.slot >= 0 ? vsockService().slots[rec.slot].fd : -1;
 }
 
-// Calls the record's callback; the table lock is held by the caller.
+// Calls the record's callback; the table lock is held by the caller. In
+// the worker the call is kept for the end of its round (see above).
 void vsockComplete(const VSockRecord& rec, int id, int kind, VSockResult value)
 {
   const VSockCallback callback = rec.options.callback;
   if (callback == nullptr) {
+    return;
+  }
+  if (t_vsockDeferred != nullptr) {
+    if (t_vsockDeferred->empty()) {
+      // Known to a close from now on (it holds the table lock we hold).
+      VSockService& g = vsockService();
+      const std::lock_guard<std::mutex> lock(g.runLock);
+      g.delivering = true;
+    }
+    t_vsockDeferred->push_back(VSockDeferredCompletion{callback, id, kind, value, t_vsockConnectOsError});
     return;
   }
   const int event[2] = {kind, value};
@@ -692,8 +724,11 @@ void vsockWorkerMain()
   };
   std::vector<pollfd> fds;
   std::vector<Watched> watched;
+  std::vector<VSockDeferredCompletion> completions;
   fds.reserve(VSOCK_MAX_OS_SOCKETS + 1);
   watched.reserve(VSOCK_MAX_OS_SOCKETS);
+  completions.reserve(VSOCK_MAX_OS_SOCKETS * 2);
+  t_vsockDeferred = &completions;
 
   while (!g.stopRequested.load()) {
     fds.clear();
@@ -717,20 +752,12 @@ void vsockWorkerMain()
       ++g.pollStarted;
     }
     const int n = ::poll(fds.data(), fds.size(), kVSockWorkerPollLimitMs);
-    {
-      std::lock_guard<std::mutex> lock(g.runLock);
-      ++g.pollFinished;
-    }
-    g.runChanged.notify_all();
-    if (n <= 0) {
-      continue;  // limit passed, or EINTR
-    }
-    if ((fds[0].revents & POLLIN) != 0) {
+    if (n > 0 && (fds[0].revents & POLLIN) != 0) {
       char drain[64];
       while (::read(g.wakeRead, drain, sizeof(drain)) > 0) {
       }
     }
-    for (std::size_t k = 1; k < fds.size(); ++k) {
+    for (std::size_t k = 1; n > 0 && k < fds.size(); ++k) {
       if (fds[k].revents == 0) {
         continue;
       }
@@ -742,7 +769,26 @@ void vsockWorkerMain()
       }
       vsockHandle(s.owner, fds[k].revents);
     }
+    // The round's completions, without the table lock; a close waits for
+    // them (the round ends below).
+    if (!completions.empty()) {
+      t_vsockInCallback = true;
+      for (const VSockDeferredCompletion& c : completions) {
+        const int event[2] = {c.kind, c.value};
+        t_vsockConnectOsError = c.connectOsError;
+        c.callback(c.id, event);
+      }
+      t_vsockInCallback = false;
+      completions.clear();
+    }
+    {
+      std::lock_guard<std::mutex> lock(g.runLock);
+      g.delivering = false;
+      ++g.pollFinished;
+    }
+    g.runChanged.notify_all();
   }
+  t_vsockDeferred = nullptr;
 
   {
     std::lock_guard<std::mutex> lock(g.runLock);
@@ -886,9 +932,16 @@ void vsockAwaitPollRelease(std::uint64_t round)
   VSockService& g = vsockService();
   vsockWakeWorker();
   std::unique_lock<std::mutex> lock(g.runLock);
-  if (!g.runChanged.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs),
-                             [&g, round] { return g.pollFinished >= round || g.finished || !g.running; })) {
-    H_LOG("[W] vsock_close - the worker did not leave its poll in time\n");
+  const auto released = [&g, round] { return g.pollFinished >= round || g.finished || !g.running; };
+  if (!g.runChanged.wait_for(lock, std::chrono::milliseconds(kVSockCloseReleaseLimitMs), released)) {
+    if (g.delivering) {
+      // Callbacks of the round are under way (they may be of this socket,
+      // whose owner may go once the close returns): they end, however busy
+      // the machine.
+      g.runChanged.wait(lock, released);
+    } else {
+      H_LOG("[W] vsock_close - the worker did not leave its poll in time\n");
+    }
   }
 }
 

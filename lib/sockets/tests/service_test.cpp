@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <set>
 #include <string>
@@ -765,6 +767,72 @@ TEST_F(VSockServiceTest, SocketOperationInsideACallbackIsRefused)
   ASSERT_TRUE(EventLog::instance().take(listener, VSOCK_EVENT_ACCEPT, &e));
   EXPECT_EQ(e.value, VSOCK_E_CLOSED);
   EXPECT_EQ(g_vsockReentrantAnswer.load(), VSOCK_E_OBJ);
+}
+
+// A completion of the worker is called without the service's lock: the
+// thread it wakes gets on with its socket operations while the callback is
+// still running (under the lock it would block until the callback returned
+// and need a second wake-up).
+struct CallbackOverlap {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool inCallback = false;
+  bool operationDone = false;
+  bool operationSeenInCallback = false;
+};
+CallbackOverlap g_callbackOverlap;
+
+void vsockTestWaitingCallback(int id, const int event[2])
+{
+  CallbackOverlap& o = g_callbackOverlap;
+  std::unique_lock<std::mutex> lock(o.lock);
+  o.inCallback = true;
+  o.changed.notify_all();
+  o.operationSeenInCallback = o.changed.wait_for(lock, sockettest::kWaitLimit / 3, [&o] { return o.operationDone; });
+  lock.unlock();
+  EventLog::callback(id, event);
+}
+
+TEST_F(VSockServiceTest, AWorkersCompletionIsCalledWithoutTheServicesLock)
+{
+  VSockCreateRequest request;
+  request.kind = VSOCK_KIND_UDP;
+  request.local = loopback(sockettest::freeUdpPort());
+  ASSERT_NE(request.local.port, 0);
+  VSockOptions options = sockettest::logOptions();
+  options.callback = &vsockTestWaitingCallback;
+  SocketCloser closer;
+  const int udp = closer.keep(vsock_open(&request, &options));
+  ASSERT_GE(udp, 0);
+  const int other = closer.keep(openSocket(VSOCK_KIND_UDP, loopback(0)));
+  ASSERT_GE(other, 0);
+
+  const int plain = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(plain, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(request.local.port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const char datagram[] = "wake";
+  ASSERT_EQ(::sendto(plain, datagram, 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 4);
+  ::close(plain);
+
+  CallbackOverlap& o = g_callbackOverlap;
+  {
+    std::unique_lock<std::mutex> lock(o.lock);
+    ASSERT_TRUE(o.changed.wait_for(lock, sockettest::kWaitLimit, [&o] { return o.inCallback; }));
+  }
+  EXPECT_EQ(vsock_isOpen(other), VSOCK_OK);  // an operation while the callback runs
+  {
+    std::lock_guard<std::mutex> lock(o.lock);
+    o.operationDone = true;
+  }
+  o.changed.notify_all();
+  Event e{};
+  ASSERT_TRUE(EventLog::instance().waitFor(udp, VSOCK_EVENT_UDP_RECEIVE, &e));
+  EXPECT_EQ(e.value, 4);
+  std::lock_guard<std::mutex> lock(o.lock);
+  EXPECT_TRUE(o.operationSeenInCallback) << "the operation waited for the callback to return";
 }
 
 TEST_F(VSockServiceTest, StoppedServiceRefusesOperationsAndStartsAgain)
