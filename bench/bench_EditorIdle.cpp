@@ -31,12 +31,16 @@
 // screen (the marked one of the channel view, whose blink steps are most of
 // what the idle editor draws).
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
-// the pinning.
+// the pinning. Under an X server (QT_QPA_PLATFORM=xcb xvfb-run -a ...) the
+// children show their windows there. ZV_BENCH_IDLE_SECONDS changes the 30 s
+// measured (to profile a child meanwhile); ZV_BENCH_IDLE_TIMERS lists what
+// wakes an idle editor's GUI thread (see idleListTimers).
 #include "bench_editor_child.h"
 
 #include "../app/editor/tests/editor_console_memory.h"
 
 #include "Widget_AbstractModuleThumb.h"
+#include "ZorvanCanvasProxy.h"
 #include "ZorvanEditorWindow.h"
 
 #include "ThreadMessage.h"
@@ -44,10 +48,12 @@
 #include "comctrl_ConsolePeer.h"
 #include "vsock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -149,6 +155,58 @@ int runIdleEditor(const char* home, unsigned short consolePort)
     return ZORVAN::runEditor(1, argv, options);
 }
 
+// With ZV_BENCH_IDLE_TIMERS=<seconds>, the idle editor lists on its
+// standard error, that many seconds after it said it is ready, every Qt
+// timer of the GUI thread's objects that runs then (what wakes the GUI
+// thread besides the blink), with its interval and its object's class and
+// name, and how the blink steps reached the screen.
+void idleListTimers()
+{
+    const char* after = std::getenv("ZV_BENCH_IDLE_TIMERS");
+    if (after == nullptr) {
+        return;
+    }
+    QTimer::singleShot(std::max(1, std::atoi(after)) * 1000, [] {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        std::vector<QObject*> objects;
+        std::vector<QObject*> todo{QCoreApplication::instance()};
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            todo.push_back(w);
+        }
+        while (!todo.empty()) {
+            QObject* o = todo.back();
+            todo.pop_back();
+            objects.push_back(o);
+            for (QObject* c : o->children()) {
+                todo.push_back(c);
+            }
+        }
+        for (QObject* o : objects) {
+            if (o->thread() != QThread::currentThread()) {
+                continue;
+            }
+            for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(o)) {
+                std::fprintf(stderr, "timer %d ms %s \"%s\"\n", t.interval, o->metaObject()->className(),
+                             o->objectName().toUtf8().constData());
+            }
+        }
+        // How the blink steps reached the screen: as pictures put straight
+        // into the window, or as repaints of the thumbnail.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ZORVAN::Widget_AbstractModuleThumb* thumb : top->findChildren<ZORVAN::Widget_AbstractModuleThumb*>()) {
+                if (!thumb->isBlinking()) {
+                    continue;
+                }
+                auto* proxy = qobject_cast<ZORVAN::ZorvanCanvasProxy*>(thumb->window()->graphicsProxyWidget());
+                std::fprintf(stderr, "blink repaints %d, picture shows %d (pictures made %d)\n",
+                             thumb->blinkRepaints(), proxy != nullptr ? proxy->pictureShows() : -1,
+                             proxy != nullptr ? proxy->picturesMade() : -1);
+            }
+        }
+        std::fflush(stderr);
+    });
+}
+
 // The editor has started (its memory ready, the screens it builds ahead
 // built): offline it is ready; with a console port it connects and is ready
 // once synchronised.
@@ -156,6 +214,7 @@ void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemT
                        unsigned short consolePort)
 {
     std::printf("blinking %d\n", idleBlinkingThumbs(gui));
+    idleListTimers();
     if (consolePort == 0) {
         benchSayReady(true);
         return;
