@@ -28,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <cstdio>
+#include <dirent.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,17 +118,24 @@ bool benchConnect(ComControl::ConsolePeer& peer, LoopEditor& editor, const ComCo
 // Starts every memory channel of the editor from the console and waits for
 // the unit's completion callback (on the unit's thread) to find them all
 // online: no polling. The editor was made with that many online channels.
-bool benchSyncAll(LoopEditor& editor, std::uint32_t channels, int timeoutMs)
+// onThread: the seconds from the start of the pass on the unit's thread to
+// that callback, as the unit's own thread (the editor's "Sync" thread) sees
+// the synchronisation, without the hand-offs to and from the caller.
+bool benchSyncAll(LoopEditor& editor, std::uint32_t channels, int timeoutMs, double* onThread = nullptr)
 {
   editor.resetOnline();
+  std::chrono::steady_clock::time_point started;
   const HResult r = editor.call([&]() -> HResult {
+    started = std::chrono::steady_clock::now();
     for (std::uint32_t i = 0; i < channels; ++i) {
       const HResult x = editor.unit.startMmsSync(i, 2);
       if (x != 0) return x;
     }
     return 0;
   });
-  return r == 0 && editor.waitOnline(timeoutMs);
+  if (r != 0 || !editor.waitOnline(timeoutMs)) return false;
+  if (onThread != nullptr) *onThread = std::chrono::duration<double>(editor.onlineAt() - started).count();
+  return true;
 }
 
 // Plain TCP on loopback over a connection opened once: the sender writes a
@@ -235,6 +243,31 @@ double rawTcpRunSeconds(RawTcpLink& link, const std::vector<std::uint8_t>& data,
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The voluntary context switches of every thread of this process so far:
+// each is a thread that went to sleep to wait for another (a hand-off).
+// Counted across a timed call, they show how many times the call waits for a
+// wake-up, which on a busy machine may each wait for a core.
+std::uint64_t benchVoluntarySwitches()
+{
+  std::uint64_t total = 0;
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  while (const dirent* e = ::readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string path = std::string("/proc/self/task/") + e->d_name + "/status";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) continue;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      unsigned long long n = 0;
+      if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) total += n;
+    }
+    std::fclose(f);
+  }
+  ::closedir(tasks);
+  return total;
+}
+
 double benchMedianOf(std::vector<double> v)
 {
   if (v.empty()) return 0;
@@ -311,7 +344,14 @@ bool benchSetUpEditor(LoopEditor& editor, const ComControl::ConsolePeerConfig& c
 // plain TCP of the same image bytes over an open connection, one MD5 of them
 // and a copy into place, run once after each synchronisation so that both
 // meet the machine in the same state; the counters give the medians
-// (product_ms, floor_ms) and their ratio.
+// (product_ms, floor_ms) and their ratio. The product is timed on the unit's
+// own thread, from the start of its pass over the channels to the callback
+// that finds them all online, as the editor's "Sync" thread, which both
+// starts a synchronisation and hears its end, meets it; called_ms is the
+// same synchronisation as the benchmark's thread sees it, with the hand-off
+// of the start to the unit's thread and the wake-up at its end, and
+// handoffs the median count of the times a thread of the program went to
+// sleep to wait for another during it.
 void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
                      const std::vector<ComControl::IMmsFacade*>& editorFacades,
                      const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
@@ -329,6 +369,8 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   }
   std::vector<double> products;
   std::vector<double> floors;
+  std::vector<double> handoffs;
+  std::vector<double> called;
   auto editor = std::make_unique<LoopEditor>(channels);
   if (!benchSetUpEditor(*editor, config, editorFacades)) {
     state.SkipWithError("the editor's unit cannot be set up");
@@ -354,9 +396,12 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
       return x;
     });
     if (r != 0 || !loopWaitFor([&] { return editor->connected.load() && peer.isConnected(); })) return -1;
+    const std::uint64_t switchesBefore = benchVoluntarySwitches();
     const auto t0 = std::chrono::steady_clock::now();
-    const bool done = benchSyncAll(*editor, channels, 120000);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = 0;
+    const bool done = benchSyncAll(*editor, channels, 120000, &s);
+    called.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    handoffs.push_back(static_cast<double>(benchVoluntarySwitches() - switchesBefore));
     (void)editor->call([&]() { return editor->unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor->connected.load() && !peer.isConnected(); });
     return done && closed ? s : -2;
@@ -395,6 +440,8 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   state.counters["product_ms"] = product * 1000.0;
   state.counters["floor_ms"] = floor * 1000.0;
   state.counters["ratio"] = product / floor;
+  state.counters["called_ms"] = benchMedianOf(called) * 1000.0;
+  state.counters["handoffs"] = benchMedianOf(handoffs);
 }
 
 void BM_MemorySyncQZ6(benchmark::State& state)

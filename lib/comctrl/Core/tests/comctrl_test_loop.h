@@ -84,9 +84,18 @@ public:
       int state = -1;
       if (unit.getMmsState(i, &state) != 0 || state != 2) return;
     }
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(mutex);
+    if (!m_Online) m_OnlineAt = now;
     m_Online = true;
     m_OnlineChanged.notify_all();
+  }
+  // When the unit's thread first found the channels online since the last
+  // resetOnline (valid once waitOnline answered true).
+  std::chrono::steady_clock::time_point onlineAt()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return m_OnlineAt;
   }
   // Whether a synchronisation's end found the channels online (since the
   // last resetOnline), waiting at most timeoutMs.
@@ -152,5 +161,6 @@ private:
   std::uint32_t m_OnlineChannels;
   std::condition_variable m_OnlineChanged;
   bool m_Online = false;
+  std::chrono::steady_clock::time_point m_OnlineAt;
 };
 
