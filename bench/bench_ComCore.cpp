@@ -243,26 +243,50 @@ double rawTcpRunSeconds(RawTcpLink& link, const std::vector<std::uint8_t>& data,
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The voluntary context switches of every thread of this process so far:
-// each is a thread that went to sleep to wait for another (a hand-off).
-// Counted across a timed call, they show how many times the call waits for a
-// wake-up, which on a busy machine may each wait for a core.
-std::uint64_t benchVoluntarySwitches()
+// What the threads of this process have done so far, summed over them:
+// their voluntary context switches (each is a thread that went to sleep to
+// wait for another: a hand-off), those of the socket service's worker
+// ("VSOCK") alone, and the time they spent runnable but waiting for a core
+// (the kernel's run-queue wait). Taken before and after a timed call, they
+// show how many times the call waits for a wake-up and what a busy machine
+// adds to it by making woken threads wait for a core.
+struct BenchThreadStats {
+  std::uint64_t switches = 0;
+  std::uint64_t workerSwitches = 0;
+  std::uint64_t runQueueNs = 0;
+};
+
+BenchThreadStats benchThreadStats()
 {
-  std::uint64_t total = 0;
+  BenchThreadStats total;
   DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
+  if (tasks == nullptr) return total;
   while (const dirent* e = ::readdir(tasks)) {
     if (e->d_name[0] == '.') continue;
-    const std::string path = std::string("/proc/self/task/") + e->d_name + "/status";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) continue;
-    char line[256];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-      unsigned long long n = 0;
-      if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) total += n;
+    const std::string dir = std::string("/proc/self/task/") + e->d_name;
+    char name[32] = {};
+    if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+      if (std::fgets(name, sizeof name, f) == nullptr) name[0] = '\0';
+      std::fclose(f);
     }
-    std::fclose(f);
+    const bool worker = std::strncmp(name, "VSOCK", 5) == 0;
+    if (FILE* f = std::fopen((dir + "/status").c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned long long n = 0;
+        if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) {
+          total.switches += n;
+          if (worker) total.workerSwitches += n;
+        }
+      }
+      std::fclose(f);
+    }
+    if (FILE* f = std::fopen((dir + "/schedstat").c_str(), "r")) {
+      unsigned long long running = 0;
+      unsigned long long waiting = 0;
+      if (std::fscanf(f, "%llu %llu", &running, &waiting) == 2) total.runQueueNs += waiting;
+      std::fclose(f);
+    }
   }
   ::closedir(tasks);
   return total;
@@ -351,7 +375,9 @@ bool benchSetUpEditor(LoopEditor& editor, const ComControl::ConsolePeerConfig& c
 // same synchronisation as the benchmark's thread sees it, with the hand-off
 // of the start to the unit's thread and the wake-up at its end, and
 // handoffs the median count of the times a thread of the program went to
-// sleep to wait for another during it.
+// sleep to wait for another during it (worker_sleeps: the socket service's
+// worker among them) and runqueue_ms the median time its threads waited,
+// runnable, for a core.
 void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
                      const std::vector<ComControl::IMmsFacade*>& editorFacades,
                      const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
@@ -370,6 +396,8 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   std::vector<double> products;
   std::vector<double> floors;
   std::vector<double> handoffs;
+  std::vector<double> workerSleeps;
+  std::vector<double> runQueue;
   std::vector<double> called;
   auto editor = std::make_unique<LoopEditor>(channels);
   if (!benchSetUpEditor(*editor, config, editorFacades)) {
@@ -396,12 +424,15 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
       return x;
     });
     if (r != 0 || !loopWaitFor([&] { return editor->connected.load() && peer.isConnected(); })) return -1;
-    const std::uint64_t switchesBefore = benchVoluntarySwitches();
+    const BenchThreadStats before = benchThreadStats();
     const auto t0 = std::chrono::steady_clock::now();
     double s = 0;
     const bool done = benchSyncAll(*editor, channels, 120000, &s);
     called.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    handoffs.push_back(static_cast<double>(benchVoluntarySwitches() - switchesBefore));
+    const BenchThreadStats after = benchThreadStats();
+    handoffs.push_back(static_cast<double>(after.switches - before.switches));
+    workerSleeps.push_back(static_cast<double>(after.workerSwitches - before.workerSwitches));
+    runQueue.push_back(static_cast<double>(after.runQueueNs - before.runQueueNs) * 1e-6);
     (void)editor->call([&]() { return editor->unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor->connected.load() && !peer.isConnected(); });
     return done && closed ? s : -2;
@@ -442,6 +473,8 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   state.counters["ratio"] = product / floor;
   state.counters["called_ms"] = benchMedianOf(called) * 1000.0;
   state.counters["handoffs"] = benchMedianOf(handoffs);
+  state.counters["worker_sleeps"] = benchMedianOf(workerSleeps);
+  state.counters["runqueue_ms"] = benchMedianOf(runQueue);
 }
 
 void BM_MemorySyncQZ6(benchmark::State& state)
