@@ -343,20 +343,23 @@ void BM_SendWriteToMixPair(benchmark::State& state)
         state.SkipWithError("a send write allocates memory");
         return;
     }
-    const double floorNs = benchLockedStoreNs();
+    BenchLockedStore floor;
     std::int32_t level = -300;
-    const auto t0 = std::chrono::steady_clock::now();
+    BenchMedians ns;
     for (auto _ : state) {
-        level = level == -300 ? -310 : -300;
-        benchmark::DoNotOptimize(mem.writeSend(level));
+        ns = benchEqualRounds(
+            [&](int) {
+                level = level == -300 ? -310 : -300;
+                benchmark::DoNotOptimize(mem.writeSend(level));
+            },
+            [&](int i) { floor.store(i); }, 4001);
+        state.SetIterationTime(ns.product * 1e-9);
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
+    state.counters["product_ns"] = ns.product;
+    state.counters["floor_ns"] = ns.floor;
+    state.counters["ratio"] = ns.product / ns.floor;
 }
-BENCHMARK(BM_SendWriteToMixPair);
+BENCHMARK(BM_SendWriteToMixPair)->UseManualTime()->Iterations(1);
 
 // The same fader write with no link plug-in on the field: the difference to
 // BM_FaderWriteUnpaired is the link pass of an unpaired channel.
