@@ -118,23 +118,19 @@ bool benchConnect(ComControl::ConsolePeer& peer, LoopEditor& editor, const ComCo
 // Starts every memory channel of the editor from the console and waits for
 // the unit's completion callback (on the unit's thread) to find them all
 // online: no polling. The editor was made with that many online channels.
-// onThread: the seconds from the start of the pass on the unit's thread to
-// that callback, as the unit's own thread (the editor's "Sync" thread) sees
-// the synchronisation, without the hand-offs to and from the caller.
+// The start is handed to the unit's thread without waiting for it, so that
+// the calling thread sleeps through the synchronisation and is woken once,
+// at its end. onThread: the seconds from the start of the pass on the unit's
+// thread to that callback, as the unit's own thread (the editor's "Sync"
+// thread) sees the synchronisation, without the hand-offs to and from the
+// caller.
 bool benchSyncAll(LoopEditor& editor, std::uint32_t channels, int timeoutMs, double* onThread = nullptr)
 {
-  editor.resetOnline();
-  std::chrono::steady_clock::time_point started;
-  const HResult r = editor.call([&]() -> HResult {
-    started = std::chrono::steady_clock::now();
-    for (std::uint32_t i = 0; i < channels; ++i) {
-      const HResult x = editor.unit.startMmsSync(i, 2);
-      if (x != 0) return x;
-    }
-    return 0;
-  });
-  if (r != 0 || !editor.waitOnline(timeoutMs)) return false;
-  if (onThread != nullptr) *onThread = std::chrono::duration<double>(editor.onlineAt() - started).count();
+  editor.startSyncs(channels);
+  if (!editor.waitOnline(timeoutMs)) return false;
+  if (onThread != nullptr) {
+    *onThread = std::chrono::duration<double>(editor.onlineAt() - editor.startedAt()).count();
+  }
   return true;
 }
 
