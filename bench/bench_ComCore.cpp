@@ -28,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <cstdio>
+#include <dirent.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,17 +118,20 @@ bool benchConnect(ComControl::ConsolePeer& peer, LoopEditor& editor, const ComCo
 // Starts every memory channel of the editor from the console and waits for
 // the unit's completion callback (on the unit's thread) to find them all
 // online: no polling. The editor was made with that many online channels.
-bool benchSyncAll(LoopEditor& editor, std::uint32_t channels, int timeoutMs)
+// The start is handed to the unit's thread without waiting for it, so that
+// the calling thread sleeps through the synchronisation and is woken once,
+// at its end. onThread: the seconds from the start of the pass on the unit's
+// thread to that callback, as the unit's own thread (the editor's "Sync"
+// thread) sees the synchronisation, without the hand-offs to and from the
+// caller.
+bool benchSyncAll(LoopEditor& editor, std::uint32_t channels, int timeoutMs, double* onThread = nullptr)
 {
-  editor.resetOnline();
-  const HResult r = editor.call([&]() -> HResult {
-    for (std::uint32_t i = 0; i < channels; ++i) {
-      const HResult x = editor.unit.startMmsSync(i, 2);
-      if (x != 0) return x;
-    }
-    return 0;
-  });
-  return r == 0 && editor.waitOnline(timeoutMs);
+  editor.startSyncs(channels);
+  if (!editor.waitOnline(timeoutMs)) return false;
+  if (onThread != nullptr) {
+    *onThread = std::chrono::duration<double>(editor.onlineAt() - editor.startedAt()).count();
+  }
+  return true;
 }
 
 // Plain TCP on loopback over a connection opened once: the sender writes a
@@ -235,6 +239,55 @@ double rawTcpRunSeconds(RawTcpLink& link, const std::vector<std::uint8_t>& data,
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// What the threads of this process have done so far, summed over them:
+// their voluntary context switches (each is a thread that went to sleep to
+// wait for another: a hand-off), those of the socket service's worker
+// ("VSOCK") alone, and the time they spent runnable but waiting for a core
+// (the kernel's run-queue wait). Taken before and after a timed call, they
+// show how many times the call waits for a wake-up and what a busy machine
+// adds to it by making woken threads wait for a core.
+struct BenchThreadStats {
+  std::uint64_t switches = 0;
+  std::uint64_t workerSwitches = 0;
+  std::uint64_t runQueueNs = 0;
+};
+
+BenchThreadStats benchThreadStats()
+{
+  BenchThreadStats total;
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return total;
+  while (const dirent* e = ::readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string dir = std::string("/proc/self/task/") + e->d_name;
+    char name[32] = {};
+    if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+      if (std::fgets(name, sizeof name, f) == nullptr) name[0] = '\0';
+      std::fclose(f);
+    }
+    const bool worker = std::strncmp(name, "VSOCK", 5) == 0;
+    if (FILE* f = std::fopen((dir + "/status").c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned long long n = 0;
+        if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) {
+          total.switches += n;
+          if (worker) total.workerSwitches += n;
+        }
+      }
+      std::fclose(f);
+    }
+    if (FILE* f = std::fopen((dir + "/schedstat").c_str(), "r")) {
+      unsigned long long running = 0;
+      unsigned long long waiting = 0;
+      if (std::fscanf(f, "%llu %llu", &running, &waiting) == 2) total.runQueueNs += waiting;
+      std::fclose(f);
+    }
+  }
+  ::closedir(tasks);
+  return total;
+}
+
 double benchMedianOf(std::vector<double> v)
 {
   if (v.empty()) return 0;
@@ -311,7 +364,16 @@ bool benchSetUpEditor(LoopEditor& editor, const ComControl::ConsolePeerConfig& c
 // plain TCP of the same image bytes over an open connection, one MD5 of them
 // and a copy into place, run once after each synchronisation so that both
 // meet the machine in the same state; the counters give the medians
-// (product_ms, floor_ms) and their ratio.
+// (product_ms, floor_ms) and their ratio. The product is timed on the unit's
+// own thread, from the start of its pass over the channels to the callback
+// that finds them all online, as the editor's "Sync" thread, which both
+// starts a synchronisation and hears its end, meets it; called_ms is the
+// same synchronisation as the benchmark's thread sees it, with the hand-off
+// of the start to the unit's thread and the wake-up at its end, and
+// handoffs the median count of the times a thread of the program went to
+// sleep to wait for another during it (worker_sleeps: the socket service's
+// worker among them) and runqueue_ms the median time its threads waited,
+// runnable, for a core.
 void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfig& config,
                      const std::vector<ComControl::IMmsFacade*>& editorFacades,
                      const std::vector<std::unique_ptr<MMS::Field>>& editorFields,
@@ -329,6 +391,10 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   }
   std::vector<double> products;
   std::vector<double> floors;
+  std::vector<double> handoffs;
+  std::vector<double> workerSleeps;
+  std::vector<double> runQueue;
+  std::vector<double> called;
   auto editor = std::make_unique<LoopEditor>(channels);
   if (!benchSetUpEditor(*editor, config, editorFacades)) {
     state.SkipWithError("the editor's unit cannot be set up");
@@ -354,9 +420,15 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
       return x;
     });
     if (r != 0 || !loopWaitFor([&] { return editor->connected.load() && peer.isConnected(); })) return -1;
+    const BenchThreadStats before = benchThreadStats();
     const auto t0 = std::chrono::steady_clock::now();
-    const bool done = benchSyncAll(*editor, channels, 120000);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = 0;
+    const bool done = benchSyncAll(*editor, channels, 120000, &s);
+    called.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const BenchThreadStats after = benchThreadStats();
+    handoffs.push_back(static_cast<double>(after.switches - before.switches));
+    workerSleeps.push_back(static_cast<double>(after.workerSwitches - before.workerSwitches));
+    runQueue.push_back(static_cast<double>(after.runQueueNs - before.runQueueNs) * 1e-6);
     (void)editor->call([&]() { return editor->unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor->connected.load() && !peer.isConnected(); });
     return done && closed ? s : -2;
@@ -395,6 +467,10 @@ void benchSyncRounds(benchmark::State& state, const ComControl::ConsolePeerConfi
   state.counters["product_ms"] = product * 1000.0;
   state.counters["floor_ms"] = floor * 1000.0;
   state.counters["ratio"] = product / floor;
+  state.counters["called_ms"] = benchMedianOf(called) * 1000.0;
+  state.counters["handoffs"] = benchMedianOf(handoffs);
+  state.counters["worker_sleeps"] = benchMedianOf(workerSleeps);
+  state.counters["runqueue_ms"] = benchMedianOf(runQueue);
 }
 
 void BM_MemorySyncQZ6(benchmark::State& state)

@@ -7,7 +7,9 @@
 // pass adds. The floor is one value stored under a bare mutex; the writes
 // and the floor are timed in alternating rounds (so that a busy machine
 // slows both alike) and product_ns, floor_ns (the medians of the rounds) and
-// ratio (product / floor) are printed beside each time. Each
+// ratio (product / floor) are printed beside each time. The rounds of both
+// last the same short time, so that other work sharing the core cuts into
+// either alike. Each
 // benchmark first checks that the write succeeds, links as the pairing says
 // and allocates nothing.
 #include "bench_field_lock.h"
@@ -32,6 +34,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 // Every allocation of the program is counted, so that a benchmark can check
 // that the write it times allocates nothing.
@@ -196,21 +199,65 @@ public:
     MMS::ElementHandle send;
 };
 
+// The time per call of count calls of call, in ns.
+template <class Call>
+double benchRoundNs(Call&& call, int count)
+{
+    const auto t0 = BenchClock::now();
+    for (int i = 0; i < count; ++i) {
+        call(i);
+    }
+    return std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count() / count;
+}
+
+// A product and its floor timed in alternating rounds that each last about
+// kBenchRoundNs, whatever a call of either costs: the medians per call.
+// Rounds of equal count would make the product's rounds twenty times as
+// long as the floor's; on a core shared with other work a round as long as
+// a time slice is cut by that work nearly always, and a round as short as the
+// floor's nearly never, so the load would count against the product alone.
+// Rounds well below a time slice and of the same length meet other work
+// alike, and the medians leave out the rounds it cut.
+constexpr double kBenchRoundNs = 50000;
+
+template <class Product, class Floor>
+BenchMedians benchEqualRounds(Product&& product, Floor&& floor, int rounds)
+{
+    // Calls per round from the fastest of a few short trial rounds.
+    double productNs = 1e30;
+    double floorNs = 1e30;
+    for (int trial = 0; trial < 20; ++trial) {
+        productNs = std::min(productNs, benchRoundNs(product, 100));
+        floorNs = std::min(floorNs, benchRoundNs(floor, 1000));
+    }
+    const int productCount = std::max(1, static_cast<int>(kBenchRoundNs / productNs));
+    const int floorCount = std::max(1, static_cast<int>(kBenchRoundNs / floorNs));
+    std::vector<double> p;
+    std::vector<double> f;
+    p.reserve(static_cast<std::size_t>(rounds));
+    f.reserve(static_cast<std::size_t>(rounds));
+    for (int round = 0; round < rounds; ++round) {
+        p.push_back(benchRoundNs(product, productCount));
+        f.push_back(benchRoundNs(floor, floorCount));
+    }
+    return {benchMedian(std::move(p)), benchMedian(std::move(f))};
+}
+
 // Fader writes (always a change, so that the link pass runs) and locked
-// stores, in alternating rounds: product_ns, floor_ns and their ratio, the
-// medians of the rounds.
+// stores, in alternating rounds of the same length: product_ns, floor_ns
+// and their ratio, the medians of the rounds.
 void benchFaderRounds(benchmark::State& state, BenchLinkedMemory& mem)
 {
     BenchLockedStore floor;
     std::int32_t level = -1000;
     BenchMedians ns;
     for (auto _ : state) {
-        ns = benchInterleaved<std::nano>(
+        ns = benchEqualRounds(
             [&](int) {
                 level = level == -1000 ? -1100 : -1000;
                 benchmark::DoNotOptimize(mem.writeFader(level));
             },
-            [&](int i) { floor.store(i); }, 200000, 21);
+            [&](int i) { floor.store(i); }, 4001);
         state.SetIterationTime(ns.product * 1e-9);
     }
     state.counters["product_ns"] = ns.product;
@@ -296,20 +343,23 @@ void BM_SendWriteToMixPair(benchmark::State& state)
         state.SkipWithError("a send write allocates memory");
         return;
     }
-    const double floorNs = benchLockedStoreNs();
+    BenchLockedStore floor;
     std::int32_t level = -300;
-    const auto t0 = std::chrono::steady_clock::now();
+    BenchMedians ns;
     for (auto _ : state) {
-        level = level == -300 ? -310 : -300;
-        benchmark::DoNotOptimize(mem.writeSend(level));
+        ns = benchEqualRounds(
+            [&](int) {
+                level = level == -300 ? -310 : -300;
+                benchmark::DoNotOptimize(mem.writeSend(level));
+            },
+            [&](int i) { floor.store(i); }, 4001);
+        state.SetIterationTime(ns.product * 1e-9);
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
-    state.counters["product_ns"] = ns;
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
+    state.counters["product_ns"] = ns.product;
+    state.counters["floor_ns"] = ns.floor;
+    state.counters["ratio"] = ns.product / ns.floor;
 }
-BENCHMARK(BM_SendWriteToMixPair);
+BENCHMARK(BM_SendWriteToMixPair)->UseManualTime()->Iterations(1);
 
 // The same fader write with no link plug-in on the field: the difference to
 // BM_FaderWriteUnpaired is the link pass of an unpaired channel.

@@ -89,8 +89,10 @@ void UnitRunner::run()
 {
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastTick = Clock::now();
+  // The calls taken from the queue: swapped with it, so that the two keep
+  // their blocks and a wake-up allocates nothing.
+  std::deque<std::shared_ptr<Call>> calls;
   for (;;) {
-    std::deque<std::shared_ptr<Call>> calls;
     {
       std::unique_lock<std::mutex> lock(m_Mutex);
       m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_Woken || !m_Calls.empty() || m_Stop; });

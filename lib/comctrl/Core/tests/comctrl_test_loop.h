@@ -84,21 +84,56 @@ public:
       int state = -1;
       if (unit.getMmsState(i, &state) != 0 || state != 2) return;
     }
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(mutex);
+    if (!m_Online) m_OnlineAt = now;
     m_Online = true;
     m_OnlineChanged.notify_all();
   }
+  // When the unit's thread first found the channels online since the last
+  // resetOnline (valid once waitOnline answered true).
+  std::chrono::steady_clock::time_point onlineAt()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return m_OnlineAt;
+  }
   // Whether a synchronisation's end found the channels online (since the
-  // last resetOnline), waiting at most timeoutMs.
+  // last resetOnline), waiting at most timeoutMs. false at once when the
+  // start asked for by startSyncs failed.
   bool waitOnline(int timeoutMs)
   {
     std::unique_lock<std::mutex> lock(mutex);
-    return m_OnlineChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Online; });
+    return m_OnlineChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return m_Online || m_StartFailed; }) &&
+           m_Online;
   }
   void resetOnline()
   {
     std::lock_guard<std::mutex> lock(mutex);
     m_Online = false;
+    m_StartFailed = false;
+  }
+  // Starts the synchronisation of the first channels memory channels from
+  // the console on the unit's thread, on its next pass, and returns without
+  // waiting for it: the caller then waits with waitOnline and is woken once,
+  // at the end, as a thread that leaves the unit's thread alone meanwhile
+  // (a call through the runner would wake the caller again just after the
+  // start, to run beside the synchronisation).
+  void startSyncs(std::uint32_t channels)
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      m_Online = false;
+      m_StartFailed = false;
+      m_PendingStart = channels;
+    }
+    runner.wakeup(0, nullptr);
+  }
+  // When the unit's thread began the pass of the last startSyncs.
+  std::chrono::steady_clock::time_point startedAt()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return m_StartedAt;
   }
   HResult execute(std::uint32_t, const char* name, const char*) override { return recordEvent(name); }
   bool sawEvent(const std::string& name)
@@ -125,6 +160,20 @@ private:
   void pumpSocketEvents()
   {
     if (!unit.isInitialised()) return;
+    std::uint32_t start = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      start = m_PendingStart;
+      m_PendingStart = 0;
+      if (start > 0) m_StartedAt = std::chrono::steady_clock::now();
+    }
+    HResult started = 0;
+    for (std::uint32_t i = 0; i < start && started == 0; ++i) started = unit.startMmsSync(i, 2);
+    if (started != 0) {
+      std::lock_guard<std::mutex> lock(mutex);
+      m_StartFailed = true;
+      m_OnlineChanged.notify_all();
+    }
     (void)unit.processSocketEvents();
     (void)unit.process(0);
   }
@@ -152,5 +201,9 @@ private:
   std::uint32_t m_OnlineChannels;
   std::condition_variable m_OnlineChanged;
   bool m_Online = false;
+  bool m_StartFailed = false;
+  std::uint32_t m_PendingStart = 0;
+  std::chrono::steady_clock::time_point m_StartedAt;
+  std::chrono::steady_clock::time_point m_OnlineAt;
 };
 

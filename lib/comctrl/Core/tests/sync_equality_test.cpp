@@ -107,14 +107,8 @@ protected:
       return x;
     });
     if (r != 0 || !loopWaitFor([&] { return editor.connected.load() && peer.isConnected(); })) return false;
-    r = editor.call([&]() -> HResult {
-      for (std::uint32_t i = 0; i < channels; ++i) {
-        const HResult x = editor.unit.startMmsSync(i, 2);
-        if (x != 0) return x;
-      }
-      return 0;
-    });
-    const bool done = r == 0 && editor.waitOnline(300000);
+    editor.startSyncs(channels);
+    const bool done = editor.waitOnline(300000);
     (void)editor.call([&]() { return editor.unit.disconnect(); });
     const bool closed = loopWaitFor([&] { return !editor.connected.load(); });
     // The digests of the roots received are computed on the unit's thread
