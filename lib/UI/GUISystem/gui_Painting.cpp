@@ -202,6 +202,7 @@ void GUIResourceCache::clear()
     m_fonts.clear();
     m_pixmaps.clear();
     m_unread.clear();
+    m_missing.clear();
 }
 
 QFont GUIResourceCache::font(std::int32_t id) const
@@ -220,8 +221,8 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
         return scratch;
     }
     // Kept from its first paint on: the next screen that paints it, or this
-    // one opened again, does not decode it again. One that cannot be read
-    // is not kept (the pictures may be registered later).
+    // one opened again, does not decode it again; one that cannot be read
+    // is kept as missing (below).
     QPixmap picture;
     {
         // Decoded ahead: taken over without a copy.
@@ -242,8 +243,18 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
         m_ahead->skip.insert(path);
     }
     const bool registered = m_unread.remove(path);
-    if (picture.isNull() && !registered) {
-        return scratch;
+    if (picture.isNull()) {
+        // Said once, however many paints ask for it.
+        if (!m_missing.contains(path)) {
+            m_missing.insert(path);
+            qWarning("[W] GUIResourceCache: the picture %s cannot be read", qPrintable(path));
+        }
+        // Its folder is there but not the picture: it stays missing, and no
+        // paint tries to read it again. Without its folder (the pictures
+        // not registered yet) a later paint tries again.
+        if (!registered && !QFileInfo(QFileInfo(path).path()).isDir()) {
+            return scratch;
+        }
     }
     return m_pixmaps.insert(path, std::move(picture)).value();
 }

@@ -36,7 +36,9 @@ public:
     // The registered picture; a picture not registered yet is loaded and
     // registered, so that it is decoded once per process however many
     // screens paint it (scratch, null, for an empty path or a picture that
-    // cannot be read).
+    // cannot be read). A picture that cannot be read logs one "[W]" line;
+    // when its folder exists it is remembered as missing (null from then
+    // on, never read again).
     const QPixmap& pixmap(QPixmap& scratch, const QString& path) const;
     // Forgets every font and picture: the cache as the process started. For
     // the end of the GUI and for tests; no widget may paint meanwhile and no
@@ -73,6 +75,8 @@ private:
     mutable QMap<QString, QPixmap> m_pixmaps;
     // Registered with load and not asked for yet.
     mutable QSet<QString> m_unread;
+    // Asked for and not readable (each logged once).
+    mutable QSet<QString> m_missing;
     AheadState* m_ahead;
 };
 

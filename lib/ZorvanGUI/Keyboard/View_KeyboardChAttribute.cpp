@@ -7,6 +7,7 @@
 #include "Widget_PopupMenu.h"
 #include "Widget_ScrollBar.h"
 
+#include "ZorvanIcons.h"
 #include "ZorvanUserLevel.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
@@ -14,6 +15,7 @@
 #include "gui_Painting.h"
 #include "wmsg_WarningManager.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -199,19 +201,16 @@ void View_KeyboardChAttribute::buildIconPanel()
     int row = -1;
     int column = 6;
     int group = -1;
-    const QColor gray(QStringLiteral("#808080"));
     for (int i = 0; i < count; ++i) {
         const ChAttributeIcon& icon = icons[i];
         const QString name = QLatin1String(icon.name);
         IconRecord record;
         record.icon = &icon;
-        record.largeOff = chAttributeIconPixmap(name, true, gray);
-        record.largeOn = chAttributeIconPixmap(name, true, Qt::white);
-        if (record.largeOff.isNull() || record.largeOn.isNull()) {
+        // Only an icon with its large picture gets a cell; its recoloured
+        // pictures are made when first painted.
+        if (!QFileInfo(channelIconPath(name, 2)).isFile()) {
             continue;
         }
-        record.normalOn = chAttributeIconPixmap(name, false, QColor(QStringLiteral("#1c1c1c")));
-        record.normalOff = chAttributeIconPixmap(name, false, QColor(QStringLiteral("#dadada")));
         if (icon.group != group || column >= 6) {
             ++row;
             column = 0;
@@ -237,6 +236,20 @@ void View_KeyboardChAttribute::buildIconPanel()
     m_iconScrollBar->setObjectName(QStringLiteral("ICON_SCROLL_BAR"));
     m_iconScrollBar->setTag(211);
     (void)m_iconScrollBar->setBuddy(m_iconScroll);
+}
+
+const View_KeyboardChAttribute::IconRecord& View_KeyboardChAttribute::picturedIcon(int index)
+{
+    IconRecord& r = m_icons[static_cast<std::size_t>(index)];
+    if (!r.pictured) {
+        const QString name = QLatin1String(r.icon->name);
+        r.largeOff = chAttributeIconPixmap(name, true, QColor(QStringLiteral("#808080")));
+        r.largeOn = chAttributeIconPixmap(name, true, Qt::white);
+        r.normalOn = chAttributeIconPixmap(name, false, QColor(QStringLiteral("#1c1c1c")));
+        r.normalOff = chAttributeIconPixmap(name, false, QColor(QStringLiteral("#dadada")));
+        r.pictured = true;
+    }
+    return r;
 }
 
 void View_KeyboardChAttribute::buildColourPanel()
@@ -792,7 +805,7 @@ void View_KeyboardChAttribute::paintSelIconButton(UIWidgets::PAWidget& widget, Q
     kcaPaintModeFace(painter, *b, lit);
     const auto it = m_iconByName.constFind(slotText(kSlotIcon));
     if (it != m_iconByName.constEnd()) {
-        const IconRecord& r = m_icons[static_cast<std::size_t>(*it)];
+        const IconRecord& r = picturedIcon(*it);
         const QPixmap& icon = lit ? r.normalOn : r.normalOff;
         painter.drawPixmap(QPoint((b->width() - icon.width()) / 2, (b->height() - icon.height()) / 2), icon);
     }
@@ -833,7 +846,7 @@ void View_KeyboardChAttribute::paintIconButtons(UIWidgets::PAWidget& widget, QPa
     if (it == m_iconByName.constEnd()) {
         return;
     }
-    const IconRecord& r = m_icons[static_cast<std::size_t>(*it)];
+    const IconRecord& r = picturedIcon(*it);
     const bool on = modelData(kSlotIcon) != nullptr && slotText(kSlotIcon) == b->objectName();
     const QPixmap& picture = on || b->isHandled() ? r.largeOn : r.largeOff;
     painter.drawPixmap(QPoint((b->width() - picture.width()) / 2, 0), picture);

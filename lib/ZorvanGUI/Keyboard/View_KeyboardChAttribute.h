@@ -158,11 +158,15 @@ private:
     struct IconRecord {
         const ChAttributeIcon* icon = nullptr;
         UIWidgets::PAButton* button = nullptr;
+        // Made when first painted (the icon panel opens hidden).
+        bool pictured = false;
         QPixmap largeOff;
         QPixmap largeOn;
         QPixmap normalOn;   // "#1c1c1c", on the lit mode button
         QPixmap normalOff;  // "#dadada"
     };
+    // The icon's record with its recoloured pictures made.
+    const IconRecord& picturedIcon(int index);
     void buildTopStrip();
     void buildIconPanel();
     void buildColourPanel();

@@ -210,13 +210,34 @@ HResult View_SelChNavigation::updateChBar(VIEWTYPE type, const QVariantMap& args
                 m_pendingScroll = scroll;
             }
         }
+        // The bar of the other type for this channel waits hidden: switching
+        // back to it shows it again instead of building it anew.
+        Widget_ChBar* kept = nullptr;
+        if (m_keptBar != nullptr && m_keptBar->barType() == barType && m_keptBar->chInfo() == m_selectedChannel) {
+            kept = m_keptBar;
+            m_keptBar = nullptr;
+        }
         if (m_bar != nullptr) {
             // The old bar may be inside one of its own signals: it goes later.
             (void)m_bar->disconnect(this);
             m_bar->hide();
-            m_bar->deleteLater();
+            if (m_bar->barType() != barType && m_bar->chInfo() == m_selectedChannel) {
+                (void)m_bar->clearBlinkAndFocus();
+                dropKeptBar();
+                m_keptBar = m_bar;
+            } else {
+                m_bar->deleteLater();
+            }
         }
-        m_bar = new (std::nothrow) Widget_ChBar(this, m_selectedChannel, barType);
+        if (m_keptBar != nullptr && m_keptBar->chInfo() != m_selectedChannel) {
+            dropKeptBar();
+        }
+        if (kept != nullptr) {
+            m_bar = kept;
+            (void)m_bar->refreshModuleThumbs();
+        } else {
+            m_bar = new (std::nothrow) Widget_ChBar(this, m_selectedChannel, barType);
+        }
         if (m_bar == nullptr) {
             return 0x80000000u;
         }
@@ -238,6 +259,14 @@ HResult View_SelChNavigation::updateChBar(VIEWTYPE type, const QVariantMap& args
     (void)m_bar->refreshBlink();
     m_bar->show();
     return storeOverviewState();
+}
+
+void View_SelChNavigation::dropKeptBar()
+{
+    if (m_keptBar != nullptr) {
+        m_keptBar->deleteLater();
+        m_keptBar = nullptr;
+    }
 }
 
 HResult View_SelChNavigation::storeOverviewState()

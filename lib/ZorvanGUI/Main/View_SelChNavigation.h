@@ -70,10 +70,15 @@ protected:
 
 private:
     HResult storeOverviewState();
+    // Deletes the bar kept hidden (later: it may be inside a signal).
+    void dropKeptBar();
 
     std::int32_t m_pendingScroll = kNoScroll;
     bool m_keepPendingScroll = false;
     Widget_ChBar* m_bar = nullptr;
+    // The bar of the other type for the selected channel, hidden (a child
+    // of this strip), or null.
+    Widget_ChBar* m_keptBar = nullptr;
     QPropertyAnimation* m_slide = nullptr;
     int m_startX = 0;
     int m_top = 0;

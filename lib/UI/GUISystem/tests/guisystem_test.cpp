@@ -862,6 +862,58 @@ TEST_F(PaintingTest, AMissingPictureDrawsThePlaceholder)
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::lightGray));
 }
 
+QStringList& missingWarnings()
+{
+    static QStringList said;
+    return said;
+}
+
+void catchMissingWarning(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("[W]"))) {
+        missingWarnings().append(message);
+    }
+}
+
+// A picture its folder lacks is said once in a "[W]" line and remembered as
+// missing: no later paint tries to read it again (a file that turns up later
+// is not read). One whose folder is not there yet is read again when asked
+// (the pictures may be registered later), and clearing the cache forgets
+// what was missing.
+TEST_F(PaintingTest, AMissingPictureIsRememberedAndSaidOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("absent.png"));
+    const QString elsewhere = folder.filePath(QStringLiteral("later/picture.png"));
+    QImage drawn(4, 3, QImage::Format_ARGB32);
+    drawn.fill(qRgba(200, 10, 10, 255));
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    QPixmap scratch;
+    missingWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&catchMissingWarning);
+    const bool firstNull = cache.pixmap(scratch, missing).isNull();
+    const bool againNull = cache.pixmap(scratch, missing).isNull();
+    const bool savedMissing = drawn.save(missing);
+    const bool stillNull = cache.pixmap(scratch, missing).isNull();
+    const bool elsewhereNull = cache.pixmap(scratch, elsewhere).isNull();
+    const bool madeFolder = QDir(folder.path()).mkdir(QStringLiteral("later"));
+    const bool savedElsewhere = drawn.save(elsewhere);
+    const QSize elsewhereSize = cache.pixmap(scratch, elsewhere).size();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(savedMissing && madeFolder && savedElsewhere);
+    EXPECT_TRUE(firstNull);
+    EXPECT_TRUE(againNull);
+    EXPECT_TRUE(stillNull);
+    EXPECT_TRUE(elsewhereNull);
+    EXPECT_EQ(elsewhereSize, QSize(4, 3));
+    ASSERT_EQ(missingWarnings().size(), 2);
+    EXPECT_TRUE(missingWarnings().at(0).contains(missing));
+    EXPECT_TRUE(missingWarnings().at(1).contains(elsewhere));
+    cache.clear();
+    EXPECT_EQ(cache.pixmap(scratch, missing).size(), QSize(4, 3));
+}
+
 // A picture is decoded once: painted again it comes from the cache, even
 // when its file has gone meanwhile, and it holds the same pixels as Qt's own
 // loading gives (half-transparent pixels premultiplied alike).

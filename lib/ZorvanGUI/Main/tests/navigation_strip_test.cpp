@@ -7,6 +7,8 @@
 #include "Main/View_SelChNavigation.h"
 #include "Widget_ChBar.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 namespace {
@@ -140,6 +142,50 @@ TEST_F(NavigationStrip, BesideTheSelectedChannelOverviewTheBarStartsAtTheTopAndL
         EXPECT_EQ(View_SelChNavigation::viewTypeOf(v), View_SelChNavigation::kBesideModulePage);
     }
     EXPECT_EQ(View_SelChNavigation::viewTypeOf(QVariant(1)), View_SelChNavigation::kBesideSelChView);
+}
+
+// Switching between the page bar and the overview bar of one channel shows
+// the bar built before again (hidden meanwhile, its marks cleared); another
+// channel gets a bar of its own and the kept one goes.
+TEST_F(NavigationStrip, SwitchingTypeBackShowsTheBarBuiltBefore)
+{
+    select(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    write("/ConsoleStatus/GUI:0/Module:0", HVariant(std::int32_t(3)));
+    ASSERT_EQ(open("View_SelChEQ"), 0u);
+    ASSERT_TRUE(slideDone());
+    QPointer<ZORVAN::Widget_ChBar> pageBar = strip()->chBar();
+    ASSERT_FALSE(pageBar.isNull());
+    const auto switchTo = [this](View_SelChNavigation::VIEWTYPE type) {
+        QVariantMap args{{QStringLiteral("ViewType"), QVariant::fromValue(type)}};
+        return strip()->onNotify(args);
+    };
+    ASSERT_EQ(switchTo(View_SelChNavigation::kBesideSelChView), 0u);
+    QPointer<ZORVAN::Widget_ChBar> overviewBar = strip()->chBar();
+    ASSERT_FALSE(overviewBar.isNull());
+    EXPECT_NE(overviewBar.data(), pageBar.data());
+    EXPECT_EQ(overviewBar->barType(), 3);
+    EXPECT_TRUE(overviewBar->isVisible());
+    EXPECT_TRUE(pageBar->isHidden());
+
+    ASSERT_EQ(switchTo(View_SelChNavigation::kBesideModulePage), 0u);
+    EXPECT_EQ(strip()->chBar(), pageBar.data());
+    EXPECT_EQ(pageBar->barType(), 1);
+    EXPECT_TRUE(pageBar->isVisible());
+    EXPECT_TRUE(overviewBar->isHidden());
+    EXPECT_EQ(pageBar->pos(), QPoint(7, 0));
+    EXPECT_TRUE(pageBar->thumbOfModule(3)->isBlinking());
+    // The overview learns the page bar's scroll again as it scrolls.
+    pageBar->setOffsetValue(40, false);
+    EXPECT_EQ(overviewProperty("_ChBarScroll").toInt(), pageBar->scrollOffset());
+    ASSERT_EQ(switchTo(View_SelChNavigation::kBesideSelChView), 0u);
+    EXPECT_EQ(strip()->chBar(), overviewBar.data());
+
+    select(ZorvanChInfo(ZorvanChInfo::kInput, 5));
+    ASSERT_NE(strip()->chBar(), nullptr);
+    EXPECT_TRUE(strip()->chBar()->chInfo().isSameChannel(ZorvanChInfo(ZorvanChInfo::kInput, 5)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pageBar.isNull());
+    EXPECT_TRUE(overviewBar.isNull());
 }
 
 TEST_F(NavigationStrip, AMonoBarFitsAndDoesNotScroll)
