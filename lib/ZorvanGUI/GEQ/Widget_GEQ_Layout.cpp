@@ -211,10 +211,10 @@ const ZorvanWidgetDescriptor kGeqPanelTable[] = {
     {kZwMeter, "MeterStR", 0, 664, 147, 8, 215, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqMeter, nullptr},
     {kZwBase, nullptr, 0, 674, 130, 17, 234, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqMeterScale, nullptr},
     // The count of free bands: its caption over the badge and a count wide
-    // enough for "12" beside it.
+    // enough for "12" and as tall as its font's line beside it.
     {kZwLabel, "AvailableBandsCaption", 0, 609, 370, 87, 22, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqAvailableCaption, nullptr},
     {kZwBase, nullptr, 0, 609, 396, 48, 23, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqAvailableBg, nullptr},
-    {kZwLabel, "AvailableBands", 0, 657, 392, 39, 31, GEQ_NONE, true, false, false, nullptr, nullptr, &kGeqAvailableLabel, nullptr},
+    {kZwLabel, "AvailableBands", 0, 657, 392, 39, 35, GEQ_NONE, true, false, false, nullptr, nullptr, &kGeqAvailableLabel, nullptr},
     {kZwButton, "FaderAssign", 0, 541, 13, 136, 42, "/ConsoleSetup/Common:0/GEQOnFader:0/On:0", nullptr, nullptr, true, false, false, nullptr, nullptr, &kGeqFaderAssign, nullptr},
     {kZwBase, "FaderRangeBar", 0, 29, 148, 565, 12, GEQ_NONE, false, false, false, nullptr, nullptr, &kGeqNothing, nullptr},
     {kZwEnd, nullptr, 0, 0, 0, 0, 0, GEQ_NONE, false, false, false, nullptr, nullptr, nullptr, nullptr},

@@ -88,14 +88,10 @@ protected:
     void SetUp() override
     {
         (void)ZgTest::consoleApp();
-        const QString fontDir = QStringLiteral(ZV_SYSTEM_DATA_DIR "/QZ6/Font");
-        if (!QFile::exists(fontDir + QStringLiteral("/mplus-1c-medium.ttf"))) {
+        if (!ZgTest::consoleFontsLoaded()) {
             GTEST_SKIP() << "console fonts not built (fonts-mplus missing)";
         }
-        ASSERT_EQ(ZORVAN::loadConsoleFontsFrom(fontDir), 0u);
-        // The font as the console's start registers it (the resource cache
-        // keeps the first font given for an id: a test before this one may
-        // have registered the fonts while the files were not yet added).
+        // The font as the console's start registers it.
         const QFontInfo info(ZORVAN::consoleFont(12));
         ASSERT_TRUE(info.family().startsWith(QLatin1String("M+ 1c"))) << info.family().toStdString();
     }

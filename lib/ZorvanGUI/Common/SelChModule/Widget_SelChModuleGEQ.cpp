@@ -175,9 +175,9 @@ struct SelGeqLayout {
                                    strip.data()));
         stripBase.push_back(end());
         // The count of free bands beside its badge, wide enough for "12",
-        // its caption above them.
-        panel.push_back(record(kZwLabel, "AvailableBands", 0, 181, 22, 24, 21, nullptr, true, false, &available));
-        panel.push_back(record(kZwLabel, "AvailableBandsCaption", 0, 141, 0, 64, 16, nullptr, false, false,
+        // its caption above them; each as tall as its font's line.
+        panel.push_back(record(kZwLabel, "AvailableBands", 0, 181, 18, 24, 24, nullptr, true, false, &available));
+        panel.push_back(record(kZwLabel, "AvailableBandsCaption", 0, 141, 0, 64, 17, nullptr, false, false,
                                &availableCaption));
         panel.push_back(record(kZwButton, "GEQOn", 0, 1, 5, 66, 42, "#SEL_CH/GEQ:0/On:0", true, false, &geqOn));
         panel.push_back(record(kZwBase, nullptr, 0, 132, 18, 48, 23, nullptr, false, false, &availableBg));

@@ -16,6 +16,7 @@
 #include "gui_ParameterAddressCache.h"
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
+#include "zorvangui_app.h"
 
 #include <QDir>
 #include <QFile>
@@ -328,6 +329,10 @@ TEST_F(GeqPanelTest, TwelveBandsInUseLeaveOnlyThoseFadersEditable)
 
 TEST_F(GeqPanelTest, TheFreeBandCountIsCaptionedAndHasRoomForTwoDigits)
 {
+    // Measured in the console's fonts, as the panel paints on the console.
+    if (!ZgTest::consoleFontsLoaded()) {
+        GTEST_SKIP() << "console fonts not built (fonts-mplus missing)";
+    }
     make(ZorvanChInfo::kMix, 3);
     auto* count = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBands"));
     auto* caption = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBandsCaption"));

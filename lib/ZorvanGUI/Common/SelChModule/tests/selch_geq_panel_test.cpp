@@ -13,6 +13,7 @@
 #include "gui_PALabel.h"
 #include "gui_Painting.h"
 #include "gui_PAScrollArea.h"
+#include "zorvangui_app.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,10 @@ TEST_F(SelChGEQPanel, BindsTheChannelsGeqAndExpandsOnlyForMixAndStereo)
 
 TEST_F(SelChGEQPanel, TheFreeBandCountIsCaptionedAndHasRoomForTwoDigits)
 {
+    // Measured in the console's fonts, as the panel paints on the console.
+    if (!ZgTest::consoleFontsLoaded()) {
+        GTEST_SKIP() << "console fonts not built (fonts-mplus missing)";
+    }
     make();
     auto* count = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBands"));
     auto* caption = panel->findChild<UIWidgets::PALabel*>(QStringLiteral("AvailableBandsCaption"));
