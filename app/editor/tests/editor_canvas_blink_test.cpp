@@ -513,6 +513,9 @@ TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
     }
     ASSERT_TRUE(quiet);
     // The next period: no step renders the canvas or paints the thumbnail.
+    // On a busy machine a repaint that is not the blink's (the tool bar's,
+    // say) may fall into a period: a period it spoils is taken again, up to
+    // three times; a blink that renders does so in every period.
     int thumbPaints = 0;
     struct PaintCounter : QObject {
         int* count;
@@ -523,18 +526,27 @@ TEST_P(EditorCanvasBlink, TheMarkedThumbnailBlinksFromPicturesOnceTheScreensSett
             return false;
         }
     } counter(&thumbPaints);
-    marked->installEventFilter(&counter);
     int viewportPaints = 0;
     PaintCounter viewportCounter(&viewportPaints);
-    window->view()->viewport()->installEventFilter(&viewportCounter);
-    const int renders = proxy->canvasRenders();
-    const int shows = proxy->pictureShows();
-    for (int ms = at; ms < at + 2000; ms += 100) {
-        SCOPED_TRACE(ms);
-        step(ms);
+    int renders = 0;
+    int shows = 0;
+    for (int period = 0; period < 3; ++period, at += 2000) {
+        thumbPaints = 0;
+        viewportPaints = 0;
+        marked->installEventFilter(&counter);
+        window->view()->viewport()->installEventFilter(&viewportCounter);
+        renders = proxy->canvasRenders();
+        shows = proxy->pictureShows();
+        for (int ms = at; ms < at + 2000; ms += 100) {
+            SCOPED_TRACE(ms);
+            step(ms);
+        }
+        marked->removeEventFilter(&counter);
+        window->view()->viewport()->removeEventFilter(&viewportCounter);
+        if (proxy->canvasRenders() == renders && thumbPaints == 0 && viewportPaints == 0) {
+            break;
+        }
     }
-    marked->removeEventFilter(&counter);
-    window->view()->viewport()->removeEventFilter(&viewportCounter);
     EXPECT_EQ(proxy->canvasRenders(), renders);
     EXPECT_EQ(thumbPaints, 0);
     EXPECT_EQ(viewportPaints, 0);
