@@ -10,6 +10,7 @@
 #include "ZorvanResources.h"
 
 #include "devctrl_test_support.h"
+#include "editor_offline_fixture.h"
 #include "editor_test_support.h"
 
 #include "gui_Painting.h"
@@ -24,35 +25,7 @@
 
 namespace {
 
-class EditorBuildAhead : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(session.result, 0u);
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
-        setup = std::make_unique<dctest::ProductSetup>(true);
-        ASSERT_EQ(setup->loadResult, 0u);
-        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
-        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
-    }
-    void TearDown() override
-    {
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanEditorSeams::reset();
-    }
-
-    EdTest::Session session;
-    std::unique_ptr<dctest::ProductSetup> setup;
-    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
-    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
-};
+class EditorBuildAhead : public EdTest::OfflineEditorFixture {};
 
 // The list: the five screens a user opens all the time, nothing else (every
 // screen built ahead stays in memory, opened or not); the pictures decoded

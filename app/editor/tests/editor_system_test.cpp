@@ -9,6 +9,7 @@
 
 #include "devctrl_test_support.h"
 #include "faderbank_AbstractFaderBank.h"
+#include "editor_offline_fixture.h"
 #include "editor_test_support.h"
 
 #include <QAction>
@@ -21,39 +22,18 @@
 
 namespace {
 
-class EditorSystem : public ::testing::Test {
+class EditorSystem : public EdTest::OfflineEditorFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(session.result, 0u);
-        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
-            return QVector<ZORVAN::EditorNetworkInterface>();
-        };
-        setup = std::make_unique<dctest::ProductSetup>(true);
-        ASSERT_EQ(setup->loadResult, 0u);
-        gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
-        system = std::make_unique<ZORVAN::ZorvanClientSystemThread>(0);
-    }
     void TearDown() override
     {
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
+        EdTest::OfflineEditorFixture::TearDown();
         // A test's input-list sink dies with the test, an early return included.
         ZORVAN::ZorvanClientGUI::setInputListSink(nullptr);
-        ZORVAN::ZorvanEditorSeams::reset();
     }
     HResult start()
     {
         return EdTest::startClient(*gui, *system);
     }
-    EdTest::Session session;
-    std::unique_ptr<dctest::ProductSetup> setup;
-    std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;
-    std::unique_ptr<ZORVAN::ZorvanClientSystemThread> system;
 };
 
 TEST_F(EditorSystem, ProductStateWaitsForMemoryAndGUI)
