@@ -13,32 +13,6 @@
 
 namespace ZORVAN {
 
-void labelIncomingButtons(View_AbstractIncoming& view)
-{
-    const std::pair<UIWidgets::PAButton*, const char*> rows[] = {
-        {view.cancelButton(), "Cancel"}, {view.okButton(), "OK"}, {view.closeButton(), "Close"}};
-    for (const auto& row : rows) {
-        UIWidgets::PAButton* b = row.first;
-        const UIWidgets::StateFace* face = b != nullptr ? b->stateFaceAt(0) : nullptr;
-        if (face == nullptr) {
-            continue;
-        }
-        const UIWidgets::FaceStyle style = face->face;
-        const HVariant value = face->value;
-        // The close picture carries a cross for the pop-ups that show no
-        // word; written as a word here, Close stands on the plain button
-        // picture that Cancel and OK use.
-        const bool close = b == view.closeButton();
-        (void)b->clearStates();
-        (void)b->addState(value, 12, "#dadada", style.icon, style.iconHandled, style.backgroundType,
-                          close ? ":/Setting/Background/stt_btn_cancel" : style.background,
-                          close ? ":/Setting/Background/stt_btn_cancel_handled" : style.backgroundHandled);
-        b->setText(QLatin1String(row.second));
-        b->setTextFlags(0x84);
-        b->update();
-    }
-}
-
 View_AbstractKeyboardNumeric::View_AbstractKeyboardNumeric(UIWidgets::ViewInfo* info, QWidget* parent,
                                                            const char* titleImage, std::uint32_t editedSlot)
     : View_AbstractIncoming(info, parent), m_editedSlot(editedSlot)
@@ -50,7 +24,6 @@ View_AbstractKeyboardNumeric::View_AbstractKeyboardNumeric(UIWidgets::ViewInfo* 
     (void)m_lineEdit->setMaxLength(kMaxTextLength);
     (void)connect(m_lineEdit, &Widget_LineEdit::keyPress, this, &View_AbstractKeyboardNumeric::keyPressLineEdit);
     (void)setTitle(QLatin1String(titleImage));
-    labelIncomingButtons(*this);
 }
 
 View_AbstractKeyboardNumeric::~View_AbstractKeyboardNumeric() = default;

@@ -11,10 +11,6 @@ namespace ZORVAN {
 class Widget_LineEdit;
 class Widget_SoftKeyboard;
 
-// Writes "Cancel", "OK" and "Close" on the frame buttons of a keyboard view
-// (their pictures carry no word), in font 12 over the same pictures.
-void labelIncomingButtons(View_AbstractIncoming& view);
-
 // The base of the numeric entry views of "LayerIncoming" and
 // "LayerLibrarySub": one parameter's value as text in a box (250, 80, 300 x
 // 50) over the numeric keypad along the bottom edge. Opening shows the

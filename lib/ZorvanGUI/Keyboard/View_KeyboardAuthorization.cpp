@@ -84,7 +84,6 @@ View_KeyboardAuthorization::View_KeyboardAuthorization(UIWidgets::ViewInfo* info
     (void)setParameterName(QStringLiteral("/Security/UserAccount:0/QZ:0/#ACCOUNT/Password:0"), kSlotPassword, true);
     (void)setParameterName(QStringLiteral("/StaticSetup/UserAccount:0/CurrentUserIndex:0"), kSlotCurrentUser, true);
     (void)setTitle(QStringLiteral(":/Setting/Background/stt_ttl_login"));
-    labelIncomingButtons(*this);
 }
 
 View_KeyboardAuthorization::~View_KeyboardAuthorization()

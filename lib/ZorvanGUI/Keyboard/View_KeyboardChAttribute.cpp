@@ -87,7 +87,6 @@ View_KeyboardChAttribute::View_KeyboardChAttribute(UIWidgets::ViewInfo* info, QW
     installEventFilter(this);
     (void)setTitle(QStringLiteral(":/ChView/Attribute/stt_ttl_chname_title"));
     (void)setButtonMode(kCloseOnly);
-    labelIncomingButtons(*this);
     (void)setParameterName(QLatin1String("/ConsoleSetup/Common:0/SelectedCH:0"), kSlotSelected, true);
     (void)setParameterName(QLatin1String("#SEL_CH/Label:0/Category:0"), kSlotCategory, true);
     (void)setParameterName(QLatin1String("#SEL_CH/Label:0/Name:0"), kSlotName, true);

@@ -82,7 +82,6 @@ View_KeyboardLibrary::View_KeyboardLibrary(UIWidgets::ViewInfo* info, QWidget* p
     (void)connect(m_categoryButton, &UIWidgets::PAButton::released, this, &View_KeyboardLibrary::pressButtonCategory);
     (void)setTitle(QStringLiteral(":/Service/Library/lib_ttl_keyboard"));
     (void)setButtonMode(kCancelAndOk);
-    labelIncomingButtons(*this);
     (void)setParameterName(QStringLiteral("/ConsoleSetup/Common:0/SelectedCH:0"), 0, true);
 }
 

@@ -41,7 +41,6 @@ View_KeyboardMuteGroupName::View_KeyboardMuteGroupName(UIWidgets::ViewInfo* info
     installEventFilter(this);
     (void)setTitle(QStringLiteral(":/Setting/Background/stt_ttl_mute_assign"));
     (void)setButtonMode(kCloseOnly);
-    labelIncomingButtons(*this);
     (void)setParameterName(QStringLiteral("/StaticSetup/UserAccount:0/CurrentUserIndex:0"), kSlotUser, true);
     (void)setParameterName(QLatin1String(kGroupAddress), kSlotGroup, true);
     (void)setParameterName(QStringLiteral("/Setup/MuteMaster:#SEL_GRP/Name:0"), kSlotName, true);

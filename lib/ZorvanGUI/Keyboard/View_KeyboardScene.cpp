@@ -125,7 +125,6 @@ View_KeyboardScene::View_KeyboardScene(UIWidgets::ViewInfo* info, QWidget* paren
     m_keypad->show();
 
     (void)setTitle(QStringLiteral(":/Service/Scene/scn_ttl_keyboard"));
-    labelIncomingButtons(*this);
     (void)setParameterName(QStringLiteral("/Mixing/InputChannel/Signal/Relation"), 0, false);
     (void)setParameterName(QStringLiteral("/Mixing/Mix/Signal/Relation"), 1, false);
     (void)setParameterName(QStringLiteral("/Mixing/Matrix/Signal/Relation"), 2, false);

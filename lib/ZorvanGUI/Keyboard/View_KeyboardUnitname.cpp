@@ -41,7 +41,6 @@ View_KeyboardUnitname::View_KeyboardUnitname(UIWidgets::ViewInfo* info, QWidget*
     (void)m_nameEdit->setMaxLength(kMaxLength);
     (void)connect(m_nameEdit, &Widget_LineEdit::keyPress, this, &View_KeyboardUnitname::keyPressLineEdit);
     (void)setTitle(QStringLiteral(":/Setting/Background/stt_ttl_network"));
-    labelIncomingButtons(*this);
 }
 
 View_KeyboardUnitname::~View_KeyboardUnitname() = default;

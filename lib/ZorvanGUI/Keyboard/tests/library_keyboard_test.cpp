@@ -134,6 +134,20 @@ TEST_F(LibraryKeyboard, StoreRetitleAndRecallThroughKeyboardAndConfirmation)
     EXPECT_EQ(warnings->texts["WMID_RECALLED_LIBRARY"], "CH Parameters are Recalled from Snare Btm to CH10.");
 }
 
+// The answer keys' pictures carry their words ("CANCEL", "OK"): the
+// keyboard writes none over them, or each key would show two words.
+TEST_F(LibraryKeyboard, AnswerKeysShowOnlyTheWordsTheirPicturesCarry)
+{
+    auto* kb = openWith(QStringLiteral("storeAs"), 0, 1, 2);
+    ASSERT_NE(kb, nullptr);
+    for (UIWidgets::PAButton* key : {kb->cancelButton(), kb->okButton()}) {
+        ASSERT_NE(key, nullptr);
+        SCOPED_TRACE(key->objectName().toStdString());
+        EXPECT_TRUE(key->isVisible());
+        EXPECT_TRUE(key->text().isEmpty()) << key->text().toStdString();
+    }
+}
+
 TEST_F(LibraryKeyboard, BoxLengthsEmptyTitlesAndTheFxReturnCategory)
 {
     auto* kb = openWith(QStringLiteral("storeAs"), 0, 0, 1);
