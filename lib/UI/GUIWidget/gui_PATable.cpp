@@ -1,6 +1,7 @@
 #include "gui_PATable.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -31,9 +32,9 @@ bool PATable::ICallBack::isRowSelected(PATable* /*table*/, int /*row*/)
     return false;
 }
 
-PATable::PATable(QWidget* parent, int orientation, int cellCount, ICallBack* callback)
+PATable::PATable(QWidget* parent, int orientation, int cellCount, ICallBack* callback, CellCreation creation)
     : PAScrollArea(parent), m_requestedCount(cellCount), m_tableOrientation(orientation), m_callback(callback),
-      m_contentBase(new PAWidget(this))
+      m_contentBase(new PAWidget(this)), m_creation(creation)
 {
     (void)setOrientation(orientation);
     kinetic = true;
@@ -44,6 +45,9 @@ PATable::PATable(QWidget* parent, int orientation, int cellCount, ICallBack* cal
         setGeometry(QRect(QPoint(0, 0), parent->rect().size()));
     }
     (void)setContent(m_contentBase);
+    if (createsNearView()) {
+        (void)connect(this, &PAScrollArea::offsetChanged, this, [this] { createCellsNearView(); });
+    }
     (void)createCells();
 }
 
@@ -51,6 +55,14 @@ PATable::~PATable() = default;
 
 HResult PATable::createCells()
 {
+    if (createsNearView()) {
+        while (m_cells.size() < std::max(0, m_requestedCount)) {
+            m_cells.append(nullptr);
+        }
+        const HResult laid = relayout();
+        createCellsNearView();
+        return laid;
+    }
     if (m_callback != nullptr) {
         for (int i = 0; i < m_requestedCount; ++i) {
             if (PATableCell* c = m_callback->createCell(this, i, m_contentBase)) {
@@ -61,11 +73,75 @@ HResult PATable::createCells()
     return relayout();
 }
 
+PATableCell* PATable::createCellAt(int index)
+{
+    if (m_callback == nullptr || index < 0 || index >= m_cells.size()) {
+        return nullptr;
+    }
+    PATableCell* c = m_callback->createCell(this, index, m_contentBase);
+    if (c == nullptr) {
+        return nullptr;
+    }
+    m_cells[index] = c;
+    const int at = index < m_offsets.size() ? m_offsets.at(index) : 0;
+    c->cellOffset = at;
+    if (m_tableOrientation == 1) {
+        c->move(at, 0);
+        if (c->height() > m_contentBase->height()) {
+            m_contentBase->resize(m_contentBase->width(), c->height());
+        }
+    } else {
+        c->move(0, at);
+        if (c->width() > m_contentBase->width()) {
+            m_contentBase->resize(c->width(), m_contentBase->height());
+        }
+    }
+    // Made after the content may have been shown: shown with it, unless the
+    // owner hid it.
+    if (!c->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        c->show();
+    }
+    return c;
+}
+
+void PATable::createCellsNearView()
+{
+    const int view = m_tableOrientation == 1 ? width() : height();
+    if (!createsNearView() || view <= 0 || m_callback == nullptr) {
+        return;
+    }
+    const int from = offset - view;
+    const int to = offset + 2 * view;
+    // The first row that reaches past from: the last one starting at or
+    // before it.
+    const auto after = std::upper_bound(m_offsets.cbegin(), m_offsets.cend(), from);
+    int i = std::max(0, static_cast<int>(after - m_offsets.cbegin()) - 1);
+    for (; i < m_cells.size() && i < m_offsets.size() && m_offsets.at(i) < to; ++i) {
+        if (m_cells.at(i) == nullptr && m_offsets.at(i) + m_callback->cellExtent(this, i) > from) {
+            (void)createCellAt(i);
+        }
+    }
+}
+
+void PATable::resizeEvent(QResizeEvent* event)
+{
+    PAScrollArea::resizeEvent(event);
+    createCellsNearView();
+}
+
 HResult PATable::relayout()
 {
     int p = 0;
     int across = 0;
+    if (createsNearView()) {
+        m_offsets.resize(m_cells.size());
+        // Rows not created yet take the table's own breadth.
+        across = m_tableOrientation == 1 ? height() : width();
+    }
     for (int i = 0; i < m_cells.size(); ++i) {
+        if (createsNearView()) {
+            m_offsets[i] = p;
+        }
         PATableCell* c = m_cells.at(i);
         if (c != nullptr) {
             if (m_tableOrientation == 1) {
@@ -92,6 +168,25 @@ HResult PATable::setCellCount(int count)
 {
     if (m_callback == nullptr) {
         return 0x80000000u;
+    }
+    if (createsNearView()) {
+        if (count >= 0) {
+            while (m_cells.size() > count) {
+                delete m_cells.takeLast();
+            }
+            while (m_cells.size() < count) {
+                m_cells.append(nullptr);
+            }
+        }
+        for (int i = 0; i < m_cells.size(); ++i) {
+            if (m_cells.at(i) != nullptr) {
+                (void)m_callback->updateCell(this, i, m_cells.at(i));
+            }
+        }
+        m_requestedCount = m_cells.size();
+        const HResult laid = relayout();
+        createCellsNearView();
+        return laid;
     }
     if (count < 0 || count == m_cells.size()) {
         for (int i = 0; i < m_cells.size(); ++i) {
@@ -122,11 +217,24 @@ HResult PATable::setCellCount(int count)
 
 PATableCell* PATable::cell(int index) const
 {
+    PATableCell* c = builtCell(index);
+    if (c == nullptr && createsNearView() && index >= 0 && index < m_cells.size()) {
+        // Asked for: made now, as scrolling to it would.
+        c = const_cast<PATable*>(this)->createCellAt(index);
+    }
+    return c;
+}
+
+PATableCell* PATable::builtCell(int index) const
+{
     return (index >= 0 && index < m_cells.size()) ? m_cells.at(index) : nullptr;
 }
 
 int PATable::cellOffset(int index) const
 {
+    if (createsNearView()) {
+        return index >= 0 && index < m_offsets.size() ? m_offsets.at(index) : 0;
+    }
     PATableCell* c = cell(index);
     return c != nullptr ? c->cellOffset : 0;
 }
@@ -171,6 +279,7 @@ HResult PATable::setSelected(int index, bool multiple)
     if (index == selectedIndex()) {
         return 0;
     }
+    (void)cell(index);
     for (int i = 0; i < m_cells.size(); ++i) {
         PATableCell* c = m_cells.at(i);
         if (c == nullptr) {

@@ -10,6 +10,12 @@
 // The list of the touch GUI: a kinetic scroll area whose content is a row or
 // column of cells that the owner creates, refreshes and measures through a
 // callback; keeps a selection and moves it with the screen encoder.
+//
+// A table made with CellCreation::kNearView creates a cell only when it
+// comes within one view of the visible part (as the list scrolls or
+// resizes) or when cell() asks for it, so that a long list opens as fast as
+// the rows it shows; cells once created stay. builtCell() reads a cell
+// without creating it.
 namespace UIWidgets {
 
 class PATableCell : public PAWidget {
@@ -39,7 +45,10 @@ public:
         virtual bool isRowSelected(PATable* table, int row);
     };
 
-    PATable(QWidget* parent, int orientation, int cellCount, ICallBack* callback);
+    enum class CellCreation { kEveryCell, kNearView };
+
+    PATable(QWidget* parent, int orientation, int cellCount, ICallBack* callback,
+            CellCreation creation = CellCreation::kEveryCell);
     ~PATable() override;
 
     virtual HResult setCellCount(int count);
@@ -48,7 +57,11 @@ public:
     virtual HResult setSelected(int index, bool multiple);
     virtual HResult selectedIndexes(QList<int>& out) const;
     virtual int selectedIndex() const;
+    // The cell of index, created first if the table creates its cells near
+    // the view and this one was not yet.
     virtual PATableCell* cell(int index) const;
+    // The cell of index if it was created, else null.
+    PATableCell* builtCell(int index) const;
     virtual int cellCount() const { return m_cells.size(); }
     virtual HResult setCell(int index, PATableCell* cell, bool relayout);
     virtual HResult clearCells();
@@ -70,17 +83,29 @@ Q_SIGNALS:
     void changeSelected();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool panelEncoderEvent(HUIEncoderEvent* event) override;
 
 private:
+    bool createsNearView() const { return m_creation == CellCreation::kNearView; }
+    // Creates the cell of index where it stands (kNearView only); null when
+    // the owner gives none.
+    PATableCell* createCellAt(int index);
+    // Creates the cells within one view of the visible part (kNearView).
+    void createCellsNearView();
+
     int m_requestedCount;
     int m_tableOrientation;
     ICallBack* m_callback;
     PAWidget* m_contentBase;
+    CellCreation m_creation;
+    // Created cells; with kNearView one entry per row, null until created.
     QList<PATableCell*> m_cells;
+    // With kNearView: where each row starts along the table.
+    QVector<int> m_offsets;
 };
 
 }  // namespace UIWidgets

@@ -159,7 +159,9 @@ HResult Widget_Picker::setup(const QRect& rect, const QSize& cellSize, const QSt
     // Without a positive row height no row fits the view.
     m_blankRows = m_rowHeight > 0 ? (rect.height() / m_rowHeight) / 2 : 0;
 
-    m_table = new UIWidgets::PATable(this, 2, tableRowCount(), this);
+    // A drum may hold hundreds of rows (the years, the minutes): its rows
+    // are made as they come near the view.
+    m_table = new UIWidgets::PATable(this, 2, tableRowCount(), this, UIWidgets::PATable::CellCreation::kNearView);
     m_table->setGeometry(0, 0, width(), height());
     (void)m_table->setStepSize(static_cast<std::uint32_t>(std::max(0, m_rowHeight)));
     m_table->setFocusPolicy(Qt::NoFocus);

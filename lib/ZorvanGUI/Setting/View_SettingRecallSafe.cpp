@@ -257,7 +257,10 @@ HResult View_SettingRecallSafe::buildListPage()
         m_scrollBar->hide();
     }
     if (m_listArea != nullptr) {
-        m_table = new RecallSafeTable(m_listArea, 2, m_rows != nullptr ? m_rowCount : 0, this);
+        // The rows are made as they come near the view: the page opens as
+        // fast as the rows it shows.
+        m_table = new RecallSafeTable(m_listArea, 2, m_rows != nullptr ? m_rowCount : 0, this,
+                                      UIWidgets::PATable::CellCreation::kNearView);
         m_table->setObjectName(QStringLiteral("RecallSafeTable"));
         m_table->setGeometry(m_listArea->rect());
         (void)m_table->setStepSize(RecallSafeLooks::kRowHeight);
@@ -355,7 +358,7 @@ HResult View_SettingRecallSafe::onRefresh()
     const HResult result = View_AbstractSetting::onRefresh();
     if (m_table != nullptr) {
         for (int row = 0; row < m_table->cellCount(); ++row) {
-            Widget_RecallSafeCell* c = cell(row);
+            auto* c = qobject_cast<Widget_RecallSafeCell*>(m_table->builtCell(row));
             if (c != nullptr && c->chID() != nullptr) {
                 c->chID()->invalidate();
             }

@@ -69,7 +69,7 @@ public:
     int pagesBuilt() const { return m_pagesBuilt; }
 
     RecallSafeTable* table() const { return m_table; }
-    // The row's cell, or null.
+    // The row's cell (made now if it was not yet), or null.
     Widget_RecallSafeCell* cell(int row) const;
     // The header buttons of the list page (column 0 the safe column), or
     // the OMNI OUT button alone.

@@ -467,6 +467,69 @@ TEST_F(WidgetTest, TableLaysOutCellsAndShrinksFromTheEnd)
     delete t;
 }
 
+// A table that makes its cells near the view: opening makes the rows within
+// one view of the visible part, scrolling makes those it comes near, a row
+// asked for is made where it stands, and the layout, selection and count
+// changes read as in a table that makes every cell at once.
+TEST_F(WidgetTest, TableMakesItsCellsAsTheyComeNearTheView)
+{
+    struct CountingCells : FixedCells {
+        PATableCell* createCell(PATable* table, int index, QWidget* parent) override
+        {
+            created.push_back(index);
+            return FixedCells::createCell(table, index, parent);
+        }
+        std::vector<int> created;
+    } cells;
+    // The table takes its parent's size when made, as a list fills its area.
+    auto* area = new QWidget(&root);
+    area->resize(100, 200);
+    auto* t = new PATable(area, 2, 100, &cells, PATable::CellCreation::kNearView);
+    show();
+    // Rows 0-4 show; one view (five rows) ahead is made too.
+    EXPECT_EQ(cells.created, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(t->cellCount(), 100);
+    EXPECT_EQ(t->contentBase()->height(), 4000);
+    EXPECT_EQ(t->builtCell(50), nullptr);
+    EXPECT_EQ(t->cellOffset(50), 2000);
+    EXPECT_EQ(t->indexAt(2001), 51);
+
+    cells.created.clear();
+    t->setOffsetValue(2000);
+    // One view either side of rows 50-54.
+    EXPECT_EQ(cells.created, (std::vector<int>{45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}));
+    PATableCell* shown = t->builtCell(52);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->pos(), QPoint(0, 2080));
+    EXPECT_EQ(shown->cellOffset, 2080);
+
+    // Asked for: made at once where it stands, and selectable.
+    cells.created.clear();
+    PATableCell* last = t->cell(99);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(cells.created, (std::vector<int>{99}));
+    EXPECT_EQ(last->pos(), QPoint(0, 3960));
+    ASSERT_EQ(t->setSelected(80, false), 0u);
+    EXPECT_EQ(t->selectedIndex(), 80);
+    ASSERT_NE(t->builtCell(80), nullptr);
+    EXPECT_TRUE(t->builtCell(80)->isSelected());
+
+    // Fewer rows: the made cells past the end go, the others are refreshed.
+    ASSERT_EQ(t->setCellCount(60), 0u);
+    EXPECT_EQ(cells.destroyed, (std::vector<int>{99, 80}));
+    EXPECT_EQ(t->cellCount(), 60);
+    EXPECT_EQ(t->contentBase()->height(), 2400);
+    EXPECT_EQ(t->selectedIndex(), -1);
+    // More rows: made only as they come near the view.
+    cells.created.clear();
+    ASSERT_EQ(t->setCellCount(70), 0u);
+    EXPECT_TRUE(cells.created.empty());
+    t->setOffsetValue(t->contentBase()->height() - t->height());
+    EXPECT_EQ(cells.created.back(), 69);
+    delete area;
+}
+
 TEST_F(WidgetTest, TableMovesTheSelectionWithTheScreenEncoder)
 {
     FixedCells cells;
