@@ -14,6 +14,7 @@
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -239,6 +240,31 @@ TEST_F(InputThumbTest, HeadAmpMeterPaintsOnlyInsideItsColumn)
         EXPECT_GT(inside, 0);
         EXPECT_EQ(outside, 0);
     }
+}
+
+// The input meters light an over lamp above their bars: both of its
+// pictures are there, for the thumbnail's meter and the head-amp
+// thumbnails' meters alike.
+TEST_F(InputThumbTest, OverLampsOfTheInputMetersHaveTheirPictures)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 2), 2);
+    Widget_ModuleThumbHAGain left(screen->window.rootWidget(), 0);
+    Widget_ModuleThumbHAGain right(screen->window.rootWidget(), 1);
+    int lamps = 0;
+    const QWidget* thumbs[] = {inputOf(bar), &left, &right};
+    for (const QWidget* thumb : thumbs) {
+        ASSERT_NE(thumb, nullptr);
+        for (Widget_Meter* meter : thumb->findChildren<Widget_Meter*>()) {
+            for (const QString& picture : {meter->overOnImage(), meter->overOffImage()}) {
+                if (!picture.isEmpty()) {
+                    ++lamps;
+                    EXPECT_TRUE(QFileInfo(picture).isFile()) << picture.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GE(lamps, 6);
 }
 
 TEST_F(InputThumbTest, PatchLabelsAndIconsBySourceAndModel)
