@@ -420,8 +420,9 @@ const char* const kZvrPicturesShownFirst[] = {
 
 QStringList editorViewsToBuildAhead()
 {
-    return {QStringLiteral("View_SelChView"), QStringLiteral("View_SelChEQ"), QStringLiteral("View_ServiceMeter"),
-            QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")};
+    return {QStringLiteral("View_SelChView"),    QStringLiteral("View_SelChEQ"),
+            QStringLiteral("View_SelChSendFrom"), QStringLiteral("View_ServiceMeter"),
+            QStringLiteral("View_ServiceScene"),  QStringLiteral("View_ServiceLibrary")};
 }
 
 QStringList editorPicturesToDecodeAhead()

@@ -30,10 +30,10 @@ struct ZorvanViewRow {
 const ZorvanViewRow* editorViewRows(std::size_t* count);
 
 // The console screens built ahead once the memory is ready: those a user
-// opens all the time, the selected-channel view, the EQ page, the meter,
-// scene and library screens.
+// opens all the time, the selected-channel view, the EQ and sends pages, the
+// meter, scene and library screens.
 QStringList editorViewsToBuildAhead();
-// The pictures those five screens show when they first open, decoded ahead
+// The pictures those screens show when they first open, decoded ahead
 // beside the building.
 QStringList editorPicturesToDecodeAhead();
 

@@ -27,15 +27,16 @@ namespace {
 
 class EditorBuildAhead : public EdTest::OfflineEditorFixture {};
 
-// The list: the five screens a user opens all the time, nothing else (every
-// screen built ahead stays in memory, opened or not); the pictures decoded
-// ahead are pictures the program has.
+// The list: the six screens a user opens all the time (the sends page holds
+// a strip for every sender), nothing else (every screen built ahead stays in
+// memory, opened or not); the pictures decoded ahead are pictures the
+// program has.
 TEST(EditorBuildAheadList, OnlyTheMostUsedScreensAndPicturesTheProgramHas)
 {
     EXPECT_EQ(ZORVAN::editorViewsToBuildAhead(),
               (QStringList{QStringLiteral("View_SelChView"), QStringLiteral("View_SelChEQ"),
-                           QStringLiteral("View_ServiceMeter"), QStringLiteral("View_ServiceScene"),
-                           QStringLiteral("View_ServiceLibrary")}));
+                           QStringLiteral("View_SelChSendFrom"), QStringLiteral("View_ServiceMeter"),
+                           QStringLiteral("View_ServiceScene"), QStringLiteral("View_ServiceLibrary")}));
     const QStringList pictures = ZORVAN::editorPicturesToDecodeAhead();
     EXPECT_FALSE(pictures.isEmpty());
     EXPECT_EQ(pictures.size(), QSet<QString>(pictures.begin(), pictures.end()).size());
