@@ -35,7 +35,7 @@
 // children show their windows there. ZV_BENCH_IDLE_SECONDS changes the 30 s
 // measured (to profile a child meanwhile); ZV_BENCH_IDLE_TIMERS lists what
 // wakes an idle editor's GUI thread (see idleListTimers).
-#include "bench_editor_child.h"
+#include "bench_editor_loopback.h"
 
 #include "../app/editor/tests/editor_console_memory.h"
 
@@ -104,18 +104,6 @@ int idleBlinkingThumbs(ZORVAN::ZorvanClientGUI& gui)
     return blinking;
 }
 
-// A message to the "Sync" thread (texts only).
-HResult idleSendToSync(const std::vector<std::pair<const char*, const char*>>& texts)
-{
-    TMS::AbstractMessage m;
-    HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-    for (const auto& t : texts) {
-        r |= m.setString(t.first, t.second);
-    }
-    return r | m.sendWithWaiting("Sync");
-}
-
-std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> idleLoopback() { return {{"lo", "127.0.0.1"}}; }
 
 void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
                        unsigned short consolePort);
@@ -127,7 +115,7 @@ int runIdleEditor(const char* home, unsigned short consolePort)
 {
     ZORVAN::EditorRunOptions options = benchEditorOptions(home);
     if (consolePort != 0) {
-        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&idleLoopback);
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(&benchLoopbackAdapters);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(consolePort);
     }
     options.started = [consolePort](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
@@ -219,25 +207,7 @@ void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemT
         benchSayReady(true);
         return;
     }
-    if (hlib_failed(idleSendToSync({{"CommandName", "SetInterface"}, {"Interface", "lo"}})) ||
-        hlib_failed(idleSendToSync({{"CommandName", "Connect"},
-                                    {"Direction", "ServerToClient"},
-                                    {"TargetIP", "127.0.0.1"},
-                                    {"Password", ""}}))) {
-        benchSayReady(false);
-        return;
-    }
-    auto* poll = new QTimer(&gui);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [&system, poll, waited] {
-        *waited += 100;
-        const bool synced = system.sync().editorState() == 6;
-        if (synced || *waited >= kIdleReadyLimitMs) {
-            poll->stop();
-            benchSayReady(synced);
-        }
-    });
-    poll->start(100);
+    benchConnectOverLoopback(gui, system, kIdleReadyLimitMs, [](bool synced) { benchSayReady(synced); });
 }
 
 // A window that repaints a thumbnail-sized area (the marked thumbnail's

@@ -15,7 +15,7 @@
 // median of at most 10 round trips, a 95th percentile of at most 50.
 // Pin it like the other benchmarks (taskset -c 0,1); the child inherits the
 // pinning.
-#include "bench_editor_child.h"
+#include "bench_editor_loopback.h"
 
 #include "../app/editor/tests/editor_console_memory.h"
 
@@ -201,17 +201,6 @@ double linkPercentile(std::vector<double> v, double p)
     return v[i];
 }
 
-HResult linkSendToSync(const std::vector<std::pair<const char*, const char*>>& texts)
-{
-    TMS::AbstractMessage m;
-    HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-    for (const auto& t : texts) {
-        r |= m.setString(t.first, t.second);
-    }
-    return r | m.sendWithWaiting("Sync");
-}
-
-std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> linkLoopback() { return {{"lo", "127.0.0.1"}}; }
 
 // The child's console, made once the editor runs its socket service.
 struct LinkConsole {
@@ -285,7 +274,7 @@ int runLatencyEditor(const char* home)
 {
     static LinkConsole console;
     ZORVAN::EditorRunOptions options = benchEditorOptions(home);
-    ZORVAN::ZorvanClientSyncThread::setAdapterLister(&linkLoopback);
+    ZORVAN::ZorvanClientSyncThread::setAdapterLister(&benchLoopbackAdapters);
     options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                          ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(1);
@@ -299,30 +288,13 @@ int runLatencyEditor(const char* home)
                 return;
             }
             ZORVAN::ZorvanClientSyncThread::setConsolePort(console.peer.getPort());
-            if (hlib_failed(linkSendToSync({{"CommandName", "SetInterface"}, {"Interface", "lo"}})) ||
-                hlib_failed(linkSendToSync({{"CommandName", "Connect"},
-                                            {"Direction", "ServerToClient"},
-                                            {"TargetIP", "127.0.0.1"},
-                                            {"Password", ""}}))) {
-                benchSayReady(false);
-                return;
-            }
-            auto* poll = new QTimer(&gui);
-            auto waited = std::make_shared<int>(0);
-            QObject::connect(poll, &QTimer::timeout, [&system, poll, waited] {
-                *waited += 100;
-                const bool synced = system.sync().editorState() == 6;
-                if (!synced && *waited < kLinkReadyLimitMs) {
-                    return;
-                }
-                poll->stop();
+            benchConnectOverLoopback(gui, system, kLinkReadyLimitMs, [](bool synced) {
                 if (!synced) {
                     benchSayReady(false);
                     return;
                 }
                 std::thread([] { linkMeasure(console); }).detach();
             });
-            poll->start(100);
         });
     };
     static char name[] = "qz-editor";
