@@ -287,12 +287,15 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 120000));
     // The progress view opens once the Qt thread has taken the operation's
     // first report, which the device-control thread sent before the step it
-    // is held at.
+    // is held at. Until then the last save's view may still stand with its
+    // "Done." and its button disabled (a press there aborts nothing): this
+    // operation's view is the one whose button is enabled.
     ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
     (void)EdTest::waitFor([&] {
         progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
             gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
-        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible() &&
+               progress->closeButton()->isEnabled();
     }, 120000);
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
@@ -400,12 +403,15 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 120000));
     // The progress view opens once the Qt thread has taken the operation's
     // first report, which the device-control thread sent before the step it
-    // is held at.
+    // is held at. Until then the last save's view may still stand with its
+    // "Done." and its button disabled (a press there aborts nothing): this
+    // operation's view is the one whose button is enabled.
     ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
     (void)EdTest::waitFor([&] {
         progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
             gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
-        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible();
+        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible() &&
+               progress->closeButton()->isEnabled();
     }, 120000);
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
