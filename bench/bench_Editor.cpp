@@ -38,6 +38,7 @@
 #include "vsock.h"
 
 #include "bench_floor.h"
+#include "bench_sync_message.h"
 
 #include <QMainWindow>
 
@@ -269,12 +270,7 @@ struct BenchEditor {
     BenchEditor& operator=(const BenchEditor&) = delete;
     static HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
     {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
+        return benchSendToSync(texts);
     }
     // Whether each named field of the editor is the console's byte for byte.
     static bool sameAs(BenchConsole& console)

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "bench_editor_child.h"
+#include "bench_sync_message.h"
 
-#include "ThreadMessage.h"
 #include "ZorvanClientSyncThread.h"
 
 #include <QTimer>
@@ -15,17 +15,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-// A message to the editor's "Sync" thread (texts only), sent and waited for.
-inline HResult benchSendToSync(const std::vector<std::pair<const char*, const char*>>& texts)
-{
-    TMS::AbstractMessage m;
-    HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-    for (const auto& t : texts) {
-        r |= m.setString(t.first, t.second);
-    }
-    return r | m.sendWithWaiting("Sync");
-}
 
 // The network adapters the linked editor is shown: the loopback alone.
 inline std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> benchLoopbackAdapters()
