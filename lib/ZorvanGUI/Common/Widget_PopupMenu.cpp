@@ -238,7 +238,10 @@ void Widget_PopupMenu::setUp(const QRect& panel, int currentIndex)
     hide();
     m_cellWidth = panel.width() - 26;
     m_rowHeight = kRowHeight;
-    m_table = new (std::nothrow) UIWidgets::PATable(this, 2, m_items.size(), this);
+    // A list may hold a row for every city: its rows are made as they come
+    // near the view.
+    m_table = new (std::nothrow)
+        UIWidgets::PATable(this, 2, m_items.size(), this, UIWidgets::PATable::CellCreation::kNearView);
     if (m_table == nullptr) {
         return;
     }

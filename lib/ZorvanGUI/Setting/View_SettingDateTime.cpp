@@ -133,10 +133,18 @@ View_SettingDateTime::View_SettingDateTime(UIWidgets::ViewInfo* info, QWidget* p
     (void)setParameterName(QStringLiteral("/StaticSetup/DateTime:0/TimeFormat:0"), 1, false);
     (void)setParameterName(QStringLiteral("/StaticSetup/DateTime:0/CityName:0"), 2, false);
 
-    // The city list (a row for every city) is built when first popped up.
     if (auto* zone = findChild<UIWidgets::PAButton*>(QStringLiteral("TimeZone"))) {
         (void)connect(zone, &UIWidgets::PAButton::released, this, &View_SettingDateTime::releaseButton);
-        m_hasTimeZoneButton = true;
+        if (getTimeZoneCityCount() > 0) {
+            QStringList cities;
+            for (std::uint32_t i = 0; i < getTimeZoneCityCount(); ++i) {
+                cities << QString::fromUtf8(getTimeZoneCityName(i));
+            }
+            m_timeZonePopup = new Widget_PopupMenu(this, QRect(250, 110, 300, 292), cities, -1);
+            (void)m_timeZonePopup->setNozzle(1, -1);
+            m_timeZonePopup->hide();
+            (void)connect(m_timeZonePopup, &Widget_PopupMenu::selected, this, &View_SettingDateTime::selectedTimeZone);
+        }
     }
     if (auto* date = findChild<UIWidgets::PAButton*>(QStringLiteral("DateFormat"))) {
         (void)connect(date, &UIWidgets::PAButton::released, this, &View_SettingDateTime::releaseButton);
@@ -355,21 +363,6 @@ HResult View_SettingDateTime::onRefresh()
     return 0;
 }
 
-Widget_PopupMenu* View_SettingDateTime::timeZonePopup()
-{
-    if (m_timeZonePopup == nullptr && m_hasTimeZoneButton && getTimeZoneCityCount() > 0) {
-        QStringList cities;
-        for (std::uint32_t i = 0; i < getTimeZoneCityCount(); ++i) {
-            cities << QString::fromUtf8(getTimeZoneCityName(i));
-        }
-        m_timeZonePopup = new Widget_PopupMenu(this, QRect(250, 110, 300, 292), cities, -1);
-        (void)m_timeZonePopup->setNozzle(1, -1);
-        m_timeZonePopup->hide();
-        (void)connect(m_timeZonePopup, &Widget_PopupMenu::selected, this, &View_SettingDateTime::selectedTimeZone);
-    }
-    return m_timeZonePopup;
-}
-
 HResult View_SettingDateTime::onClose()
 {
     for (Widget_PopupMenu* popup : {m_timeZonePopup.data(), m_dateFormatPopup.data(), m_timeFormatPopup.data()}) {
@@ -448,7 +441,7 @@ void View_SettingDateTime::releaseButton(UIWidgets::PAButton* button)
         return;
     }
     const QString name = button->objectName();
-    if (name == QLatin1String("TimeZone") && timeZonePopup() != nullptr) {
+    if (name == QLatin1String("TimeZone") && m_timeZonePopup != nullptr) {
         const QByteArray city = m_timeZoneName.toUtf8();
         (void)m_timeZonePopup->setCurrentIndex(findTimeZoneCity(city.constData()));
         (void)m_timeZonePopup->popup(true);

@@ -66,8 +66,7 @@ public:
     int timeFormat() const { return m_timeFormat; }
     const QString& timeZoneName() const { return m_timeZoneName; }
     Widget_Picker* picker(const char* name) const;
-    // Built when first asked for (the time zone button pops it up).
-    Widget_PopupMenu* timeZonePopup();
+    Widget_PopupMenu* timeZonePopup() const { return m_timeZonePopup; }
     Widget_PopupMenu* dateFormatPopup() const { return m_dateFormatPopup; }
     Widget_PopupMenu* timeFormatPopup() const { return m_timeFormatPopup; }
     UIWidgets::PAButton* dstCheckbox() const { return m_dstCheckbox; }
@@ -95,7 +94,6 @@ private:
     int m_shownTimeFormat = 0;
     QString m_timeZoneName = QStringLiteral("Tokyo");
     QPointer<Widget_PopupMenu> m_timeZonePopup;
-    bool m_hasTimeZoneButton = false;
     QPointer<Widget_PopupMenu> m_dateFormatPopup;
     QPointer<Widget_Picker> m_yearPicker;
     QPointer<Widget_Picker> m_monthPicker;
