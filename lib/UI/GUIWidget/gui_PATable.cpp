@@ -56,12 +56,8 @@ PATable::~PATable() = default;
 HResult PATable::createCells()
 {
     if (createsNearView()) {
-        while (m_cells.size() < std::max(0, m_requestedCount)) {
-            m_cells.append(nullptr);
-        }
-        const HResult laid = relayout();
-        createCellsNearView();
-        return laid;
+        // An empty entry for every row; those near the view are made.
+        return m_callback != nullptr ? setCellCount(std::max(0, m_requestedCount)) : relayout();
     }
     if (m_callback != nullptr) {
         for (int i = 0; i < m_requestedCount; ++i) {

@@ -3,8 +3,9 @@
 // The application of the console GUI tests and scenes: the offscreen
 // application of the GUI tests, with the console's fonts registered, the
 // console GUI's widgets and module thumbnails handed to the spine as the
-// editor does at start, and the process-wide meter pool at rest. Fixtures call it in their set-up every
-// time: a test may take a registration away or leave levels in the pool.
+// editor does at start, and the process-wide meter pool at rest. Fixtures
+// call it in their set-up every time: a test may take a registration away
+// or leave levels in the pool.
 
 #include "ZorvanConsoleGUI.h"
 #include "ZorvanGUIResources.h"
