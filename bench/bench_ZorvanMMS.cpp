@@ -243,19 +243,20 @@ BenchMedians benchEqualRounds(Product&& product, Floor&& floor, int rounds)
     return {benchMedian(std::move(p)), benchMedian(std::move(f))};
 }
 
-// Fader writes (always a change, so that the link pass runs) and locked
-// stores, in alternating rounds of the same length: product_ns, floor_ns
-// and their ratio, the medians of the rounds.
-void benchFaderRounds(benchmark::State& state, BenchLinkedMemory& mem)
+// Writes of level a and b in turn (always a change, so that the link pass
+// runs) and locked stores, in alternating rounds of the same length:
+// product_ns, floor_ns and their ratio, the medians of the rounds.
+template <class Write>
+void benchWriteRounds(benchmark::State& state, std::int32_t a, std::int32_t b, Write&& write)
 {
     BenchLockedStore floor;
-    std::int32_t level = -1000;
+    std::int32_t level = a;
     BenchMedians ns;
     for (auto _ : state) {
         ns = benchEqualRounds(
             [&](int) {
-                level = level == -1000 ? -1100 : -1000;
-                benchmark::DoNotOptimize(mem.writeFader(level));
+                level = level == a ? b : a;
+                benchmark::DoNotOptimize(write(level));
             },
             [&](int i) { floor.store(i); }, 4001);
         state.SetIterationTime(ns.product * 1e-9);
@@ -263,6 +264,12 @@ void benchFaderRounds(benchmark::State& state, BenchLinkedMemory& mem)
     state.counters["product_ns"] = ns.product;
     state.counters["floor_ns"] = ns.floor;
     state.counters["ratio"] = ns.product / ns.floor;
+}
+
+// Fader writes against locked stores (see benchWriteRounds).
+void benchFaderRounds(benchmark::State& state, BenchLinkedMemory& mem)
+{
+    benchWriteRounds(state, -1000, -1100, [&mem](std::int32_t level) { return mem.writeFader(level); });
 }
 
 // Checked first: the write succeeds and changes channel 10's level, and
@@ -343,21 +350,7 @@ void BM_SendWriteToMixPair(benchmark::State& state)
         state.SkipWithError("a send write allocates memory");
         return;
     }
-    BenchLockedStore floor;
-    std::int32_t level = -300;
-    BenchMedians ns;
-    for (auto _ : state) {
-        ns = benchEqualRounds(
-            [&](int) {
-                level = level == -300 ? -310 : -300;
-                benchmark::DoNotOptimize(mem.writeSend(level));
-            },
-            [&](int i) { floor.store(i); }, 4001);
-        state.SetIterationTime(ns.product * 1e-9);
-    }
-    state.counters["product_ns"] = ns.product;
-    state.counters["floor_ns"] = ns.floor;
-    state.counters["ratio"] = ns.product / ns.floor;
+    benchWriteRounds(state, -300, -310, [&mem](std::int32_t level) { return mem.writeSend(level); });
 }
 BENCHMARK(BM_SendWriteToMixPair)->UseManualTime()->Iterations(1);
 
