@@ -45,13 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanEditorSeams::reset();
+        EdTest::endEditor(gui, system, setup);
     }
     // Starts the editor and waits until its screens are up and bound.
     void open()

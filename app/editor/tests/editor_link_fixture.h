@@ -42,15 +42,9 @@ protected:
     void TearDown() override
     {
         peer.stop();
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
+        endEditor(gui, system, setup);
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
-        ZORVAN::ZorvanEditorSeams::reset();
     }
 
     Session session;

@@ -78,13 +78,7 @@ protected:
     void TearDown() override
     {
         ZORVAN::ZorvanEditorSetting::instance().scaleIndex = savedScale;
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanEditorSeams::reset();
+        EdTest::endEditor(gui, system, setup);
     }
     bool fileMenuEnabled() const
     {

@@ -34,13 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanEditorSeams::reset();
+        endEditor(gui, system, setup);
     }
 
     Session session;

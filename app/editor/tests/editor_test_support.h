@@ -127,6 +127,23 @@ inline HResult startClient(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSys
     return r | gui.attachModel(&system, &system);
 }
 
+// Ends an editor a test made, in the order the program ends: its last
+// window closed (which stops the System thread), then the thread, the GUI
+// and the product folder, and the seams back to the program's own. Any of
+// them may be null.
+template <class ProductSetup>
+void endEditor(std::unique_ptr<ZORVAN::ZorvanClientGUI>& gui,
+               std::unique_ptr<ZORVAN::ZorvanClientSystemThread>& system, std::unique_ptr<ProductSetup>& setup)
+{
+    if (gui != nullptr) {
+        gui->onCloseLastWindow();
+    }
+    system.reset();
+    gui.reset();
+    setup.reset();
+    ZORVAN::ZorvanEditorSeams::reset();
+}
+
 // True once the product has started and the memory is ready (60 s at most).
 inline bool waitStarted(ZORVAN::ZorvanClientGUI& gui)
 {

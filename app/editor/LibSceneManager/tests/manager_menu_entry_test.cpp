@@ -40,14 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
+        EdTest::endEditor(gui, system, setup);
         ZORVAN::ZorvanClientWindow::hooks().makeManager = savedMaker;
-        ZORVAN::ZorvanEditorSeams::reset();
     }
 
     EdTest::Session session;
