@@ -12,6 +12,8 @@
 #include "tests/comctrl_test_util.h"
 #include "vsock.h"
 
+#include "bench_proc_threads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -28,7 +30,6 @@
 #include <functional>
 #include <mutex>
 #include <cstdio>
-#include <dirent.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -255,36 +256,11 @@ struct BenchThreadStats {
 BenchThreadStats benchThreadStats()
 {
   BenchThreadStats total;
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return total;
-  while (const dirent* e = ::readdir(tasks)) {
-    if (e->d_name[0] == '.') continue;
-    const std::string dir = std::string("/proc/self/task/") + e->d_name;
-    char name[32] = {};
-    if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
-      if (std::fgets(name, sizeof name, f) == nullptr) name[0] = '\0';
-      std::fclose(f);
-    }
-    const bool worker = std::strncmp(name, "VSOCK", 5) == 0;
-    if (FILE* f = std::fopen((dir + "/status").c_str(), "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f) != nullptr) {
-        unsigned long long n = 0;
-        if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) {
-          total.switches += n;
-          if (worker) total.workerSwitches += n;
-        }
-      }
-      std::fclose(f);
-    }
-    if (FILE* f = std::fopen((dir + "/schedstat").c_str(), "r")) {
-      unsigned long long running = 0;
-      unsigned long long waiting = 0;
-      if (std::fscanf(f, "%llu %llu", &running, &waiting) == 2) total.runQueueNs += waiting;
-      std::fclose(f);
-    }
+  for (const BenchProcThread& t : benchProcThreads("self")) {
+    total.switches += t.wakeups;
+    if (t.name.compare(0, 5, "VSOCK") == 0) total.workerSwitches += t.wakeups;
+    total.runQueueNs += static_cast<std::uint64_t>(t.waitNs);
   }
-  ::closedir(tasks);
   return total;
 }
 

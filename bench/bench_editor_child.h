@@ -7,6 +7,8 @@
 
 #include "../app/editor/tests/editor_scene_support.h"
 
+#include "bench_proc_threads.h"
+
 #include <QDir>
 
 #include <fcntl.h>
@@ -102,26 +104,18 @@ inline BenchProcessSample benchProcessSample(pid_t pid)
     // 30 s: the scheduler's own count is used where there is one.
     double runNs = 0;
     bool allRun = true;
-    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const BenchProcThread& thread : benchProcThreads(std::to_string(pid))) {
         BenchThreadSample t;
-        t.tid = tid.toStdString();
-        std::ifstream comm(tasks.filePath(tid).toStdString() + "/comm");
-        std::getline(comm, t.name);
-        std::ifstream sched(tasks.filePath(tid).toStdString() + "/schedstat");
-        if (sched >> t.cpuNs) {
+        t.tid = thread.tid;
+        t.name = thread.name;
+        t.wakeups = thread.wakeups;
+        if (thread.scheduled) {
+            t.cpuNs = thread.cpuNs;
             runNs += t.cpuNs;
         } else {
             allRun = false;
         }
-        std::ifstream status(tasks.filePath(tid).toStdString() + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-                t.wakeups = std::stoull(line.substr(std::strlen("voluntary_ctxt_switches:")));
-                s.wakeups += t.wakeups;
-            }
-        }
+        s.wakeups += t.wakeups;
         s.threads.push_back(t);
     }
     if (allRun && runNs > 0) {
