@@ -104,7 +104,6 @@ int idleBlinkingThumbs(ZORVAN::ZorvanClientGUI& gui)
     return blinking;
 }
 
-
 void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
                        unsigned short consolePort);
 

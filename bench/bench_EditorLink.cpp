@@ -201,7 +201,6 @@ double linkPercentile(std::vector<double> v, double p)
     return v[i];
 }
 
-
 // The child's console, made once the editor runs its socket service.
 struct LinkConsole {
     LinkArrivalWatch watch;
