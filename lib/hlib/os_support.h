@@ -263,3 +263,22 @@ struct os_timeout_t {
 // 0 when the record is running or expired, OS_E_OBJ when stopped.
 [[nodiscard]] HResult os_isTimeoutActive(const os_timeout_t* timeout);
 [[nodiscard]] HResult os_stopTimeout(os_timeout_t* timeout);
+
+// ---------------------------------------------------------------------------
+// Scheduling (any thread, no initialisation needed)
+// ---------------------------------------------------------------------------
+
+// Asks the system to run the calling thread in time slices of about sliceUs
+// microseconds (at least 100). A thread that works briefly on each wake-up
+// (the socket service's worker) then gets the processor soon after it is
+// woken, also on a core where another thread of normal priority computes,
+// instead of after that thread's whole slice; its share of the processor
+// stays what it was. Policy and nice value are kept. Kernels without slices
+// of their own for a thread (before Linux 6.12) ignore the request. Answers
+// 0, OS_E_PARAM for a slice under 100 us, OS_E_SYS when the system refused.
+[[nodiscard]] HResult os_requestShortSlices(uint32_t sliceUs);
+// The time slice the system gives the calling thread in microseconds (the
+// one it asked for, or the system's own), 0 where the system does not say
+// (before Linux 6.12). OS_E_PARAM for a null pointer, OS_E_SYS when the
+// system cannot be asked.
+[[nodiscard]] HResult os_getRequestedSlice(uint32_t* sliceUs);

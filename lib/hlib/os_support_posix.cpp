@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -999,5 +1001,72 @@ HResult os_stopTimeout(os_timeout_t* timeout)
         return OS_E_PARAM;
     }
     timeout->state = OS_TIMEOUT_STOPPED;
+    return OS_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Scheduling
+// ---------------------------------------------------------------------------
+namespace {
+
+// The record of the sched_getattr/sched_setattr system calls as
+// sched_setattr(2) gives it (the kernel's header clashes with the C
+// library's, and glibc before 2.41 has no wrapper of the calls).
+struct OsSchedAttr {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;  // a fair thread's own slice (Linux 6.12 on)
+    std::uint64_t deadline;
+    std::uint64_t period;
+    std::uint32_t utilMin;
+    std::uint32_t utilMax;
+};
+
+// The calling thread's scheduling attributes.
+bool osReadSchedAttr(OsSchedAttr* attr)
+{
+    std::memset(attr, 0, sizeof *attr);
+    return syscall(SYS_sched_getattr, 0, attr, static_cast<unsigned>(sizeof *attr), 0u) == 0;
+}
+
+}  // namespace
+
+HResult os_requestShortSlices(uint32_t sliceUs)
+{
+    if (sliceUs < 100) {
+        return OS_E_PARAM;
+    }
+    OsSchedAttr attr;
+    if (!osReadSchedAttr(&attr)) {
+        return OS_E_SYS;
+    }
+    if (attr.policy != SCHED_OTHER && attr.policy != SCHED_BATCH) {
+        return OS_OK;  // a real-time or idle thread has no fair slice to shorten
+    }
+    // The slice of a fair thread is its runtime; flags, policy and nice value
+    // are written back as read.
+    attr.size = sizeof attr;
+    attr.runtime = std::uint64_t{sliceUs} * 1000u;
+    attr.deadline = 0;
+    attr.period = 0;
+    return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0 ? OS_OK : OS_E_SYS;
+}
+
+HResult os_getRequestedSlice(uint32_t* sliceUs)
+{
+    if (sliceUs == nullptr) {
+        return OS_E_PARAM;
+    }
+    *sliceUs = 0;
+    OsSchedAttr attr;
+    if (!osReadSchedAttr(&attr)) {
+        return OS_E_SYS;
+    }
+    if (attr.policy == SCHED_OTHER || attr.policy == SCHED_BATCH) {
+        *sliceUs = static_cast<uint32_t>(attr.runtime / 1000u);
+    }
     return OS_OK;
 }

@@ -13,6 +13,12 @@
 // closed socket runs after vsock_close returns. A callback that calls a
 // socket operation gets VSOCK_E_OBJ (see t_vsockInCallback).
 //
+// The worker asks for short time slices (os_requestShortSlices): it runs a
+// few microseconds per wake-up, and is woken by the sends of threads that
+// go on computing (a send wakes the reader on the sender's own core), so
+// with the system's slice of a few milliseconds what it delivers would wait
+// for the end of that computation.
+//
 // Worker: instead of polling every socket each millisecond, the worker
 // blocks in poll() on the sockets that have something pending plus the read
 // end of a wake-up pipe. Every operation that changes what the worker must
@@ -55,6 +61,8 @@
 namespace {
 
 constexpr int kVSockWorkerPollLimitMs = 60000;
+// The worker's time slice (the shortest the system grants).
+constexpr std::uint32_t kVSockWorkerSliceUs = 100;
 constexpr int kVSockStartStopLimitMs = 5000;
 // How long a close waits for the worker to leave the poll that may still
 // hold the closed descriptor (the wake-up pipe ends that poll at once).
@@ -712,6 +720,7 @@ void vsockWorkerMain()
 {
   VSockService& g = vsockService();
   pthread_setname_np(pthread_self(), "VSOCK");
+  (void)os_requestShortSlices(kVSockWorkerSliceUs);  // where the system has none, it keeps its own
   {
     std::lock_guard<std::mutex> lock(g.runLock);
     g.running = true;

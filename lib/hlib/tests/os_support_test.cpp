@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -720,6 +722,39 @@ TEST(OsSupportTimeTest, TickAdvancesMonotonically)
     EXPECT_EQ(os_sleep(5), OS_OK);
     ASSERT_EQ(os_getTickCount(&b), OS_OK);
     EXPECT_GE(b - a, 5u);
+}
+
+// Run on a thread of its own: the slice a thread asks for stays with it and
+// is inherited by the threads it starts.
+TEST(OsSupportSchedulingTest, AShortSliceIsGrantedWhereTheSystemHasThemAndTheNiceValueStays)
+{
+    EXPECT_EQ(os_getRequestedSlice(nullptr), OS_E_PARAM);
+    HResult tooShort = 0;
+    HResult asked = 0;
+    HResult read = 0;
+    uint32_t before = 1;
+    uint32_t after = 1;
+    int niceBefore = 0;
+    int niceAfter = 0;
+    std::thread thread([&] {
+        errno = 0;
+        niceBefore = nice(3);  // a thread of the editor at a lowered priority
+        (void)os_getRequestedSlice(&before);
+        tooShort = os_requestShortSlices(99);
+        asked = os_requestShortSlices(100);
+        read = os_getRequestedSlice(&after);
+        errno = 0;
+        niceAfter = nice(0);
+    });
+    thread.join();
+    EXPECT_EQ(tooShort, OS_E_PARAM);
+    EXPECT_EQ(asked, OS_OK);
+    EXPECT_EQ(read, OS_OK);
+    EXPECT_EQ(niceAfter, niceBefore);
+    if (before == 0) {
+        GTEST_SKIP() << "this system gives threads no slices of their own";
+    }
+    EXPECT_EQ(after, 100u);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "vsock.h"
 
+#include "os_support.h"
+
 #include "socket_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,8 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -833,6 +838,45 @@ TEST_F(VSockServiceTest, AWorkersCompletionIsCalledWithoutTheServicesLock)
   EXPECT_EQ(e.value, 4);
   std::lock_guard<std::mutex> lock(o.lock);
   EXPECT_TRUE(o.operationSeenInCallback) << "the operation waited for the callback to return";
+}
+
+// The scheduler's slice of the service's worker in nanoseconds, from
+// /proc (0 when the worker or the line is not found).
+std::uint64_t vsockTestWorkerSliceNs()
+{
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  std::uint64_t slice = 0;
+  while (const dirent* e = ::readdir(tasks)) {
+    const std::string dir = std::string("/proc/self/task/") + e->d_name;
+    std::ifstream comm(dir + "/comm");
+    std::string name;
+    if (e->d_name[0] == '.' || !std::getline(comm, name) || name != "VSOCK") continue;
+    std::ifstream sched(dir + "/sched");
+    for (std::string line; std::getline(sched, line);) {
+      if (line.compare(0, 8, "se.slice") == 0) {
+        slice = std::strtoull(line.substr(line.find(':') + 1).c_str(), nullptr, 10);
+      }
+    }
+  }
+  ::closedir(tasks);
+  return slice;
+}
+
+// A send wakes the reader's worker on the sender's core; with the system's
+// slice of milliseconds, a sender that goes on computing would keep it
+// waiting that long.
+TEST_F(VSockServiceTest, TheWorkerAsksForTheShortestSlice)
+{
+  std::uint32_t granted = 0;
+  std::thread probe([&granted] {
+    if (os_requestShortSlices(100) == OS_OK) (void)os_getRequestedSlice(&granted);
+  });
+  probe.join();
+  if (granted != 100) GTEST_SKIP() << "this system gives threads no slices of their own";
+  const std::uint64_t slice = vsockTestWorkerSliceNs();
+  if (slice == 0) GTEST_SKIP() << "the scheduler does not show a thread's slice";
+  EXPECT_EQ(slice, 100000u);
 }
 
 TEST_F(VSockServiceTest, StoppedServiceRefusesOperationsAndStartsAgain)
