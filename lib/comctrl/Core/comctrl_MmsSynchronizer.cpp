@@ -819,6 +819,15 @@ std::uint64_t MmsSynchronizer::stageLimit()
   return limit < kStageFloor ? kStageFloor : limit;
 }
 
+bool MmsSynchronizer::withinStageLimit(std::uint64_t bytes)
+{
+  // No limit is below kStageFloor: up to there the field's size (a walk of
+  // its roots) need not be known.
+  if (bytes <= kStageFloor) return true;
+  if (m_StageLimit == 0) m_StageLimit = stageLimit();
+  return bytes <= m_StageLimit;
+}
+
 void MmsSynchronizer::failSyncPhase()
 {
   H_LOG("[E] MmsSynchronizer - %s: received images exceed the field's own size; synchronisation stopped.\n",
@@ -845,7 +854,6 @@ bool MmsSynchronizer::stageImage(const char* root, const MmsAddress& address, co
                                  std::uint32_t imageSize, const std::uint8_t* filter, std::uint32_t filterSize,
                                  const MmsWriteOrigin& origin)
 {
-  if (m_StageLimit == 0) m_StageLimit = stageLimit();
   if (filter == nullptr) filterSize = 0;
   std::uint64_t replaced = 0;
   std::size_t at = m_StagedCount;
@@ -858,7 +866,7 @@ bool MmsSynchronizer::stageImage(const char* root, const MmsAddress& address, co
     }
   }
   const std::uint64_t added = std::uint64_t{imageSize} + filterSize;
-  if (m_StagedBytes - replaced + added > m_StageLimit) {
+  if (!withinStageLimit(m_StagedBytes - replaced + added)) {
     return false;
   }
   if (at == m_Staged.size()) m_Staged.emplace_back();
@@ -1021,8 +1029,7 @@ HResult MmsSynchronizer::receiveImage(const std::uint8_t* packet, std::uint32_t 
     if (m_SyncFailed) return 0;  // the phase is being stopped
     // What is held until the phase ends is bounded by the field's own
     // image size; a peer sending more fails the phase.
-    if (m_StageLimit == 0) m_StageLimit = stageLimit();
-    if (std::uint64_t{in.imageSize} + (in.filter != nullptr ? in.filterSize : 0) > m_StageLimit) {
+    if (!withinStageLimit(std::uint64_t{in.imageSize} + (in.filter != nullptr ? in.filterSize : 0))) {
       failSyncPhase();
       return 0;
     }

@@ -220,13 +220,16 @@ private:
   std::size_t m_StagedCount = 0;
   void dropStaged();
   std::uint64_t m_StagedBytes = 0;  // images and filter images held
-  std::uint64_t m_StageLimit = 0;   // 0: not yet known in this phase
+  std::uint64_t m_StageLimit = 0;   // 0: not yet known in this phase (nor needed so far)
   bool m_SyncFailed = false;
   void applyStaged();
   // The sum of the whole-root export sizes.
   [[nodiscard]] std::uint64_t fieldImageSize();
   // What the images held in one phase may add up to.
   [[nodiscard]] std::uint64_t stageLimit();
+  // bytes (held in this phase) stay within what it may hold; works the
+  // bound out when first needed.
+  [[nodiscard]] bool withinStageLimit(std::uint64_t bytes);
   // Holds a copy of an image unless the bound is passed (false: nothing
   // held).
   [[nodiscard]] bool stageImage(const char* root, const MmsAddress& address, const std::uint8_t* image,

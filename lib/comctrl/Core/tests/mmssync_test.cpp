@@ -592,6 +592,45 @@ TEST(MmsSync, ReceivedImagesWithinTheFieldsOwnSizeAreApplied)
   for (std::uint32_t i = 0; i < roots.size(); ++i) EXPECT_EQ(editorField.wholeImage(i), consoleField.wholeImage(i));
 }
 
+// A field whose own images pass the smallest bound is held to four times
+// their size, worked out once the held images pass that smallest bound.
+TEST(MmsSync, TheBoundOfALargeFieldIsFourTimesItsOwnImages)
+{
+  struct Row {
+    const char* name;
+    std::uint32_t peerParameters;
+    bool fails;
+  };
+  // 3 roots of 8000 parameters here: about 96 KB of images, a bound of about
+  // 384 KB.
+  const Row rows[] = {{"as large as this side's (96 KB)", 8000, false},
+                      {"five times as large (480 KB)", 40000, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::string> roots = {"Root0", "Root1", "Root2"};
+    ComCoreFakeField editorField(roots, 8000), consoleField(roots, row.peerParameters);
+    consoleField.fillAll(9);
+    MmsTestOwner owner;
+    MmsSynchronizer editor, console;
+    ASSERT_TRUE(setUpMixingPair(editor, &editorField, &owner, console, &consoleField, &owner));
+    ComCoreMemoryLink link(1, 0x100000);
+    link.add(0, editor, console);
+    const std::vector<std::uint8_t> before = editorField.wholeImage(0);
+    ASSERT_EQ(editor.startSync(true), 0u);
+    for (int i = 0; i < 20; ++i) link.pump();
+    EXPECT_EQ(editor.hasSyncFailed(), row.fails);
+    if (row.fails) {
+      EXPECT_EQ(editorField.wholeImage(0), before);
+      EXPECT_EQ(editorField.imports, 0);
+    } else {
+      EXPECT_EQ(editor.getInternalState(), MmsSynchronizer::State::Online);
+      for (std::uint32_t i = 0; i < roots.size(); ++i) {
+        EXPECT_EQ(editorField.wholeImage(i), consoleField.wholeImage(i));
+      }
+    }
+  }
+}
+
 // A burst of changes larger than the link's send queue: the change that
 // finds no room waits for the queue to drain instead of being spent.
 TEST(MmsSync, ChangesBeyondTheSendQueueAreAllDelivered)
