@@ -106,15 +106,6 @@ struct MmsImportJob {
             }
         }
     }
-    // markDirty(position) when marked is true, without a branch on it.
-    void markDirtyIf(std::uint64_t position, bool mark)
-    {
-        marks[marked] = position;
-        marked += mark ? 1u : 0u;
-        if (marked == sizeof marks / sizeof marks[0]) {
-            takeFlags();
-        }
-    }
     void markImported(std::uint64_t position)
     {
         if (holder == nullptr) {
@@ -644,8 +635,10 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
     const bool plain = job->filter == nullptr && !job->collect;
     // A single step of the element at elementData (image element at
     // imageElement): the image's element is stored whether it differs or
-    // not (an equal one leaves the same bytes); the writer and the dirty mark
-    // are taken only by one that differed. True when it differed.
+    // not (an equal one leaves the same bytes); the writer, the dirty mark
+    // and the order notice are taken only by one that differed, and an
+    // equal one returns at once (most values of an element that changed are
+    // the same). True when it differed.
     // The places written through byte pointers are read into locals once:
     // a byte store may alias any member, so members would be read again
     // after every store.
@@ -674,16 +667,17 @@ HResult Root::importInto(void* jobPtr, void* collectionPtr, std::uint64_t imageB
             differs = to[0] != from[0];
             to[0] = from[0];
         }
+        if (!differs) {
+            return false;
+        }
         const std::uint64_t flag = flagsAt + step.firstFlag;
-        const std::uint8_t held = writers[flag];
-        const auto take = static_cast<std::uint8_t>(0u - static_cast<unsigned>(differs));
-        writers[flag] = static_cast<std::uint8_t>(held ^ ((held ^ writer) & take));
-        job->markDirtyIf(flag, differs);
-        if (notifyOrder && differs) {
+        writers[flag] = writer;
+        job->markDirty(flag);
+        if (notifyOrder) {
             (void)m_orderNotifier.notify(static_cast<std::uint32_t>(ordinalsAt + step.firstOrdinal));
         }
-        job->changed |= differs;
-        return differs;
+        job->changed = true;
+        return true;
     };
     bool ancestorsWritten = false;  // a value was copied directly: ancestors dirty, writers set
     bool elementChanged = false;    // any value changed: ancestors' import flags set
