@@ -281,4 +281,4 @@ struct os_timeout_t {
 // one it asked for, or the system's own), 0 where the system does not say
 // (before Linux 6.12). OS_E_PARAM for a null pointer, OS_E_SYS when the
 // system cannot be asked.
-[[nodiscard]] HResult os_getRequestedSlice(uint32_t* sliceUs);
+[[nodiscard]] HResult os_getTimeSlice(uint32_t* sliceUs);

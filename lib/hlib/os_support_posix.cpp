@@ -1055,7 +1055,7 @@ HResult os_requestShortSlices(uint32_t sliceUs)
     return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0 ? OS_OK : OS_E_SYS;
 }
 
-HResult os_getRequestedSlice(uint32_t* sliceUs)
+HResult os_getTimeSlice(uint32_t* sliceUs)
 {
     if (sliceUs == nullptr) {
         return OS_E_PARAM;

@@ -728,7 +728,7 @@ TEST(OsSupportTimeTest, TickAdvancesMonotonically)
 // is inherited by the threads it starts.
 TEST(OsSupportSchedulingTest, AShortSliceIsGrantedWhereTheSystemHasThemAndTheNiceValueStays)
 {
-    EXPECT_EQ(os_getRequestedSlice(nullptr), OS_E_PARAM);
+    EXPECT_EQ(os_getTimeSlice(nullptr), OS_E_PARAM);
     HResult tooShort = 0;
     HResult asked = 0;
     HResult read = 0;
@@ -739,15 +739,18 @@ TEST(OsSupportSchedulingTest, AShortSliceIsGrantedWhereTheSystemHasThemAndTheNic
     std::thread thread([&] {
         errno = 0;
         niceBefore = nice(3);  // a thread of the editor at a lowered priority
-        (void)os_getRequestedSlice(&before);
+        read = os_getTimeSlice(&before);
         tooShort = os_requestShortSlices(99);
         asked = os_requestShortSlices(100);
-        read = os_getRequestedSlice(&after);
+        if (read == OS_OK) read = os_getTimeSlice(&after);
         errno = 0;
         niceAfter = nice(0);
     });
     thread.join();
     EXPECT_EQ(tooShort, OS_E_PARAM);
+    if (read == OS_E_SYS || asked == OS_E_SYS) {
+        GTEST_SKIP() << "this system does not let a thread ask for its scheduling";
+    }
     EXPECT_EQ(asked, OS_OK);
     EXPECT_EQ(read, OS_OK);
     EXPECT_EQ(niceAfter, niceBefore);

@@ -870,7 +870,7 @@ TEST_F(VSockServiceTest, TheWorkerAsksForTheShortestSlice)
 {
   std::uint32_t granted = 0;
   std::thread probe([&granted] {
-    if (os_requestShortSlices(100) == OS_OK) (void)os_getRequestedSlice(&granted);
+    if (os_requestShortSlices(100) == OS_OK) (void)os_getTimeSlice(&granted);
   });
   probe.join();
   if (granted != 100) GTEST_SKIP() << "this system gives threads no slices of their own";
