@@ -27,6 +27,7 @@
 #include "../lib/ZorvanCore/tests/devctrl_test_support.h"
 #include "../lib/comctrl/Core/tests/comctrl_test_mms.h"
 #include "../app/editor/tests/editor_console_memory.h"
+#include "../app/editor/tests/editor_end.h"
 #include "ThreadRepository.h"
 #include "ZorvanResources.h"
 #include "comctrl_ConsolePeer.h"
@@ -488,16 +489,7 @@ struct BenchModelEditor {
         benchQuietEditorSeams();
         setup = std::make_unique<dctest::ProductSetup>(true, model, code);
     }
-    ~BenchModelEditor()
-    {
-        if (gui != nullptr) {
-            gui->onCloseLastWindow();
-        }
-        system.reset();
-        gui.reset();
-        setup.reset();
-        ZORVAN::ZorvanEditorSeams::reset();
-    }
+    ~BenchModelEditor() { EdTest::endEditor(gui, system, setup); }
     BenchModelEditor(const BenchModelEditor&) = delete;
     BenchModelEditor& operator=(const BenchModelEditor&) = delete;
 

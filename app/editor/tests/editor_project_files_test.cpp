@@ -120,6 +120,23 @@ protected:
         *result = endResults.last();
         return true;
     }
+    // The progress view of the operation under way (the last view seen when
+    // none came within the limit). It opens once the Qt thread has taken the
+    // operation's first report, which the device-control thread sent before
+    // the step it is held at. Until then the last save's view may still stand
+    // with its "Done." and its button disabled (a press there aborts
+    // nothing): this operation's view is the one whose button is enabled.
+    ZORVAN::View_ConfirmProgressBarSaveLoad* waitOwnProgressView()
+    {
+        ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
+        (void)EdTest::waitFor([&] {
+            progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
+                gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
+            return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible() &&
+                   progress->closeButton()->isEnabled();
+        }, 120000);
+        return progress;
+    }
     // Saves the memory as the current project "name.qzf" through "Save As".
     void saveAsCurrent(const char* name)
     {
@@ -285,18 +302,7 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(window->followUpAction(), ZORVAN::ZorvanClientWindow::kFollowClose);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 120000));
-    // The progress view opens once the Qt thread has taken the operation's
-    // first report, which the device-control thread sent before the step it
-    // is held at. Until then the last save's view may still stand with its
-    // "Done." and its button disabled (a press there aborts nothing): this
-    // operation's view is the one whose button is enabled.
-    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
-    (void)EdTest::waitFor([&] {
-        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
-        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible() &&
-               progress->closeButton()->isEnabled();
-    }, 120000);
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = waitOwnProgressView();
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while saving";
@@ -401,18 +407,7 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     answer(1);
     ASSERT_EQ(window->loadProjectFile(inHome("Tuesday.qzf")), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.isReached(); }, 120000));
-    // The progress view opens once the Qt thread has taken the operation's
-    // first report, which the device-control thread sent before the step it
-    // is held at. Until then the last save's view may still stand with its
-    // "Done." and its button disabled (a press there aborts nothing): this
-    // operation's view is the one whose button is enabled.
-    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = nullptr;
-    (void)EdTest::waitFor([&] {
-        progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(
-            gui->currentViewOfLayer(QStringLiteral("LayerConfirmation")));
-        return progress != nullptr && progress->closeButton() != nullptr && progress->isVisible() &&
-               progress->closeButton()->isEnabled();
-    }, 120000);
+    ZORVAN::View_ConfirmProgressBarSaveLoad* progress = waitOwnProgressView();
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
         FAIL() << "no progress view while loading";

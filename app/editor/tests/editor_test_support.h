@@ -5,6 +5,8 @@
 // takes down (settings file in a temporary folder, socket service, thread
 // system) and bounded waits on the event loop.
 
+#include "editor_end.h"
+
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSystemThread.h"
@@ -125,23 +127,6 @@ inline HResult startClient(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSys
     const HResult r = system.initialize("System", 0, 0, 20000, 20000, 100, 100,
                                         TMS::AbstractMessage::getEmptyParameterMap());
     return r | gui.attachModel(&system, &system);
-}
-
-// Ends an editor a test made, in the order the program ends: its last
-// window closed (which stops the System thread), then the thread, the GUI
-// and the product folder, and the seams back to the program's own. Any of
-// them may be null.
-template <class ProductSetup>
-void endEditor(std::unique_ptr<ZORVAN::ZorvanClientGUI>& gui,
-               std::unique_ptr<ZORVAN::ZorvanClientSystemThread>& system, std::unique_ptr<ProductSetup>& setup)
-{
-    if (gui != nullptr) {
-        gui->onCloseLastWindow();
-    }
-    system.reset();
-    gui.reset();
-    setup.reset();
-    ZORVAN::ZorvanEditorSeams::reset();
 }
 
 // True once the product has started and the memory is ready (60 s at most).
