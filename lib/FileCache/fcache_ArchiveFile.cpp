@@ -5,6 +5,8 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace FILECACHE {
@@ -26,6 +28,7 @@ AbstractArchiveFile::~AbstractArchiveFile() {
 
 HResult AbstractArchiveFile::reset(const char* baseFolder) {
     m_baseFolder = baseFolder != nullptr ? baseFolder : "";
+    m_leftOut.clear();
     (void)clearItems();
     m_container.clear();
     return FCACHE_OK;
@@ -76,6 +79,20 @@ HResult AbstractArchiveFile::addItem(const char* path, std::uintptr_t userValue)
         return FCACHE_OK;
     }
     const std::string full = joinPath(m_baseFolder.c_str(), path);
+    // Only what really lies in the tree is packed: a symbolic link (to a
+    // file of another user, or anywhere outside the tree) is left out, and so
+    // is anything but a file or a folder. The base folder itself ("."), the
+    // caller's choice, may be a link.
+    struct stat st {};
+    if (relative != "." && ::lstat(full.c_str(), &st) == 0 && !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        if (S_ISLNK(st.st_mode)) {
+            H_LOG("[W] AbstractArchiveFile::addItem - a symbolic link is left out! [%s]\n", path);
+        } else {
+            H_LOG("[W] AbstractArchiveFile::addItem - not a file or a directory, left out! [%s]\n", path);
+        }
+        m_leftOut.push_back(relative);
+        return FCACHE_OK;
+    }
     bool isDirectory = false;
     if (hlib_failed(getAttributes(full.c_str(), nullptr, nullptr, nullptr, &isDirectory))) {
         H_LOG("[E] AbstractArchiveFile::addItem - cannot read a file attribution! [%s]\n", path);
@@ -153,6 +170,9 @@ HResult AbstractArchiveFile::save(const char* folder, const char* fileName, cons
                 failed = true;
                 continue;
             }
+            // An entry swapped for a link since it was listed is refused,
+            // never followed.
+            block->setSourceLinks(MBDFFileBlock::SourceLinks::Refuse);
             const HResult r = block->setup(nullptr, item.isDirectory, m_baseFolder.c_str(), item.path.c_str(), false,
                                            level, xorByte, item.userData);
             if (hlib_failed(r)) {
@@ -227,6 +247,9 @@ HResult AbstractArchiveFile::extract(const char* destinationFolder, const AbortF
     IMBDFObserver* obs = observer != nullptr ? observer : &dummy;
     const auto total = static_cast<std::uint32_t>(m_container.getBlockCount());
     std::uint32_t index = 0;
+    // Everything this extraction makes or replaces, taken back when it stops
+    // before the end (its destructor), kept when it completes.
+    ExtractJournal journal;
     for (auto it = m_container.begin(); it != m_container.end(); ++it, ++index) {
         MBDFFileBlock* block = m_bridge->getExtractedBlock(m_container, it);
         if (block == nullptr) {
@@ -235,6 +258,7 @@ HResult AbstractArchiveFile::extract(const char* destinationFolder, const AbortF
         const std::string relative = block->getRelativePath();
         const std::string path = joinPath(destinationFolder, relative.c_str());
         if (abortFlag != nullptr && abortFlag->load(std::memory_order_acquire) != 0) {
+            journal.rollBack();
             obs->onProgress(1, index, total, path.c_str(), "Aborted.", true);
             return FCACHE_E_FAIL;
         }
@@ -242,13 +266,15 @@ HResult AbstractArchiveFile::extract(const char* destinationFolder, const AbortF
         FileAccessor accessor;
         HResult r = isSafeRelativePath(relative.c_str()) ? m_container.openAt(&accessor, it) : FCACHE_E_FORMAT;
         if (!hlib_failed(r)) {
-            r = block->extract(destinationFolder, &accessor);
+            r = block->extract(destinationFolder, &accessor, MBDFFileBlock::FolderFlush::PerFile, &journal);
         }
         if (hlib_failed(r)) {
+            journal.rollBack();
             obs->onError(1, path.c_str(), FCACHE_E_FAIL);
             return FCACHE_E_FAIL;
         }
     }
+    journal.commit();
     obs->onProgress(1, total, total, nullptr, "Finshed.", true);
     return FCACHE_OK;
 }

@@ -50,7 +50,10 @@ public:
     HResult reset(const char* baseFolder);
     // addItem(".", 0).
     [[nodiscard]] HResult addAll();
-    // Adds the file or folder base + "/" + path, a folder with everything below it.
+    // Adds the file or folder base + "/" + path, a folder with everything
+    // below it. A symbolic link (and anything but a file or a folder) below
+    // the base folder is never followed: it is left out, logged ("[W]") and
+    // listed by getLeftOut; the base folder itself may be a link.
     [[nodiscard]] HResult addItem(const char* path, std::uintptr_t userValue);
     // Appends one item unless one with exactly this path is listed.
     [[nodiscard]] HResult appendItem(bool isDirectory, const char* path, std::uintptr_t userValue);
@@ -59,9 +62,13 @@ public:
     [[nodiscard]] iterator begin() const { return m_items.begin(); }
     [[nodiscard]] iterator end() const { return m_items.end(); }
     [[nodiscard]] std::size_t getItemCount() const { return m_items.size(); }
+    // The paths addItem left out since the last reset, in the order met.
+    [[nodiscard]] const std::vector<std::string>& getLeftOut() const { return m_leftOut; }
 
     // Writes the items as folder/fileName (temporary file, then rename).
-    // An abort answers 0x80000000 and leaves a previous file as it was.
+    // An abort answers 0x80000000 and leaves a previous file as it was. An
+    // item is read without following a link (see MBDFFileBlock::SourceLinks):
+    // one swapped for a link since it was listed fails the save.
     [[nodiscard]] HResult save(const char* folder, const char* fileName, const char* family, std::uint32_t version,
                                int level, std::uint8_t xorByte, const AbortFlag* abortFlag, IMBDFObserver* observer);
     // Reads an archive's headers and lists its items. Refuses (0x80000000,
@@ -71,8 +78,10 @@ public:
     [[nodiscard]] HResult load(const char* folder, const char* fileName, const char* family,
                                std::uint32_t minimumVersion);
     // Writes every file and folder of the loaded archive below
-    // destinationFolder. An abort reports "Aborted." and answers 0x80000000;
-    // files extracted before stay.
+    // destinationFolder, readable by the user alone (files 0600, folders
+    // 0700, less the umask; see ExtractJournal). An abort reports "Aborted."
+    // and answers 0x80000000; an abort or a failure takes back everything
+    // this extraction made or replaced, so the destination is as before.
     [[nodiscard]] HResult extract(const char* destinationFolder, const AbortFlag* abortFlag, IMBDFObserver* observer);
 
     [[nodiscard]] MBDF& getContainer() { return m_container; }
@@ -83,6 +92,7 @@ private:
 
     std::string m_baseFolder;
     ItemList m_items;
+    std::vector<std::string> m_leftOut;
     MBDF m_container;
     IBlockBridge* m_bridge;
 };

@@ -4,10 +4,17 @@
 #include "fcache_ExtractTarget.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
+#include "fsw.h"
 #include "hlib_debug.h"
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -114,8 +121,8 @@ HResult fcacheWriteExact(FileAccessor* out, const void* data, std::uint32_t size
 // Reads size bytes of an open file in chunks, XORs them and deflates them as
 // one zlib stream; every full output buffer and the last one go to sink.
 // Results: 0; 0x80000004 read failure or sink failure; 0x80000003 compressor error.
-template <class Sink>
-HResult fcacheDeflateFile(FileAccessor* in, std::uint64_t size, int level, std::uint8_t xorByte, Sink sink) {
+template <class In, class Sink>
+HResult fcacheDeflateFile(In* in, std::uint64_t size, int level, std::uint8_t xorByte, Sink sink) {
     FcacheZlibState& st = fcacheZlib();
     const FcacheZlibUse use(st);
     z_stream* zs = use.ok() ? fcacheDeflater(st, fcacheZlibLevel(level)) : nullptr;
@@ -235,6 +242,267 @@ std::uint64_t fcacheInflateBound(std::uint64_t size) {
     return byRatio < ceiling ? byRatio : ceiling;
 }
 
+
+// The parts of a stored relative path, without empty and "." parts.
+std::vector<std::string> fcacheBlockPathParts(const std::string& relative) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string::npos) {
+            end = relative.size();
+        }
+        std::string part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Opens root (links followed: the caller chose it; empty: the working
+// folder), then the first count parts below it as folders, none through a
+// link. The last folder reached, or -1 (errno set).
+int fcacheOpenBelow(const std::string& root, const std::vector<std::string>& parts, std::size_t count) {
+    int folder = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; i < count && folder >= 0; ++i) {
+        const int next = ::openat(folder, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(folder);
+        folder = next;
+        errno = error;
+    }
+    return folder;
+}
+
+// Opens the file or folder relative below baseFolder for reading without
+// following a link below baseFolder, and only when it is a regular file
+// (directory false) or a folder (true); *st receives its status. The open
+// descriptor, or -1.
+int fcacheOpenSource(const std::string& baseFolder, const std::string& relative, bool directory, struct stat* st) {
+    const std::vector<std::string> parts = fcacheBlockPathParts(relative);
+    if (parts.empty()) {
+        return -1;
+    }
+    const int folder = fcacheOpenBelow(baseFolder, parts, parts.size() - 1);
+    if (folder < 0) {
+        return -1;
+    }
+    // Non-blocking: a pipe planted under the name never holds the open.
+    const int fd = ::openat(folder, parts.back().c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    ::close(folder);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, st) != 0 || (directory ? !S_ISDIR(st->st_mode) : !S_ISREG(st->st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A file read through its descriptor (owned), with FileAccessor's read and
+// getSize, for the copies that must not follow a link.
+class FcacheFdReader {
+public:
+    explicit FcacheFdReader(int fd) : m_fd(fd) {}
+    ~FcacheFdReader() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FcacheFdReader(const FcacheFdReader&) = delete;
+    FcacheFdReader& operator=(const FcacheFdReader&) = delete;
+
+    [[nodiscard]] HResult read(void* buffer, std::uint32_t size, std::uint32_t* count) {
+        *count = 0;
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, size);
+            if (n >= 0) {
+                *count = static_cast<std::uint32_t>(n);
+                return FCACHE_OK;
+            }
+            if (errno != EINTR) {
+                return FCACHE_E_ACCESS;
+            }
+        }
+    }
+    [[nodiscard]] HResult getSize(std::uint64_t* size) {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || st.st_size < 0) {
+            return FCACHE_E_ACCESS;
+        }
+        *size = static_cast<std::uint64_t>(st.st_size);
+        return FCACHE_OK;
+    }
+
+private:
+    int m_fd;
+};
+
+// Copies size bytes of an open file into an open accessor, XORed and, for a
+// level above 0, deflated; *written receives the bytes put into the accessor.
+template <class In>
+HResult fcacheStreamFile(In* in, std::uint64_t size, FileAccessor* accessor, int level, std::uint8_t xorByte,
+                         std::uint64_t* written) {
+    std::uint64_t total = 0;
+    HResult r = FCACHE_OK;
+    if (size == 0) {
+        // nothing to copy
+    } else if (level == 0) {
+        std::vector<std::uint8_t> chunk(kFcacheChunk);
+        std::uint8_t* buffer = chunk.data();
+        std::uint64_t remaining = size;
+        while (remaining > 0) {
+            const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
+            std::uint32_t count = 0;
+            if (hlib_failed(in->read(buffer, want, &count)) || count == 0) {
+                r = FCACHE_E_ACCESS;
+                break;
+            }
+            (void)xorBytes(buffer, count, xorByte);
+            r = fcacheWriteExact(accessor, buffer, count);
+            if (hlib_failed(r)) {
+                break;
+            }
+            total += count;
+            remaining -= count;
+        }
+    } else {
+        r = fcacheDeflateFile(in, size, level, xorByte, [accessor, &total](const std::uint8_t* p, std::uint32_t n) {
+            const HResult w = fcacheWriteExact(accessor, p, n);
+            if (!hlib_failed(w)) {
+                total += n;
+            }
+            return w;
+        });
+    }
+    if (written != nullptr) {
+        *written = total;
+    }
+    return r;
+}
+
+// Reads size bytes of an open file into content, XORed and, for a level
+// above 0, deflated.
+template <class In>
+HResult fcacheReadContent(In* in, std::uint64_t size, int level, std::uint8_t xorByte,
+                          std::vector<std::uint8_t>* content) {
+    if (level == 0) {
+        if (size > 0xFFFFFFFFu) {
+            return FCACHE_E_ACCESS;
+        }
+        try {
+            content->resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            return FCACHE_E_MEMORY;
+        }
+        std::uint64_t done = 0;
+        while (done < size) {
+            const std::uint64_t left = size - done;
+            const std::uint32_t want = left > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(left);
+            std::uint32_t count = 0;
+            if (hlib_failed(in->read(content->data() + done, want, &count)) || count == 0) {
+                return FCACHE_E_ACCESS;
+            }
+            done += count;
+        }
+        (void)xorBytes(content->data(), content->size(), xorByte);
+        return FCACHE_OK;
+    }
+    return fcacheDeflateFile(in, size, level, xorByte, [content](const std::uint8_t* p, std::uint32_t n) {
+        if (content->size() + n > 0xFFFFFFFFu) {
+            return FCACHE_E_ACCESS;
+        }
+        try {
+            content->insert(content->end(), p, p + n);
+        } catch (const std::bad_alloc&) {
+            return FCACHE_E_MEMORY;
+        }
+        return FCACHE_OK;
+    });
+}
+
+// Narrows a file the extraction just made to the user alone (0600 less the
+// umask it was made with). False when it is not a regular file any more.
+bool fcacheMakePrivate(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A name for the previous content of leaf beside it, not foreseeable.
+bool fcacheKeptName(const std::string& leaf, std::string* name) {
+    unsigned char id[8];
+    if (hlib_failed(os_generateUniqueId(id, static_cast<int>(sizeof id)))) {
+        return false;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string random;
+    for (unsigned char b : id) {
+        random.push_back(kHex[b >> 4]);
+        random.push_back(kHex[b & 15]);
+    }
+    *name = leaf + "." + random + ".replaced";
+    return true;
+}
+
+// Copies the file leaf of folder to a new file kept (made exclusively,
+// same mode), for file systems without hard links.
+bool fcacheCopyAside(int folder, const std::string& leaf, const std::string& kept) {
+    const int in = ::openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::openat(folder, kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(kFcacheChunk);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) {
+            break;
+        }
+    }
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (!ok) {
+        (void)::unlinkat(folder, kept.c_str(), 0);
+    }
+    return ok;
+}
+
 }  // namespace
 
 void MBDFFileBlock::setInflateCeiling(std::uint64_t bytes) {
@@ -309,6 +577,7 @@ void MBDFFileBlock::copyDetailsFrom(const MBDFAbstractBlock& source) {
         m_baseFolder = file->m_baseFolder;
         m_level = file->m_level;
         m_contentOnDisk = file->m_contentOnDisk;
+        m_sourceLinks = file->m_sourceLinks;
     }
 }
 
@@ -355,6 +624,18 @@ HResult MBDFFileBlock::setup(const char* subName, bool isDirectory, const char* 
         return FCACHE_E_ARGUMENT;
     }
     const std::string full = joinPath(baseFolder, relativePath);
+    std::uint64_t sourceSize = 0;
+    if (m_sourceLinks == SourceLinks::Refuse) {
+        // What stands there now, reached without a link: a link or special
+        // file is refused before anything of it is read.
+        struct stat st {};
+        const int fd = fcacheOpenSource(baseFolder != nullptr ? baseFolder : "", relativePath, isDirectory, &st);
+        if (fd < 0) {
+            return FCACHE_E_ACCESS;
+        }
+        ::close(fd);
+        sourceSize = static_cast<std::uint64_t>(st.st_size);
+    }
     bool readOnly = false;
     bool hidden = false;
     bool attribute40 = false;
@@ -408,7 +689,11 @@ HResult MBDFFileBlock::setup(const char* subName, bool isDirectory, const char* 
                 return r;
             }
         } else {
-            setBodySizeField(getFileSize(full.c_str()));
+            // The size is set again from what is written; this one only
+            // tells the container's planning.
+            setBodySizeField(m_sourceLinks == SourceLinks::Refuse
+                                 ? static_cast<std::uint32_t>(std::min<std::uint64_t>(sourceSize, 0xFFFFFFFFu))
+                                 : getFileSize(full.c_str()));
             m_contentOnDisk = true;
         }
     }
@@ -428,62 +713,41 @@ HResult MBDFFileBlock::readFile(const char* baseFolder, const char* relativePath
     if (isDirectory()) {
         return FCACHE_OK;
     }
+    const auto load = [this, level, xorByte](auto* in) {
+        std::uint64_t size = 0;
+        if (hlib_failed(in->getSize(&size))) {
+            return FCACHE_E_ACCESS;
+        }
+        m_contentOnDisk = false;
+        if (size == 0) {
+            return storeBody(nullptr, 0);
+        }
+        std::vector<std::uint8_t> content;
+        const HResult r = fcacheReadContent(in, size, level, xorByte, &content);
+        if (hlib_failed(r)) {
+            return r;
+        }
+        return storeBody(content.data(), static_cast<std::uint32_t>(content.size()));
+    };
+    if (m_sourceLinks == SourceLinks::Refuse) {
+        struct stat st {};
+        const int fd = fcacheOpenSource(baseFolder != nullptr ? baseFolder : "", relativePath, false, &st);
+        if (fd < 0) {
+            return FCACHE_E_ACCESS;
+        }
+        FcacheFdReader in(fd);
+        return load(&in);
+    }
     const std::string full = joinPath(baseFolder, relativePath);
     FileAccessor in;
     if (hlib_failed(in.open(full.c_str(), kModeReadOnly))) {
         return FCACHE_E_ACCESS;
     }
-    std::uint64_t size = 0;
-    if (hlib_failed(in.getSize(&size))) {
-        return FCACHE_E_ACCESS;
-    }
-    m_contentOnDisk = false;
-    if (size == 0) {
-        return storeBody(nullptr, 0);
-    }
-    std::vector<std::uint8_t> content;
-    if (level == 0) {
-        if (size > 0xFFFFFFFFu) {
-            return FCACHE_E_ACCESS;
-        }
-        try {
-            content.resize(static_cast<std::size_t>(size));
-        } catch (const std::bad_alloc&) {
-            return FCACHE_E_MEMORY;
-        }
-        std::uint64_t done = 0;
-        while (done < size) {
-            const std::uint64_t left = size - done;
-            const std::uint32_t want = left > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(left);
-            std::uint32_t count = 0;
-            if (hlib_failed(in.read(content.data() + done, want, &count)) || count == 0) {
-                return FCACHE_E_ACCESS;
-            }
-            done += count;
-        }
-        (void)xorBytes(content.data(), content.size(), xorByte);
-    } else {
-        const HResult r = fcacheDeflateFile(&in, size, level, xorByte, [&content](const std::uint8_t* p, std::uint32_t n) {
-            if (content.size() + n > 0xFFFFFFFFu) {
-                return FCACHE_E_ACCESS;
-            }
-            try {
-                content.insert(content.end(), p, p + n);
-            } catch (const std::bad_alloc&) {
-                return FCACHE_E_MEMORY;
-            }
-            return FCACHE_OK;
-        });
-        if (hlib_failed(r)) {
-            return r;
-        }
-    }
-    return storeBody(content.data(), static_cast<std::uint32_t>(content.size()));
+    return load(&in);
 }
 
 HResult MBDFFileBlock::writeFileToStream(FileAccessor* accessor, const char* path, int level, std::uint8_t xorByte,
                                          std::uint64_t* written) {
-    std::uint64_t total = 0;
     if (written != nullptr) {
         *written = 0;
     }
@@ -501,42 +765,7 @@ HResult MBDFFileBlock::writeFileToStream(FileAccessor* accessor, const char* pat
     if (hlib_failed(in.getSize(&size))) {
         return FCACHE_E_ACCESS;
     }
-    if (size == 0) {
-        return FCACHE_OK;
-    }
-    HResult r = FCACHE_OK;
-    if (level == 0) {
-        std::vector<std::uint8_t> chunk(kFcacheChunk);
-        std::uint8_t* buffer = chunk.data();
-        std::uint64_t remaining = size;
-        while (remaining > 0) {
-            const std::uint32_t want = remaining < kFcacheChunk ? static_cast<std::uint32_t>(remaining) : kFcacheChunk;
-            std::uint32_t count = 0;
-            if (hlib_failed(in.read(buffer, want, &count)) || count == 0) {
-                r = FCACHE_E_ACCESS;
-                break;
-            }
-            (void)xorBytes(buffer, count, xorByte);
-            r = fcacheWriteExact(accessor, buffer, count);
-            if (hlib_failed(r)) {
-                break;
-            }
-            total += count;
-            remaining -= count;
-        }
-    } else {
-        r = fcacheDeflateFile(&in, size, level, xorByte, [accessor, &total](const std::uint8_t* p, std::uint32_t n) {
-            const HResult w = fcacheWriteExact(accessor, p, n);
-            if (!hlib_failed(w)) {
-                total += n;
-            }
-            return w;
-        });
-    }
-    if (written != nullptr) {
-        *written = total;
-    }
-    return r;
+    return fcacheStreamFile(&in, size, accessor, level, xorByte, written);
 }
 
 HResult MBDFFileBlock::write(FileAccessor* accessor) {
@@ -557,9 +786,22 @@ HResult MBDFFileBlock::write(FileAccessor* accessor) {
         return FCACHE_E_ACCESS;
     }
     std::uint64_t written = 0;
-    const std::string full = joinPath(m_baseFolder.c_str(), getRelativePath().c_str());
-    if (hlib_failed(writeFileToStream(accessor, full.c_str(), m_level, getXorByte(), &written)) ||
-        written > 0xFFFFFFFFu) {
+    HResult streamed = FCACHE_E_ACCESS;
+    if (m_sourceLinks == SourceLinks::Refuse) {
+        struct stat st {};
+        const int fd = fcacheOpenSource(m_baseFolder, getRelativePath(), false, &st);
+        if (fd >= 0) {
+            FcacheFdReader in(fd);
+            std::uint64_t size = 0;
+            streamed = hlib_failed(in.getSize(&size))
+                           ? FCACHE_E_ACCESS
+                           : fcacheStreamFile(&in, size, accessor, m_level, getXorByte(), &written);
+        }
+    } else {
+        const std::string full = joinPath(m_baseFolder.c_str(), getRelativePath().c_str());
+        streamed = writeFileToStream(accessor, full.c_str(), m_level, getXorByte(), &written);
+    }
+    if (hlib_failed(streamed) || written > 0xFFFFFFFFu) {
         return FCACHE_E_ACCESS;
     }
     const std::uint8_t zeros[4] = {0, 0, 0, 0};
@@ -582,9 +824,11 @@ HResult MBDFFileBlock::applyAttributes(const std::string& path) const {
 }
 
 HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::string& relative,
-                                      FolderFlush folderFlush,
+                                      FolderFlush folderFlush, ExtractJournal* journal,
                                       const std::function<HResult(FileAccessor*)>& produce) {
-    if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
+    if (journal != nullptr) {
+        journal->makeFolders(destinationFolder, relative, isDirectory());
+    } else if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
         // One look when the folder is there already (every file after the
         // first of an extraction), else every folder on its path is made.
         bool isFolder = false;
@@ -599,7 +843,12 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
     }
     if (isDirectory()) {
         target.keep();
-        (void)applyAttributes(target.getPath());
+        if (journal == nullptr) {
+            (void)applyAttributes(target.getPath());
+        }
+        // With a journal a folder keeps the owner's write permission: here
+        // a read-only folder would refuse the files that follow it, and the
+        // journal could not take them back.
         return FCACHE_OK;
     }
     {
@@ -607,6 +856,11 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         r = target.openTemporary(&out);
         if (hlib_failed(r)) {
             return r;
+        }
+        if (journal != nullptr && !fcacheMakePrivate(target.getTemporaryPath())) {
+            (void)out.close();
+            target.abandon();
+            return FCACHE_E_ACCESS;
         }
         r = produce(&out);
         if (!hlib_failed(r) && folderFlush != FolderFlush::FileAndFolderByCaller && hlib_failed(out.flush())) {
@@ -625,13 +879,27 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         target.abandon();
         return r;
     }
+    const bool replacing = target.targetExisted();
+    if (journal != nullptr && replacing) {
+        r = journal->keepReplaced(destinationFolder, relative);
+        if (hlib_failed(r)) {
+            target.abandon();
+            return r;
+        }
+    }
     if (hlib_failed(target.commit())) {
+        if (journal != nullptr && replacing) {
+            journal->dropLastKept();
+        }
         // An empty file block leaves an existing (read-only) file as it is.
-        if (getBodySize(false) == 0 && target.targetExisted()) {
+        if (getBodySize(false) == 0 && replacing) {
             target.keep();
             return FCACHE_OK;
         }
         return FCACHE_E_ACCESS;
+    }
+    if (journal != nullptr && !replacing) {
+        journal->recordMadeFile(destinationFolder, relative);
     }
     if (folderFlush == FolderFlush::PerFile) {
         (void)flushFolderOf(target.getPath().c_str());
@@ -640,7 +908,7 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
     return FCACHE_OK;
 }
 
-HResult MBDFFileBlock::writeFile(const char* destinationFolder, FolderFlush folderFlush) {
+HResult MBDFFileBlock::writeFile(const char* destinationFolder, FolderFlush folderFlush, ExtractJournal* journal) {
     if (!isValid()) {
         H_DBGBRK();
         return FCACHE_E_STATE;
@@ -657,7 +925,8 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder, FolderFlush fold
     const std::uint8_t* body = getBody();
     const std::uint8_t k = getXorByte();
     const bool compressed = isCompressed();
-    return writeExtracted(destinationFolder, relative, folderFlush, [body, size2, k, compressed](FileAccessor* out) {
+    return writeExtracted(destinationFolder, relative, folderFlush, journal,
+                          [body, size2, k, compressed](FileAccessor* out) {
         if (size2 == 0) {
             return FCACHE_OK;
         }
@@ -691,7 +960,8 @@ HResult MBDFFileBlock::writeFile(const char* destinationFolder, FolderFlush fold
     });
 }
 
-HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor, FolderFlush folderFlush) {
+HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* accessor, FolderFlush folderFlush,
+                               ExtractJournal* journal) {
     if (accessor == nullptr || !accessor->isOpen()) {
         return FCACHE_E_ACCESS;
     }
@@ -703,7 +973,7 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     }
     const std::uint64_t size2 = getBodySize(false);
     if (hadBody || isDirectory() || size2 == 0) {
-        return writeFile(destinationFolder, folderFlush);
+        return writeFile(destinationFolder, folderFlush, journal);
     }
     const std::string relative = getRelativePath();
     if (!isSafeRelativePath(relative.c_str())) {
@@ -716,7 +986,7 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
     }
     const std::uint8_t k = getXorByte();
     const bool compressed = isCompressed();
-    return writeExtracted(destinationFolder, relative, folderFlush,
+    return writeExtracted(destinationFolder, relative, folderFlush, journal,
                           [accessor, size2, k, compressed, blockEnd](FileAccessor* out) {
         if (compressed) {
             HResult result = fcacheInflate(
@@ -753,6 +1023,148 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
         }
         return FCACHE_OK;
     });
+}
+
+// --- ExtractJournal ------------------------------------------------------------
+
+ExtractJournal::~ExtractJournal() { rollBack(); }
+
+int ExtractJournal::openParent(const Entry& entry) {
+    if (entry.parts.empty()) {
+        return -1;
+    }
+    return fcacheOpenBelow(entry.root, entry.parts, entry.parts.size() - 1);
+}
+
+void ExtractJournal::makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory) {
+    const std::string root = destinationFolder != nullptr ? destinationFolder : "";
+    if (!root.empty()) {
+        struct stat st {};
+        if (::stat(root.c_str(), &st) != 0 && errno == ENOENT) {
+            // The destination's own path: every missing folder, outermost
+            // first (a link on it is the caller's choice and followed).
+            std::size_t at = root[0] == '/' ? 1 : 0;
+            while (at <= root.size()) {
+                std::size_t end = root.find('/', at);
+                if (end == std::string::npos) {
+                    end = root.size();
+                }
+                const std::string name = root.substr(at, end - at);
+                if (!name.empty() && name != "." && name != "..") {
+                    const std::string prefix = root.substr(0, end);
+                    if (::mkdir(prefix.c_str(), 0700) == 0) {
+                        const std::size_t slash = prefix.find_last_of('/');
+                        const std::string parent =
+                            slash == std::string::npos ? std::string() : (slash == 0 ? std::string("/") : prefix.substr(0, slash));
+                        m_entries.push_back(Entry{Kind::MadeFolder, parent, {name}, {}});
+                    } else if (errno != EEXIST) {
+                        return;
+                    }
+                }
+                at = end + 1;
+            }
+        }
+    }
+    const std::vector<std::string> parts = fcacheBlockPathParts(relative);
+    const std::size_t count = isDirectory ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
+    int folder = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; i < count && folder >= 0; ++i) {
+        const char* name = parts[i].c_str();
+        int next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && ::mkdirat(folder, name, 0700) == 0) {
+            m_entries.push_back(Entry{Kind::MadeFolder, root, std::vector<std::string>(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1), {}});
+            next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        ::close(folder);
+        folder = next;  // -1: the extraction refuses the entry itself
+    }
+    if (folder >= 0) {
+        ::close(folder);
+    }
+}
+
+HResult ExtractJournal::keepReplaced(const char* destinationFolder, const std::string& relative) {
+    Entry entry{Kind::ReplacedFile, destinationFolder != nullptr ? destinationFolder : "",
+                fcacheBlockPathParts(relative), {}};
+    const int folder = openParent(entry);
+    if (folder < 0) {
+        return FCACHE_E_ACCESS;
+    }
+    const std::string& leaf = entry.parts.back();
+    bool kept = false;
+    for (int attempt = 0; attempt < 16 && !kept; ++attempt) {
+        if (!fcacheKeptName(leaf, &entry.kept)) {
+            break;
+        }
+        // A second name for the same file: its content, modes and owner
+        // come back exactly by a rename.
+        if (::linkat(folder, leaf.c_str(), folder, entry.kept.c_str(), 0) == 0) {
+            kept = true;
+        } else if (errno != EEXIST) {
+            kept = fcacheCopyAside(folder, leaf, entry.kept);
+            break;
+        }
+    }
+    ::close(folder);
+    if (!kept) {
+        return FCACHE_E_ACCESS;
+    }
+    m_entries.push_back(std::move(entry));
+    return FCACHE_OK;
+}
+
+void ExtractJournal::dropLastKept() {
+    if (m_entries.empty() || m_entries.back().kind != Kind::ReplacedFile) {
+        return;
+    }
+    const int folder = openParent(m_entries.back());
+    if (folder >= 0) {
+        (void)::unlinkat(folder, m_entries.back().kept.c_str(), 0);
+        ::close(folder);
+    }
+    m_entries.pop_back();
+}
+
+void ExtractJournal::recordMadeFile(const char* destinationFolder, const std::string& relative) {
+    m_entries.push_back(
+        Entry{Kind::MadeFile, destinationFolder != nullptr ? destinationFolder : "", fcacheBlockPathParts(relative), {}});
+}
+
+void ExtractJournal::rollBack() {
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        const int folder = openParent(*it);
+        if (folder < 0) {
+            continue;
+        }
+        const char* leaf = it->parts.back().c_str();
+        switch (it->kind) {
+        case Kind::MadeFile:
+            (void)::unlinkat(folder, leaf, 0);
+            break;
+        case Kind::ReplacedFile:
+            (void)::renameat(folder, it->kept.c_str(), folder, leaf);
+            break;
+        case Kind::MadeFolder:
+            (void)::unlinkat(folder, leaf, AT_REMOVEDIR);  // only while empty
+            break;
+        }
+        ::close(folder);
+    }
+    m_entries.clear();
+}
+
+void ExtractJournal::commit() {
+    for (const Entry& entry : m_entries) {
+        if (entry.kind != Kind::ReplacedFile) {
+            continue;
+        }
+        const int folder = openParent(entry);
+        if (folder >= 0) {
+            (void)::unlinkat(folder, entry.kept.c_str(), 0);
+            ::close(folder);
+        }
+    }
+    m_entries.clear();
 }
 
 }  // namespace FILECACHE

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // "#FILE" block: one file or folder of a folder tree inside a container.
 //
@@ -22,6 +23,69 @@
 namespace FILECACHE {
 
 class FileAccessor;
+
+// What one extraction created or replaced below its destination, so that an
+// extraction that stops can take it all back. Given to writeFile or extract,
+// it also makes what they create private to the user: folders 0700 and files
+// 0600 (read-only: 0400), each less the umask (which may narrow, never
+// widen, these); the container carries no modes.
+//
+// Recorded: every folder made (also those of the destination folder's own
+// path), every file made, and every existing file that was replaced, whose
+// previous content is kept beside it under a temporary name (a second hard
+// link, or a copy where the file system has none) until commit or rollBack.
+// Nothing that stood there before is removed or changed by rollBack: a
+// replaced file gets its previous content back, a folder made is removed
+// only while empty.
+//
+// Entries below the destination are reached again without following a
+// symbolic link. One extraction, one thread.
+class ExtractJournal {
+public:
+    ExtractJournal() = default;
+    // Takes back what is still recorded (an extraction neither committed nor
+    // rolled back has failed).
+    ~ExtractJournal();
+    ExtractJournal(const ExtractJournal&) = delete;
+    ExtractJournal& operator=(const ExtractJournal&) = delete;
+
+    // The extraction is complete: the kept previous contents are deleted and
+    // the record emptied.
+    void commit();
+    // Undoes every record, newest first: files made are deleted, replaced
+    // files get their previous content back, folders made are removed when
+    // empty. The record is emptied.
+    void rollBack();
+    [[nodiscard]] bool empty() const { return m_entries.empty(); }
+
+    // Used by the extraction (MBDFFileBlock):
+    // Makes the folders missing on the destination folder's own path (the
+    // path may hold links: it is the caller's choice) and those on
+    // relative's path below it, without following a link there; a folder
+    // entry (isDirectory) is made too. Stops quietly where a folder cannot
+    // be reached: the extraction then refuses the entry itself.
+    void makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory);
+    // Keeps the file that stands at relative below destinationFolder before
+    // it is replaced. 0; 0x80000004 when it cannot be kept.
+    [[nodiscard]] HResult keepReplaced(const char* destinationFolder, const std::string& relative);
+    // The file kept last is no longer to be replaced (the replacement
+    // failed): its kept content is dropped.
+    void dropLastKept();
+    void recordMadeFile(const char* destinationFolder, const std::string& relative);
+
+private:
+    enum class Kind { MadeFolder, MadeFile, ReplacedFile };
+    struct Entry {
+        Kind kind;
+        std::string root;                // reached following links
+        std::vector<std::string> parts;  // below root, never through a link
+        std::string kept;                // ReplacedFile: the previous content's name beside it
+    };
+    // The folder holding the entry, opened without following a link below
+    // root; -1 when it cannot be reached.
+    static int openParent(const Entry& entry);
+    std::vector<Entry> m_entries;
+};
 
 constexpr std::uint32_t kFileFlagReadOnly = 0x01;
 constexpr std::uint32_t kFileFlagHidden = 0x02;
@@ -63,10 +127,22 @@ public:
     void copyDetailsFrom(const MBDFAbstractBlock& source) override;
     [[nodiscard]] bool canWriteWithoutBody() const override;
 
+    // Whether the disk file of a block set up from disk is reached through
+    // symbolic links. With Refuse (set before setup; kept by copies) no
+    // part of the relative path below the base folder may be a link, and the
+    // entry must be a regular file or a folder: setup answers 0x80000004
+    // otherwise, and the content is read through the same checks when it is
+    // read or streamed, so a file swapped for a link meanwhile is refused
+    // rather than followed. The base folder itself may be a link.
+    enum class SourceLinks { Follow, Refuse };
+    void setSourceLinks(SourceLinks links) { m_sourceLinks = links; }
+    [[nodiscard]] SourceLinks getSourceLinks() const { return m_sourceLinks; }
+
     // Builds the block from the disk file or folder joinPath(baseFolder,
     // relativePath). 0x80000001 null path or level outside 0 to 10;
-    // 0x80000004 attributes unreadable or directory flag differs; 0x80000005
-    // out of memory; with loadBody the result of readFile. userData unused.
+    // 0x80000004 attributes unreadable or directory flag differs (or, with
+    // SourceLinks::Refuse, a link or special file); 0x80000005 out of
+    // memory; with loadBody the result of readFile. userData unused.
     [[nodiscard]] virtual HResult setup(const char* subName, bool isDirectory, const char* baseFolder,
                                         const char* relativePath, bool loadBody, int level,
                                         std::uint8_t xorByte, std::uintptr_t userData);
@@ -110,13 +186,18 @@ public:
     // fsw_flushFileSystem). Many files written first and flushed together
     // afterwards wait for the disk far less than a flush after each.
     enum class FolderFlush { PerFile, ByCaller, FileAndFolderByCaller };
-    [[nodiscard]] HResult writeFile(const char* destinationFolder, FolderFlush folderFlush = FolderFlush::PerFile);
+    //
+    // With a journal, what is made is private to the user and recorded in
+    // it (see ExtractJournal); a replaced file's previous content is kept
+    // until the journal's commit.
+    [[nodiscard]] HResult writeFile(const char* destinationFolder, FolderFlush folderFlush = FolderFlush::PerFile,
+                                    ExtractJournal* journal = nullptr);
     // Reads this block at the accessor's position (the start of the block in
     // a container file) and writes it below destinationFolder, streaming the
     // content out of the container when it was not held. Path checks,
     // temporary file and results as writeFile.
     [[nodiscard]] HResult extract(const char* destinationFolder, FileAccessor* accessor,
-                                  FolderFlush folderFlush = FolderFlush::PerFile);
+                                  FolderFlush folderFlush = FolderFlush::PerFile, ExtractJournal* journal = nullptr);
     // Copies a disk file into an open accessor, XORed and, for a level above
     // 0, deflated; *written receives the bytes put into the accessor.
     [[nodiscard]] static HResult writeFileToStream(FileAccessor* accessor, const char* path, int level,
@@ -133,12 +214,13 @@ private:
     // Writes this block's entry below destinationFolder: folders directly,
     // a file through produce into a temporary file that is then renamed.
     [[nodiscard]] HResult writeExtracted(const char* destinationFolder, const std::string& relative,
-                                         FolderFlush folderFlush,
+                                         FolderFlush folderFlush, ExtractJournal* journal,
                                          const std::function<HResult(FileAccessor*)>& produce);
 
     std::string m_baseFolder;
     int m_level = kDefaultLevel;
     bool m_contentOnDisk = false;
+    SourceLinks m_sourceLinks = SourceLinks::Follow;
 };
 
 }  // namespace FILECACHE

@@ -305,3 +305,34 @@ TEST_F(FaultTest, ArchiveExtractionKeepsEachFileOldOrNew) {
         }
     }
 }
+
+TEST_F(FaultTest, ArchiveExtractionIsWholeOrNothing) {
+    // A failure at any file step takes back everything the extraction made
+    // or replaced: the destination is exactly as before (files, folders and
+    // contents), or exactly as after.
+    const std::string source = path("src");
+    makeFolder(source + "/sub/deeper");
+    writeText(source + "/a.txt", std::string(5000, 'a'));
+    writeText(source + "/sub/b.txt", std::string(7000, 'b'));
+    writeText(source + "/sub/deeper/c.txt", "c");
+    writeText(source + "/z.txt", "z");
+    {
+        ArchiveFile a;
+        ASSERT_EQ(a.reset(source.c_str()), 0u);
+        ASSERT_EQ(a.addAll(), 0u);
+        ASSERT_EQ(a.save(root.c_str(), "w.arc", "QZ", 1, 6, 0, nullptr, nullptr), 0u);
+    }
+    const std::string dest = path("dest");
+    ArchiveFile archive;
+    ASSERT_EQ(archive.load(root.c_str(), "w.arc", "QZ", 0), 0u);
+    sweepFaults(
+        dest, dest,
+        [&] {
+            clearFolder(dest);
+            makeFolder(dest + "/sub");
+            writeText(dest + "/a.txt", "old a");
+            writeText(dest + "/sub/b.txt", "old b");
+            writeText(dest + "/other.txt", "not in the archive");
+        },
+        [&] { return archive.extract(dest.c_str(), nullptr, nullptr); });
+}
