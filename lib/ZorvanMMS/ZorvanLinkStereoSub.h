@@ -1,13 +1,15 @@
 #pragma once
 
 #include "ZorvanLinkSupport.h"
+#include "ZorvanRecPlayFacade.h"
 
 #include <cstdint>
 #include <memory>
 
-// Three small pieces of the link layer: the mono bus level and on switch
-// following the stereo bus ("Mixing"), the first account's password mirrored
-// into the unit password of "Property" ("Security"), and the recorder facade.
+// Two small pieces of the link layer: the mono bus level and on switch
+// following the stereo bus ("Mixing") and the first account's password
+// mirrored into the unit password of "Property" ("Security"). The recorder
+// facade, which users reach through this header, has its own.
 namespace ZORVAN {
 
 class ZorvanStereoSubLinkAddressSet : public ZorvanLinkTableAddressSet {
@@ -47,20 +49,6 @@ private:
     MMSFUNC::FieldCollection* m_fields;
     ZorvanLinkFieldAddress m_accountPassword;
     ZorvanLinkFieldAddress m_unitPassword;
-};
-
-// The recorder/player object and its status interface (opaque here).
-class IZorvanRecPlay;
-class IZorvanRecPlayStatus;
-
-// Stateless accessor of the recorder/player object; this system has none, so
-// both operations answer null. Any thread.
-class ZorvanRecPlayFacade {
-public:
-    ZorvanRecPlayFacade() = default;
-    ~ZorvanRecPlayFacade() = default;
-    [[nodiscard]] IZorvanRecPlay* getRecPlay() const { return nullptr; }
-    [[nodiscard]] IZorvanRecPlayStatus* getStatus() const { return nullptr; }
 };
 
 }  // namespace ZORVAN
