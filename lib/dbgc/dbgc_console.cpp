@@ -12,6 +12,25 @@
 namespace {
 
 std::atomic<bool> s_dbgcEnabled{false};
+std::atomic<DBGC::TerminalEcho> s_dbgcEcho{DBGC::TerminalEcho::kEverything};
+thread_local DBGC::LineKind t_dbgcLineKind = DBGC::LineKind::kFromText;
+
+// Whether standard output shows text under the present echo.
+bool dbgcEchoes(const char* text) {
+  if (s_dbgcEcho.load() == DBGC::TerminalEcho::kEverything) {
+    return true;
+  }
+  switch (t_dbgcLineKind) {
+    case DBGC::LineKind::kInformation:
+      return false;
+    case DBGC::LineKind::kWarning:
+      return true;
+    case DBGC::LineKind::kFromText:
+      break;
+  }
+  return std::strncmp(text, "[W]", 3) == 0 || std::strncmp(text, "[E]", 3) == 0 ||
+         std::strncmp(text, "****** ", 7) == 0;
+}
 
 // Registered channels; read and changed only under the console output lock.
 DBGC::IOutputChannel* s_dbgcChannels[DBGC_MAX_OUTPUT_CHANNELS] = {};
@@ -157,11 +176,19 @@ HResult dbgc_vprintfUnlocked(const char* format, va_list args) {
     }
     t_dbgcWriting = false;
   }
-  std::fputs(text, stdout);
+  if (dbgcEchoes(text)) {
+    std::fputs(text, stdout);
+  }
   return result;
 }
 
 void dbgc_setEnabled(bool enabled) { s_dbgcEnabled.store(enabled); }
+
+void dbgc_setTerminalEcho(DBGC::TerminalEcho echo) { s_dbgcEcho.store(echo); }
+
+DBGC::TerminalEcho dbgc_getTerminalEcho() { return s_dbgcEcho.load(); }
+
+void dbgc_setLineKind(DBGC::LineKind kind) { t_dbgcLineKind = kind; }
 
 bool dbgc_isEnabled() { return s_dbgcEnabled.load(); }
 

@@ -11,7 +11,9 @@
 // Every text goes to each registered output channel (IOutputChannel: test
 // captures, log collectors), to each registered console channel
 // (dbgc_addLowIO: the console window and the TCP console of the debug-console
-// thread, at most two) and to the process's standard output. While the
+// thread, at most two) and to the process's standard output; what standard
+// output shows can be narrowed to warnings and errors (dbgc_setTerminalEcho,
+// the editor's terminal), the channels still getting everything. While the
 // output is disabled (the default; the debug-console thread switches it on
 // and dbgc_finalize off again) the printf functions write nothing and answer
 // 0.
@@ -35,6 +37,17 @@ class IOutputChannel {
   virtual ~IOutputChannel() = default;
   virtual HResult write(const char* text, std::uint32_t length) = 0;
 };
+
+// What standard output shows of the debug output.
+enum class TerminalEcho : std::uint8_t {
+  kEverything,         // every text (the default)
+  kWarningsAndErrors,  // only the texts of warnings and errors
+};
+
+// What a text is, for the terminal echo. kFromText: a text that begins with
+// "[W]" or "[E]" (a warning or error line) or with "****** " (a debug break
+// or a fatal report) is a warning; any other is information.
+enum class LineKind : std::uint8_t { kFromText, kInformation, kWarning };
 
 }  // namespace DBGC
 
@@ -78,6 +91,15 @@ HResult dbgc_vprintfUnlocked(const char* format, va_list args);
 // Output switch and channel registration, for the debug-console thread.
 void dbgc_setEnabled(bool enabled);
 [[nodiscard]] bool dbgc_isEnabled();
+
+// Process-wide: what standard output shows (kEverything until set). Any
+// thread; a program sets it once at its start.
+void dbgc_setTerminalEcho(DBGC::TerminalEcho echo);
+[[nodiscard]] DBGC::TerminalEcho dbgc_getTerminalEcho();
+// For the calling thread: the kind of the texts it prints from now on, until
+// set back to kFromText. A line printed in parts (a log line's location,
+// then its text) is echoed or not as one.
+void dbgc_setLineKind(DBGC::LineKind kind);
 
 // Registers a console channel (not owned; it must stay alive until
 // dbgc_finalize or its removal). 0 without effect while the output is

@@ -73,9 +73,8 @@ HResult hlib_logLocation(const char* file, int line) {
   if (!state.lockHeld) {
     state.lockHeld = !hlib_failed(dbgc_lockOutput());
   }
-  if (state.lockHeld) {
-    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", state.file, line);
-  }
+  // The location is printed with the text (hlib_logPrintf), which alone
+  // tells whether the line is a warning.
   return H_OK;
 }
 
@@ -87,10 +86,18 @@ HResult hlib_logPrintf(const char* format, ...) {
     va_start(args, format);
     (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
     va_end(args);
-    (void)DBGC::DataLogger::instance().log(kHlibLogRing, hlibLogLevel(format), state.located ? state.file : nullptr,
+    const std::int32_t level = hlibLogLevel(format);
+    (void)DBGC::DataLogger::instance().log(kHlibLogRing, level, state.located ? state.file : nullptr,
                                            state.located ? state.line : 0, "%s", text);
     if (state.lockHeld) {
+      // Location and text are one line for the terminal: shown there only
+      // for a warning or an error while the terminal takes no information.
+      dbgc_setLineKind(level >= kHlibLevelWarning ? DBGC::LineKind::kWarning : DBGC::LineKind::kInformation);
+      if (state.located) {
+        (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", state.file, state.line);
+      }
       (void)dbgc_printfUnlocked("%s", text);
+      dbgc_setLineKind(DBGC::LineKind::kFromText);
     }
   }
   state.located = false;

@@ -23,13 +23,15 @@
 HResult hlib_dbgbrk(const char* file, int line);
 
 // First half of H_LOG: keeps the part of file after its last '\\' or '/',
-// takes the console output lock, prints the location prefix and remembers
-// file and line. Answers 0.
+// takes the console output lock and remembers file and line (the location
+// prefix is printed with the text). Answers 0.
 HResult hlib_logLocation(const char* file, int line);
 
 // Second half of H_LOG: formats with hlib_vsnprintf (at most 399 characters
-// on the console, 255 in the data logger), records and prints the text, then
-// releases the console output lock. Answers 0. A null format logs nothing but
+// on the console, 255 in the data logger), records the text, prints the
+// location prefix and the text (a warning or error line also on a terminal
+// that takes no information, dbgc_setTerminalEcho), then releases the
+// console output lock. Answers 0. A null format logs nothing but
 // still releases the lock.
 HResult hlib_logPrintf(const char* format, ...);
 

@@ -37,6 +37,7 @@ class RecordingChannel : public DBGC::IOutputChannel {
 class DbgcConsoleTest : public ::testing::Test {
  protected:
   void TearDown() override {
+    dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
     dbgc_setEnabled(false);
     for (RecordingChannel* c : m_registered) {
       (void)dbgc_removeOutputChannel(c);
@@ -246,6 +247,58 @@ TEST_F(DbgcConsoleTest, DebugBreakInsideOutputDoesNotDeadlock) {
   EXPECT_EQ(dbgc_unlockOutput(), 0u);
   EXPECT_EQ(dbgc_unlockOutput(), 0x80000000u);  // not held any more
   (void)dbgc_finalize();
+  (void)DBGC::DataLogger::instance().finalize();
+}
+
+// A terminal that takes warnings and errors only: the information lines
+// (plain texts and H_LOG lines whose text is no warning) reach the channels
+// but not standard output; warnings, errors and debug breaks reach both, an
+// H_LOG line with its location prefix.
+TEST_F(DbgcConsoleTest, TerminalOfWarningsShowsOnlyWarningAndErrorLines) {
+  ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 30, 30), 0u);
+  RecordingChannel channel;
+  add(&channel);
+  dbgc_setEnabled(true);
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kWarningsAndErrors);
+  const struct {
+    const char* name;
+    void (*print)();
+    const char* text;  // what every channel gets (an H_LOG line's text part)
+    bool shown;
+  } rows[] = {
+      {"plain information", [] { (void)dbgc_printf("ServerUnit::onConnected unitId = %d\n", 0); },
+       "ServerUnit::onConnected unitId = 0\n", false},
+      {"thread state", [] { (void)dbgc_printf("[i] disconnected - UnitId = %d\n", 0); },
+       "[i] disconnected - UnitId = 0\n", false},
+      {"plain warning", [] { (void)dbgc_printf("[W] disk %s\n", "full"); }, "[W] disk full\n", true},
+      {"plain error", [] { (void)dbgc_printf("[E] gone\n"); }, "[E] gone\n", true},
+      {"debug break", [] { (void)hlib_dbgbrk("a.cpp", 7); }, "****** H_DBGBRK a.cpp:[7]\n", true},
+      {"logged information", [] { (void)H_LOG("memory backuped %d\n", 2); }, "memory backuped 2\n", false},
+      {"logged warning", [] { (void)H_LOG("[W] Reader - [%s] left out\n", "x"); }, "[W] Reader - [x] left out\n",
+       true},
+      {"logged error", [] { (void)H_LOG("[E] Reader - cannot open\n"); }, "[E] Reader - cannot open\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    channel.m_text.clear();
+    ::testing::internal::CaptureStdout();
+    row.print();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(channel.m_text.find(row.text), std::string::npos) << channel.m_text;
+    if (row.shown) {
+      // The whole line, the location of a logged one with it.
+      EXPECT_EQ(out, channel.m_text);
+    } else {
+      EXPECT_EQ(out, "");
+    }
+  }
+  // Everything again once the terminal takes everything.
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
+  channel.m_text.clear();
+  ::testing::internal::CaptureStdout();
+  (void)H_LOG("memory backuped %d\n", 3);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), channel.m_text);
+  EXPECT_NE(channel.m_text.find("memory backuped 3\n"), std::string::npos);
   (void)DBGC::DataLogger::instance().finalize();
 }
 

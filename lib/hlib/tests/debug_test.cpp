@@ -185,14 +185,16 @@ TEST_F(HlibDebugTest, MakeVersionWithNullOutReportsADebugBreak) {
 }
 
 // A debug break raised inside a log statement, while the console lock is
-// held, must not wait for that non-recursive lock.
+// held, must not wait for that non-recursive lock; it comes before the log
+// line, whose location and text stay together.
 TEST_F(HlibDebugTest, DebugBreakInsideALogStatementDoesNotDeadlock) {
   (void)hlib_logLocation("inner.cpp", 1);
   EXPECT_EQ(hlib_dbgbrk("inner.cpp", 2), 0u);
   (void)hlib_logPrintf("[i] after\n");
   const std::vector<std::string> writes = m_channel.writes();
   ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(writes[1], "****** H_DBGBRK inner.cpp:[2]\n");
+  EXPECT_EQ(writes[0], "****** H_DBGBRK inner.cpp:[2]\n");
+  EXPECT_EQ(writes[1], prefix("inner.cpp", 1));
   EXPECT_EQ(writes[2], "[i] after\n");
   ASSERT_EQ(dbgc_lockOutput(), 0u);
   EXPECT_EQ(dbgc_unlockOutput(), 0u);
