@@ -39,18 +39,28 @@ void zdctCopy(char* to, std::size_t size, const std::string& text) { (void)hlib_
 
 namespace ZORVAN {
 
-std::string readDebugConsoleListenAddress() {
+namespace {
+
+// [Setting] name of "SystemSetting.ini" in the working directory; fallback
+// when the file, the key or its value is missing or empty.
+std::string zdctReadSetting(const char* name, const char* fallback) {
   const char* kFile = ZorvanProductInfo::kSettingsFileName;
   if (!FILECACHE::exists(kFile)) {
-    return "127.0.0.1";
+    return fallback;
   }
   FILECACHE::IniFile settings;
   if (hlib_failed(settings.init(".", FILECACHE::VDirTreeItem::kFile, kFile)) || hlib_failed(settings.load())) {
-    return "127.0.0.1";
+    return fallback;
   }
-  const char* value = settings.getValue("Setting", "DebugConsoleAddress", "127.0.0.1");
-  return (value != nullptr && value[0] != '\0') ? std::string(value) : std::string("127.0.0.1");
+  const char* value = settings.getValue("Setting", name, fallback);
+  return (value != nullptr && value[0] != '\0') ? std::string(value) : std::string(fallback);
 }
+
+}  // namespace
+
+std::string readDebugConsoleListenAddress() { return zdctReadSetting("DebugConsoleAddress", "127.0.0.1"); }
+
+std::string readDebugConsoleAccessKey() { return zdctReadSetting("DebugConsoleKey", ""); }
 
 QObject* findDebugConsoleWindow() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -92,6 +102,7 @@ ZorvanDebugConsoleThread::ZorvanDebugConsoleThread(int port)
   zdctCopy(banner.programVersion, sizeof(banner.programVersion), version);
   setBanner(banner);
   getTcpChannel()->setListenAddress(readDebugConsoleListenAddress().c_str());
+  getTcpChannel()->setAccessKey(readDebugConsoleAccessKey());
 
   QObject* window = findDebugConsoleWindow();
   if (window != nullptr) {

@@ -9,7 +9,9 @@ class QObject;
 // The thread "DebugConsole" of the console core: the debug console served on
 // the console window of the GUI system and, while the system information
 // "DebugState" is on, on a TCP server (port 50002, on the loopback address
-// unless "SystemSetting.ini" names another in [Setting] DebugConsoleAddress).
+// unless "SystemSetting.ini" names another in [Setting] DebugConsoleAddress;
+// on any other address only with a key in [Setting] DebugConsoleKey, which a
+// client must send as its first line).
 //
 // The window is found through the Qt object named "GUISystem" (a descendant
 // of the application object): its invokable getDebugConsoleWindow answers the
@@ -46,6 +48,12 @@ class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
 // The address the TCP console listens on: [Setting] DebugConsoleAddress of
 // "SystemSetting.ini" in the working directory, else "127.0.0.1".
 [[nodiscard]] std::string readDebugConsoleListenAddress();
+
+// The key a client of the TCP console must send first when it listens on an
+// address other than loopback: [Setting] DebugConsoleKey of
+// "SystemSetting.ini" in the working directory, else empty (none: the
+// console then does not listen there).
+[[nodiscard]] std::string readDebugConsoleAccessKey();
 
 // The console window of the object named "GUISystem" below the application
 // object (through its invokable getDebugConsoleWindow), or null.

@@ -10,6 +10,9 @@
 #include "dbgc_console.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,39 @@ TEST_F(ZorvanDebugConsoleThreadTest, WithoutConsoleWindowTheTcpConsoleStillFollo
   EXPECT_TRUE(client.closedByPeer());
   ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() == 0; }));
   EXPECT_EQ(system.release(), 0u);
+}
+
+// The address and the key come from "SystemSetting.ini" in the working
+// folder; without the file, or without the key, there is no key.
+TEST(ZorvanDebugConsoleSettings, AddressAndKeyAreReadFromTheSettingsFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  const struct {
+    const char* name;
+    const char* text;  // null: no settings file
+    const char* address;
+    const char* key;
+  } cases[] = {
+      {"no settings file", nullptr, "127.0.0.1", ""},
+      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", "0.0.0.0", ""},
+      {"address and key", "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n", "0.0.0.0",
+       "open sesame"},
+      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", "127.0.0.1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(QStringLiteral("SystemSetting.ini"));
+    if (c.text != nullptr) {
+      QFile file(QStringLiteral("SystemSetting.ini"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.text);
+    }
+    EXPECT_EQ(ZORVAN::readDebugConsoleListenAddress(), c.address);
+    EXPECT_EQ(ZORVAN::readDebugConsoleAccessKey(), c.key);
+  }
+  ASSERT_TRUE(QDir::setCurrent(previous));
 }
 
 }  // namespace
