@@ -398,7 +398,7 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why) {
   if (m_socket && !hlib_failed(m_socket->getChildAddress(childIndex, &peerAddress, &peerPort))) {
     (void)peerAddress.toText(nullptr, text, sizeof(text));
   }
-  (void)H_LOG("[W] LowIOEtherServer - refused a debug console client from [%s]:%u (%s)\n", text,
+  (void)H_LOG("[W] LowIOEtherServer::refuseClient - refused a debug console client from [%s]:%u (%s)!\n", text,
               static_cast<unsigned>(peerPort), why);
   VCOM::IVCom* child = m_socket ? m_socket->getSocket(childIndex) : nullptr;
   if (child != nullptr) {

@@ -200,10 +200,17 @@ TEST_F(LowIOEtherServerTest, LoopbackClientOfAnotherUserOrOfNoKnownUserIsRefused
     const int port = startConsole();
     ASSERT_NE(port, 0);
     {
+      ::testing::internal::CaptureStdout();
       LesClient intruder(port);
-      ASSERT_TRUE(intruder.connected());
+      const bool connected = intruder.connected();
       intruder.send("hello\r");
-      EXPECT_TRUE(intruder.closedByPeer());
+      const bool closed = intruder.closedByPeer();
+      const std::string log = ::testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(connected);
+      EXPECT_TRUE(closed);
+      EXPECT_NE(log.find("refused a debug console client from [127.0.0.1]:" + std::to_string(intruder.localPort())),
+                std::string::npos)
+          << log;
       EXPECT_EQ(intruder.received, "");  // not even the banner
       EXPECT_EQ(asked.load(), 1);
       EXPECT_EQ(askedClientPort.load(), intruder.localPort());
@@ -274,11 +281,17 @@ TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStdout();
     LesClient client(port);
-    ASSERT_TRUE(client.connected());
+    const bool connected = client.connected();
     client.send(c.firstLine);
-    EXPECT_TRUE(client.closedByPeer());
+    const bool closed = client.closedByPeer();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(closed);
     EXPECT_EQ(client.received, "");
+    EXPECT_NE(log.find("refused a debug console client from [127.0.0.1]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << "the key is never logged";
   }
 
   const struct {
