@@ -4,6 +4,9 @@
 #include "fcache_MBDFFileBlock.h"
 #include "fcache_test_util.h"
 
+#include "dbgc_console.h"
+#include "os_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -257,6 +261,40 @@ std::string describeTree(const std::map<std::string, std::string>& tree) {
     return out;
 }
 
+// Collects the debug output (the log lines a console command's user sees)
+// for one scope.
+class ArchiveLogCapture : public DBGC::IOutputChannel {
+public:
+    ArchiveLogCapture() : m_osUp(os_init() == OS_OK), m_wasEnabled(dbgc_isEnabled()) {
+        dbgc_setEnabled(true);
+        (void)dbgc_addOutputChannel(this);
+    }
+    ~ArchiveLogCapture() override {
+        (void)dbgc_removeOutputChannel(this);
+        dbgc_setEnabled(m_wasEnabled);
+        if (m_osUp) {
+            (void)os_exit();
+        }
+    }
+    ArchiveLogCapture(const ArchiveLogCapture&) = delete;
+    ArchiveLogCapture& operator=(const ArchiveLogCapture&) = delete;
+    HResult write(const char* text, std::uint32_t length) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text.append(text, length);
+        return 0;
+    }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    bool m_osUp;
+    bool m_wasEnabled;
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
 // Sets the process umask for one scope.
 class UmaskScope {
 public:
@@ -306,7 +344,16 @@ TEST_F(ArchiveTest, PackLeavesLinksOutAndNamesThem) {
 
     ArchiveFile a;
     ASSERT_EQ(a.reset(src.c_str()), 0u);
-    ASSERT_EQ(a.addAll(), 0u);
+    std::string log;
+    {
+        ArchiveLogCapture capture;
+        ASSERT_EQ(a.addAll(), 0u);
+        log = capture.text();
+    }
+    // Named where the pack command's output shows them.
+    for (const char* name : {"[to_secret]", "[sub/to_folder]", "[to_own_file]", "[dangling]"}) {
+        EXPECT_NE(log.find(std::string("a symbolic link is left out! ") + name), std::string::npos) << log;
+    }
     std::vector<std::string> items;
     for (auto it = a.begin(); it != a.end(); ++it) {
         items.push_back(it->path);
