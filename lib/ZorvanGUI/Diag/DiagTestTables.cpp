@@ -172,6 +172,24 @@ const DiagMeasureRecord kRackMeasure[kDiagMeasureCount] = {
     kConsoleMeasure[5], kConsoleMeasure[6], kConsoleMeasure[7], kConsoleMeasure[8], kConsoleMeasure[9],
     kConsoleMeasure[10]};
 
+const char* const kConsoleGroupTitles[kDiagGroupCount] = {"QZ Total Test", "QZ MAINCOM Test", "QZ PNCOM Test",
+                                                           "QZ PNFDCOM Test", "QZ HACOM Test", "QZ QB48K Test"};
+const char* const kRackGroupTitles[kDiagGroupCount] = {"QZ Total Test",  "QZ MAINCOM Test", "QZ PLCOM Test",
+                                                        "QZ PNFDCOM Test", "QZ HACOM Test",   "QZ QB48K Test"};
+
+const DiagCategoryName kConsoleCategoryNames[kDiagCategoryCount] = {
+    {"VERSION", 0, 9},    {"CPU PORT", 10, 19}, {"CPLD", 20, 23},    {"SLOT", 24, 30},     {"DSP", 31, 37},
+    {"iPod", 38, 45},     {"AIN/AOUT", 46, 47}, {"LCD", 48, 50},     {"CH NAME", 51, 54},  {"SWITCH", 55, 62},
+    {"ALL LED", 66, 71},  {"LED", 72, 79},      {"ENCODER", 82, 83}, {"FADER", 85, 87},    {"HA GAIN", 88, 91},
+    {"QB48-K", 92, 100}};
+// The rack's SWITCH, LED and ENCODER hold its own panels' commands: their
+// ranges are those commands' ids.
+const DiagCategoryName kRackCategoryNames[kDiagCategoryCount] = {
+    kConsoleCategoryNames[0],  kConsoleCategoryNames[1],  kConsoleCategoryNames[2],  kConsoleCategoryNames[3],
+    kConsoleCategoryNames[4],  kConsoleCategoryNames[5],  kConsoleCategoryNames[6],  kConsoleCategoryNames[7],
+    kConsoleCategoryNames[8],  {"SWITCH", 63, 65},        kConsoleCategoryNames[10], {"LED", 80, 81},
+    {"ENCODER", 84, 84},       kConsoleCategoryNames[13], kConsoleCategoryNames[14], kConsoleCategoryNames[15]};
+
 // How a group uses one category: its default selection (2 on, 1 off) and
 // the commands it offers with their defaults (true on).
 struct CommandUse {
@@ -190,10 +208,14 @@ constexpr CommandUse off(std::int32_t id) { return {id, false}; }
 struct TableSet {
     const CategoryEntry* categories;
     const DiagMeasureRecord* measure;
+    const char* const* groupTitles;
+    const DiagCategoryName* categoryNames;
     DiagGroupEntry groups[kDiagGroupCount][kDiagCategoryCount];
     DiagCommandTarget targets[kDiagCategoryCount][kDiagGroupCount][kDiagMaxCommandsPerCategory];
 
-    TableSet(const CategoryEntry* c, const DiagMeasureRecord* m) : categories(c), measure(m), groups{}, targets{}
+    TableSet(const CategoryEntry* c, const DiagMeasureRecord* m, const char* const* titles,
+             const DiagCategoryName* names)
+        : categories(c), measure(m), groupTitles(titles), categoryNames(names), groups{}, targets{}
     {
         for (std::uint32_t g = 0; g < kDiagGroupCount; ++g) {
             for (std::uint32_t i = 0; i < kDiagCategoryCount; ++i) {
@@ -228,7 +250,7 @@ constexpr std::uint32_t kOff = 1;
 const TableSet& consoleSet()
 {
     static const TableSet set = [] {
-        TableSet s(kConsoleCategories, kConsoleMeasure);
+        TableSet s(kConsoleCategories, kConsoleMeasure, kConsoleGroupTitles, kConsoleCategoryNames);
         s.use(0, {{0, kOn, {on(0), on(1), on(2), on(3), on(4), on(5), on(8), on(9)}},
                   {1, kOn, {on(10), on(11), off(12), off(13), on(14), off(18), on(19)}},
                   {2, kOff, {off(20), off(21), off(22), off(23)}},
@@ -278,7 +300,7 @@ const TableSet& consoleSet()
 const TableSet& rackSet()
 {
     static const TableSet set = [] {
-        TableSet s(kRackCategories, kRackMeasure);
+        TableSet s(kRackCategories, kRackMeasure, kRackGroupTitles, kRackCategoryNames);
         const CategoryUse rackSwitch{9, kOn, {on(64), on(63), on(65)}};
         const CategoryUse rackAllLed{10, kOn, {on(66), on(67), on(68), on(69), on(71)}};
         const CategoryUse rackLed{11, kOn, {on(81), on(80)}};
@@ -387,5 +409,15 @@ const DiagCommandTarget* diagCommandTargets(std::uint32_t category, std::uint32_
 }
 
 const DiagMeasureRecord* diagMeasureTable() { return chosenSet().measure; }
+
+const char* diagGroupTitle(std::uint32_t group)
+{
+    return group < kDiagGroupCount ? chosenSet().groupTitles[group] : nullptr;
+}
+
+const DiagCategoryName* diagCategoryName(std::uint32_t category)
+{
+    return category < kDiagCategoryCount ? &chosenSet().categoryNames[category] : nullptr;
+}
 
 }  // namespace ZORVAN

@@ -37,6 +37,13 @@ struct DiagCommandTarget {
     std::uint32_t defaultTarget;  // 2 on, 1 off, 0 not offered
 };
 
+// A category's name with the first and last command id it holds.
+struct DiagCategoryName {
+    const char* name;
+    std::int32_t firstCommand;
+    std::int32_t lastCommand;
+};
+
 // One set-up of the Measure page.
 struct DiagMeasureRecord {
     std::int32_t commandId;
@@ -71,5 +78,12 @@ const DiagGroupEntry* diagGroupCategory(std::uint32_t group, std::uint32_t categ
 const DiagCommandTarget* diagCommandTargets(std::uint32_t category, std::uint32_t group);
 // The 11 records of the Measure page's buttons 1 to 11.
 const DiagMeasureRecord* diagMeasureTable();
+// The title of a test group ("QZ Total Test" .. "QZ QB48K Test"; the rack
+// set's third is "QZ PLCOM Test"); null above 5. No screen shows them.
+const char* diagGroupTitle(std::uint32_t group);
+// The name of a category with the range of command ids its records hold
+// (the rack set's own for its SWITCH, LED and ENCODER lists); null above
+// 15. No screen shows them.
+const DiagCategoryName* diagCategoryName(std::uint32_t category);
 
 }  // namespace ZORVAN

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -98,6 +99,56 @@ TEST_F(DiagTables, RackSetStopsAtItsOwnRecords)
     setDiagProductKind(0);
     EXPECT_EQ(diagCategoryCommandCount(9), 8u);
     EXPECT_EQ(diagCommandId(9, 5), 60u);
+}
+
+// The name tables of both sets: the group titles, and category names whose
+// ranges hold every command of their category (and the first and last of
+// them), so that a name never describes commands another category holds.
+TEST_F(DiagTables, NamesAndRangesAgreeWithTheCategoriesInBothSets)
+{
+    const char* const consoleTitles[] = {"QZ Total Test", "QZ MAINCOM Test", "QZ PNCOM Test",
+                                         "QZ PNFDCOM Test", "QZ HACOM Test", "QZ QB48K Test"};
+    const char* const names[] = {"VERSION", "CPU PORT", "CPLD",    "SLOT",    "DSP",   "iPod",
+                                 "AIN/AOUT", "LCD",     "CH NAME", "SWITCH",  "ALL LED", "LED",
+                                 "ENCODER",  "FADER",   "HA GAIN", "QB48-K"};
+    for (std::int32_t kind : {0, kDiagRackProductKind}) {
+        SCOPED_TRACE(kind);
+        setDiagProductKind(kind);
+        for (std::uint32_t g = 0; g < kDiagGroupCount; ++g) {
+            ASSERT_NE(diagGroupTitle(g), nullptr) << g;
+            EXPECT_STREQ(diagGroupTitle(g), g == 2 && kind == kDiagRackProductKind ? "QZ PLCOM Test"
+                                                                                     : consoleTitles[g]);
+        }
+        EXPECT_EQ(diagGroupTitle(kDiagGroupCount), nullptr);
+        EXPECT_EQ(diagCategoryName(kDiagCategoryCount), nullptr);
+        std::int32_t previousLast = -1;
+        for (std::uint32_t c = 0; c < kDiagCategoryCount; ++c) {
+            SCOPED_TRACE(c);
+            const DiagCategoryName* name = diagCategoryName(c);
+            ASSERT_NE(name, nullptr);
+            EXPECT_STREQ(name->name, names[c]);
+            const std::uint32_t n = diagCategoryCommandCount(c);
+            ASSERT_GT(n, 0u);
+            std::int32_t low = diagCategoryCommands(c)[0].commandId;
+            std::int32_t high = low;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::int32_t id = diagCategoryCommands(c)[k].commandId;
+                EXPECT_GE(id, name->firstCommand) << id;
+                EXPECT_LE(id, name->lastCommand) << id;
+                low = std::min(low, id);
+                high = std::max(high, id);
+            }
+            EXPECT_EQ(name->firstCommand, low);
+            EXPECT_EQ(name->lastCommand, high);
+            // The ranges follow one another without overlap.
+            EXPECT_GT(name->firstCommand, previousLast);
+            previousLast = name->lastCommand;
+        }
+    }
+    setDiagProductKind(0);
+    EXPECT_EQ(diagCategoryName(9)->lastCommand, 62);
+    EXPECT_EQ(diagCategoryName(15)->firstCommand, 92);
+    EXPECT_EQ(diagCategoryName(15)->lastCommand, 100);
 }
 
 // The groups' defaults as the Start page applies them (console set).
