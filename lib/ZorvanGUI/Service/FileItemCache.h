@@ -10,11 +10,11 @@
 #include <cstdint>
 
 // One row of a listing of the console's storage: a file or folder with its
-// names, comment, kind, time stamp and list handle. The editor lists no
-// storage directory (the console's save and load screen is not built), so
-// nothing in the editor fills these rows; the type and its Qt registration
-// are here for the list models that will. Copies are deep: a copy's texts
-// and handle are its own. Qt main thread only.
+// names, comment, kind, time stamp and list handle. FileItemCacheList fills
+// these rows from one folder of the storage for the save and load screen
+// (its header says what each member holds there); the Qt registration lets
+// a row travel in a QVariant. Copies are deep: a copy's texts and handle
+// are its own. Qt main thread only.
 namespace ZORVAN {
 
 class FileItemCache : public ItemCache {

@@ -32,9 +32,10 @@ public:
     HResult bindAddresses();
     // Effect type of the bound plug-in name (21 when unknown).
     int effectType() const;
-    // Position 0-62 of the level the send reaches (see the Part on sends):
-    // pre-fader the send level's own position; post-fader the sum of send,
-    // fader and assigned DCA levels, minus infinity when any of them is.
+    // Position 0-62 of the level the send reaches, worked out as the
+    // sends-to-AUX thumbnail works out its bars: pre-fader the send level's
+    // own position; post-fader the sum of send, fader and assigned DCA
+    // levels (sumLevels), minus infinity when any of them is.
     int actualSendPosition() const;
     // Opacity of the title, type and value texts: 0.3 while bypassed.
     qreal textOpacity() const { return boolValue(4) ? 0.3 : 1.0; }
