@@ -294,3 +294,6 @@ function(zv_precompile_headers)
     set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
   endforeach()
 endfunction()
+
+# Fuzz targets and their replay under CTest (zv_add_fuzz_target).
+include(ZvFuzz)

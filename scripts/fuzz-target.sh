@@ -1,17 +1,28 @@
 #!/bin/sh
-# Builds one libFuzzer target with clang (not part of CI) and, with "run",
-# runs it for the given seconds over a copy of its seed corpus. Each fuzz
+# Builds one libFuzzer target with clang and, with "run", runs it for the
+# given seconds over a copy of its seed corpus (the test build replays the
+# committed seeds of every target under CTest: cmake/ZvFuzz.cmake). Each fuzz
 # folder's build.sh calls this with its own target:
 #   scripts/fuzz-target.sh <name> <cmake option> <target> <folder> <seed corpus> <max len> [run [seconds]]
 # <folder> is the target's folder below the source root; the build goes to
-# build/fuzz-<name>. FUZZ_ENV may name variables the fuzzer runs with
-# (for example a leak-suppression file).
+# build/fuzz-<name>. The seed corpus must be a folder holding at least one
+# file. FUZZ_ENV may name variables the fuzzer runs with (for example a
+# leak-suppression file).
+# The fuzzer runs with HOME, TMPDIR and the XDG folders in a fresh folder
+# below the build (build/fuzz-<name>/run-XXXXXX), never the user's own; the
+# run fails when the target left a file in that HOME (its cache folder
+# aside). The folder is removed after a run that passed, kept after one that
+# failed.
 set -eu
 [ $# -ge 6 ] || { echo "usage: $0 name option target folder corpus maxlen [run [seconds]]" >&2; exit 2; }
 name=$1 option=$2 target=$3 folder=$4 seeds=$5 maxlen=$6
 shift 6
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/fuzz-$name"
+if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
+  echo "$target: the seed corpus $seeds is missing or empty" >&2
+  exit 1
+fi
 command -v clang++ >/dev/null || { echo "clang++ is needed: apt-get install clang" >&2; exit 1; }
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -28,7 +39,25 @@ if [ "${1:-}" = "run" ]; then
   seconds=${2:-180}
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
-  cp "$seeds/"* "$corpus/" 2>/dev/null || true
-  env ZV_SOURCE_DIR="$root" ${FUZZ_ENV:-} "$out/$target" -max_total_time="$seconds" -max_len="$maxlen" \
-    -artifact_prefix="$build/" "$corpus"
+  cp -R "$seeds/." "$corpus/"
+  scratch=$(mktemp -d "$build/run-XXXXXX")
+  home="$scratch/home"
+  mkdir -p "$home/.cache" "$home/.config" "$home/.local/share" "$scratch/tmp"
+  mkdir -m 700 "$scratch/runtime"
+  rc=0
+  env HOME="$home" TMPDIR="$scratch/tmp" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config" \
+    XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$scratch/runtime" ZV_SOURCE_DIR="$root" ${FUZZ_ENV:-} \
+    "$out/$target" -max_total_time="$seconds" -max_len="$maxlen" -artifact_prefix="$build/" "$corpus" || rc=$?
+  left=$(find "$home" -path "$home/.cache" -prune -o ! -type d -print)
+  if [ -n "$left" ]; then
+    echo "$target wrote into its home folder:" >&2
+    echo "$left" >&2
+    [ "$rc" -ne 0 ] || rc=1
+  fi
+  if [ "$rc" -eq 0 ]; then
+    rm -rf "$scratch"
+  else
+    echo "the run's folder is kept: $scratch" >&2
+  fi
+  exit "$rc"
 fi

@@ -5,4 +5,4 @@
 #   app/editor/fuzz/build.sh [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../../../scripts/fuzz-target.sh" editor ZV_EDITOR_FUZZ fuzz_link_rules app/editor "$here/corpus" 4096 "$@"
+exec "$here/../../../scripts/fuzz-target.sh" editor ZV_EDITOR_FUZZ fuzz_link_rules app/editor/fuzz "$here/corpus" 4096 "$@"

@@ -8,4 +8,4 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 exec "$here/../../../../scripts/fuzz-target.sh" inputlist-paste-lines ZV_INPUTLIST_PASTE_FUZZ fuzz_paste_lines \
-  app/editor "$here/corpus-paste-lines" 65536 "$@"
+  app/editor/InputList/fuzz "$here/corpus-paste-lines" 65536 "$@"

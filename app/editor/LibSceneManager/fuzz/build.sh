@@ -7,8 +7,8 @@
 #   app/editor/LibSceneManager/fuzz/build.sh [run [seconds]]
 # The seeds are written by the target itself, from the repository's QZ6
 # definitions:
-#   ZV_SOURCE_DIR=<top> ZV_FILE_MODEL_MAKE_SEEDS=<corpus folder> <build>/app/editor/fuzz_file_model_cells
+#   ZV_SOURCE_DIR=<top> ZV_FILE_MODEL_MAKE_SEEDS=<corpus folder> <build>/app/editor/LibSceneManager/fuzz/fuzz_file_model_cells
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_file_model_cells app/editor \
+exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_file_model_cells app/editor/LibSceneManager/fuzz \
   "$here/corpus" 262144 "$@"

@@ -6,8 +6,8 @@
 #   app/editor/LibSceneManager/fuzz/build_project_extraction.sh [run [seconds]]
 # The seeds are written by the target itself, from the repository's QZ6
 # definitions:
-#   ZV_SOURCE_DIR=<top> ZV_PROJECT_EXTRACTION_MAKE_SEEDS=<corpus folder> <build>/app/editor/fuzz_project_extraction
+#   ZV_SOURCE_DIR=<top> ZV_PROJECT_EXTRACTION_MAKE_SEEDS=<corpus folder> <build>/app/editor/LibSceneManager/fuzz/fuzz_project_extraction
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_project_extraction app/editor \
+exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_project_extraction app/editor/LibSceneManager/fuzz \
   "$here/corpus_project_extraction" 1048576 "$@"
