@@ -5,10 +5,17 @@
 // temporary folder that is the working folder and holds the storage and user
 // data folders.
 //
+// The user data path is the temporary folder's "user" folder, and HOME (with
+// the XDG data, configuration and cache folders) its "home" folder, so that
+// a module that writes by default into the user's folders writes into the
+// temporary folder instead.
+//
 // Input: byte 0 picks the module (modulo 10); the rest is one command line,
 // its words separated by blanks or NULs (at most twenty). After each input
-// the temporary folder holds exactly what it held at the start: nothing a
-// command writes lands beside the storage and user data folders.
+// the whole temporary folder, sub-folders too, holds exactly what it held at
+// the start (names and sizes), except inside the storage and user data
+// folders: nothing a command writes lands anywhere else, the home folder
+// included.
 
 #include "ZorvanDebugModules.h"
 #include "ZorvanFileListFacade.h"
@@ -29,6 +36,7 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_ProjectFolders.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "zv_source_dir.h"
 #include "zv_temp_dir.h"
@@ -42,10 +50,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,12 +87,27 @@ void fuzzWrite(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::set<std::string> fuzzListing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
+// Every entry below the temporary folder, links not followed, as its path
+// relative to the folder -> its size (-1 for a folder or a link); the
+// contents of the storage and user data folders, which commands may change,
+// are left out.
+std::map<std::string, std::intmax_t> fuzzListing(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::intmax_t> entries;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, ec);
+  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string relative = it->path().lexically_relative(folder).string();
+    const bool file = it->is_regular_file(ec) && !it->is_symlink(ec);
+    entries[relative] = file ? static_cast<std::intmax_t>(it->file_size(ec)) : -1;
+    if (relative == "user" || relative == "storage") {
+      it.disable_recursion_pending();
+    }
   }
-  return names;
+  if (ec) {
+    entries["<the folder could not be read>"] = -1;
+  }
+  return entries;
 }
 
 // The temporary folder of the run, removed when the process ends.
@@ -105,6 +129,16 @@ struct FuzzModulesWorld {
     fuzzRoot() = root;
     (void)std::atexit(fuzzRemoveRoot);
     HResult r = root.empty() ? 0x80000000u : os.result();
+    // The user data path and the home folder: both inside the temporary
+    // folder, before anything reads them.
+    MMSFUNC::ProjectFolders::setUserDataPath((root + "/user").c_str());
+    const std::string home = root + "/home";
+    std::filesystem::create_directories(home);
+    for (const auto& variable : {std::make_pair("HOME", home), std::make_pair("XDG_DATA_HOME", home + "/.local/share"),
+                                 std::make_pair("XDG_CONFIG_HOME", home + "/.config"),
+                                 std::make_pair("XDG_CACHE_HOME", home + "/.cache")}) {
+      r |= ::setenv(variable.first, variable.second.c_str(), 1) == 0 ? 0u : 0x80000000u;
+    }
     const std::string system = root + "/sys";
     std::filesystem::create_directories(system);
     std::filesystem::create_directory_symlink(zvDescriptorDir("QZ6"), system + "/Descriptor");
@@ -167,7 +201,7 @@ struct FuzzModulesWorld {
   std::vector<std::unique_ptr<FuzzDropThread>> threads;
   FuzzDropChannel channel;
   DBGC::DebugConsole console;
-  std::set<std::string> before;
+  std::map<std::string, std::intmax_t> before;
 };
 
 FuzzModulesWorld& fuzzModulesWorld() {
@@ -211,8 +245,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   elements.emplace_back();
   (void)module.handler(&world.console, static_cast<int>(words.size()), elements.data());
-  if (fuzzListing(world.root) != world.before) {
-    std::fprintf(stderr, "fuzz_debug_modules: %s wrote beside the storage and user data folders\n", module.name);
+  const std::map<std::string, std::intmax_t> after = fuzzListing(world.root);
+  if (after != world.before) {
+    for (const auto& entry : after) {
+      const auto was = world.before.find(entry.first);
+      if (was == world.before.end() || was->second != entry.second) {
+        std::fprintf(stderr, "fuzz_debug_modules: %s wrote %s/%s\n", module.name, world.root.c_str(),
+                     entry.first.c_str());
+      }
+    }
+    for (const auto& entry : world.before) {
+      if (after.count(entry.first) == 0) {
+        std::fprintf(stderr, "fuzz_debug_modules: %s removed %s/%s\n", module.name, world.root.c_str(),
+                     entry.first.c_str());
+      }
+    }
+    std::fprintf(stderr, "fuzz_debug_modules: %s changed the folder outside the storage and user data folders\n",
+                 module.name);
     std::abort();
   }
   return 0;

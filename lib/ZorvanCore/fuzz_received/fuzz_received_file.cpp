@@ -169,7 +169,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     const std::string dir = std::string(top) + "/data/QZ6/Descriptor";
     g_frf = new FrfWorld;
-    (void)std::atexit(&frfTearDown);
     g_frf->os = std::make_unique<TMS::TMSInitializer>();
     g_frf->lock = std::make_unique<DeviceControl::MMSMutex>();
     MMSFUNC::FieldFactory::setDescriptorFolder(dir.c_str());
@@ -191,6 +190,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         table[i] = g_frf->fields[i].get();
     }
     MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+    // The tear-down is registered once the world stands: the statics it
+    // uses are made by then, so they are destroyed only after it ran.
+    (void)std::atexit(&frfTearDown);
     // ZV_RECEIVE_MAKE_SEEDS=<folder>: writes the seed corpus there (a scene
     // and a library file as the console stores them, each behind the
     // transfer header) and ends.

@@ -106,7 +106,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     const std::string dir = std::string(top) + "/data/QZ6/Descriptor";
     g_fdf = new FdfWorld;
-    (void)std::atexit(&fdfTearDown);
     g_fdf->os = std::make_unique<TMS::TMSInitializer>();
     g_fdf->lock = std::make_unique<DeviceControl::MMSMutex>();
     MMSFUNC::FieldFactory::setDescriptorFolder(dir.c_str());
@@ -127,6 +126,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         table[i] = g_fdf->fields[i].get();
     }
     MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+    // The tear-down is registered once the world stands: the statics it
+    // uses are made by then, so they are destroyed only after it ran.
+    (void)std::atexit(&fdfTearDown);
     // ZV_DROP_MAKE_SEEDS=<folder>: writes the seed corpus there (library
     // files of an input channel and of a Mix, as the console stores them)
     // and ends.

@@ -85,7 +85,6 @@ inline World& setUp(int* argc, char*** argv, const char* seedsVariable, void (*m
     const std::string dir = std::string(top) + "/data/QZ6/Descriptor";
     World* w = new World;
     world() = w;
-    (void)std::atexit(&tearDown);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     w->app = std::make_unique<QApplication>(*argc, *argv);
     w->os = std::make_unique<TMS::TMSInitializer>();
@@ -110,6 +109,9 @@ inline World& setUp(int* argc, char*** argv, const char* seedsVariable, void (*m
         table[i] = w->fields[i].get();
     }
     MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+    // The tear-down is registered once the world stands: the statics it
+    // uses are made by then, so they are destroyed only after it ran.
+    (void)std::atexit(&tearDown);
     if (const char* seeds = std::getenv(seedsVariable)) {
         makeSeeds(seeds);
         std::exit(0);
