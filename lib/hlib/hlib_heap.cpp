@@ -58,8 +58,10 @@ namespace HLIB {
 
 GlobalHeapManager& GlobalHeapManager::getInstance()
 {
-    static GlobalHeapManager instance;
-    return instance;
+    // Never destroyed: objects made before its first use (the memory's
+    // global field factories) free into it when the process ends.
+    static GlobalHeapManager* const instance = new GlobalHeapManager;
+    return *instance;
 }
 
 const char* GlobalHeapManager::getName() const { return "GlobalHeapManager"; }

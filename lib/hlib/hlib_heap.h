@@ -46,7 +46,8 @@ protected:
 };
 
 // The process-wide heap 0 over the runtime library's allocator. One
-// function-local static instance, destroyed at process exit.
+// instance, made at its first use and never destroyed (static objects free
+// into it when the process ends).
 class GlobalHeapManager final : public GlobalHeapManagerBase, public IHeapManager {
 public:
     static GlobalHeapManager& getInstance();
