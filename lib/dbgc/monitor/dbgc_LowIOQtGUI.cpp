@@ -3,6 +3,9 @@
 #include "dbgc_console.h"
 #include "hlib_unicode.h"
 
+#include <QMetaObject>
+#include <QThread>
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,13 +38,13 @@ void dbgcAppendCp932(QByteArray* out, std::uint32_t codePoint) {
   }
 }
 
-// Converts pending + data to code page 932 into out; an incomplete last
-// character stays in pending.
+// Converts pending + data to code page 932, appended to out; an incomplete
+// last character stays in pending.
 void dbgcToCp932(QByteArray* pending, const char* data, std::uint32_t size, QByteArray* out) {
   QByteArray in = *pending;
   in.append(data, static_cast<int>(size));
   pending->clear();
-  out->reserve(in.size());
+  out->reserve(out->size() + in.size());
   const auto* bytes = reinterpret_cast<const unsigned char*>(in.constData());
   const int count = in.size();
   for (int i = 0; i < count;) {
@@ -133,21 +136,46 @@ HResult LowIOQtGUI::write(const char* data, std::uint32_t size, std::uint32_t* w
   if (data == nullptr && size != 0) {
     return 0x80000000u;
   }
-  QByteArray converted;
+  const bool ownThread = QThread::currentThread() == thread();
+  QByteArray now;  // emitted here, in the channel's own thread
+  bool post = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_console == nullptr) {
       return 0x80000000u;
     }
-    dbgcToCp932(&m_pending, data, size, &converted);
+    // Appended behind what other threads wrote before: the output keeps the
+    // order of the writes.
+    dbgcToCp932(&m_pending, data, size, &m_output);
+    if (ownThread) {
+      now.swap(m_output);
+    } else if (!m_output.isEmpty() && !m_deliveryPosted) {
+      m_deliveryPosted = true;
+      post = true;
+    }
   }
-  if (!converted.isEmpty()) {
-    Q_EMIT sendString(converted);
+  if (!now.isEmpty()) {
+    Q_EMIT sendString(now);
+  }
+  if (post) {
+    QMetaObject::invokeMethod(this, "deliverOutput", Qt::QueuedConnection);
   }
   if (written != nullptr) {
     *written = size;
   }
   return 0;
+}
+
+void LowIOQtGUI::deliverOutput() {
+  QByteArray out;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    out.swap(m_output);
+    m_deliveryPosted = false;
+  }
+  if (!out.isEmpty()) {
+    Q_EMIT sendString(out);
+  }
 }
 
 HResult LowIOQtGUI::process() {

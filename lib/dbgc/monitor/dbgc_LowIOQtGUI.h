@@ -10,8 +10,13 @@
 Q_DECLARE_INTERFACE(DBGC::IDebugConsoleLowIO, "IDebugConsoleLowIO")
 
 // The console window's channel: key input arrives through onKeyInput (Qt main
-// thread), console output leaves through sendString (emitted in the console's
-// thread; the owner connects it queued to the window).
+// thread), console output leaves through sendString, always emitted in the
+// channel's own thread (the window's, which runs an event loop). write runs
+// in any thread: in the channel's thread it emits at once; in another it
+// appends to the output buffer and posts one delivery, which takes the whole
+// buffer in the channel's thread and emits it. The bytes so pass between the
+// threads under the channel's own lock, never through a buffer that Qt's
+// queued signal shares between them.
 //
 // The system's texts are UTF-8; the window shows Shift-JIS (code page 932).
 // write converts: each UTF-8 character becomes its code page 932 bytes ('?'
@@ -19,8 +24,8 @@ Q_DECLARE_INTERFACE(DBGC::IDebugConsoleLowIO, "IDebugConsoleLowIO")
 // the next one; bytes that are no UTF-8 pass unchanged.
 //
 // The input buffer is filled in the Qt thread and drained in the console
-// thread: it is guarded by its own mutex (a leaf lock: nothing is called
-// while it is held).
+// thread, the output buffer the other way round: they are guarded by the
+// channel's own mutex (a leaf lock: nothing is called while it is held).
 namespace DBGC {
 
 class LowIOQtGUI : public QObject, public IDebugConsoleLowIO {
@@ -40,7 +45,8 @@ class LowIOQtGUI : public QObject, public IDebugConsoleLowIO {
   // 0x80000000 without console, buffer or size; else moves up to size bytes
   // from the front of the input buffer. 0.
   [[nodiscard]] HResult read(char* buffer, std::uint32_t size, std::uint32_t* received) override;
-  // 0x80000000 without console; else emits sendString with a copy. 0.
+  // 0x80000000 without console; else converts the bytes and hands them on
+  // (sendString at once in the channel's thread, else posted). 0.
   [[nodiscard]] HResult write(const char* data, std::uint32_t size, std::uint32_t* written) override;
   HResult flush() override { return 0; }
   // Runs the console's input loop when a console is stored. 0.
@@ -54,9 +60,19 @@ class LowIOQtGUI : public QObject, public IDebugConsoleLowIO {
   void onKeyInput(const QByteArray& bytes);
 
  private:
-  std::mutex m_lock;  // guards m_console, m_input and m_pending
+  // In the channel's thread: emits what the output buffer holds. Posted by
+  // name, so that the queued call is made and read inside Qt alone (a call
+  // object made here would be shared with the channel's thread through
+  // Qt's event queue, unseen by ThreadSanitizer).
+  Q_INVOKABLE void deliverOutput();
+
+  std::mutex m_lock;  // guards m_console, m_input, m_output, m_deliveryPosted and m_pending
   IDebugConsoleLowIOCallback* m_console = nullptr;
   QByteArray m_input;
+  // Converted output written in other threads, not yet emitted.
+  QByteArray m_output;
+  // A delivery of m_output is posted to the channel's thread.
+  bool m_deliveryPosted = false;
   // The first bytes of a UTF-8 character whose rest the next write brings.
   QByteArray m_pending;
 };

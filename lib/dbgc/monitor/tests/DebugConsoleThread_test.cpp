@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTextCodec>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -287,6 +289,48 @@ TEST_F(DebugConsoleThreadTest, WindowChannelHandsTheWindowShiftJisOfTheUtf8Text)
       EXPECT_EQ(c.expected.toHex().toStdString(), shown.toHex().toStdString()) << "split at " << split;
     }
   }
+  EXPECT_EQ(channel.finalize(), 0u);
+}
+
+// Output written in other threads reaches the window in the channel's own
+// thread, all of it and in the order written; the window's slot is connected
+// directly, so it runs wherever the signal is emitted.
+TEST_F(DebugConsoleThreadTest, WindowChannelEmitsOtherThreadsOutputInItsOwnThreadInOrder) {
+  DBGC::LowIOQtGUI channel;
+  DctQuietConsole console;
+  ASSERT_EQ(channel.initialize(&console), 0u);
+  std::string shown;
+  bool elsewhere = false;
+  QObject::connect(
+      &channel, &DBGC::LowIOQtGUI::sendString, &channel,
+      [&](const QByteArray& b) {
+        elsewhere = elsewhere || QThread::currentThread() != channel.thread();
+        shown.append(b.constData(), static_cast<std::size_t>(b.size()));
+      },
+      Qt::DirectConnection);
+
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    expected += "line " + std::to_string(i) + "\n";
+  }
+  std::thread writer([&channel] {
+    for (int i = 0; i < 200; ++i) {
+      const std::string line = "line " + std::to_string(i) + "\n";
+      std::uint32_t written = 0;
+      (void)channel.write(line.data(), static_cast<std::uint32_t>(line.size()), &written);
+    }
+  });
+  writer.join();
+  // Written here too, after the other thread's lines: it comes behind them.
+  std::uint32_t written = 0;
+  ASSERT_EQ(channel.write("Top>", 4, &written), 0u);
+  expected += "Top>";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDctWaitMs);
+  while (shown.size() < expected.size() && std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_FALSE(elsewhere);
+  EXPECT_EQ(expected, shown);
   EXPECT_EQ(channel.finalize(), 0u);
 }
 
