@@ -1,17 +1,17 @@
 // libFuzzer target over the container reader with its block factories and
-// over "#FILE" extraction into a temporary folder. Built by build.sh with
-// clang; not part of the CMake build.
+// over "#FILE" extraction into a temporary folder (below $TMPDIR, removed at
+// the end of the run). Built by build.sh with clang; the tests replay its
+// seeds.
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
 #include "fsw.h"
+#include "zv_temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -21,23 +21,38 @@ struct FuzzPaths {
     std::string dest;
 };
 
-// The scratch folder of the run; each input extracts into a folder of its
-// own below it, made afresh and removed whole afterwards (whatever modes the
-// extracted blocks gave its files), so no input meets an earlier one's
-// files and a crash reproduces from its input alone.
+FuzzPaths& fuzzScratch() {
+    static FuzzPaths paths;
+    return paths;
+}
+
+// At exit: the scratch folder goes with whatever the last input left in it.
+void fuzzRemoveScratch() {
+    if (!fuzzScratch().root.empty()) {
+        (void)fsw_removeOwnTree(fuzzScratch().root.c_str());
+        fuzzScratch().root.clear();
+    }
+}
+
+// The scratch folder of the run, below the system's temporary folder; each
+// input extracts into a folder of its own below it, made afresh and removed
+// whole afterwards (whatever modes the extracted blocks gave its files), so
+// no input meets an earlier one's files and a crash reproduces from its input
+// alone.
 const FuzzPaths& fuzzPaths() {
-    static const FuzzPaths paths = [] {
-        char pattern[] = "/tmp/fcache_fuzzXXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+    static const bool made = [] {
+        FuzzPaths& p = fuzzScratch();
+        p.root = zvMakeTempDir("fcache_fuzz");
+        if (p.root.empty()) {
             std::abort();
         }
-        FuzzPaths p;
-        p.root = pattern;
+        (void)std::atexit(&fuzzRemoveScratch);
         p.input = p.root + "/input.bin";
         p.dest = p.root + "/dest";
-        return p;
+        return true;
     }();
-    return paths;
+    (void)made;
+    return fuzzScratch();
 }
 
 }  // namespace
