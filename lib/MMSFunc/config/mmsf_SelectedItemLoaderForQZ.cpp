@@ -33,6 +33,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -185,32 +186,41 @@ std::string silReadElementText(MMS::Field* field, const char* root, const char* 
     return ok && value.toString() != nullptr ? std::string(value.toString()) : std::string();
 }
 
+// The size of the image of one element of a two-level collection; 0 when
+// the path names none.
+std::uint32_t silElementImageSize(MMS::Field* field, const char* root, const char* path)
+{
+    MMSAddress address;
+    std::uint32_t size = 0;
+    if (hlib_failed(address.setAddress(field, root, path)) || address.depth() != 2 ||
+        hlib_failed(field->getImageSize(&size, root, address.getIds(), 2, false))) {
+        return 0;
+    }
+    return size;
+}
+
 // Copies element (bank, number) of a two-level collection between fields of
-// the same structure.
+// the same structure, through buffer (size bytes, silElementImageSize of the
+// source).
 HResult silCopyElement(MMS::Field* source, const char* sourceRoot, MMS::Field* target, const char* path,
-                       std::int32_t bank, std::int32_t number)
+                       std::int32_t bank, std::int32_t number, std::uint8_t* buffer, std::uint32_t size)
 {
     MMSAddress from;
     MMSAddress to;
     if (hlib_failed(from.setAddress(source, sourceRoot, path)) || hlib_failed(to.setAddress(target, nullptr, path)) ||
-        from.depth() != 2 || to.depth() != 2) {
+        from.depth() != 2 || to.depth() != 2 || buffer == nullptr || size == 0) {
         return 0x80000000u;
     }
     const std::uint32_t indices[MMS::MAX_LEVELS] = {static_cast<std::uint32_t>(bank),
                                                     static_cast<std::uint32_t>(number)};
-    std::uint32_t size = 0;
-    if (hlib_failed(source->getImageSize(&size, sourceRoot, from.getIds(), 2, false)) || size == 0) {
-        return 0x80000000u;
-    }
-    std::vector<std::uint8_t> buffer(size);
     std::uint32_t written = 0;
-    if (hlib_failed(source->exportImage(buffer.data(), &written, size, sourceRoot, from.getIds(), indices, 2, false,
-                                        false, 0, 0, false, nullptr)) ||
+    if (hlib_failed(source->exportImage(buffer, &written, size, sourceRoot, from.getIds(), indices, 2, false, false, 0,
+                                        0, false, nullptr)) ||
         written == 0 || written > size) {
         return 0x80000000u;
     }
     const HResult r =
-        target->importImage(buffer.data(), written, nullptr, 0, nullptr, to.getIds(), indices, 2, 0, true, 0x03, 0);
+        target->importImage(buffer, written, nullptr, 0, nullptr, to.getIds(), indices, 2, 0, true, 0x03, 0);
     return hlib_failed(r) ? 0x80000000u : 0;
 }
 
@@ -251,9 +261,10 @@ void SelectedItemLoaderForQZ::progress(std::uint32_t phase, std::uint32_t step, 
     static const std::uint32_t kRanges[4][2] = {{0, 100}, {100, 200}, {200, 400}, {400, 500}};
     const std::uint32_t low = phase <= 3 ? kRanges[phase][0] : 0;
     const std::uint32_t high = phase <= 3 ? kRanges[phase][1] : kProgressMaximum;
+    const std::uint32_t done = step < total ? step : total;
     const std::uint32_t value =
         total == 0 ? high
-                   : static_cast<std::uint32_t>(low + static_cast<double>(step) / total * (high - low));
+                   : static_cast<std::uint32_t>(low + static_cast<double>(done) / total * (high - low));
     if (m_observer != nullptr) {
         m_observer->onProgress(0, value, kProgressMaximum, text, message, finished);
     }
@@ -385,45 +396,110 @@ bool SelectedItemLoaderForQZ::libraryRule(const std::string& type, bool isProtec
     return keep && covered;
 }
 
-HResult SelectedItemLoaderForQZ::planLibraries(int bank, const std::string& staged, FileSwap* swap)
+HResult SelectedItemLoaderForQZ::planCleaning(FileSwap* swap)
 {
-    const auto folder = m_folders.find(kSilBankKeys[bank]);
-    if (folder == m_folders.end()) {
-        return 0x80000008u;
+    std::memset(m_sceneReplaced, 0, sizeof(m_sceneReplaced));
+    // The live items of each selected library bank, walked after the scenes.
+    std::vector<std::string> present[2];
+    bool libraries[2] = {};
+    for (int bank = 0; bank < 2; ++bank) {
+        m_libraryCount[bank] = 0;
+        libraries[bank] = isSelected(14) || isSelected(2 + static_cast<std::uint32_t>(bank));
+        if (!libraries[bank]) {
+            continue;
+        }
+        const auto folder = m_folders.find(kSilBankKeys[bank]);
+        if (folder == m_folders.end()) {
+            return 0x80000008u;
+        }
+        if (hlib_failed(fsw_makeDirTree(folder->second.c_str()))) {
+            return 0x80000000u;
+        }
+        const QStringList names = QDir(QString::fromUtf8(folder->second.c_str()))
+                                      .entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            present[bank].push_back(name.toUtf8().toStdString());
+        }
     }
-    const QString live = QString::fromUtf8(folder->second.c_str());
-    if (hlib_failed(fsw_makeDirTree(folder->second.c_str()))) {
-        return 0x80000000u;
-    }
-    LibraryItemImplForQZ reader;
-    (void)reader.init(fields(), folder->second.c_str());
-    std::uint32_t count = 0;
-    const QStringList present = QDir(live).entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
+    const auto total = static_cast<std::uint32_t>(200 + present[0].size() + present[1].size());
     std::uint32_t step = 0;
-    for (const QString& name : present) {
-        const std::string plain = name.toUtf8().toStdString();
+    for (int bank = 0; bank < 2; ++bank) {
+        if (isSelected(14) || isSelected(static_cast<std::uint32_t>(bank))) {
+            cleanScenes(bank, swap, &step, total);
+        }
+    }
+    for (int bank = 0; bank < 2; ++bank) {
+        if (libraries[bank]) {
+            cleanLibraries(bank, present[bank], swap, &step, total);
+        }
+    }
+    return 0;
+}
+
+void SelectedItemLoaderForQZ::cleanScenes(int bank, FileSwap* swap, std::uint32_t* step, std::uint32_t total)
+{
+    MMS::Field* sceneList = fields()->getField(10);
+    MMS::Field* sceneStatus = fields()->getField(11);
+    const auto folder = m_folders.find(bank == 0 ? "Scene:A" : "Scene:B");
+    // Without the list folder, the bank folder or the two fields no scene of
+    // the bank is loaded (loadScenes), so none is cleaned either.
+    if (m_folders.count("SceneList") == 0 || folder == m_folders.end() || sceneList == nullptr ||
+        sceneStatus == nullptr) {
+        return;
+    }
+    const bool overrides = m_selector != nullptr && m_selector->getOverrides();
+    for (std::int32_t number = 0; number < 100; ++number) {
+        std::int32_t isProtected = 0;
+        (void)silReadElementInt(sceneStatus, nullptr, "Bank/Info/Protect", bank, number, &isProtected);
+        const std::string name = silReadElementText(sceneList, nullptr, "Bank/Info/FileName", bank, number);
+        if (overrides || isProtected == 0) {
+            m_sceneReplaced[bank][number] = true;
+            // Scene files are plain names inside the bank folder; anything
+            // else is never deleted.
+            if (!name.empty() && silIsPlainName(name)) {
+                swap->remove(folder->second + "/" + name);
+            }
+        }
+        progress(1, ++*step, total, name.c_str(), "clean scenes ...", false);
+    }
+}
+
+void SelectedItemLoaderForQZ::cleanLibraries(int bank, const std::vector<std::string>& present, FileSwap* swap,
+                                             std::uint32_t* step, std::uint32_t total)
+{
+    const std::string& folder = m_folders.at(kSilBankKeys[bank]);
+    LibraryItemImplForQZ reader;
+    (void)reader.init(fields(), folder.c_str());
+    std::uint32_t count = 0;
+    for (const std::string& plain : present) {
         bool isProtected = false;
         std::string type;
         // An entry no project can hold (a name that is not plain) is no
         // item of the bank that a load replaces: it stays.
-        if (!ProjectFile::canHoldEntry(kSilBankKeys[bank], folder->second, plain, nullptr) ||
+        if (!ProjectFile::canHoldEntry(kSilBankKeys[bank], folder, plain, nullptr) ||
             !silReadLibrary(reader, plain, &isProtected, &type)) {
             continue;
         }
         if (libraryRule(type, isProtected, bank, std::string())) {
-            swap->remove(folder->second + "/" + plain);
+            swap->remove(folder + "/" + plain);
         } else {
             ++count;
         }
-        progress(1, ++step, static_cast<std::uint32_t>(present.size()), plain.c_str(), "clean libraries ...", false);
+        progress(1, ++*step, total, plain.c_str(), "clean libraries ...", false);
     }
-    if (staged.empty()) {
-        return 0;
+    m_libraryCount[bank] = count;
+}
+
+void SelectedItemLoaderForQZ::addLibraries(int bank, const std::string& staged, FileSwap* swap)
+{
+    const auto folder = m_folders.find(kSilBankKeys[bank]);
+    if (folder == m_folders.end() || staged.empty()) {
+        return;
     }
     const QStringList incoming =
         QDir(QString::fromUtf8(staged.c_str())).entryList(QStringList() << "*.qzp", QDir::Files, QDir::Name);
     for (const QString& name : incoming) {
-        if (count >= kMaxLibraryItems) {
+        if (m_libraryCount[bank] >= kMaxLibraryItems) {
             break;
         }
         const std::string plain = name.toUtf8().toStdString();
@@ -431,12 +507,11 @@ HResult SelectedItemLoaderForQZ::planLibraries(int bank, const std::string& stag
         if (!libraryRule(std::string(), false, bank, livePath)) {
             continue;
         }
-        // A covered file of the same name was planned for removal above:
-        // the put replaces it instead.
+        // A covered file of the same name was planned for removal by the
+        // cleaning: the put replaces it instead.
         swap->put(livePath, staged + "/" + plain);
-        ++count;
+        ++m_libraryCount[bank];
     }
-    return 0;
 }
 
 HResult SelectedItemLoaderForQZ::filteredImport(std::uint32_t fieldIndex, const std::uint8_t* image,
@@ -650,9 +725,15 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     if (!haveList) {
         return 0x80000000u;
     }
-    const bool overrides = m_selector != nullptr && m_selector->getOverrides();
-    // The plan: which slots take the project's entry, which files go and
-    // which come. Nothing changes yet.
+    // One image of a slot's list entry carries each loaded entry over.
+    const std::uint32_t imageSize = silElementImageSize(projectList, "Root", "Bank/Info");
+    std::unique_ptr<std::uint8_t[]> image(imageSize != 0 ? new (std::nothrow) std::uint8_t[imageSize] : nullptr);
+    if (image == nullptr) {
+        H_LOG("[SelectedItemLoader] shortage of memory. cannnot load scene.\n");
+        return 0x80000008u;
+    }
+    // The plan: which slots take the project's entry and which files come
+    // (the cleaning planned those that go). Nothing changes yet.
     std::vector<std::pair<int, std::int32_t>> slots;
     std::uint32_t step = 0;
     for (int bank = 0; bank < 2; ++bank) {
@@ -663,19 +744,14 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
         (void)fsw_makeDirTree(folder->second.c_str());
         for (std::int32_t number = 0; number < 100; ++number) {
             progress(3, ++step, 200, "", "scene loading...", false);
-            std::int32_t isProtected = 0;
-            (void)silReadElementInt(sceneStatus, nullptr, "Bank/Info/Protect", bank, number, &isProtected);
-            if (!overrides && isProtected != 0) {
+            // A protected scene the cleaning kept keeps its file and entry.
+            if (!m_sceneReplaced[bank][number]) {
                 continue;
             }
-            const std::string oldName = silReadElementText(sceneList, nullptr, "Bank/Info/FileName", bank, number);
             const std::string newName =
                 silReadElementText(projectList, "Root", "Bank/Info/FileName", bank, number);
             // Scene files are plain names inside the bank folder; anything
-            // else is neither deleted nor written.
-            if (!oldName.empty() && silIsPlainName(oldName) && oldName != newName) {
-                swap->remove(folder->second + "/" + oldName);
-            }
+            // else is never written.
             if (!newName.empty() && silIsPlainName(newName)) {
                 // A name without its file in the project fails the commit
                 // before anything changes.
@@ -688,7 +764,8 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     // backup that names the new files, and puts the slots back when it fails.
     HResult result = 0;
     for (const auto& slot : slots) {
-        if (hlib_failed(silCopyElement(projectList, "Root", sceneList, "Bank/Info", slot.first, slot.second)) ||
+        if (hlib_failed(silCopyElement(projectList, "Root", sceneList, "Bank/Info", slot.first, slot.second,
+                                       image.get(), imageSize)) ||
             hlib_failed(silResetElement(sceneStatus, "Bank/Info", slot.first, slot.second))) {
             result = 0x80000000u;
         }
@@ -778,6 +855,16 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
         staged[folder.first] = staging + "/k" + std::to_string(n++);
         (void)fsw_makeDirTree(staged[folder.first].c_str());
     }
+    // The cleaning only plans: the files it removes go with the commit, and
+    // an abort or a failure before it removes nothing.
+    FileSwap swap(journalPath());
+    {
+        const HResult r = planCleaning(&swap);
+        if (hlib_failed(r)) {
+            obs->onError(0, shownPath, r);
+            return 0x80000000u;
+        }
+    }
     FILECACHE::FileAccessor own;
     FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
     const auto total = static_cast<std::uint32_t>(container->getBlockCount());
@@ -811,6 +898,9 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
         HResult r = container->openAt(reader, it);
         if (hlib_succeeded(r)) {
             r = block->extract(target->second.c_str(), reader);
+            if (hlib_failed(r) && (block->getSubName() == kSilBankKeys[0] || block->getSubName() == kSilBankKeys[1])) {
+                H_LOG("[Load Selector] failed to export library file\n");
+            }
         }
         (void)reader->close();
         if (hlib_failed(r)) {
@@ -858,15 +948,10 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             }
         }
     };
-    FileSwap swap(journalPath());
     for (int bank = 0; bank < 2; ++bank) {
         if (isSelected(14) || isSelected(2 + static_cast<std::uint32_t>(bank))) {
             const auto folder = staged.find(kSilBankKeys[bank]);
-            const HResult r = planLibraries(bank, folder != staged.end() ? folder->second : std::string(), &swap);
-            if (hlib_failed(r)) {
-                obs->onError(0, shownPath, r);
-                return 0x80000000u;
-            }
+            addLibraries(bank, folder != staged.end() ? folder->second : std::string(), &swap);
         }
     }
     const auto current = staged.find("Current");

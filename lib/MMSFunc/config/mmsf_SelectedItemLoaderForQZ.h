@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The console's selective loader: decides whether a selective project load
 // fits the library limits (1000 items per bank), then loads the selected
@@ -83,16 +84,29 @@ private:
     [[nodiscard]] bool isSelected(std::uint32_t item) const;
     [[nodiscard]] bool libraryRule(const std::string& type, bool isProtected, int bank,
                                    const std::string& livePath) const;
-    [[nodiscard]] HResult planLibraries(int bank, const std::string& staged, FileSwap* swap);
+    // The cleaning, before anything is extracted: plans the removal of the
+    // scene files the load replaces in the selected scene banks, then of the
+    // covered library items of the selected library banks. Progress "clean
+    // scenes ..." with the file name after every scene number, "clean
+    // libraries ..." with the item's name after every library item.
+    [[nodiscard]] HResult planCleaning(FileSwap* swap);
+    void cleanScenes(int bank, FileSwap* swap, std::uint32_t* step, std::uint32_t total);
+    void cleanLibraries(int bank, const std::vector<std::string>& present, FileSwap* swap, std::uint32_t* step,
+                        std::uint32_t total);
+    // Plans the project's library files of a bank into it, while the bank
+    // holds fewer than 1000 items.
+    void addLibraries(int bank, const std::string& staged, FileSwap* swap);
     [[nodiscard]] HResult loadFields(const std::string& backupFile);
     // Writes the memory's "Current" and list backups below staging and puts
     // them into the swap over the live ones.
     [[nodiscard]] HResult stageMemory(const std::string& staging, FileSwap* swap);
     [[nodiscard]] HResult filteredImport(std::uint32_t fieldIndex, const std::uint8_t* image, std::uint32_t size,
                                          const AbstractFilter* filter);
-    // Plans the scene files into swap, runs commit (which changes the files),
-    // then writes the slots. Fails without calling commit when the list
-    // cannot be read or a named scene is missing from the project.
+    // Plans the project's scene files of the numbers the cleaning freed
+    // into swap, runs commit (which changes the files), then writes the
+    // slots. Fails without calling commit when the list cannot be read or
+    // memory for the slots' images is short; commit refuses when a named
+    // scene is missing from the project.
     [[nodiscard]] HResult loadScenes(const std::string& listBackup, const std::string stagedScenes[2],
                                      FileSwap* swap, const std::function<HResult()>& commit);
     [[nodiscard]] const FieldCollection* fields() const;
@@ -108,6 +122,10 @@ private:
     const FieldCollection* m_fields = nullptr;
     std::string m_tempRoot;
     std::uint8_t m_source = 0;
+    // Set by the cleaning: the numbers of each scene bank whose scene the
+    // load replaces, and the items each library bank keeps.
+    bool m_sceneReplaced[2][100] = {};
+    std::uint32_t m_libraryCount[2] = {};
 };
 
 }  // namespace MMSFUNC

@@ -3,6 +3,7 @@
 #include "project_config_test_support.h"
 
 #include "ZorvanProductInfo.h"
+#include "dbgc_DataLogger.h"
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
 #include "mms_Field.h"
@@ -12,6 +13,8 @@
 #include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFolders.h"
+
+#include "fsw_faultinject.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -290,6 +294,127 @@ TEST_F(SelectiveCommitTest, ProtectedScenesStay)
     EXPECT_TRUE(QDir(liveFolder("Scene:B")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(errors.codes.empty());
     EXPECT_FALSE(QFile::exists(liveFolder("Scene:A") + "/../escape.qzs"));
+}
+
+// What an observer hears during a selective load of scene bank A and
+// library bank A, with the pre-check before it: the phases in their order
+// (pre-check, cleaning of the scenes and then of the libraries, extraction,
+// scene loading), the cleaning naming each scene's file, and a progress
+// value that never goes back.
+TEST_F(SelectiveCommitTest, ProgressFollowsThePhasesInOrder)
+{
+    const QString bank = liveFolder("Scene:A");
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+    ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+    ASSERT_FALSE(hlib_failed(live.set(kSceneStatus, "Bank/Info/Protect", {0, 1, 0}, HVariant(std::uint32_t{1}))));
+    ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", library(false, 0)));
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    addProjectFile("Library:A", "A2.qzp", library(false, 1));
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1), 0u);
+    projectPath = QString(dir.path() + "/project.qzf").toStdString();
+    ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
+    ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
+
+    struct Step {
+        std::uint32_t value;
+        std::string text;
+        std::string message;
+        bool finished;
+    };
+    struct Recorder : FILECACHE::IMBDFObserver {
+        void onProgress(int, std::uint32_t value, std::uint32_t maximum, const char* text, const char* message,
+                        bool finished) override
+        {
+            EXPECT_EQ(maximum, SelectedItemLoaderForQZ::kProgressMaximum);
+            steps.push_back({value, text != nullptr ? text : "", message != nullptr ? message : "", finished});
+        }
+        void onError(int, const char*, HResult result) override { codes.push_back(result); }
+        std::vector<Step> steps;
+        std::vector<HResult> codes;
+    } observer;
+    ASSERT_TRUE(loader.prepare(&loaded, &observer, selector.get(), nullptr));
+    ASSERT_EQ(loader.loadSelected(projectPath.c_str(), nullptr, &loaded, nullptr, &observer, selector.get(), 0), 0u);
+    EXPECT_TRUE(observer.codes.empty());
+
+    // The messages as runs of equal ones.
+    std::vector<std::pair<std::string, int>> runs;
+    std::vector<std::string> cleanedScenes;
+    for (const Step& step : observer.steps) {
+        if (runs.empty() || runs.back().first != step.message) {
+            runs.emplace_back(step.message, 0);
+        }
+        ++runs.back().second;
+        if (step.message == "clean scenes ...") {
+            cleanedScenes.push_back(step.text);
+        }
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"pre checking", 3},     {"clean scenes ...", 100}, {"clean libraries ...", 1},
+        {"Extracting files...", 3}, {"scene loading...", 100}, {"Finshed.", 1}};
+    EXPECT_EQ(runs, expected);
+    ASSERT_EQ(cleanedScenes.size(), 100u);
+    EXPECT_EQ(cleanedScenes[0], "live0.qzs");
+    EXPECT_EQ(cleanedScenes[1], "live1.qzs");  // protected: named, and kept
+    EXPECT_EQ(cleanedScenes[2], "");
+    for (std::size_t i = 1; i < observer.steps.size(); ++i) {
+        EXPECT_GE(observer.steps[i].value, observer.steps[i - 1].value) << i << " " << observer.steps[i].message;
+    }
+    ASSERT_FALSE(observer.steps.empty());
+    EXPECT_EQ(observer.steps.back().value, SelectedItemLoaderForQZ::kProgressMaximum);
+    EXPECT_TRUE(observer.steps.back().finished);
+    // The load itself: the unprotected scene and library item replaced.
+    EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));
+    EXPECT_EQ(slcRead(bank + "/proj0.qzs"), QByteArray("p0"));
+    EXPECT_EQ(slcRead(bank + "/live1.qzs"), QByteArray("one"));
+    EXPECT_FALSE(QFile::exists(liveFolder("Library:A") + "/A1.qzp"));
+    EXPECT_TRUE(QFile::exists(liveFolder("Library:A") + "/A2.qzp"));
+}
+
+// A library file of the project that cannot be exported is logged, after
+// the source location, and the load is refused without a change.
+TEST_F(SelectiveCommitTest, AFailedLibraryExportIsLogged)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", library(false, 0)));
+    addProjectFile("Library:A", "A2.qzp", library(false, 1));
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1), 0u);
+    const auto before = slcTree(dir.path() + "/live");
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_FALSE(hlib_failed(logger.initialize(0, 300, 1000)));
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_CREATE;
+    plan.pathPrefix = stagingRoot.toStdString();
+    plan.failAt = 1;
+    HResult result = 0;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        result = runLoad();
+    }
+    std::vector<DBGC::LogRecord> lines;
+    for (std::uint32_t i = 0; i < logger.getCount(1); ++i) {
+        DBGC::LogRecord record;
+        if (!hlib_failed(logger.getRecord(1, i, record)) && record.text.find("[Load Selector]") != std::string::npos) {
+            lines.push_back(record);
+        }
+    }
+    (void)logger.finalize();
+    EXPECT_EQ(plan.failures.load(), 1u);
+    EXPECT_EQ(result, 0x80000000u);
+    EXPECT_FALSE(errors.codes.empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "[Load Selector] failed to export library file\n");
+    EXPECT_EQ(lines[0].file, "mmsf_SelectedItemLoaderForQZ.cpp");
+    EXPECT_GT(lines[0].line, 0);
+    EXPECT_EQ(slcTree(dir.path() + "/live"), before);
+    EXPECT_TRUE(QDir(stagingRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A project whose list names a scene file it does not hold is refused, and
