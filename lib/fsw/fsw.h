@@ -35,6 +35,10 @@ constexpr HResult FSW_E_NAME_TOO_LONG = 0x80000010u;
 constexpr HResult FSW_E_TOO_MANY_OPEN_FILES = 0x80000011u;
 constexpr HResult FSW_E_BEYOND_32_BITS = 0x80000012u;    // size or position
 constexpr HResult FSW_E_DISK_FULL = 0x80000014u;
+// Only from the renames (fsw_move for a folder, fsw_moveNoReplace): the two
+// names lie on different file systems (EXDEV), so nothing moved; a caller
+// that may copy does so. fsw_mapError keeps EXDEV as FSW_E_FAILURE.
+constexpr HResult FSW_E_NOT_SAME_DEVICE = 0x80000015u;
 constexpr HResult FSW_E_MEMORY_DAMAGED = 0x80001000u;
 constexpr HResult FSW_E_OUT_OF_MEMORY = 0x80001001u;
 constexpr HResult FSW_E_BAD_ARGUMENT = 0x8000F000u;
@@ -136,12 +140,16 @@ struct fsw_dateTime
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
 // Moves or renames a file or directory, replacing an existing destination
 // file. Access denied on an ordinary destination file answers FSW_E_BUSY.
+// Across file systems a file is copied and its source deleted; a directory
+// is not moved (FSW_E_NOT_SAME_DEVICE).
 [[nodiscard]] HResult fsw_move(const char* source, const char* destination);
 // Moves or renames a file or directory only when nothing exists under the
 // destination name: FSW_E_EXISTS (nothing moved) otherwise, also for a file
 // that appears there while the call runs. One step for the fault injection
 // (a rename). Used where a silent replacement would destroy a user's file
 // (renaming a project, moving a library item to another bank).
+// FSW_E_NOT_SAME_DEVICE (nothing moved) when the names lie on different file
+// systems: the caller decides whether to copy.
 [[nodiscard]] HResult fsw_moveNoReplace(const char* source, const char* destination);
 // Deletes a file (a symbolic link itself, never its target).
 [[nodiscard]] HResult fsw_deleteFile(const char* path);

@@ -849,16 +849,24 @@ HResult fsw_move(const char* source, const char* destination)
   }
 
   r = fswFaultStep(FSW_STEP_RENAME, source, destination);
-  if (hlib_failed(r))
+  // A file system mounted between the two names (the fault plan's stand-in
+  // for one) takes the same way as the kernel's EXDEV.
+  int error = 0;
+  if (r == FSW_E_NOT_SAME_DEVICE)
+    error = EXDEV;
+  else if (hlib_failed(r))
     return r;
-  if (::rename(source, destination) == 0)
+  else if (::rename(source, destination) == 0)
     return FSW_OK;
-  const int error = errno;
+  else
+    error = errno;
   if (error == EXDEV && S_ISREG(from.st_mode)) {
     // Across file systems a file is copied, then the source deleted.
     r = fsw_copyFile(source, destination);
     return hlib_failed(r) ? r : fsw_deleteFile(source);
   }
+  if (error == EXDEV)
+    return FSW_E_NOT_SAME_DEVICE;
   r = fsw_mapError(error);
   if (r == FSW_E_ACCESS_DENIED) {
     int attributes = 0;
@@ -891,13 +899,15 @@ HResult fsw_moveNoReplace(const char* source, const char* destination)
   const int error = errno;
   if (error == EEXIST)
     return FSW_E_EXISTS;
+  if (error == EXDEV)
+    return FSW_E_NOT_SAME_DEVICE;
   if (error != EINVAL && error != ENOSYS)
     return fsw_mapError(error);
   // A file system without the exclusive rename: a file gets a second name
   // (which fails when the destination exists) and loses its first one.
   if (S_ISREG(from.st_mode)) {
     if (::link(source, destination) != 0)
-      return errno == EEXIST ? FSW_E_EXISTS : fsw_mapError(errno);
+      return errno == EEXIST ? FSW_E_EXISTS : errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fsw_mapError(errno);
     if (::unlink(source) != 0) {
       const int unlinkError = errno;
       (void)::unlink(destination);
@@ -907,7 +917,9 @@ HResult fsw_moveNoReplace(const char* source, const char* destination)
   }
   if (::lstat(destination, &to) == 0)
     return FSW_E_EXISTS;
-  return ::rename(source, destination) == 0 ? FSW_OK : fswLastError();
+  if (::rename(source, destination) == 0)
+    return FSW_OK;
+  return errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fswLastError();
 }
 
 HResult fsw_deleteFile(const char* path)

@@ -2,6 +2,8 @@
 
 #include "fsw_faultinject_p.h"
 
+#include "fsw.h"
+
 #include <cstring>
 #include <thread>
 
@@ -84,8 +86,24 @@ bool fswFaultPathMatches(const fsw_faultPlan* plan, const char* path)
   return path && std::strncmp(path, plan->pathPrefix.c_str(), plan->pathPrefix.size()) == 0;
 }
 
+namespace {
+
+// path is the folder or lies below it (whole components).
+bool fswFaultAtOrBelow(const char* path, const std::string& folder)
+{
+  if (!path || std::strncmp(path, folder.c_str(), folder.size()) != 0)
+    return false;
+  const char next = path[folder.size()];
+  return next == '\0' || next == '/';
+}
+
+}  // namespace
+
 HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, const char* second)
 {
+  if (kind == FSW_STEP_RENAME && second && !plan->mountPoint.empty() &&
+      fswFaultAtOrBelow(path, plan->mountPoint) != fswFaultAtOrBelow(second, plan->mountPoint))
+    return FSW_E_NOT_SAME_DEVICE;
   const unsigned counted = kind == FSW_STEP_FLUSH_FILE_SYSTEM ? (kind | FSW_STEP_FLUSH) : kind;
   if ((plan->kinds & counted) == 0)
     return 0;

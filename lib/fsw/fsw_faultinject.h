@@ -73,6 +73,14 @@ struct fsw_faultPlan
   void* context = nullptr;
   // When set, every counted step is written to log as "<n> <kind> <path>".
   bool record = false;
+  // A stand-in for another file system mounted on this folder (absolute, no
+  // "/" at its end): while set, a rename (fsw_move, fsw_moveNoReplace) with
+  // one name at or below it and the other outside answers
+  // FSW_E_NOT_SAME_DEVICE without touching the disk, as the kernel answers
+  // EXDEV across a mount's border (fsw_move then copies a file as it does
+  // across real file systems). Such a rename is no numbered step; every
+  // other step is counted and failed as above.
+  std::string mountPoint;
 
   // Results, read after the operation.
   std::atomic<std::uint32_t> steps{0};

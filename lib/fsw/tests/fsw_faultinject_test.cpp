@@ -178,6 +178,57 @@ TEST_F(FswFaultTest, MoveWithoutReplacingIsOneRenameStep)
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("c"))));
 }
 
+// The stand-in for a file system mounted on a folder: renames across its
+// border answer what the kernel answers across a mount (EXDEV), renames on
+// one side pass, and none of them is a numbered step.
+TEST_F(FswFaultTest, AMountPointStandInRefusesRenamesAcrossItsBorderOnly)
+{
+  const std::string mount = path("mnt");
+  ASSERT_EQ(fsw_makeDir(mount.c_str()), FSW_OK);
+  ASSERT_EQ(fsw_makeDir((mount + "/sub").c_str()), FSW_OK);
+  ASSERT_EQ(fsw_makeDir(path("dir").c_str()), FSW_OK);
+  writeFile(mount + "/a", "A");
+  writeFile(path("b"), "B");
+  writeFile(path("mntx"), "X");  // a name that merely begins like the mount point
+
+  fsw_faultPlan plan;
+  plan.mountPoint = mount;
+  FswFaultScope scope(&plan);
+  ASSERT_TRUE(scope.installed());
+  struct Row
+  {
+    const char* what;
+    std::string from;
+    std::string to;
+    HResult moveNoReplace;
+  };
+  const Row rows[] = {
+      {"inside", mount + "/a", mount + "/sub/a", FSW_OK},
+      {"out of it", mount + "/sub/a", path("a"), FSW_E_NOT_SAME_DEVICE},
+      {"into it", path("b"), mount + "/b", FSW_E_NOT_SAME_DEVICE},
+      {"a folder into it", path("dir"), mount + "/dir", FSW_E_NOT_SAME_DEVICE},
+      {"outside, by a name like it", path("mntx"), path("y"), FSW_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(fsw_moveNoReplace(row.from.c_str(), row.to.c_str()), row.moveNoReplace);
+    EXPECT_EQ(exists(row.to), row.moveNoReplace == FSW_OK);
+    EXPECT_EQ(exists(row.from), row.moveNoReplace != FSW_OK);
+  }
+  // fsw_move copies a file across as across real file systems, and leaves a
+  // folder where it is.
+  EXPECT_EQ(fsw_move(path("b").c_str(), (mount + "/b").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(mount + "/b"), "B");
+  EXPECT_FALSE(exists(path("b")));
+  EXPECT_EQ(fsw_move(path("dir").c_str(), (mount + "/dir").c_str()), FSW_E_NOT_SAME_DEVICE);
+  EXPECT_TRUE(exists(path("dir")));
+  EXPECT_FALSE(exists(mount + "/dir"));
+  // The two renames that passed, the copy and the delete of fsw_move were
+  // steps; the refused renames were none.
+  EXPECT_EQ(plan.steps.load(), 4u);
+  EXPECT_EQ(plan.failures.load(), 0u);
+}
+
 TEST_F(FswFaultTest, FailAfterFailsEveryLaterStepAndPrefixLimitsTheCount)
 {
   const std::string inside = path("in");
