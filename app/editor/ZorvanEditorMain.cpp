@@ -15,6 +15,7 @@
 #include "ThreadRepository.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
+#include "dbgc_console.h"
 #include "hlib_heap.h"
 #include "minilcd_FrameBuff.h"
 #include "minilcd_Region.h"
@@ -27,9 +28,55 @@
 
 namespace ZORVAN {
 
+namespace {
+
+QtMessageHandler g_zemQtHandler = nullptr;
+
+// Qt's debug and information messages are the program's own notes: they go
+// to the debug output (the debug console and the log collectors) only.
+// Warnings and worse keep Qt's way to the terminal.
+void zemQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        dbgc_setLineKind(DBGC::LineKind::kInformation);
+        (void)dbgc_printf("%s\n", text.toUtf8().constData());
+        dbgc_setLineKind(DBGC::LineKind::kFromText);
+        return;
+    }
+    if (g_zemQtHandler != nullptr) {
+        g_zemQtHandler(type, context, text);
+    }
+}
+
+// For the run of the editor: the terminal shows warnings and errors only,
+// the information lines (thread states, backups, folder watching) going to
+// the debug console and the log. The previous routing comes back at the end.
+class ZemTerminalQuiet {
+public:
+    ZemTerminalQuiet() : m_echo(dbgc_getTerminalEcho())
+    {
+        dbgc_setTerminalEcho(DBGC::TerminalEcho::kWarningsAndErrors);
+        g_zemQtHandler = qInstallMessageHandler(&zemQtMessage);
+    }
+    ~ZemTerminalQuiet()
+    {
+        (void)qInstallMessageHandler(g_zemQtHandler);
+        g_zemQtHandler = nullptr;
+        dbgc_setTerminalEcho(m_echo);
+    }
+    ZemTerminalQuiet(const ZemTerminalQuiet&) = delete;
+    ZemTerminalQuiet& operator=(const ZemTerminalQuiet&) = delete;
+
+private:
+    DBGC::TerminalEcho m_echo;
+};
+
+}  // namespace
+
 int runEditor(int argc, char** argv, const EditorRunOptions& options)
 {
     (void)hlib_setHeapTraceFlag(0, 0);
+    const ZemTerminalQuiet quiet;
     // The panel's mini-LCD library: only the null frame buffer and the null
     // region exist in the editor (nothing sends it commands).
     (void)MINILCD::NullFrameBuff::instance();

@@ -43,6 +43,9 @@ constexpr HResult kProjNotInit = 0x80000001u;
 constexpr HResult kProjBadFile = 0x80000003u;
 constexpr HResult kProjAccess = 0x80000004u;
 constexpr HResult kProjInvalid = 0x80000005u;
+// The empty file that keeps a bank folder in place (the factory folders
+// bring one into each).
+constexpr const char* kBankKeepFileName = ".keep";
 constexpr HResult kProjNoInfo = 0x80000008u;
 constexpr HResult kProjWrongType = 0x80000009u;
 constexpr HResult kProjCannotLoad = 0x8000000bu;
@@ -876,13 +879,18 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
                 ++e;
                 continue;
             }
-            // Hidden entries (a bank's ".keep" and the like) are the folder's
-            // own housekeeping, not items a user put there: left out quietly.
-            if (e->name.empty() || e->name[0] != '.') {
+            // Hidden entries are the folder's own housekeeping, not items a
+            // user put there: left out without naming them to the user. The
+            // ".keep" that every bank folder of the editor holds (it comes with
+            // the factory folders) is no stray entry at all: not even logged.
+            const bool hidden = !e->name.empty() && e->name[0] == '.';
+            if (!hidden) {
                 m_leftOut.push_back(folder.first + "/" + e->name + " (" + reason + ")");
             }
-            H_LOG("[W] ProjectFile::writeProjectFile - [%s/%s] left out: %s\n", folder.first.c_str(), e->name.c_str(),
-                  reason.c_str());
+            if (e->name != kBankKeepFileName) {
+                H_LOG("[W] ProjectFile::writeProjectFile - [%s/%s] left out: %s\n", folder.first.c_str(),
+                      e->name.c_str(), reason.c_str());
+            }
             e = entries.erase(e);
         }
         if (!m_memoryFolder.empty() && folder.first == "Current") {

@@ -1,0 +1,215 @@
+// What the terminal shows of a normal session of the editor: started
+// through its own start (runEditor, the QZ6 picked in the start dialog) in
+// a temporary home, the channel view opened and drawn, a project saved.
+// The terminal (standard output and standard error) gets warnings and
+// errors only; the session's own information lines (thread states,
+// backups, folder watching) reach the debug output's channels, and the
+// session gives no warning of its own: every picture the channel view draws
+// exists, its meters' tables fit them, and the banks' own ".keep" files are
+// no stray entries of a project.
+
+#include "ZorvanApplication.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSystemThread.h"
+#include "ZorvanClientWindow.h"
+#include "ZorvanEditorMain.h"
+#include "ZorvanEditorSeams.h"
+
+#include "editor_scene_support.h"
+
+#include "Main/View_Overview.h"
+#include "Widget_AbstractModuleThumb.h"
+#include "Widget_ChBar.h"
+#include "ZorvanChInfo.h"
+#include "dbgc_console.h"
+#include "gui_View.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything the debug output sends to its channels during the session.
+class EtoChannel : public DBGC::IOutputChannel {
+public:
+    HResult write(const char* text, std::uint32_t length) override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_text.append(text, length);
+        return 0;
+    }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_text;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_text.clear();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_text;
+};
+
+std::vector<std::string> etoLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Lines of Qt's own about the test's platform (the offscreen plugin, no
+// runtime folder in the environment): no line of the editor's.
+bool etoFromTestPlatform(const std::string& line)
+{
+    return line.rfind("This plugin does not support ", 0) == 0 ||
+           line.rfind("QStandardPaths: XDG_RUNTIME_DIR not set", 0) == 0;
+}
+
+QString etoLayerView(ZORVAN::ZorvanClientGUI& gui, const char* layer)
+{
+    UIWidgets::View* v = gui.currentViewOfLayer(QLatin1String(layer));
+    return v != nullptr && v->isVisible() ? v->objectName() : QString();
+}
+
+// The channel view of CH 1, from its strip's name plate as a user opens it,
+// drawn once.
+void etoOpenChannelView(ZORVAN::ZorvanClientGUI& gui)
+{
+    auto* overview = qobject_cast<ZORVAN::View_Overview*>(gui.currentViewOfLayer(QStringLiteral("LayerMain")));
+    ASSERT_NE(overview, nullptr);
+    ZORVAN::Widget_ChBar* ch1 = nullptr;
+    for (ZORVAN::Widget_ChBar* b : overview->bars()) {
+        if (ch1 == nullptr && b->chInfo().isSameChannel(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, 0))) {
+            ch1 = b;
+        }
+    }
+    ASSERT_NE(ch1, nullptr);
+    auto* plate = ch1->findChild<ZORVAN::Widget_ModuleThumbChNamePlate*>();
+    ASSERT_NE(plate, nullptr);
+    (void)plate->openModuleView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return etoLayerView(gui, "LayerChView") == QLatin1String("View_ChView"); },
+                                60000));
+    ZORVAN::ZorvanClientWindow* window = gui.mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->grab().isNull());
+}
+
+// File > Save As into the home's documents, to its end.
+void etoSaveProject(ZORVAN::ZorvanClientGUI& gui, const QString& project)
+{
+    ZORVAN::ZorvanClientWindow* window = gui.mainWindow();
+    ASSERT_NE(window, nullptr);
+    QList<std::uint32_t> ends;
+    QObject receiver;
+    (void)QObject::connect(
+        &gui, &ZORVAN::ZorvanClientGUI::notifySaveLoadFinished, &receiver,
+        [&ends](uint32_t, const QString&, uint32_t result) { ends.append(result); }, Qt::QueuedConnection);
+    ZORVAN::ZorvanEditorSeams::instance().saveFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return project;
+    };
+    QAction* saveAs = window->action(QStringLiteral("actionFileSaveAs"));
+    ASSERT_NE(saveAs, nullptr);
+    saveAs->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 60000));
+    EXPECT_EQ(ends.first(), 0u);
+}
+
+TEST(EditorTerminalOutput, AStartAChannelViewAndASaveShowNothingOnTheTerminal)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString project = QDir(options.homeFolder).filePath(QStringLiteral("Terminal.qzf"));
+    // Static: it outlives the run even when the run could not let it go.
+    static EtoChannel channel;
+    channel.clear();
+    bool ran = false;
+    bool attached = false;
+    bool detached = false;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(0);
+        // The debug output's lock lives in the OS layer, which runs now.
+        attached = dbgc_addOutputChannel(&channel) == 0u;
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            ran = true;
+            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
+            if (ready) {
+                etoOpenChannelView(gui);
+                if (!::testing::Test::HasFatalFailure()) {
+                    etoSaveProject(gui, project);
+                }
+            }
+            // Let go of the channel while the OS layer still runs (its
+            // lock goes with the editor).
+            if (attached) {
+                attached = dbgc_removeOutputChannel(&channel) != 0u;
+                detached = !attached;
+            }
+            if (gui.mainWindow() != nullptr) {
+                (void)gui.mainWindow()->close();
+            }
+            QTimer::singleShot(0, [] { QApplication::quit(); });
+        });
+    };
+    const QByteArray program = QFile::encodeName(QStringLiteral("editor_terminal_output"));
+    std::vector<QByteArray> keep{program};
+    std::vector<char*> argv{keep[0].data(), nullptr};
+    const QString cwd = QDir::currentPath();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    (void)ZORVAN::runEditor(1, argv.data(), options);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    (void)QDir::setCurrent(cwd);
+    ZORVAN::ZorvanEditorSeams::reset();
+    ASSERT_TRUE(ran) << "the editor ended before it started";
+    EXPECT_TRUE(QFileInfo::exists(project));
+
+    // The session did log: its lines went to the debug output only.
+    ASSERT_TRUE(detached) << "the log channel was not attached or could not be let go";
+    EXPECT_FALSE(channel.text().empty());
+    std::vector<std::string> shown;
+    std::string listed;
+    for (const std::string& line : etoLines(out + err)) {
+        if (etoFromTestPlatform(line)) {
+            continue;
+        }
+        shown.push_back(line);
+        listed += line + "\n";
+    }
+    EXPECT_TRUE(shown.empty()) << shown.size() << " terminal lines:\n" << listed;
+    // The debug output kept the session's log, the warnings among it are
+    // none of the three that a start, the channel view and a save gave.
+    for (const char* needle : {"PAMeter", "cannot be read", ".keep"}) {
+        SCOPED_TRACE(needle);
+        for (const std::string& line : etoLines(channel.text())) {
+            EXPECT_EQ(line.find(needle), std::string::npos) << line;
+        }
+    }
+}
+
+}  // namespace
