@@ -327,6 +327,9 @@ HResult ZorvanClientGUI::onMMSStateChanged(std::int32_t state)
         const HResult r = m_editorFacades.buildFacade(true, 2, 0x80000001u, false);
         m_facadesBuilt = !hlib_failed(r);
         startInputListSink();
+        if (m_window != nullptr) {
+            m_window->tellMemoryOrigin();
+        }
         auto* app = qobject_cast<ZorvanApplication*>(QCoreApplication::instance());
         if (app != nullptr && !app->filePath().isEmpty() && m_window != nullptr) {
             (void)m_window->loadProjectFile(app->filePath());

@@ -11,7 +11,9 @@
 #include "ZorvanEditorWindow.h"
 
 #include "ThreadMessage.h"
+#include "ThreadRepository.h"
 #include "ZorvanDeviceControlSenders.h"
+#include "ZorvanDeviceControlThread.h"
 #include "ZorvanFileListFacade.h"
 #include "ZorvanProductInfo.h"
 #include "gui_View.h"
@@ -232,6 +234,8 @@ void ZorvanClientWindow::buildMenus()
     (void)connect(m_menuWindow, &QMenu::aboutToShow, this, &ZorvanClientWindow::onMenuWindowShow);
     QMenu* zoom = m_menuWindow->addMenu(tr("&Zoom"));
     zoom->setObjectName(QStringLiteral("menuZoom"));
+    // A zoom that is not offered tells why in its tool tip.
+    zoom->setToolTipsVisible(true);
     choices(zoom, m_zoomGroup, "actionZoom", {{"&100%", 0}, {"1&50%", 1}, {"&200%", 2}});
     const char* keys[3] = {"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3"};
     for (QAction* a : m_zoomGroup->actions()) {
@@ -667,6 +671,58 @@ bool ZorvanClientWindow::scaleFits(int index) const
     return available.width() >= w && available.height() >= h;
 }
 
+QString ZorvanClientWindow::memoryOriginNotice(std::int32_t lastModel, std::int32_t model, bool fromOtherLayout)
+{
+    const QString last = ZorvanEditorSetting::modelTextFromCode(lastModel);
+    const QString now = ZorvanEditorSetting::modelTextFromCode(model);
+    if (!fromOtherLayout || last.isEmpty() || now.isEmpty() || lastModel == model) {
+        return QString();
+    }
+    return tr("The memory was taken from the last session, which ran a %1: the models share the editor's "
+              "memory, so its names, scenes and settings were fitted to the %2.")
+        .arg(last, now);
+}
+
+void ZorvanClientWindow::tellMemoryOrigin()
+{
+    if (m_memoryOriginTold) {
+        return;
+    }
+    m_memoryOriginTold = true;
+    // The device-control thread's start-up read the backups (its findings
+    // are final once the memory is ready); the settings still hold the
+    // model of the last session until they are saved.
+    const auto* control = dynamic_cast<const ZorvanDeviceControlThread*>(TMS::findThread("DeviceControl"));
+    const bool converted =
+        control != nullptr && (control->getStartupFindings() & ZorvanDeviceControlThread::kFoundLayoutConverted) != 0;
+    const QString text =
+        memoryOriginNotice(ZorvanEditorSetting::instance().modelCode,
+                           static_cast<std::int32_t>(ZorvanProductInfo::getInstance().getModel(0)), converted);
+    if (text.isEmpty()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, text]() {
+        ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), text);
+    });
+}
+
+QString ZorvanClientWindow::scaleRefusal(int index) const
+{
+    if (index < 0 || index > 2 || scaleFits(index)) {
+        return QString();
+    }
+    const QRect available = availableGeometry();
+    const float f = kZcwScales[index];
+    const int w = static_cast<int>(1280.0f * f);
+    const int h = static_cast<int>(static_cast<float>(menuHeight()) + 700.0f * f);
+    return tr("Zoom %1% needs a screen area of %2 x %3 pixels; this screen gives %4 x %5.")
+        .arg(static_cast<int>(f * 100.0f))
+        .arg(w)
+        .arg(h)
+        .arg(available.width())
+        .arg(available.height());
+}
+
 int ZorvanClientWindow::largestFittingScale(int wanted) const
 {
     for (int i = std::min(std::max(wanted, 0), 2); i > 0; --i) {
@@ -920,8 +976,12 @@ void ZorvanClientWindow::onMenuWindowShow()
     if (m_zoomGroup != nullptr) {
         for (QAction* a : m_zoomGroup->actions()) {
             a->setChecked(kZcwScales[a->data().toInt()] == m_scale);
-            // A zoom larger than the screen is not offered.
-            a->setEnabled(a->isChecked() || scaleFits(a->data().toInt()));
+            // A zoom larger than the screen is not offered; its entry says
+            // why (tool tip and status tip).
+            const QString refusal = a->isChecked() ? QString() : scaleRefusal(a->data().toInt());
+            a->setEnabled(refusal.isEmpty());
+            a->setToolTip(refusal.isEmpty() ? a->text().remove(QLatin1Char('&')) : refusal);
+            a->setStatusTip(refusal);
         }
     }
 }

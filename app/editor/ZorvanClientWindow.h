@@ -91,6 +91,10 @@ public:
     // wanted that fits (0 when none does).
     bool scaleFits(int index) const;
     int largestFittingScale(int wanted) const;
+    // Why the zoom index is not offered, for its menu entry's tool tip and
+    // status tip: the room it needs against the room the screen gives; empty
+    // when it fits.
+    QString scaleRefusal(int index) const;
     // Test seam: the available geometry used instead of the screen's.
     void setScreenGeometryOverride(const QRect& geometry) { m_screenOverride = geometry; }
 
@@ -111,6 +115,16 @@ public:
     QFileInfo pendingProject() const { return m_pendingProject; }
 
     QAction* action(const QString& objectName) const;
+
+    // What the user is told when the memory of this session came from the
+    // last session of another model (lastModel, the settings' model code of
+    // the last session; model, the one running; fromOtherLayout, a backup of
+    // another memory layout was read by parameter name): the models share
+    // the editor's memory. Empty when there is nothing to tell.
+    static QString memoryOriginNotice(std::int32_t lastModel, std::int32_t model, bool fromOtherLayout);
+    // Once per window, when the memory is ready: tells the user
+    // memoryOriginNotice in a message of its own, posted to the event loop.
+    void tellMemoryOrigin();
 
     // Bound parameter i: write (0x80000000 for an empty entry or another
     // index) and read (0 for an empty entry).
@@ -240,6 +254,7 @@ private:
     QAction* m_actionMaximize = nullptr;
     QAction* m_actionInitAll = nullptr;
     QAction* m_actionInitCurrent = nullptr;
+    bool m_memoryOriginTold = false;
 };
 
 }  // namespace ZORVAN
