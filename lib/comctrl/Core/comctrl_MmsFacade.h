@@ -61,6 +61,20 @@ public:
                                          std::uint8_t* originId) = 0;
   [[nodiscard]] virtual HResult setValue(const char* root, const MmsAddress& address, const HVariant& value,
                                          const MmsWriteOrigin& origin) = 0;
+  // As setValue, but only while the element's last change came from the
+  // writer origin.sourceId (what that writer last wrote is still there): an
+  // element another writer changed since is left as it is, with 0. A field
+  // that can checks and writes under one hold of its lock; by default the
+  // check is a read before the write.
+  [[nodiscard]] virtual HResult setValueIfLastWriter(const char* root, const MmsAddress& address,
+                                                     const HVariant& value, const MmsWriteOrigin& origin)
+  {
+    HVariant current;
+    std::uint8_t writer = 0;
+    const HResult r = getValue(root, address, &current, &writer);
+    if (hlib_failed(r)) return r;
+    return writer == origin.sourceId ? setValue(root, address, value, origin) : 0;
+  }
   // The address text of the nodes ("InputChannel/Fader/Level"), and back.
   [[nodiscard]] virtual HResult getAddressText(const char* root, const MmsAddress& address, std::string* text) = 0;
   [[nodiscard]] virtual HResult resolveAddressText(const char* root, const char* text, MmsAddress* address) = 0;

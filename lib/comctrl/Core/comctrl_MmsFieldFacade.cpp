@@ -18,6 +18,13 @@ constexpr std::uint32_t kFieldFacadeClearBound = 1u << 20;
 
 HResult fieldFacadeResult(HResult r) { return hlib_failed(r) ? r : 0; }
 
+// Leaves an element whose last change came from another writer than the one
+// writing now.
+class FieldFacadeLastWriterCheck final : public MMS::ISetChecker {
+public:
+  bool check(std::uint8_t lastWriter, std::uint8_t writerId) override { return lastWriter != writerId; }
+};
+
 }  // namespace
 
 MmsFieldFacade::MmsFieldFacade(MMS::IField* field, std::uint32_t taskKey, MMS::IField* scratch)
@@ -193,6 +200,15 @@ HResult MmsFieldFacade::setValue(const char* root, const MmsAddress& address, co
   if (m_pField == nullptr || address.depth == 0 || address.depth > MMS_MAX_DEPTH) return 0x80000002u;
   return fieldFacadeResult(m_pField->setValue(value, root, address.nodes, address.indices, address.depth,
                                               origin.sourceId, origin.notify != 0, 0, m_TaskKey, nullptr));
+}
+
+HResult MmsFieldFacade::setValueIfLastWriter(const char* root, const MmsAddress& address, const HVariant& value,
+                                             const MmsWriteOrigin& origin)
+{
+  if (m_pField == nullptr || address.depth == 0 || address.depth > MMS_MAX_DEPTH) return 0x80000002u;
+  FieldFacadeLastWriterCheck check;
+  return fieldFacadeResult(m_pField->setValue(value, root, address.nodes, address.indices, address.depth,
+                                              origin.sourceId, origin.notify != 0, 0, m_TaskKey, &check));
 }
 
 HResult MmsFieldFacade::getAddressText(const char* root, const MmsAddress& address, std::string* text)

@@ -82,6 +82,10 @@ public:
                                  std::uint8_t* originId) override;
   [[nodiscard]] HResult setValue(const char* root, const MmsAddress& address, const HVariant& value,
                                  const MmsWriteOrigin& origin) override;
+  // The element's last writer is checked by the field under the lock of the
+  // write.
+  [[nodiscard]] HResult setValueIfLastWriter(const char* root, const MmsAddress& address, const HVariant& value,
+                                             const MmsWriteOrigin& origin) override;
   [[nodiscard]] HResult getAddressText(const char* root, const MmsAddress& address, std::string* text) override;
   [[nodiscard]] HResult resolveAddressText(const char* root, const char* text, MmsAddress* address) override;
   [[nodiscard]] HResult getImageValue(const std::uint8_t* image, std::uint32_t size, const char* root,

@@ -972,14 +972,24 @@ HResult MmsSynchronizer::receiveValue(const std::uint8_t* packet, std::uint32_t 
   } else {
     std::memcpy(address.nodes, in.nodes, sizeof address.nodes);
   }
-  MmsWriteOrigin origin;
-  if (!m_UnitSide) {
-    if (in.mark == kMmsOriginOwn) return 0;  // our own change coming back
-    origin = MmsWriteOrigin{1, 0xF0, 0, 0};
-  } else {
-    origin = MmsWriteOrigin{1, m_OriginId, 0, 1};
+  // Failures are not reported to the peer.
+  if (m_UnitSide) {
+    (void)m_pFacade->setValue(root, address, value, MmsWriteOrigin{1, m_OriginId, 0, 1});
+    return 0;
   }
-  (void)m_pFacade->setValue(root, address, value, origin);  // failures are not reported to the peer
+  const MmsWriteOrigin origin{1, 0xF0, 0, 0};
+  if (in.mark == kMmsOriginOwn) {
+    // Our own change coming back: the console acknowledges every value of
+    // ours it takes by sending back what it then holds. Where this side
+    // has changed the element since, its newer value is on the way to the
+    // console and the acknowledgement is stale: the element is left. Where
+    // the link wrote the element last, a value of the console's own
+    // crossed ours on the way; the console took ours after it, and the
+    // acknowledgement is what it holds now: written, both sides end equal.
+    (void)m_pFacade->setValueIfLastWriter(root, address, value, origin);
+    return 0;
+  }
+  (void)m_pFacade->setValue(root, address, value, origin);
   return 0;
 }
 

@@ -7,7 +7,13 @@
 //              image of every root that differs; both sides then go online;
 //   online   - every change is sent as a single value or a range image, and
 //              values received from the peer are written with an origin mark
-//              that keeps them from being sent back.
+//              that keeps them from being sent back. The console sends back
+//              what it holds after taking a value of the editor's (marked as
+//              the editor's own change); the editor writes that only where
+//              the link wrote the element last (a console value crossed its
+//              own on the way), so that both sides end with the value the
+//              console took last, and leaves it where a newer change of its
+//              own is on the way.
 // Float and byte-block changes go out as a range image of that one element
 // (a value packet cannot carry them). Images received during a
 // synchronisation are applied only when the phase completes; what is held
