@@ -138,9 +138,22 @@ void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
     QSortFilterProxyModel::sort(column, order);
 }
 
+QString ZorvanEditorSortFilterModel::filterText() const
+{
+    if (!m_searchText.isEmpty()) {
+        return m_searchText;
+    }
+    // Qt keeps the text of setFilterFixedString, setFilterWildcard and
+    // setFilterRegExp in filterRegExp() and leaves filterRegularExpression()
+    // empty; setFilterRegularExpression does the opposite. Only one of them
+    // holds a pattern at a time.
+    const QString expression = filterRegularExpression().pattern();
+    return expression.isEmpty() ? filterRegExp().pattern() : expression;
+}
+
 bool ZorvanEditorSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    const QString pattern = m_searchText.isEmpty() ? filterRegularExpression().pattern() : m_searchText;
+    const QString pattern = filterText();
     if (pattern.isEmpty()) {
         return true;
     }

@@ -19,10 +19,10 @@ class ZorvanEditorQZModelScene;
 // The sort and filter model between each table of the library and scene
 // manager and its data: sorting on the sort role (260) without regard to
 // case, never by the mark column (0), stable for equal values; filtering by
-// a plain, case-insensitive substring (the search text, else the proxy
-// filter's pattern text; no wildcards or expressions) over the display
-// texts of filterColumns. Rows
-// are re-sorted and re-filtered only on request (no dynamic sort filter).
+// a plain, case-insensitive substring (filterText: the search text, else
+// the proxy filter's pattern text; no wildcards or expressions) over the
+// display texts of filterColumns. Rows are re-sorted and re-filtered only
+// on request (no dynamic sort filter).
 // Qt main thread only.
 class ZorvanEditorSortFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
@@ -36,6 +36,10 @@ public:
     // The text rows must contain (plain); re-filters.
     void setSearchText(const QString& text);
     QString searchText() const { return m_searchText; }
+    // The text the filter looks for: the search text, else the pattern text
+    // of Qt's filter however it was set (fixed string, wildcard, QRegExp or
+    // regular expression), always matched as plain text.
+    QString filterText() const;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 

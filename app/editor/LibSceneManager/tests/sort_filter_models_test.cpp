@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -152,6 +153,60 @@ TEST_F(SortFilterModels, TheSearchIsAPlainCaseInsensitiveTextOverTheListedColumn
         titles.sort();
         expected.sort();
         EXPECT_EQ(titles, expected);
+    }
+}
+
+// However the filter text reaches the model - the manager's own search text
+// or any of Qt's filter setters - it is matched as the same plain text.
+TEST_F(SortFilterModels, EveryWayOfSettingTheFilterShowsTheSameRows)
+{
+    addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("Kick"), QStringLiteral("Drums"));
+    addLibraryItem(0, QStringLiteral("2.qzp"), "CH", QStringLiteral("Gtr [1] DI"), QStringLiteral("Guitars"));
+    addLibraryItem(0, QStringLiteral("3.qzp"), "CH", QStringLiteral("axb"), QStringLiteral("Keys"),
+                   QStringLiteral("lead vox"));
+    addLibraryItem(0, QStringLiteral("4.qzp"), "CH", QStringLiteral("Pad*2"), QStringLiteral("Synth"));
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    struct Setter {
+        const char* name;
+        std::function<void(SfLibSort&, const QString&)> set;
+    };
+    const Setter setters[] = {
+        {"setSearchText", [](SfLibSort& m, const QString& t) { m.setSearchText(t); }},
+        {"setFilterFixedString", [](SfLibSort& m, const QString& t) { m.setFilterFixedString(t); }},
+        {"setFilterWildcard", [](SfLibSort& m, const QString& t) { m.setFilterWildcard(t); }},
+        {"setFilterRegExp", [](SfLibSort& m, const QString& t) { m.setFilterRegExp(t); }},
+        {"setFilterRegularExpression", [](SfLibSort& m, const QString& t) { m.setFilterRegularExpression(t); }},
+    };
+    struct Case {
+        const char* search;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"", {"Kick", "Gtr [1] DI", "axb", "Pad*2"}},
+        {"VOX", {"axb"}},
+        {"dru", {"Kick"}},
+        {"gtr [1]", {"Gtr [1] DI"}},
+        {"a.b", {}},
+        {"d*2", {"Pad*2"}},
+        {"p*", {}},
+    };
+    for (const Setter& setter : setters) {
+        SCOPED_TRACE(setter.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.search);
+            // Only this way holds a text: the others are cleared.
+            sort.setSearchText(QString());
+            sort.setFilterRegularExpression(QString());
+            sort.setFilterFixedString(QString());
+            setter.set(sort, QString::fromLatin1(c.search));
+            EXPECT_EQ(sort.filterText(), QString::fromLatin1(c.search));
+            QStringList titles = sfColumn(sort, SfLib::kColumnTitle);
+            QStringList expected = c.titles;
+            titles.sort();
+            expected.sort();
+            EXPECT_EQ(titles, expected);
+        }
     }
 }
 
