@@ -199,7 +199,9 @@ int DecideAddressDialog::buildAddresses(const QString& prefix, int level, int la
     if (level < 0 || level >= static_cast<int>(m_labels.size()) || from == nullptr || to == nullptr) {
         return static_cast<int>(0x80000000u);
     }
-    for (int v = from->value(); v <= to->value(); ++v) {
+    // The list takes no more rows than kListRowsMax: a range of more
+    // addresses (two levels of 65,535 elements make billions) stops there.
+    for (int v = from->value(); v <= to->value() && out->size() < kListRowsMax; ++v) {
         const QString text = prefix + QLatin1Char('/') + m_labels[static_cast<std::size_t>(level)]->text() +
                              QLatin1Char(':') + QString::number(v);
         if (level < last) {

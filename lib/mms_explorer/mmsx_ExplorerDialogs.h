@@ -36,7 +36,7 @@ public:
     int addNumberBox(unsigned highest, unsigned start);
     int addRangeBoxes(unsigned highest, unsigned start);
     // The chosen relative addresses ("A:0/B:1"), the last element varying
-    // fastest.
+    // fastest; the first kListRowsMax of them (what the list can take).
     QStringList getAddresses() const;
 
     // For tests and scenes: the boxes of element i.

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace UI {
@@ -31,16 +33,38 @@ bool mmsxKnownType(int code)
            code == 64 || code == 128;
 }
 
-// The first bytes of a field image file (the header) and its size.
-bool mmsxReadImageHead(const QString& path, QByteArray* head, qint64* size)
+constexpr int kMmsxNoFile = static_cast<int>(0x800000FFu);
+
+// The whole of a field image file that must be exactly size bytes long:
+// 0, kMmsxNoFile when it does not open, kMmsxRefused otherwise. Only a
+// regular file is opened (a pipe or a device could block or never end);
+// one of another size is refused by its size before a byte of it is read,
+// and no more than size + 1 bytes are ever read (a file that grows
+// meanwhile is refused too).
+int mmsxReadImageOfSize(const QString& path, qint64 size, QByteArray* bytes)
 {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return kMmsxNoFile;
+    }
+    if (!info.isFile()) {
+        return kMmsxRefused;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        return false;
+        return kMmsxNoFile;
     }
-    *size = f.size();
-    *head = f.read(MMS::IMAGE_HEADER_SIZE);
-    return true;
+    if (f.size() != size) {
+        return kMmsxRefused;
+    }
+    *bytes = f.read(size + 1);
+    return bytes->size() == size ? 0 : kMmsxRefused;
+}
+
+QByteArray mmsxReadOwnImage(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -183,7 +207,11 @@ int ExplorerModelDataCollection::saveToFile(const QString& path)
     if (m_core == nullptr) {
         return kMmsxFailed;
     }
-    return static_cast<int>(m_core->writeFile(QFile::encodeName(path).constData()));
+    try {
+        return static_cast<int>(m_core->writeFile(QFile::encodeName(path).constData()));
+    } catch (const std::exception&) {
+        return kMmsxFailed;  // the image did not fit in memory; the file is as it was
+    }
 }
 
 int ExplorerModelDataCollection::loadFromFile(const QString& path)
@@ -191,6 +219,15 @@ int ExplorerModelDataCollection::loadFromFile(const QString& path)
     if (m_core == nullptr) {
         return kMmsxFailed;
     }
+    try {
+        return loadCheckedFile(path);
+    } catch (const std::exception&) {
+        return kMmsxRefused;  // out of memory before the field read anything
+    }
+}
+
+int ExplorerModelDataCollection::loadCheckedFile(const QString& path)
+{
     // The image the field writes now gives the size and header that a file
     // of this field's root must have; anything else never reaches the field.
     QTemporaryDir scratch;
@@ -201,22 +238,30 @@ int ExplorerModelDataCollection::loadFromFile(const QString& path)
     if (hlib_failed(m_core->writeFile(QFile::encodeName(own).constData()))) {
         return kMmsxRefused;
     }
-    QByteArray ownHead;
-    QByteArray head;
-    qint64 ownSize = 0;
-    qint64 size = 0;
-    if (!mmsxReadImageHead(own, &ownHead, &ownSize)) {
+    const QByteArray ownImage = mmsxReadOwnImage(own);
+    if (ownImage.size() < static_cast<int>(MMS::IMAGE_HEADER_SIZE)) {
         return kMmsxRefused;
     }
-    if (!mmsxReadImageHead(path, &head, &size)) {
-        return static_cast<int>(0x800000FFu);
+    QByteArray image;
+    const int read = mmsxReadImageOfSize(path, ownImage.size(), &image);
+    if (read == kMmsxNoFile) {
+        return read;
     }
-    if (size != ownSize || head != ownHead || ownHead.size() != static_cast<int>(MMS::IMAGE_HEADER_SIZE)) {
+    const int header = static_cast<int>(MMS::IMAGE_HEADER_SIZE);
+    if (read != 0 || image.left(header) != ownImage.left(header)) {
         std::fprintf(stderr, "[W] MMS Explorer: %s does not hold an image of %s\n",
                      QFile::encodeName(path).constData(), getName());
         return kMmsxRefused;
     }
-    return static_cast<int>(m_core->readFile(QFile::encodeName(path).constData()));
+    // The field reads the checked bytes from a private copy: a file changed
+    // or swapped after the check cannot reach it.
+    const QString checked = scratch.filePath(QStringLiteral("checked.hmp"));
+    QFile copy(checked);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(image) != image.size() || !copy.flush()) {
+        return kMmsxRefused;
+    }
+    copy.close();
+    return static_cast<int>(m_core->readFile(QFile::encodeName(checked).constData()));
 }
 
 int ExplorerModelDataCollection::getModelData(const QString& address, ExplorerModelData** out)

@@ -112,9 +112,11 @@ public:
     explicit ExplorerModelDataCollection(ModelFramework::IModelDataCollection* model);
 
     int saveToFile(const QString& path) override;
-    // Refuses (0x80000002, the field unchanged) a file whose size or image
-    // header differs from the image the field writes now, before the field
-    // reads it.
+    // Refuses (0x80000002, the field unchanged) a file that is no regular
+    // file or whose size or image header differs from the image the field
+    // writes now, before the field reads it; a file of another size is
+    // refused before a byte of it is read. 0x800000FF when the file does
+    // not open. No exception leaves it.
     int loadFromFile(const QString& path) override;
     int getModelData(const QString& address, ExplorerModelData** out) override;
     const char* getName() override;
@@ -123,6 +125,8 @@ public:
     int getArraySize(const QString& address, int level, int* error) override;
 
 private:
+    int loadCheckedFile(const QString& path);
+
     ModelFramework::IModelDataCollection* m_model;
     ModelFramework::ModelCore* m_core;
 };

@@ -1,5 +1,6 @@
 #include "mmsx_ExplorerPrompts.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDrag>
 #include <QFileDialog>
@@ -7,6 +8,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+
+#include <cstdio>
+#include <exception>
+#include <new>
 
 namespace UI {
 
@@ -45,5 +50,30 @@ ExplorerPrompts& explorerPrompts()
 }
 
 void resetExplorerPrompts() { explorerPrompts() = mmsxDefaultPrompts(); }
+
+bool runFileAction(QWidget* parent, const QString& title, const std::function<void()>& action)
+{
+    QString why;
+    try {
+        action();
+        return true;
+    } catch (const std::bad_alloc&) {
+        why = QCoreApplication::translate("MMSExplorer", "There is not enough memory for this file.");
+    } catch (const std::exception& e) {
+        why = QCoreApplication::translate("MMSExplorer", "The file could not be handled: %1")
+                  .arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        why = QCoreApplication::translate("MMSExplorer", "The file could not be handled.");
+    }
+    std::fprintf(stderr, "[W] MMS Explorer: %s: %s\n", title.toUtf8().constData(), why.toUtf8().constData());
+    // Showing the message may itself run short of memory: nothing leaves.
+    try {
+        if (explorerPrompts().message) {
+            explorerPrompts().message(parent, title, why);
+        }
+    } catch (...) {
+    }
+    return false;
+}
 
 }  // namespace UI

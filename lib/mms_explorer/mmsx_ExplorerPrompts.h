@@ -34,4 +34,11 @@ struct ExplorerPrompts {
 ExplorerPrompts& explorerPrompts();
 void resetExplorerPrompts();
 
+// Runs one of the explorer's file actions (a slot): an exception that
+// leaves it (memory running out while a file is read or written) ends
+// there, is shown to the engineer with the prompts' message under title,
+// and the program goes on. Every slot that reads or writes a file runs
+// its work through this. False when the action ended by an exception.
+bool runFileAction(QWidget* parent, const QString& title, const std::function<void()>& action);
+
 }  // namespace UI

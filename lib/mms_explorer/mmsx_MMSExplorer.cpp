@@ -177,7 +177,7 @@ void ModelParameterList::fileAssignChanged(const QString& text)
     }
     chooser->addItem(name);
     chooser->setCurrentIndex(chooser->count() - 1);
-    (void)saveFile(item);
+    (void)runFileAction(this, tr("New file name"), [this, item] { (void)saveFile(item); });
 }
 
 QString ModelParameterList::filePath(QTreeWidgetItem* item, QString* fileName) const
@@ -530,30 +530,40 @@ void MMSExplorer::changeEditMode(bool) {}
 
 void MMSExplorer::saveData()
 {
+    const QString title = tr("Store data to files");
     QString text;
-    for (const QString& name : m_tree->saveCheckedFiles()) {
-        if (!name.isEmpty()) {
-            text += name + QLatin1Char('\n');
-        }
+    if (!runFileAction(this, title, [this, &text] {
+            for (const QString& name : m_tree->saveCheckedFiles()) {
+                if (!name.isEmpty()) {
+                    text += name + QLatin1Char('\n');
+                }
+            }
+        })) {
+        return;
     }
     if (text.isEmpty()) {
         text = tr("No files were saved!");
     }
-    explorerPrompts().message(this, tr("Store data to files"), text);
+    explorerPrompts().message(this, title, text);
 }
 
 void MMSExplorer::loadData()
 {
+    const QString title = tr("Load data from files");
     QString text;
-    for (const QString& name : m_tree->loadCheckedFiles()) {
-        if (!name.isEmpty()) {
-            text += name + QLatin1Char('\n');
-        }
+    if (!runFileAction(this, title, [this, &text] {
+            for (const QString& name : m_tree->loadCheckedFiles()) {
+                if (!name.isEmpty()) {
+                    text += name + QLatin1Char('\n');
+                }
+            }
+        })) {
+        return;
     }
     if (text.isEmpty()) {
         text = tr("No files were loaded!");
     }
-    explorerPrompts().message(this, tr("Load data from files"), text);
+    explorerPrompts().message(this, title, text);
 }
 
 void MMSExplorer::searchParameter()

@@ -8,7 +8,9 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -43,6 +45,31 @@ MonitoringParameterListItem* mmsxRow(QTreeWidgetItem* item)
 {
     auto* row = dynamic_cast<MonitoringParameterListItem*>(item);
     return row != nullptr && row->data() != nullptr ? row : nullptr;
+}
+
+// Opens and reads a list file (MonitoringParameterList::readList). Only a
+// regular file is opened (a pipe or a device could block or never end),
+// and one larger than a list file can be is refused by its size before a
+// byte is read. A file that does not open answers 0x80000000 with no why.
+int mmsxReadListFile(MonitoringParameterList* list, const QString& name, QString* why)
+{
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile()) {
+        *why = QCoreApplication::translate("MonitoringParameterList", "This is no regular file: nothing was read.");
+        return kMmsxListFailed;
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return kMmsxListFailed;
+    }
+    if (file.size() > kListFileMax) {
+        *why = QCoreApplication::translate("MonitoringParameterList",
+                                           "The file is larger than a list file can be (%1 bytes at most): "
+                                           "nothing was read.")
+                   .arg(kListFileMax);
+        return kMmsxListFailed;
+    }
+    return list->readList(&file, why);
 }
 
 }  // namespace
@@ -415,7 +442,7 @@ int MonitoringParameterList::addParameter(const QString& modelName, const QStrin
 int MonitoringParameterList::addItem(const QString& modelName, const QString& address)
 {
     IExplorerModelDataCollection* wrapper = model(modelName);
-    if (wrapper == nullptr || address.isEmpty()) {
+    if (wrapper == nullptr || address.isEmpty() || topLevelItemCount() >= kListRowsMax) {
         return kMmsxListFailed;  // the empty address names the model itself, no parameter
     }
     ExplorerModelData* data = nullptr;
@@ -515,7 +542,7 @@ void MonitoringParameterList::currentDataEdited()
 int MonitoringParameterList::pasteAddress()
 {
     const QStringList parts = mmsxAddressParts(m_copied);
-    if (parts.isEmpty()) {
+    if (parts.isEmpty() || topLevelItemCount() >= kListRowsMax) {
         return kMmsxListFailed;
     }
     IExplorerModelDataCollection* wrapper = model(parts.first());
@@ -556,22 +583,74 @@ int MonitoringParameterList::writeList(QIODevice* file)
     return 0;
 }
 
-bool MonitoringParameterList::readList(QIODevice* file)
+int MonitoringParameterList::readList(QIODevice* file, QString* why)
 {
-    QTextStream in(file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        QString modelName;
-        QString address;
-        if (parseListLine(line, &modelName, &address) == 0) {
-            return false;
+    if (file == nullptr) {
+        return kMmsxListFailed;
+    }
+    // One byte past the bound tells a larger text from one that fits.
+    const QByteArray text = file->read(kListFileMax + 1);
+    if (text.size() > kListFileMax) {
+        if (why != nullptr) {
+            *why = tr("The file is larger than a list file can be (%1 bytes at most): nothing was read.")
+                       .arg(kListFileMax);
         }
-        if (addItem(modelName, address) < 0) {
-            std::fprintf(stderr, "[W] MMS Explorer: list line skipped: %s\n", line.toUtf8().constData());
+        return kMmsxListFailed;
+    }
+    QList<QByteArray> lines;
+    if (!text.isEmpty()) {
+        lines = text.split('\n');
+        if (text.endsWith('\n')) {
+            lines.removeLast();  // the last line's end starts no line
         }
     }
-    return true;
+    if (lines.size() > kListRowsMax) {
+        if (why != nullptr) {
+            *why = tr("The file has %1 lines; a list holds at most %2 rows: nothing was read.")
+                       .arg(lines.size())
+                       .arg(kListRowsMax);
+        }
+        return kMmsxListFailed;
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray& line = lines[i];
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (line.size() > kListAddressMax) {
+            if (why != nullptr) {
+                *why = tr("Line %1 is longer than an address can be (%2 characters at most): nothing was read.")
+                           .arg(i + 1)
+                           .arg(kListAddressMax);
+            }
+            return kMmsxListFailed;
+        }
+    }
+    // Lines that do not resolve are skipped silently (one count in the log,
+    // never a line each: a file may hold thousands).
+    int left = 0;
+    int skipped = 0;
+    int result = 1;
+    for (const QByteArray& bytes : lines) {
+        QString modelName;
+        QString address;
+        if (parseListLine(QString::fromUtf8(bytes), &modelName, &address) == 0) {
+            result = 0;
+            break;
+        }
+        if (topLevelItemCount() >= kListRowsMax) {
+            ++left;
+        } else if (addItem(modelName, address) < 0) {
+            ++skipped;
+        }
+    }
+    if (skipped > 0) {
+        std::fprintf(stderr, "[W] MMS Explorer: %d list lines skipped\n", skipped);
+    }
+    if (left > 0 && why != nullptr) {
+        *why = tr("The list is full (%1 rows): lines of the file not added: %2.").arg(kListRowsMax).arg(left);
+    }
+    return result;
 }
 
 void MonitoringParameterList::open()
@@ -581,13 +660,16 @@ void MonitoringParameterList::open()
     if (name.isEmpty()) {
         return;
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return;
-    }
-    if (readList(&file)) {
-        m_listFile = name;
-    }
+    (void)runFileAction(this, tr("Open File"), [this, &name] {
+        QString why;
+        const int r = mmsxReadListFile(this, name, &why);
+        if (r > 0) {
+            m_listFile = name;
+        }
+        if (!why.isEmpty()) {
+            explorerPrompts().message(this, tr("Open File"), QDir::toNativeSeparators(name) + QLatin1Char('\n') + why);
+        }
+    });
 }
 
 namespace {
@@ -607,7 +689,10 @@ bool mmsxWriteListFile(MonitoringParameterList* list, const QString& name)
 
 void MonitoringParameterList::save()
 {
-    if (!mmsxWriteListFile(this, m_listFile)) {
+    bool written = false;
+    // An exception was shown already: no second question follows it.
+    if (runFileAction(this, tr("Save File"), [this, &written] { written = mmsxWriteListFile(this, m_listFile); }) &&
+        !written) {
         saveAs();
     }
 }
@@ -615,7 +700,7 @@ void MonitoringParameterList::save()
 void MonitoringParameterList::saveAs()
 {
     const QString name = explorerPrompts().fileName(this, tr("Save File"), QStringLiteral("./"), mmsxListFilter(), true);
-    (void)mmsxWriteListFile(this, name);
+    (void)runFileAction(this, tr("Save File"), [this, &name] { (void)mmsxWriteListFile(this, name); });
 }
 
 void MonitoringParameterList::toHex(bool checked)

@@ -5,6 +5,7 @@
 // cell delegate; the value slider of the tool bar. Qt main thread only.
 
 #include "mmsx_ExplorerModelData.h"
+#include "mms_types.h"
 
 #include <QItemDelegate>
 #include <QLineEdit>
@@ -22,6 +23,27 @@ namespace UI {
 
 class MMSExplorer;
 class MonitoringParameterList;
+
+// What the list holds, and so what a list file can hold: the list takes at
+// most kListRowsMax rows (a row more is refused, as is an address range
+// that would make more), so a list it writes always opens again. That is
+// six times the most rows one parameter adds through the address dialog
+// (640: every element of an input channel's sub-group assignments in the
+// largest model), and each row is updated live.
+constexpr int kListRowsMax = 4096;
+
+constexpr int listIndexDigits(std::uint32_t n) { return n < 10 ? 1 : 1 + listIndexDigits(n / 10); }
+
+// The longest address a row shows (getAddress): "/" and the root's name,
+// then for each level below the root (MMS::MAX_LEVELS at most) "/", a name,
+// ":" and an index below MMS::MAX_ARRAY; a name has at most
+// MMS::NAME_SIZE - 1 bytes. That is 174 characters.
+constexpr int kListNameMax = static_cast<int>(MMS::NAME_SIZE - 1);
+constexpr int kListAddressMax =
+    1 + kListNameMax + static_cast<int>(MMS::MAX_LEVELS) * (1 + kListNameMax + 1 + listIndexDigits(MMS::MAX_ARRAY - 1));
+// The largest list file: every row's address and its line end (CR LF when
+// written on Windows). A larger file is refused before a byte of it is read.
+constexpr qint64 kListFileMax = static_cast<qint64>(kListRowsMax) * (kListAddressMax + 2);
 
 // Column 7 (hidden) keeps the type code that a written value is read with.
 enum MonitoringColumn { kColAddress = 0, kColCurrent, kColMax, kColMin, kColDefault, kColState, kColType, kColCode };
@@ -109,9 +131,15 @@ public:
     int pasteAddress();
     int refreshAll();
     int writeList(QIODevice* file);
-    // Reads list-file text: the rows of its lines are appended. False when a
-    // line with no part ends the reading early.
-    bool readList(QIODevice* file);
+    // Reads list-file text from the device's current position: at most
+    // kListFileMax bytes and kListRowsMax lines of at most kListAddressMax
+    // characters (a line end of "\n" or "\r\n" aside). Anything larger is
+    // refused before a row is added: 0x80000000 with why (optional) telling
+    // the engineer what was refused. Otherwise the rows of the lines are
+    // appended: 1 when every line was read, 0 when a line with no part ended
+    // the reading early. Rows that no longer fit the list are not added; why
+    // then says how many.
+    int readList(QIODevice* file, QString* why = nullptr);
     // The relative addresses that the address dialog gives for a path
     // without indices and its start indices; empty when cancelled or
     // unresolvable.
