@@ -3,14 +3,17 @@
 #include "LibraryItemCacheList.h"
 
 #include "fsw.h"
+#include "fcache_MBDFAbstractBlock.h"
 #include "hlib_variant.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LibraryItem.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QFile>
 
 #include <cstdint>
+#include <exception>
 
 namespace ZORVAN {
 
@@ -40,6 +43,16 @@ QVariant zelfText(MMSFUNC::LibraryItem& item, const char* key, const std::uint32
         return QVariant();
     }
     return ZorvanEditorAbstractFileModel::itemText(value);
+}
+
+// A file whose header is read or written: a regular file no larger than any
+// item file the console sends (FILECACHE::kBlockReadLimit, 10 MiB, the bound
+// a received or a dropped file gets too; the editor's own library files are a
+// few hundred kilobytes). A larger one is listed unread, as a damaged one
+// is: not a byte of it is read.
+bool zelfWithinBound(const QFileInfo& file)
+{
+    return file.isFile() && file.size() <= static_cast<qint64>(FILECACHE::kBlockReadLimit);
 }
 
 }  // namespace
@@ -220,66 +233,86 @@ ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorLibraryFileModel::readHead
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorLibraryFileModel::readLibraryHeader(const QFileInfo& file)
 {
-    ItemHeader header;
-    if (!file.isFile() || file.suffix().toLower() != QLatin1String("qzp")) {
+    // Memory running out while a file is read ends here: the file is listed
+    // unread and the listing goes on.
+    const auto read = [&file]() -> ItemHeader {
+        ItemHeader header;
+        if (!zelfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzp")) {
+            return header;
+        }
+        const QByteArray folder = QFile::encodeName(file.absolutePath());
+        const QByteArray name = QFile::encodeName(file.fileName());
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::LibraryItem item;
+        if (hlib_failed(item.create(&fields, folder.constData())) || hlib_failed(item.open(name.constData(), false))) {
+            return header;
+        }
+        header.loaded = true;
+        header.title = zelfText(item, "Info/Title");
+        header.comment = zelfText(item, "Info/Comment");
+        header.category = zelfText(item, "Info/Category");
+        header.icon = zelfText(item, "Info/Icon");
+        header.color = zelfText(item, "Info/Color");
+        HVariant value;
+        bool isNumber = false;
+        header.protect =
+            hlib_succeeded(item.getValue("Info/Protect", nullptr, 0, &value, 0)) && value.toInt(&isNumber) != 0 &&
+                    isNumber
+                ? 1
+                : 0;
+        // The item's first channel decides its type.
+        const std::uint32_t firstSlot[2] = {0, 0};
+        HVariant type;
+        header.channelType = hlib_succeeded(item.getValue("Info/ChType", firstSlot, 2, &type, 0))
+                                 ? LibraryItemCacheList::channelTypeKeyOfValue(type)
+                                 : static_cast<std::int32_t>(LibraryItemCache::kChTypeNone);
+        fsw_dateTime stamp{2000, 1, 1, 0, 0, 0};
+        (void)item.getTimeStamp(&stamp, true);
+        header.date = dateText(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
         return header;
+    };
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return ItemHeader();
     }
-    const QByteArray folder = QFile::encodeName(file.absolutePath());
-    const QByteArray name = QFile::encodeName(file.fileName());
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::LibraryItem item;
-    if (hlib_failed(item.create(&fields, folder.constData())) || hlib_failed(item.open(name.constData(), false))) {
-        return header;
-    }
-    header.loaded = true;
-    header.title = zelfText(item, "Info/Title");
-    header.comment = zelfText(item, "Info/Comment");
-    header.category = zelfText(item, "Info/Category");
-    header.icon = zelfText(item, "Info/Icon");
-    header.color = zelfText(item, "Info/Color");
-    HVariant value;
-    bool isNumber = false;
-    header.protect =
-        hlib_succeeded(item.getValue("Info/Protect", nullptr, 0, &value, 0)) && value.toInt(&isNumber) != 0 && isNumber
-            ? 1
-            : 0;
-    // The item's first channel decides its type.
-    const std::uint32_t firstSlot[2] = {0, 0};
-    HVariant type;
-    header.channelType = hlib_succeeded(item.getValue("Info/ChType", firstSlot, 2, &type, 0))
-                             ? LibraryItemCacheList::channelTypeKeyOfValue(type)
-                             : static_cast<std::int32_t>(LibraryItemCache::kChTypeNone);
-    fsw_dateTime stamp{2000, 1, 1, 0, 0, 0};
-    (void)item.getTimeStamp(&stamp, true);
-    header.date = dateText(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
-    return header;
 }
 
 bool ZorvanEditorLibraryFileModel::writeLibraryHeaderValue(const QFileInfo& file, int column, const QVariant& value)
 {
-    if (!file.isFile() || file.suffix().toLower() != QLatin1String("qzp")) {
+    // The file is read whole before it is written: memory running out ends
+    // here, with the file as it was.
+    const auto write = [&file, column, &value]() -> bool {
+        if (!zelfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzp")) {
+            return false;
+        }
+        const char* key = zelfKeyOfColumn(column);
+        if (column != kColumnProtect && key == nullptr) {
+            return false;
+        }
+        const QByteArray folder = QFile::encodeName(file.absolutePath());
+        const QByteArray name = QFile::encodeName(file.fileName());
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::LibraryItem item;
+        // A file that does not open whole is never written.
+        if (hlib_failed(item.create(&fields, folder.constData())) || item.open(name.constData(), true) != 0) {
+            return false;
+        }
+        HResult r = 0;
+        if (column == kColumnProtect) {
+            r = item.setValue("Info/Protect", nullptr, 0,
+                              HVariant(static_cast<std::uint32_t>(value.toBool() ? 1 : 0)), 0);
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            r = item.setValue(key, nullptr, 0, HVariant(text.constData(), text.size() + 1), 0);
+        }
+        return r == 0 && item.writeFile() == 0;
+    };
+    try {
+        return write();
+    } catch (const std::exception&) {
         return false;
     }
-    const char* key = zelfKeyOfColumn(column);
-    if (column != kColumnProtect && key == nullptr) {
-        return false;
-    }
-    const QByteArray folder = QFile::encodeName(file.absolutePath());
-    const QByteArray name = QFile::encodeName(file.fileName());
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::LibraryItem item;
-    // A file that does not open whole is never written.
-    if (hlib_failed(item.create(&fields, folder.constData())) || item.open(name.constData(), true) != 0) {
-        return false;
-    }
-    HResult r = 0;
-    if (column == kColumnProtect) {
-        r = item.setValue("Info/Protect", nullptr, 0, HVariant(static_cast<std::uint32_t>(value.toBool() ? 1 : 0)), 0);
-    } else {
-        const QByteArray text = value.toString().toUtf8();
-        r = item.setValue(key, nullptr, 0, HVariant(text.constData(), text.size() + 1), 0);
-    }
-    return r == 0 && item.writeFile() == 0;
 }
 
 }  // namespace ZORVAN

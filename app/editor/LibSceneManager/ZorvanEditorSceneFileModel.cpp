@@ -1,14 +1,17 @@
 #include "ZorvanEditorSceneFileModel.h"
 
 #include "fcache_FileAccessor.h"
+#include "fcache_MBDFAbstractBlock.h"
 #include "hlib_variant.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_SceneItem.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QFile>
 
 #include <cstdint>
+#include <exception>
 
 namespace ZORVAN {
 
@@ -23,6 +26,16 @@ QVariant zsfText(MMSFUNC::SceneItem& item, const char* key)
         return QVariant();
     }
     return ZorvanEditorAbstractFileModel::itemText(value);
+}
+
+// A file whose header is read or written: a regular file no larger than any
+// item file the console sends (FILECACHE::kBlockReadLimit, 10 MiB, the bound
+// a received or a dropped file gets too; the editor's own scene files are a
+// few hundred kilobytes). A larger one is listed unread, as a damaged one
+// is: not a byte of it is read.
+bool zsfWithinBound(const QFileInfo& file)
+{
+    return file.isFile() && file.size() <= static_cast<qint64>(FILECACHE::kBlockReadLimit);
 }
 
 }  // namespace
@@ -174,55 +187,75 @@ ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorSceneFileModel::readHeader
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorSceneFileModel::readSceneHeader(const QFileInfo& file)
 {
-    ItemHeader header;
-    if (!file.isFile() || file.suffix().toLower() != QLatin1String("qzs")) {
+    // Memory running out while a file is read ends here: the file is listed
+    // unread and the listing goes on.
+    const auto read = [&file]() -> ItemHeader {
+        ItemHeader header;
+        if (!zsfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzs")) {
+            return header;
+        }
+        const QByteArray folder = QFile::encodeName(file.absolutePath());
+        const QByteArray name = QFile::encodeName(file.fileName());
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::SceneItem item;
+        if (hlib_failed(item.create(&fields, folder.constData())) ||
+            hlib_failed(item.open("", name.constData(), false))) {
+            return header;
+        }
+        header.loaded = true;
+        header.title = zsfText(item, "Info/Title");
+        header.comment = zsfText(item, "Info/Comment");
+        header.protect = item.isProtected() ? 2 : 1;
+        FILECACHE::DateTime stamp;
+        stamp.year = 2000;
+        stamp.month = 1;
+        stamp.day = 1;
+        (void)item.getTimeStamp(stamp, true);
+        header.date = dateText(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
         return header;
+    };
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return ItemHeader();
     }
-    const QByteArray folder = QFile::encodeName(file.absolutePath());
-    const QByteArray name = QFile::encodeName(file.fileName());
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::SceneItem item;
-    if (hlib_failed(item.create(&fields, folder.constData())) || hlib_failed(item.open("", name.constData(), false))) {
-        return header;
-    }
-    header.loaded = true;
-    header.title = zsfText(item, "Info/Title");
-    header.comment = zsfText(item, "Info/Comment");
-    header.protect = item.isProtected() ? 2 : 1;
-    FILECACHE::DateTime stamp;
-    stamp.year = 2000;
-    stamp.month = 1;
-    stamp.day = 1;
-    (void)item.getTimeStamp(stamp, true);
-    header.date = dateText(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
-    return header;
 }
 
 bool ZorvanEditorSceneFileModel::writeSceneHeaderValue(const QFileInfo& file, int column, const QVariant& value)
 {
-    if (!file.isFile() || file.suffix().toLower() != QLatin1String("qzs")) {
+    // The file is read whole before it is written: memory running out ends
+    // here, with the file as it was.
+    const auto write = [&file, column, &value]() -> bool {
+        if (!zsfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzs")) {
+            return false;
+        }
+        if (column != kColumnTitle && column != kColumnProtect && column != kColumnComment) {
+            return false;
+        }
+        const QByteArray folder = QFile::encodeName(file.absolutePath());
+        const QByteArray name = QFile::encodeName(file.fileName());
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::SceneItem item;
+        // A file that does not open whole is never written.
+        if (hlib_failed(item.create(&fields, folder.constData())) || item.open("", name.constData(), true) != 0) {
+            return false;
+        }
+        HResult r = 0;
+        if (column == kColumnProtect) {
+            r = item.setValue("Info/Protect", nullptr, 0,
+                              HVariant(static_cast<std::uint32_t>(value.toBool() ? 1 : 0)), 0);
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            r = item.setValue(column == kColumnTitle ? "Info/Title" : "Info/Comment", nullptr, 0,
+                              HVariant(text.constData(), text.size() + 1), 0);
+        }
+        return r == 0 && item.save() == 0;
+    };
+    try {
+        return write();
+    } catch (const std::exception&) {
         return false;
     }
-    if (column != kColumnTitle && column != kColumnProtect && column != kColumnComment) {
-        return false;
-    }
-    const QByteArray folder = QFile::encodeName(file.absolutePath());
-    const QByteArray name = QFile::encodeName(file.fileName());
-    MMSFUNC::FieldCollectionForQZ fields;
-    MMSFUNC::SceneItem item;
-    // A file that does not open whole is never written.
-    if (hlib_failed(item.create(&fields, folder.constData())) || item.open("", name.constData(), true) != 0) {
-        return false;
-    }
-    HResult r = 0;
-    if (column == kColumnProtect) {
-        r = item.setValue("Info/Protect", nullptr, 0, HVariant(static_cast<std::uint32_t>(value.toBool() ? 1 : 0)), 0);
-    } else {
-        const QByteArray text = value.toString().toUtf8();
-        r = item.setValue(column == kColumnTitle ? "Info/Title" : "Info/Comment", nullptr, 0,
-                          HVariant(text.constData(), text.size() + 1), 0);
-    }
-    return r == 0 && item.save() == 0;
 }
 
 }  // namespace ZORVAN

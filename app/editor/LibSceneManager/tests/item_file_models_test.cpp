@@ -11,6 +11,7 @@
 
 #include "LibraryItemCacheList.h"
 #include "ZorvanResources.h"
+#include "fcache_MBDFAbstractBlock.h"
 #include "fsw_faultinject.h"
 
 #include <QColor>
@@ -609,6 +610,95 @@ TEST_F(SceneFiles, ARenameToAnotherKindAsksForAReloadAndBadNamesAreRefused)
     EXPECT_EQ(reloads.count(), 1);
     ASSERT_TRUE(model.refresh());
     EXPECT_EQ(rowOf(model, QStringLiteral("Open.qzp")), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Files larger than any item file
+
+// Bytes the process has read so far (the kernel's count, /proc/self/io);
+// -1 where there is none.
+qint64 ifmBytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// The first 4 KiB of a file (a whole read of the large ones would be slow).
+QByteArray ifmHead(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+}
+
+// A header is read only from a file no larger than any item file the
+// console sends (FILECACHE::kBlockReadLimit): a larger one, even one that
+// begins with a whole item, is listed with empty cells and not read, and a
+// header edit leaves it as it is. The padding is a hole (no disk).
+TEST(ItemFilesOverTheBound, AreListedUnreadAndNeverWritten)
+{
+    ItemFolders folders;
+    ASSERT_EQ(folders.result, 0u);
+    const qint64 bound = static_cast<qint64>(FILECACHE::kBlockReadLimit);
+    ASSERT_EQ(bound, 10 * 1024 * 1024);
+    const struct {
+        const char* name;
+        bool scene;
+        qint64 size;  // 0: as written
+        bool loaded;
+    } cases[] = {
+        {"Kick.qzp", false, 0, true},
+        {"AtTheBound.qzp", false, bound, true},
+        {"OverTheBound.qzp", false, bound + 1, false},
+        {"Sparse1200MiB.qzp", false, 1200 * 1024 * 1024LL, false},
+        {"Open.qzs", true, 0, true},
+        {"AtTheBound.qzs", true, bound, true},
+        {"OverTheBound.qzs", true, bound + 1, false},
+        {"Sparse1200MiB.qzs", true, 1200 * 1024 * 1024LL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folders.pcPath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(c.scene ? ItemFolders::writeSceneFile(path, QStringLiteral("Title"))
+                            : ItemFolders::writeLibraryFile(path, "CH", QStringLiteral("Title")));
+        if (c.size > 0) {
+            QFile f(path);
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        const qint64 before = ifmBytesRead();
+        const ZorvanEditorAbstractFileModel::ItemHeader header =
+            c.scene ? Scn::readSceneHeader(QFileInfo(path)) : Lib::readLibraryHeader(QFileInfo(path));
+        const qint64 read = ifmBytesRead() - before;
+        EXPECT_EQ(header.loaded, c.loaded);
+        EXPECT_EQ(header.title.toString(), c.loaded ? QStringLiteral("Title") : QString());
+        if (!c.loaded && before >= 0) {
+            EXPECT_LT(read, 64 * 1024) << "bytes read";
+        }
+        if (!c.loaded) {
+            const QByteArray head = ifmHead(path);
+            EXPECT_FALSE(c.scene ? Scn::writeSceneHeaderValue(QFileInfo(path), Scn::kColumnTitle, QStringLiteral("New"))
+                                 : Lib::writeLibraryHeaderValue(QFileInfo(path), Lib::kColumnTitle,
+                                                                QStringLiteral("New")));
+            EXPECT_EQ(QFileInfo(path).size(), c.size);
+            EXPECT_EQ(ifmHead(path), head);
+        }
+    }
+    // The listing shows every file, the unread ones with empty cells.
+    ZorvanEditorLibraryFileModel library;
+    ASSERT_TRUE(library.setCurrentPath(folders.pc()));
+    ASSERT_TRUE(library.refresh());
+    EXPECT_EQ(library.data(library.index(rowOf(library, QStringLiteral("OverTheBound.qzp")), Lib::kColumnTitle))
+                  .toString(),
+              QString());
+    EXPECT_EQ(library.data(library.index(rowOf(library, QStringLiteral("Kick.qzp")), Lib::kColumnTitle)).toString(),
+              QStringLiteral("Title"));
 }
 
 }  // namespace
