@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstring>
 
 namespace InputList {
 
@@ -32,10 +33,20 @@ Seams realSeams()
     return s;
 }
 
-QStringList limited(QStringList lines)
+// The text split at separator, empty parts kept: the first kMaxPastedLines
+// parts only; the rest of the text is not split at all.
+QStringList splitLimited(const QString& text, QChar separator)
 {
-    if (lines.size() > kMaxPastedLines) {
-        lines.erase(lines.begin() + kMaxPastedLines, lines.end());
+    QStringList lines;
+    int from = 0;
+    while (lines.size() < kMaxPastedLines) {
+        const int at = text.indexOf(separator, from);
+        if (at < 0) {
+            lines.push_back(text.mid(from));
+            break;
+        }
+        lines.push_back(text.mid(from, at - from));
+        from = at + 1;
     }
     return lines;
 }
@@ -52,8 +63,23 @@ void Seams::reset() { instance() = realSeams(); }
 
 QString clipboardText(const QByteArray& bytes)
 {
-    const int zero = bytes.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    // Nothing past one byte beyond the bound is looked at.
+    const int scanned = std::min(bytes.size(), kMaxPastedBytes + 1);
+    const void* zero = std::memchr(bytes.constData(), 0, static_cast<std::size_t>(scanned));
+    int end = zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - bytes.constData()) : scanned;
+    if (end > kMaxPastedBytes) {
+        const int lineEnd = std::max(bytes.lastIndexOf('\n', kMaxPastedBytes - 1),
+                                     bytes.lastIndexOf('\r', kMaxPastedBytes - 1));
+        end = kMaxPastedBytes;
+        if (lineEnd >= 0) {
+            end = lineEnd + 1;  // the break stays: the last line is whole
+        } else {
+            while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0u) == 0x80u) {
+                --end;  // a continuation byte: the character starts before the bound
+            }
+        }
+    }
+    return QString::fromUtf8(bytes.constData(), end);
 }
 
 QStringList splitPlainTextLines(const QString& text)
@@ -63,18 +89,18 @@ QStringList splitPlainTextLines(const QString& text)
     if (cr && lf) {
         QString t = text;
         t.remove(QLatin1Char('\r'));
-        return limited(t.split(QLatin1Char('\n')));
+        return splitLimited(t, QLatin1Char('\n'));
     }
     if (cr) {
-        return limited(text.split(QLatin1Char('\r')));
+        return splitLimited(text, QLatin1Char('\r'));
     }
     if (lf) {
-        return limited(text.split(QLatin1Char('\n')));
+        return splitLimited(text, QLatin1Char('\n'));
     }
     return QStringList{text};
 }
 
-QStringList splitCopiedLines(const QString& text) { return limited(text.split(QLatin1Char('\n'))); }
+QStringList splitCopiedLines(const QString& text) { return splitLimited(text, QLatin1Char('\n')); }
 
 QVector<PasteTarget> pasteTargets(int firstRow, int lineCount, int rowCount,
                                   const std::function<bool(int row)>& sharesPartner)

@@ -41,7 +41,11 @@ struct Seams {
     static void reset();
 };
 
-// Clipboard bytes as text: UTF-8 up to the first zero byte.
+// Clipboard bytes as text: UTF-8 up to the first zero byte, and no more
+// than a paste takes (kMaxPastedBytes): a longer text ends after the last
+// line break within that bound (a text without one at the bound, never
+// inside a character). Another program may offer any amount: only the
+// bound is ever decoded and split.
 QString clipboardText(const QByteArray& bytes);
 
 // Plain text from another program, as lines: with both "\r" and "\n" every
@@ -56,6 +60,17 @@ QStringList splitCopiedLines(const QString& text);
 // Longest text line count a paste takes in; the rest is dropped (a table
 // has fewer rows).
 constexpr int kMaxPastedLines = 4096;
+
+// The longest line a paste is made for: a row the list copies, "icon:",
+// ",/name:" and ",/color:" with their texts (16 bytes each in the Label
+// definitions), ",/patch:", ",/48V:" and ",/hpf:" with their numbers (10
+// or 11 characters) and ",/dca:" with 8 numbers and 7 commas, 212 bytes;
+// a name or an icon alone is shorter.
+constexpr int kMaxPastedLineBytes = 256;
+
+// The most of the clipboard a paste reads: kMaxPastedLines of the longest
+// lines, each with its line end (CR LF).
+constexpr int kMaxPastedBytes = kMaxPastedLines * (kMaxPastedLineBytes + 2);
 
 // One line of a paste of several lines and the row it is written to.
 struct PasteTarget {

@@ -28,6 +28,53 @@ TEST(InputListPasteLines, ClipboardTextEndsAtTheFirstZeroByte)
     EXPECT_EQ(InputList::clipboardText(QByteArray()), QString());
 }
 
+// Another program may offer any amount of text: a paste decodes no more
+// than its bound (the lines it takes, each as long as the longest row
+// text), ending after the last whole line within it. The old reader decoded
+// and split all of it (a 64 MiB clipboard became 128 MiB of text).
+TEST(InputListPasteLines, ClipboardTextStopsAtWhatAPasteTakes)
+{
+    ASSERT_EQ(InputList::kMaxPastedBytes, 4096 * 258);
+    const QByteArray row = "icon:DynamicMic,/name:Kick,/color:Red,/patch:1,/48V:0,/hpf:80,/dca:0,0,0,0,0,0,0,0\r\n";
+    const QByteArray longestRow = QByteArray("icon:") + QByteArray(16, 'i') + ",/name:" + QByteArray(16, 'n') + ",/color:" +
+                                  QByteArray(16, 'c') + ",/patch:4294967295,/48V:4294967295,/hpf:-2147483648,/dca:" +
+                                  QByteArray("4294967295,").repeated(7) + "4294967295";
+    ASSERT_EQ(longestRow.size(), 212);
+    ASSERT_LE(longestRow.size(), InputList::kMaxPastedLineBytes);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int lines;            // lines a plain-text paste splits the text into, the empty last one aside
+        QString lastLine;     // the last of them
+    } cases[] = {
+        {"64 MiB of rows", row.repeated(64 * 1024 * 1024 / row.size()), InputList::kMaxPastedLines,
+         QString::fromLatin1(row.left(row.size() - 2))},
+        {"the longest rows, as many as a paste takes, and more",
+         QByteArray(longestRow + "\r\n").repeated(InputList::kMaxPastedLines + 10), InputList::kMaxPastedLines,
+         QString::fromLatin1(longestRow)},
+        {"one line of 16 MiB", QByteArray(16 * 1024 * 1024, 'A'), 1,
+         QString(InputList::kMaxPastedBytes, QLatin1Char('A'))},
+        {"one line of 16 MiB of two-byte characters", QByteArray("\xc3\x85").repeated(8 * 1024 * 1024), 1,
+         QString(InputList::kMaxPastedBytes / 2, QChar(0x00C5))},
+        // The bound falls on the third byte of a character: it is left out.
+        {"one line of three-byte characters cut inside one",
+         QByteArray("x") + QByteArray("\xe3\x81\x82").repeated(InputList::kMaxPastedBytes / 3 + 1), 1,
+         QLatin1Char('x') + QString(InputList::kMaxPastedBytes / 3 - 1, QChar(0x3042))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = InputList::clipboardText(c.bytes);
+        EXPECT_LE(text.toUtf8().size(), InputList::kMaxPastedBytes);
+        EXPECT_FALSE(text.contains(QChar(QChar::ReplacementCharacter)));
+        QStringList lines = InputList::splitPlainTextLines(text);
+        if (lines.size() > 1 && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.last(), c.lastLine);
+    }
+}
+
 TEST(InputListPasteLines, PlainAndCopiedTextsSplitIntoLines)
 {
     const struct {
