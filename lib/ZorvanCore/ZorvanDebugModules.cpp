@@ -2,7 +2,6 @@
 
 #include "ZorvanDeviceControlSenders.h"
 #include "ZorvanHSDPListener.h"
-#include "ZorvanLinkStereoSub.h"
 
 #include "TMSDefs.h"
 #include "ThreadMessage.h"
@@ -29,27 +28,6 @@ const char* const kZdmInitializeHelp[] = {
     "backup system : Backup System Memories.\n",
     "\n",
 };
-
-// --- RecPlay -----------------------------------------------------------------
-
-constexpr std::int32_t kZdmRecPlayCommandId = 0xFFFF;
-
-// The request the recorder would run: the word count, the first four words
-// as numbers and as texts.
-HResult zdmRecPlayMessage(TMS::AbstractMessage* message, int argc, const DBGC::StringElement* argv) {
-  static const char* const kNumbers[4] = {"argv0", "argv1", "argv2", "argv3"};
-  static const char* const kTexts[4] = {"argv0_str", "argv1_str", "argv2_str", "argv3_str"};
-  HResult r = message->setCommand(TMS::MESSAGE_CLASS_APPLICATION, kZdmRecPlayCommandId);
-  r |= message->setUInt32("argc", static_cast<std::uint32_t>(argc));
-  for (int i = 0; i < argc && i < 4; ++i) {
-    if (argv[i].c_str() == nullptr) {
-      break;
-    }
-    r |= message->setUInt32(kNumbers[i], argv[i].toUInt());
-    r |= message->setString(kTexts[i], argv[i].c_str());
-  }
-  return hlib_failed(r) ? kZdmFail : 0;
-}
 
 // --- Sync --------------------------------------------------------------------
 
@@ -190,23 +168,6 @@ HResult debugModuleInitialize(DBGC::DebugConsole* console, int argc, const DBGC:
   if (argc >= 2 && argv[0].equals("backup") && argv[1].equals("system")) {
     return sendBackupSystem(nullptr);
   }
-  return kZdmFail;
-}
-
-// The editor has no recorder: every command, its help included, fails.
-HResult debugModuleRecPlay(DBGC::DebugConsole* console, int argc, const DBGC::StringElement* argv) {
-  if (console == nullptr || argc <= 0 || argv == nullptr) {
-    return kZdmFail;
-  }
-  TMS::AbstractMessage request;
-  if (hlib_failed(zdmRecPlayMessage(&request, argc, argv))) {
-    return kZdmFail;
-  }
-  const ZorvanRecPlayFacade recorder;
-  if (recorder.getRecPlay() == nullptr) {
-    return kZdmFail;
-  }
-  // A recorder object would run the request here; none exists in this system.
   return kZdmFail;
 }
 

@@ -5,9 +5,10 @@
 // The debug console's command modules that need the console core's services:
 // "Scene" (the scene lists), "Library" (library lists, project files, archive
 // packing, user accounts), "Initialize" (memory initialisation and backup
-// requests to "DeviceControl"), "RecPlay" (the recorder, which the editor
-// does not have) and "Sync" (network interfaces, discovered consoles and the
-// requests to the "Sync" thread). Their rows belong to the one module table
+// requests to "DeviceControl"), "RecPlay" (the developer commands of the
+// recorder object that the recorder facade holds; the editor installs none,
+// so there every one of them fails) and "Sync" (network interfaces,
+// discovered consoles and the requests to the "Sync" thread). Their rows belong to the one module table
 // of the debug console (DBGC::getCommandModules); registerDebugConsoleModules
 // gives the rows these handlers. ZorvanDebugConsoleThread registers them
 // before it hands the table to its consoles.

@@ -12,12 +12,14 @@
 #include "ZorvanUserLevel.h"
 
 #include "ZorvanHSDPListener.h"
+#include "ZorvanRecPlayFacade.h"
 
 #include "devctrl_test_support.h"
 #include "hsdp_test_support.h"
 #include "link_gui_standin.h"
 #include "link_tcp_client.h"
 #include "zorvancore_test_support.h"
+#include "zorvancore_warning_session.h"
 
 #include "SystemThread.h"
 #include "mmsf_FieldFactory.h"
@@ -33,6 +35,9 @@
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
+#include "RecPlayHost.h"
+#include "wmsg_WarningManager.h"
+#include "wmsg_WarningMessageTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,10 +47,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -582,6 +590,500 @@ TEST(ZorvanDebugModulesOnTheConsoleThread, OverLoopbackTcpAndTheWindowWithStandI
   (void)ZORVAN::ZorvanUserLevel::finalize();
   MMSFUNC::setUserLevelImplMaker(nullptr);
   MMSFUNC::setUserLevelFilterImplMaker(nullptr);
+}
+
+
+// --- The recorder module with a recorder object ------------------------------
+
+// What the stand-in recorder was asked, in order, as "call(arguments)", and
+// the little it keeps (failure flags). Calls that it is told to refuse (by
+// name, or all) answer 0x80000000. The console thread calls, the test reads.
+class ZdmRecorderState {
+ public:
+  static constexpr std::uint32_t kFlags = 0x2A;
+
+  HResult answer(const std::string& call) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls += (m_calls.empty() ? "" : " ") + call;
+    return m_refuseAll || m_refused.count(call.substr(0, call.find('('))) != 0 ? 0x80000000u : 0;
+  }
+  // Back to the start: no calls, nothing refused, the flags set.
+  void reset() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.clear();
+    m_refused.clear();
+    m_refuseAll = false;
+    m_flags = kFlags;
+  }
+  void refuseAll() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuseAll = true;
+  }
+  void refuse(const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused.insert(name);
+  }
+  std::string calls() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+  std::uint32_t flags() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_flags;
+  }
+  void clearFlags(std::uint32_t mask) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_flags &= ~mask;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_calls;
+  std::set<std::string> m_refused;
+  bool m_refuseAll = false;
+  std::uint32_t m_flags = kFlags;
+};
+
+std::string zdmRecText(const char* text) { return text != nullptr ? text : "<null>"; }
+
+class ZdmEverydayHost : public RecPlay::IRecPlayHost {
+ public:
+  explicit ZdmEverydayHost(ZdmRecorderState* state) : m_state(state) {}
+
+  HResult requestGetVolumeName() override { return ask("requestGetVolumeName()"); }
+  HResult requestGetStorageInfo() override { return ask("requestGetStorageInfo()"); }
+  HResult requestGetFileList() override { return ask("requestGetFileList()"); }
+  HResult requestMakeDirectory(const char* name) override { return ask("requestMakeDirectory", name); }
+  HResult requestDeleteFile(const char* name) override { return ask("requestDeleteFile", name); }
+  HResult requestDeleteDirectory(const char* name) override { return ask("requestDeleteDirectory", name); }
+  HResult requestRenameFile(const char* from, const char* to) override {
+    return ask("requestRenameFile", zdmRecText(from) + "," + zdmRecText(to));
+  }
+  HResult requestRenameDirectory(const char* from, const char* to) override {
+    return ask("requestRenameDirectory", zdmRecText(from) + "," + zdmRecText(to));
+  }
+  HResult requestChangeCurrentDirectory(const char* name) override {
+    return ask("requestChangeCurrentDirectory", name);
+  }
+  HResult setUserFlag(const char* name, std::uint32_t flag) override {
+    return ask("setUserFlag", zdmRecText(name) + "," + std::to_string(flag));
+  }
+  HResult requestPlay(const char* name, bool playFlag) override {
+    return ask("requestPlay", (name != nullptr ? std::string(name) : "<paused>") + (playFlag ? ",1" : ",0"));
+  }
+  HResult requestPause() override { return ask("requestPause()"); }
+  HResult requestStop() override { return ask("requestStop()"); }
+  HResult requestSetPlayPosition(std::uint32_t ms) override {
+    return ask("requestSetPlayPosition", std::to_string(ms));
+  }
+  HResult requestRecPcm(const char* name) override { return ask("requestRecPcm", name); }
+  HResult requestGetPcmMetaData(const char* name) override { return ask("requestGetPcmMetaData", name); }
+  HResult requestGetMp3MetaData(const char* name) override { return ask("requestGetMp3MetaData", name); }
+  HResult getFirmwareVersion(RecPlay::RecFirmwareVersion* version) const override {
+    const HResult r = ask("getFirmwareVersion()");
+    if (!hlib_failed(r)) {
+      version->boot = "B1.02";
+      version->program = "V2.10a";
+    }
+    return r;
+  }
+  HResult requestGetFirmwareVersion() override { return ask("requestGetFirmwareVersion()"); }
+  HResult requestGetMfiVersion() override { return ask("requestGetMfiVersion()"); }
+  HResult requestGetMaxPacketLen() override { return ask("requestGetMaxPacketLen()"); }
+  std::uint32_t getFailureFlag() const override {
+    (void)ask("getFailureFlag()");
+    return m_state->flags();
+  }
+  HResult clearFailureFlag(std::uint32_t mask) override {
+    char call[40];
+    std::snprintf(call, sizeof(call), "clearFailureFlag(0x%X)", mask);
+    const HResult r = ask(call);
+    if (!hlib_failed(r)) {
+      m_state->clearFlags(mask);
+    }
+    return r;
+  }
+
+ private:
+  HResult ask(const std::string& call) const { return m_state->answer(call); }
+  HResult ask(const char* name, const char* argument) const { return ask(name, zdmRecText(argument)); }
+  HResult ask(const char* name, const std::string& arguments) const {
+    return m_state->answer(std::string(name) + "(" + arguments + ")");
+  }
+  ZdmRecorderState* m_state;
+};
+
+class ZdmExclusiveHost : public RecPlay::ExclusiveRecPlayHost {
+ public:
+  explicit ZdmExclusiveHost(ZdmRecorderState* state) : m_state(state) {}
+
+  HResult requestFormatUsbStrage(const char* name) override { return ask("requestFormatUsbStrage", name); }
+  HResult requestSetUsbStrageVolumeName(const char* name) override {
+    return ask("requestSetUsbStrageVolumeName", name);
+  }
+  HResult requestSendToiOS(const std::uint8_t* data, std::uint32_t length) override {
+    return ask("requestSendToiOS", std::string(reinterpret_cast<const char*>(data), length));
+  }
+  HResult requestChangeMode(RecPlay::RecMode mode) override {
+    return ask("requestChangeMode", mode == RecPlay::RecMode::Diag ? "diag" : "idle");
+  }
+  HResult requestSetVBUS(bool on) override { return ask("requestSetVBUS", on ? "1" : "0"); }
+  HResult requestFirmwareUpdate() override { return ask("requestFirmwareUpdate()"); }
+  HResult requestDebugGetOverrunStats() override { return ask("requestDebugGetOverrunStats()"); }
+  HResult getOverrunStats(RecPlay::RecBufferStats* stats) const override {
+    return fillStats(stats, "getOverrunStats()", {1, 2, -3});
+  }
+  HResult requestDebugGetUnderrunStats() override { return ask("requestDebugGetUnderrunStats()"); }
+  HResult getUnderrunStats(RecPlay::RecBufferStats* stats) const override {
+    return fillStats(stats, "getUnderrunStats()", {4, 5, 6});
+  }
+  HResult requestDebugStartMeasure(RecPlay::RecMeasureTarget target) override {
+    return ask("requestDebugStartMeasure", target == RecPlay::RecMeasureTarget::Read ? "rd" : "wr");
+  }
+  HResult requestDebugStopMeasure(RecPlay::RecMeasureTarget target) override {
+    return ask("requestDebugStopMeasure", target == RecPlay::RecMeasureTarget::Read ? "rd" : "wr");
+  }
+  HResult requestDebugGetMeasureResult(RecPlay::RecMeasureResult* result) override {
+    const HResult r = ask("requestDebugGetMeasureResult()");
+    if (!hlib_failed(r)) {
+      result->target = RecPlay::RecMeasureTarget::Read;
+      result->samples = {0xBEEF, 0x10};
+    }
+    return r;
+  }
+
+ private:
+  HResult fillStats(RecPlay::RecBufferStats* stats, const char* call, std::vector<std::int32_t> counters) const {
+    const HResult r = ask(call);
+    if (!hlib_failed(r)) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        stats->counter[i] = counters[i];
+      }
+    }
+    return r;
+  }
+  HResult ask(const std::string& call) const { return m_state->answer(call); }
+  HResult ask(const char* name, const char* argument) const { return ask(name, zdmRecText(argument)); }
+  HResult ask(const char* name, const std::string& argument) const {
+    return m_state->answer(std::string(name) + "(" + argument + ")");
+  }
+  ZdmRecorderState* m_state;
+};
+
+// A recorder with both host interfaces, and one with only the everyday one.
+class ZdmStandInRecorder : public ZORVAN::IZorvanRecPlay, public ZdmEverydayHost, public ZdmExclusiveHost {
+ public:
+  explicit ZdmStandInRecorder(ZdmRecorderState* state) : ZdmEverydayHost(state), ZdmExclusiveHost(state) {}
+};
+class ZdmEverydayRecorder : public ZORVAN::IZorvanRecPlay, public ZdmEverydayHost {
+ public:
+  explicit ZdmEverydayRecorder(ZdmRecorderState* state) : ZdmEverydayHost(state) {}
+};
+
+// The console thread started by its "System" thread, a stand-in recorder in
+// the recorder facade and a client on the console's TCP port.
+class ZdmRecorderOnTheConsoleThread : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0u, m_os.result());
+    ASSERT_EQ(0u, ZORVAN::ZorvanRecPlayFacade::install(m_recorder));
+    ASSERT_EQ(0u, m_system.initialize("System", 0, 0, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                                      TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()));
+    ASSERT_TRUE(
+        zdmWaitUntil([&] { return m_system.getReleaseState() == TMS::SystemThread::RELEASE_ALL_STARTED; }));
+    ASSERT_EQ(0u, m_system.start(TMS::AbstractMessage::getEmptyParameterMap()));
+    ASSERT_EQ(0u, zdmPublishDebugState(1));
+    ASSERT_TRUE(zdmWaitUntil([&] { return m_console.getTcpChannel()->getLocalPort() != 0; }));
+    m_client = std::make_unique<LoopbackClient>(m_console.getTcpChannel()->getLocalPort());
+    ASSERT_TRUE(m_client->connected());
+    ASSERT_TRUE(m_client->readUntil("Top>"));
+  }
+  void TearDown() override {
+    if (m_client != nullptr && m_client->connected()) {
+      EXPECT_EQ(0u, zdmPublishDebugState(0));
+      EXPECT_TRUE(m_client->closedByPeer());
+    }
+    if (m_system.getTaskId() != -1) {
+      EXPECT_EQ(0u, m_system.release());
+    }
+    ZORVAN::ZorvanRecPlayFacade::uninstall();
+  }
+
+  // What one typed line printed: everything between its echo and the next
+  // prompt.
+  std::string run(const std::string& line) {
+    m_client->received.clear();
+    EXPECT_TRUE(m_client->send(line + "\r"));
+    EXPECT_TRUE(m_client->readUntil("Top>")) << line;
+    const std::string& got = m_client->received;
+    const std::string echo = line + "\r\n";
+    const std::size_t at = got.find(echo);
+    const std::size_t prompt = got.rfind("Top>");
+    if (at == std::string::npos || prompt == std::string::npos || prompt < at + echo.size()) {
+      ADD_FAILURE() << "no echo or prompt for " << line << ": " << got;
+      return got;
+    }
+    return got.substr(at + echo.size(), prompt - at - echo.size());
+  }
+
+  ZdmApplication m_application;  // made first, gone last
+  TMS::TMSInitializer m_os;
+  ZdmRecorderState m_state;
+  std::shared_ptr<ZdmStandInRecorder> m_recorder = std::make_shared<ZdmStandInRecorder>(&m_state);
+  ZORVAN::ZorvanDebugConsoleThread m_console{0};
+  ZdmSystem m_system{&m_console};
+  std::unique_ptr<LoopbackClient> m_client;
+};
+
+// Each command: the words after "/recplay", the calls that reach the
+// recorder, what it prints when the recorder takes them, and what it prints
+// (before the module's error line) when the recorder refuses every call.
+struct ZdmRecorderCommand {
+  const char* words;
+  const char* calls;
+  const char* printed;
+  const char* refused;       // null: nothing to refuse, the command prints the same
+  const char* refusedCalls;  // null: the same calls
+};
+
+const ZdmRecorderCommand kZdmRecorderCommands[] = {
+    {"format USBVOL", "requestFormatUsbStrage(USBVOL)", "", "[dbg] requestFormatUsbStrage failed\n", nullptr},
+    {"set_volume_name Gig", "requestSetUsbStrageVolumeName(Gig)",
+     "[dbg] requestSetUsbStrageVolumeName success: Gig\n", "[dbg] requestSetUsbStrageVolumeName failed\n", nullptr},
+    {"get_volume_name", "requestGetVolumeName()", "", "", nullptr},
+    {"get_storage_info", "requestGetStorageInfo()", "", "", nullptr},
+    {"get_file_list", "requestGetFileList()", "", "[dbg] requestGetFileList failed\n", nullptr},
+    {"LS", "requestGetFileList()", "", "[dbg] requestGetFileList failed\n", nullptr},
+    {"mkdir LiveTakes", "requestMakeDirectory(LiveTakes)", "", "", nullptr},
+    {"rm TAKE01.WAV", "requestDeleteFile(TAKE01.WAV)", "", "", nullptr},
+    {"rmdir OLD", "requestDeleteDirectory(OLD)", "", "", nullptr},
+    {"rename Take1.wav Take2.wav", "requestRenameFile(Take1.wav,Take2.wav)", "", "", nullptr},
+    {"rename_dir Old New", "requestRenameDirectory(Old,New)", "", "", nullptr},
+    {"play TAKE01.WAV 1", "requestPlay(TAKE01.WAV,1)", "", "[dbg] requestPlay failed\n", nullptr},
+    {"play TAKE02.WAV 0", "requestPlay(TAKE02.WAV,0)", "", "[dbg] requestPlay failed\n", nullptr},
+    {"play", "requestPlay(<paused>,0)", "", "[dbg] requestPlay failed\n", nullptr},
+    {"pause", "requestPause()", "", "[dbg] requestPause failed\n", nullptr},
+    {"stop", "requestStop()", "", "[dbg] requestStop failed\n", nullptr},
+    {"pos 90000", "requestSetPlayPosition(90000)", "", "[dbg] requestSetPlayPosition 90000 failed\n", nullptr},
+    {"rec", "requestRecPcm(a.wav)", "", "[dbg] requestRecPcm failed\n", nullptr},
+    {"userflag TAKE01.WAV 4294967295", "setUserFlag(TAKE01.WAV,4294967295)", "", "[dbg] setUserFlag failed\n",
+     nullptr},
+    {"get_pcm_info TAKE01.WAV", "requestGetPcmMetaData(TAKE01.WAV)", "",
+     "[dbg] requestGetPcmMetaData TAKE01.WAV failed\n", nullptr},
+    {"get_mp3_info SONG.MP3", "requestGetMp3MetaData(SONG.MP3)", "", "", nullptr},
+    {"cd MUSIC", "requestChangeCurrentDirectory(MUSIC)", "", "[dbg] requestChangeCurrentDirectory MUSIC failed\n",
+     nullptr},
+    {"set_dir ..", "requestChangeCurrentDirectory(..)", "", "[dbg] requestChangeCurrentDirectory .. failed\n",
+     nullptr},
+    {"to_ios hello", "requestSendToiOS(hello)", "", "[dbg] requestSendToiOS failed\n", nullptr},
+    {"version", "getFirmwareVersion()", "\nBoot : B1.02\nProg : V2.10a\n", "[dbg] getFirmwareVersion failed\n",
+     nullptr},
+    {"get_firm_version", "requestGetFirmwareVersion()", "", "[dbg] requestGetFirmwareVersion failed\n", nullptr},
+    {"get_max_packet_len", "requestGetMaxPacketLen()", "", "[dbg] requestGetMaxPacketLen failed\n", nullptr},
+    {"set_mode diag", "requestChangeMode(diag)", "", "[dbg] requestChangeMode failed\n", nullptr},
+    {"Set_Mode IDLE", "requestChangeMode(idle)", "", "[dbg] requestChangeMode failed\n", nullptr},
+    {"get_mfi_version", "requestGetMfiVersion()", "", "[dbg] requestGetMfiVersion failed\n", nullptr},
+    {"set_vbus 1", "requestSetVBUS(1)", "", "[dbg] requestSetVBUS failed\n", nullptr},
+    {"set_vbus 0", "requestSetVBUS(0)", "", "[dbg] requestSetVBUS failed\n", nullptr},
+    {"get_failure_flag", "getFailureFlag()", "[dbg] getFailureFlag 0x2A\n", nullptr, nullptr},
+    {"clear_failure_flag", "clearFailureFlag(0x3F) getFailureFlag()", "[dbg] getFailureFlag 0x0\n",
+     "[dbg] clearFailureFlag failed\n", "clearFailureFlag(0x3F)"},
+    {"firmupdate", "requestFirmwareUpdate()", "", "[dbg] requestFirmwareUpdate failed\n", nullptr},
+    {"dbg_get overrun", "requestDebugGetOverrunStats() getOverrunStats()", "[dbg] overrun stats : 1 - 2 - -3\n",
+     "[dbg] requestDebugGetOverrunStats failed\n", "requestDebugGetOverrunStats()"},
+    {"dbg_get underrun", "requestDebugGetUnderrunStats() getUnderrunStats()", "[dbg] underrun stats : 4 - 5 - 6\n",
+     "[dbg] requestDebugGetUnderrunStats failed\n", "requestDebugGetUnderrunStats()"},
+    {"dbg_measure start wr", "requestDebugStartMeasure(wr)", "", "[dbg] requestDebugStartMeasure failed\n", nullptr},
+    {"dbg_measure stop rd", "requestDebugStopMeasure(rd)", "", "[dbg] requestDebugStopMeasure failed\n", nullptr},
+    {"dbg_measure show", "requestDebugGetMeasureResult()", "[dbg] measure result [1:2] : 0x0000BEEF 0x00000010 \n",
+     "[dbg] requestDebugGetMeasureResult failed\n", nullptr},
+    {"flush", "", "", nullptr, nullptr},
+    {"fflush", "", "", nullptr, nullptr},
+};
+
+TEST_F(ZdmRecorderOnTheConsoleThread, EachCommandReachesTheRecorderAndReportsItsAnswer) {
+  const std::string error = moduleError("recplay");
+  for (const ZdmRecorderCommand& c : kZdmRecorderCommands) {
+    const std::string line = std::string("/recplay ") + c.words;
+    SCOPED_TRACE(line);
+    m_state.reset();
+    EXPECT_EQ(c.printed, run(line));
+    EXPECT_EQ(c.calls, m_state.calls());
+
+    m_state.reset();
+    m_state.refuseAll();
+    const std::string refused = c.refused != nullptr ? c.refused + error : c.printed;
+    EXPECT_EQ(refused, run(line));
+    EXPECT_EQ(c.refusedCalls != nullptr ? c.refusedCalls : c.calls, m_state.calls());
+  }
+}
+
+TEST_F(ZdmRecorderOnTheConsoleThread, HelpListsEveryCommand) {
+  for (const char* line : {"/recplay help", "/recplay ?", "/recplay HELP"}) {
+    SCOPED_TRACE(line);
+    const std::string help = run(line);
+    EXPECT_EQ(0u, help.find("format xxx          : \nset_volume_name xxx : \n")) << help;
+    EXPECT_TRUE(has(help, "rec                 : \nuserflag xxx flag  : xxx = short_name, flag=uint32_t"
+                          "get_pcm_info xxx    : xxx = short_file_name\n"));
+    EXPECT_TRUE(has(help, "dbg_measure (cntl) (target) :  cntl: start | stop, target: wr | rd\n"
+                          "dbg_measure show    : \n\ndbgbrk|debug_break  : H_DBGBRK()\n"));
+    const std::string last = "flush|fflush        : fflush() stdout,stderr\nhelp | ?            : This help\n";
+    ASSERT_GE(help.size(), last.size());
+    EXPECT_EQ(last, help.substr(help.size() - last.size()));
+    // 42 lines, the "userflag" one without its own line end.
+    EXPECT_EQ(41, std::count(help.begin(), help.end(), '\n'));
+  }
+  EXPECT_EQ("", m_state.calls());
+}
+
+TEST_F(ZdmRecorderOnTheConsoleThread, WrongArgumentsReachNothing) {
+  const std::string parameter = "[dbg] invalid parameter\n" + moduleError("recplay");
+  const std::string command = "[dbg] invalid debug command\n" + moduleError("recplay");
+  const std::string unknown = "[dbg] unknown command\n" + moduleError("recplay");
+  const struct {
+    const char* words;
+    const std::string& printed;
+  } cases[] = {
+      {"format", parameter},
+      {"set_volume_name", parameter},
+      {"mkdir", parameter},
+      {"rm", parameter},
+      {"rmdir", parameter},
+      {"rename Take1.wav", parameter},
+      {"rename_dir Old", parameter},
+      {"play TAKE01.WAV", parameter},
+      {"play TAKE01.WAV 2", parameter},
+      {"play TAKE01.WAV yes", parameter},
+      {"pos", parameter},
+      {"pos soon", parameter},
+      {"pos 4294967296", parameter},
+      {"userflag TAKE01.WAV", parameter},
+      {"userflag TAKE01.WAV on", parameter},
+      {"get_pcm_info", parameter},
+      {"get_mp3_info", parameter},
+      {"cd", parameter},
+      {"to_ios", parameter},
+      {"set_mode", parameter},
+      {"set_mode run", parameter},
+      {"set_vbus", parameter},
+      {"set_vbus 2", parameter},
+      {"set_vbus on", parameter},
+      {"msg_update", parameter},
+      {"msg_update 101", parameter},
+      {"msg_update half", parameter},
+      {"dbg_get", command},
+      {"dbg_get overruns", command},
+      {"dbg_measure", command},
+      {"dbg_measure begin wr", command},
+      {"dbg_measure start", parameter},
+      {"dbg_measure stop both", parameter},
+      {"formats", unknown},
+      {"play_all", unknown},
+      {"dbg", unknown},
+  };
+  for (const auto& c : cases) {
+    const std::string line = std::string("/recplay ") + c.words;
+    SCOPED_TRACE(line);
+    m_state.reset();
+    EXPECT_EQ(c.printed, run(line));
+    EXPECT_EQ("", m_state.calls());
+  }
+
+  // A refusal of the second step of a statistic names that step.
+  const struct {
+    const char* words;
+    const char* refused;
+    const char* printed;
+  } steps[] = {
+      {"dbg_get overrun", "getOverrunStats", "[dbg] getOverrunStats failed\n"},
+      {"dbg_get underrun", "getUnderrunStats", "[dbg] getUnderrunStats failed\n"},
+  };
+  for (const auto& c : steps) {
+    const std::string line = std::string("/recplay ") + c.words;
+    SCOPED_TRACE(line);
+    m_state.reset();
+    m_state.refuse(c.refused);
+    EXPECT_EQ(c.printed + moduleError("recplay"), run(line));
+  }
+}
+
+TEST_F(ZdmRecorderOnTheConsoleThread, DebugBreakReportsAndTheConsoleGoesOn) {
+  for (const char* line : {"/recplay dbgbrk", "/recplay DEBUG_BREAK"}) {
+    SCOPED_TRACE(line);
+    const std::string out = run(line);
+    EXPECT_TRUE(has(out, "****** H_DBGBRK dbgc_ModuleRecPlay:[597]\n")) << out;
+    EXPECT_FALSE(has(out, "Error")) << out;
+  }
+  m_state.reset();
+  EXPECT_EQ("", run("/recplay stop"));
+  EXPECT_EQ("requestStop()", m_state.calls());
+  EXPECT_TRUE(has(run("/thread tlist"), "  DebugConsole "));
+}
+
+struct ZdmShownWarnings : WMSG::IWarningMessageCallback {
+  HResult onWarning(const char* identifier, int, int, const char* text) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    shown.push_back(std::string(identifier) + "=" + text);
+    return 0;
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> out;
+    out.swap(shown);
+    return out;
+  }
+  std::mutex mutex;
+  std::vector<std::string> shown;
+};
+
+TEST_F(ZdmRecorderOnTheConsoleThread, UpdateMessagesRaiseTheRecorderUpdateWarnings) {
+  WMSG::WarningMessageTableStatic table;
+  ASSERT_EQ(0u, table.init("English", WMSG::systemWarningRows(), WMSG::systemWarningRowCount()));
+  ZdmShownWarnings warnings;
+  const zctest::WarningSession session(&table, &warnings);
+  ASSERT_EQ(0u, session.result);
+
+  // The start has no row in the table: the warning service shows nothing.
+  // (The warnings it shows are logged, so their log lines reach the console.)
+  EXPECT_EQ("", run("/recplay msg_update_start"));
+  EXPECT_TRUE(warnings.taken().empty());
+  const struct {
+    const char* line;
+    const char* shown;
+  } raised[] = {
+      {"/recplay msg_update 42", "WMID_RECORDER_UPDATE_PROGRESS=DEZEV UPDATING ... 42%"},
+      {"/recplay msg_update 100", "WMID_RECORDER_UPDATE_PROGRESS=DEZEV UPDATING ... 100%"},
+      {"/recplay msg_update 0", "WMID_RECORDER_UPDATE_PROGRESS=DEZEV UPDATING ... 0%"},
+      {"/recplay msg_update_finish", "WMID_RECORDER_UPDATE_FINISH=DEZEV UPDATE FINISH"},
+  };
+  for (const auto& c : raised) {
+    SCOPED_TRACE(c.line);
+    EXPECT_FALSE(has(run(c.line), "Error"));
+    EXPECT_EQ(std::vector<std::string>{c.shown}, warnings.taken());
+  }
+  EXPECT_EQ("", m_state.calls());
+}
+
+TEST_F(ZdmRecorderOnTheConsoleThread, AMissingHostInterfaceRefusesItsCommands) {
+  ZORVAN::ZorvanRecPlayFacade::uninstall();
+  ASSERT_EQ(0u, ZORVAN::ZorvanRecPlayFacade::install(std::make_shared<ZdmEverydayRecorder>(&m_state)));
+  // The slot takes one object at a time.
+  EXPECT_EQ(0x80000000u, ZORVAN::ZorvanRecPlayFacade::install(m_recorder));
+  m_state.reset();
+  EXPECT_EQ("", run("/recplay pause"));
+  EXPECT_EQ("requestPause()", m_state.calls());
+  m_state.reset();
+  EXPECT_EQ("[dbg] requestFormatUsbStrage failed\n" + moduleError("recplay"), run("/recplay format USBVOL"));
+  EXPECT_EQ("[dbg] requestDebugGetOverrunStats failed\n" + moduleError("recplay"), run("/recplay dbg_get overrun"));
+  EXPECT_EQ("", m_state.calls());
+
+  // Without a recorder object every command fails, its help included.
+  ZORVAN::ZorvanRecPlayFacade::uninstall();
+  for (const char* line : {"/recplay help", "/recplay pause", "/recplay nosuch"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(moduleError("recplay"), run(line));
+  }
+  EXPECT_EQ("", m_state.calls());
 }
 
 }  // namespace
