@@ -8,21 +8,28 @@
 
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
+#include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace MMSFUNC {
 
@@ -44,45 +51,345 @@ bool zepfAborted(const FILECACHE::AbortFlag* flag)
 bool zepfIsLibraryKey(const std::string& key) { return key == "Library:A" || key == "Library:B"; }
 bool zepfIsSceneKey(const std::string& key) { return key == "Scene:A" || key == "Scene:B"; }
 
-// Puts the files of root into destination as one change: the destination's
-// previous contents and the new files are merged into a folder beside it,
-// which then takes its place (the previous one is put back when that
-// fails). Where no folder can be made beside it, the files are merged
-// straight into it.
-bool zepfInstall(const QString& root, const QString& destination)
+QByteArray zepfName(const QString& path) { return QFile::encodeName(path); }
+
+// A relative folder of plain names ("Scene/BankA").
+bool zepfIsPlainFolder(const QString& relative)
 {
-    const QFileInfo target(destination);
-    const QString parent = target.absolutePath();
-    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    const QString staging = QDir(parent).filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".extract-") + tag);
-    const QString previous = QDir(parent).filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".previous-") + tag);
-    if (!QDir().mkdir(staging)) {
-        return ZORVAN::ZorvanEditorFileUtility::copyPathRecursively(root, destination);
-    }
-    const bool built = (!target.exists() || ZORVAN::ZorvanEditorFileUtility::copyPathRecursively(destination, staging)) &&
-                       ZORVAN::ZorvanEditorFileUtility::copyPathRecursively(root, staging);
-    if (!built) {
-        (void)ZORVAN::ZorvanEditorFileUtility::removePath(staging);
-        return false;
-    }
-    const bool hadPrevious = target.exists();
-    if (hadPrevious && !ZORVAN::ZorvanEditorFileUtility::movePath(destination, previous)) {
-        (void)ZORVAN::ZorvanEditorFileUtility::removePath(staging);
-        return false;
-    }
-    if (!ZORVAN::ZorvanEditorFileUtility::movePath(staging, destination)) {
-        if (hadPrevious) {
-            (void)ZORVAN::ZorvanEditorFileUtility::movePath(previous, destination);
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (!ZORVAN::ZorvanEditorFileUtility::isPlainName(part)) {
+            return false;
         }
-        (void)ZORVAN::ZorvanEditorFileUtility::removePath(staging);
-        return false;
-    }
-    if (hadPrevious && !ZORVAN::ZorvanEditorFileUtility::removePath(previous)) {
-        H_LOG("[W] ZorvanEditorProjectFile::extractFiles - the previous destination stays as [%s]\n",
-              QFile::encodeName(previous).constData());
     }
     return true;
 }
+
+bool zepfLstat(const QString& path, struct stat* st)
+{
+    const QByteArray name = zepfName(path);
+    return !name.isEmpty() && ::lstat(name.constData(), st) == 0;
+}
+
+// Makes the private folder of one run (mode 0700): beside the destination
+// on the destination's file system where possible, so that each file is
+// put into place by a rename; else beside it or in the system's temporary
+// folder, from where the files are copied. Empty when none can be made.
+QString zepfMakeStaging(const QString& destination)
+{
+    const QFileInfo info(destination);
+    // The folder the files go to, through a link; while it does not exist
+    // yet, the folder it will be made in.
+    QString anchor = info.canonicalFilePath();
+    QString beside = anchor.isEmpty() ? QFileInfo(info.absolutePath()).canonicalFilePath()
+                                      : QFileInfo(anchor).absolutePath();
+    if (anchor.isEmpty()) {
+        anchor = beside;
+    }
+    struct stat target {};
+    const bool known = !anchor.isEmpty() && ::stat(zepfName(anchor).constData(), &target) == 0;
+    QStringList candidates;
+    if (!beside.isEmpty()) {
+        candidates << beside;
+    }
+    candidates << QDir::tempPath();
+    // (a long name is cut: the folder's own name must stay a legal one)
+    const QString stemName = QStringLiteral(".") + info.fileName().left(40) + QStringLiteral(".extract-");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& candidate : candidates) {
+            struct stat st {};
+            if (::stat(zepfName(candidate).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                (pass == 0 && (!known || st.st_dev != target.st_dev))) {
+                continue;
+            }
+            std::string made;
+            const QByteArray stem = zepfName(QDir(candidate).filePath(stemName));
+            if (hlib_failed(fsw_createTemporaryDir(&made, stem.constData(), ""))) {
+                continue;
+            }
+            if (::chmod(made.c_str(), 0700) == 0) {
+                return QFile::decodeName(made.c_str());
+            }
+            (void)fsw_removeEmptyDir(made.c_str());
+        }
+    }
+    return QString();
+}
+
+// Removes the private folder of the run when the run ends, whatever it held.
+class ZepfStagingGuard {
+public:
+    explicit ZepfStagingGuard(QString path) : m_path(std::move(path)) {}
+    ~ZepfStagingGuard()
+    {
+        if (hlib_failed(fsw_removeOwnTree(zepfName(m_path).constData()))) {
+            H_LOG("[W] ZorvanEditorProjectFile::extractFiles - the private folder stays as [%s]\n",
+                  zepfName(m_path).constData());
+        }
+    }
+    ZepfStagingGuard(const ZepfStagingGuard&) = delete;
+    ZepfStagingGuard& operator=(const ZepfStagingGuard&) = delete;
+
+private:
+    QString m_path;
+};
+
+// Flushes the data of the files below folder before they are put into
+// place: one by one for a few, the whole file system at once for many.
+bool zepfFlushFiles(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        paths << it.next();
+    }
+    constexpr int kFlushOneByOne = 32;
+    if (paths.size() > kFlushOneByOne) {
+        return hlib_succeeded(fsw_flushFileSystem(zepfName(folder).constData()));
+    }
+    for (const QString& path : paths) {
+        if (hlib_failed(fsw_flushFile(zepfName(path).constData()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the extracted files into the destination folder, which itself is
+// never moved, copied or replaced: its inode, mode, owner and every entry
+// the project does not bring stay as they are, links included (none is
+// followed below the destination). Each file goes to its place by a rename
+// from the private folder; a file of equal name is replaced (a read-only one
+// too), after it was renamed aside into the private folder. Across file
+// systems the aside is a hidden name beside it and the new file is copied.
+// Missing folders are made. When any step fails, everything done so far is
+// taken back in reverse order, so the destination is as before.
+class ZepfInstall {
+public:
+    ZepfInstall(const QString& files, const QString& previous, const QString& destination)
+        : m_files(files),
+          m_previous(previous),
+          m_destination(destination.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(destination).absoluteFilePath()))
+    {
+    }
+
+    // folders: the folders below the private folder's "files" (and the
+    // destination) that hold files, relative, with "/".
+    bool run(const QStringList& folders)
+    {
+        if (m_destination.isEmpty() || !openDestination()) {
+            undo();
+            return false;
+        }
+        for (const QString& folder : folders) {
+            if (!makeFolder(folder)) {
+                undo();
+                return false;
+            }
+        }
+        for (const QString& folder : folders) {
+            const QDir from(QDir(m_files).filePath(folder));
+            const QStringList names =
+                from.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+            for (const QString& name : names) {
+                if (!place(from.filePath(name), QDir(m_destination).filePath(folder + QLatin1Char('/') + name))) {
+                    undo();
+                    return false;
+                }
+            }
+        }
+        if (!flush()) {
+            undo();
+            return false;
+        }
+        finish();
+        return true;
+    }
+
+private:
+    struct Placed {
+        QString target;
+        QString staged;      // where the new file came from; empty once copied
+        QString aside;       // where the replaced entry waits; empty when none
+        bool asideBeside = false;  // the aside is a hidden name beside target
+        bool placed = false;
+    };
+
+    bool openDestination()
+    {
+        struct stat st {};
+        if (::stat(zepfName(m_destination).constData(), &st) == 0) {
+            return S_ISDIR(st.st_mode);
+        }
+        if (zepfLstat(m_destination, &st)) {
+            return false;  // a link to nothing
+        }
+        return made(m_destination);
+    }
+
+    bool made(const QString& folder)
+    {
+        if (hlib_failed(fsw_makeDir(zepfName(folder).constData()))) {
+            return false;
+        }
+        m_made << folder;
+        m_folders << QFileInfo(folder).absolutePath();
+        return true;
+    }
+
+    // Makes the folders along relative below the destination; an entry in
+    // the way that is no folder (a link to one included) fails the run.
+    bool makeFolder(const QString& relative)
+    {
+        QString path = m_destination;
+        for (const QString& part : relative.split(QLatin1Char('/'))) {
+            if (!ZORVAN::ZorvanEditorFileUtility::isPlainName(part)) {
+                return false;
+            }
+            path = QDir(path).filePath(part);
+            struct stat st {};
+            if (!zepfLstat(path, &st)) {
+                if (!made(path)) {
+                    return false;
+                }
+            } else if (!S_ISDIR(st.st_mode)) {
+                H_LOG("[E] ZorvanEditorProjectFile::extractFiles - [%s] is no folder\n", zepfName(path).constData());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The group a file made in folder gets.
+    static gid_t groupFor(const QString& folder)
+    {
+        struct stat st {};
+        if (::stat(zepfName(folder).constData(), &st) == 0 && (st.st_mode & S_ISGID) != 0) {
+            return st.st_gid;
+        }
+        return ::getegid();
+    }
+
+    bool place(const QString& staged, const QString& target)
+    {
+        const QString folder = QFileInfo(target).absolutePath();
+        Placed entry;
+        entry.target = target;
+        struct stat st {};
+        if (zepfLstat(target, &st)) {
+            if (S_ISDIR(st.st_mode)) {
+                H_LOG("[E] ZorvanEditorProjectFile::extractFiles - a folder stands at [%s]\n",
+                      zepfName(target).constData());
+                return false;
+            }
+            entry.aside = QDir(m_previous).filePath(QString::number(m_placed.size()));
+            HResult r = fsw_moveNoReplace(zepfName(target).constData(), zepfName(entry.aside).constData());
+            if (r == FSW_E_NOT_SAME_DEVICE) {
+                entry.asideBeside = true;
+                entry.aside = QDir(folder).filePath(QStringLiteral(".") + QFileInfo(target).fileName() +
+                                                    QStringLiteral(".previous-") +
+                                                    QUuid::createUuid().toString(QUuid::Id128));
+                r = fsw_moveNoReplace(zepfName(target).constData(), zepfName(entry.aside).constData());
+            }
+            if (hlib_failed(r)) {
+                return false;
+            }
+        }
+        m_placed.push_back(entry);
+        Placed& placed = m_placed.back();
+        // A rename keeps the file's group: it gets the one a file made in its
+        // folder gets (a shared folder's group), or else is copied there.
+        struct stat file {};
+        const gid_t group = groupFor(folder);
+        bool rename = zepfLstat(staged, &file) &&
+                      (file.st_gid == group || ::lchown(zepfName(staged).constData(), static_cast<uid_t>(-1), group) == 0);
+        if (rename) {
+            const HResult r = fsw_moveNoReplace(zepfName(staged).constData(), zepfName(target).constData());
+            if (hlib_succeeded(r)) {
+                placed.staged = staged;
+                placed.placed = true;
+            } else if (r != FSW_E_NOT_SAME_DEVICE) {
+                return false;
+            }
+        }
+        if (!placed.placed) {
+            if (hlib_failed(fsw_copyFile(zepfName(staged).constData(), zepfName(target).constData()))) {
+                return false;
+            }
+            placed.placed = true;
+            m_copies << target;
+        }
+        m_folders << folder;
+        return true;
+    }
+
+    // Flushes the copied files and the folders whose entries changed.
+    bool flush()
+    {
+        for (const QString& copy : qAsConst(m_copies)) {
+            if (hlib_failed(fsw_flushFile(zepfName(copy).constData()))) {
+                return false;
+            }
+        }
+        m_folders.removeDuplicates();
+        for (const QString& folder : qAsConst(m_folders)) {
+            if (hlib_failed(fsw_flushDir(zepfName(folder).constData()))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void undo()
+    {
+        bool whole = true;
+        for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) {
+            const QByteArray target = zepfName(it->target);
+            if (it->placed) {
+                whole = (!it->staged.isEmpty()
+                             ? hlib_succeeded(fsw_moveNoReplace(target.constData(), zepfName(it->staged).constData()))
+                             : ZORVAN::ZorvanEditorFileUtility::removePath(it->target)) &&
+                        whole;
+            }
+            if (!it->aside.isEmpty()) {
+                whole = hlib_succeeded(fsw_moveNoReplace(zepfName(it->aside).constData(), target.constData())) && whole;
+            }
+        }
+        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
+            whole = hlib_succeeded(fsw_removeEmptyDir(zepfName(*it).constData())) && whole;
+        }
+        if (!whole) {
+            H_LOG("[E] ZorvanEditorProjectFile::extractFiles - [%s] could not be put back whole\n",
+                  zepfName(m_destination).constData());
+        }
+        m_folders.removeDuplicates();
+        for (const QString& folder : qAsConst(m_folders)) {
+            (void)fsw_flushDir(zepfName(folder).constData());
+        }
+        m_placed.clear();
+        m_made.clear();
+    }
+
+    // The replaced entries that wait beside their successors go; those in
+    // the private folder go with it.
+    void finish()
+    {
+        for (const Placed& placed : m_placed) {
+            if (placed.asideBeside && !ZORVAN::ZorvanEditorFileUtility::removePath(placed.aside)) {
+                H_LOG("[W] ZorvanEditorProjectFile::extractFiles - the replaced file stays as [%s]\n",
+                      zepfName(placed.aside).constData());
+            }
+        }
+    }
+
+    QString m_files;
+    QString m_previous;
+    QString m_destination;
+    std::vector<Placed> m_placed;
+    QStringList m_made;     // folders made, in order
+    QStringList m_folders;  // folders whose entries changed
+    QStringList m_copies;   // files copied into place
+};
 
 }  // namespace
 
@@ -177,13 +484,18 @@ HResult ZorvanEditorProjectFile::extractFiles(const char* fileName, const char* 
     if (fileName == nullptr || fileName[0] == '\0' || destinationFolder == nullptr) {
         return kZepfBadArgument;
     }
-    // A fresh private folder for this run alone, removed when it ends.
-    QTemporaryDir root(QDir(QDir::tempPath()).filePath(QStringLiteral("ProjectFile-XXXXXX")));
-    if (!root.isValid()) {
+    // A fresh private folder for this run alone, removed when it ends: the
+    // blocks are written to "blocks", named after their titles in "files"
+    // and the entries they replace wait in "previous".
+    const QString destination = QFile::decodeName(destinationFolder);
+    const QString rootPath = zepfMakeStaging(destination);
+    if (rootPath.isEmpty()) {
         return kZepfAccess;
     }
-    const QString rootPath = root.path();
-    const QString staging = QDir(rootPath).filePath(QStringLiteral(".blocks"));
+    const ZepfStagingGuard removeRoot(rootPath);
+    const QString staging = QDir(rootPath).filePath(QStringLiteral("blocks"));
+    const QString files = QDir(rootPath).filePath(QStringLiteral("files"));
+    QStringList folders;
     const std::string path = FILECACHE::joinPath(m_baseFolder.c_str(), fileName);
 
     (void)FILECACHE::MBDFFileBlock::registerFactory();
@@ -221,7 +533,8 @@ HResult ZorvanEditorProjectFile::extractFiles(const char* fileName, const char* 
         if (mapped == m_folderMap.end()) {
             continue;
         }
-        const QString folder = QDir(rootPath).filePath(QString::fromStdString(mapped->second));
+        const QString relative = QString::fromStdString(mapped->second);
+        const QString folder = QDir(files).filePath(relative);
         if (zepfAborted(abortFlag)) {
             obs->onProgress(0, count, total, "", "Aborted.", true);
             return 0;
@@ -232,7 +545,8 @@ HResult ZorvanEditorProjectFile::extractFiles(const char* fileName, const char* 
         // ... of a file of the bank's kind (a project holds no other there).
         const QString kind = zepfIsSceneKey(key) ? QStringLiteral("qzs") : QStringLiteral("qzp");
         if (!block->isDirectory() && ZORVAN::ZorvanEditorFileUtility::isPlainName(stored) &&
-            stored.toStdString() == block->getRelativePath() && QFileInfo(stored).suffix().toLower() == kind) {
+            stored.toStdString() == block->getRelativePath() && QFileInfo(stored).suffix().toLower() == kind &&
+            zepfIsPlainFolder(relative)) {
             r = QDir().mkpath(folder) && QDir().mkpath(staging) ? 0u : kZepfAccess;
             if (!hlib_failed(r)) {
                 r = container.seekTo(&accessor, it);
@@ -263,16 +577,23 @@ HResult ZorvanEditorProjectFile::extractFiles(const char* fileName, const char* 
             failed = true;
             continue;
         }
+        if (!folders.contains(relative)) {
+            folders << relative;
+        }
         const QByteArray shown = QFile::encodeName(QFileInfo(newPath).fileName());
         obs->onProgress(0, count, total, shown.constData(), "Extracting files...", false);
     }
     (void)accessor.close();
-    (void)ZORVAN::ZorvanEditorFileUtility::removePath(staging);
     obs->onProgress(0, count, total, path.c_str(), "Finshed.", true);
     if (failed) {
         return kZepfFail;
     }
-    return zepfInstall(rootPath, QFile::decodeName(destinationFolder)) ? 0u : kZepfFail;
+    // The files' data is on the disk before any of them takes its place.
+    if (!zepfFlushFiles(files)) {
+        return kZepfFail;
+    }
+    ZepfInstall install(files, QDir(rootPath).filePath(QStringLiteral("previous")), destination);
+    return QDir().mkpath(QDir(rootPath).filePath(QStringLiteral("previous"))) && install.run(folders) ? 0u : kZepfFail;
 }
 
 }  // namespace MMSFUNC

@@ -24,16 +24,25 @@ namespace MMSFUNC {
 // "Library/BankB" below the destination.
 //
 // What the project holds is outside input. Every file is written into a
-// fresh private folder of the run first (owner-only, under the system's
-// temporary folder, removed at the end of every run) by the container's own
-// block writer, which refuses stored paths that leave the folder or meet a
-// link; only plain stored names of the bank's kind (".qzs" in a scene bank,
-// ".qzp" in a library bank) are taken. A title becomes a plain file name
-// (separators, control characters and the characters a file name may not
-// hold replaced by "_", length bounded) made unique in its folder. Only a run
-// in which every block was written and named is put into the destination:
-// the destination's previous contents merged with the new files are built
-// beside it and swapped in, so a failure leaves the destination as it was.
+// fresh private folder of the run first (mode 0700, beside the destination
+// on its file system where possible, else in the system's temporary folder;
+// removed at the end of every run) by the container's own block writer,
+// which refuses stored paths that leave the folder or meet a link; only
+// plain stored names of the bank's kind (".qzs" in a scene bank, ".qzp" in a
+// library bank) are taken. A title becomes a plain file name (separators,
+// control characters and the characters a file name may not hold replaced
+// by "_", length bounded) made unique among the project's files of its bank.
+//
+// Only a run in which every block was written and named touches the
+// destination, and the destination folder itself is never moved, copied or
+// replaced (a destination that is a mount point or a link stays one): its
+// inode, mode and owner and every entry the project does not bring stay as
+// they are. Each file is flushed, then renamed into its bank folder (copied
+// where the private folder lies on another file system); a file of equal
+// name is replaced, a read-only one too, a folder of equal name fails the
+// run, and a link where a bank folder belongs is never followed (the run
+// fails). When any step fails, the files already put in place are taken
+// back and the replaced ones put back, so the destination is as before.
 //
 // Results of extractFiles: 0 success or abort (nothing copied); 0x80000000 a
 // failed block or a failed copy; 0x80000001 bad arguments or no setup;

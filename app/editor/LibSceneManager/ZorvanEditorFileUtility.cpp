@@ -2,6 +2,7 @@
 
 #include "fcache_FileAccessor.h"
 #include "fsw.h"
+#include "hlib_debug.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 
@@ -74,6 +76,20 @@ bool zefuCopyFile(const QString& source, const QString& destination)
         zefuWithOwnerWrite(destination, [&] { return fsw_copyFile(from.constData(), target.constData()); }));
 }
 
+// A second link of the text the link at source holds, at destination
+// (which must name no entry).
+bool zefuCopyLink(const QString& source, const QString& destination)
+{
+    const QByteArray from = zefuName(source);
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(from.constData(), target.data(), static_cast<size_t>(target.size()));
+    if (n <= 0 || n >= target.size()) {
+        return false;
+    }
+    target.truncate(static_cast<int>(n));
+    return ::symlink(target.constData(), zefuName(destination).constData()) == 0;
+}
+
 bool zefuRemoveTree(const QString& folder)
 {
     const QFileInfoList list =
@@ -95,28 +111,63 @@ bool zefuRemoveTree(const QString& folder)
     return hlib_succeeded(fsw_removeEmptyDir(zefuName(folder).constData()));
 }
 
+// How a tree is copied.
+struct ZefuCopyRules {
+    // A link is copied as a link holding the same text (a move), else as the
+    // file it names, and a link to a folder is refused.
+    bool linksAsLinks = false;
+    // Entries already at the destination stay as they are (a restore puts
+    // back only what is missing), else files of equal names are replaced.
+    bool keepExisting = false;
+    // Folders made by the copy get the mode of the folder they copy.
+    bool folderModes = false;
+};
+
+constexpr ZefuCopyRules kZefuPlainCopy{};
+constexpr ZefuCopyRules kZefuMoveCopy{true, false, true};
+constexpr ZefuCopyRules kZefuRestoreCopy{true, true, true};
+
+bool zefuCopyTree(const QString& source, const QString& destination, const ZefuCopyRules& rules);
+
+// A folder made by the copy: its entries, then its mode when the rules keep
+// modes (last, so that a read-only folder still takes its entries).
+bool zefuFillNewFolder(const QString& source, const QString& folder, const ZefuCopyRules& rules)
+{
+    if (!zefuCopyTree(source, folder, rules)) {
+        return false;
+    }
+    struct stat st {};
+    return !rules.folderModes ||
+           (zefuStat(source, &st) && ::chmod(zefuName(folder).constData(), st.st_mode & 07777) == 0);
+}
+
 // Copies the entries of source into the existing folder destination.
-bool zefuCopyTree(const QString& source, const QString& destination)
+bool zefuCopyTree(const QString& source, const QString& destination, const ZefuCopyRules& rules)
 {
     const QFileInfoList list =
         QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : list) {
         const QString from = entry.absoluteFilePath();
         const QString to = zefuJoin(destination, entry.fileName());
+        struct stat st {};
+        const bool present = zefuStat(to, &st);
         bool ok = false;
         if (entry.isSymLink()) {
-            // A link is copied as the file it names; a link to a folder
-            // could lead the copy round in circles.
-            ok = entry.isFile() && zefuCopyFile(from, to);
-        } else if (entry.isDir()) {
-            struct stat st {};
-            if (!zefuStat(to, &st)) {
-                ok = hlib_succeeded(fsw_makeDir(zefuName(to).constData())) && zefuCopyTree(from, to);
+            if (rules.linksAsLinks) {
+                ok = (present && rules.keepExisting) || (!present && zefuCopyLink(from, to));
             } else {
-                ok = S_ISDIR(st.st_mode) && zefuCopyTree(from, to);
+                // A link is copied as the file it names; a link to a folder
+                // could lead the copy round in circles.
+                ok = entry.isFile() && zefuCopyFile(from, to);
+            }
+        } else if (entry.isDir()) {
+            if (!present) {
+                ok = hlib_succeeded(fsw_makeDir(zefuName(to).constData())) && zefuFillNewFolder(from, to, rules);
+            } else {
+                ok = S_ISDIR(st.st_mode) && zefuCopyTree(from, to, rules);
             }
         } else if (entry.isFile()) {
-            ok = zefuCopyFile(from, to);
+            ok = (present && rules.keepExisting) || zefuCopyFile(from, to);
         }
         if (!ok) {
             return false;
@@ -127,7 +178,7 @@ bool zefuCopyTree(const QString& source, const QString& destination)
 
 // A new folder tree: built under a hidden name beside destination, then
 // renamed into place.
-bool zefuCopyNewTree(const QString& source, const QString& destination)
+bool zefuCopyNewTree(const QString& source, const QString& destination, const ZefuCopyRules& rules)
 {
     const QFileInfo target(destination);
     const QString parent = target.absolutePath();
@@ -147,11 +198,67 @@ bool zefuCopyNewTree(const QString& source, const QString& destination)
     if (staging.isEmpty()) {
         return false;
     }
-    if (zefuCopyTree(source, staging) &&
+    if (zefuFillNewFolder(source, staging, rules) &&
         hlib_succeeded(fsw_moveNoReplace(zefuName(staging).constData(), zefuName(destination).constData()))) {
         return true;
     }
-    (void)zefuRemoveTree(staging);
+    (void)fsw_removeOwnTree(zefuName(staging).constData());
+    return false;
+}
+
+// Whether copying the folder source to destination would copy it into
+// itself (which would never end).
+bool zefuCopiesIntoItself(const QString& source, const QString& destination)
+{
+    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
+    const QFileInfo to(destination);
+    const QString canonicalParent = QFileInfo(to.absolutePath()).canonicalFilePath();
+    return canonicalSource.isEmpty() || canonicalParent.isEmpty() ||
+           ZorvanEditorFileUtility::isSameOrInside(QDir(canonicalParent).filePath(to.fileName()), canonicalSource);
+}
+
+// The move of a folder to another file system: a copy of the whole tree,
+// then the removal of the source. When the removal fails part-way, what it
+// took is copied back from the copy, which then goes: the source is whole
+// again and nothing else remains. Should even that fail, the copy stays
+// (it is then the only complete tree).
+bool zefuMoveTreeAcross(const QString& source, const QString& destination)
+{
+    if (zefuCopiesIntoItself(source, destination) || !zefuCopyNewTree(source, destination, kZefuMoveCopy)) {
+        return false;
+    }
+    if (zefuRemoveTree(source)) {
+        return true;
+    }
+    const bool restored = zefuExists(source) ? zefuCopyTree(destination, source, kZefuRestoreCopy)
+                                             : zefuCopyNewTree(destination, source, kZefuRestoreCopy);
+    if (!restored || hlib_failed(fsw_removeOwnTree(zefuName(destination).constData()))) {
+        H_LOG("[W] ZorvanEditorFileUtility::movePath - the copy of [%s] stays as [%s]\n",
+              zefuName(source).constData(), zefuName(destination).constData());
+    }
+    return false;
+}
+
+// The move of a file or a link to another file system: a copy, then the
+// deletion of the source; when that fails, the copy goes again.
+bool zefuMoveEntryAcross(const QString& source, const QString& destination, const struct stat& from)
+{
+    bool copied = false;
+    if (S_ISLNK(from.st_mode)) {
+        copied = zefuCopyLink(source, destination);
+    } else if (S_ISREG(from.st_mode)) {
+        copied = zefuCopyFile(source, destination);
+    }
+    if (!copied) {
+        return false;
+    }
+    if (zefuRemoveFile(source)) {
+        return true;
+    }
+    if (!zefuRemoveFile(destination)) {
+        H_LOG("[W] ZorvanEditorFileUtility::movePath - the copy of [%s] stays as [%s]\n",
+              zefuName(source).constData(), zefuName(destination).constData());
+    }
     return false;
 }
 
@@ -222,19 +329,14 @@ bool ZorvanEditorFileUtility::copyPathRecursively(const QString& source, const Q
     if (!from.isDir()) {
         return zefuCopyFile(source, destination);
     }
-    // Copying a tree into itself would never end.
-    const QString canonicalSource = from.canonicalFilePath();
-    const QFileInfo to(destination);
-    const QString canonicalParent = QFileInfo(to.absolutePath()).canonicalFilePath();
-    if (canonicalParent.isEmpty() ||
-        isSameOrInside(QDir(canonicalParent).filePath(to.fileName()), canonicalSource)) {
+    if (zefuCopiesIntoItself(source, destination)) {
         return false;
     }
     struct stat st {};
     if (!zefuStat(destination, &st)) {
-        return zefuCopyNewTree(source, destination);
+        return zefuCopyNewTree(source, destination, kZefuPlainCopy);
     }
-    return S_ISDIR(st.st_mode) && zefuCopyTree(source, destination);
+    return S_ISDIR(st.st_mode) && zefuCopyTree(source, destination, kZefuPlainCopy);
 }
 
 bool ZorvanEditorFileUtility::removePath(const QString& path)
@@ -255,24 +357,16 @@ bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& des
     if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || zefuExists(destination)) {
         return false;
     }
-    if (hlib_succeeded(fsw_moveNoReplace(zefuName(source).constData(), zefuName(destination).constData()))) {
+    const HResult moved = fsw_moveNoReplace(zefuName(source).constData(), zefuName(destination).constData());
+    if (hlib_succeeded(moved)) {
         return true;
     }
     // Only another file system is a reason to copy.
-    struct stat parent {};
-    if (!zefuStat(QFileInfo(destination).absolutePath(), &parent) || parent.st_dev == from.st_dev) {
+    if (moved != FSW_E_NOT_SAME_DEVICE) {
         return false;
     }
-    if (!copyPathRecursively(source, destination)) {
-        return false;
-    }
-    if (removePath(source)) {
-        return true;
-    }
-    if (!S_ISDIR(from.st_mode)) {
-        (void)removePath(destination);
-    }
-    return false;
+    return S_ISDIR(from.st_mode) ? zefuMoveTreeAcross(source, destination)
+                                 : zefuMoveEntryAcross(source, destination, from);
 }
 
 bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)

@@ -63,12 +63,13 @@ public:
     // nothing is there or anything could not be removed.
     [[nodiscard]] static bool removePath(const QString& path);
 
-    // Moves the file or folder at source to destination, which must name no
-    // entry: one rename where both lie on one file system (nothing moves when
-    // it fails), else a copy and the removal of the source. When that removal
-    // fails, a file's copy is removed again (the source stays, false); a
-    // folder's copy is kept, since part of the source may already be gone
-    // (false as well).
+    // Moves the file, link or folder at source to destination, which must
+    // name no entry: one rename where both lie on one file system (nothing
+    // moves when it fails). Only where the rename answers that they lie on
+    // different file systems, the entry is copied (links as links, folders
+    // with their modes) and the source removed. A move is never half done:
+    // when the source cannot be removed, what its removal already took is
+    // copied back from the copy, the copy goes, and the answer is false.
     [[nodiscard]] static bool movePath(const QString& source, const QString& destination);
 
     // Whether path is folder or lies inside it, compared by whole path

@@ -2,7 +2,8 @@
 // library items: arbitrary bytes as a ".qzf" in a private folder, extracted
 // by the manager's project-file reader into a destination beside a sentinel
 // folder. No run may crash, the result is one of the reader's codes, nothing
-// is written outside the private folder and the sentinel stays as it was.
+// is written outside the destination, the sentinel stays as it was and the
+// run's private folder beside the destination is gone once it ends.
 //
 // Runs on the QZ6 definitions of the repository (ZV_SOURCE_DIR, set by
 // scripts/fuzz-target.sh). ZV_PROJECT_EXTRACTION_MAKE_SEEDS=<folder> writes
@@ -151,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (fpeTree(root.filePath(QStringLiteral("sentinel"))) != sentinel ||
         fpeTree(root.filePath(QStringLiteral("project"))) != project0 ||
-        !fpeTree(root.filePath(QStringLiteral("tmp"))).isEmpty()) {
+        !fpeTree(root.filePath(QStringLiteral("tmp"))).isEmpty() ||
+        !root.entryList({QStringLiteral(".out.extract-*")}, QDir::AllEntries | QDir::Hidden).isEmpty()) {
         std::fprintf(stderr, "something changed outside the destination\n");
         __builtin_trap();
     }

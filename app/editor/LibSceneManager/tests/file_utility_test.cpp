@@ -9,6 +9,7 @@
 
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "project_file_support.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -226,6 +230,7 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
         const char* name;
         std::function<void(const QString&)> prepare;
         std::function<bool(const QString&)> run;
+        const char* mount = nullptr;  // a folder that stands for another file system
     };
     const auto at = [](const QString& root, const char* name) { return QDir(root).filePath(QString::fromUtf8(name)); };
     const std::vector<Case> cases = {
@@ -257,6 +262,28 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
          [&](const QString& root) {
              return ZorvanEditorFileUtility::movePath(at(root, "target/src"), at(root, "target/dst/src"));
          }},
+        {"move a folder to another file system",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("target/src/a.qzp"), "a");
+             fuFile(root, QStringLiteral("target/src/sub/b.qzs"), "b", 0444);
+             ASSERT_EQ(::symlink("a.qzp", QFile::encodeName(QDir(root).filePath(QStringLiteral("target/src/link")))
+                                              .constData()),
+                       0);
+             ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("target/mnt")));
+         },
+         [&](const QString& root) {
+             return ZorvanEditorFileUtility::movePath(at(root, "target/src"), at(root, "target/mnt/src"));
+         },
+         "target/mnt"},
+        {"move a read-only file to another file system",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("target/a.qzp"), "a", 0444);
+             ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("target/mnt")));
+         },
+         [&](const QString& root) {
+             return ZorvanEditorFileUtility::movePath(at(root, "target/a.qzp"), at(root, "target/mnt/a.qzp"));
+         },
+         "target/mnt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,6 +297,7 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
             c.prepare(clean.path());
             before = fuTree(clean.path());
             fsw_faultPlan counter;
+            counter.mountPoint = c.mount != nullptr ? at(clean.path(), c.mount).toStdString() : std::string();
             {
                 FswFaultScope scope(&counter);
                 ASSERT_TRUE(scope.installed());
@@ -288,6 +316,7 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
             c.prepare(fresh.path());
             fsw_faultPlan plan;
             plan.failAt = n;
+            plan.mountPoint = c.mount != nullptr ? at(fresh.path(), c.mount).toStdString() : std::string();
             bool result = false;
             {
                 FswFaultScope scope(&plan);
@@ -374,6 +403,133 @@ TEST_F(FileUtility, AMoveNeverReplacesAnEntry)
     EXPECT_TRUE(ZorvanEditorFileUtility::movePath(path(QStringLiteral("a.qzp")), path(QStringLiteral("c.qzp"))));
     EXPECT_EQ(fuRead(path(QStringLiteral("c.qzp"))), QByteArray("a"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a.qzp"))));
+}
+
+// A move to another file system below root/mnt (mounted there, or the
+// file API's stand-in for a mount when standIn): links go as links, modes
+// with their entries, and a source that cannot be removed is whole again
+// with no copy left.
+void fuMovesAcross(const QString& root, bool standIn)
+{
+    const QString mnt = QDir(root).filePath(QStringLiteral("mnt"));
+    const QString out = QDir(root).filePath(QStringLiteral("out"));
+    const QString src = QDir(mnt).filePath(QStringLiteral("src"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    fuFile(mnt, QStringLiteral("src/a.qzp"), "a");
+    fuFile(mnt, QStringLiteral("src/sub/b.qzs"), "b", 0444);
+    fuFile(mnt, QStringLiteral("single.qzp"), "single", 0444);
+    ASSERT_EQ(::symlink("a.qzp", QFile::encodeName(QDir(src).filePath(QStringLiteral("link"))).constData()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(src).filePath(QStringLiteral("sub"))).constData(), 0750), 0);
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(src);
+    const LibSceneTest::EntryState single = LibSceneTest::entryStateOf(QDir(mnt).filePath(QStringLiteral("single.qzp")));
+    const auto sameButInodes = [](const LibSceneTest::FolderState& a, const LibSceneTest::FolderState& b) {
+        if (a.keys() != b.keys()) {
+            return false;
+        }
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (!it.value().sameButInode(b.value(it.key()))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::string mountPoint = standIn ? mnt.toStdString() : std::string();
+
+    // The removal of the source fails at its second deletion, after the
+    // first took a file: that file is copied back and the copy goes.
+    {
+        fsw_faultPlan plan;
+        plan.kinds = FSW_STEP_DELETE;
+        plan.pathPrefix = src.toStdString() + "/";
+        plan.failAt = 2;
+        plan.mountPoint = mountPoint;
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        EXPECT_FALSE(ZorvanEditorFileUtility::movePath(src, QDir(out).filePath(QStringLiteral("src"))));
+        EXPECT_EQ(plan.failures.load(), 1u);
+    }
+    const LibSceneTest::FolderState restored = LibSceneTest::folderStateOf(src);
+    EXPECT_TRUE(sameButInodes(restored, before)) << LibSceneTest::describeState(restored) << "---\n"
+                                                 << LibSceneTest::describeState(before);
+    EXPECT_EQ(restored.value(QStringLiteral(".")), before.value(QStringLiteral(".")));
+    EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(mnt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("single.qzp"), QStringLiteral("src")}));
+
+    // A file whose deletion fails stays, and its copy goes.
+    {
+        fsw_faultPlan plan;
+        plan.kinds = FSW_STEP_DELETE;
+        plan.pathPrefix = mnt.toStdString() + "/";
+        plan.failAt = 1;
+        plan.mountPoint = mountPoint;
+        FswFaultScope scope(&plan);
+        EXPECT_FALSE(ZorvanEditorFileUtility::movePath(QDir(mnt).filePath(QStringLiteral("single.qzp")),
+                                                       QDir(out).filePath(QStringLiteral("single.qzp"))));
+    }
+    EXPECT_EQ(LibSceneTest::entryStateOf(QDir(mnt).filePath(QStringLiteral("single.qzp"))), single);
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("single.qzp"))));
+
+    // Without a fault both move whole.
+    {
+        fsw_faultPlan plan;
+        plan.mountPoint = mountPoint;
+        FswFaultScope scope(&plan);
+        EXPECT_TRUE(ZorvanEditorFileUtility::movePath(src, QDir(out).filePath(QStringLiteral("src"))));
+        EXPECT_TRUE(ZorvanEditorFileUtility::movePath(QDir(mnt).filePath(QStringLiteral("single.qzp")),
+                                                      QDir(out).filePath(QStringLiteral("single.qzp"))));
+    }
+    const LibSceneTest::FolderState moved = LibSceneTest::folderStateOf(QDir(out).filePath(QStringLiteral("src")));
+    EXPECT_TRUE(sameButInodes(moved, before)) << LibSceneTest::describeState(moved);
+    EXPECT_TRUE(LibSceneTest::entryStateOf(QDir(out).filePath(QStringLiteral("single.qzp"))).sameButInode(single));
+    EXPECT_TRUE(QDir(mnt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(FileUtility, AMoveToAnotherFileSystemIsNeverHalfDone)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    fuMovesAcross(dir.path(), true);
+}
+
+// The same across a real mount: a file system mounted by a child process of
+// this program inside its own user and mount namespace.
+TEST(FileUtilityMount, AMoveAcrossARealMountPointIsNeverHalfDone)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    QString output;
+    switch (LibSceneTest::runInMountNamespace(
+        QStringLiteral("FileUtility.DISABLED_InsideAMountNamespaceMovesAcrossAMountedFileSystem"), &output)) {
+    case LibSceneTest::NamespaceRun::Unavailable:
+        GTEST_SKIP() << "this system allows no user and mount namespace (unshare -rm)";
+    case LibSceneTest::NamespaceRun::Failed:
+        ADD_FAILURE() << output.toStdString();
+        break;
+    case LibSceneTest::NamespaceRun::Passed:
+        break;
+    }
+}
+
+// Run by the test above inside the namespace only.
+TEST_F(FileUtility, DISABLED_InsideAMountNamespaceMovesAcrossAMountedFileSystem)
+{
+    const QString mnt = path(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const QByteArray mountPoint = QFile::encodeName(mnt);
+    ASSERT_EQ(::mount("zv-move", mountPoint.constData(), "tmpfs", 0, "size=8m"), 0) << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { (void)::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    struct stat inside {};
+    struct stat outside {};
+    ASSERT_EQ(::stat(mountPoint.constData(), &inside), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &outside), 0);
+    ASSERT_NE(inside.st_dev, outside.st_dev);
+    fuMovesAcross(dir.path(), false);
 }
 
 TEST(FileUtilityPaths, InsideComparesWholeComponents)

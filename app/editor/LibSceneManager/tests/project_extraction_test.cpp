@@ -2,8 +2,9 @@
 // folder, through the real dialog (folder chooser and questions answered
 // through the editor's seams) and the reader beneath it, over project files
 // holding real QZ6 items: names made from titles, the destination checks,
-// overwriting, refused and damaged project files, aborts, and the file
-// API's fault hook over the copies.
+// overwriting, refused and damaged project files, aborts, a destination
+// folder that keeps everything of its own (links, modes, inodes, a mount),
+// and the file API's fault hook over every step.
 
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
@@ -16,6 +17,7 @@
 #include "fsw_faultinject.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -112,10 +120,15 @@ protected:
                                 : ZORVAN::ZorvanEditorLibraryFileModel::readLibraryHeader(QFileInfo(path));
         return header.title.toString();
     }
-    // Every private extraction folder left under the system temporary folder.
+    // Every private extraction folder left beside a destination or under
+    // the system temporary folder.
     QStringList leftovers() const
     {
-        return QDir(temp.path()).entryList({QStringLiteral("ProjectFile*")}, QDir::AllEntries | QDir::Hidden);
+        QStringList left;
+        for (const QString& place : {temp.path(), folders.root()}) {
+            left += QDir(place).entryList({QStringLiteral(".*.extract-*")}, QDir::AllEntries | QDir::Hidden);
+        }
+        return left;
     }
 
     QString source;
@@ -375,60 +388,326 @@ TEST_F(ProjectExtraction, TitlesOfAnyKindGivePlainNames)
     EXPECT_TRUE(ZORVAN::makeFilePath(QStringLiteral("f"), QString()).isNull());
 }
 
-TEST_F(ProjectExtraction, AFailingCopyLeavesThePreviousDestinationOrTheNewOne)
+// The folder a user keeps and extracts into: a shared group's folder (set
+// group id, mode 2770) holding a link to a file in it, a second hard link of
+// that file, a link to a folder elsewhere, a hidden file, a bank folder of
+// its own mode with a file the project does not bring, and a read-only scene
+// of a title the project brings (which the extraction replaces).
+void pxtMakeKeptFolder(const QString& folder, const QString& elsewhere)
+{
+    const QDir d(folder);
+    ASSERT_TRUE(QDir().mkpath(d.filePath(QStringLiteral("Scene/BankA"))));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(elsewhere).filePath(QStringLiteral("inner.txt")), "elsewhere"));
+    ASSERT_TRUE(LibSceneTest::writeBytes(d.filePath(QStringLiteral("keep.txt")), "keep"));
+    ASSERT_EQ(::symlink("keep.txt", QFile::encodeName(d.filePath(QStringLiteral("shortcut.txt"))).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(d.filePath(QStringLiteral("keep.txt"))).constData(),
+                     QFile::encodeName(d.filePath(QStringLiteral("hard.txt"))).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                        QFile::encodeName(d.filePath(QStringLiteral("elsewhere"))).constData()),
+              0);
+    ASSERT_TRUE(LibSceneTest::writeBytes(d.filePath(QStringLiteral(".hidden")), "hidden"));
+    const QString one = d.filePath(QStringLiteral("Scene/BankA/One.qzs"));
+    ASSERT_TRUE(LibSceneTest::writeBytes(one, "the user's One"));
+    ASSERT_EQ(::chmod(QFile::encodeName(one).constData(), 0444), 0);
+    ASSERT_TRUE(LibSceneTest::writeBytes(d.filePath(QStringLiteral("Scene/BankA/Other.qzs")), "other"));
+    ASSERT_EQ(::chmod(QFile::encodeName(d.filePath(QStringLiteral("Scene/BankA"))).constData(), 0750), 0);
+    // A group of the shared folder's own (any group for the super-user,
+    // unless a namespace maps no other).
+    const QByteArray name = QFile::encodeName(folder);
+    if (::getuid() != 0 || ::chown(name.constData(), static_cast<uid_t>(-1), 4242) != 0) {
+        ASSERT_EQ(::chown(name.constData(), static_cast<uid_t>(-1), ::getegid()), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+}
+
+// The entries an extraction of pxtProject() brings into a kept folder.
+const QStringList& pxtBrought()
+{
+    static const QStringList brought = {QStringLiteral("Library"), QStringLiteral("Library/BankA"),
+                                        QStringLiteral("Library/BankA/Two.qzp"), QStringLiteral("Scene/BankB"),
+                                        QStringLiteral("Scene/BankB/Three.qzs")};
+    return brought;
+}
+
+// Names a run leaves in a folder when its clean-up fails after the files
+// were put in place: its private folder beside the destination, a replaced
+// file beside its successor (another file system).
+bool pxtIsRunLeftover(const QString& name)
+{
+    return name.startsWith(QLatin1Char('.')) &&
+           (name.contains(QLatin1String(".extract-")) || name.contains(QLatin1String(".previous-")));
+}
+
+enum class PxtLayout { KeptFolder, LinkToKeptFolder, KeptFolderOnAnotherFileSystem };
+
+struct PxtCase {
+    const char* name;
+    PxtLayout layout;
+};
+
+class ProjectExtractionInto : public ProjectExtraction, public ::testing::WithParamInterface<PxtCase> {
+protected:
+    void SetUp() override
+    {
+        ProjectExtraction::SetUp();
+        projectPath = project(QStringLiteral("Show.qzf"),
+                              {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                               library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                               scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+    }
+
+    // Builds the layout afresh: the path typed as the destination, and the
+    // folder that receives the files (the same one, or the one it links to).
+    void prepare()
+    {
+        for (const char* name : {"out", "real", "elsewhere"}) {
+            if (QFileInfo::exists(dest(QString::fromLatin1(name))) || QFileInfo(dest(QString::fromLatin1(name))).isSymLink()) {
+                ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(dest(QString::fromLatin1(name))));
+            }
+        }
+        target = dest(QStringLiteral("out"));
+        folder = target;
+        mountPoint.clear();
+        switch (GetParam().layout) {
+        case PxtLayout::KeptFolder:
+            pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+            break;
+        case PxtLayout::LinkToKeptFolder:
+            folder = dest(QStringLiteral("real"));
+            pxtMakeKeptFolder(folder, dest(QStringLiteral("elsewhere")));
+            ASSERT_EQ(::symlink("real", QFile::encodeName(target).constData()), 0);
+            break;
+        case PxtLayout::KeptFolderOnAnotherFileSystem:
+            pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+            mountPoint = target.toStdString();
+            break;
+        }
+    }
+
+    HResult extract(fsw_faultPlan& plan)
+    {
+        plan.mountPoint = mountPoint;
+        FswFaultScope scope(&plan);
+        if (!scope.installed()) {
+            ADD_FAILURE() << "no fault injection";
+            return 0x80000000u;
+        }
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        if (reader.setup(&fields, QFile::encodeName(projects).constData()) != 0) {
+            ADD_FAILURE() << "no setup";
+            return 0x80000000u;
+        }
+        return reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr);
+    }
+
+    QStringList rootNames() const
+    {
+        return QDir(folders.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QString projectPath;
+    QString target;
+    QString folder;
+    std::string mountPoint;
+};
+
+// The destination folder is never moved, copied or replaced: its inode,
+// mode, group and every entry the project does not bring stay as they were
+// (links, hard links, a link to a folder, hidden files, a bank folder's
+// mode), a destination that is a link stays that link, and the files the
+// project brings get the shared folder's group.
+TEST_P(ProjectExtractionInto, TheFolderKeepsItsLinksModesInodesAndGroup)
 {
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "fault injection is compiled out";
     }
-    const QString path = project(QStringLiteral("Show.qzf"),
-                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
-                                  library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two"))});
-    const QString target = dest(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(QDir(target).filePath(QStringLiteral("Scene/BankA"))));
-    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs")), "old"));
-    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(target).filePath(QStringLiteral("keep.txt")), "keep"));
-    const QMap<QString, QByteArray> before = treeOf(target);
-    answer = 0;
-    // The steps of a whole run on the destination's side.
+    prepare();
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
+    const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
+    const LibSceneTest::EntryState typed = LibSceneTest::entryStateOf(target);
+    const QStringList names = rootNames();
+    fsw_faultPlan plan;
+    ASSERT_EQ(extract(plan), 0u);
+
+    const LibSceneTest::FolderState after = LibSceneTest::folderStateOf(folder);
+    EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
+    EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
+    EXPECT_EQ(rootNames(), names);
+    const QString one = QStringLiteral("Scene/BankA/One.qzs");
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(after.contains(it.key()));
+        if (it.key() != one) {
+            EXPECT_EQ(after.value(it.key()), it.value());
+        }
+    }
+    EXPECT_EQ(titleOf(QDir(folder).filePath(one)), QStringLiteral("One"));
+    QStringList brought = after.keys();
+    for (const QString& key : before.keys()) {
+        brought.removeOne(key);
+    }
+    EXPECT_EQ(brought, pxtBrought()) << LibSceneTest::describeState(after);
+    const gid_t shared = before.value(QStringLiteral(".")).group;
+    for (const QString& path : {QStringLiteral("Library"), QStringLiteral("Library/BankA"),
+                                QStringLiteral("Library/BankA/Two.qzp")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(after.value(path).group, shared);
+    }
+    EXPECT_EQ(titleOf(QDir(folder).filePath(QStringLiteral("Library/BankA/Two.qzp"))), QStringLiteral("Two"));
+    EXPECT_EQ(titleOf(QDir(folder).filePath(QStringLiteral("Scene/BankB/Three.qzs"))), QStringLiteral("Three"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A failure injected at every step of a run in turn: the folder ends as it
+// was before the run (and the run fails) or as a run without failure
+// leaves it (and the run succeeds), down to modes and inodes; never
+// anything in between. After a success only the run's own clean-up may
+// have failed, which leaves its private folder or a replaced file (logged).
+TEST_P(ProjectExtractionInto, EveryFailedStepLeavesTheFolderAsBeforeOrAsAfter)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(folder);
     fsw_faultPlan counting;
     counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
-    {
-        FswFaultScope scope(&counting);
-        ASSERT_TRUE(scope.installed());
-        ASSERT_TRUE(runDialog(path, target).closed);
-    }
-    const QMap<QString, QByteArray> afterRun = treeOf(target);
-    ASSERT_NE(afterRun, before);
+    ASSERT_EQ(extract(counting), 0u);
+    const LibSceneTest::FolderState changes =
+        LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(folder));
     const std::uint32_t steps = counting.steps.load();
-    ASSERT_GT(steps, 0u);
-    // Put the old state back and fail each step in turn.
+    ASSERT_GT(steps, 10u);
+    int successes = 0;
     for (std::uint32_t failAt = 1; failAt <= steps; ++failAt) {
         SCOPED_TRACE(failAt);
-        ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(target));
-        ASSERT_TRUE(QDir().mkpath(QDir(target).filePath(QStringLiteral("Scene/BankA"))));
-        ASSERT_TRUE(LibSceneTest::writeBytes(QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs")), "old"));
-        ASSERT_TRUE(LibSceneTest::writeBytes(QDir(target).filePath(QStringLiteral("keep.txt")), "keep"));
+        prepare();
+        const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
+        const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
+        const LibSceneTest::EntryState typed = LibSceneTest::entryStateOf(target);
+        const QStringList names = rootNames();
         fsw_faultPlan plan;
         plan.pathPrefix = counting.pathPrefix;
         plan.failAt = failAt;
-        Run run;
-        {
-            FswFaultScope scope(&plan);
-            run = runDialog(path, target);
+        plan.record = true;
+        const HResult result = extract(plan);
+        EXPECT_EQ(plan.failures.load(), 1u);
+        if (result == 0) {
+            ++successes;
+            // Clean-up after success only.
+            for (const QString& name : rootNames()) {
+                if (!names.contains(name) && pxtIsRunLeftover(name)) {
+                    (void)ZORVAN::ZorvanEditorFileUtility::removePath(dest(name));
+                }
+            }
+            QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (pxtIsRunLeftover(it.fileName())) {
+                    (void)ZORVAN::ZorvanEditorFileUtility::removePath(path);
+                }
+            }
+        } else {
+            EXPECT_EQ(result, 0x80000000u);
         }
-        const QMap<QString, QByteArray> now = treeOf(target);
-        EXPECT_TRUE(now == before || now == afterRun);
-        EXPECT_EQ(run.closed, now == afterRun && run.result == 0);
-        // A staging folder never stays; a previous destination that could
-        // not be removed after the swap may (the new one is in place).
-        EXPECT_TRUE(QDir(folders.root())
-                        .entryList({QStringLiteral(".out.extract-*")}, QDir::AllEntries | QDir::Hidden)
-                        .isEmpty());
-        for (const QString& entry :
-             QDir(folders.root()).entryList({QStringLiteral(".out.previous-*")}, QDir::AllEntries | QDir::Hidden)) {
-            EXPECT_EQ(now, afterRun) << entry.toStdString();
-            (void)ZORVAN::ZorvanEditorFileUtility::removePath(QDir(folders.root()).filePath(entry));
+        const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(folder);
+        if (result == 0) {
+            EXPECT_TRUE(LibSceneTest::isBeforeWithChanges(now, before, changes))
+                << LibSceneTest::describeState(now) << plan.logText();
+        } else {
+            EXPECT_EQ(now, before) << LibSceneTest::describeState(now) << "--- before\n"
+                                   << LibSceneTest::describeState(before) << plan.logText();
         }
+        EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
+        EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
+        EXPECT_EQ(rootNames(), names);
+    }
+    // Most steps are the run's own; their failure fails the run.
+    EXPECT_LT(successes, static_cast<int>(steps));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProjectExtractionInto,
+    ::testing::Values(PxtCase{"KeptFolder", PxtLayout::KeptFolder},
+                      PxtCase{"LinkToKeptFolder", PxtLayout::LinkToKeptFolder},
+                      PxtCase{"KeptFolderOnAnotherFileSystem", PxtLayout::KeptFolderOnAnotherFileSystem}),
+    [](const ::testing::TestParamInfo<PxtCase>& row) { return std::string(row.param.name); });
+
+// Onto a real mount point, writable and then read-only: the extraction
+// puts its files in place (the mount point is neither emptied nor
+// replaced), and on the read-only one fails, leaving the folder as it was
+// and nothing beside it, however often it is tried.
+TEST_F(ProjectExtraction, OntoARealMountPointWritableAndReadOnly)
+{
+    QString output;
+    switch (LibSceneTest::runInMountNamespace(
+        QStringLiteral("ProjectExtraction.DISABLED_InsideAMountNamespaceOntoAMountedFileSystem"), &output)) {
+    case LibSceneTest::NamespaceRun::Unavailable:
+        GTEST_SKIP() << "this system allows no user and mount namespace (unshare -rm)";
+    case LibSceneTest::NamespaceRun::Failed:
+        ADD_FAILURE() << output.toStdString();
+        break;
+    case LibSceneTest::NamespaceRun::Passed:
+        break;
+    }
+}
+
+// Run by the test above inside the namespace only.
+TEST_F(ProjectExtraction, DISABLED_InsideAMountNamespaceOntoAMountedFileSystem)
+{
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                                  library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                                  scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+    const QString target = dest(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QByteArray mountPoint = QFile::encodeName(target);
+    ASSERT_EQ(::mount("zv-extract", mountPoint.constData(), "tmpfs", 0, "size=16m"), 0) << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { (void)::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+    const QStringList names = QDir(folders.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    answer = 0;  // Yes, overwrite
+    Run run = runDialog(path, target);
+    EXPECT_EQ(run.result, 0u);
+    EXPECT_TRUE(run.closed);
+    const LibSceneTest::FolderState after = LibSceneTest::folderStateOf(target);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        if (it.key() != QLatin1String("Scene/BankA/One.qzs")) {
+            EXPECT_EQ(after.value(it.key()), it.value());
+        }
+    }
+    EXPECT_EQ(titleOf(QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs"))), QStringLiteral("One"));
+    EXPECT_EQ(titleOf(QDir(target).filePath(QStringLiteral("Library/BankA/Two.qzp"))), QStringLiteral("Two"));
+    QStringList brought = after.keys();
+    for (const QString& key : before.keys()) {
+        brought.removeOne(key);
+    }
+    EXPECT_EQ(brought, pxtBrought()) << LibSceneTest::describeState(after);
+    EXPECT_EQ(QDir(folders.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+
+    // Read-only now: every try fails and leaves no trace.
+    ASSERT_EQ(::mount("zv-extract", mountPoint.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16m"), 0)
+        << std::strerror(errno);
+    const QString other = project(QStringLiteral("Other.qzf"),
+                                  {scene("Scene:A", QStringLiteral("4.qzs"), QStringLiteral("Four")),
+                                   scene("Scene:A", QStringLiteral("5.qzs"), QStringLiteral("One"))});
+    const LibSceneTest::FolderState readOnly = LibSceneTest::folderStateOf(target);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        run = runDialog(other, target);
+        EXPECT_EQ(run.result, 0x80000000u);
+        EXPECT_EQ(run.progress, QStringLiteral("Error Occurred!!"));
+        EXPECT_EQ(LibSceneTest::folderStateOf(target), readOnly);
+        EXPECT_EQ(QDir(folders.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+        EXPECT_TRUE(leftovers().isEmpty());
     }
 }
 
