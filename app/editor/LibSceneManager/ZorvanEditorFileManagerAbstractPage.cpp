@@ -470,17 +470,19 @@ bool ZorvanEditorFileManagerAbstractPage::followSelection(const QItemSelection& 
 void ZorvanEditorFileManagerAbstractPage::onSelectionChanged(const QItemSelection& selected,
                                                              const QItemSelection& deselected)
 {
-    if (followSelection(selected, deselected, m_fileModel)) {
-        (void)updateMenus();
-    }
+    // The actions follow every change of the selection, also one whose
+    // marks were already set.
+    (void)followSelection(selected, deselected, m_fileModel);
+    (void)updateMenus();
 }
 
 void ZorvanEditorFileManagerAbstractPage::onSelectionChangedQZ(const QItemSelection& selected,
                                                                const QItemSelection& deselected)
 {
-    if (m_qzTableView != nullptr && followSelection(selected, deselected, m_qzTableView->model())) {
-        (void)updateMenus();
+    if (m_qzTableView != nullptr) {
+        (void)followSelection(selected, deselected, m_qzTableView->model());
     }
+    (void)updateMenus();
 }
 
 QModelIndexList ZorvanEditorFileManagerAbstractPage::selectedQZRows() const
@@ -535,6 +537,14 @@ void ZorvanEditorFileManagerAbstractPage::closePage()
     }
 }
 
+QString ZorvanEditorFileManagerAbstractPage::startFolder(const QString& stored)
+{
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
+        return stored;
+    }
+    return ZorvanEditorAbstractFileModel::documentsFolder();
+}
+
 bool ZorvanEditorFileManagerAbstractPage::isWritableFolder(const QString& path)
 {
     if (path.isEmpty()) {
@@ -551,8 +561,9 @@ HResult ZorvanEditorFileManagerAbstractPage::updateMenus()
     if (!m_menuUpdatesEnabled || !m_active) {
         return 0;
     }
-    const bool pcFocus = m_fileTableView != nullptr && m_fileTableView->hasFocus();
-    const bool qzFocus = !pcFocus && m_qzTableView != nullptr && m_qzTableView->hasFocus();
+    const ActionPane pane = actionPane();
+    const bool pcFocus = pane == ActionPane::PC;
+    const bool qzFocus = pane == ActionPane::Console;
     bool newFolder = false;
     bool copy = false;
     bool cut = false;
@@ -748,9 +759,10 @@ void ZorvanEditorFileManagerAbstractPage::onMenuCopy()
     if (m_fileTableView == nullptr || m_qzTableView == nullptr) {
         return;
     }
-    if (m_fileTableView->hasFocus()) {
+    const ActionPane pane = actionPane();
+    if (pane == ActionPane::PC) {
         (void)copyPCFiles(false);
-    } else if (m_qzTableView->hasFocus()) {
+    } else if (pane == ActionPane::Console) {
         (void)copyQZItems(false);
     }
 }
@@ -760,9 +772,10 @@ void ZorvanEditorFileManagerAbstractPage::onMenuCut()
     if (m_fileTableView == nullptr || m_qzTableView == nullptr) {
         return;
     }
-    if (m_fileTableView->hasFocus()) {
+    const ActionPane pane = actionPane();
+    if (pane == ActionPane::PC) {
         (void)copyPCFiles(true);
-    } else if (m_qzTableView->hasFocus()) {
+    } else if (pane == ActionPane::Console) {
         (void)copyQZItems(true);
     }
 }
@@ -772,13 +785,14 @@ void ZorvanEditorFileManagerAbstractPage::onMenuDelete()
     if (m_fileTableView == nullptr || m_qzTableView == nullptr) {
         return;
     }
-    if (m_fileTableView->hasFocus()) {
+    const ActionPane pane = actionPane();
+    if (pane == ActionPane::PC) {
         if (m_fileModel != nullptr) {
             (void)m_fileModel->stopWatching();
             (void)deletePCFiles();
             (void)m_fileModel->startWatching(false);
         }
-    } else if (m_qzTableView->hasFocus()) {
+    } else if (pane == ActionPane::Console) {
         (void)deleteQZItems();
     }
 }
@@ -802,9 +816,10 @@ void ZorvanEditorFileManagerAbstractPage::onMenuPaste()
 void ZorvanEditorFileManagerAbstractPage::onMenuSelectAll()
 {
     ZorvanEditorTableView* table = nullptr;
-    if (m_fileTableView != nullptr && m_fileTableView->hasFocus()) {
+    const ActionPane pane = actionPane();
+    if (pane == ActionPane::PC) {
         table = m_fileTableView;
-    } else if (m_qzTableView != nullptr && m_qzTableView->hasFocus()) {
+    } else if (pane == ActionPane::Console) {
         table = m_qzTableView;
     }
     if (table == nullptr) {
@@ -832,6 +847,62 @@ bool ZorvanEditorFileManagerAbstractPage::askYes(QWidget* parent, const QString&
 {
     return ZorvanEditorSeams::instance().question(parent, QApplication::applicationName(), text,
                                                   {QStringLiteral("Yes"), QStringLiteral("No")}, 1) == 0;
+}
+
+QString ZorvanEditorFileManagerAbstractPage::deleteQuestion(const QStringList& labels)
+{
+    if (labels.isEmpty()) {
+        return QStringLiteral("Delete?");
+    }
+    if (labels.size() == 1) {
+        return QStringLiteral("Delete \"%1\"?").arg(labels.first());
+    }
+    return QStringLiteral("Delete %1 Items?").arg(labels.size());
+}
+
+QString ZorvanEditorFileManagerAbstractPage::rowLabel(const QModelIndex& row, std::initializer_list<int> columns)
+{
+    QStringList parts;
+    for (int column : columns) {
+        const QString text = row.sibling(row.row(), column).data(Qt::DisplayRole).toString().trimmed();
+        if (!text.isEmpty()) {
+            parts << text;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+ZorvanEditorFileManagerAbstractPage::ActionPane ZorvanEditorFileManagerAbstractPage::actionPane()
+{
+    if (m_fileTableView == nullptr || m_qzTableView == nullptr) {
+        return ActionPane::None;
+    }
+    if (m_fileTableView->hasFocus()) {
+        m_lastPane = ActionPane::PC;
+        return m_lastPane;
+    }
+    if (m_qzTableView->hasFocus()) {
+        m_lastPane = ActionPane::Console;
+        return m_lastPane;
+    }
+    // A text field of this window takes the keys (Ctrl+C and the others
+    // belong to it then); focus anywhere else leaves the tables as they were.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->window() == m_fileTableView->window() && qobject_cast<const QLineEdit*>(focus)) {
+        return ActionPane::None;
+    }
+    if (m_lastPane != ActionPane::None) {
+        return m_lastPane;
+    }
+    // No table had the focus yet (the window opened with a selection, or
+    // never was active): the table that shows a selection, the bank first.
+    const auto selects = [](const ZorvanEditorTableView* table) {
+        return table->selectionModel() != nullptr && table->selectionModel()->hasSelection();
+    };
+    if (selects(m_qzTableView)) {
+        return ActionPane::Console;
+    }
+    return selects(m_fileTableView) ? ActionPane::PC : ActionPane::None;
 }
 
 HResult ZorvanEditorFileManagerAbstractPage::copyPCFiles(bool cut)
@@ -952,9 +1023,10 @@ HResult ZorvanEditorFileManagerAbstractPage::paste()
     const int kind = clipboard.sourceKind();
     const bool cut = clipboard.isCut();
     HResult result = 0;
-    if (m_fileTableView->hasFocus()) {
+    const ActionPane pane = actionPane();
+    if (pane == ActionPane::PC) {
         result = pastePCFiles();
-    } else if (m_qzTableView->hasFocus()) {
+    } else if (pane == ActionPane::Console) {
         result = pasteQZItems();
     } else {
         return 0;
@@ -993,7 +1065,11 @@ HResult ZorvanEditorFileManagerAbstractPage::deletePCFiles()
     if (rows.isEmpty()) {
         return kZfmpFail;
     }
-    if (!askYes(m_fileTableView, QStringLiteral("Delete?"))) {
+    QStringList labels;
+    for (const QModelIndex& row : rows) {
+        labels << QFileInfo(row.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString()).fileName();
+    }
+    if (!askYes(m_fileTableView, deleteQuestion(labels))) {
         return kZfmpFail;
     }
     QStringList paths;

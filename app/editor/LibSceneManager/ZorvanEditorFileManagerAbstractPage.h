@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QAction;
 class QButtonGroup;
 class QLineEdit;
@@ -96,6 +98,9 @@ public:
     QString currentPCFolder() const { return m_history.current(); }
     HResult clearPCFilter();
     static bool isWritableFolder(const QString& path);
+    // The folder the PC pane opens in: stored when it names a folder, else
+    // the documents folder, else the home folder (never the list of roots).
+    static QString startFolder(const QString& stored);
     // Window closing: the folder is stored, the page deactivated, its
     // context menu closed.
     void closePage();
@@ -174,6 +179,21 @@ protected:
 
     // Yes/No through the editor's seams, parent the given widget: true for Yes.
     static bool askYes(QWidget* parent, const QString& text);
+    // The question before a delete, naming what goes: the one item's label
+    // ("Delete "Vocal EQ"?") or the count ("Delete 3 Items?"); "Delete?"
+    // for none.
+    static QString deleteQuestion(const QStringList& labels);
+    // The label of a selected row: the display texts of columns (of the
+    // row's model) that are not empty, joined by a space.
+    static QString rowLabel(const QModelIndex& row, std::initializer_list<int> columns);
+
+    // The pane the actions act on: the table that has the keyboard focus;
+    // with the focus in a text field of the window, none; with the focus
+    // elsewhere (the tool bar, another window, none), the table that had it
+    // last, so that the actions keep following its selection (before any
+    // table had it: the one with a selection, the bank first).
+    enum class ActionPane { None, PC, Console };
+    ActionPane actionPane();
     // The mark of a row follows its selection (both tables): sets the
     // column-0 check state of the changed rows; whether one changed.
     bool followSelection(const QItemSelection& selected, const QItemSelection& deselected,
@@ -214,6 +234,8 @@ protected:
 
 private:
     void moveInHistory(bool backwards);
+
+    ActionPane m_lastPane = ActionPane::None;
 };
 
 }  // namespace ZORVAN

@@ -143,7 +143,7 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
 
     m_splitter = tab.splitter;
     (void)resetSplitter();
-    (void)pcModel->setCurrentPath(ZorvanEditorSetting::instance().managerLibraryFolder, false);
+    (void)pcModel->setCurrentPath(startFolder(ZorvanEditorSetting::instance().managerLibraryFolder), false);
     setCurrentPCFolder(pcModel->currentPath());
     pcTable->sortByColumn(1, Qt::AscendingOrder);
     qzTable->sortByColumn(1, Qt::AscendingOrder);
@@ -244,7 +244,11 @@ HResult ZorvanEditorFileManagerLibraryPage::deleteQZItems()
     if (m_qzTableView == nullptr || m_qzModel == nullptr || m_qzTableView->selectionModel() == nullptr) {
         return kZflpFail;
     }
-    if (!askYes(m_qzTableView, QStringLiteral("Delete?"))) {
+    QStringList labels;
+    for (const QModelIndex& row : m_qzTableView->selectionModel()->selectedRows(0)) {
+        labels << rowLabel(row, {ZorvanEditorQZModelLibrary::kColumnTitle});
+    }
+    if (!askYes(m_qzTableView, deleteQuestion(labels))) {
         return kZflpFail;
     }
     m_qzTableView->setUpdatesEnabled(false);

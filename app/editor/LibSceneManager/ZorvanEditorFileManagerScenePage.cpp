@@ -141,7 +141,7 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
 
     m_splitter = tab.splitter;
     (void)resetSplitter();
-    (void)pcModel->setCurrentPath(ZorvanEditorSetting::instance().managerSceneFolder, false);
+    (void)pcModel->setCurrentPath(startFolder(ZorvanEditorSetting::instance().managerSceneFolder), false);
     setCurrentPCFolder(pcModel->currentPath());
     pcTable->sortByColumn(1, Qt::AscendingOrder);
     qzTable->sortByColumn(1, Qt::AscendingOrder);
@@ -226,7 +226,11 @@ HResult ZorvanEditorFileManagerScenePage::deleteQZItems()
     if (m_qzTableView == nullptr || m_qzModel == nullptr || m_qzTableView->selectionModel() == nullptr) {
         return kZfspFail;
     }
-    if (!askYes(m_qzTableView, QStringLiteral("Delete?"))) {
+    QStringList labels;
+    for (const QModelIndex& row : m_qzTableView->selectionModel()->selectedRows(0)) {
+        labels << rowLabel(row, {ZorvanEditorQZModelScene::kColumnNumber, ZorvanEditorQZModelScene::kColumnTitle});
+    }
+    if (!askYes(m_qzTableView, deleteQuestion(labels))) {
         return kZfspFail;
     }
     m_qzTableView->setUpdatesEnabled(false);

@@ -10,6 +10,9 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTabWidget>
@@ -22,13 +25,41 @@ namespace {
 
 constexpr HResult kZlsmFail = 0x80000000u;
 
+// The glyph of picture in colour (its shape kept by its alpha); a null
+// pixmap for a picture that is not there.
+QPixmap zlsmTinted(const QString& picture, const QColor& colour)
+{
+    const QPixmap source(picture);
+    if (source.isNull()) {
+        return source;
+    }
+    QPixmap tinted(source.size());
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawPixmap(0, 0, source);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), colour);
+    return tinted;
+}
+
+// The tools' glyphs are drawn for the console's dark screens (a pale glyph,
+// a darker one when off); on the manager's light tool bar that reads the
+// wrong way round. They take the text colours of the window's palette: a
+// working tool as dark as text, one that is off as faint as disabled text.
 QIcon zlsmIcon(const char* normal, const char* disabled)
 {
     const QString prefix = QStringLiteral(":/Editor/LibSceneManager/");
+    const QPalette palette = QApplication::palette();
+    const QPixmap on = zlsmTinted(prefix + QLatin1String(normal), palette.color(QPalette::Active, QPalette::WindowText));
+    QPixmap off = zlsmTinted(prefix + QLatin1String(disabled), palette.color(QPalette::Disabled, QPalette::WindowText));
+    if (off.isNull()) {
+        off = zlsmTinted(prefix + QLatin1String(normal), palette.color(QPalette::Disabled, QPalette::WindowText));
+    }
     QIcon icon;
     for (QIcon::State state : {QIcon::Off, QIcon::On}) {
-        icon.addFile(prefix + QLatin1String(normal), QSize(), QIcon::Normal, state);
-        icon.addFile(prefix + QLatin1String(disabled), QSize(), QIcon::Disabled, state);
+        icon.addPixmap(on, QIcon::Normal, state);
+        icon.addPixmap(on, QIcon::Active, state);
+        icon.addPixmap(off, QIcon::Disabled, state);
     }
     return icon;
 }

@@ -198,10 +198,35 @@ void ZorvanEditorTableView::keyPressEvent(QKeyEvent* event)
         }
         event->accept();
         return;
+    case Qt::Key_F2:
+        if (event->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState &&
+            editName(currentIndex(), event)) {
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+        return;
     default:
         QTableView::keyPressEvent(event);
         return;
     }
+}
+
+bool ZorvanEditorTableView::editName(const QModelIndex& current, QEvent* event)
+{
+    if (!current.isValid() || model() == nullptr) {
+        return false;
+    }
+    // The current cell when it can be edited (as a double click on it
+    // would), else the row's first cell that can: the name or title.
+    QModelIndex target = current;
+    for (int column = 0; !(model()->flags(target) & Qt::ItemIsEditable); ++column) {
+        if (column >= model()->columnCount(current.parent())) {
+            return false;
+        }
+        target = current.sibling(current.row(), column);
+    }
+    return edit(target, QAbstractItemView::AllEditTriggers, event);
 }
 
 void ZorvanEditorTableView::paintEvent(QPaintEvent* event)

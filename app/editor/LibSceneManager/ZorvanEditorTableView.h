@@ -29,6 +29,8 @@ class ZorvanEditorFileManagerMimeData;
 class ZorvanEditorTableView : public QTableView {
     Q_OBJECT
 public:
+    // A cell's editor is open.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     explicit ZorvanEditorTableView(QWidget* parent = nullptr);
     ~ZorvanEditorTableView() override;
 
@@ -72,7 +74,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // F2 edits the current row's name, as a double click on it does
+    // (editName); Enter opens the current entry (pressEnter).
     void keyPressEvent(QKeyEvent* event) override;
+    // Starts editing current's cell when it can be edited, else the row's
+    // first cell that can: whether an editor opened.
+    bool editName(const QModelIndex& current, QEvent* event);
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -16,6 +16,7 @@
 #include "LibSceneManager/ZorvanEditorTableView.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
+#include "ZorvanResources.h"
 #include "console_bank_support.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMouseEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -881,7 +884,7 @@ TEST_F(ManagerWindow, DeletingTheLastItemsOfABankSelectsTheNewLastOne)
     ASSERT_EQ(selectedRowsOf(bank), (QList<int>{2, 3}));
     answers = {0};
     QTest::keyClick(bank, Qt::Key_Delete);
-    EXPECT_EQ(questions, QStringList{QStringLiteral("Delete?")});
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Delete 2 Items?")});
     EXPECT_EQ(filesIn(libraryBank(0), "*.qzp"), (QStringList{QStringLiteral("Alpha.qzp"), QStringLiteral("Bravo.qzp")}));
     ASSERT_EQ(bank->model()->rowCount(), 2);
     EXPECT_EQ(selectedRowsOf(bank), QList<int>{1});
@@ -1088,6 +1091,212 @@ TEST_F(ManagerWindow, TheActionsFollowTheSelectionTheFocusAndTheFolder)
                        form().actionDelete}) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
+}
+
+// With no stored folder and no documents folder the PC panes open in the
+// home folder, the path line naming it: never the bare list of roots.
+TEST_F(ManagerWindow, WithoutADocumentsFolderThePcPanesOpenInTheHomeFolder)
+{
+    const QString home = QDir(temp.path()).filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home).filePath(QStringLiteral(".config"))));
+    ASSERT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("Documents"))));
+    ZorvanEditorSetting::instance().managerLibraryFolder.clear();
+    ZorvanEditorSetting::instance().managerSceneFolder.clear();
+    open();
+    const struct {
+        const char* tab;
+        ZorvanEditorFileManagerAbstractPage* page;
+        QLineEdit* path;
+    } panes[] = {
+        {"library", libraryPage(), form().library.path},
+        {"scene", scenePage(), form().scene.path},
+    };
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(pane.tab);
+        EXPECT_EQ(pane.page->currentPCFolder(), QFileInfo(home).absoluteFilePath());
+        EXPECT_EQ(pane.path->text(), QDir::toNativeSeparators(QFileInfo(home).canonicalFilePath()));
+    }
+    window.reset();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isEmpty()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+}
+
+// F2 edits the name of the current row as a double click on it does: a
+// bank item's title (from whichever cell of the row is current) and a PC
+// file's name.
+TEST_F(ManagerWindow, F2EditsTheNameOfTheCurrentRowInEveryTable)
+{
+    addLibraryItem(0, QStringLiteral("a.qzp"), "CH", QStringLiteral("Alpha"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("pc.qzp")), "CH", QStringLiteral("PC")));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    (void)page->refreshQZList();
+    (void)page->refreshPCFolder();
+    const struct {
+        const char* table;
+        ZorvanEditorTableView* view;
+        const char* row;
+        int edited;  // the column F2 edits
+    } cases[] = {
+        {"bank", page->qzTable(), "Alpha", ZorvanEditorQZModelLibrary::kColumnTitle},
+        {"pc", page->fileTable(), "pc.qzp", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        ZorvanEditorTableView* table = c.view;
+        focus(table);
+        const int row = rowNamed(*table->model(), QLatin1String(c.row));
+        ASSERT_GE(row, 0);
+        selectRows(table, {row});  // the mark cell is current
+        QTest::keyClick(table, Qt::Key_F2);
+        ASSERT_TRUE(table->isEditing());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(table->viewport()->isAncestorOf(editor));
+        EXPECT_TRUE(table->visualRect(table->model()->index(row, c.edited)).contains(editor->geometry().center()));
+        if (table == page->qzTable()) {
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            ASSERT_NE(line, nullptr);
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("Bravo"));
+            QTest::keyClick(line, Qt::Key_Return);
+            (void)page->refreshQZList();
+            EXPECT_GE(rowNamed(*table->model(), QStringLiteral("Bravo")), 0);
+            EXPECT_LT(rowNamed(*table->model(), QStringLiteral("Alpha")), 0);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
+        EXPECT_FALSE(table->isEditing());
+    }
+}
+
+// Copy and Delete follow the selection of the table last used: they stay on
+// while the focus is elsewhere than in the window's text fields (another
+// window, the tool bar) and go off with the selection.
+TEST_F(ManagerWindow, CopyAndDeleteFollowTheSelectionWhenTheFocusLeavesTheTables)
+{
+    addLibraryItem(0, QStringLiteral("a.qzp"), "CH", QStringLiteral("Alpha"));
+    open();
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ZorvanEditorTableViewQZ* bank = page->qzTable();
+    (void)page->refreshQZList();
+    focus(bank);
+    clickCell(bank, rowNamed(*bank->model(), QStringLiteral("Alpha")), 1);
+    ASSERT_EQ(selectedRowsOf(bank).size(), 1);
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_TRUE(form().actionDelete->isEnabled());
+    // Another window takes the focus: the selection still decides.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(bank->hasFocus());
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_TRUE(form().actionDelete->isEnabled());
+    // A change of the selection while the focus is away is followed too.
+    bank->clearSelection();
+    EXPECT_FALSE(form().actionCopy->isEnabled());
+    EXPECT_FALSE(form().actionDelete->isEnabled());
+    selectRows(bank, {rowNamed(*bank->model(), QStringLiteral("Alpha"))});
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    // The tool bar's Delete acts on that selection.
+    answers = {0};
+    form().actionDelete->trigger();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Delete \"Alpha\"?")});
+    EXPECT_TRUE(filesIn(libraryBank(0), "*.qzp").isEmpty());
+}
+
+// A working tool stands out from the tool bar more than one that is off:
+// the glyphs, drawn for the console's dark screens, take the window's text
+// colours, so that Copy and Delete look on exactly while they are.
+TEST_F(ManagerWindow, AWorkingToolStandsOutFromTheToolBarMoreThanOneThatIsOff)
+{
+    // The pictures are registered for this test when nothing else did.
+    struct MwPicturesGuard {
+        bool own = !QFile::exists(QStringLiteral(":/Editor/LibSceneManager/btn_copy"));
+        HResult result = own ? ZORVAN::registerResources() : H_OK;
+        ~MwPicturesGuard()
+        {
+            if (own) {
+                ZORVAN::unregisterResources();
+            }
+        }
+    } pictures;
+    ASSERT_EQ(pictures.result, 0u);
+    open();
+    QToolBar* bar = window->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QColor ground = bar->palette().color(QPalette::Window);
+    // How far the glyph's drawn pixels lie from the ground, on average.
+    const auto contrast = [&](const QIcon& icon, QIcon::Mode mode) {
+        const QImage image = icon.pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 128) {
+                    sum += std::abs(qGray(c.rgb()) - qGray(ground.rgb()));
+                    ++count;
+                }
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
+    };
+    for (QAction* a : sevenActions()) {
+        SCOPED_TRACE(a->text().toStdString());
+        ASSERT_FALSE(a->icon().isNull());
+        EXPECT_GT(contrast(a->icon(), QIcon::Normal), contrast(a->icon(), QIcon::Disabled) + 40.0);
+    }
+}
+
+// The question before a delete names the one item, or counts them: PC
+// entries by file name, bank items by title, scenes by number and title.
+TEST_F(ManagerWindow, DeleteNamesWhatItDeletes)
+{
+    addLibraryItem(0, QStringLiteral("a.qzp"), "CH", QStringLiteral("Alpha"));
+    addScene(0, 3, QStringLiteral("Intro"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("x.qzp")), "CH", QStringLiteral("X")));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("y.qzp")), "CH", QStringLiteral("Y")));
+    open();
+    ZorvanEditorFileManagerLibraryPage* library = libraryPage();
+    (void)library->refreshQZList();
+    (void)library->refreshPCFolder();
+    // Every question answered No: nothing goes.
+    const auto ask = [&](ZorvanEditorTableView* table, const QStringList& names, int column) {
+        focus(table);
+        selectNamed(table, names, column);
+        questions.clear();
+        answers = {1};
+        QTest::keyClick(table, Qt::Key_Delete);
+        return questions;
+    };
+    EXPECT_EQ(ask(library->qzTable(), {QStringLiteral("Alpha")}, 1), QStringList{QStringLiteral("Delete \"Alpha\"?")});
+    EXPECT_EQ(ask(library->fileTable(), {QStringLiteral("x.qzp")}, 1), QStringList{QStringLiteral("Delete \"x.qzp\"?")});
+    EXPECT_EQ(ask(library->fileTable(), {QStringLiteral("x.qzp"), QStringLiteral("y.qzp")}, 1),
+              QStringList{QStringLiteral("Delete 2 Items?")});
+    EXPECT_TRUE(QFileInfo::exists(folders.pcPath(QStringLiteral("x.qzp"))));
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* scenes = scenePage();
+    (void)scenes->refreshQZList();
+    ZorvanEditorTableViewQZ* table = scenes->qzTable();
+    focus(table);
+    const QString number = table->model()->index(3, ZorvanEditorQZModelScene::kColumnNumber).data().toString();
+    ASSERT_FALSE(number.isEmpty());
+    selectRows(table, {3});
+    questions.clear();
+    answers = {1};
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Delete \"%1 Intro\"?").arg(number)});
+    EXPECT_FALSE(sceneEntry(0, 3).empty());
 }
 
 // Input from elsewhere: URLs dragged from other programs onto every table,
