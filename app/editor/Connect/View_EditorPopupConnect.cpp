@@ -553,6 +553,8 @@ QString View_EditorPopupConnect::failureText(const QString& cause) const
     QString why;
     if (cause == QLatin1String("Refused")) {
         why = tr("Connection Refused. No console takes connections at this address.");
+    } else if (cause == QLatin1String("NoInterface")) {
+        why = tr("No Network Interface in Use. Choose one under Setup > Network Interface.");
     } else if (cause == QLatin1String("NoRoute")) {
         why = tr("No Route to this Address. Check the network and the address.");
     } else if (cause == QLatin1String("NoAnswer")) {
@@ -854,6 +856,14 @@ void View_EditorPopupConnect::connectToSelected()
     if (hlib_failed(EditorConnectLink::passwordDigest(m_password != nullptr ? m_password->text() : QString(),
                                                       &digest))) {
         showError(3);
+        return;
+    }
+    // Without a network interface "Sync" refuses the attempt without a
+    // word: the user is told why at once instead of after the time-out.
+    if (!EditorConnectLink::canConnect()) {
+        m_connectAddress = target;
+        m_failureTold = false;
+        tellFailure(QStringLiteral("NoInterface"));
         return;
     }
     if (!lastMac.isEmpty()) {

@@ -126,7 +126,8 @@ private:
     void setConnecting(bool on);
     void showError(int reason);
     // Ends a wait that failed with cause (a name of
-    // ZorvanClientSyncThread::connectFailureName, or empty): the one message
+    // ZorvanClientSyncThread::connectFailureName, "NoInterface" for an
+    // attempt "Sync" cannot start, or empty): the one message
     // of the attempt names the address and the cause. Nothing when the
     // attempt's failure was told already.
     void tellFailure(const QString& cause);

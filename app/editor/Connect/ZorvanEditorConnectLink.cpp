@@ -2,8 +2,10 @@
 
 #include "Keyboard/ZorvanPasswordDigest.h"
 #include "ZorvanClientLinkRules.h"
+#include "ZorvanClientSyncThread.h"
 
 #include "ThreadMessage.h"
+#include "ThreadRepository.h"
 
 #include <QString>
 
@@ -29,6 +31,12 @@ Sender g_eclSender = &eclSendToSync;
 std::uint32_t g_eclAnswerTimeoutMs = 0;
 
 }  // namespace
+
+bool canConnect()
+{
+    const auto* sync = dynamic_cast<const ZorvanClientSyncThread*>(TMS::findThread("Sync"));
+    return sync == nullptr || sync->hasUnit();
+}
 
 std::uint32_t answerTimeoutMs()
 {

@@ -23,6 +23,12 @@ void setSender(Sender sender);
 // Sends {"CommandName": command} plus fields to "Sync".
 HResult send(const char* command, const Fields& fields = Fields());
 
+// Whether "Sync" can start a connection: it has set up the network
+// interface it reaches consoles through. Without one it refuses "Connect"
+// and nothing would ever answer. True where no "Sync" thread runs (the
+// messages then go to a test's sender).
+bool canConnect();
+
 // How long a "Connect" may wait for the console's answer before the wait
 // ends with "Connection Failed!": the link's own silence limit (10000 ms),
 // unless set here (0 restores it). Tests shorten it.

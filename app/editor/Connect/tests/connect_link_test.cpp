@@ -241,6 +241,59 @@ TEST_F(ConnectLink, ARefusedAddressEndsAtOnceWithItsCause)
     EXPECT_TRUE(popup->isVisible());
 }
 
+// Where the editor has no network interface to reach consoles through (none
+// is up, or none takes multicast), "Sync" cannot start an attempt: Connect
+// says so at once, naming the address, instead of waiting out the link's
+// time-out for an answer that cannot come.
+class ConnectWithoutInterface : public EdTest::LinkFixture {
+protected:
+    static std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> noAdapters() { return {}; }
+    void SetUp() override
+    {
+        g_clWarnings.clear();
+        ZORVAN::View_EditorPopupConnect::setWarningBox(&clRecordWarning);
+        ASSERT_NO_FATAL_FAILURE(startEditor(&noAdapters));
+    }
+    void TearDown() override
+    {
+        EdTest::LinkFixture::TearDown();
+        ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+        ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+        ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
+    }
+};
+
+TEST_F(ConnectWithoutInterface, ConnectIsRefusedAtOnceWithTheAddressAndTheReason)
+{
+    TMS::AbstractMessage m;
+    ASSERT_EQ(m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0), 0u);
+    ASSERT_EQ(m.setString("CommandName", "SetInterface"), 0u);
+    ASSERT_EQ(m.setString("Interface", "eth0"), 0u);
+    ASSERT_EQ(m.sendWithWaiting("Sync"), 0u);
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(system->sync().hasUnit());
+
+    // Long enough that only the refusal can end the wait.
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
+    QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
+    EXPECT_FALSE(popup->isConnecting());
+    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: No Network Interface in Use. "
+                                                     "Choose one under Setup > Network Interface."});
+    EXPECT_EQ(gui->editorState(), 0);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
+}
+
 // The system's reasons for a connect it refused, as the user is told them.
 TEST(ConnectFailureCauses, EachSystemReasonHasItsCause)
 {

@@ -5,7 +5,10 @@
 // and editor-connect-legal.png. With "twins" first (scene
 // "editor-connect-twins") the list holds two consoles that answer with the
 // same name and MAC from different addresses, told apart by the address in
-// each row, and no dialog is saved.
+// each row, and no dialog is saved. With "refused" first (scene
+// "editor-connect-refused") the pop-up connects by Direct IP to 127.0.0.1,
+// where nothing takes the connection, and the picture is the message the
+// user gets, over the pop-up.
 
 #include "connect_standin.h"
 
@@ -19,8 +22,20 @@
 #include "ThreadMessage.h"
 #include "ZorvanHSDPListener.h"
 
+#include "Connect/View_EditorPopupConnect.h"
+#include "Keyboard/Widget_LineEditIPAddress.h"
+#include "ZorvanEditorSetting.h"
+#include "gui_PAButton.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPainter>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +49,48 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> ecsAdapters()
 }
 
 bool g_ecsTwins = false;
+bool g_ecsRefused = false;
+
+// The message a refused connection shows, as the user sees it: the box
+// (the pop-up's own warning box, shown without waiting) drawn over the
+// canvas, saved into the output.
+QString g_ecsOutput;
+QWidget* g_ecsCanvas = nullptr;
+int g_ecsResult = 1;
+QString g_ecsMessage;
+
+void ecsShowWarning(const QString& title, const QString& text)
+{
+    g_ecsMessage = text;
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, g_ecsCanvas);
+    box.show();
+    QApplication::processEvents();
+    QPixmap shot = g_ecsCanvas != nullptr ? g_ecsCanvas->grab() : QPixmap();
+    const QPixmap message = box.grab();
+    if (!shot.isNull() && !message.isNull()) {
+        QPainter painter(&shot);
+        painter.drawPixmap((shot.width() - message.width()) / 2, (shot.height() - message.height()) / 2, message);
+    }
+    g_ecsResult = !shot.isNull() && shot.save(g_ecsOutput) ? 0 : 1;
+    box.close();
+}
+
+// A loopback port where nothing listens: bound, noted and closed again.
+unsigned short ecsClosedPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0) {
+        return 0;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(local);
+    const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+                       ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    ::close(probe);
+    return bound ? ntohs(local.sin_port) : 0;
+}
 
 const std::vector<ConnectTest::StandInConsole>& ecsConsoles()
 {
@@ -67,6 +124,8 @@ int main(int argc, char** argv)
     }
     const QString output = EditorScene::outputPath(argc, argv);
     g_ecsTwins = argc > 2 && std::strcmp(argv[1], "twins") == 0;
+    g_ecsRefused = argc > 2 && std::strcmp(argv[1], "refused") == 0;
+    g_ecsOutput = output;
     const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
     const QString legal = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-legal.png"));
     char* args[] = {argv[0], nullptr};
@@ -96,6 +155,41 @@ int main(int argc, char** argv)
                 (void)m.setString("Interface", "lo");
                 (void)m.sendWithWaiting("Sync");
                 phase = 1;
+                return;
+            }
+            if (phase == 1 && g_ecsRefused) {
+                // Direct IP to a loopback port that refuses; the message
+                // the user gets is the picture.
+                ZORVAN::ZorvanClientSyncThread::setConsolePort(ecsClosedPort());
+                ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+                (void)gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
+                phase = 3;
+                return;
+            }
+            if (phase == 3) {
+                auto* popup =
+                    qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
+                if (popup == nullptr) {
+                    if (waited < 60000) {
+                        return;
+                    }
+                    poll->stop();
+                    (void)gui.mainWindow()->close();
+                    return;
+                }
+                poll->stop();
+                g_ecsCanvas = gui.mainWindow()->canvas();
+                gui.mainWindow()->move(0, 0);
+                ZORVAN::View_EditorPopupConnect::setWarningBox(&ecsShowWarning);
+                UIWidgets::PAButton* direct = popup->directIPButton();
+                (void)direct->setState(1, true);
+                popup->releasedDirectIPButton(direct);
+                QObject::connect(popup, &ZORVAN::View_EditorPopupConnect::connectFailed, gui.mainWindow(), [&] {
+                    std::fprintf(stderr, "editor-connect-refused: %s\n", qPrintable(g_ecsMessage));
+                    result = g_ecsResult == 0 && g_ecsMessage.contains(QStringLiteral("Connection Refused")) ? 0 : 1;
+                    QTimer::singleShot(0, gui.mainWindow(), [&] { (void)gui.mainWindow()->close(); });
+                });
+                popup->releaseButton(popup->connectButton());
                 return;
             }
             if (phase == 1) {
@@ -145,5 +239,7 @@ int main(int argc, char** argv)
     };
     (void)ZORVAN::runEditor(count, args, options);
     ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+    ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
     return result;
 }
