@@ -243,4 +243,43 @@ TEST_F(EditorMenus, ZoomOffersOnlyWhatFitsTheScreen)
     EXPECT_TRUE(zoom200->isEnabled());
 }
 
+// A zoom that is not offered says why where the user sees it: its menu
+// entry's tool tip and status tip give the room it needs and the room the
+// screen gives; one that fits has no such reason.
+TEST_F(EditorMenus, AZoomNotOfferedTellsWhyInItsEntry)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    w->setScreenGeometryOverride(QRect(0, 0, 1600, 1000));
+    (void)w->setScale(0);
+    ASSERT_FLOAT_EQ(w->scaleFactor(), 1.0f);
+    w->onMenuWindowShow();
+    QMenu* zoom = w->findChild<QMenu*>(QStringLiteral("menuZoom"));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->toolTipsVisible());
+    const int menu = w->menuBar()->height();
+    const struct {
+        const char* action;
+        bool offered;
+        QString why;
+    } rows[] = {
+        {"actionZoom0", true, QString()},
+        {"actionZoom1", false,
+         QStringLiteral("Zoom 150% needs a screen area of 1920 x %1 pixels; this screen gives 1600 x 1000.")
+             .arg(menu + 1050)},
+        {"actionZoom2", false,
+         QStringLiteral("Zoom 200% needs a screen area of 2560 x %1 pixels; this screen gives 1600 x 1000.")
+             .arg(menu + 1400)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        QAction* a = w->action(QLatin1String(row.action));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->isEnabled(), row.offered);
+        EXPECT_EQ(a->statusTip(), row.why);
+        if (!row.offered) {
+            EXPECT_EQ(a->toolTip(), row.why);
+        }
+    }
+}
+
 }  // namespace
