@@ -7,7 +7,8 @@
 // data, read in place (nothing may be read past it). Any broken rule
 // aborts:
 // - the text holds no zero character and is the UTF-8 of the bytes before
-//   the first zero byte;
+//   the first zero byte (of no more than InputList::kMaxPastedBytes of
+//   them: a longer text is a beginning of them);
 // - no line holds a line break, there are 1 to kMaxPastedLines lines, and
 //   joined again they give the text (its beginning when lines were cut);
 // - a paste reaches only rows 0 .. count - 1, going down one line a row
@@ -97,7 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fplCheck(!text.contains(QChar(0)), "zero character in the text");
     const void* zero = length > 0 ? std::memchr(bytes, 0, static_cast<std::size_t>(length)) : nullptr;
     const int before = zero == nullptr ? length : static_cast<int>(static_cast<const char*>(zero) - bytes);
-    fplCheck(text == QString::fromUtf8(bytes, before), "text is not the bytes before the first zero");
+    if (before <= InputList::kMaxPastedBytes) {
+        fplCheck(text == QString::fromUtf8(bytes, before), "text is not the bytes before the first zero");
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        fplCheck(utf8.size() <= InputList::kMaxPastedBytes && std::memcmp(utf8.constData(), bytes, utf8.size()) == 0,
+                 "a long text is not a beginning of the bytes within the bound");
+    }
 
     // Plain text from another program.
     QStringList plain = InputList::splitPlainTextLines(text);
