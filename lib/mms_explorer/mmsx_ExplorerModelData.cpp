@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,26 +39,27 @@ bool mmsxKnownType(int code)
 constexpr int kMmsxNoFile = static_cast<int>(0x800000FFu);
 
 // The whole of a field image file that must be exactly size bytes long:
-// 0, kMmsxNoFile when it does not open, kMmsxRefused otherwise. Only a
-// regular file is opened (a pipe or a device could block or never end);
-// one of another size is refused by its size before a byte of it is read,
-// and no more than size + 1 bytes are ever read (a file that grows
-// meanwhile is refused too).
+// 0, kMmsxNoFile when it does not open, kMmsxRefused otherwise. The file is
+// opened without waiting (a pipe with no writer would hold the GUI thread)
+// and read only when what was opened is a regular file (a pipe or a device
+// could never end); one of another size is refused by its size before a
+// byte of it is read, and no more than size + 1 bytes are ever read (a file
+// that grows meanwhile is refused too).
 int mmsxReadImageOfSize(const QString& path, qint64 size, QByteArray* bytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return kMmsxNoFile;
     }
-    if (!info.isFile()) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<qint64>(st.st_size) != size) {
+        (void)::close(fd);
         return kMmsxRefused;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        (void)::close(fd);
         return kMmsxNoFile;
-    }
-    if (f.size() != size) {
-        return kMmsxRefused;
     }
     *bytes = f.read(size + 1);
     return bytes->size() == size ? 0 : kMmsxRefused;

@@ -10,13 +10,16 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTextStream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -47,22 +50,30 @@ MonitoringParameterListItem* mmsxRow(QTreeWidgetItem* item)
     return row != nullptr && row->data() != nullptr ? row : nullptr;
 }
 
-// Opens and reads a list file (MonitoringParameterList::readList). Only a
-// regular file is opened (a pipe or a device could block or never end),
-// and one larger than a list file can be is refused by its size before a
-// byte is read. A file that does not open answers 0x80000000 with no why.
+// Opens and reads a list file (MonitoringParameterList::readList). The file
+// is opened without waiting (a pipe with no writer would hold the GUI
+// thread) and read only when what was opened is a regular file (a pipe or a
+// device could never end); one larger than a list file can be is refused by
+// its size before a byte is read. A file that does not open answers
+// 0x80000000 with no why.
 int mmsxReadListFile(MonitoringParameterList* list, const QString& name, QString* why)
 {
-    const QFileInfo info(name);
-    if (info.exists() && !info.isFile()) {
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return kMmsxListFailed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        (void)::close(fd);
         *why = QCoreApplication::translate("MonitoringParameterList", "This is no regular file: nothing was read.");
         return kMmsxListFailed;
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        (void)::close(fd);
         return kMmsxListFailed;
     }
-    if (file.size() > kListFileMax) {
+    if (static_cast<qint64>(st.st_size) > kListFileMax) {
         *why = QCoreApplication::translate("MonitoringParameterList",
                                            "The file is larger than a list file can be (%1 bytes at most): "
                                            "nothing was read.")
