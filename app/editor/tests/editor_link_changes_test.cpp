@@ -1,8 +1,9 @@
 // Changes over a synchronised link, the whole editor against the stand-in
 // console on 127.0.0.1: a change written into the editor's memory leaves on
 // the wake-up it raises in the "Sync" thread, one change takes the same
-// bytes on the wire as it always did, and twenty thousand changes each way
-// amid recall-sized bursts all arrive, none overtaking an earlier one.
+// bytes on the wire as it always did, twenty thousand changes each way
+// amid recall-sized bursts all arrive, none overtaking an earlier one, and
+// both sides writing the same inputs at once end holding one value.
 
 #include "editor_console_memory.h"
 #include "editor_link_fixture.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -592,5 +594,85 @@ TEST_F(EditorLinkChanges, TwentyThousandChangesEachWayAmidRecallSizedBurstsArriv
     EXPECT_TRUE(arrived);
     EXPECT_TRUE(EdTest::waitFor([&] { return editorMixing.image() == consoleMixing.image(); }, 60000))
         << "the two memories differ";
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+}
+
+// Both sides write the fader levels of inputs 36-39 for five seconds, the
+// editor through its memory (the "Sync" thread sends on the wake-up), the
+// console on its own thread, with sixteen threads keeping the machine busy.
+// Once both stop and the link is quiet (a marker each side writes after the
+// inputs in the root's order has reached the other side) the two sides hold
+// one value at every input. Run by hand (--gtest_also_run_disabled_tests,
+// with --gtest_repeat for many runs).
+TEST_F(EditorLinkChanges, DISABLED_BothSidesWritingTheSameInputsUnderLoadEndEqual)
+{
+    EdTest::ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    ASSERT_NO_FATAL_FAILURE(startConsole(console));
+    ASSERT_NO_FATAL_FAILURE(connectEditor());
+    ElcConsoleMixing consoleMixing(console, peer);
+    ElcEditorMixing editorMixing;
+    ASSERT_TRUE(consoleMixing.ok);
+    ASSERT_TRUE(editorMixing.ok);
+    const std::vector<std::uint32_t> inputs = {36, 37, 38, 39};
+    std::vector<ComControl::MmsAddress> here(inputs.size());
+    std::vector<ComControl::MmsAddress> there(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        ASSERT_TRUE(editorMixing.address("InputChannel/Fader/Level", inputs[i], &here[i]));
+        ASSERT_TRUE(consoleMixing.address("InputChannel/Fader/Level", inputs[i], &there[i]));
+    }
+    ComControl::MmsAddress editorMarkerHere;
+    ComControl::MmsAddress editorMarkerThere;
+    ComControl::MmsAddress consoleMarkerHere;
+    ComControl::MmsAddress consoleMarkerThere;
+    ASSERT_TRUE(editorMixing.address("StInChannel/Fader/Level", 0, &editorMarkerHere));
+    ASSERT_TRUE(consoleMixing.address("StInChannel/Fader/Level", 0, &editorMarkerThere));
+    ASSERT_TRUE(editorMixing.address("StInChannel/Fader/Level", 1, &consoleMarkerHere));
+    ASSERT_TRUE(consoleMixing.address("StInChannel/Fader/Level", 1, &consoleMarkerThere));
+
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 16; ++i) {
+        load.emplace_back([&] {
+            std::uint64_t spin = 0;
+            while (busy.load(std::memory_order_relaxed)) {
+                ++spin;
+            }
+            (void)spin;
+        });
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::atomic<bool> editorFailed{false};
+    std::thread editorWriter([&] {
+        for (std::int32_t n = 1; std::chrono::steady_clock::now() < end; ++n) {
+            for (const ComControl::MmsAddress& a : here) {
+                editorFailed = editorFailed || hlib_failed(editorMixing.set(a, -((n * 7) % 9000) - 1));
+            }
+        }
+    });
+    bool consoleFailed = false;
+    for (std::int32_t n = 1; std::chrono::steady_clock::now() < end; ++n) {
+        std::vector<std::pair<ComControl::MmsAddress, std::int32_t>> writes;
+        for (const ComControl::MmsAddress& a : there) {
+            writes.emplace_back(a, -((n * 11) % 9000) - 10000);
+        }
+        consoleFailed = consoleFailed || !consoleMixing.set(writes);
+    }
+    editorWriter.join();
+    busy = false;
+    for (std::thread& t : load) {
+        t.join();
+    }
+    EXPECT_FALSE(editorFailed.load());
+    EXPECT_FALSE(consoleFailed);
+
+    ASSERT_FALSE(hlib_failed(editorMixing.set(editorMarkerHere, -21000)));
+    ASSERT_TRUE(EdTest::waitFor([&] { return consoleMixing.get({editorMarkerThere}).at(0) == -21000; }, 20000));
+    ASSERT_TRUE(consoleMixing.set({{consoleMarkerThere, -22000}}));
+    ASSERT_TRUE(EdTest::waitFor([&] { return editorMixing.get(consoleMarkerHere) == -22000; }, 20000));
+    const std::vector<std::int32_t> consoleValues = consoleMixing.get(there);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_EQ(editorMixing.get(here[i]), consoleValues[i]) << "input " << inputs[i];
+    }
     ASSERT_NO_FATAL_FAILURE(disconnect());
 }
