@@ -16,6 +16,8 @@
 #include "fsw.h"
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
+#include "gui_View.h"
+#include "gui_WheelStep.h"
 #include "wmsg_WarningManager.h"
 
 #include <QApplication>
@@ -89,7 +91,24 @@ bool ZorvanGUISystem::handleMouseEvent(QMouseEvent* e)
 bool ZorvanGUISystem::handleWheel(QWheelEvent* e)
 {
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
-    (void)sendEncoderTurn(e->angleDelta().y() >= 0 ? 1 : -1, 1, shift);
+    const std::int32_t delta = e->angleDelta().y() >= 0 ? 1 : -1;
+    // One notch moves what the control shows by one shown step: the turn is
+    // repeated while the values of the control's screen move unseen.
+    QWidget* screen = QApplication::focusWidget();
+    while (screen != nullptr && qobject_cast<UIWidgets::View*>(screen) == nullptr) {
+        screen = screen->parentWidget();
+    }
+    // A drum (a list whose own vertical table fills it) follows the wheel as
+    // a list does: down brings the next entry.
+    std::int32_t turn = delta;
+    if (QWidget* focus = QApplication::focusWidget()) {
+        auto* table = focus->findChild<UIWidgets::PAScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        if (table != nullptr && table->orientation() == 2 && table->geometry() == focus->rect()) {
+            turn = -delta;
+        }
+    }
+    (void)UIWidgets::stepOneShownStep(screen != nullptr ? screen : QApplication::focusWidget(),
+                                      [&] { (void)sendEncoderTurn(turn, 1, shift); });
     return true;
 }
 

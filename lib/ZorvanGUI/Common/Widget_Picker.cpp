@@ -124,6 +124,9 @@ Widget_Picker::Widget_Picker(QWidget* parent) : UIWidgets::PAWidget(parent)
     // The signal arguments can travel through queued connections and spies.
     (void)qRegisterMetaType<int32_t>("int32_t");
     (void)qRegisterMetaType<uint32_t>("uint32_t");
+    // A press or the wheel over the drum gives it the focus, so that the
+    // encoder's turns (and the wheel's) step its rows.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 Widget_Picker::~Widget_Picker()

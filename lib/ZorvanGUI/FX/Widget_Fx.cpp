@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -81,6 +82,14 @@ Widget_Fx::Widget_Fx(QWidget* parent, int effectType, int x, int y, int width, i
         m_pageCount = 0;
     }
     buildPageTabs(m_pageCount);
+    // The header panel ends inside a page narrower than its picture, whole
+    // and with a margin (the effect page of the selected channel).
+    if (auto* top = findChild<UIWidgets::PAWidget*>(QStringLiteral("BaseTop"))) {
+        const int fit = std::max(0, QWidget::width() - kHeaderMargin);
+        if (top->width() > fit) {
+            top->resize(fit, top->height());
+        }
+    }
     auto* icon = findChild<UIWidgets::PALabel*>(QStringLiteral("BaseMainSelectEffect"));
     if (icon != nullptr && effectType >= 0 && effectType < EffectType::kTypeCount) {
         // The icon path lives in static storage (the effect-type table).

@@ -33,6 +33,9 @@ public:
     static constexpr std::uint32_t kBypassSlot = 1;
     static constexpr std::uint32_t kSyncSlot = 2;      // "$SyncOn" of the tempo types
     static constexpr std::uint32_t kTapSlot = 3;       // tap interval, with a BPM readout
+    // Space kept right of the header panel ("BaseTop") where the page is
+    // narrower than the panel's picture.
+    static constexpr int kHeaderMargin = 8;
 
     Widget_Fx(QWidget* parent, int effectType, int x, int y, int width, int height, int fxKind, unsigned fxId,
               const ZorvanChInfo& channel);

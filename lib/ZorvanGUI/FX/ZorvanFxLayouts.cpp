@@ -537,7 +537,7 @@ List dualPitch()
 
 // --- Page header --------------------------------------------------------------
 
-const FaceProperty kTopFace = {v(0), 2, ":/FX/Fx_bg_top"};
+const FaceProperty kTopFace = {v(0), 3, ":/FX/Fx_bg_top"};
 const ButtonStateProperty kRecallSafe = {
     2, false, "R Safe", 132, 2,
     {{v(0), 13, "white", ":/Common/Icon/icon_recallsafe", ":/Common/Icon/icon_recallsafe", 3,
@@ -547,7 +547,7 @@ const ButtonStateProperty kRecallSafe = {
     0};
 const ButtonStateProperty kJump = {
     2, false, nullptr, 132, 1,
-    {{v(0), 0, "white", nullptr, nullptr, 2, ":/Common/Button/bt_jump_off", ":/Common/Button/bt_jump_off_handled"},
+    {{v(0), 0, "white", nullptr, nullptr, 3, ":/Common/Button/bt_jump_off", ":/Common/Button/bt_jump_off_handled"},
      {v(0), 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr}},
     0};
 const ButtonStateProperty kMuteSafe = {
@@ -564,12 +564,16 @@ const UIWidgets::ScrollAreaProperty kContentArea = {1, 500, 300};
 
 void header(List& l)
 {
+    // The panel is made narrower by the page when the page is narrower
+    // (Widget_Fx), so that it ends whole.
     l.push_back(record(kZwBase, "BaseTop", 0, 0, 597, 97, nullptr, false, false, false, &kTopFace));
-    // The jump mark that opens the recall-safe settings stands beside the
-    // R Safe face, clear of its word.
-    l.push_back(record(kZwButton, "RSafe", 289, 9, 110, 36, nullptr, false, false, false, &kRecallSafe));
-    l.push_back(record(kZwButton, "ButtonLaunchRSafe", 403, 3, 40, 51, nullptr, true, false, false, &kJump));
-    l.push_back(record(kZwButton, "MSafe", 287, 50, 144, 42, "/Setup/MuteSafe:0/#SEL_MSAFE_FXTYPE/On:0", true, false,
+    // R Safe and M Safe stand one above the other with the same edges, wide
+    // enough for icon and word with a margin; the jump key that opens the
+    // recall-safe settings stands whole beside R Safe, clear of its word and
+    // of the tempo controls from x 442 on.
+    l.push_back(record(kZwButton, "RSafe", 287, 9, 122, 36, nullptr, false, false, false, &kRecallSafe));
+    l.push_back(record(kZwButton, "ButtonLaunchRSafe", 413, 12, 26, 29, nullptr, true, false, false, &kJump));
+    l.push_back(record(kZwButton, "MSafe", 287, 50, 122, 42, "/Setup/MuteSafe:0/#SEL_MSAFE_FXTYPE/On:0", true, false,
                        false, &kMuteSafe));
     l.push_back(
         record(kZwLabel, "BaseMainSelectEffect", 23, 17, 98, 66, nullptr, true, false, false, &kEffectIcon));

@@ -49,9 +49,16 @@ const ButtonStateProperty kSfxPre = {0, true, "Pre", 132, 2,
       ":/Common/Button/bt_small_off_handled"},
      {sfxInt(1), 12, "#181818", nullptr, nullptr, 2, ":/Common/Button/bt_small_on",
       ":/Common/Button/bt_small_on_handled"}}, 0};
+// "Bypass" stands right of the effect's header panel (which the editor ends
+// at kSfxHeaderWidth), in a smaller bold face than the keys below so that
+// the word keeps a margin in the key.
+constexpr int kSfxEditorX = 100;
+constexpr int kSfxEditorWidth = 528;
+constexpr int kSfxHeaderWidth = 520;
+constexpr int kSfxBypassX = kSfxEditorX + kSfxHeaderWidth + 4;
 const ButtonStateProperty kSfxBypass = {0, true, "Bypass", 132, 2,
-    {{sfxInt(0), 13, "#dadada", nullptr, nullptr, 2, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
-     {sfxInt(1), 13, "#181818", nullptr, nullptr, 2, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}}, 0};
+    {{sfxInt(0), 11, "#dadada", nullptr, nullptr, 3, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
+     {sfxInt(1), 11, "#181818", nullptr, nullptr, 3, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}}, 0};
 const ButtonStateProperty kSfxCue = {0, true, "CUE", 132, 2,
     {{sfxInt(0), 13, "#dadada", nullptr, nullptr, 2, ":/Common/Button/bt_off", ":/Common/Button/bt_off_handled"},
      {sfxInt(1), 13, "#181818", nullptr, nullptr, 2, ":/Common/Button/bt_on", ":/Common/Button/bt_on_handled"}}, 0};
@@ -85,7 +92,8 @@ const ZorvanWidgetDescriptor kSfxTable[] = {
      &kSfxSendSlider, nullptr},
     {kZwButton, "ButtonToFxPre", 0, 21, 388, 60, 30, SFX_AT("#SEL_CH/#SEL_TOFX/Pre:0"), true, false, false, nullptr,
      nullptr, &kSfxPre, nullptr},
-    {kZwButton, "ButtonFxOn", 0, 618, 15, 73, 42, SFX_AT("/FX/#SEL_FX/Bypass:0"), true, false, false, nullptr,
+    {kZwButton, "ButtonFxOn", 0, kSfxBypassX, 15, 696 - 2 - kSfxBypassX, 42, SFX_AT("/FX/#SEL_FX/Bypass:0"), true,
+     false, false, nullptr,
      nullptr, &kSfxBypass, nullptr},
     {kZwLabel, nullptr, 0, 640, 92, 44, 21, SFX_NONE, false, false, false, nullptr, nullptr, &kSfxOutLabel, nullptr},
     {kZwLabel, nullptr, 0, 647, 117, 31, 11, SFX_NONE, false, false, false, nullptr, nullptr, &kSfxMeterText,
@@ -115,16 +123,13 @@ const char* const kSfxInsertTitles[6] = {":/FX/Fx_bg_ttl_INSFX1", ":/FX/Fx_bg_tt
 const char* const kSfxSendWidgets[] = {"ButtonToFxOn", "LabelToFxLevel", "SliderToFxLevel", "ButtonToFxPre",
                                        "LabelSend"};
 
-// A jump button's face: the jump picture in rect (pressed: its "_handled"
-// form) with the jump mark drawn on it, since the picture carries none.
+// A jump button's face: the jump picture, which carries its mark, made to
+// fill rect (pressed: its "_handled" form).
 void sfxPaintJump(QPainter& painter, const QRect& rect, bool pressed)
 {
     (void)UIWidgets::drawBackground(painter, rect, 3,
                                     pressed ? QStringLiteral(":/Common/Button/bt_jump_off_handled")
                                             : QStringLiteral(":/Common/Button/bt_jump_off"));
-    (void)UIWidgets::drawText(painter, rect, QStringLiteral("\u00bb"), 13,
-                              QColor(pressed ? QStringLiteral("#ffffff") : QStringLiteral("#dadada")), 0x84, -1,
-                              nullptr);
 }
 
 // The types whose header carries the divider of the tempo controls.
@@ -420,7 +425,7 @@ HResult View_SelChFx::rebuildEditor()
     if (!channel.isValid()) {
         return 0x80000000u;
     }
-    m_editor = new Widget_Fx(this, m_typeShown, 100, 10, 528, 420, m_fxKind,
+    m_editor = new Widget_Fx(this, m_typeShown, kSfxEditorX, 10, kSfxEditorWidth, 420, m_fxKind,
                              static_cast<unsigned>(channel.getIndex()), channel);
     ++m_rebuilds;
     if (auto* type = m_editor->findChild<UIWidgets::PAButton*>(QStringLiteral("ButtonEffectType"))) {
@@ -666,12 +671,9 @@ void View_SelChFx::paintRecallSafeButton(UIWidgets::PAWidget& widget, QPaintEven
         handled = false;
         return;
     }
+    // The key is the button itself: whole, never cut by the button's edges.
     QPainter painter(button);
-    QPixmap scratch;
-    const QPixmap& picture =
-        UIWidgets::GUIResourceCache::instance().pixmap(scratch, QStringLiteral(":/Common/Button/bt_jump_off"));
-    const QSize size = picture.isNull() ? QSize(26, 29) : picture.size();
-    sfxPaintJump(painter, QRect(QPoint(13, 11), size).intersected(button->rect()), button->isHandled());
+    sfxPaintJump(painter, button->rect(), button->isHandled());
 }
 
 void View_SelChFx::paintEffectTypeButton(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& handled)
@@ -709,8 +711,9 @@ void View_SelChFx::paintTitle(UIWidgets::PAWidget& widget, QPaintEvent& /*event*
 
 void View_SelChFx::paintBaseTop(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& /*handled*/)
 {
+    // The panel picture stretched over the panel's width, both ends whole.
     QPainter painter(&widget);
-    (void)UIWidgets::drawPixmap(painter, QPoint(0, 0), QStringLiteral(":/FX/Fx_bg_top"));
+    (void)UIWidgets::drawHorizontalThreePatch(painter, widget.rect(), QStringLiteral(":/FX/Fx_bg_top"), 24, 24);
     if (sfxHasDivider(m_typeShown)) {
         QPen pen(QColor(QStringLiteral("#8e8e8e")), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter.setPen(pen);

@@ -16,12 +16,15 @@ namespace ZORVAN {
 
 namespace {
 
-const QSize kUdpCell(200, 40);
+const QSize kUdpCell(200, 34);
 const int kUdpPickerX[3] = {46, 303, 560};
 const char* const kUdpPickerNames[3] = {"PickerFunc", "PickerParam1", "PickerParam2"};
 const char* const kUdpTitleNames[3] = {"TitleFunc", "TitleParam1", "TitleParam2"};
 constexpr int kUdpPickerWidth = 200;
-constexpr int kUdpPickerHeight = 280;
+// Seven rows that end inside the panel picture (":/Setting/UserDefined/
+// ud_picker_bg", 290 high from y 90) with a margin: the middle row is the
+// chosen one, three rows show on each side.
+constexpr int kUdpPickerHeight = 238;
 constexpr int kUdpFocusBarWidth = 212;
 constexpr int kUdpFocusBarHeight = 18;
 constexpr int kUdpFocusBarMargin = 15;
@@ -306,7 +309,9 @@ HResult View_SettingUserDefinedCore::setFocusTo(QWidget* widget)
 
 bool View_SettingUserDefinedCore::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    // A press on a picker, or the focus it takes otherwise (the wheel over
+    // it), moves the focus bar to it.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
         const int i = pickerIndex(watched);
         if (i >= 0) {
             (void)setFocusTo(m_pickers[i]);

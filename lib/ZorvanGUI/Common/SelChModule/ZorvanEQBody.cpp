@@ -15,6 +15,8 @@
 #include <QEasingCurve>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -72,6 +74,35 @@ const ZorvanEQBody::FilterSlots ZorvanEQBody::kFilterSlots[ZorvanPEQGraph::kFilt
     {0, 3, 0, 0, "EQ_handle_HPF"},      {0, 6, 0, 0, "EQ_handle_LPF"},      {11, 12, 13, 14, "EQ_handle_L"},
     {16, 17, 18, 19, "EQ_handle_LM"},   {20, 21, 22, 23, "EQ_handle_HM"},   {24, 25, 26, 27, "EQ_handle_H"},
 };
+
+namespace {
+
+// The band letters over the handles: one transparent layer above every
+// handle of the graph, so that a handle drawn over another (the focused one
+// is raised) never hides the other's letter. It takes no mouse and no focus.
+class EqBodyHandleLetters : public QWidget {
+public:
+    EqBodyHandleLetters(QWidget* graph, ZorvanEQBody* body) : QWidget(graph), m_body(body)
+    {
+        setObjectName(QStringLiteral("HandleLetters"));
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setAttribute(Qt::WA_NoSystemBackground, true);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(graph->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter p(this);
+        m_body->paintHandleLetters(p);
+    }
+
+private:
+    ZorvanEQBody* m_body;
+};
+
+}  // namespace
 
 ZorvanEQBody::ZorvanEQBody(UIWidgets::PAWidget* host, IZorvanEQBodyHost* ops, const ZorvanEQLayout& layout)
     : QObject(host), m_host(host), m_ops(ops), m_layout(layout), m_response(*layout.graph)
@@ -140,9 +171,16 @@ HResult ZorvanEQBody::attach()
         (void)connect(h, &UIWidgets::PAWidget::delegateFocusEvent, this, &ZorvanEQBody::focusHandle);
         m_handles.append(h);
     }
+    m_letters = new (std::nothrow) EqBodyHandleLetters(m_graph, this);
+    raiseHandleLetters();
     for (const char* name : {"LabelQ", "LabelF", "LabelG"}) {
         if (auto* w = m_host->findChild<UIWidgets::PAWidget*>(QLatin1String(name))) {
             (void)connect(w, &UIWidgets::PAWidget::delegatePaintEvent, this, &ZorvanEQBody::paintQFG);
+            // The readouts take the focus of the wheel and the encoder for
+            // the focused band's value they show.
+            w->setFocusPolicy(Qt::ClickFocus);
+            (void)connect(w, &UIWidgets::PAWidget::delegatePanelEncoderEvent, this, &ZorvanEQBody::encoderLabel);
+            (void)connect(w, &UIWidgets::PAWidget::delegateFocusEvent, this, &ZorvanEQBody::focusLabel);
         }
     }
     for (const char* name : {"HPFOn", "LPFOn", "OneKnobOn"}) {
@@ -612,6 +650,7 @@ void ZorvanEQBody::updateOneKnobState()
             h->raise();
         }
     }
+    raiseHandleLetters();
     if (QWidget* hpf = child("HPFOn")) {
         const bool enabled = !(on && m == EQPageOps::kOneKnobVocal);
         if (!enabled) {
@@ -673,6 +712,7 @@ HResult ZorvanEQBody::takeHandleFocus(UIWidgets::PAButton* h)
     }
     h->setFocus(Qt::OtherFocusReason);
     h->raise();
+    raiseHandleLetters();
     if (m_focusedHandle != h) {
         // The focus-in event arrives only in an active window.
         setFocusedHandle(h);
@@ -695,6 +735,7 @@ HResult ZorvanEQBody::focusSelectedBand()
     if (h != nullptr && !h->hasFocus()) {
         h->setFocus(Qt::OtherFocusReason);
         h->raise();
+        raiseHandleLetters();
         if (m_focusedHandle != h) {
             setFocusedHandle(h);
         }
@@ -747,7 +788,127 @@ void ZorvanEQBody::focusHandle(UIWidgets::PAWidget& widget, QFocusEvent& event, 
             return;
         }
     }
+    // A readout that takes the focus steps the band still focused.
+    if (readoutAssign(QApplication::focusWidget()) != 0) {
+        return;
+    }
     clearFocusedHandle();
+}
+
+int ZorvanEQBody::readoutAssign(const QWidget* widget) const
+{
+    if (widget == nullptr || !m_host->isAncestorOf(widget)) {
+        return 0;
+    }
+    const QString name = widget->objectName();
+    if (name == QLatin1String("LabelF")) {
+        return EQPageOps::kKnobFrequency;
+    }
+    if (name == QLatin1String("LabelG")) {
+        return EQPageOps::kKnobGain;
+    }
+    if (name == QLatin1String("LabelQ")) {
+        return EQPageOps::kKnobQ;
+    }
+    return 0;
+}
+
+void ZorvanEQBody::focusLabel(UIWidgets::PAWidget& widget, QFocusEvent& event, bool& /*consumed*/)
+{
+    if (event.type() == QEvent::FocusIn) {
+        const int assign = readoutAssign(&widget);
+        if (assign != 0 && m_focusedHandle != nullptr) {
+            (void)setKnobAssign(assign);
+            m_focusedHandle->update();
+        }
+        return;
+    }
+    if (event.type() != QEvent::FocusOut) {
+        return;
+    }
+    // The band stays focused while the focus is on its handle or another
+    // readout.
+    QWidget* next = QApplication::focusWidget();
+    if (readoutAssign(next) != 0 || filterOf(next) >= 0) {
+        return;
+    }
+    if (m_focusedHandle != nullptr) {
+        clearFocusedHandle();
+    }
+}
+
+void ZorvanEQBody::encoderLabel(UIWidgets::PAWidget& widget, UIWidgets::HUIEncoderEvent& event, bool& consumed)
+{
+    const int assign = readoutAssign(&widget);
+    if (assign == 0 || m_focusedHandle == nullptr || event.id.controlType() != 8) {
+        return;
+    }
+    consumed = true;
+    const int filter = filterOf(m_focusedHandle);
+    const FilterSlots& f = kFilterSlots[filter];
+    std::uint32_t slot = 0;
+    int mode = 2;
+    switch (assign) {
+    case EQPageOps::kKnobFrequency:
+        slot = f.frequency;
+        break;
+    case EQPageOps::kKnobGain:
+        slot = hasGain(filter) ? f.gain : 0;
+        mode = event.shift ? 1 : 2;
+        break;
+    default:
+        slot = f.q;
+        break;
+    }
+    if (EQPageOps::getKnobAssign(*m_host) != assign) {
+        (void)setKnobAssign(assign);
+    }
+    if (slot != 0 && m_host->modelData(slot) != nullptr) {
+        (void)m_mapper.step(m_host->modelData(slot), m_host->expression(slot), event.delta, event.speed, mode, 0);
+    }
+}
+
+void ZorvanEQBody::raiseHandleLetters()
+{
+    if (m_letters != nullptr) {
+        m_letters->setGeometry(m_graph->rect());
+        m_letters->raise();
+        m_letters->update();
+    }
+}
+
+QString ZorvanEQBody::handleLetter(int filter)
+{
+    if (filter < 0 || filter >= ZorvanPEQGraph::kFilters) {
+        return QString();
+    }
+    // The band's name as its picture carries it: "HPF", "LPF", "L", "LM",
+    // "HM", "H".
+    return QString::fromLatin1(kFilterSlots[filter].image).section(QLatin1Char('_'), -1);
+}
+
+QRect ZorvanEQBody::handleLetterRect(const UIWidgets::PAButton* h) const
+{
+    if (h == nullptr) {
+        return QRect();
+    }
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(kHandleLetterFont));
+    const QSize size = metrics.size(Qt::TextSingleLine, handleLetter(filterOf(h)));
+    const QPoint centre = h->geometry().center();
+    return QRect(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+}
+
+void ZorvanEQBody::paintHandleLetters(QPainter& painter)
+{
+    for (UIWidgets::PAButton* h : m_handles) {
+        if (!h->isVisibleTo(m_graph)) {
+            continue;
+        }
+        const QColor colour(h->isEnabled() ? QStringLiteral("#f0f0f0") : QStringLiteral("#7a7a7a"));
+        const QRect r = handleLetterRect(h).adjusted(-4, -2, 4, 2);
+        (void)UIWidgets::drawText(painter, r, handleLetter(filterOf(h)), kHandleLetterFont, colour,
+                                  Qt::AlignCenter);
+    }
 }
 
 void ZorvanEQBody::updateFocusHandle() { EQPageOps::updateFocusHandle(m_focusedHandle); }
@@ -1209,31 +1370,18 @@ void ZorvanEQBody::paintHandle(UIWidgets::PAWidget& widget, QPaintEvent& /*event
         (void)UIWidgets::drawPixmap(p, QPoint(0, 0), picture("EQ_handle_static"));
         return;
     }
-    const QString image = picture(kFilterSlots[filter].image);
+    // The discs carry no letter: the band letters stand on their own layer
+    // above every handle (paintHandleLetters), so the focus mark and a
+    // handle over another never hide a band's name.
+    const QString disc = picture(kFilterSlots[filter].image) + QLatin1String("_handled");
     if (h != m_focusedHandle) {
-        (void)UIWidgets::drawPixmap(p, QPoint(0, 0), image);
+        (void)UIWidgets::drawPixmap(p, QPoint(0, 0), disc);
         return;
     }
-    const char* overlay = "EQ_handle_focus";
-    if (!h->isHandled()) {
-        switch (EQPageOps::getKnobAssign(*m_host)) {
-        case EQPageOps::kKnobFrequency:
-            overlay = "EQ_handle_focus_f";
-            break;
-        case EQPageOps::kKnobGain:
-            overlay = "EQ_handle_focus_g";
-            break;
-        case EQPageOps::kKnobQ:
-            overlay = "EQ_handle_focus_q";
-            break;
-        default:
-            break;
-        }
-    }
     p.setOpacity((1.0 - m_pulse.currentValue()) * 0.7 + 0.3);
-    (void)UIWidgets::drawPixmap(p, QPoint(0, 0), picture(overlay));
+    (void)UIWidgets::drawPixmap(p, QPoint(0, 0), picture("EQ_handle_focus"));
     p.setOpacity(1.0);
-    (void)UIWidgets::drawPixmap(p, QPoint(0, 0), image + QLatin1String("_handled"));
+    (void)UIWidgets::drawPixmap(p, QPoint(0, 0), disc);
 }
 
 void ZorvanEQBody::paintQFG(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& consumed)

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -226,6 +227,18 @@ public:
     bool hasGain(int filter) const;
     bool isOneKnobOn() const;
 
+    // Band letters: the font, the letter of filter 0-5 ("HPF", "LPF", "L",
+    // "LM", "HM", "H"), where a handle's letter stands in the graph, the
+    // layer above the handles that draws them, and its painting.
+    static constexpr std::int32_t kHandleLetterFont = 13;
+    static QString handleLetter(int filter);
+    QRect handleLetterRect(const UIWidgets::PAButton* handle) const;
+    QWidget* handleLetters() const { return m_letters; }
+    void paintHandleLetters(QPainter& painter);
+    // The knob assignment (1 F, 2 G, 3 Q) of the readout "LabelF", "LabelG"
+    // or "LabelQ"; 0 for any other widget.
+    int readoutAssign(const QWidget* widget) const;
+
 Q_SIGNALS:
     // After each redraw of the curve image.
     void curveRedrawn();
@@ -240,6 +253,10 @@ public Q_SLOTS:
     void panelHandle(UIWidgets::PAWidget& widget, UIWidgets::HUIButtonEvent& event, bool& consumed);
     void updateFocusHandle();
     void paintQFG(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& consumed);
+    // The F/G/Q readouts under the wheel or the encoder step the focused
+    // band's frequency, gain or Q.
+    void encoderLabel(UIWidgets::PAWidget& widget, UIWidgets::HUIEncoderEvent& event, bool& consumed);
+    void focusLabel(UIWidgets::PAWidget& widget, QFocusEvent& event, bool& consumed);
     void panelShiftHolded();
 
 protected:
@@ -266,6 +283,7 @@ private:
     void paintFoot(QPainter& painter, const QWidget& graph);
     QString picture(const char* name) const;
     void clearFocusedHandle();
+    void raiseHandleLetters();
     // A change written by the named switch of the host ("HPFOn", "LPFOn",
     // "OneKnobOn"): the flag byte '%' and that switch pressed last.
     bool isOwnSwitchChange(const char* name, unsigned char tag) const;
@@ -299,6 +317,7 @@ private:
     QBasicTimer m_rtaTimer;
     QBasicTimer m_pressTimer;
     QTimer* m_shiftTimer = nullptr;
+    QWidget* m_letters = nullptr;
 };
 
 }  // namespace ZORVAN

@@ -16,6 +16,7 @@
 #include "gui_PALabel.h"
 
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 namespace {
 
@@ -401,5 +402,54 @@ INSTANTIATE_TEST_SUITE_P(Models, UserDefinedPicker, ::testing::ValuesIn(kUdpMode
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// The three drums end inside the picker's panel picture (":/Setting/
+// UserDefined/ud_picker_bg", 290 high from y 90) and inside the view, and
+// each moves by one row per wheel notch over it (down to the next entry),
+// taking the focus bar with it: 14 notches walk the function drum's first
+// 14 entries.
+TEST_P(UserDefinedPicker, TheDrumsFitTheirPanelAndStepOneRowPerWheelNotch)
+{
+    store(UdpKind::Key, 0, 1, {"", "", "", ""});
+    View_SettingUserDefinedCore* view = openPicker(UdpKind::Key, {{QStringLiteral("_Index"), 1}});
+    ASSERT_NE(view, nullptr);
+    // The panel picture as the view draws it (778 x 290 at 11, 90).
+    const QRect panel(11, 90, 778, 290);
+    Widget_Picker* drums[3] = {view->functionPicker(), view->parameter1Picker(), view->parameter2Picker()};
+    for (Widget_Picker* drum : drums) {
+        SCOPED_TRACE(drum->objectName().toStdString());
+        EXPECT_TRUE(panel.contains(drum->geometry())) << "drum runs past its panel";
+        EXPECT_TRUE(view->rect().contains(drum->geometry()));
+        // An odd number of whole rows: the chosen one in the middle.
+        EXPECT_EQ(drum->height() % drum->rowHeight(), 0);
+        EXPECT_EQ((drum->height() / drum->rowHeight()) % 2, 1);
+    }
+    Widget_Picker* function = drums[0];
+    const auto wheel = [&](Widget_Picker* drum, int notches) {
+        // The wheel reaches the drum under the pointer: it takes the focus.
+        drum->setFocus(Qt::MouseFocusReason);
+        QSignalSpy rested(drum, &Widget_Picker::selected);
+        QWheelEvent ev(QPointF(100, 100), QPointF(drum->mapToGlobal(QPoint(100, 100))), QPoint(),
+                       QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        (void)QApplication::sendEvent(drum, &ev);
+        ASSERT_TRUE(rested.count() > 0 || rested.wait(5000));
+        settle();
+    };
+    ASSERT_EQ(function->currentIndex(), 0);
+    for (int i = 1; i <= 14; ++i) {
+        wheel(function, -1);
+        ASSERT_EQ(function->currentIndex(), i);
+    }
+    wheel(function, 1);
+    EXPECT_EQ(function->currentIndex(), 13);
+    wheel(drums[1], -1);
+    EXPECT_EQ(view->focusOwner(), drums[1]);
+    EXPECT_EQ(view->focusBar()->pos(), QPoint(drums[1]->x() - 9, View_SettingUserDefinedCore::kFocusBarY));
+    closeWith(view->cancelButton());
+}
 
 }  // namespace
