@@ -5,6 +5,17 @@
 //   over a standard item model holding the same strings;
 // - the refresh after a scene recall (the whole table's dataChanged and
 //   one paint of the page), against the same paint of the plain view;
+// - a scene recall as the user meets it: some 1,000 parameters of the input
+//   channels (names, colours, icons, HPF, DCA assignments and the stereo
+//   links) written into the memory, offered one by one to the started
+//   facade as the editor's delivery offers them, and the page painted,
+//   against the same cells changed in a plain standard item model under a
+//   plain table view and that view painted;
+// - the first opening of the input-list window (its three pages made over
+//   the memory, shown and painted), against the same widget tree built
+//   plainly: a main window with a tool bar and three tabs, each with two
+//   plain table views over a standard item model filled with the same
+//   strings;
 // - Copy and Paste of every row in the table's row format through the
 //   clipboard, against splitting the copied text into lines and joining
 //   them again.
@@ -19,18 +30,33 @@
 #include "InputList/ZorvanEditorInputListModel.h"
 #include "InputList/ZorvanEditorInputListTableView.h"
 #include "InputList/ZorvanEditorInputListTables.h"
+#include "InputList/ZorvanEditorInputListWnd.h"
+#include "ZorvanMMSLinkControl.h"
+
+#include "mmsf_MMSAddress.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPixmap>
+#include <QLabel>
+#include <QMainWindow>
 #include <QStandardItemModel>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Fontconfig keeps a cache for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
@@ -151,6 +177,243 @@ void BM_InputPageRefreshAfterRecall(benchmark::State& state)
     benchReport(state, t0, floor);
 }
 BENCHMARK(BM_InputPageRefreshAfterRecall)->Unit(benchmark::kMillisecond);
+
+// One parameter element written by a recall, as the delivery offers it.
+struct IlpChange {
+    std::uint32_t field;
+    std::array<std::uint32_t, 5> ids;
+    std::array<std::uint32_t, 5> indices;
+    std::uint32_t depth;
+};
+
+// Writes recall number k into the memory: every input channel gets a new
+// name, colour, icon, HPF switch and DCA assignments, and the stereo links
+// move by one channel (pairs 1-2, 3-4 ... for even k, 2-3, 4-5 ... for odd
+// k). Answers the elements written.
+std::vector<IlpChange> ilpRecall(InputListScratch::Memory& memory, int k, int inputs)
+{
+    std::vector<IlpChange> out;
+    MMSFUNC::FieldCollectionForQZ fields;
+    const auto add = [&](const char* path, std::uint32_t index, std::uint32_t second, bool twoLevels) {
+        MMSFUNC::MMSAddress a;
+        if (hlib_failed(a.setAddress(&fields, 0, nullptr, path))) {
+            return;
+        }
+        IlpChange c{};
+        c.field = 0;
+        c.depth = a.depth();
+        for (std::uint32_t l = 0; l < c.depth && l < 5; ++l) {
+            c.ids[l] = a.getIds()[l];
+        }
+        c.indices[0] = index;
+        if (twoLevels && c.depth > 1) {
+            c.indices[1] = second;
+        }
+        out.push_back(c);
+    };
+    for (int i = 0; i < inputs; ++i) {
+        const auto u = static_cast<std::uint32_t>(i);
+        const std::string name = "R" + std::to_string(k) + "_" + std::to_string(i);
+        if (memory.setText(0, "InputChannel/Label/Name", name.c_str(), {u}) == 0) {
+            add("InputChannel/Label/Name", u, 0, false);
+        }
+        if (memory.set(0, "InputChannel/Label/Color", HVariant(static_cast<std::uint32_t>((i + k) % 8)), {u}) == 0) {
+            add("InputChannel/Label/Color", u, 0, false);
+        }
+        if (memory.set(0, "InputChannel/Label/Icon", HVariant(static_cast<std::uint32_t>((i + k) % 10)), {u}) == 0) {
+            add("InputChannel/Label/Icon", u, 0, false);
+        }
+        if (memory.set(0, "InputChannel/PEQ/Bank/HPF/On", HVariant(static_cast<std::uint32_t>((i + k) % 2)), {u}) ==
+            0) {
+            add("InputChannel/PEQ/Bank/HPF/On", u, 0, false);
+        }
+        for (std::uint32_t g = 0; g < 8; ++g) {
+            if (memory.set(0, "InputChannel/DCAGroup/Assign", HVariant(static_cast<std::uint32_t>((u + g + k) % 2)),
+                           {u, g}) == 0) {
+                add("InputChannel/DCAGroup/Assign", u, g, true);
+            }
+        }
+    }
+    ZORVAN::ZorvanMMSLinkControl links;
+    if (links.init(&fields) == 0) {
+        for (int i = 0; i < inputs; ++i) {
+            (void)links.unpair(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, i));
+        }
+        for (int i = k % 2; i + 1 < inputs; i += 2) {
+            const ZORVAN::ZorvanChInfo a(ZORVAN::ZorvanChInfo::kInput, i);
+            const ZORVAN::ZorvanChInfo b(ZORVAN::ZorvanChInfo::kInput, i + 1);
+            (void)links.pair(a, b);
+            (void)links.pair(b, a);
+        }
+        for (int i = 0; i < inputs; ++i) {
+            add("InputChannel/Signal/Relation", static_cast<std::uint32_t>(i), 0, false);
+        }
+    }
+    return out;
+}
+
+void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
+{
+    InputPageBench& b = bench();
+    if (!b.ok || hlib_failed(b.page->fitToContents())) {
+        state.SkipWithError("the input page could not be built");
+        return;
+    }
+    ZORVAN::ZorvanEditorInputListModel& model = *b.page->model();
+    PEEL::PeelParameterFacade& facade = PEEL::PeelParameterFacade::instance();
+    int inputs = 0;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        inputs += model.channelOf(model.index(r, 0)).getKind() == ZORVAN::ZorvanChInfo::kInput ? 1 : 0;
+    }
+    // The cells the page's model reports changed by a recall: the floor
+    // changes the same ones.
+    std::set<std::pair<int, int>> cells;
+    const auto connection = QObject::connect(
+        &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+            for (int r = from.row(); r <= to.row(); ++r) {
+                for (int c = from.column(); c <= to.column(); ++c) {
+                    cells.emplace(r, c);
+                }
+            }
+        });
+    int k = 0;
+    const auto deliver = [&](const std::vector<IlpChange>& changes) {
+        std::size_t answered = 0;
+        for (const IlpChange& c : changes) {
+            answered +=
+                facade.notifyChange(c.field, "Mixing", c.ids.data(), c.indices.data(), c.depth) == 0 ? 1 : 0;
+        }
+        QApplication::processEvents();
+        return answered;
+    };
+    const std::vector<IlpChange> first = ilpRecall(*b.memory, k++, inputs);
+    const std::size_t answered = deliver(first);
+    QObject::disconnect(connection);
+    if (inputs < 2 || first.empty() || answered != first.size() || cells.empty() ||
+        model.data(model.index(0, kIlpNameColumn)).toString() != QStringLiteral("R0_0")) {
+        state.SkipWithError("the recall did not reach the page");
+        return;
+    }
+    QStandardItemModel& plain = *b.plainModel;
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, inputs);
+        auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(deliver(changes));
+        benchmark::DoNotOptimize(b.page->grab());
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        t0 = BenchClock::now();
+        for (const auto& cell : cells) {
+            plain.setData(plain.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
+        }
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(b.plainView->grab());
+        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        ++k;
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["elements"] = static_cast<double>(first.size());
+    state.counters["cells"] = static_cast<double>(cells.size());
+    state.counters["icons"] = static_cast<double>(b.page->frozenView()->stLinkIcons().size() +
+                                                  b.page->mainView()->stLinkIcons().size());
+}
+BENCHMARK(BM_InputPageSceneRecallThroughChangeFeed)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The strings of one page's table, row by row.
+struct IlpTable {
+    int rows = 0;
+    int columns = 0;
+    QStringList cells;
+};
+
+void BM_InputListWindowFirstOpen(benchmark::State& state)
+{
+    InputPageBench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("the QZ6 memory or the facade could not be built");
+        return;
+    }
+    const QSize size(1280, 760);
+    const auto open = [&] {
+        auto window = std::make_unique<ZORVAN::ZorvanEditorInputListWnd>();
+        window->resize(size);
+        window->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window->grab());
+        return window;
+    };
+    std::vector<IlpTable> tables;
+    {
+        const std::unique_ptr<ZORVAN::ZorvanEditorInputListWnd> first = open();
+        for (int i = 0; i < 3; ++i) {
+            ZORVAN::ZorvanEditorInputListPage* page = first->page(i);
+            if (page == nullptr || page->model() == nullptr || page->model()->rowCount() == 0) {
+                state.SkipWithError("the window has a page without rows");
+                return;
+            }
+            const ZORVAN::ZorvanEditorInputListModel& m = *page->model();
+            IlpTable t;
+            t.rows = m.rowCount();
+            t.columns = m.columnCount();
+            for (int r = 0; r < t.rows; ++r) {
+                for (int c = 0; c < t.columns; ++c) {
+                    t.cells << m.data(m.index(r, c)).toString();
+                }
+            }
+            tables.push_back(t);
+        }
+    }
+    // Floor: the same tree built plainly.
+    const auto plain = [&] {
+        QMainWindow window;
+        auto* bar = new QToolBar(&window);
+        for (const char* text : {"Copy", "Paste", "Default", "Confirm"}) {
+            bar->addAction(QString::fromLatin1(text));
+        }
+        bar->addWidget(new QLabel(QStringLiteral("Enable Confirmation "), bar));
+        window.addToolBar(bar);
+        auto* tabs = new QTabWidget(&window);
+        std::vector<std::unique_ptr<QStandardItemModel>> models;
+        for (const IlpTable& t : tables) {
+            models.push_back(std::make_unique<QStandardItemModel>(t.rows, t.columns));
+            QStandardItemModel& m = *models.back();
+            for (int r = 0; r < t.rows; ++r) {
+                for (int c = 0; c < t.columns; ++c) {
+                    m.setItem(r, c, new QStandardItem(t.cells[r * t.columns + c]));
+                }
+            }
+            auto* pageWidget = new QWidget(tabs);
+            auto* main = new QTableView(pageWidget);
+            auto* frozen = new QTableView(pageWidget);
+            main->setModel(&m);
+            frozen->setModel(&m);
+            tabs->addTab(pageWidget, QStringLiteral("Page"));
+        }
+        window.setCentralWidget(tabs);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.grab());
+        // The views go before their models.
+        delete tabs;
+    };
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        auto t0 = BenchClock::now();
+        std::unique_ptr<ZORVAN::ZorvanEditorInputListWnd> window = open();
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        window.reset();
+        QApplication::processEvents();
+        t0 = BenchClock::now();
+        plain();
+        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        QApplication::processEvents();
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+}
+BENCHMARK(BM_InputListWindowFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_InputTableCopyPasteAllRows(benchmark::State& state)
 {
