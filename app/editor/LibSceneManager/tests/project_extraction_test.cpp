@@ -447,6 +447,8 @@ struct PxtCase {
     PxtLayout layout;
 };
 
+void PrintTo(const PxtCase& row, std::ostream* os) { *os << row.name; }
+
 class ProjectExtractionInto : public ProjectExtraction, public ::testing::WithParamInterface<PxtCase> {
 protected:
     void SetUp() override

@@ -11,7 +11,6 @@
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -206,9 +205,14 @@ inline NamespaceRun runInMountNamespace(const QString& filter, QString* output)
         (void)probe.waitForFinished(5000);
         return NamespaceRun::Unavailable;
     }
+    // This program (also where no application object exists yet).
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (self.isEmpty()) {
+        return NamespaceRun::Unavailable;
+    }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
+    child.start(unshare, {QStringLiteral("-rm"), self,
                           QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
     const bool ended = child.waitForFinished(600000);
     if (!ended) {
