@@ -547,7 +547,7 @@ const ButtonStateProperty kRecallSafe = {
     0};
 const ButtonStateProperty kJump = {
     2, false, nullptr, 132, 1,
-    {{v(0), 0, "white", nullptr, nullptr, 3, ":/Common/Button/bt_jump_off", ":/Common/Button/bt_jump_off_handled"},
+    {{v(0), 0, "white", nullptr, nullptr, 2, ":/Common/Button/bt_jump_off", ":/Common/Button/bt_jump_off_handled"},
      {v(0), 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr}},
     0};
 const ButtonStateProperty kMuteSafe = {

@@ -3,6 +3,8 @@
 // 800 x 480 over the QZ6 memory:
 //   "zorvan-selch-fx-input"   FX1 seen from CH1: the send, the hall reverb's
 //                             editor, bypass, cue and the output meters;
+//   "zorvan-selch-fx-delay-header"  FX2 from its return: a stereo delay,
+//                             bypassed, the header with its tempo keys;
 //   "zorvan-selch-fx-insert"  the insert effect of StMix 7 (INS FX4), a
 //                             chorus, without send widgets;
 //   "zorvan-selch-geq-mix"    the graphic-EQ page of MIX 3 with bands
@@ -78,6 +80,26 @@ int ZgScenes::drawSelChFxInput(int argc, char** argv)
     return ZgScene::saveCaptioned(
         s.shot(),
         QStringLiteral("Effect page of FX1 from CH1: send on at -10 dB, REVERB HALL \"Big Hall\""),
+        argv[argc - 1]);
+}
+
+int ZgScenes::drawSelChFxDelayHeader(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-selch-fx-delay-header")) {
+        return failed;
+    }
+    FxpScreen s;
+    if (!s.ready) {
+        return 1;
+    }
+    fxpLoad(s, "/FX/FX:1/Param:0/PluginName:0", EffectType::kStereoDelay);
+    s.writeText("/FX/FX:1/Param:0/LibraryName:0", "Slap Back Long Name");
+    s.write("/FX/FX:1/Bypass:0", HVariant(std::int32_t(1)));
+    s.home(ZorvanChInfo(ZorvanChInfo::kFxRtn, 2));
+    (void)s.gui.openView(QStringLiteral("View_SelChFx"), {{QStringLiteral("_FxKind"), 3}}, false);
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Effect page of FX2 from its return: STEREO DELAY bypassed, the header with the tempo keys"),
         argv[argc - 1]);
 }
 

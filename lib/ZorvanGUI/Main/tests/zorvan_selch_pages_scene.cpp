@@ -4,6 +4,8 @@
 //   "zorvan-selch-eq-input"     the EQ page of input channel 3: HPF on, the
 //                               four bands changed, the low-mid band focused
 //                               with the knob on its gain;
+//   "zorvan-selch-eq-low-over-hpf"  the EQ page of input channel 3 with
+//                               band L focused (knob on F) over the HPF;
 //   "zorvan-selch-eq-mono"      the EQ page of the mono bus with its LPF on
 //                               and focused;
 //   "zorvan-selch-eq-oneknob"   the EQ page of Mix 2 in one-knob mode
@@ -117,6 +119,25 @@ void sspEqInput(SspScreen& s)
     s.open("View_SelChEQ");
 }
 
+// Band L just above the HPF's corner and focused (the knob on its
+// frequency): the focused handle stands over the HPF handle.
+void sspEqLowOverHpf(SspScreen& s)
+{
+    const ZorvanChInfo in(ZorvanChInfo::kInput, 2);
+    s.writeAt(in, "/PEQ:0/On:0", 1);
+    s.writeAt(in, "/PEQ:0/Bank:0/HPF:0/On:0", 1);
+    s.writeAt(in, "/PEQ:0/Bank:0/HPF:0/Frequency:0", 1000);
+    s.writeAt(in, "/PEQ:0/Bank:0/BandL:0/Type:0", 0);
+    s.writeAt(in, "/PEQ:0/Bank:0/BandL:0/Frequency:0", 1300);
+    s.writeAt(in, "/PEQ:0/Bank:0/BandL:0/Gain:0", 400);
+    s.writeAt(in, "/PEQ:0/Bank:0/Band:0/Frequency:0", 4000);
+    s.writeAt(in, "/PEQ:0/Bank:0/Band:1/Frequency:0", 25000);
+    s.write("/ConsoleStatus/GUI:0/PEQ:0/EQBandSelect:3", 2);
+    s.select(in);
+    s.open("View_SelChEQ");
+    s.write("/ConsoleStatus/GUI:0/View_SelChEQ:0/KnobAssign:0", 1);
+}
+
 void sspEqMono(SspScreen& s)
 {
     const ZorvanChInfo mono(ZorvanChInfo::kMono, 0);
@@ -207,6 +228,13 @@ int ZgScenes::drawSelChEQInput(int argc, char** argv)
     return sspRun(argc, argv, "zorvan-selch-eq-input",
                   QStringLiteral("EQ page of CH3: HPF on, bands changed, LM focused with the knob on gain"),
                   &sspEqInput);
+}
+
+int ZgScenes::drawSelChEQLowOverHpf(int argc, char** argv)
+{
+    return sspRun(argc, argv, "zorvan-selch-eq-low-over-hpf",
+                  QStringLiteral("EQ page of CH3: band L focused (knob on F) just over the HPF handle"),
+                  &sspEqLowOverHpf);
 }
 
 int ZgScenes::drawSelChEQMono(int argc, char** argv)
