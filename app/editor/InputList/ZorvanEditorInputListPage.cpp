@@ -32,7 +32,7 @@ HResult ZorvanEditorInputListPage::setupViews()
         "selection-background-color: lightgray; font-size:12pt}"));
     m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_mainView->setProperty("stLinkIconsHidden", true);
+    m_mainView->setStLinkIconsHidden(true);
     m_mainView->show();
     m_frozenView->show();
     m_mainView->stackUnder(m_frozenView);

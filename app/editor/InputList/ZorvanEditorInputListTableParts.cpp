@@ -10,13 +10,6 @@ namespace ZORVAN {
 
 namespace {
 
-// Key ids of the channel kinds whose relation parameter (value id 67) tells
-// a stereo link.
-constexpr std::int32_t kIlpInputKey = 1;
-constexpr std::int32_t kIlpMixKey = 4;
-constexpr std::int32_t kIlpMatrixKey = 6;
-constexpr std::int32_t kIlpRelation = 67;
-
 const QPixmap& ilpLinkPicture()
 {
     static const QPixmap picture(QStringLiteral(":/Editor/InputList/link_on"));
@@ -32,14 +25,6 @@ ZorvanEditorInputListStLinkIcon::ZorvanEditorInputListStLinkIcon(QWidget* parent
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kWidth, kHeight);
     setFlat(true);
-    PEEL::PeelParameterFacade& facade = PEEL::PeelParameterFacade::instance();
-    if (facade.isStarted()) {
-        PEEL::ParameterKeyList keys;
-        (void)keys.add(kIlpInputKey, kIlpRelation);
-        (void)keys.add(kIlpMixKey, kIlpRelation);
-        (void)keys.add(kIlpMatrixKey, kIlpRelation);
-        (void)facade.registerObserver(this, keys);
-    }
 }
 
 ZorvanEditorInputListStLinkIcon::~ZorvanEditorInputListStLinkIcon()
@@ -79,6 +64,23 @@ HResult ZorvanEditorInputListStLinkIcon::setRow(std::int32_t row)
     }
     m_row = row;
     return 0;
+}
+
+void ZorvanEditorInputListStLinkIcon::refreshLink(bool linked, bool reveal)
+{
+    ++m_refreshCount;
+    if (m_mode != 0) {
+        const std::int32_t mode = linked ? 1 : 2;
+        if (mode != m_mode) {
+            (void)setMode(mode);
+        }
+    }
+    if (reveal) {
+        if (isHidden()) {
+            show();
+        }
+        raise();
+    }
 }
 
 void ZorvanEditorInputListStLinkIcon::onParameterChanged(PEEL::ParameterAccessor) { Q_EMIT linkStatusChanged(); }

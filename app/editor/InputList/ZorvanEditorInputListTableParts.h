@@ -18,11 +18,11 @@ namespace ZORVAN {
 
 // The stereo-link picture on the lower boundary of a row of the CH column:
 // shown for a fixed pair (mode 0) and a linked pair (mode 1), empty for a
-// linkable pair that is not linked (2) and mode 3. Listens, through the
-// input-list parameter facade, to the relation parameters of input
-// channels, mixes and matrices, and tells linkStatusChanged on every change
-// of them. Registers when made (while the facade is started) and leaves the
-// facade when destroyed. Qt main thread only.
+// linkable pair that is not linked (2) and mode 3. Its table view watches
+// the relation parameters for all of its icons (one facade registration per
+// view, not one per icon) and sets every icon once per pass; an icon told a
+// change directly as an observer tells linkStatusChanged. Qt main thread
+// only.
 class ZorvanEditorInputListStLinkIcon : public QPushButton, public PEEL::IParameterObserver {
     Q_OBJECT
 public:
@@ -48,6 +48,12 @@ public:
     [[nodiscard]] const ZorvanChInfo& secondChannel() const { return m_second; }
     // Mode 0 or 1: the picture shows.
     [[nodiscard]] bool showsLink() const { return m_mode == 0 || m_mode == 1; }
+    // One pass of the table over this icon: a linkable pair (mode 1 or 2)
+    // takes linked's state (repainted only when it changes); reveal shows
+    // the icon and raises it over the table's cells.
+    void refreshLink(bool linked, bool reveal);
+    // How many passes have set this icon.
+    [[nodiscard]] std::uint32_t refreshCount() const { return m_refreshCount; }
 
     // PEEL::IParameterObserver
     void onParameterChanged(PEEL::ParameterAccessor accessor) override;
@@ -61,6 +67,7 @@ protected:
 private:
     std::int32_t m_row = 0;
     std::int32_t m_mode = 2;
+    std::uint32_t m_refreshCount = 0;
     ZorvanChInfo m_first{-1, -1};
     ZorvanChInfo m_second{-1, -1};
 };

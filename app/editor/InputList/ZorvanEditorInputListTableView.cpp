@@ -4,6 +4,7 @@
 #include "InputList/ZorvanEditorInputListDelegates.h"
 #include "InputList/ZorvanEditorInputListModel.h"
 #include "InputList/ZorvanEditorInputListTableParts.h"
+#include "InputList/PeelParameterFacade.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -71,6 +73,16 @@ ZorvanEditorInputListTableView::ZorvanEditorInputListTableView(ZorvanEditorInput
     setStyleSheet(QStringLiteral("QTableView { border : 1px solid black; gridline-color: gray; selection-color: "
                                  "#3b99fc; selection-background-color: lightgray; }"));
 }
+
+// The view's observer of the relation parameters: asks for one pass.
+class ZorvanEditorInputListTableView::LinkWatch : public PEEL::IParameterObserver {
+public:
+    explicit LinkWatch(ZorvanEditorInputListTableView* view) : m_view(view) {}
+    void onParameterChanged(PEEL::ParameterAccessor) override { m_view->requestStLinkUpdate(); }
+
+private:
+    ZorvanEditorInputListTableView* m_view;
+};
 
 ZorvanEditorInputListTableView::~ZorvanEditorInputListTableView() { clearStLinkIcons(); }
 
@@ -692,32 +704,78 @@ HResult ZorvanEditorInputListTableView::addStLinkIcon(int row, const ZorvanChInf
     (void)icon->setMode(fixed ? 0 : 2);
     m_icons << icon;
     (void)connect(icon, &ZorvanEditorInputListStLinkIcon::linkStatusChanged, this,
-                  &ZorvanEditorInputListTableView::updateStLinkIcon);
+                  &ZorvanEditorInputListTableView::requestStLinkUpdate);
+    if (m_linkWatch == nullptr) {
+        watchLinks();
+    }
     return 0;
 }
 
 void ZorvanEditorInputListTableView::clearStLinkIcons()
 {
+    unwatchLinks();
     for (ZorvanEditorInputListStLinkIcon* icon : m_icons) {
         delete icon;
     }
     m_icons.clear();
 }
 
+void ZorvanEditorInputListTableView::watchLinks()
+{
+    // Key ids of the channel kinds whose relation parameter (value id 67)
+    // tells a stereo link: input channels, mixes, matrices.
+    constexpr std::int32_t kInputKey = 1;
+    constexpr std::int32_t kMixKey = 4;
+    constexpr std::int32_t kMatrixKey = 6;
+    constexpr std::int32_t kRelation = 67;
+    PEEL::PeelParameterFacade& facade = PEEL::PeelParameterFacade::instance();
+    if (!facade.isStarted()) {
+        return;
+    }
+    PEEL::ParameterKeyList keys;
+    (void)keys.add(kInputKey, kRelation);
+    (void)keys.add(kMixKey, kRelation);
+    (void)keys.add(kMatrixKey, kRelation);
+    m_linkWatch = std::make_unique<LinkWatch>(this);
+    (void)facade.registerObserver(m_linkWatch.get(), keys);
+}
+
+void ZorvanEditorInputListTableView::unwatchLinks()
+{
+    if (m_linkWatch != nullptr) {
+        (void)PEEL::PeelParameterFacade::instance().unregisterObserver(m_linkWatch.get());
+        m_linkWatch.reset();
+    }
+}
+
+void ZorvanEditorInputListTableView::requestStLinkUpdate()
+{
+    // Called from inside the facade's delivery (its lock held): only note
+    // the change; the pass runs once the delivery has returned.
+    if (m_stLinkPending) {
+        return;
+    }
+    m_stLinkPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_stLinkPending) {
+            updateStLinkIcon();
+        }
+    });
+}
+
 void ZorvanEditorInputListTableView::updateStLinkIcon()
 {
+    m_stLinkPending = false;
+    ++m_stLinkPasses;
+    const bool reveal = !m_stLinkIconsHidden;
     for (ZorvanEditorInputListStLinkIcon* icon : m_icons) {
+        bool linked = false;
         if (icon->mode() != 0) {
             ZorvanChInfo partner;
-            const bool linked = !hlib_failed(m_links.getPartnerChannel(icon->firstChannel(), &partner)) &&
-                                partner.isSameChannel(icon->secondChannel()) &&
-                                m_links.isPaired(icon->firstChannel());
-            (void)icon->setMode(linked ? 1 : 2);
+            linked = !hlib_failed(m_links.getPartnerChannel(icon->firstChannel(), &partner)) &&
+                     partner.isSameChannel(icon->secondChannel()) && m_links.isPaired(icon->firstChannel());
         }
-        if (!property("stLinkIconsHidden").toBool()) {
-            icon->show();
-            icon->raise();
-        }
+        icon->refreshLink(linked, reveal);
     }
 }
 

@@ -111,6 +111,13 @@ public:
     // Stereo-link icons, their placement and title labels.
     HResult placeStLinkIcons();
     const QVector<ZorvanEditorInputListStLinkIcon*>& stLinkIcons() const { return m_icons; }
+    // The icons keep their state but stay hidden (the page's main view,
+    // under the frozen columns).
+    void setStLinkIconsHidden(bool hidden) { m_stLinkIconsHidden = hidden; }
+    // How many passes over the icons have run (each sets every icon once).
+    [[nodiscard]] std::uint32_t stLinkPassCount() const { return m_stLinkPasses; }
+    // True while a change of a relation parameter waits for its pass.
+    [[nodiscard]] bool stLinkPassPending() const { return m_stLinkPending; }
     ZorvanEditorInputListTableLabel* createTitleLabel(int firstColumn, int lastColumn, const QString& text,
                                                       int heightHint);
     HResult placeTitleLabel(int firstColumn, int lastColumn, ZorvanEditorInputListTableLabel* label);
@@ -150,7 +157,11 @@ public Q_SLOTS:
     void copyData();
     void pasteData();
     void selectCh();
+    // One pass over the icons: every icon set once from the memory's links.
     void updateStLinkIcon();
+    // A relation changed: one pass after the current delivery, however
+    // many changes it holds.
+    void requestStLinkUpdate();
     void setStLink(bool checked);
     void actCellActionForTab(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
@@ -188,6 +199,12 @@ protected:
     HResult addStLinkIcon(int row, const ZorvanChInfo& first, const ZorvanChInfo& second, bool fixed);
     void clearStLinkIcons();
     QAction* action(ContextAction which) const;
+    // The one facade registration of the view for the relation parameters
+    // of input channels, mixes and matrices (only while the facade is
+    // started; a stop forgets it, the icons made afresh after the start
+    // register again).
+    void watchLinks();
+    void unwatchLinks();
 
     CellAction m_lastAction;
     int m_coveredWidth = 0;
@@ -211,6 +228,11 @@ protected:
     QVector<QPointer<QAction>> m_actions;
     QMenu* m_menu = nullptr;
     QVector<ZorvanEditorInputListStLinkIcon*> m_icons;
+    class LinkWatch;
+    std::unique_ptr<LinkWatch> m_linkWatch;
+    bool m_stLinkPending = false;
+    bool m_stLinkIconsHidden = false;
+    std::uint32_t m_stLinkPasses = 0;
     ZorvanMMSLinkControl m_links;
     std::unique_ptr<MMSFUNC::FieldCollectionForQZ> m_fields;
     ZorvanEditorInputListChIdIndicator* m_chDelegate = nullptr;

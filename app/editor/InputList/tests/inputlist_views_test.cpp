@@ -20,6 +20,10 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTest>
+
+#include <cstdint>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,16 @@ QVector<int> linkedRows(ZorvanEditorInputListTableView& view)
     return rows;
 }
 
+// Delivers the memory's changes to the input list and waits until the
+// page's views have run the link-picture pass the changes asked for.
+bool settleLinks(Opened& o)
+{
+    o.f.editor->settle();
+    ZorvanEditorInputListTableView* frozen = o.input->frozenView();
+    ZorvanEditorInputListTableView* main = o.input->mainView();
+    return QTest::qWaitFor([&] { return !frozen->stLinkPassPending() && !main->stLinkPassPending(); }, 5000);
+}
+
 TEST(InputListViews, LinkPicturesFollowTheConsolesPairs)
 {
     Opened o;
@@ -251,8 +265,75 @@ TEST(InputListViews, LinkPicturesFollowTheConsolesPairs)
     ASSERT_FALSE(hlib_failed(links.unpair(ch7)));
     ASSERT_FALSE(hlib_failed(links.pair(ch6, ch7)));
     ASSERT_FALSE(hlib_failed(links.pair(ch7, ch6)));
-    o.f.editor->settle();
+    ASSERT_TRUE(settleLinks(o));
     EXPECT_EQ(linkedRows(*frozen), (QVector<int>{5, sti, sti + 2, fx, fx + 2}));
+}
+
+// A recall that moves many links at once: one delivery, then every picture
+// of both views shows whether its pair is linked in the memory, and the
+// delivery's pass has set each picture exactly once (not once per changed
+// relation and icon).
+TEST(InputListViews, ARecallOfLinksSetsEveryPictureOnceFromItsPartner)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ZorvanEditorInputListTableView* views[] = {o.input->frozenView(), o.input->mainView()};
+    ASSERT_TRUE(settleLinks(o));
+    std::map<const ZORVAN::ZorvanEditorInputListStLinkIcon*, std::uint32_t> before;
+    std::uint32_t passesBefore[2] = {};
+    for (int v = 0; v < 2; ++v) {
+        ASSERT_FALSE(views[v]->stLinkIcons().isEmpty());
+        passesBefore[v] = views[v]->stLinkPassCount();
+        for (ZORVAN::ZorvanEditorInputListStLinkIcon* icon : views[v]->stLinkIcons()) {
+            before[icon] = icon->refreshCount();
+        }
+    }
+
+    // CH 1-2, 3-4 ... 15-16 linked, then CH 2-3 and 6-7 instead of their
+    // neighbours' pairs: sixteen channels' relations in one delivery.
+    MMSFUNC::FieldCollectionForQZ fields;
+    ZORVAN::ZorvanMMSLinkControl links;
+    ASSERT_EQ(links.init(&fields), 0u);
+    const auto pairUp = [&](int a, int b) {
+        const ZorvanChInfo first(ZorvanChInfo::kInput, a);
+        const ZorvanChInfo second(ZorvanChInfo::kInput, b);
+        (void)links.unpair(first);
+        (void)links.unpair(second);
+        return !hlib_failed(links.pair(first, second)) && !hlib_failed(links.pair(second, first));
+    };
+    for (int a = 0; a < 16; a += 2) {
+        ASSERT_TRUE(pairUp(a, a + 1)) << a;
+    }
+    ASSERT_TRUE(pairUp(1, 2));
+    ASSERT_TRUE(pairUp(5, 6));
+    ASSERT_TRUE(settleLinks(o));
+
+    const ZORVAN::ZorvanEditorInputListModel& model = *o.input->model();
+    QVector<int> expectedInputRows;
+    for (int a : {1, 5, 8, 10, 12, 14}) {
+        expectedInputRows << rowOf(model, ZorvanChInfo::kInput, a);
+    }
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v == 0 ? "frozen view" : "main view");
+        EXPECT_EQ(views[v]->stLinkPassCount(), passesBefore[v] + 1);
+        QVector<int> inputRows;
+        for (ZORVAN::ZorvanEditorInputListStLinkIcon* icon : views[v]->stLinkIcons()) {
+            SCOPED_TRACE(icon->row());
+            EXPECT_EQ(icon->refreshCount(), before[icon] + 1);
+            // Shown for the partner the memory names, or for a fixed pair.
+            ZorvanChInfo partner;
+            const bool linked = !hlib_failed(links.getPartnerChannel(icon->firstChannel(), &partner)) &&
+                                partner.isSameChannel(icon->secondChannel()) && links.isPaired(icon->firstChannel());
+            EXPECT_EQ(icon->showsLink(), icon->mode() == 0 || linked);
+            if (v == 0) {
+                EXPECT_TRUE(icon->isVisible());
+            }
+            if (icon->showsLink() && icon->firstChannel().getKind() == ZorvanChInfo::kInput) {
+                inputRows << icon->row();
+            }
+        }
+        EXPECT_EQ(inputRows, expectedInputRows);
+    }
 }
 
 TEST(InputListViews, CopyAndPasteCarryNamesAndRowsInTheirOwnFormats)
