@@ -32,6 +32,7 @@ std::mutex g_hsdpEngineMutex;
 std::mutex g_hsdpTickMutex;
 std::condition_variable g_hsdpTickChanged;
 std::uint64_t g_hsdpTicks = 0;
+std::uint64_t g_hsdpWakeups = 0;
 bool g_hsdpStarted = false;
 
 constexpr std::uint32_t kHsdpStartWaitMs = 5000;
@@ -212,6 +213,15 @@ void hsdpCountTick()
     g_hsdpTickChanged.notify_all();
 }
 
+void hsdpCountWakeup()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_hsdpTickMutex);
+        ++g_hsdpWakeups;
+    }
+    g_hsdpTickChanged.notify_all();
+}
+
 void hsdpReportStarted()
 {
     {
@@ -370,6 +380,8 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
             if (network->comm != nullptr) {
                 H_DBGBRK();
             }
+            comm->openRetry = HsdpTimer();  // a new network opens its socket at once
+            comm->openBackoffMs = 0;
             network->comm = comm;
             network->local = reg->local;
             network->port = reg->port;
@@ -634,4 +646,12 @@ bool hsdp_waitForTicks(std::uint32_t count, std::uint32_t timeoutMs)
         }
     }
     return true;
+}
+
+bool hsdp_waitForWakeups(std::uint32_t count, std::uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(g_hsdpTickMutex);
+    const std::uint64_t target = g_hsdpWakeups + count;
+    return g_hsdpTickChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                      [target] { return g_hsdpWakeups >= target; });
 }

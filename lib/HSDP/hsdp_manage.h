@@ -120,3 +120,6 @@ bool hsdp_waitForTicks(std::uint32_t count, std::uint32_t timeoutMs);
 // How long the task, idle now, would sleep before its next tick pass: until
 // its next timer falls due (ms; 0 when the engine is not started).
 std::uint32_t hsdp_plannedSleepMs();
+// Waits until the task has woken from its wait count more times (for any
+// reason: a timer, an event, a request); false when timeoutMs passed first.
+bool hsdp_waitForWakeups(std::uint32_t count, std::uint32_t timeoutMs);

@@ -20,6 +20,10 @@ constexpr std::uint32_t kHsdpTxQueueSize = kHsdpServiceCount + kHsdpHostCount;
 // Receive buffer: as large as the socket service's longest datagram, so a
 // datagram never stays queued for being too long.
 constexpr std::uint32_t kHsdpReceiveBuffer = VSOCK_UDP_BUFFER_SIZE;
+// A socket that could not be opened (its address not up yet, its port
+// taken) is tried again after HSDP_TICK_MS, then after twice as long for
+// each failure in a row, up to this wait.
+constexpr std::uint32_t kHsdpOpenRetryMaxMs = 2000;
 
 // Manager states.
 constexpr std::uint8_t kHsdpStateNone = 0;
@@ -104,6 +108,12 @@ struct HsdpComm {
     std::int32_t txResult = 0;
     HsdpTxData* inFlight = nullptr;  // the element handed to the socket service
     HsdpList<HsdpTxData> txQueue;
+    // No socket: the next try to open one waits for openRetry (not running:
+    // at once). openBackoffMs is the last wait, kept until the socket has
+    // carried a datagram, so a socket that fails as soon as it opens is not
+    // opened again ever faster.
+    HsdpTimer openRetry;
+    std::uint32_t openBackoffMs = 0;
 };
 
 struct HsdpNetwork {
@@ -186,6 +196,8 @@ void hsdpCloseComm(HsdpManager* m, HsdpComm* comm);
 std::uint32_t hsdpTaskMain(void* param);
 // Reports one completed tick cycle to hsdp_waitForTicks.
 void hsdpCountTick();
+// Reports that the task woke from its wait, to hsdp_waitForWakeups.
+void hsdpCountWakeup();
 // How long the task would sleep now before its next tick pass, in ms (0
 // when the engine is not built).
 std::uint32_t hsdpPlannedSleepMs();

@@ -1,6 +1,7 @@
 // The discovery engine's task "HSDPSVC": sleeps on its event bits until its
-// next timer falls due (every 100 ms on a clock of the caller's) and runs the tick, socket-event, receive, transmit and notify
-// passes, each under the main lock.
+// next timer falls due (every 100 ms on a clock of the caller's) and runs the
+// tick, socket-event, receive, transmit and notify passes, each under the
+// main lock.
 
 #include "hsdp_manager_p.h"
 
@@ -68,6 +69,16 @@ bool hsdpQueue(HsdpComm* comm, HsdpTxData* tx)
     return true;
 }
 
+// A socket could not be opened or has just failed: the next try waits
+// HSDP_TICK_MS, twice as long after each failure in a row, at most
+// kHsdpOpenRetryMaxMs.
+void hsdpOpenLater(HsdpComm* comm)
+{
+    comm->openBackoffMs =
+        comm->openBackoffMs == 0 ? HSDP_TICK_MS : std::min(2 * comm->openBackoffMs, kHsdpOpenRetryMaxMs);
+    hsdpTimerStart(&comm->openRetry, comm->openBackoffMs);
+}
+
 // The network's socket joins a service's group on the interface that carries
 // the local address.
 void hsdpJoinGroup(int socketId, const VSockIpAddress& local, const VSockIpAddress& group)
@@ -97,7 +108,7 @@ std::uint32_t hsdpTickPass(HsdpManager* m)
             continue;
         }
         bool justOpened = false;
-        if (comm->socketId < 0) {
+        if (comm->socketId < 0 && (!comm->openRetry.running || hsdpTimerExpired(comm->openRetry))) {
             VSockCreateRequest create;
             create.kind = VSOCK_KIND_UDP;
             create.local.port = network->port;
@@ -118,6 +129,9 @@ std::uint32_t hsdpTickPass(HsdpManager* m)
                 comm->pending = 1;  // look for datagrams that came before the record knew the socket
                 justOpened = true;
                 request |= kHsdpBitReceive;
+                comm->openRetry = HsdpTimer();
+            } else {
+                hsdpOpenLater(comm);
             }
         }
         if (justOpened) {
@@ -150,15 +164,26 @@ std::uint32_t hsdpTickPass(HsdpManager* m)
             host->changed = 1;
             host->alive = 0;
             request |= kHsdpBitNotify;
-        } else if (host->alive == 0 && host->changed == 0 && host->tx.state == 0) {
-            // Expired while its reply was in flight: released now.
+        }
+    }
+    (void)hsdpUnlock(m->mainLock);
+    return request;
+}
+
+// Gives back to the pool the records that expired while their reply was in
+// flight, once the reply has left (after a transmit pass, whose send
+// completion woke the task, and at every tick).
+void hsdpReleaseSentHosts(HsdpManager* m)
+{
+    (void)hsdpLock(m->mainLock);
+    for (HsdpLocalHost* host : m->activeHosts) {
+        if (host->alive == 0 && host->changed == 0 && host->tx.state == 0) {
             (void)m->activeHosts.remove(host);
             host->expiry = HsdpTimer();
             (void)m->hostPool.append(host);
         }
     }
     (void)hsdpUnlock(m->mainLock);
-    return request;
 }
 
 // Socket-event pass: takes over what the socket service reported.
@@ -312,10 +337,12 @@ std::uint32_t hsdpReceivePass(HsdpManager* m, bool* more)
                 comm->pending = 0;
             } else if (r < 0) {
                 hsdpCloseComm(m, comm);
+                hsdpOpenLater(comm);
                 continue;
             } else {
                 --comm->pending;
                 length = static_cast<std::uint32_t>(r);
+                comm->openBackoffMs = 0;  // the socket works
                 // A datagram that arrived before the socket's status record
                 // knew the socket was never counted: one more read, which
                 // answers "nothing queued" when the queue is empty, keeps such
@@ -414,8 +441,12 @@ void hsdpTransmitPass(HsdpManager* m, bool* more)
             case kHsdpTxCompleted:
                 if (comm->txResult == VSOCK_E_PARAM) {
                     hsdpCloseComm(m, comm);
+                    hsdpOpenLater(comm);
                     stop = true;
                     break;
+                }
+                if (comm->txResult >= 0) {
+                    comm->openBackoffMs = 0;  // the socket works
                 }
                 // The element that was sent leaves the queue (unless its
                 // service or host has taken it out meanwhile).
@@ -470,10 +501,12 @@ void hsdpNotifyPass(HsdpManager* m)
 }
 
 // How long the task may sleep before its next tick pass: until the
-// earliest of its timers (a periodic datagram, a host's expiry) falls due,
-// HSDP_TICK_MS while a socket is still to be opened or a host to be
-// released. Everything else that needs the task (a registration, a socket's
-// event, a request) sets its event bits, so with no timer running it sleeps
+// earliest of its timers (a periodic datagram, a host's expiry, the next try
+// to open a socket that failed) falls due; no sleep while a socket is to be
+// opened at once or an expired host can be released. A host whose reply is
+// still in flight waits for the send's completion, an event of the socket.
+// Everything else that needs the task (a registration, a socket's event, a
+// request) sets its event bits, so with no timer running it sleeps
 // kHsdpRestMs, a bound only against a lost event. A clock of the caller's
 // moves when the caller says: the task then ticks every HSDP_TICK_MS.
 constexpr std::uint32_t kHsdpRestMs = 60000;
@@ -493,8 +526,13 @@ std::uint32_t hsdpNextTickMs(HsdpManager* m)
     };
     (void)hsdpLock(m->mainLock);
     for (HsdpNetwork* network : m->activeNetworks) {
-        if (network->comm != nullptr && network->comm->socketId < 0) {
-            wait = std::min(wait, HSDP_TICK_MS);
+        HsdpComm* comm = network->comm;
+        if (comm != nullptr && comm->socketId < 0) {
+            if (comm->openRetry.running) {
+                until(comm->openRetry);
+            } else {
+                wait = 0;
+            }
         }
         for (HsdpService* s : network->services) {
             if (s->kind == HSDP_KIND_SEEKER || s->kind == HSDP_KIND_PEER) {
@@ -505,8 +543,8 @@ std::uint32_t hsdpNextTickMs(HsdpManager* m)
     for (HsdpLocalHost* host : m->activeHosts) {
         if (host->alive != 0) {
             until(host->expiry);
-        } else if (host->changed == 0) {
-            wait = std::min(wait, HSDP_TICK_MS);
+        } else if (host->changed == 0 && host->tx.state == 0) {
+            wait = 0;
         }
     }
     (void)hsdpUnlock(m->mainLock);
@@ -553,6 +591,7 @@ std::uint32_t hsdpTaskMain(void* /*param*/)
         if (waited == OS_E_TERMINATED) {
             break;
         }
+        hsdpCountWakeup();
         if (waited == OS_E_TMOUT) {
             bits = kHsdpBitTick;
         } else if (hlib_failed(waited)) {
@@ -576,6 +615,9 @@ std::uint32_t hsdpTaskMain(void* /*param*/)
         bool moreToSend = false;
         if ((bits & kHsdpBitTransmit) != 0) {
             hsdpTransmitPass(m, &moreToSend);
+        }
+        if ((bits & (kHsdpBitTick | kHsdpBitTransmit)) != 0) {
+            hsdpReleaseSentHosts(m);
         }
         if ((bits & kHsdpBitNotify) != 0) {
             hsdpNotifyPass(m);

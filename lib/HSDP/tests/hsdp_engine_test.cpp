@@ -547,6 +547,53 @@ TEST(HsdpEngineClock, TheTaskSleepsUntilItsNextTimerFallsDue)
     EXPECT_EQ(hsdp_deinit(), 0u);
 }
 
+// A socket the engine cannot open yet (another socket holds its port) is
+// tried again ever less often, not on every tick: the task, with nothing
+// else to do, wakes at most about once a second, and opens the socket once
+// the port is free.
+TEST(HsdpEngineClock, ASocketThatCannotOpenYetIsTriedAgainAtMostAboutOnceASecond)
+{
+    ASSERT_EQ(os_init(), OS_OK);
+    ASSERT_EQ(vsock_startup(), VSOCK_OK);
+    hsdp_setClock(nullptr);
+    struct ProcessServices {
+        ~ProcessServices()
+        {
+            vsock_cleanup();
+            (void)os_exit();
+        }
+    } services;
+    const VSockIpAddress local = testAddress(1);
+    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);
+    ASSERT_TRUE(subnet.ok());
+    auto portHolder = std::make_unique<UdpPeer>(local, HSDP::HSDP_PORT);
+    ASSERT_TRUE(portHolder->ok());
+    ASSERT_EQ(hsdp_init(), 0u);
+    HSDP::HsdpServiceRegistration reg;
+    reg.kind = HSDP::HSDP_KIND_SEEKER;
+    reg.local = local;
+    reg.netmask = hsdptest::ipv4(255, 255, 255, 0);
+    reg.nameLength = static_cast<std::uint8_t>(kName.size());
+    reg.name = kName.c_str();
+    reg.interval = 20000;
+    std::int32_t handle = -1;
+    EXPECT_EQ(hsdp_registerService(&handle, &reg), 0u);
+    // The registration and the first quick tries.
+    ASSERT_TRUE(hsdp_waitForWakeups(5, kWaitMs));
+    // Then, over a few seconds, no more than about one wake-up a second (a
+    // retry on every tick wakes ten times a second). A busy machine only
+    // makes the task wake less often.
+    constexpr std::uint32_t kWindowMs = 4000;
+    EXPECT_FALSE(hsdp_waitForWakeups(2 * kWindowMs / 1000, kWindowMs))
+        << "the task woke twice a second or more while its socket could not be opened";
+    // The port is free: the socket opens at a later try and the first
+    // datagram goes out.
+    portHolder.reset();
+    EXPECT_FALSE(subnet.receive(kWaitMs).empty());
+    EXPECT_EQ(hsdp_unregisterService(handle), 0u);
+    EXPECT_EQ(hsdp_deinit(), 0u);
+}
+
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
 {
     const VSockIpAddress local = testAddress(1);
