@@ -2,13 +2,18 @@
 
 #include "ZorvanGUISystem.h"
 
+#include "gui_PAButton.h"
+#include "gui_PALabel.h"
 #include "gui_Painting.h"
 #include "wmsg_WarningManager.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZORVAN {
@@ -19,6 +24,7 @@ View_SystemMessage::View_SystemMessage(UIWidgets::ViewInfo* info, QWidget* paren
     (void)setOpaque(false);
     const UIWidgets::ViewLayer* layer = guiSystem()->layer(info != nullptr ? info->layerName() : QString());
     const QRect r = layer != nullptr ? layer->rect() : QRect();
+    m_band = r;
     setFixedSize(r.width(), r.height());
     m_slideAnimation.setTargetObject(this);
     m_slideAnimation.setPropertyName("pos");
@@ -47,9 +53,77 @@ HResult View_SystemMessage::onOpen(const QRect& /*rect*/, QVariantMap& /*args*/)
     return 0;
 }
 
+namespace {
+
+// A control that shows text or a face of its own: a key, a label, a name
+// plate, a thumbnail; not a panel, a view or an area that holds them.
+bool smsIsControl(const QWidget* w)
+{
+    return w->height() <= View_SystemMessage::kMaxRise &&
+           (qobject_cast<const UIWidgets::PAButton*>(w) != nullptr ||
+            qobject_cast<const UIWidgets::PALabel*>(w) != nullptr || qobject_cast<const QLabel*>(w) != nullptr ||
+            qobject_cast<const QAbstractButton*>(w) != nullptr ||
+            (qobject_cast<const UIWidgets::PAWidget*>(w) != nullptr && w->findChild<QWidget*>() == nullptr));
+}
+
+// What shows of w, in screen's coordinates: its rectangle cut by each of
+// its parents up to screen; empty when it or a parent is hidden.
+QRect smsShownRect(const QWidget* w, const QWidget* screen)
+{
+    QRect shown(QPoint(0, 0), w->size());
+    for (const QWidget* p = w; p != screen; p = p->parentWidget()) {
+        if (p == nullptr || !p->isVisibleTo(screen) || p->isWindow()) {
+            return QRect();
+        }
+        shown.translate(p->pos());
+        if (p->parentWidget() != nullptr && p->parentWidget() != screen) {
+            shown &= QRect(QPoint(0, 0), p->parentWidget()->size());
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+int View_SystemMessage::coverTop(const QWidget* screen, const QRect& band, const QWidget* self)
+{
+    int top = band.top();
+    if (screen == nullptr) {
+        return top;
+    }
+    for (const QWidget* w : screen->findChildren<QWidget*>()) {
+        if (w == self || (self != nullptr && self->isAncestorOf(w)) || !smsIsControl(w)) {
+            continue;
+        }
+        const QRect shown = smsShownRect(w, screen);
+        if (shown.isEmpty() || !shown.intersects(band) || shown.top() >= band.top() ||
+            shown.top() < band.top() - kMaxRise) {
+            continue;
+        }
+        top = std::min(top, shown.top());
+    }
+    return top;
+}
+
+QRect View_SystemMessage::messageArea() const
+{
+    return textArea().translated(0, height() - m_band.height());
+}
+
+void View_SystemMessage::fitOverScreen()
+{
+    if (m_band.isEmpty()) {
+        return;
+    }
+    const int top = coverTop(parentWidget(), m_band, this);
+    setFixedSize(m_band.width(), m_band.bottom() + 1 - top);
+    m_slideAnimation.setEndValue(QPoint(m_band.left(), top));
+}
+
 HResult View_SystemMessage::slideIn()
 {
     QPropertyAnimation& a = m_slideAnimation;
+    fitOverScreen();
     if (a.direction() == QAbstractAnimation::Backward) {
         a.setDirection(QAbstractAnimation::Forward);
         if (a.state() == QAbstractAnimation::Stopped) {
@@ -142,10 +216,13 @@ void View_SystemMessage::paintEvent(QPaintEvent* /*event*/)
         m_messageLevel = level;
     }
     QPainter painter(this);
-    // The strip's ground stretches over the whole strip.
-    (void)UIWidgets::drawNinePatch(painter, rect(), QStringLiteral(":/Common/Warning/wrg_bg"), 25, 25, 25, 25);
+    // The strip's ground stretches over the whole strip, opaque from edge to
+    // edge: its corners are cut within the picture's height (48), so that
+    // the middle rows are drawn too and nothing under the strip shows
+    // through it.
+    (void)UIWidgets::drawNinePatch(painter, rect(), QStringLiteral(":/Common/Warning/wrg_bg"), 16, 16, 16, 16);
     const QString icon = QLatin1String(iconForLevel(m_messageLevel));
-    const QRect box = textArea();
+    const QRect box = messageArea();
     const QSize iconSize = UIWidgets::pixmapSize(icon);
     (void)UIWidgets::drawPixmap(painter, QPoint(35, box.top() + (box.height() - iconSize.height()) / 2), icon);
     (void)UIWidgets::drawText(painter, box, QString::fromUtf8(m_messageText), 12, QColor(QStringLiteral("#bebebe")),

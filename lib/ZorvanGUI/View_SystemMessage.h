@@ -10,7 +10,10 @@ namespace ZORVAN {
 // of the strip class (level below 10): its category icon and its text. It
 // slides up when the GUI system reports a warning and down when none is
 // left; a click dismisses the current warning. Size and slide positions come
-// from its layer ("LayerSysMessage"). Qt main thread.
+// from its layer ("LayerSysMessage"). Where the layer's band would cut a
+// control of the screen under it (a key or a name plate reaching above the
+// band), the strip's ground rises to that control's top and covers it whole;
+// the message keeps its place at the foot. Qt main thread.
 class View_SystemMessage : public UIWidgets::View {
     Q_OBJECT
 public:
@@ -28,8 +31,15 @@ public:
     int messageLevel() const { return m_messageLevel; }
     // The icon the strip shows for a level.
     static const char* iconForLevel(int level);
-    // Where the strip writes its message: one line in font 12.
+    // Where the strip writes its message: one line in font 12 (in a strip of
+    // its layer's height; a risen strip keeps it at its foot).
     static QRect textArea() { return QRect(75, 23, 685, 40); }
+    QRect messageArea() const;
+    // The top (in the parent's coordinates) of the ground over band: band's
+    // top, or higher where a visible control of the parent's other widgets
+    // crosses it, up to kMaxRise pixels.
+    static int coverTop(const QWidget* screen, const QRect& band, const QWidget* self);
+    static constexpr int kMaxRise = 120;
 
 public Q_SLOTS:
     void notifiedMessage();
@@ -40,6 +50,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Sizes the strip and its slide's end over what it will lie on.
+    void fitOverScreen();
+
+    QRect m_band;
     QPropertyAnimation m_slideAnimation;
     char m_messageText[128] = {};
     int m_messageLevel = 0;

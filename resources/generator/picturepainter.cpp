@@ -938,7 +938,7 @@ QString titleWords(const QString& pictureName)
         {"fx_ttl_type", "FX TYPE"},
         {"inp_key_ttl_dgain", "DIGITAL GAIN"},
         {"ipt_title", "INPUT"},
-        {"mbr_title", "MEMBER"},
+        {"mbr_title", "DCA ASSIGN"},
         {"opt_title", "OUTPUT"},
         {"opy_key_ttl_outgain", "OUTPUT GAIN"},
         {"sendfrom_ttl", "SEND FROM"},

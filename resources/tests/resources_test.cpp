@@ -146,7 +146,7 @@ TEST_F(ResourcesTest, TitlePicturesReadAsWords)
         "NAME",     "NETWORK",  "OFFSET",        "OMNI",    "OUT",       "OUTPUT",   "PFL",     "RECALL",
         "RTA",      "SAFE",     "SCENE",         "SELECT",  "SEND",      "SETUP",    "ST",      "STORE",
         "SUB",      "SW",       "SWITCH",        "SYNC",    "SYSTEM",    "TIME",     "TO",      "TRIM",
-        "TYPE",     "UPDATE",   "USER",          "VIEW",    "WEIGHT",    "/"};
+        "TYPE",     "UPDATE",   "USER",          "VIEW",    "WEIGHT",    "DCA",      "/"};
     const QRegularExpression number(QStringLiteral("^\\d+(-\\d+)?$|^[A-F]$"));
     int titles = 0;
     for (const Picture& p : list) {

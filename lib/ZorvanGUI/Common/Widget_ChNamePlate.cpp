@@ -442,6 +442,32 @@ int Widget_ChNamePlate::iconLeft(int iconWidth) const
     return std::max(0, std::min(left, width() - iconWidth - 2));
 }
 
+HResult Widget_ChNamePlate::setNameFontSteps(int steps)
+{
+    m_nameFontSteps = std::max(0, steps);
+    markDirty();
+    return 0;
+}
+
+int Widget_ChNamePlate::nameRoom() const { return width() - 2 * kPlateStyles[m_style].textX; }
+
+int Widget_ChNamePlate::nameFontFor(const QString& name) const
+{
+    // The console's font ids alternate medium and bold by size: two ids
+    // down is one size smaller in the same weight.
+    // A name that fits in none is cut in the smallest. A name as wide as
+    // the room is cut by the eliding, so a pixel is kept free.
+    const int font = kPlateStyles[m_style].nameFont;
+    int tried = font;
+    for (int step = 0; step <= m_nameFontSteps && font - 2 * step >= 0; ++step) {
+        tried = font - 2 * step;
+        if (UIWidgets::textFits(name, tried, nameRoom() - 1)) {
+            break;
+        }
+    }
+    return tried;
+}
+
 QString Widget_ChNamePlate::channelText() const
 {
     if (m_channel.getKind() == ZorvanChInfo::kNone) {
@@ -558,8 +584,9 @@ void Widget_ChNamePlate::paintPlate(QPainter& painter, const QRect& vp)
     const QString nameText = displayName();
     if (!nameText.isEmpty()) {
         const QRect r(vp.x() + st.textX, st.nameY, vp.width() - 2 * st.textX, st.nameHeight + 4);
-        const QString elided = UIWidgets::elideText(nameText, st.nameFont, r.width(), QStringLiteral(".."));
-        (void)UIWidgets::drawText(painter, r, elided, st.nameFont, textColor, elided == nameText ? 132 : 1);
+        const int font = nameFontFor(nameText);
+        const QString elided = UIWidgets::elideText(nameText, font, r.width(), QStringLiteral(".."));
+        (void)UIWidgets::drawText(painter, r, elided, font, textColor, elided == nameText ? 132 : 1);
     }
     if (m_style == kWithPan && m_focusMark) {
         (void)UIWidgets::drawPixmap(painter, QPoint(68, 60),

@@ -71,6 +71,14 @@ public:
     // Where an icon of that width is drawn across the plate: right of the
     // channel's number, never over it, as far as the plate allows.
     int iconLeft(int iconWidth) const;
+    // Lets a name too wide for the plate's name font take up to steps
+    // smaller sizes of the same weight before it is cut with ".." (0, the
+    // default: the style's font only). A screen whose plates cannot grow
+    // turns it on.
+    HResult setNameFontSteps(int steps);
+    // The font id the name is drawn in, and the width it has.
+    int nameFontFor(const QString& name) const;
+    int nameRoom() const;
 
 public Q_SLOTS:
     void panFocusEvent(UIWidgets::PAWidget& widget, QFocusEvent& event, bool& returnConsumed);
@@ -100,6 +108,7 @@ private:
     bool m_dirty = true;
     int m_paintedState = -1;
     bool m_showPairSide = false;
+    int m_nameFontSteps = 0;
     std::unique_ptr<UIWidgets::SliderStateProperty> m_panRecord;
 };
 

@@ -24,8 +24,9 @@ using UIWidgets::SliderStateProperty;
 
 HVariant sasInt(std::int32_t v) { return HVariant(v); }
 
-// The title picture carries no word of its own: the page writes it.
-const LabelProperty kSasTitle = {false, 13, "white", 132, "ASSIGN", sasInt(0), 2, ":/Assign/assign_title"};
+// The title picture carries the page's title ("ASSIGN"): the label writes
+// nothing over it, so that the word is not drawn twice.
+const LabelProperty kSasTitle = {false, 13, "white", 132, "", sasInt(0), 2, ":/Assign/assign_title"};
 const FaceProperty kSasSafeFrame = {sasInt(0), 2, ":/Assign/assign_safe_frame"};
 const FaceProperty kSasSafeBase = {sasInt(0), 2, ":/ChView/ChView_btn_RecallSafe_bg"};
 const FaceProperty kSasLineV = {sasInt(0), 2, ":/Common/Background/bg_line_v"};

@@ -23,8 +23,9 @@ using UIWidgets::LabelProperty;
 HVariant smbInt(std::int32_t v) { return HVariant(v); }
 
 const FaceProperty kSmbArea = {smbInt(0), 1, "#000000"};
-// The title picture carries no word of its own: the page writes it.
-const LabelProperty kSmbTitle = {false, 13, "white", 132, "DCA ASSIGN", smbInt(0), 2, ":/Member/mbr_title"};
+// The title picture carries the page's title ("DCA ASSIGN"): the label
+// writes nothing over it, so that one title shows, whole.
+const LabelProperty kSmbTitle = {false, 13, "white", 132, "", smbInt(0), 2, ":/Member/mbr_title"};
 const FaceProperty kSmbGroup = {smbInt(0), 0, nullptr};
 const FaceProperty kSmbSafeBase = {smbInt(0), 2, ":/ChView/ChView_btn_RecallSafe_bg"};
 const ButtonStateProperty kSmbRecallSafe = {0, true, "Recall Safe", 132, 2,
@@ -49,7 +50,7 @@ const ZorvanWidgetDescriptor kSmbSafeGroup[] = {
 
 const ZorvanWidgetDescriptor kSmbTable[] = {
     {kZwBase, "member_area", 1, 8, 75, 650, 370, SMB_NONE, false, false, true, nullptr, nullptr, &kSmbArea, nullptr},
-    {kZwLabel, nullptr, 0, 5, 10, 178, 52, SMB_NONE, false, false, false, nullptr, nullptr, &kSmbTitle, nullptr},
+    {kZwLabel, "member_title", 0, 5, 10, 178, 52, SMB_NONE, false, false, false, nullptr, nullptr, &kSmbTitle, nullptr},
     // Wide enough to show the jump key whole (the console clips it at 201).
     {kZwBase, "recallsafe_group", 0, 455, 21, 216, 51, SMB_NONE, false, false, false, nullptr, nullptr, &kSmbGroup,
      kSmbSafeGroup},

@@ -156,6 +156,9 @@ HResult View_SettingOmniOut::build()
             const bool none = channel.getKind() == ZorvanChInfo::kNone;
             const std::uint32_t code = none ? 0u : channel.encode();
             (void)plate->setChInfo(channel);
+            // Eight to a row fill the grid's width: a long bus name ("Aux
+            // 9/10", "Matrix 1") takes a smaller size instead of being cut.
+            (void)plate->setNameFontSteps(kNameFontSteps);
             (void)plate->setStateLinked(true);
             (void)plate->setParameterName(QLatin1String(kSooSelectedSource), 0, true);
             // A bus plate switched off leaves the port without source (0),
@@ -196,6 +199,7 @@ HResult View_SettingOmniOut::build()
         }
         const QRect at(22 + 92 * n, 1, 88, 100);
         plate->setTag(kFirstPortTag + static_cast<std::uint32_t>(n));
+        (void)plate->setNameFontSteps(kNameFontSteps);
         std::uint32_t code = 0;
         (void)plate->setChInfo(portChannel(hlib_failed(readPatchSource(n, code)) ? ZorvanChInfo::kInvalidCode : code));
         // On at press: the plate's own type follows its style.

@@ -31,6 +31,9 @@ public:
     static constexpr std::uint32_t kFirstPortTag = 100;
     static constexpr std::uint32_t kFirstPortLabelTag = 116;
     static constexpr std::uint32_t kPortSourceSlot = 6;
+    // How many sizes smaller a plate's name may be drawn to fit: down to
+    // 12 pixels for the grid's plates (16 pixels is their size).
+    static constexpr int kNameFontSteps = 4;
     static constexpr const char* kPatchConfirmation = "/ConsoleSetup/Preference:0/Confirmation:0/Patch:0";
 
     View_SettingOmniOut(UIWidgets::ViewInfo* info, QWidget* parent);

@@ -11,11 +11,16 @@
 #include "faderbank_AbstractFaderBank.h"
 #include "wmsg_WarningManager.h"
 
+#include "gui_PAButton.h"
+#include "gui_PALabel.h"
+
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -637,6 +642,56 @@ TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
     QTest::mouseClick(strip, Qt::LeftButton);
     char id[40] = {};
     EXPECT_NE(WMSG::WarningManager::getInstance().getCurrentMessageId(id, sizeof id), 0u);
+}
+
+// The strip lies over the foot of the screen on an opaque ground, from its
+// top row to its last: a key that stands in its band is hidden whole, and
+// a control that reaches above the band (a name plate) is covered up to
+// its top rather than cut through its words; a panel is no control.
+TEST_F(GuiSystemTest, TheStripCoversWhatItLiesOverWhole)
+{
+    screen->window.show();
+    openSent("View_SystemMessage");
+    auto* strip = screen->window.findChild<View_SystemMessage*>(QStringLiteral("View_SystemMessage"));
+    ASSERT_NE(strip, nullptr);
+    QSignalSpy finished(&strip->animation(), &QAbstractAnimation::finished);
+    const struct {
+        const char* name;
+        bool key;  // a key with a word, else a plain panel
+        QRect at;
+        int top;
+    } rows[] = {
+        {"a key inside the band", true, QRect(31, 417, 142, 42), 417},
+        {"a plate reaching above the band", true, QRect(100, 380, 78, 60), 380},
+        {"a panel over the screen's foot", false, QRect(0, 200, 800, 260), 417},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<QWidget> under;
+        if (r.key) {
+            under = std::make_unique<UIWidgets::PAButton>(&screen->window, 2, QStringLiteral("Store"), 0);
+        } else {
+            under = std::make_unique<UIWidgets::PABase>(&screen->window);
+        }
+        under->setGeometry(r.at);
+        under->show();
+        strip->raise();
+        finished.clear();
+        Q_EMIT gui->notifyWarningMessage();
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(strip->geometry(), QRect(0, r.top, 800, 480 - r.top));
+        QImage shot(strip->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        strip->render(&shot);
+        for (int y = 0; y < shot.height(); ++y) {
+            ASSERT_EQ(qAlpha(shot.pixel(400, y)), 255) << "row " << y;
+        }
+        // The message stays at the strip's foot.
+        EXPECT_EQ(strip->messageArea().bottom(), strip->height() - 1);
+        finished.clear();
+        Q_EMIT gui->emptiedWarningMessage();
+        ASSERT_TRUE(finished.wait(20000));
+    }
 }
 
 // ---------------------------------------------------------------------------

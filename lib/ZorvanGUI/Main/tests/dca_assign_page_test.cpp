@@ -1,12 +1,18 @@
 // The DCA assign page over real QZ6 and QZ2 memory: the member plates of
 // each model and where they stand, what a press on a plate toggles, the
 // recall-safe switch of the DCA, Clear All with full and partial rights, a
-// channel other than a DCA, and member codes that are no member.
+// channel other than a DCA, and member codes that are no member; the title
+// keys of this page and of the assign page, each one title, whole.
 
 #include "model_pages_test_support.h"
 
+#include "Main/View_SelChAssign.h"
 #include "Main/View_SelChMember.h"
 #include "Widget_ChNamePlate.h"
+#include "gui_PALabel.h"
+
+#include <QFile>
+#include <QTextStream>
 
 namespace {
 
@@ -134,6 +140,69 @@ TEST_F(DcaAssignPage, AnotherKindHidesTheMemberArea)
     select(ZorvanChInfo(ZorvanChInfo::kInput, 0));
     deliver();
     EXPECT_FALSE(page->memberArea()->isVisibleTo(page));
+}
+
+// The words a generated picture carries (the list the picture generator
+// writes beside the pictures), empty for none.
+QString dcaPictureWords(const QString& path)
+{
+    QFile list(QStringLiteral(ZV_PICTURE_WORDS));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return QString();
+    }
+    QTextStream in(&list);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        if (f.size() == 3 && f[0] == path) {
+            return f[2];
+        }
+    }
+    return QString();
+}
+
+class SelChTitles : public ModelPages {
+protected:
+    void SetUp() override
+    {
+        ModelPages::SetUp();
+        screen->add<View_SelChMember>("LayerMain", "View_SelChMember");
+        screen->add<ZORVAN::View_SelChAssign>("LayerMain", "View_SelChAssign");
+        recordTheRest();
+        show();
+    }
+};
+
+// A title key is its picture and the label over it: together they read the
+// page's title once. A label that writes a title over a picture that
+// carries one garbles both.
+TEST_F(SelChTitles, EachTitleKeyReadsThePagesTitleOnce)
+{
+    ASSERT_TRUE(QFile::exists(QStringLiteral(ZV_PICTURE_WORDS))) << ZV_PICTURE_WORDS;
+    const struct {
+        const char* view;
+        ZorvanChInfo channel;
+        const char* label;
+        const char* picture;
+    } rows[] = {
+        {"View_SelChMember", ZorvanChInfo(ZorvanChInfo::kDCA, 0), "member_title", ":/Member/mbr_title"},
+        {"View_SelChAssign", ZorvanChInfo(ZorvanChInfo::kInput, 0), "assign_title", ":/Assign/assign_title"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.view);
+        auto* view = openPage<ZORVAN::View_AbstractSelCh>(r.view, r.channel);
+        ASSERT_NE(view, nullptr);
+        QString title;
+        ASSERT_EQ(view->title(title), 0u);
+        auto* label = view->findChild<UIWidgets::PALabel*>(QLatin1String(r.label));
+        ASSERT_NE(label, nullptr);
+        QStringList shown;
+        for (const QString& words : {dcaPictureWords(QLatin1String(r.picture)), label->displayText()}) {
+            if (!words.isEmpty()) {
+                shown << words;
+            }
+        }
+        EXPECT_EQ(shown, QStringList{title});
+    }
 }
 
 TEST(DcaMembership, CodesThatAreNoMemberGetNoAddress)

@@ -1,11 +1,16 @@
 // The OMNI OUT patch screen over real QZ6 memory: the bus grid and the port
 // strip, patching with and without the confirmation, switching the lit bus
 // off, the strip following the selected port, "Clear All", the OMNI OUT
-// right of the current user and a selected port outside the ports.
+// right of the current user and a selected port outside the ports; on
+// every model, the bus and port names fit their plates whole.
 
 #include "Main/tests/model_pages_test_support.h"
 
 #include "Setting/View_SettingOmniOut.h"
+
+#include "gui_Painting.h"
+
+#include <QFontMetrics>
 
 namespace {
 
@@ -278,5 +283,82 @@ TEST_F(OmniOutScreen, ASelectedPortOutsideThePortsBindsNoBusPlate)
     }
     EXPECT_EQ(view->onRefresh(), 0u);
 }
+
+// Every bus and port plate of the screen, on every model, with the memory's
+// initial names (the stereo mixes' "Aux 9/10" to "Aux19/20", "Matrix 1" to
+// "Matrix 4"): the name stands whole in the font the plate draws it in.
+struct OmniOutModel {
+    const char* name;
+    std::uint32_t code;
+};
+
+class OmniOutNames : public OmniOutScreen, public ::testing::WithParamInterface<OmniOutModel> {
+protected:
+    const char* modelName() const override { return GetParam().name; }
+    std::uint32_t modelCode() const override { return GetParam().code; }
+};
+
+TEST_P(OmniOutNames, EveryNameFitsItsPlate)
+{
+    View_SettingOmniOut* view = open();
+    ASSERT_NE(view, nullptr);
+    // The initial names of the buses (as a new memory has them).
+    static const char* const stMixNames[] = {"Aux 9/10", "Aux 9/10", "Aux11/12", "Aux11/12", "Aux13/14", "Aux13/14",
+                                             "Aux15/16", "Aux15/16", "Aux17/18", "Aux17/18", "Aux19/20", "Aux19/20"};
+    for (Widget_ChNamePlate* p : view->busPlates()) {
+        const ZorvanChInfo c = p->chInfo();
+        QByteArray name;
+        switch (c.getKind()) {
+        case ZorvanChInfo::kMix: name = "Aux " + QByteArray::number(c.getIndex() + 1); break;
+        case ZorvanChInfo::kStMix: name = stMixNames[c.getIndex() % 12]; break;
+        case ZorvanChInfo::kMatrix: name = "Matrix " + QByteArray::number(c.getIndex() + 1); break;
+        case ZorvanChInfo::kStereo: name = "Stereo"; break;
+        case ZorvanChInfo::kMono: name = "Sub"; break;
+        default: continue;
+        }
+        std::string collection;
+        std::int32_t index = 0;
+        ASSERT_FALSE(hlib_failed(c.getCollection(&collection, &index)));
+        writeText(QStringLiteral("/Mixing/%1:%2/Label:0/Name:0").arg(QString::fromStdString(collection)).arg(index),
+                  name.constData());
+    }
+    // Every bus on a port, so that the port plates show the names too.
+    QList<Widget_ChNamePlate*> plates = view->busPlates();
+    int port = 0;
+    for (Widget_ChNamePlate* p : view->busPlates()) {
+        if (p->chInfo().getKind() != ZorvanChInfo::kNone && port < View_SettingOmniOut::kPorts) {
+            patch(port++, p->chInfo());
+        }
+    }
+    deliver();
+    (void)view->onRefresh();
+    plates << view->portPlates();
+    int named = 0;
+    for (Widget_ChNamePlate* p : plates) {
+        const QString name = p->displayName();
+        SCOPED_TRACE(QString::fromStdString(p->chInfo().getText(0)).toStdString() + " \"" + name.toStdString() + "\"");
+        if (name.isEmpty()) {
+            continue;
+        }
+        ++named;
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(p->nameFontFor(name)));
+        EXPECT_EQ(metrics.elidedText(name, Qt::ElideRight, p->nameRoom()), name)
+            << "font " << p->nameFontFor(name) << " "
+            << UIWidgets::GUIResourceCache::instance().font(p->nameFontFor(name)).family().toStdString() << " "
+            << metrics.horizontalAdvance(name) << " in " << p->nameRoom();
+    }
+    EXPECT_GT(named, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, OmniOutNames,
+                         ::testing::Values(OmniOutModel{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6},
+                                           OmniOutModel{"QZ4", ZORVAN::ZorvanProductInfo::kModelQZ4},
+                                           OmniOutModel{"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2},
+                                           OmniOutModel{"QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack}),
+                         [](const ::testing::TestParamInfo<OmniOutModel>& model) {
+                             return std::string(model.param.code == ZORVAN::ZorvanProductInfo::kModelQZRack
+                                                    ? "QZRACK"
+                                                    : model.param.name);
+                         });
 
 }  // namespace
