@@ -21,12 +21,19 @@
 // server: within 1.2 times the floor.
 // BM_EditorIdleConnectedBesideOffline: the editor synchronised with the
 // stand-in console (run by this program) beside the same editor offline.
-// Goal: <= 0.5 % of a core and <= 30 wake-ups per second.
+// Goal: <= 0.5 % of a core and <= 30 wake-ups per second, within 1.2 times
+// the offline editor's CPU, and no thread but the GUI thread (which carries
+// the console's blink) waking more than once a second.
 // The label lists the threads of the product and then of the floor, the
 // busiest first.
 //
 // Counters: product_cpu_pct and floor_cpu_pct (per cent of one core),
 // product_wakeups_s and floor_wakeups_s (per second), and their ratios;
+// product_worst_thread_wakeups_s and floor_worst_thread_wakeups_s, the
+// wake-ups per second of the thread that woke most often, and
+// product_worst_worker_wakeups_s and floor_worst_worker_wakeups_s, the same
+// without the GUI thread (the process's main thread, which draws the
+// blink), the goal's figure (its thread is named in the label);
 // product_blinking_thumbs, the module thumbnails blinking on the editor's
 // screen (the marked one of the channel view, whose blink steps are most of
 // what the idle editor draws).
@@ -320,6 +327,38 @@ IdleUse idleUse(const BenchProcessSample& a, const BenchProcessSample& b)
     return use;
 }
 
+// The thread of a process that woke most often between two samples: its
+// wake-ups per second and its name; without the main thread (the GUI
+// thread) when skipMain.
+struct IdleWorstThread {
+    double wakeupsPerSecond = 0;
+    std::string name;
+};
+
+IdleWorstThread idleWorstThread(const BenchProcessSample& a, const BenchProcessSample& b, double seconds,
+                                pid_t pid, bool skipMain)
+{
+    IdleWorstThread worst;
+    const std::string mainTid = std::to_string(pid);
+    for (const BenchThreadSample& t : b.threads) {
+        if (skipMain && t.tid == mainTid) {
+            continue;
+        }
+        std::uint64_t before = 0;
+        for (const BenchThreadSample& u : a.threads) {
+            if (u.tid == t.tid) {
+                before = u.wakeups;
+            }
+        }
+        const double rate = static_cast<double>(t.wakeups >= before ? t.wakeups - before : 0) / seconds;
+        if (worst.name.empty() || rate > worst.wakeupsPerSecond) {
+            worst.wakeupsPerSecond = rate;
+            worst.name = t.name + "(" + t.tid + ")";
+        }
+    }
+    return worst;
+}
+
 // Samples the product and the floor children over idleSeconds() and sets
 // the counters.
 void idleMeasure(benchmark::State& state, BenchChild& product, BenchChild& floor)
@@ -362,6 +401,18 @@ void idleMeasure(benchmark::State& state, BenchChild& product, BenchChild& floor
     state.counters["floor_wakeups_s"] = floorWakeups;
     state.counters["ratio_wakeups"] =
         floorWakeups > 0 ? productWakeups / floorWakeups : (productWakeups > 0 ? inf : 1.0);
+    const IdleWorstThread productWorst = idleWorstThread(p0, p1, seconds, product.pid, false);
+    const IdleWorstThread floorWorst = idleWorstThread(f0, f1, seconds, floor.pid, false);
+    const IdleWorstThread productWorker = idleWorstThread(p0, p1, seconds, product.pid, true);
+    const IdleWorstThread floorWorker = idleWorstThread(f0, f1, seconds, floor.pid, true);
+    state.counters["product_worst_thread_wakeups_s"] = productWorst.wakeupsPerSecond;
+    state.counters["floor_worst_thread_wakeups_s"] = floorWorst.wakeupsPerSecond;
+    state.counters["product_worst_worker_wakeups_s"] = productWorker.wakeupsPerSecond;
+    state.counters["floor_worst_worker_wakeups_s"] = floorWorker.wakeupsPerSecond;
+    std::printf("worst thread %s %.2f/s, worst besides the GUI thread %s %.2f/s; floor: %s %.2f/s, %s %.2f/s\n",
+                productWorst.name.c_str(), productWorst.wakeupsPerSecond,
+                productWorker.name.c_str(), productWorker.wakeupsPerSecond, floorWorst.name.c_str(),
+                floorWorst.wakeupsPerSecond, floorWorker.name.c_str(), floorWorker.wakeupsPerSecond);
     state.SetLabel(benchThreadBreakdown(p0, p1, seconds) + " | floor: " + benchThreadBreakdown(f0, f1, seconds));
 }
 
