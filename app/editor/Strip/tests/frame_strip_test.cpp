@@ -855,4 +855,45 @@ TEST_F(FrameBanks, GroupAndCustomBanksTakeTheSelectedDCAsMembers)
     }
 }
 
+// A press on the GROUP key lands on the bank's DCA: DCA 1 (and its members)
+// before any DCA was chosen, the last chosen one after; a selection that
+// the bank shows already stays.
+TEST_F(FrameBanks, TheGroupKeyOpensOnTheBanksDCAFromTheFirstPress)
+{
+    write("/Mixing/InputChannel:6/DCAGroup:0/Assign:0", HVariant(static_cast<std::uint32_t>(1)));
+    (void)FaderBank::DCAChList::getInstance().update();
+    const char* const bankKey = "/ConsoleSetup/FaderBank:0/SelectedBank:0";
+    const char* const selected = "/ConsoleSetup/Common:0/SelectedCH:0";
+    const auto code = [](std::int32_t kind, std::int32_t index) {
+        return static_cast<std::int32_t>(ZorvanChInfo(kind, index).encode());
+    };
+    struct Step {
+        const char* name;
+        std::int32_t dcaChosen;    // chosen in the bank before (-1: none yet)
+        std::int32_t selectBefore;  // selected on the input bank before the press
+        std::int32_t selectedAfter;
+        std::pair<int, int> firstMember;
+    };
+    const Step steps[] = {
+        {"first press, CH 1 selected", -1, code(ZorvanChInfo::kInput, 0), code(ZorvanChInfo::kDCA, 0), {3, 6}},
+        {"DCA 3 chosen before, CH 2 selected", 2, code(ZorvanChInfo::kInput, 1), code(ZorvanChInfo::kDCA, 2),
+         {0, -1}},
+        {"a member of the bank's DCA selected", 0, code(ZorvanChInfo::kInput, 6), code(ZorvanChInfo::kInput, 6),
+         {3, 6}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.dcaChosen >= 0) {
+            write(bankKey, HVariant(static_cast<std::uint8_t>(3)));
+            write(selected, HVariant(static_cast<std::uint32_t>(code(ZorvanChInfo::kDCA, step.dcaChosen))));
+        }
+        write(bankKey, HVariant(static_cast<std::uint8_t>(0)));
+        write(selected, HVariant(static_cast<std::uint32_t>(step.selectBefore)));
+        write(bankKey, HVariant(static_cast<std::uint8_t>(3)));
+        EXPECT_EQ(read(selected), step.selectedAfter);
+        EXPECT_EQ(bank(3)[0], step.firstMember);
+        EXPECT_EQ(bank(3)[24], std::make_pair(7, 0));
+    }
+}
+
 }  // namespace
