@@ -17,6 +17,7 @@
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
 #include "gui_View.h"
+#include "gui_ViewCourse.h"
 #include "gui_WheelStep.h"
 #include "wmsg_WarningManager.h"
 
@@ -92,22 +93,32 @@ bool ZorvanGUISystem::handleWheel(QWheelEvent* e)
 {
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
     const std::int32_t delta = e->angleDelta().y() >= 0 ? 1 : -1;
-    // One notch moves what the control shows by one shown step: the turn is
-    // repeated while the values of the control's screen move unseen.
-    QWidget* screen = QApplication::focusWidget();
-    while (screen != nullptr && qobject_cast<UIWidgets::View*>(screen) == nullptr) {
-        screen = screen->parentWidget();
+    // The control the turn reaches: the focus widget of the encoder's course
+    // (the console screen may stand in a window of its own, inside the
+    // editor's view), else the application's.
+    QWidget* control = nullptr;
+    if (courseCount() > 0 && courseAt(0) != nullptr && courseAt(0)->containerWidget() != nullptr) {
+        control = courseAt(0)->containerWidget()->focusWidget();
+    }
+    if (control == nullptr) {
+        control = QApplication::focusWidget();
     }
     // A drum (a list whose own vertical table fills it) follows the wheel as
     // a list does: down brings the next entry.
     std::int32_t turn = delta;
-    if (QWidget* focus = QApplication::focusWidget()) {
-        auto* table = focus->findChild<UIWidgets::PAScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
-        if (table != nullptr && table->orientation() == 2 && table->geometry() == focus->rect()) {
+    if (control != nullptr) {
+        auto* table = control->findChild<UIWidgets::PAScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        if (table != nullptr && table->orientation() == 2 && table->geometry() == control->rect()) {
             turn = -delta;
         }
     }
-    (void)UIWidgets::stepOneShownStep(screen != nullptr ? screen : QApplication::focusWidget(),
+    // One notch moves what the control shows by one shown step: the turn is
+    // repeated while the values of the control's screen move unseen.
+    QWidget* screen = control;
+    while (screen != nullptr && qobject_cast<UIWidgets::View*>(screen) == nullptr) {
+        screen = screen->parentWidget();
+    }
+    (void)UIWidgets::stepOneShownStep(screen != nullptr ? screen : control,
                                       [&] { (void)sendEncoderTurn(turn, 1, shift); });
     return true;
 }

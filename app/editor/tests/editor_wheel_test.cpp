@@ -14,6 +14,7 @@
 
 #include "gui_PanelEvents.h"
 #include "gui_View.h"
+#include "gui_WheelStep.h"
 
 #include <QGraphicsProxyWidget>
 #include <QTest>
@@ -232,8 +233,9 @@ struct WheelPage {
 // Every control that takes the encoder's steps takes the wheel's, on every
 // page: with the control focused (as a press focuses it) one encoder step
 // changes what it shows; one wheel notch over it, with the focus anywhere,
-// changes exactly the same, and so does a notch with Shift held against
-// the encoder's fine step.
+// changes exactly what the encoder's steps change until the shown value
+// moves (one shown step), and so does a notch with Shift held against the
+// encoder's fine steps.
 TEST_F(ConsoleWheel, EveryControlThatTakesEncoderStepsTakesTheWheelOnEveryPage)
 {
     const WheelPage pages[] = {
@@ -305,15 +307,17 @@ TEST_F(ConsoleWheel, EveryControlThatTakesEncoderStepsTakesTheWheelOnEveryPage)
                 if (!w->hasFocus() && !w->isAncestorOf(QApplication::focusWidget())) {
                     break;
                 }
-                // Up, or down for a value at the top of its range.
+                // Up, or down for a value at the top of its range: the
+                // encoder's steps until what the screen shows changes (one
+                // notch moves a control by one shown step).
                 int notch = 1;
-                (void)gui->sendEncoderTurn(notch, 1, fine);
+                (void)UIWidgets::stepOneShownStep(screen, [&] { (void)gui->sendEncoderTurn(notch, 1, fine); });
                 deliver();
                 WheelSnapshot stepped = WheelSnapshot::of(screen);
                 std::vector<std::string> byEncoder = stepped.changesFrom(before);
                 if (byEncoder.empty()) {
                     notch = -1;
-                    (void)gui->sendEncoderTurn(notch, 1, fine);
+                    (void)UIWidgets::stepOneShownStep(screen, [&] { (void)gui->sendEncoderTurn(notch, 1, fine); });
                     deliver();
                     stepped = WheelSnapshot::of(screen);
                     byEncoder = stepped.changesFrom(before);

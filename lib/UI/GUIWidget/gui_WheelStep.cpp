@@ -5,6 +5,7 @@
 
 #include "IModelData.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <cstring>
@@ -21,20 +22,40 @@ ShownValues ShownValues::of(QWidget* root)
     if (auto* own = qobject_cast<PAWidget*>(root)) {
         widgets.prepend(own);
     }
+    // The control being stepped shows its values first: where several
+    // widgets show one value differently (a delay in feet and in ms), its
+    // own text is the shown one.
+    // The focus of the root's own window: a screen embedded in another
+    // window (a graphics view) keeps its focus there.
+    QWidget* window = root->window();
+    QWidget* focused = window != nullptr ? window->focusWidget() : nullptr;
+    if (auto* focus = qobject_cast<PAWidget*>(focused != nullptr ? focused : QApplication::focusWidget())) {
+        if (focus == root || root->isAncestorOf(focus)) {
+            widgets.removeAll(focus);
+            widgets.prepend(focus);
+        }
+    }
     ValueMapper mapper;
     for (PAWidget* w : widgets) {
         for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
             ModelFramework::IModelData* data = w->modelData(i);
             const char* address = data != nullptr ? data->getAddress() : nullptr;
-            if (address == nullptr || s.m_entries.count(address) != 0) {
+            if (address == nullptr) {
+                continue;
+            }
+            // An address shown by several widgets counts by the first that
+            // formats it with an expression (a curve binds it bare).
+            Expression::IExpression* expression = w->expression(i);
+            const auto known = s.m_entries.find(address);
+            if (known != s.m_entries.end() && (expression == nullptr || !known->second.text.isEmpty())) {
                 continue;
             }
             Entry e;
             e.value = data->getValue();
-            if (Expression::IExpression* expression = w->expression(i)) {
+            if (expression != nullptr) {
                 (void)mapper.text(data, expression, e.text, 0);
             }
-            s.m_entries.emplace(address, e);
+            s.m_entries[address] = e;
         }
     }
     return s;

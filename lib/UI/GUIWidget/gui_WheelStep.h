@@ -26,7 +26,8 @@ constexpr int kWheelMaxTurns = 200;
 // What the parameter-bound widgets under a root (the root included) show:
 // per bound address its raw value and its text as the slot's expression
 // formats it (empty without an expression: then the raw value stands for
-// the shown one).
+// the shown one). An address shown by several widgets is read as the
+// focused widget shows it, else as the first widget with an expression.
 class ShownValues {
 public:
     static ShownValues of(QWidget* root);

@@ -1,8 +1,9 @@
-// The header of the selected channel's effect page (QZ6 memory, FX1 from
-// input channel 1 and FX2 from its return) for every effect type: every key
+// The header of the selected channel's effect page (on the memory of each
+// model: FX1 from input channel 1 and FX2 from its return) for every effect
+// type: every key
 // stands whole inside the page and the header panel, its words fit with a
 // margin, R Safe and M Safe share their edges, and no key lies over another.
-#include "selch_pages_test_support.h"
+#include "model_pages_test_support.h"
 
 #include "FX/Widget_Fx.h"
 #include "FX/ZorvanEffectType.h"
@@ -13,6 +14,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,13 +24,27 @@ using namespace ZORVAN;
 
 constexpr int kFxHeaderMargin = 5;  // the least room left and right of a word
 
-class FxPageHeader : public SelChPagesTest::PagesFixture {
+struct FxHeaderModel {
+    const char* name;
+    std::uint32_t code;
+};
+const FxHeaderModel kFxHeaderModels[] = {{"QZ6", ZorvanProductInfo::kModelQZ6},
+                                         {"QZ4", ZorvanProductInfo::kModelQZ4},
+                                         {"QZ2", ZorvanProductInfo::kModelQZ2},
+                                         {"QZ-RACK", ZorvanProductInfo::kModelQZRack}};
+
+class FxPageHeader : public ModelPagesTest::ModelPages, public ::testing::WithParamInterface<FxHeaderModel> {
 protected:
+    const char* modelName() const override { return GetParam().name; }
+    std::uint32_t modelCode() const override { return GetParam().code; }
     void SetUp() override
     {
-        SelChPagesTest::PagesFixture::SetUp();
+        ModelPagesTest::ModelPages::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         screen->add<View_SelChFx>("LayerMain", "View_SelChFx");
-        recordPagesBut({"View_SelChFx"});
+        recordTheRest();
         show();
     }
     // The key's rectangle in page coordinates.
@@ -39,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(FxPageHeader, KeysStandWholeWithTheirWordsAndAligned)
+TEST_P(FxPageHeader, KeysStandWholeWithTheirWordsAndAligned)
 {
     struct Kind {
         ZorvanChInfo channel;
@@ -53,7 +70,7 @@ TEST_F(FxPageHeader, KeysStandWholeWithTheirWordsAndAligned)
             SCOPED_TRACE(EffectType::displayName(static_cast<unsigned>(type)).toStdString() + " kind " +
                          std::to_string(kind.fxKind));
             const QByteArray name = EffectType::pluginName(static_cast<unsigned>(type)).toLatin1();
-            writeText(kind.plugin, name.constData());
+            writeText(QLatin1String(kind.plugin), name.constData());
             select(kind.channel);
             ASSERT_FALSE(hlib_failed(gui->openView(QStringLiteral("View_SelChFx"),
                                                    {{QStringLiteral("_FxKind"), kind.fxKind}}, false)));
@@ -115,5 +132,12 @@ TEST_F(FxPageHeader, KeysStandWholeWithTheirWordsAndAligned)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, FxPageHeader, ::testing::ValuesIn(kFxHeaderModels),
+                         [](const ::testing::TestParamInfo<FxHeaderModel>& model) {
+                             std::string name = model.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
