@@ -667,11 +667,14 @@ TEST_F(GuiSystemTest, TheStripCoversWhatItLiesOverWhole)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        // On the screen the strip lies over (its parent).
+        QWidget* screenArea = strip->parentWidget();
+        ASSERT_NE(screenArea, nullptr);
         std::unique_ptr<QWidget> under;
         if (r.key) {
-            under = std::make_unique<UIWidgets::PAButton>(&screen->window, 2, QStringLiteral("Store"), 0);
+            under = std::make_unique<UIWidgets::PAButton>(screenArea, 2, QStringLiteral("Store"), 0);
         } else {
-            under = std::make_unique<UIWidgets::PABase>(&screen->window);
+            under = std::make_unique<UIWidgets::PABase>(screenArea);
         }
         under->setGeometry(r.at);
         under->show();
