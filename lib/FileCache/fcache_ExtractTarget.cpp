@@ -12,9 +12,7 @@
 
 namespace FILECACHE {
 
-namespace {
-
-std::vector<std::string> fcacheSplitParts(const std::string& relative) {
+std::vector<std::string> fcacheRelativePathParts(const std::string& relative) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= relative.size()) {
@@ -30,6 +28,8 @@ std::vector<std::string> fcacheSplitParts(const std::string& relative) {
     }
     return parts;
 }
+
+namespace {
 
 // What stands at name inside the folder fd, links not followed: 0 nothing,
 // 1 file (or anything else), 2 folder, 3 symbolic link, -1 unreadable.
@@ -82,7 +82,7 @@ HResult ExtractTarget::prepare(const char* destinationFolder, const std::string&
     removeMadeFolders();
     m_existed = false;
     m_kept = false;
-    const std::vector<std::string> parts = fcacheSplitParts(relative);
+    const std::vector<std::string> parts = fcacheRelativePathParts(relative);
     if (parts.empty()) {
         return FCACHE_E_FORMAT;
     }

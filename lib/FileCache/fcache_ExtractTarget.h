@@ -25,6 +25,10 @@ namespace FILECACHE {
 
 class FileAccessor;
 
+// The parts of a stored relative path (separated by '/'), without empty and
+// "." parts.
+std::vector<std::string> fcacheRelativePathParts(const std::string& relative);
+
 class ExtractTarget {
 public:
     static constexpr const char* kTemporarySuffix = ".extracting";

@@ -243,24 +243,6 @@ std::uint64_t fcacheInflateBound(std::uint64_t size) {
 }
 
 
-// The parts of a stored relative path, without empty and "." parts.
-std::vector<std::string> fcacheBlockPathParts(const std::string& relative) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string::npos) {
-            end = relative.size();
-        }
-        std::string part = relative.substr(start, end - start);
-        if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 // Opens root (links followed: the caller chose it; empty: the working
 // folder), then the first count parts below it as folders, none through a
 // link. The last folder reached, or -1 (errno set).
@@ -281,7 +263,7 @@ int fcacheOpenBelow(const std::string& root, const std::vector<std::string>& par
 // (directory false) or a folder (true); *st receives its status. The open
 // descriptor, or -1.
 int fcacheOpenSource(const std::string& baseFolder, const std::string& relative, bool directory, struct stat* st) {
-    const std::vector<std::string> parts = fcacheBlockPathParts(relative);
+    const std::vector<std::string> parts = fcacheRelativePathParts(relative);
     if (parts.empty()) {
         return -1;
     }
@@ -1065,7 +1047,7 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
             }
         }
     }
-    const std::vector<std::string> parts = fcacheBlockPathParts(relative);
+    const std::vector<std::string> parts = fcacheRelativePathParts(relative);
     const std::size_t count = isDirectory ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
     int folder = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (std::size_t i = 0; i < count && folder >= 0; ++i) {
@@ -1085,7 +1067,7 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
 
 HResult ExtractJournal::keepReplaced(const char* destinationFolder, const std::string& relative) {
     Entry entry{Kind::ReplacedFile, destinationFolder != nullptr ? destinationFolder : "",
-                fcacheBlockPathParts(relative), {}};
+                fcacheRelativePathParts(relative), {}};
     const int folder = openParent(entry);
     if (folder < 0) {
         return FCACHE_E_ACCESS;
@@ -1127,7 +1109,7 @@ void ExtractJournal::dropLastKept() {
 
 void ExtractJournal::recordMadeFile(const char* destinationFolder, const std::string& relative) {
     m_entries.push_back(
-        Entry{Kind::MadeFile, destinationFolder != nullptr ? destinationFolder : "", fcacheBlockPathParts(relative), {}});
+        Entry{Kind::MadeFile, destinationFolder != nullptr ? destinationFolder : "", fcacheRelativePathParts(relative), {}});
 }
 
 void ExtractJournal::rollBack() {

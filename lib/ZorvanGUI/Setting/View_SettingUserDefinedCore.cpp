@@ -21,9 +21,9 @@ const int kUdpPickerX[3] = {46, 303, 560};
 const char* const kUdpPickerNames[3] = {"PickerFunc", "PickerParam1", "PickerParam2"};
 const char* const kUdpTitleNames[3] = {"TitleFunc", "TitleParam1", "TitleParam2"};
 constexpr int kUdpPickerWidth = 200;
-// Seven rows that end inside the panel picture (":/Setting/UserDefined/
-// ud_picker_bg", 290 high from y 90) with a margin: the middle row is the
-// chosen one, three rows show on each side.
+// Seven rows that end inside the panel picture (the picker's background,
+// 290 high from y 90) with a margin: the middle row is the chosen one, three
+// rows show on each side.
 constexpr int kUdpPickerHeight = 238;
 constexpr int kUdpFocusBarWidth = 212;
 constexpr int kUdpFocusBarHeight = 18;

@@ -407,8 +407,8 @@ INSTANTIATE_TEST_SUITE_P(Models, UserDefinedPicker, ::testing::ValuesIn(kUdpMode
 
 namespace {
 
-// The three drums end inside the picker's panel picture (":/Setting/
-// UserDefined/ud_picker_bg", 290 high from y 90) and inside the view, and
+// The three drums end inside the picker's panel picture (its background,
+// 290 high from y 90) and inside the view, and
 // each moves by one row per wheel notch over it (down to the next entry),
 // taking the focus bar with it: 14 notches walk the function drum's first
 // 14 entries.
