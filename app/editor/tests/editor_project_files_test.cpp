@@ -181,7 +181,10 @@ protected:
                     return false;
                 }
                 strip->repaint();
-                return strip->y() == 417 && std::strcmp(strip->messageText(), text) == 0;
+                // The strip stands at y 417, its ground risen over a control
+                // that reaches above that line (never more than kMaxRise).
+                return strip->y() <= 417 && strip->y() >= 417 - ZORVAN::View_SystemMessage::kMaxRise &&
+                       std::strcmp(strip->messageText(), text) == 0;
             },
             30000);
     }

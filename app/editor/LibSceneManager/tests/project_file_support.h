@@ -212,6 +212,13 @@ inline NamespaceRun runInMountNamespace(const QString& filter, QString* output)
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The child runs exactly the one test named: not a shard of it (CTest
+    // runs this program in shards) and with no other selection inherited.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER", "GTEST_SHUFFLE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    child.setProcessEnvironment(environment);
     child.start(unshare, {QStringLiteral("-rm"), self,
                           QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
     const bool ended = child.waitForFinished(600000);
