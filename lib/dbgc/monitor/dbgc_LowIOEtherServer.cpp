@@ -183,7 +183,10 @@ void LowIOEtherServer::setListenAddress(const char* address) {
 
 void LowIOEtherServer::setAccessKey(const std::string& key) { m_accessKey = key; }
 
-void LowIOEtherServer::setPeerOwnerLookup(PeerOwnerLookup lookup) { m_peerOwnerLookup = std::move(lookup); }
+void LowIOEtherServer::setPeerOwnerLookup(PeerOwnerLookup lookup) {
+  const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
+  m_peerOwnerLookup = std::move(lookup);
+}
 
 int LowIOEtherServer::getLocalPort() {
   TMS::TMSMutexLocker guard(&m_mutex);
@@ -384,9 +387,13 @@ bool LowIOEtherServer::peerIsOwnUser(int childIndex) {
   }
   // The listener is bound to one loopback address, so the accepted
   // connection's own end is that address and port.
+  PeerOwnerLookup lookup;
+  {
+    const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
+    lookup = m_peerOwnerLookup;
+  }
   std::uint32_t uid = 0;
-  const bool found = m_peerOwnerLookup ? m_peerOwnerLookup(client, server, &uid)
-                                       : findTcpSocketOwner(client, server, &uid);
+  const bool found = lookup ? lookup(client, server, &uid) : findTcpSocketOwner(client, server, &uid);
   return found && uid == static_cast<std::uint32_t>(::getuid());
 }
 

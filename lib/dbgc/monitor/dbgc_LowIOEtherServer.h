@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace VCOM {
@@ -108,7 +109,8 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // there). Takes effect at the next initialize. Never logged.
   void setAccessKey(const std::string& key);
   // How the owner of a loopback client is found (findTcpSocketOwner unless
-  // replaced; an empty function restores it). Set before initialize.
+  // replaced; an empty function restores it). Any thread, at any time: a
+  // client being checked uses the lookup that was set when its check began.
   void setPeerOwnerLookup(PeerOwnerLookup lookup);
   // The bound port while listening, else 0.
   [[nodiscard]] int getLocalPort();
@@ -161,6 +163,7 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   std::string m_listenAddress = "127.0.0.1";
   std::string m_accessKey;
   PeerOwnerLookup m_peerOwnerLookup;
+  std::mutex m_peerOwnerLookupMutex;  // guards m_peerOwnerLookup only
   // The rules of the listening socket, fixed at initialize.
   bool m_requireKey = false;
   ClientState m_clientState = ClientState::None;
