@@ -5,6 +5,7 @@
 #include "ZorvanEditorSortFilterModel.h"
 
 #include "ZorvanProductInfo.h"
+#include "fcache_MBDFAbstractBlock.h"
 #include "fsw.h"
 #include "hlib_variant.h"
 
@@ -436,6 +437,11 @@ QString ZorvanEditorAbstractFileModel::documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+bool ZorvanEditorAbstractFileModel::itemFileWithinReadBound(const QFileInfo& file)
+{
+    return file.isFile() && file.size() <= static_cast<qint64>(FILECACHE::kBlockReadLimit);
 }
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorAbstractFileModel::readHeader(const QFileInfo&) const

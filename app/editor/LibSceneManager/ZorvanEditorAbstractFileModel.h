@@ -208,6 +208,10 @@ public Q_SLOTS:
     void onDirectoryUpdated(const QString& path);
 
 protected:
+    // True for a regular file no larger than any item file the console sends
+    // (the container's block bound): only such a file's header is read or
+    // written, so a huge file named like an item is listed unread.
+    static bool itemFileWithinReadBound(const QFileInfo& file);
     // The header of one listed file; the base reads nothing.
     virtual ItemHeader readHeader(const QFileInfo& file) const;
     // Lists the drives or the shown folder into the rows, each file's

@@ -45,16 +45,6 @@ QVariant zelfText(MMSFUNC::LibraryItem& item, const char* key, const std::uint32
     return ZorvanEditorAbstractFileModel::itemText(value);
 }
 
-// A file whose header is read or written: a regular file no larger than any
-// item file the console sends (FILECACHE::kBlockReadLimit, 10 MiB, the bound
-// a received or a dropped file gets too; the editor's own library files are a
-// few hundred kilobytes). A larger one is listed unread, as a damaged one
-// is: not a byte of it is read.
-bool zelfWithinBound(const QFileInfo& file)
-{
-    return file.isFile() && file.size() <= static_cast<qint64>(FILECACHE::kBlockReadLimit);
-}
-
 }  // namespace
 
 ZorvanEditorLibraryFileModel::ZorvanEditorLibraryFileModel(QObject* parent) : ZorvanEditorAbstractFileModel(parent)
@@ -237,7 +227,7 @@ ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorLibraryFileModel::readLibr
     // unread and the listing goes on.
     const auto read = [&file]() -> ItemHeader {
         ItemHeader header;
-        if (!zelfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzp")) {
+        if (!itemFileWithinReadBound(file) || file.suffix().toLower() != QLatin1String("qzp")) {
             return header;
         }
         const QByteArray folder = QFile::encodeName(file.absolutePath());
@@ -283,7 +273,7 @@ bool ZorvanEditorLibraryFileModel::writeLibraryHeaderValue(const QFileInfo& file
     // The file is read whole before it is written: memory running out ends
     // here, with the file as it was.
     const auto write = [&file, column, &value]() -> bool {
-        if (!zelfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzp")) {
+        if (!itemFileWithinReadBound(file) || file.suffix().toLower() != QLatin1String("qzp")) {
             return false;
         }
         const char* key = zelfKeyOfColumn(column);

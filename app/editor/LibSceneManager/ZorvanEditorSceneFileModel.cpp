@@ -28,16 +28,6 @@ QVariant zsfText(MMSFUNC::SceneItem& item, const char* key)
     return ZorvanEditorAbstractFileModel::itemText(value);
 }
 
-// A file whose header is read or written: a regular file no larger than any
-// item file the console sends (FILECACHE::kBlockReadLimit, 10 MiB, the bound
-// a received or a dropped file gets too; the editor's own scene files are a
-// few hundred kilobytes). A larger one is listed unread, as a damaged one
-// is: not a byte of it is read.
-bool zsfWithinBound(const QFileInfo& file)
-{
-    return file.isFile() && file.size() <= static_cast<qint64>(FILECACHE::kBlockReadLimit);
-}
-
 }  // namespace
 
 ZorvanEditorSceneFileModel::ZorvanEditorSceneFileModel(QObject* parent) : ZorvanEditorAbstractFileModel(parent)
@@ -191,7 +181,7 @@ ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorSceneFileModel::readSceneH
     // unread and the listing goes on.
     const auto read = [&file]() -> ItemHeader {
         ItemHeader header;
-        if (!zsfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzs")) {
+        if (!itemFileWithinReadBound(file) || file.suffix().toLower() != QLatin1String("qzs")) {
             return header;
         }
         const QByteArray folder = QFile::encodeName(file.absolutePath());
@@ -226,7 +216,7 @@ bool ZorvanEditorSceneFileModel::writeSceneHeaderValue(const QFileInfo& file, in
     // The file is read whole before it is written: memory running out ends
     // here, with the file as it was.
     const auto write = [&file, column, &value]() -> bool {
-        if (!zsfWithinBound(file) || file.suffix().toLower() != QLatin1String("qzs")) {
+        if (!itemFileWithinReadBound(file) || file.suffix().toLower() != QLatin1String("qzs")) {
             return false;
         }
         if (column != kColumnTitle && column != kColumnProtect && column != kColumnComment) {
