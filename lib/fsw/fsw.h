@@ -134,8 +134,9 @@ struct fsw_dateTime
 // FSW_E_BEYOND_32_BITS for files of 4 GiB and more.
 [[nodiscard]] HResult fsw_getFileSize(std::uint32_t* size, const char* path);
 // Copies one file, replacing an existing destination. The copy is written to
-// a temporary name beside the destination and renamed over it, so a failed
-// copy leaves the old destination intact and an existing link at the
+// a temporary name beside the destination (readable by the user alone while
+// it is written; the source's mode once complete) and renamed over it, so a
+// failed copy leaves the old destination intact and an existing link at the
 // destination is replaced, never written through.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
 // Moves or renames a file or directory, replacing an existing destination
@@ -225,23 +226,32 @@ struct fsw_dateTime
 // Characters of the unforeseeable part of a temporary name.
 constexpr std::size_t FSW_TEMPORARY_RANDOM_LENGTH = 12;
 
+// The modes temporary files and folders are made with unless a caller names
+// another: the user's own data goes into them, so nobody else may open them
+// at any moment, not even before their rename.
+constexpr unsigned FSW_TEMPORARY_FILE_MODE = 0600;
+constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
+
 // Makes a new, empty file open for reading and writing whose path is stem,
 // then FSW_TEMPORARY_RANDOM_LENGTH characters [0-9A-Za-z] from the system's
 // random source, then suffix (say stem "<folder>/.<name>." and suffix
-// ".tmp"). The file is created with O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666
-// less the umask: whatever already stands under the name is neither opened,
-// followed nor truncated, and a clash takes fresh characters (FSW_E_EXISTS
-// after 16 clashes). *handle receives the file (FSW_NO_FILE on failure),
-// *path its path (cleared on failure). FSW_E_BAD_ARGUMENT for null
-// arguments. One FSW_STEP_CREATE
-// step of the fault injection; writes and flushes on the handle are steps as
-// after fsw_open.
+// ".tmp"). The file is created with O_CREAT | O_EXCL | O_NOFOLLOW and its
+// final permission bits, mode less the umask (which may narrow, never
+// widen, them): there is no moment at which it is open to more accounts
+// than mode allows. Whatever already stands under the name is neither
+// opened, followed nor truncated, and a clash takes fresh characters
+// (FSW_E_EXISTS after 16 clashes). *handle receives the file (FSW_NO_FILE on
+// failure), *path its path (cleared on failure). FSW_E_BAD_ARGUMENT for null
+// arguments and for mode bits outside 0777. One FSW_STEP_CREATE step of the
+// fault injection; writes and flushes on the handle are steps as after
+// fsw_open.
 [[nodiscard]] HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem,
-                                          const char* suffix);
+                                          const char* suffix, unsigned mode = FSW_TEMPORARY_FILE_MODE);
 // The same for a folder that gathers files before they are put in place:
 // made with mkdir, which never follows a link nor takes an existing entry,
-// mode 0777 less the umask; *path receives it. One FSW_STEP_DIRECTORY step.
-[[nodiscard]] HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix);
+// with mode less the umask; *path receives it. One FSW_STEP_DIRECTORY step.
+[[nodiscard]] HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix,
+                                             unsigned mode = FSW_TEMPORARY_DIR_MODE);
 // True when name (a single path component) is one that fsw_createTemporary
 // makes from a stem whose last component is stemName, and suffix.
 [[nodiscard]] bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix);

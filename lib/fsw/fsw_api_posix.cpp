@@ -196,11 +196,12 @@ HResult fswTemporaryCandidate(const char* stem, const char* suffix, std::string*
   return FSW_OK;
 }
 
-// Creates the file of fsw_createTemporary (the fault step, when one is
-// wanted, is the caller's). *fdOut receives a descriptor open for reading
-// and writing; *path the name made.
+// Creates the file of fsw_createTemporary with its permission bits mode
+// (less the umask) from the start (the fault step, when one is wanted, is
+// the caller's). *fdOut receives a descriptor open for reading and writing;
+// *path the name made.
 HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* path, int* fdOut,
-                             bool countStep)
+                             bool countStep, mode_t mode)
 {
   constexpr int kFswTemporaryTries = 16;
   for (int attempt = 0; attempt < kFswTemporaryTries; ++attempt) {
@@ -214,7 +215,7 @@ HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* 
     }
     int fd;
     do
-      fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       *fdOut = fd;
@@ -797,7 +798,8 @@ HResult fsw_copyFile(const char* source, const char* destination)
     return FSW_E_OUT_OF_MEMORY;
   }
   int out = -1;
-  r = fswCreateTemporaryFd(stem.c_str(), "", &temp, &out, false);
+  // Readable by the user alone until complete; the source's mode then.
+  r = fswCreateTemporaryFd(stem.c_str(), "", &temp, &out, false, FSW_TEMPORARY_FILE_MODE);
   if (hlib_failed(r)) {
     ::close(in);
     return r;
@@ -1032,11 +1034,12 @@ HResult fsw_utcToLocalTime(fsw_dateTime* out, const fsw_dateTime* in)
 // ---------------------------------------------------------------------------
 // Temporary files
 
-HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem, const char* suffix)
+HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem, const char* suffix,
+                            unsigned mode)
 {
   if (handle)
     *handle = FSW_NO_FILE;
-  if (!handle || !path || !stem || !suffix)
+  if (!handle || !path || !stem || !suffix || (mode & ~0777u) != 0)
     return FSW_E_BAD_ARGUMENT;
   path->clear();
   HResult r = fsw_checkPath(stem);
@@ -1045,7 +1048,7 @@ HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* s
   if (hlib_failed(r))
     return r;
   int fd = -1;
-  r = fswCreateTemporaryFd(stem, suffix, path, &fd, true);
+  r = fswCreateTemporaryFd(stem, suffix, path, &fd, true, static_cast<mode_t>(mode));
   if (hlib_failed(r)) {
     path->clear();
     return r;
@@ -1055,9 +1058,9 @@ HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* s
   return FSW_OK;
 }
 
-HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix)
+HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix, unsigned mode)
 {
-  if (!path || !stem || !suffix)
+  if (!path || !stem || !suffix || (mode & ~0777u) != 0)
     return FSW_E_BAD_ARGUMENT;
   path->clear();
   HResult r = fsw_checkPath(stem);
@@ -1072,7 +1075,7 @@ HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* 
       r = fswFaultStep(FSW_STEP_DIRECTORY, path->c_str());
     if (hlib_failed(r))
       break;
-    if (::mkdir(path->c_str(), 0777) == 0)
+    if (::mkdir(path->c_str(), static_cast<mode_t>(mode)) == 0)
       return FSW_OK;
     if (errno != EEXIST) {
       r = fswLastError();

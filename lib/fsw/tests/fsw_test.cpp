@@ -454,6 +454,90 @@ TEST_F(FswTest, TemporaryFilesAreNewFilesUnderNamesNobodyForesees)
   EXPECT_EQ(fsw_createTemporary(&h, &temp, stem.c_str(), nullptr), FSW_E_BAD_ARGUMENT);
 }
 
+// Sets the process umask for one scope.
+class FswUmaskScope
+{
+public:
+  explicit FswUmaskScope(mode_t mask) : m_old(::umask(mask)) {}
+  ~FswUmaskScope() { (void)::umask(m_old); }
+  FswUmaskScope(const FswUmaskScope&) = delete;
+  FswUmaskScope& operator=(const FswUmaskScope&) = delete;
+
+private:
+  mode_t m_old;
+};
+
+// A temporary file or folder has its final permission bits the moment it
+// exists (read through the descriptor before anything else touches it), so
+// no other account can open it in between; the umask narrows, never widens.
+TEST_F(FswTest, TemporariesAreMadeWithTheirFinalMode)
+{
+  const struct {
+    const char* name;
+    mode_t umask;
+    bool folder;
+    bool defaultMode;
+    unsigned mode;
+    mode_t expected;
+  } cases[] = {
+      {"file, umask 0, default mode", 0, false, true, 0, 0600},
+      {"file, umask 0, owner and group read", 0, false, false, 0640, 0640},
+      {"file, umask 0, read-only", 0, false, false, 0400, 0400},
+      {"file, umask 022, default mode", 022, false, true, 0, 0600},
+      {"file, umask 077 narrows a wider mode", 077, false, false, 0644, 0600},
+      {"folder, umask 0, default mode", 0, true, true, 0, 0700},
+      {"folder, umask 0, group may enter", 0, true, false, 0750, 0750},
+      {"folder, umask 002, default mode", 002, true, true, 0, 0700},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = path(".made" + std::to_string(n++) + ".");
+    mode_t made = 07777;
+    {
+      FswUmaskScope mask(c.umask);
+      if (c.folder) {
+        std::string dir;
+        ASSERT_EQ(c.defaultMode ? fsw_createTemporaryDir(&dir, stem.c_str(), ".tmp")
+                                : fsw_createTemporaryDir(&dir, stem.c_str(), ".tmp", c.mode),
+                  FSW_OK);
+        struct stat st;
+        ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+        made = st.st_mode & 07777;
+      } else {
+        fsw_handle h = FSW_NO_FILE;
+        std::string temp;
+        ASSERT_EQ(c.defaultMode ? fsw_createTemporary(&h, &temp, stem.c_str(), ".tmp")
+                                : fsw_createTemporary(&h, &temp, stem.c_str(), ".tmp", c.mode),
+                  FSW_OK);
+        struct stat st;
+        const int statted = ::fstat(static_cast<int>(h), &st);
+        ASSERT_EQ(fsw_close(&h), FSW_OK);
+        ASSERT_EQ(statted, 0);
+        made = st.st_mode & 07777;
+      }
+    }
+    EXPECT_EQ(made, c.expected) << std::oct << made;
+  }
+
+  // Bits beyond the permission bits make nothing.
+  fsw_handle h = FSW_NO_FILE;
+  std::string temp;
+  EXPECT_EQ(fsw_createTemporary(&h, &temp, path(".odd.").c_str(), ".tmp", 04600), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(h, FSW_NO_FILE);
+  EXPECT_EQ(fsw_createTemporaryDir(&temp, path(".odd.").c_str(), ".tmp", 01700), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_removeTemporaries(path(".odd.").c_str(), ".tmp"), FSW_OK);
+
+  // A copy ends with its source's mode.
+  FswUmaskScope mask(0);
+  writeFile(path("shared"), "text");
+  ASSERT_EQ(::chmod(path("shared").c_str(), 0644), 0);
+  ASSERT_EQ(fsw_copyFile(path("shared").c_str(), path("copy").c_str()), FSW_OK);
+  struct stat st;
+  ASSERT_EQ(::lstat(path("copy").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0644));
+}
+
 TEST(FswTemporaryName, RecognisesOnlyTheNamesItMakes)
 {
   const struct {
