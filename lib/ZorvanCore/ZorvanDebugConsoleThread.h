@@ -11,7 +11,8 @@ class QObject;
 // "DebugState" is on, on a TCP server (port 50002, on the loopback address
 // unless "SystemSetting.ini" names another in [Setting] DebugConsoleAddress;
 // on any other address only with a key in [Setting] DebugConsoleKey, which a
-// client must send as its first line).
+// client must send as its first line, within the channel's key wait: a
+// client that does not is closed, so it cannot keep the owner out).
 //
 // The window is found through the Qt object named "GUISystem" (a descendant
 // of the application object): its invokable getDebugConsoleWindow answers the

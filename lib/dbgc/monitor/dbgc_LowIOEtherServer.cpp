@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -183,6 +184,8 @@ void LowIOEtherServer::setListenAddress(const char* address) {
 
 void LowIOEtherServer::setAccessKey(const std::string& key) { m_accessKey = key; }
 
+void LowIOEtherServer::setKeyWaitLimit(std::uint32_t ms) { m_keyWaitMs.store(ms == 0 ? kKeyWaitMs : ms); }
+
 void LowIOEtherServer::setPeerOwnerLookup(PeerOwnerLookup lookup) {
   const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
   m_peerOwnerLookup = std::move(lookup);
@@ -256,9 +259,50 @@ HResult LowIOEtherServer::finalize() {
 }
 
 void LowIOEtherServer::forgetClient() {
+  endKeyWaitWatch();
   m_clientState = ClientState::None;
+  m_clientIndex = 0;
   m_keyLine.clear();
   m_pendingInput.clear();
+}
+
+void LowIOEtherServer::startKeyWaitWatch(std::chrono::steady_clock::time_point deadline) {
+  endKeyWaitWatch();
+  {
+    const std::lock_guard<std::mutex> guard(m_keyWaitMutex);
+    m_keyWaitEnded = false;
+  }
+  try {
+    m_keyWaitWatch = std::thread(&LowIOEtherServer::watchKeyWait, this, deadline);
+  } catch (const std::system_error&) {
+    // No thread: the client still goes at the first event after its time.
+    (void)H_LOG("[E] LowIOEtherServer::startKeyWaitWatch - cannot watch the key wait!\n");
+  }
+}
+
+void LowIOEtherServer::endKeyWaitWatch() {
+  {
+    const std::lock_guard<std::mutex> guard(m_keyWaitMutex);
+    m_keyWaitEnded = true;
+  }
+  m_keyWaitCondition.notify_all();
+  if (m_keyWaitWatch.joinable()) {
+    m_keyWaitWatch.join();
+  }
+}
+
+void LowIOEtherServer::watchKeyWait(std::chrono::steady_clock::time_point deadline) {
+  {
+    std::unique_lock<std::mutex> lock(m_keyWaitMutex);
+    if (m_keyWaitCondition.wait_until(lock, deadline, [this] { return m_keyWaitEnded; })) {
+      return;  // the client was let in, refused or went
+    }
+  }
+  // The console's thread drops the client in its next process.
+  IDebugConsoleLowIOCallback* console = m_console.load();
+  if (console != nullptr) {
+    (void)console->onWakeup(this);
+  }
 }
 
 VCOM::IVCom* LowIOEtherServer::clientLocked() {
@@ -343,6 +387,9 @@ HResult LowIOEtherServer::process() {
     if (m_socket) {
       (void)m_socket->processEvents(this);
     }
+    if (m_clientState == ClientState::AwaitingKey && std::chrono::steady_clock::now() >= m_keyDeadline) {
+      refuseClient(m_clientIndex, "no key in time");
+    }
   }
   if (locked) {
     (void)dbgc_unlockOutput();
@@ -414,6 +461,7 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why) {
 }
 
 void LowIOEtherServer::admitClient() {
+  endKeyWaitWatch();
   m_clientState = ClientState::Served;
   IDebugConsoleLowIOCallback* console = m_console.load();
   if (console != nullptr) {
@@ -425,9 +473,14 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
   (void)ownerId;
   (void)zero;
   forgetClient();
+  m_clientIndex = newChildIndex;
   if (m_requireKey) {
-    // Nothing, not even the banner, until the key line has come.
+    // Nothing, not even the banner, until the key line has come, and that
+    // within the key wait: a client that stays silent would hold the one
+    // client place for ever.
     m_clientState = ClientState::AwaitingKey;
+    m_keyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_keyWaitMs.load());
+    startKeyWaitWatch(m_keyDeadline);
     return;
   }
   if (!peerIsOwnUser(newChildIndex)) {

@@ -7,11 +7,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace VCOM {
 class VComTcpServerSocket;
@@ -35,7 +38,10 @@ class VComTcpServerSocket;
 //   must then send the key as its first line (ended by CR or LF), compared
 //   in constant time, before anything else: the banner, the prompt and the
 //   debug output reach it only afterwards, and a wrong line (or more than
-//   kMaxKeyLineLength bytes without a line end) closes it, logged.
+//   kMaxKeyLineLength bytes without a line end) closes it, logged. So does
+//   a client whose key line has not come within the key wait (kKeyWaitMs
+//   unless setKeyWaitLimit says otherwise): the single client place is
+//   free again for the owner, however long a connection stays silent.
 // A client let in sees exactly what it saw before: banner, prompt, commands.
 //
 // Threads: initialize, finalize, read, write and process run in the console
@@ -47,6 +53,10 @@ class VComTcpServerSocket;
 // output lock first, since the console prints (and so takes "DBGC") from
 // inside the callbacks that process delivers. The wake-up function runs in
 // the socket service's thread and only forwards to the console's onWakeup.
+// While a client waits for its key, a watch thread of the channel sleeps
+// until the wait's end and then wakes the console the same way (it takes
+// none of the locks above); process, in the console thread, drops the client
+// when its time is up. No such thread runs while no key is awaited.
 namespace DBGC {
 
 // One end of a TCP connection: the address in its IPv6 form (an IPv4
@@ -88,6 +98,8 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
  public:
   static constexpr std::uint32_t kWriteAttempts = 10;
   static constexpr std::size_t kMaxKeyLineLength = 256;
+  // How long a client may take to send its key line.
+  static constexpr std::uint32_t kKeyWaitMs = 5000;
 
   // Answers the user owning the client's socket (client: the peer's end;
   // server: this channel's end of the connection); false when unknown.
@@ -108,6 +120,9 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // other than loopback; empty: none (the channel then refuses to listen
   // there). Takes effect at the next initialize. Never logged.
   void setAccessKey(const std::string& key);
+  // How long a client may take to send its key line, from its accept (0:
+  // kKeyWaitMs). Any thread; a client accepted later waits this long.
+  void setKeyWaitLimit(std::uint32_t ms);
   // How the owner of a loopback client is found (findTcpSocketOwner unless
   // replaced; an empty function restores it). Any thread, at any time: a
   // client being checked uses the lookup that was set when its check began.
@@ -158,6 +173,11 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void refuseClient(int childIndex, const char* why);
   void admitClient();
   void forgetClient();
+  // The key wait's watch: armed for the client just accepted, ended when
+  // the client is let in, refused or gone.
+  void startKeyWaitWatch(std::chrono::steady_clock::time_point deadline);
+  void endKeyWaitWatch();
+  void watchKeyWait(std::chrono::steady_clock::time_point deadline);
 
   int m_port;
   std::string m_listenAddress = "127.0.0.1";
@@ -167,6 +187,13 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // The rules of the listening socket, fixed at initialize.
   bool m_requireKey = false;
   ClientState m_clientState = ClientState::None;
+  int m_clientIndex = 0;
+  std::atomic<std::uint32_t> m_keyWaitMs{kKeyWaitMs};
+  std::chrono::steady_clock::time_point m_keyDeadline;
+  std::thread m_keyWaitWatch;
+  std::mutex m_keyWaitMutex;  // guards m_keyWaitEnded only
+  std::condition_variable m_keyWaitCondition;
+  bool m_keyWaitEnded = false;
   std::string m_keyLine;
   // Bytes the client sent after its key line, read before the socket's.
   std::string m_pendingInput;

@@ -319,6 +319,52 @@ TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey
   }
 }
 
+// A client that connects and never sends its key (or only part of it)
+// holds the one client place only for the key wait: then it is closed and
+// logged, and the owner's client that comes next is served.
+TEST_F(LowIOEtherServerTest, AClientSilentPastTheKeyWaitIsDroppedAndTheNextOneServed)
+{
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  channel()->setListenAddress("0.0.0.0");
+  channel()->setAccessKey("s3cret key");
+  channel()->setKeyWaitLimit(150);
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+
+  const struct {
+    const char* name;
+    std::string sent;
+  } silent[] = {
+      {"sends nothing", ""},
+      {"sends part of the key", "s3cr"},
+  };
+  for (const auto& c : silent) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStdout();
+    LesClient idle(port);
+    const bool connected = idle.connected();
+    if (!c.sent.empty()) {
+      idle.send(c.sent);
+    }
+    const bool closed = idle.closedByPeer();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(closed) << "the silent client still holds the place";
+    EXPECT_EQ(idle.received, "");
+    EXPECT_NE(log.find("refused a debug console client from [127.0.0.1]:" + std::to_string(idle.localPort()) +
+                       " (no key in time)"),
+              std::string::npos)
+        << log;
+
+    LesClient owner(port);
+    ASSERT_TRUE(owner.connected());
+    owner.send("s3cret key\r");
+    ASSERT_TRUE(owner.readUntil(kLesBanner));
+    owner.send("hello\r");
+    EXPECT_TRUE(owner.readUntil("hello\r\nhello back\nTop>"));
+  }
+}
+
 TEST(ProcNetTcp, LinesAreReadWithTheirEndpointsAndOwner) {
   // The kernel prints each 32-bit group of the address as a number in the
   // machine's byte order: 127.0.0.1 is 0100007F on a little-endian machine.
