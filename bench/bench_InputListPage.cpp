@@ -5,12 +5,14 @@
 //   over a standard item model holding the same strings;
 // - the refresh after a scene recall (the whole table's dataChanged and
 //   one paint of the page), against the same paint of the plain view;
-// - a scene recall as the user meets it: some 1,000 parameters of the input
-//   channels (names, colours, icons, HPF, DCA assignments and the stereo
-//   links) written into the memory, offered one by one to the started
-//   facade as the editor's delivery offers them, and the page painted,
-//   against the same cells changed in a plain standard item model under a
-//   plain table view and that view painted;
+// - a scene recall as the user meets it: every parameter the page shows of
+//   every channel (names, colours, icons, sources, phantom power, HPF, DCA
+//   assignments and the stereo links, some 700 elements) written into the
+//   memory, offered one by one to the started facade as the editor's
+//   delivery offers them, and the page painted; the model announces some
+//   1,100 cells changed, of which some 700 show another text. Against those
+//   700 cells changed in a plain standard item model under a plain table
+//   view and that view painted;
 // - the first opening of the input-list window (its three pages made over
 //   the memory, shown and painted), against the same widget tree built
 //   plainly: a main window with a tool bar and three tabs, each with two
@@ -31,6 +33,7 @@
 #include "InputList/ZorvanEditorInputListTableView.h"
 #include "InputList/ZorvanEditorInputListTables.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
+#include "ZorvanIcons.h"
 #include "ZorvanMMSLinkControl.h"
 
 #include "mmsf_MMSAddress.h"
@@ -50,6 +53,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <initializer_list>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -186,70 +190,121 @@ struct IlpChange {
     std::uint32_t depth;
 };
 
-// Writes recall number k into the memory: every input channel gets a new
-// name, colour, icon, HPF switch and DCA assignments, and the stereo links
-// move by one channel (pairs 1-2, 3-4 ... for even k, 2-3, 4-5 ... for odd
-// k). Answers the elements written.
-std::vector<IlpChange> ilpRecall(InputListScratch::Memory& memory, int k, int inputs)
+// The channel counts of the input page's blocks.
+struct IlpBlocks {
+    int inputs = 0;
+    int stereoInputs = 0;
+    int effectReturns = 0;
+};
+
+// Writes recall number k into the memory, as a scene recall of a whole
+// console writes it: every channel of the input page gets a new name,
+// colour, icon and DCA assignments; the input channels and stereo inputs a
+// new source, the input channels a new HPF switch, the built-in ports a new
+// phantom power; and the stereo links of the input channels move by one
+// channel (pairs 1-2, 3-4 ... for even k, 2-3, 4-5 ... for odd k). Answers
+// the elements written; counts the refused writes in refused.
+std::vector<IlpChange> ilpRecall(InputListScratch::Memory& memory, int k, const IlpBlocks& blocks, int& refused)
 {
     std::vector<IlpChange> out;
     MMSFUNC::FieldCollectionForQZ fields;
-    const auto add = [&](const char* path, std::uint32_t index, std::uint32_t second, bool twoLevels) {
+    const auto write = [&](std::uint32_t field, const char* path, const HVariant& value,
+                           std::initializer_list<std::uint32_t> indices) {
+        if (memory.set(field, path, value, indices) != 0) {
+            ++refused;
+            return;
+        }
         MMSFUNC::MMSAddress a;
-        if (hlib_failed(a.setAddress(&fields, 0, nullptr, path))) {
+        if (hlib_failed(a.setAddress(&fields, field, nullptr, path))) {
+            ++refused;
             return;
         }
         IlpChange c{};
-        c.field = 0;
+        c.field = field;
         c.depth = a.depth();
         for (std::uint32_t l = 0; l < c.depth && l < 5; ++l) {
             c.ids[l] = a.getIds()[l];
         }
-        c.indices[0] = index;
-        if (twoLevels && c.depth > 1) {
-            c.indices[1] = second;
+        std::uint32_t l = 0;
+        for (std::uint32_t i : indices) {
+            if (l < 5) {
+                c.indices[l++] = i;
+            }
         }
         out.push_back(c);
     };
-    for (int i = 0; i < inputs; ++i) {
+    const auto text = [](const QString& s) {
+        const QByteArray bytes = s.toUtf8();
+        return HVariant(bytes.constData(), static_cast<int>(bytes.size()));
+    };
+    const auto bit = [](int on) { return HVariant(static_cast<std::uint32_t>(on % 2)); };
+    const QStringList& icons = ZORVAN::channelIconNames();
+    const auto label = [&](const char* block, int i) {
         const auto u = static_cast<std::uint32_t>(i);
-        const std::string name = "R" + std::to_string(k) + "_" + std::to_string(i);
-        if (memory.setText(0, "InputChannel/Label/Name", name.c_str(), {u}) == 0) {
-            add("InputChannel/Label/Name", u, 0, false);
-        }
-        if (memory.set(0, "InputChannel/Label/Color", HVariant(static_cast<std::uint32_t>((i + k) % 8)), {u}) == 0) {
-            add("InputChannel/Label/Color", u, 0, false);
-        }
-        if (memory.set(0, "InputChannel/Label/Icon", HVariant(static_cast<std::uint32_t>((i + k) % 10)), {u}) == 0) {
-            add("InputChannel/Label/Icon", u, 0, false);
-        }
-        if (memory.set(0, "InputChannel/PEQ/Bank/HPF/On", HVariant(static_cast<std::uint32_t>((i + k) % 2)), {u}) ==
-            0) {
-            add("InputChannel/PEQ/Bank/HPF/On", u, 0, false);
-        }
+        const std::string root(block);
+        write(0, (root + "/Label/Name").c_str(), text(QStringLiteral("R%1_%2").arg(k).arg(i)), {u});
+        write(0, (root + "/Label/Color").c_str(), text(ZORVAN::ZorvanEditorInputListModel::colorName((i + k) % 8)), {u});
+        write(0, (root + "/Label/Icon").c_str(), text(icons[(i + k) % icons.size()]), {u});
         for (std::uint32_t g = 0; g < 8; ++g) {
-            if (memory.set(0, "InputChannel/DCAGroup/Assign", HVariant(static_cast<std::uint32_t>((u + g + k) % 2)),
-                           {u, g}) == 0) {
-                add("InputChannel/DCAGroup/Assign", u, g, true);
-            }
+            write(0, (root + "/DCAGroup/Assign").c_str(), bit(i + static_cast<int>(g) + k), {u, g});
         }
+    };
+    for (int i = 0; i < blocks.inputs; ++i) {
+        const auto u = static_cast<std::uint32_t>(i);
+        label("InputChannel", i);
+        write(0, "InputChannel/Patch/Select", HVariant(static_cast<std::uint32_t>((i + k) % 3)), {u});
+        write(0, "InputChannel/PEQ/Bank/HPF/On", bit(i + k), {u});
+    }
+    for (int i = 0; i < blocks.stereoInputs; ++i) {
+        label("StInChannel", i);
+        write(0, "StInChannel/Patch/Select", HVariant(static_cast<std::uint32_t>((i + k) % 2)),
+              {static_cast<std::uint32_t>(i)});
+    }
+    for (int i = 0; i < blocks.effectReturns; ++i) {
+        label("FxRtnChannel", i);
+    }
+    for (std::uint32_t port = 0; port < 32; ++port) {
+        write(1, "BuiltIn/InputPort/HeadAmp/48V", bit(static_cast<int>(port) + k / 3), {0, port});
     }
     ZORVAN::ZorvanMMSLinkControl links;
     if (links.init(&fields) == 0) {
-        for (int i = 0; i < inputs; ++i) {
+        for (int i = 0; i < blocks.inputs; ++i) {
             (void)links.unpair(ZORVAN::ZorvanChInfo(ZORVAN::ZorvanChInfo::kInput, i));
         }
-        for (int i = k % 2; i + 1 < inputs; i += 2) {
+        for (int i = k % 2; i + 1 < blocks.inputs; i += 2) {
             const ZORVAN::ZorvanChInfo a(ZORVAN::ZorvanChInfo::kInput, i);
             const ZORVAN::ZorvanChInfo b(ZORVAN::ZorvanChInfo::kInput, i + 1);
             (void)links.pair(a, b);
             (void)links.pair(b, a);
         }
-        for (int i = 0; i < inputs; ++i) {
-            add("InputChannel/Signal/Relation", static_cast<std::uint32_t>(i), 0, false);
+        MMSFUNC::MMSAddress a;
+        if (hlib_failed(a.setAddress(&fields, 0, nullptr, "InputChannel/Signal/Relation"))) {
+            ++refused;
+        } else {
+            for (int i = 0; i < blocks.inputs; ++i) {
+                IlpChange c{};
+                c.depth = a.depth();
+                for (std::uint32_t l = 0; l < c.depth && l < 5; ++l) {
+                    c.ids[l] = a.getIds()[l];
+                }
+                c.indices[0] = static_cast<std::uint32_t>(i);
+                out.push_back(c);
+            }
         }
     }
     return out;
+}
+
+// The text every cell of the model shows, row by row.
+QStringList ilpShownTexts(const ZORVAN::ZorvanEditorInputListModel& model)
+{
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c = 0; c < model.columnCount(); ++c) {
+            texts << model.data(model.index(r, c)).toString();
+        }
+    }
+    return texts;
 }
 
 void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
@@ -261,44 +316,79 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
     }
     ZORVAN::ZorvanEditorInputListModel& model = *b.page->model();
     PEEL::PeelParameterFacade& facade = PEEL::PeelParameterFacade::instance();
-    int inputs = 0;
+    IlpBlocks blocks;
     for (int r = 0; r < model.rowCount(); ++r) {
-        inputs += model.channelOf(model.index(r, 0)).getKind() == ZORVAN::ZorvanChInfo::kInput ? 1 : 0;
+        switch (model.channelOf(model.index(r, 0)).getKind()) {
+        case ZORVAN::ZorvanChInfo::kInput:
+        case ZORVAN::ZorvanChInfo::kInput2:
+            ++blocks.inputs;
+            break;
+        case ZORVAN::ZorvanChInfo::kStIn:
+            ++blocks.stereoInputs;
+            break;
+        case ZORVAN::ZorvanChInfo::kFxRtn:
+            ++blocks.effectReturns;
+            break;
+        default:
+            break;
+        }
     }
-    // The cells the page's model reports changed by a recall: the floor
-    // changes the same ones.
-    std::set<std::pair<int, int>> cells;
-    const auto connection = QObject::connect(
-        &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
-            for (int r = from.row(); r <= to.row(); ++r) {
-                for (int c = from.column(); c <= to.column(); ++c) {
-                    cells.emplace(r, c);
-                }
-            }
-        });
-    int k = 0;
     const auto deliver = [&](const std::vector<IlpChange>& changes) {
         std::size_t answered = 0;
         for (const IlpChange& c : changes) {
-            answered +=
-                facade.notifyChange(c.field, "Mixing", c.ids.data(), c.indices.data(), c.depth) == 0 ? 1 : 0;
+            answered += facade.notifyChange(c.field, c.field == 0 ? "Mixing" : "Processing", c.ids.data(),
+                                            c.indices.data(), c.depth) == 0
+                            ? 1
+                            : 0;
         }
         QApplication::processEvents();
         return answered;
     };
-    const std::vector<IlpChange> first = ilpRecall(*b.memory, k++, inputs);
-    const std::size_t answered = deliver(first);
+    // Two recalls in a row: the second one's cells whose shown text changed
+    // are the ones the floor changes; the cells the model announces changed
+    // are counted as well.
+    int refused = 0;
+    int k = 0;
+    const std::vector<IlpChange> first = ilpRecall(*b.memory, k++, blocks, refused);
+    const std::size_t firstAnswered = deliver(first);
+    const QStringList before = ilpShownTexts(model);
+    std::set<std::pair<int, int>> announced;
+    const auto connection = QObject::connect(
+        &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+            for (int r = from.row(); r <= to.row(); ++r) {
+                for (int c = from.column(); c <= to.column(); ++c) {
+                    announced.emplace(r, c);
+                }
+            }
+        });
+    const std::vector<IlpChange> second = ilpRecall(*b.memory, k++, blocks, refused);
+    const std::size_t secondAnswered = deliver(second);
     QObject::disconnect(connection);
-    if (inputs < 2 || first.empty() || answered != first.size() || cells.empty() ||
-        model.data(model.index(0, kIlpNameColumn)).toString() != QStringLiteral("R0_0")) {
-        state.SkipWithError("the recall did not reach the page");
+    const QStringList after = ilpShownTexts(model);
+    std::vector<std::pair<int, int>> cells;
+    for (int i = 0; i < after.size() && i < before.size(); ++i) {
+        if (after[i] != before[i]) {
+            cells.emplace_back(i / model.columnCount(), i % model.columnCount());
+        }
+    }
+    // A whole recall of the input channels changes some 700 texts of the
+    // page (names, icons, colour, source, +48V, HPF and DCA marks).
+    constexpr std::size_t kShownChangedAtLeast = 600;
+    if (blocks.inputs < 2 || refused != 0 || firstAnswered != first.size() || secondAnswered != second.size() ||
+        cells.size() < kShownChangedAtLeast ||
+        model.data(model.index(0, kIlpNameColumn)).toString() != QStringLiteral("R1_0")) {
+        const std::string why = "the recall did not reach the page: " + std::to_string(refused) +
+                                " writes refused, " + std::to_string(first.size() - firstAnswered) + " and " +
+                                std::to_string(second.size() - secondAnswered) + " elements unanswered, " +
+                                std::to_string(cells.size()) + " shown texts changed";
+        state.SkipWithError(why.c_str());
         return;
     }
     QStandardItemModel& plain = *b.plainModel;
     std::vector<double> product;
     std::vector<double> floor;
     for (auto _ : state) {
-        const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, inputs);
+        const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, blocks, refused);
         auto t0 = BenchClock::now();
         benchmark::DoNotOptimize(deliver(changes));
         benchmark::DoNotOptimize(b.page->grab());
@@ -313,8 +403,9 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
         ++k;
     }
     benchReportMs(state, benchMedian(product), benchMedian(floor));
-    state.counters["elements"] = static_cast<double>(first.size());
-    state.counters["cells"] = static_cast<double>(cells.size());
+    state.counters["elements"] = static_cast<double>(second.size());
+    state.counters["announced_cells"] = static_cast<double>(announced.size());
+    state.counters["shown_changed_cells"] = static_cast<double>(cells.size());
     state.counters["icons"] = static_cast<double>(b.page->frozenView()->stLinkIcons().size() +
                                                   b.page->mainView()->stLinkIcons().size());
 }
