@@ -102,6 +102,8 @@ void ZorvanEditorInputListDCAModel::onParameterChanged(PEEL::ParameterAccessor a
             break;
         case 6:
             notifyCellsChanged(index(r, kFirstColorColumn), index(r, kColumnCount - 1));
+            // The CH cell shows the colour as its strip.
+            notifyCellsChanged(index(r, 0), index(r, 0));
             break;
         case 7:
             notifyCellsChanged(index(r, 1), index(r, 1));

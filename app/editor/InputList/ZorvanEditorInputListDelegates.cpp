@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ZORVAN {
 
@@ -47,6 +50,184 @@ int inputListIconRow(const QString& value)
         }
     }
     return -1;
+}
+
+// ---- cell texts ----
+
+namespace {
+
+constexpr std::size_t kIldTextsPerGroup = 256;
+constexpr std::size_t kIldGroups = 32;
+constexpr int kIldPictures = 512;
+
+}  // namespace
+
+const ZorvanEditorInputListTextCache::Laid& ZorvanEditorInputListTextCache::text(const QString& text,
+                                                                                 const QFont& baseFont,
+                                                                                 const QFont* cellFont,
+                                                                                 int lineWidth,
+                                                                                 const QTextOption& option)
+{
+    const int alignment = static_cast<int>(option.alignment());
+    const int wrap = static_cast<int>(option.wrapMode());
+    const int direction = static_cast<int>(option.textDirection());
+    Group* group = nullptr;
+    for (const std::unique_ptr<Group>& g : m_groups) {
+        // The fonts come shared from the model and the view: most compare
+        // by their shared data alone.
+        if (g->lineWidth == lineWidth && g->alignment == alignment && g->wrap == wrap && g->direction == direction &&
+            g->hasCellFont == (cellFont != nullptr) && (cellFont == nullptr || g->cellFont == *cellFont) &&
+            g->base == baseFont) {
+            group = g.get();
+            break;
+        }
+    }
+    if (group == nullptr) {
+        if (m_groups.size() >= kIldGroups) {
+            m_groups.erase(m_groups.begin());
+        }
+        auto made = std::make_unique<Group>();
+        made->base = baseFont;
+        made->hasCellFont = cellFont != nullptr;
+        made->cellFont = cellFont != nullptr ? *cellFont : QFont();
+        made->font = cellFont != nullptr ? cellFont->resolve(baseFont) : baseFont;
+        made->lineWidth = lineWidth;
+        made->alignment = alignment;
+        made->wrap = wrap;
+        made->direction = direction;
+        m_groups.push_back(std::move(made));
+        group = m_groups.back().get();
+    }
+    const auto found = group->texts.find(text);
+    if (found != group->texts.end()) {
+        return *found->second;
+    }
+    if (group->texts.size() >= kIldTextsPerGroup) {
+        group->texts.clear();
+    }
+    auto laid = std::make_unique<Laid>();
+    laid->layout.setText(text);
+    laid->layout.setFont(group->font);
+    laid->layout.setTextOption(option);
+    // Keeps the shaped glyphs after the layout (else every draw shapes the
+    // text again).
+    laid->layout.setCacheEnabled(true);
+    // One line after another down the line width, as the style lays a view
+    // item's text out.
+    qreal height = 0;
+    int lines = 0;
+    bool wide = false;
+    laid->layout.beginLayout();
+    for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        wide = wide || line.naturalTextWidth() > lineWidth;
+        ++lines;
+    }
+    laid->layout.endLayout();
+    laid->size = laid->layout.boundingRect().size().toSize();
+    laid->fits = lines == 1 && !wide;
+    const auto placed = group->texts.emplace(text, std::move(laid));
+    return *placed.first->second;
+}
+
+// ---- cells that show a text ----
+
+ZorvanEditorInputListCellDelegate::ZorvanEditorInputListCellDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+}
+
+int ZorvanEditorInputListCellDelegate::textMargin(const QWidget* widget) const
+{
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    if (style != m_marginStyle) {
+        m_marginStyle = style;
+        m_margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        m_texts.clear();
+    }
+    return m_margin;
+}
+
+void ZorvanEditorInputListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
+{
+    if (painter == nullptr || !index.isValid()) {
+        return;
+    }
+    if ((option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) != 0U) {
+        ++m_stylePaints;
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QVariant display = index.data(Qt::DisplayRole);
+    const QString text = display.isValid() ? displayText(display, option.locale) : QString();
+    const QVariant fontValue = index.data(Qt::FontRole);
+    const QFont* cellFont =
+        fontValue.userType() == QMetaType::QFont ? static_cast<const QFont*>(fontValue.constData()) : nullptr;
+    const QVariant alignValue = index.data(Qt::TextAlignmentRole);
+    const Qt::Alignment alignment =
+        alignValue.isValid() ? Qt::Alignment(alignValue.toInt()) : option.displayAlignment;
+    const int margin = textMargin(option.widget);
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    const ZorvanEditorInputListTextCache::Laid* laid = nullptr;
+    if (!text.isEmpty()) {
+        QTextOption textOption;
+        textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0 ? QTextOption::WordWrap
+                                                                                         : QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
+        laid = &m_texts.text(text, option.font, cellFont, textRect.width(), textOption);
+        if (!laid->fits || laid->size.height() > textRect.height()) {
+            // Cut with an ellipsis, broken over lines or taller than the
+            // cell: as the style does.
+            ++m_stylePaints;
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+    }
+    QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) != 0U ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && (option.state & QStyle::State_Active) == 0U) {
+        group = QPalette::Inactive;
+    }
+    const bool selected = (option.state & QStyle::State_Selected) != 0U;
+    // Everything drawn lies inside the cell (the text fits it), so the
+    // painter needs no clip; only its pen and brush origin change, and they
+    // are put back.
+    if (selected) {
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    } else {
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
+            const QBrush brush = qvariant_cast<QBrush>(background);
+            if (brush.style() != Qt::NoBrush) {
+                const QPointF origin = painter->brushOrigin();
+                painter->setBrushOrigin(option.rect.topLeft());
+                painter->fillRect(option.rect, brush);
+                painter->setBrushOrigin(origin);
+            }
+        }
+    }
+    if (laid != nullptr) {
+        QColor colour;
+        if (selected) {
+            colour = option.palette.color(group, QPalette::HighlightedText);
+        } else {
+            const QVariant foreground = index.data(Qt::ForegroundRole);
+            if (foreground.userType() == QMetaType::QColor) {
+                colour = *static_cast<const QColor*>(foreground.constData());
+            } else if (foreground.canConvert<QBrush>()) {
+                colour = qvariant_cast<QBrush>(foreground).color();
+            } else {
+                colour = option.palette.color(group, QPalette::Text);
+            }
+        }
+        const QPen pen = painter->pen();
+        painter->setPen(colour);
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, laid->size, textRect);
+        laid->layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        painter->setPen(pen);
+    }
 }
 
 // ---- popup list ----
@@ -126,15 +307,13 @@ void ZorvanEditorInputListIconMenuDelegate::paint(QPainter* painter, const QStyl
     if ((index.flags() & Qt::ItemIsEditable) != 0U) {
         // The icons are line pictures drawn in the pen's colour.
         const int row = inputListIconRow(index.data(Qt::DisplayRole).toString());
-        QPixmap pixmap;
-        if (row >= 0 && !hlib_failed(getChannelIconPixmap(pixmap, ildIconValue(row), 0, pen.color()))) {
-            const QRect r = option.rect;
-            const QSize box(qMin(pixmap.width(), r.width()), qMin(pixmap.height(), r.height()));
-            const QPixmap scaled = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
+        const QRect r = option.rect;
+        const QPixmap* scaled = row >= 0 ? picture(row, pen.color(), r.size()) : nullptr;
+        if (scaled != nullptr) {
             painter->setRenderHint(QPainter::Antialiasing, true);
-            const int x = (r.left() + r.right()) / 2 - scaled.width() / 2;
-            const int y = (r.top() + r.bottom()) / 2 - scaled.height() / 2;
-            painter->drawPixmap(x, y, scaled);
+            const int x = (r.left() + r.right()) / 2 - scaled->width() / 2;
+            const int y = (r.top() + r.bottom()) / 2 - scaled->height() / 2;
+            painter->drawPixmap(x, y, *scaled);
         }
     } else {
         const QVariant align = index.data(Qt::TextAlignmentRole);
@@ -142,6 +321,26 @@ void ZorvanEditorInputListIconMenuDelegate::paint(QPainter* painter, const QStyl
                           index.data(Qt::DisplayRole).toString());
     }
     painter->restore();
+}
+
+const QPixmap* ZorvanEditorInputListIconMenuDelegate::picture(int row, const QColor& colour, const QSize& box) const
+{
+    const PictureKey key{row, colour.rgba(), box.width(), box.height()};
+    const auto found = m_pictures.constFind(key);
+    if (found != m_pictures.constEnd()) {
+        return found->isNull() ? nullptr : &found.value();
+    }
+    if (m_pictures.size() >= kIldPictures) {
+        m_pictures.clear();
+    }
+    QPixmap pixmap;
+    QPixmap scaled;
+    if (!hlib_failed(getChannelIconPixmap(pixmap, ildIconValue(row), 0, colour))) {
+        const QSize fitted(qMin(pixmap.width(), box.width()), qMin(pixmap.height(), box.height()));
+        scaled = pixmap.scaled(fitted, Qt::KeepAspectRatio, Qt::FastTransformation);
+    }
+    const auto placed = m_pictures.insert(key, scaled);
+    return placed->isNull() ? nullptr : &placed.value();
 }
 
 QWidget* ZorvanEditorInputListIconMenuDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -231,7 +430,7 @@ bool ZorvanEditorInputListIconMenuDelegate::eventFilter(QObject* object, QEvent*
 // ---- name delegate ----
 
 ZorvanEditorInputListNameEditorDelegate::ZorvanEditorInputListNameEditorDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : ZorvanEditorInputListCellDelegate(parent)
 {
 }
 

@@ -24,13 +24,13 @@ constexpr int kIlmAlignCenter = 132;       // Qt::AlignHCenter | Qt::AlignVCente
 constexpr int kIlmAlignBottom = 68;        // Qt::AlignHCenter | Qt::AlignBottom
 constexpr int kIlmAlignCenterBottom = 196; // Qt::AlignHCenter | Qt::AlignBottom | Qt::AlignVCenter
 
-const char* const kIlmOn = "#3b99fc";
-const char* const kIlmOff = "#e0e0e0";
-const char* const kIlmPhantomOff = "#80d0ff";
+constexpr QRgb kIlmOn = 0xff3b99fc;
+constexpr QRgb kIlmOff = 0xffe0e0e0;
+constexpr QRgb kIlmPhantomOff = 0xff80d0ff;
 
 QString ilmMark(bool on) { return on ? QString(QChar(0x25CF)) : QString(QChar(0x25CB)); }
 
-QColor ilmOnOff(bool on) { return QColor(QLatin1String(on ? kIlmOn : kIlmOff)); }
+QColor ilmOnOff(bool on) { return QColor(on ? kIlmOn : kIlmOff); }
 
 QVariant ilmCheck(bool on)
 {
@@ -70,7 +70,7 @@ QVariant ilmDash(int role, const QVariant& otherwise)
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::ForegroundRole:
-        return QColor(QLatin1String(kIlmOff));
+        return QColor(kIlmOff);
     case Qt::UserRole:
         return QVariant();
     default:
@@ -496,11 +496,42 @@ QString ZorvanEditorInputListModel::colorName(int k)
 
 QColor ZorvanEditorInputListModel::colorValue(int k)
 {
-    QColor colour;
-    if (k < 0 || k >= kColorCount || hlib_failed(getChannelColor(colour, colorName(k), 0))) {
-        return QColor();
+    // The console's table of colours: looked up once.
+    static const std::array<QColor, kColorCount> colours = [] {
+        std::array<QColor, kColorCount> made;
+        for (int i = 0; i < kColorCount; ++i) {
+            QColor colour;
+            if (!hlib_failed(getChannelColor(colour, colorName(i), 0))) {
+                made[static_cast<std::size_t>(i)] = colour;
+            }
+        }
+        return made;
+    }();
+    return k >= 0 && k < kColorCount ? colours[static_cast<std::size_t>(k)] : QColor();
+}
+
+const QFont& ZorvanEditorInputListModel::cachedFont(CachedFont which) const
+{
+    const auto i = static_cast<std::size_t>(which);
+    if (!m_fontMade[i]) {
+        switch (which) {
+        case kFontDefault10:
+            m_fonts[i] = ilmDefaultFont(10);
+            break;
+        case kFontDefault12:
+            m_fonts[i] = ilmDefaultFont(12);
+            break;
+        case kFontMark:
+            m_fonts[i] = checkMarkFont();
+            break;
+        case kFontConsole12:
+        default:
+            m_fonts[i] = ilmConsoleFont(12);
+            break;
+        }
+        m_fontMade[i] = true;
     }
-    return colour;
+    return m_fonts[i];
 }
 
 int ZorvanEditorInputListModel::colorIndexOf(const QString& name)
@@ -583,7 +614,7 @@ QVariant ZorvanEditorInputListModel::CellData::chData(const ZorvanEditorInputLis
     case Qt::DisplayRole:
         return m.chText(row);
     case Qt::FontRole:
-        return ilmDefaultFont(12);
+        return m.cachedFont(kFontDefault12);
     case Qt::SizeHintRole:
         return sizeHintForKind(kKindCh);
     case Qt::UserRole: {
@@ -617,7 +648,7 @@ QVariant ZorvanEditorInputListModel::CellData::nameData(const ZorvanEditorInputL
     case Qt::EditRole:
         return m.nameText(row);
     case Qt::FontRole:
-        return ilmDefaultFont(12);
+        return m.cachedFont(kFontDefault12);
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     case Qt::SizeHintRole:
@@ -635,11 +666,11 @@ QVariant ZorvanEditorInputListModel::CellData::colorData(const ZorvanEditorInput
     case Qt::DisplayRole:
         return ilmMark(on());
     case Qt::FontRole:
-        return checkMarkFont();
+        return m.cachedFont(kFontMark);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::ForegroundRole:
-        return on() ? colorValue(arg) : QColor(QLatin1String(kIlmOff));
+        return on() ? colorValue(arg) : QColor(kIlmOff);
     case Qt::SizeHintRole:
         return sizeHintForKind(kKindColor);
     case Qt::UserRole:
@@ -649,12 +680,12 @@ QVariant ZorvanEditorInputListModel::CellData::colorData(const ZorvanEditorInput
     }
 }
 
-QVariant ZorvanEditorInputListModel::CellData::inputSelectData(const ZorvanEditorInputListModel&, int role, int,
+QVariant ZorvanEditorInputListModel::CellData::inputSelectData(const ZorvanEditorInputListModel& m, int role, int,
                                                                int) const
 {
     switch (role) {
     case Qt::FontRole:
-        return checkMarkFont();
+        return m.cachedFont(kFontMark);
     case Qt::SizeHintRole:
         return sizeHintForKind(kKindInputSelect);
     default:
@@ -662,12 +693,12 @@ QVariant ZorvanEditorInputListModel::CellData::inputSelectData(const ZorvanEdito
     }
 }
 
-QVariant ZorvanEditorInputListModel::CellData::phantomData(const ZorvanEditorInputListModel&, int role, int,
+QVariant ZorvanEditorInputListModel::CellData::phantomData(const ZorvanEditorInputListModel& m, int role, int,
                                                            int) const
 {
     switch (role) {
     case Qt::FontRole:
-        return checkMarkFont();
+        return m.cachedFont(kFontMark);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::SizeHintRole:
@@ -677,11 +708,11 @@ QVariant ZorvanEditorInputListModel::CellData::phantomData(const ZorvanEditorInp
     }
 }
 
-QVariant ZorvanEditorInputListModel::CellData::hpfData(const ZorvanEditorInputListModel&, int role, int, int) const
+QVariant ZorvanEditorInputListModel::CellData::hpfData(const ZorvanEditorInputListModel& m, int role, int, int) const
 {
     switch (role) {
     case Qt::FontRole:
-        return checkMarkFont();
+        return m.cachedFont(kFontMark);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::SizeHintRole:
@@ -698,7 +729,7 @@ QVariant ZorvanEditorInputListModel::CellData::dcaData(const ZorvanEditorInputLi
     case Qt::DisplayRole:
         return ilmMark(m.dcaOn(row, arg));
     case Qt::FontRole:
-        return checkMarkFont();
+        return m.cachedFont(kFontMark);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::ForegroundRole:
@@ -719,7 +750,7 @@ QVariant ZorvanEditorInputListModel::CellData::omniOutData(const ZorvanEditorInp
     case Qt::DisplayRole:
         return ilmMark(m.isOmniOutSource(row, arg));
     case Qt::FontRole:
-        return checkMarkFont();
+        return m.cachedFont(kFontMark);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::ForegroundRole:
@@ -733,14 +764,14 @@ QVariant ZorvanEditorInputListModel::CellData::omniOutData(const ZorvanEditorInp
     }
 }
 
-QVariant ZorvanEditorInputListModel::CellData::slotOutData(const ZorvanEditorInputListModel&, int role, int row,
+QVariant ZorvanEditorInputListModel::CellData::slotOutData(const ZorvanEditorInputListModel& m, int role, int row,
                                                            int) const
 {
     switch (role) {
     case Qt::DisplayRole:
         return QString::number(row + 33);
     case Qt::FontRole:
-        return ilmDefaultFont(10);
+        return m.cachedFont(kFontDefault10);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::SizeHintRole:
@@ -817,7 +848,7 @@ QVariant ZorvanEditorInputListModel::InputCellData::phantomData(const ZorvanEdit
     case Qt::DisplayRole:
         return none || noHeadAmp ? QStringLiteral("-") : ilmMark(on);
     case Qt::ForegroundRole:
-        return QColor(QLatin1String(locked || none || noHeadAmp ? kIlmOff : (on ? kIlmOn : kIlmPhantomOff)));
+        return QColor(locked || none || noHeadAmp ? kIlmOff : (on ? kIlmOn : kIlmPhantomOff));
     case Qt::UserRole:
         return locked || none || noHeadAmp ? QVariant() : ilmCheck(on);
     default:
@@ -866,7 +897,7 @@ QVariant ZorvanEditorInputListModel::StInCellData::phantomData(const ZorvanEdito
     case Qt::DisplayRole:
         return none || noHeadAmp ? QStringLiteral("-") : ilmMark(on);
     case Qt::ForegroundRole:
-        return QColor(QLatin1String(locked || none || noHeadAmp ? kIlmOff : (on ? kIlmOn : kIlmPhantomOff)));
+        return QColor(locked || none || noHeadAmp ? kIlmOff : (on ? kIlmOn : kIlmPhantomOff));
     case Qt::UserRole:
         return locked || none || noHeadAmp ? QVariant() : ilmCheck(on);
     default:
@@ -907,7 +938,7 @@ QVariant ZorvanEditorInputListModel::MonitorCellData::nameData(const ZorvanEdito
     case Qt::DisplayRole:
         return QStringLiteral("-");
     case Qt::ForegroundRole:
-        return QColor(QLatin1String(kIlmOff));
+        return QColor(kIlmOff);
     case Qt::EditRole:
         return QVariant();
     default:
@@ -922,11 +953,11 @@ QVariant ZorvanEditorInputListModel::MonitorCellData::iconData(const ZorvanEdito
     case Qt::DisplayRole:
         return QStringLiteral("-");
     case Qt::FontRole:
-        return ilmDefaultFont(12);
+        return m.cachedFont(kFontDefault12);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::ForegroundRole:
-        return QColor(QLatin1String(kIlmOff));
+        return QColor(kIlmOff);
     case Qt::EditRole:
         return QVariant();
     default:
@@ -941,11 +972,11 @@ QVariant ZorvanEditorInputListModel::MonitorCellData::colorData(const ZorvanEdit
     case Qt::DisplayRole:
         return QStringLiteral("-");
     case Qt::FontRole:
-        return ilmConsoleFont(12);
+        return m.cachedFont(kFontConsole12);
     case Qt::TextAlignmentRole:
         return kIlmAlignCenter;
     case Qt::ForegroundRole:
-        return QColor(QLatin1String(kIlmOff));
+        return QColor(kIlmOff);
     case Qt::UserRole:
         return QVariant();
     default:
@@ -1000,69 +1031,76 @@ QVariant ilmHeaderShade() { return QBrush(QColor(244, 244, 244)); }
 
 }  // namespace
 
-QVariant ZorvanEditorInputListModel::HeaderData::chData(const ZorvanEditorInputListModel&, int role, int, int) const
+QVariant ZorvanEditorInputListModel::HeaderData::chData(const ZorvanEditorInputListModel& m, int role, int, int) const
 {
-    return ilmHeaderCell(role, kKindCh, QStringLiteral("CH"), ilmDefaultFont(12), kIlmAlignCenter, QVariant());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::iconData(const ZorvanEditorInputListModel&, int role, int,
-                                                          int) const
-{
-    return ilmHeaderCell(role, kKindIcon, QStringLiteral("Icon"), ilmDefaultFont(12), kIlmAlignCenter, QVariant());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::nameData(const ZorvanEditorInputListModel&, int role, int,
-                                                          int) const
-{
-    return ilmHeaderCell(role, kKindName, QStringLiteral("Name"), ilmDefaultFont(12), kIlmAlignCenter, QVariant());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::colorData(const ZorvanEditorInputListModel&, int role, int,
-                                                           int arg) const
-{
-    const bool off = arg == kColorOff;
-    return ilmHeaderCell(role, kKindColor, off ? QVariant(QStringLiteral("OFF")) : QVariant(), ilmDefaultFont(10),
-                         kIlmAlignBottom,
-                         off ? QVariant(QColor(QStringLiteral("lightgray"))) : QVariant(QBrush(colorValue(arg))));
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::inputSelectData(const ZorvanEditorInputListModel&, int role, int,
-                                                                 int arg) const
-{
-    const QVariant text = arg >= 0 && arg < kSourceCount ? QVariant(QLatin1String(kIlmSourceNames[arg])) : QVariant();
-    return ilmHeaderCell(role, kKindInputSelect, text, ilmDefaultFont(10), kIlmAlignCenterBottom, ilmHeaderShade());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::phantomData(const ZorvanEditorInputListModel&, int role, int,
-                                                             int) const
-{
-    return ilmHeaderCell(role, kKindPhantom, QStringLiteral("+48V"), ilmDefaultFont(10), kIlmAlignCenter, QVariant());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::hpfData(const ZorvanEditorInputListModel&, int role, int,
-                                                         int) const
-{
-    return ilmHeaderCell(role, kKindHpf, QStringLiteral("HPF"), ilmDefaultFont(10), kIlmAlignCenter, QVariant());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::dcaData(const ZorvanEditorInputListModel&, int role, int,
-                                                         int arg) const
-{
-    return ilmHeaderCell(role, kKindDca, QString::number(arg + 1), ilmDefaultFont(10), kIlmAlignCenterBottom,
-                         ilmHeaderShade());
-}
-
-QVariant ZorvanEditorInputListModel::HeaderData::omniOutData(const ZorvanEditorInputListModel&, int role, int,
-                                                             int arg) const
-{
-    return ilmHeaderCell(role, kKindOmniOut, QString::number(arg + 1), ilmDefaultFont(10), kIlmAlignCenterBottom,
+    return ilmHeaderCell(role, kKindCh, QStringLiteral("CH"), m.cachedFont(kFontDefault12), kIlmAlignCenter,
                          QVariant());
 }
 
-QVariant ZorvanEditorInputListModel::HeaderData::slotOutData(const ZorvanEditorInputListModel&, int role, int,
+QVariant ZorvanEditorInputListModel::HeaderData::iconData(const ZorvanEditorInputListModel& m, int role, int,
+                                                          int) const
+{
+    return ilmHeaderCell(role, kKindIcon, QStringLiteral("Icon"), m.cachedFont(kFontDefault12), kIlmAlignCenter,
+                         QVariant());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::nameData(const ZorvanEditorInputListModel& m, int role, int,
+                                                          int) const
+{
+    return ilmHeaderCell(role, kKindName, QStringLiteral("Name"), m.cachedFont(kFontDefault12), kIlmAlignCenter,
+                         QVariant());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::colorData(const ZorvanEditorInputListModel& m, int role, int,
+                                                           int arg) const
+{
+    const bool off = arg == kColorOff;
+    return ilmHeaderCell(role, kKindColor, off ? QVariant(QStringLiteral("OFF")) : QVariant(),
+                         m.cachedFont(kFontDefault10), kIlmAlignBottom,
+                         off ? QVariant(QColor(QStringLiteral("lightgray"))) : QVariant(QBrush(colorValue(arg))));
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::inputSelectData(const ZorvanEditorInputListModel& m, int role, int,
+                                                                 int arg) const
+{
+    const QVariant text = arg >= 0 && arg < kSourceCount ? QVariant(QLatin1String(kIlmSourceNames[arg])) : QVariant();
+    return ilmHeaderCell(role, kKindInputSelect, text, m.cachedFont(kFontDefault10), kIlmAlignCenterBottom,
+                         ilmHeaderShade());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::phantomData(const ZorvanEditorInputListModel& m, int role, int,
                                                              int) const
 {
-    return ilmHeaderCell(role, kKindSlot, QStringLiteral("SLOT"), ilmDefaultFont(10), kIlmAlignCenter, QVariant());
+    return ilmHeaderCell(role, kKindPhantom, QStringLiteral("+48V"), m.cachedFont(kFontDefault10), kIlmAlignCenter,
+                         QVariant());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::hpfData(const ZorvanEditorInputListModel& m, int role, int,
+                                                         int) const
+{
+    return ilmHeaderCell(role, kKindHpf, QStringLiteral("HPF"), m.cachedFont(kFontDefault10), kIlmAlignCenter,
+                         QVariant());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::dcaData(const ZorvanEditorInputListModel& m, int role, int,
+                                                         int arg) const
+{
+    return ilmHeaderCell(role, kKindDca, QString::number(arg + 1), m.cachedFont(kFontDefault10), kIlmAlignCenterBottom,
+                         ilmHeaderShade());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::omniOutData(const ZorvanEditorInputListModel& m, int role, int,
+                                                             int arg) const
+{
+    return ilmHeaderCell(role, kKindOmniOut, QString::number(arg + 1), m.cachedFont(kFontDefault10),
+                         kIlmAlignCenterBottom, QVariant());
+}
+
+QVariant ZorvanEditorInputListModel::HeaderData::slotOutData(const ZorvanEditorInputListModel& m, int role, int,
+                                                             int) const
+{
+    return ilmHeaderCell(role, kKindSlot, QStringLiteral("SLOT"), m.cachedFont(kFontDefault10), kIlmAlignCenter,
+                         QVariant());
 }
 
 // ---------------------------------------------------------------------------

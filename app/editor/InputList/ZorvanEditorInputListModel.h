@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -299,6 +300,11 @@ protected:
     QVector<PEEL::ParameterAccessor> m_omniOut;
 
 private:
+    // The fonts of the cells and the header, made once per model so that
+    // every cell of a kind hands the views the same font.
+    enum CachedFont : int { kFontDefault10 = 0, kFontDefault12, kFontMark, kFontConsole12, kCachedFontCount };
+    const QFont& cachedFont(CachedFont which) const;
+
     const CellData& cellsOf(const ZorvanChInfo& channel) const;
     [[nodiscard]] bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
     [[nodiscard]] QString nameText(int row) const;
@@ -330,6 +336,8 @@ private:
     mutable PEEL::ParameterAccessor m_headAmpControl;
     mutable PEEL::ParameterAccessor m_slotHeadAmpEnable;
     mutable bool m_headAmpTaken = false;
+    mutable std::array<QFont, kCachedFontCount> m_fonts;
+    mutable std::array<bool, kCachedFontCount> m_fontMade{};
 };
 
 }  // namespace ZORVAN

@@ -182,6 +182,8 @@ void ZorvanEditorInputListOutputModel::onParameterChanged(PEEL::ParameterAccesso
         break;
     case 6:
         notifyCellsChanged(index(r, kFirstColorColumn), index(r, kFirstOmniOutColumn - 1));
+        // The CH cell shows the colour as its strip.
+        notifyCellsChanged(index(r, 0), index(r, 0));
         break;
     case 7:
         notifyCellsChanged(index(r, 1), index(r, 1));

@@ -6,6 +6,7 @@
 #include "InputList/ZorvanEditorInputListTableParts.h"
 #include "InputList/PeelParameterFacade.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 #include <utility>
 
 namespace ZORVAN {
@@ -174,6 +177,8 @@ HResult ZorvanEditorInputListTableView::createDelegates()
     m_chDelegate = new ZorvanEditorInputListChIdIndicator(this);
     m_iconDelegate = new ZorvanEditorInputListIconMenuDelegate(this);
     m_nameDelegate = new ZorvanEditorInputListNameEditorDelegate(this);
+    m_cellDelegate = new ZorvanEditorInputListCellDelegate(this);
+    setItemDelegate(m_cellDelegate);
     setItemDelegateForColumn(0, m_chDelegate);
     setItemDelegateForColumn(1, m_iconDelegate);
     setItemDelegateForColumn(2, m_nameDelegate);
@@ -548,6 +553,49 @@ void ZorvanEditorInputListTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     (void)placeStLinkIcons();
+}
+
+void ZorvanEditorInputListTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                                  const QVector<int>& roles)
+{
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() || topLeft.model() != model() ||
+        bottomRight.model() != model() || state() == QAbstractItemView::EditingState || QAccessible::isActive() ||
+        rows->sectionsMoved() || columns->sectionsMoved() || !isLeftToRight() || !isVisible()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The first and last shown row and column of the range.
+    int top = topLeft.row();
+    int bottom = bottomRight.row();
+    int left = topLeft.column();
+    int right = bottomRight.column();
+    while (top <= bottom && isRowHidden(top)) {
+        ++top;
+    }
+    while (bottom >= top && isRowHidden(bottom)) {
+        --bottom;
+    }
+    while (left <= right && isColumnHidden(left)) {
+        ++left;
+    }
+    while (right >= left && isColumnHidden(right)) {
+        --right;
+    }
+    if (top > bottom || left > right) {
+        return;
+    }
+    // As a cell's own rectangle: without the grid line right and below it.
+    const int grid = showGrid() ? 1 : 0;
+    const int x1 = columnViewportPosition(left);
+    const int x2 = columnViewportPosition(right) + columnWidth(right) - 1 - grid;
+    const int y1 = rowViewportPosition(top);
+    const int y2 = rowViewportPosition(bottom) + rowHeight(bottom) - 1 - grid;
+    const QRect shown = QRect(QPoint(x1, y1), QPoint(x2, y2)).intersected(viewport()->rect());
+    if (!shown.isEmpty()) {
+        viewport()->update(shown);
+    }
 }
 
 void ZorvanEditorInputListTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -1029,20 +1077,29 @@ void ZorvanEditorInputListTableView::pasteData()
     if (hlib_failed(analyseSelection(shape))) {
         return;
     }
-    switch (shape.shape) {
-    case 1:
-    case 3:
-        (void)pasteRows();
-        break;
-    case 2:
-        (void)pasteColumns(shape.kinds);
-        break;
-    case 4:
-        (void)pasteCells();
-        break;
-    default:
-        break;
+    // Another program may offer any amount: memory can run out while Qt
+    // hands the clipboard over or its text is made, before the bound a paste
+    // reads to applies. The paste then stops as one of bad text does, and
+    // nothing is thrown out of this slot into the event loop.
+    try {
+        switch (shape.shape) {
+        case 1:
+        case 3:
+            (void)pasteRows();
+            break;
+        case 2:
+            (void)pasteColumns(shape.kinds);
+            break;
+        case 4:
+            (void)pasteCells();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fputs("[W] Input List: not enough memory for the clipboard; nothing more is pasted\n", stderr);
     }
+    viewport()->update();
 }
 
 void ZorvanEditorInputListTableView::setDefaultData()

@@ -26,6 +26,7 @@ class ZorvanEditorInputListModel;
 class ZorvanEditorInputListStLinkIcon;
 class ZorvanEditorInputListTableHeader;
 class ZorvanEditorInputListTableLabel;
+class ZorvanEditorInputListCellDelegate;
 class ZorvanEditorInputListChIdIndicator;
 class ZorvanEditorInputListIconMenuDelegate;
 class ZorvanEditorInputListNameEditorDelegate;
@@ -172,6 +173,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // A range of cells changed: only the range's visible cells are painted
+    // again (Qt would paint the whole viewport). While an editor is open or
+    // accessibility is active, Qt's own handling runs.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = QVector<int>()) override;
 
     virtual HResult copyCells();
     virtual HResult pasteCells();
@@ -238,6 +244,7 @@ protected:
     ZorvanEditorInputListChIdIndicator* m_chDelegate = nullptr;
     ZorvanEditorInputListIconMenuDelegate* m_iconDelegate = nullptr;
     ZorvanEditorInputListNameEditorDelegate* m_nameDelegate = nullptr;
+    ZorvanEditorInputListCellDelegate* m_cellDelegate = nullptr;
 };
 
 }  // namespace ZORVAN

@@ -347,24 +347,24 @@ TEST(InputListInputModel, ChangesRefreshTheirCells)
         bool text;
         const char* textValue;
         std::uint32_t value;
-        QString range;
+        QStringList ranges;
     };
     const auto range = [](int r1, int c1, int r2, int c2) { return QStringLiteral("%1,%2-%3,%4").arg(r1).arg(c1).arg(r2).arg(c2); };
     const Case cases[] = {
-        {"name", kMixing, "InputChannel/Label/Name", {5}, true, "Vox", 0, range(5, 2, 5, 2)},
-        {"colour", kMixing, "InputChannel/Label/Color", {5}, true, "Red", 0, range(5, 3, 5, 11)},
-        {"icon", kMixing, "InputChannel/Label/Icon", {5}, true, "Male", 0, range(5, 1, 5, 1)},
-        {"patch", kMixing, "InputChannel/Patch/Select", {5}, false, nullptr, 2, range(5, 12, 5, 15)},
-        {"hpf", kMixing, "InputChannel/PEQ/Bank/HPF/On", {5, 0, 0}, false, nullptr, 1, range(5, 16, 5, 16)},
-        {"DCA", kMixing, "InputChannel/DCAGroup/Assign", {5, 3}, false, nullptr, 1, range(5, 17, 5, 24)},
-        {"built-in phantom", kProcessing, "BuiltIn/InputPort/HeadAmp/48V", {0, 5}, false, nullptr, 1, range(5, 15, last, 15)},
-        {"slot phantom", kProcessing, "Slot/InputPort/HeadAmp/48V", {0, 5}, false, nullptr, 1, range(5, 15, 5, 15)},
-        {"stereo slot phantom", kProcessing, "Slot/InputPort/HeadAmp/48V", {0, 63}, false, nullptr, 1, range(sti3, 15, sti3, 15)},
-        {"head-amp control", kSetup, "HAControl/On", {}, false, nullptr, 0, range(0, 15, last, 15)},
-        {"slot head amp", kStatus, "Slot/InputPort/HeadAmp/Enable", {0, 7}, false, nullptr, 1, range(0, 15, last, 15)},
-        {"stereo patch", kMixing, "StInChannel/Patch/Select", {3}, false, nullptr, 1, range(sti3, 12, sti3, 15)},
-        {"effect return DCA", kMixing, "FxRtnChannel/DCAGroup/Assign", {2, 7}, false, nullptr, 1, range(fx2, 17, fx2, 24)},
-        {"a parameter not shown", kMixing, "InputChannel/ToStereo/Pan", {5}, false, nullptr, 3, QString()},
+        {"name", kMixing, "InputChannel/Label/Name", {5}, true, "Vox", 0, {range(5, 2, 5, 2)}},
+        {"colour", kMixing, "InputChannel/Label/Color", {5}, true, "Red", 0, {range(5, 3, 5, 11), range(5, 0, 5, 0)}},
+        {"icon", kMixing, "InputChannel/Label/Icon", {5}, true, "Male", 0, {range(5, 1, 5, 1)}},
+        {"patch", kMixing, "InputChannel/Patch/Select", {5}, false, nullptr, 2, {range(5, 12, 5, 15)}},
+        {"hpf", kMixing, "InputChannel/PEQ/Bank/HPF/On", {5, 0, 0}, false, nullptr, 1, {range(5, 16, 5, 16)}},
+        {"DCA", kMixing, "InputChannel/DCAGroup/Assign", {5, 3}, false, nullptr, 1, {range(5, 17, 5, 24)}},
+        {"built-in phantom", kProcessing, "BuiltIn/InputPort/HeadAmp/48V", {0, 5}, false, nullptr, 1, {range(5, 15, last, 15)}},
+        {"slot phantom", kProcessing, "Slot/InputPort/HeadAmp/48V", {0, 5}, false, nullptr, 1, {range(5, 15, 5, 15)}},
+        {"stereo slot phantom", kProcessing, "Slot/InputPort/HeadAmp/48V", {0, 63}, false, nullptr, 1, {range(sti3, 15, sti3, 15)}},
+        {"head-amp control", kSetup, "HAControl/On", {}, false, nullptr, 0, {range(0, 15, last, 15)}},
+        {"slot head amp", kStatus, "Slot/InputPort/HeadAmp/Enable", {0, 7}, false, nullptr, 1, {range(0, 15, last, 15)}},
+        {"stereo patch", kMixing, "StInChannel/Patch/Select", {3}, false, nullptr, 1, {range(sti3, 12, sti3, 15)}},
+        {"effect return DCA", kMixing, "FxRtnChannel/DCAGroup/Assign", {2, 7}, false, nullptr, 1, {range(fx2, 17, fx2, 24)}},
+        {"a parameter not shown", kMixing, "InputChannel/ToStereo/Pan", {5}, false, nullptr, 3, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +373,7 @@ TEST(InputListInputModel, ChangesRefreshTheirCells)
                                  : editor.setNumber(c.field, c.path, c.value, c.indices);
         ASSERT_EQ(w, 0u);
         (void)editor.deliver();
-        EXPECT_EQ(changes.ranges, c.range.isEmpty() ? QStringList() : QStringList{c.range});
+        EXPECT_EQ(changes.ranges, c.ranges);
     }
 }
 

@@ -167,14 +167,14 @@ TEST(InputListOutputModel, ChangesRefreshTheirCells)
         std::initializer_list<std::uint32_t> indices;
         const char* text;
         std::uint32_t value;
-        QString range;
+        QStringList ranges;
     };
     const auto range = [](int r1, int c1, int r2, int c2) { return QStringLiteral("%1,%2-%3,%4").arg(r1).arg(c1).arg(r2).arg(c2); };
     const Case cases[] = {
-        {"stereo name", "Stereo/Label/Name", {1}, "Main R", 0, range(st, 2, st, 2)},
-        {"matrix colour", "Matrix/Label/Color", {3}, "Blue", 0, range(matrix, 3, matrix, 11)},
-        {"stereo mix icon", "StMix/Label/Icon", {11}, "Wedge", 0, range(19, 1, 19, 1)},
-        {"a port's source", "BuiltIn/OutputPort/Patch/Source", {0, 15}, nullptr, code(ZorvanChInfo::kMix, 0), range(0, 12, last, 27)},
+        {"stereo name", "Stereo/Label/Name", {1}, "Main R", 0, {range(st, 2, st, 2)}},
+        {"matrix colour", "Matrix/Label/Color", {3}, "Blue", 0, {range(matrix, 3, matrix, 11), range(matrix, 0, matrix, 0)}},
+        {"stereo mix icon", "StMix/Label/Icon", {11}, "Wedge", 0, {range(19, 1, 19, 1)}},
+        {"a port's source", "BuiltIn/OutputPort/Patch/Source", {0, 15}, nullptr, code(ZorvanChInfo::kMix, 0), {range(0, 12, last, 27)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,7 +183,7 @@ TEST(InputListOutputModel, ChangesRefreshTheirCells)
                                             : editor.setNumber(kProcessing, c.path, c.value, c.indices);
         ASSERT_EQ(w, 0u);
         (void)editor.deliver();
-        EXPECT_EQ(changes.ranges, QStringList{c.range});
+        EXPECT_EQ(changes.ranges, c.ranges);
     }
 }
 
@@ -206,7 +206,8 @@ TEST(InputListDCAModel, CellsWritesAndChanges)
     EXPECT_TRUE(model.setData(model.index(2, 3), 2));
     EXPECT_TRUE(model.setData(model.index(2, 1), QStringLiteral("DrumKit")));
     editor.deliver();
-    EXPECT_EQ(changes.ranges, (QStringList{QStringLiteral("2,3-2,11"), QStringLiteral("2,1-2,1")}));
+    EXPECT_EQ(changes.ranges,
+              (QStringList{QStringLiteral("2,3-2,11"), QStringLiteral("2,0-2,0"), QStringLiteral("2,1-2,1")}));
     EXPECT_EQ(editor.text(kMixing, "DCA/Label/Color", {2}), "Purple");
     EXPECT_EQ(editor.text(kMixing, "DCA/Label/Icon", {2}), "Drumkit");
     EXPECT_EQ(cell(model, 2, 0, Qt::UserRole), QStringLiteral("#63188c"));

@@ -15,15 +15,22 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdint>
 #include <map>
+#include <new>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -506,6 +513,131 @@ TEST(InputListViews, IconValuesOfOtherSpellingsFindTheirRowAndUnknownOnesDrawNot
     EXPECT_EQ(image, empty);
 }
 
+// The views' text cells (check marks, sources, names, port numbers) are
+// painted from texts laid out once; they must look exactly as the style
+// paints them, selected or not, on every page.
+TEST(InputListViews, TextCellsPaintAsTheStylePaintsThem)
+{
+    Opened o;
+    ASSERT_NE(o.window, nullptr);
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        ZorvanEditorInputListPage* page = o.f.page(tab);
+        ASSERT_NE(page, nullptr);
+        ZORVAN::ZorvanEditorInputListModel& model = *page->model();
+        // Marks on and off, in their colours, and a selected block.
+        for (int row = 0; row < 4 && row < model.rowCount(); ++row) {
+            for (int column = 3; column < model.columnCount(); column += 2) {
+                (void)model.setData(model.index(row, (column + row) % model.columnCount()), 2, Qt::EditRole);
+            }
+        }
+        (void)model.setData(model.index(1, kName), QStringLiteral("Wide W"), Qt::EditRole);
+        page->mainView()->selectionModel()->select(
+            QItemSelection(model.index(1, 0), model.index(2, model.columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+        QApplication::processEvents();
+        for (ZorvanEditorInputListTableView* view : {page->frozenView(), page->mainView()}) {
+            SCOPED_TRACE(view == page->frozenView() ? "frozen view" : "main view");
+            auto* cells = qobject_cast<ZORVAN::ZorvanEditorInputListCellDelegate*>(view->itemDelegate());
+            ASSERT_NE(cells, nullptr);
+            QAbstractItemDelegate* name = view->itemDelegateForColumn(kName);
+            const QImage laidOnce = view->viewport()->grab().toImage();
+            EXPECT_EQ(cells->stylePaintCount(), 0u);
+            QStyledItemDelegate plain;
+            view->setItemDelegate(&plain);
+            view->setItemDelegateForColumn(kName, &plain);
+            const QImage byStyle = view->viewport()->grab().toImage();
+            view->setItemDelegate(cells);
+            view->setItemDelegateForColumn(kName, name);
+            ASSERT_FALSE(laidOnce.isNull());
+            EXPECT_TRUE(laidOnce == byStyle);
+        }
+    }
+}
+
+// What the window shows on the screen: the page's part of its backing store.
+QImage shownOnScreen(ZorvanEditorInputListWnd& window, const QWidget& page)
+{
+    const QPoint at = page.mapTo(&window, QPoint(0, 0));
+    QScreen* screen = window.windowHandle() != nullptr ? window.windowHandle()->screen() : nullptr;
+    return screen != nullptr
+               ? screen->grabWindow(window.winId(), at.x(), at.y(), page.width(), page.height()).toImage()
+               : QImage();
+}
+
+// The box around the pixels in which two pictures differ (null when they
+// are the same; the whole picture when their sizes differ).
+QRect differingBox(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
+    }
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            if ((p[column] & 0xffffffu) != (q[column] & 0xffffffu)) {
+                box |= QRect(column, row, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+std::string boxText(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+           std::to_string(r.y());
+}
+
+// A recall changes the page's cells one delivery at a time; the views paint
+// again only the cells it announces. Afterwards the screen shows exactly
+// what a paint of the whole page shows: no cell (a CH cell's colour strip,
+// a source, a phantom power, a DCA mark, a name) is left as it was, and a
+// stereo link the recall makes is drawn.
+TEST(InputListViews, ARecallLeavesNoCellAsItWasOnTheScreen)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(o.window));
+    ZorvanEditorInputListPage& page = *o.input;
+    ASSERT_TRUE(settleLinks(o));
+    QApplication::processEvents();
+    const QImage before = shownOnScreen(*o.window, page);
+    ASSERT_FALSE(before.isNull());
+    const QRect unpainted = differingBox(before, page.grab().toImage());
+    ASSERT_TRUE(unpainted.isNull()) << boxText(unpainted);
+
+    InputListTest::Editor& editor = *o.f.editor;
+    for (std::uint32_t ch = 0; ch < 6; ++ch) {
+        SCOPED_TRACE(ch);
+        ASSERT_EQ(editor.setText(kMixing, "InputChannel/Label/Color", ch % 2 == 0 ? "Red" : "Blue", {ch}), 0u);
+        ASSERT_EQ(editor.setText(kMixing, "InputChannel/Label/Name", ch % 2 == 0 ? "Kick" : "Snare", {ch}), 0u);
+        ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/Patch/Select", ch % 3, {ch}), 0u);
+        ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/DCAGroup/Assign", 1, {ch, ch}), 0u);
+        ASSERT_EQ(editor.setNumber(InputListTest::kProcessing, "BuiltIn/InputPort/HeadAmp/48V", 1, {0, ch}), 0u);
+    }
+    MMSFUNC::FieldCollectionForQZ fields;
+    ZORVAN::ZorvanMMSLinkControl links;
+    ASSERT_EQ(links.init(&fields), 0u);
+    const ZorvanChInfo ch3(ZorvanChInfo::kInput, 2);
+    const ZorvanChInfo ch4(ZorvanChInfo::kInput, 3);
+    ASSERT_FALSE(hlib_failed(links.pair(ch3, ch4)));
+    ASSERT_FALSE(hlib_failed(links.pair(ch4, ch3)));
+    ASSERT_TRUE(settleLinks(o));
+    QApplication::processEvents();
+
+    const QImage after = shownOnScreen(*o.window, page);
+    ASSERT_FALSE(after.isNull());
+    EXPECT_FALSE(differingBox(after, before).isNull());
+    const QRect stale = differingBox(after, page.grab().toImage());
+    EXPECT_TRUE(stale.isNull()) << boxText(stale);
+    EXPECT_EQ(linkedRows(*page.frozenView()).value(0), 2);
+}
+
 TEST(InputListViews, BadClipboardTextIsCutOrStopped)
 {
     Opened o;
@@ -535,6 +667,51 @@ TEST(InputListViews, BadClipboardTextIsCutOrStopped)
     WindowFixture::press(*o.input, 1, 0);
     o.input->paste();
     EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Icon", {1}), icon);
+}
+
+// A clipboard that offers formats but runs the memory out when their data is
+// asked for, as one far larger than the memory left does.
+class HugeClipboard : public QMimeData {
+public:
+    explicit HugeClipboard(QStringList offered) : m_offered(std::move(offered)) {}
+    QStringList formats() const override { return m_offered; }
+
+protected:
+    QVariant retrieveData(const QString&, QVariant::Type) const override { throw std::bad_alloc(); }
+
+private:
+    QStringList m_offered;
+};
+
+// Pasting such a clipboard into name cells (as the input list's names and as
+// another program's text) and into rows throws nothing out of the paste and
+// changes nothing in the memory.
+TEST(InputListViews, AClipboardTooLargeToReadChangesNothing)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    const struct {
+        const char* name;
+        const char* format;
+        int column;
+    } rows[] = {
+        {"names", "CH_NAME", kName},
+        {"another program's text", "text/plain", kName},
+        {"rows", "CH_INPUT_ID", 0},
+    };
+    const std::string name = o.f.editor->text(kMixing, "InputChannel/Label/Name", {3});
+    const std::string icon = o.f.editor->text(kMixing, "InputChannel/Label/Icon", {3});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QApplication::clipboard()->setMimeData(new HugeClipboard({QLatin1String(row.format)}));
+        WindowFixture::press(*o.input, 3, row.column);
+        EXPECT_NO_THROW(o.window->windowAction(ZorvanEditorInputListWnd::kPaste)->trigger());
+        EXPECT_NO_THROW(o.input->paste());
+        o.f.editor->settle();
+        EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Name", {3}), name);
+        EXPECT_EQ(o.f.editor->text(kMixing, "InputChannel/Label/Icon", {3}), icon);
+    }
+    QApplication::clipboard()->clear();
 }
 
 }  // namespace
