@@ -136,13 +136,15 @@ public:
         WrongPassword,    // the console refused the password
         ConsoleFull,      // the console takes no further editor
         Failed,           // another reason of the system's
+        NoInterface,      // no network interface for consoles is set up
     };
     ConnectFailure lastConnectFailure() const { return static_cast<ConnectFailure>(m_connectFailure.load()); }
     // The cause of a connect that the system refused with the error number
     // osError (ECONNREFUSED, EHOSTUNREACH, ...).
     static ConnectFailure connectFailureOf(int osError);
     // The cause's name as the GUI passes it on ("Refused", "NoRoute",
-    // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed"; "" for None).
+    // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed", "NoInterface";
+    // "" for None).
     static const char* connectFailureName(ConnectFailure failure);
 
     // IUnitConnectObserver (the unit, on this task)
@@ -169,6 +171,7 @@ protected:
     HResult onUserEvent(std::uint32_t bit) override;
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onTimer(std::int32_t timerId, std::uint32_t count) override;
+    HResult onWaitDeadline() override;
     // After every pass: sets the tick for what is under way.
     HResult onEventsDone() override;
     HResult onFinalize() override;

@@ -270,6 +270,46 @@ TEST_F(EditorLink, RefusalsNameTheirReasonAndEndTheLink)
     }
 }
 
+// "Connect" while no network interface for consoles is set up (none chosen
+// yet, or the chosen one has gone) is answered at once: the waiting pop-up
+// hears "ConnectFailed" with the cause "NoInterface" and the state stays 0.
+TEST_F(EditorLink, ConnectWithoutAnInterfaceTellsTheGuiWhy)
+{
+    const struct {
+        const char* name;
+        bool interfaceGone;
+    } rows[] = {{"no interface chosen", false}, {"the chosen interface gone", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.interfaceGone) {
+            ZORVAN::ZorvanClientSyncThread::setAdapterLister(
+                [] { return std::vector<ZORVAN::ZorvanClientSyncThread::Adapter>(); });
+            ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+        }
+        QSignalSpy messages(&system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived);
+        std::string cause;
+        const auto told = [&] {
+            for (const QList<QVariant>& call : messages) {
+                const auto m = call.at(0).value<TMS::AbstractMessage>();
+                const char* name = m.getParameter("CommandName").toString();
+                const char* c = m.getParameter("Cause").toString();
+                if (name != nullptr && std::strcmp(name, "ConnectFailed") == 0) {
+                    cause = c != nullptr ? c : "";
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_EQ(send({{"CommandName", "Connect"}, {"Direction", "ServerToClient"}, {"TargetIP", "127.0.0.1"}}),
+                  0u);
+        ASSERT_TRUE(EdTest::waitFor(told, 20000));
+        EXPECT_EQ(cause, "NoInterface");
+        EXPECT_FALSE(system->sync().hasUnit());
+        EXPECT_EQ(system->sync().editorState(), 0);
+        EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::NoInterface);
+    }
+}
+
 TEST_F(EditorLink, ConsoleOfAnOldProtocolIsRefused)
 {
     WarningRecorder warnings;

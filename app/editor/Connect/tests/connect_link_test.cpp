@@ -61,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        ZORVAN::EditorConnectLink::setSender(nullptr);
         EdTest::LinkFixture::TearDown();
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
         ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
@@ -290,6 +291,63 @@ TEST_F(ConnectWithoutInterface, ConnectIsRefusedAtOnceWithTheAddressAndTheReason
     EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: No Network Interface in Use. "
                                                      "Choose one under Setup > Network Interface."});
     EXPECT_EQ(gui->editorState(), 0);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->connectButton()->isEnabled());
+}
+
+// The pop-up's messages to "Sync", with the network interface taken away
+// just before a "Connect" reaches it (the adapter gone and the interface
+// set again, so that "Sync" has no unit when the attempt arrives).
+HResult clSendAfterTheInterfaceWent(const ZORVAN::EditorConnectLink::Fields& fields)
+{
+    TMS::AbstractMessage message;
+    HResult r = message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+    bool connect = false;
+    for (const QPair<const char*, QByteArray>& f : fields) {
+        r |= message.setString(f.first, f.second.constData());
+        connect = connect || (std::strcmp(f.first, "CommandName") == 0 && f.second == "Connect");
+    }
+    if (connect) {
+        ZORVAN::ZorvanClientSyncThread::setAdapterLister(
+            [] { return std::vector<ZORVAN::ZorvanClientSyncThread::Adapter>(); });
+        TMS::AbstractMessage again;
+        r |= again.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+        r |= again.setString("CommandName", "SetInterface");
+        r |= again.setString("Interface", "lo");
+        r |= again.sendWithWaiting("Sync");
+    }
+    return hlib_failed(r) ? r : message.sendWithWaiting("Sync");
+}
+
+// The interface goes between the press and the attempt: "Sync" itself
+// answers that it has none, and the waiting pop-up tells the address and
+// that reason as soon as the answer is delivered, not when the link's
+// time-out (two minutes here) ends the wait.
+TEST_F(ConnectLink, AnAttemptThatFindsNoInterfaceIsToldAtOnceWithItsReason)
+{
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
+
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
+    ZORVAN::EditorConnectLink::setSender(&clSendAfterTheInterfaceWent);
+    QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
+    EXPECT_FALSE(popup->isConnecting());
+    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: No Network Interface in Use. "
+                                                     "Choose one under Setup > Network Interface."});
+    EXPECT_FALSE(system->sync().hasUnit());
+    EXPECT_EQ(system->sync().editorState(), 0);
+    EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::NoInterface);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->connectButton()->isEnabled());
 }
