@@ -371,4 +371,74 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
     }
 }
 
+// A title written twice (a label's word over the title its own picture
+// carries) and a text that a view of another layer cuts (a notice strip over
+// the lower half of a key's word) are found; the title picture alone, a
+// strip risen over the whole key and a strip below it are not.
+TEST(SceneOverlaps, ATitleWrittenTwiceAndATextHalfUnderANoticeAreFound)
+{
+    (void)ZgTest::consoleApp();
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    const auto title = [](QWidget* w, const QString& words) {
+        auto* label = new UIWidgets::PALabel(w);
+        label->setGeometry(5, 10, 178, 52);
+        (void)label->setFontId(13);
+        (void)label->setText(words);
+        (void)label->setAlignment(Qt::AlignCenter);
+        (void)label->setBackground(HVariant(std::int32_t(0)), 2, ":/Member/mbr_title");
+    };
+    // The screen's view with a key's word, and a notice strip's view (another
+    // layer's, painted after it) over the band given.
+    const auto keyUnderStrip = [](QWidget* w, const QRect& band) {
+        auto* screen = new UIWidgets::View(nullptr, w);
+        screen->setGeometry(w->rect());
+        screen->show();
+        auto* word = new UIWidgets::PALabel(screen);
+        word->setGeometry(20, 30, 160, 36);
+        (void)word->setFontId(13);
+        (void)word->setText(QStringLiteral("Scene Store"));
+        (void)word->setAlignment(Qt::AlignCenter);
+        (void)word->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+        auto* strip = new UIWidgets::View(nullptr, w);
+        strip->setGeometry(band);
+        auto* ground = new UIWidgets::PABase(strip);
+        ground->setGeometry(strip->rect());
+        (void)ground->setBackground(HVariant(std::int32_t(0)), 1, "#303030");
+        strip->show();
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> build;
+        const char* finding;  // the start of the one finding, or null
+    } cases[] = {
+        {"a label's title over its picture's title", [&](QWidget* w) { title(w, QStringLiteral("DCA ASSIGN")); },
+         "text over text: "},
+        {"the title picture alone", [&](QWidget* w) { title(w, QString()); }, nullptr},
+        {"a notice strip over the lower half of a key's word",
+         [&](QWidget* w) { keyUnderStrip(w, QRect(0, 50, 300, 50)); }, "half covered: "},
+        {"a notice strip risen over the whole key", [&](QWidget* w) { keyUnderStrip(w, QRect(0, 24, 300, 76)); },
+         nullptr},
+        {"a notice strip below the key", [&](QWidget* w) { keyUnderStrip(w, QRect(0, 70, 300, 30)); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 100);
+        c.build(&window);
+        const QStringList findings = ZgSceneOverlaps::check(&window);
+        QStringList mine;
+        for (const QString& line : findings) {
+            if (line.startsWith(QLatin1String("text over")) || line.startsWith(QLatin1String("half covered"))) {
+                mine << line;
+            }
+        }
+        if (c.finding == nullptr) {
+            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(mine.size(), 1) << mine.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
+        }
+    }
+}
+
 }  // namespace

@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -77,6 +78,15 @@ struct ZsoText {
     QString text;
     QRect needed;
     QRect room;
+};
+
+// A text as the window shows it: its letters' rectangle (window
+// coordinates, cut to what shows), the widget that draws it and its name in
+// a finding.
+struct ZsoShownText {
+    QRect rect;
+    const QWidget* widget = nullptr;
+    QString name;
 };
 
 // Where the letters of text fall when drawn into room with the flags: the
@@ -321,8 +331,10 @@ struct ZsoDrawn {
     int order = 0;
 };
 
-// The pictures the program loads from its resources, by the key Qt shares
-// between copies of one loaded picture: their path, family and words.
+// The pictures the program loads from its resources: their path, family
+// and words, found by the key Qt shares between copies of one loaded
+// picture, or by their pixels (the framework's picture cache decodes its
+// own copies, which Qt keys apart).
 struct ZsoPictureInfo {
     QString path;
     QString family;
@@ -345,6 +357,14 @@ public:
     {
         auto it = m_byKey.constFind(key);
         return it == m_byKey.constEnd() ? nullptr : &it.value();
+    }
+    const ZsoPictureInfo* findPixels(const QImage& image) const
+    {
+        if (!m_sizes.contains(sizeKey(image.size()))) {
+            return nullptr;
+        }
+        auto it = m_byPixels.constFind(pixelsKey(image));
+        return it == m_byPixels.constEnd() ? nullptr : &it.value();
     }
 
 private:
@@ -388,9 +408,23 @@ private:
             it->path = it.key();
             m_loaded.append(picture);
             m_byKey.insert(picture.cacheKey(), it.value());
+            m_byPixels.insert(pixelsKey(picture.toImage()), it.value());
+            m_sizes.insert(sizeKey(picture.size()));
         }
     }
+    static quint64 sizeKey(const QSize& size) { return (quint64(quint32(size.width())) << 32) | quint32(size.height()); }
+    // A digest of the pixels (in one format) and the size.
+    static QByteArray pixelsKey(const QImage& image)
+    {
+        const QImage same = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCryptographicHash digest(QCryptographicHash::Md5);
+        digest.addData(reinterpret_cast<const char*>(same.constBits()), int(same.sizeInBytes()));
+        digest.addData(QByteArray::number(sizeKey(same.size())));
+        return digest.result();
+    }
     QHash<qint64, ZsoPictureInfo> m_byKey;
+    QHash<QByteArray, ZsoPictureInfo> m_byPixels;
+    QSet<quint64> m_sizes;
     QList<QPixmap> m_loaded;
 };
 
@@ -465,7 +499,11 @@ private:
         d.pixels = image.copy(source)
                        .scaled(d.full.toAlignedRect().size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                        .convertToFormat(QImage::Format_ARGB32);
-        if (const ZsoPictureInfo* info = key != 0 ? ZsoPictures::instance().find(key) : nullptr) {
+        const ZsoPictureInfo* info = key != 0 ? ZsoPictures::instance().find(key) : nullptr;
+        if (info == nullptr) {
+            info = ZsoPictures::instance().findPixels(image);
+        }
+        if (info != nullptr) {
             d.picture = info->path;
             d.family = info->family;
             // The words the picture carries, where the part drawn puts them.
@@ -597,8 +635,10 @@ QString zsoDrawnName(const ZsoDrawn& d)
     return name + QLatin1String(" of ") + zsoName(d.widget) + QLatin1Char(' ') + zsoRect(d.box.toAlignedRect());
 }
 
-// The texts and pictures of the window, and what lies over what.
-void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& note)
+// The texts and pictures of the window, and what lies over what. The texts
+// drawn (a picture's words too) are added to texts.
+void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& note,
+                   std::vector<ZsoShownText>* texts)
 {
     QList<QWidget*> widgets;
     zsoPaintOrder(window, window, &widgets);
@@ -663,6 +703,11 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
                                [&gone](const ZsoDrawn& d) { return gone.contains(d.widget); }),
                 drawn.end());
+    for (const ZsoDrawn& d : drawn) {
+        if (d.text) {
+            texts->push_back({d.box.toAlignedRect(), d.widget, zsoDrawnName(d)});
+        }
+    }
     // One finding for each pair of things drawn (the pieces of a stretched
     // picture count as one).
     QSet<QString> seen;
@@ -799,6 +844,83 @@ void zsoCheckPopups(QWidget* window, const QList<QWidget*>& all, const std::func
     }
 }
 
+// The view of a layer (a view inside no other view) or the outermost pop-up
+// that w lies in; null outside any.
+const QWidget* zsoOverlayOf(const QWidget* w)
+{
+    const QWidget* found = nullptr;
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+        if (qobject_cast<const UIWidgets::View*>(p) != nullptr ||
+            qobject_cast<const UIWidgets::LocalPopup*>(p) != nullptr) {
+            found = p;
+        }
+    }
+    return found;
+}
+
+// Texts that a view of another layer or a pop-up cuts: it lies over part of
+// the text's letters and leaves the rest in sight, so the user reads half a
+// word (a notice strip over the lower half of a key's name). What such an
+// overlay covers whole, or leaves alone, is its design. Overlays that stand
+// for a modal question (they cover the whole window or dim what lies under
+// them) are left out, as for the keys they cover.
+void zsoCheckHalfCovered(QWidget* window, const QList<QWidget*>& all, const std::vector<ZsoShownText>& texts,
+                         const std::function<void(const QString&)>& note, QHash<QWidget*, QImage>& pixels)
+{
+    for (QWidget* overlay : all) {
+        if (overlay == window || zsoOverlayOf(overlay) != overlay || zsoInPaint(overlay)) {
+            continue;
+        }
+        const QRect overlayRect = zsoVisibleRect(overlay, window);
+        if (overlayRect.isEmpty() || overlayRect.contains(window->rect())) {
+            continue;
+        }
+        const bool popup = qobject_cast<UIWidgets::LocalPopup*>(overlay) != nullptr;
+        if (popup && !overlay->property("toast").toBool() &&
+            (overlay->property("dims").toBool() || zsoDims(overlay, pixels))) {
+            continue;
+        }
+        QImage image;
+        const QPoint origin = overlay->mapTo(window, QPoint(0, 0));
+        // One finding per widget (a label's text is also among the texts
+        // drawn).
+        QSet<const QWidget*> told;
+        for (const ZsoShownText& text : texts) {
+            if (text.widget == nullptr || told.contains(text.widget) || overlay == text.widget ||
+                overlay->isAncestorOf(text.widget) || !zsoPaintedAfter(text.widget, overlay)) {
+                continue;
+            }
+            const QRect overlap = text.rect & overlayRect;
+            if (overlap.isEmpty()) {
+                continue;
+            }
+            if (image.isNull()) {
+                // The overlay's pixels with its children's.
+                image = QImage(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            }
+            int covered = 0;
+            for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+                for (int x = overlap.left(); x <= overlap.right(); ++x) {
+                    covered += qAlpha(image.pixel(x - origin.x(), y - origin.y())) > 40 ? 1 : 0;
+                }
+            }
+            // Half covered: more than a trace of its letters hidden, and more
+            // than a trace still in sight.
+            const int area = text.rect.width() * text.rect.height();
+            const int open = area - covered;
+            if (covered >= 4 && open * 10 >= area && open >= 4) {
+                told.insert(text.widget);
+                note(QStringLiteral("half covered: %1 under %2 %3, %4 of %5 px hidden")
+                         .arg(text.name, zsoName(overlay), zsoRect(overlayRect))
+                         .arg(covered)
+                         .arg(area));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
@@ -810,6 +932,7 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
         }
     };
     QHash<QWidget*, QImage> pixels;
+    std::vector<ZsoShownText> texts;
     QList<QWidget*> all;
     all << window;
     for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -847,6 +970,9 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
                      .arg(room.height()));
         }
         const QRect textRect = needed & room & shown;
+        if (!textRect.isEmpty()) {
+            texts.push_back({textRect, label, id});
+        }
         for (QWidget* other : all) {
             // Fades over the ends of a scrolling strip or list (pictures
             // named "mask", "shadow" or "shade") are meant to lie over what scrolls
@@ -886,7 +1012,7 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
             }
         }
     }
-    zsoCheckDrawn(window, note);
+    zsoCheckDrawn(window, note, &texts);
     // The widgets as they stand after the painting of that check.
     QList<QWidget*> shown;
     shown << window;
@@ -896,6 +1022,7 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
         }
     }
     zsoCheckPopups(window, shown, note, pixels);
+    zsoCheckHalfCovered(window, shown, texts, note, pixels);
     return findings;
 }
 
