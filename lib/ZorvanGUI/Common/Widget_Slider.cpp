@@ -162,8 +162,14 @@ void Widget_Slider::paintKnob(QPainter& painter)
             painter.setOpacity(opacity * knobAlpha());
             painter.fillRect(r, Qt::magenta);
         } else if (focused) {
+            // The focus picture is a knob in its focus frame, drawn for a
+            // square knob: stretched with its corners kept to the knob's
+            // rectangle and the frame's width around it, so that the frame
+            // rings the face of a knob of any size (a wide knob of a
+            // horizontal slider too) instead of peeking out under it.
             painter.setOpacity(opacity * knobAlpha());
-            painter.drawPixmap(r.topLeft(), zslPicture(":/Common/Slider/sld_knob_focus"));
+            (void)UIWidgets::drawNinePatch(painter, r.adjusted(-kFocusFrame, -kFocusFrame, kFocusFrame, kFocusFrame),
+                                           zslPicture(":/Common/Slider/sld_knob_focus"), 6, 6, 6, 6);
             painter.setOpacity(opacity);
             paintKnobFace(painter, r);
         } else {

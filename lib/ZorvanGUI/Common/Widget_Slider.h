@@ -17,6 +17,9 @@ class Widget_Slider : public UIWidgets::PASlider2 {
     Q_OBJECT
 public:
     static constexpr unsigned kEncoderWriteFlags = 36;
+    // Width of the focus frame that rings a focused knob (styles 1 and 5),
+    // outside the knob's rectangle.
+    static constexpr int kFocusFrame = 2;
 
     explicit Widget_Slider(QWidget* parent = nullptr, int holdTime = 0, int style = 1);
     ~Widget_Slider() override;

@@ -190,6 +190,58 @@ TEST_F(WidgetTest, SliderFocusDecorationByStyle)
     }
 }
 
+// The focus frame of a knob rings the knob's face, whatever the knob's size:
+// on a wide knob of a horizontal slider (an effect's delay) and a knob of a
+// vertical one, the focused knob differs from the unfocused one just above
+// the knob's middle, and nowhere further than the frame's width below it.
+TEST_F(WidgetTest, TheFocusFrameRingsAKnobOfAnySize)
+{
+    const struct {
+        const char* name;
+        int orientation;
+        QSize knob;
+        QRect geometry;
+    } rows[] = {
+        {"wide knob, horizontal", 1, QSize(78, 30), QRect(0, 0, 300, 50)},
+        {"knob of a fader, vertical", 2, QSize(44, 36), QRect(0, 0, 60, 200)},
+    };
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Widget_Slider s(&root, 0, 1);
+        s.setGeometry(row.geometry);
+        ASSERT_EQ(s.setOrientation(row.orientation), 0u);
+        ASSERT_EQ(s.setKnobSize(row.knob.width(), row.knob.height()), 0u);
+        s.knobFace.backgroundType = 3;
+        s.knobFace.background = row.orientation == 1 ? ":/Common/Slider/sld_knob_dot" : ":/Common/Slider/sld_knob_v";
+        s.setFocusPolicy(Qt::StrongFocus);
+        s.show();
+        // Room above the knob for its frame (the knob at the start of its
+        // way: no parameter moves it).
+        const QRect knob = s.consoleKnobRect();
+        ASSERT_GT(knob.top(), Widget_Slider::kFocusFrame) << knob.y();
+        const QImage plain = s.grab().toImage();
+        s.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(s.hasFocus());
+        const QImage focused = s.grab().toImage();
+        s.clearFocus();
+        const auto differs = [&](int x, int y) { return plain.pixel(x, y) != focused.pixel(x, y); };
+        // The frame above the knob's middle.
+        EXPECT_TRUE(differs(knob.center().x(), knob.top() - 1));
+        // Nothing of it further below the knob than the frame's width.
+        int below = 0;
+        for (int y = knob.bottom() + Widget_Slider::kFocusFrame + 1; y < s.height(); ++y) {
+            for (int x = 0; x < s.width(); ++x) {
+                below += differs(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(below, 0);
+    }
+}
+
 TEST_F(WidgetTest, NominalMarkSitsOnTheKnobCentreOfTheNominalValue)
 {
     Widget_Slider s(&root, 0, 1);
