@@ -2,7 +2,9 @@
 // view) on QZ6 memory built from the source tree's definitions, shown
 // offscreen at the window's tab size:
 // - fitToContents, against Qt's resize-to-contents of a plain table view
-//   over a standard item model holding the same strings;
+//   over a standard item model holding the same strings (a view of its own:
+//   the plain view of the other benchmarks keeps Qt's default column widths
+//   and row heights, so it shows fewer cells than the page);
 // - the refresh after a scene recall (the whole table's dataChanged and
 //   one paint of the page), against the same paint of the plain view;
 // - a scene recall as the user meets it: every parameter the page shows of
@@ -141,7 +143,14 @@ void BM_InputPageFitToContents(benchmark::State& state)
         state.SkipWithError("the input page could not be built or fitted");
         return;
     }
-    QTableView& plain = *b.plainView;
+    // The floor fits a plain view of its own: the plain view that the later
+    // benchmarks paint keeps Qt's default sizes whichever benchmarks ran
+    // before them.
+    QTableView plain;
+    plain.setModel(b.plainModel.get());
+    plain.resize(kIlpPageSize);
+    plain.show();
+    QApplication::processEvents();
     const double floor = benchFloorMs(
         [&] {
             plain.resizeRowsToContents();
