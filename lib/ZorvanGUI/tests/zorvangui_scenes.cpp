@@ -3,13 +3,28 @@
 // scripts/scenes/<scene>.sh names the scene in scene_args; scripts/
 // screenshots.sh appends the output path. A new scene adds its function to
 // zorvangui_scenes.h, its row here and its source to the scene program in
-// its folder's CMakeLists.txt.
+// its folder's CMakeLists.txt. The scenes of kZgModelScenes are also drawn
+// on the memory of another model: "<scene>-qz4" (or -qz2, -qzrack, -qz6).
 #include "zorvangui_scenes.h"
+
+#include "ZorvanProductInfo.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+ZgScenes::SceneModel g_zgSceneModel{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6};
+
+// The scenes whose screen differs by model, and the models' name endings.
+const char* const kZgModelScenes[] = {"zorvan-selch-eq-low-over-hpf", "zorvan-selch-fx-delay-header"};
+const struct {
+    const char* ending;
+    ZgScenes::SceneModel model;
+} kZgModels[] = {{"-qz6", {"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6}},
+                 {"-qz4", {"QZ4", ZORVAN::ZorvanProductInfo::kModelQZ4}},
+                 {"-qz2", {"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2}},
+                 {"-qzrack", {"QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack}}};
 
 struct SceneRow {
     const char* name;
@@ -116,11 +131,24 @@ const SceneRow kZgScenes[] = {
 
 }  // namespace
 
+const ZgScenes::SceneModel& ZgScenes::sceneModel() { return g_zgSceneModel; }
+
 int main(int argc, char** argv)
 {
     if (argc >= 2) {
+        // "<scene>-<model>": the scene on that model's memory.
+        const char* name = argv[1];
+        for (const char* scene : kZgModelScenes) {
+            const std::size_t length = std::strlen(scene);
+            for (const auto& m : kZgModels) {
+                if (std::strncmp(argv[1], scene, length) == 0 && std::strcmp(argv[1] + length, m.ending) == 0) {
+                    name = scene;
+                    g_zgSceneModel = m.model;
+                }
+            }
+        }
         for (const SceneRow& row : kZgScenes) {
-            if (std::strcmp(argv[1], row.name) == 0) {
+            if (std::strcmp(name, row.name) == 0) {
                 return row.draw(argc - 1, argv + 1);
             }
         }

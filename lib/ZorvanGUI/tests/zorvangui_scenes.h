@@ -5,7 +5,18 @@
 // argv[argc - 1] the PNG path to write; it answers the program's exit code.
 // A scene lives beside the code it shows (<folder>/tests/zorvan_*_scene.cpp).
 
+#include <cstdint>
+
 namespace ZgScenes {
+
+// The console model whose memory the console-screen scenes are built on:
+// QZ6 unless the program picked another from the scene's name (a scene of
+// the table kZgModelScenes with "-qz4", "-qz2", "-qzrack" or "-qz6" added).
+struct SceneModel {
+    const char* name;
+    std::uint32_t code;
+};
+const SceneModel& sceneModel();
 
 int drawWidgets(int argc, char** argv);
 int drawBars(int argc, char** argv);

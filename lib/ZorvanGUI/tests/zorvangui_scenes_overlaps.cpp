@@ -23,7 +23,9 @@
 // picture generator writes beside them (ZV_PICTURE_WORDS), their families
 // from resources/pictures.csv. A pop-up that does not dim the screen
 // behind it (a toast, a drop-down) and lies over a key of another view
-// hides that key: "pop-up over key".
+// hides that key: "pop-up over key". A view of another layer (a notice
+// strip) or such a pop-up that lies over part of a text's letters and
+// leaves the rest in sight cuts it: "half covered".
 //
 // Labels are the framework's labels and buttons with a word, and Qt's
 // labels. A label that scrolls its text (a marquee, property "marquee"

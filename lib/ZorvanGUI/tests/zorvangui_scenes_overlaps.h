@@ -17,7 +17,11 @@ namespace ZgSceneOverlaps {
 // for a text that another widget puts visible pixels on, "cut: ..." for a
 // text that leaves its label (up or down only for a label that scrolls its
 // text through its width, whose property "marquee" is true). Pop-ups, views of other layers and fades over
-// scrolled ends are not counted. The labels checked are added to labels
+// scrolled ends are not counted as covers; a view of another layer or a
+// pop-up that leaves the screen usable and hides part of a text's letters
+// while the rest shows is "half covered: ...". Texts that code paints and
+// the words pictures carry are laid against each other as well ("text over
+// text", "picture over text", "text over picture"). The labels checked are added to labels
 // when given. GUI thread only; renders the widgets, so not from inside a
 // paint event of the same window.
 QStringList check(QWidget* window, QSet<QString>* labels = nullptr);

@@ -1,14 +1,18 @@
 #pragma once
 
-// The editor's console screen of a screenshot scene: the QZ6 memory, the
+// The editor's console screen of a screenshot scene: the memory of the
+// scene's model (QZ6 unless the scene's name picks another), the
 // console GUI system with its test banks and the editor's layers at their
 // rectangles. The scene registers its views on `screen`, then calls show();
 // the helpers write and select as a user's edits would arrive.
 
 #include "main_screens_test_support.h"
 #include "zorvangui_scene_support.h"
+#include "zorvangui_scenes.h"
 
 #include "ZorvanMeterPool.h"
+
+#include <QAbstractAnimation>
 
 #include <QApplication>
 #include <QTest>
@@ -88,17 +92,29 @@ struct SceneScreen {
         }
     }
     // The screen after waitMs of running timers (slides, blinks, tuners)
-    // and the events they left.
+    // and the events they left, and once every slide under way has ended (a
+    // loaded machine runs behind the slides' clock; at most 5 s more).
     QPixmap shot(int waitMs = 0)
     {
         if (waitMs > 0) {
             QTest::qWait(waitMs);
         }
+        QWidget* root = screen->window.rootWidget();
+        (void)QTest::qWaitFor(
+            [root] {
+                for (const QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>()) {
+                    if (a->state() == QAbstractAnimation::Running && a->loopCount() > 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            5000);
         ZgScene::settle(8);
-        return screen->window.rootWidget()->grab();
+        return root->grab();
     }
 
-    zctest::CoreMemory memory{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, true};
+    zctest::CoreMemory memory{ZgScenes::sceneModel().name, ZgScenes::sceneModel().code, true};
     MainGUI gui;
     std::unique_ptr<EditorScreen> screen;
 };
