@@ -5,6 +5,8 @@
 #include "ZorvanClientViewRegistry.h"
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
+#include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanClientWindow.h"
@@ -113,6 +115,29 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         if (!options.homeFolder.isEmpty()) {
             product.setStoragePath(options.homeFolder.toStdString());
         }
+        // A project extraction that a crash cut short is taken back or
+        // finished before anything else opens (runs keep their records in
+        // the data root's ".extractions"); then what a crash left in the
+        // editor's own bank and library folders goes.
+        const QString dataRoot =
+            QString::fromStdString(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false));
+        if (!dataRoot.isEmpty()) {
+            if (!MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(
+                    QDir(dataRoot).filePath(QStringLiteral(".extractions")))) {
+                ZorvanEditorSeams::instance().message(
+                    nullptr, QCoreApplication::applicationName(),
+                    QStringLiteral("A project extraction that was cut short could not be taken back completely. "
+                                   "The log names the folder; its kept files stay until it can be."));
+            }
+            for (const std::uint32_t kind : {ZorvanProductInfo::kDirSceneList, ZorvanProductInfo::kDirLibrary}) {
+                const QString banks = QString::fromStdString(product.getDataDirectory(kind, false));
+                for (const QString& bank : {QStringLiteral("BankA"), QStringLiteral("BankB")}) {
+                    if (!banks.isEmpty()) {
+                        (void)ZorvanEditorFileUtility::clearCrashLeftovers(QDir(banks).filePath(bank));
+                    }
+                }
+            }
+        }
         (void)ZorvanEditorSetting::open(
             options.settingsPath.isEmpty() ? ZorvanEditorSetting::defaultPath() : options.settingsPath,
             options.homeFolder);
@@ -158,6 +183,7 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
                                                       settings.failureMessage());
             }
         }
+        MMSFUNC::ZorvanEditorProjectFile::setRecordFolder(QString());
         product.finalize();
         dialog.reset();
         ZorvanEditorSetting::close();

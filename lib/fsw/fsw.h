@@ -139,6 +139,11 @@ struct fsw_dateTime
 // failed copy leaves the old destination intact and an existing link at the
 // destination is replaced, never written through.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
+// The first part of the name of fsw_copyFile's temporary file (its folder,
+// this stem, then FSW_TEMPORARY_RANDOM_LENGTH characters): what a copy that
+// a crash cut short leaves beside its destination, for
+// fsw_removeTemporaries(folder + "/" + FSW_COPY_TEMPORARY_STEM, "").
+constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // Moves or renames a file or directory, replacing an existing destination
 // file. Access denied on an ordinary destination file answers FSW_E_BUSY.
 // Across file systems a file is copied and its source deleted; a directory

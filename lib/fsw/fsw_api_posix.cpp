@@ -36,7 +36,7 @@ namespace {
 
 constexpr std::size_t kFswMaxTreePath = 260;
 // The name of a copy's temporary file begins so (fsw_copyFile).
-constexpr const char* kFswCopyStem = ".fsw-copy-";
+constexpr const char* kFswCopyStem = FSW_COPY_TEMPORARY_STEM;
 
 #if ZV_FAULT_INJECTION
 // Handles opened for writing under the installed plan's prefix: their writes

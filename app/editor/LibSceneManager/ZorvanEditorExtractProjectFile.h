@@ -44,6 +44,18 @@ namespace MMSFUNC {
 // fails). When any step fails, the files already put in place are taken
 // back and the replaced ones put back, so the destination is as before.
 //
+// A crash or a power cut cannot leave the destination half done either:
+// each run keeps a record in the record folder (a private folder of the
+// editor's data root) that names the destination (without links) and the
+// private folder before the private folder is made, and the whole plan
+// (every folder it makes, every rename, where each replaced file waits)
+// before the first change below the destination; it marks the record
+// complete once every file is in place and removes it at the end. The next
+// start (recoverInterruptedExtractions) or the next run into the same
+// folder (recoverExtractionsInto) takes an incomplete run back and finishes
+// a complete one. A record is acted on only where every path it names is
+// where a run puts it (see recoverInterruptedExtractions).
+//
 // Results of extractFiles: 0 success or abort (nothing copied); 0x80000000 a
 // failed block or a failed copy; 0x80000001 bad arguments or no setup;
 // 0x80000004 the private folder cannot be made; 0x80000005 invalid
@@ -63,6 +75,41 @@ public:
     [[nodiscard]] HResult addFolderMapping(const std::string& key, const std::string& folder);
     [[nodiscard]] HResult extractFiles(const char* fileName, const char* destinationFolder,
                                        const FILECACHE::AbortFlag* abortFlag, FILECACHE::IMBDFObserver* observer);
+
+    // The folder where every run keeps its record while it runs (one small
+    // file per run); empty (the default): none, and a crash during a run
+    // is not taken up.
+    static void setRecordFolder(const QString& folder);
+    [[nodiscard]] static QString recordFolder();
+    // Takes up the runs into destination (through a link the folder it
+    // names) whose records are in the record folder: as
+    // recoverInterruptedExtractions for those records alone. True when
+    // nothing of such a run is left; false (logged) when something could
+    // not be made whole: it stays for the next try, and an extraction into
+    // that folder is refused meanwhile.
+    [[nodiscard]] static bool recoverExtractionsInto(const QString& destination);
+    // The editor's start, before anything else opens: makes recordFolder the
+    // record folder and takes up the run of every record found there. A run
+    // stopped before its plan was written changed nothing below its
+    // destination; one stopped while it put the files in place is taken
+    // back (every file it put in place goes, every entry it replaced comes
+    // back, every folder it made goes while empty); a complete one is
+    // finished (the replaced entries go). Its private folder and the record
+    // then go, and each is logged.
+    //
+    // A record is refused (logged, and nothing is done for it; it stays)
+    // unless it is a whole record in a regular file of this user and every
+    // path it names lies where a run puts it: the destination a clean
+    // absolute path without links; the private folder a folder of the run's
+    // name beside the destination or in the system's temporary folder, of
+    // this user and mode 0700 when it exists; every folder and file below
+    // the destination reached through plain names and real folders only
+    // (never a link), and every kept entry in the private folder or beside
+    // its file under a "*.replaced" name. Only the entries the record names
+    // are touched, and a file only when it is the one the run put there
+    // (its inode, or across file systems its bytes) or the one it replaced.
+    // False when any record stays.
+    [[nodiscard]] static bool recoverInterruptedExtractions(const QString& recordFolder);
 
     // Moves the extracted file source (of the block's key) into folder under
     // its title's name; newPath receives where it went. A failed title read

@@ -387,6 +387,103 @@ bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString&
     return true;
 }
 
+bool ZorvanEditorFileUtility::isReplacedLeftoverName(const QString& name, QString* original)
+{
+    static const QLatin1String kSuffix(".replaced");
+    constexpr int kDigits = 16;
+    const int head = name.size() - kSuffix.size() - kDigits - 1;
+    if (head < 1 || !name.endsWith(kSuffix) || name.at(head) != QLatin1Char('.')) {
+        return false;
+    }
+    for (int i = head + 1; i <= head + kDigits; ++i) {
+        const ushort c = name.at(i).unicode();
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    const QString leaf = name.left(head);
+    if (!isPlainName(leaf)) {
+        return false;
+    }
+    if (original != nullptr) {
+        *original = leaf;
+    }
+    return true;
+}
+
+QString ZorvanEditorFileUtility::makeReplacedLeftoverName(const QString& name)
+{
+    unsigned char id[8];
+    if (hlib_failed(os_generateUniqueId(id, static_cast<int>(sizeof id)))) {
+        return QString();
+    }
+    const QByteArray digits = QByteArray(reinterpret_cast<const char*>(id), sizeof id).toHex();
+    return name + QLatin1Char('.') + QString::fromLatin1(digits) + QStringLiteral(".replaced");
+}
+
+bool ZorvanEditorFileUtility::resolveReplacedLeftover(const QString& path)
+{
+    const QFileInfo info(path);
+    QString leaf;
+    struct stat st {};
+    if (!isReplacedLeftoverName(info.fileName(), &leaf) || !zefuStat(path, &st) || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
+        return true;  // none of ours: left alone
+    }
+    const QString original = zefuJoin(info.path(), leaf);
+    struct stat now {};
+    if (!zefuStat(original, &now)) {
+        // The original name is free: the kept copy is the file.
+        if (hlib_succeeded(fsw_moveNoReplace(zefuName(path).constData(), zefuName(original).constData()))) {
+            (void)fsw_flushDirOf(zefuName(original).constData());
+            H_LOG("[W] ZorvanEditorFileUtility::resolveReplacedLeftover - [%s] put back after a replacement cut "
+                  "short\n",
+                  zefuName(original).constData());
+            return true;
+        }
+    } else if (S_ISREG(now.st_mode)) {
+        // Its successor is in place.
+        if (removePath(path)) {
+            (void)fsw_flushDirOf(zefuName(original).constData());
+            return true;
+        }
+    }
+    H_LOG("[W] ZorvanEditorFileUtility::resolveReplacedLeftover - [%s] stays\n", zefuName(path).constData());
+    return false;
+}
+
+bool ZorvanEditorFileUtility::resolveReplacedLeftovers(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.replaced")},
+                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    bool whole = true;
+    for (const QString& name : names) {
+        if (isReplacedLeftoverName(name)) {
+            whole = resolveReplacedLeftover(zefuJoin(folder, name)) && whole;
+        }
+    }
+    return whole;
+}
+
+bool ZorvanEditorFileUtility::clearCrashLeftovers(const QString& folder)
+{
+    struct stat st {};
+    if (folder.isEmpty() || !zefuStat(folder, &st)) {
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    const QByteArray stem = zefuName(zefuJoin(folder, QString::fromLatin1(FSW_COPY_TEMPORARY_STEM)));
+    bool whole = true;
+    if (hlib_failed(fsw_removeTemporaries(stem.constData(), ""))) {
+        H_LOG("[W] ZorvanEditorFileUtility::clearCrashLeftovers - a copy's temporary file stays in [%s]\n",
+              zefuName(folder).constData());
+        whole = false;
+    }
+    return resolveReplacedLeftovers(folder) && whole;
+}
+
 bool ZorvanEditorFileUtility::isPlainName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||

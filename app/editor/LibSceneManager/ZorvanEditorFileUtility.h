@@ -81,6 +81,39 @@ public:
     // A plain name of an entry inside a folder: not empty, not "." or "..",
     // no "/" or "\", no control character and none of " * : < > ? |.
     [[nodiscard]] static bool isPlainName(const QString& name);
+
+    // The previous copy of a file that is being replaced waits beside it,
+    // in the same folder, under "<name>.<16 hexadecimal digits in lower
+    // case>.replaced" until its successor is in place (a project extraction
+    // into a folder of the user's, an archive extraction). A crash between
+    // the steps leaves it there.
+    //
+    // True when name has exactly that form, with a plain <name>; *original
+    // (when given) receives <name>.
+    [[nodiscard]] static bool isReplacedLeftoverName(const QString& name, QString* original = nullptr);
+    // A fresh such name for the file name (random digits); empty when the
+    // system's random source fails.
+    [[nodiscard]] static QString makeReplacedLeftoverName(const QString& name);
+    // Resolves the leftover at path, which counts only when its name has
+    // the form above and it is a regular file (never a link) of this user:
+    // when a regular file stands under the original name (its successor is
+    // in place) the leftover is deleted; when nothing does, the leftover is
+    // put back under the original name. Anything else stays as it is. True
+    // when path is no such leftover or it was resolved; false (logged) when
+    // it could not be, or something other than a file stands under the
+    // original name.
+    [[nodiscard]] static bool resolveReplacedLeftover(const QString& path);
+    // resolveReplacedLeftover for every entry of folder (not below it).
+    // True when every leftover was resolved (also when the folder is
+    // missing).
+    [[nodiscard]] static bool resolveReplacedLeftovers(const QString& folder);
+    // Clears what a crash left in folder, one of the editor's own folders (a
+    // bank or library folder of its data root), never a user's: the
+    // temporary files of copies cut short (fsw_copyFile's ".fsw-copy-*")
+    // and the kept "*.replaced" copies (resolveReplacedLeftovers). Only for
+    // the start, before anything copies into the folder. True when nothing
+    // is left (also when the folder is missing); false (logged) otherwise.
+    [[nodiscard]] static bool clearCrashLeftovers(const QString& folder);
 };
 
 }  // namespace ZORVAN

@@ -572,6 +572,117 @@ TEST(FileUtilityPaths, PlainNamesOnly)
     }
 }
 
+TEST(FileUtilityPaths, ReplacedLeftoverNamesHaveOneExactForm)
+{
+    const struct {
+        const char* name;
+        const char* original;  // null: no leftover name
+    } cases[] = {
+        {"One.qzs.0123456789abcdef.replaced", "One.qzs"},
+        {".hidden.0123456789abcdef.replaced", ".hidden"},
+        {"One.qzs.replaced", nullptr},
+        {"One.qzs.0123456789ABCDEF.replaced", nullptr},   // upper case
+        {"One.qzs.0123456789abcde.replaced", nullptr},    // 15 digits
+        {"One.qzs.0123456789abcdef0.replaced", nullptr},  // 17 digits
+        {"One.qzs.0123456789abcdeg.replaced", nullptr},   // not hexadecimal
+        {"One.qzs_0123456789abcdef.replaced", nullptr},   // no dot before the digits
+        {".0123456789abcdef.replaced", nullptr},          // no name before them
+        {"..0123456789abcdef.replaced", nullptr},         // "." is no name
+        {"One.qzs.0123456789abcdef.replaced.bak", nullptr},
+        {"One.qzs.0123456789abcdef.Replaced", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString original = QStringLiteral("unchanged");
+        EXPECT_EQ(ZorvanEditorFileUtility::isReplacedLeftoverName(QString::fromLatin1(c.name), &original),
+                  c.original != nullptr);
+        EXPECT_EQ(original, c.original != nullptr ? QString::fromLatin1(c.original) : QStringLiteral("unchanged"));
+    }
+    const QString made = ZorvanEditorFileUtility::makeReplacedLeftoverName(QStringLiteral("Gig (2).qzs"));
+    QString original;
+    EXPECT_TRUE(ZorvanEditorFileUtility::isReplacedLeftoverName(made, &original)) << made.toStdString();
+    EXPECT_EQ(original, QStringLiteral("Gig (2).qzs"));
+    EXPECT_NE(made, ZorvanEditorFileUtility::makeReplacedLeftoverName(QStringLiteral("Gig (2).qzs")));
+}
+
+// A folder as a crash between the steps of a replacement leaves it: a kept
+// copy whose successor is in place goes, one whose original name is free
+// comes back under it (mode and bytes as kept); every other entry, however
+// close its name, stays exactly as it is.
+TEST_F(FileUtility, ReplacedLeftoversAreResolvedAndLookAlikesStay)
+{
+    file(QStringLiteral("One.qzs"), "new one");
+    file(QStringLiteral("One.qzs.0123456789abcdef.replaced"), "old one");
+    file(QStringLiteral("Two.qzs.fedcba9876543210.replaced"), "old two");
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("Two.qzs.fedcba9876543210.replaced"))).constData(), 0444),
+              0);
+    file(QStringLiteral("Ro.qzs"), "new ro");
+    file(QStringLiteral("Ro.qzs.00000000000000aa.replaced"), "old ro");
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("Ro.qzs.00000000000000aa.replaced"))).constData(), 0444),
+              0);
+    // Look-alikes and entries that are no kept file.
+    for (const char* name : {"Three.qzs.replaced", "Four.qzs.0123456789ABCDEF.replaced",
+                             "Five.qzs.0123456789abcde.replaced", "Six.qzs.0123456789abcdef.replaced.bak",
+                             "Seven.qzs_0123456789abcdef.replaced", ".0123456789abcdef.replaced"}) {
+        file(QString::fromLatin1(name), "look-alike");
+    }
+    const QByteArray link = QFile::encodeName(path(QStringLiteral("Eight.qzs.0123456789abcdef.replaced")));
+    ASSERT_EQ(::symlink("One.qzs", link.constData()), 0);
+    folder(QStringLiteral("Nine.qzs.0123456789abcdef.replaced"));
+    // Something other than a file under the original name: nothing is
+    // decided for it.
+    folder(QStringLiteral("Ten"));
+    file(QStringLiteral("Ten.0123456789abcdef.replaced"), "old ten");
+    file(QStringLiteral("sub/Deep.qzs.0123456789abcdef.replaced"), "not in this folder");
+
+    QMap<QString, QByteArray> expected = fuTree(dir.path());
+    expected.remove(QStringLiteral("One.qzs.0123456789abcdef.replaced"));
+    expected.insert(QStringLiteral("Two.qzs"), expected.take(QStringLiteral("Two.qzs.fedcba9876543210.replaced")));
+    expected.remove(QStringLiteral("Ro.qzs.00000000000000aa.replaced"));
+
+    EXPECT_FALSE(ZorvanEditorFileUtility::resolveReplacedLeftovers(dir.path()));  // "Ten" stays undecided
+    EXPECT_EQ(fuTree(dir.path()), expected);
+    EXPECT_EQ(fuMode(path(QStringLiteral("Two.qzs"))), mode_t(0444));
+    // Once nothing undecided is left the folder counts as resolved; a
+    // missing folder holds nothing to resolve.
+    ASSERT_TRUE(ZorvanEditorFileUtility::removePath(path(QStringLiteral("Ten.0123456789abcdef.replaced"))));
+    EXPECT_TRUE(ZorvanEditorFileUtility::resolveReplacedLeftovers(dir.path()));
+    EXPECT_TRUE(ZorvanEditorFileUtility::resolveReplacedLeftovers(path(QStringLiteral("missing"))));
+}
+
+// What a crash left in one of the editor's own bank folders: the temporary
+// files of copies cut short (fsw's exact ".fsw-copy-" form, a link so
+// named too, never followed) go and kept copies are resolved; a folder so
+// named, look-alike names, entries below the folder and a missing folder
+// stay as they are.
+TEST_F(FileUtility, CrashLeftoversOfTheEditorsOwnFolderAreCleared)
+{
+    file(QStringLiteral("One.qzs"), "one");
+    file(QStringLiteral(".fsw-copy-AbCdEfGhIjKl"), "half a copy");
+    file(QStringLiteral(".fsw-copy-0123456789ab"), "another half");
+    file(QStringLiteral("One.qzs.0123456789abcdef.replaced"), "the old one");
+    file(QStringLiteral("Two.qzs.fedcba9876543210.replaced"), "the only two");
+    file(QStringLiteral("outside"), "named by a link");
+    ASSERT_EQ(::symlink("outside", QFile::encodeName(path(QStringLiteral(".fsw-copy-LinkLinkLink"))).constData()), 0);
+    for (const char* name : {".fsw-copy-short", ".fsw-copy-AbCdEfGhIjKl.tmp", "fsw-copy-AbCdEfGhIjKl",
+                             ".fsw-copy-AbCdEfGhIj_l", "sub/.fsw-copy-AbCdEfGhIjKl"}) {
+        file(QString::fromLatin1(name), "look-alike");
+    }
+    folder(QStringLiteral(".fsw-copy-FolderFolder"));
+
+    QMap<QString, QByteArray> expected = fuTree(dir.path());
+    for (const char* gone : {".fsw-copy-AbCdEfGhIjKl", ".fsw-copy-0123456789ab", ".fsw-copy-LinkLinkLink",
+                             "One.qzs.0123456789abcdef.replaced"}) {
+        expected.remove(QString::fromLatin1(gone));
+    }
+    expected.insert(QStringLiteral("Two.qzs"), expected.take(QStringLiteral("Two.qzs.fedcba9876543210.replaced")));
+
+    EXPECT_TRUE(ZorvanEditorFileUtility::clearCrashLeftovers(dir.path()));
+    EXPECT_EQ(fuTree(dir.path()), expected);
+    EXPECT_EQ(fuRead(path(QStringLiteral("outside"))), QByteArray("named by a link"));
+    EXPECT_TRUE(ZorvanEditorFileUtility::clearCrashLeftovers(path(QStringLiteral("missing"))));
+}
+
 TEST(FileManagerClipboard, ItemsAreReplacedAndClearedAlone)
 {
     ZORVAN::ZorvanEditorFileClipboard& clipboard = ZORVAN::ZorvanEditorFileClipboard::instance();

@@ -4,7 +4,8 @@
 // holding real QZ6 items: names made from titles, the destination checks,
 // overwriting, refused and damaged project files, aborts, a destination
 // folder that keeps everything of its own (links, modes, inodes, a mount),
-// and the file API's fault hook over every step.
+// the file API's fault hook over every step, a crash at every step taken
+// back or finished from the run's record, and damaged or forged records.
 
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
@@ -17,20 +18,26 @@
 #include "fsw_faultinject.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -51,6 +58,12 @@ protected:
         projects = QDir(folders.root()).filePath(QStringLiteral("projects"));
         ASSERT_TRUE(QDir().mkpath(source));
         ASSERT_TRUE(QDir().mkpath(projects));
+        // The runs keep their records where the editor's start keeps them:
+        // a private folder of the data root.
+        records = QDir(folders.root()).filePath(QStringLiteral("data/.extractions"));
+        ASSERT_TRUE(QDir().mkpath(records));
+        ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+        MMSFUNC::ZorvanEditorProjectFile::setRecordFolder(records);
         ZorvanEditorSeams& seams = ZorvanEditorSeams::instance();
         seams.message = [this](QWidget*, const QString&, const QString& text) { messages << text; };
         seams.question = [this](QWidget*, const QString&, const QString& text, const QStringList&, int) {
@@ -64,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        MMSFUNC::ZorvanEditorProjectFile::setRecordFolder(QString());
         ZorvanEditorSeams::reset();
         ConsoleBanks::TearDown();
     }
@@ -131,8 +145,15 @@ protected:
         return left;
     }
 
+    // The records in the record folder.
+    QStringList recordNames() const
+    {
+        return QDir(records).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
     QString source;
     QString projects;
+    QString records;
     QStringList messages;
     QStringList questions;
     int answer = 0;
@@ -431,15 +452,6 @@ const QStringList& pxtBrought()
     return brought;
 }
 
-// Names a run leaves in a folder when its clean-up fails after the files
-// were put in place: its private folder beside the destination, a replaced
-// file beside its successor (another file system).
-bool pxtIsRunLeftover(const QString& name)
-{
-    return name.startsWith(QLatin1Char('.')) &&
-           (name.contains(QLatin1String(".extract-")) || name.contains(QLatin1String(".previous-")));
-}
-
 enum class PxtLayout { KeptFolder, LinkToKeptFolder, KeptFolderOnAnotherFileSystem };
 
 struct PxtCase {
@@ -598,36 +610,264 @@ TEST_P(ProjectExtractionInto, EveryFailedStepLeavesTheFolderAsBeforeOrAsAfter)
         EXPECT_EQ(plan.failures.load(), 1u);
         if (result == 0) {
             ++successes;
-            // Clean-up after success only.
-            for (const QString& name : rootNames()) {
-                if (!names.contains(name) && pxtIsRunLeftover(name)) {
-                    (void)ZORVAN::ZorvanEditorFileUtility::removePath(dest(name));
-                }
-            }
-            QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                if (pxtIsRunLeftover(it.fileName())) {
-                    (void)ZORVAN::ZorvanEditorFileUtility::removePath(path);
-                }
-            }
         } else {
-            EXPECT_EQ(result, 0x80000000u);
+            // (0x80000004: the run's record or private folder could not be
+            // made)
+            EXPECT_TRUE(result == 0x80000000u || result == 0x80000004u) << std::hex << result;
+            EXPECT_EQ(LibSceneTest::folderStateOf(folder), before)
+                << LibSceneTest::describeState(LibSceneTest::folderStateOf(folder)) << "--- before\n"
+                << LibSceneTest::describeState(before) << plan.logText();
         }
+        // A run whose clean-up failed leaves its private folder (and a
+        // replaced file beside its successor, across file systems) and its
+        // record to the next start, which finishes it.
+        EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverExtractionsInto(target));
         const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(folder);
         if (result == 0) {
             EXPECT_TRUE(LibSceneTest::isBeforeWithChanges(now, before, changes))
                 << LibSceneTest::describeState(now) << plan.logText();
         } else {
-            EXPECT_EQ(now, before) << LibSceneTest::describeState(now) << "--- before\n"
-                                   << LibSceneTest::describeState(before) << plan.logText();
+            EXPECT_EQ(now, before) << LibSceneTest::describeState(now) << plan.logText();
         }
         EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
         EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
         EXPECT_EQ(rootNames(), names);
+        EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
     // Most steps are the run's own; their failure fails the run.
     EXPECT_LT(successes, static_cast<int>(steps));
+}
+
+// One line of a fault plan's log: "<n> <kind> <path>[ -> <second path>]".
+struct PxtStep {
+    std::uint32_t number = 0;
+    QString kind;
+    QString path;
+};
+
+PxtStep pxtStepOf(const std::string& line)
+{
+    const QString text = QString::fromStdString(line);
+    const int kindAt = text.indexOf(QLatin1Char(' ')) + 1;
+    const int pathAt = text.indexOf(QLatin1Char(' '), kindAt) + 1;
+    PxtStep step;
+    if (kindAt > 0 && pathAt > kindAt) {
+        step.number = text.left(kindAt - 1).toUInt();
+        step.kind = text.mid(kindAt, pathAt - kindAt - 1);
+        step.path = text.mid(pathAt).section(QStringLiteral(" -> "), 0, 0);
+    }
+    return step;
+}
+
+// How a crash is made to stop a run just before one of its steps.
+enum class PxtCrash {
+    // Every step from that one on fails without touching the disk, so
+    // neither the run's taking back nor its clean-up reaches it.
+    LaterStepsFail,
+    // The run goes on in a child process, which is killed there.
+    ProcessKilled,
+};
+
+// Runs the extraction in a child process killed (SIGKILL) just before the
+// step-th step under prefix; true when it was killed there, false (with a
+// test failure) when it ended otherwise or did not end in time.
+bool pxtExtractKilledAt(const std::function<HResult(fsw_faultPlan&)>& extract, const std::string& prefix,
+                        std::uint32_t step)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        static std::uint32_t killAt = 0;
+        killAt = step;
+        fsw_faultPlan plan;
+        plan.pathPrefix = prefix;
+        plan.onStep = [](void*, std::uint32_t n, unsigned, const char*) {
+            if (n == killAt) {
+                (void)::kill(::getpid(), SIGKILL);
+            }
+        };
+        (void)extract(plan);
+        ::_exit(0);
+    }
+    // The child's run takes well under a second; the bound only keeps a
+    // child that hangs from holding the test.
+    QDeadlineTimer bound(120 * 1000);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !bound.hasExpired()) {
+        QThread::msleep(5);
+    }
+    if (ended == 0) {
+        (void)::kill(child, SIGKILL);
+        (void)::waitpid(child, &status, 0);
+        ADD_FAILURE() << "the child of step " << step << " did not end";
+        return false;
+    }
+    const bool killed = ended == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(killed) << "the child of step " << step << " ended with status " << status;
+    return killed;
+}
+
+// A crash just before each step of a run in turn (for both ways of making
+// it), then the next start: the folder ends as before the run or as a whole
+// run leaves it, down to modes, inodes and bytes, never in between, and
+// nothing of the run is left beside it (its private folder) or in the
+// record folder.
+TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(folder);
+    fsw_faultPlan counting;
+    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+    counting.record = true;
+    ASSERT_EQ(extract(counting), 0u);
+    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(folder));
+    ASSERT_TRUE(recordNames().isEmpty());
+    const std::uint32_t steps = counting.steps.load();
+    ASSERT_GT(steps, 10u);
+    // The run's plan is written from its second record on; the killed
+    // process (a fork each time, the dearer way) is tried from the step
+    // before it, where the run may change the folder.
+    std::uint32_t planned = 0;
+    int recordsWritten = 0;
+    for (const std::string& line : counting.log) {
+        const PxtStep step = pxtStepOf(line);
+        if (step.kind == QLatin1String("create") && step.path.startsWith(records + QLatin1Char('/')) &&
+            ++recordsWritten == 2) {
+            planned = step.number;
+            break;
+        }
+    }
+    ASSERT_GT(planned, 1u) << counting.logText();
+    for (const PxtCrash crash : {PxtCrash::LaterStepsFail, PxtCrash::ProcessKilled}) {
+        SCOPED_TRACE(crash == PxtCrash::LaterStepsFail ? "later steps fail" : "process killed");
+        int asBefore = 0;
+        int asAfter = 0;
+        const std::uint32_t from = crash == PxtCrash::LaterStepsFail ? 1 : planned - 1;
+        for (std::uint32_t crashAt = from; crashAt <= steps; ++crashAt) {
+            SCOPED_TRACE(crashAt);
+            prepare();
+            const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
+            const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
+            const LibSceneTest::EntryState typed = LibSceneTest::entryStateOf(target);
+            const QStringList names = rootNames();
+            std::string log;
+            if (crash == PxtCrash::LaterStepsFail) {
+                fsw_faultPlan plan;
+                plan.pathPrefix = counting.pathPrefix;
+                plan.failAt = crashAt;
+                plan.failAfter = true;
+                plan.record = true;
+                (void)extract(plan);
+                log = plan.logText();
+            } else if (!pxtExtractKilledAt([this](fsw_faultPlan& plan) { return extract(plan); },
+                                           counting.pathPrefix, crashAt)) {
+                continue;
+            }
+            // The next start.
+            EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+            const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(folder);
+            if (now == before) {
+                ++asBefore;
+            } else if (LibSceneTest::isBeforeWithChanges(now, before, changes)) {
+                ++asAfter;
+            } else {
+                ADD_FAILURE() << "half done:\n"
+                              << LibSceneTest::describeState(now) << "--- before\n"
+                              << LibSceneTest::describeState(before) << log;
+            }
+            EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
+            EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
+            EXPECT_EQ(rootNames(), names);
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+        }
+        // Crashes before the run's plan is on the disk leave the folder as
+        // before; those once its files are all in place, as after.
+        EXPECT_GT(asBefore, 0);
+        EXPECT_GT(asAfter, 0);
+    }
+}
+
+// A crash after the plan is on the disk, then another run into the same
+// folder before any start: the run first takes the cut one back (so the
+// entries it keeps aside are not lost under the new run), then runs.
+TEST_P(ProjectExtractionInto, TheNextRunIntoTheFolderTakesACutRunBackFirst)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(folder);
+    fsw_faultPlan counting;
+    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+    counting.record = true;
+    ASSERT_EQ(extract(counting), 0u);
+    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(folder));
+    // The first change below the destination: the user's scene that the
+    // project replaces goes aside ("<n> rename <from> -> <to>").
+    std::uint32_t aside = 0;
+    const QString scene = QDir(folder).filePath(QStringLiteral("Scene/BankA/One.qzs"));
+    for (const std::string& line : counting.log) {
+        const PxtStep step = pxtStepOf(line);
+        if (step.kind == QLatin1String("rename") && step.path == QFileInfo(scene).canonicalFilePath()) {
+            aside = step.number;
+            break;
+        }
+    }
+    ASSERT_NE(aside, 0u) << counting.logText();
+    prepare();
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
+    fsw_faultPlan plan;
+    plan.pathPrefix = counting.pathPrefix;
+    plan.failAt = aside + 1;
+    plan.failAfter = true;
+    (void)extract(plan);
+    EXPECT_FALSE(recordNames().isEmpty());
+    fsw_faultPlan none;
+    ASSERT_EQ(extract(none), 0u);
+    EXPECT_TRUE(LibSceneTest::isBeforeWithChanges(LibSceneTest::folderStateOf(folder), before, changes))
+        << LibSceneTest::describeState(LibSceneTest::folderStateOf(folder));
+    EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// Kept copies and copy temporaries in a user's folder that no record
+// names are nobody's to decide on: neither the next start nor the next run
+// into that folder touches them, however exactly their names have the form
+// a run gives its own.
+TEST_P(ProjectExtractionInto, LeftoversInAUsersFolderWithoutARecordStay)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const QDir bank(QDir(folder).filePath(QStringLiteral("Scene/BankA")));
+    for (const char* name : {"Other.qzs.0123456789abcdef.replaced", "Gone.qzs.00112233445566ff.replaced",
+                             ".fsw-copy-AbCdEfGhIjKl", "Other.qzs.replaced"}) {
+        ASSERT_TRUE(LibSceneTest::writeBytes(bank.filePath(QString::fromLatin1(name)), name));
+    }
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(folder).filePath(QStringLiteral(".fsw-copy-0123456789ab")), "copy"));
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
+    EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_EQ(LibSceneTest::folderStateOf(folder), before);
+    fsw_faultPlan plan;
+    ASSERT_EQ(extract(plan), 0u);
+    const LibSceneTest::FolderState after = LibSceneTest::folderStateOf(folder);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        if (it.key() != QLatin1String("Scene/BankA/One.qzs")) {
+            EXPECT_EQ(after.value(it.key()), it.value());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -636,6 +876,200 @@ INSTANTIATE_TEST_SUITE_P(
                       PxtCase{"LinkToKeptFolder", PxtLayout::LinkToKeptFolder},
                       PxtCase{"KeptFolderOnAnotherFileSystem", PxtLayout::KeptFolderOnAnotherFileSystem}),
     [](const ::testing::TestParamInfo<PxtCase>& row) { return std::string(row.param.name); });
+
+// The paths and ids a hand-made extraction record names.
+struct PxtRecordPaths {
+    QString destination;
+    QString staging;
+    QString target;
+    QString staged;
+    ino_t stagedInode = 0;
+    dev_t stagedDevice = 0;
+    bool replaces = false;
+    ino_t originalInode = 0;
+    QString aside;
+    QString beside;
+    QStringList folders;
+    const char* stage = "installing";
+};
+
+QByteArray pxtField(const QString& path)
+{
+    return path.isEmpty() ? QByteArray("-") : QFile::encodeName(path).toPercentEncoding();
+}
+
+QByteArray pxtRecordText(const PxtRecordPaths& r)
+{
+    QByteArray text = "zorvan-project-extraction 2\nstage " + QByteArray(r.stage) + "\ndestination " +
+                      pxtField(r.destination) + "\nstaging " + pxtField(r.staging) + '\n';
+    for (const QString& folder : r.folders) {
+        text += "folder " + pxtField(folder) + '\n';
+    }
+    if (!r.target.isEmpty()) {
+        const QByteArray device = QByteArray::number(quint64(r.stagedDevice));
+        text += "file " + pxtField(r.staged) + ' ' + pxtField(r.target) + ' ' + device + ' ' +
+                QByteArray::number(quint64(r.stagedInode)) + (r.replaces ? " 1 " : " 0 ") + device + ' ' +
+                QByteArray::number(quint64(r.originalInode)) + ' ' + pxtField(r.aside) + ' ' + pxtField(r.beside) +
+                '\n';
+    }
+    return text + "end\n";
+}
+
+// Records that a crash did not leave as a run wrote them, or that were
+// made to look like one: each names files of a folder it must not touch
+// (with their real inodes, so that only the record's checks keep them) by
+// a path outside its destination, through "..", through a link, or with a
+// private folder that is not the run's own; or it is no whole record. Each
+// is refused (logged) and stays, and nothing anywhere changes. A sound
+// record of the same kind takes back the file it names, which shows the
+// others would have been acted on without the checks.
+TEST_F(ProjectExtraction, DamagedOrForeignRecordsAreRefusedAndActOnNothing)
+{
+    struct Row {
+        const char* name;
+        std::function<void(PxtRecordPaths&, const QString& base)> change;  // on the sound record
+        const char* text;    // see below
+        const char* suffix;  // of the record's name
+        bool refused;
+    };
+    const QString victimFile = QStringLiteral("victim/passwd");
+    const auto inodeOf = [](const QString& path) { return LibSceneTest::entryStateOf(path).inode; };
+    const Row rows[] = {
+        {"sound", nullptr, nullptr, ".extract", false},
+        {"not a record", nullptr, "hello\n", ".extract", true},
+        {"cut short", nullptr, "", ".extract", true},
+        {"a target outside the destination",
+         [&](PxtRecordPaths& r, const QString& base) {
+             r.target = QDir(base).filePath(victimFile);
+             r.stagedInode = inodeOf(r.target);
+         },
+         nullptr, ".extract", true},
+        {"a target through ..",
+         [&](PxtRecordPaths& r, const QString& base) {
+             r.target = QDir(base).filePath(QStringLiteral("out/Scene/../../") + victimFile);
+             r.stagedInode = inodeOf(r.target);
+         },
+         nullptr, ".extract", true},
+        {"a target in /etc", [](PxtRecordPaths& r, const QString&) { r.target = QStringLiteral("/etc/passwd"); },
+         nullptr, ".extract", true},
+        {"a destination through a link",
+         [&](PxtRecordPaths& r, const QString& base) {
+             r.destination = QDir(base).filePath(QStringLiteral("link"));
+             r.staging = QDir(base).filePath(QStringLiteral(".link.extract-AbCdEfGhIjKl"));
+             r.staged = QDir(r.staging).filePath(QStringLiteral("files/passwd"));
+             r.target = QDir(r.destination).filePath(QStringLiteral("passwd"));
+             r.stagedInode = inodeOf(r.target);
+         },
+         nullptr, ".extract", true},
+        {"a bank folder that is a link",
+         [&](PxtRecordPaths& r, const QString& base) {
+             r.target = QDir(base).filePath(QStringLiteral("out/Scene/BankL/passwd"));
+             r.staged = QDir(r.staging).filePath(QStringLiteral("files/Scene/BankL/passwd"));
+             r.stagedInode = inodeOf(r.target);
+         },
+         nullptr, ".extract", true},
+        {"a private folder elsewhere",
+         [](PxtRecordPaths& r, const QString& base) {
+             r.staging = QDir(base).filePath(QStringLiteral("victim/.out.extract-AbCdEfGhIjKl"));
+             r.staged = QDir(r.staging).filePath(QStringLiteral("files/Scene/BankA/New.qzs"));
+         },
+         nullptr, ".extract", true},
+        {"a private folder that is a link",
+         [](PxtRecordPaths& r, const QString& base) {
+             r.staging = QDir(base).filePath(QStringLiteral(".out.extract-LinkLinkLink"));
+             r.staged = QDir(r.staging).filePath(QStringLiteral("files/Scene/BankA/New.qzs"));
+         },
+         nullptr, ".extract", true},
+        {"a kept entry outside its places",
+         [&](PxtRecordPaths& r, const QString& base) {
+             r.replaces = true;
+             r.originalInode = inodeOf(QDir(base).filePath(victimFile));
+             r.aside = QDir(r.staging).filePath(QStringLiteral("previous/0"));
+             r.beside = QDir(base).filePath(QStringLiteral("victim/New.qzs.0123456789abcdef.replaced"));
+         },
+         nullptr, ".complete", true},
+        {"a complete record of no plan",
+         [](PxtRecordPaths& r, const QString&) {
+             r.stage = "extracting";
+             r.target.clear();
+         },
+         nullptr, ".complete", true},
+        {"a folder outside the destination",
+         [](PxtRecordPaths& r, const QString& base) {
+             r.folders << QDir(base).filePath(QStringLiteral("victim/empty"));
+         },
+         nullptr, ".extract", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString base = dest(QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        ASSERT_TRUE(QDir().mkpath(base));
+        base = QFileInfo(base).canonicalFilePath();  // a record names paths without links
+        const QDir b(base);
+        // The destination with the file a run put in place, the folder
+        // nobody may touch, a link to it from beside the destination and
+        // from a bank folder, the run's private folders (one beside the
+        // destination, one elsewhere, one through a link).
+        ASSERT_TRUE(QDir().mkpath(b.filePath(QStringLiteral("out/Scene/BankA"))));
+        ASSERT_TRUE(QDir().mkpath(b.filePath(QStringLiteral("victim/empty"))));
+        ASSERT_TRUE(LibSceneTest::writeBytes(b.filePath(QStringLiteral("out/Scene/BankA/New.qzs")), "put in place"));
+        ASSERT_TRUE(LibSceneTest::writeBytes(b.filePath(victimFile), "nobody's to touch"));
+        ASSERT_TRUE(LibSceneTest::writeBytes(b.filePath(QStringLiteral("victim/New.qzs.0123456789abcdef.replaced")),
+                                             "nobody's either"));
+        ASSERT_EQ(::symlink("victim", QFile::encodeName(b.filePath(QStringLiteral("link"))).constData()), 0);
+        ASSERT_EQ(::symlink("../../victim", QFile::encodeName(b.filePath(QStringLiteral("out/Scene/BankL"))).constData()),
+                  0);
+        for (const char* own : {".out.extract-AbCdEfGhIjKl", ".link.extract-AbCdEfGhIjKl",
+                                "victim/.out.extract-AbCdEfGhIjKl", "private"}) {
+            ASSERT_TRUE(QDir().mkpath(b.filePath(QString::fromLatin1(own))));
+            ASSERT_EQ(::chmod(QFile::encodeName(b.filePath(QString::fromLatin1(own))).constData(), 0700), 0);
+        }
+        ASSERT_EQ(::symlink("private", QFile::encodeName(b.filePath(QStringLiteral(".out.extract-LinkLinkLink")))
+                                           .constData()),
+                  0);
+
+        PxtRecordPaths paths;
+        paths.destination = b.filePath(QStringLiteral("out"));
+        paths.staging = b.filePath(QStringLiteral(".out.extract-AbCdEfGhIjKl"));
+        paths.target = b.filePath(QStringLiteral("out/Scene/BankA/New.qzs"));
+        paths.staged = b.filePath(QStringLiteral(".out.extract-AbCdEfGhIjKl/files/Scene/BankA/New.qzs"));
+        paths.stagedInode = inodeOf(paths.target);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(paths.target).constData(), &st), 0);
+        paths.stagedDevice = st.st_dev;
+        if (row.change) {
+            row.change(paths, base);
+        }
+        // (a text given: that instead of the record; empty: the record
+        // without its end)
+        QByteArray text = row.text != nullptr ? QByteArray(row.text) : pxtRecordText(paths);
+        if (row.text != nullptr && text.isEmpty()) {
+            text = pxtRecordText(paths);
+            text.chop(int(sizeof "end\n") - 1);
+        }
+        const QString record = QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl") + QLatin1String(row.suffix));
+        ASSERT_TRUE(LibSceneTest::writeBytes(record, text));
+        const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(base);
+
+        const bool whole = MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records);
+
+        LibSceneTest::FolderState expected = before;
+        if (row.refused) {
+            EXPECT_FALSE(whole);
+            EXPECT_EQ(recordNames(), QStringList{QFileInfo(record).fileName()});
+        } else {
+            EXPECT_TRUE(whole);
+            EXPECT_TRUE(recordNames().isEmpty());
+            // The file the run put in place and its private folder go.
+            expected.remove(QStringLiteral("out/Scene/BankA/New.qzs"));
+            expected.remove(QStringLiteral(".out.extract-AbCdEfGhIjKl"));
+        }
+        const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(base);
+        EXPECT_EQ(now, expected) << LibSceneTest::describeState(now);
+        (void)QFile::remove(record);
+        ASSERT_TRUE(recordNames().isEmpty());
+    }
+}
 
 // Onto a real mount point, writable and then read-only: the extraction
 // puts its files in place (the mount point is neither emptied nor
