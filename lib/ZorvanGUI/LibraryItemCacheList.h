@@ -9,6 +9,7 @@
 #include <QMetaType>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace MMSFUNC {
@@ -108,7 +109,8 @@ public:
     // typeMatchCount, every item of a known type in itemCount, and those
     // whose category passes categoryFilter become rows, in the list's
     // order. newItem names the first item that no row held before and that
-    // passes the filters (invalid when none). 0x80000001 without a filter,
+    // passes the filters (invalid when none). The headers come from the
+    // header store (readStoredItemHeader). 0x80000001 without a filter,
     // 0x80000003 without the bank's list (rows and counts stay).
     HResult update(MMSFUNC::ListItemHandle& newItem, const TypeFilter* typeFilter, bool secondInputBlock);
     // The same over a given list instead of the bank's (a stand-in list).
@@ -178,6 +180,40 @@ public:
     // time stamp. dateText is left to the caller. 0x80000000 when any read
     // fails (then the row is not to be shown).
     [[nodiscard]] static HResult readItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row);
+    // readItemHeader through the header store that every library list of
+    // the GUI shares: an item's values are read from its list once and kept
+    // while its file is unchanged. The store watches each folder whose
+    // headers it keeps (polled at the start of each walk over a list): a
+    // file the watch reports as added, changed, removed or renamed (all of
+    // them when changes were lost) is read from its list again. Where the
+    // folder cannot be watched, a header is kept with the identity of its
+    // file (device, inode, size, modification and change times) and used
+    // while the file keeps it. A header is kept only when the file's last
+    // change lay two seconds or more before the list's own folder watch was
+    // drained (checkModification, at most once per walk, before the first
+    // read that may be kept): the list had read that change, and a later
+    // change within the same tick of the coarse file times cannot leave the
+    // file looking unchanged. A file changed in the last two seconds is read
+    // from the list every time. An item without a file (a stand-in list) is
+    // always read from the list. The item operations below drop the header
+    // of the item they write. Qt main thread only.
+    [[nodiscard]] static HResult readStoredItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row);
+    // Reads every item header of the bank's list that the header store
+    // lacks (or holds for another file), as the library views' update does,
+    // so that a later opening finds them kept. The number of items whose
+    // header was read from the list; 0 without the list.
+    static std::int32_t storeBankHeaders(std::int32_t bank);
+    // Empties the header store (a test fixture's tear-down, a closed list).
+    static void clearHeaderStore();
+    // Items whose header the store holds (all folders).
+    [[nodiscard]] static std::size_t storedHeaderCount();
+    // Runs the store's clock seconds ahead of the system's (0 by default):
+    // tests make the files they have just written look settled.
+    static void setHeaderStoreClockAhead(std::int32_t seconds);
+    // How many item headers readStoredItemHeader, storeBankHeaders and the
+    // updates and reloads have read from their lists since the program
+    // started.
+    [[nodiscard]] static std::uint64_t headerReadsFromLists();
 
     // Stores the channel as a new item (replacing `replace` when that is
     // valid) with title, comment and category compact text, then rates it.
@@ -226,7 +262,8 @@ public:
     HResult reload();
     // The same over a given list (a stand-in list).
     HResult reload(MMSFUNC::ILibraryList& list);
-    // readItemHeader, then dateText "MM/dd/yyyy HH:mm:ss" of the time stamp.
+    // readStoredItemHeader, then dateText "MM/dd/yyyy HH:mm:ss" of the time
+    // stamp.
     [[nodiscard]] static HResult readItem(MMSFUNC::ILibraryList& list, LibraryItemCache& row);
     // Write "Info/Color" or "Info/Icon" of the item (open, write, save).
     // 0x80000001 for an invalid handle or a text that is not UTF-8,

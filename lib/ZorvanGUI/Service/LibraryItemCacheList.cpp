@@ -10,15 +10,27 @@
 #include "ZorvanLibraryListFacade.h"
 
 #include "fsw.h"
+#include "fw_FileWatcher.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
 
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <ctime>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -130,6 +142,362 @@ bool licOnInputSide(std::int32_t channel, bool secondInputBlock)
     return secondInputBlock ? channel >= first : channel < first;
 }
 
+// ---------------------------------------------------------------------------
+// The header store
+//
+// Reading an item's header from its list costs ten value look-ups under the
+// list's lock; the library views read whole banks at a time. The store keeps
+// what the list gave for each item file and serves it again while the file
+// is unchanged: the store watches each folder whose headers it holds, and a
+// change the watch reports drops that file's header. Where the folder cannot
+// be watched, the identity of the file (device, inode, size, modification
+// and change times) is compared instead.
+//
+// A kept header must be what the list holds. The list reads a changed file
+// again when its own folder watch reports the change, which happens when that
+// watch is drained (checkModification); and file times are coarse, so a file
+// changed twice within one tick of the clock keeps its times. Hence a header
+// is kept only when its file's last change (modification or change time) lay
+// at least two seconds before a drain of the list's watch that preceded the
+// read: the list had read that change, and any later change is reported by
+// the store's watch (or gives the file other times).
+
+// The identity of an item file: it changes whenever the file is replaced
+// (a new inode) or written in place (size, modification and change times).
+struct LicFileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const LicFileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// How long before a drain of the list's watch a file must have been changed
+// last for its header to be kept (more than the coarsest file time step).
+constexpr time_t kLicSettleSeconds = 2;
+
+// The stamp of the file name in the folder open as folder (a file
+// descriptor); false when it is no regular file.
+bool licStampOf(int folder, const std::string& name, LicFileStamp* out)
+{
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    out->device = st.st_dev;
+    out->inode = st.st_ino;
+    out->size = st.st_size;
+    out->modified = st.st_mtim;
+    out->changed = st.st_ctim;
+    return true;
+}
+
+// Whether the file's last change lay kLicSettleSeconds or more before
+// drained (a time of the realtime clock).
+bool licSettledBefore(const LicFileStamp& stamp, const timespec& drained)
+{
+    const timespec& newest =
+        (stamp.changed.tv_sec > stamp.modified.tv_sec ||
+         (stamp.changed.tv_sec == stamp.modified.tv_sec && stamp.changed.tv_nsec > stamp.modified.tv_nsec))
+            ? stamp.changed
+            : stamp.modified;
+    const time_t limit = drained.tv_sec - kLicSettleSeconds;
+    return newest.tv_sec < limit || (newest.tv_sec == limit && newest.tv_nsec <= drained.tv_nsec);
+}
+
+// One item as its list gave it: the row (display value the item's name,
+// dateText the manager's "MM/dd/yyyy HH:mm:ss"), with the category text as
+// stored (the library screen's first-item search compares it).
+struct LicStoredHeader {
+    std::uint64_t pass = 0;  // the last walk that met it
+    LicFileStamp stamp;
+    LibraryItemCache header;
+    HVariant categoryText;
+};
+
+// By item file name.
+using LicFolderHeaders = std::unordered_map<std::string, LicStoredHeader>;
+
+// The watch the store keeps on a folder whose headers it holds: every change
+// the kernel reports for a file drops that file's header (a lost change
+// record drops them all). Polled at the start of each walk, on the Qt main
+// thread.
+class LicFolderWatch : public FW::FileWatchListener {
+public:
+    // Whether the folder (open as folderFd) is watched now.
+    bool start(const std::string& folder, int folderFd)
+    {
+        struct stat st {};
+        if (folderFd < 0 || ::fstat(folderFd, &st) != 0) {
+            return false;
+        }
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+        FW::WatchID id = 0;
+        m_watching = m_watcher.tryWatchDirectory(folder, this, &id) == 0;
+        return m_watching;
+    }
+    bool watching() const { return m_watching; }
+    // Whether the folder open as folderFd is the one watched (a folder
+    // removed and made again is not).
+    bool watches(int folderFd) const
+    {
+        struct stat st {};
+        return m_watching && folderFd >= 0 && ::fstat(folderFd, &st) == 0 && st.st_dev == m_device &&
+               st.st_ino == m_inode;
+    }
+    // Drops from items the headers of the files changed since the last poll.
+    void poll(LicFolderHeaders& items)
+    {
+        m_items = &items;
+        m_watcher.pollChanges();
+        m_items = nullptr;
+    }
+    void onFileAction(FW::WatchID, const std::string&, const std::string& fileName, FW::Action action) override
+    {
+        if (m_items == nullptr) {
+            return;
+        }
+        if (action == FW::ChangesLost) {
+            m_items->clear();
+        } else {
+            (void)m_items->erase(fileName);
+        }
+    }
+
+private:
+    FW::FileWatcher m_watcher;
+    LicFolderHeaders* m_items = nullptr;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    bool m_watching = false;
+};
+
+// The headers of one folder, and the watch on it (null until the first walk
+// over the folder; not watching when the kernel refused).
+struct LicFolder {
+    LicFolderHeaders items;
+    std::unique_ptr<LicFolderWatch> watch;
+};
+
+// By folder. Qt main thread only.
+std::unordered_map<std::string, LicFolder>& licHeaderStore()
+{
+    static std::unordered_map<std::string, LicFolder> store;
+    return store;
+}
+
+std::int32_t& licClockAhead()
+{
+    static std::int32_t seconds = 0;
+    return seconds;
+}
+
+std::uint64_t& licPassNumber()
+{
+    static std::uint64_t number = 0;
+    return number;
+}
+
+std::uint64_t& licHeaderListReads()
+{
+    static std::uint64_t reads = 0;
+    return reads;
+}
+
+// The values readItemHeader fills.
+void licCopyHeader(const LibraryItemCache& from, LibraryItemCache& to)
+{
+    to.channelType = from.channelType;
+    to.channel = from.channel;
+    to.category = from.category;
+    to.title = from.title;
+    to.comment = from.comment;
+    to.icon = from.icon;
+    to.color = from.color;
+    to.rating = from.rating;
+    to.locked = from.locked;
+    to.timestamp = from.timestamp;
+}
+
+HResult licReadHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row, HVariant* categoryText);
+void licSetManagerDate(LibraryItemCache& row);
+
+// One walk over a list's items through the store. The list's watch is
+// drained at most once, before the first read whose header may be kept.
+class LicHeaderPass {
+public:
+    explicit LicHeaderPass(MMSFUNC::ILibraryList& list)
+        : m_list(list), m_folder(list.getFolder()), m_number(++licPassNumber())
+    {
+        if (m_folder.empty()) {
+            return;
+        }
+        LicFolder& folder = licHeaderStore()[m_folder];
+        m_items = &folder.items;
+        m_folderFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder.watch == nullptr || (folder.watch->watching() && !folder.watch->watches(m_folderFd))) {
+            // Watched before any header of the folder is kept.
+            folder.items.clear();
+            folder.watch = std::make_unique<LicFolderWatch>();
+            (void)folder.watch->start(m_folder, m_folderFd);
+        }
+        folder.watch->poll(folder.items);
+        m_watched = folder.watch->watching();
+    }
+    ~LicHeaderPass()
+    {
+        if (m_folderFd >= 0) {
+            (void)::close(m_folderFd);
+        }
+    }
+    LicHeaderPass(const LicHeaderPass&) = delete;
+    LicHeaderPass& operator=(const LicHeaderPass&) = delete;
+
+    // The item h names as readItemHeader reads it (with its display value
+    // and the manager's date text), from the store or else from the list;
+    // null when it does not read. What it points to stays until the next
+    // read of this pass (a header kept: until the store changes).
+    // readFromList (may be null) is set when the list was read.
+    const LicStoredHeader* read(const MMSFUNC::ListItemHandle& h, bool* readFromList = nullptr)
+    {
+        if (!h.isValid()) {
+            return nullptr;
+        }
+        const std::string& name = h.getName();
+        if (m_watched) {
+            // The folder watch drops the header of a file that changed.
+            const auto kept = m_items->find(name);
+            if (kept != m_items->end()) {
+                kept->second.pass = m_number;
+                return &kept->second;
+            }
+        }
+        LicFileStamp stamp;
+        const bool onDisk = m_items != nullptr && m_folderFd >= 0 && licStampOf(m_folderFd, name, &stamp);
+        if (onDisk && !m_watched) {
+            const auto kept = m_items->find(name);
+            if (kept != m_items->end() && kept->second.stamp == stamp) {
+                kept->second.pass = m_number;
+                return &kept->second;
+            }
+        }
+        // Kept only when the list has heard of the file's last change.
+        const bool keep = onDisk && drainBefore(stamp);
+        LicStoredHeader fresh;
+        fresh.header.handle = h;
+        const HResult r = licReadHeader(m_list, fresh.header, &fresh.categoryText);
+        ++licHeaderListReads();
+        if (readFromList != nullptr) {
+            *readFromList = true;
+        }
+        if (hlib_failed(r)) {
+            if (m_items != nullptr) {
+                (void)m_items->erase(name);
+            }
+            return nullptr;
+        }
+        fresh.header.setDisplayValue(HVariant(name.c_str(), static_cast<int>(name.size()) + 1));
+        licSetManagerDate(fresh.header);
+        fresh.pass = m_number;
+        fresh.stamp = stamp;
+        if (keep) {
+            LicStoredHeader& kept = (*m_items)[name];
+            kept = std::move(fresh);
+            return &kept;
+        }
+        if (m_items != nullptr) {
+            (void)m_items->erase(name);
+        }
+        m_scratch = std::move(fresh);
+        return &m_scratch;
+    }
+
+    bool isScratch(const LicStoredHeader* item) const { return item == &m_scratch; }
+
+    // readItemHeader through the store into row.
+    HResult readInto(LibraryItemCache& row)
+    {
+        const LicStoredHeader* item = read(row.handle);
+        if (item == nullptr) {
+            return 0x80000000u;
+        }
+        licCopyHeader(item->header, row);
+        return 0;
+    }
+
+    // After a walk over every item of the list: the headers of items the
+    // walk did not meet (gone from the list) go.
+    void finishWhole()
+    {
+        if (m_items == nullptr) {
+            return;
+        }
+        for (auto it = m_items->begin(); it != m_items->end();) {
+            it = it->second.pass == m_number ? std::next(it) : m_items->erase(it);
+        }
+    }
+
+private:
+    // Whether a header of a file of stamp read now may be kept: the list's
+    // watch is drained (once per pass) and the file's last change lay long
+    // enough before that.
+    bool drainBefore(const LicFileStamp& stamp)
+    {
+        timespec now{};
+        (void)clock_gettime(CLOCK_REALTIME, &now);
+        now.tv_sec += licClockAhead();
+        if (!licSettledBefore(stamp, m_drained.tv_sec != 0 ? m_drained : now)) {
+            return false;
+        }
+        if (m_drained.tv_sec == 0) {
+            m_drained = now;
+            (void)m_list.checkModification();
+        }
+        return true;
+    }
+
+    MMSFUNC::ILibraryList& m_list;
+    const std::string m_folder;
+    const std::uint64_t m_number;
+    LicFolderHeaders* m_items = nullptr;
+    int m_folderFd = -1;
+    bool m_watched = false;
+    timespec m_drained{};
+    LicStoredHeader m_scratch;
+};
+
+// After a write of this program through the bank's list: the item's kept
+// header goes (the file has just changed; it is read again from the list).
+void licForgetHeader(MMSFUNC::ILibraryList* list, const MMSFUNC::ListItemHandle& handle)
+{
+    if (list == nullptr || !handle.isValid()) {
+        return;
+    }
+    const auto folder = licHeaderStore().find(list->getFolder());
+    if (folder != licHeaderStore().end()) {
+        (void)folder->second.items.erase(handle.getName());
+    }
+}
+
+// The manager's date text "MM/dd/yyyy HH:mm:ss" of the row's time stamp.
+void licSetManagerDate(LibraryItemCache& row)
+{
+    const ItemDateTime& t = row.timestamp;
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%02u/%02u/%04u %02u:%02u:%02u", unsigned{t.month},
+                                unsigned{t.day}, unsigned{t.year}, unsigned{t.hour}, unsigned{t.minute},
+                                unsigned{t.second});
+    row.dateText = n > 0 && n < static_cast<int>(sizeof text) ? HVariant(text, n + 1) : HVariant("", 1);
+}
+
 }  // namespace
 
 void registerLibraryMetaTypes()
@@ -183,6 +551,10 @@ HResult LibraryItemCacheList::storeItem(std::int32_t bank, const MMSFUNC::ListIt
     const HResult r = list->storeChannelItem(&stored, replace.isValid() ? &replace : nullptr, channelTypeName(typeKey),
                                              channel, title, comment, category, "", kLicSource);
     const HResult rated = hlib_failed(r) ? r : setRating(bank, stored, rating);
+    if (hlib_succeeded(r)) {
+        licForgetHeader(list, stored);
+        licForgetHeader(list, replace);
+    }
     return hlib_failed(r) || hlib_failed(rated) ? kLicFailed : 0;
 }
 
@@ -201,7 +573,11 @@ HResult LibraryItemCacheList::storeNewItem(std::int32_t bank, std::int32_t typeK
     const HResult r =
         list->storeChannelItem(&stored, nullptr, channelTypeName(typeKey), channel, title, comment, category, "",
                                kLicSource);
-    return hlib_failed(r) ? kLicFailed : 0;
+    if (hlib_failed(r)) {
+        return kLicFailed;
+    }
+    licForgetHeader(list, stored);
+    return 0;
 }
 
 HResult LibraryItemCacheList::recall(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, std::int32_t typeKey,
@@ -225,6 +601,7 @@ HResult LibraryItemCacheList::remove(std::int32_t bank, const MMSFUNC::ListItemH
     if (list == nullptr || !handle.isValid()) {
         return kLicFailed;
     }
+    licForgetHeader(list, handle);
     return list->removeItem(handle);
 }
 
@@ -243,7 +620,11 @@ HResult LibraryItemCacheList::setRating(std::int32_t bank, const MMSFUNC::ListIt
     }
     const HResult w = licWriteInfo(*list, handle, "Info/Rating", HVariant(value));
     const HResult s = list->saveItem(handle);
-    return hlib_failed(w) || hlib_failed(s) ? kLicFailed : 0;
+    if (hlib_failed(w) || hlib_failed(s)) {
+        return kLicFailed;
+    }
+    licForgetHeader(list, handle);
+    return 0;
 }
 
 HResult LibraryItemCacheList::setLibraryItemInfo(std::int32_t bank, const MMSFUNC::ListItemHandle& handle,
@@ -267,7 +648,11 @@ HResult LibraryItemCacheList::setLibraryItemInfo(std::int32_t bank, const MMSFUN
     if (hlib_failed(w)) {
         return w == 0x80000007u ? kLicRejected : kLicFailed;
     }
-    return hlib_failed(s) ? kLicFailed : 0;
+    if (hlib_failed(s)) {
+        return kLicFailed;
+    }
+    licForgetHeader(list, handle);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -428,7 +813,31 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
         return kLicBadArgument;
     }
     const TypeFilter& filter = *typeFilter;
+    LicHeaderPass pass(list);
     const std::uint32_t slots = list.getSlotCount();
+
+    // Every item whose header reads, in the list's order: the store's
+    // entries, or copies of those it does not keep.
+    struct Read {
+        const LicStoredHeader* item;
+        MMSFUNC::ListItemHandle handle;
+    };
+    std::vector<Read> items;
+    std::deque<LicStoredHeader> unkept;
+    items.reserve(std::min<std::uint32_t>(slots, 100000u));
+    for (std::uint32_t i = 0; i < slots; ++i) {
+        const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
+        const LicStoredHeader* item = pass.read(h);
+        if (item == nullptr) {
+            continue;
+        }
+        if (pass.isScratch(item)) {
+            unkept.push_back(*item);
+            item = &unkept.back();
+        }
+        items.push_back(Read{item, h});
+    }
+    pass.finishWhole();
 
     // The first item that passes the filters and that no row holds yet.
     std::unordered_set<std::string> held;
@@ -439,33 +848,19 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
     }
     const char* filterText = libraryCategoryCompactName(categoryFilter);
     const bool filterByText = std::strcmp(filterText, "Others") != 0;
-    for (std::uint32_t i = 0; i < slots; ++i) {
-        const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
-        if (!h.isValid() || held.count(h.getName()) != 0) {
+    for (const Read& read : items) {
+        const LibraryItemCache& row = read.item->header;
+        const std::int32_t key = row.channelType;
+        if (held.count(read.handle.getName()) != 0 || key < 0 || key > 11 || !filter[static_cast<std::size_t>(key)]) {
             continue;
         }
-        HVariant value;
-        if (!licReadSlot(list, h, "Info/ChType", &value)) {
+        if (key == LibraryItemCache::kChTypeCH && !licOnInputSide(row.channel, secondInputBlock)) {
             continue;
         }
-        const std::int32_t key = licChannelTypeOf(value);
-        if (key < 0 || key > 11 || !filter[static_cast<std::size_t>(key)]) {
-            continue;
-        }
-        if (key == LibraryItemCache::kChTypeCH) {
-            HVariant ch;
-            if (!licReadSlot(list, h, "Info/Ch", &ch) || !licOnInputSide(ch.toInt(), secondInputBlock)) {
-                continue;
-            }
-        }
-        HVariant category;
-        if (!licRead(list, h, "Info/Category", &category)) {
-            continue;
-        }
-        const char* text = category.toString();
+        const char* text = read.item->categoryText.toString();
         if ((filterByText && text != nullptr && std::strcmp(filterText, text) == 0) ||
-            categoryMatches(categoryFilter, categoryKeyFor(text, key))) {
-            newItem = h;
+            categoryMatches(categoryFilter, row.category)) {
+            newItem = read.handle;
             break;
         }
     }
@@ -473,40 +868,79 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
     rows.clear();
     typeMatchCount = 0;
     itemCount = 0;
-    for (std::uint32_t i = 0; i < slots; ++i) {
-        LibraryItemCache row;
-        row.handle = list.getHandleByIndex(static_cast<std::int32_t>(i));
-        if (!row.handle.isValid()) {
-            continue;
-        }
-        const std::string& name = row.handle.getName();
-        row.setDisplayValue(HVariant(name.c_str(), static_cast<int>(name.size()) + 1));
-        if (hlib_failed(readItemHeader(list, row))) {
-            continue;
-        }
-        if (row.channelType < 0 || row.channelType > 11) {
+    for (const Read& read : items) {
+        const LibraryItemCache& item = read.item->header;
+        if (item.channelType < 0 || item.channelType > 11) {
             continue;
         }
         ++itemCount;
-        if (!filter[static_cast<std::size_t>(row.channelType)]) {
+        if (!filter[static_cast<std::size_t>(item.channelType)]) {
             continue;
         }
-        if (row.channelType == LibraryItemCache::kChTypeCH && !licOnInputSide(row.channel, secondInputBlock)) {
+        if (item.channelType == LibraryItemCache::kChTypeCH && !licOnInputSide(item.channel, secondInputBlock)) {
             continue;
         }
         ++typeMatchCount;
-        if (!categoryMatches(categoryFilter, row.category)) {
+        if (!categoryMatches(categoryFilter, item.category)) {
             continue;
         }
+        rows.push_back(item);
+        LibraryItemCache& row = rows.back();
+        row.handle = read.handle;
         row.dateText = formatTimestamp(row.timestamp);
         row.isSelected = false;
         row.owner = this;
-        rows.push_back(row);
     }
     return 0;
 }
 
 HResult LibraryItemCacheList::readItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row)
+{
+    return licReadHeader(list, row, nullptr);
+}
+
+HResult LibraryItemCacheList::readStoredItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row)
+{
+    LicHeaderPass pass(list);
+    return pass.readInto(row);
+}
+
+std::int32_t LibraryItemCacheList::storeBankHeaders(std::int32_t bank)
+{
+    MMSFUNC::ILibraryList* list = licListOfBank(bank);
+    if (list == nullptr) {
+        return 0;
+    }
+    LicHeaderPass pass(*list);
+    std::int32_t read = 0;
+    const std::uint32_t slots = list->getSlotCount();
+    for (std::uint32_t i = 0; i < slots; ++i) {
+        bool fromList = false;
+        (void)pass.read(list->getHandleByIndex(static_cast<std::int32_t>(i)), &fromList);
+        read += fromList ? 1 : 0;
+    }
+    pass.finishWhole();
+    return read;
+}
+
+void LibraryItemCacheList::clearHeaderStore() { licHeaderStore().clear(); }
+
+void LibraryItemCacheList::setHeaderStoreClockAhead(std::int32_t seconds) { licClockAhead() = seconds; }
+
+std::uint64_t LibraryItemCacheList::headerReadsFromLists() { return licHeaderListReads(); }
+
+std::size_t LibraryItemCacheList::storedHeaderCount()
+{
+    std::size_t count = 0;
+    for (const auto& folder : licHeaderStore()) {
+        count += folder.second.items.size();
+    }
+    return count;
+}
+
+namespace {
+
+HResult licReadHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row, HVariant* categoryText)
 {
     HVariant type;
     HVariant ch;
@@ -528,12 +962,12 @@ HResult LibraryItemCacheList::readItemHeader(MMSFUNC::ILibraryList& list, Librar
     }
     row.channelType = licChannelTypeOf(type);
     row.channel = ch.toInt();
-    row.category = categoryKeyFor(category.toString(), row.channelType);
+    row.category = LibraryItemCacheList::categoryKeyFor(category.toString(), row.channelType);
     row.title = licTextValue(title);
     row.comment = licTextValue(comment);
     row.icon = licTextValue(icon);
     if (row.icon.toString()[0] == '\0') {
-        row.icon = defaultIconName(row.channelType);
+        row.icon = LibraryItemCacheList::defaultIconName(row.channelType);
     }
     row.color = licTextValue(color);
     const std::int32_t stars = rating.toInt();
@@ -545,8 +979,13 @@ HResult LibraryItemCacheList::readItemHeader(MMSFUNC::ILibraryList& list, Librar
     row.timestamp.hour = date.hour;
     row.timestamp.minute = date.minute;
     row.timestamp.second = date.second;
+    if (categoryText != nullptr) {
+        *categoryText = licTextValue(category);
+    }
     return 0;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The manager's bank pane
@@ -569,41 +1008,31 @@ HResult LibraryItemCacheListForManager::reload()
 HResult LibraryItemCacheListForManager::reload(MMSFUNC::ILibraryList& list)
 {
     rows.clear();
+    LicHeaderPass pass(list);
     const std::uint32_t slots = list.getSlotCount();
     rows.reserve(std::min<std::uint32_t>(slots, 100000u));
     for (std::uint32_t i = 0; i < slots; ++i) {
-        LibraryItemCache row;
-        row.handle = list.getHandleByIndex(static_cast<std::int32_t>(i));
-        if (!row.handle.isValid()) {
+        const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
+        const LicStoredHeader* item = pass.read(h);
+        if (item == nullptr) {
             continue;
         }
-        const std::string& name = row.handle.getName();
-        row.setDisplayValue(HVariant(name.c_str(), static_cast<int>(name.size()) + 1));
-        if (hlib_failed(readItem(list, row))) {
-            continue;
-        }
+        rows.push_back(item->header);
+        LibraryItemCache& row = rows.back();
+        row.handle = h;
         row.isSelected = false;
         row.owner = this;
-        rows.push_back(row);
     }
+    pass.finishWhole();
     return 0;
 }
 
 HResult LibraryItemCacheListForManager::readItem(MMSFUNC::ILibraryList& list, LibraryItemCache& row)
 {
-    if (hlib_failed(readItemHeader(list, row))) {
+    if (hlib_failed(readStoredItemHeader(list, row))) {
         return 0x80000000u;
     }
-    const ItemDateTime& t = row.timestamp;
-    const QString text = QStringLiteral("%1/%2/%3 %4:%5:%6")
-                             .arg(t.month, 2, 10, QLatin1Char('0'))
-                             .arg(t.day, 2, 10, QLatin1Char('0'))
-                             .arg(t.year, 4, 10, QLatin1Char('0'))
-                             .arg(t.hour, 2, 10, QLatin1Char('0'))
-                             .arg(t.minute, 2, 10, QLatin1Char('0'))
-                             .arg(t.second, 2, 10, QLatin1Char('0'));
-    const QByteArray bytes = text.toUtf8();
-    row.dateText = HVariant(bytes.constData(), bytes.size() + 1);
+    licSetManagerDate(row);
     return 0;
 }
 
@@ -620,7 +1049,11 @@ HResult licSetOneText(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, 
     }
     const HResult w = licWriteInfo(*list, handle, path, licText(text));
     const HResult s = list->saveItem(handle);
-    return hlib_failed(w) || hlib_failed(s) ? kLicFailed : 0;
+    if (hlib_failed(w) || hlib_failed(s)) {
+        return kLicFailed;
+    }
+    licForgetHeader(list, handle);
+    return 0;
 }
 
 }  // namespace
@@ -656,6 +1089,7 @@ HResult LibraryItemCacheList::setProtect(std::int32_t position, bool on)
     if (hlib_failed(w) || hlib_failed(s)) {
         return kLicFailed;
     }
+    licForgetHeader(list, row.handle);
     row.locked = on;
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "gui_PALabel.h"
 
 #include <QEvent>
+#include <QTimer>
 
 #include <cstring>
 
@@ -281,6 +282,15 @@ View_ServiceLibrary::View_ServiceLibrary(UIWidgets::ViewInfo* info, QWidget* par
     m_list.bank = m_bank;
     m_list.categoryFilter = m_category;
     (void)m_list.pushSortKey(LibraryItemCacheList::kColumnTitle, false);
+    // The banks' item headers are read into the header store once the
+    // events in hand have run: when the editor builds this screen ahead, in
+    // its idle time, so that the first opening (and the library manager)
+    // finds them there; when the screen is built for its opening, after it
+    // has shown.
+    QTimer::singleShot(0, this, [] {
+        (void)LibraryItemCacheList::storeBankHeaders(LibraryItemCacheList::BankA);
+        (void)LibraryItemCacheList::storeBankHeaders(LibraryItemCacheList::BankB);
+    });
 
     for (UIWidgets::PAWidget* w : findChildren<UIWidgets::PAWidget*>()) {
         const std::uint32_t tag = w->tag();

@@ -6,6 +6,7 @@
 
 #include "editor_product_folder.h"
 
+#include "LibraryItemCacheList.h"
 #include "ZorvanLibraryListFacade.h"
 
 #include "mmsf_LibraryFilterImplForQZ.h"
@@ -30,7 +31,12 @@ public:
         MMSFUNC::installLibraryRulesForQZ();
         ready = !hlib_failed(ZORVAN::openLibraryLists(folder().toUtf8().constData(), nullptr));
     }
-    ~LibraryLists() { (void)ZORVAN::closeLibraryLists(); }
+    ~LibraryLists()
+    {
+        (void)ZORVAN::closeLibraryLists();
+        ZORVAN::LibraryItemCacheList::clearHeaderStore();
+        ZORVAN::LibraryItemCacheList::setHeaderStoreClockAhead(0);
+    }
 
     MMSFUNC::ILibraryList* list(std::uint32_t bank) const
     {
