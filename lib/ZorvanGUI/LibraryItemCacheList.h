@@ -185,18 +185,21 @@ public:
     // while its file is unchanged. The store watches each folder whose
     // headers it keeps (polled at the start of each walk over a list): a
     // file the watch reports as added, changed, removed or renamed (all of
-    // them when changes were lost) is read from its list again. Where the
-    // folder cannot be watched, a header is kept with the identity of its
-    // file (device, inode, size, modification and change times) and used
-    // while the file keeps it. A header is kept only when the file's last
-    // change lay two seconds or more before the list's own folder watch was
-    // drained (checkModification, at most once per walk, before the first
-    // read that may be kept): the list had read that change, and a later
-    // change within the same tick of the coarse file times cannot leave the
-    // file looking unchanged. A file changed in the last two seconds is read
-    // from the list every time. An item without a file (a stand-in list) is
-    // always read from the list. The item operations below drop the header
-    // of the item they write. Qt main thread only.
+    // them when changes were lost) is read from its list again. Before the
+    // first read of a walk whose header is to be kept, the list's own folder
+    // watch is drained (checkModification), so that the list holds every
+    // change made before; a later one is reported by the store's watch.
+    // Where the folder cannot be watched, a header is kept with the
+    // identity of its file (device, inode, size, modification and change
+    // times) and used while the file keeps it, and only when the file's
+    // last change lay two seconds or more before that drain: the list had
+    // read that change, and a later change within the same tick of the
+    // coarse file times cannot leave the file looking unchanged (a file
+    // changed in the last two seconds is then read from the list every
+    // time). An item without a file (a stand-in list) is always read from
+    // the list. The item operations below read the header of the item they
+    // write again (into the store) and drop that of an item they remove or
+    // replace. Qt main thread only.
     [[nodiscard]] static HResult readStoredItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row);
     // Reads every item header of the bank's list that the header store
     // lacks (or holds for another file), as the library views' update does,
@@ -207,9 +210,10 @@ public:
     static void clearHeaderStore();
     // Items whose header the store holds (all folders).
     [[nodiscard]] static std::size_t storedHeaderCount();
-    // Runs the store's clock seconds ahead of the system's (0 by default):
-    // tests make the files they have just written look settled.
-    static void setHeaderStoreClockAhead(std::int32_t seconds);
+    // Whether the store watches the folders whose headers it keeps (by
+    // default); without, it compares the files' identities (tests). Turning
+    // it off drops every kept header.
+    static void setHeaderStoreWatching(bool on);
     // How many item headers readStoredItemHeader, storeBankHeaders and the
     // updates and reloads have read from their lists since the program
     // started.

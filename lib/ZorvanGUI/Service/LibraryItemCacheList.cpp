@@ -155,12 +155,12 @@ bool licOnInputSide(std::int32_t channel, bool secondInputBlock)
 //
 // A kept header must be what the list holds. The list reads a changed file
 // again when its own folder watch reports the change, which happens when that
-// watch is drained (checkModification); and file times are coarse, so a file
-// changed twice within one tick of the clock keeps its times. Hence a header
-// is kept only when its file's last change (modification or change time) lay
-// at least two seconds before a drain of the list's watch that preceded the
-// read: the list had read that change, and any later change is reported by
-// the store's watch (or gives the file other times).
+// watch is drained (checkModification): a header is kept only when read after
+// such a drain, and any later change is reported by the store's watch.
+// Without the store's watch, file times are coarse (a file changed twice
+// within one tick of the clock keeps its times), so a header is kept only
+// when its file's last change (modification or change time) lay at least two
+// seconds before that drain: any later change gives the file other times.
 
 // The identity of an item file: it changes whenever the file is replaced
 // (a new inode) or written in place (size, modification and change times).
@@ -294,10 +294,10 @@ std::unordered_map<std::string, LicFolder>& licHeaderStore()
     return store;
 }
 
-std::int32_t& licClockAhead()
+bool& licWatchFolders()
 {
-    static std::int32_t seconds = 0;
-    return seconds;
+    static bool watch = true;
+    return watch;
 }
 
 std::uint64_t& licPassNumber()
@@ -343,6 +343,13 @@ public:
         LicFolder& folder = licHeaderStore()[m_folder];
         m_items = &folder.items;
         m_folderFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (!licWatchFolders()) {
+            if (folder.watch != nullptr) {
+                folder.items.clear();
+                folder.watch.reset();
+            }
+            return;
+        }
         if (folder.watch == nullptr || (folder.watch->watching() && !folder.watch->watches(m_folderFd))) {
             // Watched before any header of the folder is kept.
             folder.items.clear();
@@ -422,6 +429,14 @@ public:
 
     bool isScratch(const LicStoredHeader* item) const { return item == &m_scratch; }
 
+    // Drops the kept header of the item h names (it is read again).
+    void forget(const MMSFUNC::ListItemHandle& h)
+    {
+        if (m_items != nullptr && h.isValid()) {
+            (void)m_items->erase(h.getName());
+        }
+    }
+
     // readItemHeader through the store into row.
     HResult readInto(LibraryItemCache& row)
     {
@@ -447,14 +462,15 @@ public:
 
 private:
     // Whether a header of a file of stamp read now may be kept: the list's
-    // watch is drained (once per pass) and the file's last change lay long
-    // enough before that.
+    // watch is drained (once per pass) first, so that the list holds every
+    // change made before; a later change is reported by the store's folder
+    // watch. Without it, the file's last change must also lie long enough
+    // before the drain for its identity to tell a later change.
     bool drainBefore(const LicFileStamp& stamp)
     {
         timespec now{};
         (void)clock_gettime(CLOCK_REALTIME, &now);
-        now.tv_sec += licClockAhead();
-        if (!licSettledBefore(stamp, m_drained.tv_sec != 0 ? m_drained : now)) {
+        if (!m_watched && !licSettledBefore(stamp, m_drained.tv_sec != 0 ? m_drained : now)) {
             return false;
         }
         if (m_drained.tv_sec == 0) {
@@ -485,6 +501,20 @@ void licForgetHeader(MMSFUNC::ILibraryList* list, const MMSFUNC::ListItemHandle&
     if (folder != licHeaderStore().end()) {
         (void)folder->second.items.erase(handle.getName());
     }
+}
+
+// After a write of this program through the bank's list: the item's header
+// is read from the list again (which the walk's drain of the list's watch
+// brings up to date with any other change) and kept where it may be, so
+// that the views find it.
+void licStoreWritten(MMSFUNC::ILibraryList* list, const MMSFUNC::ListItemHandle& handle)
+{
+    if (list == nullptr || !handle.isValid()) {
+        return;
+    }
+    LicHeaderPass pass(*list);
+    pass.forget(handle);
+    (void)pass.read(handle);
 }
 
 // The manager's date text "MM/dd/yyyy HH:mm:ss" of the row's time stamp.
@@ -552,8 +582,8 @@ HResult LibraryItemCacheList::storeItem(std::int32_t bank, const MMSFUNC::ListIt
                                              channel, title, comment, category, "", kLicSource);
     const HResult rated = hlib_failed(r) ? r : setRating(bank, stored, rating);
     if (hlib_succeeded(r)) {
-        licForgetHeader(list, stored);
         licForgetHeader(list, replace);
+        licStoreWritten(list, stored);
     }
     return hlib_failed(r) || hlib_failed(rated) ? kLicFailed : 0;
 }
@@ -576,7 +606,7 @@ HResult LibraryItemCacheList::storeNewItem(std::int32_t bank, std::int32_t typeK
     if (hlib_failed(r)) {
         return kLicFailed;
     }
-    licForgetHeader(list, stored);
+    licStoreWritten(list, stored);
     return 0;
 }
 
@@ -623,7 +653,7 @@ HResult LibraryItemCacheList::setRating(std::int32_t bank, const MMSFUNC::ListIt
     if (hlib_failed(w) || hlib_failed(s)) {
         return kLicFailed;
     }
-    licForgetHeader(list, handle);
+    licStoreWritten(list, handle);
     return 0;
 }
 
@@ -651,7 +681,7 @@ HResult LibraryItemCacheList::setLibraryItemInfo(std::int32_t bank, const MMSFUN
     if (hlib_failed(s)) {
         return kLicFailed;
     }
-    licForgetHeader(list, handle);
+    licStoreWritten(list, handle);
     return 0;
 }
 
@@ -925,7 +955,16 @@ std::int32_t LibraryItemCacheList::storeBankHeaders(std::int32_t bank)
 
 void LibraryItemCacheList::clearHeaderStore() { licHeaderStore().clear(); }
 
-void LibraryItemCacheList::setHeaderStoreClockAhead(std::int32_t seconds) { licClockAhead() = seconds; }
+void LibraryItemCacheList::setHeaderStoreWatching(bool on)
+{
+    licWatchFolders() = on;
+    if (!on) {
+        for (auto& folder : licHeaderStore()) {
+            folder.second.items.clear();
+            folder.second.watch.reset();
+        }
+    }
+}
 
 std::uint64_t LibraryItemCacheList::headerReadsFromLists() { return licHeaderListReads(); }
 
@@ -1052,7 +1091,7 @@ HResult licSetOneText(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, 
     if (hlib_failed(w) || hlib_failed(s)) {
         return kLicFailed;
     }
-    licForgetHeader(list, handle);
+    licStoreWritten(list, handle);
     return 0;
 }
 
@@ -1089,7 +1128,7 @@ HResult LibraryItemCacheList::setProtect(std::int32_t position, bool on)
     if (hlib_failed(w) || hlib_failed(s)) {
         return kLicFailed;
     }
-    licForgetHeader(list, row.handle);
+    licStoreWritten(list, row.handle);
     row.locked = on;
     return 0;
 }

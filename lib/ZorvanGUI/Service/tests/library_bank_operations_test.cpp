@@ -132,22 +132,12 @@ TEST_F(LibraryBankOperations, TextsKeysAndHandlesItRefuses)
 }
 
 
-// The header store the library views share: a header is kept with the
-// identity of its item file once the file has settled (here the store's
-// clock runs ahead, so that the files just written look settled), and
-// served again without reading the list while the file is the same.
+// The header store the library views share: a header is kept once read
+// from its list (after the list's folder watch was drained) and served
+// again without reading the list until the store's folder watch reports a
+// change of its file.
 class HeaderStore : public LibraryBankOperations {
 protected:
-    void SetUp() override
-    {
-        LibraryBankOperations::SetUp();
-        LibraryItemCacheList::setHeaderStoreClockAhead(10);
-    }
-    void TearDown() override
-    {
-        LibraryItemCacheList::setHeaderStoreClockAhead(0);
-        LibraryBankOperations::TearDown();
-    }
     // The title the store gives for the item (read from the list when it
     // keeps none); "(unread)" when the header does not read.
     QString storedTitle(const MMSFUNC::ListItemHandle& h) const
@@ -189,16 +179,16 @@ protected:
 };
 
 // The library screen's update and the manager's reload take the headers the
-// store keeps: each item is read from its list once. An item written
-// through the bank's operations is read again; a removed one leaves the
-// store.
+// store keeps: each item is read from its list once, when the bank's
+// operations store it, and again after they write it; a removed one leaves
+// the store.
 TEST_F(HeaderStore, EachHeaderIsReadFromItsListOnceAndAgainAfterAWrite)
 {
+    const std::uint64_t before = LibraryItemCacheList::headerReadsFromLists();
     for (const char* title : {"One", "Two", "Three"}) {
         ASSERT_EQ(LibraryItemCacheList::storeNewItem(0, 0, 2, title, "", "Vocal"), 0u);
     }
-    const std::uint64_t before = LibraryItemCacheList::headerReadsFromLists();
-    EXPECT_EQ(LibraryItemCacheList::storeBankHeaders(0), 3);
+    EXPECT_EQ(LibraryItemCacheList::headerReadsFromLists(), before + 3);
     EXPECT_EQ(LibraryItemCacheList::storedHeaderCount(), 3u);
     EXPECT_EQ(LibraryItemCacheList::storeBankHeaders(0), 0);
 
@@ -298,12 +288,14 @@ bool rewriteInPlace(const QString& path, const QByteArray& bytes)
     return written && ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
 }
 
-// File times are coarse: a file written again in place within the same
+// Where the store cannot watch the folder it compares file identities, and
+// file times are coarse: a file written again in place within the same
 // tick, with the same size and its modification time put back, can keep
 // its identity. A header whose file changed in the last two seconds is
 // therefore never kept, and the new header shows once the list has read it.
-TEST_F(LibraryBankOperations, AFileRewrittenInPlaceWithinTheSameSecondIsNotServedStale)
+TEST_F(LibraryBankOperations, AFileRewrittenInPlaceWithinTheSameSecondIsNotServedStaleWithoutTheWatch)
 {
+    LibraryItemCacheList::setHeaderStoreWatching(false);
     ASSERT_EQ(LibraryItemCacheList::storeNewItem(0, 0, 2, "Title A", "", "Vocal"), 0u);
     MMSFUNC::ILibraryList* list = lists->list(0);
     const MMSFUNC::ListItemHandle h = lists->items(0).at(0);
@@ -330,9 +322,9 @@ TEST_F(LibraryBankOperations, AFileRewrittenInPlaceWithinTheSameSecondIsNotServe
 }
 
 // A kept header goes when the store's folder watch reports its file
-// changed, even when the file was written in place with the same size and
-// modification time: the next walk reads the list again (which hears of the
-// change through its own watch first).
+// changed, even when the file was written in place within the same second
+// with the same size and modification time: the next walk reads the list
+// again (which hears of the change through its own watch first).
 TEST_F(HeaderStore, AKeptHeaderGoesWhenTheFolderWatchReportsItsFile)
 {
     ASSERT_EQ(LibraryItemCacheList::storeNewItem(0, 0, 2, "Title A", "", "Vocal"), 0u);

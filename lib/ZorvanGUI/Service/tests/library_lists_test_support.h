@@ -35,7 +35,7 @@ public:
     {
         (void)ZORVAN::closeLibraryLists();
         ZORVAN::LibraryItemCacheList::clearHeaderStore();
-        ZORVAN::LibraryItemCacheList::setHeaderStoreClockAhead(0);
+        ZORVAN::LibraryItemCacheList::setHeaderStoreWatching(true);
     }
 
     MMSFUNC::ILibraryList* list(std::uint32_t bank) const
