@@ -1,10 +1,23 @@
 # Common compile settings of every target of the project, linked PRIVATE.
 add_library(zv_common INTERFACE)
 target_compile_features(zv_common INTERFACE cxx_std_17)
+# -Wshadow=local is GCC's own: clang's -Wshadow also flags every member and
+# global that a local of the same name hides.
 target_compile_options(zv_common INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wcast-align -Wformat=2 -Wimplicit-fallthrough
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wcast-align -Wformat=2 -Wimplicit-fallthrough
   $<$<BOOL:${ZV_WERROR}>:-Werror>)
+# clang checks what GCC checks, and some things more: its checks that GCC has
+# no counterpart of stay off, and so do two that it reads more widely than
+# GCC (-Wformat-nonliteral also in functions that hand their va_list on,
+# -Woverloaded-virtual also when a function that is not virtual hides a
+# virtual one), so that a tree that GCC builds cleanly builds with clang too
+# (scripts/test.sh builds with clang where it is installed).
+target_compile_options(zv_common INTERFACE
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-unused-private-field -Wno-unused-lambda-capture
+    -Wno-unused-const-variable -Wno-inconsistent-missing-override -Wno-mismatched-tags
+    -Wno-self-assign-overloaded
+    -Wno-tautological-undefined-compare -Wno-format-nonliteral -Wno-overloaded-virtual>)
 target_compile_definitions(zv_common INTERFACE
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER QT_DEPRECATED_WARNINGS)
 # Position-independent code everywhere: Qt's headers ask for it, and one
@@ -18,10 +31,33 @@ option(ZV_TSAN "Build with ThreadSanitizer (scripts/tsan.sh)" OFF)
 if(ZV_SANITIZE AND ZV_TSAN)
   message(FATAL_ERROR "ZV_SANITIZE and ZV_TSAN exclude each other")
 endif()
+# A target with the property ZV_PLAIN_CODE (the benchmarks) compiles its own
+# sources without the sanitizers, and links their run-time for the libraries
+# it uses.
 if(ZV_SANITIZE)
   set(_zv_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(zv_common INTERFACE ${_zv_san})
+  target_compile_options(zv_common INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZV_PLAIN_CODE>>>:${_zv_san}>)
   target_link_options(zv_common INTERFACE ${_zv_san})
+endif()
+
+# Debug information. The sanitized test build keeps the line tables only:
+# a sanitizer's report still names every function, file and line, and the
+# compiler and the linker write a fraction of the full information. Set
+# ZV_FULL_DEBUG_INFO to step through the test build in a debugger. Targets
+# with ZV_PLAIN_CODE (stripped when linked) are compiled without any.
+option(ZV_FULL_DEBUG_INFO "Full debug information in the sanitized test build" OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_zv_lines_only -gline-tables-only)
+else()
+  set(_zv_lines_only -g1)
+endif()
+if(ZV_SANITIZE AND NOT ZV_FULL_DEBUG_INFO)
+  target_compile_options(zv_common INTERFACE
+    $<$<CONFIG:Debug>:$<IF:$<BOOL:$<TARGET_PROPERTY:ZV_PLAIN_CODE>>,-g0,${_zv_lines_only}>>)
+else()
+  target_compile_options(zv_common INTERFACE
+    $<$<BOOL:$<TARGET_PROPERTY:ZV_PLAIN_CODE>>:-g0>)
 endif()
 if(ZV_TSAN)
   # -O1 keeps the instrumented threads fast enough for the longer suites.
@@ -61,7 +97,7 @@ function(zv_add_library name)
   # once the .cpp is included in a batch: -Wno-subobject-linkage.
   if(ZV_UNITY_LIBS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE zv_common ${ARG_PRIVATE_LIBS})
@@ -100,7 +136,7 @@ function(zv_add_test name)
   # code (-Wno-subobject-linkage).
   if(ZV_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(NOT ZV_CTEST_PER_PROGRAM)
     gtest_discover_tests(${name}
@@ -286,9 +322,17 @@ function(zv_precompile_headers)
       set(gtest ON)
       set(kind test)
     endif()
+    # Code compiled without the sanitizers has hosts of its own.
+    get_target_property(plain ${t} ZV_PLAIN_CODE)
+    if(plain)
+      set(kind ${kind}_plain)
+    endif()
     set(host zv_pch_${kind}_${qt})
     if(NOT host IN_LIST hosts)
       _zv_pch_host(${host} ${qt} ${gtest})
+      if(plain)
+        set_target_properties(${host} PROPERTIES ZV_PLAIN_CODE ON)
+      endif()
       list(APPEND hosts ${host})
     endif()
     set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
