@@ -3,7 +3,7 @@
 # Runs as root, or through sudo when it is available.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config lld
+  build-essential cmake ninja-build ccache pkg-config lld clang libclang-rt-14-dev
   qtbase5-dev libqt5network5 libexpat1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-mplus xvfb xauth

@@ -8,8 +8,15 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/test"
 jobs="$(nproc)"
+# clang compiles the sanitized tree in less than half of GCC's time: a new
+# build folder is configured with clang where it is installed (as
+# scripts/setup.sh does); a folder already configured keeps its compiler.
+compiler=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v clang++ >/dev/null 2>&1; then
+  compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
 t0=$(date +%s)
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compiler[@]}" \
   -DZV_SANITIZE=ON -DZV_WERROR=ON -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON \
   -DZV_CTEST_PER_PROGRAM=ON >/dev/null
 t1=$(date +%s)
