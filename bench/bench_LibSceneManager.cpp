@@ -13,9 +13,14 @@
 //   - storing 100 scene files as the scenes of a bank's rows through the
 //     scene pane's sort model (staged, copied, entered), against plain
 //     copies of the same files through lib/fsw;
-//   - opening the manager window (built, shown, exposed, closed), against
-//     an empty QMainWindow of the same size and modality shown the same
-//     way;
+//   - opening the manager window over full banks (1,000 library items in
+//     each bank, 100 scenes): built, shown, exposed, with bank A's items in
+//     its library table, then closed, against the same widget tree built
+//     plainly (Qt's own widgets, tables holding the same rows): the first
+//     opening in a fresh program (each round in a child of its own), and
+//     opening it again;
+//   - the first switch to the Scene tab of a window just opened, against
+//     the same switch in the plain tree;
 //   - selecting all 1,000 items of bank A through the window's Select All
 //     and switching to bank B and back with the bank buttons, against the
 //     two banks' reloads alone (the list's rescan and the pane's reload,
@@ -30,6 +35,7 @@
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "LibSceneManager/ZorvanEditorTableView.h"
+#include "LibraryItemCacheList.h"
 #include "ZorvanEditorSetting.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanSceneListFacade.h"
@@ -53,14 +59,30 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QLineEdit>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,15 +164,14 @@ struct BlsWorld {
     }
 };
 
-// A folder of count library files "Item<i>.qzp" with titles in a shuffled
-// order; "" when one was not stored.
-std::string blsLibraryFolder(const char* name, int count)
+// Stores count library files "Item<i>.qzp" with titles in a shuffled order
+// into folder (made when missing); false when one was not stored.
+bool blsStoreLibraryItems(const std::string& folder, int count)
 {
     BlsWorld* world = BlsWorld::get();
     if (world == nullptr) {
-        return std::string();
+        return false;
     }
-    const std::string folder = world->root + "/" + name;
     (void)fsw_makeDirTree(folder.c_str());
     for (int i = 0; i < count; ++i) {
         MMSFUNC::LibraryItemImplForQZ item;
@@ -160,10 +181,22 @@ std::string blsLibraryFolder(const char* name, int count)
             hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), file.c_str(), title.c_str(), nullptr,
                                    nullptr, nullptr, 0))) {
             std::fprintf(stderr, "library %s not stored\n", file.c_str());
-            return std::string();
+            return false;
         }
     }
-    return folder;
+    return true;
+}
+
+// A folder of count library files "Item<i>.qzp" with titles in a shuffled
+// order; "" when one was not stored.
+std::string blsLibraryFolder(const char* name, int count)
+{
+    BlsWorld* world = BlsWorld::get();
+    if (world == nullptr) {
+        return std::string();
+    }
+    const std::string folder = world->root + "/" + name;
+    return blsStoreLibraryItems(folder, count) ? folder : std::string();
 }
 
 // Loading each file's header once and sorting the titles.
@@ -510,53 +543,497 @@ struct BlsEmptySceneBanks {
     BlsEmptySceneBanks& operator=(const BlsEmptySceneBanks&) = delete;
 };
 
+// Full console banks under base: "library" with 1,000 items in each of
+// banks A and B, "scenes" with 100 scenes in bank A; false when they could
+// not be made. The benchmark process makes them once; its children open
+// them as they are.
+bool blsMakeFullBanks(const std::string& base)
+{
+    if (!blsStoreLibraryItems(base + "/library/BankA", 1000) || !blsStoreLibraryItems(base + "/library/BankB", 1000)) {
+        return false;
+    }
+    const QStringList files = blsSceneFiles();
+    if (files.size() != 100 || hlib_failed(ZORVAN::openSceneLists((base + "/scenes").c_str(), nullptr))) {
+        return false;
+    }
+    QList<std::uint32_t> stored;
+    {
+        QObject page;
+        ZORVAN::ZorvanEditorSortFilterModelQZScene sort(&page);
+        QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;
+        for (const QString& f : files) {
+            pairs << ZORVAN::ZorvanEditorFileClipboard::Item(f, QString());
+        }
+        (void)sort.importScenes(0, pairs, false, stored);
+    }
+    (void)ZORVAN::closeSceneLists();
+    return stored.size() == 100;
+}
+
+// The folder of the full banks of this process; "" when they were not made.
+const std::string& blsFullBanks()
+{
+    static const std::string base = [] {
+        BlsWorld* world = BlsWorld::get();
+        if (world == nullptr) {
+            return std::string();
+        }
+        const std::string made = world->root + "/full";
+        if (!blsMakeFullBanks(made)) {
+            return std::string();
+        }
+        // A user's banks hold files written long before: the header store
+        // keeps no file younger than two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        return made;
+    }();
+    return base;
+}
+
+// The console's library and scene banks opened on the full banks under
+// base, closed again when it goes; ok when both opened.
+struct BlsOpenFullBanks {
+    bool ok = false;
+    explicit BlsOpenFullBanks(const std::string& base)
+    {
+        if (base.empty() || hlib_failed(ZORVAN::openLibraryLists((base + "/library").c_str(), nullptr))) {
+            return;
+        }
+        if (hlib_failed(ZORVAN::openSceneLists((base + "/scenes").c_str(), nullptr))) {
+            (void)ZORVAN::closeLibraryLists();
+            return;
+        }
+        ok = true;
+    }
+    ~BlsOpenFullBanks()
+    {
+        if (ok) {
+            (void)ZORVAN::closeSceneLists();
+            (void)ZORVAN::closeLibraryLists();
+        }
+    }
+    BlsOpenFullBanks(const BlsOpenFullBanks&) = delete;
+    BlsOpenFullBanks& operator=(const BlsOpenFullBanks&) = delete;
+};
+
+// Runs events until check() holds (at most 5 s); whether it held.
+bool blsRunUntil(const std::function<bool()>& check)
+{
+    const auto until = BenchClock::now() + std::chrono::seconds(5);
+    while (!check()) {
+        if (BenchClock::now() >= until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Whether the manager window's library table shows bank A's 1,000 items
+// with their titles.
+bool blsShowsBankA(const ZORVAN::ZorvanEditorLibrarySceneManagerWnd& window)
+{
+    auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
+    const QAbstractItemModel* model = page != nullptr ? page->qzTable()->model() : nullptr;
+    return model != nullptr && model->rowCount() == 1000 &&
+           model->index(0, ZORVAN::ZorvanEditorQZModelLibrary::kColumnTitle).data().toString().startsWith(
+               QStringLiteral("Title ")) &&
+           model->index(999, ZORVAN::ZorvanEditorQZModelLibrary::kColumnTitle).data().toString().startsWith(
+               QStringLiteral("Title "));
+}
+
+// Builds the manager window and shows it until it is exposed and its
+// library table shows bank A; null when it did not.
+std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> blsOpenManager()
+{
+    auto window = std::make_unique<ZORVAN::ZorvanEditorLibrarySceneManagerWnd>();
+    if (!blsShowExposed(window.get()) || window->libraryPage() == nullptr || !window->libraryPage()->isActive() ||
+        !blsRunUntil([&] { return blsShowsBankA(*window); })) {
+        return nullptr;
+    }
+    return window;
+}
+
+// The texts of the rows the manager's console tables show: bank A of the
+// library (nine columns) and of the scenes (six columns).
+struct BlsShownRows {
+    std::vector<QStringList> library;
+    std::vector<QStringList> scenes;
+};
+
+BlsShownRows blsShownRows()
+{
+    BlsShownRows rows;
+    const ZORVAN::ZorvanEditorQZModelLibrary library(0);
+    const ZORVAN::ZorvanEditorQZModelScene scenes(0);
+    const auto take = [](const QAbstractItemModel& model, std::vector<QStringList>& out) {
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model.columnCount(); ++c) {
+                cells << model.index(r, c).data().toString();
+            }
+            out.push_back(cells);
+        }
+    };
+    take(library, rows.library);
+    take(scenes, rows.scenes);
+    return rows;
+}
+
+QTableView* blsPlainTable(QWidget* parent, const std::vector<QStringList>& rows, int columns)
+{
+    auto* model = new QStandardItemModel(static_cast<int>(rows.size()), columns, parent);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < columns && c < rows[r].size(); ++c) {
+            model->setItem(static_cast<int>(r), c, new QStandardItem(rows[r][c]));
+        }
+    }
+    auto* table = new QTableView(parent);
+    table->setModel(model);
+    return table;
+}
+
+// The manager's widget tree built plainly: a main window of the same size
+// and modality, a tool bar of seven actions without pictures, two tabs of a
+// splitter between a PC pane (three buttons, two text fields, an empty
+// table) and a console pane (two buttons, a text field, a table holding
+// the shown rows) in Qt's plain widgets, and plain widgets up to widgets in
+// all.
+std::unique_ptr<QMainWindow> blsPlainTree(const BlsShownRows& rows, int widgets)
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(945, 693);
+    window->setWindowModality(Qt::ApplicationModal);
+    QToolBar* bar = window->addToolBar(QStringLiteral("tools"));
+    for (const char* name : {"New Folder", "Extract .qzf", "Copy", "Cut", "Paste", "Delete", "SelectAll"}) {
+        (void)bar->addAction(QLatin1String(name));
+    }
+    auto* tabs = new QTabWidget(window.get());
+    window->setCentralWidget(tabs);
+    QWidget* last = nullptr;
+    for (int tab = 0; tab < 2; ++tab) {
+        auto* page = new QWidget(tabs);
+        auto* box = new QHBoxLayout(page);
+        auto* split = new QSplitter(page);
+        box->addWidget(split);
+        auto* pc = new QWidget(split);
+        auto* pcGrid = new QGridLayout(pc);
+        for (int b = 0; b < 3; ++b) {
+            pcGrid->addWidget(new QPushButton(pc), 1, b);
+        }
+        pcGrid->addWidget(new QLineEdit(pc), 0, 3);
+        pcGrid->addWidget(new QLineEdit(pc), 1, 3);
+        pcGrid->addWidget(blsPlainTable(pc, {}, tab == 0 ? 9 : 6), 2, 0, 1, 4);
+        auto* console = new QWidget(split);
+        auto* consoleGrid = new QGridLayout(console);
+        consoleGrid->addWidget(new QPushButton(QStringLiteral("BANK A"), console), 0, 0);
+        consoleGrid->addWidget(new QPushButton(QStringLiteral("BANK B"), console), 0, 1);
+        consoleGrid->addWidget(new QLineEdit(console), 0, 2);
+        consoleGrid->addWidget(blsPlainTable(console, tab == 0 ? rows.library : rows.scenes, tab == 0 ? 9 : 6), 1, 0,
+                               1, 3);
+        (void)tabs->addTab(page, tab == 0 ? QStringLiteral("Library") : QStringLiteral("Scene"));
+        last = console;
+    }
+    const int missing = widgets - window->findChildren<QWidget*>().size();
+    for (int i = 0; i < missing; ++i) {
+        (new QWidget(last))->setGeometry(0, 0, 4, 4);
+    }
+    return window;
+}
+
+// Opens the plain tree and shows it until it is exposed.
+bool blsOpenPlain(const BlsShownRows& rows, int widgets)
+{
+    std::unique_ptr<QMainWindow> window = blsPlainTree(rows, widgets);
+    const bool shown = blsShowExposed(window.get());
+    window->close();
+    return shown;
+}
+
+// Opening the window again over full banks (a window was opened before in
+// this process): built, shown, exposed, bank A's items shown, closed;
+// against the same widget tree built plainly with tables holding the same
+// rows. Medians of interleaved rounds.
 void BM_OpenTheManagerWindow(benchmark::State& state)
 {
     (void)blsApp();
-    BlsWorld* world = BlsWorld::get();
-    if (world == nullptr || !blsManagerSettings() ||
-        hlib_failed(ZORVAN::openLibraryLists((world->root + "/console-open-library").c_str(), nullptr))) {
-        state.SkipWithError("no settings or library banks");
+    const std::string& base = blsFullBanks();
+    BlsOpenFullBanks banks(base);
+    if (!banks.ok || !blsManagerSettings()) {
+        state.SkipWithError("no full banks or settings");
         return;
     }
-    struct Closer {
-        ~Closer() { (void)ZORVAN::closeLibraryLists(); }
-    } closer;
     BlsSettingsCloser settings;
-    BlsEmptySceneBanks scenes("console-open-scenes");
-    if (!scenes.ok) {
-        state.SkipWithError("no scene banks");
-        return;
-    }
-    auto open = [] {
-        auto window = std::make_unique<ZORVAN::ZorvanEditorLibrarySceneManagerWnd>();
-        const bool shown = blsShowExposed(window.get());
-        const bool ok = shown && window->libraryPage() != nullptr && window->libraryPage()->isActive() &&
-                        window->windowTitle() == QStringLiteral("Manage Library/Scene");
+    int widgets = 0;
+    {
+        // The call works: the window shows on its Library tab with bank A.
+        std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
+        if (window == nullptr || window->windowTitle() != QStringLiteral("Manage Library/Scene")) {
+            state.SkipWithError("the manager window did not show bank A");
+            return;
+        }
+        widgets = window->findChildren<QWidget*>().size();
         window->close();
-        return ok;
-    };
-    // The call works: the window shows on its Library tab.
-    if (!open()) {
-        state.SkipWithError("the manager window did not open");
+    }
+    const BlsShownRows rows = blsShownRows();
+    if (rows.library.size() != 1000 || rows.scenes.size() != 100) {
+        state.SkipWithError("the banks are not full");
         return;
     }
-    const double floorMs = benchFloorMs(
-        [] {
-            QMainWindow window;
-            window.resize(945, 693);
-            window.setWindowModality(Qt::ApplicationModal);
-            (void)blsShowExposed(&window);
-            window.close();
-        },
-        3);
-    const auto t0 = BenchClock::now();
+    bool ok = true;
+    BenchMedians m;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(open());
+        m = benchInterleaved<std::milli>(
+            [&](int) {
+                std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
+                ok = ok && window != nullptr;
+                if (window != nullptr) {
+                    window->close();
+                }
+            },
+            [&](int) { ok = blsOpenPlain(rows, widgets) && ok; }, 1, static_cast<int>(state.range(0)));
     }
-    benchReport(state, t0, floorMs);
+    if (!ok) {
+        state.SkipWithError("an opening failed");
+        return;
+    }
+    benchReportMs(state, m.product, m.floor);
+    state.counters["widgets"] = widgets;
 }
-BENCHMARK(BM_OpenTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(7);
+
+// The first switch to the Scene tab of a window just opened over full
+// banks (until the scene table shows its 100 rows and the events the
+// switch posted ran), against the same switch in the plain tree.
+void BM_FirstSwitchToTheSceneTab(benchmark::State& state)
+{
+    (void)blsApp();
+    const std::string& base = blsFullBanks();
+    BlsOpenFullBanks banks(base);
+    if (!banks.ok || !blsManagerSettings()) {
+        state.SkipWithError("no full banks or settings");
+        return;
+    }
+    BlsSettingsCloser settings;
+    const BlsShownRows rows = blsShownRows();
+    int widgets = 0;
+    bool ok = true;
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
+            if (window == nullptr) {
+                ok = false;
+                break;
+            }
+            widgets = window->findChildren<QWidget*>().size();
+            QCoreApplication::processEvents();
+            auto t0 = BenchClock::now();
+            window->form().tabLibraryScene->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            const auto* sceneTable =
+                window->form().scene.page->findChild<QTableView*>(QStringLiteral("QZTableView"));
+            const QAbstractItemModel* scenes = sceneTable != nullptr ? sceneTable->model() : nullptr;
+            ok = ok && window->scenePage() != nullptr && window->scenePage()->isActive() && scenes != nullptr &&
+                 scenes->rowCount() == 100 &&
+                 scenes->index(0, ZORVAN::ZorvanEditorQZModelScene::kColumnTitle).data().toString() ==
+                     QStringLiteral("Scene 0");
+            product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+            window->close();
+
+            std::unique_ptr<QMainWindow> plain = blsPlainTree(rows, widgets);
+            ok = blsShowExposed(plain.get()) && ok;
+            QCoreApplication::processEvents();
+            auto* tabs = static_cast<QTabWidget*>(plain->centralWidget());
+            t0 = BenchClock::now();
+            tabs->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+            plain->close();
+        }
+    }
+    if (!ok || rows.scenes.size() != 100) {
+        state.SkipWithError("a window or its Scene tab did not open");
+        return;
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+}
+BENCHMARK(BM_FirstSwitchToTheSceneTab)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(7);
+
+// The child's side of BM_FirstOpenOfTheManagerWindow: in a fresh process
+// whose Qt has shown a plain window with a table and a picture already (as
+// the editor's main window is shown when the user opens the manager), opens
+// over the full banks under base, for the first time in the process, either
+// the manager (mode "ahead": once the banks' headers were read into the
+// header store, as the editor does in idle time when it builds the library
+// screen ahead, timed apart; mode "cold": nothing read ahead) or the same
+// widget tree built plainly (mode "plain", its rows taken before the
+// timing). Prints "first <ms> <widgets> <ahead ms>" or "failed".
+int blsFirstOpenChild(const char* base, const std::string& mode)
+{
+    (void)blsApp();
+    if (BlsWorld::get() == nullptr) {
+        std::printf("failed\n");
+        return 1;
+    }
+    {
+        QMainWindow warm;
+        warm.resize(300, 200);
+        auto* label = new QLabel(&warm);
+        label->setPixmap(QPixmap(QStringLiteral(":/Service/Library/lib_bt_bankA_on")));
+        warm.setCentralWidget(new QTableView(&warm));
+        (void)blsShowExposed(&warm);
+        warm.close();
+    }
+    BlsOpenFullBanks banks(base);
+    if (!banks.ok || !blsManagerSettings()) {
+        std::printf("failed\n");
+        return 1;
+    }
+    BlsSettingsCloser settings;
+    double aheadMs = 0;
+    int widgets = 0;
+    double ms = 0;
+    if (mode == "plain") {
+        // The manager's tree holds this many widgets (BM_OpenTheManagerWindow
+        // checks it).
+        widgets = 145;
+        const BlsShownRows rows = blsShownRows();
+        if (rows.library.size() != 1000) {
+            std::printf("failed\n");
+            return 1;
+        }
+        const auto t0 = BenchClock::now();
+        const bool shown = blsOpenPlain(rows, widgets);
+        ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        if (!shown) {
+            std::printf("failed\n");
+            return 1;
+        }
+    } else {
+        if (mode == "ahead") {
+            const auto a0 = BenchClock::now();
+            (void)ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankA);
+            (void)ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankB);
+            aheadMs = std::chrono::duration<double, std::milli>(BenchClock::now() - a0).count();
+        }
+        const auto t0 = BenchClock::now();
+        std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
+        ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        if (window == nullptr) {
+            std::printf("failed\n");
+            return 1;
+        }
+        widgets = window->findChildren<QWidget*>().size();
+        window->close();
+    }
+    std::printf("first %.3f %d %.3f\n", ms, widgets, aheadMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs this program with args and answers what it printed (at most 120 s).
+std::string blsRunChild(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return std::string();
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        (void)::dup2(fds[1], 1);
+        std::vector<char*> argv;
+        static char self[] = "/proc/self/exe";
+        argv.push_back(self);
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(self, argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string said;
+    const auto end = BenchClock::now() + std::chrono::seconds(120);
+    while (pid > 0 && BenchClock::now() < end) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (pid > 0) {
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            (void)::kill(pid, SIGKILL);
+        }
+        (void)::waitpid(pid, nullptr, 0);
+    }
+    return said;
+}
+
+// The first opening of the manager window in a fresh program over full
+// banks, each in a child of its own: medians of product and floor, the
+// floor the first opening of the same widget tree built plainly, also in a
+// child of its own. The product is the opening once the editor has read
+// the banks' headers in idle time (ahead_ms: what that reading cost);
+// cold_ms is the first opening in a child that read nothing ahead.
+void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
+{
+    (void)blsApp();
+    const std::string& base = blsFullBanks();
+    if (base.empty()) {
+        state.SkipWithError("no full banks");
+        return;
+    }
+    std::vector<double> product;
+    std::vector<double> floor;
+    std::vector<double> ahead;
+    std::vector<double> cold;
+    int widgets = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            // The order of the children changes from round to round.
+            std::vector<std::string> modes = {"ahead", "plain", "cold"};
+            std::rotate(modes.begin(), modes.begin() + round % 3, modes.end());
+            for (const std::string& mode : modes) {
+                const std::string said = blsRunChild({"--first-open", base, mode});
+                const std::size_t at = said.find("first ");
+                double ms = 0;
+                double a = 0;
+                int w = 0;
+                if (at == std::string::npos || std::sscanf(said.c_str() + at, "first %lf %d %lf", &ms, &w, &a) != 3) {
+                    state.SkipWithError("a child did not open its window");
+                    return;
+                }
+                if (mode == "ahead") {
+                    product.push_back(ms);
+                    ahead.push_back(a);
+                    widgets = w;
+                } else if (mode == "plain") {
+                    floor.push_back(ms);
+                } else {
+                    cold.push_back(ms);
+                }
+            }
+        }
+    }
+    if (widgets != 145) {
+        state.SkipWithError("the manager's widget tree changed: the plain tree must follow it");
+        return;
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["widgets"] = widgets;
+    state.counters["ahead_ms"] = benchMedian(ahead);
+    state.counters["cold_ms"] = benchMedian(cold);
+}
+BENCHMARK(BM_FirstOpenOfTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(5);
 
 void BM_SelectAllAndBankSwitchOver1000Items(benchmark::State& state)
 {
@@ -625,4 +1102,16 @@ BENCHMARK(BM_SelectAllAndBankSwitchOver1000Items)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--first-open") == 0) {
+        return blsFirstOpenChild(argv[2], argv[3]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,7 +6,12 @@
 //   - scrolling a recycling table of 1,000 library rows through its whole
 //     length by half rows, each step re-binding the library cells that come
 //     in and painting the view, against the same scroll re-binding a plain
-//     label's text.
+//     label's text;
+//   - the library screen's list at a first opening over the console's real
+//     bank of 500 items written seconds before (as a user's are): the
+//     screen's update and title sort, with the headers the screen read
+//     into the header store when the editor built it ahead, against a copy
+//     and title sort of the same rows already at hand.
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
@@ -20,8 +25,10 @@
 #include "ZorvanResources.h"
 #include "ZorvanTable.h"
 
+#include "ZorvanLibraryListFacade.h"
 #include "gui_PALabel.h"
 #include "bench_floor.h"
+#include "bench_qz_memory.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -30,9 +37,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Fontconfig keeps a cache for the life of the process.
@@ -228,6 +237,143 @@ void BM_LibraryCellRebindWhileScrolling(benchmark::State& state)
     state.counters["binds"] = cells.owner.binds;
 }
 BENCHMARK(BM_LibraryCellRebindWhileScrolling)->Unit(benchmark::kMillisecond);
+
+// The QZ6 memory published as the console's field list with the library
+// rules, and the console's library banks opened on a temporary folder whose
+// bank A holds 500 CH items (channels of the first input block, category
+// "Vocal") written two seconds and more before; ok when all of it worked.
+// Everything is undone when it goes.
+struct BllConsoleBank {
+    static constexpr int kItems = 500;
+    std::string root;
+    std::unique_ptr<QZBenchMemory> memory;
+    bool ok = false;
+
+    BllConsoleBank()
+    {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot("bench-librarylist-", &descriptors);
+        if (root.empty()) {
+            return;
+        }
+        memory = std::make_unique<QZBenchMemory>(descriptors);
+        if (!memory->ok) {
+            return;
+        }
+        MMS::Field* table[18] = {};
+        for (std::uint32_t i = 0; i < 18; ++i) {
+            table[i] = memory->getField(i);
+        }
+        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+        MMSFUNC::installLibraryRulesForQZ();
+        const std::string bankA = root + "/library/BankA";
+        (void)fsw_makeDirTree(bankA.c_str());
+        for (int i = 0; i < kItems; ++i) {
+            MMSFUNC::LibraryItemImplForQZ item;
+            const std::string file = "Item" + std::to_string(i) + ".qzp";
+            const std::string title = "Title " + std::to_string((i * 7919) % kItems);
+            if (hlib_failed(item.init(memory.get(), bankA.c_str())) ||
+                hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), file.c_str(), title.c_str(), "",
+                                       "Vocal", nullptr, 0))) {
+                return;
+            }
+        }
+        // A user's items were written long before the screen opens: the
+        // header store keeps no header of a file younger than two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        ok = !hlib_failed(ZORVAN::openLibraryLists((root + "/library").c_str(), nullptr));
+    }
+    ~BllConsoleBank()
+    {
+        (void)ZORVAN::closeLibraryLists();
+        ZORVAN::LibraryItemCacheList::clearHeaderStore();
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        memory.reset();
+        if (!root.empty()) {
+            (void)fsw_removeDir(root.c_str(), true);
+        }
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+    BllConsoleBank(const BllConsoleBank&) = delete;
+    BllConsoleBank& operator=(const BllConsoleBank&) = delete;
+};
+
+// The update and title sort of the screen's list at its opening (bank A,
+// all input categories, CH items of the first block): the rows, sorted.
+bool bllOpenScreenList(ZORVAN::LibraryItemCacheList& model)
+{
+    ZORVAN::LibraryItemCacheList::TypeFilter filter{};
+    filter[ZORVAN::LibraryItemCache::kChTypeCH] = true;
+    MMSFUNC::ListItemHandle fresh;
+    model.rows.clear();
+    return !hlib_failed(model.update(fresh, &filter, false)) && !hlib_failed(model.sort());
+}
+
+void BM_LibraryScreenListAtFirstOpening(benchmark::State& state)
+{
+    BllConsoleBank bank;
+    if (!bank.ok) {
+        state.SkipWithError("no console library bank");
+        return;
+    }
+    ZORVAN::LibraryItemCacheList model;
+    model.bank = ZORVAN::LibraryItemCacheList::BankA;
+    model.categoryFilter = ZORVAN::LibraryItemCache::kCategoryAllInputs;
+    (void)model.pushSortKey(ZORVAN::LibraryItemCacheList::kColumnTitle, false);
+
+    // The screen built ahead reads the banks' headers into the store.
+    auto t0 = BenchClock::now();
+    const std::int32_t read = ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankA) +
+                              ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankB);
+    const double aheadMs = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+    if (read != BllConsoleBank::kItems || !bllOpenScreenList(model) ||
+        model.rows.size() != static_cast<std::size_t>(BllConsoleBank::kItems) ||
+        std::strcmp(model.rows.front().title.toString(), "Title 0") != 0) {
+        state.SkipWithError("the screen's list did not show the bank's 500 items");
+        return;
+    }
+    const std::uint64_t readsBefore = ZORVAN::LibraryItemCacheList::headerReadsFromLists();
+
+    // The floor: the rows at hand copied and sorted by title.
+    const std::vector<ZORVAN::LibraryItemCache> kept = model.rows;
+    const double floorMs = benchFloorMs(
+        [&] {
+            std::vector<ZORVAN::LibraryItemCache> rows;
+            rows.reserve(kept.size());
+            for (const ZORVAN::LibraryItemCache& row : kept) {
+                rows.push_back(row);
+            }
+            std::sort(rows.begin(), rows.end(), [](const ZORVAN::LibraryItemCache& a, const ZORVAN::LibraryItemCache& b) {
+                return std::strcmp(a.title.toString(), b.title.toString()) < 0;
+            });
+            benchmark::DoNotOptimize(rows.data());
+        },
+        5);
+
+    t0 = BenchClock::now();
+    bool ok = true;
+    for (auto _ : state) {
+        ok = bllOpenScreenList(model) && ok;
+    }
+    benchReport(state, t0, floorMs);
+    if (!ok || ZORVAN::LibraryItemCacheList::headerReadsFromLists() != readsBefore) {
+        state.SkipWithError("an opening read headers from the list again");
+        return;
+    }
+    // The same opening without headers read ahead: every header from the
+    // list.
+    std::vector<double> cold;
+    for (int i = 0; i < 5; ++i) {
+        ZORVAN::LibraryItemCacheList::clearHeaderStore();
+        const auto c0 = BenchClock::now();
+        (void)bllOpenScreenList(model);
+        cold.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - c0).count());
+    }
+    std::sort(cold.begin(), cold.end());
+    state.counters["ahead_ms"] = aheadMs;
+    state.counters["cold_ms"] = cold[cold.size() / 2];
+}
+BENCHMARK(BM_LibraryScreenListAtFirstOpening)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
@@ -46,10 +47,21 @@ QPixmap zlsmTinted(const QString& picture, const QColor& colour)
 // a darker one when off); on the manager's light tool bar that reads the
 // wrong way round. They take the text colours of the window's palette: a
 // working tool as dark as text, one that is off as faint as disabled text.
+//
+// Each icon is built once and shared by every window (per palette: a
+// changed palette builds its own).
 QIcon zlsmIcon(const char* normal, const char* disabled)
 {
     const QString prefix = QStringLiteral(":/Editor/LibSceneManager/");
     const QPalette palette = QApplication::palette();
+    static QHash<QString, QIcon> built;
+    const QString key = QLatin1String(normal) + QLatin1Char('|') + QLatin1String(disabled) + QLatin1Char('|') +
+                        palette.color(QPalette::Active, QPalette::WindowText).name(QColor::HexArgb) +
+                        palette.color(QPalette::Disabled, QPalette::WindowText).name(QColor::HexArgb);
+    const auto kept = built.constFind(key);
+    if (kept != built.constEnd()) {
+        return kept.value();
+    }
     const QPixmap on = zlsmTinted(prefix + QLatin1String(normal), palette.color(QPalette::Active, QPalette::WindowText));
     QPixmap off = zlsmTinted(prefix + QLatin1String(disabled), palette.color(QPalette::Disabled, QPalette::WindowText));
     if (off.isNull()) {
@@ -60,6 +72,11 @@ QIcon zlsmIcon(const char* normal, const char* disabled)
         icon.addPixmap(on, QIcon::Normal, state);
         icon.addPixmap(on, QIcon::Active, state);
         icon.addPixmap(off, QIcon::Disabled, state);
+    }
+    if (!on.isNull()) {
+        // An icon without its picture (the pictures not registered yet) is
+        // not kept.
+        built.insert(key, icon);
     }
     return icon;
 }
@@ -258,6 +275,11 @@ void ZorvanEditorLibrarySceneManagerDesign::setupUi(QMainWindow* window)
     tabLibraryScene->setFocusPolicy(Qt::NoFocus);
     tabLibraryScene->setUsesScrollButtons(false);
     tabLibraryScene->setDocumentMode(false);
+    // Given before the tabs are built: their widgets take the style as they
+    // come, instead of all being styled again.
+    tabLibraryScene->setStyleSheet(
+        QStringLiteral("QTabWidget::pane { border-width: 1px; border-color: rgb(0, 0, 0); border-style: double; "
+                       "background: transparent; }"));
     grid->addWidget(tabLibraryScene, 0, 0);
     library = buildTab(tabLibraryScene, true);
     scene = buildTab(tabLibraryScene, false);
@@ -298,9 +320,6 @@ ZorvanEditorLibrarySceneManagerWnd::ZorvanEditorLibrarySceneManagerWnd(QWidget* 
     setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowContextHelpButtonHint |
                                       Qt::WindowFullscreenButtonHint)) |
                    Qt::CustomizeWindowHint);
-    m_form.tabLibraryScene->setStyleSheet(
-        QStringLiteral("QTabWidget::pane { border-width: 1px; border-color: rgb(0, 0, 0); border-style: double; "
-                       "background: transparent; }"));
     if (hlib_failed(createLibraryPage()) || hlib_failed(createScenePage())) {
         return;
     }

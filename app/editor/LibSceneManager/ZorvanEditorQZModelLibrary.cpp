@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace ZORVAN {
 
 namespace {
@@ -30,7 +32,7 @@ const char* const kZqmlTemplates[9] = {nullptr,     "WWTITLEWW",   nullptr,     
 
 }  // namespace
 
-ZorvanEditorQZModelLibrary::ZorvanEditorQZModelLibrary(int bank, QObject* parent)
+ZorvanEditorQZModelLibrary::ZorvanEditorQZModelLibrary(int bank, QObject* parent, Rows rows)
     : ZorvanEditorAbstractQZModel(parent), m_bank(bank == 0 ? 0 : 1), m_rows(0, 0, 0)
 {
     m_headerTexts = QStringList{QString(),          QStringLiteral("Title"), QString(),
@@ -39,7 +41,9 @@ ZorvanEditorQZModelLibrary::ZorvanEditorQZModelLibrary(int bank, QObject* parent
     m_protectColumn = kColumnProtect;
     m_dragColumn = kColumnTitle;
     m_rows.bank = m_bank;
-    (void)m_rows.reload();
+    if (rows == Rows::Read) {
+        (void)m_rows.reload();
+    }
 }
 
 ZorvanEditorQZModelLibrary::~ZorvanEditorQZModelLibrary() = default;
@@ -86,7 +90,7 @@ QVariant ZorvanEditorQZModelLibrary::data(const QModelIndex& index, int role) co
         }
         return QVariant(row->isSelected);
     case kColumnTitle:
-        return shown ? QVariant(zqmlText(row->title)) : QVariant();
+        return shown ? QVariant(titleText(index.row(), *row)) : QVariant();
     case kColumnProtect:
         return shown ? QVariant(static_cast<uint>(row->locked ? 1 : 0)) : QVariant();
     case kColumnCategory:
@@ -114,6 +118,23 @@ QVariant ZorvanEditorQZModelLibrary::data(const QModelIndex& index, int role) co
     default:
         return QVariant();
     }
+}
+
+QString ZorvanEditorQZModelLibrary::titleText(int row, const LibraryItemCache& item) const
+{
+    const char* bytes = item.title.toString();
+    if (bytes == nullptr) {
+        return QString();
+    }
+    if (m_titleTexts.size() != m_rows.rows.size()) {
+        m_titleTexts.resize(m_rows.rows.size());
+    }
+    TitleText& kept = m_titleTexts[static_cast<std::size_t>(row)];
+    if (kept.bytes.isNull() || std::strcmp(kept.bytes.constData(), bytes) != 0) {
+        kept.bytes = QByteArray(bytes);
+        kept.text = QString::fromUtf8(kept.bytes);
+    }
+    return kept.text;
 }
 
 Qt::ItemFlags ZorvanEditorQZModelLibrary::flags(const QModelIndex& index) const

@@ -7,6 +7,11 @@
 
 #include "hlib_result.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
 namespace ZORVAN {
 
 // The console pane of the manager's Library tab: the library items of one
@@ -45,7 +50,12 @@ public:
         kColumnDate = 8,
     };
 
-    ZorvanEditorQZModelLibrary(int bank, QObject* parent = nullptr);
+    // Whether the constructor reads the bank's rows, or leaves them empty
+    // until the first reload (a bank pane that reloads a bank whenever it
+    // shows it).
+    enum class Rows { Read, UntilReload };
+
+    ZorvanEditorQZModelLibrary(int bank, QObject* parent = nullptr, Rows rows = Rows::Read);
     ~ZorvanEditorQZModelLibrary() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -98,9 +108,19 @@ private:
     // Reads the row's item again after a write (from its file when the
     // write failed).
     void rereadRow(int row, bool failed);
+    // The row's title as text. Sorting asks for it many times per row: the
+    // text made from the row's title is kept by row, with the bytes it was
+    // made from, and made again when the row's title holds other bytes.
+    QString titleText(int row, const LibraryItemCache& item) const;
+
+    struct TitleText {
+        QByteArray bytes;
+        QString text;
+    };
 
     int m_bank = 0;
     LibraryItemCacheListForManager m_rows;
+    mutable std::vector<TitleText> m_titleTexts;
 };
 
 }  // namespace ZORVAN

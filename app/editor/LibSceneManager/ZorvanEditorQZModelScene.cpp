@@ -39,7 +39,7 @@ const char* const kZqmsTemplates[6] = {nullptr, "WWNUMBERWW", "WWTITLEWW", nullp
 
 }  // namespace
 
-ZorvanEditorQZModelScene::ZorvanEditorQZModelScene(int bank, QObject* parent)
+ZorvanEditorQZModelScene::ZorvanEditorQZModelScene(int bank, QObject* parent, Rows rows)
     : ZorvanEditorAbstractQZModel(parent), m_bank(bank == 0 ? 0 : 1)
 {
     m_headerTexts = QStringList{QString(), QStringLiteral("No."), QStringLiteral("Title"),
@@ -47,7 +47,9 @@ ZorvanEditorQZModelScene::ZorvanEditorQZModelScene(int bank, QObject* parent)
     m_protectColumn = kColumnState;
     m_dragColumn = kColumnTitle;
     m_rows.bank = m_bank;
-    (void)m_rows.update(nullptr, nullptr);
+    if (rows == Rows::Read) {
+        (void)m_rows.update(nullptr, nullptr);
+    }
 }
 
 ZorvanEditorQZModelScene::~ZorvanEditorQZModelScene() = default;

@@ -39,7 +39,12 @@ public:
         kColumnDate = 5,
     };
 
-    ZorvanEditorQZModelScene(int bank, QObject* parent = nullptr);
+    // Whether the constructor reads the bank's rows, or leaves them empty
+    // until the first reload (a bank pane that reloads a bank whenever it
+    // shows it).
+    enum class Rows { Read, UntilReload };
+
+    ZorvanEditorQZModelScene(int bank, QObject* parent = nullptr, Rows rows = Rows::Read);
     ~ZorvanEditorQZModelScene() override;
 
     // Always 100.

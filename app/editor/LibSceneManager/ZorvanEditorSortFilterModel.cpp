@@ -302,8 +302,9 @@ int ZorvanEditorSortFilterModelPCFile::toggleProtect(const QModelIndex& index)
 ZorvanEditorSortFilterModelQZLib::ZorvanEditorSortFilterModelQZLib(QObject* page)
     : ZorvanEditorSortFilterModel(page)
 {
+    // Bank B is read when it is selected (selectBank reloads it).
     m_bankA = new ZorvanEditorQZModelLibrary(0, page);
-    m_bankB = new ZorvanEditorQZModelLibrary(1, page);
+    m_bankB = new ZorvanEditorQZModelLibrary(1, page, ZorvanEditorQZModelLibrary::Rows::UntilReload);
     for (ZorvanEditorQZModelLibrary* model : {m_bankA, m_bankB}) {
         connect(model, &ZorvanEditorAbstractQZModel::changeMarking, this,
                 &ZorvanEditorSortFilterModel::onChangeMarking);
@@ -502,8 +503,9 @@ ZorvanEditorSortFilterModelQZScene::ZorvanEditorSortFilterModelQZScene(QObject* 
 {
     // droppedScene's argument, by the name its signature gives.
     (void)qRegisterMetaType<QList<std::uint32_t>>("QList<std::uint32_t>");
+    // Bank B is read when it is selected (selectBank reloads it).
     m_bankA = new ZorvanEditorQZModelScene(0, page);
-    m_bankB = new ZorvanEditorQZModelScene(1, page);
+    m_bankB = new ZorvanEditorQZModelScene(1, page, ZorvanEditorQZModelScene::Rows::UntilReload);
     for (ZorvanEditorQZModelScene* model : {m_bankA, m_bankB}) {
         connect(model, &ZorvanEditorAbstractQZModel::changeMarking, this,
                 &ZorvanEditorSortFilterModel::onChangeMarking);

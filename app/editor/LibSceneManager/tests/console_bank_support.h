@@ -47,6 +47,8 @@ protected:
     {
         (void)ZORVAN::closeSceneLists();
         (void)ZORVAN::closeLibraryLists();
+        ZORVAN::LibraryItemCacheList::clearHeaderStore();
+        ZORVAN::LibraryItemCacheList::setHeaderStoreWatching(true);
         setSyncPending("LibraryList", false);
         setSyncPending("SceneList", false);
         if (savedTemp.isEmpty()) {

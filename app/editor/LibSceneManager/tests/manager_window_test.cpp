@@ -320,6 +320,29 @@ TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
     EXPECT_TRUE(scenePage()->isActive());
 }
 
+// The headers the bank's operations read when they stored the items (as
+// the library screen reads a bank in the editor's idle time) are kept in
+// the header store: the window shows the bank right after it opens without
+// reading a header from the bank's list again.
+TEST_F(ManagerWindow, TheBankShowsItsItemsRightAfterOpenWithHeadersFromTheStore)
+{
+    for (const char* title : {"Kick", "Snare", "Vox"}) {
+        ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 1, title, "", "Drums"), 0u);
+    }
+    EXPECT_EQ(ZORVAN::LibraryItemCacheList::storeBankHeaders(0), 0);
+    const std::uint64_t reads = ZORVAN::LibraryItemCacheList::headerReadsFromLists();
+    open();
+    const QAbstractItemModel* bank = libraryPage()->qzTable()->model();
+    ASSERT_EQ(bank->rowCount(), 3);
+    QStringList titles;
+    for (int row = 0; row < bank->rowCount(); ++row) {
+        titles << bank->index(row, ZorvanEditorQZModelLibrary::kColumnTitle).data().toString();
+    }
+    titles.sort();
+    EXPECT_EQ(titles.join(QLatin1Char(' ')), QStringLiteral("Kick Snare Vox"));
+    EXPECT_EQ(ZORVAN::LibraryItemCacheList::headerReadsFromLists(), reads);
+}
+
 TEST_F(ManagerWindow, TheHistoryMarksTheFolderLeftAndDropsTheForwardEntries)
 {
     for (const char* name : {"a", "b", "c"}) {
