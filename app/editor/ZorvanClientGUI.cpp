@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QThread>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -791,9 +792,13 @@ HResult ZorvanClientGUI::setLogFileFolder(const QString& folder)
 std::int32_t ZorvanClientGUI::onSaveLoadProgress(SaveLoadProgress progress)
 {
     const std::int32_t r = ZorvanGUISystem::onSaveLoadProgress(progress);
+    if (QThread::currentThread() != thread()) {
+        // Queued by the base: this call is made again in the Qt thread.
+        return r;
+    }
     if (progress.stopped && progress.type == 1 && progress.result == 0 && !progress.leftOut.isEmpty()) {
-        // Entries a project cannot hold: told once, after the save, on the
-        // Qt thread (the report may come from the device-control thread).
+        // Entries a project cannot hold: told once, after the save (posted:
+        // the notice waits for the user, the report's delivery does not).
         const QStringList entries = progress.leftOut;
         const QString file = QFileInfo(progress.fileName).fileName();
         (void)QMetaObject::invokeMethod(

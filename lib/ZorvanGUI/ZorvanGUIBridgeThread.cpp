@@ -5,7 +5,11 @@
 #include "comctrl_DiagCommands.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QVariantMap>
+
+#include <utility>
 
 namespace ZORVAN {
 
@@ -57,7 +61,7 @@ HResult ZorvanGUIBridgeThread::onReceiveMessage(const TMS::AbstractMessage& mess
 {
     const HResult r = TMS::AbstractThread::onReceiveMessage(message);
     if (message.getCommandId() != kDiagCommandId) {
-        Q_EMIT notifyMessageReceived(message);
+        handOver(HandOver{message, QString(), QVariantMap()});
         return r;
     }
     (void)handleDiagCommand(message);
@@ -79,15 +83,67 @@ HResult ZorvanGUIBridgeThread::handleDiagCommand(const TMS::AbstractMessage& mes
         QVariantMap args;
         args.insert(QStringLiteral("_Diag_CommandId"), static_cast<int>(number));
         args.insert(QStringLiteral("_Diag_SequenceNo"), static_cast<uint>(sequenceNo));
-        // Posted: only an event is queued, which is safe from this task.
-        return m_guiSystem->openView(number == 48 ? QStringLiteral("View_DiagLcd") : QStringLiteral("View_DiagTouch"),
-                                     args, true);
+        // Opened in the Qt thread, in turn with the messages before it.
+        handOver(HandOver{TMS::AbstractMessage(),
+                          number == 48 ? QStringLiteral("View_DiagLcd") : QStringLiteral("View_DiagTouch"),
+                          std::move(args)});
+        return 0;
     }
     if (number == DeviceControl::DIAG_END || number == 0x7ffffffc || number == DeviceControl::DIAG_ABORT ||
         number == DeviceControl::DIAG_START || number == DeviceControl::DIAG_INIT) {
         return sendDiagReply(number, sequenceNo, 1);
     }
     return sendDiagReply(number, sequenceNo, 0);
+}
+
+void ZorvanGUIBridgeThread::handOver(HandOver entry)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_handOverLock);
+        m_handOvers.push_back(std::move(entry));
+    }
+    if (QThread::currentThread() != thread()) {
+        // One posted delivery per entry: each runs where a queued signal of
+        // the entry would have. Dropped with the bridge when it goes first.
+        (void)QMetaObject::invokeMethod(this, "deliverHandOver", Qt::QueuedConnection);
+        return;
+    }
+    // Here the entries queued by the task before this one go first.
+    for (;;) {
+        HandOver next;
+        {
+            std::lock_guard<std::mutex> guard(m_handOverLock);
+            if (m_handOvers.empty()) {
+                return;
+            }
+            next = std::move(m_handOvers.front());
+            m_handOvers.pop_front();
+        }
+        deliver(next);
+    }
+}
+
+void ZorvanGUIBridgeThread::deliverHandOver()
+{
+    HandOver next;
+    {
+        std::lock_guard<std::mutex> guard(m_handOverLock);
+        if (m_handOvers.empty()) {
+            return;  // delivered already by a call in this thread
+        }
+        next = std::move(m_handOvers.front());
+        m_handOvers.pop_front();
+    }
+    deliver(next);
+}
+
+void ZorvanGUIBridgeThread::deliver(const HandOver& entry)
+{
+    if (entry.view.isEmpty()) {
+        Q_EMIT notifyMessageReceived(entry.message);
+    } else if (m_guiGuard != nullptr) {
+        (void)m_guiGuard->openView(entry.view, entry.args, false);
+    }
 }
 
 HResult ZorvanGUIBridgeThread::sendDiagReply(std::int32_t number, std::uint32_t sequenceNo, std::int32_t result)

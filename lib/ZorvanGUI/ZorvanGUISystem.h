@@ -23,7 +23,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <variant>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -60,8 +63,11 @@ class ZorvanView;
 // events reach the views.
 //
 // Threads: everything runs in the Qt main thread except markEventPending
-// (the "GUIBridge" task) and the progress receiver's two calls (any thread;
-// they are posted into the Qt thread). The editor's GUI system derives from
+// (the "GUIBridge" task), onWarning (the raising thread) and the progress
+// receiver's two calls (any thread; they are made again in the Qt thread).
+// What another thread hands over travels through this object's own locked
+// queue, never inside a queued Qt call: the calls posted into the Qt thread
+// are by name and carry nothing. The editor's GUI system derives from
 // this class and overrides the hooks.
 class ZorvanGUISystem : public UIWidgets::GUISystem,
                         public ModelFramework::IModelDataObserver,
@@ -96,7 +102,9 @@ public:
     virtual HResult requestLibraryDrag(const QString& path, const QString& title);
     virtual QString selectLogFileName(const QString& suggested);
     virtual HResult setLogFileFolder(const QString& folder);
-    // IProgressReceiver: posted into the Qt thread when called elsewhere.
+    // IProgressReceiver. Called in another thread, the report is queued
+    // (oldest first) and the same call is made again in the Qt thread with
+    // it, where overrides then do their work; answers 0 there.
     std::int32_t onSaveLoadProgress(SaveLoadProgress progress) override;
     std::int32_t onLoadPreCheck(MMSFUNC::LoadPreCheckResult result) override;
     virtual HResult refreshMenu();
@@ -198,7 +206,7 @@ public:
     HResult pollWarnings();
     // The warning poll runs while warnings stand (they expire, an alert is
     // acknowledged); a warning raised in any thread starts it again.
-    void followWarnings();
+    Q_INVOKABLE void followWarnings();
     HResult onWarning(const char* identifier, int level, int displayTime, const char* text) override;
     WMSG::WarningMessageTableStatic* warningTable() const { return m_warningTable; }
 
@@ -313,7 +321,9 @@ private:
     void noteUserInput();
     // Qt thread: starts the event timer unless it runs or the GUI is shut
     // down.
-    void startEventTimer();
+    Q_INVOKABLE void startEventTimer();
+    // Qt thread: makes the call of the oldest queued progress report.
+    Q_INVOKABLE void deliverProgressReport();
     HResult notifyAllViews(const QVariantMap& args);
     HResult handleSaveLoadProgress(const SaveLoadProgress& progress);
     HResult handleLoadPreCheck(const MMSFUNC::LoadPreCheckResult& result);
@@ -338,6 +348,10 @@ private:
     // True from the first mark after an idle time until a pass finds nothing
     // pending: while it is set, a mark needs no start of the timer.
     std::atomic<bool> m_eventTimerArmed{false};
+    // Progress reports of other threads waiting for the Qt thread, oldest
+    // first (one posted delivery each), under their own leaf lock.
+    std::mutex m_progressLock;
+    std::deque<std::variant<SaveLoadProgress, MMSFUNC::LoadPreCheckResult>> m_progressReports;
     ZorvanFacadeCollection m_facades;
     ModelFramework::ModelCoreCollection m_models;
     std::array<ModelFramework::ModelCore*, kFieldCount> m_cores{};

@@ -34,8 +34,9 @@ HResult ZorvanGUISystem::markEventPending(std::uint32_t id)
         if (QThread::currentThread() == thread()) {
             startEventTimer();
         } else {
-            // Dropped with the GUI system when it goes first.
-            (void)QMetaObject::invokeMethod(this, [this] { startEventTimer(); }, Qt::QueuedConnection);
+            // By name, carrying nothing; dropped with the GUI system when it
+            // goes first.
+            (void)QMetaObject::invokeMethod(this, "startEventTimer", Qt::QueuedConnection);
         }
     }
     return 0;

@@ -11,14 +11,21 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <mutex>
+#include <utility>
+#include <variant>
+
 namespace ZORVAN {
 
 std::int32_t ZorvanGUISystem::onSaveLoadProgress(SaveLoadProgress progress)
 {
     if (QThread::currentThread() != thread()) {
         // Reports come from the device-control thread: on to the Qt thread.
-        (void)QMetaObject::invokeMethod(
-            this, [this, progress] { (void)handleSaveLoadProgress(progress); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> guard(m_progressLock);
+            m_progressReports.emplace_back(std::move(progress));
+        }
+        (void)QMetaObject::invokeMethod(this, "deliverProgressReport", Qt::QueuedConnection);
         return 0;
     }
     return static_cast<std::int32_t>(handleSaveLoadProgress(progress));
@@ -27,11 +34,33 @@ std::int32_t ZorvanGUISystem::onSaveLoadProgress(SaveLoadProgress progress)
 std::int32_t ZorvanGUISystem::onLoadPreCheck(MMSFUNC::LoadPreCheckResult result)
 {
     if (QThread::currentThread() != thread()) {
-        (void)QMetaObject::invokeMethod(
-            this, [this, result] { (void)handleLoadPreCheck(result); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> guard(m_progressLock);
+            m_progressReports.emplace_back(result);
+        }
+        (void)QMetaObject::invokeMethod(this, "deliverProgressReport", Qt::QueuedConnection);
         return 0;
     }
     return static_cast<std::int32_t>(handleLoadPreCheck(result));
+}
+
+void ZorvanGUISystem::deliverProgressReport()
+{
+    std::variant<SaveLoadProgress, MMSFUNC::LoadPreCheckResult> report;
+    {
+        std::lock_guard<std::mutex> guard(m_progressLock);
+        if (m_progressReports.empty()) {
+            return;
+        }
+        report = std::move(m_progressReports.front());
+        m_progressReports.pop_front();
+    }
+    // The virtual calls: an override sees each report once more, now here.
+    if (auto* progress = std::get_if<SaveLoadProgress>(&report)) {
+        (void)onSaveLoadProgress(std::move(*progress));
+    } else {
+        (void)onLoadPreCheck(std::get<MMSFUNC::LoadPreCheckResult>(report));
+    }
 }
 
 HResult ZorvanGUISystem::handleSaveLoadProgress(const SaveLoadProgress& progress)
@@ -64,9 +93,9 @@ HResult ZorvanGUISystem::handleLoadPreCheck(const MMSFUNC::LoadPreCheckResult& r
 HResult ZorvanGUISystem::onWarning(const char* identifier, int /*level*/, int /*displayTime*/, const char* text)
 {
     // Runs in the raising thread, inside the warning manager's lock.
-    // The poll shows it: started on the Qt thread (posted; nothing here
-    // calls the manager).
-    (void)QMetaObject::invokeMethod(this, [this] { followWarnings(); }, Qt::QueuedConnection);
+    // The poll shows it: started on the Qt thread (posted by name, carrying
+    // nothing; nothing here calls the manager).
+    (void)QMetaObject::invokeMethod(this, "followWarnings", Qt::QueuedConnection);
     if (ZorvanProductInfo::getInstance().getApplicationType() == ZorvanProductInfo::kAppEditor) {
         return 0;
     }
