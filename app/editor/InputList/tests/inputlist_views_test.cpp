@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -636,6 +637,100 @@ TEST(InputListViews, ARecallLeavesNoCellAsItWasOnTheScreen)
     const QRect stale = differingBox(after, page.grab().toImage());
     EXPECT_TRUE(stale.isNull()) << boxText(stale);
     EXPECT_EQ(linkedRows(*page.frozenView()).value(0), 2);
+}
+
+// Records the cells a view paints.
+class PaintedCells : public QStyledItemDelegate {
+public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        cells.emplace(index.row(), index.column());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    mutable std::set<std::pair<int, int>> cells;
+};
+
+// A change announced for a range of cells paints those of its cells that
+// are in view again and no other: not the rest of the viewport, and nothing
+// in a view whose columns of the range are hidden (the frozen view for the
+// DCA columns).
+TEST(InputListViews, AChangedRangeRepaintsOnlyItsCells)
+{
+    Opened o;
+    ASSERT_NE(o.input, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(o.window));
+    ZorvanEditorInputListPage& page = *o.input;
+    ZorvanEditorInputListTableView* main = page.mainView();
+    ZorvanEditorInputListTableView* frozen = page.frozenView();
+    ZORVAN::ZorvanEditorInputListModel& model = *page.model();
+    PaintedCells mainCells;
+    PaintedCells frozenCells;
+    // The views take their own delegates back however the test ends.
+    struct Restore {
+        ZorvanEditorInputListTableView* main;
+        ZorvanEditorInputListTableView* frozen;
+        QAbstractItemDelegate* mainKept;
+        QAbstractItemDelegate* frozenKept;
+        ~Restore()
+        {
+            main->setItemDelegate(mainKept);
+            frozen->setItemDelegateForColumn(kName, frozenKept);
+        }
+    } restore{main, frozen, main->itemDelegate(), frozen->itemDelegateForColumn(kName)};
+    main->setItemDelegate(&mainCells);
+    frozen->setItemDelegateForColumn(kName, &frozenCells);
+    ASSERT_TRUE(settleLinks(o));
+    // Until a round of events paints nothing more (the new delegates' own
+    // repaint and layout are done).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const bool quiet = mainCells.cells.empty() && frozenCells.cells.empty();
+            mainCells.cells.clear();
+            frozenCells.cells.clear();
+            QTest::qWait(20);
+            return quiet && mainCells.cells.empty() && frozenCells.cells.empty();
+        },
+        10000));
+    struct Range {
+        const char* what;
+        int row;
+        int first;
+        int last;
+    };
+    const Range ranges[] = {
+        {"DCA marks", 3, 17, 24},
+        {"colours", 5, 3, 11},
+        {"sources and phantom power", 1, 12, 15},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.what);
+        mainCells.cells.clear();
+        frozenCells.cells.clear();
+        model.notifyCellsChanged(model.index(r.row, r.first), model.index(r.row, r.last));
+        // The window paints its views together: the main view's cells come
+        // with whatever the frozen view paints.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mainCells.cells.empty(); }, 5000));
+        // The range's cells within the viewport.
+        std::set<std::pair<int, int>> expected;
+        for (int c = r.first; c <= r.last; ++c) {
+            if (main->visualRect(model.index(r.row, c)).intersects(main->viewport()->rect())) {
+                expected.emplace(r.row, c);
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(mainCells.cells, expected);
+        EXPECT_TRUE(frozenCells.cells.empty());
+    }
+    // The frozen view's part of a whole row: its NAME cell, not the main
+    // view's covered copy of it beyond that row.
+    mainCells.cells.clear();
+    frozenCells.cells.clear();
+    model.notifyCellsChanged(model.index(2, 0), model.index(2, model.columnCount() - 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mainCells.cells.empty() && !frozenCells.cells.empty(); }, 5000));
+    EXPECT_EQ(frozenCells.cells, (std::set<std::pair<int, int>>{{2, kName}}));
+    for (const auto& cell : mainCells.cells) {
+        EXPECT_EQ(cell.first, 2) << cell.second;
+    }
 }
 
 TEST(InputListViews, BadClipboardTextIsCutOrStopped)
