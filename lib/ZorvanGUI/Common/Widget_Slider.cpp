@@ -163,12 +163,22 @@ void Widget_Slider::paintKnob(QPainter& painter)
             painter.fillRect(r, Qt::magenta);
         } else if (focused) {
             // The focus picture is a knob in its focus frame, drawn for a
-            // square knob: stretched with its corners kept to the knob's
+            // square knob: stretched with its corners kept to the face's
             // rectangle and the frame's width around it, so that the frame
             // rings the face of a knob of any size (a wide knob of a
-            // horizontal slider too) instead of peeking out under it.
+            // horizontal slider too) instead of peeking out under it. A
+            // face picture (type 2) is drawn at its own size from the
+            // knob's corner, which may differ from the knob's rectangle.
+            QRect face = r;
+            if (knobFace.backgroundType == 2 && knobFace.background != nullptr) {
+                const QSize size = UIWidgets::pixmapSize(QString::fromUtf8(knobFace.background));
+                if (!size.isEmpty()) {
+                    face = QRect(r.topLeft(), size);
+                }
+            }
             painter.setOpacity(opacity * knobAlpha());
-            (void)UIWidgets::drawNinePatch(painter, r.adjusted(-kFocusFrame, -kFocusFrame, kFocusFrame, kFocusFrame),
+            (void)UIWidgets::drawNinePatch(painter,
+                                           face.adjusted(-kFocusFrame, -kFocusFrame, kFocusFrame, kFocusFrame),
                                            zslPicture(":/Common/Slider/sld_knob_focus"), 6, 6, 6, 6);
             painter.setOpacity(opacity);
             paintKnobFace(painter, r);

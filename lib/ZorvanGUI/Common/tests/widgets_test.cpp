@@ -11,6 +11,7 @@
 #include "ZorvanMeterPool.h"
 #include "ZorvanResources.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 #include "gui_PAScrollArea.h"
 
 #include <QFontMetrics>
@@ -190,20 +191,22 @@ TEST_F(WidgetTest, SliderFocusDecorationByStyle)
     }
 }
 
-// The focus frame of a knob rings the knob's face, whatever the knob's size:
-// on a wide knob of a horizontal slider (an effect's delay) and a knob of a
-// vertical one, the focused knob differs from the unfocused one just above
-// the knob's middle, and nowhere further than the frame's width below it.
+// The focus frame of a knob rings the knob's face, whatever the face's size:
+// on the wide face of an effect's horizontal slider (drawn at its own size
+// from the knob's corner, wider and lower than the knob's place) and on a
+// fader's knob, the focused knob differs from the unfocused one just above
+// the face's middle, and nowhere further than the frame's width below it.
 TEST_F(WidgetTest, TheFocusFrameRingsAKnobOfAnySize)
 {
     const struct {
         const char* name;
         int orientation;
         QSize knob;
+        const char* face;
         QRect geometry;
     } rows[] = {
-        {"wide knob, horizontal", 1, QSize(78, 30), QRect(0, 0, 300, 50)},
-        {"knob of a fader, vertical", 2, QSize(44, 36), QRect(0, 0, 60, 200)},
+        {"wide face, horizontal", 1, QSize(44, 46), ":/Common/Slider/sld_knob_dot", QRect(0, 0, 300, 60)},
+        {"knob of a fader, vertical", 2, QSize(44, 36), ":/Common/Slider/sld_knob_v", QRect(0, 0, 60, 200)},
     };
     ASSERT_EQ(ZORVAN::registerResources(), 0u);
     root.show();
@@ -215,25 +218,27 @@ TEST_F(WidgetTest, TheFocusFrameRingsAKnobOfAnySize)
         s.setGeometry(row.geometry);
         ASSERT_EQ(s.setOrientation(row.orientation), 0u);
         ASSERT_EQ(s.setKnobSize(row.knob.width(), row.knob.height()), 0u);
-        s.knobFace.backgroundType = 3;
-        s.knobFace.background = row.orientation == 1 ? ":/Common/Slider/sld_knob_dot" : ":/Common/Slider/sld_knob_v";
+        s.knobFace.backgroundType = 2;
+        s.knobFace.background = row.face;
         s.setFocusPolicy(Qt::StrongFocus);
         s.show();
-        // Room above the knob for its frame (the knob at the start of its
-        // way: no parameter moves it).
-        const QRect knob = s.consoleKnobRect();
-        ASSERT_GT(knob.top(), Widget_Slider::kFocusFrame) << knob.y();
+        // The face as drawn; room above it for the frame (the knob at the
+        // start of its way: no parameter moves it).
+        const QSize faceSize = UIWidgets::pixmapSize(QString::fromLatin1(row.face));
+        ASSERT_FALSE(faceSize.isEmpty());
+        const QRect face(s.consoleKnobRect().topLeft(), faceSize);
+        ASSERT_GT(face.top(), Widget_Slider::kFocusFrame) << face.y();
         const QImage plain = s.grab().toImage();
         s.setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(s.hasFocus());
         const QImage focused = s.grab().toImage();
         s.clearFocus();
         const auto differs = [&](int x, int y) { return plain.pixel(x, y) != focused.pixel(x, y); };
-        // The frame above the knob's middle.
-        EXPECT_TRUE(differs(knob.center().x(), knob.top() - 1));
-        // Nothing of it further below the knob than the frame's width.
+        // The frame above the face's middle.
+        EXPECT_TRUE(differs(face.center().x(), face.top() - 1));
+        // Nothing of it further below the face than the frame's width.
         int below = 0;
-        for (int y = knob.bottom() + Widget_Slider::kFocusFrame + 1; y < s.height(); ++y) {
+        for (int y = face.bottom() + Widget_Slider::kFocusFrame + 1; y < s.height(); ++y) {
             for (int x = 0; x < s.width(); ++x) {
                 below += differs(x, y) ? 1 : 0;
             }
