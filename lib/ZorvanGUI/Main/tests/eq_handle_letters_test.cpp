@@ -8,6 +8,9 @@
 #include "gui_PAButton.h"
 
 #include <QImage>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,14 +36,15 @@ protected:
         page = screen->view<View_SelChEQ>("View_SelChEQ");
         ASSERT_NE(page, nullptr);
     }
-    // Where the letters stand: the HPF handle and band L share a place.
-    void overlapHpfAndLow()
+    // Where the letters stand: the HPF handle and band L share a place, band
+    // L's centre at offset from the HPF handle's.
+    void overlapHpfAndLow(const QPoint& offset = QPoint(24, -30))
     {
         UIWidgets::PAButton* hp = page->body().handleNamed(QStringLiteral("HP"));
         UIWidgets::PAButton* low = page->body().handleNamed(QStringLiteral("L"));
         ASSERT_NE(hp, nullptr);
         ASSERT_NE(low, nullptr);
-        page->body().applyHandlePosition(low, hp->geometry().center() + QPoint(24, -30));
+        page->body().applyHandlePosition(low, hp->geometry().center() + offset);
         page->body().placeHandle(low);
         deliver();
         settle();
@@ -94,35 +98,56 @@ TEST_F(EqHandleLetters, EveryHandleKeepsItsLetterWhateverBandHasTheFocus)
 
 // Drawn: the letters of the HPF handle read as clearly with band L focused
 // over it as with the HPF handle alone (the same bright pixels in its letter
-// box), and the focused band shows its own letter, not the knob's.
+// box), and the focused band shows its own letter, not the knob's. Band L
+// stands above and beside the HPF handle, then level with it, its ring
+// running through the middle of "HPF".
 TEST_F(EqHandleLetters, TheFocusedHandleHidesNoOtherLetter)
 {
     QWidget* graph = page->body().graph();
     UIWidgets::PAButton* hp = page->body().handleNamed(QStringLiteral("HP"));
     UIWidgets::PAButton* low = page->body().handleNamed(QStringLiteral("L"));
-    const auto bright = [&](const QRect& box) {
+    // The bright (letter) pixels of a box of the graph, as a mask, and
+    // their count.
+    const auto letterMask = [&](const QRect& box) {
         const QImage image = graph->grab().toImage();
-        int n = 0;
+        QVector<bool> mask;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                n += (c.red() > 200 && c.green() > 200 && c.blue() > 200) ? 1 : 0;
+                mask << (c.red() > 200 && c.green() > 200 && c.blue() > 200);
             }
         }
-        return n;
+        return mask;
     };
+    const auto bright = [&](const QRect& box) { return int(letterMask(box).count(true)); };
     // Alone: band L far away, HPF focused.
     (void)page->body().takeHandleFocus(hp);
     settle();
     const QRect hpfBox = page->body().handleLetterRect(hp);
     const int alone = bright(hpfBox);
     ASSERT_GT(alone, 10);
-    overlapHpfAndLow();
-    (void)page->body().takeHandleFocus(low);
-    settle();
-    ASSERT_EQ(page->body().focusedHandle(), low);
-    EXPECT_GE(bright(page->body().handleLetterRect(hp)), alone * 9 / 10);
-    EXPECT_GT(bright(page->body().handleLetterRect(low)), 5);
+    for (const QPoint& offset : {QPoint(24, -30), QPoint(hp->width() * 3 / 8, 0)}) {
+        SCOPED_TRACE(QStringLiteral("band L at %1, %2 from the HPF").arg(offset.x()).arg(offset.y()).toStdString());
+        ASSERT_NO_FATAL_FAILURE(overlapHpfAndLow(offset));
+        (void)page->body().takeHandleFocus(low);
+        settle();
+        ASSERT_EQ(page->body().focusedHandle(), low);
+        EXPECT_GE(bright(page->body().handleLetterRect(hp)), alone * 9 / 10);
+        const QRect lowBox = page->body().handleLetterRect(low);
+        const QVector<bool> focusedLetter = letterMask(lowBox);
+        EXPECT_GT(focusedLetter.count(true), 5);
+        // The focused band's letter is the one it shows unfocused (its
+        // band's, not the knob's F, G or Q): the same pixels, to a few.
+        (void)page->body().takeHandleFocus(hp);
+        settle();
+        const QVector<bool> plainLetter = letterMask(lowBox);
+        ASSERT_EQ(plainLetter.size(), focusedLetter.size());
+        int differing = 0;
+        for (int i = 0; i < plainLetter.size(); ++i) {
+            differing += plainLetter[i] != focusedLetter[i] ? 1 : 0;
+        }
+        EXPECT_LE(differing, std::max(2, int(plainLetter.count(true)) / 10));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // model: FX1 from input channel 1 and FX2 from its return) for every effect
 // type: every key
 // stands whole inside the page and the header panel, its words fit with a
-// margin, R Safe and M Safe share their edges, and no key lies over another.
+// margin, R Safe and M Safe share their edges, no key lies over another,
+// and the jump keys show their picture alone (no glyph written over it).
 #include "model_pages_test_support.h"
 
 #include "FX/Widget_Fx.h"
@@ -13,6 +14,9 @@
 #include "gui_Painting.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QTextItem>
 
 #include <algorithm>
 #include <string>
@@ -32,6 +36,57 @@ const FxHeaderModel kFxHeaderModels[] = {{"QZ6", ZorvanProductInfo::kModelQZ6},
                                          {"QZ4", ZorvanProductInfo::kModelQZ4},
                                          {"QZ2", ZorvanProductInfo::kModelQZ2},
                                          {"QZ-RACK", ZorvanProductInfo::kModelQZRack}};
+
+// The texts a widget writes when it paints itself: a paint device whose
+// engine keeps the words of every text item and draws nothing.
+class FxWrittenWords : public QPaintDevice {
+public:
+    explicit FxWrittenWords(const QSize& size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QStringList& words() const { return m_engine.words; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        Type type() const override { return QPaintEngine::User; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { words << item.text(); }
+        QStringList words;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+QStringList fxWordsWritten(QWidget* w)
+{
+    FxWrittenWords device(w->size());
+    w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    return device.words();
+}
 
 class FxPageHeader : public ModelPagesTest::ModelPages, public ::testing::WithParamInterface<FxHeaderModel> {
 protected:
@@ -109,6 +164,11 @@ TEST_P(FxPageHeader, KeysStandWholeWithTheirWordsAndAligned)
             // The jump keys are drawn at their own size, whole: 26 x 29.
             EXPECT_EQ(launch->size(), QSize(26, 29));
             EXPECT_EQ(typeKey->size(), QSize(26, 29));
+            // The jump keys' pictures carry their mark: nothing is written
+            // over them.
+            for (UIWidgets::PAButton* b : {launch, typeKey}) {
+                EXPECT_EQ(fxWordsWritten(b), QStringList()) << b->objectName().toStdString();
+            }
             // No key over another.
             const std::vector<UIWidgets::PAButton*> keys = {rsafe, msafe, launch, typeKey, bypass};
             for (std::size_t i = 0; i < keys.size(); ++i) {
