@@ -897,7 +897,12 @@ void zsoCheckHalfCovered(QWidget* window, const QList<QWidget*>& all, const std:
                 continue;
             }
             if (image.isNull()) {
-                // The overlay's pixels with its children's.
+                // The overlay's pixels with its children's; not while one of
+                // them is being painted (rendering it would break that paint).
+                const QList<QWidget*> inside = overlay->findChildren<QWidget*>();
+                if (std::any_of(inside.begin(), inside.end(), [](const QWidget* c) { return zsoInPaint(c); })) {
+                    break;
+                }
                 image = QImage(overlay->size(), QImage::Format_ARGB32_Premultiplied);
                 image.fill(Qt::transparent);
                 overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
