@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -735,15 +736,19 @@ TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart
     ASSERT_GT(steps, 10u);
     // The run's plan is written from its second record on; the killed
     // process (a fork each time, the dearer way) is tried from the step
-    // before it, where the run may change the folder.
+    // before it, where the run may change the folder, and not before a
+    // flush (which leaves the files as a kill just after it does).
     std::uint32_t planned = 0;
     int recordsWritten = 0;
+    QSet<std::uint32_t> flushes;
     for (const std::string& line : counting.log) {
         const PxtStep step = pxtStepOf(line);
-        if (step.kind == QLatin1String("create") && step.path.startsWith(records + QLatin1Char('/')) &&
+        if (step.kind == QLatin1String("flush")) {
+            flushes.insert(step.number);
+        }
+        if (planned == 0 && step.kind == QLatin1String("create") && step.path.startsWith(records + QLatin1Char('/')) &&
             ++recordsWritten == 2) {
             planned = step.number;
-            break;
         }
     }
     ASSERT_GT(planned, 1u) << counting.logText();
@@ -759,6 +764,9 @@ TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart
             const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
             const LibSceneTest::EntryState typed = LibSceneTest::entryStateOf(target);
             const QStringList names = rootNames();
+            if (crash == PxtCrash::ProcessKilled && flushes.contains(crashAt)) {
+                continue;
+            }
             std::string log;
             if (crash == PxtCrash::LaterStepsFail) {
                 fsw_faultPlan plan;
