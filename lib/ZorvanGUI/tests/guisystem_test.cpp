@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,44 @@ TEST_F(GuiSystemTest, BridgeCarriesOtherMessagesIntoTheQtThreadUnchanged)
     ASSERT_TRUE(ZgTest::waitFor([&] { return gui->received.size() == 2; }));
     EXPECT_EQ(gui->received, (std::vector<std::int32_t>{1235, 1236}));
     EXPECT_TRUE(bridge->replies.empty());
+}
+
+TEST_F(GuiSystemTest, BridgeEmitsMessagesInTheQtThreadAfterThoseStillQueued)
+{
+    makeBridge();
+    std::vector<std::int32_t> inQtThread;
+    std::atomic<int> elsewhere{0};
+    QObject receiver;
+    (void)QObject::connect(
+        bridge.get(), &ZorvanGUIBridgeThread::notifyMessageReceived, &receiver,
+        [&](TMS::AbstractMessage m) {
+            if (QThread::currentThread() == receiver.thread()) {
+                inQtThread.push_back(m.getCommandId());
+            } else {
+                ++elsewhere;
+            }
+        },
+        Qt::DirectConnection);
+    auto message = [](std::int32_t id) {
+        TMS::AbstractMessage m;
+        EXPECT_EQ(m.setCommand(1, id), 0u);
+        return m;
+    };
+    std::thread task([&] {
+        (void)bridge->onReceiveMessage(message(1));
+        (void)bridge->onReceiveMessage(message(2));
+    });
+    task.join();
+    EXPECT_TRUE(inQtThread.empty());
+    // Handed over in the Qt thread itself: delivered before the call
+    // returns, behind the two the task queued.
+    (void)bridge->onReceiveMessage(message(3));
+    EXPECT_EQ(inQtThread, (std::vector<std::int32_t>{1, 2, 3}));
+    // The deliveries the task posted find nothing more to deliver.
+    QCoreApplication::sendPostedEvents(bridge.get());
+    EXPECT_EQ(inQtThread, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(gui->received, (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 TEST_F(GuiSystemTest, BridgeEventBitsBecomePendingEventsOnlyForIdsZeroToSeven)
@@ -596,6 +635,70 @@ TEST_F(GuiSystemTest, FailedSaveNotifiesEveryViewWithoutProgressFields)
     EXPECT_EQ(QMetaType::type("MMSFUNC::LoadPreCheckResult"),
               got[1].value(QStringLiteral("_EstimatedLoadResult")).userType());
     EXPECT_TRUE(viewLogs()[QStringLiteral("View_ServiceLibrary")].notified.empty());
+}
+
+// Notes where the progress receiver's calls reach the GUI system: the calls
+// in the Qt thread as "<message>" or "precheck <result>", the others counted.
+class ProgressRecordingGUI : public ZgTest::TestConsoleGUI {
+public:
+    std::int32_t onSaveLoadProgress(SaveLoadProgress progress) override
+    {
+        note(progress.message);
+        return TestConsoleGUI::onSaveLoadProgress(std::move(progress));
+    }
+    std::int32_t onLoadPreCheck(MMSFUNC::LoadPreCheckResult result) override
+    {
+        note(QStringLiteral("precheck %1").arg(result.result));
+        return TestConsoleGUI::onLoadPreCheck(result);
+    }
+    QStringList inQtThread;
+    std::atomic<int> elsewhere{0};
+
+private:
+    void note(const QString& what)
+    {
+        if (QThread::currentThread() == thread()) {
+            inQtThread.append(what);
+        } else {
+            ++elsewhere;
+        }
+    }
+};
+
+TEST_F(GuiSystemTest, ReportsOfAnotherThreadReachTheOverridesOnceEachInTheQtThreadInOrder)
+{
+    screen.reset();
+    gui.reset();
+    auto recorder = std::make_unique<ProgressRecordingGUI>();
+    ZgTest::Screen shown(recorder.get(), QStringList{"View_ConfirmProgressBarSaveLoad"});
+    ASSERT_EQ(recorder->openView(QStringLiteral("View_ConfirmProgressBarSaveLoad"), QVariantMap(), false), 0u);
+    ASSERT_EQ(progressReceiver(), recorder.get());
+    std::thread reporter([] {
+        IProgressReceiver* receiver = progressReceiver();
+        for (int i = 0; i < 3; ++i) {
+            SaveLoadProgress progress;
+            progress.type = 2;
+            progress.current = static_cast<std::uint32_t>(i);
+            progress.max = 3;
+            progress.fileName = QStringLiteral("a.qzf");
+            progress.message = QStringLiteral("step %1").arg(i);
+            EXPECT_EQ(receiver->onSaveLoadProgress(progress), 0);
+            MMSFUNC::LoadPreCheckResult estimate;
+            estimate.result = static_cast<std::uint32_t>(i);
+            EXPECT_EQ(receiver->onLoadPreCheck(estimate), 0);
+        }
+    });
+    reporter.join();
+    EXPECT_EQ(recorder->elsewhere.load(), 6);
+    ASSERT_TRUE(ZgTest::waitFor([&] { return recorder->inQtThread.size() >= 6; }));
+    EXPECT_EQ(recorder->inQtThread, (QStringList{"step 0", "precheck 0", "step 1", "precheck 1", "step 2",
+                                                 "precheck 2"}));
+    // The views hear each report in turn (their notices are posted again).
+    const auto& views = viewLogs()[QStringLiteral("View_ConfirmProgressBarSaveLoad")].notified;
+    ASSERT_TRUE(ZgTest::waitFor([&] { return views.size() >= 6; }));
+    ASSERT_EQ(views.size(), 6u);
+    EXPECT_EQ(views[4].value(QStringLiteral("_Message")), QVariant(QStringLiteral("step 2")));
+    EXPECT_EQ(views[5].value(QStringLiteral("_EstimatedLoadResult")).value<MMSFUNC::LoadPreCheckResult>().result, 2u);
 }
 
 TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
