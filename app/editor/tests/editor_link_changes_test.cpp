@@ -423,7 +423,8 @@ TEST_F(EditorLinkChanges, ALinkWithNothingToDoRests)
 
 // A resting link's keep-alives are sent on its resting tick, which stays
 // resting: a keep-alive does not bring back the short tick (and with it a
-// timer wake-up) until the socket reports it sent.
+// timer wake-up) until the socket reports it sent. Either side may send the
+// keep-alive of a second (the other answers it): both are counted.
 TEST_F(EditorLinkChanges, KeepAlivesOfALinkAtRestKeepItsTick)
 {
     EdTest::ConsoleMemory console;
@@ -434,7 +435,7 @@ TEST_F(EditorLinkChanges, KeepAlivesOfALinkAtRestKeepItsTick)
     ASSERT_TRUE(EdTest::waitFor([&] { return sync.tickPeriod() > ZORVAN::LinkRules::kTickMs; }, 20000))
         << sync.tickPeriod();
     auto keepAlives = [&] {
-        int n = 0;
+        int n = static_cast<int>(peer.sentKeepAlives());
         for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
             n += e.name == "KeepAlive" ? 1 : 0;
         }

@@ -205,12 +205,20 @@ void AbstractUnit::onDataReceived()
 {
   m_ReceiveSeen = true;
   m_LastReceive = currentTick();
+  const std::uint64_t written = m_pEsp->getBytesWritten();
   (void)m_pEsp->onReceived();
   // Taking in what came (a whole memory image, say) may take long on a busy
   // machine: the peer was heard until then, not only when it began. A
   // silence measured from the beginning would count this side's own work
   // against the peer.
   m_LastReceive = currentTick();
+  // Answers written while taking it in (an event's answer, say) are sends
+  // as of now: the socket reports them in a later pass, and an owner that
+  // plans its keep-alive in this one counts them already.
+  if (m_pEsp->getBytesWritten() != written) {
+    m_SendSeen = true;
+    m_LastSend = m_LastReceive;
+  }
 }
 
 void AbstractUnit::settleDigests()

@@ -2,6 +2,7 @@
 
 #include "hlib_debug.h"
 #include "hlib_md5.h"
+#include "os_support.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,8 +161,18 @@ void ConsolePeer::onTick(std::uint32_t elapsedMs)
     m_SinceSend = 0;
   }
   m_SinceSend += elapsedMs;
+  // Every frame sent counts, the answers to the editor's events too: a
+  // keep-alive of its own right after answering the editor's would double
+  // what a resting link exchanges.
+  std::uint32_t lastSend = 0;
+  if (m_pUnit->getLastSendTime(&lastSend)) {
+    std::uint32_t now = 0;
+    (void)os_getTickCount(&now);
+    m_SinceSend = std::min(m_SinceSend, now - lastSend);
+  }
   if (m_SinceSend >= 1000 && !hlib_failed(m_pUnit->sendEvent(0, 0, "KeepAlive", ""))) {
     m_SinceSend = 0;
+    m_SentKeepAlives.fetch_add(1);
   }
 }
 

@@ -9,7 +9,9 @@
 // the connected clients, the password digest), the event channel "EVT" (answers
 // "SetClientType" with "onSetClientType"; executes only the events a console
 // accepts), the four directory channels, and a keep-alive after one second
-// without sending.
+// without sending (its answers to the editor's events count as sends, so a
+// link at rest carries one keep-alive a second and its answer, whichever
+// side sends it).
 //
 // Threads: start, stop, invoke and the accessors may be called from any
 // thread; the unit itself only runs on the peer's thread (use invoke).
@@ -106,6 +108,8 @@ public:
   // task not begun within timeoutMs is taken back, one under way waited for).
   bool invoke(const std::function<void(ConsoleUnit&)>& task, std::uint32_t timeoutMs = 60000);
   [[nodiscard]] std::vector<ConsolePeerEvent> receivedEvents();
+  // The keep-alives this side has sent of its own (answers not counted).
+  [[nodiscard]] std::uint32_t sentKeepAlives() const { return m_SentKeepAlives.load(); }
 
   // IUnitRunnerClient
   void onSocketEvents() override;
@@ -137,6 +141,7 @@ private:
   std::atomic<bool> m_Connected{false};
   unsigned short m_Port = 0;
   std::uint32_t m_SinceSend = 0;
+  std::atomic<std::uint32_t> m_SentKeepAlives{0};
   bool m_ReplyClientType = false;
   std::mutex m_EventMutex;
   std::vector<ConsolePeerEvent> m_Events;

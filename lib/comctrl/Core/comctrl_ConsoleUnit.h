@@ -25,6 +25,13 @@ public:
   [[nodiscard]] HResult listen(const VCOM::VComSocketAddress& local, unsigned short port);
   [[nodiscard]] unsigned short getListenPort();
   [[nodiscard]] bool isConnected() const { return m_Connected; }
+  // The tick (ms) at which the socket last reported frames sent on this
+  // connection, answers included; false while none has been.
+  [[nodiscard]] bool getLastSendTime(std::uint32_t* tick) const
+  {
+    *tick = m_LastSend;
+    return m_SendSeen;
+  }
   [[nodiscard]] HResult processSocketEvents();
   [[nodiscard]] bool isServerUnit() const override { return false; }
   [[nodiscard]] HResult disconnect() override;

@@ -173,6 +173,7 @@ HResult ESP::flush()
   }
   m_QueueHead = static_cast<std::uint32_t>((std::uint64_t{m_QueueHead} + n) % m_Size);
   m_QueueCount -= n;
+  m_BytesWritten += n;
   return 0;
 }
 

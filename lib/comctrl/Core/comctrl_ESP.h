@@ -149,6 +149,8 @@ public:
   [[nodiscard]] HResult closeBurst();
 
   [[nodiscard]] std::uint32_t getBufferSize() const { return m_Size; }
+  // Bytes handed to the socket since the multiplexer was made.
+  [[nodiscard]] std::uint64_t getBytesWritten() const { return m_BytesWritten; }
   [[nodiscard]] std::uint32_t getQueuedBytes() const;
 
 private:
@@ -185,6 +187,7 @@ private:
   // The send queue: a ring of m_Size bytes.
   std::uint32_t m_QueueHead = 0;   // first queued byte
   std::uint32_t m_QueueCount = 0;  // bytes queued
+  std::uint64_t m_BytesWritten = 0;
   [[nodiscard]] std::uint32_t queueFree() const { return m_Size - m_QueueCount; }
   void queueBytes(const std::uint8_t* data, std::uint32_t n);
   std::unique_ptr<std::uint8_t[]> m_pReply;    // m_Size + 8

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -167,6 +168,35 @@ TEST_F(LoopbackFixture, EventsAreAnsweredAndUnknownOnesIgnored)
     if (e.name == "SetClientType") setClient = e.args == "TYPE:Editor";
   }
   EXPECT_TRUE(setClient);
+}
+
+// A link at rest carries one keep-alive a second and its answer: the
+// console's answers to the editor's events count as its sends, so while the
+// editor keeps the link alive (an event every 200 ms for 4 s here) the
+// console sends no keep-alive of its own (one at most, should the machine
+// stall the editor for a second).
+TEST_F(LoopbackFixture, TheConsolesAnswersCountAsSendsSoItSendsNoKeepAliveOfItsOwn)
+{
+  const auto keepAlives = [&](const std::vector<std::string>& names) {
+    return static_cast<int>(std::count(names.begin(), names.end(), std::string("KeepAlive")));
+  };
+  const auto consoleGot = [&] {
+    std::vector<std::string> names;
+    for (const ConsolePeerEvent& e : peer.receivedEvents()) names.push_back(e.name);
+    return keepAlives(names);
+  };
+  for (int round = 1; round <= 20; ++round) {
+    ASSERT_TRUE(loopWaitFor(
+        [&] { return editor.call([&]() { return editor.unit.sendEvent(0, 0, "KeepAlive", ""); }) == 0u; }));
+    ASSERT_TRUE(loopWaitFor([&] { return consoleGot() >= round; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pace, not a verdict
+  }
+  std::vector<std::string> editorGot;
+  {
+    std::lock_guard<std::mutex> lock(editor.mutex);
+    editorGot = editor.events;
+  }
+  EXPECT_LE(keepAlives(editorGot), 1);
 }
 
 TEST_F(LoopbackFixture, MemorySyncBothDirectionsThenOnline)
