@@ -1285,16 +1285,39 @@ void ZorvanClientSyncThread::planTick()
     if (period == LinkRules::kTickMs && running != LinkRules::kTickMs) {
         m_shortTickPlans.fetch_add(1);
     }
-    if (period == 0) {
-        (void)getTimers().getTimer(kTimerId).stop();
-    } else {
-        if (running == 0) {
-            (void)os_getTickCount(&m_lastProcess);
-        }
+    if (running == 0 && period != 0) {
+        (void)os_getTickCount(&m_lastProcess);
+    }
+    if (period == LinkRules::kTickMs) {
+        clearWaitDeadline();
         (void)getTimers().createTimer(kTimerId, period, 0, this);
         (void)getTimers().getTimer(kTimerId).start();
+    } else {
+        // At rest (or without a link) the object timer stops: the rest tick
+        // is this thread's own wait deadline, planned anew after every pass
+        // (each send moves the keep-alive), which wakes no other thread. It
+        // falls where the last 50 ms tick that could find the keep-alive or
+        // the silence limit due would fall: a console whose own keep-alive
+        // comes within that time is answered, and the answer counts as this
+        // side's send, so a resting link carries one keep-alive a second and
+        // this thread wakes once for it, not for a keep-alive of its own
+        // crossing the console's as well.
+        (void)getTimers().getTimer(kTimerId).stop();
+        if (period == 0) {
+            clearWaitDeadline();
+        } else {
+            std::uint32_t now = 0;
+            (void)os_getTickCount(&now);
+            setWaitDeadline(now + period + (LinkRules::kTickMs - 1));
+        }
     }
     m_tickPeriod.store(period);
+}
+
+HResult ZorvanClientSyncThread::onWaitDeadline()
+{
+    // The rest tick: the same pass as the short tick's.
+    return onTimer(kTimerId, 0);
 }
 
 }  // namespace ZORVAN

@@ -171,6 +171,7 @@ protected:
     HResult onUserEvent(std::uint32_t bit) override;
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onTimer(std::int32_t timerId, std::uint32_t count) override;
+    HResult onWaitDeadline() override;
     // After every pass: sets the tick for what is under way.
     HResult onEventsDone() override;
     HResult onFinalize() override;

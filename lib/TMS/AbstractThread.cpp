@@ -151,10 +151,18 @@ HResult AbstractThread::loop() {
     // Bits held back while stopped are served as soon as the thread runs
     // again, without waiting for a further event to wake it.
     const std::int32_t before = getStatus();
-    const bool heldServable = m_HeldBits != 0 && before != STATUS_STOP && before != STATUS_PAUSE;
+    const bool running = before != STATUS_STOP && before != STATUS_PAUSE;
+    const bool heldServable = m_HeldBits != 0 && running;
+    std::int32_t timeout = heldServable ? OS_TIMEOUT_POLL : OS_TIMEOUT_FOREVER;
+    if (!heldServable && running && m_HasWaitDeadline) {
+      // The wait ends by itself at the deadline.
+      std::uint32_t now = 0;
+      (void)os_getTickCount(&now);
+      const std::int32_t left = static_cast<std::int32_t>(m_WaitDeadline - now);
+      timeout = left > 0 ? left : OS_TIMEOUT_POLL;
+    }
     std::uint32_t reported = 0;
-    const HResult waited =
-        os_waitTaskEvent(&reported, EVENT_LOOP_MASK, heldServable ? OS_TIMEOUT_POLL : OS_TIMEOUT_FOREVER);
+    const HResult waited = os_waitTaskEvent(&reported, EVENT_LOOP_MASK, timeout);
     if (waited == OS_E_TERMINATED) break;
     if (hlib_failed(waited)) reported = 0;
 
@@ -209,7 +217,19 @@ HResult AbstractThread::loop() {
       if ((bits & EVENT_SYSTEM_INFO) != 0) (void)onSystemInfoFlag();
       if ((bits & EVENT_TIMER) != 0) serveTimerBit();
       if ((bits & EVENT_CHILD_STATUS) != 0) (void)onChangeChildStatus();
-      if (bits != 0) (void)onEventsDone();
+      bool deadline = false;
+      if (m_HasWaitDeadline) {
+        const std::int32_t current = getStatus();
+        std::uint32_t tick = 0;
+        (void)os_getTickCount(&tick);
+        if (current != STATUS_STOP && current != STATUS_PAUSE &&
+            static_cast<std::int32_t>(tick - m_WaitDeadline) >= 0) {
+          m_HasWaitDeadline = false;
+          deadline = true;
+          (void)onWaitDeadline();
+        }
+      }
+      if (bits != 0 || deadline) (void)onEventsDone();
     }
     m_LoopCounter.fetch_add(1);
   }
@@ -634,6 +654,13 @@ HResult AbstractThread::onReceiveMessage(const AbstractMessage& message) {
 }
 
 HResult AbstractThread::onEventsDone() { return TMS_OK; }
+
+HResult AbstractThread::onWaitDeadline() { return TMS_OK; }
+
+void AbstractThread::setWaitDeadline(std::uint32_t dueMs) {
+  m_WaitDeadline = dueMs;
+  m_HasWaitDeadline = true;
+}
 
 HResult AbstractThread::onFinalize() {
   (void)log("[i] AbstractThread[%s] - onFinalize\n", tmsNameOf(this));

@@ -108,6 +108,19 @@ public:
   static HResult sleep(std::uint32_t ms);
   static std::uint32_t taskEntry(void* thread);
 
+  // A time (ms of the OS tick) at which the loop wakes by itself, with no
+  // other thread to wake it: its wait for events ends then and
+  // onWaitDeadline runs, once, at the end of that pass. For a wake-up due at
+  // a time that moves with every pass (a link's rest tick, planned anew
+  // after each send): an object timer moved that often would make the
+  // repository's timer thread wake for every move. Only the thread's own
+  // task sets and clears it; a later call replaces the time. It does not
+  // fire while the thread is stopped or paused (once it runs again it
+  // does).
+  void setWaitDeadline(std::uint32_t dueMs);
+  void clearWaitDeadline() { m_HasWaitDeadline = false; }
+  bool hasWaitDeadline() const { return m_HasWaitDeadline; }
+
   // System information of this thread (only the owning thread sets and
   // commits; any thread may read).
   HResult setSystemInfo(const char* name, std::uint32_t index, const HVariant& value);
@@ -144,6 +157,9 @@ protected:
   virtual HResult onUserEvent(std::uint32_t bit);
   virtual HResult onReceiveMessage(const AbstractMessage& message);
   virtual HResult onEventsDone();
+  // The wait deadline has passed (setWaitDeadline); it is cleared before
+  // the call. onEventsDone follows in the same pass.
+  virtual HResult onWaitDeadline();
   virtual HResult onFinalize();
 
   // True when the caller runs on this thread's own task.
@@ -199,6 +215,9 @@ private:
   std::atomic<std::uint32_t> m_ListedLoopCounter{0};
   std::atomic<std::uint32_t> m_StatusWaitLimitMs{DEFAULT_STATUS_WAIT_LIMIT_MS};
   std::uint32_t m_HeldBits = 0;  // loop only: bits held back while STOP or PAUSE
+  // Own task only (setWaitDeadline).
+  bool m_HasWaitDeadline = false;
+  std::uint32_t m_WaitDeadline = 0;
 };
 
 // Stands for the absence of a thread: lookups return it instead of null and

@@ -1,5 +1,6 @@
 #include "AbstractThread.h"
 
+#include "os_support.h"
 #include "tms_test_support.h"
 
 #include <gtest/gtest.h>
@@ -260,3 +261,79 @@ TEST_F(AbstractThreadTest, TickRaisesTheTimerBitOncePerPeriodOnlyOnceRunning) {
 }
 
 } // namespace
+
+namespace {
+
+// A thread whose messages set (command 1: due in the parameter's ms) or
+// clear (command 2) its wait deadline on its own task; it records the
+// deadline's expiries.
+class DeadlineThread : public RecordingThread {
+public:
+  using RecordingThread::RecordingThread;
+
+protected:
+  HResult onReceiveMessage(const TMS::AbstractMessage& message) override {
+    const HResult r = RecordingThread::onReceiveMessage(message);
+    std::uint32_t now = 0;
+    (void)os_getTickCount(&now);
+    if (message.getCommandId() == 1) setWaitDeadline(now + 30);
+    if (message.getCommandId() == 2) clearWaitDeadline();
+    return r;
+  }
+  HResult onWaitDeadline() override {
+    record("deadline:" + std::to_string(hasWaitDeadline() ? 1 : 0));
+    return 0;
+  }
+};
+
+std::uint32_t deadlineTick() {
+  std::uint32_t now = 0;
+  (void)os_getTickCount(&now);
+  return now;
+}
+
+}  // namespace
+
+// The wait deadline ends the loop's wait by itself, once, without the
+// repository's timer; a cleared one does not fire, and none fires while the
+// thread is stopped (it does once the thread runs).
+TEST_F(AbstractThreadTest, WaitDeadlineWakesTheLoopOnceWithoutTheTimerThread) {
+  Recorder rec;
+  DeadlineThread t(4, &rec);
+  ASSERT_EQ(t.init("Deadline"), 0u);
+  ASSERT_TRUE(waitUntil([&] { return t.getStatus() == TMS::STATUS_STOP; }));
+
+  // Stopped: set, its time passes, another pass, nothing fired.
+  ASSERT_EQ(t.sendMessage(applicationMessage(1)), 0u);
+  ASSERT_TRUE(rec.waitFor("Deadline:msg:1"));
+  const std::uint32_t set = deadlineTick();
+  ASSERT_TRUE(waitUntil([&] { return deadlineTick() - set > 60; }));
+  ASSERT_EQ(t.sendMessage(applicationMessage(3)), 0u);
+  ASSERT_TRUE(rec.waitFor("Deadline:msg:3"));
+  EXPECT_EQ(rec.count("Deadline:deadline:0"), 0u);
+
+  // Running: it fires at once, cleared before the call.
+  const std::uint64_t timerCalls = TMS::OSTimer::getInstance().callCount();
+  ASSERT_EQ(t.start(noParameters()), 0u);
+  ASSERT_TRUE(rec.waitFor("Deadline:deadline:0"));
+
+  // Set again while running: it ends the wait by itself, once, with no
+  // call of the system's timer (no object timer runs).
+  ASSERT_EQ(t.sendMessage(applicationMessage(1)), 0u);
+  ASSERT_TRUE(waitUntil([&] { return rec.count("Deadline:deadline:0") == 2; }));
+  ASSERT_EQ(t.sendMessage(applicationMessage(4)), 0u);
+  ASSERT_TRUE(rec.waitFor("Deadline:msg:4"));
+  EXPECT_EQ(rec.count("Deadline:deadline:0"), 2u);
+  EXPECT_EQ(TMS::OSTimer::getInstance().callCount(), timerCalls);
+
+  // Set and cleared: nothing fires, even after its time and another pass.
+  ASSERT_EQ(t.sendMessage(applicationMessage(1)), 0u);
+  ASSERT_EQ(t.sendMessage(applicationMessage(2)), 0u);
+  ASSERT_TRUE(rec.waitFor("Deadline:msg:2"));
+  const std::uint32_t cleared = deadlineTick();
+  ASSERT_TRUE(waitUntil([&] { return deadlineTick() - cleared > 60; }));
+  ASSERT_EQ(t.sendMessage(applicationMessage(5)), 0u);
+  ASSERT_TRUE(rec.waitFor("Deadline:msg:5"));
+  EXPECT_EQ(rec.count("Deadline:deadline:0"), 2u);
+  ASSERT_EQ(t.release(), 0u);
+}
