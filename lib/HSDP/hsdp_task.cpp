@@ -425,8 +425,12 @@ void hsdpTransmitPass(HsdpManager* m, bool* more)
             case kHsdpTxReady: {
                 HsdpTxData* tx = comm->txQueue.first();
                 comm->inFlight = tx;
-                const VSockResult r =
-                    vsock_sendTo(comm->socketId, tx->datagram, tx->length, &tx->destination, VSOCK_NO_WAIT);
+                // Sent at once where the socket takes it: no round through
+                // the socket service's worker, which would wake for it.
+                VSockResult r = vsock_sendToNow(comm->socketId, tx->datagram, tx->length, &tx->destination);
+                if (r == VSOCK_E_PENDING) {
+                    r = vsock_sendTo(comm->socketId, tx->datagram, tx->length, &tx->destination, VSOCK_NO_WAIT);
+                }
                 if (r == VSOCK_E_PENDING) {
                     comm->txState = kHsdpTxSending;
                 } else {

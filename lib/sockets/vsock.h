@@ -213,6 +213,13 @@ struct VSockBuffer {
 // completion). A UDP send already pending answers VSOCK_E_OBJ.
 [[nodiscard]] VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length,
                                        const VSockSocketAddress* destination, std::int32_t timeLimitMs);
+// UDP, in the calling thread and without a completion: sends one datagram
+// now when the socket takes it at once (no wake-up of the worker). The count
+// sent; VSOCK_E_PENDING when it is not sent now (it would have to wait, the
+// system refused it, or a vsock_sendTo is in flight): hand it to
+// vsock_sendTo, whose completion reports a failure as ever.
+[[nodiscard]] VSockResult vsock_sendToNow(int id, const void* data, std::uint32_t length,
+                                          const VSockSocketAddress* destination);
 // UDP: takes the oldest queued datagram without waiting: its length, or
 // VSOCK_E_NODATA, or VSOCK_E_BUFFER when it is longer than size (it stays
 // queued). source (may be null) receives the sender.

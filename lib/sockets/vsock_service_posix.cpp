@@ -1540,6 +1540,38 @@ VSockResult vsock_sendTo(int id, const void* data, std::uint32_t length, const V
   return VSOCK_E_PENDING;
 }
 
+VSockResult vsock_sendToNow(int id, const void* data, std::uint32_t length, const VSockSocketAddress* destination)
+{
+  std::unique_lock<std::mutex> lock;
+  VSockRecord* rec = nullptr;
+  const VSockResult entered = vsockEnter(id, &lock, &rec);
+  if (entered != VSOCK_OK) {
+    return entered;
+  }
+  if (rec->type != kVSockTypeUdp) {
+    return VSOCK_E_OBJ;
+  }
+  if (data == nullptr || length == 0 || destination == nullptr || destination->ip.family != 4) {
+    return VSOCK_E_PARAM;
+  }
+  if (rec->sendState != VSockOp::Idle) {
+    return VSOCK_E_PENDING;
+  }
+  sockaddr_storage to{};
+  socklen_t toLength = 0;
+  if (vsock_toOsAddress(destination, &to, &toLength) != VSOCK_OK) {
+    return VSOCK_E_PARAM;
+  }
+  // Sent without the table lock, as the TCP sends of the caller's thread.
+  const int fd = vsockFd(*rec);
+  const std::unique_lock<std::mutex> sending(rec->sendLock);
+  lock.unlock();
+  const ssize_t n =
+      ::sendto(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), toLength);
+  // A failure is left to vsock_sendTo, whose completion reports it as ever.
+  return n < 0 ? VSOCK_E_PENDING : static_cast<VSockResult>(n);
+}
+
 VSockResult vsock_receiveFrom(int id, void* buffer, std::uint32_t size, VSockSocketAddress* source)
 {
   std::unique_lock<std::mutex> lock;

@@ -312,6 +312,19 @@ TEST_F(VSockServiceTest, UdpDatagramsAreQueuedAndTakenInOrder)
   EXPECT_EQ(vsock_receiveFrom(receiver, buffer, 1500, nullptr), 1500);
   EXPECT_EQ(buffer[1499], 0x5A);
 
+  // Sent at once from the calling thread: the count comes back, no
+  // completion follows (the one of the send before is taken first), and the
+  // datagram arrives as any other.
+  ASSERT_TRUE(EventLog::instance().waitFor(sender, VSOCK_EVENT_UDP_SEND, &e));
+  const unsigned char two[2] = {7, 8};
+  EXPECT_EQ(vsock_sendToNow(sender, two, 2, nullptr), VSOCK_E_PARAM);
+  ASSERT_EQ(vsock_sendToNow(sender, two, 2, &to), 2);
+  ASSERT_TRUE(EventLog::instance().waitFor(receiver, VSOCK_EVENT_UDP_RECEIVE, &e));
+  EXPECT_EQ(e.value, 2);
+  ASSERT_EQ(vsock_receiveFrom(receiver, buffer, sizeof(buffer), nullptr), 2);
+  EXPECT_EQ(buffer[1], 8);
+  EXPECT_FALSE(EventLog::instance().take(sender, VSOCK_EVENT_UDP_SEND, &e));
+
   // Operations of the wrong kind of socket.
   EXPECT_EQ(vsock_send(receiver, three, 3, VSOCK_WAIT_FOREVER), VSOCK_E_OBJ);
   EXPECT_EQ(vsock_accept(receiver, &source, VSOCK_WAIT_FOREVER), VSOCK_E_OBJ);
