@@ -16,13 +16,6 @@
 // ahead_ms says what its build cost in that idle time.
 // BM_FirstOpeningNotBuiltAhead/<screen> opens the most used screens in an
 // editor that builds nothing ahead: what the first opening costs in full.
-// BM_FirstOpeningWhileBuildingAhead/<screen> opens the screens a user opens
-// first as soon as the editor has started, while it still builds screens
-// ahead and decodes their pictures (building_ahead 1; the screen may not be
-// built yet, ahead_ms -1): the press is posted into the event loop and waits
-// there for what is due before it (waited_ms: a slice of the building
-// ahead or a repaint of the main window, say), which product_ms holds;
-// opening_ms is the opening alone, from the press's handling on.
 //
 // One benchmark per screen, named after it. Counters: product_ms (the
 // first opening), product_cpu_ms (the editor's thread's CPU time in it:
@@ -38,12 +31,8 @@
 // ratio, added_kb); then both open and close the screens built ahead, as a
 // user does, and say their resident memory again (product_opened_kb,
 // floor_opened_kb, opened_added_kb): what is built ahead is what the
-// openings would build anyway. Also the peak resident memory up to the
-// start's end (product_peak_kb, floor_peak_kb, peak_added_kb) and the bytes
-// of the pictures held once started (product_pictures_kb,
-// floor_pictures_kb: those of the cache and those decoded ahead). Checked
-// first: both editors start; a screen that does not open is left out of
-// the opened figures and said in the label.
+// openings would build anyway. Checked first: both editors start, and every
+// screen opens.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
 // the pinning.
 #include "bench_editor_child.h"
@@ -55,7 +44,6 @@
 #include "Service/SceneItemCacheList.h"
 #include "ZorvanChInfo.h"
 
-#include "gui_Painting.h"
 #include "gui_View.h"
 
 #include <QCoreApplication>
@@ -90,7 +78,6 @@ using ScreenClock = std::chrono::steady_clock;
 
 constexpr const char* kOpenScreenArg = "--open-screen";
 constexpr const char* kOpenScreenColdArg = "--open-screen-cold";
-constexpr const char* kOpenScreenEarlyArg = "--open-screen-early";
 constexpr const char* kResidentArg = "--resident";
 constexpr int kResidentSettleMs = 3000;
 constexpr int kScreenReadyLimitMs = 120000;
@@ -316,91 +303,22 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     std::_Exit(0);
 }
 
-// The first opening of view as soon as the editor has started, while it
-// still builds its screens ahead and decodes their pictures: the user's
-// press is posted into the event loop and waits there for whatever runs
-// (a step of the building ahead, say) before the screen opens; timed from
-// the post to the painted screen. Prints the line of screenMeasure, whose
-// "built at start" field says here whether the building ahead still ran
-// at the press (1) or had ended (0), and "done", or "not-ready".
-void screenMeasureWhileBuildingAhead(ZORVAN::ZorvanClientGUI& gui, const QString& view)
-{
-    UIWidgets::ViewHolder* holder = gui.viewHolder(view);
-    if (holder == nullptr || !screenPrepare(gui, view)) {
-        benchSayReady(false);
-        return;
-    }
-    QWidget warm;
-    warm.resize(8, 8);
-    screenPaint(warm);
-    const bool building = gui.isBuildingAhead();
-    const double cpu0 = screenThreadCpuMs();
-    const auto t0 = ScreenClock::now();
-    QTimer::singleShot(0, &gui, [&gui, holder, view, building, cpu0, t0] {
-        // What ran before the press was handled (a slice of the building
-        // ahead that was due, say).
-        const double waited = screenMs(t0);
-        const QString layer = holder->info().layerName();
-        HResult r = gui.openView(view, screenArgs(view), false);
-        UIWidgets::View* shown = holder->view();
-        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
-            benchSayReady(false);
-            return;
-        }
-        screenPaint(*shown);
-        const double first = screenMs(t0);
-        const double firstCpu = screenThreadCpuMs() - cpu0;
-        const double opening = first - waited;
-        const double window0 = std::chrono::duration<double>(t0.time_since_epoch()).count();
-        const double window1 = std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count();
-        const int widgets = shown->findChildren<QWidget*>().size();
-        const QSize size = shown->size();
-        (void)gui.closeView(layer, view, false);
-        const auto t1 = ScreenClock::now();
-        r = gui.openView(view, screenArgs(view), false);
-        shown = holder->view();
-        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
-            benchSayReady(false);
-            return;
-        }
-        screenPaint(*shown);
-        const double again = screenMs(t1);
-        QWidget* parent = shown->parentWidget();
-        (void)gui.closeView(layer, view, false);
-        const double floor = screenFloorMs(parent, size, widgets);
-        std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f %.3f %.3f %.3f\ndone\n", window0, window1,
-                    first, again, widgets, floor, building ? 1 : 0, firstCpu, gui.builtAheadMs(view), waited, opening);
-        std::fflush(stdout);
-        std::_Exit(0);
-    });
-}
-
-enum class ScreenMoment {
-    AfterBuildingAhead,    // once the screens are built ahead
-    NotBuiltAhead,         // in an editor that builds nothing ahead
-    WhileBuildingAhead,    // right after the start, while they are built
-};
-
-int runScreenEditor(const char* home, const char* view, ScreenMoment moment)
+int runScreenEditor(const char* home, const char* view, bool buildAhead)
 {
     static QString name;
-    static ScreenMoment when = ScreenMoment::AfterBuildingAhead;
+    static bool ahead = true;
     name = QString::fromUtf8(view);
-    when = moment;
+    ahead = buildAhead;
     ZORVAN::EditorRunOptions options = benchEditorOptions(home);
     options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                          ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(1);
-        if (when == ScreenMoment::NotBuiltAhead) {
+        if (!ahead) {
             gui.setViewsToBuildAhead(QStringList());
         }
         EditorScene::whenStarted(gui, system, [&gui](bool ready) {
             if (!ready || gui.mmsState() != 1) {
                 benchSayReady(false);
-                return;
-            }
-            if (when == ScreenMoment::WhileBuildingAhead) {
-                screenMeasureWhileBuildingAhead(gui, name);
                 return;
             }
             // The screens built ahead are built before the user's first
@@ -418,16 +336,15 @@ int runScreenEditor(const char* home, const char* view, ScreenMoment moment)
     return ZORVAN::runEditor(1, argv, options);
 }
 
-// A memory figure of this process in kB (VmRSS, the resident memory, or
-// VmHWM, its peak, of /proc/self/status); 0 when it cannot be read.
-long screenResidentKb(const char* field = "VmRSS:")
+// The resident memory of this process in kB (VmRSS of /proc/self/status);
+// 0 when it cannot be read.
+long screenResidentKb()
 {
     long kb = 0;
-    const std::size_t length = std::strlen(field);
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, field, length) == 0 && std::sscanf(line + length, "%ld", &kb) == 1) {
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) {
                 break;
             }
         }
@@ -438,10 +355,7 @@ long screenResidentKb(const char* field = "VmRSS:")
 
 // The resident memory of the started editor, then, once it has opened,
 // painted and closed every screen a user opens all the time, again: prints
-// "resident <started kB> <opened kB> <pictures kB> <peak kB> <screens>" (the
-// pictures and the peak once started; how many screens opened, a screen
-// that does not open is said on stderr and left out) and "done", or
-// "not-ready".
+// "resident <started kB> <opened kB>" and "done", or "not-ready".
 void screenResident(ZORVAN::ZorvanClientGUI& gui)
 {
     // What the start set in motion settles first, and what the allocator
@@ -449,29 +363,20 @@ void screenResident(ZORVAN::ZorvanClientGUI& gui)
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
     const long started = screenResidentKb();
-    const UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
-    const long picturesKb = static_cast<long>((cache.pictureBytes() + cache.decodedAheadBytes()) / 1024);
-    const long peakKb = screenResidentKb("VmHWM:");
-    int opened = 0;
     for (const QString& view : ZORVAN::editorViewsToBuildAhead()) {
         UIWidgets::ViewHolder* holder = gui.viewHolder(view);
-        // Both editors alike: a screen whose list could not be filled opens
-        // on what the list holds.
-        if (holder != nullptr && !screenPrepare(gui, view)) {
-            std::fprintf(stderr, "the list of the screen %s could not be filled\n", qPrintable(view));
+        if (holder == nullptr || !screenPrepare(gui, view) ||
+            hlib_failed(gui.openView(view, screenArgs(view), false)) || holder->view() == nullptr ||
+            !holder->view()->isVisible()) {
+            benchSayReady(false);
+            return;
         }
-        if (holder == nullptr || hlib_failed(gui.openView(view, screenArgs(view), false)) ||
-            holder->view() == nullptr || !holder->view()->isVisible()) {
-            std::fprintf(stderr, "the screen %s did not open\n", qPrintable(view));
-            continue;
-        }
-        ++opened;
         screenPaint(*holder->view());
         (void)gui.closeView(holder->info().layerName(), view, false);
     }
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
-    std::printf("resident %ld %ld %ld %ld %d\ndone\n", started, screenResidentKb(), picturesKb, peakKb, opened);
+    std::printf("resident %ld %ld\ndone\n", started, screenResidentKb());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -507,21 +412,11 @@ int runResidentEditor(const char* home, bool buildAhead)
     return ZORVAN::runEditor(1, argv, options);
 }
 
-// One editor's memory in kB: resident once started and once the screens
-// were opened, the pictures' pixels held once started (the cache's and
-// those decoded ahead), and the peak resident memory up to the start's end.
-struct ResidentFigures {
-    long started = 0;
-    long opened = 0;
-    long pictures = 0;
-    long peak = 0;
-    int screens = 0;  // how many of the screens opened
-};
-
-// Those figures of one editor, in a fresh home of its own (what one editor
-// leaves there changes the next one's start); false when it did not start
-// or a screen did not open.
-bool residentOf(bool buildAhead, ResidentFigures& figures)
+// One editor's resident memory (kB) once started and once the screens were
+// opened, in a fresh home of its own (what one editor leaves there changes
+// the next one's start); false when it did not start or a screen did not
+// open.
+bool residentOf(bool buildAhead, long& started, long& opened)
 {
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -535,9 +430,8 @@ bool residentOf(bool buildAhead, ResidentFigures& figures)
     }
     const std::size_t at = editor.said.find("resident ");
     return at != std::string::npos &&
-           std::sscanf(editor.said.c_str() + at, "resident %ld %ld %ld %ld %d", &figures.started, &figures.opened,
-                       &figures.pictures, &figures.peak, &figures.screens) == 5 &&
-           figures.started > 0 && figures.opened > 0;
+           std::sscanf(editor.said.c_str() + at, "resident %ld %ld", &started, &opened) == 2 && started > 0 &&
+           opened > 0;
 }
 
 void residentBenchmark(benchmark::State& state)
@@ -545,36 +439,27 @@ void residentBenchmark(benchmark::State& state)
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
         (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    ResidentFigures product;
-    ResidentFigures floor;
+    long product = 0;
+    long productOpened = 0;
+    long floor = 0;
+    long floorOpened = 0;
     for (auto _ : state) {
-        if (!residentOf(true, product) || !residentOf(false, floor)) {
+        if (!residentOf(true, product, productOpened) || !residentOf(false, floor, floorOpened)) {
             state.SkipWithError("an editor did not start, or a screen did not open");
             return;
         }
         state.SetIterationTime(1.0);
     }
-    const auto kb = [](long value) { return static_cast<double>(value); };
-    state.counters["product_kb"] = kb(product.started);
-    state.counters["floor_kb"] = kb(floor.started);
-    state.counters["ratio"] = kb(product.started) / kb(floor.started);
-    state.counters["added_kb"] = kb(product.started - floor.started);
-    state.counters["product_opened_kb"] = kb(product.opened);
-    state.counters["floor_opened_kb"] = kb(floor.opened);
-    state.counters["opened_added_kb"] = kb(product.opened - floor.opened);
-    state.counters["product_pictures_kb"] = kb(product.pictures);
-    state.counters["floor_pictures_kb"] = kb(floor.pictures);
-    state.counters["product_peak_kb"] = kb(product.peak);
-    state.counters["floor_peak_kb"] = kb(floor.peak);
-    state.counters["peak_added_kb"] = kb(product.peak - floor.peak);
-    const int screens = static_cast<int>(ZORVAN::editorViewsToBuildAhead().size());
-    if (product.screens < screens || floor.screens < screens) {
-        state.SetLabel("opened: " + std::to_string(product.screens) + " and " + std::to_string(floor.screens) +
-                       " of " + std::to_string(screens) + " screens");
-    }
+    state.counters["product_kb"] = static_cast<double>(product);
+    state.counters["floor_kb"] = static_cast<double>(floor);
+    state.counters["ratio"] = static_cast<double>(product) / static_cast<double>(floor);
+    state.counters["added_kb"] = static_cast<double>(product - floor);
+    state.counters["product_opened_kb"] = static_cast<double>(productOpened);
+    state.counters["floor_opened_kb"] = static_cast<double>(floorOpened);
+    state.counters["opened_added_kb"] = static_cast<double>(productOpened - floorOpened);
 }
 
-void screenBenchmark(benchmark::State& state, const std::string& view, ScreenMoment moment)
+void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
 {
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -592,22 +477,17 @@ void screenBenchmark(benchmark::State& state, const std::string& view, ScreenMom
     int builtAtStart = 0;
     double firstCpu = 0;
     double aheadMs = -1;
-    double waited = 0;
-    double opening = 0;
     for (auto _ : state) {
         BenchChild editor;
-        const char* arg = moment == ScreenMoment::AfterBuildingAhead ? kOpenScreenArg
-                          : moment == ScreenMoment::NotBuiltAhead    ? kOpenScreenColdArg
-                                                                     : kOpenScreenEarlyArg;
-        if (!editor.start({arg, home.path().toStdString(), view}) ||
+        if (!editor.start({buildAhead ? kOpenScreenArg : kOpenScreenColdArg, home.path().toStdString(), view}) ||
             !editor.waitFor(kScreenReadyLimitMs, "done")) {
             state.SkipWithError("the editor did not start, or the screen did not open");
             return;
         }
         const std::size_t at = editor.said.find("open ");
-        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %lf",
-                                                   &first, &again, &widgets, &floor, &builtAtStart, &firstCpu,
-                                                   &aheadMs, &waited, &opening) < 7) {
+        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf", &first,
+                                                   &again, &widgets, &floor, &builtAtStart, &firstCpu,
+                                                   &aheadMs) != 7) {
             state.SkipWithError("no figures from the editor");
             return;
         }
@@ -620,14 +500,7 @@ void screenBenchmark(benchmark::State& state, const std::string& view, ScreenMom
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? first / floor : 0;
     state.counters["ahead_ms"] = aheadMs;
-    if (moment == ScreenMoment::WhileBuildingAhead) {
-        state.counters["building_ahead"] = builtAtStart;
-        state.counters["waited_ms"] = waited;
-        state.counters["opening_ms"] = opening;
-        if (builtAtStart == 0) {
-            state.SetLabel("the building ahead had ended at the press");
-        }
-    } else if (builtAtStart != 0) {
+    if (builtAtStart != 0) {
         state.SetLabel("built at the editor's start; opened once more");
     }
 }
@@ -653,22 +526,17 @@ std::vector<std::string> screenNames()
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kOpenScreenArg) == 0) {
-        return runScreenEditor(argv[2], argv[3], ScreenMoment::AfterBuildingAhead);
+        return runScreenEditor(argv[2], argv[3], true);
     }
     if (argc == 4 && std::strcmp(argv[1], kOpenScreenColdArg) == 0) {
-        return runScreenEditor(argv[2], argv[3], ScreenMoment::NotBuiltAhead);
-    }
-    if (argc == 4 && std::strcmp(argv[1], kOpenScreenEarlyArg) == 0) {
-        return runScreenEditor(argv[2], argv[3], ScreenMoment::WhileBuildingAhead);
+        return runScreenEditor(argv[2], argv[3], false);
     }
     if (argc == 4 && std::strcmp(argv[1], kResidentArg) == 0) {
         return runResidentEditor(argv[2], std::strcmp(argv[3], "1") == 0);
     }
     for (const std::string& view : screenNames()) {
         benchmark::RegisterBenchmark(("BM_FirstOpening/" + view).c_str(),
-                                     [view](benchmark::State& state) {
-                                         screenBenchmark(state, view, ScreenMoment::AfterBuildingAhead);
-                                     })
+                                     [view](benchmark::State& state) { screenBenchmark(state, view, true); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
@@ -677,19 +545,7 @@ int main(int argc, char** argv)
          {"View_SelChView", "View_SelChEQ", "View_ServiceMeter", "View_ServiceScene", "View_ServiceLibrary"}) {
         const std::string name = view;
         benchmark::RegisterBenchmark(("BM_FirstOpeningNotBuiltAhead/" + name).c_str(),
-                                     [name](benchmark::State& state) {
-                                         screenBenchmark(state, name, ScreenMoment::NotBuiltAhead);
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
-    }
-    for (const char* view : {"View_SelChView", "View_SelChEQ", "View_ServiceMeter"}) {
-        const std::string name = view;
-        benchmark::RegisterBenchmark(("BM_FirstOpeningWhileBuildingAhead/" + name).c_str(),
-                                     [name](benchmark::State& state) {
-                                         screenBenchmark(state, name, ScreenMoment::WhileBuildingAhead);
-                                     })
+                                     [name](benchmark::State& state) { screenBenchmark(state, name, false); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);

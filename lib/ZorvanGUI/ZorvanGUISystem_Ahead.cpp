@@ -1,18 +1,10 @@
 // Screens built ahead: the persistent screens a user opens all the time are
 // built, hidden, in the idle time after the memory is ready, so that their
-// first opening costs what a second one does; their pictures are decoded
-// beside them and the console fonts resolved after them.
+// first opening costs what a second one does.
 #include "ZorvanGUISystem.h"
-
-#include "ZorvanGUIResources.h"
 
 #include "gui_Painting.h"
 #include "gui_View.h"
-
-#include <QFont>
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 
 #include <chrono>
 
@@ -25,31 +17,6 @@ qint64 aheadNowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Console fonts are resolved a few in a slice of at most this long (one font
-// takes well under it).
-constexpr int kAheadFontSliceMs = 4;
-
-// Console font id resolved once, as its first text would: the font matched
-// and loaded, and the glyphs the screens show most rasterised into the
-// glyph cache that every later paint in this thread draws from.
-void aheadResolveFont(int id)
-{
-    static const QString sample = QStringLiteral(
-        "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz -+.,:;/%()[]<>#&'_=dB");
-    const QFont font = UIWidgets::GUIResourceCache::instance().font(id);
-    const QFontMetrics metrics(font);
-    QImage scratch(qMax(1, metrics.horizontalAdvance(sample)), qMax(1, metrics.height()),
-                   QImage::Format_ARGB32_Premultiplied);
-    if (scratch.isNull()) {
-        return;
-    }
-    scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QPoint(0, metrics.ascent()), sample);
 }
 
 }  // namespace
@@ -66,8 +33,7 @@ void ZorvanGUISystem::setViewsToBuildAhead(const QStringList& views)
 
 void ZorvanGUISystem::startBuildingAhead()
 {
-    if (m_shutDown || m_aheadTimer != 0 || m_aheadViews.isEmpty() ||
-        m_aheadNext >= kConsoleFontCount + m_aheadViews.size()) {
+    if (m_shutDown || m_aheadTimer != 0 || m_aheadNext >= m_aheadViews.size()) {
         return;
     }
     m_aheadTimer = startTimer(kAheadStepMs, Qt::CoarseTimer);
@@ -107,14 +73,10 @@ void ZorvanGUISystem::buildAheadStep()
         stopBuildingAhead();
         return;
     }
-    // A user at work goes first: the next slice waits for a quiet moment.
+    // A user at work goes first: the next screen waits for a quiet moment.
     if (m_lastInputMs >= 0 && aheadNowMs() - m_lastInputMs < kAheadQuietMs) {
         return;
     }
-    // The slices: one screen a slice, in the order given (the screens a
-    // user opens first come first), then the console fonts that every
-    // screen draws its texts in, a few a slice, so that a user's press waits
-    // for one slice at the most.
     while (m_aheadNext < m_aheadViews.size()) {
         const QString name = m_aheadViews.at(m_aheadNext++);
         UIWidgets::ViewHolder* holder = viewHolder(name);
@@ -131,15 +93,7 @@ void ZorvanGUISystem::buildAheadStep()
         // first show.
         holder->view()->ensurePolished();
         m_aheadMs.insert(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        return;  // one screen a slice
-    }
-    if (m_aheadNext - m_aheadViews.size() < kConsoleFontCount) {
-        const auto t0 = std::chrono::steady_clock::now();
-        while (m_aheadNext - m_aheadViews.size() < kConsoleFontCount &&
-               std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(kAheadFontSliceMs)) {
-            aheadResolveFont(m_aheadNext++ - m_aheadViews.size());
-        }
-        return;
+        return;  // one screen a step
     }
     // Built once the pictures they show first are decoded as well.
     if (UIWidgets::GUIResourceCache::instance().isDecodingAhead()) {

@@ -1,6 +1,5 @@
 #include "gui_Painting.h"
 #include "gui_PaintCaches.h"
-#include "gui_PictureRuns.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -12,13 +11,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,86 +18,19 @@
 
 namespace UIWidgets {
 
-namespace {
-// How long a paint waits for the picture the decoding thread works on right
-// now: longer than one picture takes on a free core, short enough that a
-// thread kept from its core (it runs below the GUI thread) costs a paint
-// little before the paint makes the picture itself.
-constexpr int kAheadWaitMs = 40;
-// The decoding thread's niceness: below the GUI thread, so that work ahead
-// never takes a CPU from a paint.
-constexpr int kAheadNice = 10;
-
-// The pictures that go with path: those under its folder (":/SelChView/"
-// for ":/SelChView/selch_bg", and its sub-folders). A screen's pictures
-// mostly share a few.
-QString aheadGroupOf(const QString& path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 1 ? QString() : path.left(slash + 1);
-}
-
-// The picture of path decoded in the raster pixmap's own formats (taking
-// it over is then free): null when it cannot be read.
-QImage aheadDecode(const QString& path)
-{
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return image;
-    }
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (image.format() != format) {
-        image = std::move(image).convertToFormat(format);
-    }
-    return image;
-}
-}  // namespace
-
-// One picture decoded ahead: as the image, or in runs where they hold it in
-// less memory (most pictures) until its group is painted.
-struct GuiAheadPicture {
-    QImage image;
-    PictureRuns runs;
-    qint64 sizeInBytes() const { return image.sizeInBytes() + runs.sizeInBytes(); }
-};
-
 // The pictures decoded ahead and the thread that decodes them. The lock
-// guards every member; the thread only reads the resources, fills decoded
-// and lays out again the runs of the groups being painted.
+// guards every member; the thread only reads the resources and fills
+// decoded.
 struct GUIResourceCache::AheadState {
     mutable std::mutex lock;
     mutable std::condition_variable idle;
-    mutable std::condition_variable done;  // a picture was made (or dropped)
-    // The thread's work, next first: folders (listed into their pictures
-    // when their turn comes), pictures to decode, and pictures held in runs
-    // to lay out again.
-    QStringList queue;
+    QStringList queue;          // folders still to decode
     QSet<QString> given;        // every folder ever given
-    QHash<QString, GuiAheadPicture> decoded;
-    // Pictures the cache holds, or that a paint makes itself: never made
-    // (or kept) here.
-    QSet<QString> skip;
-    // The groups a paint has asked pictures of: their pictures are made as
-    // images (a paint takes them over at once), not held in runs.
-    QStringList painted;
-    qint64 imageBytes = 0;      // the bytes of the images in decoded
-    qint64 imageLimit = GUIResourceCache::kDecodedAheadImageBytes;
-    QString current;            // the picture the thread works on now
+    QHash<QString, QImage> decoded;
+    QSet<QString> skip;         // pictures in the cache when the folders were given
     bool running = false;       // the thread works (or is about to)
     bool stop = false;
     std::thread worker;
-
-    bool isPainted(const QString& path) const
-    {
-        for (const QString& group : painted) {
-            if (path.startsWith(group)) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 GUIResourceCache& GUIResourceCache::instance()
@@ -134,13 +59,7 @@ void GUIResourceCache::decodeAhead(const QStringList& folders)
     for (auto it = m_pixmaps.constBegin(); it != m_pixmaps.constEnd(); ++it) {
         m_ahead->skip.insert(it.key());
     }
-    m_ahead->stop = false;
-    startAheadThread(guard);
-}
-
-void GUIResourceCache::startAheadThread(std::unique_lock<std::mutex>& guard) const
-{
-    if (m_ahead->running || m_ahead->stop || m_ahead->queue.isEmpty()) {
+    if (m_ahead->running || m_ahead->queue.isEmpty()) {
         return;
     }
     // The last thread has ended (it clears running as its last step).
@@ -150,94 +69,52 @@ void GUIResourceCache::startAheadThread(std::unique_lock<std::mutex>& guard) con
         guard.lock();
     }
     m_ahead->running = true;
+    m_ahead->stop = false;
     m_ahead->worker = std::thread([this] { decodeQueuedFolders(); });
 }
 
-void GUIResourceCache::decodeQueuedFolders() const
+void GUIResourceCache::decodeQueuedFolders()
 {
-#if defined(__linux__)
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kAheadNice);
-#endif
     std::unique_lock<std::mutex> guard(m_ahead->lock);
     while (!m_ahead->stop && !m_ahead->queue.isEmpty()) {
-        const QString entry = m_ahead->queue.takeFirst();
-        if (m_ahead->skip.contains(entry)) {
-            continue;
+        const QString folder = m_ahead->queue.takeFirst();
+        guard.unlock();
+        QStringList paths;
+        if (QFileInfo(folder).isFile()) {
+            paths.append(folder);  // one picture named on its own
         }
-        auto held = m_ahead->decoded.find(entry);
-        if (held != m_ahead->decoded.end()) {
-            // Held in runs, and its group is being painted: laid out again
-            // here rather than in the paint.
-            if (held->runs.isNull() || !m_ahead->isPainted(entry)) {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            paths.append(files.next());
+        }
+        for (const QString& path : paths) {
+            guard.lock();
+            const bool wanted = !m_ahead->stop && !m_ahead->decoded.contains(path) && !m_ahead->skip.contains(path);
+            guard.unlock();
+            if (!wanted) {
                 continue;
             }
-            const PictureRuns runs = held->runs;
-            m_ahead->current = entry;
-            guard.unlock();
-            QImage image = runs.expand();
-            guard.lock();
-            held = m_ahead->decoded.find(entry);
-            if (!image.isNull() && held != m_ahead->decoded.end()) {
-                m_ahead->imageBytes += image.sizeInBytes();
-                held->image = std::move(image);
-                held->runs = PictureRuns();
+            QImageReader reader(path);
+            QImage image = reader.read();
+            if (image.isNull()) {
+                continue;
             }
-            m_ahead->current.clear();
-            m_ahead->done.notify_all();
-            continue;
-        }
-        guard.unlock();
-        if (!QFileInfo(entry).isFile()) {
-            // A folder: its pictures (sub-folders too) take its place.
-            QStringList paths;
-            QDirIterator files(entry, QDir::Files, QDirIterator::Subdirectories);
-            while (files.hasNext()) {
-                paths.append(files.next());
+            // The raster pixmap's own format: taking it over is then free.
+            if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied) {
+                image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
             guard.lock();
-            m_ahead->queue = paths + m_ahead->queue;
-            continue;
-        }
-        guard.lock();
-        if (m_ahead->stop || m_ahead->skip.contains(entry)) {
-            continue;
-        }
-        m_ahead->current = entry;
-        guard.unlock();
-        QImage image = aheadDecode(entry);
-        guard.lock();
-        // Held until a screen paints it, maybe never: in runs when they are
-        // smaller, unless a paint of its group has begun or it fits in the
-        // bytes the images may hold.
-        GuiAheadPicture made;
-        if (!image.isNull() && !m_ahead->isPainted(entry) &&
-            m_ahead->imageBytes + image.sizeInBytes() > m_ahead->imageLimit) {
+            // A paint that asked for it meanwhile read it itself: the cache
+            // holds that one, this one would only sit here.
+            if (!m_ahead->stop && !m_ahead->skip.contains(path)) {
+                m_ahead->decoded.insert(path, std::move(image));
+            }
             guard.unlock();
-            made.runs = PictureRuns::encode(image);
-            guard.lock();
         }
-        if (made.runs.isNull()) {
-            made.image = std::move(image);
-        }
-        // A paint that stopped waiting for it made it itself: the cache
-        // holds that one, this one would only sit here.
-        if (!m_ahead->stop && !m_ahead->skip.contains(entry) && made.sizeInBytes() > 0) {
-            m_ahead->imageBytes += made.image.sizeInBytes();
-            m_ahead->decoded.insert(entry, std::move(made));
-        }
-        m_ahead->current.clear();
-        m_ahead->done.notify_all();
+        guard.lock();
     }
     m_ahead->running = false;
-    m_ahead->current.clear();
     m_ahead->idle.notify_all();
-    m_ahead->done.notify_all();
-}
-
-void GUIResourceCache::setDecodedAheadImageBytes(qint64 bytes)
-{
-    std::lock_guard<std::mutex> guard(m_ahead->lock);
-    m_ahead->imageLimit = bytes;
 }
 
 bool GUIResourceCache::isDecodingAhead() const
@@ -258,33 +135,12 @@ int GUIResourceCache::decodedAheadCount() const
     return m_ahead->decoded.size();
 }
 
-qint64 GUIResourceCache::decodedAheadBytes() const
-{
-    std::lock_guard<std::mutex> guard(m_ahead->lock);
-    qint64 bytes = 0;
-    for (const GuiAheadPicture& held : m_ahead->decoded) {
-        bytes += held.sizeInBytes();
-    }
-    return bytes;
-}
-
-qint64 GUIResourceCache::pictureBytes() const
-{
-    qint64 bytes = 0;
-    for (const QPixmap& picture : m_pixmaps) {
-        bytes += static_cast<qint64>(picture.width()) * picture.height() * ((picture.depth() + 7) / 8);
-    }
-    return bytes;
-}
-
 void GUIResourceCache::stopDecodingAhead()
 {
     stopDecoding();
     std::lock_guard<std::mutex> guard(m_ahead->lock);
     m_ahead->decoded.clear();
-    m_ahead->imageBytes = 0;
     m_ahead->given.clear();
-    m_ahead->painted.clear();
 }
 
 void GUIResourceCache::stopDecoding()
@@ -299,50 +155,6 @@ void GUIResourceCache::stopDecoding()
     std::lock_guard<std::mutex> guard(m_ahead->lock);
     m_ahead->running = false;
     m_ahead->queue.clear();
-}
-
-QImage GUIResourceCache::takeDecodedAhead(const QString& path) const
-{
-    std::unique_lock<std::mutex> guard(m_ahead->lock);
-    // The one the thread works on right now is waited for rather than made
-    // a second time.
-    (void)m_ahead->done.wait_for(guard, std::chrono::milliseconds(kAheadWaitMs),
-                                 [this, &path] { return m_ahead->current != path; });
-    // In the cache from now on: the thread neither makes nor keeps it.
-    m_ahead->skip.insert(path);
-    QImage image;
-    PictureRuns runs;
-    auto held = m_ahead->decoded.find(path);
-    if (held != m_ahead->decoded.end()) {
-        m_ahead->imageBytes -= held->image.sizeInBytes();
-        image = std::move(held->image);
-        runs = std::move(held->runs);
-        m_ahead->decoded.erase(held);
-    }
-    // The screen being painted shows the pictures of this group next: the
-    // thread makes them (those still to decode and those held in runs) as
-    // images first, while the paint goes on.
-    const QString group = aheadGroupOf(path);
-    if (!group.isEmpty() && !m_ahead->stop && !m_ahead->isPainted(path) && !m_ahead->given.isEmpty()) {
-        m_ahead->painted.append(group);
-        QStringList front;
-        QStringList rest;
-        for (const QString& entry : qAsConst(m_ahead->queue)) {
-            const bool goes = entry.startsWith(group) || group.startsWith(entry + QLatin1Char('/'));
-            (goes ? front : rest).append(entry);
-        }
-        for (auto it = m_ahead->decoded.constBegin(); it != m_ahead->decoded.constEnd(); ++it) {
-            if (!it->runs.isNull() && it.key().startsWith(group)) {
-                front.append(it.key());
-            }
-        }
-        if (!front.isEmpty()) {
-            m_ahead->queue = front + rest;
-            startAheadThread(guard);
-        }
-    }
-    guard.unlock();
-    return image.isNull() ? runs.expand() : image;
 }
 
 HResult GUIResourceCache::addFont(std::int32_t id, const QFont& font)
@@ -384,11 +196,8 @@ void GUIResourceCache::clear()
     {
         std::lock_guard<std::mutex> guard(m_ahead->lock);
         m_ahead->decoded.clear();
-        m_ahead->imageBytes = 0;
-        m_ahead->imageLimit = kDecodedAheadImageBytes;
         m_ahead->given.clear();
         m_ahead->skip.clear();
-        m_ahead->painted.clear();
     }
     m_fonts.clear();
     m_pixmaps.clear();
@@ -415,12 +224,23 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     // one opened again, does not decode it again; one that cannot be read
     // is kept as missing (below).
     QPixmap picture;
-    QImage ahead = takeDecodedAhead(path);
-    if (!ahead.isNull()) {
-        picture = QPixmap::fromImage(std::move(ahead));
+    {
+        // Decoded ahead: taken over without a copy.
+        std::unique_lock<std::mutex> guard(m_ahead->lock);
+        auto ahead = m_ahead->decoded.find(path);
+        if (ahead != m_ahead->decoded.end()) {
+            QImage image = std::move(ahead.value());
+            m_ahead->decoded.erase(ahead);
+            m_ahead->skip.insert(path);  // the cache holds it from now on
+            guard.unlock();
+            picture = QPixmap::fromImage(std::move(image));
+        }
     }
     if (picture.isNull()) {
         picture = loadPicture(path);
+        // Not decoded ahead any more: it is in the cache from now on.
+        std::lock_guard<std::mutex> guard(m_ahead->lock);
+        m_ahead->skip.insert(path);
     }
     const bool registered = m_unread.remove(path);
     if (picture.isNull()) {

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QMap>
 #include <QPixmap>
 #include <QPoint>
@@ -15,7 +14,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <mutex>
 
 class QPainter;
 
@@ -42,47 +40,23 @@ public:
     // when its folder exists it is remembered as missing (null from then
     // on, never read again).
     const QPixmap& pixmap(QPixmap& scratch, const QString& path) const;
-    // Forgets every font and picture: the cache as the process started (the
-    // bytes of images decoded ahead at their default too). For
+    // Forgets every font and picture: the cache as the process started. For
     // the end of the GUI and for tests; no widget may paint meanwhile and no
     // reference from pixmap() may be kept past it.
     void clear();
 
-    // Decodes, on a thread of its own (below the GUI thread's priority),
-    // every picture under the given resource folders (":/EQ", say, and its
-    // sub-folders) and every picture named on its own (":/Service/svc_bg")
-    // that was not asked for yet, so that the first paint that asks for one
-    // of them only takes it over. The pictures given first are held as
-    // images up to setDecodedAheadImageBytes (the screens a user opens first
-    // show them), the others in runs of equal pixels where they are smaller
-    // (most pictures are flat faces: a few kB instead of its pixels), laid
-    // out again when taken over. The first paint that asks for a picture
-    // of a folder (":/SelChView/EQ/") sets the thread on that folder's other
-    // pictures: those still to decode first, and those held in runs laid
-    // out again as images, so that the screen being painted, which shows
-    // them next, finds them ready while it paints. A paint that asks for the
-    // picture the thread works on right now waits for it (for a bounded
-    // time) rather than making it a second time. Folders given while a
-    // decoding runs are decoded after it; a folder given again is not
-    // decoded again. Qt main thread.
+    // Decodes, on a thread of its own, every picture under the given
+    // resource folders (":/EQ", say, and its sub-folders) and every picture
+    // named on its own (":/Service/svc_bg") that was not asked for yet, so that the first paint that asks for one of them only takes
+    // it over. Folders given while a decoding runs are decoded after it; a
+    // folder given again is not decoded again. Qt main thread.
     void decodeAhead(const QStringList& folders);
-    // The bytes of pixels the pictures decoded ahead may hold as images at
-    // once (kDecodedAheadImageBytes unless set): what building ahead may
-    // cost in memory beyond the runs. Any thread.
-    static constexpr qint64 kDecodedAheadImageBytes = 5 * 1024 * 1024;
-    void setDecodedAheadImageBytes(qint64 bytes);
-    // True while the thread works: pictures given to decodeAhead are still
-    // being decoded, or those of a folder being painted laid out again.
+    // True while pictures given to decodeAhead are still being decoded.
     bool isDecodingAhead() const;
     // Waits until nothing is left to decode ahead (tests and tools).
     void waitDecodedAhead() const;
-    // How many pictures decoded ahead wait to be asked for, and the bytes
-    // they hold (runs or pixels).
+    // How many pictures decoded ahead wait to be asked for.
     int decodedAheadCount() const;
-    qint64 decodedAheadBytes() const;
-    // The bytes of the pixels of every picture the cache holds. Qt main
-    // thread.
-    qint64 pictureBytes() const;
     // Ends the decoding (waits for the thread) and forgets the pictures
     // decoded ahead that no paint took over yet, and the folders given: a
     // later decodeAhead decodes them again. What the cache holds stays. Qt
@@ -93,14 +67,8 @@ private:
     struct AheadState;
     GUIResourceCache();
     ~GUIResourceCache();
-    // Starts the thread unless it runs, was stopped or has nothing to do
-    // (guard holds the lock of the pictures decoded ahead).
-    void startAheadThread(std::unique_lock<std::mutex>& guard) const;
-    // The thread's work: everything queued, then it ends.
-    void decodeQueuedFolders() const;
-    // The picture of path decoded ahead, taken over (null when it is not):
-    // from then on the thread neither decodes nor keeps it. Qt main thread.
-    QImage takeDecodedAhead(const QString& path) const;
+    // The thread's work: every folder of the queue, then it ends.
+    void decodeQueuedFolders();
     // Ends the decoding thread (what it decoded stays).
     void stopDecoding();
     QMap<std::int32_t, QFont> m_fonts;
