@@ -505,8 +505,8 @@ HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t 
     if (m_unit == nullptr && m_editorState.load() == 0) {
         // No network interface set up (none chosen, or its unit could not
         // be made): nothing would ever answer, so the waiting pop-up is told
-        // why at once.
-        (void)log("[E] ZorvanClientSyncThread::connect - no network interface for consoles\n");
+        // why at once. A warning: it is the set-up's state, not a fault.
+        (void)log("[W] ZorvanClientSyncThread::connect - no network interface for consoles\n");
         m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::NoInterface));
         (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(ConnectFailure::NoInterface)}});
         return 0x80000000u;
