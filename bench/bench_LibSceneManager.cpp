@@ -136,12 +136,7 @@ struct BlsWorld {
         if (!memory->ok) {
             return;
         }
-        MMS::Field* table[18] = {};
-        for (std::uint32_t i = 0; i < 18; ++i) {
-            table[i] = memory->getField(i);
-        }
-        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-        MMSFUNC::installLibraryRulesForQZ();
+        publishWithLibraryRules(*memory);
         ok = true;
     }
 

@@ -260,12 +260,7 @@ struct BllConsoleBank {
         if (!memory->ok) {
             return;
         }
-        MMS::Field* table[18] = {};
-        for (std::uint32_t i = 0; i < 18; ++i) {
-            table[i] = memory->getField(i);
-        }
-        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-        MMSFUNC::installLibraryRulesForQZ();
+        publishWithLibraryRules(*memory);
         const std::string bankA = root + "/library/BankA";
         (void)fsw_makeDirTree(bankA.c_str());
         for (int i = 0; i < kItems; ++i) {

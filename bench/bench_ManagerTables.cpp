@@ -87,12 +87,7 @@ struct BmtWorld {
         if (!memory->ok) {
             return;
         }
-        MMS::Field* table[18] = {};
-        for (std::uint32_t i = 0; i < 18; ++i) {
-            table[i] = memory->getField(i);
-        }
-        MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
-        MMSFUNC::installLibraryRulesForQZ();
+        publishWithLibraryRules(*memory);
         MMSFUNC::ProjectFolderMap folders;
         if (!fillBenchProjectFolders(memory.get(), projects, 100, 200, &folders)) {
             return;

@@ -56,6 +56,18 @@ protected:
     std::vector<std::unique_ptr<MMS::Field>> m_fields;
 };
 
+// Publishes the memory's eighteen fields as the console's field list and
+// installs the console's library rules (undone by registerFields(nullptr, 0)).
+inline void publishWithLibraryRules(QZBenchMemory& memory)
+{
+    MMS::Field* table[18] = {};
+    for (std::uint32_t i = 0; i < 18; ++i) {
+        table[i] = memory.getField(i);
+    }
+    MMSFUNC::FieldCollectionForQZ::registerFields(table, 18);
+    MMSFUNC::installLibraryRulesForQZ();
+}
+
 // The common start of the project, load and fault benchmarks: the OS layer
 // up, a new folder "/tmp/<tag>XXXXXX" as the root, the QZ6 as the product
 // model with its definitions as the descriptor folder, the user data under
