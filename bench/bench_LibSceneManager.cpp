@@ -43,6 +43,7 @@
 #include "mmsf_SceneItem.h"
 #include "mmsf_SceneItemImplForQZ.h"
 #include "mmsf_SceneList.h"
+#include "bench_child.h"
 #include "bench_floor.h"
 #include "bench_qz_memory.h"
 
@@ -71,12 +72,6 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -931,46 +926,11 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
 // Runs this program with args and answers what it printed (at most 120 s).
 std::string blsRunChild(const std::vector<std::string>& args)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    BenchChild child;
+    if (!child.start(args)) {
         return std::string();
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        (void)::dup2(fds[1], 1);
-        std::vector<char*> argv;
-        static char self[] = "/proc/self/exe";
-        argv.push_back(self);
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(self, argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string said;
-    const auto end = BenchClock::now() + std::chrono::seconds(120);
-    while (pid > 0 && BenchClock::now() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 1000) <= 0) {
-            continue;
-        }
-        char buffer[256];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (pid > 0) {
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
-            (void)::kill(pid, SIGKILL);
-        }
-        (void)::waitpid(pid, nullptr, 0);
-    }
-    return said;
+    return child.readToEnd(120000);
 }
 
 // The first opening of the manager window in a fresh program over full

@@ -7,6 +7,7 @@
 
 #include "../app/editor/tests/editor_scene_support.h"
 
+#include "bench_child.h"
 #include "bench_proc_threads.h"
 
 #include <QDir>
@@ -158,80 +159,3 @@ inline std::string benchThreadBreakdown(const BenchProcessSample& a, const Bench
     return out;
 }
 
-// A child of this program with the given arguments, its standard output on
-// a pipe.
-struct BenchChild {
-    pid_t pid = -1;
-    int out = -1;
-    std::string said;
-
-    bool start(const std::vector<std::string>& args)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            return false;
-        }
-        pid = ::fork();
-        if (pid < 0) {
-            return false;
-        }
-        if (pid == 0) {
-            (void)::dup2(fds[1], 1);
-            std::vector<char*> argv;
-            static char self[] = "/proc/self/exe";
-            argv.push_back(self);
-            for (const std::string& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(self, argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out = fds[0];
-        return true;
-    }
-    // Waits (bounded) until the child has said word on a line of its own
-    // ("ready" by default); false at "not-ready" or when it ends. What it
-    // said up to then is kept in said.
-    bool waitFor(int limitMs, const std::string& word = "ready")
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (std::chrono::steady_clock::now() < end) {
-            if (said.find("not-ready") != std::string::npos) {
-                return false;
-            }
-            if (said.find(word + "\n") != std::string::npos) {
-                return true;
-            }
-            pollfd p{out, POLLIN, 0};
-            const int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (::poll(&p, 1, left > 0 ? left : 0) <= 0) {
-                continue;
-            }
-            char buffer[256];
-            const ssize_t n = ::read(out, buffer, sizeof buffer);
-            if (n <= 0) {
-                return false;
-            }
-            said.append(buffer, static_cast<std::size_t>(n));
-        }
-        return false;
-    }
-    bool waitReady(int limitMs) { return waitFor(limitMs); }
-    bool running() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
-    void stop()
-    {
-        if (pid > 0) {
-            (void)::kill(pid, SIGKILL);
-            (void)::waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-        if (out >= 0) {
-            ::close(out);
-            out = -1;
-        }
-    }
-    ~BenchChild() { stop(); }
-};
