@@ -25,11 +25,8 @@ protected:
         if (!fsw_faultInjectionAvailable()) {
             GTEST_SKIP() << "built without fault injection";
         }
-        // The memory as loaded is kept outside the swept folder.
-        reference = dir.path().toStdString() + "/reference";
-        MMSFUNC::BackupFile keep;
-        ASSERT_EQ(0u, keep.initialize(kKind, &mem, reference.c_str()));
-        ASSERT_EQ(0u, keep.writeFile("start.bup"));
+        // The memory as loaded, kept aside.
+        ASSERT_TRUE(mem.capture(kKind, &loaded));
         op.root = dir.path().toStdString() + "/Backup";
         op.isTemporary = [](const std::string& name) {
             return name.find(".tmp") != std::string::npos || name.find(".saving") != std::string::npos ||
@@ -48,9 +45,7 @@ protected:
     // The memory as loaded, then input 1's fader at level.
     void memoryAt(std::int32_t level)
     {
-        MMSFUNC::BackupFile keep;
-        ASSERT_EQ(0u, keep.initialize(kKind, &mem, reference.c_str()));
-        ASSERT_EQ(0u, keep.readFile("start.bup"));
+        ASSERT_TRUE(mem.restore(loaded));
         std::uint32_t idx[5] = {1, 0, 0, 0, 0};
         const char* path = "InputChannel/Fader/Level";
         ASSERT_FALSE(hlib_failed(mem.getField(0)->setValueByPath(HVariant(level), nullptr, path,
@@ -80,8 +75,8 @@ protected:
     }
 
     ProjectConfigTest::RealMemory mem;
+    ProjectConfigTest::RealMemory::Images loaded;
     QTemporaryDir dir;
-    std::string reference;
     faultsweep::Operation op;
     std::unique_ptr<ZORVAN::ZorvanBackupFunc> func;
 };

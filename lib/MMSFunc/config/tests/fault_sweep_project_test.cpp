@@ -43,11 +43,8 @@ protected:
         MMSFUNC::FieldFactory::setDescriptorFolder(ProjectConfigTest::descriptorFolder().c_str());
         MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
         MMSFUNC::ProjectFolders::setProductModel("QZ6", 0x56040000u);
-        // The memory as loaded, kept outside the swept folder.
-        reference = dir.path().toStdString() + "/reference";
-        MMSFUNC::BackupFile keep;
-        ASSERT_EQ(0u, keep.initialize(1, &mem, reference.c_str()));
-        ASSERT_EQ(0u, keep.writeFile("start.bup"));
+        // The memory as loaded, kept aside.
+        ASSERT_TRUE(mem.capture(1, &loaded));
         op.isTemporary = [](const std::string& name) {
             return name.find(".tmp") != std::string::npos || name.find(".saving") != std::string::npos ||
                    name.find(".projectStaging-") != std::string::npos ||
@@ -83,9 +80,7 @@ protected:
                 ASSERT_TRUE(writeText(folder.second + "/" + tag + kind, tag + " in " + folder.first));
             }
         }
-        MMSFUNC::BackupFile keep;
-        ASSERT_EQ(0u, keep.initialize(1, &mem, reference.c_str()));
-        ASSERT_EQ(0u, keep.readFile("start.bup"));
+        ASSERT_TRUE(mem.restore(loaded));
         std::uint32_t idx[5] = {1, 0, 0, 0, 0};
         const char* path = "InputChannel/Fader/Level";
         ASSERT_FALSE(hlib_failed(mem.getField(0)->setValueByPath(HVariant(level), nullptr, path,
@@ -146,7 +141,7 @@ protected:
     QTemporaryDir dir;
     std::string data;
     std::string projects;
-    std::string reference;
+    ProjectConfigTest::RealMemory::Images loaded;
     faultsweep::Operation op;
     std::unique_ptr<MMSFUNC::ProjectFile> project;
     std::unique_ptr<MMSFUNC::FileList> list;

@@ -5,6 +5,7 @@
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
+#include "mmsf_FieldData.h"
 #include "mmsf_MMSAddress.h"
 #include "zv_source_dir.h"
 
@@ -87,6 +88,41 @@ public:
         }
         return value;
     }
+    // The whole images of the fields of one backup kind, taken once and put
+    // back the way a backup read applies them: a sweep that starts every run
+    // from "the memory as loaded" restores it without reading and mapping a
+    // backup file again each time.
+    struct Images {
+        std::vector<std::uint32_t> rows;
+        std::vector<MMSFUNC::FieldData> data;
+    };
+    bool capture(std::int32_t backupKind, Images* out) const
+    {
+        out->rows.clear();
+        out->data.clear();
+        for (std::uint32_t i = 0; i < getCount(); ++i) {
+            if (getFieldInfo(i)->backupKind != backupKind) {
+                continue;
+            }
+            out->rows.push_back(i);
+            out->data.emplace_back();
+            if (hlib_failed(out->data.back().captureWhole(getField(i), nullptr))) {
+                return false;
+            }
+        }
+        return !out->rows.empty();
+    }
+    bool restore(const Images& images) const
+    {
+        bool good = !images.rows.empty();
+        for (std::size_t k = 0; k < images.rows.size(); ++k) {
+            MMSFUNC::FieldData copy(images.data[k]);
+            good = good && hlib_succeeded(copy.applyWhole(getField(images.rows[k]), nullptr, nullptr, 0, false,
+                                                          false, true));
+        }
+        return good;
+    }
+
     bool ok = true;
 
 private:
