@@ -39,6 +39,7 @@
 #include "hlib_debug.h"
 #include "os_support.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -781,6 +782,11 @@ void vsockWorkerMain()
     // The round's completions, without the table lock; a close waits for
     // them (the round ends below).
     if (!completions.empty()) {
+      // Accepts last: a connection that ended and one that came in the same
+      // round reach the owner in that order, so a server with room for one
+      // sees its old place free before the newcomer looks for room.
+      (void)std::stable_partition(completions.begin(), completions.end(),
+                                  [](const VSockDeferredCompletion& c) { return c.kind != VSOCK_EVENT_ACCEPT; });
       t_vsockInCallback = true;
       for (const VSockDeferredCompletion& c : completions) {
         const int event[2] = {c.kind, c.value};

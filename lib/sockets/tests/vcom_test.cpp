@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -347,6 +348,34 @@ TEST_F(VComTest, AClientComingStraightBackGetsThePlaceItLeft)
   }));
   EXPECT_EQ(atServer, "back");
   EXPECT_EQ(m_Recorder.count("disconnected", kAgainOwner, 0) + m_Recorder.count("connectionFailed", kAgainOwner, 0), 0);
+}
+
+// The same, with an owner that looks as soon as the new connection wakes it
+// (as the debug console's thread does): the old child's close was delivered
+// before the accept, so its place is free whatever the socket service saw
+// in one round. Repeated, as the order within a round is what is checked.
+TEST_F(VComTest, AClientComingStraightBackFindsItsPlaceWhenTheOwnerLooksAtTheAccept)
+{
+  VComTcpServerSocket server(1);
+  ASSERT_NO_FATAL_FAILURE(listen(&server));
+  std::unique_ptr<VComTcpClientSocket> client = std::make_unique<VComTcpClientSocket>();
+  ASSERT_NO_FATAL_FAILURE(connect(client.get(), kClientOwner, &server, 1));
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int acceptedBefore = countAccepted(1);
+    m_Waker.forgetWhoWoke();
+    ASSERT_EQ(client->terminate(), 0u);
+    client = std::make_unique<VComTcpClientSocket>();
+    ASSERT_EQ(client->initialize(kClientOwner, &m_Waker), 0u);
+    const HResult r = client->connect(VComSocketAddress(), m_Loopback, m_Port);
+    ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+    ASSERT_TRUE(m_Waker.waitUntilWokenFor({&server}));
+    ASSERT_EQ(server.processEvents(&m_Recorder), 0u);
+    ASSERT_EQ(countAccepted(1), acceptedBefore + 1) << "the returning client was turned away";
+    ASSERT_TRUE(pump({client.get(), &server}, [&] {
+      return client->isConnected() && server.getSocket(1) != nullptr && server.getSocket(1)->isConnected();
+    }));
+  }
 }
 
 TEST_F(VComTest, SendLargerThanTheQueueTakesWhatFits)
