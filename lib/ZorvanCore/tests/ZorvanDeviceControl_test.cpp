@@ -46,6 +46,16 @@ std::string dcReadFile(const std::string& path)
 
 // A round trip through the core's queue: once the reply is in, every event
 // raised before the request has been served.
+// What the facade holder "HUI" saw of a whole shutdown, once the system is
+// released: "MMSState" 1 with its 18 facades, 2 with all of them let go, and
+// the last state 0 only when the flag of that change reached it before its
+// own release message (a thread that is told to end serves that message
+// first and ends without another pass).
+bool dcHolderSawTheShutdown(const std::string& history)
+{
+    return history == "1/18 2/0 " || history == "1/18 2/0 0/0 ";
+}
+
 bool dcRoundTrip(CoreRun& core)
 {
     static std::uint32_t serial = 0;
@@ -116,10 +126,8 @@ TEST(ZorvanDeviceControl, StartsBuildsAndStopsWhileAnotherThreadHoldsAFacade)
 
         // Stopping: "HUI" (released after the core) still holds its facades.
         ASSERT_EQ(0u, core.stop());
-        // It was told "MMSState" 2, let go, and the shutdown ended with 0
-        // (the last state reaches the holder on its own thread).
-        (void)dctest::waitUntil([&] { return core.system.holder.history() == "1/18 2/0 0/0 "; });
-        EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
+        // It was told "MMSState" 2 and let go; the shutdown ended with 0.
+        EXPECT_TRUE(dcHolderSawTheShutdown(core.system.holder.history())) << core.system.holder.history();
         EXPECT_EQ(0, core.system.mmsState());
         for (std::uint32_t i = 0; i < ZORVAN::kMMSFieldCount; ++i) {
             EXPECT_EQ(nullptr, core.dc().getField(i)) << i;
@@ -1170,8 +1178,7 @@ TEST(ZorvanDeviceControl, ShutdownWaitIsBoundedWhenAFacadeIsNeverReleased)
     EXPECT_EQ(0u, core.system.release());
     EXPECT_NE(nullptr, core.dc().getField(0));
     EXPECT_EQ(nullptr, core.dc().getField(1));
-    (void)dctest::waitUntil([&] { return core.system.holder.history() == "1/18 2/0 0/0 "; });
-    EXPECT_EQ("1/18 2/0 0/0 ", core.system.holder.history());
+    EXPECT_TRUE(dcHolderSawTheShutdown(core.system.holder.history())) << core.system.holder.history();
     ASSERT_EQ(0u, broker.releaseFacade(facade, "Mixing"));
 }
 
