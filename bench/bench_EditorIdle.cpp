@@ -9,8 +9,9 @@
 // /proc/<pid>/task/<tid>/status. Checked first: every child says it is
 // ready (an editor once its working screens are open and its memory is
 // built from the system data whose settings lie beside this program, a
-// connected one once its link is synchronised) and is still running at the
-// end.
+// connected one once its link is synchronised and at rest: the folders
+// mirrored, the memory it brought backed up, the "Connected." notice gone
+// and its strip slid away) and is still running at the end.
 //
 // BM_EditorIdleBesideQtWindow: the editor offline beside a minimal Qt
 // window (a QWidget shown and its event loop). Goal: <= 0.3 % of a core and
@@ -41,7 +42,9 @@
 // the pinning. Under an X server (QT_QPA_PLATFORM=xcb xvfb-run -a ...) the
 // children show their windows there. ZV_BENCH_IDLE_SECONDS changes the 30 s
 // measured (to profile a child meanwhile); ZV_BENCH_IDLE_TIMERS lists what
-// wakes an idle editor's GUI thread (see idleListTimers).
+// wakes an idle editor's GUI thread (see idleListTimers), and
+// ZV_BENCH_IDLE_EVENTS counts and times what that thread delivers (see
+// IdleEventCensus).
 #include "bench_editor_loopback.h"
 
 #include "../app/editor/tests/editor_console_memory.h"
@@ -53,15 +56,20 @@
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
 #include "comctrl_ConsolePeer.h"
+#include "View_SystemMessage.h"
 #include "vsock.h"
+#include "wmsg_WarningManager.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -71,7 +79,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -201,6 +211,152 @@ void idleListTimers()
     });
 }
 
+// With ZV_BENCH_IDLE_EVENTS=<seconds>, the idle editor counts, from the
+// moment it said it is ready and for that many seconds, every event its
+// GUI thread delivers, by receiver class and event type, with the time
+// spent in each (less the events delivered inside it), and how often the
+// thread woke; then lists them on its standard error, the costliest first
+// (what the GUI thread of an editor at rest does besides its blink).
+class IdleEventCensus : public QObject {
+public:
+    explicit IdleEventCensus(int seconds)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        (void)QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++m_awake; });
+        m_clock.start();
+        QTimer::singleShot(seconds * 1000, this, [this] { report(); });
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (m_delivering.contains(event) || m_done) {
+            return false;
+        }
+        // Deliver it here, timed: the application's filters run again and
+        // let it through to its receiver.
+        m_delivering.insert(event);
+        const std::string key = std::string(receiver->metaObject()->className()) + " " + eventName(receiver, event);
+        const qint64 start = m_clock.nsecsElapsed();
+        const qint64 nestedBefore = m_nested;
+        const bool handled = QCoreApplication::instance()->notify(receiver, event);
+        const qint64 spent = m_clock.nsecsElapsed() - start;
+        const qint64 nested = m_nested - nestedBefore;
+        m_nested = nestedBefore + spent;
+        m_delivering.remove(event);
+        Row& row = m_rows[key];
+        ++row.count;
+        row.ns += spent - nested;
+        // Handled here: the receiver had it; its answer is the event's own
+        // accepted flag, which stays as the receiver set it.
+        (void)handled;
+        return true;
+    }
+
+private:
+    struct Row {
+        qint64 count = 0;
+        qint64 ns = 0;
+    };
+
+    static std::string eventName(QObject* receiver, QEvent* event)
+    {
+        if (event->type() == QEvent::Timer) {
+            const int id = static_cast<QTimerEvent*>(event)->timerId();
+            for (const QAbstractEventDispatcher::TimerInfo& t :
+                 QAbstractEventDispatcher::instance()->registeredTimers(receiver)) {
+                if (t.timerId == id) {
+                    return "Timer(" + std::to_string(t.interval) + " ms)";
+                }
+            }
+            return "Timer(?)";
+        }
+        if (event->type() == QEvent::MetaCall) {
+            return "MetaCall";
+        }
+        return "type " + std::to_string(static_cast<int>(event->type()));
+    }
+
+    void report()
+    {
+        m_done = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        const double seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+        std::vector<std::pair<std::string, Row>> rows(m_rows.begin(), m_rows.end());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ns > b.second.ns; });
+        std::fprintf(stderr, "events over %.1f s, GUI thread awake %.2f/s\n", seconds,
+                     static_cast<double>(m_awake) / seconds);
+        for (const auto& [key, row] : rows) {
+            std::fprintf(stderr, "  %8.2f/s %8.4f%% %s\n", static_cast<double>(row.count) / seconds,
+                         100.0 * static_cast<double>(row.ns) / 1e9 / seconds, key.c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    QElapsedTimer m_clock;
+    QSet<QEvent*> m_delivering;
+    std::map<std::string, Row> m_rows;
+    qint64 m_nested = 0;
+    qint64 m_awake = 0;
+    bool m_done = false;
+};
+
+void idleCountEvents()
+{
+    const char* seconds = std::getenv("ZV_BENCH_IDLE_EVENTS");
+    if (seconds != nullptr) {
+        new IdleEventCensus(std::max(1, std::atoi(seconds)));
+    }
+}
+
+// Whether a synchronised editor has come to rest: its link ticks only for
+// the keep-alive (the folders mirrored, no change under way), the memory
+// the link brought is in its backups (written at the device control's next
+// 10 s tick), no warning stands (the "Connected." notice of the link lasts
+// three seconds) and the strip that showed one has slid away. The backup,
+// the notice and its slide belong to connecting, not to an editor at rest.
+bool idleLinkResting(ZORVAN::ZorvanClientSystemThread& system)
+{
+    if (system.sync().tickPeriod() == ZORVAN::LinkRules::kTickMs ||
+        WMSG::WarningManager::getInstance().hasActiveWarnings()) {
+        return false;
+    }
+    for (std::uint32_t backup = ZORVAN::ZorvanDeviceControlThread::kBackupCurrent;
+         backup <= ZORVAN::ZorvanDeviceControlThread::kBackupSystem; ++backup) {
+        if (system.deviceControl().isBackupChanged(backup)) {
+            return false;
+        }
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (ZORVAN::View_SystemMessage* strip : top->findChildren<ZORVAN::View_SystemMessage*>()) {
+            if (strip->animation().state() == QAbstractAnimation::Running) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Calls done(true) once idleLinkResting holds (looked at every 100 ms),
+// done(false) when kIdleReadyLimitMs pass first.
+void idleWhenLinkRests(ZORVAN::ZorvanClientSystemThread& system, std::function<void(bool)> done)
+{
+    auto* poll = new QTimer(QCoreApplication::instance());
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [&system, poll, waited, done = std::move(done)] {
+        *waited += 100;
+        const bool resting = idleLinkResting(system);
+        if (!resting && *waited < kIdleReadyLimitMs) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        done(resting);
+    });
+    poll->start(100);
+}
+
 // The editor has started (its memory ready, the screens it builds ahead
 // built): offline it is ready; with a console port it connects and is ready
 // once synchronised.
@@ -210,10 +366,22 @@ void idleEditorStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemT
     std::printf("blinking %d\n", idleBlinkingThumbs(gui));
     idleListTimers();
     if (consolePort == 0) {
+        idleCountEvents();
         benchSayReady(true);
         return;
     }
-    benchConnectOverLoopback(gui, system, kIdleReadyLimitMs, [](bool synced) { benchSayReady(synced); });
+    benchConnectOverLoopback(gui, system, kIdleReadyLimitMs, [&system](bool synced) {
+        if (!synced) {
+            benchSayReady(false);
+            return;
+        }
+        idleWhenLinkRests(system, [](bool resting) {
+            if (resting) {
+                idleCountEvents();
+            }
+            benchSayReady(resting);
+        });
+    });
 }
 
 // A window that repaints a thumbnail-sized area (the marked thumbnail's
