@@ -60,8 +60,21 @@ inline Tree readTree(const std::string& root)
         } else if (info.isDir()) {
             tree[relative] = "<dir>";
         } else {
+            // Read straight into the tree's string: the files are whole
+            // memory images, and a sweep reads the tree several times a run.
             QFile file(path);
-            tree[relative] = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<unreadable>";
+            std::string& bytes = tree[relative];
+            if (!file.open(QIODevice::ReadOnly)) {
+                bytes = "<unreadable>";
+                continue;
+            }
+            bytes.resize(static_cast<std::size_t>(file.size()));
+            const qint64 got = bytes.empty() ? 0 : file.read(&bytes[0], static_cast<qint64>(bytes.size()));
+            if (got < 0 || !file.atEnd()) {
+                bytes = "<unreadable>";
+            } else {
+                bytes.resize(static_cast<std::size_t>(got));
+            }
         }
     }
     return tree;
