@@ -65,6 +65,22 @@ if(ZV_TSAN)
   target_link_options(zv_common INTERFACE -fsanitize=thread)
 endif()
 
+# The libraries' own code in the sanitized Debug build with clang: -O1, as
+# the sanitizers' documentation advises for code that runs long. The tests
+# spend most of their time in the libraries (memory images, file
+# containers, widgets), which then run faster under both sanitizers, whose
+# checks all stay, at a small cost in compile time. The test sources
+# themselves, the programs and the benchmarks' own code keep their level.
+# A target with the property ZV_OPTIMIZED (set by zv_add_library) gets it.
+# GCC keeps -O0: its optimiser adds flow warnings (fatal with ZV_WERROR)
+# that the tree is not checked against.
+option(ZV_SANITIZED_LIBS_O1 "Compile the libraries of the sanitized Debug build with -O1 (clang)" ON)
+if(ZV_SANITIZE AND ZV_SANITIZED_LIBS_O1 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_zv_libs_o1 ON)
+  target_compile_options(zv_common INTERFACE
+    $<$<AND:$<CONFIG:Debug>,$<BOOL:$<TARGET_PROPERTY:ZV_OPTIMIZED>>>:-O1>)
+endif()
+
 # The linker: lld, where it is installed, links the large test programs in a
 # third of GNU ld's time.
 option(ZV_LLD "Link with lld when it is installed" ON)
@@ -101,6 +117,9 @@ function(zv_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE zv_common ${ARG_PRIVATE_LIBS})
+  if(_zv_libs_o1)
+    set_target_properties(${name} PROPERTIES ZV_OPTIMIZED ON)
+  endif()
 endfunction()
 
 # How CTest runs the tests: one process per test (each found by
@@ -110,7 +129,7 @@ endfunction()
 # nearly two thousand tests, but needs every program to pass in one process.
 option(ZV_CTEST_PER_PROGRAM "CTest runs each test program (or each of its shards) as one process" OFF)
 
-# zv_add_test(<name> [RUN_SERIAL] [SHARDS <k>] SOURCES ... LIBS ...)
+# zv_add_test(<name> [RUN_SERIAL] [SHARDS <k>] [COST <seconds>] SOURCES ... LIBS ...)
 # One GoogleTest executable per library; every test runs under CTest, with
 # QT_QPA_PLATFORM=offscreen and ZV_SOURCE_DIR set. RUN_SERIAL: its tests run
 # while no other test runs. SHARDS: with ZV_CTEST_PER_PROGRAM, the program
@@ -120,7 +139,7 @@ function(zv_add_test name)
   if(NOT ZV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "RUN_SERIAL" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "SHARDS;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "${name}: no sources given")
   endif()
@@ -128,8 +147,18 @@ function(zv_add_test name)
   if(ARG_RUN_SERIAL)
     set(_zv_serial TRUE)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # The test programs' main (testsupport/zv_test_main.cpp): standard output
+  # keeps to warnings, errors and GoogleTest's lines, except while a test
+  # captures it.
+  if(NOT TARGET zv_test_main)
+    add_library(zv_test_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/zv_test_main.cpp)
+    target_link_libraries(zv_test_main PRIVATE zv_common dbgc GTest::gmock)
+  endif()
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:zv_test_main>)
+  target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest)
+  target_link_options(${name} PRIVATE -Wl,--wrap=_ZN7testing8internal13CaptureStdoutEv
+    -Wl,--wrap=_ZN7testing8internal17GetCapturedStdoutB5cxx11Ev
+    -Wl,--wrap=_Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE)
   # Test sources compile in small unity batches: a batch parses and
   # generates the GoogleTest, GoogleMock and Qt code they share once.
   # Fixtures live in anonymous namespaces, which a batch sees as included
@@ -147,11 +176,11 @@ function(zv_add_test name)
                  RUN_SERIAL ${_zv_serial})
     return()
   endif()
+  set(cpp ${ARG_SOURCES})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  list(LENGTH cpp count)
   set(shards ${ARG_SHARDS})
   if(NOT shards)
-    set(cpp ${ARG_SOURCES})
-    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-    list(LENGTH cpp count)
     math(EXPR shards "(${count} + 7) / 8")
     if(shards GREATER 8)
       set(shards 8)
@@ -159,6 +188,14 @@ function(zv_add_test name)
   endif()
   if(NOT shards GREATER 0)
     message(FATAL_ERROR "${name}: SHARDS must be a positive number")
+  endif()
+  # CTest starts the tests of higher COST first: the long programs' shards
+  # start at once instead of last, where one of them alone would keep a core
+  # busy after the others are done. Unless given (seconds of one shard on
+  # an idle core), a shard's cost is its share of the test sources.
+  set(cost ${ARG_COST})
+  if(NOT cost)
+    math(EXPR cost "(${count} + ${shards} - 1) / ${shards}")
   endif()
   # A whole program or shard runs many tests: its time-out is that of ten.
   set(tests ${name})
@@ -172,7 +209,7 @@ function(zv_add_test name)
   set(i 0)
   foreach(test IN LISTS tests)
     add_test(NAME ${test} COMMAND ${name})
-    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 RUN_SERIAL ${_zv_serial})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 RUN_SERIAL ${_zv_serial} COST ${cost})
     set_property(TEST ${test} PROPERTY ENVIRONMENT_MODIFICATION
       QT_QPA_PLATFORM=set:offscreen ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR})
     if(shards GREATER 1)
@@ -322,16 +359,24 @@ function(zv_precompile_headers)
       set(gtest ON)
       set(kind test)
     endif()
-    # Code compiled without the sanitizers has hosts of its own.
+    # Code compiled without the sanitizers, or at another optimisation
+    # level, has hosts of its own.
     get_target_property(plain ${t} ZV_PLAIN_CODE)
     if(plain)
       set(kind ${kind}_plain)
+    endif()
+    get_target_property(optimized ${t} ZV_OPTIMIZED)
+    if(optimized)
+      set(kind ${kind}_opt)
     endif()
     set(host zv_pch_${kind}_${qt})
     if(NOT host IN_LIST hosts)
       _zv_pch_host(${host} ${qt} ${gtest})
       if(plain)
         set_target_properties(${host} PROPERTIES ZV_PLAIN_CODE ON)
+      endif()
+      if(optimized)
+        set_target_properties(${host} PROPERTIES ZV_OPTIMIZED ON)
       endif()
       list(APPEND hosts ${host})
     endif()
