@@ -56,6 +56,7 @@
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
 #include "comctrl_ConsolePeer.h"
+#include "dbgc_DebugConsoleThread.h"
 #include "View_SystemMessage.h"
 #include "vsock.h"
 #include "wmsg_WarningManager.h"
@@ -216,7 +217,8 @@ void idleListTimers()
 // GUI thread delivers, by receiver class and event type, with the time
 // spent in each (less the events delivered inside it), and how often the
 // thread woke; then lists them on its standard error, the costliest first
-// (what the GUI thread of an editor at rest does besides its blink).
+// (what the GUI thread of an editor at rest does besides its blink). What
+// the editor logs meanwhile goes to the standard error as it comes.
 class IdleEventCensus : public QObject {
 public:
     explicit IdleEventCensus(int seconds)
@@ -224,6 +226,15 @@ public:
         QCoreApplication::instance()->installEventFilter(this);
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
         (void)QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++m_awake; });
+        // What the editor logs meanwhile, as its debug console shows it.
+        if (auto* console = dynamic_cast<DBGC::DebugConsoleThread*>(TMS::findThread("DebugConsole"))) {
+            (void)QObject::connect(console->getGuiChannel(), &DBGC::LowIOQtGUI::sendString, this,
+                                   [this](const QByteArray& bytes) {
+                                       if (!m_done) {
+                                           std::fprintf(stderr, "logged: %s", bytes.constData());
+                                       }
+                                   });
+        }
         m_clock.start();
         QTimer::singleShot(seconds * 1000, this, [this] { report(); });
     }
