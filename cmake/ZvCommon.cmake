@@ -189,13 +189,14 @@ function(zv_add_test name)
   if(NOT shards GREATER 0)
     message(FATAL_ERROR "${name}: SHARDS must be a positive number")
   endif()
-  # CTest starts the tests of higher COST first: the long programs' shards
-  # start at once instead of last, where one of them alone would keep a core
-  # busy after the others are done. Unless given (seconds of one shard on
-  # an idle core), a shard's cost is its share of the test sources.
-  set(cost ${ARG_COST})
-  if(NOT cost)
-    math(EXPR cost "(${count} + ${shards} - 1) / ${shards}")
+  # CTest starts the tests of higher cost first, so that no long shard
+  # starts last and runs on alone: the times of its last run
+  # (Testing/Temporary/CTestCostData.txt, which scripts/test.sh seeds in a
+  # new build folder), or COST (seconds of one shard), which takes
+  # precedence over them.
+  set(cost 0)
+  if(ARG_COST)
+    set(cost ${ARG_COST})
   endif()
   # A whole program or shard runs many tests: its time-out is that of ten.
   set(tests ${name})

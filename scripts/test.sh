@@ -22,6 +22,14 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compiler[@]}" \
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
+# CTest starts the longest tests first when it knows their times: a new
+# build folder starts from the times kept beside this script (CTest keeps
+# its own from then on), so that no long shard starts last and runs on alone.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$top/scripts/ctest_cost_data.txt" "$costs"
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
