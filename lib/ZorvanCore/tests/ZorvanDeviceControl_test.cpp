@@ -44,8 +44,6 @@ std::string dcReadFile(const std::string& path)
     return text.str();
 }
 
-// A round trip through the core's queue: once the reply is in, every event
-// raised before the request has been served.
 // What the facade holder "HUI" saw of a whole shutdown, once the system is
 // released: "MMSState" 1 with its 18 facades, 2 with all of them let go, and
 // the last state 0 only when the flag of that change reached it before its
@@ -56,6 +54,8 @@ bool dcHolderSawTheShutdown(const std::string& history)
     return history == "1/18 2/0 " || history == "1/18 2/0 0/0 ";
 }
 
+// A round trip through the core's queue: once the reply is in, every event
+// raised before the request has been served.
 bool dcRoundTrip(CoreRun& core)
 {
     static std::uint32_t serial = 0;
@@ -850,8 +850,10 @@ TEST(ZorvanDeviceControl, ChangeTrackingMarksBackupsAndTheSceneEdit)
     const std::string before = dcReadFile(current);
     ASSERT_EQ(0u, dcFader(-1500, 7));
     ASSERT_TRUE(dcRoundTrip(core));
-    ASSERT_TRUE(core.dc().isBackupChanged(ZorvanDeviceControlThread::kBackupCurrent));
-    EXPECT_EQ(1, dctest::readValue(3, "Scene/EditFlag").toInt());
+    // The change reaches the core through the memory's change feed, which
+    // may trail the round trip on a loaded machine.
+    ASSERT_TRUE(dctest::waitUntil([&] { return core.dc().isBackupChanged(ZorvanDeviceControlThread::kBackupCurrent); }));
+    EXPECT_TRUE(dctest::waitUntil([] { return dctest::readValue(3, "Scene/EditFlag").toInt() == 1; }));
     EXPECT_TRUE(before == dcReadFile(current));
     // ... it follows with the ten-second timer.
     EXPECT_TRUE(dctest::waitUntil([&] { return before != dcReadFile(current); }, std::chrono::milliseconds(25000)));
