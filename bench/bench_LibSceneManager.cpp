@@ -18,7 +18,9 @@
 //     its library table, then closed, against the same widget tree built
 //     plainly (Qt's own widgets, tables holding the same rows): the first
 //     opening in a fresh program (each round in a child of its own), and
-//     opening it again;
+//     opening it again (the window kept hidden between openings, as the
+//     editor keeps it, against the plain tree kept the same way with its
+//     table given the rows again);
 //   - the first switch to the Scene tab of a window just opened, against
 //     the same switch in the plain tree;
 //   - selecting all 1,000 items of bank A through the window's Select All
@@ -38,6 +40,7 @@
 #include "LibraryItemCacheList.h"
 #include "ZorvanEditorSetting.h"
 #include "ZorvanLibraryListFacade.h"
+#include "ZorvanResources.h"
 #include "ZorvanSceneListFacade.h"
 #include "mmsf_LibraryList.h"
 #include "mmsf_SceneItem.h"
@@ -106,6 +109,8 @@ QApplication& blsApp()
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         app = new QApplication(argc, argv);
+        // The editor registers its pictures before any window is built.
+        (void)ZORVAN::registerResources();
     }
     return *app;
 }
@@ -740,10 +745,38 @@ bool blsOpenPlain(const BlsShownRows& rows, int widgets)
     return shown;
 }
 
-// Opening the window again over full banks (a window was opened before in
-// this process): built, shown, exposed, bank A's items shown, closed;
-// against the same widget tree built plainly with tables holding the same
-// rows. Medians of interleaved rounds.
+// Gives a plain table a new model holding rows (what a re-read of a bank
+// asks of a table), filled before the table takes it; the old one goes.
+void blsRefillPlain(QTableView* table, const std::vector<QStringList>& rows)
+{
+    QAbstractItemModel* old = table->model();
+    const int columns = old->columnCount();
+    auto* model = new QStandardItemModel(static_cast<int>(rows.size()), columns, table->parent());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < columns && c < rows[r].size(); ++c) {
+            model->setItem(static_cast<int>(r), c, new QStandardItem(rows[r][c]));
+        }
+    }
+    table->setModel(model);
+    delete old;
+}
+
+// Shows a window kept from an earlier opening until it is exposed and its
+// library table shows bank A again; false when it did not.
+bool blsShowManagerAgain(ZORVAN::ZorvanEditorLibrarySceneManagerWnd& window)
+{
+    return blsShowExposed(&window) && window.libraryPage() != nullptr && window.libraryPage()->isActive() &&
+           blsRunUntil([&] { return blsShowsBankA(window); });
+}
+
+// Opening the window again over full banks, as the editor does: the window
+// of the first opening is kept (hidden) and shown again, its bank table
+// reading bank A again; shown, exposed, bank A's items shown, closed;
+// against the same widget tree built plainly, also kept and shown again
+// with its library table given a new model of the same rows. Medians of
+// interleaved rounds. anew_product_ms and anew_floor_ms: a window built
+// anew for every opening (closed and deleted after it), against the plain
+// tree built anew.
 void BM_OpenTheManagerWindow(benchmark::State& state)
 {
     (void)blsApp();
@@ -754,26 +787,53 @@ void BM_OpenTheManagerWindow(benchmark::State& state)
         return;
     }
     BlsSettingsCloser settings;
-    int widgets = 0;
-    {
-        // The call works: the window shows on its Library tab with bank A.
-        std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
-        if (window == nullptr || window->windowTitle() != QStringLiteral("Manage Library/Scene")) {
-            state.SkipWithError("the manager window did not show bank A");
-            return;
-        }
-        widgets = window->findChildren<QWidget*>().size();
-        window->close();
+    // The call works: the window shows on its Library tab with bank A, and
+    // again after it was closed.
+    std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> kept = blsOpenManager();
+    if (kept == nullptr || kept->windowTitle() != QStringLiteral("Manage Library/Scene")) {
+        state.SkipWithError("the manager window did not show bank A");
+        return;
     }
+    const int widgets = kept->findChildren<QWidget*>().size();
+    kept->close();
+    if (!blsShowManagerAgain(*kept)) {
+        state.SkipWithError("the manager window did not show bank A again");
+        return;
+    }
+    kept->close();
     const BlsShownRows rows = blsShownRows();
     if (rows.library.size() != 1000 || rows.scenes.size() != 100) {
         state.SkipWithError("the banks are not full");
         return;
     }
+    std::unique_ptr<QMainWindow> plain = blsPlainTree(rows, widgets);
+    QTableView* plainLibrary = nullptr;
+    for (QTableView* table : plain->findChildren<QTableView*>()) {
+        if (plainLibrary == nullptr && table->model()->rowCount() == 1000) {
+            plainLibrary = table;
+        }
+    }
+    if (plainLibrary == nullptr || !blsShowExposed(plain.get())) {
+        state.SkipWithError("the plain tree did not show");
+        return;
+    }
+    plain->close();
     bool ok = true;
     BenchMedians m;
+    BenchMedians anew;
     for (auto _ : state) {
         m = benchInterleaved<std::milli>(
+            [&](int) {
+                ok = blsShowManagerAgain(*kept) && ok;
+                kept->close();
+            },
+            [&](int) {
+                blsRefillPlain(plainLibrary, rows.library);
+                ok = blsShowExposed(plain.get()) && ok;
+                plain->close();
+            },
+            1, static_cast<int>(state.range(0)));
+        anew = benchInterleaved<std::milli>(
             [&](int) {
                 std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
                 ok = ok && window != nullptr;
@@ -783,12 +843,14 @@ void BM_OpenTheManagerWindow(benchmark::State& state)
             },
             [&](int) { ok = blsOpenPlain(rows, widgets) && ok; }, 1, static_cast<int>(state.range(0)));
     }
-    if (!ok) {
+    if (!ok || plainLibrary->model()->rowCount() != 1000) {
         state.SkipWithError("an opening failed");
         return;
     }
     benchReportMs(state, m.product, m.floor);
     state.counters["widgets"] = widgets;
+    state.counters["anew_product_ms"] = anew.product;
+    state.counters["anew_floor_ms"] = anew.floor;
 }
 BENCHMARK(BM_OpenTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(7);
 

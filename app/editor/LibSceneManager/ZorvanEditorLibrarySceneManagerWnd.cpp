@@ -471,6 +471,7 @@ void ZorvanEditorLibrarySceneManagerWnd::closeEvent(QCloseEvent* event)
 void ZorvanEditorLibrarySceneManagerWnd::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    const bool again = m_splitsHalved;
     if (!m_splitsHalved) {
         // The first showing gives the splitters their width: half each.
         m_splitsHalved = true;
@@ -486,6 +487,16 @@ void ZorvanEditorLibrarySceneManagerWnd::showEvent(QShowEvent* event)
     }
     if (m_scenePage != nullptr) {
         (void)m_scenePage->setActive(!libraryTab);
+    }
+    // The editor keeps the window between openings. The banks may have
+    // changed while it was hidden (its list notices reach only the tab then
+    // shown, and none come while the editor's lists are not told): the
+    // console table of the tab shown reads its bank again, keeping the
+    // selected items selected. The window built just now has read it.
+    if (again) {
+        if (ZorvanEditorFileManagerAbstractPage* page = currentPage()) {
+            (void)page->refreshQZList();
+        }
     }
 }
 

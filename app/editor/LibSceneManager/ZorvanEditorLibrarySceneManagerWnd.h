@@ -14,8 +14,8 @@ class ZorvanEditorFileManagerAbstractPage;
 // each with a PC folder beside the console's banks A and B, and a tool bar
 // of file actions. The window holds no file logic: every action goes to the
 // page of the current tab, which decides by the focused table which pane is
-// meant. Application-modal; closing hides it (windowClosed). Qt main
-// thread only.
+// meant. Application-modal; closing hides it (windowClosed), and showing it
+// again reads the bank of the tab shown again. Qt main thread only.
 class ZorvanEditorLibrarySceneManagerWnd : public QMainWindow {
     Q_OBJECT
 public:

@@ -343,6 +343,43 @@ TEST_F(ManagerWindow, TheBankShowsItsItemsRightAfterOpenWithHeadersFromTheStore)
     EXPECT_EQ(ZORVAN::LibraryItemCacheList::headerReadsFromLists(), reads);
 }
 
+// The editor keeps the window between openings: items stored into the bank
+// while it was closed show when it opens again, on either tab, and the
+// selected item stays selected.
+TEST_F(ManagerWindow, ItemsStoredWhileTheWindowWasClosedShowWhenItOpensAgain)
+{
+    ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 1, "Kick", "", "Drums"), 0u);
+    open();
+    ZorvanEditorTableView* table = libraryPage()->qzTable();
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    table->selectRow(0);
+    const auto titles = [&] {
+        QStringList shown;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            shown << table->model()->index(row, ZorvanEditorQZModelLibrary::kColumnTitle).data().toString();
+        }
+        return shown.join(QLatin1Char(' '));
+    };
+    window->close();
+    ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 2, "Snare", "", "Drums"), 0u);
+    window->show();
+    EXPECT_EQ(titles(), QStringLiteral("Kick Snare"));
+    EXPECT_EQ(selectedRowsOf(table), QList<int>{0});
+
+    // Closed on the Scene tab: it opens there, and its bank is read again.
+    form().tabLibraryScene->setCurrentIndex(1);
+    window->close();
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 4, QStringLiteral("Verse")));
+    window->show();
+    const QAbstractItemModel* scenes = scenePage()->qzTable()->model();
+    bool found = false;
+    for (int row = 0; row < scenes->rowCount(); ++row) {
+        found = found || scenes->index(row, ZorvanEditorQZModelScene::kColumnTitle).data().toString() ==
+                             QStringLiteral("Verse");
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ManagerWindow, TheHistoryMarksTheFolderLeftAndDropsTheForwardEntries)
 {
     for (const char* name : {"a", "b", "c"}) {
