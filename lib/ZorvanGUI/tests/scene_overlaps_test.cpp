@@ -9,6 +9,9 @@
 
 #include "ZorvanResources.h"
 
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QWidget>
 
@@ -60,6 +63,18 @@ QPixmap soListedSign()
     QPixmap sign;
     (void)sign.load(QStringLiteral(":/ChView/ChView_icon_input"));
     return sign;
+}
+
+// A page's title key at the top left of w: its picture carries the words
+// "DCA ASSIGN", the label writes words over it.
+void soTitle(QWidget* w, const QString& words)
+{
+    auto* label = new UIWidgets::PALabel(w);
+    label->setGeometry(5, 10, 178, 52);
+    (void)label->setFontId(13);
+    (void)label->setText(words);
+    (void)label->setAlignment(Qt::AlignCenter);
+    (void)label->setBackground(HVariant(std::int32_t(0)), 2, ":/Member/mbr_title");
 }
 
 enum class Cover { None, OpaqueAfter, OpaqueBefore, EmptyAfter, FadeAfter, PopupAfter, ChildOfLabel };
@@ -379,14 +394,7 @@ TEST(SceneOverlaps, ATitleWrittenTwiceAndATextHalfUnderANoticeAreFound)
 {
     (void)ZgTest::consoleApp();
     ASSERT_EQ(ZORVAN::registerResources(), 0u);
-    const auto title = [](QWidget* w, const QString& words) {
-        auto* label = new UIWidgets::PALabel(w);
-        label->setGeometry(5, 10, 178, 52);
-        (void)label->setFontId(13);
-        (void)label->setText(words);
-        (void)label->setAlignment(Qt::AlignCenter);
-        (void)label->setBackground(HVariant(std::int32_t(0)), 2, ":/Member/mbr_title");
-    };
+    const auto title = [](QWidget* w, const QString& words) { soTitle(w, words); };
     // The screen's view with a key's word, and a notice strip's view (another
     // layer's, painted after it) over the band given.
     const auto keyUnderStrip = [](QWidget* w, const QRect& band) {
@@ -437,6 +445,66 @@ TEST(SceneOverlaps, ATitleWrittenTwiceAndATextHalfUnderANoticeAreFound)
         } else {
             ASSERT_EQ(mine.size(), 1) << mine.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
+        }
+    }
+}
+
+// A screen that a program shows in a graphics view, scaled, through a proxy
+// (the screen a window of its own, no child of the view), as the editor
+// shows the console's screens: the title written twice is found in it, with
+// the screen named, and the title picture alone is clean; the screen's
+// labels are counted with the window's.
+TEST(SceneOverlaps, AScreenShownScaledInAGraphicsViewIsChecked)
+{
+    (void)ZgTest::consoleApp();
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    const struct {
+        const char* name;
+        const char* words;
+        bool found;
+    } cases[] = {
+        {"the label's title over its picture's title", "DCA ASSIGN", true},
+        {"the title picture alone", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(500, 200);
+        QGraphicsScene graphics;
+        auto* view = new QGraphicsView(&graphics, &window);
+        view->setGeometry(window.rect());
+        view->setTransform(QTransform::fromScale(1.5, 1.5));
+        // The screen: a window with the page's view and its title key.
+        auto* screen = new QWidget();
+        screen->setObjectName(QStringLiteral("screen"));
+        screen->resize(300, 100);
+        auto* page = new UIWidgets::View(nullptr, screen);
+        page->setGeometry(screen->rect());
+        soTitle(page, QString::fromLatin1(c.words));
+        page->show();
+        QGraphicsProxyWidget* proxy = graphics.addWidget(screen);
+        ASSERT_NE(proxy, nullptr);
+        ASSERT_TRUE(screen->isWindow());
+        QSet<QString> labels;
+        const QStringList findings = ZgSceneOverlaps::check(&window, &labels);
+        QStringList mine;
+        for (const QString& line : findings) {
+            if (line.startsWith(QLatin1String("text over text: "))) {
+                mine << line;
+            }
+        }
+        if (c.found) {
+            ASSERT_EQ(mine.size(), 1) << findings.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mine.first().contains(QLatin1String("\"DCA ASSIGN\" (in :/Member/mbr_title)")))
+                << mine.first().toStdString();
+            EXPECT_TRUE(mine.first().contains(QLatin1String("PALabel"))) << mine.first().toStdString();
+            // The label's own text, checked in the screen.
+            EXPECT_EQ(labels.size(), 1);
+            for (const QString& id : labels) {
+                EXPECT_TRUE(id.contains(QLatin1String("in QWidget 'screen'"))) << id.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
         }
     }
 }

@@ -27,6 +27,12 @@
 // strip) or such a pop-up that lies over part of a text's letters and
 // leaves the rest in sight cuts it: "half covered".
 //
+// A window that a graphics view shows through a proxy (the editor shows
+// the console screens' canvas, a window of its own, scaled in its view) is
+// checked with the window of the view: its paints start the check of that
+// window, and the check of a window takes the windows its views show, each
+// in its own coordinates.
+//
 // Labels are the framework's labels and buttons with a word, and Qt's
 // labels. A label that scrolls its text (a marquee, property "marquee"
 // true) is not cut across its width, only up and down. Which widgets draw over a text is decided on their own pixels: each is
@@ -59,6 +65,8 @@
 #include <QWidget>
 
 #include <QDirIterator>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -928,6 +936,48 @@ void zsoCheckHalfCovered(QWidget* window, const QList<QWidget*>& all, const std:
     }
 }
 
+// The windows that the graphics views under window show through proxies
+// (a program that hosts a screen in a scaled view embeds the screen's
+// window in the view's scene): shown in a view that shows, in the views'
+// order and then the scene's.
+QList<QWidget*> zsoEmbeddedWindows(QWidget* window)
+{
+    QList<QWidget*> embedded;
+    for (QGraphicsView* view : window->findChildren<QGraphicsView*>()) {
+        if (!zsoShown(view, window) || view->window() != window || view->scene() == nullptr) {
+            continue;
+        }
+        for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
+            if (!item->isWidget() || !item->isVisible()) {
+                continue;
+            }
+            auto* proxy = qobject_cast<QGraphicsProxyWidget*>(static_cast<QGraphicsWidget*>(item));
+            QWidget* shown = proxy != nullptr ? proxy->widget() : nullptr;
+            if (shown != nullptr && !shown->isHidden() && !shown->size().isEmpty() && !embedded.contains(shown)) {
+                embedded << shown;
+            }
+        }
+    }
+    return embedded;
+}
+
+// The window that shows w's window: the window of the graphics view whose
+// scene holds the proxy that embeds it (followed out through proxies inside
+// proxies), or w's window itself.
+QWidget* zsoHostWindow(QWidget* w)
+{
+    QWidget* window = w->window();
+    for (int depth = 0; depth < 8; ++depth) {
+        const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget();
+        const QGraphicsScene* scene = proxy != nullptr ? proxy->scene() : nullptr;
+        if (scene == nullptr || scene->views().isEmpty()) {
+            break;
+        }
+        window = scene->views().first()->window();
+    }
+    return window;
+}
+
 }  // namespace
 
 QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
@@ -1030,6 +1080,23 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
     }
     zsoCheckPopups(window, shown, note, pixels);
     zsoCheckHalfCovered(window, shown, texts, note, pixels);
+    // A screen's window that a graphics view shows (scaled, through a
+    // proxy) is no child of the view: it is checked as a window of its own,
+    // in its own coordinates, its findings named after it.
+    // (A window met again inside itself is not followed.)
+    static int depth = 0;
+    if (depth < 4) {
+        ++depth;
+        for (QWidget* embedded : zsoEmbeddedWindows(window)) {
+            if (embedded == window) {
+                continue;
+            }
+            for (const QString& line : check(embedded, labels)) {
+                note(line);
+            }
+        }
+        --depth;
+    }
     return findings;
 }
 
@@ -1045,7 +1112,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !m_busy && watched->isWidgetType()) {
-            QWidget* window = static_cast<QWidget*>(watched)->window();
+            // A window shown through a graphics view is checked with the
+            // window that hosts the view.
+            QWidget* window = zsoHostWindow(static_cast<QWidget*>(watched));
             if (!m_checked.contains(window)) {
                 m_checked.insert(window);
                 (void)connect(window, &QObject::destroyed, this, [this, window] {

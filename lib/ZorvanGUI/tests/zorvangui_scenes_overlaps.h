@@ -22,8 +22,9 @@ namespace ZgSceneOverlaps {
 // while the rest shows is "half covered: ...". Texts that code paints and
 // the words pictures carry are laid against each other as well ("text over
 // text", "picture over text", "text over picture"). The labels checked are added to labels
-// when given. GUI thread only; renders the widgets, so not from inside a
-// paint event of the same window.
+// when given. The windows that graphics views under window show through
+// proxies are checked too (their findings name them). GUI thread only;
+// renders the widgets, so not from inside a paint event of the same window.
 QStringList check(QWidget* window, QSet<QString>* labels = nullptr);
 
 }  // namespace ZgSceneOverlaps
