@@ -1,11 +1,15 @@
-// The band letters of the EQ page's handles (QZ6 memory, input channel 3):
-// with the focus on any band every handle shows its own band's letter, and
-// no handle (the focused one is raised above the others) covers another's.
+// The band letters of the EQ page's handles (QZ6 memory, input channel 3),
+// as the graph draws them: with the focus on any band every handle shows
+// its own band's letter, the same as when no band has the focus, and the
+// focused handle (raised above the others) covers no letter of a handle it
+// lies over.
 #include "selch_pages_test_support.h"
 
 #include "Main/View_SelChEQ.h"
 
+#include "ZorvanResources.h"
 #include "gui_PAButton.h"
+#include "gui_PALabel.h"
 
 #include <QImage>
 #include <QVector>
@@ -16,11 +20,51 @@ namespace {
 
 using namespace ZORVAN;
 
+// A handle's band letter stands at the middle of its disc: the pixels
+// within this distance of the handle's centre hold the letter and the
+// disc's dark fill, never its coloured ring or the focus mark around it.
+constexpr int kEqLetterRadius = 26;
+
+// Band L's place apart from every other handle, from the HPF handle's centre
+// (the graph's top right, between the HM and H handles).
+const QPoint kEqLowApart(360, -70);
+
+// The letter pixels of a handle as drawn: bright (all channels above 200)
+// within kEqLetterRadius of a centre, row by row over the square around it.
+struct EqLetterPixels {
+    QVector<bool> bright;
+    int dark = 0;  // pixels of the disc's dark fill
+    int count() const { return int(bright.count(true)); }
+    // The disc is drawn: its dark fill takes most of the middle.
+    bool onDisc() const { return dark * 2 > bright.size(); }
+    // Pixels bright in both.
+    int kept(const EqLetterPixels& other) const
+    {
+        int both = 0;
+        for (int i = 0; i < bright.size() && i < other.bright.size(); ++i) {
+            both += bright[i] && other.bright[i] ? 1 : 0;
+        }
+        return both;
+    }
+    // Pixels bright in one and not in the other.
+    int differing(const EqLetterPixels& other) const
+    {
+        int n = 0;
+        for (int i = 0; i < bright.size() && i < other.bright.size(); ++i) {
+            n += bright[i] != other.bright[i] ? 1 : 0;
+        }
+        return n;
+    }
+};
+
 class EqHandleLetters : public SelChPagesTest::PagesFixture {
 protected:
     void SetUp() override
     {
         SelChPagesTest::PagesFixture::SetUp();
+        // The handles' discs and the graph are pictures of the program's
+        // resources.
+        ASSERT_EQ(ZORVAN::registerResources(), 0u);
         screen->add<View_SelChEQ>("LayerMain", "View_SelChEQ");
         recordPagesBut({"View_SelChEQ"});
         show();
@@ -35,118 +79,125 @@ protected:
         settle();
         page = screen->view<View_SelChEQ>("View_SelChEQ");
         ASSERT_NE(page, nullptr);
-    }
-    // Where the letters stand: the HPF handle and band L share a place, band
-    // L's centre at offset from the HPF handle's.
-    void overlapHpfAndLow(const QPoint& offset = QPoint(24, -30))
-    {
-        UIWidgets::PAButton* hp = page->body().handleNamed(QStringLiteral("HP"));
-        UIWidgets::PAButton* low = page->body().handleNamed(QStringLiteral("L"));
+        hp = page->body().handleNamed(QStringLiteral("HP"));
+        low = page->body().handleNamed(QStringLiteral("L"));
         ASSERT_NE(hp, nullptr);
         ASSERT_NE(low, nullptr);
+    }
+    // Band L's centre placed at offset from the HPF handle's.
+    void placeLow(const QPoint& offset)
+    {
         page->body().applyHandlePosition(low, hp->geometry().center() + offset);
         page->body().placeHandle(low);
         deliver();
         settle();
-        ASSERT_TRUE(hp->geometry().intersects(low->geometry()));
+    }
+    void focus(UIWidgets::PAButton* handle)
+    {
+        (void)page->body().takeHandleFocus(handle);
+        settle();
+        ASSERT_EQ(page->body().focusedHandle(), handle);
+    }
+    // What the graph shows now (its handles and whatever stands over them).
+    QImage shown() const
+    {
+        QWidget* graph = page->body().graph();
+        return graph->grab().toImage();
+    }
+    static EqLetterPixels letterPixels(const QImage& image, const QPoint& centre)
+    {
+        EqLetterPixels pixels;
+        for (int y = -kEqLetterRadius; y <= kEqLetterRadius; ++y) {
+            for (int x = -kEqLetterRadius; x <= kEqLetterRadius; ++x) {
+                if (x * x + y * y > kEqLetterRadius * kEqLetterRadius) {
+                    continue;
+                }
+                const QPoint at = centre + QPoint(x, y);
+                const QColor c = image.valid(at) ? image.pixelColor(at) : QColor(Qt::black);
+                pixels.bright << (c.red() > 200 && c.green() > 200 && c.blue() > 200);
+                pixels.dark += c.red() < 80 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        }
+        return pixels;
+    }
+    EqLetterPixels letterPixels(const UIWidgets::PAButton* handle) const
+    {
+        return letterPixels(shown(), handle->geometry().center());
     }
 
     ZorvanChInfo channel{ZorvanChInfo::kInput, 2};
     View_SelChEQ* page = nullptr;
+    UIWidgets::PAButton* hp = nullptr;
+    UIWidgets::PAButton* low = nullptr;
 };
 
-// Each handle's text is its band's letter, with the focus on any band and on
-// none; the letters stand on a layer above every handle, and no visible
-// handle's letter is overlapped by another's.
-TEST_F(EqHandleLetters, EveryHandleKeepsItsLetterWhateverBandHasTheFocus)
+// The handles apart: with the focus on each band in turn, every shown
+// handle's letter is drawn as it is with the focus on no band (the focused
+// one too: its band's letter, not the knob's F, G or Q, and as bright).
+TEST_F(EqHandleLetters, EveryHandleShowsItsOwnLetterWhateverBandHasTheFocus)
 {
-    overlapHpfAndLow();
-    const char* const letters[] = {"HPF", "LPF", "L", "LM", "HM", "H"};
+    placeLow(kEqLowApart);
     const QList<UIWidgets::PAButton*>& handles = page->body().handles();
     ASSERT_EQ(handles.size(), 6);
-    QWidget* layer = page->body().handleLetters();
-    ASSERT_NE(layer, nullptr);
-    QWidget* graph = page->body().graph();
-    for (int focused = -1; focused < handles.size(); ++focused) {
-        UIWidgets::PAButton* f = focused >= 0 ? handles[focused] : nullptr;
-        if (f != nullptr && !f->isVisible()) {
+    (void)page->body().takeHandleFocus(nullptr);
+    settle();
+    ASSERT_EQ(page->body().focusedHandle(), nullptr);
+    QVector<EqLetterPixels> plain;
+    int shownHandles = 0;
+    for (UIWidgets::PAButton* h : handles) {
+        plain << letterPixels(h);
+        if (h->isVisible()) {
+            ++shownHandles;
+            EXPECT_TRUE(plain.back().onDisc()) << h->objectName().toStdString();
+            EXPECT_GT(plain.back().count(), 10) << h->objectName().toStdString();
+        }
+    }
+    ASSERT_GE(shownHandles, 4);
+    for (UIWidgets::PAButton* f : handles) {
+        if (!f->isVisible()) {
             continue;
         }
-        SCOPED_TRACE(f != nullptr ? f->objectName().toStdString() : std::string("no band"));
-        (void)page->body().takeHandleFocus(f);
-        settle();
-        // The layer of letters is the topmost child of the graph.
-        ASSERT_EQ(graph->children().last(), layer);
-        EXPECT_TRUE(layer->isVisible());
-        EXPECT_EQ(layer->geometry(), graph->rect());
+        SCOPED_TRACE("focus on " + f->objectName().toStdString());
+        ASSERT_NO_FATAL_FAILURE(focus(f));
+        const QImage image = shown();
         for (int i = 0; i < handles.size(); ++i) {
-            EXPECT_EQ(ZorvanEQBody::handleLetter(i), QLatin1String(letters[i]));
             if (!handles[i]->isVisible()) {
                 continue;
             }
-            const QRect mine = page->body().handleLetterRect(handles[i]);
-            EXPECT_TRUE(handles[i]->geometry().contains(mine)) << letters[i];
-            for (int j = 0; j < handles.size(); ++j) {
-                if (j != i && handles[j]->isVisible()) {
-                    EXPECT_FALSE(mine.intersects(page->body().handleLetterRect(handles[j])))
-                        << letters[i] << " and " << letters[j];
-                }
-            }
+            const EqLetterPixels now = letterPixels(image, handles[i]->geometry().center());
+            EXPECT_LE(now.differing(plain[i]), std::max(2, plain[i].count() / 10))
+                << handles[i]->objectName().toStdString() << ": " << now.count() << " letter pixels, "
+                << plain[i].count() << " with no band focused";
         }
     }
 }
 
-// Drawn: the letters of the HPF handle read as clearly with band L focused
-// over it as with the HPF handle alone (the same bright pixels in its letter
-// box), and the focused band shows its own letter, not the knob's. Band L
-// stands above and beside the HPF handle, then level with it, its ring
-// running through the middle of "HPF".
+// Band L focused over the HPF handle, above and beside it, then level with
+// it (its ring running through the middle of "HPF"): the HPF letters keep
+// the pixels they have with band L focused far from them, and band L shows
+// its own letter there, the same as with the focus on the HPF handle.
 TEST_F(EqHandleLetters, TheFocusedHandleHidesNoOtherLetter)
 {
-    QWidget* graph = page->body().graph();
-    UIWidgets::PAButton* hp = page->body().handleNamed(QStringLiteral("HP"));
-    UIWidgets::PAButton* low = page->body().handleNamed(QStringLiteral("L"));
-    // The bright (letter) pixels of a box of the graph, as a mask, and
-    // their count.
-    const auto letterMask = [&](const QRect& box) {
-        const QImage image = graph->grab().toImage();
-        QVector<bool> mask;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                mask << (c.red() > 200 && c.green() > 200 && c.blue() > 200);
-            }
-        }
-        return mask;
-    };
-    const auto bright = [&](const QRect& box) { return int(letterMask(box).count(true)); };
-    // Alone: band L far away, HPF focused.
-    (void)page->body().takeHandleFocus(hp);
-    settle();
-    const QRect hpfBox = page->body().handleLetterRect(hp);
-    const int alone = bright(hpfBox);
-    ASSERT_GT(alone, 10);
+    placeLow(kEqLowApart);
+    ASSERT_FALSE(hp->geometry().intersects(low->geometry()));
+    ASSERT_NO_FATAL_FAILURE(focus(low));
+    const EqLetterPixels alone = letterPixels(hp);
+    ASSERT_TRUE(alone.onDisc());
+    ASSERT_GT(alone.count(), 10);
     for (const QPoint& offset : {QPoint(24, -30), QPoint(hp->width() * 3 / 8, 0)}) {
         SCOPED_TRACE(QStringLiteral("band L at %1, %2 from the HPF").arg(offset.x()).arg(offset.y()).toStdString());
-        ASSERT_NO_FATAL_FAILURE(overlapHpfAndLow(offset));
-        (void)page->body().takeHandleFocus(low);
-        settle();
-        ASSERT_EQ(page->body().focusedHandle(), low);
-        EXPECT_GE(bright(page->body().handleLetterRect(hp)), alone * 9 / 10);
-        const QRect lowBox = page->body().handleLetterRect(low);
-        const QVector<bool> focusedLetter = letterMask(lowBox);
-        EXPECT_GT(focusedLetter.count(true), 5);
-        // The focused band's letter is the one it shows unfocused (its
-        // band's, not the knob's F, G or Q): the same pixels, to a few.
-        (void)page->body().takeHandleFocus(hp);
-        settle();
-        const QVector<bool> plainLetter = letterMask(lowBox);
-        ASSERT_EQ(plainLetter.size(), focusedLetter.size());
-        int differing = 0;
-        for (int i = 0; i < plainLetter.size(); ++i) {
-            differing += plainLetter[i] != focusedLetter[i] ? 1 : 0;
-        }
-        EXPECT_LE(differing, std::max(2, int(plainLetter.count(true)) / 10));
+        placeLow(offset);
+        ASSERT_TRUE(hp->geometry().intersects(low->geometry()));
+        ASSERT_NO_FATAL_FAILURE(focus(low));
+        const EqLetterPixels hpfUnder = letterPixels(hp);
+        EXPECT_GE(hpfUnder.kept(alone), alone.count() * 9 / 10)
+            << "HPF keeps " << hpfUnder.kept(alone) << " of its " << alone.count() << " letter pixels";
+        const EqLetterPixels focusedLow = letterPixels(low);
+        ASSERT_NO_FATAL_FAILURE(focus(hp));
+        const EqLetterPixels plainLow = letterPixels(low);
+        EXPECT_GT(plainLow.count(), 5);
+        EXPECT_LE(focusedLow.differing(plainLow), std::max(2, plainLow.count() / 10))
+            << "band L focused: " << focusedLow.count() << " letter pixels, " << plainLow.count() << " unfocused";
     }
 }
 
