@@ -1,5 +1,6 @@
 #include "gui_Painting.h"
 #include "gui_PaintCaches.h"
+#include "gui_PicturePalette.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -18,16 +20,42 @@
 
 namespace UIWidgets {
 
+namespace {
+// How long a paint waits for the picture the thread lays out right now:
+// longer than a large picture takes on a free core, short enough that a
+// thread kept from its core costs a paint little.
+constexpr int kAheadLayOutWaitMs = 40;
+}  // namespace
+
 // The pictures decoded ahead and the thread that decodes them. The lock
 // guards every member; the thread only reads the resources and fills
-// decoded.
+// decoded. The pictures given first wait there as images (a paint takes
+// them over as they are), imageLimit bytes in all; the others in a table of
+// their pixel values where they have few (PalettePicture: a few kB for most
+// pictures), until a paint lays them out again and takes them over. The
+// first paint that takes one of a group's pictures from its table (the
+// group: the pictures under the same top folder, ":/SelChView/" say) sets
+// the thread on laying out the group's other pictures as images while the
+// paint goes on (the screen being painted shows them next): a paint that
+// asks for the one the thread lays out right now waits for it, a bounded
+// time, rather than laying it out a second time.
 struct GUIResourceCache::AheadState {
     mutable std::mutex lock;
     mutable std::condition_variable idle;
+    mutable std::condition_variable laidOut;  // current was laid out (or left)
     QStringList queue;          // folders still to decode
+    QStringList layOut;         // pictures in tables to lay out, first
+    QSet<QString> groupsLaidOut;  // the groups set on their way
+    QString current;            // the picture the thread lays out now
+    bool layOutGroups = true;   // a picture taken sets the thread on its group
     QSet<QString> given;        // every folder ever given
-    QHash<QString, QImage> decoded;
+    QHash<QString, PalettePicture> decoded;
     QSet<QString> skip;         // pictures in the cache when the folders were given
+    // The bytes of the pictures held as images since the decoding began
+    // (those taken over since too: what a screen built meanwhile took is
+    // in the cache).
+    qint64 imageBytes = 0;
+    qint64 imageLimit = GUIResourceCache::kDecodedAheadImageBytes;
     bool running = false;       // the thread works (or is about to)
     bool stop = false;
     std::thread worker;
@@ -59,7 +87,13 @@ void GUIResourceCache::decodeAhead(const QStringList& folders)
     for (auto it = m_pixmaps.constBegin(); it != m_pixmaps.constEnd(); ++it) {
         m_ahead->skip.insert(it.key());
     }
-    if (m_ahead->running || m_ahead->queue.isEmpty()) {
+    m_ahead->stop = false;
+    startAheadThread(guard);
+}
+
+void GUIResourceCache::startAheadThread(std::unique_lock<std::mutex>& guard) const
+{
+    if (m_ahead->running || m_ahead->stop || (m_ahead->queue.isEmpty() && m_ahead->layOut.isEmpty())) {
         return;
     }
     // The last thread has ended (it clears running as its last step).
@@ -69,14 +103,34 @@ void GUIResourceCache::decodeAhead(const QStringList& folders)
         guard.lock();
     }
     m_ahead->running = true;
-    m_ahead->stop = false;
     m_ahead->worker = std::thread([this] { decodeQueuedFolders(); });
 }
 
-void GUIResourceCache::decodeQueuedFolders()
+void GUIResourceCache::decodeQueuedFolders() const
 {
     std::unique_lock<std::mutex> guard(m_ahead->lock);
-    while (!m_ahead->stop && !m_ahead->queue.isEmpty()) {
+    while (!m_ahead->stop && (!m_ahead->queue.isEmpty() || !m_ahead->layOut.isEmpty())) {
+        if (!m_ahead->layOut.isEmpty()) {
+            // A picture of a group being painted, laid out again as an image
+            // that its paint takes over as it is.
+            const QString path = m_ahead->layOut.takeFirst();
+            auto held = m_ahead->decoded.constFind(path);
+            if (held == m_ahead->decoded.constEnd() || !held->isPaletted()) {
+                continue;
+            }
+            const PalettePicture table = held.value();
+            m_ahead->current = path;
+            guard.unlock();
+            const QImage image = table.toImage();
+            guard.lock();
+            auto still = m_ahead->decoded.find(path);
+            if (!image.isNull() && still != m_ahead->decoded.end()) {
+                still.value() = PalettePicture::keeping(image);
+            }
+            m_ahead->current.clear();
+            m_ahead->laidOut.notify_all();
+            continue;
+        }
         const QString folder = m_ahead->queue.takeFirst();
         guard.unlock();
         QStringList paths;
@@ -104,17 +158,33 @@ void GUIResourceCache::decodeQueuedFolders()
                 image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
             guard.lock();
+            const bool asImage = m_ahead->imageBytes + image.sizeInBytes() <= m_ahead->imageLimit;
+            guard.unlock();
+            PalettePicture held = asImage ? PalettePicture::keeping(image) : PalettePicture::fromImage(image);
+            image = QImage();
+            guard.lock();
             // A paint that asked for it meanwhile read it itself: the cache
             // holds that one, this one would only sit here.
             if (!m_ahead->stop && !m_ahead->skip.contains(path)) {
-                m_ahead->decoded.insert(path, std::move(image));
+                if (!held.isPaletted()) {
+                    m_ahead->imageBytes += held.sizeInBytes();
+                }
+                m_ahead->decoded.insert(path, std::move(held));
             }
             guard.unlock();
         }
         guard.lock();
     }
     m_ahead->running = false;
+    m_ahead->current.clear();
     m_ahead->idle.notify_all();
+    m_ahead->laidOut.notify_all();
+}
+
+void GUIResourceCache::setDecodedAheadImageBytes(qint64 bytes)
+{
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    m_ahead->imageLimit = bytes;
 }
 
 bool GUIResourceCache::isDecodingAhead() const
@@ -135,12 +205,33 @@ int GUIResourceCache::decodedAheadCount() const
     return m_ahead->decoded.size();
 }
 
+qint64 GUIResourceCache::decodedAheadBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    qint64 bytes = 0;
+    for (const PalettePicture& held : m_ahead->decoded) {
+        bytes += held.sizeInBytes();
+    }
+    return bytes;
+}
+
+qint64 GUIResourceCache::pictureBytes() const
+{
+    qint64 bytes = 0;
+    for (const QPixmap& picture : m_pixmaps) {
+        bytes += static_cast<qint64>(picture.width()) * picture.height() * ((picture.depth() + 7) / 8);
+    }
+    return bytes;
+}
+
 void GUIResourceCache::stopDecodingAhead()
 {
     stopDecoding();
     std::lock_guard<std::mutex> guard(m_ahead->lock);
     m_ahead->decoded.clear();
+    m_ahead->imageBytes = 0;
     m_ahead->given.clear();
+    m_ahead->groupsLaidOut.clear();
 }
 
 void GUIResourceCache::stopDecoding()
@@ -155,6 +246,33 @@ void GUIResourceCache::stopDecoding()
     std::lock_guard<std::mutex> guard(m_ahead->lock);
     m_ahead->running = false;
     m_ahead->queue.clear();
+    m_ahead->layOut.clear();
+}
+
+void GUIResourceCache::setLayingOutGroupsAhead(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_ahead->lock);
+    m_ahead->layOutGroups = on;
+}
+
+void GUIResourceCache::layOutGroupAhead(std::unique_lock<std::mutex>& guard, const QString& path) const
+{
+    // The group: the top folder (":/SelChView/" of ":/SelChView/EQ/x").
+    const int first = path.indexOf(QLatin1Char('/'), path.startsWith(QLatin1String(":/")) ? 2 : 1);
+    if (first < 0 || m_ahead->stop || !m_ahead->layOutGroups) {
+        return;
+    }
+    const QString group = path.left(first + 1);
+    if (m_ahead->groupsLaidOut.contains(group)) {
+        return;
+    }
+    m_ahead->groupsLaidOut.insert(group);
+    for (auto it = m_ahead->decoded.constBegin(); it != m_ahead->decoded.constEnd(); ++it) {
+        if (it->isPaletted() && it.key().startsWith(group)) {
+            m_ahead->layOut.append(it.key());
+        }
+    }
+    startAheadThread(guard);
 }
 
 HResult GUIResourceCache::addFont(std::int32_t id, const QFont& font)
@@ -196,8 +314,12 @@ void GUIResourceCache::clear()
     {
         std::lock_guard<std::mutex> guard(m_ahead->lock);
         m_ahead->decoded.clear();
+        m_ahead->imageBytes = 0;
+        m_ahead->imageLimit = kDecodedAheadImageBytes;
         m_ahead->given.clear();
         m_ahead->skip.clear();
+        m_ahead->groupsLaidOut.clear();
+        m_ahead->layOutGroups = true;
     }
     m_fonts.clear();
     m_pixmaps.clear();
@@ -225,15 +347,25 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     // is kept as missing (below).
     QPixmap picture;
     {
-        // Decoded ahead: taken over without a copy.
+        // Decoded ahead: taken over as it is, or laid out again into an
+        // image the pixmap takes over without a copy.
         std::unique_lock<std::mutex> guard(m_ahead->lock);
+        if (m_ahead->current == path) {
+            (void)m_ahead->laidOut.wait_for(guard, std::chrono::milliseconds(kAheadLayOutWaitMs),
+                                            [this, &path] { return m_ahead->current != path; });
+        }
+        // (Waited for in vain: laid out here too, and the thread's picture
+        // is dropped, as it finds the entry gone.)
         auto ahead = m_ahead->decoded.find(path);
         if (ahead != m_ahead->decoded.end()) {
-            QImage image = std::move(ahead.value());
+            PalettePicture held = std::move(ahead.value());
             m_ahead->decoded.erase(ahead);
             m_ahead->skip.insert(path);  // the cache holds it from now on
+            if (held.isPaletted()) {
+                layOutGroupAhead(guard, path);
+            }
             guard.unlock();
-            picture = QPixmap::fromImage(std::move(image));
+            picture = QPixmap::fromImage(held.takeImage());
         }
     }
     if (picture.isNull()) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <mutex>
 
 class QPainter;
 
@@ -47,16 +48,41 @@ public:
 
     // Decodes, on a thread of its own, every picture under the given
     // resource folders (":/EQ", say, and its sub-folders) and every picture
-    // named on its own (":/Service/svc_bg") that was not asked for yet, so that the first paint that asks for one of them only takes
-    // it over. Folders given while a decoding runs are decoded after it; a
-    // folder given again is not decoded again. Qt main thread.
+    // named on its own (":/Service/svc_bg") that was not asked for yet, so
+    // that the first paint that asks for one of them does not read its
+    // file. The pictures given first are held as images, which that paint
+    // takes over as they are, up to the bytes of setDecodedAheadImageBytes;
+    // the others in a table of their pixel values where they have few
+    // (PalettePicture: a few kB for most faces and panels, where the image
+    // takes 4 bytes a pixel), laid out again pixel for pixel by that paint.
+    // Folders given while a decoding runs are decoded after it; a folder
+    // given again is not decoded again. Qt main thread.
     void decodeAhead(const QStringList& folders);
+    // The bytes of pixels the pictures decoded ahead may hold as images, in
+    // all, until stopDecodingAhead or clear (kDecodedAheadImageBytes unless
+    // set; clear() sets it back): what they cost in memory beyond their
+    // tables. Any thread; it holds for the pictures decoded after it.
+    static constexpr qint64 kDecodedAheadImageBytes = 3 * 1024 * 1024;
+    void setDecodedAheadImageBytes(qint64 bytes);
+    // The first paint that takes a picture of a group (the pictures under
+    // one top folder, ":/SelChView/" say) from its table sets the thread on
+    // laying out the group's other pictures as images while the paint goes
+    // on; a paint that asks for the one the thread lays out right now waits
+    // for it (a bounded time). Off while screens are built ahead, not
+    // shown: what their build asks for sets nothing in motion. On unless
+    // set (clear() sets it back). Qt main thread.
+    void setLayingOutGroupsAhead(bool on);
     // True while pictures given to decodeAhead are still being decoded.
     bool isDecodingAhead() const;
     // Waits until nothing is left to decode ahead (tests and tools).
     void waitDecodedAhead() const;
-    // How many pictures decoded ahead wait to be asked for.
+    // How many pictures decoded ahead wait to be asked for, and the bytes
+    // they hold.
     int decodedAheadCount() const;
+    qint64 decodedAheadBytes() const;
+    // The bytes of the pixels of every picture the cache holds. Qt main
+    // thread.
+    qint64 pictureBytes() const;
     // Ends the decoding (waits for the thread) and forgets the pictures
     // decoded ahead that no paint took over yet, and the folders given: a
     // later decodeAhead decodes them again. What the cache holds stays. Qt
@@ -67,8 +93,15 @@ private:
     struct AheadState;
     GUIResourceCache();
     ~GUIResourceCache();
-    // The thread's work: every folder of the queue, then it ends.
-    void decodeQueuedFolders();
+    // Starts the thread unless it runs, was stopped or has nothing to do
+    // (guard holds the lock of the pictures decoded ahead).
+    void startAheadThread(std::unique_lock<std::mutex>& guard) const;
+    // The thread's work: the pictures to lay out, every folder of the
+    // queue, then it ends.
+    void decodeQueuedFolders() const;
+    // Sets the thread on laying out the pictures in tables of path's group
+    // (the first time one of them is taken over; guard as above).
+    void layOutGroupAhead(std::unique_lock<std::mutex>& guard, const QString& path) const;
     // Ends the decoding thread (what it decoded stays).
     void stopDecoding();
     QMap<std::int32_t, QFont> m_fonts;

@@ -1,0 +1,256 @@
+#include "gui_test_support.h"
+
+#include "gui_Painting.h"
+#include "gui_PicturePalette.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using UIWidgets::GUIResourceCache;
+using UIWidgets::PalettePicture;
+
+// A picture with soft alpha edges: a disc on a clear ground whose edge
+// fades out over a few pixels in 16 steps of alpha, a ring of another
+// colour inside it; a few dozen values, alpha from 0 to 255.
+QImage paletteDisc(QImage::Format format, int width, int height)
+{
+    QImage image(width, height, format);
+    const double cx = (width - 1) / 2.0;
+    const double cy = (height - 1) / 2.0;
+    const double radius = std::min(width, height) / 2.0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot((x - cx) / radius, (y - cy) / radius) * radius;
+            const int step = std::clamp(static_cast<int>((radius - d) * 6.0), 0, 15);
+            const int alpha = step * 17;
+            const bool ring = d > radius * 0.6 && d < radius * 0.75;
+            QRgb value = ring ? qRgba(250, 200, 20, alpha) : qRgba(30, 90, 200, alpha);
+            if (format == QImage::Format_ARGB32_Premultiplied) {
+                value = qPremultiply(value);
+            }
+            image.setPixel(x, y, value);
+        }
+    }
+    return image;
+}
+
+// Exactly count distinct values (alpha varying too), in any order.
+QImage paletteValues(QImage::Format format, int count, int width)
+{
+    const int height = (count + width - 1) / width;
+    QImage image(width, height, format);
+    for (int i = 0; i < width * height; ++i) {
+        const int v = i % count;
+        const int alpha = format == QImage::Format_RGB32 ? 255 : 255 - (v % 7) * 30;
+        QRgb value = qRgba((v * 37) % 256, (v * 11) % 256, v % 256, alpha);
+        if (format == QImage::Format_ARGB32_Premultiplied) {
+            value = qPremultiply(value);
+        }
+        reinterpret_cast<QRgb*>(image.scanLine(i / width))[i % width] = value;
+    }
+    return image;
+}
+
+QImage paletteFlat(int width, int height, const QColor& colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool paletteSamePixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format()) {
+        return false;
+    }
+    const int bytes = a.width() * a.depth() / 8;
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<std::size_t>(bytes)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct PaletteRow {
+    const char* name;
+    std::function<QImage()> make;
+    bool paletted;  // held in a table (a quarter of the bytes, or less)
+};
+
+// Every picture comes back pixel for pixel, in its format, size, pixel
+// ratio and resolution, whether it is held in a table or as it is.
+TEST(PalettePicture, EveryPictureComesBackPixelForPixel)
+{
+    const PaletteRow rows[] = {
+        {"opaque flat face", [] {
+             QImage image(800, 48, QImage::Format_RGB32);
+             image.fill(QColor(40, 44, 52));
+             return image;
+         },
+         true},
+        {"alpha edges, premultiplied", [] { return paletteDisc(QImage::Format_ARGB32_Premultiplied, 82, 88); }, true},
+        {"alpha edges, not premultiplied", [] { return paletteDisc(QImage::Format_ARGB32, 61, 37); }, true},
+        {"fully clear", [] {
+             QImage image(9, 5, QImage::Format_ARGB32_Premultiplied);
+             image.fill(Qt::transparent);
+             return image;
+         },
+         true},
+        {"one column", [] {
+             QImage image(1, 300, QImage::Format_ARGB32_Premultiplied);
+             for (int y = 0; y < 300; ++y) {
+                 image.setPixel(0, y, qPremultiply(qRgba(y % 3 * 100, 10, 20, y < 150 ? 255 : 40)));
+             }
+             return image;
+         },
+         true},
+        {"stretches longer than a run", [] {
+             QImage image(1000, 3, QImage::Format_ARGB32_Premultiplied);
+             image.fill(Qt::transparent);
+             for (int x = 0; x < 1000; ++x) {
+                 image.setPixel(x, 1, x < 620 ? qRgba(5, 5, 5, 255) : qPremultiply(qRgba(200, 30, 30, 128)));
+             }
+             return image;
+         },
+         true},
+        {"one pixel", [] {
+             QImage image(1, 1, QImage::Format_ARGB32);
+             image.setPixel(0, 0, qRgba(1, 2, 3, 4));
+             return image;
+         },
+         true},
+        {"256 values", [] { return paletteValues(QImage::Format_ARGB32_Premultiplied, 256, 33); }, true},
+        {"256 opaque values", [] { return paletteValues(QImage::Format_RGB32, 256, 17); }, true},
+        {"257 values", [] { return paletteValues(QImage::Format_ARGB32_Premultiplied, 257, 33); }, false},
+        {"a gradient", [] {
+             QImage image(300, 20, QImage::Format_ARGB32_Premultiplied);
+             for (int x = 0; x < 300; ++x) {
+                 for (int y = 0; y < 20; ++y) {
+                     image.setPixel(x, y, qPremultiply(qRgba(x % 256, y * 10, (x * 3) % 256, 255 - y)));
+                 }
+             }
+             return image;
+         },
+         false},
+        {"24-bit pixels", [] { return paletteDisc(QImage::Format_ARGB32, 20, 20).convertToFormat(QImage::Format_RGB888); },
+         false},
+        {"pixel ratio 2", [] {
+             QImage image = paletteDisc(QImage::Format_ARGB32_Premultiplied, 48, 48);
+             image.setDevicePixelRatio(2.0);
+             image.setDotsPerMeterX(5000);
+             image.setDotsPerMeterY(6000);
+             return image;
+         },
+         true},
+    };
+    for (const PaletteRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage image = row.make();
+        ASSERT_FALSE(image.isNull());
+        const PalettePicture picture = PalettePicture::fromImage(image);
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.isPaletted(), row.paletted);
+        EXPECT_EQ(picture.size(), image.size());
+        if (row.paletted) {
+            EXPECT_LE(picture.sizeInBytes(), image.sizeInBytes() / 4 + 256 * 4);
+        }
+        const QImage back = picture.toImage();
+        EXPECT_EQ(back.format(), image.format());
+        EXPECT_TRUE(paletteSamePixels(back, image));
+        EXPECT_EQ(back.devicePixelRatio(), image.devicePixelRatio());
+        EXPECT_EQ(back.dotsPerMeterX(), image.dotsPerMeterX());
+        EXPECT_EQ(back.dotsPerMeterY(), image.dotsPerMeterY());
+        // Laid out again as often as asked, each time the same; taken out
+        // once.
+        EXPECT_TRUE(paletteSamePixels(picture.toImage(), image));
+        PalettePicture taken = picture;
+        EXPECT_TRUE(paletteSamePixels(taken.takeImage(), image));
+        // Held as it is, the image is given up without a copy of its pixels.
+        PalettePicture kept = PalettePicture::keeping(image);
+        EXPECT_FALSE(kept.isPaletted());
+        const QImage out = kept.takeImage();
+        EXPECT_EQ(out.constBits(), image.constBits());
+        EXPECT_TRUE(kept.isNull());
+    }
+    EXPECT_TRUE(PalettePicture::fromImage(QImage()).isNull());
+    EXPECT_TRUE(PalettePicture().toImage().isNull());
+}
+
+// Pictures decoded ahead paint as the picture read from its file does: the
+// same pixels, alpha edges included, for faces with few values and for
+// those with many, whether they waited as images (within the bytes given),
+// in tables (beyond them) or were laid out again by the thread once a
+// picture of their group was painted.
+TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
+{
+    (void)GuiTest::app();
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        const char* name;
+        QImage image;
+    } files[] = {
+        {"knob.png", paletteDisc(QImage::Format_ARGB32, 82, 88)},
+        {"face.png", paletteValues(QImage::Format_RGB32, 40, 120)},
+        {"flat.png", paletteFlat(800, 60, QColor(20, 22, 26, 250))},
+        {"many.png", paletteValues(QImage::Format_ARGB32, 1000, 50)},
+        {"clear.png", paletteDisc(QImage::Format_ARGB32, 3, 3)},
+    };
+    for (const auto& file : files) {
+        ASSERT_TRUE(file.image.save(folder.filePath(QLatin1String(file.name))));
+    }
+    const struct {
+        const char* name;
+        qint64 imageBytes;
+        int minHeld;  // bytes all the pictures waiting hold at least
+        int maxHeld;  // and at most
+    } budgets[] = {
+        {"all in tables but the one of many values", 0, 50 * 20 * 4, 50 * 20 * 4 + 40000},
+        {"all as images", 64 * 1024 * 1024, 800 * 60 * 4, 64 * 1024 * 1024},
+    };
+    for (const auto& budget : budgets) {
+        SCOPED_TRACE(budget.name);
+        cache.clear();
+        cache.setDecodedAheadImageBytes(budget.imageBytes);
+        cache.decodeAhead({folder.path()});
+        cache.waitDecodedAhead();
+        ASSERT_EQ(cache.decodedAheadCount(), 5);
+        EXPECT_GE(cache.decodedAheadBytes(), budget.minHeld);
+        EXPECT_LE(cache.decodedAheadBytes(), budget.maxHeld);
+        bool first = true;
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.name);
+            const QString path = folder.filePath(QLatin1String(file.name));
+            const QImage wanted = UIWidgets::loadPicture(path).toImage();
+            QPixmap scratch;
+            const QPixmap& picture = cache.pixmap(scratch, path);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(paletteSamePixels(picture.toImage(), wanted));
+            EXPECT_EQ(picture.hasAlphaChannel(), wanted.hasAlphaChannel());
+            if (first && budget.imageBytes == 0) {
+                // The first taken from its table sets the thread on the
+                // group's others: they wait laid out as images.
+                cache.waitDecodedAhead();
+                EXPECT_GE(cache.decodedAheadBytes(), 800 * 60 * 4 + 50 * 20 * 4);
+            }
+            first = false;
+        }
+        EXPECT_EQ(cache.decodedAheadCount(), 0);
+    }
+    cache.clear();
+}
+
+}  // namespace
