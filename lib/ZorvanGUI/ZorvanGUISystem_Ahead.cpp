@@ -1,10 +1,19 @@
 // Screens built ahead: the persistent screens a user opens all the time are
 // built, hidden, in the idle time after the memory is ready, so that their
-// first opening costs what a second one does.
+// first opening costs what a second one does; their pictures are decoded
+// beside them on a thread of the resource cache, and the console fonts are
+// resolved after them, a few a slice.
 #include "ZorvanGUISystem.h"
+
+#include "ZorvanGUIResources.h"
 
 #include "gui_Painting.h"
 #include "gui_View.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <chrono>
 
@@ -17,6 +26,32 @@ qint64 aheadNowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The console fonts are resolved a few in a slice of at most this long (one
+// font takes well under it).
+constexpr int kAheadFontSliceMs = 4;
+
+// Console font id resolved as its first text would resolve it: the font
+// matched and loaded, and the glyphs the screens show most rasterised into
+// the glyph cache that every later paint in this thread draws from (the
+// fonts of the resource cache hold their engines for the life of the GUI).
+void aheadResolveFont(int id)
+{
+    static const QString sample = QStringLiteral(
+        "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz -+.,:;/%()[]<>#&'_=");
+    const QFont font = UIWidgets::GUIResourceCache::instance().font(id);
+    const QFontMetrics metrics(font);
+    QImage scratch(qMax(1, metrics.horizontalAdvance(sample)), qMax(1, metrics.height()),
+                   QImage::Format_ARGB32_Premultiplied);
+    if (scratch.isNull()) {
+        return;
+    }
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(0, metrics.ascent()), sample);
 }
 
 }  // namespace
@@ -33,7 +68,8 @@ void ZorvanGUISystem::setViewsToBuildAhead(const QStringList& views)
 
 void ZorvanGUISystem::startBuildingAhead()
 {
-    if (m_shutDown || m_aheadTimer != 0 || m_aheadNext >= m_aheadViews.size()) {
+    if (m_shutDown || m_aheadTimer != 0 || m_aheadViews.isEmpty() ||
+        m_aheadNext >= m_aheadViews.size() + kConsoleFontCount) {
         return;
     }
     m_aheadTimer = startTimer(kAheadStepMs, Qt::CoarseTimer);
@@ -86,14 +122,32 @@ void ZorvanGUISystem::buildAheadStep()
             continue;
         }
         const auto t0 = std::chrono::steady_clock::now();
-        if (hlib_failed(holder->instantiate()) || holder->view() == nullptr) {
+        // Pictures the build asks for (sizes, say) are taken one by one:
+        // their groups wait in less memory until a screen shows them.
+        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+        cache.setLayingOutGroupsAhead(false);
+        const bool built = !hlib_failed(holder->instantiate()) && holder->view() != nullptr;
+        if (built) {
+            // Style, palette and font of every widget resolved now, not at
+            // the first show.
+            holder->view()->ensurePolished();
+        }
+        cache.setLayingOutGroupsAhead(true);
+        if (!built) {
             continue;
         }
-        // Style, palette and font of every widget resolved now, not at the
-        // first show.
-        holder->view()->ensurePolished();
         m_aheadMs.insert(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         return;  // one screen a step
+    }
+    // Then the console fonts every screen draws its texts in, a few a step:
+    // a user's press waits for one step at the most.
+    if (m_aheadNext < m_aheadViews.size() + kConsoleFontCount) {
+        const auto t0 = std::chrono::steady_clock::now();
+        while (m_aheadNext < m_aheadViews.size() + kConsoleFontCount &&
+               std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(kAheadFontSliceMs)) {
+            aheadResolveFont(m_aheadNext++ - m_aheadViews.size());
+        }
+        return;
     }
     // Built once the pictures they show first are decoded as well.
     if (UIWidgets::GUIResourceCache::instance().isDecodingAhead()) {
