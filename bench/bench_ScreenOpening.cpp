@@ -16,6 +16,15 @@
 // ahead_ms says what its build cost in that idle time.
 // BM_FirstOpeningNotBuiltAhead/<screen> opens the most used screens in an
 // editor that builds nothing ahead: what the first opening costs in full.
+// BM_FirstOpeningEarly/<screen>/<ms> opens the screens a user opens first
+// at a moment soon after the editor's start: ms after the login layer
+// closed (ready_ms: when that was, after the editor's window was made),
+// when the editor may still build screens ahead and decode their
+// pictures (built_ahead says whether the screen was built at the press,
+// decoding_ahead whether pictures were still decoded): the press is due at
+// that moment and waits in the event loop for what runs then (a slice of
+// the building ahead, say); product_ms runs from the moment the press was
+// due to the painted screen, waited_ms is the wait before its handling.
 //
 // One benchmark per screen, named after it. Counters: product_ms (the
 // first opening), product_cpu_ms (the editor's thread's CPU time in it:
@@ -31,8 +40,12 @@
 // ratio, added_kb); then both open and close the screens built ahead, as a
 // user does, and say their resident memory again (product_opened_kb,
 // floor_opened_kb, opened_added_kb): what is built ahead is what the
-// openings would build anyway. Checked first: both editors start, and every
-// screen opens.
+// openings would build anyway. Also the peak resident memory up to the
+// measure (product_peak_kb, floor_peak_kb, peak_added_kb) and the bytes of
+// the pictures held once started (product_pictures_kb, floor_pictures_kb:
+// those the cache holds; product_ahead_kb: those decoded ahead that wait
+// to be painted). Checked first: both
+// editors start, and every screen opens.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
 // the pinning.
 #include "bench_editor_child.h"
@@ -44,6 +57,7 @@
 #include "Service/SceneItemCacheList.h"
 #include "ZorvanChInfo.h"
 
+#include "gui_Painting.h"
 #include "gui_View.h"
 
 #include <QCoreApplication>
@@ -57,6 +71,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -78,6 +93,7 @@ using ScreenClock = std::chrono::steady_clock;
 
 constexpr const char* kOpenScreenArg = "--open-screen";
 constexpr const char* kOpenScreenColdArg = "--open-screen-cold";
+constexpr const char* kOpenScreenEarlyArg = "--open-screen-early";
 constexpr const char* kResidentArg = "--resident";
 constexpr int kResidentSettleMs = 3000;
 constexpr int kScreenReadyLimitMs = 120000;
@@ -303,6 +319,107 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     std::_Exit(0);
 }
 
+// The first opening of view at a moment soon after the editor's start: the
+// press is due atMs after the login layer closed (the console screen shows
+// and a user may press). It waits in the event loop for what runs then,
+// opens the screen and paints it; timed from the moment it was due. Prints "open <first> <again> <widgets>
+// <floor> <built ahead at the press> <cpu> <ahead ms> <waited> <decoding at
+// the press> <ready ms>" (ready: the login layer's closing after the
+// editor's window was made, the start dialog's choice taken) and "done", or
+// "not-ready".
+void screenMeasureEarly(ZORVAN::ZorvanClientGUI& gui, const QString& view, ScreenClock::time_point made,
+                        ScreenClock::time_point ready, int atMs)
+{
+    UIWidgets::ViewHolder* holder = gui.viewHolder(view);
+    if (holder == nullptr) {
+        benchSayReady(false);
+        return;
+    }
+    const auto due = ready + std::chrono::milliseconds(atMs);
+    const double readyMs = std::chrono::duration<double, std::milli>(ready - made).count();
+    const auto press = [&gui, holder, view, due, readyMs] {
+        const double waited = screenMs(due);
+        const bool builtAhead = holder->view() != nullptr;
+        const bool decoding = UIWidgets::GUIResourceCache::instance().isDecodingAhead();
+        const double cpu0 = screenThreadCpuMs();
+        const QString layer = holder->info().layerName();
+        HResult r = gui.openView(view, screenArgs(view), false);
+        UIWidgets::View* shown = holder->view();
+        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
+            benchSayReady(false);
+            return;
+        }
+        screenPaint(*shown);
+        const double first = screenMs(due);
+        const double firstCpu = screenThreadCpuMs() - cpu0;
+        // The first opening's span on the monotonic clock (for a
+        // profiler's time filter).
+        std::printf("span %.6f %.6f\n", std::chrono::duration<double>(due.time_since_epoch()).count(),
+                    std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count());
+        const int widgets = shown->findChildren<QWidget*>().size();
+        const QSize size = shown->size();
+        (void)gui.closeView(layer, view, false);
+        const auto t1 = ScreenClock::now();
+        r = gui.openView(view, screenArgs(view), false);
+        shown = holder->view();
+        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
+            benchSayReady(false);
+            return;
+        }
+        screenPaint(*shown);
+        const double again = screenMs(t1);
+        QWidget* parent = shown->parentWidget();
+        (void)gui.closeView(layer, view, false);
+        const double floor = screenFloorMs(parent, size, widgets);
+        std::printf("open %.3f %.3f %d %.3f %d %.3f %.3f %.3f %d %.3f\ndone\n", first, again, widgets, floor,
+                    builtAhead ? 1 : 0, firstCpu, gui.builtAheadMs(view), waited, decoding ? 1 : 0, readyMs);
+        std::fflush(stdout);
+        std::_Exit(0);
+    };
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - ScreenClock::now()).count();
+    QTimer::singleShot(static_cast<int>(qMax<qint64>(0, left)), Qt::PreciseTimer, &gui, press);
+}
+
+int runEarlyScreenEditor(const char* home, const char* view, int atMs)
+{
+    static QString name;
+    static int at = 0;
+    name = QString::fromUtf8(view);
+    at = atMs;
+    ZORVAN::EditorRunOptions options = benchEditorOptions(home);
+    options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                         ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(1);
+        // The image the screens are painted into is made and touched before
+        // the window is (as a window's backing store is there before a
+        // screen paints into it).
+        QWidget warm;
+        warm.resize(8, 8);
+        screenPaint(warm);
+        // The login layer's closing seen within a few ms (whenStarted looks
+        // every 100 ms).
+        auto* poll = new QTimer(&gui);
+        const auto made = ScreenClock::now();
+        QObject::connect(poll, &QTimer::timeout, &gui, [&gui, &system, poll, made] {
+            const bool ready = EditorScene::isStarted(gui, system);
+            if (!ready && ScreenClock::now() - made < std::chrono::seconds(60)) {
+                return;
+            }
+            poll->stop();
+            const auto seen = ScreenClock::now();
+            if (!ready || gui.mmsState() != 1 || !screenPrepare(gui, name)) {
+                benchSayReady(false);
+                return;
+            }
+            screenMeasureEarly(gui, name, made, seen, at);
+        });
+        poll->start(2);
+    };
+    static char program[] = "qz-editor";
+    char* argv[] = {program, nullptr};
+    return ZORVAN::runEditor(1, argv, options);
+}
+
 int runScreenEditor(const char* home, const char* view, bool buildAhead)
 {
     static QString name;
@@ -336,15 +453,16 @@ int runScreenEditor(const char* home, const char* view, bool buildAhead)
     return ZORVAN::runEditor(1, argv, options);
 }
 
-// The resident memory of this process in kB (VmRSS of /proc/self/status);
-// 0 when it cannot be read.
-long screenResidentKb()
+// A memory figure of this process in kB (VmRSS, the resident memory, or
+// VmHWM, its peak, of /proc/self/status); 0 when it cannot be read.
+long screenResidentKb(const char* field = "VmRSS:")
 {
     long kb = 0;
+    const std::size_t length = std::strlen(field);
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) {
+            if (std::strncmp(line, field, length) == 0 && std::sscanf(line + length, "%ld", &kb) == 1) {
                 break;
             }
         }
@@ -355,7 +473,9 @@ long screenResidentKb()
 
 // The resident memory of the started editor, then, once it has opened,
 // painted and closed every screen a user opens all the time, again: prints
-// "resident <started kB> <opened kB>" and "done", or "not-ready".
+// "resident <started kB> <opened kB> <pictures kB> <peak kB> <ahead kB>"
+// (the pictures the cache held once started, the peak up to then, the
+// pictures decoded ahead that waited then) and "done", or "not-ready".
 void screenResident(ZORVAN::ZorvanClientGUI& gui)
 {
     // What the start set in motion settles first, and what the allocator
@@ -363,6 +483,10 @@ void screenResident(ZORVAN::ZorvanClientGUI& gui)
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
     const long started = screenResidentKb();
+    const long peak = screenResidentKb("VmHWM:");
+    const UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+    const long pictures = static_cast<long>(cache.pictureBytes() / 1024);
+    const long ahead = static_cast<long>(cache.decodedAheadBytes() / 1024);
     for (const QString& view : ZORVAN::editorViewsToBuildAhead()) {
         UIWidgets::ViewHolder* holder = gui.viewHolder(view);
         if (holder == nullptr || !screenPrepare(gui, view) ||
@@ -376,7 +500,7 @@ void screenResident(ZORVAN::ZorvanClientGUI& gui)
     }
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
-    std::printf("resident %ld %ld\ndone\n", started, screenResidentKb());
+    std::printf("resident %ld %ld %ld %ld %ld\ndone\n", started, screenResidentKb(), pictures, peak, ahead);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -412,11 +536,20 @@ int runResidentEditor(const char* home, bool buildAhead)
     return ZORVAN::runEditor(1, argv, options);
 }
 
-// One editor's resident memory (kB) once started and once the screens were
-// opened, in a fresh home of its own (what one editor leaves there changes
-// the next one's start); false when it did not start or a screen did not
-// open.
-bool residentOf(bool buildAhead, long& started, long& opened)
+// One editor's memory in kB: resident once started and once the screens
+// were opened, the pictures held once started and the peak up to then.
+struct ResidentFigures {
+    long started = 0;
+    long opened = 0;
+    long pictures = 0;
+    long peak = 0;
+    long ahead = 0;
+};
+
+// Those figures of one editor, in a fresh home of its own (what one editor
+// leaves there changes the next one's start); false when it did not start
+// or a screen did not open.
+bool residentOf(bool buildAhead, ResidentFigures& figures)
 {
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -430,8 +563,9 @@ bool residentOf(bool buildAhead, long& started, long& opened)
     }
     const std::size_t at = editor.said.find("resident ");
     return at != std::string::npos &&
-           std::sscanf(editor.said.c_str() + at, "resident %ld %ld", &started, &opened) == 2 && started > 0 &&
-           opened > 0;
+           std::sscanf(editor.said.c_str() + at, "resident %ld %ld %ld %ld %ld", &figures.started, &figures.opened,
+                       &figures.pictures, &figures.peak, &figures.ahead) == 5 &&
+           figures.started > 0 && figures.opened > 0;
 }
 
 void residentBenchmark(benchmark::State& state)
@@ -439,24 +573,29 @@ void residentBenchmark(benchmark::State& state)
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
         (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    long product = 0;
-    long productOpened = 0;
-    long floor = 0;
-    long floorOpened = 0;
+    ResidentFigures product;
+    ResidentFigures floor;
     for (auto _ : state) {
-        if (!residentOf(true, product, productOpened) || !residentOf(false, floor, floorOpened)) {
+        if (!residentOf(true, product) || !residentOf(false, floor)) {
             state.SkipWithError("an editor did not start, or a screen did not open");
             return;
         }
         state.SetIterationTime(1.0);
     }
-    state.counters["product_kb"] = static_cast<double>(product);
-    state.counters["floor_kb"] = static_cast<double>(floor);
-    state.counters["ratio"] = static_cast<double>(product) / static_cast<double>(floor);
-    state.counters["added_kb"] = static_cast<double>(product - floor);
-    state.counters["product_opened_kb"] = static_cast<double>(productOpened);
-    state.counters["floor_opened_kb"] = static_cast<double>(floorOpened);
-    state.counters["opened_added_kb"] = static_cast<double>(productOpened - floorOpened);
+    const auto kb = [](long value) { return static_cast<double>(value); };
+    state.counters["product_kb"] = kb(product.started);
+    state.counters["floor_kb"] = kb(floor.started);
+    state.counters["ratio"] = kb(product.started) / kb(floor.started);
+    state.counters["added_kb"] = kb(product.started - floor.started);
+    state.counters["product_opened_kb"] = kb(product.opened);
+    state.counters["floor_opened_kb"] = kb(floor.opened);
+    state.counters["opened_added_kb"] = kb(product.opened - floor.opened);
+    state.counters["product_peak_kb"] = kb(product.peak);
+    state.counters["floor_peak_kb"] = kb(floor.peak);
+    state.counters["peak_added_kb"] = kb(product.peak - floor.peak);
+    state.counters["product_pictures_kb"] = kb(product.pictures);
+    state.counters["floor_pictures_kb"] = kb(floor.pictures);
+    state.counters["product_ahead_kb"] = kb(product.ahead);
 }
 
 void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
@@ -505,6 +644,56 @@ void screenBenchmark(benchmark::State& state, const std::string& view, bool buil
     }
 }
 
+void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int atMs)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        state.SkipWithError("no temporary home");
+        return;
+    }
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    double first = 0;
+    double again = 0;
+    int widgets = 0;
+    double floor = 0;
+    int builtAhead = 0;
+    double firstCpu = 0;
+    double aheadMs = -1;
+    double waited = 0;
+    int decoding = 0;
+    double readyMs = 0;
+    for (auto _ : state) {
+        BenchChild editor;
+        if (!editor.start({kOpenScreenEarlyArg, home.path().toStdString(), view + "@" + std::to_string(atMs)}) ||
+            !editor.waitFor(kScreenReadyLimitMs, "done")) {
+            state.SkipWithError("the editor did not start, or the screen did not open");
+            return;
+        }
+        const std::size_t at = editor.said.find("open ");
+        if (at == std::string::npos ||
+            std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %d %lf", &first, &again,
+                        &widgets, &floor, &builtAhead, &firstCpu, &aheadMs, &waited, &decoding, &readyMs) != 10) {
+            state.SkipWithError("no figures from the editor");
+            return;
+        }
+        state.SetIterationTime(first / 1000.0);
+    }
+    state.counters["product_ms"] = first;
+    state.counters["product_cpu_ms"] = firstCpu;
+    state.counters["again_ms"] = again;
+    state.counters["widgets"] = widgets;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? first / floor : 0;
+    state.counters["ahead_ms"] = aheadMs;
+    state.counters["waited_ms"] = waited;
+    state.counters["built_ahead"] = builtAhead;
+    state.counters["decoding_ahead"] = decoding;
+    state.counters["ready_ms"] = readyMs;
+}
+
 // The console screens the editor registers (not the editor's own frame).
 std::vector<std::string> screenNames()
 {
@@ -531,6 +720,15 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], kOpenScreenColdArg) == 0) {
         return runScreenEditor(argv[2], argv[3], false);
     }
+    if (argc == 4 && std::strcmp(argv[1], kOpenScreenEarlyArg) == 0) {
+        // "<view>@<ms>"
+        const char* atSign = std::strrchr(argv[3], '@');
+        if (atSign == nullptr) {
+            return 1;
+        }
+        const std::string view(argv[3], static_cast<std::size_t>(atSign - argv[3]));
+        return runEarlyScreenEditor(argv[2], view.c_str(), std::atoi(atSign + 1));
+    }
     if (argc == 4 && std::strcmp(argv[1], kResidentArg) == 0) {
         return runResidentEditor(argv[2], std::strcmp(argv[3], "1") == 0);
     }
@@ -549,6 +747,18 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
+    }
+    for (const int atMs : {500, 1000}) {
+        for (const char* view : {"View_SelChView", "View_SelChEQ", "View_ServiceMeter"}) {
+            const std::string name = view;
+            benchmark::RegisterBenchmark(("BM_FirstOpeningEarly/" + name + "/" + std::to_string(atMs)).c_str(),
+                                         [name, atMs](benchmark::State& state) {
+                                             earlyScreenBenchmark(state, name, atMs);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
     }
     benchmark::RegisterBenchmark("BM_EditorResidentBuildingAhead", residentBenchmark)
         ->Unit(benchmark::kMillisecond)
