@@ -62,7 +62,7 @@ public:
     // all, until stopDecodingAhead or clear (kDecodedAheadImageBytes unless
     // set; clear() sets it back): what they cost in memory beyond their
     // tables. Any thread; it holds for the pictures decoded after it.
-    static constexpr qint64 kDecodedAheadImageBytes = 3 * 1024 * 1024;
+    static constexpr qint64 kDecodedAheadImageBytes = 5 * 512 * 1024;  // 2.5 MB
     void setDecodedAheadImageBytes(qint64 bytes);
     // The first paint that takes a picture of a group (the pictures under
     // one top folder, ":/SelChView/" say) from its table sets the thread on
