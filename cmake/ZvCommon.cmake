@@ -73,12 +73,9 @@ endif()
 # themselves, the programs and the benchmarks' own code keep their level.
 # A target with the property ZV_OPTIMIZED (set by zv_add_library) gets it.
 # GCC keeps -O0: its optimiser adds flow warnings (fatal with ZV_WERROR)
-# that the tree is not checked against. Off until the leak reports that
-# LeakSanitizer then gives in three fuzz replays (memory-tree nodes
-# allocated by the definition loader, found unreferenced at exit) are
-# understood: -O0 leaves copies of those pointers where the leak check finds
-# them.
-option(ZV_SANITIZED_LIBS_O1 "Compile the libraries of the sanitized Debug build with -O1 (clang)" OFF)
+# that the tree is not checked against. Leak suppressions name a function
+# without its namespace: an inlined frame is reported by its bare name.
+option(ZV_SANITIZED_LIBS_O1 "Compile the libraries of the sanitized Debug build with -O1 (clang)" ON)
 if(ZV_SANITIZE AND ZV_SANITIZED_LIBS_O1 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(_zv_libs_o1 ON)
   target_compile_options(zv_common INTERFACE
