@@ -185,7 +185,9 @@ HResult ZorvanEditorFileManagerLibraryPage::markQZItems(const QStringList& paths
     m_qzTableView->setUpdatesEnabled(false);
     for (int row = 0; row < m_qzModel->rowCount(); ++row) {
         const QModelIndex index = m_qzModel->index(row, 0);
-        const bool mark = paths.contains(zflpRowPath(index));
+        // A row's path is made only when there are paths to find it in (a
+        // reload with nothing selected marks no row).
+        const bool mark = !paths.isEmpty() && paths.contains(zflpRowPath(index));
         if (index.data(Qt::CheckStateRole).toBool() != mark) {
             (void)m_qzModel->setData(index, mark, Qt::CheckStateRole);
         } else if (mark) {
