@@ -182,6 +182,19 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
         m_placeholder->setGeometry(0, 165, 50, 45);
         connect(m_placeholder, &UIWidgets::PAWidget::delegatePaintEvent, this,
                 &Widget_EditorChStrip::paintChNamePlateBlankEvent);
+        // It says so where a channel's name would stand, as the overview's
+        // bar of an empty place does, so that it reads as a place left empty
+        // on purpose rather than as a hole in the row.
+        auto* none = new UIWidgets::PALabel(m_placeholder);
+        none->setObjectName(QStringLiteral("ChStripNone"));
+        none->setGeometry(m_placeholder->rect());
+        (void)none->setText(QStringLiteral("None"));
+        (void)none->setFontId(3);
+        (void)none->setTextColor(QColor(QStringLiteral("#6e747c")));
+        (void)none->setAlignment(Qt::AlignCenter);
+        (void)none->setBackground(HVariant(static_cast<std::int32_t>(0)), 1, "#1b1e23");
+        none->setClickable(false);
+        none->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A place without a channel (a member place of a DCA with fewer
         // members, a custom place left empty) shows empty: no ON key, level
         // box or fader that looks like a channel's and does nothing. Its
