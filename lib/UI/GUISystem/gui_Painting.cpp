@@ -257,7 +257,8 @@ void GUIResourceCache::setLayingOutGroupsAhead(bool on)
 
 void GUIResourceCache::layOutGroupAhead(std::unique_lock<std::mutex>& guard, const QString& path) const
 {
-    // The group: the top folder (":/SelChView/" of ":/SelChView/EQ/x").
+    // The group: the top folder of the path (the selected-channel view's folder
+    // for any picture under it, at any depth).
     const int first = path.indexOf(QLatin1Char('/'), path.startsWith(QLatin1String(":/")) ? 2 : 1);
     if (first < 0 || m_ahead->stop || !m_ahead->layOutGroups) {
         return;
