@@ -107,7 +107,11 @@ int View_SystemMessage::coverTop(const QWidget* screen, const QRect& band, const
 
 QRect View_SystemMessage::messageArea() const
 {
-    return textArea().translated(0, height() - m_band.height());
+    // The ground covers the whole strip, so the message stands in the middle
+    // of the strip's height: in the layer's own band and in a strip risen
+    // over taller controls alike, with no empty band above or below it.
+    const QRect text = textArea();
+    return QRect(text.left(), (height() - text.height()) / 2, text.width(), text.height());
 }
 
 void View_SystemMessage::fitOverScreen()
@@ -219,7 +223,9 @@ void View_SystemMessage::paintEvent(QPaintEvent* /*event*/)
     // The strip's ground stretches over the whole strip, opaque from edge to
     // edge: its corners are cut within the picture's height (48), so that
     // the middle rows are drawn too and nothing under the strip shows
-    // through it.
+    // through it; the screen's black ground stands under its rounded
+    // corners, so that no corner of a control it covers peeks out there.
+    painter.fillRect(rect(), Qt::black);
     (void)UIWidgets::drawNinePatch(painter, rect(), QStringLiteral(":/Common/Warning/wrg_bg"), 16, 16, 16, 16);
     const QString icon = QLatin1String(iconForLevel(m_messageLevel));
     const QRect box = messageArea();

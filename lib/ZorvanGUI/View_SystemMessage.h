@@ -12,8 +12,8 @@ namespace ZORVAN {
 // left; a click dismisses the current warning. Size and slide positions come
 // from its layer ("LayerSysMessage"). Where the layer's band would cut a
 // control of the screen under it (a key or a name plate reaching above the
-// band), the strip's ground rises to that control's top and covers it whole;
-// the message keeps its place at the foot. Qt main thread.
+// band), the strip's ground rises to that control's top and covers it whole.
+// The message stands in the middle of the strip's height. Qt main thread.
 class View_SystemMessage : public UIWidgets::View {
     Q_OBJECT
 public:
@@ -31,9 +31,10 @@ public:
     int messageLevel() const { return m_messageLevel; }
     // The icon the strip shows for a level.
     static const char* iconForLevel(int level);
-    // Where the strip writes its message: one line in font 12 (in a strip of
-    // its layer's height; a risen strip keeps it at its foot).
+    // The box the strip writes its message in: one line in font 12.
     static QRect textArea() { return QRect(75, 23, 685, 40); }
+    // Where it writes it in the strip as it now stands: the same box in the
+    // middle of the strip's height (its layer's, or more when it has risen).
     QRect messageArea() const;
     // The top (in the parent's coordinates) of the ground over band: band's
     // top, or higher where a visible control of the parent's other widgets

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -750,7 +751,8 @@ TEST_F(GuiSystemTest, StripSlidesAndReversesAndShowsTheCategoryIcon)
 // The strip lies over the foot of the screen on an opaque ground, from its
 // top row to its last: a key that stands in its band is hidden whole, and
 // a control that reaches above the band (a name plate) is covered up to
-// its top rather than cut through its words; a panel is no control.
+// its top rather than cut through its words; a panel is no control. The
+// message stands in the middle of the strip, with no empty band above it.
 TEST_F(GuiSystemTest, TheStripCoversWhatItLiesOverWhole)
 {
     screen->window.show();
@@ -763,10 +765,12 @@ TEST_F(GuiSystemTest, TheStripCoversWhatItLiesOverWhole)
         bool key;  // a key with a word, else a plain panel
         QRect at;
         int top;
+        int messageTop;  // in the strip
     } rows[] = {
-        {"a key inside the band", true, QRect(31, 417, 142, 42), 417},
-        {"a plate reaching above the band", true, QRect(100, 380, 78, 60), 380},
-        {"a panel over the screen's foot", false, QRect(0, 200, 800, 260), 417},
+        {"a key inside the band", true, QRect(31, 417, 142, 42), 417, 11},
+        {"a plate reaching above the band", true, QRect(100, 380, 78, 60), 380, 30},
+        {"a plate reaching a little above", true, QRect(100, 400, 78, 60), 400, 20},
+        {"a panel over the screen's foot", false, QRect(0, 200, 800, 260), 417, 11},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -792,8 +796,15 @@ TEST_F(GuiSystemTest, TheStripCoversWhatItLiesOverWhole)
         for (int y = 0; y < shot.height(); ++y) {
             ASSERT_EQ(qAlpha(shot.pixel(400, y)), 255) << "row " << y;
         }
-        // The message stays at the strip's foot.
-        EXPECT_EQ(strip->messageArea().bottom(), strip->height() - 1);
+        // Its rounded corners show no corner of what lies under them.
+        for (const QPoint& corner : {QPoint(0, 0), QPoint(shot.width() - 1, 0), QPoint(0, shot.height() - 1),
+                                     QPoint(shot.width() - 1, shot.height() - 1)}) {
+            EXPECT_EQ(qAlpha(shot.pixel(corner)), 255) << corner.x() << "," << corner.y();
+        }
+        const QRect message = strip->messageArea();
+        EXPECT_EQ(message, QRect(75, r.messageTop, 685, 40));
+        EXPECT_LE(std::abs(message.top() - (strip->height() - 1 - message.bottom())), 1)
+            << "the message is not in the middle of the strip";
         finished.clear();
         Q_EMIT gui->emptiedWarningMessage();
         ASSERT_TRUE(finished.wait(20000));
