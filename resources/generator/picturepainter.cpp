@@ -1888,6 +1888,11 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
         paintPencilKey(p, s, w, h, glyphs) || paintHomeKeyBracket(p, s, w, h) ||
         paintSlotSetupPicture(p, s, w, h, glyphs)) {
         // drawn above
+    } else if (s.name.startsWith(QLatin1String("cbr_frame_")) && s.name.endsWith(QLatin1String("_round"))) {
+        // The corner pieces laid over the outer bars of a page of channel
+        // bars, at the top of their first thumbnail: every bar's ground
+        // (cbr_bg) rounds its own corners, so the pieces stay clear rather
+        // than draw a second corner inside the bar.
     } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
         // The CUE and name-plate places of a strip without a channel: an
         // empty place, a faint well with no key's rim or face, so that it
