@@ -16,6 +16,7 @@
 // Pin it like the other benchmarks (taskset -c 0,1); the child inherits the
 // pinning.
 #include "bench_editor_loopback.h"
+#include "bench_editor_home.h"
 
 #include "../app/editor/tests/editor_console_memory.h"
 
@@ -304,14 +305,9 @@ int runLatencyEditor(const char* home)
 void BM_ChangeToConsole(benchmark::State& state)
 {
     QTemporaryDir home;
-    if (!home.isValid()) {
-        state.SkipWithError("no temporary home");
+    if (!benchUseChildHome(home, state)) {
         return;
     }
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
-        (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     double productMedian = 0;
     double productP95 = 0;
     double floorMedian = 0;

@@ -49,6 +49,7 @@
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
 // the pinning.
 #include "bench_editor_child.h"
+#include "bench_editor_home.h"
 
 #include "ZorvanClientViewRegistry.h"
 
@@ -601,14 +602,9 @@ void residentBenchmark(benchmark::State& state)
 void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
 {
     QTemporaryDir home;
-    if (!home.isValid()) {
-        state.SkipWithError("no temporary home");
+    if (!benchUseChildHome(home, state)) {
         return;
     }
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
-        (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     double first = 0;
     double again = 0;
     int widgets = 0;
@@ -647,14 +643,9 @@ void screenBenchmark(benchmark::State& state, const std::string& view, bool buil
 void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int atMs)
 {
     QTemporaryDir home;
-    if (!home.isValid()) {
-        state.SkipWithError("no temporary home");
+    if (!benchUseChildHome(home, state)) {
         return;
     }
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
-        (void)::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     double first = 0;
     double again = 0;
     int widgets = 0;
