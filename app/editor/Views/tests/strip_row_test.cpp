@@ -316,6 +316,11 @@ TEST_F(StripRow, TheWheelOverAFaderInTheWindowStepsThatFader)
     const QPoint inCanvas = strip->fader()->mapTo(proxy->widget(), strip->fader()->rect().center());
     const QPoint at = w->view()->mapFromScene(proxy->mapToScene(QPointF(inCanvas)));
     ASSERT_EQ(w->view()->childAtScene(proxy->mapToScene(QPointF(inCanvas))), strip->fader());
+    // The pointer gives focus in the active window only: the window a user
+    // turns the wheel in is the active one, whatever an earlier test showed.
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::mouseMove(viewport, at - QPoint(60, 0));
     QTest::mouseMove(viewport, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip->fader()->hasFocus(); }, 20000));
