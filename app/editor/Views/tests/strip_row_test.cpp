@@ -159,61 +159,6 @@ TEST_F(StripRow, SixteenStripsFitTheRowAndTheScrollBarShowsForWiderBanks)
     EXPECT_EQ(ZORVAN::Widget_EditorChStripUnit::fittedMargin(row->mainUnit()->width()), 4);
 }
 
-// The GROUP key's first press: the row shows the bank whole. Each member
-// place shows a member of the bank's DCA or says "None" where a channel's
-// name would stand (never a blank place), and the DCA masters stand beside.
-TEST_F(StripRow, TheGroupKeysFirstPressFillsEveryPlaceOrMarksItEmpty)
-{
-    UIWidgets::ViewHolder* keysHolder = gui->viewHolder(QStringLiteral("View_EditorFaderBank"));
-    UIWidgets::View* keys = keysHolder != nullptr ? keysHolder->view() : nullptr;
-    ASSERT_NE(keys, nullptr);
-    auto* group = keys->findChild<UIWidgets::PAButton*>(QStringLiteral("Button_Group"));
-    ASSERT_NE(group, nullptr);
-    const struct {
-        const char* name;
-        int members;  // inputs 1.. assigned to DCA 1
-    } rows[] = {{"no member", 0}, {"two members", 2}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        selectBank(0);
-        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(ZorvanChInfo(ZorvanChInfo::kInput, 0).encode()));
-        for (int i = 0; i < 2; ++i) {
-            const std::string a = "/Mixing/InputChannel:" + std::to_string(i) + "/DCAGroup:0/Assign:0";
-            write(a.c_str(), HVariant(static_cast<std::uint32_t>(i < r.members ? 1 : 0)));
-        }
-        followBank();
-        QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
-        followBank();
-        ASSERT_TRUE(row->dcaUnit()->isVisible());
-        const std::vector<ZORVAN::Widget_EditorChStrip*>& members = row->mainUnit()->strips();
-        ASSERT_FALSE(members.empty());
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            SCOPED_TRACE(i);
-            const ZORVAN::Widget_EditorChStrip* s = members[i];
-            const auto* none = s->findChild<UIWidgets::PALabel*>(QStringLiteral("ChStripNone"));
-            if (static_cast<int>(i) < r.members) {
-                EXPECT_EQ(s->channel().getKind(), ZorvanChInfo::kInput);
-                EXPECT_EQ(s->channel().getIndex(), static_cast<int>(i));
-                ASSERT_NE(s->namePlate(), nullptr);
-                EXPECT_TRUE(s->namePlate()->isVisibleTo(row));
-                EXPECT_EQ(none, nullptr);
-                continue;
-            }
-            EXPECT_FALSE(s->hasChannel());
-            ASSERT_NE(none, nullptr) << "a member place left blank";
-            EXPECT_TRUE(none->isVisibleTo(row));
-            EXPECT_EQ(none->text(), QStringLiteral("None"));
-            EXPECT_TRUE(s->rect().contains(none->mapTo(s, none->rect().bottomRight())));
-        }
-        const std::vector<ZORVAN::Widget_EditorChStrip*>& masters = row->dcaUnit()->strips();
-        ASSERT_EQ(masters.size(), 8u);
-        for (std::size_t i = 0; i < masters.size(); ++i) {
-            EXPECT_EQ(masters[i]->channel().getKind(), ZorvanChInfo::kDCA);
-            EXPECT_EQ(masters[i]->channel().getIndex(), static_cast<int>(i));
-        }
-    }
-}
-
 // A short drag ends on the nearest page of eight; so does letting go of the
 // scroll bar's knob.
 TEST_F(StripRow, ShortDragsAndTheScrollBarSettleOnAPage)
@@ -321,6 +266,11 @@ TEST_F(StripRow, TheWheelOverAFaderInTheWindowStepsThatFader)
     w->activateWindow();
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // Nor does it take focus from a text field being typed in: an earlier
+    // test may have left one of the window's fields focused.
+    if (QWidget* typing = QApplication::focusWidget()) {
+        typing->clearFocus();
+    }
     QTest::mouseMove(viewport, at - QPoint(60, 0));
     QTest::mouseMove(viewport, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip->fader()->hasFocus(); }, 20000));
@@ -329,6 +279,61 @@ TEST_F(StripRow, TheWheelOverAFaderInTheWindowStepsThatFader)
     QApplication::sendEvent(viewport, &wheel);
     deliver();
     EXPECT_LT(read(level), -1000);
+}
+
+// The GROUP key's first press: the row shows the bank whole. Each member
+// place shows a member of the bank's DCA or says "None" where a channel's
+// name would stand (never a blank place), and the DCA masters stand beside.
+TEST_F(StripRow, TheGroupKeysFirstPressFillsEveryPlaceOrMarksItEmpty)
+{
+    UIWidgets::ViewHolder* keysHolder = gui->viewHolder(QStringLiteral("View_EditorFaderBank"));
+    UIWidgets::View* keys = keysHolder != nullptr ? keysHolder->view() : nullptr;
+    ASSERT_NE(keys, nullptr);
+    auto* group = keys->findChild<UIWidgets::PAButton*>(QStringLiteral("Button_Group"));
+    ASSERT_NE(group, nullptr);
+    const struct {
+        const char* name;
+        int members;  // inputs 1.. assigned to DCA 1
+    } rows[] = {{"no member", 0}, {"two members", 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        selectBank(0);
+        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(ZorvanChInfo(ZorvanChInfo::kInput, 0).encode()));
+        for (int i = 0; i < 2; ++i) {
+            const std::string a = "/Mixing/InputChannel:" + std::to_string(i) + "/DCAGroup:0/Assign:0";
+            write(a.c_str(), HVariant(static_cast<std::uint32_t>(i < r.members ? 1 : 0)));
+        }
+        followBank();
+        QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        followBank();
+        ASSERT_TRUE(row->dcaUnit()->isVisible());
+        const std::vector<ZORVAN::Widget_EditorChStrip*>& members = row->mainUnit()->strips();
+        ASSERT_FALSE(members.empty());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ZORVAN::Widget_EditorChStrip* s = members[i];
+            const auto* none = s->findChild<UIWidgets::PALabel*>(QStringLiteral("ChStripNone"));
+            if (static_cast<int>(i) < r.members) {
+                EXPECT_EQ(s->channel().getKind(), ZorvanChInfo::kInput);
+                EXPECT_EQ(s->channel().getIndex(), static_cast<int>(i));
+                ASSERT_NE(s->namePlate(), nullptr);
+                EXPECT_TRUE(s->namePlate()->isVisibleTo(row));
+                EXPECT_EQ(none, nullptr);
+                continue;
+            }
+            EXPECT_FALSE(s->hasChannel());
+            ASSERT_NE(none, nullptr) << "a member place left blank";
+            EXPECT_TRUE(none->isVisibleTo(row));
+            EXPECT_EQ(none->text(), QStringLiteral("None"));
+            EXPECT_TRUE(s->rect().contains(none->mapTo(s, none->rect().bottomRight())));
+        }
+        const std::vector<ZORVAN::Widget_EditorChStrip*>& masters = row->dcaUnit()->strips();
+        ASSERT_EQ(masters.size(), 8u);
+        for (std::size_t i = 0; i < masters.size(); ++i) {
+            EXPECT_EQ(masters[i]->channel().getKind(), ZorvanChInfo::kDCA);
+            EXPECT_EQ(masters[i]->channel().getIndex(), static_cast<int>(i));
+        }
+    }
 }
 
 }  // namespace
