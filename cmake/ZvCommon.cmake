@@ -222,6 +222,40 @@ function(zv_add_test name)
   endforeach()
 endfunction()
 
+# --- Screenshot scene programs ----------------------------------------------
+# The programs that draw the screenshot scenes (the targets named by
+# scene_target= in scripts/scenes/*.sh) run under scripts/screenshots.sh
+# only: no test runs them. With ZV_BUILD_SCENES OFF (scripts/test.sh) they
+# stay defined but out of the default build, and are built only when named
+# as a target, as scripts/screenshots.sh does; a build with it ON (the
+# default: the release build of the screenshots, the developers' builds)
+# builds them with everything else.
+option(ZV_BUILD_SCENES "Build the screenshot scene programs with the default build" ON)
+
+# zv_scene_programs(): called once at the end of the top CMakeLists, when
+# every target exists.
+function(zv_scene_programs)
+  if(ZV_BUILD_SCENES)
+    return()
+  endif()
+  file(GLOB scenes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/scenes/*.sh)
+  set(programs)
+  foreach(scene IN LISTS scenes)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scene})
+    file(STRINGS ${scene} lines REGEX "^scene_target=")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^scene_target=[\"']?([A-Za-z0-9_.+-]+).*$" "\\1" program "${line}")
+      list(APPEND programs ${program})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES programs)
+  foreach(program IN LISTS programs)
+    if(TARGET ${program})
+      set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+endfunction()
+
 # --- Precompiled headers -----------------------------------------------------
 # The standard, Qt and GoogleTest headers that most sources include are
 # compiled once per kind of target and reused by every target of that kind

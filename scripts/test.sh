@@ -18,7 +18,7 @@ fi
 t0=$(date +%s)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compiler[@]}" \
   -DZV_SANITIZE=ON -DZV_WERROR=ON -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON \
-  -DZV_CTEST_PER_PROGRAM=ON >/dev/null
+  -DZV_CTEST_PER_PROGRAM=ON -DZV_BUILD_SCENES=OFF >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
