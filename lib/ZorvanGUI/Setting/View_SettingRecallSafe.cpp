@@ -49,8 +49,11 @@ View_SettingRecallSafe::View_SettingRecallSafe(UIWidgets::ViewInfo* info, QWidge
     ZorvanWidgetFactory factory;
     (void)factory.create(this, RecallSafeLooks::screenTable());
     (void)setTitle(QStringLiteral(":/Setting/Background/stt_ttl_recallsafe"));
+    // A widget made alone takes no place from its maker: each shade is put
+    // where it belongs, or it would stand in the corner at Qt's default size.
     m_topShade = factory.createWidget(this, kZwBase, &kRssTopShade, 15, 168, 770, 12);
     if (m_topShade != nullptr) {
+        m_topShade->setGeometry(15, 168, 770, 12);
         m_topShade->setClickable(false);
         (void)m_topShade->setOpaque(false);
         m_topShade->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -277,6 +280,7 @@ HResult View_SettingRecallSafe::buildListPage()
         ZorvanWidgetFactory shadeFactory;
         if (UIWidgets::PAWidget* shade =
                 shadeFactory.createWidget(m_table, kZwBase, &kRssBottomShade, 0, 236, 713, 9)) {
+            shade->setGeometry(0, m_table->height() - 9, m_table->width(), 9);
             shade->setClickable(false);
             (void)shade->setOpaque(false);
             shade->setAttribute(Qt::WA_TransparentForMouseEvents);

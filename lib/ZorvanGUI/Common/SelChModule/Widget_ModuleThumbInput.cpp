@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 namespace ZORVAN {
 
 namespace {
@@ -31,7 +33,64 @@ bool inpExpandSelCh(const ZorvanChInfo& channel, QString& address)
 
 std::int32_t inpFirstBlock() { return ZorvanChInfo::getInputChannelCount(); }
 
+// The marks of the input keys, the colour each is lit in, and the console
+// fonts tried for it, largest first, until one fits its face.
+struct InpKeyMark {
+    const char* text;
+    QColor lit;
+    std::int32_t fonts[3];
+};
+
+const InpKeyMark& inpKeyMark(InputKey key)
+{
+    static const InpKeyMark kPhantom = {"+48V", QColor(0xff, 0x55, 0x46), {3, 1, 0}};
+    static const InpKeyMark kPhase = {"\xc3\x98", QColor(0xff, 0x9a, 0x1f), {5, 3, 1}};
+    return key == InputKey::kPhantom ? kPhantom : kPhase;
+}
+
+const QColor kInpKeyDim(0x78, 0x7d, 0x84);
+
+// The thumbnail's dial: its track, the lit arc of its value over it, both
+// kInpDialPen wide.
+const QColor kInpDialTrack(0x3c, 0x40, 0x47);
+constexpr int kInpDialPen = 8;
+
 }  // namespace
+
+QRect paintInputKeyFace(QPainter& painter, const QPoint& topLeft, InputKey key, const QString& picture, bool on)
+{
+    QSize size = UIWidgets::pixmapSize(picture);
+    if (!size.isValid() || size.isEmpty()) {
+        size = QSize(32, 16);
+    }
+    const QRect face(topLeft, size);
+    const InpKeyMark& mark = inpKeyMark(key);
+    painter.save();
+    if (hlib_failed(UIWidgets::drawPixmap(painter, topLeft, picture))) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QColor(0x4a, 0x4e, 0x55));
+        painter.setBrush(QColor(0x23, 0x26, 0x2b));
+        painter.drawRoundedRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    if (on) {
+        // A lit key also shows a rim of its colour.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(mark.lit, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    const QString text = QString::fromUtf8(mark.text);
+    std::int32_t font = mark.fonts[2];
+    for (const std::int32_t candidate : mark.fonts) {
+        if (UIWidgets::textFits(text, candidate, face.width() - 4)) {
+            font = candidate;
+            break;
+        }
+    }
+    (void)UIWidgets::drawText(painter, face, text, font, on ? mark.lit : kInpKeyDim, 0x84);
+    painter.restore();
+    return face;
+}
 
 int inputSourceOf(std::int32_t raw) { return raw == 0 || raw == 1 ? raw : 2; }
 
@@ -265,26 +324,57 @@ HResult Widget_ModuleThumbInput::paintMeters(QPainter& painter)
     return 0;
 }
 
+QRect Widget_ModuleThumbInput::dialRingRect() const
+{
+    const bool ch = thumbStyle() == 1;
+    const QRect d = ch ? thumbRect(20, 6, 73, 63) : thumbRect(15, 12, 68, 69);
+    return thumbRect(d.left() + 5, d.top() + 6, d.right() - 5, d.bottom() - 4);
+}
+
+QRect Widget_ModuleThumbInput::keyFaceRect(InputKey key) const
+{
+    const bool ch = thumbStyle() == 1;
+    if (key == InputKey::kPhantom) {
+        return QRect(ch ? QPoint(14, 65) : QPoint(16, 75),
+                     UIWidgets::pixmapSize(QStringLiteral(":/ModuleThumb/Input/input_48V_off")));
+    }
+    return QRect(ch ? QPoint(57, 65) : QPoint(59, 75),
+                 UIWidgets::pixmapSize(QStringLiteral(":/ModuleThumb/Input/input_phase_off")));
+}
+
 void Widget_ModuleThumbInput::paintDial(QPainter& painter, std::uint32_t slot, bool headAmpForm)
 {
     const bool ch = thumbStyle() == 1;
     const QRect d = ch ? thumbRect(20, 6, 73, 63) : thumbRect(15, 12, 68, 69);
     (void)UIWidgets::drawPixmap(painter, d.topLeft(), QStringLiteral(":/ModuleThumb/Input/input_arc_bg"));
-    const QRect a = thumbRect(d.left() + 5, d.top() + 6, d.right() - 5, d.bottom() - 4);
+    const QRect a = dialRingRect();
     ModelFramework::IModelData* data = modelData(slot);
-    const int e = m_mapper.angle(data, expression(slot));
+    // The dial's angle runs from 30 (the minimum, lower left) clockwise
+    // through 180 (top) to 330 (the maximum, lower right); in the painter's
+    // degrees (counter-clockwise from three o'clock) that is 270 - angle.
+    const int e = std::clamp(m_mapper.angle(data, expression(slot)), 30, 330);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QBrush(Qt::white), 8, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    // The whole travel as a dim track, so that a short value arc reads as
+    // the start of a dial rather than a mark of its own.
+    painter.setPen(QPen(QBrush(kInpDialTrack), kInpDialPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    painter.drawArc(a, 240 * 16, -300 * 16);
+    painter.setPen(QPen(QBrush(Qt::white), kInpDialPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     if (headAmpForm) {
-        painter.drawArc(a, (270 - e) * 16, (e - 30) * 16);
+        // Lit from the minimum up to the value.
+        if (e > 30) {
+            painter.drawArc(a, (270 - e) * 16, (e - 30) * 16);
+        }
     } else if (e == 270) {
-        painter.setPen(QPen(QBrush(Qt::gray), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawLine(a.left() + 41, a.top() + 25, a.left() + 47, a.top() + 25);
+        // The digital gain lights from 0 dB (angle 270): at 0 dB a fine
+        // tick across the track marks the value.
+        const QPointF c = QRectF(a).center();
+        const qreal rx = a.width() / 2.0;
+        painter.setPen(QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        painter.drawLine(QPointF(c.x() + rx - kInpDialPen / 2.0, c.y()), QPointF(c.x() + rx + kInpDialPen / 2.0, c.y()));
     } else {
         painter.drawArc(a, 0, (270 - e) * 16);
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.restore();
     const QRect t = ch ? thumbRect(32, 28, 61, 41) : thumbRect(27, 34, 56, 47);
     (void)UIWidgets::drawText(painter, t, slotText(*this, m_mapper, slot), 4, Qt::white, 132);
@@ -292,27 +382,28 @@ void Widget_ModuleThumbInput::paintDial(QPainter& painter, std::uint32_t slot, b
 
 HResult Widget_ModuleThumbInput::paintContents(QPainter& painter)
 {
-    const bool ch = thumbStyle() == 1;
     painter.save();
     if (modelData(8) != nullptr) {
-        (void)UIWidgets::drawPixmap(painter, ch ? QPoint(57, 65) : QPoint(59, 75),
-                                    boolValue(8) ? QStringLiteral(":/ModuleThumb/Input/input_phase_on_orange")
-                                                 : QStringLiteral(":/ModuleThumb/Input/input_phase_off"));
+        (void)paintInputKeyFace(painter, keyFaceRect(InputKey::kPhase).topLeft(), InputKey::kPhase,
+                                boolValue(8) ? QStringLiteral(":/ModuleThumb/Input/input_phase_on_orange")
+                                             : QStringLiteral(":/ModuleThumb/Input/input_phase_off"),
+                                boolValue(8));
     }
     if (hasHeadAmp()) {
         painter.setOpacity(gainOpacity());
         paintDial(painter, 6, true);
         if (modelData(7) != nullptr) {
-            (void)UIWidgets::drawPixmap(painter, ch ? QPoint(14, 65) : QPoint(16, 75),
-                                        boolValue(7) ? QStringLiteral(":/ModuleThumb/Input/input_48V_on")
-                                                     : QStringLiteral(":/ModuleThumb/Input/input_48V_off"));
+            (void)paintInputKeyFace(painter, keyFaceRect(InputKey::kPhantom).topLeft(), InputKey::kPhantom,
+                                    boolValue(7) ? QStringLiteral(":/ModuleThumb/Input/input_48V_on")
+                                                 : QStringLiteral(":/ModuleThumb/Input/input_48V_off"),
+                                    boolValue(7));
         }
     } else {
         paintDial(painter, 9, false);
     }
     if (isVirtualPort()) {
         painter.setOpacity(1.0);
-        (void)UIWidgets::drawPixmap(painter, ch ? QPoint(6, 0) : QPoint(5, 7),
+        (void)UIWidgets::drawPixmap(painter, thumbStyle() == 1 ? QPoint(6, 0) : QPoint(5, 7),
                                     QStringLiteral(":/ModuleThumb/Input/input_ind_warning"));
     }
     painter.restore();
@@ -575,6 +666,8 @@ Widget_ModuleThumbHAGain::Widget_ModuleThumbHAGain(QWidget* parent, int variant)
 {
     setObjectName(QStringLiteral("Widget_ModuleThumbHAGain %1").arg(variant));
     resize(80, 65);
+    // Its ground is a rounded tile: the corners outside it show the panel.
+    (void)setOpaque(false);
     (void)setStyle(2);
     setViewName(QStringLiteral("View_SelChInput"));
     (void)setViewArgs(QVariantMap{{QStringLiteral("_SelChLR"), variant}});
@@ -849,19 +942,29 @@ void Widget_InputBase::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.save();
     if (m_chInfo.isValid()) {
-        (void)UIWidgets::drawPixmap(painter, m_phasePos,
-                                    QStringLiteral(":/SelChView/Input/input_phase_") +
-                                        (boolValue(5) ? QLatin1String("on_orange") : QLatin1String("off")));
+        (void)paintInputKeyFace(painter, m_phasePos, InputKey::kPhase,
+                                QStringLiteral(":/SelChView/Input/input_phase_") +
+                                    (boolValue(5) ? QLatin1String("on_orange") : QLatin1String("off")),
+                                boolValue(5));
         if (hasHeadAmp()) {
             if (!canControlHeadAmp()) {
                 painter.setOpacity(0.3);
             }
-            (void)UIWidgets::drawPixmap(painter, m_phantomPos,
-                                        QStringLiteral(":/SelChView/Input/input_48V_") +
-                                            (boolValue(4) ? QLatin1String("on") : QLatin1String("off")));
+            (void)paintInputKeyFace(painter, m_phantomPos, InputKey::kPhantom,
+                                    QStringLiteral(":/SelChView/Input/input_48V_") +
+                                        (boolValue(4) ? QLatin1String("on") : QLatin1String("off")),
+                                    boolValue(4));
         }
     }
     painter.restore();
+}
+
+QRect Widget_InputBase::keyFaceRect(InputKey key) const
+{
+    if (key == InputKey::kPhantom) {
+        return QRect(m_phantomPos, UIWidgets::pixmapSize(QStringLiteral(":/SelChView/Input/input_48V_off")));
+    }
+    return QRect(m_phasePos, UIWidgets::pixmapSize(QStringLiteral(":/SelChView/Input/input_phase_off")));
 }
 
 }  // namespace ZORVAN

@@ -45,6 +45,16 @@ bool inputIsVirtualPort(int source, const ZorvanChInfo& channel, InputRuleValue 
 // type 1 point 4; 0x80000000 (meter unchanged) for other kinds.
 HResult setInputLevelAccessor(Widget_Meter& meter, const ZorvanChInfo& channel);
 
+// The two keys under an input's gain: +48V and phase.
+enum class InputKey { kPhantom, kPhase };
+
+// Paints the face of an input key with its top left corner at topLeft: the
+// picture as its plate and the key's mark written over it ("+48V", the phase
+// sign), lit when on (red for +48V, orange for phase) and dim when off. A
+// picture that cannot be read leaves a plain plate under the mark. Answers
+// the face's rectangle.
+QRect paintInputKeyFace(QPainter& painter, const QPoint& topLeft, InputKey key, const QString& picture, bool on);
+
 class Widget_ModuleThumbInput : public Widget_AbstractModuleThumb {
     Q_OBJECT
 public:
@@ -72,6 +82,11 @@ public:
     // controlled, else 1.
     qreal gainOpacity() const { return hasHeadAmp() && !canControlHeadAmp() ? 0.3 : 1.0; }
     Widget_Meter* meter() const { return m_meter; }
+    // Where a key's face stands in the thumbnail (the phase face whenever
+    // the phase is bound, the +48V face with a head amp).
+    QRect keyFaceRect(InputKey key) const;
+    // The ring of the gain dial: the value arc and the dim track under it.
+    QRect dialRingRect() const;
     const QRect& meterRect() const { return m_meterRect; }
     const QRegion& meterRegion() const { return m_meterRegion; }
 
@@ -187,6 +202,8 @@ public:
 
     Widget_ModuleThumbHAGain* haGain() const { return m_haGain; }
     const ZorvanChInfo& chInfo() const { return m_chInfo; }
+    // Where a key's face stands in the block.
+    QRect keyFaceRect(InputKey key) const;
     bool hasHeadAmp() const;
     bool canControlHeadAmp() const;
 

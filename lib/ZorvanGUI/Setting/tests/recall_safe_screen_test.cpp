@@ -427,6 +427,61 @@ TEST_F(RecallSafeScreen, HeaderButtonsLeaveTheirColumnsWordsShowing)
     }
 }
 
+// The first row's channel identity stands on the row's own ground: nothing
+// of the screen lies over it but the shade along the whole top of the list.
+// Above the identity's words the ground is alike across the row, as it is
+// right of the identity; and every shade lies along an edge of the list,
+// as wide as it.
+TEST_F(RecallSafeScreen, FirstRowsIdentityIsDrawnOnItsOwnGround)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    for (const int page : {0, 5}) {
+        SCOPED_TRACE(page);
+        View_SettingRecallSafe* view = openPage(page);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->shownCategory(), page);
+        ASSERT_NE(view->table(), nullptr);
+        Widget_RecallSafeCell* first = view->cell(0);
+        ASSERT_NE(first, nullptr);
+        const QImage image = view->grab().toImage();
+        const QPoint id = first->chID()->mapTo(view, QPoint(0, 0));
+        int unlike = 0;
+        for (int y = 0; y < 3; ++y) {
+            // Between the identity (100 wide) and the safe switch.
+            const QRgb ground = image.pixel(id + QPoint(104, y));
+            for (int x = 4; x < first->chID()->width() - 4; ++x) {
+                unlike += image.pixel(id + QPoint(x, y)) != ground ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(unlike, 0) << "something stands over the first row's identity";
+
+        // Every plain piece of the screen that draws a shade lies along the
+        // top or the foot of the list.
+        const QRect list = QRect(view->table()->mapTo(view, QPoint(0, 0)), view->table()->size());
+        int shades = 0;
+        for (UIWidgets::PAWidget* w : view->findChildren<UIWidgets::PAWidget*>()) {
+            if (w->isHidden() || w->size() != QSize(100, 30)) {
+                continue;
+            }
+            ADD_FAILURE() << "a piece stands at Qt's default size: " << w->metaObject()->className() << " at "
+                          << w->mapTo(view, QPoint(0, 0)).x() << "," << w->mapTo(view, QPoint(0, 0)).y();
+        }
+        for (UIWidgets::PAWidget* w : view->findChildren<UIWidgets::PAWidget*>()) {
+            if (w->isHidden() || w->height() > 12 || w->width() < list.width()) {
+                continue;
+            }
+            const QRect at(w->mapTo(view, QPoint(0, 0)), w->size());
+            if (at.left() > list.left() || at.right() < list.right()) {
+                continue;
+            }
+            ++shades;
+            EXPECT_TRUE(at.bottom() <= list.top() + 12 || at.top() >= list.bottom() - 12)
+                << "a shade across the list at y " << at.top();
+        }
+        EXPECT_EQ(shades, 2);
+    }
+}
+
 TEST_F(RecallSafeScreen, OmniOutPatchButtonSwitchesAllSixteenPorts)
 {
     View_SettingRecallSafe* view = openPage(0);

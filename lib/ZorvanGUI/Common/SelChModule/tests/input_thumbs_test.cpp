@@ -18,6 +18,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace ZORVAN;
@@ -265,6 +269,168 @@ TEST_F(InputThumbTest, OverLampsOfTheInputMetersHaveTheirPictures)
         }
     }
     EXPECT_GE(lamps, 6);
+}
+
+// What a key face shows, read from its pixels: the strokes of a lit red
+// (+48V on), a lit orange (phase on) and a dim grey (either key off).
+struct InputKeyPixels {
+    int red = 0;
+    int orange = 0;
+    int grey = 0;
+};
+
+InputKeyPixels inputKeyPixels(const QImage& image, const QRect& face)
+{
+    InputKeyPixels n;
+    for (int y = face.top(); y <= face.bottom(); ++y) {
+        for (int x = face.left(); x <= face.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            const int r = c.red();
+            const int g = c.green();
+            const int b = c.blue();
+            n.red += r > 200 && g < 120 && b < 110 ? 1 : 0;
+            n.orange += r > 200 && g >= 120 && g < 190 && b < 90 ? 1 : 0;
+            const int level = (r + g + b) / 3;
+            n.grey += std::abs(r - g) < 20 && std::abs(g - b) < 20 && level >= 105 && level <= 190 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The +48V and phase keys under an input's gain, on the bar's thumbnail and
+// on both head-amp blocks of the input panel: each face carries its mark,
+// lit in its colour when on and in dim grey when off; never an empty plate.
+TEST_F(InputThumbTest, KeyFacesCarryTheirMarkLitWhenOnAndDimWhenOff)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    show();
+    write("/Mixing/InputChannel:2/Patch:0/Select:0", HVariant(std::int32_t(0)));
+    const QByteArray phantom = inputPortAddress(0, ZorvanChInfo(3, 2)).toLatin1() + "/HeadAmp:0/48V:0";
+    const char* const phase = "/Mixing/InputChannel:2/Input:0/Phase:0";
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 2), 2);
+    bar.show();
+    Widget_ModuleThumbInput* thumb = inputOf(bar);
+    ASSERT_NE(thumb, nullptr);
+    Widget_InputBase left(screen->window.rootWidget(), 0);
+    Widget_InputBase right(screen->window.rootWidget(), 1);
+    for (Widget_InputBase* base : {&left, &right}) {
+        ASSERT_EQ(base->setChInfo(ZorvanChInfo(3, 2)), 0u);
+        base->show();
+    }
+    struct Place {
+        const char* name;
+        QWidget* widget;
+        std::function<QRect(InputKey)> face;
+    };
+    const Place places[] = {
+        {"channel bar thumbnail", thumb, [thumb](InputKey k) { return thumb->keyFaceRect(k); }},
+        {"input panel, left block", &left, [&left](InputKey k) { return left.keyFaceRect(k); }},
+        {"input panel, right block", &right, [&right](InputKey k) { return right.keyFaceRect(k); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "on" : "off");
+            write(phantom.constData(), HVariant(std::int32_t(on ? 1 : 0)));
+            write(phase, HVariant(std::int32_t(on ? 1 : 0)));
+            settle();
+            const QImage image = place.widget->grab().toImage();
+            for (const InputKey key : {InputKey::kPhantom, InputKey::kPhase}) {
+                SCOPED_TRACE(key == InputKey::kPhantom ? "+48V" : "phase");
+                const QRect face = place.face(key);
+                ASSERT_TRUE(image.rect().contains(face));
+                const InputKeyPixels n = inputKeyPixels(image, face);
+                const int lit = key == InputKey::kPhantom ? n.red : n.orange;
+                if (on) {
+                    EXPECT_GE(lit, 6) << "no lit mark";
+                } else {
+                    EXPECT_GE(n.grey, 6) << "no dim mark";
+                    EXPECT_EQ(n.red + n.orange, 0) << "lit while off";
+                }
+            }
+        }
+    }
+}
+
+// The gain dial of the thumbnail: its whole travel is drawn at every gain,
+// as a dim track under the lit arc, and the lit arc grows with the gain
+// from nothing at the minimum; at 0 dB it is a short arc on the track, a
+// little shorter than at +1 dB, not a mark standing alone.
+TEST_F(InputThumbTest, GainDialShowsItsTrackAndALitArcThatGrowsWithTheGain)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    show();
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 2), 2);
+    bar.show();
+    Widget_ModuleThumbInput* thumb = inputOf(bar);
+    ASSERT_NE(thumb, nullptr);
+    struct Form {
+        const char* name;
+        std::int32_t select;
+        std::vector<std::int32_t> gains;  // rising; the first is the minimum
+    };
+    const Form forms[] = {
+        {"head amp", 0, {-600, 0, 100, 3000, 6600}},
+        {"digital gain", 1, {-9600, -3000, -100, 0, 100, 2400}},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        write("/Mixing/InputChannel:2/Patch:0/Select:0", HVariant(form.select));
+        settle();
+        const bool headAmp = form.select == 0;
+        ASSERT_EQ(thumb->hasHeadAmp(), headAmp);
+        const QByteArray gain = headAmp ? inputPortAddress(0, ZorvanChInfo(3, 2)).toLatin1() + "/HeadAmp:0/Gain:0"
+                                        : QByteArray("/Mixing/InputChannel:2/Input:0/Gain:0");
+        const QRect ring = thumb->dialRingRect();
+        const QPointF centre = QRectF(ring).center();
+        int litBefore = -1;
+        int whiteBefore = -1;
+        for (const std::int32_t g : form.gains) {
+            SCOPED_TRACE(g);
+            write(gain.constData(), HVariant(g));
+            settle();
+            const QImage image = thumb->grab().toImage();
+            // Samples along the middle of the ring, every 10 degrees of its
+            // travel (dial angle 35 to 325; 30 is the minimum, lower left).
+            int drawn = 0;
+            int lit = 0;
+            int samples = 0;
+            for (int angle = 35; angle <= 325; angle += 10) {
+                const double q = (270.0 - angle) * M_PI / 180.0;
+                const QPoint at(qRound(centre.x() + ring.width() / 2.0 * std::cos(q)),
+                                qRound(centre.y() - ring.height() / 2.0 * std::sin(q)));
+                const QColor c = QColor::fromRgb(image.pixel(at));
+                const int level = (c.red() + c.green() + c.blue()) / 3;
+                drawn += level >= 55 ? 1 : 0;
+                lit += level >= 200 ? 1 : 0;
+                ++samples;
+            }
+            EXPECT_EQ(drawn, samples) << "the track has gaps";
+            // White pixels of the ring alone (the value's figures stand
+            // inside it).
+            int white = 0;
+            const QRect box = ring.adjusted(-6, -6, 6, 6);
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const double dx = (x - centre.x()) / (ring.width() / 2.0);
+                    const double dy = (y - centre.y()) / (ring.height() / 2.0);
+                    const double rho = std::sqrt(dx * dx + dy * dy);
+                    const QColor c = QColor::fromRgb(image.pixel(x, y));
+                    white += rho >= 0.8 && rho <= 1.25 && c.red() > 220 && c.green() > 220 && c.blue() > 220 ? 1 : 0;
+                }
+            }
+            if (headAmp) {
+                if (litBefore < 0) {
+                    EXPECT_EQ(lit, 0) << "the minimum lights the dial";
+                } else {
+                    EXPECT_GE(lit, litBefore);
+                    EXPECT_GT(white, whiteBefore) << "a higher gain lights no more of the dial";
+                }
+            }
+            litBefore = lit;
+            whiteBefore = white;
+        }
+    }
 }
 
 TEST_F(InputThumbTest, PatchLabelsAndIconsBySourceAndModel)
