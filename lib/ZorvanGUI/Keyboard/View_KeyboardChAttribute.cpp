@@ -146,6 +146,8 @@ void View_KeyboardChAttribute::buildTopStrip()
     (void)m_nameEdit->setMaxLength(kMaxNameLength);
     (void)connect(m_nameEdit, &Widget_LineEdit::released, this, &View_KeyboardChAttribute::releasedLineEdit);
     (void)connect(m_nameEdit, &Widget_LineEdit::textChanged, this, &View_KeyboardChAttribute::textChangedEvent);
+    // The strip's ground lies under the keyboard's title and keys.
+    m_top->lower();
 }
 
 void View_KeyboardChAttribute::buildIconPanel()

@@ -10,11 +10,15 @@
 
 #include "ZorvanResources.h"
 #include "ZorvanUserLevel.h"
+#include "gui_PALabel.h"
 #include "gui_PAScrollArea.h"
+#include "gui_PaintCaches.h"
+#include "zorvangui_scenes_overlaps.h"
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <string>
 
@@ -247,6 +251,33 @@ TEST_F(ChannelAttributeKeyboard, NamesTheTablesDoNotHoldChangeNothing)
     EXPECT_TRUE(ZORVAN::chAttributeIconPixmap(QStringLiteral("Rocket"), true, Qt::white).isNull());
     EXPECT_FALSE(ZORVAN::chAttributeIconPixmap(QStringLiteral("Foh"), true, Qt::white).isNull());
     EXPECT_EQ(View_KeyboardChAttribute::categoriesOf(ZorvanChInfo(ZorvanChInfo::kMix, 2)).size(), 3u);
+}
+
+// The keyboard's title ("CH NAME", a picture of words) stands whole over
+// the name strip's ground in each of the three modes: no widget painted
+// after it lays its pixels on the title's letters.
+TEST_F(ChannelAttributeKeyboard, TheTitleStandsOverTheNameStripInEveryMode)
+{
+    auto* kb = openOn(ZorvanChInfo(ZorvanChInfo::kInput, 1));
+    ASSERT_NE(kb, nullptr);
+    auto* title = kb->findChild<UIWidgets::PALabel*>(QStringLiteral("TitleLabel"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->isVisible());
+    // Widgets that keep a picture of their own paint straight away, so that
+    // the check sees what each one draws; on again however the test ends.
+    UIWidgets::setPaintCachesEnabled(false);
+    const auto cachesBack = qScopeGuard([] { UIWidgets::setPaintCachesEnabled(true); });
+    for (int mode : {int(View_KeyboardChAttribute::kModeIcon), int(View_KeyboardChAttribute::kModeColour),
+                     int(View_KeyboardChAttribute::kModeName)}) {
+        SCOPED_TRACE(mode);
+        (void)kb->setMode(mode, false);
+        settle();
+        ASSERT_EQ(kb->mode(), mode);
+        const QStringList findings = ZgSceneOverlaps::check(kb->window());
+        for (const QString& f : findings) {
+            EXPECT_FALSE(f.contains(QLatin1String("'TitleLabel'"))) << f.toStdString();
+        }
+    }
 }
 
 }  // namespace
