@@ -936,28 +936,29 @@ void View_ServiceScene::paintListHeaderButton(UIWidgets::PAWidget& widget, QPain
     if (!button->isEnabled()) {
         painter.setOpacity(0.3);
     }
-    int arrowX = 0;
+    // The sort mark stands after the title, level with it; in the narrow
+    // fade column, whose words fill its width, under the words.
+    QPoint arrowAt(53, 18);
     int flags = 129;
     switch (button->tag()) {
     case kTagHeaderNo:
-        arrowX = 64;
+        arrowAt.setX(64);
         flags = 130;
         break;
     case kTagHeaderTitle:
-        arrowX = 56;
+        arrowAt.setX(56);
         break;
     case kTagHeaderFade:
-        arrowX = 45;
+        arrowAt = QPoint(22, 26);
         (void)UIWidgets::drawPixmap(painter, QPoint(0, 0),
                                     down ? QStringLiteral(":/Service/Scene/scn_title_fadeTime_handled")
                                          : QStringLiteral(":/Service/Scene/scn_title_fadeTime"));
         break;
     case kTagHeaderLock:
-        arrowX = 38;
+        arrowAt.setX(38);
         (void)drawTitleLockIcon(painter, QPoint(0, -1), down);
         break;
     default:
-        arrowX = 53;
         break;
     }
     if (button->tag() != kTagHeaderFade) {
@@ -970,7 +971,7 @@ void View_ServiceScene::paintListHeaderButton(UIWidgets::PAWidget& widget, QPain
         if (down) {
             arrow += QStringLiteral("_handled");
         }
-        (void)UIWidgets::drawPixmap(painter, QPoint(arrowX, 18), arrow);
+        (void)UIWidgets::drawPixmap(painter, arrowAt, arrow);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
 #include "mmsf_UserLevelImplForQZ.h"
+#include "zorvangui_scenes_overlaps.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -421,6 +422,42 @@ TEST_F(SceneScreen, HeaderTapsSortAndKeepTheSelectedRowInPlace)
         EXPECT_EQ(sssStr(v->listModel().rows[0].numberLabel), r.first);
         EXPECT_EQ(selectedLabel(v), "A42");
         EXPECT_EQ(placeOf(v, "A42"), place);
+    }
+}
+
+// Each header's sort mark, up and down, pressed and released, stands clear
+// of the header's title (the narrow fade column's "FADE TIME" words too).
+TEST_F(SceneScreen, TheSortMarkLeavesEveryHeaderTitleWhole)
+{
+    View_ServiceScene* v = openScreen();
+    ASSERT_NE(v, nullptr);
+    const QList<UIWidgets::PAButton*>& headers = v->headerButtons();
+    ASSERT_EQ(headers.size(), 5);
+    // The sort column of each header, in the headers' order.
+    const std::int32_t columns[] = {0, 1, 2, 4, 5};
+    const auto headerFindings = [v] {
+        QStringList found;
+        for (const QString& f : ZgSceneOverlaps::check(v->window())) {
+            if (f.contains(QLatin1String("'ButtonListHeader"))) {
+                found << f;
+            }
+        }
+        return found.join(QLatin1Char('\n')).toStdString();
+    };
+    for (int i = 0; i < headers.size(); ++i) {
+        // Two taps: the column sorted one way, then the other.
+        for (int tapCount = 1; tapCount <= 2; ++tapCount) {
+            SCOPED_TRACE(headers[i]->objectName().toStdString() + " tap " + std::to_string(tapCount));
+            QTest::mousePress(headers[i], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            settle();
+            ASSERT_TRUE(headers[i]->isPressed());
+            EXPECT_EQ(headerFindings(), "") << "pressed";
+            QTest::mouseRelease(headers[i], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            settle();
+            deliver();
+            ASSERT_EQ(v->listModel().sortColumnOrDefault(), columns[i]);
+            EXPECT_EQ(headerFindings(), "") << "released";
+        }
     }
 }
 
