@@ -80,6 +80,10 @@ namespace {
 // The band letters over the handles: one transparent layer above every
 // handle of the graph, so that a handle drawn over another (the focused one
 // is raised) never hides the other's letter. It takes no mouse and no focus.
+// A letter may stand beside its handle (above or below the disc, when
+// handles meet), outside the region a handle repaints: the layer is drawn
+// again whole whenever a handle moves, shows, hides or changes its place in
+// the stack.
 class EqBodyHandleLetters : public QWidget {
 public:
     EqBodyHandleLetters(QWidget* graph, ZorvanEQBody* body) : QWidget(graph), m_body(body)
@@ -90,8 +94,24 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(graph->rect());
     }
+    void watch(QWidget* handle) { handle->installEventFilter(this); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+        case QEvent::EnabledChange:
+            update();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter p(this);
@@ -101,6 +121,11 @@ protected:
 private:
     ZorvanEQBody* m_body;
 };
+
+// How far the coloured ring of a handle's disc reaches from the handle's
+// centre, and the gap a letter set beside the disc keeps from it.
+constexpr int kEqbDiscRadius = 35;
+constexpr int kEqbLetterGap = 1;
 
 }  // namespace
 
@@ -171,7 +196,13 @@ HResult ZorvanEQBody::attach()
         (void)connect(h, &UIWidgets::PAWidget::delegateFocusEvent, this, &ZorvanEQBody::focusHandle);
         m_handles.append(h);
     }
-    m_letters = new (std::nothrow) EqBodyHandleLetters(m_graph, this);
+    auto* letters = new (std::nothrow) EqBodyHandleLetters(m_graph, this);
+    m_letters = letters;
+    if (letters != nullptr) {
+        for (UIWidgets::PAButton* h : m_handles) {
+            letters->watch(h);
+        }
+    }
     raiseHandleLetters();
     for (const char* name : {"LabelQ", "LabelF", "LabelG"}) {
         if (auto* w = m_host->findChild<UIWidgets::PAWidget*>(QLatin1String(name))) {
@@ -889,23 +920,70 @@ QString ZorvanEQBody::handleLetter(int filter)
 
 QRect ZorvanEQBody::handleLetterRect(const UIWidgets::PAButton* h) const
 {
-    if (h == nullptr) {
-        return QRect();
+    for (const auto& place : handleLetterPlaces()) {
+        if (place.first == h) {
+            return place.second;
+        }
+    }
+    return QRect();
+}
+
+QVector<QPair<const UIWidgets::PAButton*, QRect>> ZorvanEQBody::handleLetterPlaces() const
+{
+    QVector<QPair<const UIWidgets::PAButton*, QRect>> places;
+    if (m_graph == nullptr) {
+        return places;
+    }
+    // The shown handles from the top of the stack down: the handle drawn
+    // over the others (the focused one) keeps its letter on its disc.
+    QVector<const UIWidgets::PAButton*> order;
+    const QObjectList& stack = m_graph->children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto* h = qobject_cast<const UIWidgets::PAButton*>(*it);
+        if (h != nullptr && m_handles.contains(const_cast<UIWidgets::PAButton*>(h)) && h->isVisibleTo(m_graph)) {
+            order.append(h);
+        }
     }
     const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(kHandleLetterFont));
-    const QSize size = metrics.size(Qt::TextSingleLine, handleLetter(filterOf(h)));
-    const QPoint centre = h->geometry().center();
-    return QRect(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+    const QRect room = m_graph->rect();
+    for (const UIWidgets::PAButton* h : order) {
+        const QSize size = metrics.size(Qt::TextSingleLine, handleLetter(filterOf(h)));
+        const QPoint centre = h->geometry().center();
+        const int left = centre.x() - size.width() / 2;
+        // On the disc; where another letter stands there, above the disc,
+        // else below it.
+        const QRect onDisc(left, centre.y() - size.height() / 2, size.width(), size.height());
+        const QRect above(left, centre.y() - kEqbDiscRadius - kEqbLetterGap - size.height(), size.width(),
+                          size.height());
+        const QRect below(left, centre.y() + kEqbDiscRadius + kEqbLetterGap, size.width(), size.height());
+        // Free of the letters placed so far, with a pixel between them.
+        const auto free = [&places](const QRect& r) {
+            const QRect spaced = r.adjusted(-1, -1, 1, 1);
+            return std::none_of(places.cbegin(), places.cend(),
+                                [&spaced](const QPair<const UIWidgets::PAButton*, QRect>& p) {
+                                    return p.second.intersects(spaced);
+                                });
+        };
+        QRect chosen = onDisc;
+        if (!free(onDisc)) {
+            for (const QRect& r : {above, below}) {
+                if (room.contains(r) && free(r)) {
+                    chosen = r;
+                    break;
+                }
+            }
+        }
+        places.append({h, chosen});
+    }
+    return places;
 }
 
 void ZorvanEQBody::paintHandleLetters(QPainter& painter)
 {
-    for (UIWidgets::PAButton* h : m_handles) {
-        if (!h->isVisibleTo(m_graph)) {
-            continue;
-        }
+    for (const auto& place : handleLetterPlaces()) {
+        const UIWidgets::PAButton* h = place.first;
         const QColor colour(h->isEnabled() ? QStringLiteral("#f0f0f0") : QStringLiteral("#7a7a7a"));
-        const QRect r = handleLetterRect(h).adjusted(-4, -2, 4, 2);
+        const QRect r = place.second.adjusted(-4, -2, 4, 2);
         (void)UIWidgets::drawText(painter, r, handleLetter(filterOf(h)), kHandleLetterFont, colour,
                                   Qt::AlignCenter);
     }

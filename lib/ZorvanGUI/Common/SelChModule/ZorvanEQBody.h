@@ -11,6 +11,7 @@
 #include <QBasicTimer>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -18,6 +19,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimeLine>
+#include <QVector>
 
 #include <atomic>
 #include <cstdint>
@@ -228,11 +230,16 @@ public:
     bool isOneKnobOn() const;
 
     // Band letters: the font, the letter of filter 0-5 ("HPF", "LPF", "L",
-    // "LM", "HM", "H"), where a handle's letter stands in the graph, the
-    // layer above the handles that draws them, and its painting.
+    // "LM", "HM", "H"), where a handle's letter stands in the graph (null
+    // for a handle not shown), the layer above the handles that draws them,
+    // and its painting. A letter stands on its handle's disc; where the
+    // letter of a handle higher in the stack already stands there (handles
+    // at one place), it stands above the disc, else below it, inside the
+    // graph. The places of all shown handles, the top of the stack first.
     static constexpr std::int32_t kHandleLetterFont = 13;
     static QString handleLetter(int filter);
     QRect handleLetterRect(const UIWidgets::PAButton* handle) const;
+    QVector<QPair<const UIWidgets::PAButton*, QRect>> handleLetterPlaces() const;
     QWidget* handleLetters() const { return m_letters; }
     void paintHandleLetters(QPainter& painter);
     // The knob assignment (1 F, 2 G, 3 Q) of the readout "LabelF", "LabelG"

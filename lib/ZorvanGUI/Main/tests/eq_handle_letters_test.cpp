@@ -1,8 +1,9 @@
 // The band letters of the EQ page's handles (QZ6 memory, input channel 3),
 // as the graph draws them: with the focus on any band every handle shows
-// its own band's letter, the same as when no band has the focus, and the
+// its own band's letter, the same as when no band has the focus, the
 // focused handle (raised above the others) covers no letter of a handle it
-// lies over.
+// lies over, and handles at one place each keep a letter of their own,
+// none drawn over another.
 #include "selch_pages_test_support.h"
 
 #include "Main/View_SelChEQ.h"
@@ -10,6 +11,7 @@
 #include "ZorvanResources.h"
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "zorvangui_scenes_overlaps.h"
 
 #include <QImage>
 #include <QVector>
@@ -198,6 +200,97 @@ TEST_F(EqHandleLetters, TheFocusedHandleHidesNoOtherLetter)
         EXPECT_GT(plainLow.count(), 5);
         EXPECT_LE(focusedLow.differing(plainLow), std::max(2, plainLow.count() / 10))
             << "band L focused: " << focusedLow.count() << " letter pixels, " << plainLow.count() << " unfocused";
+    }
+}
+
+// Handles at one place (the two mid bands on one frequency and gain, band
+// L with them, as the one-knob modes and a reset leave them): every shown
+// letter stands whole inside the graph, clear of every other letter, and is
+// drawn there; the handle on top of the stack (the focused one) keeps its
+// letter on its disc.
+TEST_F(EqHandleLetters, HandlesAtOnePlaceEachKeepTheirOwnLetterClearOfTheOthers)
+{
+    placeLow(kEqLowApart);
+    struct Row {
+        const char* what;
+        QStringList together;
+        const char* focused;  // empty: no band focused
+    };
+    const Row rows[] = {
+        {"the mid bands, LM focused", {QStringLiteral("LM"), QStringLiteral("HM")}, "LM"},
+        {"the mid bands, HM focused", {QStringLiteral("LM"), QStringLiteral("HM")}, "HM"},
+        {"the mid bands, none focused", {QStringLiteral("LM"), QStringLiteral("HM")}, ""},
+        {"L and the mid bands, L focused", {QStringLiteral("L"), QStringLiteral("LM"), QStringLiteral("HM")}, "L"},
+        {"L and the mid bands, HM focused", {QStringLiteral("L"), QStringLiteral("LM"), QStringLiteral("HM")}, "HM"},
+    };
+    ZORVAN::ZorvanEQBody& body = page->body();
+    QWidget* graph = body.graph();
+    const QPoint place = graph->rect().center();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QVector<UIWidgets::PAButton*> together;
+        for (const QString& name : r.together) {
+            UIWidgets::PAButton* h = body.handleNamed(name);
+            ASSERT_NE(h, nullptr);
+            ASSERT_TRUE(h->isVisible());
+            body.applyHandlePosition(h, place);
+            body.placeHandle(h);
+            together << h;
+        }
+        deliver();
+        settle();
+        for (UIWidgets::PAButton* h : together) {
+            const QPoint apart = h->geometry().center() - together.first()->geometry().center();
+            ASSERT_LE(apart.manhattanLength(), 4) << h->objectName().toStdString();
+        }
+        UIWidgets::PAButton* focused = *r.focused != 0 ? body.handleNamed(QLatin1String(r.focused)) : nullptr;
+        if (focused != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(focus(focused));
+        } else {
+            (void)body.takeHandleFocus(nullptr);
+            settle();
+        }
+        const QImage image = shown();
+        QVector<const UIWidgets::PAButton*> shownHandles;
+        for (const UIWidgets::PAButton* h : body.handles()) {
+            if (h->isVisible()) {
+                shownHandles << h;
+            }
+        }
+        for (int i = 0; i < shownHandles.size(); ++i) {
+            const std::string name = shownHandles[i]->objectName().toStdString();
+            const QRect letter = body.handleLetterRect(shownHandles[i]);
+            EXPECT_TRUE(graph->rect().contains(letter)) << name;
+            for (int j = i + 1; j < shownHandles.size(); ++j) {
+                EXPECT_FALSE(letter.intersects(body.handleLetterRect(shownHandles[j])))
+                    << name << " and " << shownHandles[j]->objectName().toStdString();
+            }
+            int bright = 0;
+            for (int y = letter.top(); y <= letter.bottom(); ++y) {
+                for (int x = letter.left(); x <= letter.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    bright += c.red() > 200 && c.green() > 200 && c.blue() > 200 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(bright, 10) << name << " shows " << bright << " letter pixels";
+        }
+        // The handle drawn over the others (the last in the graph's stack)
+        // shows its own letter on its disc.
+        const UIWidgets::PAButton* top = nullptr;
+        for (const QObject* o : graph->children()) {
+            if (together.contains(qobject_cast<UIWidgets::PAButton*>(const_cast<QObject*>(o)))) {
+                top = qobject_cast<const UIWidgets::PAButton*>(o);
+            }
+        }
+        ASSERT_NE(top, nullptr);
+        if (focused != nullptr) {
+            EXPECT_EQ(top, focused);
+        }
+        EXPECT_LE((body.handleLetterRect(top).center() - top->geometry().center()).manhattanLength(), 2);
+        // Nor does the screens' overlap check find one letter on another.
+        for (const QString& f : ZgSceneOverlaps::check(page->window())) {
+            EXPECT_FALSE(f.contains(QLatin1String("'HandleLetters'"))) << f.toStdString();
+        }
     }
 }
 
