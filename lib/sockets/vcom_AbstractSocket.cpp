@@ -308,12 +308,15 @@ HResult VComAbstractTcpSocket::receive(char* buffer, int size, int* count)
     *count = read;
   }
   if (read > 0 && m_ReceiveQueue.getFreeCount() > 0) {
-    // The owner is called again and reads until a read gets nothing. A read
-    // that did not fill the buffer has taken all there was: the next bytes
-    // come with the worker's receive, whose completion calls the owner (a
-    // receive held back for want of room is taken up on this call).
-    if (read == size || m_SavedReceiveLength > 0) {
-      recordEvents(VCOM_EVENT_DATA_WAITING);
+    // The owner is called again while bytes wait in the queue (or a receive
+    // is held back for want of room, taken up on this call). Bytes not yet
+    // taken from the connection come with the worker's receive, whose
+    // completion calls the owner: a read that emptied the queue records
+    // nothing, and an owner that reads on until a read gets nothing (a
+    // header filling its buffer exactly, then the rest of the frame) is not
+    // called a second time for bytes it has already taken.
+    if ((read == size && m_ReceiveQueue.getCount() > 0) || m_SavedReceiveLength > 0) {
+      noteDataWaiting();
     }
     return VCOM_MORE_DATA;
   }
@@ -507,9 +510,18 @@ void VComAbstractTcpSocket::startBackgroundReceive()
       break;
     }
     m_ReceiveQueue.commit(static_cast<std::uint32_t>(n));
-    recordEvents(VCOM_EVENT_DATA_WAITING);
+    noteDataWaiting();
   }
   (void)vsock_receive(m_ServiceSocketId.load(), m_pReceiveBuff, kBufferSize, VSOCK_WAIT_FOREVER);
+}
+
+void VComAbstractTcpSocket::noteDataWaiting()
+{
+  if (m_Dispatching) {
+    m_DataWaitingHeld = true;
+    return;
+  }
+  recordEvents(VCOM_EVENT_DATA_WAITING);
 }
 
 HResult VComAbstractTcpSocket::processEvents(IVComCallback* callback) { return processEventsAs(callback, 0); }
@@ -523,7 +535,21 @@ HResult VComAbstractTcpSocket::processEventsAs(IVComCallback* callback, int chil
   if (m_Dispatch.events == 0) {
     return VCOM_OK;
   }
-  return dispatchEvents(callback, childIndex, m_Dispatch.events);
+  // What the owner leaves in the queue when its calls end brings it back;
+  // bytes it took meanwhile need no further call.
+  const bool outer = !m_Dispatching;
+  m_Dispatching = true;
+  const HResult result = dispatchEvents(callback, childIndex, m_Dispatch.events);
+  if (outer) {
+    m_Dispatching = false;
+    if (m_DataWaitingHeld) {
+      m_DataWaitingHeld = false;
+      if (m_ReceiveQueue.getCount() > 0 || m_SavedReceiveLength > 0) {
+        recordEvents(VCOM_EVENT_DATA_WAITING);
+      }
+    }
+  }
+  return result;
 }
 
 HResult VComAbstractTcpSocket::dispatchEvents(IVComCallback* callback, int childIndex, std::uint32_t events)

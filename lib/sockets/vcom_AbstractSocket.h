@@ -141,6 +141,10 @@ protected:
 
   // Starts the next background receive into the receive buffer.
   void startBackgroundReceive();
+  // Bytes wait in the receive queue for the owner: the event is recorded
+  // (and the owner woken) at once, or, while the owner is being called from
+  // processEvents, when that call ends and only if bytes still wait then.
+  void noteDataWaiting();
   // Sends the queued bytes (unless a send is in flight): what the connection
   // takes now leaves straight from the queue with one gathering send; a rest
   // moves into the send buffer and goes out in the background. 0,
@@ -157,6 +161,10 @@ protected:
   VComByteRing m_SendQueue;
   std::uint32_t m_SavedReceiveLength = 0;
   bool m_Sending = false;
+  // Owner's thread only: processEvents is calling the owner, and bytes were
+  // noted as waiting meanwhile (noteDataWaiting).
+  bool m_Dispatching = false;
+  bool m_DataWaitingHeld = false;
 
   // Unsent part of the current chunk; guarded by the socket lock (advanced by
   // onSendResult).

@@ -785,6 +785,35 @@ TEST_F(VComTest, ADirectSendCutShortQueuesExactlyItsRestAndLaterSendsGoBehindIt)
   EXPECT_EQ(m_Recorder.count("communicationFailed", kClientOwner, 0), 0);
 }
 
+// Counts the wake-ups of an owner that runs only when woken.
+struct VcomCountingWaker : VCOM::IVComWakeupFunction {
+  void wakeup(int, IVCom*) override
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++wakeups;
+      woken = true;
+    }
+    changed.notify_all();
+  }
+  bool waitForWakeup()
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    const bool came = changed.wait_for(lock, sockettest::kWaitLimit, [this] { return woken; });
+    woken = false;
+    return came;
+  }
+  int count()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return wakeups;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool woken = false;
+  int wakeups = 0;
+};
+
 // An owner that reads a few bytes per call and otherwise only runs when it
 // is woken: the events its reads record ("data waiting") wake it once per
 // dispatch, not once per read, and no wake-up it needs is lost: it receives
@@ -793,28 +822,7 @@ TEST_F(VComTest, AnOwnerReadingAFewBytesPerCallIsWokenOncePerDispatchAndMissesNo
 {
   sockettest::RawListener peer(1);
   ASSERT_NE(peer.port(), 0);
-  struct CountingWaker : VCOM::IVComWakeupFunction {
-    void wakeup(int, IVCom*) override
-    {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++wakeups;
-        woken = true;
-      }
-      changed.notify_all();
-    }
-    bool waitForWakeup()
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      const bool came = changed.wait_for(lock, sockettest::kWaitLimit, [this] { return woken; });
-      woken = false;
-      return came;
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool woken = false;
-    int wakeups = 0;
-  } waker;
+  VcomCountingWaker waker;
   struct Reader : Recorder {
     IVCom* socket = nullptr;
     std::string got;
@@ -858,6 +866,68 @@ TEST_F(VComTest, AnOwnerReadingAFewBytesPerCallIsWokenOncePerDispatchAndMissesNo
   // Three reads per dispatch, each recording "data waiting": one wake-up
   // per dispatch at most.
   EXPECT_LE(waker.wakeups * 2, reader.reads);
+  EXPECT_EQ(m_Recorder.count("connectionFailed", kClientOwner, 0), 0);
+}
+
+// An owner that reads each frame whole when called (its header, which fills
+// the buffer it reads into, then the rest, then on until a read gets
+// nothing) is woken and called once per frame that arrives, not a second
+// time for the bytes of the frame it has already taken.
+TEST_F(VComTest, AnOwnerReadingEachFrameWholeIsCalledOncePerFrame)
+{
+  sockettest::RawListener peer(1);
+  ASSERT_NE(peer.port(), 0);
+  VcomCountingWaker waker;
+  constexpr int kHeader = 8;
+  constexpr int kFrame = 56;
+  struct FrameReader : Recorder {
+    IVCom* socket = nullptr;
+    int calls = 0;
+    int frames = 0;
+    int have = 0;
+    void onReceived(int ownerId, int childIndex) override
+    {
+      Recorder::onReceived(ownerId, childIndex);
+      ++calls;
+      for (;;) {
+        char piece[kFrame];
+        int n = 0;
+        (void)socket->receive(piece, have < kHeader ? kHeader - have : kFrame - have, &n);
+        if (n <= 0) return;
+        have += n;
+        if (have == kFrame) {
+          ++frames;
+          have = 0;
+        }
+      }
+    }
+  } reader;
+  VComTcpClientSocket client;
+  reader.socket = &client;
+  ASSERT_EQ(client.initialize(kClientOwner, &waker), 0u);
+  const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
+  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+  const int accepted = peer.acceptOne();
+  ASSERT_GE(accepted, 0);
+  while (!client.isConnected()) {
+    ASSERT_TRUE(waker.waitForWakeup());
+    ASSERT_EQ(client.processEvents(&reader), 0u);
+  }
+  const std::string frame(kFrame, 'f');
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const int wakeupsBefore = waker.count();
+    const int callsBefore = reader.calls;
+    ASSERT_EQ(::send(accepted, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    while (reader.frames < k) {
+      ASSERT_TRUE(waker.waitForWakeup()) << "the frame did not come";
+      ASSERT_EQ(client.processEvents(&reader), 0u);
+    }
+    // Nothing is left for a further call: one more pass calls nobody.
+    ASSERT_EQ(client.processEvents(&reader), 0u);
+    EXPECT_EQ(reader.calls - callsBefore, 1);
+    EXPECT_EQ(waker.count() - wakeupsBefore, 1);
+  }
   EXPECT_EQ(m_Recorder.count("connectionFailed", kClientOwner, 0), 0);
 }
 
