@@ -1204,12 +1204,18 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
         m_changesFlowing = true;
         break;
     case kUserFolders: (void)m_unit->process(0); break;
-    case kUserSocket:
+    case kUserSocket: {
+        // A step after the socket's events lets the folders move on at once
+        // when a file ended or began; a resting link (a keep-alive came)
+        // leaves its folders to their watch and to the next tick, which
+        // reads their notices without a read of each folder per frame.
+        const bool folders = foldersStepping();
         (void)m_unit->processSocketEvents();
-        if (m_unit != nullptr) {
+        if (m_unit != nullptr && (folders || foldersStepping())) {
             (void)m_unit->process(0);
         }
         break;
+    }
     case kUserSyncFinished: (void)advanceSynchronization(); break;
     case kUserMeters:
         (void)applyPeakHold();
@@ -1241,7 +1247,12 @@ bool ZorvanClientSyncThread::linkWorking()
             return true;
         }
     }
-    if (!m_dirChannelsReady) {
+    return foldersWorking();
+}
+
+bool ZorvanClientSyncThread::foldersWorking()
+{
+    if (m_unit == nullptr || !m_dirChannelsReady) {
         return false;
     }
     // A folder channel waiting for the console's answer needs no tick; one
@@ -1252,6 +1263,23 @@ bool ZorvanClientSyncThread::linkWorking()
         ComControl::FileProgress progress;
         if (m_dirStartPending[i] || hlib_failed(m_unit->getDirSyncCounts(&initial, &requested, i)) || initial != 0 ||
             requested != 0 || (!hlib_failed(m_unit->getDirSyncProgress(&progress, i)) && !progress.fileName.empty())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZorvanClientSyncThread::foldersStepping()
+{
+    if (m_editorState.load() != 6) {
+        return true;
+    }
+    if (foldersWorking()) {
+        return true;
+    }
+    for (std::uint32_t i = 0; m_unit != nullptr && m_dirChannelsReady && i < kDirCount; ++i) {
+        int state = 0;
+        if (hlib_failed(m_unit->getDirSyncState(&state, i)) || state == 1 || state == 3) {
             return true;
         }
     }

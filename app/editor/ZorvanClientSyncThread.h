@@ -192,6 +192,12 @@ protected:
     void planTick();
     // Something the tick drives or bounds is under way on a connected link.
     bool linkWorking();
+    // A folder channel has files to send or under way, or a start held back
+    // (what the unit's step serves besides the tick's supervision).
+    bool foldersWorking();
+    // A folder channel has anything a step of the unit moves on: it works
+    // (foldersWorking), prepares, scans or ends. Stages below 6 always do.
+    bool foldersStepping();
     // The directory channels' counters to "CommSession/DirSyncTo" and, when
     // they changed since the last report, to the console; then the files the
     // console sent that were refused (tellRefusedFiles).
