@@ -50,10 +50,12 @@ const InpKeyMark& inpKeyMark(InputKey key)
 
 const QColor kInpKeyDim(0x78, 0x7d, 0x84);
 
-// The thumbnail's dial: its track, the lit arc of its value over it, both
-// kInpDialPen wide.
+// The thumbnail's dial: a track kInpDialPen wide and the lit arc of its
+// value along the middle of it, kInpDialLitPen wide, so that a short lit
+// arc reads as the groove filling up rather than as a lump.
 const QColor kInpDialTrack(0x3c, 0x40, 0x47);
 constexpr int kInpDialPen = 8;
+constexpr int kInpDialLitPen = 4;
 
 }  // namespace
 
@@ -359,7 +361,7 @@ void Widget_ModuleThumbInput::paintDial(QPainter& painter, std::uint32_t slot, b
     // the start of a dial rather than a mark of its own.
     painter.setPen(QPen(QBrush(kInpDialTrack), kInpDialPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     painter.drawArc(a, 240 * 16, -300 * 16);
-    painter.setPen(QPen(QBrush(Qt::white), kInpDialPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    painter.setPen(QPen(QBrush(Qt::white), kInpDialLitPen, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     if (headAmpForm) {
         // Lit from the minimum up to the value.
         if (e > 30) {
