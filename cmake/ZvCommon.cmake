@@ -167,6 +167,7 @@ function(zv_add_test name)
   if(ZV_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    set_property(GLOBAL APPEND PROPERTY ZV_TEST_TARGETS ${name})
   endif()
   if(NOT ZV_CTEST_PER_PROGRAM)
     gtest_discover_tests(${name}
@@ -219,6 +220,82 @@ function(zv_add_test name)
         GTEST_TOTAL_SHARDS=set:${shards} GTEST_SHARD_INDEX=set:${i})
     endif()
     math(EXPR i "${i} + 1")
+  endforeach()
+endfunction()
+
+# --- Test sources kept out of the unity batches -------------------------------
+# A test source marked SKIP_UNITY_BUILD_INCLUSION (its names would clash with
+# a batch's, or it keeps the other batches as they are) would be a
+# translation unit of its own, which parses and generates the GoogleTest,
+# GoogleMock and Qt code again. Such sources of one folder and one test
+# program are compiled together instead, up to eight in a unit of their own
+# (zv_unity/<program>/<program>_apart_<n>.cpp), which leaves the batches of
+# the other sources as they are. A source whose names clash with another's
+# kept-apart source of its folder is marked ZV_UNITY_ALONE and compiled on
+# its own.
+
+# zv_group_apart_test_sources(): called once at the end of the top
+# CMakeLists, when every test source is listed.
+function(zv_group_apart_test_sources)
+  get_property(tests GLOBAL PROPERTY ZV_TEST_TARGETS)
+  foreach(t IN LISTS tests)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    set(folders)
+    foreach(src IN LISTS sources)
+      if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      # A relative path is the target's folder's.
+      get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${dir})
+      get_source_file_property(apart ${abs} TARGET_DIRECTORY ${t} SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(alone ${abs} TARGET_DIRECTORY ${t} ZV_UNITY_ALONE)
+      get_source_file_property(header ${abs} TARGET_DIRECTORY ${t} HEADER_FILE_ONLY)
+      if(NOT apart OR alone OR header)
+        continue()
+      endif()
+      get_filename_component(folder ${abs} DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${folder}" key)
+      if(NOT key IN_LIST folders)
+        list(APPEND folders ${key})
+        set(_zv_apart_${key})
+      endif()
+      list(APPEND _zv_apart_${key} ${abs})
+    endforeach()
+    set(n 0)
+    foreach(key IN LISTS folders)
+      set(members ${_zv_apart_${key}})
+      while(members)
+        list(LENGTH members count)
+        if(count LESS 2)
+          break()
+        endif()
+        set(unit)
+        set(text "// Test sources of ${t} compiled together, outside its unity batches.\n")
+        foreach(i RANGE 7)
+          if(NOT members)
+            break()
+          endif()
+          list(POP_FRONT members abs)
+          string(APPEND text "#include \"${abs}\"\n")
+          list(APPEND unit ${abs})
+        endforeach()
+        set(file ${PROJECT_BINARY_DIR}/zv_unity/${t}/${t}_apart_${n}.cpp)
+        # Written only when it changes, so that a new configure does not
+        # compile it again.
+        set(old "")
+        if(EXISTS ${file})
+          file(READ ${file} old)
+        endif()
+        if(NOT old STREQUAL text)
+          file(WRITE ${file} "${text}")
+        endif()
+        target_sources(${t} PRIVATE ${file})
+        set_source_files_properties(${file} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        set_source_files_properties(${unit} TARGET_DIRECTORY ${t} PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR n "${n} + 1")
+      endwhile()
+    endforeach()
   endforeach()
 endfunction()
 
