@@ -1279,7 +1279,9 @@ bool ZorvanClientSyncThread::foldersStepping()
     }
     for (std::uint32_t i = 0; m_unit != nullptr && m_dirChannelsReady && i < kDirCount; ++i) {
         int state = 0;
-        if (hlib_failed(m_unit->getDirSyncState(&state, i)) || state == 1 || state == 3) {
+        // Scanning shows in the counts above; one preparing waits for the
+        // console's answer, which a step does not bring.
+        if (hlib_failed(m_unit->getDirSyncState(&state, i)) || state == 3) {
             return true;
         }
     }

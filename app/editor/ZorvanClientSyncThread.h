@@ -196,7 +196,7 @@ protected:
     // (what the unit's step serves besides the tick's supervision).
     bool foldersWorking();
     // A folder channel has anything a step of the unit moves on: it works
-    // (foldersWorking), prepares, scans or ends. Stages below 6 always do.
+    // (foldersWorking) or ends. Stages below 6 always do.
     bool foldersStepping();
     // The directory channels' counters to "CommSession/DirSyncTo" and, when
     // they changed since the last report, to the console; then the files the
