@@ -20,7 +20,13 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compiler[@]}" \
   -DZV_SANITIZE=ON -DZV_WERROR=ON -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON \
   -DZV_CTEST_PER_PROGRAM=ON -DZV_BUILD_SCENES=OFF >/dev/null
 t1=$(date +%s)
-cmake --build "$build" -j "$jobs"
+# The compilers and the linker ask glibc's malloc for transparent huge
+# pages (where the kernel gives them on request): with fewer page-table
+# misses in their large heaps they compile the tree in about three quarters
+# of the time. The tests' allocations go through the sanitizers' own
+# allocator and are left alone.
+tunables="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
+GLIBC_TUNABLES="$tunables" cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
 # CTest starts the longest tests first when it knows their times: a new
 # build folder starts from the times kept beside this script (CTest keeps
