@@ -78,6 +78,11 @@ std::array<bool, 5> Widget_ModuleThumbAssign::litMuteDigits() const
     return {kind >= 3 && kind <= 5, kind == 6, boolValue(11), boolValue(12), boolValue(13)};
 }
 
+QRect Widget_ModuleThumbAssign::busFaceRect(int which)
+{
+    return QRect(which == 0 ? QPoint(6, 5) : QPoint(49, 5), QSize(40, 16));
+}
+
 QString Widget_ModuleThumbAssign::recallSafeImage() const
 {
     if (!boolValue(16)) {
@@ -90,12 +95,17 @@ QString Widget_ModuleThumbAssign::recallSafeImage() const
 HResult Widget_ModuleThumbAssign::paintContents(QPainter& painter)
 {
     if (showsSends(m_chInfo.getKind())) {
-        (void)UIWidgets::drawPixmap(painter, QPoint(6, 5),
-                                    boolValue(18) ? QStringLiteral(":/ModuleThumb/Assign/assign_st_on")
-                                                  : QStringLiteral(":/ModuleThumb/Assign/assign_st_off"));
-        (void)UIWidgets::drawPixmap(painter, QPoint(49, 5),
-                                    boolValue(19) ? QStringLiteral(":/ModuleThumb/Assign/assign_sub_on")
-                                                  : QStringLiteral(":/ModuleThumb/Assign/assign_sub_off"));
+        // The stereo and sub keys: their words, lit while the channel is
+        // sent there.
+        const QColor sent(0xf2, 0xb3, 0x3d);
+        (void)paintThumbStateFace(painter, busFaceRect(0).topLeft(),
+                                  boolValue(18) ? QStringLiteral(":/ModuleThumb/Assign/assign_st_on")
+                                                : QStringLiteral(":/ModuleThumb/Assign/assign_st_off"),
+                                  QStringLiteral("ST"), boolValue(18), sent, {3, 1, 0});
+        (void)paintThumbStateFace(painter, busFaceRect(1).topLeft(),
+                                  boolValue(19) ? QStringLiteral(":/ModuleThumb/Assign/assign_sub_on")
+                                                : QStringLiteral(":/ModuleThumb/Assign/assign_sub_off"),
+                                  QStringLiteral("SUB"), boolValue(19), sent, {3, 1, 0});
         const QColor unlit(QStringLiteral("#484848"));
         for (int n = 1; n <= 8; ++n) {
             const QRect r = thumbRect(12 + 9 * (n - 1), 22, 19 + 9 * (n - 1), 36);

@@ -26,6 +26,8 @@ public:
     bool isTall() const { return m_tall; }
     // Whether the channel kind shows the ST/SUB images and the digits.
     static bool showsSends(std::int32_t kind);
+    // Where the stereo (0) and the sub (1) key faces stand.
+    static QRect busFaceRect(int which);
     // Which of the mute digits 1-5 are lit.
     std::array<bool, 5> litMuteDigits() const;
     // The recall-safe image of the state.

@@ -33,23 +33,6 @@ bool inpExpandSelCh(const ZorvanChInfo& channel, QString& address)
 
 std::int32_t inpFirstBlock() { return ZorvanChInfo::getInputChannelCount(); }
 
-// The marks of the input keys, the colour each is lit in, and the console
-// fonts tried for it, largest first, until one fits its face.
-struct InpKeyMark {
-    const char* text;
-    QColor lit;
-    std::int32_t fonts[3];
-};
-
-const InpKeyMark& inpKeyMark(InputKey key)
-{
-    static const InpKeyMark kPhantom = {"+48V", QColor(0xff, 0x55, 0x46), {3, 1, 0}};
-    static const InpKeyMark kPhase = {"\xc3\x98", QColor(0xff, 0x9a, 0x1f), {5, 3, 1}};
-    return key == InputKey::kPhantom ? kPhantom : kPhase;
-}
-
-const QColor kInpKeyDim(0x78, 0x7d, 0x84);
-
 // The thumbnail's dial: a track kInpDialPen wide and the lit arc of its
 // value along the middle of it, kInpDialLitPen wide, so that a short lit
 // arc reads as the groove filling up rather than as a lump.
@@ -61,37 +44,12 @@ constexpr int kInpDialLitPen = 4;
 
 QRect paintInputKeyFace(QPainter& painter, const QPoint& topLeft, InputKey key, const QString& picture, bool on)
 {
-    QSize size = UIWidgets::pixmapSize(picture);
-    if (!size.isValid() || size.isEmpty()) {
-        size = QSize(32, 16);
+    if (key == InputKey::kPhantom) {
+        return paintThumbStateFace(painter, topLeft, picture, QStringLiteral("+48V"), on, QColor(0xff, 0x55, 0x46),
+                                   {3, 1, 0});
     }
-    const QRect face(topLeft, size);
-    const InpKeyMark& mark = inpKeyMark(key);
-    painter.save();
-    if (hlib_failed(UIWidgets::drawPixmap(painter, topLeft, picture))) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QColor(0x4a, 0x4e, 0x55));
-        painter.setBrush(QColor(0x23, 0x26, 0x2b));
-        painter.drawRoundedRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    }
-    if (on) {
-        // A lit key also shows a rim of its colour.
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(mark.lit, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    }
-    const QString text = QString::fromUtf8(mark.text);
-    std::int32_t font = mark.fonts[2];
-    for (const std::int32_t candidate : mark.fonts) {
-        if (UIWidgets::textFits(text, candidate, face.width() - 4)) {
-            font = candidate;
-            break;
-        }
-    }
-    (void)UIWidgets::drawText(painter, face, text, font, on ? mark.lit : kInpKeyDim, 0x84);
-    painter.restore();
-    return face;
+    return paintThumbStateFace(painter, topLeft, picture, QString(QChar(0x00d8)), on, QColor(0xff, 0x9a, 0x1f),
+                               {5, 3, 1});
 }
 
 int inputSourceOf(std::int32_t raw) { return raw == 0 || raw == 1 ? raw : 2; }

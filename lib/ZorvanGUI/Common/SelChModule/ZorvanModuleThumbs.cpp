@@ -10,8 +10,11 @@
 #include "Widget_ModuleThumbInput.h"
 #include "Widget_ModuleThumbMember.h"
 
+#include "gui_Painting.h"
 #include "gui_PanelEvents.h"
 #include "gui_ValueMapper.h"
+
+#include <QPainter>
 
 #include <new>
 
@@ -177,6 +180,40 @@ HResult stepSlot(UIWidgets::PAWidget& widget, UIWidgets::ValueMapper& mapper, st
     const int speed = event->speed == 0 ? 1 : event->speed;
     return mapper.step(data, widget.expression(slot), event->delta, speed, event->shift ? 1 : 2,
                        kThumbEncoderWriteFlags);
+}
+
+QRect paintThumbStateFace(QPainter& painter, const QPoint& topLeft, const QString& picture, const QString& words,
+                          bool on, const QColor& lit, std::initializer_list<std::int32_t> fonts)
+{
+    static const QColor kDim(0x8a, 0x90, 0x99);
+    QSize size = UIWidgets::pixmapSize(picture);
+    if (!size.isValid() || size.isEmpty()) {
+        size = QSize(32, 16);
+    }
+    const QRect face(topLeft, size);
+    painter.save();
+    if (hlib_failed(UIWidgets::drawPixmap(painter, topLeft, picture))) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QColor(0x4a, 0x4e, 0x55));
+        painter.setBrush(QColor(0x23, 0x26, 0x2b));
+        painter.drawRoundedRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    if (on) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(lit, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    std::int32_t font = fonts.size() > 0 ? *(fonts.end() - 1) : 0;
+    for (const std::int32_t candidate : fonts) {
+        if (UIWidgets::textFits(words, candidate, face.width() - 4)) {
+            font = candidate;
+            break;
+        }
+    }
+    (void)UIWidgets::drawText(painter, face, words, font, on ? lit : kDim, 0x84);
+    painter.restore();
+    return face;
 }
 
 void reshowKeepingFocus(QWidget& widget)

@@ -5,11 +5,15 @@
 #include "gui_PAWidget.h"
 #include "hlib_result.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
+
+class QPainter;
+class QPoint;
 
 namespace UIWidgets {
 class ValueMapper;
@@ -63,6 +67,15 @@ QString slotText(const UIWidgets::PAWidget& widget, const UIWidgets::ValueMapper
 // re-read what they show), giving the focus back when it had it: a focused
 // thumbnail keeps taking encoder turns while its own value changes.
 void reshowKeepingFocus(QWidget& widget);
+
+// Paints a small state face of a thumbnail with its top left corner at
+// topLeft: the picture as its plate and the words over it, in the lit colour
+// with a rim of it when on and in dim grey when off. The console fonts are
+// tried in the order given, until one fits the face. A picture that cannot
+// be read leaves a plain plate under the words. Answers the face's
+// rectangle.
+QRect paintThumbStateFace(QPainter& painter, const QPoint& topLeft, const QString& picture, const QString& words,
+                          bool on, const QColor& lit, std::initializer_list<std::int32_t> fonts);
 
 // Write flags of encoder steps on thumbnails.
 constexpr unsigned kThumbEncoderWriteFlags = 36;

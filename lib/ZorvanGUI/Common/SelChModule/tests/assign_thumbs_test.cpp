@@ -5,6 +5,11 @@
 
 #include "Widget_ChBar.h"
 #include "Widget_ChNamePlate.h"
+#include "ZorvanResources.h"
+
+#include <QImage>
+
+#include <cstdlib>
 
 namespace {
 
@@ -87,6 +92,53 @@ TEST_F(AssignThumbTest, InputSideChannelsShowSendsAndGroupsMixesOnlyTheSafeImage
     Widget_ModuleThumbAssign bad(screen->window.rootWidget(), true);
     (void)bad.setChInfo(ZorvanChInfo(0x7fffffffu));
     EXPECT_FALSE(bad.grab().isNull());
+}
+
+// The stereo and sub keys of an input's assign thumbnail carry their words,
+// lit amber while the channel is sent there and dim grey while not; never an
+// empty plate.
+TEST_F(AssignThumbTest, StereoAndSubKeysCarryTheirWordsLitWhenSent)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    show();
+    Widget_ChBar bar(screen->window.rootWidget(), ZorvanChInfo(3, 9), 2);
+    bar.show();
+    auto* assign = qobject_cast<Widget_ModuleThumbAssign*>(bar.thumbOfModule(kModuleAssign));
+    ASSERT_NE(assign, nullptr);
+    const char* const sends[2] = {"/Mixing/InputChannel:9/ToStereo:0/Assign:0", "/Mixing/InputChannel:9/ToMono:0/On:0"};
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "sent" : "not sent");
+        for (const char* send : sends) {
+            write(send, HVariant(std::int32_t(on ? 1 : 0)));
+        }
+        (void)assign->invalidateBackground();
+        settle();
+        const QImage image = assign->grab().toImage();
+        for (int which : {0, 1}) {
+            SCOPED_TRACE(which == 0 ? "ST" : "SUB");
+            const QRect face = Widget_ModuleThumbAssign::busFaceRect(which);
+            ASSERT_TRUE(image.rect().contains(face));
+            int amber = 0;
+            int grey = 0;
+            for (int y = face.top(); y <= face.bottom(); ++y) {
+                for (int x = face.left(); x <= face.right(); ++x) {
+                    const QColor c = QColor::fromRgb(image.pixel(x, y));
+                    amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 110 ? 1 : 0;
+                    const int level = (c.red() + c.green() + c.blue()) / 3;
+                    grey += std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 && level >= 105 &&
+                                    level <= 190
+                                ? 1
+                                : 0;
+                }
+            }
+            if (on) {
+                EXPECT_GE(amber, 6) << "no lit words";
+            } else {
+                EXPECT_GE(grey, 6) << "no dim words";
+                EXPECT_EQ(amber, 0) << "lit while not sent";
+            }
+        }
+    }
 }
 
 TEST_F(AssignThumbTest, AutomixerGroupWeightAndItsStateSwitchTheGainFace)
