@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,10 +22,56 @@
 namespace UIWidgets {
 
 namespace {
-// How long a paint waits for the picture the thread lays out right now:
-// longer than a large picture takes on a free core, short enough that a
-// thread kept from its core costs a paint little.
-constexpr int kAheadLayOutWaitMs = 40;
+
+qint64 aheadClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The decoding thread leaves the cores to a screen being painted: it starts
+// no picture while a paint asked for a picture it did not hold within the
+// last kAheadPaintQuietMs (a screen's first paint asks for dozens), and
+// waits no longer than kAheadPaintYieldMs in all for one picture. It keeps
+// the priority of the GUI thread: it takes locks the GUI thread takes too
+// (the resources', the image readers', the allocator's), and a thread of
+// lower priority kept from its core on a busy machine while it holds one
+// would keep the GUI thread waiting.
+constexpr qint64 kAheadPaintQuietMs = 30;
+constexpr int kAheadPaintYieldMs = 300;
+
+// The pixmap of a picture decoded ahead: one byte a pixel where its table
+// allows (see PalettePicture::toIndexedImage), otherwise the image taken over.
+QPixmap aheadPixmap(QImage image)
+{
+    if (image.format() == QImage::Format_Indexed8) {
+        return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
+// A picture held in a table laid out again as the image its pixmap keeps.
+QImage aheadLaidOut(const PalettePicture& table)
+{
+    return table.isIndexable() ? table.toIndexedImage() : table.toImage();
+}
+
+// A picture read from its file as the decoding ahead keeps it: in one byte
+// a pixel where its values allow (see PalettePicture::toIndexedImage).
+QPixmap aheadLoadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.format() == QImage::Format_ARGB32) {
+        const PalettePicture table = PalettePicture::fromImage(image);
+        if (table.isIndexable()) {
+            return aheadPixmap(table.toIndexedImage());
+        }
+    }
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+}
+
 }  // namespace
 
 // The pictures decoded ahead and the thread that decodes them. The lock
@@ -37,27 +84,33 @@ constexpr int kAheadLayOutWaitMs = 40;
 // group: the pictures under the same top folder, ":/SelChView/" say) sets
 // the thread on laying out the group's other pictures as images while the
 // paint goes on (the screen being painted shows them next): a paint that
-// asks for the one the thread lays out right now waits for it, a bounded
-// time, rather than laying it out a second time.
+// asks for the one the thread lays out right now lays it out itself (the
+// thread's copy is dropped). The GUI thread never waits on the lock while
+// the thread may hold it (a thread of low priority on a busy machine may be
+// kept from its core while it holds it): a paint that finds it taken reads
+// its picture from the file.
 struct GUIResourceCache::AheadState {
     mutable std::mutex lock;
+    std::atomic<bool> busy{false};  // running, readable without the lock
+    std::atomic<qint64> paintAskedMs{-1};  // a paint last asked for a picture not in the cache
     mutable std::condition_variable idle;
-    mutable std::condition_variable laidOut;  // current was laid out (or left)
     QStringList queue;          // folders still to decode
     QStringList layOut;         // pictures in tables to lay out, first
     QSet<QString> groupsLaidOut;  // the groups set on their way
-    QString current;            // the picture the thread lays out now
-    bool layOutGroups = true;   // a picture taken sets the thread on its group
+    bool layOutGroups = true;   // a picture taken sets the thread on its group (GUI thread only)
     QSet<QString> given;        // every folder ever given
     QHash<QString, PalettePicture> decoded;
     QSet<QString> skip;         // pictures in the cache when the folders were given
+    // Read from their files while the lock was taken: added to skip with the
+    // next paint that takes the lock (GUI thread only).
+    QStringList skipLater;
     // The bytes of the pictures held as images since the decoding began
     // (those taken over since too: what a screen built meanwhile took is
     // in the cache).
     qint64 imageBytes = 0;
     qint64 imageLimit = GUIResourceCache::kDecodedAheadImageBytes;
     bool running = false;       // the thread works (or is about to)
-    bool stop = false;
+    std::atomic<bool> stop{false};
     std::thread worker;
 };
 
@@ -103,6 +156,7 @@ void GUIResourceCache::startAheadThread(std::unique_lock<std::mutex>& guard) con
         guard.lock();
     }
     m_ahead->running = true;
+    m_ahead->busy = true;
     m_ahead->worker = std::thread([this] { decodeQueuedFolders(); });
 }
 
@@ -119,16 +173,14 @@ void GUIResourceCache::decodeQueuedFolders() const
                 continue;
             }
             const PalettePicture table = held.value();
-            m_ahead->current = path;
             guard.unlock();
-            const QImage image = table.toImage();
+            const QImage image = aheadLaidOut(table);
             guard.lock();
             auto still = m_ahead->decoded.find(path);
-            if (!image.isNull() && still != m_ahead->decoded.end()) {
+            // (Gone: a paint took the table meanwhile and laid it out itself.)
+            if (!image.isNull() && still != m_ahead->decoded.end() && still->isPaletted()) {
                 still.value() = PalettePicture::keeping(image);
             }
-            m_ahead->current.clear();
-            m_ahead->laidOut.notify_all();
             continue;
         }
         const QString folder = m_ahead->queue.takeFirst();
@@ -142,6 +194,11 @@ void GUIResourceCache::decodeQueuedFolders() const
             paths.append(files.next());
         }
         for (const QString& path : paths) {
+            for (int waited = 0; waited < kAheadPaintYieldMs && !m_ahead->stop &&
+                                 aheadClockMs() - m_ahead->paintAskedMs < kAheadPaintQuietMs;
+                 waited += 5) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             guard.lock();
             const bool wanted = !m_ahead->stop && !m_ahead->decoded.contains(path) && !m_ahead->skip.contains(path);
             guard.unlock();
@@ -153,14 +210,31 @@ void GUIResourceCache::decodeQueuedFolders() const
             if (image.isNull()) {
                 continue;
             }
-            // The raster pixmap's own format: taking it over is then free.
-            if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied) {
-                image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            PalettePicture held;
+            // A picture of few values with soft edges (as read, before its
+            // values are premultiplied) is kept in one byte a pixel: as an
+            // image of its indices within the bytes given, in its table
+            // beyond them.
+            if (image.format() == QImage::Format_ARGB32) {
+                PalettePicture table = PalettePicture::fromImage(image);
+                if (table.isIndexable()) {
+                    const qint64 indexedBytes = static_cast<qint64>(image.width()) * image.height();
+                    guard.lock();
+                    const bool asImage = m_ahead->imageBytes + indexedBytes <= m_ahead->imageLimit;
+                    guard.unlock();
+                    held = asImage ? PalettePicture::keeping(table.toIndexedImage()) : std::move(table);
+                }
             }
-            guard.lock();
-            const bool asImage = m_ahead->imageBytes + image.sizeInBytes() <= m_ahead->imageLimit;
-            guard.unlock();
-            PalettePicture held = asImage ? PalettePicture::keeping(image) : PalettePicture::fromImage(image);
+            if (held.isNull()) {
+                // The raster pixmap's own format: taking it over is then free.
+                if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied) {
+                    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                }
+                guard.lock();
+                const bool asImage = m_ahead->imageBytes + image.sizeInBytes() <= m_ahead->imageLimit;
+                guard.unlock();
+                held = asImage ? PalettePicture::keeping(image) : PalettePicture::fromImage(image);
+            }
             image = QImage();
             guard.lock();
             // A paint that asked for it meanwhile read it itself: the cache
@@ -176,9 +250,8 @@ void GUIResourceCache::decodeQueuedFolders() const
         guard.lock();
     }
     m_ahead->running = false;
-    m_ahead->current.clear();
+    m_ahead->busy = false;
     m_ahead->idle.notify_all();
-    m_ahead->laidOut.notify_all();
 }
 
 void GUIResourceCache::setDecodedAheadImageBytes(qint64 bytes)
@@ -189,8 +262,7 @@ void GUIResourceCache::setDecodedAheadImageBytes(qint64 bytes)
 
 bool GUIResourceCache::isDecodingAhead() const
 {
-    std::lock_guard<std::mutex> guard(m_ahead->lock);
-    return m_ahead->running;
+    return m_ahead->busy;
 }
 
 void GUIResourceCache::waitDecodedAhead() const
@@ -245,13 +317,13 @@ void GUIResourceCache::stopDecoding()
     }
     std::lock_guard<std::mutex> guard(m_ahead->lock);
     m_ahead->running = false;
+    m_ahead->busy = false;
     m_ahead->queue.clear();
     m_ahead->layOut.clear();
 }
 
 void GUIResourceCache::setLayingOutGroupsAhead(bool on)
 {
-    std::lock_guard<std::mutex> guard(m_ahead->lock);
     m_ahead->layOutGroups = on;
 }
 
@@ -347,16 +419,21 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     // one opened again, does not decode it again; one that cannot be read
     // is kept as missing (below).
     QPixmap picture;
-    {
-        // Decoded ahead: taken over as it is, or laid out again into an
-        // image the pixmap takes over without a copy.
-        std::unique_lock<std::mutex> guard(m_ahead->lock);
-        if (m_ahead->current == path) {
-            (void)m_ahead->laidOut.wait_for(guard, std::chrono::milliseconds(kAheadLayOutWaitMs),
-                                            [this, &path] { return m_ahead->current != path; });
+    // Decoded ahead: taken over as it is, or laid out again into an image
+    // the pixmap takes over without a copy. One the thread lays out right
+    // now is laid out here too (the thread's copy is dropped, as it finds
+    // the entry gone): a paint never waits for the thread.
+    // (What a screen built ahead asks for holds nobody up.)
+    if (m_ahead->layOutGroups) {
+        m_ahead->paintAskedMs = aheadClockMs();
+    }
+    std::unique_lock<std::mutex> guard(m_ahead->lock, std::try_to_lock);
+    if (guard.owns_lock()) {
+        for (const QString& read : qAsConst(m_ahead->skipLater)) {
+            m_ahead->skip.insert(read);
+            m_ahead->decoded.remove(read);
         }
-        // (Waited for in vain: laid out here too, and the thread's picture
-        // is dropped, as it finds the entry gone.)
+        m_ahead->skipLater.clear();
         auto ahead = m_ahead->decoded.find(path);
         if (ahead != m_ahead->decoded.end()) {
             PalettePicture held = std::move(ahead.value());
@@ -366,14 +443,23 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
                 layOutGroupAhead(guard, path);
             }
             guard.unlock();
-            picture = QPixmap::fromImage(held.takeImage());
+            picture = aheadPixmap(held.isIndexable() ? held.toIndexedImage() : held.takeImage());
         }
     }
     if (picture.isNull()) {
-        picture = loadPicture(path);
+        // A screen built ahead asks in idle time: what it asks for is kept as
+        // the decoding ahead keeps it (one byte a pixel where its values
+        // allow), as the screen may wait long before it is shown.
+        picture = m_ahead->layOutGroups ? loadPicture(path) : aheadLoadPicture(path);
         // Not decoded ahead any more: it is in the cache from now on.
-        std::lock_guard<std::mutex> guard(m_ahead->lock);
-        m_ahead->skip.insert(path);
+        if (guard.owns_lock()) {
+            m_ahead->skip.insert(path);
+        } else {
+            m_ahead->skipLater.append(path);
+        }
+    }
+    if (guard.owns_lock()) {
+        guard.unlock();
     }
     const bool registered = m_unread.remove(path);
     if (picture.isNull()) {

@@ -55,6 +55,10 @@ public:
     // the others in a table of their pixel values where they have few
     // (PalettePicture: a few kB for most faces and panels, where the image
     // takes 4 bytes a pixel), laid out again pixel for pixel by that paint.
+    // A picture of few values with soft edges is kept in one byte a pixel,
+    // as an image and as the pixmap made of it (PalettePicture::
+    // toIndexedImage): it paints as its file does. The thread starts no
+    // picture while a screen is being painted; a paint never waits for it.
     // Folders given while a decoding runs are decoded after it; a folder
     // given again is not decoded again. Qt main thread.
     void decodeAhead(const QStringList& folders);
@@ -67,8 +71,8 @@ public:
     // The first paint that takes a picture of a group (the pictures under
     // one top folder, ":/SelChView/" say) from its table sets the thread on
     // laying out the group's other pictures as images while the paint goes
-    // on; a paint that asks for the one the thread lays out right now waits
-    // for it (a bounded time). Off while screens are built ahead, not
+    // on; a paint that asks for the one the thread lays out right now lays
+    // it out itself. Off while screens are built ahead, not
     // shown: what their build asks for sets nothing in motion. On unless
     // set (clear() sets it back). Qt main thread.
     void setLayingOutGroupsAhead(bool on);

@@ -193,6 +193,51 @@ QImage PalettePicture::toImage() const
     return image;
 }
 
+bool PalettePicture::isIndexable() const
+{
+    if (m_indices.isEmpty() || m_format != QImage::Format_ARGB32) {
+        return false;
+    }
+    for (const QRgb value : m_table) {
+        if (qAlpha(value) != 255) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QImage PalettePicture::toIndexedImage() const
+{
+    if (m_indices.isEmpty() || m_format != QImage::Format_ARGB32) {
+        return QImage();
+    }
+    QImage image(m_size, QImage::Format_Indexed8);
+    if (image.isNull()) {
+        return image;
+    }
+    image.setColorTable(m_table);
+    const int width = m_size.width();
+    const uchar* in = reinterpret_cast<const uchar*>(m_indices.constData());
+    for (int y = 0; y < m_size.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        if (!m_runs) {
+            std::memcpy(line, in, static_cast<std::size_t>(width));
+            in += width;
+            continue;
+        }
+        int x = 0;
+        while (x < width) {
+            std::memset(line + x, in[1], in[0]);
+            x += in[0];
+            in += 2;
+        }
+    }
+    image.setDevicePixelRatio(m_pixelRatio);
+    image.setDotsPerMeterX(m_dotsPerMeterX);
+    image.setDotsPerMeterY(m_dotsPerMeterY);
+    return image;
+}
+
 QImage PalettePicture::takeImage()
 {
     if (!m_indices.isEmpty()) {

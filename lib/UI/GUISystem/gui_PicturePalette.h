@@ -30,6 +30,20 @@ public:
     // The picture laid out again (its own copy each time for a picture held
     // in a table; the image given for one held as it is).
     QImage toImage() const;
+    // The picture laid out again in one byte a pixel (QImage::Format_Indexed8,
+    // the table as its colours), for a picture held in a table of
+    // unpremultiplied values (given as Format_ARGB32); null for any other.
+    // On an ARGB32_Premultiplied or RGB32 device it paints as the picture
+    // converted to ARGB32_Premultiplied does, pixel for pixel: the raster
+    // engine premultiplies each colour as that conversion does. A pixmap
+    // keeps it as it is with Qt::NoFormatConversion (a quarter of the bytes).
+    QImage toIndexedImage() const;
+    // Held in a table of unpremultiplied values of which one at least is not
+    // opaque: a picture whose pixmap may be kept in one byte a pixel
+    // (toIndexedImage), as it paints as the 32-bit one does at any opacity.
+    // An opaque one is painted by the engine's own opaque routines, which
+    // round otherwise at an opacity below one.
+    bool isIndexable() const;
     // The same, taken out: a picture held as it is gives its image up
     // without a copy (a pixmap made of it then takes its pixels over) and
     // is null after it.

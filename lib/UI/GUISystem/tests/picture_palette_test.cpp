@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,67 @@ bool paletteSamePixels(const QImage& a, const QImage& b)
         }
     }
     return true;
+}
+
+// The ways the widgets paint a picture: whole, a part, at an opacity (a
+// disabled face), scaled up and down with and without smoothing, at a
+// fractional position, copied over its ground, and as a smoothly scaled
+// copy (an icon fitted into a cell).
+const struct PalettePaintWay {
+    const char* name;
+    std::function<void(QPainter&, const QPixmap&)> paint;
+} kPalettePaintWays[] = {
+    {"whole", [](QPainter& p, const QPixmap& pm) { p.drawPixmap(10, 10, pm); }},
+    {"a part", [](QPainter& p, const QPixmap& pm) { p.drawPixmap(QPoint(13, 7), pm, QRect(5, 9, 40, 30)); }},
+    {"opacity 0.3", [](QPainter& p, const QPixmap& pm) {
+         p.setOpacity(0.3);
+         p.drawPixmap(10, 10, pm);
+     }},
+    {"scaled up", [](QPainter& p, const QPixmap& pm) { p.drawPixmap(QRect(0, 0, 150, 170), pm); }},
+    {"scaled down", [](QPainter& p, const QPixmap& pm) { p.drawPixmap(QRect(3, 4, 50, 40), pm); }},
+    {"scaled smoothly", [](QPainter& p, const QPixmap& pm) {
+         p.setRenderHint(QPainter::SmoothPixmapTransform);
+         p.drawPixmap(QRect(0, 0, 150, 170), pm);
+     }},
+    {"fractional position", [](QPainter& p, const QPixmap& pm) { p.drawPixmap(QPointF(10.5, 10.25), pm); }},
+    {"copied over its ground", [](QPainter& p, const QPixmap& pm) {
+         p.setCompositionMode(QPainter::CompositionMode_Source);
+         p.drawPixmap(10, 10, pm);
+     }},
+    {"a smoothly scaled copy", [](QPainter& p, const QPixmap& pm) {
+         p.drawPixmap(0, 0, pm.scaled(40, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+     }},
+};
+
+// The picture painted each way onto the grounds the widgets paint on (a
+// window's premultiplied or opaque backing store) is pixel for pixel the
+// wanted one painted the same way.
+void palettePaintsAs(const QPixmap& picture, const QPixmap& wanted)
+{
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (const PalettePaintWay& way : kPalettePaintWays) {
+            SCOPED_TRACE(std::string(way.name) + (format == QImage::Format_RGB32 ? ", opaque ground" : ""));
+            QImage got(200, 200, format);
+            QImage expected(200, 200, format);
+            for (QImage* ground : {&got, &expected}) {
+                ground->fill(qRgba(30, 60, 90, 255));
+                QPainter painter(ground);
+                QLinearGradient shade(0, 0, 200, 200);
+                shade.setColorAt(0, QColor(10, 50, 90, 200));
+                shade.setColorAt(1, QColor(250, 200, 10, 255));
+                painter.fillRect(ground->rect(), shade);
+            }
+            {
+                QPainter painter(&got);
+                way.paint(painter, picture);
+            }
+            {
+                QPainter painter(&expected);
+                way.paint(painter, wanted);
+            }
+            EXPECT_TRUE(paletteSamePixels(got, expected));
+        }
+    }
 }
 
 struct PaletteRow {
@@ -188,6 +252,59 @@ TEST(PalettePicture, EveryPictureComesBackPixelForPixel)
     EXPECT_TRUE(PalettePicture().toImage().isNull());
 }
 
+// A picture of few values with soft edges, held in its table as read (not
+// premultiplied), comes back in one byte a pixel, its values as its colours:
+// painted, it gives what the picture converted to a pixmap gives, every way
+// the widgets paint one. Opaque pictures, premultiplied tables and pictures
+// of many values are not held so (an opaque one at an opacity would round
+// otherwise).
+TEST(PalettePicture, PicturesInOneBytePerPixelPaintAsTheirImages)
+{
+    (void)GuiTest::app();
+    const struct {
+        const char* name;
+        QImage image;
+        bool indexable;
+    } rows[] = {
+        {"soft edges", paletteDisc(QImage::Format_ARGB32, 82, 88), true},
+        {"values of seven alphas", paletteValues(QImage::Format_ARGB32, 256, 40), true},
+        {"nearly opaque flat face", paletteFlat(120, 30, QColor(20, 22, 26, 250)), true},
+        {"pixel ratio 2", [] {
+             QImage image = paletteDisc(QImage::Format_ARGB32, 48, 48);
+             image.setDevicePixelRatio(2.0);
+             return image;
+         }(),
+         true},
+        {"opaque", paletteValues(QImage::Format_ARGB32, 200, 40).convertToFormat(QImage::Format_RGB32)
+                       .convertToFormat(QImage::Format_ARGB32),
+         false},
+        {"opaque pixels", paletteValues(QImage::Format_RGB32, 200, 40), false},
+        {"premultiplied", paletteDisc(QImage::Format_ARGB32_Premultiplied, 82, 88), false},
+        {"257 values", paletteValues(QImage::Format_ARGB32, 257, 33), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PalettePicture picture = PalettePicture::fromImage(row.image);
+        EXPECT_EQ(picture.isIndexable(), row.indexable);
+        const QImage indexed = picture.toIndexedImage();
+        if (!row.indexable) {
+            if (row.image.format() != QImage::Format_ARGB32 || !picture.isPaletted()) {
+                EXPECT_TRUE(indexed.isNull());
+            }
+            continue;
+        }
+        ASSERT_EQ(indexed.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(indexed.size(), row.image.size());
+        EXPECT_EQ(indexed.devicePixelRatio(), row.image.devicePixelRatio());
+        EXPECT_TRUE(paletteSamePixels(indexed.convertToFormat(QImage::Format_ARGB32), row.image));
+        const QPixmap kept = QPixmap::fromImage(indexed, Qt::NoFormatConversion);
+        EXPECT_EQ(kept.depth(), 8);  // a quarter of the bytes
+        const QPixmap wanted = QPixmap::fromImage(row.image);
+        EXPECT_EQ(kept.hasAlphaChannel(), wanted.hasAlphaChannel());
+        palettePaintsAs(kept, wanted);
+    }
+}
+
 // Pictures decoded ahead paint as the picture read from its file does: the
 // same pixels, alpha edges included, for faces with few values and for
 // those with many, whether they waited as images (within the bytes given),
@@ -219,7 +336,8 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
         int maxHeld;  // and at most
     } budgets[] = {
         {"all in tables but the one of many values", 0, 50 * 20 * 4, 50 * 20 * 4 + 40000},
-        {"all as images", 64 * 1024 * 1024, 800 * 60 * 4, 64 * 1024 * 1024},
+        // The flat face has soft values: an image in one byte a pixel.
+        {"all as images", 64 * 1024 * 1024, 800 * 60 + 50 * 20 * 4, 64 * 1024 * 1024},
     };
     for (const auto& budget : budgets) {
         SCOPED_TRACE(budget.name);
@@ -234,17 +352,22 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
         for (const auto& file : files) {
             SCOPED_TRACE(file.name);
             const QString path = folder.filePath(QLatin1String(file.name));
-            const QImage wanted = UIWidgets::loadPicture(path).toImage();
+            const QPixmap wanted = UIWidgets::loadPicture(path);
             QPixmap scratch;
             const QPixmap& picture = cache.pixmap(scratch, path);
             ASSERT_FALSE(picture.isNull());
-            EXPECT_TRUE(paletteSamePixels(picture.toImage(), wanted));
+            palettePaintsAs(picture, wanted);
             EXPECT_EQ(picture.hasAlphaChannel(), wanted.hasAlphaChannel());
+            // Soft-edged faces of few values are kept in one byte a pixel.
+            EXPECT_EQ(picture.depth(), std::strcmp(file.name, "face.png") == 0 || std::strcmp(file.name, "many.png") == 0
+                                           ? 32
+                                           : 8);
             if (first && budget.imageBytes == 0) {
                 // The first taken from its table sets the thread on the
-                // group's others: they wait laid out as images.
+                // group's others: they wait laid out as images (the flat
+                // face in one byte a pixel).
                 cache.waitDecodedAhead();
-                EXPECT_GE(cache.decodedAheadBytes(), 800 * 60 * 4 + 50 * 20 * 4);
+                EXPECT_GE(cache.decodedAheadBytes(), 800 * 60 + 50 * 20 * 4);
             }
             first = false;
         }
