@@ -9,6 +9,9 @@
 
 #include "Widget_ChBar.h"
 #include "ZorvanMeterPool.h"
+#include "ZorvanResources.h"
+
+#include <QImage>
 
 namespace {
 
@@ -93,6 +96,42 @@ TEST_F(FxThumbTest, InsertEffectIsTitledByTheChannelAndAddressesItsEffect)
     EXPECT_EQ(address, QStringLiteral("/FX/#SEL_FX/Bypass:0"));
     EXPECT_EQ(odd.modelData(2), nullptr);
     EXPECT_FALSE(odd.grab().isNull());
+}
+
+// The dry/wet bar of an effect's thumbnail lights from its dry end up to the
+// balance: all along it at full wet, nowhere at full dry.
+TEST_F(FxThumbTest, DryWetBarLightsUpToTheBalance)
+{
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    show();
+    Widget_ChBar group(screen->window.rootWidget(), ZorvanChInfo(ZorvanChInfo::kGroup, 5), 2);
+    group.show();
+    auto* ins = qobject_cast<Widget_ModuleThumbFX*>(group.thumbOfModule(kModuleInsFx));
+    ASSERT_NE(ins, nullptr);
+    write("/FX/InsFX:2/Bypass:0", HVariant(std::int32_t(0)));
+    ModelFramework::IModelData* balance = ins->modelData(5);
+    ASSERT_NE(balance, nullptr);
+    HResult err = 0;
+    const std::int32_t dry = balance->getMinimum(&err).toInt();
+    const std::int32_t wet = balance->getMaximum(&err).toInt();
+    const QRect bar = thumbRect(20, 41, 72, 50);
+    int litAt[2] = {0, 0};
+    int k = 0;
+    for (const std::int32_t value : {dry, wet}) {
+        write("/FX/InsFX:2/MixBalance:0", HVariant(value));
+        (void)ins->invalidateBackground();
+        settle();
+        const QImage image = ins->grab().toImage();
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            for (int x = bar.left(); x <= bar.right(); ++x) {
+                const QColor c = QColor::fromRgb(image.pixel(x, y));
+                litAt[k] += c.red() > 180 && c.green() > 120 && c.blue() < 110 ? 1 : 0;
+            }
+        }
+        ++k;
+    }
+    EXPECT_EQ(litAt[0], 0) << "full dry lights the bar";
+    EXPECT_GE(litAt[1], 40) << "full wet leaves the bar dark";
 }
 
 TEST_F(FxThumbTest, PostFaderSendIsSilentWhenAnyTermIsMinusInfinityAndCountsAssignedDcas)
