@@ -21,7 +21,8 @@
 // closed (ready_ms: when that was, after the editor's window was made),
 // when the editor may still build screens ahead and decode their
 // pictures (built_ahead says whether the screen was built at the press,
-// decoding_ahead whether pictures were still decoded): the press is due at
+// decoding_ahead whether pictures were still decoded, building_ahead whether
+// screens or fonts were still built ahead): the press is due at
 // that moment and waits in the event loop for what runs then (a slice of
 // the building ahead, say); product_ms runs from the moment the press was
 // due to the painted screen, waited_ms is the wait before its handling.
@@ -325,7 +326,7 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
 // and a user may press). It waits in the event loop for what runs then,
 // opens the screen and paints it; timed from the moment it was due. Prints "open <first> <again> <widgets>
 // <floor> <built ahead at the press> <cpu> <ahead ms> <waited> <decoding at
-// the press> <ready ms>" (ready: the login layer's closing after the
+// the press> <ready ms> <building ahead at the press>" (ready: the login layer's closing after the
 // editor's window was made, the start dialog's choice taken) and "done", or
 // "not-ready".
 void screenMeasureEarly(ZORVAN::ZorvanClientGUI& gui, const QString& view, ScreenClock::time_point made,
@@ -342,6 +343,7 @@ void screenMeasureEarly(ZORVAN::ZorvanClientGUI& gui, const QString& view, Scree
         const double waited = screenMs(due);
         const bool builtAhead = holder->view() != nullptr;
         const bool decoding = UIWidgets::GUIResourceCache::instance().isDecodingAhead();
+        const bool building = gui.isBuildingAhead();
         const double cpu0 = screenThreadCpuMs();
         const QString layer = holder->info().layerName();
         HResult r = gui.openView(view, screenArgs(view), false);
@@ -372,8 +374,9 @@ void screenMeasureEarly(ZORVAN::ZorvanClientGUI& gui, const QString& view, Scree
         QWidget* parent = shown->parentWidget();
         (void)gui.closeView(layer, view, false);
         const double floor = screenFloorMs(parent, size, widgets);
-        std::printf("open %.3f %.3f %d %.3f %d %.3f %.3f %.3f %d %.3f\ndone\n", first, again, widgets, floor,
-                    builtAhead ? 1 : 0, firstCpu, gui.builtAheadMs(view), waited, decoding ? 1 : 0, readyMs);
+        std::printf("open %.3f %.3f %d %.3f %d %.3f %.3f %.3f %d %.3f %d\ndone\n", first, again, widgets, floor,
+                    builtAhead ? 1 : 0, firstCpu, gui.builtAheadMs(view), waited, decoding ? 1 : 0, readyMs,
+                    building ? 1 : 0);
         std::fflush(stdout);
         std::_Exit(0);
     };
@@ -656,6 +659,7 @@ void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int 
     double waited = 0;
     int decoding = 0;
     double readyMs = 0;
+    int building = 0;
     for (auto _ : state) {
         BenchChild editor;
         if (!editor.start({kOpenScreenEarlyArg, home.path().toStdString(), view + "@" + std::to_string(atMs)}) ||
@@ -665,8 +669,9 @@ void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int 
         }
         const std::size_t at = editor.said.find("open ");
         if (at == std::string::npos ||
-            std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %d %lf", &first, &again,
-                        &widgets, &floor, &builtAhead, &firstCpu, &aheadMs, &waited, &decoding, &readyMs) != 10) {
+            std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %d %lf %d", &first, &again,
+                        &widgets, &floor, &builtAhead, &firstCpu, &aheadMs, &waited, &decoding, &readyMs,
+                        &building) != 11) {
             state.SkipWithError("no figures from the editor");
             return;
         }
@@ -682,6 +687,7 @@ void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int 
     state.counters["waited_ms"] = waited;
     state.counters["built_ahead"] = builtAhead;
     state.counters["decoding_ahead"] = decoding;
+    state.counters["building_ahead"] = building;
     state.counters["ready_ms"] = readyMs;
 }
 
