@@ -28,15 +28,18 @@ const UIWidgets::ButtonStateProperty kMbrRecallSafe = {
     {{mbrInt(0), 0, "white", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_recallsafe_off", "cyan"},
      {mbrInt(1), 0, "white", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_recallsafe_on", "cyan"}},
     0};
+// A stereo mix's stereo and sub keys: their words lit amber while the mix
+// is sent there, dim grey while not (as the input's assign thumbnail shows
+// them).
 const UIWidgets::ButtonStateProperty kMbrSt = {
-    0, true, "", 132, 2,
-    {{mbrInt(0), 0, "white", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_st_off", "cyan"},
-     {mbrInt(1), 0, "white", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_st_on", "cyan"}},
+    0, true, "ST", 132, 2,
+    {{mbrInt(0), 3, "#8a9099", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_st_off", "cyan"},
+     {mbrInt(1), 3, "#f2b33d", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_st_on", "cyan"}},
     0};
 const UIWidgets::ButtonStateProperty kMbrSub = {
-    0, true, "", 132, 2,
-    {{mbrInt(0), 0, "white", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_sub_off", "cyan"},
-     {mbrInt(1), 0, "white", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_sub_on", "cyan"}},
+    0, true, "SUB", 132, 2,
+    {{mbrInt(0), 3, "#8a9099", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_sub_off", "cyan"},
+     {mbrInt(1), 3, "#f2b33d", nullptr, nullptr, 2, ":/ModuleThumb/Assign/assign_sub_on", "cyan"}},
     0};
 
 // The buttons only show their parameters: not clickable, no focus, so a

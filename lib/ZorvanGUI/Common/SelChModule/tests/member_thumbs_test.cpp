@@ -15,11 +15,15 @@
 #include "ZorvanChInfo.h"
 #include "ZorvanChStripCollection.h"
 #include "ZorvanMeterPool.h"
+#include "ZorvanResources.h"
 #include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+
+#include <cstdlib>
 
 namespace {
 
@@ -95,6 +99,39 @@ TEST_F(MemberThumbs, OutputListsTwoPatchedPortsAndShowsStAndSubOnlyForAStereoMix
     EXPECT_TRUE(st->subButton()->isVisible());
     EXPECT_EQ(st->stButton()->slot(0)->resolvedAddress(), QStringLiteral("/Mixing/StMix:0/ToStereo:0/Assign:0"));
     EXPECT_EQ(st->subButton()->slot(0)->resolvedAddress(), QStringLiteral("/Mixing/StMix:0/ToMono:0/On:0"));
+
+    // Their keys carry their words, lit amber while the mix is sent there
+    // and dim grey while not.
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "sent" : "not sent");
+        write("/Mixing/StMix:0/ToStereo:0/Assign:0", HVariant(std::int32_t(on ? 1 : 0)));
+        write("/Mixing/StMix:0/ToMono:0/On:0", HVariant(std::int32_t(on ? 1 : 0)));
+        settle();
+        for (UIWidgets::PAButton* key : {st->stButton(), st->subButton()}) {
+            SCOPED_TRACE(key->objectName().toStdString());
+            const QImage image = key->grab().toImage();
+            int amber = 0;
+            int grey = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = QColor::fromRgb(image.pixel(x, y));
+                    amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 110 ? 1 : 0;
+                    const int level = (c.red() + c.green() + c.blue()) / 3;
+                    grey += std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 &&
+                                    level >= 105 && level <= 190
+                                ? 1
+                                : 0;
+                }
+            }
+            if (on) {
+                EXPECT_GE(amber, 6) << "no lit words";
+            } else {
+                EXPECT_GE(grey, 6) << "no dim words";
+                EXPECT_EQ(amber, 0) << "lit while not sent";
+            }
+        }
+    }
 
     Widget_ModuleThumbOutput none(screen->window.rootWidget(), false);
     EXPECT_FALSE(none.recallSafeButton()->isVisibleTo(&none));
