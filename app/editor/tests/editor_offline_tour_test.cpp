@@ -374,6 +374,26 @@ void pressHome(ZORVAN::ZorvanClientGUI& gui)
     ASSERT_TRUE(EditorTourWait::until([&] { return layerView(gui, "LayerChView").isEmpty(); }));
 }
 
+// Opens a module thumbnail's page from the overview as a finger does: the
+// first press selects the strip and the module (the thumbnail blinks), the
+// second opens the page, unless the module is on and its thumbnail has not
+// got the knob focus: that press takes the focus, and the page is opened
+// from the thumbnail then. opened tells when the page shows.
+template <class Opened>
+void pressToOpen(ZORVAN::Widget_AbstractModuleThumb* thumb, Opened opened)
+{
+    tap(thumb);
+    (void)EditorTourWait::until([&] { return thumb->isBlinking() || opened(); }, 20000);
+    if (opened()) {
+        return;
+    }
+    const bool opensAtThisPress = !thumb->isModuleOn() || thumb->hasFocus();
+    tap(thumb);
+    if (!opensAtThisPress || !EditorTourWait::until(opened, 20000)) {
+        (void)thumb->openModuleView();
+    }
+}
+
 // The overview, and from the first strip of each kind of channel every
 // module thumbnail: each opens its page (or the channel view), and HOME
 // brings the overview back. Answers the pages seen.
@@ -438,17 +458,7 @@ std::set<QString> tourMainScreens(ZORVAN::ZorvanClientGUI& gui)
             };
             // The first press selects the strip and the module (the
             // thumbnail blinks and takes the focus); the second opens it.
-            tap(thumb);
-            (void)EditorTourWait::until([&] { return thumb->isBlinking() || opened(); }, 20000);
-            if (!opened()) {
-                tap(thumb);
-            }
-            // A module that is on takes the knob focus first when the
-            // window has the keyboard focus; its thumbnail's own opening
-            // is what the next press does then.
-            if (!EditorTourWait::until(opened, 3000)) {
-                (void)thumb->openModuleView();
-            }
+            pressToOpen(thumb, opened);
             if (!EditorTourWait::until(opened, 20000)) {
                 ADD_FAILURE() << "thumbnail " << i << " (module " << thumb->tag() << ") opened nothing; blinking "
                               << thumb->isBlinking() << ", focus " << thumb->hasFocus();
@@ -474,13 +484,7 @@ std::set<QString> tourMainScreens(ZORVAN::ZorvanClientGUI& gui)
     auto* plate = ch1 != nullptr ? ch1->findChild<ZORVAN::Widget_ModuleThumbChNamePlate*>() : nullptr;
     EXPECT_NE(plate, nullptr);
     if (plate != nullptr) {
-        tap(plate);
-        if (!EditorTourWait::until([&] { return !layerView(gui, "LayerChView").isEmpty(); }, 5000)) {
-            tap(plate);
-        }
-        if (!EditorTourWait::until([&] { return !layerView(gui, "LayerChView").isEmpty(); }, 5000)) {
-            (void)plate->openModuleView();
-        }
+        pressToOpen(plate, [&] { return !layerView(gui, "LayerChView").isEmpty(); });
         EXPECT_TRUE(shows(gui, "LayerChView", QStringLiteral("View_ChView")));
         seen.insert(layerView(gui, "LayerChView"));
         pressHome(gui);
@@ -544,10 +548,15 @@ void tourSetup(ZORVAN::ZorvanClientGUI& gui, const TourModel& model)
 
 const char* const kTourFader = "/Mixing/InputChannel:0/Fader:0/Level:0";
 
-// Presses OK on a confirmation when one comes up.
-void confirmIfAsked(ZORVAN::ZorvanClientGUI& gui)
+// Presses OK on a confirmation when one comes up before done() holds (what
+// the pressed key does once it is confirmed, or at once when it asks
+// nothing).
+template <class Done>
+void confirmIfAsked(ZORVAN::ZorvanClientGUI& gui, Done done)
 {
-    if (EditorTourWait::until([&] { return !layerView(gui, "LayerConfirmation").isEmpty(); }, 3000)) {
+    const auto asked = [&] { return !layerView(gui, "LayerConfirmation").isEmpty(); };
+    ASSERT_TRUE(EditorTourWait::until([&] { return asked() || done(); }));
+    if (asked()) {
         auto* confirmation = viewIn<ZORVAN::View_AbstractConfirmation>(gui, "LayerConfirmation");
         ASSERT_NE(confirmation, nullptr);
         tap(confirmation->okButton());
@@ -592,9 +601,9 @@ void tourScenes(ZORVAN::ZorvanClientGUI& gui)
     EXPECT_EQ(keyboard->number(), QStringLiteral("A05"));
     ASSERT_EQ(keyboard->titleEdit()->setText(QStringLiteral("Tour")), 0u);
     tap(keyboard->okButton());
-    confirmIfAsked(gui);
-    ASSERT_TRUE(EditorTourWait::until(
-        [&] { return ZORVAN::SceneItemCacheList::findHandleByLabel(text("A05")).isValid(); }));
+    const auto storedA05 = [] { return ZORVAN::SceneItemCacheList::findHandleByLabel(text("A05")).isValid(); };
+    ASSERT_NO_FATAL_FAILURE(confirmIfAsked(gui, storedA05));
+    ASSERT_TRUE(EditorTourWait::until(storedA05));
 
     const std::int32_t moved = stored == -1000 ? -3000 : -4000;
     ASSERT_TRUE(writeValue(gui, kTourFader, HVariant(moved)));
@@ -602,7 +611,7 @@ void tourScenes(ZORVAN::ZorvanClientGUI& gui)
     ASSERT_NO_FATAL_FAILURE(tapScene(*scenes, "A05"));
     ASSERT_TRUE(EditorTourWait::until([&] { return scenes->recallButton()->isEnabled(); }));
     tap(scenes->recallButton());
-    confirmIfAsked(gui);
+    ASSERT_NO_FATAL_FAILURE(confirmIfAsked(gui, [&] { return readInt(gui, kTourFader) == stored; }));
     EXPECT_TRUE(EditorTourWait::until([&] { return readInt(gui, kTourFader) == stored; }))
         << "fader " << readInt(gui, kTourFader) << ", stored " << stored;
     pressTab(gui, 1);
@@ -640,7 +649,7 @@ void tourLibrary(ZORVAN::ZorvanClientGUI& gui, const QString& title)
     ASSERT_NE(keyboard, nullptr);
     ASSERT_EQ(keyboard->titleEdit()->setText(title), 0u);
     tap(keyboard->okButton());
-    confirmIfAsked(gui);
+    ASSERT_NO_FATAL_FAILURE(confirmIfAsked(gui, [&] { return layerView(gui, "LayerLibrarySub").isEmpty(); }));
     ASSERT_TRUE(EditorTourWait::until([&] { return layerView(gui, "LayerLibrarySub").isEmpty(); }));
     tap(keys->libraryButton());
     EXPECT_TRUE(EditorTourWait::until([&] { return layerView(gui, "LayerLibrary").isEmpty(); }));
