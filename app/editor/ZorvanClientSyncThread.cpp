@@ -1231,6 +1231,19 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
 HResult ZorvanClientSyncThread::onEventsDone()
 {
     const HResult r = TMS::AbstractThread::onEventsDone();
+    // At rest the tick's work (the supervision, the folders' step and
+    // counters, the refused files told, the changes' safety net) rides on
+    // the pass a frame of the console woke once a keep-alive period has gone
+    // by since the last tick: a console whose keep-alives come before this
+    // side's falls due is answered, and the rest tick's own deadline then
+    // never comes.
+    if (m_unit != nullptr && m_tickPeriod.load() > LinkRules::kTickMs && m_unit->isConnected()) {
+        std::uint32_t now = 0;
+        (void)os_getTickCount(&now);
+        if (now - m_lastProcess >= LinkRules::kKeepAliveMs) {
+            (void)onTimer(kTimerId, 0);
+        }
+    }
     planTick();
     return r;
 }

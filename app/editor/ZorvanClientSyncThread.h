@@ -48,7 +48,10 @@ namespace ZORVAN {
 // latest value. The object timer ticks every 50 ms while anything is under
 // way (the stages, folders being mirrored, changes flowing: then it is the
 // safety net that sends what a wake-up might have missed); a synchronised
-// link at rest ticks only when its keep-alive falls due.
+// link at rest ticks only when its keep-alive falls due, or, while the
+// console's own keep-alives come first (each answered, which counts as this
+// side's send), with the pass of the console's frame once a keep-alive
+// period has gone by.
 //
 // Threads: messages, user events and the object timer run on the thread's
 // own task; the unit's observer and event executor are called by the unit
@@ -172,7 +175,9 @@ protected:
     HResult onReceiveMessage(const TMS::AbstractMessage& message) override;
     HResult onTimer(std::int32_t timerId, std::uint32_t count) override;
     HResult onWaitDeadline() override;
-    // After every pass: sets the tick for what is under way.
+    // After every pass: at rest, runs the tick's work when a keep-alive
+    // period has gone by since the last tick; sets the tick for what is
+    // under way.
     HResult onEventsDone() override;
     HResult onFinalize() override;
 

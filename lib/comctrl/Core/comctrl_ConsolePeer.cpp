@@ -148,6 +148,11 @@ void ConsolePeer::onSocketEvents()
   (void)m_pUnit->processSocketEvents();
   // A finished file lets the folders move on without waiting for the tick.
   (void)m_pUnit->process(0);
+  // The keep-alive keeps its second on every wake-up of the runner (at
+  // least every 10 ms), not only on the 50 ms tick, whose steps drift: the
+  // console's keep-alives come 1000 to about 1010 ms apart, as a console's
+  // steady timer sends them.
+  if (m_pUnit->isConnected()) sendKeepAliveIfDue();
 }
 
 void ConsolePeer::onTick(std::uint32_t elapsedMs)
@@ -161,6 +166,11 @@ void ConsolePeer::onTick(std::uint32_t elapsedMs)
     m_SinceSend = 0;
   }
   m_SinceSend += elapsedMs;
+  sendKeepAliveIfDue();
+}
+
+void ConsolePeer::sendKeepAliveIfDue()
+{
   // Every frame sent counts, the answers to the editor's events too: a
   // keep-alive of its own right after answering the editor's would double
   // what a resting link exchanges.
@@ -168,7 +178,7 @@ void ConsolePeer::onTick(std::uint32_t elapsedMs)
   if (m_pUnit->getLastSendTime(&lastSend)) {
     std::uint32_t now = 0;
     (void)os_getTickCount(&now);
-    m_SinceSend = std::min(m_SinceSend, now - lastSend);
+    m_SinceSend = now - lastSend;
   }
   if (m_SinceSend >= 1000 && !hlib_failed(m_pUnit->sendEvent(0, 0, "KeepAlive", ""))) {
     m_SinceSend = 0;

@@ -132,6 +132,9 @@ private:
   // the peer's thread.
   [[nodiscard]] HResult writeProperty(const char* path, std::uint32_t element, const char* text);
   [[nodiscard]] IMmsFacade* propertyFacade() const;
+  // Sends "KeepAlive" once 1000 ms or more passed since this side last sent
+  // a frame (its answers too); runs on the peer's thread.
+  void sendKeepAliveIfDue();
 
   ConsolePeerConfig m_Config;
   UnitRunner m_Runner;
