@@ -17,6 +17,10 @@ namespace {
 const QPoint kIncomingBelow(0, 480);  // just below the 800 x 480 screen
 const QPoint kIncomingShown(0, 46);   // the top-left corner of "LayerIncoming"
 
+// Set by tests only (main thread); 0 keeps the console's times.
+int g_incomingSlideMs = 0;
+int g_incomingButtonLockMs = 0;
+
 // Every button of the frame: a push button of one state, its picture and
 // the picture's "_handled" form.
 UIWidgets::ButtonStateProperty incomingButton(const char* image, const char* handled)
@@ -59,6 +63,12 @@ ZorvanWidgetDescriptor incomingRecord(std::uint32_t type, const char* name, int 
 }
 
 }  // namespace
+
+void View_AbstractIncoming::setTimesForTests(int slideMs, int buttonLockMs)
+{
+    g_incomingSlideMs = slideMs;
+    g_incomingButtonLockMs = buttonLockMs;
+}
 
 View_AbstractIncoming::View_AbstractIncoming(UIWidgets::ViewInfo* info, QWidget* parent)
     : ZorvanView(info, parent), m_slide(nullptr)
@@ -136,6 +146,7 @@ void View_AbstractIncoming::runSlide()
 {
     switch (m_slide.state()) {
     case QAbstractAnimation::Stopped:
+        m_slide.setDuration(g_incomingSlideMs > 0 ? g_incomingSlideMs : kSlideMs);
         m_slide.start();
         break;
     case QAbstractAnimation::Paused:
@@ -289,7 +300,8 @@ void View_AbstractIncoming::cancel(UIWidgets::PAButton* /*button*/)
 void View_AbstractIncoming::done(UIWidgets::PAButton* /*button*/)
 {
     setButtonsClickable(false);
-    QTimer::singleShot(kButtonLockMs, this, &View_AbstractIncoming::timeoutButtonDisable);
+    QTimer::singleShot(g_incomingButtonLockMs > 0 ? g_incomingButtonLockMs : kButtonLockMs, this,
+                       &View_AbstractIncoming::timeoutButtonDisable);
     (void)onDone();
 }
 

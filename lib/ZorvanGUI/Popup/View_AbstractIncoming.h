@@ -28,6 +28,12 @@ public:
     View_AbstractIncoming(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_AbstractIncoming() override;
 
+    // Test hook: slides that start from rest and button locks that start
+    // from now on last these times (ms) instead; 0 gives back kSlideMs or
+    // kButtonLockMs. Lets tests that open many pop-ups wait for each slide
+    // without waiting out the console's pace; the product never calls it.
+    static void setTimesForTests(int slideMs, int buttonLockMs);
+
     // Slides in; 10 while the slide runs (opened() completes the open), 0
     // when the view stands in place already, or the base's failure.
     HResult onOpen(const QRect& rect, QVariantMap& args) override;

@@ -26,12 +26,18 @@ class FxChooserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The chooser's slides in and out are waited for, never timed.
+        View_AbstractIncoming::setTimesForTests(10, 0);
         (void)ZgTest::consoleApp();
         ASSERT_EQ(memory.result, 0u);
         console = std::make_unique<Console>(memory);
         ASSERT_EQ(console->result, 0u);
     }
-    void TearDown() override { console.reset(); }
+    void TearDown() override
+    {
+        console.reset();
+        View_AbstractIncoming::setTimesForTests(0, 0);
+    }
 
     static QVariantMap args(int kind, unsigned id, const ZorvanChInfo& channel)
     {

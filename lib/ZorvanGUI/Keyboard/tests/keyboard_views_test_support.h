@@ -7,6 +7,8 @@
 
 #include "Main/tests/main_screens_test_support.h"
 
+#include "Popup/View_AbstractIncoming.h"
+
 #include "Keyboard/View_AbstractKeyboardNumeric.h"
 #include "Keyboard/View_KeyboardAddressValue.h"
 #include "Keyboard/View_KeyboardGain.h"
@@ -35,6 +37,9 @@ class KeyboardViewTest : public MainTest::MainScreenTest {
 protected:
     void SetUp() override
     {
+        // Every case waits for many slides in and out and for the lock
+        // after OK; none of them times those, so they run short here.
+        ZORVAN::View_AbstractIncoming::setTimesForTests(kTestSlideMs, kTestLockMs);
         MainScreenTest::SetUp();
         screen->add<ZORVAN::View_KeyboardInputGain>("LayerIncoming", "View_KeyboardInputGain");
         screen->add<ZORVAN::View_KeyboardOutGain>("LayerIncoming", "View_KeyboardOutGain");
@@ -42,6 +47,13 @@ protected:
         screen->add<ZORVAN::View_KeyboardRTAOffset>("LayerIncoming", "View_KeyboardRTAOffset");
         screen->add<ZORVAN::View_KeyboardAutoMixerWeight>("LayerLibrarySub", "View_KeyboardAutoMixerWeight");
     }
+    void TearDown() override
+    {
+        MainScreenTest::TearDown();
+        ZORVAN::View_AbstractIncoming::setTimesForTests(0, 0);
+    }
+    static constexpr int kTestSlideMs = 10;
+    static constexpr int kTestLockMs = 10;
     // Opens the view and waits until its slide has ended; the view, or null
     // when it did not open.
     template <class T>

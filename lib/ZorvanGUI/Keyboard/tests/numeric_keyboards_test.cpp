@@ -111,6 +111,8 @@ TEST_F(NumericKeyboards, TypedTextIsWrittenLimitedOrNotAtAll)
 
 TEST_F(NumericKeyboards, OkLocksTheButtonsForASecondAndReturnActsAsEnter)
 {
+    // The lock as the console runs it.
+    ZORVAN::View_AbstractIncoming::setTimesForTests(kTestSlideMs, 0);
     View_KeyboardInputGain* kb = openGain(channel5);
     ASSERT_NE(kb, nullptr);
     (void)kb->lineEdit()->setText(QStringLiteral("2"));
