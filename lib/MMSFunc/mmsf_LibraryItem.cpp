@@ -21,11 +21,25 @@ namespace {
 constexpr HResult kItemFail = 0x80000000u;
 std::atomic<LibraryItemImplMaker> g_mmsfLibraryItemMaker{nullptr};
 
+// Set by tests only; 0 keeps the 100 ms pause between save attempts.
+std::atomic<int> g_mmsfSaveRetryPauseMs{0};
+
 }  // namespace
 
 void setLibraryItemImplMaker(LibraryItemImplMaker maker)
 {
     g_mmsfLibraryItemMaker.store(maker);
+}
+
+void setSaveRetryPauseForTests(int ms)
+{
+    g_mmsfSaveRetryPauseMs.store(ms);
+}
+
+int saveRetryPauseMs()
+{
+    const int ms = g_mmsfSaveRetryPauseMs.load();
+    return ms > 0 ? ms : 100;
 }
 
 const LibraryChannelKind kLibraryChannelKinds[13] = {
@@ -220,7 +234,7 @@ HResult WholeFieldLibraryItemImpl::save()
     HResult r = kItemFail;
     for (int attempt = 0; attempt < 5 && hlib_failed(r); ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(saveRetryPauseMs()));
         }
         r = m_contents->save(fullPath().c_str(), nullptr, nullptr);
     }

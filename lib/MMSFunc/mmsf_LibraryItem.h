@@ -73,6 +73,12 @@ using LibraryItemImplMaker = ILibraryItemImpl* (*)();
 // are opened; null puts the whole-field fallback back.
 void setLibraryItemImplMaker(LibraryItemImplMaker maker);
 
+// A failed save of an item is tried again up to four times, 100 ms apart.
+// Test hook: tests that fail saves on purpose shorten the pause; 0 gives
+// back 100 ms. Any thread; the product never calls it.
+void setSaveRetryPauseForTests(int ms);
+int saveRetryPauseMs();
+
 // The fallback item over whole scene fields: every field of the collection
 // that belongs to a scene, one "#MMS FIELD" block each. The channel and the
 // module of store and recall are not used; protection, when active, protects

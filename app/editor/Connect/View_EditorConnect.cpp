@@ -54,6 +54,9 @@ QString ecCounterAddress(const char* pattern, int index)
     return QStringLiteral("/ConsoleStatus/CommSession:0/") + QString::fromLatin1(pattern).arg(QString::number(index));
 }
 
+// Set by tests only (main thread); 0 keeps kAnimationMs.
+int g_connectAnimationMs = 0;
+
 }  // namespace
 
 View_EditorConnect::View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* parent) : UIWidgets::View(info, parent)
@@ -296,6 +299,16 @@ void View_EditorConnect::stopAnimation()
     }
 }
 
+void View_EditorConnect::setAnimationMsForTests(int ms)
+{
+    g_connectAnimationMs = ms;
+}
+
+int View_EditorConnect::animationMs()
+{
+    return g_connectAnimationMs > 0 ? g_connectAnimationMs : kAnimationMs;
+}
+
 void View_EditorConnect::followCounts()
 {
     if (m_lastState != 6 || !labelsStale()) {
@@ -303,7 +316,7 @@ void View_EditorConnect::followCounts()
         return;
     }
     if (m_timer == 0) {
-        m_timer = startTimer(kAnimationMs, Qt::CoarseTimer);
+        m_timer = startTimer(animationMs(), Qt::CoarseTimer);
     }
     // A new count shows at once, not at the next step.
     if (m_countLabel != nullptr && countText() != m_countShown) {

@@ -30,6 +30,10 @@ class View_EditorConnect : public UIWidgets::View {
     Q_OBJECT
 public:
     static constexpr int kAnimationMs = 500;
+    // Test hook: the dots' period of timers started from now on; 0 gives
+    // back kAnimationMs. The product never calls it.
+    static void setAnimationMsForTests(int ms);
+    static int animationMs();
 
     View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* parent);
     ~View_EditorConnect() override;

@@ -586,7 +586,7 @@ HResult LibraryItemImplForQZ::save()
     HResult r = kFail;
     for (int attempt = 0; attempt < 5 && hlib_failed(r); ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(saveRetryPauseMs()));
         }
         r = writeFile(m_fileName);
     }

@@ -101,6 +101,7 @@ protected:
         ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
         ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
         ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+        ZORVAN::View_EditorConnect::setAnimationMsForTests(0);
         FrameTest::EditorFixture::TearDown();
     }
     void state(std::uint32_t s)
@@ -205,6 +206,8 @@ TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
 // count clears the labels are painted empty once more and the timer stops.
 TEST_F(ConnectViews, AnimationRunsOnlyWhileFilesAreMirrored)
 {
+    // Steps are counted, never timed: a short period shows the same.
+    ZORVAN::View_EditorConnect::setAnimationMsForTests(60);
     int paints = 0;
     for (const char* name : {"LabelStatusName", "LabelSynchronizing"}) {
         auto* label = connectView->findChild<UIWidgets::PALabel*>(QLatin1String(name));
@@ -245,7 +248,7 @@ TEST_F(ConnectViews, AnimationRunsOnlyWhileFilesAreMirrored)
         QTimer quiet;
         quiet.setSingleShot(true);
         QSignalSpy done(&quiet, &QTimer::timeout);
-        quiet.start(2 * ZORVAN::View_EditorConnect::kAnimationMs + 50);
+        quiet.start(2 * ZORVAN::View_EditorConnect::animationMs() + 50);
         ASSERT_TRUE(done.wait(10000));
         EXPECT_EQ(connectView->animationSteps(), steps);
         EXPECT_EQ(paints, before) << "the cleared labels went on being repainted";

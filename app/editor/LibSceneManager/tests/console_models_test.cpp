@@ -12,6 +12,7 @@
 
 #include "ZorvanResources.h"
 #include "fsw_faultinject.h"
+#include "mmsf_LibraryItem.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -276,7 +277,12 @@ TEST_F(ConsoleLibraryModel, ARefusedOrFailedWriteAnswersFalseAndKeepsTheStoredVa
                           {ConsoleLib::kColumnCategory, 2u},                 {ConsoleLib::kColumnIcon, QStringLiteral("Star")},
                           {ConsoleLib::kColumnColor, QStringLiteral("Red")}, {ConsoleLib::kColumnRating, 2u},
                           {ConsoleLib::kColumnProtect, 1u}};
-    // Writes failing on the disk (every file step of the store fails).
+    // Writes failing on the disk (every file step of the store fails),
+    // each tried again at once rather than at the console's pace.
+    MMSFUNC::setSaveRetryPauseForTests(1);
+    struct RestorePause {
+        ~RestorePause() { MMSFUNC::setSaveRetryPauseForTests(0); }
+    } restorePause;
     fsw_faultPlan plan;
     plan.failAt = 1;
     plan.failAfter = true;

@@ -12,6 +12,7 @@
 #include "gui_PAButton.h"
 
 #include <QImage>
+#include <QTest>
 
 namespace {
 
@@ -173,7 +174,8 @@ TEST_F(TestScreens, LcdTestCountsFramesWhileOpen)
     auto* v = open<View_TestLcd>("View_TestLcd");
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->timerRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(v->frameCounter() >= 1, 20000);
+    // The first frame comes one period after the opening.
+    EXPECT_TRUE(QTest::qWaitFor([v] { return v->frameCounter() >= 1; }, 20000));
     press(v->findChild<UIWidgets::PAButton*>(QStringLiteral("Close")));
     EXPECT_EQ(layerView("LayerHelp"), QString());
     EXPECT_FALSE(v->timerRunning());
