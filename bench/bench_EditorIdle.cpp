@@ -65,6 +65,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -215,8 +216,9 @@ void idleListTimers()
 // With ZV_BENCH_IDLE_EVENTS=<seconds>, the idle editor counts, from the
 // moment it said it is ready and for that many seconds, every event its
 // GUI thread delivers, by receiver class and event type, with the time
-// spent in each (less the events delivered inside it), and how often the
-// thread woke; then lists them on its standard error, the costliest first
+// spent in each (less the events delivered inside it; a paint by its
+// widget's name and area), and how often the thread woke; then lists them
+// on its standard error under its process id, the costliest first
 // (what the GUI thread of an editor at rest does besides its blink). What
 // the editor logs meanwhile goes to the standard error as it comes.
 class IdleEventCensus : public QObject {
@@ -286,6 +288,13 @@ private:
         if (event->type() == QEvent::MetaCall) {
             return "MetaCall";
         }
+        if (event->type() == QEvent::Paint) {
+            // Which area: a repaint of a whole window and a blink step read
+            // alike by their receivers' classes alone.
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            return "Paint \"" + receiver->objectName().toStdString() + "\" " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        }
         return "type " + std::to_string(static_cast<int>(event->type()));
     }
 
@@ -296,7 +305,8 @@ private:
         const double seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
         std::vector<std::pair<std::string, Row>> rows(m_rows.begin(), m_rows.end());
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ns > b.second.ns; });
-        std::fprintf(stderr, "events over %.1f s, GUI thread awake %.2f/s\n", seconds,
+        std::fprintf(stderr, "events of %lld over %.1f s, GUI thread awake %.2f/s\n",
+                     static_cast<long long>(QCoreApplication::applicationPid()), seconds,
                      static_cast<double>(m_awake) / seconds);
         for (const auto& [key, row] : rows) {
             std::fprintf(stderr, "  %8.2f/s %8.4f%% %s\n", static_cast<double>(row.count) / seconds,
