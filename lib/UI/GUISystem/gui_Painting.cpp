@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace UIWidgets {
 
 namespace {
@@ -51,10 +53,118 @@ QPixmap aheadPixmap(QImage image)
     return QPixmap::fromImage(std::move(image));
 }
 
-// A picture held in a table laid out again as the image its pixmap keeps.
+// The memory of the large pictures laid out again from their tables while a
+// screen is painted: blocks of 2 MB, aligned and given to the kernel as one
+// huge page each where it has them, the pictures one after the other. The
+// first writes to memory new to the process cost several ms a MB in pages
+// of 4 kB (a fault and a cleared page each), a tenth of that in a huge page:
+// a screen's first paint lays out a MB or two. The cache keeps its pictures
+// for good, so that a block is rarely left part empty; one whose pictures
+// are all gone is given back. Any thread.
+class AheadPictureArena {
+public:
+    static AheadPictureArena& instance()
+    {
+        static AheadPictureArena* arena = new AheadPictureArena;  // outlives every picture
+        return *arena;
+    }
+
+    // A 32-bit image of size and format over a block; a plain image for a
+    // picture below kMinBytes or above a block, or when no block can be had.
+    QImage image(QSize size, QImage::Format format)
+    {
+        const qint64 bytesPerLine = static_cast<qint64>(size.width()) * 4;
+        const qint64 bytes = bytesPerLine * size.height();
+        if (bytes < kMinBytes || bytes > static_cast<qint64>(kBlockBytes) ||
+            QImage::toPixelFormat(format).bitsPerPixel() != 32) {
+            return QImage(size, format);
+        }
+        const std::size_t taken = (static_cast<std::size_t>(bytes) + 63u) & ~std::size_t{63};
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_current == nullptr || m_current->used + taken > kBlockBytes) {
+            Block* fresh = newBlock();
+            if (fresh == nullptr) {
+                return QImage(size, format);
+            }
+            if (m_current != nullptr && m_current->live == 0) {
+                dropBlock(m_current);
+            }
+            m_current = fresh;
+        }
+        uchar* data = m_current->base + m_current->used;
+        QImage image(data, size.width(), size.height(), static_cast<int>(bytesPerLine), format, &release, m_current);
+        if (image.isNull()) {
+            return QImage(size, format);
+        }
+        m_current->used += taken;
+        ++m_current->live;
+        return image;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+    static constexpr qint64 kMinBytes = 256 * 1024;
+    struct Block {
+        uchar* base = nullptr;
+        std::size_t used = 0;
+        int live = 0;  // images over it
+    };
+
+    static Block* newBlock()
+    {
+        // Twice the size mapped, then trimmed to a block on a 2 MB boundary.
+        void* raw = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) {
+            return nullptr;
+        }
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(std::uintptr_t{kBlockBytes} - 1);
+        if (aligned > start) {
+            (void)munmap(raw, aligned - start);
+        }
+        const std::uintptr_t end = start + 2 * kBlockBytes;
+        if (end > aligned + kBlockBytes) {
+            (void)munmap(reinterpret_cast<void*>(aligned + kBlockBytes), end - aligned - kBlockBytes);
+        }
+        auto* base = reinterpret_cast<uchar*>(aligned);
+        (void)madvise(base, kBlockBytes, MADV_HUGEPAGE);  // small pages where the kernel has none
+        auto* block = new Block;
+        block->base = base;
+        return block;
+    }
+
+    static void dropBlock(Block* block)
+    {
+        (void)munmap(block->base, kBlockBytes);
+        delete block;
+    }
+
+    // The cleanup of an image over a block (its last copy gone).
+    static void release(void* info)
+    {
+        AheadPictureArena& arena = instance();
+        auto* block = static_cast<Block*>(info);
+        std::lock_guard<std::mutex> guard(arena.m_lock);
+        if (--block->live == 0 && block != arena.m_current) {
+            dropBlock(block);
+        }
+    }
+
+    std::mutex m_lock;
+    Block* m_current = nullptr;
+};
+
+// A picture held in a table laid out again as the image its pixmap keeps: in
+// one byte a pixel where it may be, otherwise in 32 bits, a large one in
+// the arena's memory (an opaque one in the format its pixmap takes).
 QImage aheadLaidOut(const PalettePicture& table)
 {
-    return table.isIndexable() ? table.toIndexedImage() : table.toImage();
+    if (table.isIndexable()) {
+        return table.toIndexedImage();
+    }
+    const QImage::Format format = table.isOpaque() ? QImage::Format_RGB32 : table.format();
+    QImage image = table.toImageIn(AheadPictureArena::instance().image(table.size(), format));
+    return image.isNull() ? table.toImage() : image;
 }
 
 // A picture read from its file as the decoding ahead keeps it: in one byte
@@ -443,7 +553,11 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
                 layOutGroupAhead(guard, path);
             }
             guard.unlock();
-            picture = aheadPixmap(held.isIndexable() ? held.toIndexedImage() : held.takeImage());
+            // A screen built ahead lays out what it asks for in memory of its
+            // own; a paint into the arena's.
+            picture = aheadPixmap(held.isPaletted() && m_ahead->layOutGroups ? aheadLaidOut(held)
+                                  : held.isIndexable()                      ? held.toIndexedImage()
+                                                                            : held.takeImage());
         }
     }
     if (picture.isNull()) {

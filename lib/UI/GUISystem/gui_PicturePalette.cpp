@@ -171,9 +171,27 @@ QImage PalettePicture::toImage() const
     if (m_indices.isEmpty()) {
         return m_image;
     }
-    QImage image(m_size, m_format);
-    if (image.isNull()) {
-        return image;
+    return toImageIn(QImage(m_size, m_format));
+}
+
+bool PalettePicture::isOpaque() const
+{
+    if (m_indices.isEmpty()) {
+        return false;
+    }
+    for (const QRgb value : m_table) {
+        if (qAlpha(value) != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QImage PalettePicture::toImageIn(QImage image) const
+{
+    const bool fits = image.format() == m_format || (image.format() == QImage::Format_RGB32 && isOpaque());
+    if (m_indices.isEmpty() || image.isNull() || image.size() != m_size || !fits) {
+        return QImage();
     }
     const int width = m_size.width();
     const QRgb* table = m_table.constData();

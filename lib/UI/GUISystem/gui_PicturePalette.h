@@ -30,6 +30,16 @@ public:
     // The picture laid out again (its own copy each time for a picture held
     // in a table; the image given for one held as it is).
     QImage toImage() const;
+    // The same laid out into target, an image of the picture's size the
+    // caller made (over memory of its own, say) in the picture's format or,
+    // for a picture held in a table of opaque values only, in RGB32 (the
+    // format a pixmap gives an opaque picture): target, or null when it does
+    // not fit or the picture is not held in a table.
+    QImage toImageIn(QImage target) const;
+    // The format of the image toImage gives.
+    QImage::Format format() const { return m_indices.isEmpty() ? m_image.format() : m_format; }
+    // Held in a table whose values are all opaque.
+    bool isOpaque() const;
     // The picture laid out again in one byte a pixel (QImage::Format_Indexed8,
     // the table as its colours), for a picture held in a table of
     // unpremultiplied values (given as Format_ARGB32); null for any other.

@@ -236,6 +236,17 @@ TEST(PalettePicture, EveryPictureComesBackPixelForPixel)
         EXPECT_EQ(back.devicePixelRatio(), image.devicePixelRatio());
         EXPECT_EQ(back.dotsPerMeterX(), image.dotsPerMeterX());
         EXPECT_EQ(back.dotsPerMeterY(), image.dotsPerMeterY());
+        // Laid out into an image of the caller's, in the picture's format (or
+        // as opaque pixels, when it has no others); null when it does not fit.
+        if (row.paletted) {
+            EXPECT_TRUE(paletteSamePixels(picture.toImageIn(QImage(image.size(), image.format())), image));
+            EXPECT_TRUE(picture.toImageIn(QImage(image.size() + QSize(1, 0), image.format())).isNull());
+            const QImage opaque = picture.toImageIn(QImage(image.size(), QImage::Format_RGB32));
+            EXPECT_EQ(opaque.isNull(), !picture.isOpaque());
+            if (!opaque.isNull()) {
+                EXPECT_EQ(opaque, image.convertToFormat(QImage::Format_RGB32));
+            }
+        }
         // Laid out again as often as asked, each time the same; taken out
         // once.
         EXPECT_TRUE(paletteSamePixels(picture.toImage(), image));
@@ -325,6 +336,16 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
         {"flat.png", paletteFlat(800, 60, QColor(20, 22, 26, 250))},
         {"many.png", paletteValues(QImage::Format_ARGB32, 1000, 50)},
         {"clear.png", paletteDisc(QImage::Format_ARGB32, 3, 3)},
+        // A screen's opaque ground, laid out again in huge pages.
+        {"ground.png", [] {
+             QImage image(700, 400, QImage::Format_RGB32);
+             for (int y = 0; y < 400; ++y) {
+                 for (int x = 0; x < 700; ++x) {
+                     image.setPixel(x, y, qRgb(20 + (y / 50) * 10, x < 350 ? 30 : 60, 40));
+                 }
+             }
+             return image;
+         }()},
     };
     for (const auto& file : files) {
         ASSERT_TRUE(file.image.save(folder.filePath(QLatin1String(file.name))));
@@ -345,7 +366,7 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
         cache.setDecodedAheadImageBytes(budget.imageBytes);
         cache.decodeAhead({folder.path()});
         cache.waitDecodedAhead();
-        ASSERT_EQ(cache.decodedAheadCount(), 5);
+        ASSERT_EQ(cache.decodedAheadCount(), 6);
         EXPECT_GE(cache.decodedAheadBytes(), budget.minHeld);
         EXPECT_LE(cache.decodedAheadBytes(), budget.maxHeld);
         bool first = true;
@@ -359,9 +380,10 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
             palettePaintsAs(picture, wanted);
             EXPECT_EQ(picture.hasAlphaChannel(), wanted.hasAlphaChannel());
             // Soft-edged faces of few values are kept in one byte a pixel.
-            EXPECT_EQ(picture.depth(), std::strcmp(file.name, "face.png") == 0 || std::strcmp(file.name, "many.png") == 0
-                                           ? 32
-                                           : 8);
+            const bool opaqueOrMany = std::strcmp(file.name, "face.png") == 0 ||
+                                      std::strcmp(file.name, "many.png") == 0 ||
+                                      std::strcmp(file.name, "ground.png") == 0;
+            EXPECT_EQ(picture.depth(), opaqueOrMany ? 32 : 8);
             if (first && budget.imageBytes == 0) {
                 // The first taken from its table sets the thread on the
                 // group's others: they wait laid out as images (the flat
