@@ -552,16 +552,26 @@ void View_ChView::paintThumbBackgroundSub(Widget_AbstractModuleThumb& widget, QP
     painter.fillRect(widget.rect(), QColor(QStringLiteral("#242424")));
 }
 
+// The mark of the focused (pink) or selected (white) module: a bar along
+// the foot of its thumbnail, as wide as the thumbnail less its corners.
+static void chvPaintModuleMark(QPainter& painter, int width, const QColor& colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(10, 94, width - 20, 4), 2, 2);
+    painter.restore();
+}
+
 void View_ChView::paintFocusFrame(Widget_AbstractModuleThumb& widget, QPainter& painter)
 {
-    (void)UIWidgets::drawHorizontalThreePatch(painter, QRect(0, 82, widget.width(), 18),
-                                              QStringLiteral(":/ChView/ChView_focus_pink"), 15, 15);
+    chvPaintModuleMark(painter, widget.width(), QColor(0xff, 0x4f, 0xa8));
 }
 
 void View_ChView::paintSelectFrame(Widget_AbstractModuleThumb& widget, QPainter& painter)
 {
-    (void)UIWidgets::drawHorizontalThreePatch(painter, QRect(0, 82, widget.width(), 18),
-                                              QStringLiteral(":/ChView/ChView_focus_white"), 15, 15);
+    chvPaintModuleMark(painter, widget.width(), QColor(0xe8, 0xe8, 0xe8));
 }
 
 }  // namespace ZORVAN

@@ -378,10 +378,15 @@ void View_SettingUserDefinedCore::paintFocusBar(UIWidgets::PAWidget& widget, QPa
     if (m_focusOwner == nullptr || !m_focusOwner->hasFocus()) {
         return;
     }
+    // A pink bar under the focused column's title, along the top of its
+    // drum.
     QPainter painter(&widget);
     painter.setOpacity(focusBarOpacity(m_pulse.currentValue()));
-    (void)UIWidgets::drawHorizontalThreePatch(painter, widget.rect(), QStringLiteral(":/ChView/ChView_focus_pink"),
-                                              kUdpFocusBarMargin, kUdpFocusBarMargin);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xff, 0x4f, 0xa8));
+    painter.drawRoundedRect(QRectF(kUdpFocusBarMargin, widget.height() - 5, widget.width() - 2 * kUdpFocusBarMargin, 4),
+                            2, 2);
 }
 
 void View_SettingUserDefinedCore::mouseTitle(UIWidgets::PAWidget& widget, QMouseEvent& event, bool& /*handled*/)

@@ -13,8 +13,10 @@
 #include "Setting/View_SettingUserDefinedCore.h"
 
 #include "Widget_Picker.h"
+#include "ZorvanResources.h"
 #include "gui_PALabel.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -368,6 +370,32 @@ TEST_P(UserDefinedPicker, TheFocusBarFollowsTheDrumsAndPulses)
     EXPECT_NEAR(View_SettingUserDefinedCore::focusBarOpacity(pulse.valueForTime(0)), 1.0, 1e-6);
     EXPECT_NEAR(View_SettingUserDefinedCore::focusBarOpacity(pulse.valueForTime(1000)), 0.3, 1e-6);
     EXPECT_NEAR(View_SettingUserDefinedCore::focusBarOpacity(pulse.valueForTime(1999)), 1.0, 1e-3);
+
+    // The mark itself is a filled bar, not a frame around nothing: every
+    // row it paints is painted along most of its length.
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
+    view->focusBar()->update();
+    const QImage mark = view->focusBar()->grab().toImage();
+    int left = mark.width();
+    int right = -1;
+    QList<int> rows;
+    for (int y = 0; y < mark.height(); ++y) {
+        int painted = 0;
+        for (int x = 0; x < mark.width(); ++x) {
+            if (qAlpha(mark.pixel(x, y)) > 0 && QColor::fromRgb(mark.pixel(x, y)).saturation() > 60) {
+                ++painted;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (painted > 0) {
+            rows.append(painted);
+        }
+    }
+    ASSERT_FALSE(rows.isEmpty()) << "the focused column has no mark";
+    for (const int painted : rows) {
+        EXPECT_GE(painted, (right - left + 1) * 8 / 10) << "a row of the mark is hollow";
+    }
     closeWith(view->cancelButton());
     EXPECT_EQ(pulse.state(), QTimeLine::NotRunning);
 }
