@@ -219,7 +219,7 @@ TEST_F(NetworkLoginScreens, NetworkFunctionButtonsOpenTheirKeyboardsAndLockEvery
         SCOPED_TRACE(c.tag);
         UIWidgets::PAButton* b = view->tagged(c.tag);
         ASSERT_NE(b, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(b->clickable(), 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return b->clickable(); }, 10000));
         const std::size_t before = log(c.opens).opened.size();
         click(b);
         settle();
@@ -245,7 +245,7 @@ TEST_F(NetworkLoginScreens, NetworkFunctionButtonsOpenTheirKeyboardsAndLockEvery
         settle();
         EXPECT_EQ(log(c.opens).opened.size(), before + 1);
         // The lock ends by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(b->clickable(), 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return b->clickable(); }, 10000));
         for (UIWidgets::PAButton* other : view->findChildren<UIWidgets::PAButton*>()) {
             EXPECT_TRUE(other->clickable()) << other->tag();
         }
@@ -273,7 +273,7 @@ TEST_F(NetworkLoginScreens, DHCPKeepsTheAddressBoxesStaticAndUnclickableAfterThe
     EXPECT_FALSE(view->dhcpButton->isEnabled());
     EXPECT_FALSE(view->fixedAddressButton->isEnabled());
     EXPECT_FALSE(view->dhcpOnlyWidget->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(view->tagged(0x8005)->clickable(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->tagged(0x8005)->clickable(); }, 10000));
     for (std::uint32_t tag : {0x8002u, 0x8003u, 0x8004u}) {
         SCOPED_TRACE(tag);
         EXPECT_FALSE(view->tagged(tag)->clickable());

@@ -72,19 +72,6 @@ protected:
     }
 };
 
-// Counts the paint events a widget receives.
-class RstPaints : public QObject {
-public:
-    bool eventFilter(QObject* /*object*/, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return false;
-    }
-    std::atomic<int> count{0};
-};
-
 class RecallSafeScreenRack : public RecallSafeScreen {
 protected:
     const char* modelName() const override { return "QZ-RACK"; }
@@ -513,12 +500,12 @@ TEST_F(RecallSafeScreen, RenamedChannelRepaintsItsRowAlone)
     Widget_RecallSafeCell* other = view->cell(0);
     ASSERT_NE(renamed, nullptr);
     ASSERT_NE(other, nullptr);
-    QTRY_VERIFY(renamed->chID()->renderCount() > 0);
-    QTRY_VERIFY(other->chID()->renderCount() > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renamed->chID()->renderCount() > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->chID()->renderCount() > 0; }));
     const int before = renamed->chID()->renderCount();
     const int otherBefore = other->chID()->renderCount();
     writeText(QStringLiteral("/Mixing/InputChannel:1/Label:0/Name:0"), "Snare");
-    QTRY_VERIFY(renamed->chID()->renderCount() > before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renamed->chID()->renderCount() > before; }));
     settle();
     EXPECT_EQ(renamed->chID()->name(), QStringLiteral("Snare"));
     EXPECT_EQ(other->chID()->renderCount(), otherBefore);
@@ -531,21 +518,22 @@ TEST_F(RecallSafeScreen, AWriteFromAWorkerThreadRepaintsTheRowWithinOneDelivery)
     writeInt(rstTarget("InputChannel", 5), 0);
     WidgetButtonForMultiBits* ha = view->cell(5)->columnButton(1);
     ASSERT_NE(ha, nullptr);
-    ASSERT_EQ(ha->state(), 0);
-    RstPaints paints;
-    ha->installEventFilter(&paints);
     settle();
-    const int before = paints.count;
+    ASSERT_EQ(ha->state(), 0);
+    // The other channels keep HA safe: the column's head shows a mixed column.
+    ASSERT_EQ(view->headerButtons().at(2)->state(), 2);
+    const QImage off = ha->grab().toImage();
     std::thread worker([this] {
         EXPECT_EQ(memory->set(3, "RecallSafe/QZ/InputChannel/Target", HVariant(std::int32_t(0x2)), {0, 0, 5, 0, 0}),
                   0u);
     });
     worker.join();
     deliver();
-    QTRY_VERIFY_WITH_TIMEOUT(paints.count > before, 20000);
+    // One delivery brings the key and its column's head to the new value, and
+    // the key draws it.
     EXPECT_EQ(ha->state(), 1);
-    EXPECT_EQ(view->headerButtons().at(2)->state(), 2);
-    ha->removeEventFilter(&paints);
+    EXPECT_EQ(view->headerButtons().at(2)->state(), 1) << "every channel now keeps HA safe";
+    EXPECT_NE(ha->grab().toImage(), off);
 }
 
 TEST_F(RecallSafeScreenRack, ChTabAndListFollowTheModelsInputCount)

@@ -194,7 +194,7 @@ TEST_F(SelChGEQPanel, ShiftHeldResetsShortPressAndKnobPushToggle)
 
     // Held for 500 ms: the nominal gain, and the release toggles nothing.
     EXPECT_TRUE(sendShift(true));
-    QTRY_COMPARE_WITH_TIMEOUT(get(gain(3)), 0, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return get(gain(3)) == 0; }, 3000));
     EXPECT_TRUE(sendShift(false));
     deliver();
     EXPECT_EQ(get(kSelChGEQKnobAssign), 1);
