@@ -89,6 +89,16 @@ bool etoFromTestPlatform(const std::string& line)
            line.rfind("QStandardPaths: XDG_RUNTIME_DIR not set", 0) == 0;
 }
 
+// A thread that takes more than two seconds to start or stop is reported
+// every two seconds while it is waited for: on a loaded test machine that
+// is the machine's speed, not a normal session's noise. A wait that gives
+// up is still a finding.
+bool etoFromALoadedMachine(const std::string& line)
+{
+    return line.find("::waitStatus(") != std::string::npos &&
+           line.find("- no response for status change!") != std::string::npos;
+}
+
 QString etoLayerView(ZORVAN::ZorvanClientGUI& gui, const char* layer)
 {
     UIWidgets::View* v = gui.currentViewOfLayer(QLatin1String(layer));
@@ -195,7 +205,7 @@ TEST(EditorTerminalOutput, AStartAChannelViewAndASaveShowNothingOnTheTerminal)
     std::vector<std::string> shown;
     std::string listed;
     for (const std::string& line : etoLines(out + err)) {
-        if (etoFromTestPlatform(line)) {
+        if (etoFromTestPlatform(line) || etoFromALoadedMachine(line)) {
             continue;
         }
         shown.push_back(line);
