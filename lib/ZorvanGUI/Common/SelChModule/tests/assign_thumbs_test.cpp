@@ -1,5 +1,5 @@
 // The assign, automixer and name-plate thumbnails.
-#include "views_test_support.h"
+#include "thumb_test_support.h"
 
 #include "SelChModule/Widget_ModuleThumbAssign.h"
 
@@ -118,25 +118,7 @@ TEST_F(AssignThumbTest, StereoAndSubKeysCarryTheirWordsLitWhenSent)
             SCOPED_TRACE(which == 0 ? "ST" : "SUB");
             const QRect face = Widget_ModuleThumbAssign::busFaceRect(which);
             ASSERT_TRUE(image.rect().contains(face));
-            int amber = 0;
-            int grey = 0;
-            for (int y = face.top(); y <= face.bottom(); ++y) {
-                for (int x = face.left(); x <= face.right(); ++x) {
-                    const QColor c = QColor::fromRgb(image.pixel(x, y));
-                    amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 110 ? 1 : 0;
-                    const int level = (c.red() + c.green() + c.blue()) / 3;
-                    grey += std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 && level >= 105 &&
-                                    level <= 190
-                                ? 1
-                                : 0;
-                }
-            }
-            if (on) {
-                EXPECT_GE(amber, 6) << "no lit words";
-            } else {
-                EXPECT_GE(grey, 6) << "no dim words";
-                EXPECT_EQ(amber, 0) << "lit while not sent";
-            }
+            ThumbsTest::expectFaceWords(image, face, on);
         }
     }
 }

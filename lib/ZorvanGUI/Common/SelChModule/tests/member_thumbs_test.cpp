@@ -111,25 +111,7 @@ TEST_F(MemberThumbs, OutputListsTwoPatchedPortsAndShowsStAndSubOnlyForAStereoMix
         for (UIWidgets::PAButton* key : {st->stButton(), st->subButton()}) {
             SCOPED_TRACE(key->objectName().toStdString());
             const QImage image = key->grab().toImage();
-            int amber = 0;
-            int grey = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = QColor::fromRgb(image.pixel(x, y));
-                    amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 110 ? 1 : 0;
-                    const int level = (c.red() + c.green() + c.blue()) / 3;
-                    grey += std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 &&
-                                    level >= 105 && level <= 190
-                                ? 1
-                                : 0;
-                }
-            }
-            if (on) {
-                EXPECT_GE(amber, 6) << "no lit words";
-            } else {
-                EXPECT_GE(grey, 6) << "no dim words";
-                EXPECT_EQ(amber, 0) << "lit while not sent";
-            }
+            ThumbsTest::expectFaceWords(image, image.rect(), on);
         }
     }
 

@@ -11,11 +11,40 @@
 #include "ZorvanChInfo.h"
 #include "gui_PanelEvents.h"
 
+#include <QImage>
+#include <QRect>
+
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 
 namespace ThumbsTest {
+
+// The words on a key face of a thumbnail: lit amber while on, dim grey and
+// never amber while off (six pixels of ink at least).
+inline void expectFaceWords(const QImage& image, const QRect& face, bool on)
+{
+    int amber = 0;
+    int grey = 0;
+    for (int y = face.top(); y <= face.bottom(); ++y) {
+        for (int x = face.left(); x <= face.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 110 ? 1 : 0;
+            const int level = (c.red() + c.green() + c.blue()) / 3;
+            grey += std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 && level >= 105 &&
+                            level <= 190
+                        ? 1
+                        : 0;
+        }
+    }
+    if (on) {
+        EXPECT_GE(amber, 6) << "no lit words";
+    } else {
+        EXPECT_GE(grey, 6) << "no dim words";
+        EXPECT_EQ(amber, 0) << "lit while not sent";
+    }
+}
 
 // A turn of an encoder (panel control type 8) by delta detents.
 inline UIWidgets::HUIEncoderEvent encoderTurn(int delta, std::uint32_t controlType = 8)
