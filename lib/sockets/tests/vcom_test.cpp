@@ -140,6 +140,22 @@ protected:
   // The socket service is process-wide: each test stops the worker it started.
   void TearDown() override { vsock_cleanup(); }
 
+  // Connects client, owned by owner and woken through waker only, to the raw
+  // peer on the loop-back address: *accepted is the peer's end.
+  template <class Waker, class Owner, class Peer>
+  void connectWokenClient(VComTcpClientSocket& client, Waker& waker, Owner& owner, Peer& peer, int* accepted)
+  {
+    ASSERT_EQ(client.initialize(kClientOwner, &waker), 0u);
+    const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
+    ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
+    *accepted = peer.acceptOne();
+    ASSERT_GE(*accepted, 0);
+    while (!client.isConnected()) {
+      ASSERT_TRUE(waker.waitForWakeup());
+      ASSERT_EQ(client.processEvents(&owner), 0u);
+    }
+  }
+
   // Lets the sockets process their events until done() holds (bounded).
   bool pump(std::initializer_list<IVCom*> sockets, const std::function<bool()>& done)
   {
@@ -842,15 +858,8 @@ TEST_F(VComTest, AnOwnerReadingAFewBytesPerCallIsWokenOncePerDispatchAndMissesNo
   } reader;
   VComTcpClientSocket client;
   reader.socket = &client;
-  ASSERT_EQ(client.initialize(kClientOwner, &waker), 0u);
-  const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
-  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
-  const int accepted = peer.acceptOne();
-  ASSERT_GE(accepted, 0);
-  while (!client.isConnected()) {
-    ASSERT_TRUE(waker.waitForWakeup());
-    ASSERT_EQ(client.processEvents(&reader), 0u);
-  }
+  int accepted = -1;
+  ASSERT_NO_FATAL_FAILURE(connectWokenClient(client, waker, reader, peer, &accepted));
   std::string stream(3000, '\0');
   for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>('A' + i % 23 + i / 997);
   ASSERT_EQ(::send(accepted, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
@@ -904,15 +913,8 @@ TEST_F(VComTest, AnOwnerReadingEachFrameWholeIsCalledOncePerFrame)
   } reader;
   VComTcpClientSocket client;
   reader.socket = &client;
-  ASSERT_EQ(client.initialize(kClientOwner, &waker), 0u);
-  const HResult r = client.connect(VComSocketAddress(), m_Loopback, peer.port());
-  ASSERT_TRUE(r == 0 || r == VCOM::VCOM_STARTED) << std::hex << r;
-  const int accepted = peer.acceptOne();
-  ASSERT_GE(accepted, 0);
-  while (!client.isConnected()) {
-    ASSERT_TRUE(waker.waitForWakeup());
-    ASSERT_EQ(client.processEvents(&reader), 0u);
-  }
+  int accepted = -1;
+  ASSERT_NO_FATAL_FAILURE(connectWokenClient(client, waker, reader, peer, &accepted));
   const std::string frame(kFrame, 'f');
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
