@@ -45,11 +45,11 @@ int paletteExpandRuns(QRgb* __restrict out, const uchar* __restrict in, const QR
     return static_cast<int>(in - start);
 }
 
-// The bytes of the runs of the indices (each row on its own, runs of at
-// most 255).
-qint64 paletteRunBytes(const uchar* indices, int width, int height)
+// Calls run(length, index) for each run of the indices, each row on its own,
+// runs of at most 255.
+template <class Run>
+void forEachPaletteRun(const uchar* indices, int width, int height, Run run)
 {
-    qint64 bytes = 0;
     for (int y = 0; y < height; ++y) {
         const uchar* row = indices + static_cast<qint64>(y) * width;
         int x = 0;
@@ -58,9 +58,16 @@ qint64 paletteRunBytes(const uchar* indices, int width, int height)
             while (x < width && row[x] == row[start] && x - start < 255) {
                 ++x;
             }
-            bytes += 2;
+            run(x - start, row[start]);
         }
     }
+}
+
+// The bytes of the runs of the indices: two a run.
+qint64 paletteRunBytes(const uchar* indices, int width, int height)
+{
+    qint64 bytes = 0;
+    forEachPaletteRun(indices, width, height, [&](int, uchar) { bytes += 2; });
     return bytes;
 }
 
@@ -68,18 +75,10 @@ QByteArray paletteRuns(const uchar* indices, int width, int height, qint64 bytes
 {
     QByteArray runs(static_cast<int>(bytes), Qt::Uninitialized);
     uchar* out = reinterpret_cast<uchar*>(runs.data());
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = indices + static_cast<qint64>(y) * width;
-        int x = 0;
-        while (x < width) {
-            const int start = x;
-            while (x < width && row[x] == row[start] && x - start < 255) {
-                ++x;
-            }
-            *out++ = static_cast<uchar>(x - start);
-            *out++ = row[start];
-        }
-    }
+    forEachPaletteRun(indices, width, height, [&](int length, uchar index) {
+        *out++ = static_cast<uchar>(length);
+        *out++ = index;
+    });
     return runs;
 }
 
