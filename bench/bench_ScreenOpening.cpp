@@ -602,53 +602,10 @@ void residentBenchmark(benchmark::State& state)
     state.counters["product_ahead_kb"] = kb(product.ahead);
 }
 
-void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
-{
-    QTemporaryDir home;
-    if (!benchUseChildHome(home, state)) {
-        return;
-    }
-    double first = 0;
-    double again = 0;
-    int widgets = 0;
-    double floor = 0;
-    int builtAtStart = 0;
-    double firstCpu = 0;
-    double aheadMs = -1;
-    for (auto _ : state) {
-        BenchChild editor;
-        if (!editor.start({buildAhead ? kOpenScreenArg : kOpenScreenColdArg, home.path().toStdString(), view}) ||
-            !editor.waitFor(kScreenReadyLimitMs, "done")) {
-            state.SkipWithError("the editor did not start, or the screen did not open");
-            return;
-        }
-        const std::size_t at = editor.said.find("open ");
-        if (at == std::string::npos || std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf", &first,
-                                                   &again, &widgets, &floor, &builtAtStart, &firstCpu,
-                                                   &aheadMs) != 7) {
-            state.SkipWithError("no figures from the editor");
-            return;
-        }
-        state.SetIterationTime(first / 1000.0);
-    }
-    state.counters["product_ms"] = first;
-    state.counters["product_cpu_ms"] = firstCpu;
-    state.counters["again_ms"] = again;
-    state.counters["widgets"] = widgets;
-    state.counters["floor_ms"] = floor;
-    state.counters["ratio"] = floor > 0 ? first / floor : 0;
-    state.counters["ahead_ms"] = aheadMs;
-    if (builtAtStart != 0) {
-        state.SetLabel("built at the editor's start; opened once more");
-    }
-}
-
-void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int atMs)
-{
-    QTemporaryDir home;
-    if (!benchUseChildHome(home, state)) {
-        return;
-    }
+// What the editor child says of one screen's opening ("open ..."): the
+// first seven figures come from every opening, the rest from an opening at a
+// given moment after the start.
+struct ScreenOpening {
     double first = 0;
     double again = 0;
     int widgets = 0;
@@ -660,35 +617,73 @@ void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int 
     int decoding = 0;
     double readyMs = 0;
     int building = 0;
+};
+
+// Runs the editor child with args for each iteration, reading its figures
+// into o (the early ones too when early); false, with the benchmark
+// skipped, when the child fails or says no figures.
+bool timeScreenOpening(benchmark::State& state, const std::vector<std::string>& args, bool early, ScreenOpening& o)
+{
     for (auto _ : state) {
         BenchChild editor;
-        if (!editor.start({kOpenScreenEarlyArg, home.path().toStdString(), view + "@" + std::to_string(atMs)}) ||
-            !editor.waitFor(kScreenReadyLimitMs, "done")) {
+        if (!editor.start(args) || !editor.waitFor(kScreenReadyLimitMs, "done")) {
             state.SkipWithError("the editor did not start, or the screen did not open");
-            return;
+            return false;
         }
         const std::size_t at = editor.said.find("open ");
-        if (at == std::string::npos ||
-            std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %d %lf %d", &first, &again,
-                        &widgets, &floor, &builtAhead, &firstCpu, &aheadMs, &waited, &decoding, &readyMs,
-                        &building) != 11) {
+        const int read = at == std::string::npos
+                             ? 0
+                             : std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %d %lf %d",
+                                           &o.first, &o.again, &o.widgets, &o.floor, &o.builtAhead, &o.firstCpu,
+                                           &o.aheadMs, &o.waited, &o.decoding, &o.readyMs, &o.building);
+        if (read < (early ? 11 : 7)) {
             state.SkipWithError("no figures from the editor");
-            return;
+            return false;
         }
-        state.SetIterationTime(first / 1000.0);
+        state.SetIterationTime(o.first / 1000.0);
     }
-    state.counters["product_ms"] = first;
-    state.counters["product_cpu_ms"] = firstCpu;
-    state.counters["again_ms"] = again;
-    state.counters["widgets"] = widgets;
-    state.counters["floor_ms"] = floor;
-    state.counters["ratio"] = floor > 0 ? first / floor : 0;
-    state.counters["ahead_ms"] = aheadMs;
-    state.counters["waited_ms"] = waited;
-    state.counters["built_ahead"] = builtAhead;
-    state.counters["decoding_ahead"] = decoding;
-    state.counters["building_ahead"] = building;
-    state.counters["ready_ms"] = readyMs;
+    state.counters["product_ms"] = o.first;
+    state.counters["product_cpu_ms"] = o.firstCpu;
+    state.counters["again_ms"] = o.again;
+    state.counters["widgets"] = o.widgets;
+    state.counters["floor_ms"] = o.floor;
+    state.counters["ratio"] = o.floor > 0 ? o.first / o.floor : 0;
+    state.counters["ahead_ms"] = o.aheadMs;
+    return true;
+}
+
+void screenBenchmark(benchmark::State& state, const std::string& view, bool buildAhead)
+{
+    QTemporaryDir home;
+    if (!benchUseChildHome(home, state)) {
+        return;
+    }
+    ScreenOpening opening;
+    if (!timeScreenOpening(state, {buildAhead ? kOpenScreenArg : kOpenScreenColdArg, home.path().toStdString(), view},
+                           false, opening)) {
+        return;
+    }
+    if (opening.builtAhead != 0) {
+        state.SetLabel("built at the editor's start; opened once more");
+    }
+}
+
+void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int atMs)
+{
+    QTemporaryDir home;
+    if (!benchUseChildHome(home, state)) {
+        return;
+    }
+    ScreenOpening opening;
+    if (!timeScreenOpening(state, {kOpenScreenEarlyArg, home.path().toStdString(), view + "@" + std::to_string(atMs)},
+                           true, opening)) {
+        return;
+    }
+    state.counters["waited_ms"] = opening.waited;
+    state.counters["built_ahead"] = opening.builtAhead;
+    state.counters["decoding_ahead"] = opening.decoding;
+    state.counters["building_ahead"] = opening.building;
+    state.counters["ready_ms"] = opening.readyMs;
 }
 
 // The console screens the editor registers (not the editor's own frame).
