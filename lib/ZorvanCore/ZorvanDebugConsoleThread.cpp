@@ -14,6 +14,9 @@
 #include <QMetaMethod>
 #include <QObject>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -58,9 +61,36 @@ std::string zdctReadSetting(const char* name, const char* fallback) {
 
 }  // namespace
 
+bool readDebugStateSetting() { return zdctReadSetting("DebugState", "0") == "1"; }
+
 std::string readDebugConsoleListenAddress() { return zdctReadSetting("DebugConsoleAddress", "127.0.0.1"); }
 
-std::string readDebugConsoleAccessKey() { return zdctReadSetting("DebugConsoleKey", ""); }
+std::string readDebugConsoleAccessKey(std::string* refusedBecause) {
+  if (refusedBecause != nullptr) {
+    refusedBecause->clear();
+  }
+  // Whoever can read the key can use it: a key in a file that another
+  // account can read (or change) is no key. Checked before the key is read.
+  const char* kFile = ZorvanProductInfo::kSettingsFileName;
+  struct stat info {};
+  if (::stat(kFile, &info) != 0) {
+    return "";  // no file: no key
+  }
+  const char* why = nullptr;
+  if (info.st_uid != ::geteuid()) {
+    why = "SystemSetting.ini belongs to another user";
+  } else if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+    why = "other accounts can read or change SystemSetting.ini (chmod 600 it)";
+  }
+  const std::string key = zdctReadSetting("DebugConsoleKey", "");
+  if (why == nullptr || key.empty()) {
+    return key;
+  }
+  if (refusedBecause != nullptr) {
+    *refusedBecause = std::string("DebugConsoleKey not used: ") + why;
+  }
+  return "";
+}
 
 QObject* findDebugConsoleWindow() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -102,7 +132,10 @@ ZorvanDebugConsoleThread::ZorvanDebugConsoleThread(int port)
   zdctCopy(banner.programVersion, sizeof(banner.programVersion), version);
   setBanner(banner);
   getTcpChannel()->setListenAddress(readDebugConsoleListenAddress().c_str());
-  getTcpChannel()->setAccessKey(readDebugConsoleAccessKey());
+  std::string keyRefused;
+  getTcpChannel()->setAccessKey(readDebugConsoleAccessKey(&keyRefused));
+  getTcpChannel()->setMissingKeyReason(keyRefused);
+  m_debugStateAtStart = readDebugStateSetting();
 
   QObject* window = findDebugConsoleWindow();
   if (window != nullptr) {
@@ -130,6 +163,18 @@ HResult ZorvanDebugConsoleThread::onChangeSystemInfo() {
       // facade it keeps selected, so that the device-control thread can
       // delete them at once.
       DBGC::resetMMSModule();
+    }
+  }
+  if (m_debugStateAtStart && getParent() != nullptr) {
+    // The developer's switch: once this thread has its parent's system
+    // information, "DebugState" is turned on for every thread, as the
+    // console's about screen does; its change then starts the TCP console
+    // below.
+    m_debugStateAtStart = false;
+    HVariant current;
+    if (!hlib_failed(getSystemInfo(&current, "DebugState", 0)) && current.toInt() == 0) {
+      (void)setSystemInfo("DebugState", 0, HVariant(static_cast<std::uint32_t>(1)));
+      (void)commitSystemInfo();
     }
   }
   if (!isSystemInfoChanged("DebugState", 0, true)) {

@@ -12,7 +12,12 @@ class QObject;
 // unless "SystemSetting.ini" names another in [Setting] DebugConsoleAddress;
 // on any other address only with a key in [Setting] DebugConsoleKey, which a
 // client must send as its first line, within the channel's key wait: a
-// client that does not is closed, so it cannot keep the owner out).
+// client that does not is closed, so it cannot keep the owner out). A key in
+// a settings file that other accounts can read is not used: the console
+// then does not listen off loopback, and says why when it is started.
+// [Setting] DebugState=1 of "SystemSetting.ini" is a developer's switch for
+// a program whose about screen is out of reach (the editor): once the thread
+// runs under its parent, it turns "DebugState" on for every thread.
 //
 // The window is found through the Qt object named "GUISystem" (a descendant
 // of the application object): its invokable getDebugConsoleWindow answers the
@@ -38,13 +43,19 @@ class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
   // After the default handling: "DebugState" turning on starts the TCP
   // console, turning off stops it; the same truth value again changes nothing.
   // "MMSState" 2 (the memory fields closing) releases the facade that the
-  // memory module "Mms" keeps selected.
+  // memory module "Mms" keeps selected. The first call under a parent turns
+  // "DebugState" on when the settings file asks for it.
   HResult onChangeSystemInfo() override;
 
  private:
   bool m_debugStateOn = false;
+  bool m_debugStateAtStart = false;
   bool m_windowConnected = false;
 };
+
+// [Setting] DebugState of "SystemSetting.ini" in the working directory is
+// "1": "DebugState" is to be turned on when the thread starts.
+[[nodiscard]] bool readDebugStateSetting();
 
 // The address the TCP console listens on: [Setting] DebugConsoleAddress of
 // "SystemSetting.ini" in the working directory, else "127.0.0.1".
@@ -53,8 +64,11 @@ class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
 // The key a client of the TCP console must send first when it listens on an
 // address other than loopback: [Setting] DebugConsoleKey of
 // "SystemSetting.ini" in the working directory, else empty (none: the
-// console then does not listen there).
-[[nodiscard]] std::string readDebugConsoleAccessKey();
+// console then does not listen there). Only from a file of this user that
+// no other account can read or write (mode 0600 or 0400): a key in any
+// other file is not used (empty), and *refusedBecause, when given, says
+// why (it never holds the key); it is emptied otherwise.
+[[nodiscard]] std::string readDebugConsoleAccessKey(std::string* refusedBecause = nullptr);
 
 // The console window of the object named "GUISystem" below the application
 // object (through its invokable getDebugConsoleWindow), or null.

@@ -1,6 +1,8 @@
 #include "vsock.h"
 #include "vsock_posix.h"
 
+#include "hlib_hex.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -17,20 +19,6 @@
 namespace {
 
 bool vsockAddrIsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int vsockAddrHexValue(char c)
-{
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // Appends text to out (bounded local buffer of the formatter below).
 struct VSockTextOut {
@@ -180,13 +168,9 @@ bool vsockAddrParseIpv6(const char* text, std::uint8_t* bytes)
     if (digits < 1 || digits > 4) {
       return false;
     }
-    unsigned value = 0;
-    for (const char* q = p; q < end; ++q) {
-      const int h = vsockAddrHexValue(*q);
-      if (h < 0) {
-        return false;
-      }
-      value = value << 4 | static_cast<unsigned>(h);
+    std::uint32_t value = 0;
+    if (!hlib_parseHexDigits(p, end, &value)) {
+      return false;
     }
     if (headCount + tailCount >= 8) {
       return false;

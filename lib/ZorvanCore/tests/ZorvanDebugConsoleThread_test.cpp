@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -166,6 +168,8 @@ TEST_F(ZorvanDebugConsoleThreadTest, WindowOfTheGuiSystemAndTcpConsoleFollowingD
     // output, cut at 399 characters.
     first->received.clear();
     window.shown.clear();
+    // Standard output shows every text here, not only warnings and errors.
+    dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
     ::testing::internal::CaptureStdout();
     (void)dbgc_printf("%s", std::string(500, 'p').c_str());
     // Other threads may log meanwhile: look for the text, not the whole output.
@@ -201,37 +205,152 @@ TEST_F(ZorvanDebugConsoleThreadTest, WithoutConsoleWindowTheTcpConsoleStillFollo
   EXPECT_EQ(system.release(), 0u);
 }
 
+// Makes the working folder a temporary one for the life of the object.
+class ZdcWorkingFolder {
+ public:
+  ZdcWorkingFolder() : m_previous(QDir::currentPath()) {
+    m_entered = m_folder.isValid() && QDir::setCurrent(m_folder.path());
+  }
+  ~ZdcWorkingFolder() { (void)QDir::setCurrent(m_previous); }
+  ZdcWorkingFolder(const ZdcWorkingFolder&) = delete;
+  ZdcWorkingFolder& operator=(const ZdcWorkingFolder&) = delete;
+  bool entered() const { return m_entered; }
+  // "SystemSetting.ini" with text and mode (null text: no file).
+  static bool writeSettings(const char* text, mode_t mode) {
+    QFile::remove(QStringLiteral("SystemSetting.ini"));
+    if (text == nullptr) {
+      return true;
+    }
+    QFile file(QStringLiteral("SystemSetting.ini"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0) {
+      return false;
+    }
+    file.close();
+    return ::chmod("SystemSetting.ini", mode) == 0;
+  }
+
+ private:
+  QTemporaryDir m_folder;
+  QString m_previous;
+  bool m_entered = false;
+};
+
 // The address and the key come from "SystemSetting.ini" in the working
-// folder; without the file, or without the key, there is no key.
+// folder; without the file, or without the key, there is no key. A key in
+// a file that another account can read or change is not used, and the
+// answer says why.
 TEST(ZorvanDebugConsoleSettings, AddressAndKeyAreReadFromTheSettingsFile) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString previous = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  ZdcWorkingFolder folder;
+  ASSERT_TRUE(folder.entered());
+  const char* const kKeyed = "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n";
   const struct {
     const char* name;
     const char* text;  // null: no settings file
+    mode_t mode;
     const char* address;
     const char* key;
+    bool refused;
   } cases[] = {
-      {"no settings file", nullptr, "127.0.0.1", ""},
-      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", "0.0.0.0", ""},
-      {"address and key", "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n", "0.0.0.0",
-       "open sesame"},
-      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", "127.0.0.1", ""},
+      {"no settings file", nullptr, 0600, "127.0.0.1", "", false},
+      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0644, "0.0.0.0", "", false},
+      {"address and key, the user's alone", kKeyed, 0600, "0.0.0.0", "open sesame", false},
+      {"key, read-only for the user", kKeyed, 0400, "0.0.0.0", "open sesame", false},
+      {"key others can read", kKeyed, 0644, "0.0.0.0", "", true},
+      {"key the group can read", kKeyed, 0640, "0.0.0.0", "", true},
+      {"key the group can change", kKeyed, 0620, "0.0.0.0", "", true},
+      {"key others can change", kKeyed, 0602, "0.0.0.0", "", true},
+      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", 0644, "127.0.0.1", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QFile::remove(QStringLiteral("SystemSetting.ini"));
-    if (c.text != nullptr) {
-      QFile file(QStringLiteral("SystemSetting.ini"));
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(c.text);
-    }
+    ASSERT_TRUE(ZdcWorkingFolder::writeSettings(c.text, c.mode));
     EXPECT_EQ(ZORVAN::readDebugConsoleListenAddress(), c.address);
-    EXPECT_EQ(ZORVAN::readDebugConsoleAccessKey(), c.key);
+    std::string why = "stale";
+    EXPECT_EQ(ZORVAN::readDebugConsoleAccessKey(&why), c.key);
+    if (c.refused) {
+      EXPECT_NE(why.find("other accounts can read or change SystemSetting.ini"), std::string::npos) << why;
+      EXPECT_EQ(why.find("sesame"), std::string::npos) << "the key is never told";
+    } else {
+      EXPECT_EQ(why, "");
+    }
   }
-  ASSERT_TRUE(QDir::setCurrent(previous));
+}
+
+// DebugState=1 in the settings file beside the program turns the system
+// information "DebugState" on for every thread once the console thread runs
+// under the "System" thread: the TCP console listens, and turning
+// "DebugState" off closes it as ever.
+TEST_F(ZorvanDebugConsoleThreadTest, DebugStateOfTheSettingsFileTurnsTheTcpConsoleOn) {
+  ZdcWorkingFolder folder;
+  ASSERT_TRUE(folder.entered());
+  const struct {
+    const char* text;
+    bool on;
+  } values[] = {{"[Setting]\nDebugState=1\n", true},  {"[Setting]\nDebugState=0\n", false},
+                {"[Setting]\nDebugState=yes\n", false}, {"[Setting]\n", false},
+                {nullptr, false}};
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.text != nullptr ? v.text : "no settings file");
+    ASSERT_TRUE(ZdcWorkingFolder::writeSettings(v.text, 0644));
+    EXPECT_EQ(ZORVAN::readDebugStateSetting(), v.on);
+  }
+
+  ASSERT_TRUE(ZdcWorkingFolder::writeSettings("[Setting]\nDebugState=1\n", 0644));
+  ZORVAN::ZorvanDebugConsoleThread console(0);
+  ZdcSystem system(&console);
+  ASSERT_NO_FATAL_FAILURE(run(&system));
+  ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() != 0; }));
+  HVariant state;
+  ASSERT_TRUE(zdcWaitUntil(
+      [&] { return !hlib_failed(system.getSystemInfo(&state, "DebugState", 0)) && state.toInt() == 1; }));
+  const int port = console.getTcpChannel()->getLocalPort();
+  LoopbackClient client(port);
+  ASSERT_TRUE(client.connected());
+  EXPECT_TRUE(client.readUntil("== [?]  Help Display\n\nTop>"));
+  ASSERT_EQ(zdcPublishDebugState(0), 0u);
+  EXPECT_TRUE(client.closedByPeer());
+  EXPECT_TRUE(zdcPortClosed(port));
+  EXPECT_EQ(system.release(), 0u);
+}
+
+// A key that other accounts can read keeps the console off every address
+// but loopback, and its start says why; the same key in a file of the user
+// alone lets a client in that sends it first.
+TEST_F(ZorvanDebugConsoleThreadTest, AKeyOthersCanReadKeepsTheConsoleOffOtherAddresses) {
+  ZdcWorkingFolder folder;
+  ASSERT_TRUE(folder.entered());
+  const char* const kKeyed = "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n";
+  ASSERT_TRUE(ZdcWorkingFolder::writeSettings(kKeyed, 0644));
+  {
+    ZORVAN::ZorvanDebugConsoleThread console(0);
+    ::testing::internal::CaptureStdout();
+    const HResult started = console.startEtherConsole();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(started, 0x80000000u);
+    EXPECT_EQ(console.getTcpChannel()->getLocalPort(), 0);
+    EXPECT_NE(log.find("not listening on [0.0.0.0]! (DebugConsoleKey not used: other accounts can read or change "
+                       "SystemSetting.ini (chmod 600 it))"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("sesame"), std::string::npos);
+    EXPECT_EQ(console.stopEtherConsole(), 0u);
+  }
+  ASSERT_TRUE(ZdcWorkingFolder::writeSettings(kKeyed, 0600));
+  {
+    ZORVAN::ZorvanDebugConsoleThread console(0);
+    ASSERT_EQ(console.initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
+                                 TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
+              0u);
+    ASSERT_EQ(console.start(TMS::AbstractMessage::getEmptyParameterMap()), 0u);
+    ASSERT_EQ(console.startEtherConsole(), 0u);
+    const int port = console.getTcpChannel()->getLocalPort();
+    ASSERT_NE(port, 0);
+    LoopbackClient client(port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send("open sesame\r"));
+    EXPECT_TRUE(client.readUntil("== [?]  Help Display\n\nTop>"));
+    EXPECT_EQ(console.stopEtherConsole(), 0u);
+  }
 }
 
 }  // namespace

@@ -71,8 +71,26 @@ HResult DebugConsoleThread::onUserEvent(std::uint32_t bit) {
     (void)m_guiConsole.process();
   } else if (bit == kTcpEvent) {
     (void)m_tcpConsole.process();
+    scheduleTcpChannel();
   }
   return 0;
+}
+
+HResult DebugConsoleThread::onWaitDeadline() {
+  // The channel itself, also while its console is stopped: a refusal-log
+  // line still owed is written and the deadline then ends.
+  (void)m_tcpChannel.process();
+  scheduleTcpChannel();
+  return 0;
+}
+
+void DebugConsoleThread::scheduleTcpChannel() {
+  std::uint32_t due = 0;
+  if (m_tcpChannel.getProcessDeadline(&due)) {
+    setWaitDeadline(due);
+  } else {
+    clearWaitDeadline();
+  }
 }
 
 void DebugConsoleThread::setBanner(const DebugConsoleBanner& banner) {

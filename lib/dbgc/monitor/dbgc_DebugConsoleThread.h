@@ -17,6 +17,10 @@
 // Threads: the consoles, their process calls and every module command run
 // in this thread (user events 16 and 17); the window channel is fed from the
 // Qt main thread and the TCP channel woken from the socket service's thread.
+// What the TCP channel must do at a set time (a key wait's end, a refused
+// client's close, a refusal-log line) runs here too: after each pass of the
+// TCP console the thread's wait deadline is set to the channel's next due
+// time, and the channel is processed when it comes.
 namespace DBGC {
 
 class DebugConsoleThread : public TMS::AbstractThread, public IDebugConsoleCallback {
@@ -57,8 +61,13 @@ class DebugConsoleThread : public TMS::AbstractThread, public IDebugConsoleCallb
 
  protected:
   HResult onUserEvent(std::uint32_t bit) override;
+  // The TCP channel's due time has come: it is processed.
+  HResult onWaitDeadline() override;
 
  private:
+  // The wait deadline follows the TCP channel's next due time (own task).
+  void scheduleTcpChannel();
+
   const CommandModule* m_modules;
   std::uint32_t m_moduleCount;
   DebugConsole m_guiConsole;

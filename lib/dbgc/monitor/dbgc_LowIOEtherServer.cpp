@@ -2,6 +2,8 @@
 
 #include "dbgc_console.h"
 #include "hlib_debug.h"
+#include "hlib_hex.h"
+#include "os_support.h"
 #include "vcom_SocketAddress.h"
 #include "vcom_TcpServerSocket.h"
 #include "vsock.h"
@@ -9,45 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <system_error>
+#include <istream>
 #include <thread>
 #include <vector>
 
 namespace DBGC {
 
 namespace {
-
-int dbgcHexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
-
-// Exactly `digits` hexadecimal digits at text[at..], as a number.
-bool dbgcParseHex(const std::string& text, std::size_t at, std::size_t digits, std::uint32_t* value) {
-  if (at + digits > text.size() || digits > 8) {
-    return false;
-  }
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    const int d = dbgcHexDigit(text[at + i]);
-    if (d < 0) {
-      return false;
-    }
-    v = (v << 4) | static_cast<std::uint32_t>(d);
-  }
-  *value = v;
-  return true;
-}
 
 // "ADDR:PORT" as the kernel prints it: ADDR is 8 (IPv4) or 32 (IPv6) digits,
 // each group of 8 a 32-bit value whose bytes in the machine's order are the
@@ -57,16 +30,17 @@ bool dbgcParseProcEndpoint(const std::string& field, TcpEndpoint* out) {
   if (colon == std::string::npos || (colon != 8 && colon != 32) || field.size() != colon + 5) {
     return false;
   }
+  const char* text = field.data();
   std::uint8_t bytes[16] = {};
   for (std::size_t group = 0; group < colon / 8; ++group) {
     std::uint32_t word = 0;
-    if (!dbgcParseHex(field, group * 8, 8, &word)) {
+    if (!hlib_parseHexDigits(text + group * 8, text + group * 8 + 8, &word)) {
       return false;
     }
     std::memcpy(bytes + group * 4, &word, 4);
   }
   std::uint32_t port = 0;
-  if (!dbgcParseHex(field, colon + 1, 4, &port)) {
+  if (!hlib_parseHexDigits(text + colon + 1, text + colon + 5, &port)) {
     return false;
   }
   if (colon == 8) {
@@ -90,6 +64,12 @@ bool dbgcSameKey(const std::string& given, const std::string& key) {
   return difference == 0;
 }
 
+// Overwrites a text that held (part of) a key before it is let go.
+void dbgcWipe(std::string* text) {
+  text->assign(text->size(), '\0');
+  text->clear();
+}
+
 // The endpoint of a socket-layer address and port; false unless IPv4 or IPv6.
 bool dbgcEndpointOf(const VCOM::VComSocketAddress& address, unsigned short port, TcpEndpoint* out) {
   std::uint8_t bytes[16] = {};
@@ -103,6 +83,45 @@ bool dbgcEndpointOf(const VCOM::VComSocketAddress& address, unsigned short port,
     return true;
   }
   return false;
+}
+
+std::uint32_t dbgcNowMs() {
+  std::uint32_t now = 0;
+  (void)os_getTickCount(&now);
+  return now;
+}
+
+// True once the tick `now` has reached `due` (both may have wrapped).
+bool dbgcReached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
+
+bool dbgcIsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A character of an HTTP method token.
+bool dbgcIsTokenChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// "name", blanks, ':' at text[at..], the name in any case.
+bool dbgcIsHeader(const std::string& text, std::size_t at, const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (text.size() - at < length) {
+    return false;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = text[at + i];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (c != name[i]) {
+      return false;
+    }
+  }
+  at += length;
+  while (at < text.size() && dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  return at < text.size() && text[at] == ':';
 }
 
 }  // namespace
@@ -137,6 +156,11 @@ bool parseProcNetTcpLine(const std::string& line, ProcNetTcpEntry* entry) {
       fields[1].size() != fields[2].size()) {
     return false;
   }
+  std::uint32_t state = 0;
+  if (fields[3].size() != 2 || !hlib_parseHexDigits(fields[3].data(), fields[3].data() + 2, &state)) {
+    return false;
+  }
+  parsed.state = static_cast<std::uint8_t>(state);
   const std::string& uid = fields[7];
   if (uid.empty() || uid.size() > 10 || uid.find_first_not_of("0123456789") != std::string::npos) {
     return false;
@@ -150,18 +174,27 @@ bool parseProcNetTcpLine(const std::string& line, ProcNetTcpEntry* entry) {
   return true;
 }
 
-bool findTcpSocketOwner(const TcpEndpoint& local, const TcpEndpoint& remote, std::uint32_t* uid) {
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    while (std::getline(in, line)) {
-      ProcNetTcpEntry entry;
-      if (parseProcNetTcpLine(line, &entry) && entry.local == local && entry.remote == remote) {
-        if (uid != nullptr) {
-          *uid = entry.uid;
-        }
-        return true;
+bool findEstablishedTcpSocketOwner(std::istream& table, const TcpEndpoint& local, const TcpEndpoint& remote,
+                                   std::uint32_t* uid) {
+  std::string line;
+  while (std::getline(table, line)) {
+    ProcNetTcpEntry entry;
+    if (parseProcNetTcpLine(line, &entry) && entry.state == kTcpStateEstablished && entry.local == local &&
+        entry.remote == remote) {
+      if (uid != nullptr) {
+        *uid = entry.uid;
       }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool findTcpSocketOwner(const TcpEndpoint& local, const TcpEndpoint& remote, std::uint32_t* uid) {
+  for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream table(name);
+    if (findEstablishedTcpSocketOwner(table, local, remote, uid)) {
+      return true;
     }
   }
   return false;
@@ -174,6 +207,58 @@ bool isLoopbackListenAddress(const std::string& address) {
          bytes[0] == 127;
 }
 
+bool isHttpRequestLine(const std::string& line) {
+  std::string text;
+  text.reserve(line.size());
+  for (const char c : line) {
+    if (c == 8 || c == 127) {
+      if (!text.empty()) {
+        text.pop_back();
+      }
+    } else if ((c >= 32 && c <= 126) || c == '\t') {
+      text.push_back(c);  // a tab, which the console drops, still parts words here
+    }
+  }
+  std::size_t at = 0;
+  while (at < text.size() && dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  if (dbgcIsHeader(text, at, "host") || dbgcIsHeader(text, at, "origin")) {
+    return true;
+  }
+  // Method, target, version.
+  const std::size_t method = at;
+  while (at < text.size() && dbgcIsTokenChar(text[at])) {
+    ++at;
+  }
+  if (at == method || at == text.size() || !dbgcIsBlank(text[at])) {
+    return false;
+  }
+  while (at < text.size() && dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  const std::size_t target = at;
+  while (at < text.size() && !dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  if (at == target) {
+    return false;
+  }
+  while (at < text.size() && dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  if (text.compare(at, 5, "HTTP/") != 0 || at + 5 >= text.size() || text[at + 5] < '0' || text[at + 5] > '9') {
+    return false;
+  }
+  while (at < text.size() && !dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  while (at < text.size() && dbgcIsBlank(text[at])) {
+    ++at;
+  }
+  return at == text.size();
+}
+
 LowIOEtherServer::LowIOEtherServer(int port) : m_port(port) {}
 
 LowIOEtherServer::~LowIOEtherServer() { (void)finalize(); }
@@ -184,7 +269,13 @@ void LowIOEtherServer::setListenAddress(const char* address) {
 
 void LowIOEtherServer::setAccessKey(const std::string& key) { m_accessKey = key; }
 
+void LowIOEtherServer::setMissingKeyReason(const std::string& why) { m_missingKeyReason = why; }
+
 void LowIOEtherServer::setKeyWaitLimit(std::uint32_t ms) { m_keyWaitMs.store(ms == 0 ? kKeyWaitMs : ms); }
+
+void LowIOEtherServer::setWrongKeyDelay(std::uint32_t ms) { m_wrongKeyDelayMs.store(ms); }
+
+void LowIOEtherServer::setRefusalLogInterval(std::uint32_t ms) { m_refusalLogIntervalMs.store(ms); }
 
 void LowIOEtherServer::setPeerOwnerLookup(PeerOwnerLookup lookup) {
   const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
@@ -204,6 +295,27 @@ int LowIOEtherServer::getLocalPort() {
   return port;
 }
 
+bool LowIOEtherServer::getProcessDeadline(std::uint32_t* dueMs) {
+  TMS::TMSMutexLocker guard(&m_mutex);
+  bool due = false;
+  std::uint32_t first = 0;
+  if (m_clientState == ClientState::AwaitingKey || m_clientState == ClientState::Closing) {
+    due = true;
+    first = m_clientDeadline;
+  }
+  if (m_untoldRefusals > 0) {
+    const std::uint32_t end = m_lastRefusalLogMs + m_refusalLogIntervalMs.load();
+    if (!due || static_cast<std::int32_t>(end - first) < 0) {
+      first = end;
+    }
+    due = true;
+  }
+  if (due && dueMs != nullptr) {
+    *dueMs = first;
+  }
+  return due;
+}
+
 HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
   (void)finalize();
   if (vsock_startup() != VSOCK_OK) {
@@ -220,9 +332,10 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
   if (!loopback && m_accessKey.empty()) {
     // Anyone who reaches the port would run commands: without a key to
     // tell the user's own client apart, nothing listens there.
-    (void)H_LOG("[E] LowIOEtherServer::initialize - no key for the debug console: not listening on [%s]! "
-                "(set DebugConsoleKey, or listen on 127.0.0.1)\n",
-                m_listenAddress.c_str());
+    const char* why =
+        m_missingKeyReason.empty() ? "set DebugConsoleKey, or listen on 127.0.0.1" : m_missingKeyReason.c_str();
+    (void)H_LOG("[E] LowIOEtherServer::initialize - no key for the debug console: not listening on [%s]! (%s)\n",
+                m_listenAddress.c_str(), why);
     return 0x80000000u;
   }
   HResult r = 0;
@@ -258,51 +371,17 @@ HResult LowIOEtherServer::finalize() {
   return 0;
 }
 
-void LowIOEtherServer::forgetClient() {
-  endKeyWaitWatch();
-  m_clientState = ClientState::None;
-  m_clientIndex = 0;
-  m_keyLine.clear();
+void LowIOEtherServer::dropClientInput() {
+  dbgcWipe(&m_keyLine);
+  m_heldLine.clear();
   m_pendingInput.clear();
 }
 
-void LowIOEtherServer::startKeyWaitWatch(std::chrono::steady_clock::time_point deadline) {
-  endKeyWaitWatch();
-  {
-    const std::lock_guard<std::mutex> guard(m_keyWaitMutex);
-    m_keyWaitEnded = false;
-  }
-  try {
-    m_keyWaitWatch = std::thread(&LowIOEtherServer::watchKeyWait, this, deadline);
-  } catch (const std::system_error&) {
-    // No thread: the client still goes at the first event after its time.
-    (void)H_LOG("[E] LowIOEtherServer::startKeyWaitWatch - cannot watch the key wait!\n");
-  }
-}
-
-void LowIOEtherServer::endKeyWaitWatch() {
-  {
-    const std::lock_guard<std::mutex> guard(m_keyWaitMutex);
-    m_keyWaitEnded = true;
-  }
-  m_keyWaitCondition.notify_all();
-  if (m_keyWaitWatch.joinable()) {
-    m_keyWaitWatch.join();
-  }
-}
-
-void LowIOEtherServer::watchKeyWait(std::chrono::steady_clock::time_point deadline) {
-  {
-    std::unique_lock<std::mutex> lock(m_keyWaitMutex);
-    if (m_keyWaitCondition.wait_until(lock, deadline, [this] { return m_keyWaitEnded; })) {
-      return;  // the client was let in, refused or went
-    }
-  }
-  // The console's thread drops the client in its next process.
-  IDebugConsoleLowIOCallback* console = m_console.load();
-  if (console != nullptr) {
-    (void)console->onWakeup(this);
-  }
+void LowIOEtherServer::forgetClient() {
+  m_clientState = ClientState::None;
+  m_clientIndex = 0;
+  m_ownerCheck.pending = false;
+  dropClientInput();
 }
 
 VCOM::IVCom* LowIOEtherServer::clientLocked() {
@@ -325,25 +404,17 @@ HResult LowIOEtherServer::read(char* buffer, std::uint32_t size, std::uint32_t* 
     return 0x80000000u;
   }
   TMS::TMSMutexLocker guard(&m_mutex);
-  VCOM::IVCom* client = servedClientLocked();
-  if (client == nullptr) {
+  if (servedClientLocked() == nullptr) {
     return 0x80000000u;
   }
-  if (!m_pendingInput.empty()) {
-    const std::size_t n = std::min<std::size_t>(size, m_pendingInput.size());
-    std::memcpy(buffer, m_pendingInput.data(), n);
-    m_pendingInput.erase(0, n);
-    if (received != nullptr) {
-      *received = static_cast<std::uint32_t>(n);
-    }
-    return 0;
+  // Only what was looked at: the socket is read by serveInputLocked alone.
+  const std::size_t n = std::min<std::size_t>(size, m_pendingInput.size());
+  std::memcpy(buffer, m_pendingInput.data(), n);
+  m_pendingInput.erase(0, n);
+  if (received != nullptr) {
+    *received = static_cast<std::uint32_t>(n);
   }
-  int count = 0;
-  const HResult r = client->receive(buffer, static_cast<int>(std::min<std::uint32_t>(size, 0x7FFFFFFF)), &count);
-  if (received != nullptr && count > 0) {
-    *received = static_cast<std::uint32_t>(count);
-  }
-  return hlib_failed(r) ? r : 0;
+  return 0;
 }
 
 HResult LowIOEtherServer::write(const char* data, std::uint32_t size, std::uint32_t* written) {
@@ -380,21 +451,85 @@ HResult LowIOEtherServer::write(const char* data, std::uint32_t size, std::uint3
 }
 
 HResult LowIOEtherServer::process() {
-  // "DBGC" first: the callbacks below print.
+  OwnerCheck check;
+  {
+    // "DBGC" first: the callbacks below print.
+    const bool locked = !hlib_failed(dbgc_lockOutput());
+    {
+      TMS::TMSMutexLocker guard(&m_mutex);
+      if (m_socket) {
+        (void)m_socket->processEvents(this);
+      }
+      endDueLocked(dbgcNowMs());
+      check = m_ownerCheck;
+      m_ownerCheck.pending = false;
+    }
+    if (locked) {
+      (void)dbgc_unlockOutput();
+    }
+  }
+  if (!check.pending) {
+    return 0;
+  }
+  // A new loopback client: its owner is looked up with no lock held. The
+  // kernel's tables take as long to read as they are big (thousands of
+  // rows on a busy machine); every thread's debug output would wait that
+  // long for each connection, and another account could make them wait
+  // for ever by connecting in a loop.
+  PeerOwnerLookup lookup;
+  {
+    const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
+    lookup = m_peerOwnerLookup;
+  }
+  std::uint32_t uid = 0;
+  const bool found =
+      lookup ? lookup(check.client, check.server, &uid) : findTcpSocketOwner(check.client, check.server, &uid);
   const bool locked = !hlib_failed(dbgc_lockOutput());
   {
     TMS::TMSMutexLocker guard(&m_mutex);
-    if (m_socket) {
-      (void)m_socket->processEvents(this);
-    }
-    if (m_clientState == ClientState::AwaitingKey && std::chrono::steady_clock::now() >= m_keyDeadline) {
-      refuseClient(m_clientIndex, "no key in time");
-    }
+    finishOwnerCheckLocked(check, found, uid);
   }
   if (locked) {
     (void)dbgc_unlockOutput();
   }
   return 0;
+}
+
+void LowIOEtherServer::finishOwnerCheckLocked(const OwnerCheck& check, bool found, std::uint32_t uid) {
+  if (m_clientState != ClientState::CheckingOwner || m_clientGeneration != check.generation ||
+      clientLocked() == nullptr) {
+    return;  // gone meanwhile (its close event ends it), or the channel was closed
+  }
+  if (!found) {
+    refuseClient(m_clientIndex, "owner lookup failed", 0);
+  } else if (uid != static_cast<std::uint32_t>(::getuid())) {
+    refuseClient(m_clientIndex, "not this user's connection", 0);
+  } else {
+    admitClient();
+    serveInputLocked();  // what it sent while it was checked
+  }
+}
+
+void LowIOEtherServer::endDueLocked(std::uint32_t nowMs) {
+  if (m_clientState == ClientState::AwaitingKey && dbgcReached(nowMs, m_clientDeadline)) {
+    refuseClient(m_clientIndex, "no key in time", 0);
+  } else if (m_clientState == ClientState::Closing && dbgcReached(nowMs, m_clientDeadline)) {
+    // Refused and logged already; its delay is over.
+    const int childIndex = m_clientIndex;
+    forgetClient();
+    VCOM::IVCom* child = m_socket ? m_socket->getSocket(childIndex) : nullptr;
+    if (child != nullptr) {
+      (void)child->disconnect();
+    }
+  }
+  if (m_untoldRefusals > 0 && dbgcReached(nowMs, m_lastRefusalLogMs + m_refusalLogIntervalMs.load())) {
+    (void)H_LOG("[W] LowIOEtherServer::refuseClient - refused %u more debug console %s, the last %s!\n",
+                static_cast<unsigned>(m_untoldRefusals), m_untoldRefusals == 1 ? "client" : "clients",
+                m_lastUntoldRefusal.c_str());
+    m_untoldRefusals = 0;
+    m_lastUntoldRefusal.clear();
+    m_lastRefusalLogMs = nowMs;
+  }
 }
 
 void LowIOEtherServer::wakeup(int ownerTaskId, VCOM::IVCom* socket) {
@@ -420,40 +555,65 @@ void LowIOEtherServer::onDisconnected(int, int childIndex) {
 void LowIOEtherServer::onSent(int, int) {}
 void LowIOEtherServer::onCommunicationFailed(int, int, bool) {}
 
-bool LowIOEtherServer::peerIsOwnUser(int childIndex) {
+bool LowIOEtherServer::clientEndpointsLocked(int childIndex, OwnerCheck* check) {
   VCOM::VComSocketAddress peerAddress;
   VCOM::VComSocketAddress localAddress;
   unsigned short peerPort = 0;
   unsigned short localPort = 0;
-  TcpEndpoint client;
-  TcpEndpoint server;
-  if (!m_socket || hlib_failed(m_socket->getChildAddress(childIndex, &peerAddress, &peerPort)) ||
-      hlib_failed(m_socket->getLocalAddress(&localAddress, &localPort)) ||
-      !dbgcEndpointOf(peerAddress, peerPort, &client) || !dbgcEndpointOf(localAddress, localPort, &server)) {
-    return false;
-  }
   // The listener is bound to one loopback address, so the accepted
   // connection's own end is that address and port.
-  PeerOwnerLookup lookup;
-  {
-    const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
-    lookup = m_peerOwnerLookup;
-  }
-  std::uint32_t uid = 0;
-  const bool found = lookup ? lookup(client, server, &uid) : findTcpSocketOwner(client, server, &uid);
-  return found && uid == static_cast<std::uint32_t>(::getuid());
+  return m_socket && !hlib_failed(m_socket->getChildAddress(childIndex, &peerAddress, &peerPort)) &&
+         !hlib_failed(m_socket->getLocalAddress(&localAddress, &localPort)) &&
+         dbgcEndpointOf(peerAddress, peerPort, &check->client) &&
+         dbgcEndpointOf(localAddress, localPort, &check->server);
 }
 
-void LowIOEtherServer::refuseClient(int childIndex, const char* why) {
-  forgetClient();
+void LowIOEtherServer::noteRefusalLocked(const char* address, unsigned port, const char* why) {
+  const std::uint32_t now = dbgcNowMs();
+  const std::uint32_t interval = m_refusalLogIntervalMs.load();
+  if (interval != 0 && m_refusalLogged && !dbgcReached(now, m_lastRefusalLogMs + interval)) {
+    // Told with its count when the interval ends (process, at
+    // getProcessDeadline): a client refused in a loop costs one line a
+    // second, not one a connection.
+    ++m_untoldRefusals;
+    char text[160];
+    std::snprintf(text, sizeof(text), "from [%s]:%u (%s)", address, port, why);
+    m_lastUntoldRefusal = text;
+    return;
+  }
+  if (m_untoldRefusals > 0) {
+    // The interval ended without a pass to tell the others: with this one.
+    (void)H_LOG("[W] LowIOEtherServer::refuseClient - refused %u more debug console clients, the last from "
+                "[%s]:%u (%s)!\n",
+                static_cast<unsigned>(m_untoldRefusals + 1), address, port, why);
+  } else {
+    (void)H_LOG("[W] LowIOEtherServer::refuseClient - refused a debug console client from [%s]:%u (%s)!\n", address,
+                port, why);
+  }
+  m_untoldRefusals = 0;
+  m_lastUntoldRefusal.clear();
+  m_refusalLogged = true;
+  m_lastRefusalLogMs = now;
+}
+
+void LowIOEtherServer::refuseClient(int childIndex, const char* why, std::uint32_t closeAfterMs) {
   char text[64] = "?";
   VCOM::VComSocketAddress peerAddress;
   unsigned short peerPort = 0;
   if (m_socket && !hlib_failed(m_socket->getChildAddress(childIndex, &peerAddress, &peerPort))) {
     (void)peerAddress.toText(nullptr, text, sizeof(text));
   }
-  (void)H_LOG("[W] LowIOEtherServer::refuseClient - refused a debug console client from [%s]:%u (%s)!\n", text,
-              static_cast<unsigned>(peerPort), why);
+  noteRefusalLocked(text, static_cast<unsigned>(peerPort), why);
+  if (closeAfterMs != 0) {
+    // Held, deaf, until its delay is over (endDueLocked closes it).
+    dropClientInput();
+    m_ownerCheck.pending = false;
+    m_clientIndex = childIndex;
+    m_clientState = ClientState::Closing;
+    m_clientDeadline = dbgcNowMs() + closeAfterMs;
+    return;
+  }
+  forgetClient();
   VCOM::IVCom* child = m_socket ? m_socket->getSocket(childIndex) : nullptr;
   if (child != nullptr) {
     (void)child->disconnect();
@@ -461,7 +621,6 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why) {
 }
 
 void LowIOEtherServer::admitClient() {
-  endKeyWaitWatch();
   m_clientState = ClientState::Served;
   IDebugConsoleLowIOCallback* console = m_console.load();
   if (console != nullptr) {
@@ -474,20 +633,26 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
   (void)zero;
   forgetClient();
   m_clientIndex = newChildIndex;
+  ++m_clientGeneration;
   if (m_requireKey) {
     // Nothing, not even the banner, until the key line has come, and that
     // within the key wait: a client that stays silent would hold the one
     // client place for ever.
     m_clientState = ClientState::AwaitingKey;
-    m_keyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_keyWaitMs.load());
-    startKeyWaitWatch(m_keyDeadline);
+    m_clientDeadline = dbgcNowMs() + m_keyWaitMs.load();
     return;
   }
-  if (!peerIsOwnUser(newChildIndex)) {
-    refuseClient(newChildIndex, "not this user's connection");
+  OwnerCheck check;
+  if (!clientEndpointsLocked(newChildIndex, &check)) {
+    refuseClient(newChildIndex, "owner lookup failed", 0);
     return;
   }
-  admitClient();
+  // Looked up by process once both locks are let go; until then the client
+  // gets nothing and what it sends waits in its socket.
+  check.pending = true;
+  check.generation = m_clientGeneration;
+  m_ownerCheck = check;
+  m_clientState = ClientState::CheckingOwner;
 }
 
 void LowIOEtherServer::takeKeyLine(int childIndex) {
@@ -506,7 +671,8 @@ void LowIOEtherServer::takeKeyLine(int childIndex) {
     const char* lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
     m_keyLine.append(buffer, static_cast<std::size_t>(lineEnd - buffer));
     if (m_keyLine.size() > kMaxKeyLineLength) {
-      refuseClient(childIndex, "no key line");
+      std::fill(buffer, buffer + sizeof(buffer), '\0');
+      refuseClient(childIndex, "no key line", m_wrongKeyDelayMs.load());
       return;
     }
     if (lineEnd == end) {
@@ -516,37 +682,109 @@ void LowIOEtherServer::takeKeyLine(int childIndex) {
     if (*lineEnd == '\r' && rest < end && *rest == '\n') {
       ++rest;  // CR LF ends the line as one
     }
-    const bool accepted = dbgcSameKey(m_keyLine, m_accessKey);
-    m_keyLine.assign(m_keyLine.size(), '\0');
-    m_keyLine.clear();
-    if (!accepted) {
-      refuseClient(childIndex, "wrong key");
+    if (isHttpRequestLine(m_keyLine)) {
+      // A web page's request, not a person at the console: closed at once.
+      std::fill(buffer, buffer + sizeof(buffer), '\0');
+      refuseClient(childIndex, "HTTP request", 0);
       return;
     }
-    m_pendingInput.assign(rest, end);
-    std::fill(buffer, buffer + sizeof(buffer), '\0');
-    admitClient();
-    // What came after the key line, in this read or still queued.
-    IDebugConsoleLowIOCallback* console = m_console.load();
-    if (console != nullptr) {
-      (void)console->onInputAvailable(this);
+    const bool accepted = dbgcSameKey(m_keyLine, m_accessKey);
+    dbgcWipe(&m_keyLine);
+    if (!accepted) {
+      std::fill(buffer, buffer + sizeof(buffer), '\0');
+      refuseClient(childIndex, "wrong key", m_wrongKeyDelayMs.load());
+      return;
     }
+    // What came after the key line is looked at like every later line,
+    // before the client is let in.
+    const bool passed = screenInputLocked(rest, static_cast<std::size_t>(end - rest));
+    std::fill(buffer, buffer + sizeof(buffer), '\0');
+    if (!passed) {
+      return;
+    }
+    admitClient();
+    serveInputLocked();
     return;
+  }
+}
+
+bool LowIOEtherServer::screenInputLocked(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = data[i];
+    if (c != '\r' && c != '\n') {
+      if (m_heldLine.size() >= kMaxHeldLineLength) {
+        refuseClient(m_clientIndex, "line too long", 0);
+        return false;
+      }
+      m_heldLine.push_back(c);
+      continue;
+    }
+    if (isHttpRequestLine(m_heldLine)) {
+      // Nothing of what this client sent since its last read has reached
+      // the console: the request's lines before this one go with it.
+      refuseClient(m_clientIndex, "HTTP request", 0);
+      return false;
+    }
+    m_pendingInput += m_heldLine;
+    m_pendingInput.push_back(c);
+    m_heldLine.clear();
+  }
+  return true;
+}
+
+void LowIOEtherServer::serveInputLocked() {
+  for (;;) {
+    VCOM::IVCom* client = servedClientLocked();
+    if (client == nullptr) {
+      return;
+    }
+    // Everything the socket holds, a bounded amount at a time, is looked at
+    // before any of it reaches the console.
+    while (m_pendingInput.size() < kMaxHeldLineLength) {
+      char buffer[1024];
+      int count = 0;
+      if (hlib_failed(client->receive(buffer, static_cast<int>(sizeof(buffer)), &count)) || count <= 0) {
+        break;
+      }
+      if (!screenInputLocked(buffer, static_cast<std::size_t>(count))) {
+        return;
+      }
+    }
+    IDebugConsoleLowIOCallback* console = m_console.load();
+    if (m_pendingInput.empty() || console == nullptr) {
+      return;
+    }
+    // The console ends its reading after an empty line; the rest follows.
+    const std::size_t before = m_pendingInput.size();
+    (void)console->onInputAvailable(this);
+    if (m_pendingInput.size() == before) {
+      return;
+    }
   }
 }
 
 void LowIOEtherServer::onReceived(int ownerId, int childIndex) {
   (void)ownerId;
-  if (m_clientState == ClientState::AwaitingKey) {
-    takeKeyLine(childIndex);
-    return;
+  switch (m_clientState) {
+    case ClientState::AwaitingKey:
+      takeKeyLine(childIndex);
+      return;
+    case ClientState::Served:
+      serveInputLocked();
+      return;
+    case ClientState::CheckingOwner:
+      return;  // waits in the socket until the owner is known
+    case ClientState::None:
+    case ClientState::Closing:
+      break;
   }
-  if (m_clientState != ClientState::Served) {
-    return;  // a refused client: its bytes are dropped with its socket
-  }
-  IDebugConsoleLowIOCallback* console = m_console.load();
-  if (console != nullptr) {
-    (void)console->onInputAvailable(this);
+  // A refused client: what it sends is dropped.
+  VCOM::IVCom* client = clientLocked();
+  char buffer[1024];
+  int count = 0;
+  while (client != nullptr && !hlib_failed(client->receive(buffer, static_cast<int>(sizeof(buffer)), &count)) &&
+         count > 0) {
+    count = 0;
   }
 }
 

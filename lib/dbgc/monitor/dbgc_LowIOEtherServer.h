@@ -7,14 +7,12 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace VCOM {
 class VComTcpServerSocket;
@@ -30,33 +28,53 @@ class VComTcpServerSocket;
 // or the network.
 // - On a loopback address (127.0.0.0/8) only a client whose socket belongs
 //   to this process's own user is served: the owner of the peer's socket is
-//   looked up in /proc/net/tcp and /proc/net/tcp6 (findTcpSocketOwner) and
-//   compared with getuid(). Anyone else, and a peer whose owner cannot be
-//   found, is closed at once and logged.
+//   looked up in /proc/net/tcp and /proc/net/tcp6 (findTcpSocketOwner, only
+//   an established socket's row) and compared with getuid(). Anyone else is
+//   closed at once and logged as "not this user's connection"; a peer whose
+//   owner cannot be found as "owner lookup failed".
 // - On any other address the channel listens only when a key is set
 //   (setAccessKey); initialize refuses, and logs why, without one. A client
 //   must then send the key as its first line (ended by CR or LF), compared
 //   in constant time, before anything else: the banner, the prompt and the
-//   debug output reach it only afterwards, and a wrong line (or more than
-//   kMaxKeyLineLength bytes without a line end) closes it, logged. So does
-//   a client whose key line has not come within the key wait (kKeyWaitMs
-//   unless setKeyWaitLimit says otherwise): the single client place is
-//   free again for the owner, however long a connection stays silent.
-// A client let in sees exactly what it saw before: banner, prompt, commands.
+//   debug output reach it only afterwards. A wrong line (or more than
+//   kMaxKeyLineLength bytes without a line end) is logged and the client
+//   closed after the wrong-key delay (kWrongKeyDelayMs unless
+//   setWrongKeyDelay says otherwise): until then it holds the one client
+//   place and what it sends is dropped, so keys cannot be tried quickly. A
+//   client whose key line has not come within the key wait (kKeyWaitMs
+//   unless setKeyWaitLimit says otherwise) is closed, logged: the single
+//   client place is free again for the owner, however long a connection
+//   stays silent.
+// - A web page can make the user's browser send bytes to a loopback port
+//   (a form post, a no-cors fetch), but only as an HTTP request: its first
+//   line is the request line ("POST /x HTTP/1.1") and Host: and Origin:
+//   header lines follow. So every line a client sends is looked at before
+//   any of it reaches the console: bytes of a line are held until its end
+//   (CR or LF), and a line that is an HTTP request line or a Host: or
+//   Origin: header (isHttpRequestLine) closes the connection at once,
+//   logged, with nothing of what it sent having run. That holds for the key
+//   line as well and for every line after it. A line longer than
+//   kMaxHeldLineLength without an end closes the connection too.
+// Refusals are logged at most once per refusal-log interval
+// (kRefusalLogIntervalMs unless setRefusalLogInterval says otherwise): the
+// first at once, those within the interval after it as one line with their
+// count when it ends. A client let in sees exactly what it saw before:
+// banner, prompt, commands (the echo of a line comes when the line ends).
 //
 // Threads: initialize, finalize, read, write and process run in the console
 // thread, write also in any thread that prints debug output; the socket is
 // guarded by the re-entrant mutex "LowIOEtherServer" in each of them, and so
-// is what the channel knows of its client (let in or not, the key line so
-// far). The owner lookup runs in the console thread, inside process. Lock
-// order: the debug-output lock ("DBGC") before this mutex; process takes the
-// output lock first, since the console prints (and so takes "DBGC") from
-// inside the callbacks that process delivers. The wake-up function runs in
-// the socket service's thread and only forwards to the console's onWakeup.
-// While a client waits for its key, a watch thread of the channel sleeps
-// until the wait's end and then wakes the console the same way (it takes
-// none of the locks above); process, in the console thread, drops the client
-// when its time is up. No such thread runs while no key is awaited.
+// is what the channel knows of its client (its state, the key line and the
+// held input). Lock order: the debug-output lock ("DBGC") before this mutex;
+// process takes the output lock first, since the console prints (and so
+// takes "DBGC") from inside the callbacks that process delivers. The owner
+// lookup runs in the console thread, inside process, with neither lock
+// held: however slow the kernel's tables are to read, no thread's debug
+// output waits for it. The wake-up function runs in the socket service's
+// thread and only forwards to the console's onWakeup. Time-outs (the key
+// wait, the wrong-key delay, the end of a refusal-log interval) need no
+// thread of their own: getProcessDeadline tells the owner when process must
+// run next, and the console thread waits for that time.
 namespace DBGC {
 
 // One end of a TCP connection: the address in its IPv6 form (an IPv4
@@ -72,37 +90,67 @@ struct TcpEndpoint {
   }
 };
 
+// Socket states as the kernel's TCP tables print them.
+constexpr std::uint8_t kTcpStateEstablished = 0x01;
+constexpr std::uint8_t kTcpStateTimeWait = 0x06;
+
 // One socket line of /proc/net/tcp or /proc/net/tcp6.
 struct ProcNetTcpEntry {
   TcpEndpoint local;
   TcpEndpoint remote;
+  std::uint8_t state = 0;
   std::uint32_t uid = 0;
 };
 
 // Reads one line of /proc/net/tcp ("sl local_address rem_address st ...
 // uid ...", addresses as 8 hexadecimal digits, the 32-bit value in the
-// machine's byte order, then ":" and the port in 4) or of /proc/net/tcp6
-// (32 digits: four such values). False for the heading and for any line
-// that does not have this form; *entry is then unchanged.
+// machine's byte order, then ":" and the port in 4, the state in 2 digits)
+// or of /proc/net/tcp6 (32 address digits: four such values). False for the
+// heading and for any line that does not have this form; *entry is then
+// unchanged.
 [[nodiscard]] bool parseProcNetTcpLine(const std::string& line, ProcNetTcpEntry* entry);
 
-// The user owning the TCP socket whose own end is `local` and whose peer is
-// `remote`, from /proc/net/tcp and /proc/net/tcp6. False when no such socket
-// is listed (gone already, or another network namespace).
+// The user owning the established TCP socket whose own end is `local` and
+// whose peer is `remote`, among the lines of one kernel table (the text of
+// /proc/net/tcp or tcp6). Rows in other states are passed over: a
+// connection with the same ends that closed a moment ago leaves a TIME_WAIT
+// row, which shows uid 0 and belongs to no process. False when no such row.
+[[nodiscard]] bool findEstablishedTcpSocketOwner(std::istream& table, const TcpEndpoint& local,
+                                                 const TcpEndpoint& remote, std::uint32_t* uid);
+
+// The same over /proc/net/tcp and /proc/net/tcp6. False when no established
+// socket is listed with these ends (gone already, or another network
+// namespace).
 [[nodiscard]] bool findTcpSocketOwner(const TcpEndpoint& local, const TcpEndpoint& remote, std::uint32_t* uid);
 
 // True for an IPv4 address text in 127.0.0.0/8.
 [[nodiscard]] bool isLoopbackListenAddress(const std::string& address);
 
+// True when one line (without its CR or LF) is a piece of an HTTP request:
+// a request line (a method token, a target and "HTTP/" with a digit, blanks
+// between) or a Host: or Origin: header line (the name in any case). The
+// line is taken as the console would: backspace and delete remove the
+// character before them, other bytes outside 32..126 are dropped (a tab
+// still parts words).
+[[nodiscard]] bool isHttpRequestLine(const std::string& line);
+
 class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunction, public VCOM::IVComCallback {
  public:
   static constexpr std::uint32_t kWriteAttempts = 10;
   static constexpr std::size_t kMaxKeyLineLength = 256;
+  // The longest line held while its end has not come.
+  static constexpr std::size_t kMaxHeldLineLength = 4096;
   // How long a client may take to send its key line.
   static constexpr std::uint32_t kKeyWaitMs = 5000;
+  // How long a client that sent a wrong key is held before it is closed.
+  static constexpr std::uint32_t kWrongKeyDelayMs = 1000;
+  // At most one refusal line per this time.
+  static constexpr std::uint32_t kRefusalLogIntervalMs = 1000;
 
   // Answers the user owning the client's socket (client: the peer's end;
   // server: this channel's end of the connection); false when unknown.
+  // Called in the console thread with no lock of the debug output or of
+  // this channel held.
   using PeerOwnerLookup =
       std::function<bool(const TcpEndpoint& client, const TcpEndpoint& server, std::uint32_t* uid)>;
 
@@ -120,15 +168,29 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // other than loopback; empty: none (the channel then refuses to listen
   // there). Takes effect at the next initialize. Never logged.
   void setAccessKey(const std::string& key);
+  // Why there is no key although one was configured (its file can be read
+  // by other accounts, say): told when initialize refuses to listen off
+  // loopback. Empty: the usual hint.
+  void setMissingKeyReason(const std::string& why);
   // How long a client may take to send its key line, from its accept (0:
   // kKeyWaitMs). Any thread; a client accepted later waits this long.
   void setKeyWaitLimit(std::uint32_t ms);
+  // How long a client that sent a wrong key is held before it is closed
+  // (kWrongKeyDelayMs until set). Any thread.
+  void setWrongKeyDelay(std::uint32_t ms);
+  // At most one refusal line per this time (kRefusalLogIntervalMs until set;
+  // 0: every refusal at once). Any thread.
+  void setRefusalLogInterval(std::uint32_t ms);
   // How the owner of a loopback client is found (findTcpSocketOwner unless
   // replaced; an empty function restores it). Any thread, at any time: a
   // client being checked uses the lookup that was set when its check began.
   void setPeerOwnerLookup(PeerOwnerLookup lookup);
   // The bound port while listening, else 0.
   [[nodiscard]] int getLocalPort();
+  // The OS tick (ms, os_getTickCount) by which process must run again: the
+  // end of a key wait or of a wrong key's delay, or of a refusal-log
+  // interval with refusals still untold. False when nothing is due.
+  [[nodiscard]] bool getProcessDeadline(std::uint32_t* dueMs);
 
   // finalize; makes a one-client server socket (0x80000000, console not
   // stored, when it cannot be made), listens and stores the console. When
@@ -139,13 +201,16 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // Deletes the socket (listener and client). 0.
   HResult finalize() override;
   HResult query() override { return 0; }
-  // 0x80000000 (nothing read) unless a client was let in.
+  // Only the lines of a client let in that have been looked at; 0x80000000
+  // (nothing read) unless a client was let in.
   [[nodiscard]] HResult read(char* buffer, std::uint32_t size, std::uint32_t* received) override;
   // Only to a client let in; up to 10 attempts, yielding between them, to hand the bytes to the
   // client's send queue; takes as many as fit. 0x80000000 without socket or
   // client or after 10 attempts without room.
   [[nodiscard]] HResult write(const char* data, std::uint32_t size, std::uint32_t* written) override;
   HResult flush() override { return 0; }
+  // Delivers the socket's events, checks a new loopback client's owner and
+  // ends what is due (getProcessDeadline). Console thread. 0.
   HResult process() override;
 
   // VCOM::IVComWakeupFunction
@@ -160,43 +225,73 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void onCommunicationFailed(int ownerId, int childIndex, bool timedOut) override;
 
  private:
-  // What the connected client may do: nothing (none, or refused), send its
-  // key line, or everything.
-  enum class ClientState { None, AwaitingKey, Served };
+  // What the connected client may do: nothing (none), wait while its
+  // owner is looked up, send its key line, everything (served), or nothing
+  // until it is closed (refused, closed at m_clientDeadline).
+  enum class ClientState { None, CheckingOwner, AwaitingKey, Served, Closing };
+
+  // A loopback client whose owner is to be looked up outside the locks.
+  struct OwnerCheck {
+    bool pending = false;
+    std::uint64_t generation = 0;
+    TcpEndpoint client;
+    TcpEndpoint server;
+  };
 
   VCOM::IVCom* clientLocked();
   // The client's socket when it was let in, else null.
   VCOM::IVCom* servedClientLocked();
-  [[nodiscard]] bool peerIsOwnUser(int childIndex);
+  // The endpoints of a client just accepted, for its owner check.
+  [[nodiscard]] bool clientEndpointsLocked(int childIndex, OwnerCheck* check);
+  // With the output lock and the mutex held: lets the checked client in or
+  // refuses it, unless it went (or another came) meanwhile.
+  void finishOwnerCheckLocked(const OwnerCheck& check, bool found, std::uint32_t uid);
   // Reads the key line as it arrives; lets the client in or refuses it.
   void takeKeyLine(int childIndex);
-  void refuseClient(int childIndex, const char* why);
+  // Reads what the client sent, looks at each ended line and hands the
+  // lines that pass to the console until nothing is left.
+  void serveInputLocked();
+  // Moves received bytes into the held line and the ended lines into the
+  // console's input; false when a line refused the client.
+  [[nodiscard]] bool screenInputLocked(const char* data, std::size_t size);
+  // Logs the refusal (within the log interval's limit) and closes the
+  // client now (closeAfterMs 0) or after that many ms.
+  void refuseClient(int childIndex, const char* why, std::uint32_t closeAfterMs);
+  void noteRefusalLocked(const char* address, unsigned port, const char* why);
+  void endDueLocked(std::uint32_t nowMs);
   void admitClient();
   void forgetClient();
-  // The key wait's watch: armed for the client just accepted, ended when
-  // the client is let in, refused or gone.
-  void startKeyWaitWatch(std::chrono::steady_clock::time_point deadline);
-  void endKeyWaitWatch();
-  void watchKeyWait(std::chrono::steady_clock::time_point deadline);
+  void dropClientInput();
 
   int m_port;
   std::string m_listenAddress = "127.0.0.1";
   std::string m_accessKey;
+  std::string m_missingKeyReason;
   PeerOwnerLookup m_peerOwnerLookup;
   std::mutex m_peerOwnerLookupMutex;  // guards m_peerOwnerLookup only
   // The rules of the listening socket, fixed at initialize.
   bool m_requireKey = false;
   ClientState m_clientState = ClientState::None;
   int m_clientIndex = 0;
+  // Counts accepted clients: an owner check answered after its client went
+  // does not apply to the next one.
+  std::uint64_t m_clientGeneration = 0;
+  OwnerCheck m_ownerCheck;
   std::atomic<std::uint32_t> m_keyWaitMs{kKeyWaitMs};
-  std::chrono::steady_clock::time_point m_keyDeadline;
-  std::thread m_keyWaitWatch;
-  std::mutex m_keyWaitMutex;  // guards m_keyWaitEnded only
-  std::condition_variable m_keyWaitCondition;
-  bool m_keyWaitEnded = false;
+  std::atomic<std::uint32_t> m_wrongKeyDelayMs{kWrongKeyDelayMs};
+  std::atomic<std::uint32_t> m_refusalLogIntervalMs{kRefusalLogIntervalMs};
+  // End of the key wait (AwaitingKey) or time of the close (Closing).
+  std::uint32_t m_clientDeadline = 0;
   std::string m_keyLine;
-  // Bytes the client sent after its key line, read before the socket's.
+  // The client's line whose end has not come yet, as received.
+  std::string m_heldLine;
+  // Ended lines that passed, not yet read by the console.
   std::string m_pendingInput;
+  // The refusal log: when its last line went, and what was refused since.
+  bool m_refusalLogged = false;
+  std::uint32_t m_lastRefusalLogMs = 0;
+  std::uint32_t m_untoldRefusals = 0;
+  std::string m_lastUntoldRefusal;
   std::atomic<IDebugConsoleLowIOCallback*> m_console{nullptr};
   std::unique_ptr<VCOM::VComTcpServerSocket> m_socket;
   TMS::TMSMutex m_mutex{"LowIOEtherServer"};

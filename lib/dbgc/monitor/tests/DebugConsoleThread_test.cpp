@@ -182,6 +182,8 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     window.shown.clear();
     first.received.clear();
     const std::string longText(450, 'q');
+    // Standard output shows every text here, not only warnings and errors.
+    dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
     ::testing::internal::CaptureStdout();
     (void)dbgc_printf("%s", longText.c_str());
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -1,6 +1,7 @@
 #include "dbgc_LowIOEtherServer.h"
 
 #include "dbgc_DebugConsoleThread.h"
+#include "dbgc_console.h"
 #include "ThreadRepository.h"
 
 #include <QCoreApplication>
@@ -9,16 +10,23 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,7 +43,11 @@ QCoreApplication& lesApp() {
   return *app;
 }
 
+// Every line the console hands to its module, whatever its words.
+std::atomic<int> gLesModuleCalls{0};
+
 HResult lesTop(DBGC::DebugConsole* console, int argc, const DBGC::StringElement* argv) {
+  ++gLesModuleCalls;
   if (argc == 0) {
     return 0x80000000u;
   }
@@ -58,6 +70,9 @@ class LesClient {
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+    // Parts sent one by one leave one by one.
+    const int on = 1;
+    (void)::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
   }
   ~LesClient() {
     if (m_fd >= 0) {
@@ -128,6 +143,48 @@ class LesClient {
   bool m_connected = false;
 };
 
+// The process-wide debug output while registered, with a bounded wait for
+// a text.
+class LesOutput : public DBGC::IOutputChannel {
+ public:
+  HResult write(const char* text, std::uint32_t length) override {
+    {
+      const std::lock_guard<std::mutex> guard(m_mutex);
+      m_text.append(text, length);
+    }
+    m_changed.notify_all();
+    return 0;
+  }
+  bool waitFor(const std::string& text) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(kLesWaitMs),
+                              [&] { return m_text.find(text) != std::string::npos; });
+  }
+  std::string text() {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return m_text;
+  }
+  // Waits until more text has come or the time is reached; false then.
+  bool waitForChange(std::chrono::steady_clock::time_point until) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::size_t before = m_text.size();
+    return m_changed.wait_until(lock, until, [&] { return m_text.size() != before; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::string m_text;
+};
+
+std::size_t lesCount(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+    ++n;
+  }
+  return n;
+}
+
 class LowIOEtherServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,12 +232,14 @@ TEST_F(LowIOEtherServerTest, LoopbackClientOfAnotherUserOrOfNoKnownUserIsRefused
     const char* name;
     bool found;
     std::uint32_t uid;
+    const char* logged;
   } cases[] = {
-      {"another user", true, ownUid + 1},
-      {"root", true, 0},
-      {"owner not listed", false, ownUid},
+      {"another user", true, ownUid + 1, "(not this user's connection)"},
+      {"root", true, 0, "(not this user's connection)"},
+      {"owner not listed", false, ownUid, "(owner lookup failed)"},
   };
   ASSERT_NO_FATAL_FAILURE(startThread());
+  channel()->setRefusalLogInterval(0);
   for (const auto& c : cases) {
     if (c.uid == ownUid && c.found) {
       continue;  // running as root: that row shows nothing
@@ -208,7 +267,8 @@ TEST_F(LowIOEtherServerTest, LoopbackClientOfAnotherUserOrOfNoKnownUserIsRefused
       const std::string log = ::testing::internal::GetCapturedStdout();
       ASSERT_TRUE(connected);
       EXPECT_TRUE(closed);
-      EXPECT_NE(log.find("refused a debug console client from [127.0.0.1]:" + std::to_string(intruder.localPort())),
+      EXPECT_NE(log.find("refused a debug console client from [127.0.0.1]:" + std::to_string(intruder.localPort()) +
+                         " " + c.logged),
                 std::string::npos)
           << log;
       EXPECT_EQ(intruder.received, "");  // not even the banner
@@ -261,6 +321,8 @@ TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey
   ASSERT_NO_FATAL_FAILURE(startThread());
   channel()->setListenAddress("0.0.0.0");
   channel()->setAccessKey("s3cret key");
+  channel()->setRefusalLogInterval(0);
+  channel()->setWrongKeyDelay(20);
   // The owner of a socket does not count here: the key does.
   channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t*) {
     return false;
@@ -328,6 +390,7 @@ TEST_F(LowIOEtherServerTest, AClientSilentPastTheKeyWaitIsDroppedAndTheNextOneSe
   channel()->setListenAddress("0.0.0.0");
   channel()->setAccessKey("s3cret key");
   channel()->setKeyWaitLimit(150);
+  channel()->setRefusalLogInterval(0);
   const int port = startConsole();
   ASSERT_NE(port, 0);
 
@@ -362,6 +425,346 @@ TEST_F(LowIOEtherServerTest, AClientSilentPastTheKeyWaitIsDroppedAndTheNextOneSe
     ASSERT_TRUE(owner.readUntil(kLesBanner));
     owner.send("hello\r");
     EXPECT_TRUE(owner.readUntil("hello\r\nhello back\nTop>"));
+  }
+}
+
+// A web page can make the browser send an HTTP request to the console's
+// port: its lines are looked at before any reaches the console, and the
+// first that is a request line or a Host: or Origin: header closes the
+// connection, nothing of it run, logged once.
+TEST_F(LowIOEtherServerTest, HttpRequestsAreClosedWithNothingOfThemRun) {
+  const std::string key = "s3cret key";
+  struct Step {
+    std::string send;
+    std::string waitFor;  // then waits until this has come back
+  };
+  const struct {
+    const char* name;
+    bool keyed;  // listens on 0.0.0.0 and wants the key line first
+    std::vector<Step> steps;
+    int modulesRun;
+  } cases[] = {
+      {"GET request", false, {{"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", ""}}, 0},
+      {"form post with commands in its body",
+       false,
+       {{"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+         "Content-Length: 12\r\n\r\nx=\r\nhello\r\n",
+         ""}},
+       0},
+      {"preflight", false, {{"OPTIONS /x HTTP/1.1\r\nOrigin: http://page.example\r\n\r\n", ""}}, 0},
+      {"HTTP/2 preface", false, {{"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", ""}}, 0},
+      {"Host line first", false, {{"Host: 127.0.0.1\r\nhello\r\n", ""}}, 0},
+      {"Origin line first, in lower case", false, {{"origin: null\nhello\n", ""}}, 0},
+      {"request line split across reads",
+       false,
+       {{"", kLesBanner}, {"PO", ""}, {"ST /x H", ""}, {"TTP/1.1", ""}, {"\r", ""}, {"\nhello\r\n", ""}},
+       0},
+      {"a command, then a request",
+       false,
+       {{"hello\r", "hello back\nTop>"}, {"POST / HTTP/1.1\r\nHost: x\r\n\r\nhello\r\n", ""}},
+       1},
+      {"key line and request at once", true, {{key + "\r\nPOST / HTTP/1.1\r\nHost: x\r\n\r\nhello\r\n", ""}}, 0},
+      {"request after the key line", true, {{key + "\r\n", kLesBanner}, {"GET / HTTP/1.1\r\nhello\r\n", ""}}, 0},
+      {"request line in place of the key", true, {{"POST / HTTP/1.1\r\nHost: x\r\n\r\n" + key + "\r\nhello\r\n", ""}},
+       0},
+  };
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  channel()->setRefusalLogInterval(0);
+  // A request taken for a wrong key would be held this long: the close
+  // would not come within the client's wait.
+  channel()->setWrongKeyDelay(600000);
+  channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
+    *uid = static_cast<std::uint32_t>(::getuid());
+    return true;
+  });
+  channel()->setAccessKey(key);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel()->setListenAddress(c.keyed ? "0.0.0.0" : "127.0.0.1");
+    const int port = startConsole();
+    ASSERT_NE(port, 0);
+    gLesModuleCalls = 0;
+    ::testing::internal::CaptureStdout();
+    LesClient client(port);
+    const bool connected = client.connected();
+    bool answered = true;
+    for (const Step& step : c.steps) {
+      if (!step.send.empty()) {
+        client.send(step.send);
+      }
+      answered = answered && (step.waitFor.empty() || client.readUntil(step.waitFor));
+    }
+    const bool closed = client.closedByPeer();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(answered) << client.received;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(gLesModuleCalls.load(), c.modulesRun) << client.received;
+    EXPECT_EQ(lesCount(client.received, "hello back"), static_cast<std::size_t>(c.modulesRun));
+    EXPECT_EQ(lesCount(log, "refused a debug console client from [127.0.0.1]:" + std::to_string(client.localPort()) +
+                                " (HTTP request)!"),
+              1u)
+        << log;
+    ASSERT_EQ(m_thread->stopEtherConsole(), 0u);
+  }
+}
+
+// What a person types still runs, also lines that come close to a request.
+TEST_F(LowIOEtherServerTest, LinesThatAreNoRequestStillRun) {
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
+    *uid = static_cast<std::uint32_t>(::getuid());
+    return true;
+  });
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  LesClient client(port);
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.readUntil(kLesBanner));
+  const struct {
+    const char* typed;
+    const char* answer;  // echo and answer up to the next prompt
+    int modulesRun;
+  } lines[] = {
+      {"hello\r", "hello\r\nhello back\nTop>", 1},
+      {"GET\r", "GET\r\nTop>", 1},
+      {"get index\r", "get index\r\nTop>", 1},
+      {"hosts: 3\r", "hosts: 3\r\nTop>", 1},
+      {"Hostname x\r", "Hostname x\r\nTop>", 1},
+      {"hello HTTP/1.1\r", "hello HTTP/1.1\r\nhello back\nTop>", 1},
+      {"/Top copy http/a b\r", "/Top copy http/a b\r\nTop>", 1},
+      {"\r", "\r\nTop>", 0},
+      {"hellp\bo\n", "hellp\b \bo\nhello back\nTop>", 1},
+      {"hello\r\nhello\r\n", "hello\r\nhello back\nTop>\nTop>hello\r\nhello back\nTop>\nTop>", 2},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.typed);
+    gLesModuleCalls = 0;
+    client.received.clear();
+    client.send(line.typed);
+    ASSERT_TRUE(client.readUntil(line.answer)) << client.received;
+    EXPECT_EQ(gLesModuleCalls.load(), line.modulesRun);
+  }
+}
+
+// A wrong key holds the one client place for the wrong-key delay before the
+// close: keys cannot be tried one after another at the speed of the
+// network. What it sends meanwhile is dropped.
+TEST_F(LowIOEtherServerTest, AWrongKeyIsClosedOnlyAfterTheDelay) {
+  constexpr std::uint32_t kDelayMs = 300;
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  channel()->setListenAddress("0.0.0.0");
+  channel()->setAccessKey("s3cret key");
+  channel()->setWrongKeyDelay(kDelayMs);
+  channel()->setRefusalLogInterval(0);
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  const struct {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"wrong key", "s3cret kez\rhello\r"},
+      {"no line end within the longest key", std::string(DBGC::LowIOEtherServer::kMaxKeyLineLength + 1, 'k')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gLesModuleCalls = 0;
+    LesClient guesser(port);
+    ASSERT_TRUE(guesser.connected());
+    const auto sent = std::chrono::steady_clock::now();
+    guesser.send(c.sent);
+    ASSERT_TRUE(guesser.closedByPeer());
+    const auto held = std::chrono::steady_clock::now() - sent;
+    // The tick counts whole milliseconds: the close comes at most one early.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(held).count(), kDelayMs - 1);
+    EXPECT_EQ(guesser.received, "");
+    EXPECT_EQ(gLesModuleCalls.load(), 0);
+  }
+  // The place is free again for the right key.
+  LesClient owner(port);
+  ASSERT_TRUE(owner.connected());
+  owner.send("s3cret key\rhello\r");
+  EXPECT_TRUE(owner.readUntil("hello back\nTop>"));
+}
+
+// The owner of a new loopback client is looked up with neither the debug
+// output's lock nor the channel's held: another thread's debug output goes
+// on while the lookup has not answered.
+TEST_F(LowIOEtherServerTest, DebugOutputGoesOnWhileAnOwnerLookupIsUnderWay) {
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  ASSERT_EQ(dbgc_addOutputChannel(&output), 0u);
+  std::atomic<int> lookups{0};
+  std::atomic<bool> printedDuringLookup{false};
+  channel()->setPeerOwnerLookup([&](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
+    ++lookups;
+    std::thread printer([] { (void)dbgc_printf("a line printed during the owner lookup\n"); });
+    printedDuringLookup = output.waitFor("a line printed during the owner lookup");
+    printer.join();
+    *uid = static_cast<std::uint32_t>(::getuid());
+    return true;
+  });
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  {
+    LesClient client(port);
+    ASSERT_TRUE(client.connected());
+    EXPECT_TRUE(client.readUntil(kLesBanner));
+    client.send("hello\r");
+    EXPECT_TRUE(client.readUntil("hello back\nTop>"));
+  }
+  EXPECT_EQ(lookups.load(), 1);
+  EXPECT_TRUE(printedDuringLookup.load());
+  EXPECT_EQ(dbgc_removeOutputChannel(&output), 0u);
+}
+
+// Another account connecting in a loop costs one log line per interval:
+// the first refusal at once, the others with their count when it ends.
+TEST_F(LowIOEtherServerTest, RefusalsAreLoggedOncePerIntervalWithTheirCount) {
+  constexpr int kRefused = 5;
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  ASSERT_EQ(dbgc_addOutputChannel(&output), 0u);
+  channel()->setRefusalLogInterval(600000);
+  channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
+    *uid = static_cast<std::uint32_t>(::getuid()) + 1;
+    return true;
+  });
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  int lastPort = 0;
+  for (int i = 0; i < kRefused; ++i) {
+    LesClient intruder(port);
+    ASSERT_TRUE(intruder.connected());
+    EXPECT_TRUE(intruder.closedByPeer());
+    lastPort = intruder.localPort();
+  }
+  EXPECT_EQ(lesCount(output.text(), "refused a debug console client from"), 1u) << output.text();
+  EXPECT_EQ(lesCount(output.text(), "more debug console clients"), 0u) << output.text();
+
+  // The interval ends: one line tells the rest.
+  channel()->setRefusalLogInterval(1);
+  ASSERT_EQ(m_thread->setUserEvent(DBGC::DebugConsoleThread::kTcpEvent), 0u);
+  EXPECT_TRUE(output.waitFor("refused " + std::to_string(kRefused - 1) +
+                             " more debug console clients, the last from [127.0.0.1]:" + std::to_string(lastPort) +
+                             " (not this user's connection)!"))
+      << output.text();
+  EXPECT_EQ(lesCount(output.text(), "refused a debug console client from"), 1u);
+  EXPECT_EQ(dbgc_removeOutputChannel(&output), 0u);
+}
+
+// Refusals not told yet are told when their interval ends, with nothing
+// else happening: the console thread wakes for it by itself. However the
+// refusals fall into intervals, every one of them is counted once.
+TEST_F(LowIOEtherServerTest, UntoldRefusalsAreToldWhenTheirIntervalEnds) {
+  constexpr int kRefused = 5;
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  ASSERT_EQ(dbgc_addOutputChannel(&output), 0u);
+  channel()->setRefusalLogInterval(300);
+  channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
+    *uid = static_cast<std::uint32_t>(::getuid()) + 1;
+    return true;
+  });
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  for (int i = 0; i < kRefused; ++i) {
+    LesClient intruder(port);
+    ASSERT_TRUE(intruder.connected());
+    EXPECT_TRUE(intruder.closedByPeer());
+  }
+  // Refusals told so far: one per single line, the count of each summary.
+  const auto told = [](const std::string& text) {
+    int count = static_cast<int>(lesCount(text, "refused a debug console client from"));
+    const std::string more = "more debug console client";
+    for (std::size_t at = text.find(more); at != std::string::npos; at = text.find(more, at + 1)) {
+      const std::size_t number = text.rfind("refused ", at);
+      if (number != std::string::npos) {
+        count += std::atoi(text.c_str() + number + 8);
+      }
+    }
+    return count;
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+  while (told(output.text()) < kRefused && std::chrono::steady_clock::now() < end) {
+    (void)output.waitForChange(end);
+  }
+  EXPECT_EQ(told(output.text()), kRefused) << output.text();
+  EXPECT_EQ(dbgc_removeOutputChannel(&output), 0u);
+}
+
+TEST(HttpRequestLine, RequestLinesAndBrowserHeadersAreKnown) {
+  const struct {
+    const char* line;
+    bool http;
+  } cases[] = {
+      {"GET / HTTP/1.1", true},
+      {"POST /library?x=1 HTTP/1.0", true},
+      {"OPTIONS * HTTP/1.1", true},
+      {"PRI * HTTP/2.0", true},
+      {"PATCH  /x\tHTTP/1.1  ", true},
+      {"M-SEARCH * HTTP/1.1", true},
+      {"GET / HTTX\b\bTP/1.1", true},  // as the console would take it
+      {"Host: 127.0.0.1:50002", true},
+      {"HOST:x", true},
+      {"Origin: null", true},
+      {"origin : http://page.example", true},
+      {"  Host: x", true},
+      {"", false},
+      {"hello", false},
+      {"GET", false},
+      {"GET /", false},
+      {"GET / HTTP", false},
+      {"GET / HTTP/", false},
+      {"GET / http/1.1", false},
+      {"GET / HTTP/1.1 more", false},
+      {"/thread tlist", false},
+      {"hello HTTP/1.1", false},
+      {"Hostname: x", false},
+      {"Host", false},
+      {"Hosts: x", false},
+      {"Originally: x", false},
+      {"X-Host: x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(DBGC::isHttpRequestLine(c.line), c.http);
+  }
+}
+
+TEST(ProcNetTcp, OnlyAnEstablishedSocketsRowTellsTheOwner) {
+  const std::string local = "0100007F:C352";
+  const std::string remote = "0100007F:C350";
+  const auto row = [&](const char* state, const char* uid) {
+    return std::string("   0: ") + local + " " + remote + " " + state +
+           " 00000000:00000000 00:00000000 00000000 " + uid + "        0 4242 1\n";
+  };
+  const std::string heading = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid\n";
+  const struct {
+    const char* name;
+    std::string table;
+    bool found;
+    std::uint32_t uid;
+  } cases[] = {
+      {"established", heading + row("01", "1000"), true, 1000},
+      {"TIME_WAIT row of an earlier connection first", heading + row("06", "0") + row("01", "1000"), true, 1000},
+      {"only a TIME_WAIT row", heading + row("06", "0"), false, 0},
+      {"closing states", row("04", "0") + row("05", "0") + row("07", "0") + row("08", "1000") + row("09", "1000"),
+       false, 0},
+      {"listening", row("0A", "1000"), false, 0},
+      {"state not two digits", row("1", "1000"), false, 0},
+  };
+  std::uint8_t loopback[4] = {0, 0, 0, 0};
+  std::uint32_t word = 0x0100007F;
+  std::memcpy(loopback, &word, 4);
+  const auto localEnd = DBGC::TcpEndpoint::fromIPv4(loopback, 0xC352);
+  const auto remoteEnd = DBGC::TcpEndpoint::fromIPv4(loopback, 0xC350);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream table(c.table);
+    std::uint32_t uid = 0xDEAD;
+    EXPECT_EQ(DBGC::findEstablishedTcpSocketOwner(table, localEnd, remoteEnd, &uid), c.found);
+    EXPECT_EQ(uid, c.found ? c.uid : 0xDEADu);
   }
 }
 
@@ -460,6 +863,58 @@ TEST(ProcNetTcp, OwnerOfARealLoopbackConnectionIsThisUser) {
   const auto nobody = DBGC::TcpEndpoint::fromIPv4(loopback, static_cast<std::uint16_t>(serverPort ^ 0x8000));
   EXPECT_FALSE(DBGC::findTcpSocketOwner(nobody, serverEnd, &uid));
   ::close(listener);
+}
+
+// A connection its client closed first leaves the client's end in
+// TIME_WAIT: a row with the same ends, uid 0 and no process behind it. No
+// owner is found for it.
+TEST(ProcNetTcp, AConnectionClosedByItsClientLeavesNoOwner) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof(at);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  const auto serverPort = ntohs(at.sin_port);
+
+  auto client = std::make_unique<LesClient>(serverPort);
+  ASSERT_TRUE(client->connected());
+  const int server = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(server, 0);
+  const std::uint8_t loopback[4] = {127, 0, 0, 1};
+  const auto clientEnd = DBGC::TcpEndpoint::fromIPv4(loopback, static_cast<std::uint16_t>(client->localPort()));
+  const auto serverEnd = DBGC::TcpEndpoint::fromIPv4(loopback, serverPort);
+  std::uint32_t uid = 0xDEAD;
+  ASSERT_TRUE(DBGC::findTcpSocketOwner(clientEnd, serverEnd, &uid));
+
+  client.reset();
+  ::close(server);
+  ::close(listener);
+  // Until the kernel lists the client's end in TIME_WAIT (at once on
+  // loopback, but in the kernel's own time).
+  const auto timeWaitListed = [&] {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    while (std::getline(table, line)) {
+      DBGC::ProcNetTcpEntry entry;
+      if (DBGC::parseProcNetTcpLine(line, &entry) && entry.local == clientEnd && entry.remote == serverEnd &&
+          entry.state == DBGC::kTcpStateTimeWait) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+  while (!timeWaitListed() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(timeWaitListed());
+  uid = 0xDEAD;
+  EXPECT_FALSE(DBGC::findTcpSocketOwner(clientEnd, serverEnd, &uid));
+  EXPECT_EQ(uid, 0xDEADu);
 }
 
 TEST(ListenAddress, LoopbackIsTheWhole127Block) {
