@@ -91,8 +91,13 @@ bool ZorvanGUISystem::handleMouseEvent(QMouseEvent* e)
 
 bool ZorvanGUISystem::handleWheel(QWheelEvent* e)
 {
+    // Only the vertical wheel steps: a sideways tilt (y delta 0) moves
+    // nothing.
+    const int dy = e->angleDelta().y();
+    if (dy == 0) {
+        return true;
+    }
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
-    const std::int32_t delta = e->angleDelta().y() >= 0 ? 1 : -1;
     // The control the turn reaches: the focus widget of the encoder's course
     // (the console screen may stand in a window of its own, inside the
     // editor's view), else the application's.
@@ -103,23 +108,33 @@ bool ZorvanGUISystem::handleWheel(QWheelEvent* e)
     if (control == nullptr) {
         control = QApplication::focusWidget();
     }
+    if (control == nullptr) {
+        return true;
+    }
+    // A high-resolution wheel sends parts of a notch: they add up to one.
+    auto* counter = findChild<UIWidgets::WheelNotches*>(QStringLiteral("WheelNotches"), Qt::FindDirectChildrenOnly);
+    if (counter == nullptr) {
+        counter = new UIWidgets::WheelNotches(this);
+    }
+    std::int32_t notches = counter->add(dy, control);
+    if (notches == 0) {
+        return true;
+    }
     // A drum (a list whose own vertical table fills it) follows the wheel as
     // a list does: down brings the next entry.
-    std::int32_t turn = delta;
-    if (control != nullptr) {
-        auto* table = control->findChild<UIWidgets::PAScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
-        if (table != nullptr && table->orientation() == 2 && table->geometry() == control->rect()) {
-            turn = -delta;
-        }
+    auto* table = control->findChild<UIWidgets::PAScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (table != nullptr && table->orientation() == 2 && table->geometry() == control->rect()) {
+        notches = -notches;
     }
-    // One notch moves what the control shows by one shown step: the turn is
-    // repeated while the values of the control's screen move unseen.
+    // Each notch moves what the control shows by one shown step, written
+    // once; a control that does not say what it steps takes one encoder
+    // turn first, found in the bound values of its screen.
     QWidget* screen = control;
     while (screen != nullptr && qobject_cast<UIWidgets::View*>(screen) == nullptr) {
         screen = screen->parentWidget();
     }
-    (void)UIWidgets::stepOneShownStep(screen != nullptr ? screen : control,
-                                      [&] { (void)sendEncoderTurn(turn, 1, shift); });
+    (void)UIWidgets::stepByWheel(control, screen != nullptr ? screen : control, notches, shift,
+                                 [&](int turn) { (void)sendEncoderTurn(turn, 1, shift); });
     return true;
 }
 

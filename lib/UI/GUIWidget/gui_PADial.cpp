@@ -178,7 +178,13 @@ void PADial::touchEndEvent(QTouchEvent* event)
 
 void PADial::wheelEvent(QWheelEvent* event)
 {
-    stepSlot(event->angleDelta().y() >= 0 ? 1 : -1, 1, 1);
+    // Only the vertical wheel steps: a sideways tilt is left to the parent.
+    const int dy = event->angleDelta().y();
+    if (dy == 0) {
+        event->ignore();
+        return;
+    }
+    stepSlot(dy > 0 ? 1 : -1, 1, 1);
     update();
 }
 

@@ -129,6 +129,11 @@ std::int32_t View_SelChEQ::eqChannelKind() const
 
 bool View_SelChEQ::eqMayMoveFocus() const { return isCurrentView(); }
 
+bool View_SelChEQ::wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step)
+{
+    return m_body->wheelStepFor(control, fine, step);
+}
+
 HResult View_SelChEQ::eqShiftLamp(bool clear, bool lit)
 {
     // A page kept behind another never lights the lamp; clearing is always

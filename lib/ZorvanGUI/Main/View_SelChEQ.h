@@ -39,7 +39,7 @@ class Widget_PopupMenu;
 class ZorvanMMSLinkControl;
 struct ZorvanWidgetDescriptor;
 
-class View_SelChEQ : public View_AbstractSelCh, public IZorvanEQBodyHost {
+class View_SelChEQ : public View_AbstractSelCh, public IZorvanEQBodyHost, public UIWidgets::IWheelStepSource {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kSlotOneKnobMode = 9;
@@ -80,6 +80,9 @@ public:
     // The Shift key (panel control type 7): pressed, held 500 ms, released.
     bool panelButtonPressEvent(UIWidgets::HUIButtonEvent* event) override;
     bool panelButtonReleaseEvent(UIWidgets::HUIButtonEvent* event) override;
+
+    // A wheel notch on the F/G/Q readouts and the band handles: the body's.
+    bool wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step) override;
 
     // The EQ body's questions.
     std::int32_t eqChannelKind() const override;

@@ -3,6 +3,7 @@
 #include "gui_Painting.h"
 
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -71,6 +72,21 @@ QString Widget_ParameterLabel::valueText() const
     QString out;
     (void)m_mapper.text(data, expression(0), out, valueFormat());
     return out;
+}
+
+bool Widget_ParameterLabel::wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step)
+{
+    // An owner that takes the label's encoder turns decides what they mean.
+    static const QMetaMethod taken = QMetaMethod::fromSignal(&UIWidgets::PAWidget::delegatePanelEncoderEvent);
+    if (control != this || isSignalConnected(taken)) {
+        return false;
+    }
+    step = UIWidgets::WheelStep();
+    step.data = slotCount() > 0 ? modelData(0) : nullptr;
+    step.expression = step.data != nullptr ? expression(0) : nullptr;
+    step.stepMode = fine ? 1 : 2;
+    step.formatFlags = valueFormat();
+    return true;
 }
 
 qreal Widget_ParameterLabel::contentOpacity() const

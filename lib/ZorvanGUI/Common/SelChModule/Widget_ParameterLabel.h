@@ -4,6 +4,7 @@
 
 #include "ZorvanChInfo.h"
 #include "gui_ValueMapper.h"
+#include "gui_WheelStep.h"
 
 namespace ZORVAN {
 
@@ -13,7 +14,7 @@ namespace ZORVAN {
 // It carries its own channel and expands "#SEL_CH" itself, so the panel
 // around it is never asked; until it has a valid channel its address stays
 // unexpanded and unbound. Qt main thread only.
-class Widget_ParameterLabel : public Widget_FocusableLabel {
+class Widget_ParameterLabel : public Widget_FocusableLabel, public UIWidgets::IWheelStepSource {
     Q_OBJECT
 public:
     explicit Widget_ParameterLabel(QWidget* parent);
@@ -30,6 +31,11 @@ public:
     QString valueText() const;
     // The painter opacity factor of the texts: 0.3 when disabled or unbound.
     qreal contentOpacity() const;
+
+    // A wheel notch on the label steps slot 0 as its encoder turn does (the
+    // value mapper's step, fine with Shift), to the next value it shows. A
+    // label whose encoder turns an owner has taken over answers false.
+    bool wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

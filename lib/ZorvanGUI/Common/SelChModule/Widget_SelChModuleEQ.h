@@ -25,7 +25,9 @@ namespace ZORVAN {
 
 struct ZorvanWidgetDescriptor;
 
-class Widget_SelChModuleEQ : public Widget_SelChModuleAbstract, public IZorvanEQBodyHost {
+class Widget_SelChModuleEQ : public Widget_SelChModuleAbstract,
+                             public IZorvanEQBodyHost,
+                             public UIWidgets::IWheelStepSource {
     Q_OBJECT
 public:
     static constexpr int kWidth = 443;
@@ -50,6 +52,12 @@ public:
     HResult paintBackground(QPainter& painter) override;
     HResult refreshContents() override;
     HResult updateShiftLamp(bool forceOff) override;
+
+    // A wheel notch on the F/G/Q readouts and the band handles: the body's.
+    bool wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step) override
+    {
+        return m_body->wheelStepFor(control, fine, step);
+    }
 
     // The EQ body's questions.
     std::int32_t eqChannelKind() const override;

@@ -820,10 +820,21 @@ void ZorvanEQBody::focusHandle(UIWidgets::PAWidget& widget, QFocusEvent& event, 
         }
     }
     // A readout that takes the focus steps the band still focused.
-    if (readoutAssign(QApplication::focusWidget()) != 0) {
+    if (readoutAssign(focusNow()) != 0) {
         return;
     }
     clearFocusedHandle();
+}
+
+QWidget* ZorvanEQBody::focusNow() const
+{
+    // The focus within the host's own window: where the console screen is
+    // embedded in a graphics view (the editor), the application's focus
+    // widget is the view, while the screen's window keeps the widget that
+    // has taken the focus (already while the one losing it hears of it).
+    QWidget* window = m_host->window();
+    QWidget* focus = window != nullptr ? window->focusWidget() : nullptr;
+    return focus != nullptr ? focus : QApplication::focusWidget();
 }
 
 int ZorvanEQBody::readoutAssign(const QWidget* widget) const
@@ -859,7 +870,7 @@ void ZorvanEQBody::focusLabel(UIWidgets::PAWidget& widget, QFocusEvent& event, b
     }
     // The band stays focused while the focus is on its handle or another
     // readout.
-    QWidget* next = QApplication::focusWidget();
+    QWidget* next = focusNow();
     if (readoutAssign(next) != 0 || filterOf(next) >= 0) {
         return;
     }
@@ -897,6 +908,69 @@ void ZorvanEQBody::encoderLabel(UIWidgets::PAWidget& widget, UIWidgets::HUIEncod
     if (slot != 0 && m_host->modelData(slot) != nullptr) {
         (void)m_mapper.step(m_host->modelData(slot), m_host->expression(slot), event.delta, event.speed, mode, 0);
     }
+}
+
+bool ZorvanEQBody::wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step)
+{
+    const int assign = readoutAssign(control);
+    const int handleFilter = filterOf(control);
+    if (assign == 0 && handleFilter < 0) {
+        return false;
+    }
+    step = UIWidgets::WheelStep();
+    // The readouts show their values with format flags 1; the wheel steps
+    // to the next value they show.
+    step.formatFlags = 1;
+    std::uint32_t slot = 0;
+    int filter = -1;
+    if (assign != 0) {
+        if (m_focusedHandle == nullptr) {
+            return true;
+        }
+        filter = filterOf(m_focusedHandle);
+        switch (assign) {
+        case EQPageOps::kKnobFrequency:
+            slot = kFilterSlots[filter].frequency;
+            break;
+        case EQPageOps::kKnobGain:
+            slot = hasGain(filter) ? kFilterSlots[filter].gain : 0;
+            step.stepMode = fine ? 1 : 2;
+            break;
+        default:
+            slot = kFilterSlots[filter].q;
+            break;
+        }
+        if (EQPageOps::getKnobAssign(*m_host) != assign) {
+            (void)setKnobAssign(assign);
+        }
+    } else {
+        if (control != m_focusedHandle) {
+            return true;
+        }
+        if (m_pushState != 0) {
+            return false;
+        }
+        filter = handleFilter;
+        switch (EQPageOps::getKnobAssign(*m_host)) {
+        case EQPageOps::kKnobFrequency:
+            slot = kFilterSlots[filter].frequency;
+            break;
+        case EQPageOps::kKnobGain:
+            slot = hasGain(filter) ? kFilterSlots[filter].gain : 0;
+            step.stepMode = fine ? 1 : 2;
+            break;
+        case EQPageOps::kKnobQ:
+            slot = kFilterSlots[filter].q;
+            break;
+        default:
+            break;
+        }
+    }
+    if (slot != 0) {
+        step.data = m_host->modelData(slot);
+        step.expression = step.data != nullptr ? m_host->expression(slot) : nullptr;
+    }
+    return true;
 }
 
 void ZorvanEQBody::raiseHandleLetters()

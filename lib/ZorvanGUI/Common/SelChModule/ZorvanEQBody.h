@@ -5,6 +5,7 @@
 #include "gui_PAButton.h"
 #include "gui_PanelEvents.h"
 #include "gui_ValueMapper.h"
+#include "gui_WheelStep.h"
 #include "hlib_result.h"
 #include "hlib_variant.h"
 
@@ -245,6 +246,12 @@ public:
     // The knob assignment (1 F, 2 G, 3 Q) of the readout "LabelF", "LabelG"
     // or "LabelQ"; 0 for any other widget.
     int readoutAssign(const QWidget* widget) const;
+    // What one wheel notch on a readout or a band handle steps, as their
+    // encoder turns do (encoderLabel, encoderHandle): false for any other
+    // control, and for a handle while the panel knob is pushed (its turn
+    // then decides itself). A readout takes the knob assignment as its turn
+    // does.
+    bool wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step);
 
 Q_SIGNALS:
     // After each redraw of the curve image.
@@ -290,6 +297,8 @@ private:
     void paintFoot(QPainter& painter, const QWidget& graph);
     QString picture(const char* name) const;
     void clearFocusedHandle();
+    // The widget holding the focus in the host's window.
+    QWidget* focusNow() const;
     void raiseHandleLetters();
     // A change written by the named switch of the host ("HPFOn", "LPFOn",
     // "OneKnobOn"): the flag byte '%' and that switch pressed last.

@@ -1,0 +1,206 @@
+// The mouse wheel over the EQ page's F, G and Q readouts, with the console
+// screen shown as the editor shows it: inside a graphics view, where the
+// application's focus widget is the view and the readout's focus lives in
+// the embedded window. Every readout of every band, on every channel kind
+// whose page differs, on a model with the second input block (QZ6) and one
+// without (QZ2): one notch moves the focused band's value by one shown step,
+// the band keeps the focus and the readouts stay.
+#include "model_pages_test_support.h"
+
+#include "Main/View_SelChEQ.h"
+#include "SelChModule/ZorvanEQPageOps.h"
+
+#include "gui_PAButton.h"
+#include "gui_ValueMapper.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QWheelEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ZORVAN;
+
+struct EqWheelModel {
+    const char* name;
+    std::uint32_t code;
+};
+
+// The text a slot of the page shows for its present value.
+QString eqWheelText(UIWidgets::PAWidget* page, std::uint32_t slot)
+{
+    UIWidgets::ValueMapper mapper;
+    QString out;
+    (void)mapper.text(page->modelData(slot), page->expression(slot), out, 1);
+    return out;
+}
+
+// The value one shown step away, found with the encoder's steps (normal
+// mode) on the parameter itself, which is written back after.
+std::int32_t eqWheelExpected(UIWidgets::PAWidget* page, std::uint32_t slot, int direction)
+{
+    ModelFramework::IModelData* data = page->modelData(slot);
+    const HVariant start = data->getValue();
+    const QString startText = eqWheelText(page, slot);
+    UIWidgets::ValueMapper mapper;
+    std::int32_t reached = start.toInt();
+    for (int i = 0; i < 100000; ++i) {
+        (void)mapper.step(data, page->expression(slot), direction, 1, 2, 0);
+        const std::int32_t now = data->getValue().toInt();
+        if (now == reached) {
+            break;
+        }
+        reached = now;
+        if (eqWheelText(page, slot) != startText) {
+            break;
+        }
+    }
+    (void)data->setValue(start, 0);
+    return reached;
+}
+
+class EqReadoutWheel : public ModelPagesTest::ModelPages, public ::testing::WithParamInterface<EqWheelModel> {
+protected:
+    const char* modelName() const override { return GetParam().name; }
+    std::uint32_t modelCode() const override { return GetParam().code; }
+
+    void SetUp() override
+    {
+        ModelPages::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        screen->add<View_SelChEQ>("LayerMain", "View_SelChEQ");
+        recordTheRest();
+        // The console screen in a graphics view, as the editor's main
+        // window holds it.
+        scene = std::make_unique<QGraphicsScene>();
+        proxy = scene->addWidget(&screen->window);
+        ASSERT_NE(proxy, nullptr);
+        view = std::make_unique<QGraphicsView>(scene.get());
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view->resize(screen->window.size() + QSize(4, 4));
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    void TearDown() override
+    {
+        // The window belongs to the fixture, not to the proxy.
+        if (proxy != nullptr) {
+            proxy->setWidget(nullptr);
+        }
+        view.reset();
+        scene.reset();
+        ModelPages::TearDown();
+    }
+    // One notch over a widget of the page: the editor focuses the control
+    // under the pointer, then the wheel event reaches the view's viewport.
+    void notchOver(QWidget* w, int notch)
+    {
+        w->setFocus(Qt::MouseFocusReason);
+        const QPoint inWindow = w->mapTo(&screen->window, w->rect().center());
+        const QPoint at = view->mapFromScene(proxy->mapToScene(QPointF(inWindow)));
+        QWheelEvent wheel(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notch),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        (void)QApplication::sendEvent(view->viewport(), &wheel);
+        deliver();
+        settle();
+    }
+
+    std::unique_ptr<QGraphicsScene> scene;
+    std::unique_ptr<QGraphicsView> view;
+    QGraphicsProxyWidget* proxy = nullptr;
+};
+
+// The page's type, frequency, gain and Q slots of each filter (0 HPF, 1 LPF,
+// 2-5 bands L, LM, HM, H); 0 where the filter has none.
+struct EqWheelFilter {
+    std::uint32_t type, frequency, gain, q;
+};
+const EqWheelFilter kEqWheelFilters[6] = {{0, 3, 0, 0},      {0, 6, 0, 0},      {11, 12, 13, 14},
+                                          {16, 17, 18, 19},  {20, 21, 22, 23},  {24, 25, 26, 27}};
+
+TEST_P(EqReadoutWheel, EveryReadoutStepsItsBandByOneShownStepAndStays)
+{
+    std::vector<ZorvanChInfo> channels{ZorvanChInfo(ZorvanChInfo::kInput, 0)};
+    if (ZorvanChInfo::getInputChannel2Count() > 0) {
+        channels.emplace_back(ZorvanChInfo::kInput2, 0);
+    }
+    channels.emplace_back(ZorvanChInfo::kStIn, 0);
+    channels.emplace_back(ZorvanChInfo::kMix, 0);
+    channels.emplace_back(ZorvanChInfo::kMono, 0);
+    int readouts = 0;
+    for (const ZorvanChInfo& channel : channels) {
+        SCOPED_TRACE(channel.getText(0));
+        auto* page = openPage<View_SelChEQ>("View_SelChEQ", channel);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->isVisible());
+        for (int filter = 0; filter < 6; ++filter) {
+            UIWidgets::PAButton* handle = page->body().handle(filter);
+            if (handle == nullptr || !handle->isVisibleTo(page)) {
+                continue;
+            }
+            const EqWheelFilter& f = kEqWheelFilters[filter];
+            const QStringList types = f.type != 0 ? EQPageOps::bandTypeNames(channel.getKind(), filter) : QStringList();
+            for (int type = 0; type < std::max(1, static_cast<int>(types.size())); ++type) {
+                SCOPED_TRACE(EQPageOps::handleName(filter) + std::string(" ") + types.value(type).toStdString());
+                if (f.type != 0) {
+                    (void)page->modelData(f.type)->setValue(HVariant(static_cast<std::int32_t>(type)), 0);
+                    deliver();
+                }
+                (void)page->body().takeHandleFocus(handle);
+                settle();
+                ASSERT_EQ(page->body().focusedHandle(), handle);
+                const struct {
+                    const char* name;
+                    std::uint32_t slot;
+                    int assign;
+                } rows[] = {{"LabelF", f.frequency, EQPageOps::kKnobFrequency},
+                            {"LabelG", f.gain, EQPageOps::kKnobGain},
+                            {"LabelQ", f.q, EQPageOps::kKnobQ}};
+                for (const auto& row : rows) {
+                    auto* label = page->findChild<UIWidgets::PAWidget*>(QLatin1String(row.name));
+                    ASSERT_NE(label, nullptr);
+                    if (!label->isVisible()) {
+                        continue;
+                    }
+                    SCOPED_TRACE(row.name);
+                    ASSERT_NE(row.slot, 0u);
+                    ++readouts;
+                    int moved = 0;
+                    for (int direction : {1, -1}) {
+                        SCOPED_TRACE(direction);
+                        const std::int32_t expected = eqWheelExpected(page, row.slot, direction);
+                        deliver();
+                        const std::int32_t before = page->modelData(row.slot)->getValue().toInt();
+                        moved += expected != before ? 1 : 0;
+                        notchOver(label, direction);
+                        EXPECT_EQ(page->modelData(row.slot)->getValue().toInt(), expected);
+                        EXPECT_EQ(page->body().focusedHandle(), handle);
+                        EXPECT_TRUE(label->isVisible());
+                        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.assign);
+                    }
+                    EXPECT_GT(moved, 0) << "the value stands at both ends of its range";
+                }
+            }
+        }
+    }
+    EXPECT_GE(readouts, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EqReadoutWheel,
+                         ::testing::Values(EqWheelModel{"QZ6", ZorvanProductInfo::kModelQZ6},
+                                           EqWheelModel{"QZ2", ZorvanProductInfo::kModelQZ2}),
+                         [](const ::testing::TestParamInfo<EqWheelModel>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
