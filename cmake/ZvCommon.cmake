@@ -302,19 +302,16 @@ endfunction()
 # --- Screenshot scene programs ----------------------------------------------
 # The programs that draw the screenshot scenes (the targets named by
 # scene_target= in scripts/scenes/*.sh) run under scripts/screenshots.sh
-# only: no test runs them. With ZV_BUILD_SCENES OFF (scripts/test.sh) they
-# stay defined but out of the default build, and are built only when named
-# as a target, as scripts/screenshots.sh does; a build with it ON (the
-# default: the release build of the screenshots, the developers' builds)
-# builds them with everything else.
+# only: no test runs them. The target zv_scene_programs builds them all. With
+# ZV_BUILD_SCENES OFF (scripts/test.sh, which builds zv_scene_programs beside
+# the tests so that a scene program cannot break unseen) they stay out of the
+# default build; with it ON (the default: the release build of the
+# screenshots, the developers' builds) they build with everything else.
 option(ZV_BUILD_SCENES "Build the screenshot scene programs with the default build" ON)
 
 # zv_scene_programs(): called once at the end of the top CMakeLists, when
 # every target exists.
 function(zv_scene_programs)
-  if(ZV_BUILD_SCENES)
-    return()
-  endif()
   file(GLOB scenes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/scenes/*.sh)
   set(programs)
   foreach(scene IN LISTS scenes)
@@ -326,9 +323,17 @@ function(zv_scene_programs)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES programs)
+  add_custom_target(zv_scene_programs)
   foreach(program IN LISTS programs)
     if(TARGET ${program})
-      set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
+      add_dependencies(zv_scene_programs ${program})
+      # Like the tests, in unity batches.
+      if(ZV_UNITY_TESTS)
+        set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      endif()
+      if(NOT ZV_BUILD_SCENES)
+        set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
     endif()
   endforeach()
 endfunction()

@@ -19,9 +19,10 @@ fi
 # good part of their time waiting on timers, sockets and child processes.
 test_jobs=$((jobs * 2))
 # The longest test programs are built first; their tests then run while the
-# rest of the tree (the other tests, the fuzz replays, the benchmarks) builds
-# at a lower priority, on the time the waiting tests leave the cores. The
-# other tests run once everything is built.
+# rest of the tree (the other tests, the fuzz replays, the benchmarks, and
+# the screenshot scene programs, compiled and linked but not run) builds at a
+# lower priority, on the time the waiting tests leave the cores. The other
+# tests run once everything is built.
 first=(ZvEditor_tests ZvEditorTour_tests ZorvanGUI_tests MMSFuncConfig_tests)
 first_tests="^($(IFS='|'; echo "${first[*]}"))(/[0-9]+)?\$"
 t0=$(date +%s)
@@ -32,10 +33,10 @@ t1=$(date +%s)
 # The compilers and the linker ask glibc's malloc for transparent huge
 # pages (where the kernel gives them on request): with fewer page-table
 # misses in their large heaps they compile the tree in about three quarters
-# of the time. The tests' allocations go through the sanitizers' own
-# allocator and are left alone.
-export GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
-cmake --build "$build" -j "$jobs" --target "${first[@]}"
+# of the time. Only the build commands get the setting: the tests run with
+# the environment they were given.
+build_tunables="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
+GLIBC_TUNABLES="$build_tunables" cmake --build "$build" -j "$jobs" --target "${first[@]}"
 # CTest starts the longest tests first when it knows their times: a new
 # build folder starts from the times kept beside this script (CTest keeps
 # its own from then on), so that no long shard starts last and runs on alone.
@@ -56,7 +57,7 @@ first_log="$build/Testing/Temporary/first-tests.log"
 ctest --test-dir "$build" --output-on-failure -j "$test_jobs" --timeout 300 -R "$first_tests" >"$first_log" 2>&1 &
 first_pid=$!
 status=0
-nice -n 10 cmake --build "$build" -j "$jobs" || status=$?
+GLIBC_TUNABLES="$build_tunables" nice -n 10 cmake --build "$build" -j "$jobs" --target all zv_scene_programs || status=$?
 t3=$(date +%s)
 first_status=0
 wait "$first_pid" || first_status=$?

@@ -1,6 +1,7 @@
 #include "hlib_variant.h"
 
 #include "hlib_heap.h"
+#include "hlib_hex.h"
 
 #include <cfloat>
 #include <cmath>
@@ -549,17 +550,6 @@ bool variantIsDigit(char c)
   return c >= '0' && c <= '9';
 }
 
-int variantHexValue(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Digits of an octal or hexadecimal literal in [begin, end); refuses an
 // empty digit run, foreign characters and values beyond 32 bits.
 HResult variantParseRadixDigits(const char* begin, const char* end, unsigned radix, VariantLiteral* out)
@@ -568,7 +558,7 @@ HResult variantParseRadixDigits(const char* begin, const char* end, unsigned rad
     return HLIB_LITERAL_E_MALFORMED;
   std::uint64_t value = 0;
   for (const char* p = begin; p != end; ++p) {
-    const int digit = variantHexValue(*p);
+    const int digit = hlib_hexDigitValue(*p);
     if (digit < 0 || static_cast<unsigned>(digit) >= radix)
       return HLIB_LITERAL_E_MALFORMED;
     value = value * radix + static_cast<unsigned>(digit);
