@@ -5,7 +5,6 @@
 #include "ZorvanClientViewRegistry.h"
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
-#include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "ZorvanClientSystemThread.h"
@@ -73,7 +72,47 @@ private:
     DBGC::TerminalEcho m_echo;
 };
 
+// Whether folder is one a run that stays acts in: the destination of such
+// a run, a folder inside one, or one that holds one.
+bool zemHeldByARun(const QString& folder, const QStringList& held)
+{
+    for (const QString& destination : held) {
+        if (ZorvanEditorFileUtility::isSameOrInside(folder, destination) ||
+            ZorvanEditorFileUtility::isSameOrInside(destination, folder)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the start tells once of the runs whose folder is away.
+QString zemAwayMessage(const QStringList& destinations)
+{
+    QStringList shown;
+    for (const QString& destination : destinations) {
+        shown << QDir::toNativeSeparators(destination);
+    }
+    shown.removeDuplicates();
+    return QStringLiteral("A project extraction into %1 was cut short, and that folder is not there now (a drive or "
+                          "a share that is away?). Nothing of it is lost: it is put right when the folder is back, "
+                          "at the next start or when the library and scene manager opens it.")
+        .arg(shown.join(QStringLiteral(", ")));
+}
+
 }  // namespace
+
+MMSFUNC::ZorvanEditorProjectFile::Recovery takeUpAfterACrash(const QString& recordFolder,
+                                                            const QStringList& editorFolders)
+{
+    const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
+        MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(recordFolder);
+    for (const QString& folder : editorFolders) {
+        if (!zemHeldByARun(folder, recovery.held)) {
+            (void)ZorvanEditorFileUtility::clearCrashLeftovers(folder);
+        }
+    }
+    return recovery;
+}
 
 int runEditor(int argc, char** argv, const EditorRunOptions& options)
 {
@@ -118,24 +157,30 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         // A project extraction that a crash cut short is taken back or
         // finished before anything else opens (runs keep their records in
         // the data root's ".extractions"); then what a crash left in the
-        // editor's own bank and library folders goes.
+        // editor's own bank and library folders goes, except in a folder a
+        // run that stays still holds (it keeps the user's originals there).
         const QString dataRoot =
             QString::fromStdString(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false));
         if (!dataRoot.isEmpty()) {
-            if (!MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(
-                    QDir(dataRoot).filePath(QStringLiteral(".extractions")))) {
+            QStringList banks;
+            for (const std::uint32_t kind : {ZorvanProductInfo::kDirSceneList, ZorvanProductInfo::kDirLibrary}) {
+                const QString folder = QString::fromStdString(product.getDataDirectory(kind, false));
+                if (!folder.isEmpty()) {
+                    banks << QDir(folder).filePath(QStringLiteral("BankA"))
+                          << QDir(folder).filePath(QStringLiteral("BankB"));
+                }
+            }
+            const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
+                takeUpAfterACrash(QDir(dataRoot).filePath(QStringLiteral(".extractions")), banks);
+            if (!recovery.failed.isEmpty()) {
                 ZorvanEditorSeams::instance().message(
                     nullptr, QCoreApplication::applicationName(),
                     QStringLiteral("A project extraction that was cut short could not be taken back completely. "
                                    "The log names the folder; its kept files stay until it can be."));
             }
-            for (const std::uint32_t kind : {ZorvanProductInfo::kDirSceneList, ZorvanProductInfo::kDirLibrary}) {
-                const QString banks = QString::fromStdString(product.getDataDirectory(kind, false));
-                for (const QString& bank : {QStringLiteral("BankA"), QStringLiteral("BankB")}) {
-                    if (!banks.isEmpty()) {
-                        (void)ZorvanEditorFileUtility::clearCrashLeftovers(QDir(banks).filePath(bank));
-                    }
-                }
+            if (!recovery.newlyAway.isEmpty()) {
+                ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
+                                                      zemAwayMessage(recovery.newlyAway));
             }
         }
         (void)ZorvanEditorSetting::open(

@@ -88,6 +88,14 @@ HResult FileAccessor::createTemporary(const char* stem, const char* suffix, std:
     return r;
 }
 
+HResult FileAccessor::giveTargetMode(const char* target) {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    return fsw_giveTargetMode(&handle, target);
+}
+
 HResult FileAccessor::close() {
     if (!isOpen()) {
         return FCACHE_E_ACCESSOR_STATE;

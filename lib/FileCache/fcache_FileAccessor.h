@@ -45,6 +45,10 @@ public:
     // exclusively without following links (fsw_createTemporary). *path
     // receives its path.
     [[nodiscard]] HResult createTemporary(const char* stem, const char* suffix, std::string* path);
+    // Gives the open file (a temporary, completely written) the mode and
+    // group a file saved at target should have (fsw_giveTargetMode: the
+    // replaced file's, or a new file's), before it is renamed over target.
+    [[nodiscard]] HResult giveTargetMode(const char* target);
     [[nodiscard]] HResult close();
     // count receives the bytes moved, fewer than size at the end of the file;
     // read answers 1 (not a failure) when nothing was left to read.

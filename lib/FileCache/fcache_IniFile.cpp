@@ -267,6 +267,7 @@ HResult IniFile::save(bool withBom) {
     }
     std::uint32_t count = 0;
     bool ok = size == 0 || (!hlib_failed(out.write(text.data(), size, &count)) && count == size);
+    ok = ok && !hlib_failed(out.giveTargetMode(target.c_str()));
     ok = ok && !hlib_failed(out.flush());
     ok = !hlib_failed(out.close()) && ok;
     if (!ok || hlib_failed(move(temp.c_str(), target.c_str()))) {

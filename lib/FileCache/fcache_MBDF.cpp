@@ -466,6 +466,11 @@ HResult MBDF::save(const char* path, const AbortFlag* abortFlag, IMBDFObserver* 
             r = FCACHE_E_ACCESS;
         } else {
             r = saveTo(&out, pathText.c_str(), abortFlag, obs, &offsets);
+            // Private while it is written; the mode of the file it replaces
+            // (or a new file's) once complete.
+            if (!hlib_failed(r) && hlib_failed(out.giveTargetMode(pathText.c_str()))) {
+                r = FCACHE_E_ACCESS;
+            }
             // The content reaches the disk before the name points at it.
             if (!hlib_failed(r) && hlib_failed(out.flush())) {
                 r = FCACHE_E_ACCESS;

@@ -5,6 +5,7 @@
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
 #include "fsw.h"
+#include "fsw_faultinject.h"
 #include "hlib_debug.h"
 
 #include <zlib.h>
@@ -420,70 +421,6 @@ bool fcacheMakePrivate(const std::string& path) {
     return ok;
 }
 
-// A name for the previous content of leaf beside it, not foreseeable.
-bool fcacheKeptName(const std::string& leaf, std::string* name) {
-    unsigned char id[8];
-    if (hlib_failed(os_generateUniqueId(id, static_cast<int>(sizeof id)))) {
-        return false;
-    }
-    static const char kHex[] = "0123456789abcdef";
-    std::string random;
-    for (unsigned char b : id) {
-        random.push_back(kHex[b >> 4]);
-        random.push_back(kHex[b & 15]);
-    }
-    *name = leaf + "." + random + ".replaced";
-    return true;
-}
-
-// Copies the file leaf of folder to a new file kept (made exclusively,
-// same mode), for file systems without hard links.
-bool fcacheCopyAside(int folder, const std::string& leaf, const std::string& kept) {
-    const int in = ::openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    const int out = ::openat(folder, kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> buffer(kFcacheChunk);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = w > 0;
-            done += w > 0 ? w : 0;
-        }
-        if (!ok) {
-            break;
-        }
-    }
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
-    ::close(in);
-    ok = ::close(out) == 0 && ok;
-    if (!ok) {
-        (void)::unlinkat(folder, kept.c_str(), 0);
-    }
-    return ok;
-}
 
 }  // namespace
 
@@ -880,7 +817,7 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         }
         return FCACHE_E_ACCESS;
     }
-    if (journal != nullptr && !replacing) {
+    if (journal != nullptr) {
         journal->recordMadeFile(destinationFolder, relative);
     }
     if (folderFlush == FolderFlush::PerFile) {
@@ -1009,17 +946,46 @@ HResult MBDFFileBlock::extract(const char* destinationFolder, FileAccessor* acce
 
 // --- ExtractJournal ------------------------------------------------------------
 
+ExtractJournal::ExtractJournal() {
+    // What the journal takes back is reached below the destination without
+    // following a link (the destination's own path is the caller's).
+    m_journal.setFolderCheck([this](const std::string& folder) { return reachable(folder); });
+}
+
 ExtractJournal::~ExtractJournal() { rollBack(); }
 
-int ExtractJournal::openParent(const Entry& entry) {
-    if (entry.parts.empty()) {
-        return -1;
+bool ExtractJournal::reachable(const std::string& folder) const {
+    if (std::find(m_above.begin(), m_above.end(), folder) != m_above.end()) {
+        return true;
     }
-    return fcacheOpenBelow(entry.root, entry.parts, entry.parts.size() - 1);
+    for (const std::string& root : m_roots) {
+        const std::string base = root.empty() ? std::string(".") : root;
+        if (folder == base) {
+            return true;
+        }
+        const std::string head = base == "/" ? base : base + "/";
+        if (folder.compare(0, head.size(), head) != 0) {
+            continue;
+        }
+        const std::vector<std::string> parts = fcacheRelativePathParts(folder.substr(head.size()));
+        const int fd = fcacheOpenBelow(root, parts, parts.size());
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExtractJournal::addRoot(const std::string& root) {
+    if (std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end()) {
+        m_roots.push_back(root);
+    }
 }
 
 void ExtractJournal::makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory) {
     const std::string root = destinationFolder != nullptr ? destinationFolder : "";
+    addRoot(root);
     if (!root.empty()) {
         struct stat st {};
         if (::stat(root.c_str(), &st) != 0 && errno == ENOENT) {
@@ -1035,10 +1001,12 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
                 if (!name.empty() && name != "." && name != "..") {
                     const std::string prefix = root.substr(0, end);
                     if (::mkdir(prefix.c_str(), 0700) == 0) {
+                        m_above.push_back(prefix);
                         const std::size_t slash = prefix.find_last_of('/');
-                        const std::string parent =
-                            slash == std::string::npos ? std::string() : (slash == 0 ? std::string("/") : prefix.substr(0, slash));
-                        m_entries.push_back(Entry{Kind::MadeFolder, parent, {name}, {}});
+                        m_above.push_back(slash == std::string::npos ? std::string(".")
+                                          : slash == 0               ? std::string("/")
+                                                                     : prefix.substr(0, slash));
+                        m_journal.folderMade(prefix);
                     } else if (errno != EEXIST) {
                         return;
                     }
@@ -1050,11 +1018,13 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
     const std::vector<std::string> parts = fcacheRelativePathParts(relative);
     const std::size_t count = isDirectory ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
     int folder = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = root;
     for (std::size_t i = 0; i < count && folder >= 0; ++i) {
         const char* name = parts[i].c_str();
+        path = joinPath(path.c_str(), name);
         int next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT && ::mkdirat(folder, name, 0700) == 0) {
-            m_entries.push_back(Entry{Kind::MadeFolder, root, std::vector<std::string>(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1), {}});
+            m_journal.folderMade(path);
             next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         ::close(folder);
@@ -1066,87 +1036,43 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
 }
 
 HResult ExtractJournal::keepReplaced(const char* destinationFolder, const std::string& relative) {
-    Entry entry{Kind::ReplacedFile, destinationFolder != nullptr ? destinationFolder : "",
-                fcacheRelativePathParts(relative), {}};
-    const int folder = openParent(entry);
-    if (folder < 0) {
+    const std::string root = destinationFolder != nullptr ? destinationFolder : "";
+    addRoot(root);
+    const std::string path = joinPath(root.c_str(), relative.c_str());
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    if (!reachable(folder)) {
         return FCACHE_E_ACCESS;
     }
-    const std::string& leaf = entry.parts.back();
-    bool kept = false;
-    for (int attempt = 0; attempt < 16 && !kept; ++attempt) {
-        if (!fcacheKeptName(leaf, &entry.kept)) {
-            break;
-        }
-        // A second name for the same file: its content, modes and owner
-        // come back exactly by a rename.
-        if (::linkat(folder, leaf.c_str(), folder, entry.kept.c_str(), 0) == 0) {
-            kept = true;
-        } else if (errno != EEXIST) {
-            kept = fcacheCopyAside(folder, leaf, entry.kept);
-            break;
-        }
-    }
-    ::close(folder);
-    if (!kept) {
-        return FCACHE_E_ACCESS;
-    }
-    m_entries.push_back(std::move(entry));
-    return FCACHE_OK;
+    return hlib_failed(m_journal.keepBeforeReplacing(path)) ? FCACHE_E_ACCESS : FCACHE_OK;
 }
 
 void ExtractJournal::dropLastKept() {
-    if (m_entries.empty() || m_entries.back().kind != Kind::ReplacedFile) {
-        return;
-    }
-    const int folder = openParent(m_entries.back());
-    if (folder >= 0) {
-        (void)::unlinkat(folder, m_entries.back().kept.c_str(), 0);
-        ::close(folder);
-    }
-    m_entries.pop_back();
+    const FswFaultExemptScope wayBack;
+    m_journal.dropLastKept();
 }
 
 void ExtractJournal::recordMadeFile(const char* destinationFolder, const std::string& relative) {
-    m_entries.push_back(
-        Entry{Kind::MadeFile, destinationFolder != nullptr ? destinationFolder : "", fcacheRelativePathParts(relative), {}});
+    const std::string root = destinationFolder != nullptr ? destinationFolder : "";
+    addRoot(root);
+    m_journal.newFilePlaced(joinPath(root.c_str(), relative.c_str()), true);
 }
 
 void ExtractJournal::rollBack() {
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        const int folder = openParent(*it);
-        if (folder < 0) {
-            continue;
-        }
-        const char* leaf = it->parts.back().c_str();
-        switch (it->kind) {
-        case Kind::MadeFile:
-            (void)::unlinkat(folder, leaf, 0);
-            break;
-        case Kind::ReplacedFile:
-            (void)::renameat(folder, it->kept.c_str(), folder, leaf);
-            break;
-        case Kind::MadeFolder:
-            (void)::unlinkat(folder, leaf, AT_REMOVEDIR);  // only while empty
-            break;
-        }
-        ::close(folder);
-    }
-    m_entries.clear();
+    // The only way back of a change without a record (see
+    // FswFaultExemptScope).
+    const FswFaultExemptScope wayBack;
+    m_journal.undo();
+    m_journal.forget();
+    m_above.clear();
 }
 
 void ExtractJournal::commit() {
-    for (const Entry& entry : m_entries) {
-        if (entry.kind != Kind::ReplacedFile) {
-            continue;
-        }
-        const int folder = openParent(entry);
-        if (folder >= 0) {
-            (void)::unlinkat(folder, entry.kept.c_str(), 0);
-            ::close(folder);
-        }
-    }
-    m_entries.clear();
+    const FswFaultExemptScope wayBack;
+    m_journal.commit();
+    m_above.clear();
 }
 
 }  // namespace FILECACHE

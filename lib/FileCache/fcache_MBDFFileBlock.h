@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fcache_AsideJournal.h"
 #include "fcache_MBDFAbstractBlock.h"
 
 #include <cstdint>
@@ -25,24 +26,27 @@ namespace FILECACHE {
 class FileAccessor;
 
 // What one extraction created or replaced below its destination, so that an
-// extraction that stops can take it all back. Given to writeFile or extract,
-// it also makes what they create private to the user: folders 0700 and files
-// 0600 (read-only: 0400), each less the umask (which may narrow, never
-// widen, these); the container carries no modes.
+// extraction that stops can take it all back: an AsideJournal filled file by
+// file, without a record (nothing of it is left for a next start to take up:
+// a replaced file keeps its name until its successor takes it in one
+// rename). Given to writeFile or extract, it also makes what they create
+// private to the user: folders 0700 and files 0600 (read-only: 0400), each
+// less the umask (which may narrow, never widen, these); the container
+// carries no modes.
 //
 // Recorded: every folder made (also those of the destination folder's own
-// path), every file made, and every existing file that was replaced, whose
-// previous content is kept beside it under a temporary name (a second hard
-// link, or a copy where the file system has none) until commit or rollBack.
-// Nothing that stood there before is removed or changed by rollBack: a
-// replaced file gets its previous content back, a folder made is removed
+// path), every file made, and every existing file that was replaced, which
+// keeps a second name beside it (its aside name: makeAsideName; where the
+// file system keeps no second names, it is renamed to it) until commit or
+// rollBack. Nothing that stood there before is removed or changed by
+// rollBack: a replaced file gets its name back, a folder made is removed
 // only while empty.
 //
 // Entries below the destination are reached again without following a
 // symbolic link. One extraction, one thread.
 class ExtractJournal {
 public:
-    ExtractJournal() = default;
+    ExtractJournal();
     // Takes back what is still recorded (an extraction neither committed nor
     // rolled back has failed).
     ~ExtractJournal();
@@ -56,7 +60,7 @@ public:
     // files get their previous content back, folders made are removed when
     // empty. The record is emptied.
     void rollBack();
-    [[nodiscard]] bool empty() const { return m_entries.empty(); }
+    [[nodiscard]] bool empty() const { return m_journal.empty(); }
 
     // Used by the extraction (MBDFFileBlock):
     // Makes the folders missing on the destination folder's own path (the
@@ -69,22 +73,21 @@ public:
     // it is replaced. 0; 0x80000004 when it cannot be kept.
     [[nodiscard]] HResult keepReplaced(const char* destinationFolder, const std::string& relative);
     // The file kept last is no longer to be replaced (the replacement
-    // failed): its kept content is dropped.
+    // failed): its kept name is dropped.
     void dropLastKept();
+    // The extraction's file is in place at relative (replacing the file
+    // kept last for it, or where none stood).
     void recordMadeFile(const char* destinationFolder, const std::string& relative);
 
 private:
-    enum class Kind { MadeFolder, MadeFile, ReplacedFile };
-    struct Entry {
-        Kind kind;
-        std::string root;                // reached following links
-        std::vector<std::string> parts;  // below root, never through a link
-        std::string kept;                // ReplacedFile: the previous content's name beside it
-    };
-    // The folder holding the entry, opened without following a link below
-    // root; -1 when it cannot be reached.
-    static int openParent(const Entry& entry);
-    std::vector<Entry> m_entries;
+    // Whether folder is reached from a destination without a link below it
+    // (or is one the extraction made on a destination's own path).
+    [[nodiscard]] bool reachable(const std::string& folder) const;
+    void addRoot(const std::string& root);
+
+    AsideJournal m_journal;
+    std::vector<std::string> m_roots;  // destination folders (reached following links)
+    std::vector<std::string> m_above;  // folders made on, and holding, a destination's own path
 };
 
 constexpr std::uint32_t kFileFlagReadOnly = 0x01;

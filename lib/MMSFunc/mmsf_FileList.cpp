@@ -1,5 +1,6 @@
 #include "mmsf_FileList.h"
 
+#include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_ProjectFile.h"
 
@@ -241,10 +242,12 @@ HResult FileList::storeProject(ListItemHandle* out, const ListItemHandle* replac
         (void)fsw_deleteFile(pathOf(tempName).c_str());
         return kFileListFail;
     }
-    // The new project takes its name first; only then does the project it
-    // replaces (under another name) go. A failed delete leaves both files,
-    // never neither.
-    if (hlib_failed(fsw_move(pathOf(tempName).c_str(), pathOf(name).c_str()))) {
+    // The new project takes its name first (with the mode a file saved
+    // under it gets: it was private while it was written); only then does
+    // the project it replaces (under another name) go. A failed delete
+    // leaves both files, never neither.
+    if (hlib_failed(fsw_giveTargetModeAt(pathOf(tempName).c_str(), pathOf(name).c_str())) ||
+        hlib_failed(fsw_move(pathOf(tempName).c_str(), pathOf(name).c_str()))) {
         (void)fsw_deleteFile(pathOf(tempName).c_str());
         return kFileListFail;
     }

@@ -1,7 +1,9 @@
 #include "mmsf_FileSwap.h"
 
+#include "fcache_AsideJournal.h"
 #include "fsw.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace MMSFUNC {
@@ -114,153 +116,16 @@ void FileSwap::remove(const std::string& target)
     m_entries.push_back(e);
 }
 
-void FileSwap::rollBack()
-{
-    // Flags clear only for steps really undone: what stays is for recover.
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        Entry& e = *it;
-        const std::string part = e.target + kPartSuffix;
-        const std::string aside = e.target + kAsideSuffix;
-        if (e.aside) {
-            // The old file steps back (over a new one already placed).
-            if (hlib_succeeded(fsw_move(aside.c_str(), e.target.c_str()))) {
-                e.aside = false;
-                e.placed = false;
-            }
-        } else if (e.placed && hlib_succeeded(fsw_deleteFile(e.target.c_str()))) {
-            e.placed = false;
-        }
-        if (e.copied && e.moveSource && fileSwapExists(part)) {
-            // A moved source goes back where it came from.
-            if (hlib_succeeded(fsw_move(part.c_str(), e.source.c_str()))) {
-                e.copied = false;
-            }
-        } else if (e.copied && (hlib_succeeded(fsw_deleteFile(part.c_str())) || !fileSwapExists(part))) {
-            e.copied = false;
-        }
-    }
-}
+namespace {
 
-// One line per entry: "P" (put) or "R" (remove), "1" when the target had a
-// file, a blank, the target. A record marked done begins with "DONE".
-HResult FileSwap::writeJournal(bool done) const
-{
-    if (m_journal.empty()) {
-        return 0;
-    }
-    std::string text = done ? "DONE\n" : "SWAP\n";
-    for (const Entry& e : m_entries) {
-        text += e.source.empty() ? 'R' : 'P';
-        text += e.hadFile ? '1' : '0';
-        text += ' ';
-        text += e.target;
-        text += '\n';
-    }
-    return mmsfWriteRecord(m_journal, text);
-}
+// Record text of this version: "SWAP 2" (not done) or "DONE 2", the
+// journal's entry lines, "end". Records of earlier versions begin with
+// "SWAP" or "DONE" alone and list "P"/"R" lines.
+constexpr const char* kFileSwapDone = "DONE 2\n";
+constexpr const char* kFileSwapNotDone = "SWAP 2\n";
 
-HResult FileSwap::commit()
+std::vector<std::string> fileSwapLines(const std::string& text)
 {
-    for (Entry& e : m_entries) {
-        if (!e.source.empty() && !fileSwapExists(e.source)) {
-            return 0x80000001u;
-        }
-        e.hadFile = fileSwapExists(e.target);
-    }
-    // The intent record comes first: from here on the next start can clean up.
-    if (hlib_failed(writeJournal(false))) {
-        if (!m_journal.empty()) {
-            (void)fsw_deleteFile(m_journal.c_str());
-        }
-        return 0x80000000u;
-    }
-    auto failed = [this]() {
-        rollBack();
-        // The record stays when the roll-back could not put everything back.
-        bool clean = true;
-        for (const Entry& e : m_entries) {
-            clean = clean && !e.aside && !e.placed && !e.copied;
-        }
-        if (clean && !m_journal.empty()) {
-            (void)fsw_deleteFile(m_journal.c_str());
-        }
-        return HResult(0x80000000u);
-    };
-    for (Entry& e : m_entries) {
-        if (e.source.empty()) {
-            continue;
-        }
-        const std::string part = e.target + kPartSuffix;
-        if (fileSwapExists(part)) {
-            (void)fsw_deleteFile(part.c_str());
-        }
-        if (e.moveSource) {
-            if (hlib_failed(fsw_move(e.source.c_str(), part.c_str()))) {
-                return failed();
-            }
-            e.copied = true;
-            continue;
-        }
-        e.copied = true;  // a half copy is removed by the roll-back as well
-        if (hlib_failed(fsw_copyFile(e.source.c_str(), part.c_str()))) {
-            return failed();
-        }
-    }
-    for (Entry& e : m_entries) {
-        if (!fileSwapExists(e.target)) {
-            continue;
-        }
-        const std::string aside = e.target + kAsideSuffix;
-        if (hlib_failed(fsw_move(e.target.c_str(), aside.c_str()))) {
-            return failed();
-        }
-        e.aside = true;
-    }
-    for (Entry& e : m_entries) {
-        if (e.source.empty()) {
-            continue;
-        }
-        const std::string part = e.target + kPartSuffix;
-        if (hlib_failed(fsw_move(part.c_str(), e.target.c_str()))) {
-            return failed();
-        }
-        e.copied = false;
-        e.placed = true;
-        (void)fsw_flushDirOf(e.target.c_str());
-    }
-    // Every new file is in place: the record says so, then the old ones can
-    // go. When the record cannot be marked, everything is put back.
-    if (hlib_failed(writeJournal(true))) {
-        return failed();
-    }
-    for (Entry& e : m_entries) {
-        if (e.aside) {
-            (void)fsw_deleteFile((e.target + kAsideSuffix).c_str());
-            e.aside = false;
-        }
-    }
-    bool clean = true;
-    for (const Entry& e : m_entries) {
-        clean = clean && !fileSwapExists(e.target + kAsideSuffix);
-    }
-    if (clean && !m_journal.empty()) {
-        (void)fsw_deleteFile(m_journal.c_str());
-    }
-    m_entries.clear();
-    return 0;
-}
-
-std::uint32_t FileSwap::recover(const std::string& journalPath)
-{
-    if (journalPath.empty()) {
-        return kNothing;
-    }
-    mmsfRemoveStagedRecords(journalPath);
-    const std::string text = mmsfReadRecord(journalPath);
-    if (text.empty()) {
-        return kNothing;
-    }
-    const bool done = text.compare(0, 5, "DONE\n") == 0;
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -271,6 +136,29 @@ std::uint32_t FileSwap::recover(const std::string& journalPath)
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    return lines;
+}
+
+std::vector<std::string> fileSwapFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos) {
+            end = line.size();
+        }
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+// An unmarked or marked record of an earlier version: "P"/"R", "1" when
+// the target had a file, a blank, the target; the old file waits as
+// "<target>.swap".
+std::uint32_t fileSwapRecoverEarlier(const std::string& journalPath, const std::vector<std::string>& lines, bool done)
+{
     bool clean = true;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         const std::string& line = *it;
@@ -280,8 +168,8 @@ std::uint32_t FileSwap::recover(const std::string& journalPath)
         const bool put = line[0] == 'P';
         const bool hadFile = line[1] == '1';
         const std::string target = line.substr(3);
-        const std::string aside = target + kAsideSuffix;
-        const std::string part = target + kPartSuffix;
+        const std::string aside = target + FileSwap::kAsideSuffix;
+        const std::string part = target + FileSwap::kPartSuffix;
         if (done) {
             if (fileSwapExists(aside) && hlib_failed(fsw_deleteFile(aside.c_str()))) {
                 clean = false;
@@ -301,6 +189,166 @@ std::uint32_t FileSwap::recover(const std::string& journalPath)
     if (clean) {
         (void)fsw_deleteFile(journalPath.c_str());
     }
+    return (done ? FileSwap::kFinished : FileSwap::kUndone) | (clean ? FileSwap::kNothing : FileSwap::kIncomplete);
+}
+
+}  // namespace
+
+HResult FileSwap::writeJournal(bool done, const std::string& lines) const
+{
+    if (m_journal.empty()) {
+        return 0;
+    }
+    return mmsfWriteRecord(m_journal, std::string(done ? kFileSwapDone : kFileSwapNotDone) + lines + "end\n");
+}
+
+void FileSwap::unstage()
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        Entry& e = *it;
+        const std::string part = e.target + kPartSuffix;
+        if (!e.staged) {
+            continue;
+        }
+        if (e.moveSource && fileSwapExists(part) && !fileSwapExists(e.source)) {
+            // A moved source goes back where it came from.
+            if (hlib_succeeded(fsw_move(part.c_str(), e.source.c_str()))) {
+                e.staged = false;
+            }
+        } else if (!fileSwapExists(part) || hlib_succeeded(fsw_deleteFile(part.c_str()))) {
+            e.staged = false;
+        }
+    }
+}
+
+HResult FileSwap::commit()
+{
+    FILECACHE::AsideJournal journal;
+    for (Entry& e : m_entries) {
+        if (!e.source.empty() && !fileSwapExists(e.source)) {
+            return 0x80000001u;
+        }
+    }
+    // One entry per target: a put replaces (and so removes) what stands
+    // there; of several puts the last counts.
+    std::vector<Entry> merged;
+    for (const Entry& e : m_entries) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&e](const Entry& m) { return m.target == e.target; });
+        if (same == merged.end()) {
+            merged.push_back(e);
+        } else if (!e.source.empty()) {
+            *same = e;
+        }
+    }
+    m_entries.swap(merged);
+    for (Entry& e : m_entries) {
+        const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix)
+                          : fileSwapExists(e.target) ? journal.addRemoval(e.target)
+                                                     : HResult(0);
+        if (hlib_failed(r)) {
+            return 0x80000000u;
+        }
+    }
+    std::string lines;
+    journal.appendText(&lines);
+    // The intent record comes first: from here on the next start can clean up.
+    if (hlib_failed(writeJournal(false, lines))) {
+        if (!m_journal.empty()) {
+            (void)fsw_deleteFile(m_journal.c_str());
+        }
+        return 0x80000000u;
+    }
+    auto failed = [this](FILECACHE::AsideJournal& changes) {
+        changes.undo();
+        unstage();
+        // The record stays when the roll-back could not put everything back.
+        bool clean = changes.undoWasWhole();
+        for (const Entry& e : m_entries) {
+            clean = clean && !e.staged;
+        }
+        if (clean && !m_journal.empty()) {
+            (void)fsw_deleteFile(m_journal.c_str());
+        }
+        changes.forget();
+        return HResult(0x80000000u);
+    };
+    for (Entry& e : m_entries) {
+        if (e.source.empty()) {
+            continue;
+        }
+        const std::string part = e.target + kPartSuffix;
+        if (fileSwapExists(part)) {
+            (void)fsw_deleteFile(part.c_str());
+        }
+        e.staged = true;  // a half copy is removed by the roll-back as well
+        const HResult r = e.moveSource ? fsw_move(e.source.c_str(), part.c_str())
+                                       : fsw_copyFile(e.source.c_str(), part.c_str());
+        if (hlib_failed(r)) {
+            e.staged = fileSwapExists(part);
+            return failed(journal);
+        }
+    }
+    // Every file steps aside and its successor takes its name, one by one.
+    FILECACHE::AsideJournal::RunOptions options;
+    options.takeTargetMode = true;
+    if (!journal.run(options)) {
+        return failed(journal);
+    }
+    for (Entry& e : m_entries) {
+        e.staged = false;  // (the part is the target now)
+    }
+    // Every new file is in place: the record says so, then the old ones can
+    // go. When the record cannot be marked, everything is put back.
+    if (hlib_failed(writeJournal(true, lines))) {
+        for (Entry& e : m_entries) {
+            e.staged = !e.source.empty();
+        }
+        return failed(journal);
+    }
+    if (journal.finish() && !m_journal.empty()) {
+        (void)fsw_deleteFile(m_journal.c_str());
+    }
+    journal.forget();
+    m_entries.clear();
+    return 0;
+}
+
+std::uint32_t FileSwap::recover(const std::string& journalPath)
+{
+    if (journalPath.empty()) {
+        return kNothing;
+    }
+    mmsfRemoveStagedRecords(journalPath);
+    const std::string text = mmsfReadRecord(journalPath);
+    if (text.empty()) {
+        return kNothing;
+    }
+    const std::vector<std::string> lines = fileSwapLines(text);
+    const bool done = text.compare(0, 4, "DONE") == 0;
+    if (text.compare(0, 7, kFileSwapDone) != 0 && text.compare(0, 7, kFileSwapNotDone) != 0) {
+        return fileSwapRecoverEarlier(journalPath, lines, text.compare(0, 5, "DONE\n") == 0);
+    }
+    FILECACHE::AsideJournal journal;
+    bool whole = !lines.empty() && lines.back() == "end";
+    for (std::size_t i = 1; whole && i + 1 < lines.size(); ++i) {
+        whole = journal.readLine(fileSwapFields(lines[i])) == FILECACHE::AsideJournal::Line::Taken;
+    }
+    if (!whole) {
+        // A record cut short was never acted on: it was written whole
+        // (renamed into place) before the first change.
+        return kIncomplete;
+    }
+    const FILECACHE::AsideJournal::Recovery how;
+    bool clean = done ? journal.rollForward(how) : journal.rollBack(how);
+    for (const FILECACHE::AsideJournal::File& f : journal.files()) {
+        if (!f.staged.empty() && fileSwapExists(f.staged)) {
+            clean = hlib_succeeded(fsw_deleteFile(f.staged.c_str())) && clean;
+        }
+    }
+    if (clean) {
+        (void)fsw_deleteFile(journalPath.c_str());
+    }
+    journal.forget();
     return (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
 }
 

@@ -7,19 +7,24 @@
 #include <vector>
 
 // A set of file changes made as one: files put in place from a source (a
-// staged copy) and files removed. `commit` changes nothing until every source
-// exists and has been copied beside its target (".part"); then every file to
-// be replaced or removed steps aside (".swap"), every copy is renamed into
-// place, and only then are the files that stepped aside deleted. A failure at
-// any step puts back what already moved and removes the copies, so the
-// folders hold either every old file or every new one.
+// staged copy) and files removed, through the journal of put-aside files
+// (FILECACHE::AsideJournal). `commit` changes nothing until every source
+// exists and has been copied (or moved) beside its target (".part"); then
+// file by file the one it replaces or removes steps aside under its aside
+// name ("<name>.<hex>.replaced") and the new one is renamed into place
+// (taking the mode and group of the one it replaces, or a new file's), and
+// only then are the files that stepped aside deleted. A failure at any
+// step puts back what already moved and removes the copies, so the folders
+// hold either every old file or every new one.
 //
-// Before the first live file moves, an intent record (the journal: every
-// target, whether it had a file, put or remove) is written beside the
-// folders; once every new file is in place it is marked done. `recover` reads
-// it at the next start, after a process died or a roll-back could not finish:
-// an unmarked record is undone (old files back, new ones gone), a marked one
-// finished (old files deleted); then the copies and the record go.
+// Before the first copy, an intent record (the journal: every target, the
+// file it had and where that waits, put or remove) is written beside the
+// folders; once every new file is in place it is marked done. `recover`
+// reads it at the next start, after a process died or a roll-back could not
+// finish: an unmarked record is undone (old files back, new ones gone), a
+// marked one finished (old files deleted); then the copies and the record
+// go. Records of earlier versions (targets only, the old files waiting as
+// "<target>.swap") are recovered the same way.
 namespace MMSFUNC {
 
 // Writes a small record file durably: temporary file, flush, rename, folder
@@ -67,21 +72,21 @@ public:
     // Finishes or undoes an interrupted commit from its intent record.
     static std::uint32_t recover(const std::string& journalPath);
 
+    // The copy of a source beside its target while a commit runs.
     static constexpr const char* kPartSuffix = ".part";
+    // Where records of earlier versions kept the file a target had.
     static constexpr const char* kAsideSuffix = ".swap";
 
 private:
     struct Entry {
         std::string target;
         std::string source;  // empty: remove
-        bool hadFile = false;
         bool moveSource = false;
-        bool copied = false;
-        bool aside = false;
-        bool placed = false;
+        bool staged = false;  // the part beside target holds the source
     };
-    void rollBack();
-    [[nodiscard]] HResult writeJournal(bool done) const;
+    // Takes the parts back: moved sources go home, copies go.
+    void unstage();
+    [[nodiscard]] HResult writeJournal(bool done, const std::string& lines) const;
     std::vector<Entry> m_entries;
     std::string m_journal;
 };

@@ -794,11 +794,16 @@ HResult ModelCore::writeFile(const char* path)
     if (hlib_failed(fsw_createTemporary(&file, &temporary, (std::string(path) + ".").c_str(), ".tmp"))) {
         return MF_E_FILE;
     }
+    // Private while it is written; the mode of the image it replaces (or a
+    // new file's) once complete, flushed before its rename.
     std::uint32_t put = 0;
-    bool ok = written == 0 || (hlib_succeeded(fsw_write(buffer.data(), &put, written, &file)) && put == written);
-    ok = hlib_succeeded(fsw_close(&file)) && ok;
-    if (!ok || hlib_failed(fsw_move(temporary.c_str(), path))) {
+    const bool ok = written == 0 || (hlib_succeeded(fsw_write(buffer.data(), &put, written, &file)) && put == written);
+    if (!ok) {
+        (void)fsw_close(&file);
         (void)fsw_deleteFile(temporary.c_str());
+        return MF_E_REFUSED_BY_FIELD;
+    }
+    if (hlib_failed(fsw_commitTemporary(&file, temporary.c_str(), path))) {
         return MF_E_REFUSED_BY_FIELD;
     }
     return MF_OK;

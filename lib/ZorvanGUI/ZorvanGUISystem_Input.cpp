@@ -574,10 +574,15 @@ HResult ZorvanGUISystem::captureScreen()
     std::uint32_t put = 0;
     bool written = encoded && hlib_succeeded(fsw_write(bytes.constData(), &put,
                                                        static_cast<std::uint32_t>(bytes.size()), &file)) &&
-                   put == static_cast<std::uint32_t>(bytes.size()) && hlib_succeeded(fsw_flush(&file));
-    written = hlib_succeeded(fsw_close(&file)) && written;
-    written = written && hlib_succeeded(fsw_move(temporary.c_str(), target.constData()));
-    if (!written) {
+                   put == static_cast<std::uint32_t>(bytes.size());
+    if (written) {
+        // Private while it is written; a new capture's mode (0666 less the
+        // umask, a set-group folder's group) or that of the capture it
+        // replaces, flushed, renamed into place and its folder flushed. On
+        // failure the temporary file goes.
+        written = hlib_succeeded(fsw_commitTemporary(&file, temporary.c_str(), target.constData()));
+    } else {
+        (void)fsw_close(&file);
         (void)fsw_deleteFile(temporary.c_str());
     }
     if (written) {

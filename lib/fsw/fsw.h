@@ -157,8 +157,27 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // FSW_E_NOT_SAME_DEVICE (nothing moved) when the names lie on different file
 // systems: the caller decides whether to copy.
 [[nodiscard]] HResult fsw_moveNoReplace(const char* source, const char* destination);
+// Renames the file at source over destination whatever destination's
+// permission bits: for a caller that keeps the file it replaces elsewhere
+// (a second name made by fsw_link) and so needs no read-only check. A
+// folder at destination is never replaced (FSW_E_ACCESS_DENIED), and
+// nothing is copied across file systems (FSW_E_NOT_SAME_DEVICE, nothing
+// moved). One FSW_STEP_RENAME step.
+[[nodiscard]] HResult fsw_moveOver(const char* source, const char* destination);
+// Gives the file at existing a second name, destination (a hard link; a
+// symbolic link at existing is refused, never followed). FSW_E_EXISTS when
+// destination names an entry; FSW_E_NOT_SAME_DEVICE across file systems;
+// FSW_E_ACCESS_DENIED where the file system keeps no second names (FAT).
+// One FSW_STEP_CREATE step (of destination).
+[[nodiscard]] HResult fsw_link(const char* existing, const char* destination);
 // Deletes a file (a symbolic link itself, never its target).
 [[nodiscard]] HResult fsw_deleteFile(const char* path);
+// Deletes the name path of a file whatever the file's permission bits,
+// which it leaves as they are (another name of the same file keeps them):
+// only for a name the program gave a file itself (a second name of
+// fsw_link), or a file it replaced on purpose and kept aside. A folder is
+// refused (FSW_E_ACCESS_DENIED). One FSW_STEP_DELETE step.
+[[nodiscard]] HResult fsw_deleteName(const char* path);
 // Attribute bits of path: read-only (no write permission for the owner),
 // hidden (name beginning with '.'), directory; exactly FSW_ATTR_NORMAL when
 // none applies. System, archive and temporary never appear.
@@ -179,8 +198,11 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // --- Directories -------------------------------------------------------------
 
 // Creates one directory; FSW_E_EXISTS when the name exists. An empty path or
-// a bare drive ("C:") succeeds without action.
-[[nodiscard]] HResult fsw_makeDir(const char* path);
+// a bare drive ("C:") succeeds without action. The directory gets mode less
+// the umask from the start (a private folder: FSW_TEMPORARY_DIR_MODE, so no
+// other account can enter it at any moment); FSW_E_BAD_ARGUMENT for bits
+// outside 0777.
+[[nodiscard]] HResult fsw_makeDir(const char* path, unsigned mode = 0777);
 // Creates every directory along path; an existing tree is success.
 // FSW_E_INVALID_NAME (with a debug break) for a path over 260 characters,
 // FSW_E_INVALID_NAME when a directory cannot be made.
@@ -226,7 +248,9 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // under a name nobody can foresee, created exclusively and never through a
 // link. A link or file that another account planted in a shared folder under
 // a name the program would use is so neither written through nor replaced
-// by the rename.
+// by the rename. Such a file is private while it is written; a save gives it
+// the mode its target should have just before its rename (see "Modes of
+// saved files" below); a record of the program's own stays private.
 
 // Characters of the unforeseeable part of a temporary name.
 constexpr std::size_t FSW_TEMPORARY_RANDOM_LENGTH = 12;
@@ -266,6 +290,71 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // none or the folder does not exist; else the first failure (the others are
 // still tried).
 [[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
+
+// --- Modes of saved files ------------------------------------------------------
+//
+// A save writes a temporary file (readable by its owner alone while it is
+// written, FSW_TEMPORARY_FILE_MODE) and renames it over its target. Before
+// the rename the file takes what its target should have, so that a save
+// neither narrows nor widens who may read a file:
+// - where a regular file stands at target (a link is not followed): its
+//   permission bits (0777) and its group;
+// - for a new file (nothing, a link or anything else at target): 0666 less
+//   the process's umask, and the group of target's folder where that folder
+//   has its set-group-ID bit (what a file made there gets), else the
+//   user's own.
+// A group the user cannot give a file (one he is no member of) is not
+// given: the file keeps its own group and loses the group permission bits,
+// so it is never opened to a group its target was not open to.
+//
+// Never for a file that is to stay private (a record of the program's own,
+// a file in a private staging folder that is not moved out of it).
+
+// The process's umask, read without changing it where the system tells it
+// (Linux: /proc/self/status); else read by setting it and setting it back
+// under a lock of this library.
+[[nodiscard]] unsigned fsw_currentUmask();
+// What a file saved at target should get (see above): *mode its permission
+// bits, *group its group (-1: the file's own, as made). FSW_OK;
+// FSW_E_BAD_ARGUMENT for null arguments; the failure of a folder or target
+// that cannot be looked at (other than a missing target).
+[[nodiscard]] HResult fsw_targetMode(const char* target, unsigned* mode, std::int64_t* group);
+// Gives the open file handle (a complete temporary file) the mode and group
+// fsw_targetMode answers for target, through the descriptor. Not a fault
+// step.
+[[nodiscard]] HResult fsw_giveTargetMode(fsw_handle* handle, const char* target);
+// The same for the regular file at path (opened without following a link;
+// anything else answers FSW_E_ACCESS_DENIED): for a file the caller made
+// and closed, in a folder of its own or under a name nobody foresees.
+[[nodiscard]] HResult fsw_giveTargetModeAt(const char* path, const char* target);
+// Puts a temporary file that is completely written in place of target:
+// fsw_giveTargetMode, flush (fsw_flush), close, rename over target
+// (fsw_move: a read-only target answers FSW_E_ACCESS_DENIED) and a flush of
+// target's folder (whose failure changes nothing of what stands there, and
+// is not answered). *handle is closed in every case; on failure the
+// temporary file is deleted and target is as it was.
+[[nodiscard]] HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target);
+
+// --- Reading outside input -------------------------------------------------------
+
+// With fsw_openRegular: a symbolic link at path (its last part) is refused
+// as well, never followed.
+constexpr int FSW_OPEN_NO_LINK = 0x100;
+
+// Opens path for reading the way every reader of a file the user names
+// must: without waiting for the other end of a pipe, and only when what was
+// opened is a regular file (a pipe or a device could hold the reader for
+// ever): anything else answers FSW_E_ACCESS_DENIED, as does a link with
+// FSW_OPEN_NO_LINK. *size (may be null) receives the file's size at the
+// open, read from the descriptor (never from a listing made earlier).
+// flags: 0 or FSW_OPEN_NO_LINK (else FSW_E_BAD_ARGUMENT). *handle receives
+// the file (FSW_NO_FILE on failure), to be closed by fsw_close.
+[[nodiscard]] HResult fsw_openRegular(fsw_handle* handle, const char* path, int flags, std::uint64_t* size);
+// Reads what is left of the open file into *bytes (replacing its content),
+// at most limit + 1 bytes: more than limit bytes tell the caller the file
+// is larger than it takes (it may have grown since it was opened). FSW_OK
+// or the failing read's code.
+[[nodiscard]] HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes);
 
 // --- Unique id -----------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -924,6 +925,57 @@ HResult fsw_moveNoReplace(const char* source, const char* destination)
   return errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fswLastError();
 }
 
+HResult fsw_moveOver(const char* source, const char* destination)
+{
+  HResult r = fswCheckPathPair(source, destination);
+  if (hlib_failed(r))
+    return r;
+  struct stat from;
+  if (::lstat(source, &from) != 0)
+    return fswLastError();
+  if (S_ISDIR(from.st_mode))
+    return FSW_E_ACCESS_DENIED;
+  struct stat to;
+  if (::lstat(destination, &to) == 0 && S_ISDIR(to.st_mode))
+    return FSW_E_ACCESS_DENIED;
+  r = fswFaultStep(FSW_STEP_RENAME, source, destination);
+  if (hlib_failed(r))
+    return r;
+  if (::rename(source, destination) == 0)
+    return FSW_OK;
+  return errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fswLastError();
+}
+
+HResult fsw_link(const char* existing, const char* destination)
+{
+  HResult r = fswCheckPathPair(existing, destination);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::lstat(existing, &st) != 0)
+    return fswLastError();
+  if (!S_ISREG(st.st_mode))
+    return FSW_E_ACCESS_DENIED;
+  r = fswFaultStep(FSW_STEP_CREATE, destination);
+  if (hlib_failed(r))
+    return r;
+  // linkat without AT_SYMLINK_FOLLOW links the entry itself.
+  if (::linkat(AT_FDCWD, existing, AT_FDCWD, destination, 0) == 0)
+    return FSW_OK;
+  switch (errno) {
+  case EEXIST:
+    return FSW_E_EXISTS;
+  case EXDEV:
+    return FSW_E_NOT_SAME_DEVICE;
+  case EPERM:
+  case EOPNOTSUPP:
+  case EMLINK:
+    return FSW_E_ACCESS_DENIED;
+  default:
+    return fswLastError();
+  }
+}
+
 HResult fsw_deleteFile(const char* path)
 {
   const HResult r = fsw_checkPath(path);
@@ -933,6 +985,22 @@ HResult fsw_deleteFile(const char* path)
   if (::lstat(path, &st) != 0)
     return fswLastError();
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode)))
+    return FSW_E_ACCESS_DENIED;
+  const HResult fault = fswFaultStep(FSW_STEP_DELETE, path);
+  if (hlib_failed(fault))
+    return fault;
+  return ::unlink(path) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_deleteName(const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::lstat(path, &st) != 0)
+    return fswLastError();
+  if (S_ISDIR(st.st_mode))
     return FSW_E_ACCESS_DENIED;
   const HResult fault = fswFaultStep(FSW_STEP_DELETE, path);
   if (hlib_failed(fault))
@@ -1154,10 +1222,249 @@ HResult fsw_removeTemporaries(const char* stem, const char* suffix)
 }
 
 // ---------------------------------------------------------------------------
+// Modes of saved files
+
+namespace {
+
+std::mutex g_fswUmaskLock;
+
+// The umask as /proc/self/status tells it; false when it does not.
+bool fswUmaskFromStatus(mode_t* mask)
+{
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  char text[4096];
+  std::size_t used = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, text + used, sizeof text - 1 - used);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    used += static_cast<std::size_t>(n);
+    if (used == sizeof text - 1)
+      break;
+  }
+  ::close(fd);
+  text[used] = '\0';
+  const char* line = std::strstr(text, "\nUmask:");
+  if (!line)
+    return false;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(line + 7, &end, 8);
+  if (end == line + 7 || value > 0777)
+    return false;
+  *mask = static_cast<mode_t>(value);
+  return true;
+}
+
+// The target's folder (".") and its state.
+bool fswFolderOf(const char* target, std::string* folder)
+{
+  try {
+    const char* slash = std::strrchr(target, '/');
+    if (!slash)
+      folder->assign(".");
+    else if (slash == target)
+      folder->assign("/");
+    else
+      folder->assign(target, static_cast<std::size_t>(slash - target));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Gives the descriptor the mode and group; a group that cannot be given
+// costs the group permission bits.
+HResult fswApplyTargetMode(int fd, unsigned mode, std::int64_t group)
+{
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return fswLastError();
+  if (!S_ISREG(st.st_mode))
+    return FSW_E_ACCESS_DENIED;
+  if (group >= 0 && static_cast<gid_t>(group) != st.st_gid &&
+      ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
+    mode &= ~0070u;
+  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? FSW_OK : fswLastError();
+}
+
+}  // namespace
+
+unsigned fsw_currentUmask()
+{
+  mode_t mask = 0;
+  if (fswUmaskFromStatus(&mask))
+    return static_cast<unsigned>(mask);
+  // Setting the umask is process-wide: other threads of this library wait.
+  std::lock_guard<std::mutex> guard(g_fswUmaskLock);
+  mask = ::umask(077);
+  (void)::umask(mask);
+  return static_cast<unsigned>(mask & 0777);
+}
+
+HResult fsw_targetMode(const char* target, unsigned* mode, std::int64_t* group)
+{
+  if (!target || !mode || !group)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(target);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::lstat(target, &st) == 0) {
+    if (S_ISREG(st.st_mode)) {
+      *mode = static_cast<unsigned>(st.st_mode & 0777);
+      *group = static_cast<std::int64_t>(st.st_gid);
+      return FSW_OK;
+    }
+    // A link or anything else is replaced by a new file.
+  } else if (errno != ENOENT) {
+    return fswLastError();
+  }
+  *mode = 0666u & ~fsw_currentUmask();
+  std::string folder;
+  if (!fswFolderOf(target, &folder))
+    return FSW_E_OUT_OF_MEMORY;
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0)
+    return fswLastError();
+  *group = (dir.st_mode & S_ISGID) != 0 ? static_cast<std::int64_t>(dir.st_gid)
+                                         : static_cast<std::int64_t>(::getegid());
+  return FSW_OK;
+}
+
+HResult fsw_giveTargetMode(fsw_handle* handle, const char* target)
+{
+  int fd = -1;
+  HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  unsigned mode = 0;
+  std::int64_t group = -1;
+  r = fsw_targetMode(target, &mode, &group);
+  if (hlib_failed(r))
+    return r;
+  return fswApplyTargetMode(fd, mode, group);
+}
+
+HResult fsw_giveTargetModeAt(const char* path, const char* target)
+{
+  HResult r = fswCheckPathPair(path, target);
+  if (hlib_failed(r))
+    return r;
+  unsigned mode = 0;
+  std::int64_t group = -1;
+  r = fsw_targetMode(target, &mode, &group);
+  if (hlib_failed(r))
+    return r;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return errno == ELOOP ? FSW_E_ACCESS_DENIED : fswLastError();
+  r = fswApplyTargetMode(fd, mode, group);
+  ::close(fd);
+  return r;
+}
+
+HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target)
+{
+  HResult r = (!temporary || !target) ? FSW_E_BAD_ARGUMENT : fsw_giveTargetMode(handle, target);
+  if (hlib_succeeded(r))
+    r = fsw_flush(handle);
+  if (handle && *handle != FSW_NO_FILE) {
+    const HResult closed = fsw_close(handle);
+    *handle = FSW_NO_FILE;
+    if (hlib_succeeded(r))
+      r = closed;
+  }
+  if (hlib_succeeded(r))
+    r = fsw_move(temporary, target);
+  if (hlib_failed(r)) {
+    if (temporary)
+      (void)fsw_deleteFile(temporary);
+    return r;
+  }
+  (void)fsw_flushDirOf(target);
+  return FSW_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Reading outside input
+
+HResult fsw_openRegular(fsw_handle* handle, const char* path, int flags, std::uint64_t* size)
+{
+  if (!handle)
+    return FSW_E_BAD_ARGUMENT;
+  *handle = FSW_NO_FILE;
+  if (!path || (flags & ~FSW_OPEN_NO_LINK) != 0)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  int fd = -1;
+  r = fswOpenRegular(path, O_RDONLY | ((flags & FSW_OPEN_NO_LINK) ? O_NOFOLLOW : 0), &fd);
+  if (r == FSW_E_INVALID_NAME && (flags & FSW_OPEN_NO_LINK)) {
+    struct stat st;
+    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+      r = FSW_E_ACCESS_DENIED;  // ELOOP: the link itself
+  }
+  if (hlib_failed(r))
+    return r;
+  if (size) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      r = fswLastError();
+      ::close(fd);
+      return r;
+    }
+    *size = static_cast<std::uint64_t>(st.st_size);
+  }
+  *handle = fd;
+  return FSW_OK;
+}
+
+HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes)
+{
+  if (!bytes)
+    return FSW_E_BAD_ARGUMENT;
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  if (hlib_failed(r))
+    return r;
+  bytes->clear();
+  const std::uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
+  char chunk[64 * 1024];
+  while (bytes->size() < want) {
+    const std::uint64_t left = want - bytes->size();
+    const std::size_t ask = left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
+    const ssize_t n = ::read(fd, chunk, ask);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return fswLastError();
+    }
+    if (n == 0)
+      break;
+    try {
+      bytes->append(chunk, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return FSW_E_OUT_OF_MEMORY;
+    }
+  }
+  return FSW_OK;
+}
+
+// ---------------------------------------------------------------------------
 // Directories
 
-HResult fsw_makeDir(const char* path)
+HResult fsw_makeDir(const char* path, unsigned mode)
 {
+  if ((mode & ~0777u) != 0)
+    return FSW_E_BAD_ARGUMENT;
   const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
@@ -1166,7 +1473,7 @@ HResult fsw_makeDir(const char* path)
   const HResult fault = fswFaultStep(FSW_STEP_DIRECTORY, path);
   if (hlib_failed(fault))
     return fault;
-  return ::mkdir(path, 0777) == 0 ? FSW_OK : fswLastError();
+  return ::mkdir(path, static_cast<mode_t>(mode)) == 0 ? FSW_OK : fswLastError();
 }
 
 HResult fsw_makeDirTree(const char* path)

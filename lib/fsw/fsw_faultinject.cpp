@@ -12,6 +12,20 @@ std::atomic<fsw_faultPlan*> g_fswFaultPlan{nullptr};
 std::atomic<int> g_fswFaultUsers{0};
 #endif
 
+namespace {
+thread_local int t_fswFaultExempt = 0;
+}  // namespace
+
+FswFaultExemptScope::FswFaultExemptScope()
+{
+  ++t_fswFaultExempt;
+}
+
+FswFaultExemptScope::~FswFaultExemptScope()
+{
+  --t_fswFaultExempt;
+}
+
 const char* fsw_stepKindName(unsigned kind)
 {
   switch (kind) {
@@ -104,6 +118,8 @@ HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, c
   if (kind == FSW_STEP_RENAME && second && !plan->mountPoint.empty() &&
       fswFaultAtOrBelow(path, plan->mountPoint) != fswFaultAtOrBelow(second, plan->mountPoint))
     return FSW_E_NOT_SAME_DEVICE;
+  if (t_fswFaultExempt > 0)
+    return 0;
   const unsigned counted = kind == FSW_STEP_FLUSH_FILE_SYSTEM ? (kind | FSW_STEP_FLUSH) : kind;
   if ((plan->kinds & counted) == 0)
     return 0;

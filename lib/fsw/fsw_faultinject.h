@@ -20,11 +20,13 @@
 // operation takes.
 //
 // Steps and what they cover:
-// - FSW_STEP_CREATE    fsw_open with write access (create, truncate or open)
+// - FSW_STEP_CREATE    fsw_open with write access (create, truncate or open),
+//                      fsw_createTemporary, fsw_link (of its new name)
 // - FSW_STEP_WRITE     fsw_write on a handle whose open was counted
-// - FSW_STEP_RENAME    fsw_move (the prefix is matched on either name)
+// - FSW_STEP_RENAME    fsw_move, fsw_moveNoReplace, fsw_moveOver (the prefix
+//                      is matched on either name)
 // - FSW_STEP_COPY      fsw_copyFile (one step for the whole copy)
-// - FSW_STEP_DELETE    fsw_deleteFile
+// - FSW_STEP_DELETE    fsw_deleteFile, fsw_deleteName
 // - FSW_STEP_DIRECTORY fsw_makeDir, fsw_removeEmptyDir (fsw_makeDirTree,
 //                      fsw_removeDir and fsw_copyDir are made of these steps
 //                      and of deletes and copies, each counted on its own)
@@ -108,6 +110,22 @@ bool fsw_faultInjectionAvailable();
 // to random ids. Answers false (and changes nothing) when fault injection is
 // compiled out.
 bool fsw_setUniqueIdSeed(std::uint64_t seed);
+
+// Steps of the calling thread inside this scope are neither counted nor
+// failed by an installed plan (a plan's stand-in mount point still answers
+// across its border): for the taking back of a change that keeps no record,
+// which has no later chance to be made whole, so that a plan which fails
+// "every later step" models the change's own steps failing, not its way
+// back. Scopes nest. Cost without a plan: none (the plan is looked at
+// first).
+class FswFaultExemptScope
+{
+public:
+  FswFaultExemptScope();
+  ~FswFaultExemptScope();
+  FswFaultExemptScope(const FswFaultExemptScope&) = delete;
+  FswFaultExemptScope& operator=(const FswFaultExemptScope&) = delete;
+};
 
 // Installs a plan for the lifetime of the scope, then removes it.
 class FswFaultScope

@@ -3,11 +3,12 @@
 #include "ModelCore.h"
 #include "mms_image.h"
 
+#include "fsw.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,31 +39,43 @@ bool mmsxKnownType(int code)
 
 constexpr int kMmsxNoFile = static_cast<int>(0x800000FFu);
 
+// Whether what stands at path (a link followed) is there but no regular
+// file: a pipe, a device or a folder.
+bool mmsxIsNoRegularFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // The whole of a field image file that must be exactly size bytes long:
 // 0, kMmsxNoFile when it does not open, kMmsxRefused otherwise. The file is
-// opened without waiting (a pipe with no writer would hold the GUI thread)
-// and read only when what was opened is a regular file (a pipe or a device
+// opened as every reader of outside input opens one (fsw_openRegular:
+// without waiting, for a pipe with no writer would hold the GUI thread, and
+// read only when what was opened is a regular file, for a pipe or a device
 // could never end); one of another size is refused by its size before a
 // byte of it is read, and no more than size + 1 bytes are ever read (a file
 // that grows meanwhile is refused too).
 int mmsxReadImageOfSize(const QString& path, qint64 size, QByteArray* bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return kMmsxNoFile;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<qint64>(st.st_size) != size) {
-        (void)::close(fd);
+    fsw_handle file = FSW_NO_FILE;
+    std::uint64_t found = 0;
+    const HResult opened = fsw_openRegular(&file, QFile::encodeName(path).constData(), 0, &found);
+    if (opened == FSW_E_ACCESS_DENIED && mmsxIsNoRegularFile(path)) {
         return kMmsxRefused;
     }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        (void)::close(fd);
+    if (hlib_failed(opened)) {
         return kMmsxNoFile;
     }
-    *bytes = f.read(size + 1);
-    return bytes->size() == size ? 0 : kMmsxRefused;
+    std::string read;
+    const bool whole = size >= 0 && found == static_cast<std::uint64_t>(size) &&
+                       hlib_succeeded(fsw_readUpTo(&file, static_cast<std::uint64_t>(size), &read)) &&
+                       read.size() == static_cast<std::size_t>(size);
+    (void)fsw_close(&file);
+    if (!whole) {
+        return kMmsxRefused;
+    }
+    *bytes = QByteArray(read.data(), static_cast<int>(read.size()));
+    return 0;
 }
 
 QByteArray mmsxReadOwnImage(const QString& path)

@@ -4,6 +4,9 @@
 #include "mmsx_ExplorerPrompts.h"
 #include "mmsx_MMSExplorer.h"
 
+#include "fsw.h"
+
+#include <QBuffer>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -17,7 +20,6 @@
 #include <QSignalBlocker>
 #include <QTextStream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,36 +53,51 @@ MonitoringParameterListItem* mmsxRow(QTreeWidgetItem* item)
 }
 
 // Opens and reads a list file (MonitoringParameterList::readList). The file
-// is opened without waiting (a pipe with no writer would hold the GUI
-// thread) and read only when what was opened is a regular file (a pipe or a
-// device could never end); one larger than a list file can be is refused by
-// its size before a byte is read. A file that does not open answers
-// 0x80000000 with no why.
+// is opened as every reader of outside input opens one (fsw_openRegular:
+// without waiting, for a pipe with no writer would hold the GUI thread, and
+// read only when what was opened is a regular file, for a pipe or a device
+// could never end); one larger than a list file can be is refused by its
+// size before a byte is read, and no more than that bound plus one byte is
+// ever read. A file that does not open answers 0x80000000 with no why.
 int mmsxReadListFile(MonitoringParameterList* list, const QString& name, QString* why)
 {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return kMmsxListFailed;
-    }
+    fsw_handle file = FSW_NO_FILE;
+    std::uint64_t size = 0;
+    const QByteArray path = QFile::encodeName(name);
+    const HResult opened = fsw_openRegular(&file, path.constData(), 0, &size);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        (void)::close(fd);
+    if (opened == FSW_E_ACCESS_DENIED && ::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         *why = QCoreApplication::translate("MonitoringParameterList", "This is no regular file: nothing was read.");
         return kMmsxListFailed;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        (void)::close(fd);
+    if (hlib_failed(opened)) {
         return kMmsxListFailed;
     }
-    if (static_cast<qint64>(st.st_size) > kListFileMax) {
-        *why = QCoreApplication::translate("MonitoringParameterList",
-                                           "The file is larger than a list file can be (%1 bytes at most): "
-                                           "nothing was read.")
-                   .arg(kListFileMax);
+    const QString tooLarge = QCoreApplication::translate("MonitoringParameterList",
+                                                         "The file is larger than a list file can be (%1 bytes at "
+                                                         "most): nothing was read.")
+                                 .arg(kListFileMax);
+    if (size > static_cast<std::uint64_t>(kListFileMax)) {
+        (void)fsw_close(&file);
+        *why = tooLarge;
         return kMmsxListFailed;
     }
-    return list->readList(&file, why);
+    std::string bytes;
+    const HResult read = fsw_readUpTo(&file, static_cast<std::uint64_t>(kListFileMax), &bytes);
+    (void)fsw_close(&file);
+    if (hlib_failed(read)) {
+        return kMmsxListFailed;
+    }
+    if (bytes.size() > static_cast<std::size_t>(kListFileMax)) {
+        *why = tooLarge;  // (it grew since it was opened)
+        return kMmsxListFailed;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes.data(), static_cast<int>(bytes.size()));
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        return kMmsxListFailed;
+    }
+    return list->readList(&buffer, why);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ZorvanEditorAbstractFileModel.h"
+#include "ZorvanEditorExtractProjectFile.h"
 
 #include "ZorvanEditorFileManagerMimeData.h"
 #include "ZorvanEditorFileUtility.h"
@@ -299,6 +300,12 @@ bool ZorvanEditorAbstractFileModel::setCurrentPath(const QString& path)
         return false;
     }
     m_currentPath = path.isEmpty() ? QString() : QDir::toNativeSeparators(zafmClean(path));
+    if (!m_currentPath.isEmpty()) {
+        // A project extraction into this folder (or one inside it or
+        // holding it) that a crash cut short while the folder was away is
+        // put right before the folder is listed.
+        MMSFUNC::ZorvanEditorProjectFile::recoverExtractionsNear(QDir::fromNativeSeparators(m_currentPath));
+    }
     (void)startWatching(true);
     return true;
 }
@@ -441,7 +448,16 @@ QString ZorvanEditorAbstractFileModel::documentsFolder()
 
 bool ZorvanEditorAbstractFileModel::itemFileWithinReadBound(const QFileInfo& file)
 {
-    return file.isFile() && file.size() <= static_cast<qint64>(FILECACHE::kBlockReadLimit);
+    // Looked at now through the file itself (the listing's record may be
+    // old), never through a link.
+    fsw_handle handle = FSW_NO_FILE;
+    std::uint64_t size = 0;
+    const QByteArray path = QFile::encodeName(file.absoluteFilePath());
+    if (path.isEmpty() || hlib_failed(fsw_openRegular(&handle, path.constData(), FSW_OPEN_NO_LINK, &size))) {
+        return false;
+    }
+    (void)fsw_close(&handle);
+    return size <= static_cast<std::uint64_t>(FILECACHE::kBlockReadLimit);
 }
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorAbstractFileModel::readHeader(const QFileInfo&) const

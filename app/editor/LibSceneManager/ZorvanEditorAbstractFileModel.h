@@ -137,7 +137,10 @@ public:
     // folder and path names no existing folder (the empty path, the drive
     // list, passes; from the drive list nothing is tested), or when path
     // lies in the data directory. Otherwise the path (made absolute and
-    // clean) is shown and watched and tableDataChanged asks for the listing.
+    // clean) is shown and watched and tableDataChanged asks for the listing;
+    // a project extraction into it (or into a folder inside it or holding
+    // it) that a crash cut short is taken up first
+    // (ZorvanEditorProjectFile::recoverExtractionsNear).
     bool setCurrentPath(const QString& path);
     // Repairs a path before it is entered: drops its last components until
     // it names an existing folder outside the data directory ("/" at the
@@ -209,7 +212,9 @@ public Q_SLOTS:
 
 protected:
     // True for a regular file no larger than any item file the console sends
-    // (the container's block bound): only such a file's header is read or
+    // (the container's block bound), looked at when asked through the file
+    // itself (fsw_openRegular: never a link, a pipe or a device, nor the
+    // size a listing read earlier): only such a file's header is read or
     // written, so a huge file named like an item is listed unread.
     static bool itemFileWithinReadBound(const QFileInfo& file);
     // The header of one listed file; the base reads nothing.

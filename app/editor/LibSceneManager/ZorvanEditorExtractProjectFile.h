@@ -4,15 +4,11 @@
 #include "hlib_result.h"
 #include "mmsf_ProjectFile.h"
 
-#include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <string>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace MMSFUNC {
 
@@ -23,38 +19,55 @@ namespace MMSFUNC {
 // "Library:B" land in "Scene/BankA", "Scene/BankB", "Library/BankA" and
 // "Library/BankB" below the destination.
 //
+// Where each concern lives:
+// - this file: the reader, which writes the blocks into the run's private
+//   folder, names them after their titles and hands them to the install;
+// - ZorvanEditorExtractionRecord: the run's record and the rules of where a
+//   run's paths lie;
+// - ZorvanEditorExtractionInstall: the private folder, and the plan and
+//   install of the files into the destination through the journal of
+//   put-aside files (FILECACHE::AsideJournal);
+// - ZorvanEditorExtractionRecovery: the runs a crash cut short, taken up
+//   at the next start, before the next run into the same folder, or when
+//   the manager opens their folder;
+// - ZorvanEditorExtractProjectFileDlg: the dialog.
+//
 // What the project holds is outside input. Every file is written into a
-// fresh private folder of the run first (mode 0700, beside the destination
-// on its file system where possible, else in the system's temporary folder;
-// removed at the end of every run) by the container's own block writer,
-// which refuses stored paths that leave the folder or meet a link; only
-// plain stored names of the bank's kind (".qzs" in a scene bank, ".qzp" in a
-// library bank) are taken. A title becomes a plain file name (separators,
-// control characters and the characters a file name may not hold replaced
-// by "_", length bounded) made unique among the project's files of its bank.
+// fresh private folder of the run first (mode 0700 from its creation,
+// beside the destination on its file system where possible, else in the
+// system's temporary folder; removed at the end of every run) by the
+// container's own block writer, which refuses stored paths that leave the
+// folder or meet a link; only plain stored names of the bank's kind (".qzs"
+// in a scene bank, ".qzp" in a library bank) are taken. A title becomes a
+// plain file name (separators, control characters and the characters a
+// file name may not hold replaced by "_", length bounded) made unique among
+// the project's files of its bank.
 //
 // Only a run in which every block was written and named touches the
 // destination, and the destination folder itself is never moved, copied or
 // replaced (a destination that is a mount point or a link stays one): its
 // inode, mode and owner and every entry the project does not bring stay as
-// they are. Each file is flushed, then renamed into its bank folder (copied
-// where the private folder lies on another file system); a file of equal
-// name is replaced, a read-only one too, a folder of equal name fails the
-// run, and a link where a bank folder belongs is never followed (the run
-// fails). When any step fails, the files already put in place are taken
-// back and the replaced ones put back, so the destination is as before.
+// they are. Each file takes the mode and group of the file it replaces (a
+// new file: 0666 less the umask, the group of a set-group folder), is
+// flushed, then renamed into its bank folder (copied where the private
+// folder lies on another file system); a file of equal name is replaced, a
+// read-only one too, a folder of equal name fails the run, and a link where
+// a bank folder belongs is never followed (the run fails). When any step
+// fails, the files already put in place are taken back and the replaced
+// ones put back, so the destination is as before.
 //
 // A crash or a power cut cannot leave the destination half done either:
 // each run keeps a record in the record folder (a private folder of the
 // editor's data root) that names the destination (without links) and the
 // private folder before the private folder is made, and the whole plan
-// (every folder it makes, every rename, where each replaced file waits)
-// before the first change below the destination; it marks the record
-// complete once every file is in place and removes it at the end. The next
-// start (recoverInterruptedExtractions) or the next run into the same
-// folder (recoverExtractionsInto) takes an incomplete run back and finishes
-// a complete one. A record is acted on only where every path it names is
-// where a run puts it (see recoverInterruptedExtractions).
+// (every folder it makes, every file it puts in place, the aside name each
+// replaced file waits under) before the first change below the
+// destination; it marks the record complete once every file is in place and
+// removes it at the end. The next start (takeUpInterruptedExtractions), the
+// next run into the same folder (recoverExtractionsInto) or the manager
+// opening the folder (recoverExtractionsNear) takes an incomplete run back
+// and finishes a complete one; a run whose folder is away (a drive or a
+// share that is not there) waits for it, record and all.
 //
 // Results of extractFiles: 0 success or abort (nothing copied); 0x80000000 a
 // failed block or a failed copy; 0x80000001 bad arguments or no setup;
@@ -81,35 +94,41 @@ public:
     // is not taken up.
     static void setRecordFolder(const QString& folder);
     [[nodiscard]] static QString recordFolder();
-    // Takes up the runs into destination (through a link the folder it
-    // names) whose records are in the record folder: as
-    // recoverInterruptedExtractions for those records alone. True when
-    // nothing of such a run is left; false (logged) when something could
-    // not be made whole: it stays for the next try, and an extraction into
-    // that folder is refused meanwhile.
-    [[nodiscard]] static bool recoverExtractionsInto(const QString& destination);
+
+    // What a look at the records came to (see
+    // ZorvanEditorExtractionRecovery.h): whether nothing is left; the
+    // destinations of runs that could not be taken up although their folder
+    // is there (an empty name for a record that names none it could read);
+    // those whose folder is away, of which newlyAway the ones no start told
+    // of before; every folder a run that stays still holds.
+    struct Recovery {
+        bool whole = true;
+        QStringList failed;
+        QStringList away;
+        QStringList newlyAway;
+        QStringList held;
+    };
     // The editor's start, before anything else opens: makes recordFolder the
     // record folder and takes up the run of every record found there. A run
     // stopped before its plan was written changed nothing below its
     // destination; one stopped while it put the files in place is taken
-    // back (every file it put in place goes, every entry it replaced comes
-    // back, every folder it made goes while empty); a complete one is
-    // finished (the replaced entries go). Its private folder and the record
-    // then go, and each is logged.
-    //
-    // A record is refused (logged, and nothing is done for it; it stays)
-    // unless it is a whole record in a regular file of this user and every
-    // path it names lies where a run puts it: the destination a clean
-    // absolute path without links; the private folder a folder of the run's
-    // name beside the destination or in the system's temporary folder, of
-    // this user and mode 0700 when it exists; every folder and file below
-    // the destination reached through plain names and real folders only
-    // (never a link), and every kept entry in the private folder or beside
-    // its file under a "*.replaced" name. Only the entries the record names
-    // are touched, and a file only when it is the one the run put there
-    // (its inode, or across file systems its bytes) or the one it replaced.
-    // False when any record stays.
+    // back; a complete one is finished. Its private folder and the record
+    // then go, and each is logged. A run whose folder is away stays as it
+    // is until the folder is there again.
+    [[nodiscard]] static Recovery takeUpInterruptedExtractions(const QString& recordFolder);
+    // takeUpInterruptedExtractions; true when no record stays.
     [[nodiscard]] static bool recoverInterruptedExtractions(const QString& recordFolder);
+    // Takes up the runs into destination (through a link the folder it
+    // names) whose records are in the record folder. True when nothing of
+    // such a run is left but what waits for its folder elsewhere (away);
+    // false (logged) when something could not be made whole: it stays for
+    // the next try, and an extraction into that folder is refused
+    // meanwhile.
+    [[nodiscard]] static bool recoverExtractionsInto(const QString& destination);
+    // The manager opens folder: the runs into it, into a folder inside it or
+    // into one that holds it are taken up (a run whose folder was away at
+    // the start is put right as soon as the folder is seen again).
+    static void recoverExtractionsNear(const QString& folder);
 
     // Moves the extracted file source (of the block's key) into folder under
     // its title's name; newPath receives where it went. A failed title read
@@ -124,6 +143,14 @@ public:
     const std::map<std::string, std::string>& getFolderMapping() const { return m_folderMap; }
 
 private:
+    // Writes the blocks of the project fileName into rootPath's "blocks"
+    // and names them after their titles in its "files" (*folders receives
+    // the bank folders that got files, relative). 0 (also after an abort,
+    // reported to obs), or extractFiles' failure code.
+    [[nodiscard]] HResult extractBlocks(const char* fileName, const QString& rootPath,
+                                        const FILECACHE::AbortFlag* abortFlag, FILECACHE::IMBDFObserver* obs,
+                                        QStringList* folders);
+
     std::map<std::string, std::string> m_folderMap;
     std::string m_baseFolder;
     bool m_setUp = false;
@@ -149,39 +176,7 @@ namespace ZORVAN {
 // kept); the safe copy of the manager's file utilities.
 [[nodiscard]] bool copyRecursively(const QString& source, const QString& target);
 
-// The dialog that extracts a project file's scenes and library items into a
-// chosen folder. The caller runs it with exec(). Questions, warnings and the
-// folder chooser go through ZorvanEditorSeams. Qt main thread only.
-class ZorvanEditorExtractProjectFileDlg : public QDialog, public FILECACHE::IMBDFObserver {
-    Q_OBJECT
-public:
-    ZorvanEditorExtractProjectFileDlg(QWidget* parent, const QString& projectFilePath);
-    ~ZorvanEditorExtractProjectFileDlg() override;
-
-    void onProgress(int direction, std::uint32_t current, std::uint32_t total, const char* path, const char* text,
-                    bool finished) override;
-    void onError(int direction, const char* path, HResult result) override;
-
-    // The result of the last extraction (0x80000000 before one ran).
-    HResult lastResult() const { return m_lastResult; }
-
-Q_SIGNALS:
-    void setProgressText(const QString& text);
-
-public Q_SLOTS:
-    void onSelectDir();
-    void onExecExtract();
-    void onSetProgressText(const QString& text);
-
-private:
-    QString m_projectFilePath;
-    HResult m_lastResult = 0x80000000u;
-    QLabel* m_label = nullptr;
-    QLabel* m_labelProgress = nullptr;
-    QLineEdit* m_lineEditExportDirectory = nullptr;
-    QPushButton* m_buttonSelectExportDir = nullptr;
-    QPushButton* m_buttonExtract = nullptr;
-    QPushButton* m_buttonCancel = nullptr;
-};
-
 }  // namespace ZORVAN
+
+// The dialog (declared in a file of its own; included here for its users).
+#include "ZorvanEditorExtractProjectFileDlg.h"

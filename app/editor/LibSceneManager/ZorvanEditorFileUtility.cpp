@@ -1,5 +1,6 @@
 #include "ZorvanEditorFileUtility.h"
 
+#include "fcache_AsideJournal.h"
 #include "fcache_FileAccessor.h"
 #include "fsw.h"
 #include "hlib_debug.h"
@@ -389,19 +390,11 @@ bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString&
 
 bool ZorvanEditorFileUtility::isReplacedLeftoverName(const QString& name, QString* original)
 {
-    static const QLatin1String kSuffix(".replaced");
-    constexpr int kDigits = 16;
-    const int head = name.size() - kSuffix.size() - kDigits - 1;
-    if (head < 1 || !name.endsWith(kSuffix) || name.at(head) != QLatin1Char('.')) {
+    std::string leafBytes;
+    if (!FILECACHE::isAsideName(zefuName(name).toStdString(), &leafBytes)) {
         return false;
     }
-    for (int i = head + 1; i <= head + kDigits; ++i) {
-        const ushort c = name.at(i).unicode();
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    const QString leaf = name.left(head);
+    const QString leaf = QFile::decodeName(QByteArray::fromStdString(leafBytes));
     if (!isPlainName(leaf)) {
         return false;
     }
@@ -413,40 +406,27 @@ bool ZorvanEditorFileUtility::isReplacedLeftoverName(const QString& name, QStrin
 
 QString ZorvanEditorFileUtility::makeReplacedLeftoverName(const QString& name)
 {
-    unsigned char id[8];
-    if (hlib_failed(os_generateUniqueId(id, static_cast<int>(sizeof id)))) {
-        return QString();
-    }
-    const QByteArray digits = QByteArray(reinterpret_cast<const char*>(id), sizeof id).toHex();
-    return name + QLatin1Char('.') + QString::fromLatin1(digits) + QStringLiteral(".replaced");
+    return QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName(zefuName(name).toStdString())));
 }
 
 bool ZorvanEditorFileUtility::resolveReplacedLeftover(const QString& path)
 {
-    const QFileInfo info(path);
     QString leaf;
-    struct stat st {};
-    if (!isReplacedLeftoverName(info.fileName(), &leaf) || !zefuStat(path, &st) || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid()) {
+    if (!isReplacedLeftoverName(QFileInfo(path).fileName(), &leaf)) {
         return true;  // none of ours: left alone
     }
-    const QString original = zefuJoin(info.path(), leaf);
-    struct stat now {};
-    if (!zefuStat(original, &now)) {
-        // The original name is free: the kept copy is the file.
-        if (hlib_succeeded(fsw_moveNoReplace(zefuName(path).constData(), zefuName(original).constData()))) {
-            (void)fsw_flushDirOf(zefuName(original).constData());
-            H_LOG("[W] ZorvanEditorFileUtility::resolveReplacedLeftover - [%s] put back after a replacement cut "
-                  "short\n",
-                  zefuName(original).constData());
-            return true;
-        }
-    } else if (S_ISREG(now.st_mode)) {
-        // Its successor is in place.
-        if (removePath(path)) {
-            (void)fsw_flushDirOf(zefuName(original).constData());
-            return true;
-        }
+    const QString original = zefuJoin(QFileInfo(path).path(), leaf);
+    switch (FILECACHE::resolveAsideLeftover(zefuName(path).toStdString())) {
+    case FILECACHE::AsideLeftover::NotOne:
+    case FILECACHE::AsideLeftover::Removed:
+        return true;
+    case FILECACHE::AsideLeftover::PutBack:
+        H_LOG("[W] ZorvanEditorFileUtility::resolveReplacedLeftover - [%s] put back after a replacement cut "
+              "short\n",
+              zefuName(original).constData());
+        return true;
+    case FILECACHE::AsideLeftover::Stays:
+        break;
     }
     H_LOG("[W] ZorvanEditorFileUtility::resolveReplacedLeftover - [%s] stays\n", zefuName(path).constData());
     return false;

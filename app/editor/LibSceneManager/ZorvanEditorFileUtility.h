@@ -84,9 +84,11 @@ public:
 
     // The previous copy of a file that is being replaced waits beside it,
     // in the same folder, under "<name>.<16 hexadecimal digits in lower
-    // case>.replaced" until its successor is in place (a project extraction
-    // into a folder of the user's, an archive extraction). A crash between
-    // the steps leaves it there.
+    // case>.replaced" until its successor is in place (every operation that
+    // replaces a user's files: a project extraction into a folder of the
+    // user's, an archive extraction, a bank's file swap; the name is made
+    // by FILECACHE::makeAsideName alone). A crash between the steps leaves
+    // it there.
     //
     // True when name has exactly that form, with a plain <name>; *original
     // (when given) receives <name>.
@@ -111,8 +113,12 @@ public:
     // bank or library folder of its data root), never a user's: the
     // temporary files of copies cut short (fsw_copyFile's ".fsw-copy-*")
     // and the kept "*.replaced" copies (resolveReplacedLeftovers). Only for
-    // the start, before anything copies into the folder. True when nothing
-    // is left (also when the folder is missing); false (logged) otherwise.
+    // the start, after the interrupted operations were taken up and before
+    // anything copies into the folder, and never for a folder that one
+    // which stays still holds (a run to be taken back keeps the user's
+    // originals there under such names: they are that run's to put back).
+    // True when nothing is left (also when the folder is missing); false
+    // (logged) otherwise.
     [[nodiscard]] static bool clearCrashLeftovers(const QString& folder);
 };
 

@@ -45,24 +45,14 @@ HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
     if (!hlib_failed(r) && written != size) {
         r = FSW_E_DISK_FULL;
     }
-    if (!hlib_failed(r)) {
-        r = fsw_flush(&file);
-    }
-    const HResult closed = fsw_close(&file);
-    if (!hlib_failed(r)) {
-        r = closed;
-    }
-    if (!hlib_failed(r)) {
-        r = fsw_move(temporary.c_str(), target.constData());
-    }
     if (hlib_failed(r)) {
+        (void)fsw_close(&file);
         (void)fsw_deleteFile(temporary.c_str());
         return r;
     }
-    // The rename is in place; a folder that cannot be flushed changes
-    // nothing of what stands there now.
-    (void)fsw_flushDirOf(target.constData());
-    return 0;
+    // The mode of the file it replaces (or a new file's), flushed, renamed
+    // into place and its folder flushed; on failure the temporary goes.
+    return fsw_commitTemporary(&file, temporary.c_str(), target.constData());
 }
 
 }  // namespace ZORVAN

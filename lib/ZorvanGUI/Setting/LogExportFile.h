@@ -22,8 +22,10 @@ QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dat
 // Writes bytes as the file at path: into a new temporary file beside it
 // ("<folder>/.<name>.<random>.tmp", made by fsw_createTemporary, so a link
 // or file another account planted in a shared folder is never written
-// through nor renamed into place), flushed, then renamed over path and the
-// folder flushed. Any failure
+// through nor renamed into place), readable by the user alone while it is
+// written, then given the mode and group of the file it replaces (a new
+// file's: 0666 less the umask), flushed, renamed over path and the folder
+// flushed (fsw_commitTemporary). Any failure
 // removes the temporary file and leaves whatever stood at path as it was;
 // the result is the failing step's (an open, a write, a short write as
 // 0x80000014, the flush or the rename), else 0.

@@ -110,7 +110,20 @@ HResult FileAccessor::createTemporary(std::uint32_t handle, const char* stem, st
   if (hlib_failed(r)) return mapResult(r);
   m_Handles[handle] = h;
   *made = path.substr(m_Root.size() + 1);
+  if (temporaryStemOf(made->c_str()) == nullptr) {
+    m_TemporaryStems.emplace_back(stem);
+  }
   return 0;
+}
+
+const std::string* FileAccessor::temporaryStemOf(const char* name) const
+{
+  for (const std::string& stem : m_TemporaryStems) {
+    if (!stem.empty() && std::strncmp(name, stem.c_str(), stem.size()) == 0) {
+      return &stem;
+    }
+  }
+  return nullptr;
 }
 
 HResult FileAccessor::close(std::uint32_t handle)
@@ -215,6 +228,14 @@ HResult FileAccessor::move(std::uint32_t handle, const char* fromPath, const cha
   std::string to;
   if ((r = fullPath(fromPath, &from)) != 0) return r;
   if ((r = fullPath(toPath, &to)) != 0) return r;
+  // A received file (a temporary this accessor made, or one parked under
+  // another name of its stem) was private while it was written; it takes
+  // the mode its name should have before it gets that name.
+  const std::string* stem = temporaryStemOf(fromPath);
+  if (stem != nullptr && std::strncmp(toPath, stem->c_str(), stem->size()) != 0) {
+    r = fsw_giveTargetModeAt(from.c_str(), to.c_str());
+    if (hlib_failed(r)) return mapResult(r);
+  }
   r = fsw_move(from.c_str(), to.c_str());
   return hlib_failed(r) ? mapResult(r) : 0;
 }

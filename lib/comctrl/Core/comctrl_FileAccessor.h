@@ -29,7 +29,11 @@ public:
   [[nodiscard]] virtual HResult open(std::uint32_t handle, const char* path, int flags) = 0;
   // Makes and opens for writing a new file named stem (a plain name) plus
   // characters nobody can foresee, exclusively and without following a
-  // link (fsw_createTemporary); *made receives its name.
+  // link (fsw_createTemporary), readable by the user alone; *made receives
+  // its name. A move of a name that begins with such a stem to a name that
+  // does not (the received file to its own name, from where it was made or
+  // parked) gives it first the mode and group a file saved under that name
+  // gets (fsw_giveTargetModeAt).
   [[nodiscard]] virtual HResult createTemporary(std::uint32_t handle, const char* stem, std::string* made) = 0;
   [[nodiscard]] virtual HResult close(std::uint32_t handle) = 0;
   [[nodiscard]] virtual HResult isOpen(std::uint32_t handle) = 0;
@@ -97,6 +101,11 @@ private:
   [[nodiscard]] HResult checkHandle(std::uint32_t handle) const;
   // root + separator + path, or 0x80000002 for an unsafe or over-long name.
   [[nodiscard]] HResult fullPath(const char* path, std::string* out) const;
+
+  // The stems temporaries were made with; the one name begins with (null:
+  // none).
+  [[nodiscard]] const std::string* temporaryStemOf(const char* name) const;
+  std::vector<std::string> m_TemporaryStems;
 
   bool m_Initialised = false;
   std::string m_Root;

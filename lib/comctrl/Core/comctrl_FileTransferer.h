@@ -3,8 +3,10 @@
 // Moves single files between the editor and the console over one channel:
 // sends a local file, fetches a file from the peer, deletes a file at the
 // peer, and serves the same requests from the peer. A received file is
-// written to a temporary file ("TMP" + unit id "%03d" + channel tag) and
-// flushed and renamed to its name when complete, before the last block is
+// written to a temporary file ("TMP" + unit id "%03d" + channel tag),
+// readable by the user alone, and flushed and renamed to its name when
+// complete (taking then the mode and group of the file it replaces, or a new
+// file's: the accessor's move), before the last block is
 // acknowledged (a failure is answered to the sender and reported); the file
 // of that name is never truncated or written in place. A move that fails
 // because the target is busy parks the file as <temporary>_<name> and a

@@ -229,6 +229,40 @@ TEST_F(FswFaultTest, AMountPointStandInRefusesRenamesAcrossItsBorderOnly)
   EXPECT_EQ(plan.failures.load(), 0u);
 }
 
+// Steps inside an exempt scope (a change's only way back) are neither
+// counted nor failed, on this thread alone; a stand-in mount point still
+// answers across its border there.
+TEST_F(FswFaultTest, AnExemptScopeTakesItsStepsOutOfThePlan)
+{
+  writeFile(path("a"), "A");
+  writeFile(path("b"), "B");
+  ASSERT_EQ(fsw_makeDir(path("mnt").c_str()), FSW_OK);
+  fsw_faultPlan plan;
+  plan.failAt = 1;
+  plan.failAfter = true;
+  plan.mountPoint = path("mnt");
+  FswFaultScope scope(&plan);
+  ASSERT_TRUE(scope.installed());
+  {
+    const FswFaultExemptScope wayBack;
+    {
+      const FswFaultExemptScope nested;
+      EXPECT_EQ(fsw_moveNoReplace(path("a").c_str(), path("a2").c_str()), FSW_OK);
+    }
+    EXPECT_EQ(fsw_deleteFile(path("a2").c_str()), FSW_OK);
+    EXPECT_EQ(fsw_moveNoReplace(path("b").c_str(), path("mnt/b").c_str()), FSW_E_NOT_SAME_DEVICE);
+    // Another thread's steps are the plan's as ever.
+    HResult other = FSW_OK;
+    std::thread([&] { other = fsw_moveNoReplace(path("b").c_str(), path("b2").c_str()); }).join();
+    EXPECT_EQ(other, FSW_E_DISK_FULL);
+  }
+  EXPECT_EQ(plan.steps.load(), 1u);
+  EXPECT_EQ(fsw_moveNoReplace(path("b").c_str(), path("b3").c_str()), FSW_E_DISK_FULL);
+  EXPECT_EQ(plan.steps.load(), 2u);
+  EXPECT_FALSE(exists(path("a")));
+  EXPECT_TRUE(exists(path("b")));
+}
+
 TEST_F(FswFaultTest, FailAfterFailsEveryLaterStepAndPrefixLimitsTheCount)
 {
   const std::string inside = path("in");

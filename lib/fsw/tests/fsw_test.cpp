@@ -538,6 +538,228 @@ TEST_F(FswTest, TemporariesAreMadeWithTheirFinalMode)
   EXPECT_EQ(st.st_mode & 07777, mode_t(0644));
 }
 
+// A group other than the user's own that the user may give a file (any for
+// the super-user); -1 when there is none.
+gid_t fswOtherGroup()
+{
+  if (::geteuid() == 0)
+    return 4242;
+  gid_t groups[64];
+  const int n = ::getgroups(64, groups);
+  for (int i = 0; i < n; ++i)
+    if (groups[i] != ::getegid())
+      return groups[i];
+  return static_cast<gid_t>(-1);
+}
+
+// A saved file takes the mode (and group) of the file it replaces, or for a
+// new file 0666 less the umask and a set-group folder's group, only at its
+// commit: while it is written it stays private. The commit flushes, renames
+// and leaves no temporary.
+TEST_F(FswTest, ACommittedTemporaryTakesTheModeItsTargetShouldHave)
+{
+  const gid_t other = fswOtherGroup();
+  enum class Stands { Nothing, File, Link };
+  const struct {
+    const char* name;
+    mode_t umask;
+    Stands stands;
+    mode_t targetMode;  // of the replaced file
+    bool setGroupFolder;
+    mode_t expected;
+  } cases[] = {
+      {"new file, umask 022", 022, Stands::Nothing, 0, false, 0644},
+      {"new file, umask 002", 002, Stands::Nothing, 0, false, 0664},
+      {"new file, umask 077", 077, Stands::Nothing, 0, false, 0600},
+      {"replaced 0640 file, umask 022", 022, Stands::File, 0640, false, 0640},
+      {"replaced 0600 file, umask 002", 002, Stands::File, 0600, false, 0600},
+      {"replaced 0664 file, umask 077", 077, Stands::File, 0664, false, 0664},
+      {"a link at the target is replaced as a new file", 022, Stands::Link, 0, false, 0644},
+      {"new file in a set-group folder, umask 002", 002, Stands::Nothing, 0, true, 0664},
+      {"replaced file in a set-group folder", 022, Stands::File, 0640, true, 0640},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path("f" + std::to_string(n++));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    if (c.setGroupFolder) {
+      if (other == static_cast<gid_t>(-1))
+        continue;  // (no group to give: the rows without one cover the modes)
+      ASSERT_EQ(::chown(folder.c_str(), static_cast<uid_t>(-1), other), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+    }
+    const std::string target = folder + "/show.qzf";
+    if (c.stands == Stands::File) {
+      writeFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+    } else if (c.stands == Stands::Link) {
+      writeFile(folder + "/elsewhere", "kept");
+      ASSERT_EQ(::symlink("elsewhere", target.c_str()), 0);
+    }
+    struct stat before;
+    const bool stood = ::lstat(target.c_str(), &before) == 0;
+    FswUmaskScope mask(c.umask);
+    fsw_handle h = FSW_NO_FILE;
+    std::string temp;
+    ASSERT_EQ(fsw_createTemporary(&h, &temp, (target + ".").c_str(), ".tmp"), FSW_OK);
+    std::uint32_t count = 0;
+    ASSERT_EQ(fsw_write("new", &count, 3, &h), FSW_OK);
+    struct stat writing;
+    ASSERT_EQ(::fstat(static_cast<int>(h), &writing), 0);
+    EXPECT_EQ(writing.st_mode & 0777, mode_t(0600) & ~c.umask) << std::oct << writing.st_mode;
+    ASSERT_EQ(fsw_commitTemporary(&h, temp.c_str(), target.c_str()), FSW_OK);
+    EXPECT_EQ(h, FSW_NO_FILE);
+    EXPECT_FALSE(exists(temp));
+    EXPECT_EQ(readFile(target), "new");
+    struct stat st;
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+    if (c.setGroupFolder)
+      EXPECT_EQ(st.st_gid, other);
+    else if (c.stands == Stands::File && stood)
+      EXPECT_EQ(st.st_gid, before.st_gid);
+    else
+      EXPECT_EQ(st.st_gid, ::getegid());
+    if (c.stands == Stands::Link)
+      EXPECT_EQ(readFile(folder + "/elsewhere"), "kept");
+  }
+}
+
+// The same rules for a file made and closed first (given its mode by path);
+// a link is never given a mode through.
+TEST_F(FswTest, ATargetModeIsGivenByPathWithoutFollowingALink)
+{
+  FswUmaskScope mask(022);
+  writeFile(path("target"), "old");
+  ASSERT_EQ(::chmod(path("target").c_str(), 0604), 0);
+  writeFile(path("made"), "new");
+  ASSERT_EQ(::chmod(path("made").c_str(), 0600), 0);
+  ASSERT_EQ(fsw_giveTargetModeAt(path("made").c_str(), path("target").c_str()), FSW_OK);
+  struct stat st;
+  ASSERT_EQ(::lstat(path("made").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0604));
+  ASSERT_EQ(fsw_giveTargetModeAt(path("made").c_str(), path("new-name").c_str()), FSW_OK);
+  ASSERT_EQ(::lstat(path("made").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0644));
+
+  writeFile(path("secret"), "s");
+  ASSERT_EQ(::chmod(path("secret").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("secret", path("link").c_str()), 0);
+  EXPECT_EQ(fsw_giveTargetModeAt(path("link").c_str(), path("target").c_str()), FSW_E_ACCESS_DENIED);
+  ASSERT_EQ(::lstat(path("secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+  EXPECT_EQ(fsw_giveTargetModeAt(path("missing").c_str(), path("target").c_str()), FSW_E_NOT_FOUND);
+
+  unsigned mode = 0;
+  std::int64_t group = 0;
+  EXPECT_EQ(fsw_targetMode(nullptr, &mode, &group), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_targetMode(path("missing/x").c_str(), &mode, &group), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_currentUmask(), 022u);
+
+}
+
+// fsw_moveOver replaces a read-only file (its caller keeps it elsewhere)
+// but never a folder; fsw_link gives a file a second name, never over an
+// entry and never to a link.
+TEST_F(FswTest, MoveOverAndSecondNames)
+{
+  writeFile(path("new"), "N");
+  writeFile(path("old"), "O");
+  ASSERT_EQ(::chmod(path("old").c_str(), 0444), 0);
+  ASSERT_EQ(fsw_link(path("old").c_str(), path("kept").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_link(path("old").c_str(), path("kept").c_str()), FSW_E_EXISTS);
+  ASSERT_EQ(fsw_moveOver(path("new").c_str(), path("old").c_str()), FSW_OK);
+  EXPECT_EQ(readFile(path("old")), "N");
+  EXPECT_EQ(readFile(path("kept")), "O");
+  EXPECT_FALSE(exists(path("new")));
+  ASSERT_EQ(fsw_makeDir(path("dir").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_moveOver(path("kept").c_str(), path("dir").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_moveOver(path("dir").c_str(), path("x").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_moveOver(path("missing").c_str(), path("x").c_str()), FSW_E_NOT_FOUND);
+  ASSERT_EQ(::symlink("kept", path("link").c_str()), 0);
+  EXPECT_EQ(fsw_link(path("link").c_str(), path("second").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_FALSE(exists(path("second")));
+  EXPECT_EQ(fsw_link(path("dir").c_str(), path("second").c_str()), FSW_E_ACCESS_DENIED);
+
+  // A second name of a read-only file goes without a change of its mode;
+  // fsw_deleteFile keeps refusing such a name, and a folder is no name to
+  // delete.
+  writeFile(path("locked"), "L");
+  ASSERT_EQ(::chmod(path("locked").c_str(), 0444), 0);
+  ASSERT_EQ(fsw_link(path("locked").c_str(), path("locked.kept").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_deleteFile(path("locked.kept").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_deleteName(path("locked.kept").c_str()), FSW_OK);
+  EXPECT_FALSE(exists(path("locked.kept")));
+  struct stat st;
+  ASSERT_EQ(::lstat(path("locked").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(fsw_deleteName(path("dir").c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_deleteName(path("missing").c_str()), FSW_E_NOT_FOUND);
+}
+
+// Folders made with a mode have it from the start (a private folder).
+TEST_F(FswTest, MakeDirWithAModeHasItFromTheStart)
+{
+  FswUmaskScope mask(002);
+  ASSERT_EQ(fsw_makeDir(path("private").c_str(), FSW_TEMPORARY_DIR_MODE), FSW_OK);
+  ASSERT_EQ(fsw_makeDir(path("shared").c_str()), FSW_OK);
+  struct stat st;
+  ASSERT_EQ(::lstat(path("private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+  ASSERT_EQ(::lstat(path("shared").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0775));
+  EXPECT_EQ(fsw_makeDir(path("odd").c_str(), 01700), FSW_E_BAD_ARGUMENT);
+  EXPECT_FALSE(exists(path("odd")));
+}
+
+// The reader of outside input: a regular file only (a pipe without writer
+// never holds it, a folder or device is refused), a link refused when
+// asked, the size read from the descriptor, at most limit + 1 bytes read.
+TEST_F(FswTest, OutsideInputIsReadFromRegularFilesOnly)
+{
+  writeFile(path("list.alf"), "0123456789");
+  ASSERT_EQ(::symlink("list.alf", path("link.alf").c_str()), 0);
+  ASSERT_EQ(::mkfifo(path("pipe.alf").c_str(), 0600), 0);
+  ASSERT_EQ(fsw_makeDir(path("dir.alf").c_str()), FSW_OK);
+  const struct {
+    const char* name;
+    std::string file;
+    int flags;
+    HResult result;
+  } cases[] = {
+      {"a regular file", path("list.alf"), 0, FSW_OK},
+      {"a link, followed", path("link.alf"), 0, FSW_OK},
+      {"a link, refused", path("link.alf"), FSW_OPEN_NO_LINK, FSW_E_ACCESS_DENIED},
+      {"a regular file, no link asked", path("list.alf"), FSW_OPEN_NO_LINK, FSW_OK},
+      {"a pipe without writer", path("pipe.alf"), 0, FSW_E_ACCESS_DENIED},
+      {"a folder", path("dir.alf"), FSW_OPEN_NO_LINK, FSW_E_ACCESS_DENIED},
+      {"a device", "/dev/null", 0, FSW_E_ACCESS_DENIED},
+      {"nothing", path("missing.alf"), 0, FSW_E_NOT_FOUND},
+      {"bad flags", path("list.alf"), FSW_OPEN_WRITE, FSW_E_BAD_ARGUMENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fsw_handle h = 77;
+    std::uint64_t size = 999;
+    EXPECT_EQ(fsw_openRegular(&h, c.file.c_str(), c.flags, &size), c.result);
+    if (c.result != FSW_OK) {
+      EXPECT_EQ(h, FSW_NO_FILE);
+      continue;
+    }
+    EXPECT_EQ(size, 10u);
+    std::string bytes;
+    ASSERT_EQ(fsw_readUpTo(&h, 4, &bytes), FSW_OK);
+    EXPECT_EQ(bytes, "01234");  // one more than the limit: larger than asked
+    ASSERT_EQ(fsw_seek(0, FSW_SEEK_BEGIN, &h), FSW_OK);
+    ASSERT_EQ(fsw_readUpTo(&h, 10, &bytes), FSW_OK);
+    EXPECT_EQ(bytes, "0123456789");
+    ASSERT_EQ(fsw_close(&h), FSW_OK);
+  }
+}
+
 TEST(FswTemporaryName, RecognisesOnlyTheNamesItMakes)
 {
   const struct {

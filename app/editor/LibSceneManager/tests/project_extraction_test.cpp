@@ -14,6 +14,7 @@
 #include "console_bank_support.h"
 #include "project_file_support.h"
 
+#include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
 #include "fsw_faultinject.h"
 
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -1153,6 +1155,432 @@ TEST_F(ProjectExtraction, DISABLED_InsideAMountNamespaceOntoAMountedFileSystem)
         EXPECT_EQ(QDir(folders.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
         EXPECT_TRUE(leftovers().isEmpty());
     }
+}
+
+// --- Modes, new folders, stuck private folders ----------------------------------
+
+// The files a run brings take what a file saved in their folder gets: the
+// mode (and group) of the file they replace, or a new file's, 0666 less the
+// umask and the group of a set-group folder (2770: the group can read them),
+// whatever the umask; they were private only in the run's private folder.
+TEST_F(ProjectExtraction, BroughtFilesTakeTheModeAndGroupASavedFileGets)
+{
+    const gid_t shared = ::geteuid() == 0 ? 4242 : ::getegid();
+    const struct {
+        const char* name;
+        mode_t umask;
+        bool setGroupFolder;
+        mode_t replaced;  // the mode of the scene it replaces
+        mode_t scene;     // the scene brought
+        mode_t library;   // the new library item
+    } cases[] = {
+        {"umask 022", 022, false, 0640, 0640, 0644},
+        {"umask 002", 002, false, 0600, 0600, 0664},
+        {"umask 022, set-group folder", 022, true, 0640, 0640, 0644},
+        {"umask 002, set-group folder", 002, true, 0660, 0660, 0664},
+    };
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                                  library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two"))});
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dest(QStringLiteral("modes%1").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(QDir(target).filePath(QStringLiteral("Scene/BankA"))));
+        const QString one = QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs"));
+        ASSERT_TRUE(LibSceneTest::writeBytes(one, "the user's One"));
+        ASSERT_EQ(::chmod(QFile::encodeName(one).constData(), c.replaced), 0);
+        if (c.setGroupFolder) {
+            // (the group's folder and the scene a member saved in it)
+            for (const QString& entry : {target, one}) {
+                ASSERT_EQ(::chown(QFile::encodeName(entry).constData(), static_cast<uid_t>(-1), shared), 0);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 02770), 0);
+        }
+        const mode_t old = ::umask(c.umask);
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        HResult result = reader.setup(&fields, QFile::encodeName(projects).constData());
+        if (result == 0) {
+            result = reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr);
+        }
+        (void)::umask(old);
+        ASSERT_EQ(result, 0u);
+        const LibSceneTest::EntryState brought = LibSceneTest::entryStateOf(one);
+        const LibSceneTest::EntryState item =
+            LibSceneTest::entryStateOf(QDir(target).filePath(QStringLiteral("Library/BankA/Two.qzp")));
+        EXPECT_EQ(titleOf(one), QStringLiteral("One"));
+        EXPECT_EQ(brought.mode, c.scene) << std::oct << brought.mode;
+        EXPECT_EQ(item.mode, c.library) << std::oct << item.mode;
+        if (c.setGroupFolder) {
+            EXPECT_EQ(brought.group, shared);
+            EXPECT_EQ(item.group, shared);
+        }
+    }
+    (void)path;
+}
+
+// A destination the dialog made for a run that then failed goes again,
+// with the folders it made on the way (an existing folder stays).
+TEST_F(ProjectExtraction, AFailedRunLeavesNoFolderItWasGivenBehind)
+{
+    const QString garbage = QDir(projects).filePath(QStringLiteral("Garbage.qzf"));
+    ASSERT_TRUE(LibSceneTest::writeBytes(garbage, QByteArray(5000, '\x7f')));
+    const QString good = project(QStringLiteral("Good.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
+    ASSERT_TRUE(QDir().mkpath(dest(QStringLiteral("kept"))));
+    const struct {
+        const char* name;
+        QString project;
+        QString typed;
+        QString gone;  // what must not be there afterwards (empty: the run succeeds)
+    } cases[] = {
+        {"a new folder", garbage, dest(QStringLiteral("new")), dest(QStringLiteral("new"))},
+        {"new folders on the way", garbage, dest(QStringLiteral("a/b/c")), dest(QStringLiteral("a"))},
+        {"new folders below a kept one", garbage, dest(QStringLiteral("kept/x/y")), dest(QStringLiteral("kept/x"))},
+        {"a run that succeeds keeps it", good, dest(QStringLiteral("fresh/out")), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run run = runDialog(c.project, c.typed);
+        if (c.gone.isEmpty()) {
+            EXPECT_EQ(run.result, 0u);
+            EXPECT_TRUE(QFileInfo::exists(QDir(c.typed).filePath(QStringLiteral("Scene/BankA/One.qzs"))));
+            continue;
+        }
+        EXPECT_TRUE(hlib_failed(run.result));
+        EXPECT_FALSE(QFileInfo::exists(c.gone));
+        EXPECT_TRUE(QFileInfo(dest(QStringLiteral("kept"))).isDir());
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
+// What an earlier version left when it stopped between making a run's
+// private folder and narrowing it: an empty folder of the umask's mode and a
+// record of a run that had not begun. The start takes both away, and the
+// folder is no longer refused to the next run.
+TEST_F(ProjectExtraction, AnUnnarrowedPrivateFolderOfAnEarlierVersionNoLongerBlocksItsDestination)
+{
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
+    const QString target = QFileInfo(dest(QStringLiteral("out"))).absoluteFilePath();
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString base = QFileInfo(folders.root()).canonicalFilePath();
+    const QString canonical = QDir(base).filePath(QStringLiteral("out"));
+    const QString staging = QDir(base).filePath(QStringLiteral(".out.extract-AbCdEfGhIjKl"));
+    ASSERT_TRUE(QDir().mkpath(staging));
+    ASSERT_EQ(::chmod(QFile::encodeName(staging).constData(), 0755), 0);
+    PxtRecordPaths paths;
+    paths.destination = canonical;
+    paths.staging = staging;
+    paths.stage = "extracting";
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
+                                         pxtRecordText(paths)));
+    EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    const Run run = runDialog(path, target);
+    EXPECT_EQ(run.result, 0u);
+    EXPECT_EQ(titleOf(QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs"))), QStringLiteral("One"));
+
+    // One that holds something is no folder of an unstarted run: refused.
+    ASSERT_TRUE(QDir().mkpath(staging));
+    ASSERT_EQ(::chmod(QFile::encodeName(staging).constData(), 0755), 0);
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(staging).filePath(QStringLiteral("planted")), "x"));
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
+                                         pxtRecordText(paths)));
+    EXPECT_FALSE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_TRUE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("planted"))));
+}
+
+// --- A folder away at the restart -------------------------------------------------
+
+// A drive that goes away: "drive" holds the destination "out" (a kept
+// folder, see pxtMakeKeptFolder) and, beside it, the run's private folder;
+// away, the drive's folder is renamed, as an unmounted stick or share takes
+// its folders with it.
+class ProjectExtractionAway : public ProjectExtraction {
+protected:
+    void SetUp() override
+    {
+        ProjectExtraction::SetUp();
+        projectPath = project(QStringLiteral("Show.qzf"),
+                              {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                               library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                               scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+        // (records name paths without links)
+        const QDir base(QFileInfo(folders.root()).canonicalFilePath());
+        drive = base.filePath(QStringLiteral("drive"));
+        away = base.filePath(QStringLiteral("drive-away"));
+        target = QDir(drive).filePath(QStringLiteral("out"));
+    }
+    void prepare()
+    {
+        for (const QString& folder : {drive, away, dest(QStringLiteral("elsewhere"))}) {
+            if (QFileInfo::exists(folder)) {
+                ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(folder));
+            }
+        }
+        ASSERT_TRUE(QDir().mkpath(drive));
+        pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+    }
+    HResult extract(fsw_faultPlan& plan)
+    {
+        FswFaultScope scope(&plan);
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        if (!scope.installed() || reader.setup(&fields, QFile::encodeName(projects).constData()) != 0) {
+            ADD_FAILURE() << "no fault injection or no setup";
+            return 0x80000000u;
+        }
+        return reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr);
+    }
+    void goAway() { ASSERT_EQ(::rename(QFile::encodeName(drive).constData(), QFile::encodeName(away).constData()), 0); }
+    void comeBack() { ASSERT_EQ(::rename(QFile::encodeName(away).constData(), QFile::encodeName(drive).constData()), 0); }
+    // The records (not the marks that the start told of them).
+    QStringList runRecords() const
+    {
+        QStringList names = recordNames();
+        names = names.filter(QRegularExpression(QStringLiteral("\\.(extract|complete)$")));
+        return names;
+    }
+    QStringList driveLeftovers() const
+    {
+        return QDir(drive).entryList({QStringLiteral(".*.extract-*")}, QDir::AllEntries | QDir::Hidden);
+    }
+
+    QString projectPath;
+    QString drive;
+    QString away;
+    QString target;
+};
+
+// A crash just before each step of a run in turn (both ways of making it),
+// then starts while the destination's drive is away: the run's record stays
+// and nothing on the drive or elsewhere changes, and the first of those
+// starts tells of it, the next ones do not. With the drive back, the next
+// start (or the manager opening the folder) takes the run back or finishes
+// it: the folder ends as before the run or as a whole run leaves it, and
+// nothing of the run is left.
+TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightWhenItIsBack)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(target);
+    fsw_faultPlan counting;
+    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+    counting.record = true;
+    ASSERT_EQ(extract(counting), 0u);
+    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
+    const std::uint32_t steps = counting.steps.load();
+    ASSERT_GT(steps, 10u);
+    std::uint32_t planned = 0;
+    int recordsWritten = 0;
+    QSet<std::uint32_t> flushes;
+    for (const std::string& line : counting.log) {
+        const PxtStep step = pxtStepOf(line);
+        if (step.kind == QLatin1String("flush")) {
+            flushes.insert(step.number);
+        }
+        if (planned == 0 && step.kind == QLatin1String("create") && step.path.startsWith(records + QLatin1Char('/')) &&
+            ++recordsWritten == 2) {
+            planned = step.number;
+        }
+    }
+    ASSERT_GT(planned, 1u) << counting.logText();
+    for (const PxtCrash crash : {PxtCrash::LaterStepsFail, PxtCrash::ProcessKilled}) {
+        SCOPED_TRACE(crash == PxtCrash::LaterStepsFail ? "later steps fail" : "process killed");
+        int waited = 0;
+        int asBefore = 0;
+        int asAfter = 0;
+        const std::uint32_t from = crash == PxtCrash::LaterStepsFail ? 1 : planned - 1;
+        for (std::uint32_t crashAt = from; crashAt <= steps; ++crashAt) {
+            SCOPED_TRACE(crashAt);
+            if (crash == PxtCrash::ProcessKilled && flushes.contains(crashAt)) {
+                continue;
+            }
+            prepare();
+            const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+            const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
+            if (crash == PxtCrash::LaterStepsFail) {
+                fsw_faultPlan plan;
+                plan.pathPrefix = counting.pathPrefix;
+                plan.failAt = crashAt;
+                plan.failAfter = true;
+                (void)extract(plan);
+            } else if (!pxtExtractKilledAt([this](fsw_faultPlan& plan) { return extract(plan); }, counting.pathPrefix,
+                                           crashAt)) {
+                continue;
+            }
+            const QStringList cut = runRecords();
+            goAway();
+            const LibSceneTest::FolderState gone = LibSceneTest::folderStateOf(away);
+            // Starts while the drive is away.
+            for (int start = 0; start < 2 && !cut.isEmpty(); ++start) {
+                SCOPED_TRACE(start == 0 ? "first start while away" : "next start while away");
+                const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
+                    MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(records);
+                EXPECT_FALSE(recovery.whole);
+                EXPECT_TRUE(recovery.failed.isEmpty()) << recovery.failed.join(QLatin1Char(' ')).toStdString();
+                EXPECT_EQ(recovery.away, QStringList{target});
+                EXPECT_EQ(recovery.newlyAway, start == 0 ? QStringList{target} : QStringList());
+                EXPECT_EQ(recovery.held, QStringList{target});
+                EXPECT_EQ(runRecords(), cut);
+                EXPECT_EQ(LibSceneTest::folderStateOf(away), gone) << LibSceneTest::describeState(gone);
+            }
+            waited += cut.isEmpty() ? 0 : 1;
+            comeBack();
+            // Back: the next start, or the manager opening the folder.
+            if (crashAt % 2 == 0) {
+                EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+            } else {
+                ZORVAN::ZorvanEditorSceneFileModel model;
+                (void)model.setCurrentPath(dest(QStringLiteral("elsewhere")));
+                EXPECT_TRUE(model.setCurrentPath(target));
+            }
+            const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(target);
+            if (now == before) {
+                ++asBefore;
+            } else if (LibSceneTest::isBeforeWithChanges(now, before, changes)) {
+                ++asAfter;
+            } else {
+                ADD_FAILURE() << "half done:\n"
+                              << LibSceneTest::describeState(now) << "--- before\n"
+                              << LibSceneTest::describeState(before);
+            }
+            EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
+            EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(driveLeftovers().isEmpty()) << driveLeftovers().join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+        }
+        EXPECT_GT(waited, 0);
+        EXPECT_GT(asBefore, 0);
+        EXPECT_GT(asAfter, 0);
+    }
+}
+
+// A run into a drive's mount point: with the drive unmounted, the mount
+// point is a bare folder of the file system around it. The record says the
+// folder was a mount point, so the run waits for its drive there too.
+TEST_F(ProjectExtraction, ARunIntoAMountPointWaitsWhileNothingIsMountedThere)
+{
+    const QString base = QFileInfo(folders.root()).canonicalFilePath();
+    const QString target = QDir(base).filePath(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString record = QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract"));
+    const QString staging = QDir(base).filePath(QStringLiteral(".stick.extract-AbCdEfGhIjKl"));
+    QByteArray text = "zorvan-project-extraction 3\nstage installing\ndestination " +
+                      QFile::encodeName(target).toPercentEncoding() + "\nanchor " +
+                      QFile::encodeName(target).toPercentEncoding() + " 1\nstaging " +
+                      QFile::encodeName(staging).toPercentEncoding() + "\nfile " +
+                      QFile::encodeName(QDir(staging).filePath(QStringLiteral("files/Scene/BankA/One.qzs")))
+                          .toPercentEncoding() +
+                      ' ' + QFile::encodeName(QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs"))).toPercentEncoding() +
+                      " 1 2 0 0 0 - -\nend\n";
+    ASSERT_TRUE(LibSceneTest::writeBytes(record, text));
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
+            MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(records);
+        EXPECT_EQ(recovery.away, QStringList{target});
+        EXPECT_EQ(recovery.newlyAway, start == 0 ? QStringList{target} : QStringList());
+        EXPECT_TRUE(QFileInfo::exists(record));
+    }
+    EXPECT_EQ(LibSceneTest::folderStateOf(target), before);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    // A run into the bare folder meanwhile is not held up by it.
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
+    const Run run = runDialog(path, target);
+    EXPECT_EQ(run.result, 0u);
+}
+
+// --- The start's sweep of the editor's own folders ----------------------------------
+
+// A run into a folder that holds one of the editor's bank folders, cut short
+// once it had put the user's scene aside and its own in place, and whose
+// taking back then fails (its private folder is no longer private): the
+// start leaves that folder to the run, so the user's scene stays under its
+// kept name for the run to put back; a bank folder no run holds is swept.
+TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
+    const QString target = QDir(QFileInfo(folders.root()).canonicalFilePath()).filePath(QStringLiteral("banks"));
+    const QString bank = QDir(target).filePath(QStringLiteral("Scene/BankA"));
+    const QString other = dest(QStringLiteral("own/Scene/BankB"));
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(bank).filePath(QStringLiteral("One.qzs")), "the user's One"));
+    // A kept copy a crash left in a bank folder no run holds goes.
+    const QString stray = QDir(other).filePath(ZORVAN::ZorvanEditorFileUtility::makeReplacedLeftoverName(
+        QStringLiteral("Two.qzs")));
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(other).filePath(QStringLiteral("Two.qzs")), "Two"));
+    ASSERT_TRUE(LibSceneTest::writeBytes(stray, "old Two"));
+    // The folder lies on another file system than the run's private folder
+    // (a drive of its own): the new scene is copied into place. The step
+    // after that copy, and every one after it, fails: the user's scene waits
+    // under its kept name beside it.
+    fsw_faultPlan counting;
+    counting.record = true;
+    counting.pathPrefix = QFile::encodeName(target).toStdString() + "/";
+    counting.mountPoint = QFile::encodeName(target).toStdString();
+    {
+        FswFaultScope scope(&counting);
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        ASSERT_EQ(reader.setup(&fields, QFile::encodeName(projects).constData()), 0u);
+        ASSERT_EQ(reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr), 0u);
+    }
+    std::uint32_t placing = 0;
+    for (const std::string& line : counting.log) {
+        const PxtStep step = pxtStepOf(line);
+        if (step.kind == QLatin1String("copy") && step.path.contains(QStringLiteral(".extract-"))) {
+            placing = step.number;  // (the staged scene's copy into the bank)
+        }
+    }
+    ASSERT_NE(placing, 0u) << counting.logText();
+    ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(QDir(bank).filePath(QStringLiteral("One.qzs"))));
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(bank).filePath(QStringLiteral("One.qzs")), "the user's One"));
+    {
+        fsw_faultPlan plan;
+        plan.pathPrefix = counting.pathPrefix;
+        plan.failAt = placing + 1;
+        plan.failAfter = true;
+        plan.mountPoint = counting.mountPoint;
+        FswFaultScope scope(&plan);
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        ASSERT_EQ(reader.setup(&fields, QFile::encodeName(projects).constData()), 0u);
+        (void)reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr);
+    }
+    const QStringList kept =
+        QDir(bank).entryList({QStringLiteral("One.qzs.*.replaced")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1) << LibSceneTest::describeState(LibSceneTest::folderStateOf(target));
+    ASSERT_EQ(titleOf(QDir(bank).filePath(QStringLiteral("One.qzs"))), QStringLiteral("One"));
+    const QStringList privateFolders =
+        QDir(folders.root()).entryList({QStringLiteral(".banks.extract-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(privateFolders.size(), 1);
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(folders.root()).filePath(privateFolders.first())).constData(), 0755), 0);
+
+    const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery = ZORVAN::takeUpAfterACrash(records, {bank, other});
+    EXPECT_FALSE(recovery.failed.isEmpty());
+    EXPECT_EQ(recovery.held, QStringList{target});
+    EXPECT_EQ(LibSceneTest::readBytes(QDir(bank).filePath(kept.first())), QByteArray("the user's One"));
+    EXPECT_FALSE(QFileInfo::exists(stray));
+    EXPECT_EQ(LibSceneTest::readBytes(QDir(other).filePath(QStringLiteral("Two.qzs"))), QByteArray("Two"));
+
+    // Once the run can be taken back, it is, and the user's scene is back.
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(folders.root()).filePath(privateFolders.first())).constData(), 0700), 0);
+    EXPECT_TRUE(ZORVAN::takeUpAfterACrash(records, {bank, other}).whole);
+    EXPECT_EQ(LibSceneTest::readBytes(QDir(bank).filePath(QStringLiteral("One.qzs"))), QByteArray("the user's One"));
+    EXPECT_TRUE(QDir(bank).entryList({QStringLiteral("*.replaced")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace
