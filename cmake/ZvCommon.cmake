@@ -149,17 +149,14 @@ function(zv_add_test name)
     set(_zv_serial TRUE)
   endif()
   # The test programs' main (testsupport/zv_test_main.cpp): standard output
-  # keeps to warnings, errors and GoogleTest's lines, except while a test
-  # captures it.
+  # keeps to warnings, errors and GoogleTest's lines, unless a test chooses
+  # otherwise for itself.
   if(NOT TARGET zv_test_main)
     add_library(zv_test_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/zv_test_main.cpp)
     target_link_libraries(zv_test_main PRIVATE zv_common dbgc GTest::gmock)
   endif()
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:zv_test_main>)
   target_link_libraries(${name} PRIVATE zv_common zv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest)
-  target_link_options(${name} PRIVATE -Wl,--wrap=_ZN7testing8internal13CaptureStdoutEv
-    -Wl,--wrap=_ZN7testing8internal17GetCapturedStdoutB5cxx11Ev
-    -Wl,--wrap=_Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE)
   # Test sources compile in small unity batches: a batch parses and
   # generates the GoogleTest, GoogleMock and Qt code they share once.
   # Fixtures live in anonymous namespaces, which a batch sees as included

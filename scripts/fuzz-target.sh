@@ -11,8 +11,8 @@
 # The fuzzer runs with HOME, TMPDIR and the XDG folders in a fresh folder
 # below the build (build/fuzz-<name>/run-XXXXXX), never the user's own; the
 # run fails when the target left a file in that HOME (its cache folder
-# aside). The folder is removed after a run that passed, kept after one that
-# failed.
+# aside) or anything in that TMPDIR (made empty for the run). The folder is
+# removed after a run that passed, kept after one that failed.
 set -eu
 [ $# -ge 6 ] || { echo "usage: $0 name option target folder corpus maxlen [run [seconds]]" >&2; exit 2; }
 name=$1 option=$2 target=$3 folder=$4 seeds=$5 maxlen=$6
@@ -51,6 +51,12 @@ if [ "${1:-}" = "run" ]; then
   left=$(find "$home" -path "$home/.cache" -prune -o ! -type d -print)
   if [ -n "$left" ]; then
     echo "$target wrote into its home folder:" >&2
+    echo "$left" >&2
+    [ "$rc" -ne 0 ] || rc=1
+  fi
+  left=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1 -print)
+  if [ -n "$left" ]; then
+    echo "$target left in its temporary folder:" >&2
     echo "$left" >&2
     [ "$rc" -ne 0 ] || rc=1
   fi

@@ -14,7 +14,9 @@
 // program as it ends libFuzzer (abort, trap, sanitizer report); besides, the
 // program answers 1 when an argument names nothing readable, when no input
 // was found at all, when the target answers something other than 0 or -1,
-// or when the target left a file in the home folder.
+// when the target left a file in the home folder, or when anything of the
+// target's is still in the temporary folder at exit (after the target's own
+// clean-up at exit, as a libFuzzer run is looked at once it has ended).
 //
 // The program runs in a folder of its own: a fresh folder below $TMPDIR (else
 // /tmp) that holds HOME, TMPDIR and XDG_RUNTIME_DIR (and the XDG data,
@@ -22,7 +24,8 @@
 // first call, and that is removed when the program ends. Nothing a target writes by default (a
 // settings file, a data folder, a scratch folder) reaches the user's own
 // folders. What the target leaves in HOME outside its cache folder (fonts'
-// caches) is reported as a fault.
+// caches), and whatever it leaves in TMPDIR (which starts empty), is
+// reported as a fault.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +145,62 @@ std::vector<std::string> replayLeftInHome()
     return left;
 }
 
+// What the target left in the run's own TMPDIR, which was empty before the
+// target's set-up: every entry of its top level (a folder stands for all it
+// holds).
+std::vector<std::string> replayLeftInTemp()
+{
+    std::vector<std::string> left;
+    if (replayScratch().empty()) {
+        return left;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(replayScratch() + "/tmp", ec), end; !ec && it != end; it.increment(ec)) {
+        left.push_back(it->path().string());
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// The outcome of a replay that went through all its inputs, told at exit.
+struct ReplayOutcome {
+    bool finished = false;
+    bool ok = false;
+    std::size_t inputs = 0;
+};
+
+ReplayOutcome& replayOutcome()
+{
+    static ReplayOutcome outcome;
+    return outcome;
+}
+
+// Registered before the target's set-up, so that it runs at exit after
+// whatever the target registered itself: a target may keep a scratch folder
+// below TMPDIR for the whole run and remove it at exit, as it does under
+// libFuzzer, where TMPDIR is looked at once the process has ended. Anything
+// still there then fails the run: the exit status can no longer be changed
+// otherwise, so the run ends here (after removing its own folder) with 1.
+void replayFinishAtExit()
+{
+    ReplayOutcome& outcome = replayOutcome();
+    if (!outcome.finished) {
+        return;
+    }
+    bool ok = outcome.ok;
+    for (const std::string& left : replayLeftInTemp()) {
+        std::fprintf(stderr, "fuzz replay: the target left %s in the temporary folder\n", left.c_str());
+        ok = false;
+    }
+    std::fprintf(stderr, "fuzz replay: %zu input(s) %s\n", outcome.inputs, ok ? "passed" : "FAILED");
+    if (ok == outcome.ok) {
+        return;
+    }
+    std::fflush(nullptr);
+    replayRemoveScratch();
+    std::_Exit(1);
+}
+
 // The regular files of one argument, in the order they are replayed.
 bool replayCollect(const fs::path& path, std::vector<fs::path>* files)
 {
@@ -197,6 +256,7 @@ int main(int argc, char** argv)
     if (!replayIsolate(argv[0])) {
         return 1;
     }
+    (void)std::atexit(&replayFinishAtExit);
     // First, as under libFuzzer: a target's set-up may also be a tool of its
     // own (one that writes its seeds and ends).
     if (LLVMFuzzerInitialize != nullptr) {
@@ -246,6 +306,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fuzz replay: the target wrote %s into the home folder\n", left.c_str());
         ok = false;
     }
-    std::fprintf(stderr, "fuzz replay: %zu input(s) %s\n", files.size(), ok ? "passed" : "FAILED");
+    // The temporary folder is looked at, and the outcome told, at exit.
+    replayOutcome() = ReplayOutcome{true, ok, files.size()};
     return ok ? 0 : 1;
 }

@@ -6,13 +6,14 @@
 // its failure, not pages of routine lines. The debug output's channels
 // still get every line.
 //
-// The program is linked with three functions wrapped (-Wl,--wrap):
-// - testing::internal::CaptureStdout and GetCapturedStdout: a test that
-//   captures standard output reads every line, as it did before, while it
-//   captures;
-// - dbgc_setTerminalEcho: once a test (or the code it runs) chooses what
-//   standard output shows, its choice stands for the rest of the program
-//   and the capture changes nothing any more.
+// Every test starts with that terminal echo (dbgc_setTerminalEcho), set by a
+// GoogleTest event listener before the test's fixture is made, and whatever
+// the test chose for itself is undone when it ends: a test that reads what
+// standard output shows (a capture of it) chooses the echo it reads in its
+// body or in its fixture's SetUp (a choice made for a whole test suite does
+// not reach its tests), and that choice never reaches another test, whatever
+// their order.
+//
 // A program without the debug output (no dbgc linked) runs as GoogleTest's
 // own main would.
 
@@ -21,62 +22,37 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <string>
-
-// The wrapped functions under their mangled names. The debug output's are
-// weak: a program whose code never prints debug output has no dbgc.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
-#endif
-extern "C" {
-void __real__Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE(DBGC::TerminalEcho echo) __attribute__((weak));
-void __real__ZN7testing8internal13CaptureStdoutEv();
-std::string __real__ZN7testing8internal17GetCapturedStdoutB5cxx11Ev();
-}
+// A weak reference: a program whose code never prints debug output links no
+// dbgc, and the function is then null.
+void dbgc_setTerminalEcho(DBGC::TerminalEcho echo) __attribute__((weak));
 
 namespace {
 
-// Set once anything but this file chose the terminal echo.
-std::atomic<bool> g_zvEchoChosen{false};
+// What standard output shows outside of a test's own choice.
+constexpr DBGC::TerminalEcho kZvTestEcho = DBGC::TerminalEcho::kWarningsAndErrors;
 
-void zvTestEcho(DBGC::TerminalEcho echo)
+void zvSetTestEcho()
 {
-    if (!g_zvEchoChosen.load() && &__real__Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE != nullptr) {
-        __real__Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE(echo);
+    if (&dbgc_setTerminalEcho != nullptr) {
+        dbgc_setTerminalEcho(kZvTestEcho);
     }
 }
 
+// Gives every test the same terminal echo at its start and takes back the
+// test's own choice at its end.
+class ZvTerminalEchoListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { zvSetTestEcho(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { zvSetTestEcho(); }
+};
+
 }  // namespace
-
-extern "C" {
-void __wrap__Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE(DBGC::TerminalEcho echo)
-{
-    g_zvEchoChosen.store(true);
-    __real__Z20dbgc_setTerminalEchoN4DBGC12TerminalEchoE(echo);
-}
-
-void __wrap__ZN7testing8internal13CaptureStdoutEv()
-{
-    zvTestEcho(DBGC::TerminalEcho::kEverything);
-    __real__ZN7testing8internal13CaptureStdoutEv();
-}
-
-std::string __wrap__ZN7testing8internal17GetCapturedStdoutB5cxx11Ev()
-{
-    std::string out = __real__ZN7testing8internal17GetCapturedStdoutB5cxx11Ev();
-    zvTestEcho(DBGC::TerminalEcho::kWarningsAndErrors);
-    return out;
-}
-}
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
-    zvTestEcho(DBGC::TerminalEcho::kWarningsAndErrors);
+    zvSetTestEcho();
+    // GoogleTest owns the listener from here on.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ZvTerminalEchoListener);
     return RUN_ALL_TESTS();
 }

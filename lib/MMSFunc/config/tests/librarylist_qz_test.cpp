@@ -22,6 +22,7 @@
 namespace {
 
 constexpr std::uint32_t kMixing = 0;
+constexpr std::uint32_t kProcessing = 1;
 constexpr std::uint32_t kSetup = 3;
 
 class LibraryActionLog : public MMSFUNC::ILibraryListObserver {
@@ -226,6 +227,95 @@ TEST_F(ConsoleLibraryListTest, WithoutTheMakerTheListFallsBackOnWholeFields)
     ASSERT_EQ(0u, console.create(&memory, bankA.c_str()));
     EXPECT_EQ(0u, console.getValue("Info/Title", nullptr, 0, &value, 0));
     EXPECT_EQ(0x80000000u, console.create(&memory, bankA.c_str()));
+}
+
+// What a whole-channel recall from the library does with the head amp of
+// the target's input port and with its digital gain. The library screen's
+// "HA" check box shows its ticked face while "Library/QZ/Filter/HA" is 0:
+// ticked, the target keeps its own head amp and digital gain; unticked (1),
+// the stored ones come over. "HAControl/On" keeps every expansion-slot head
+// amp whatever the check box says. CH Copy and Paste has no such setting.
+TEST_F(ConsoleLibraryListTest, HeadAmpTravelsOnlyWhileTheHaBoxIsUnticked)
+{
+    constexpr std::int32_t kStoredGain = 500;  // +5 dB
+    constexpr std::int32_t kStoredInput = -300;
+    constexpr std::int32_t kOwnGain = -200;
+    constexpr std::int32_t kOwnInput = 100;
+    struct Row {
+        const char* name;
+        std::uint32_t haAtOpen;    // "Library/QZ/Filter/HA" when the bank opens
+        std::uint32_t haAtRecall;  // ... and at the recall (the filter is reset in between)
+        std::uint32_t haControl;   // "HAControl/On"
+        std::int32_t patch;        // "InputChannel/Patch/Select": 0 built-in input, 2 slot input
+        std::int32_t partner;      // input paired with the target (index 4), -1 none
+        bool gainTravels;
+        bool inputTravels;
+    };
+    const Row rows[] = {
+        {"unticked: the stored gain comes over", 1, 1, 1, 0, -1, true, true},
+        {"ticked: the target keeps its gain", 0, 0, 1, 0, -1, false, false},
+        {"unticked after the bank opened", 0, 1, 1, 0, -1, true, true},
+        {"ticked after the bank opened", 1, 0, 1, 0, -1, false, false},
+        {"unticked into a pair: both channels take it", 1, 1, 1, 0, 5, true, true},
+        {"ticked into a pair: both keep theirs", 0, 0, 1, 0, 5, false, false},
+        {"unticked, slot input under HA control", 1, 1, 1, 2, -1, false, true},
+        {"unticked, slot input without HA control", 1, 1, 0, 2, -1, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectConfigTest::RealMemory fresh;
+        ASSERT_TRUE(fresh.ok);
+        const char* headAmp = row.patch == 2 ? "Slot/InputPort/HeadAmp/Gain" : "BuiltIn/InputPort/HeadAmp/Gain";
+        const auto setMixing = [&](const char* path, std::int32_t channel, const HVariant& value) {
+            ASSERT_FALSE(hlib_failed(fresh.set(kMixing, path, {channel, 0, 0, 0}, value))) << path;
+        };
+        const auto setSetup = [&](const char* path, std::uint32_t value) {
+            ASSERT_FALSE(hlib_failed(fresh.set(kSetup, path, {0, 0, 0}, HVariant(value)))) << path;
+        };
+        // Input channel n reads input port n of the row's kind.
+        const auto setChannel = [&](std::int32_t channel, std::int32_t gain, std::int32_t input) {
+            setMixing("InputChannel/Patch/Select", channel, HVariant(row.patch));
+            ASSERT_FALSE(hlib_failed(fresh.set(kProcessing, headAmp, {0, channel, 0, 0}, HVariant(gain))));
+            setMixing("InputChannel/Input/Gain", channel, HVariant(input));
+        };
+        const auto gainOf = [&](std::int32_t channel) {
+            return fresh.get(kProcessing, headAmp, {0, channel, 0, 0}).toInt();
+        };
+        // CH 4 (index 3) is stored; CH 5 (index 4), with its partner, receives it.
+        setChannel(3, kStoredGain, kStoredInput);
+        setMixing("InputChannel/PEQ/InputLevel", 3, HVariant(std::int32_t{-1200}));
+        std::vector<std::int32_t> targets{4};
+        if (row.partner >= 0) {
+            setMixing("InputChannel/Signal/Relation", 4, HVariant(std::uint32_t{128}));
+            setMixing("InputChannel/Signal/Relation", row.partner, HVariant(std::uint32_t{1}));
+            targets.push_back(row.partner);
+        }
+        for (std::int32_t target : targets) {
+            setChannel(target, kOwnGain, kOwnInput);
+        }
+        setSetup("HAControl/On", row.haControl);
+        setSetup("Library/QZ/Filter/HA", row.haAtOpen);
+
+        MMSFUNC::LibraryList list;
+        ASSERT_EQ(0u, list.initialize("BankA", &fresh, bankA.c_str(), 1000, &log));
+        MMSFUNC::ListItemHandle stored;
+        ASSERT_EQ(0u, list.storeChannelItem(&stored, nullptr, "CH", 3, "Gain", nullptr, nullptr, nullptr, 0));
+        if (row.haAtRecall != row.haAtOpen) {
+            // What the device-control thread does when a library setting changes.
+            setSetup("Library/QZ/Filter/HA", row.haAtRecall);
+            ASSERT_EQ(0u, list.resetFilter());
+        }
+        ASSERT_EQ(0u, list.recallChannelItem(stored, "CH", 4, "ALL", 0));
+        for (std::int32_t target : targets) {
+            SCOPED_TRACE("target index " + std::to_string(target));
+            EXPECT_EQ(fresh.get(kMixing, "InputChannel/PEQ/InputLevel", {target, 0, 0, 0}).toInt(), -1200);
+            EXPECT_EQ(gainOf(target), row.gainTravels ? kStoredGain : kOwnGain);
+            EXPECT_EQ(fresh.get(kMixing, "InputChannel/Input/Gain", {target, 0, 0, 0}).toInt(),
+                      row.inputTravels ? kStoredInput : kOwnInput);
+        }
+        EXPECT_EQ(gainOf(3), kStoredGain);
+        ASSERT_EQ(0u, list.removeItem(stored));
+    }
 }
 
 }  // namespace
